@@ -1,0 +1,81 @@
+# Shared build rules: warnings, sanitizers, non-PIE linking, one static
+# library per source folder and GoogleTest executables under tests/.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra -fno-pie)
+add_link_options(-no-pie)
+if(VANTOR_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(VANTOR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VANTOR_SANITIZE=1)
+endif()
+if(VANTOR_FUZZ)
+  # Every library is instrumented for coverage; the fuzz targets add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(VANTOR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(VANTOR_TSAN=1)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# vantor_library(NAME dir [SUBDIRS a b] [DEPS ...] [EXCLUDE subdir ...])
+# Builds every .cpp directly in DIR and in the listed SUBDIRS into vantor_NAME.
+function(vantor_library name)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${ARG_SUBDIRS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  add_library(vantor_${name} STATIC ${sources})
+  target_include_directories(vantor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vantor_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable; each test case becomes a CTest test with the labels
+# (default: unit).
+function(vantor_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if((VANTOR_TSAN AND NOT "tsan" IN_LIST ARG_LABELS) OR VANTOR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vantor_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with
+# VANTOR_FUZZ=ON (clang), placed in <build>/fuzz/ where scripts/test runs it.
+function(vantor_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VANTOR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
