@@ -1,10 +1,13 @@
 #include "base/file/diskcache.h"
 
 #include "base/memory/allocator.h"
+#include "base/singleton.h"
 
 #include <cstdint>
 
 namespace zyl {
+
+DiskCache *DiskCache::GetInstance() { return Singleton<DiskCache>::GetInstance(); }
 
 DiskCache::~DiskCache() { Clear(); }
 

@@ -28,6 +28,8 @@ struct BlockDescriptor {
 
 class DiskCache {
 public:
+    static constexpr const char *kClassName = "zyl::DiskCache";
+    static constexpr bool kOnHeap = true;
     static DiskCache *GetInstance();
 
     DiskCache() = default;

@@ -5,8 +5,10 @@
 #include "base/file/nativedevice.h"
 #include "base/file/path.h"
 #include "base/log.h"
+#include "base/singleton.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unistd.h>
 
@@ -27,12 +29,21 @@ constexpr DriveRow kDrives[] = {
     {"/z/", "/disks/z:/"}, // the file-system root
 };
 
+std::string WorkingDirectory() {
+    char folder[PATH_MAX];
+    return getcwd(folder, sizeof folder) ? folder : ".";
+}
+
 } // namespace
+
+FileManager *FileManager::GetInstance() { return Singleton<FileManager>::GetInstance(); }
+
+FileManager::FileManager() : FileManager(WorkingDirectory().c_str()) {}
 
 FileManager::FileManager(const char *baseFolder) : m_BaseFolder(baseFolder) {
     DiskCache *cache = DiskCache::GetInstance();
     if (cache->GetBlockSize() == 0) cache->Configure(kCacheSize, kCacheBlockSize);
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     MountDrives();
     MountExeDir();
     SetCurrentDirectory("/c/");
@@ -71,7 +82,7 @@ int FileManager::FindMountLocked(const char *path) const {
 }
 
 int FileManager::Resolve(const char *path, ResolveRecord &record) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     record.m_szDevicePath[0] = 0;
     record.m_Device.Reset();
     if (!Path_Copy(record.m_szVirtualPath, path, sizeof record.m_szVirtualPath)) {
@@ -97,7 +108,7 @@ int FileManager::Resolve(const char *path, ResolveRecord &record) {
 }
 
 NativeFile *FileManager::Open(const char *path, uint32_t flags) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     ResolveRecord record;
     int result = Resolve(path, record);
     if (result == kTooLong) ThrowPathTooLong(record);
@@ -106,19 +117,19 @@ NativeFile *FileManager::Open(const char *path, uint32_t flags) {
 }
 
 bool FileManager::FileExists(const char *path) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     ResolveRecord record;
     return Resolve(path, record) == kDone && record.m_Device->FileExists(record);
 }
 
 bool FileManager::DirectoryExists(const char *path) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     ResolveRecord record;
     return Resolve(path, record) == kDone && record.m_Device->DirectoryExists(record);
 }
 
 int FileManager::SetCurrentDirectory(const char *path) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     if (!DirectoryExists(path)) return kUnresolved;
     Path_Copy(m_szCurrentDirectory, path, sizeof m_szCurrentDirectory);
     Path_ToSlashes(m_szCurrentDirectory);
@@ -126,7 +137,7 @@ int FileManager::SetCurrentDirectory(const char *path) {
 }
 
 void FileManager::MakeDirectory(const char *path, bool eachLevel) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     ResolveRecord record;
     int result = Resolve(path, record);
     if (result == kTooLong) ThrowPathTooLong(record);
@@ -148,7 +159,7 @@ void FileManager::MakeDirectory(const char *path, bool eachLevel) {
 }
 
 int FileManager::FindMount(const char *path, Ref<MountPoint> &mount) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     int index = FindMountLocked(path);
     if (index < 0) return kNoMount;
     mount = m_Mounts[index];
@@ -165,7 +176,7 @@ void FileManager::Insert(MountPoint *mount) {
 
 int FileManager::MountDevice(const char *mountPath, FileDevice *device) {
     Ref<FileDevice> owned = Ref<FileDevice>::Adopt(device);
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     if (FindMountLocked(mountPath) >= 0) return kAlreadyMounted;
     auto *mount = new MountPoint;
     if (!Path_Copy(mount->m_szPath, mountPath, sizeof mount->m_szPath)) {
@@ -179,7 +190,7 @@ int FileManager::MountDevice(const char *mountPath, FileDevice *device) {
 }
 
 int FileManager::MountAlias(const char *mountPath, const char *target) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     if (FindMountLocked(mountPath) >= 0) return kAlreadyMounted;
     int index = FindMountLocked(target);
     if (index < 0) return kTargetUnmounted;
@@ -204,7 +215,7 @@ int FileManager::MountAlias(const char *mountPath, const char *target) {
 }
 
 int FileManager::Unmount(const char *mountPath) {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CriticalSectionLock lock(m_Mutex);
     int index = FindMountLocked(mountPath);
     if (index < 0) return kNoMount;
     m_Mounts.erase(m_Mounts.begin() + index);

@@ -19,10 +19,10 @@
 // is held across each device call, as the operations are short and rare.
 #pragma once
 
+#include "base/criticalsection.h"
 #include "base/file/filedevice.h"
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,8 +50,12 @@ public:
     static constexpr int kUnresolved = 5;
     static constexpr int kTooLong = 6;
 
+    static constexpr const char *kClassName = "FileManager";
+    static constexpr bool kOnHeap = true;
     static FileManager *GetInstance();
 
+    // The process-wide manager: the base folder is the working directory.
+    FileManager();
     // Builds the standard mount points over baseFolder (a native folder).
     explicit FileManager(const char *baseFolder);
     ~FileManager();
@@ -83,7 +87,7 @@ private:
     void MountDrives();
     void MountExeDir();
 
-    std::recursive_mutex m_Mutex;
+    CriticalSection m_Mutex;
     char m_szCurrentDirectory[kMaxPath + 1] = "/?/";
     std::vector<Ref<MountPoint>> m_Mounts;
     std::string m_BaseFolder;

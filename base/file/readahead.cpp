@@ -1,10 +1,12 @@
 #include "base/file/readahead.h"
 
 #include "base/file/diskcache.h"
+#include "base/file/filemanager.h"
 #include "base/file/nativedevice.h"
 #include "base/file/nativefile.h"
 #include "base/file/request.h"
 #include "base/log.h"
+#include "base/singleton.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,21 @@
 #include <thread>
 
 namespace zyl {
+
+ReadAheadSet *ReadAheadSet::GetInstance() { return Singleton<ReadAheadSet>::GetInstance(); }
+
+namespace {
+
+// The disk cache once the file manager has configured it.
+DiskCache *ConfiguredCache() {
+    FileManager::GetInstance();
+    return DiskCache::GetInstance();
+}
+
+} // namespace
+
+ReadAheadSet::ReadAheadSet()
+    : ReadAheadSet(ConfiguredCache()->GetTotalSize(), DiskCache::GetInstance()->GetBlockSize()) {}
 
 ReadAheadSet::ReadAheadSet(uint32_t totalSize, uint32_t blockSize)
     : m_iBudget(totalSize), m_uiBlockSize(blockSize),

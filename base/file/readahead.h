@@ -49,8 +49,13 @@ private:
 
 class ReadAheadSet {
 public:
+    static constexpr const char *kClassName = "ReadAheadSet";
+    static constexpr bool kOnHeap = true;
     static ReadAheadSet *GetInstance();
 
+    // The process-wide set over the disk cache's geometry; the file manager,
+    // which configures the cache, is made first and so dies after the set.
+    ReadAheadSet();
     ReadAheadSet(uint32_t totalSize, uint32_t blockSize);
     ~ReadAheadSet();
     ReadAheadSet(const ReadAheadSet &) = delete;
