@@ -40,6 +40,7 @@ struct StreamState {
 
 StreamState g_stream;
 uint32_t g_expectedKey = 0xFFFFFFFFu;
+uint32_t g_soughtKey = 0xFFFFFFFFu; // the key LOA_FetchFile looks for, while it does
 int g_takeNext = 0;
 alignas(16) uint8_t g_decoded[BIG_gi_ReadSize];
 alignas(16) uint8_t g_input[kInputSize];
@@ -130,7 +131,7 @@ void DecodeUntil(uint32_t size) {
         if (bytes == 0 || bytes > uint32_t(end - cursor)) {
             if (g_stream.ul_BinFileSize == 0)
                 BIG_FatalF("\nReached End Of Stream. Looks like a key[%08x] was not found in the stream.\n",
-                           LOA_GetCurrentRefKey());
+                           g_soughtKey != 0xFFFFFFFFu ? g_soughtKey : LOA_GetCurrentRefKey());
             Refill();
             continue;
         }
@@ -210,6 +211,13 @@ void LOA_EndLoadKey() {
     g_stream.ul_GroupKey = group;
 }
 
+void LOA_ResetStream() {
+    g_stream = StreamState{};
+    g_expectedKey = 0xFFFFFFFFu;
+    g_soughtKey = 0xFFFFFFFFu;
+    g_takeNext = 0;
+}
+
 bool LOA_IsStreaming() { return LOA_gb_SpeedMode && g_stream.i_State == 2; }
 
 uint32_t LOA_GetCurrentGroupKey() { return g_stream.ul_GroupKey; }
@@ -252,6 +260,7 @@ void LOA_CopyFromStream(void *buffer, uint32_t size) {
 void *LOA_FetchFile(uint32_t *length) {
     if (!LOA_IsStreaming()) return nullptr;
     uint32_t expected = g_expectedKey == 0xFFFFFFFFu ? LOA_GetCurrentRefKey() : g_expectedKey;
+    g_soughtKey = expected;
     for (;;) {
         void *header;
         BIG_SpeedMode_freadStream(&header, 12);
@@ -261,6 +270,7 @@ void *LOA_FetchFile(uint32_t *length) {
         BIG_SpeedMode_freadStream(&data, size);
         CheckTimeSlice("LOA_FetchFile", 0);
         if (key == expected || g_takeNext) {
+            g_soughtKey = 0xFFFFFFFFu;
             if (length) *length = size;
             return data;
         }

@@ -26,6 +26,9 @@ constexpr uint32_t BIG_gi_ReadSize = 0x100000;
 uint32_t LOA_CompressKey(uint32_t key);
 void LOA_BeginLoadKey(uint32_t key, int variant);
 void LOA_EndLoadKey();
+// Closes any group and forgets the current group key, the expected key and the
+// take-next flag (engine close).
+void LOA_ResetStream();
 // True while speed mode is on and a group is open.
 bool LOA_IsStreaming();
 // The key of the open group (0 before any).

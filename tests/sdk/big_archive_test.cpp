@@ -178,11 +178,11 @@ TEST_F(ArchiveTest, IndexFilesAreReadAtOpen) {
     for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         ArchiveWriter writer(order);
         writer.AddFile(0x10, Bytes("x"));
-        writer.SetStreamingIndex({{0xFF0A899F, 1234}, {0xFF000001, 99}});
+        writer.SetStreamingIndex({{0xFF0D899F, 1234}, {0xFF000001, 99}});
         writer.SetWorldListIndex({{0x77, {1, 2, 3}}, {0x22, {}}, {0x55, {9}}});
         BIG_gb_SwapBytes = order == ByteOrder::Big;
         Open(writer);
-        EXPECT_EQ(BIG_StreamIndexSize(0xFF0A899F), 1234);
+        EXPECT_EQ(BIG_StreamIndexSize(0xFF0D899F), 1234);
         EXPECT_EQ(BIG_StreamIndexSize(0xFF000001), 99);
         EXPECT_EQ(BIG_StreamIndexSize(0xFF000002), -1);
         BIG_tdst_WorldList list;

@@ -7,6 +7,7 @@
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/streamgroup_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
     uint32_t x = seed * 2654435761u + 1;
     for (size_t i = 0; i < size; ++i) {
         x = x * 1103515245u + 12345u;
-        data[i] = uint8_t((i / 7) ^ (x >> 24 & 3)); // compressible but not constant
+        data[i] = i % 97 == 0 ? uint8_t(x >> 24) : uint8_t(i / 16 * (seed | 1)); // runs with some noise
     }
     return data;
 }
@@ -49,7 +50,7 @@ protected:
         BIG_SetFatalHook(ThrowFatal);
     }
     void TearDown() override {
-        LOA_EndLoadKey();
+        LOA_ResetStream();
         BIG_Close();
         BIG_SetFatalHook(nullptr);
         BIG_gb_SwapBytes = false;
@@ -75,6 +76,23 @@ protected:
         }
         return "";
     }
+    // Opens an archive holding one stream group built from the files, under the
+    // group key of kStreamedKey (variant 0), and opens that group.
+    void OpenStream(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>> &files,
+                    datakit::ByteOrder order = datakit::ByteOrder::Little) {
+        datakit::StreamGroupWriter group(order, 1000);
+        group.SetCodings({datakit::BlockCoding::Lzo, datakit::BlockCoding::DoubleLzo, datakit::BlockCoding::Stored});
+        for (const auto &[key, data] : files) group.AddFile(key, data);
+        datakit::ArchiveWriter writer(order);
+        writer.AddFile(kStreamedGroup, group.Build());
+        BIG_gb_SwapBytes = order == datakit::ByteOrder::Big;
+        Open(writer);
+        LOA_gb_SpeedMode = true;
+        LOA_BeginLoadKey(kStreamedKey, 0);
+        ASSERT_TRUE(LOA_IsStreaming());
+    }
+    static constexpr uint32_t kStreamedKey = 0x0D0A899F;
+    static constexpr uint32_t kStreamedGroup = 0xFF0D899F;
     std::filesystem::path path;
 };
 

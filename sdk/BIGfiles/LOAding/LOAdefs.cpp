@@ -63,6 +63,7 @@ void LOA_Close() {
     for (LOA_tdst_Table &bucket : g_buckets) LOA_TableFree(&bucket);
     LOA_TableFree(&g_reverse);
     g_write = g_read = 0;
+    LOA_ResetStream();
 }
 
 void LOA_AddPendingRefTo(uint32_t key, void *destination, LOA_tdpfnv_Store store, LOA_tdpfnp_Callback callback,

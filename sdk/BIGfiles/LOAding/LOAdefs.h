@@ -39,6 +39,7 @@ struct LOA_tdst_Ref {
 };
 
 void LOA_Init();
+// Frees the tables, empties the ring and resets the stream state.
 void LOA_Close();
 void LOA_AddPendingRefTo(uint32_t key, void *destination, LOA_tdpfnv_Store store, LOA_tdpfnp_Callback callback,
                          uint8_t flags);
