@@ -16,9 +16,14 @@ inline Rows LoadRows(const MATH_tdst_Matrix *m) {
     return {{_mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8), _mm_loadu_ps(f + 12)}};
 }
 
-template <int lane> inline __m128 Splat(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane)); }
+// Whole-vector constants, loaded as one operand rather than built per call.
+constexpr __m128 kTenThousand = {10000.0f, 10000.0f, 10000.0f, 10000.0f};
+constexpr __m128 kTenThousandth = {0.0001f, 0.0001f, 0.0001f, 0.0001f};
+constexpr __m128 kScaleEpsilon = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
+constexpr __m128 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr __m128 kSignBits = {-0.0f, -0.0f, -0.0f, -0.0f};
 
-inline __m128 Xyz(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))); }
+template <int lane> inline __m128 Splat(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane)); }
 
 // Row vector (x, y, z of v) times the 3x3 rows b0, b1, b2.
 inline __m128 RowTimes33(__m128 v, __m128 b0, __m128 b1, __m128 b2) {
@@ -30,8 +35,8 @@ inline void ScaleOwnRows(Rows &m) {
     for (int i = 0; i < 3; i++) m.r[i] = _mm_mul_ps(m.r[i], Splat<3>(m.r[i]));
 }
 
-// Lane i holds the squared length of d[i] (lanes 0 to 2; lane 3 is 0), summed
-// as x^2 + y^2 + z^2 like Vec3_SquaredLength.
+// Lane i holds the squared length of the x, y, z lanes of d[i] (lanes 0 to 2),
+// summed as x^2 + y^2 + z^2 like Vec3_SquaredLength.
 inline __m128 SquaredLengths(const __m128 d[3]) {
     __m128 zero = _mm_setzero_ps();
     __m128 q0 = _mm_mul_ps(d[0], d[0]), q1 = _mm_mul_ps(d[1], d[1]), q2 = _mm_mul_ps(d[2], d[2]);
@@ -43,14 +48,17 @@ inline __m128 SquaredLengths(const __m128 d[3]) {
 
 // Matrix_ExtractScale's rounding to 4 decimals, four lanes at once.
 inline __m128 Round4(__m128 v) {
-    __m128i n = _mm_cvtps_epi32(_mm_mul_ps(v, _mm_set1_ps(10000.0f)));
-    return _mm_mul_ps(_mm_cvtepi32_ps(n), _mm_set1_ps(0.0001f));
+    __m128i n = _mm_cvtps_epi32(_mm_mul_ps(v, kTenThousand));
+    return _mm_mul_ps(_mm_cvtepi32_ps(n), kTenThousandth);
 }
 
-// True when lanes 0 to 2 of v are all within 1e-4 of value.
-inline bool NearAll(__m128 v, float value) {
-    __m128 difference = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(v, _mm_set1_ps(value)));
-    return (_mm_movemask_ps(_mm_cmplt_ps(difference, _mm_set1_ps(1e-4f))) & 7) == 7;
+// True when lanes 0 to 2 of v are all within 1e-4 of (1, 1, 1) or all within
+// 1e-4 of (0, 0, 0): what Matrix_SetScale takes for no scale.
+inline bool IsNoScale(__m128 v) {
+    __m128 nearOne = _mm_cmplt_ps(_mm_andnot_ps(kSignBits, _mm_sub_ps(v, kOnes)), kScaleEpsilon);
+    __m128 nearZero = _mm_cmplt_ps(_mm_andnot_ps(kSignBits, v), kScaleEpsilon);
+    int one = _mm_movemask_ps(nearOne) & 7, zero = _mm_movemask_ps(nearZero) & 7;
+    return (one == 7) | (zero == 7);
 }
 
 } // namespace
@@ -62,19 +70,21 @@ void Matrix_Mul(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tds
         if (a->lType & MATH_Ci_Scale) ScaleOwnRows(ra);
         if (b->lType & MATH_Ci_Scale) ScaleOwnRows(rb);
     }
-    __m128 b0 = Xyz(rb.r[0]), b1 = Xyz(rb.r[1]), b2 = Xyz(rb.r[2]);
+    // Lane 3 of the results is left over from the scale lanes; the scale
+    // column and w are written separately below.
+    __m128 b0 = rb.r[0], b1 = rb.r[1], b2 = rb.r[2];
     __m128 d[3] = {RowTimes33(ra.r[0], b0, b1, b2), RowTimes33(ra.r[1], b0, b1, b2), RowTimes33(ra.r[2], b0, b1, b2)};
-    __m128 t = _mm_add_ps(RowTimes33(ra.r[3], b0, b1, b2), Xyz(rb.r[3]));
+    __m128 t = _mm_add_ps(RowTimes33(ra.r[3], b0, b1, b2), rb.r[3]);
 
     uint32_t type = (a->lType | b->lType) & MATH_Ci_Rotation;
     alignas(16) float scale[4] = {0, 0, 0, 0};
     if (scaled) {
         // Scale survives only as the row lengths rounded to 4 decimals.
         __m128 s = Round4(_mm_sqrt_ps(SquaredLengths(d)));
-        if (!NearAll(s, 1.0f) && !NearAll(s, 0.0f)) {
+        if (!IsNoScale(s)) {
             // A row of length 0 stays 0 rather than becoming 0 x infinity.
             __m128 nonZero = _mm_cmpneq_ps(s, _mm_setzero_ps());
-            __m128 inverse = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), s), nonZero);
+            __m128 inverse = _mm_and_ps(_mm_div_ps(kOnes, s), nonZero);
             d[0] = _mm_mul_ps(d[0], Splat<0>(inverse));
             d[1] = _mm_mul_ps(d[1], Splat<1>(inverse));
             d[2] = _mm_mul_ps(d[2], Splat<2>(inverse));
@@ -101,9 +111,8 @@ void Matrix_Mul33(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_t
         return;
     }
     Rows ra = LoadRows(a), rb = LoadRows(b);
-    __m128 b0 = Xyz(rb.r[0]), b1 = Xyz(rb.r[1]), b2 = Xyz(rb.r[2]);
     alignas(16) float rows[3][4];
-    for (int i = 0; i < 3; i++) _mm_store_ps(rows[i], RowTimes33(ra.r[i], b0, b1, b2));
+    for (int i = 0; i < 3; i++) _mm_store_ps(rows[i], RowTimes33(ra.r[i], rb.r[0], rb.r[1], rb.r[2]));
     for (int i = 0; i < 3; i++) {
         MATH_tdst_Vector r = {rows[i][0], rows[i][1], rows[i][2]};
         Matrix_SetRow(dst, i, &r);
