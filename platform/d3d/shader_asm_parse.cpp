@@ -488,9 +488,8 @@ bool Parser::Register(std::string_view name, Reg &reg, int &index, bool &relativ
                 Error("missing ']' in '%.*s'", int(name.size()), name.data());
                 return false;
             }
-            // c[n], c[a0.x], c[a0.x + n], c[n + a0.x]
+            // c[n], c[a0.x], c[a0.x + n], c[n + a0.x], c[n + m]: the numbers add up.
             std::string_view inner = rest.substr(1, rest.size() - 2);
-            bool haveNumber = false;
             size_t start = 0;
             for (size_t i = 0; i <= inner.size(); ++i) {
                 if (i < inner.size() && inner[i] != '+')
@@ -500,9 +499,8 @@ bool Parser::Register(std::string_view name, Reg &reg, int &index, bool &relativ
                 int value = 0;
                 if ((term == "a0.x" || term == "a0") && !relative && IsVertex()) {
                     relative = true;
-                } else if (ParseInt(term, value) && !haveNumber) {
-                    index = value;
-                    haveNumber = true;
+                } else if (ParseInt(term, value) && value >= 0 && value < kVsConsts && index < kVsConsts) {
+                    index += value;
                 } else {
                     Error("invalid constant index '%.*s'", int(name.size()), name.data());
                     return false;

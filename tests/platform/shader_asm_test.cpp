@@ -31,6 +31,8 @@ const BadText kBadTexts[] = {
     {"vs_1_1\nmov a0.y, c0\n", "line 2: the address register is written only by 'mov a0.x, ...'"},
     {"vs_1_1\nm4x4 r0, c0, c[189]\n", "line 2: the matrix of 'm4x4' runs past the last register"},
     {"vs_1_1\nmov r0, c[a0.y + 3]\n", "line 2: invalid constant index 'c[a0.y + 3]'"},
+    {"vs_1_1\nmov r0, c[a0.x + a0.x]\n", "line 2: invalid constant index 'c[a0.x + a0.x]'"},
+    {"vs_1_1\nmov r0, c[190 + 2]\n", "line 2: register 'c[190 + 2]' is out of range"},
     {"vs_1_1\ndcl_position v0\ndcl_normal v0\n", "line 3: input register v0 declared twice"},
     {"vs_1_1\ndcl_colour v3\n", "line 2: unknown declaration usage 'colour'"},
     {"ps.1.1\nmul r0.rgb, v0, v1\n+mul r0.rgb, v0, v1\n", "line 3: co-issued instructions must write .rgb and .a"},

@@ -13,14 +13,21 @@ namespace shadertest {
 namespace {
 
 // The device's entry points: clip z goes from Direct3D's [0, w] to GL's [-w, w].
+// The tests may show the fog factor as the pixel colour (vantor_show_fog).
 const char *kVertexMain = "void vantor_vertex();\n"
+                          "out float vantor_fog_out;\n"
                           "void main()\n{\n"
                           "    vantor_vertex();\n"
+                          "    vantor_fog_out = vantor_fog;\n"
                           "    gl_Position = vec4(vantor_pos.xy, 2.0 * vantor_pos.z - vantor_pos.w, vantor_pos.w);\n"
                           "    gl_PointSize = 1.0;\n"
                           "}\n";
 const char *kPixelMain = "vec4 vantor_pixel();\n"
-                         "void main()\n{\n    gl_FragColor = vantor_pixel();\n}\n";
+                         "in float vantor_fog_out;\n"
+                         "uniform bool vantor_show_fog;\n"
+                         "void main()\n{\n"
+                         "    gl_FragColor = vantor_show_fog ? vec4(vantor_fog_out, 0.0, 0.0, 1.0) : vantor_pixel();\n"
+                         "}\n";
 
 GLuint Compile(GLenum stage, const d3d::ShaderProgramView &view, const char *main, std::string &log) {
     const char *prelude = d3d::ShaderPrelude(view.header.kind);
@@ -138,6 +145,11 @@ void LinkedProgram::SetPixelConstant(int reg, Rgba v) const {
     glUniform4f(glGetUniformLocation(m_program, name.c_str()), v.r, v.g, v.b, v.a);
 }
 
+void LinkedProgram::ShowFog(bool on) const {
+    glUseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "vantor_show_fog"), on ? 1 : 0);
+}
+
 void LinkedProgram::SetProjected(int stage, bool on) const {
     glUseProgram(m_program);
     std::string name = "vantor_projected[" + std::to_string(stage) + "]";
@@ -178,6 +190,10 @@ Rgba ReadPixel(int x, int y) {
     float p[4] = {};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, p);
     return {p[0], p[1], p[2], p[3]};
+}
+
+void SetInput(int reg, Rgba v) {
+    glVertexAttrib4f(GLuint(reg), v.r, v.g, v.b, v.a);
 }
 
 Rgba DrawQuad(const LinkedProgram &program) {

@@ -39,6 +39,7 @@ public:
     void SetVertexConstant(int reg, Rgba v) const;
     void SetPixelConstant(int reg, Rgba v) const;
     void SetProjected(int stage, bool on) const;
+    void ShowFog(bool on) const; // the pixel colour becomes (fog factor, 0, 0, 1)
 
 private:
     unsigned m_program = 0;
@@ -58,10 +59,13 @@ private:
 // Assembles or fails the test with the assembler's errors.
 std::vector<uint8_t> MustAssemble(const std::string &text);
 
-// Draws a full-target quad (vertex input v0 = clip position) and reads pixel (x, y).
+// Draws a full-target quad (vertex input v0 = clip position) and reads its centre pixel.
 Rgba DrawQuad(const LinkedProgram &program);
-// Draws one point whose v0 is `input` and answers the lit pixels (cleared to black first).
+// Draws one point whose v0 is `input` and answers the pixels whose red is above
+// one half (the target is cleared to black first).
 std::vector<std::pair<int, int>> DrawPointPixels(const LinkedProgram &program, Rgba input);
 Rgba ReadPixel(int x, int y);
+// Sets the value a vertex input register holds when no array feeds it.
+void SetInput(int reg, Rgba v);
 
 } // namespace shadertest
