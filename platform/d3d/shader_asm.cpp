@@ -1,4 +1,4 @@
-// Assembly entry point, blob layout and the stage preludes.
+// Assembly entry point and blob layout.
 //
 // A blob is built in one std::vector: the header, the input records of the
 // vertex declarations, then the GLSL bytes padded with zeros to 4 bytes. The
@@ -57,21 +57,6 @@ bool ReadShaderProgram(const void *data, size_t size, ShaderProgramView &view) {
     view.glsl = std::string_view(reinterpret_cast<const char *>(bytes + sizeof h + h.inputCount * sizeof(ShaderInput)),
                                  h.sourceLength);
     return true;
-}
-
-const char *ShaderPrelude(ShaderKind kind) {
-    if (kind == ShaderKind::Vertex)
-        return "#version 130\n"
-               "vec4 vantor_pos;\n"
-               "out vec4 vantor_d0;\n"
-               "out vec4 vantor_d1;\n"
-               "out vec4 vantor_t[8];\n"
-               "float vantor_fog;\n"
-               "float vantor_psize;\n";
-    return "#version 130\n"
-           "in vec4 vantor_d0;\n"
-           "in vec4 vantor_d1;\n"
-           "in vec4 vantor_t[8];\n";
 }
 
 } // namespace d3d

@@ -1,7 +1,7 @@
 // The shader assembler: vs_1_1 and ps.1.1 texts to ShaderProgram blobs.
 //
 // Assembly runs on whichever thread asks (it touches no GL state); the device
-// compiles the blob's GLSL later on the render thread, after the prelude below.
+// compiles the blob's GLSL later on the render thread.
 #pragma once
 
 #include "platform/d3d/shader_program.h"
@@ -27,9 +27,5 @@ struct ShaderProgramView {
     std::string_view glsl;
 };
 bool ReadShaderProgram(const void *data, size_t size, ShaderProgramView &view);
-
-// The declarations that precede a blob's GLSL: the version line and the
-// vantor_* interface names of the stage.
-const char *ShaderPrelude(ShaderKind kind);
 
 } // namespace d3d

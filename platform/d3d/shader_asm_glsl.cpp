@@ -5,8 +5,9 @@
 // shaders) unless the text defines them, and each instruction becomes one
 // statement that computes a vec4 and stores the components of its write mask.
 // Co-issued pairs compute both results before storing either, as the hardware
-// runs them at once. The text written here follows the device's prelude (see
-// shader_program.h), which declares the vantor_* interface names.
+// runs them at once. The text written here follows the device's own
+// declarations of the vantor_* interface names (see shader_program.h), and
+// outputs the text does not write keep the defaults the device gave them.
 #include "platform/d3d/shader_asm_ir.h"
 
 #include <cstdarg>
@@ -148,9 +149,7 @@ std::string Writer::Expression(const Instr &in) const {
     case Op::M3x2: return dots(2, true);
     case Op::Lrp: return "mix(" + s(2) + ", " + s(1) + ", " + s(0) + ")";
     case Op::Cnd: return "mix(" + s(2) + ", " + s(1) + ", greaterThan(" + s(0) + ", vec4(0.5)))";
-    case Op::Tex:
-        return Format("(vantor_projected[%d] ? textureProj(s%d, vantor_t[%d]) : texture(s%d, vantor_t[%d].xy))",
-                      in.dst.index, in.dst.index, in.dst.index, in.dst.index, in.dst.index);
+    case Op::Tex: return Format("texture(s%d, vantor_t[%d].xy)", in.dst.index, in.dst.index);
     case Op::Texcoord: return Format("vec4(clamp(vantor_t[%d].xyz, 0.0, 1.0), 1.0)", in.dst.index);
     case Op::Nop: break;
     }
@@ -204,7 +203,9 @@ std::string Writer::Run() {
             out += Format("in vec4 v%d;\n", d.reg);
         out += "uniform vec4 vc[192];\n";
     } else {
-        out += "uniform vec4 pc[8];\nuniform sampler2D s0, s1, s2, s3;\nuniform bool vantor_projected[4];\n";
+        out += "uniform vec4 pc[8];\n";
+        for (int i = 0; i < kPsTextures; ++i)
+            out += Format("uniform sampler2D s%d;\n", i);
     }
     for (const Def &d : m_p.defs)
         out += Format("const vec4 vantor_k%d = vec4(%s, %s, %s, %s);\n", d.reg, FloatLiteral(d.value[0]).c_str(),
@@ -227,12 +228,10 @@ std::string Writer::Run() {
         out += "    vec4 r0 = vec4(0.0), r1 = r0, r2 = r0, r3 = r0, r4 = r0, r5 = r0, r6 = r0, r7 = r0, r8 = r0, r9 = r0, "
                "r10 = r0, r11 = r0;\n";
         out += "    ivec4 a0 = ivec4(0);\n";
-        out += "    vec4 o_fog = vec4(1.0), o_psize = vec4(1.0);\n";
-        out += "    vantor_pos = vec4(0.0, 0.0, 0.0, 1.0);\n    vantor_d0 = vec4(1.0);\n    vantor_d1 = vec4(0.0);\n";
-        out += "    for (int i = 0; i < 8; ++i)\n        vantor_t[i] = vec4(0.0, 0.0, 0.0, 1.0);\n";
+        out += "    vec4 o_fog = vec4(vantor_fog), o_psize = vec4(vantor_psize);\n";
     } else {
         out += "vec4 vantor_pixel()\n{\n";
-        out += "    vec4 v0 = clamp(vantor_d0, 0.0, 1.0), v1 = clamp(vantor_d1, 0.0, 1.0);\n";
+        out += "    vec4 v0 = vantor_d0, v1 = vantor_d1;\n";
         out += "    vec4 r0 = vec4(0.0), r1 = r0, t0 = r0, t1 = r0, t2 = r0, t3 = r0;\n";
     }
     for (size_t i = 0; i < m_p.code.size(); ++i) {
@@ -249,7 +248,7 @@ std::string Writer::Run() {
     if (IsVertex())
         out += "    vantor_fog = o_fog.x;\n    vantor_psize = o_psize.x;\n}\n";
     else
-        out += "    return clamp(r0, 0.0, 1.0);\n}\n";
+        out += "    return r0;\n}\n";
     return out;
 }
 

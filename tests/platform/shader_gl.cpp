@@ -13,24 +13,49 @@ namespace shadertest {
 namespace {
 
 // The device's entry points: clip z goes from Direct3D's [0, w] to GL's [-w, w].
-// The tests may show the fog factor as the pixel colour (vantor_show_fog).
-const char *kVertexMain = "void vantor_vertex();\n"
-                          "out float vantor_fog_out;\n"
+// The device's side: its declarations first, then the blob, then its main().
+// Vertex outputs start at Direct3D's defaults; clip z goes from Direct3D's
+// [0, w] to GL's [-w, w]. Pixel inputs arrive clamped, projected stages are
+// divided by their fourth component, and the tests may show the fog factor as
+// the pixel colour (vantor_show_fog).
+const char *kVertexPrelude = "#version 130\n"
+                             "vec4 vantor_pos;\nvec4 vantor_d0;\nvec4 vantor_d1;\nvec4 vantor_t[8];\n"
+                             "float vantor_fog;\nfloat vantor_psize;\n";
+const char *kVertexMain = "out vec4 vary_d0;\nout vec4 vary_d1;\nout vec4 vary_t[8];\nout float vary_fog;\n"
                           "void main()\n{\n"
+                          "    vantor_pos = vec4(0.0, 0.0, 0.0, 1.0);\n"
+                          "    vantor_d0 = vec4(1.0);\n"
+                          "    vantor_d1 = vec4(0.0);\n"
+                          "    for (int i = 0; i < 8; ++i)\n"
+                          "        vantor_t[i] = vec4(0.0, 0.0, 0.0, 1.0);\n"
+                          "    vantor_fog = 1.0;\n"
+                          "    vantor_psize = 1.0;\n"
                           "    vantor_vertex();\n"
-                          "    vantor_fog_out = vantor_fog;\n"
                           "    gl_Position = vec4(vantor_pos.xy, 2.0 * vantor_pos.z - vantor_pos.w, vantor_pos.w);\n"
                           "    gl_PointSize = 1.0;\n"
+                          "    vary_d0 = clamp(vantor_d0, 0.0, 1.0);\n"
+                          "    vary_d1 = clamp(vantor_d1, 0.0, 1.0);\n"
+                          "    for (int i = 0; i < 8; ++i)\n"
+                          "        vary_t[i] = vantor_t[i];\n"
+                          "    vary_fog = vantor_fog;\n"
                           "}\n";
-const char *kPixelMain = "vec4 vantor_pixel();\n"
-                         "in float vantor_fog_out;\n"
+const char *kPixelPrelude = "#version 130\nvec4 vantor_d0;\nvec4 vantor_d1;\nvec4 vantor_t[8];\n";
+const char *kPixelMain = "in vec4 vary_d0;\nin vec4 vary_d1;\nin vec4 vary_t[8];\nin float vary_fog;\n"
                          "uniform bool vantor_show_fog;\n"
+                         "uniform bool vantor_projected[4];\n"
                          "void main()\n{\n"
-                         "    gl_FragColor = vantor_show_fog ? vec4(vantor_fog_out, 0.0, 0.0, 1.0) : vantor_pixel();\n"
+                         "    vantor_d0 = vary_d0;\n"
+                         "    vantor_d1 = vary_d1;\n"
+                         "    for (int i = 0; i < 8; ++i)\n"
+                         "        vantor_t[i] = (i < 4 && vantor_projected[i]) ? vary_t[i] / vary_t[i].w : vary_t[i];\n"
+                         "    vec4 c = clamp(vantor_pixel(), 0.0, 1.0);\n"
+                         "    gl_FragColor = vantor_show_fog ? vec4(vary_fog, 0.0, 0.0, 1.0) : c;\n"
                          "}\n";
 
-GLuint Compile(GLenum stage, const d3d::ShaderProgramView &view, const char *main, std::string &log) {
-    const char *prelude = d3d::ShaderPrelude(view.header.kind);
+GLuint Compile(GLenum stage, const d3d::ShaderProgramView &view, std::string &log) {
+    bool vertex = view.header.kind == d3d::ShaderKind::Vertex;
+    const char *prelude = vertex ? kVertexPrelude : kPixelPrelude;
+    const char *main = vertex ? kVertexMain : kPixelMain;
     const GLchar *sources[] = {prelude, view.glsl.data(), main};
     GLint lengths[] = {-1, GLint(view.glsl.size()), -1};
     GLuint shader = glCreateShader(stage);
@@ -90,8 +115,8 @@ LinkedProgram::LinkedProgram(const std::vector<uint8_t> &vertexBlob, const std::
         m_log = "malformed blob";
         return;
     }
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, kVertexMain, m_log);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, ps, kPixelMain, m_log);
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, m_log);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, ps, m_log);
     if (v == 0 || f == 0) {
         glDeleteShader(v);
         glDeleteShader(f);
