@@ -78,34 +78,40 @@ GLuint Compile(GLenum stage, const d3d::ShaderProgramView &view, std::string &lo
 
 } // namespace
 
-GlContext::GlContext() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        m_error = SDL_GetError();
-        return;
+// One window and context for the whole test program, never torn down: closing
+// them unloads the GL driver, whose own allocations would then show up as
+// leaks under the address sanitizer.
+struct SharedContext {
+    SDL_Window *window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string error;
+    SharedContext() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        window = SDL_CreateWindow("shader test", 0, 0, GlContext::kSize, GlContext::kSize,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window == nullptr) {
+            error = SDL_GetError();
+            return;
+        }
+        context = SDL_GL_CreateContext(window);
+        if (context == nullptr) {
+            error = SDL_GetError();
+            return;
+        }
+        glViewport(0, 0, GlContext::kSize, GlContext::kSize);
+        glEnable(GL_PROGRAM_POINT_SIZE);
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_Window *window = SDL_CreateWindow("shader test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) {
-        m_error = SDL_GetError();
-        return;
-    }
-    m_window = window;
-    m_context = SDL_GL_CreateContext(window);
-    if (m_context == nullptr) {
-        m_error = SDL_GetError();
-        return;
-    }
-    glViewport(0, 0, kSize, kSize);
-    glEnable(GL_PROGRAM_POINT_SIZE);
-}
+};
 
-GlContext::~GlContext() {
-    if (m_context)
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
-    if (m_window)
-        SDL_DestroyWindow(static_cast<SDL_Window *>(m_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+GlContext::GlContext() {
+    static SharedContext *shared = new SharedContext;
+    m_context = shared->context;
+    m_error = shared->error;
 }
 
 LinkedProgram::LinkedProgram(const std::vector<uint8_t> &vertexBlob, const std::vector<uint8_t> &pixelBlob) {

@@ -17,13 +17,11 @@ struct Rgba {
 class GlContext {
 public:
     static constexpr int kSize = 16;
-    GlContext();
-    ~GlContext();
+    GlContext(); // the program's one context, made current on first use
     bool Ok() const { return m_context != nullptr; }
     const std::string &Error() const { return m_error; }
 
 private:
-    void *m_window = nullptr;
     void *m_context = nullptr;
     std::string m_error;
 };
