@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zyl { class Stream; }
+namespace zyl { class BlockStream; }
 
 class Allocator {
 public:
@@ -20,7 +20,7 @@ public:
     virtual void Free(void *block) = 0;
     virtual void FreeAll() = 0;
     virtual void *Realloc(void *block, uint32_t size) = 0;
-    virtual void Dump(uint32_t flags, const uint32_t *first, const uint32_t *last, zyl::Stream *stream,
+    virtual void Dump(uint32_t flags, const uint32_t *first, const uint32_t *last, zyl::BlockStream *stream,
                       const char *title) = 0;
     virtual void ReservedA(uint32_t) {}
     virtual bool Validate() { return true; }

@@ -15,7 +15,7 @@ public:
     void Free(void *block) override { std::free(block); }
     void FreeAll() override {}
     void *Realloc(void *block, uint32_t size) override { return std::realloc(block, size ? size : 1); }
-    void Dump(uint32_t, const uint32_t *, const uint32_t *, zyl::Stream *, const char *) override {}
+    void Dump(uint32_t, const uint32_t *, const uint32_t *, zyl::BlockStream *, const char *) override {}
     uint32_t GetMaxAllocSize() override { return 0xFFFFFFFFu; }
     int GetLogChannel() override { return -1; }
     void *Malloc(uint32_t size, uint32_t, const char *, uint32_t) override { return Malloc(size); }
