@@ -6,6 +6,7 @@
 
 #include "platform/input/dik.h"
 #include "platform/input/input_events.h"
+#include "platform/window.h"
 
 #include <SDL2/SDL.h>
 
@@ -141,17 +142,21 @@ void MouseDevice::OnAcquired(bool acquired) {
     if (!acquired) m_queue.clear();
 }
 
-InputResult InputSystem::Create(void *window, std::unique_ptr<InputSystem> &out) {
+InputResult InputSystem::Create(Window *window, std::unique_ptr<InputSystem> &out) {
     out.reset();
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) return InputResult::Failed;
     LayerState &layer = Layer();
     layer.focused = true;
-    layer.windowId = window ? SDL_GetWindowID(static_cast<SDL_Window *>(window)) : 0;
+    layer.windowId = window ? SDL_GetWindowID(SdlWindowOf(window)) : 0;
+    AddEventHook(HandleInputEvent);
     out.reset(new InputSystem());
     return InputResult::Ok;
 }
 
-InputSystem::~InputSystem() { SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK); }
+InputSystem::~InputSystem() {
+    RemoveEventHook(HandleInputEvent);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
+}
 
 InputResult InputSystem::CreateKeyboard(std::unique_ptr<KeyboardDevice> &out) {
     out.reset(new KeyboardDevice());
@@ -162,6 +167,8 @@ InputResult InputSystem::CreateMouse(std::unique_ptr<MouseDevice> &out) {
     out.reset(new MouseDevice());
     return InputResult::Ok;
 }
+
+bool IsShiftDown() { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
 
 void HandleInputEvent(const SDL_Event &event) {
     LayerState &layer = Layer();

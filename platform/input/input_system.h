@@ -17,6 +17,8 @@
 
 namespace plat {
 
+struct Window;
+
 enum class InputResult : uint32_t {
     Ok = 0,
     InputLost = 0x8007001E,      // acquisition lost since the last read
@@ -134,11 +136,15 @@ private:
     int32_t m_max[kJoyAxisCount];
 };
 
+// Whether a Shift key is held at this moment.
+bool IsShiftDown();
+
 class InputSystem {
 public:
-    // Starts SDL's joystick and event subsystems. window: the game's SDL window or
-    // null; only its focus events count when given.
-    static InputResult Create(void *window, std::unique_ptr<InputSystem> &out);
+    // Starts SDL's joystick and event subsystems and takes the window's events
+    // through the pump's hook. window: the game's window or null; only its focus
+    // events count when given.
+    static InputResult Create(Window *window, std::unique_ptr<InputSystem> &out);
     ~InputSystem();
     InputSystem(const InputSystem &) = delete;
     InputSystem &operator=(const InputSystem &) = delete;
