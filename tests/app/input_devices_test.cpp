@@ -1,8 +1,6 @@
 #include "app/input/input_services.h"
 #include "input_test_base.h"
 
-#include <SDL2/SDL_keyboard.h>
-
 namespace {
 
 using inputtest::MenuEvent;
@@ -57,13 +55,13 @@ TEST_F(InputDevicesTest, ForwardedKeysDuringTextEntry) {
     ASSERT_TRUE(g_InputManagerPC.IsTextEntry());
     for (const Case &c : cases) {
         m_fake->menuEvents.clear();
-        SDL_SetModState(c.shift ? KMOD_LSHIFT : KMOD_NONE);
+        inputtest::SetShiftHeld(c.shift);
         g_InputManagerPC.ForwardKey(c.vk);
         std::vector<MenuEvent> expected;
         if (c.sent) expected = {{"keydown", c.key, c.character}, {"keyup", c.key, c.character}};
         EXPECT_EQ(m_fake->menuEvents, expected) << "virtual key " << c.vk;
     }
-    SDL_SetModState(KMOD_NONE);
+    inputtest::SetShiftHeld(false);
 
     // The keyboard device reads nothing meanwhile.
     PushKey(57, true);

@@ -1,6 +1,7 @@
 #include "platform/input/dik.h"
 #include "platform/input/input_events.h"
 #include "platform/input/input_system.h"
+#include "platform/window.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -245,6 +246,40 @@ TEST_F(InputDevices, VirtualJoystickStateIdsAndUnplug) {
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
     EXPECT_EQ(joystick->Poll(), InputResult::InputLost);
     EXPECT_EQ(joystick->Acquire(), InputResult::NotFound);
+}
+
+// With a window, the pump hands events to the devices; focus events of other
+// windows do not touch the acquisition.
+TEST(InputDevicesWithWindow, EventsArriveThroughThePump) {
+    plat::Window *window = plat::CreateWindow("input", plat::WindowStyle::Borderless, 64, 64, plat::DefWindowProc);
+    ASSERT_NE(window, nullptr);
+    std::unique_ptr<plat::InputSystem> system;
+    ASSERT_EQ(plat::InputSystem::Create(window, system), InputResult::Ok);
+    std::unique_ptr<plat::KeyboardDevice> keyboard;
+    ASSERT_EQ(system->CreateKeyboard(keyboard), InputResult::Ok);
+    keyboard->SetBufferSize(8);
+    ASSERT_EQ(keyboard->Acquire(), InputResult::Ok);
+    PushKey(SDL_SCANCODE_E, true);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.windowID = SDL_GetWindowID(plat::SdlWindowOf(window)) + 1000;
+    SDL_PushEvent(&focus);
+    plat::PumpMessages();
+    plat::KeyEvent events[8];
+    uint32_t count = 8;
+    ASSERT_EQ(keyboard->GetEvents(events, count), InputResult::Ok);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(events[0].code, 18);
+
+    focus.window.windowID -= 1000;
+    SDL_PushEvent(&focus);
+    plat::PumpMessages();
+    count = 8;
+    EXPECT_EQ(keyboard->GetEvents(events, count), InputResult::InputLost);
+    keyboard.reset();
+    system.reset();
+    plat::DestroyWindow(window);
 }
 
 } // namespace

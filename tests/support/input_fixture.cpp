@@ -46,6 +46,8 @@ void PushFocus(bool gained) {
     SDL_PushEvent(&event);
 }
 
+void SetShiftHeld(bool held) { SDL_SetModState(held ? KMOD_LSHIFT : KMOD_NONE); }
+
 void Pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) plat::HandleInputEvent(event);

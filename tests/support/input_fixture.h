@@ -16,6 +16,7 @@ void PushMouseMotion(int dx, int dy);
 void PushMouseButton(int sdlButton, bool down); // 1 left, 2 middle, 3 right
 void PushWheel(int notches);
 void PushFocus(bool gained);
+void SetShiftHeld(bool held);
 // Delivers every pending SDL event to the input devices.
 void Pump();
 
