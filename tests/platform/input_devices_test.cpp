@@ -251,6 +251,9 @@ TEST_F(InputDevices, VirtualJoystickStateIdsAndUnplug) {
 // With a window, the pump hands events to the devices; focus events of other
 // windows do not touch the acquisition.
 TEST(InputDevicesWithWindow, EventsArriveThroughThePump) {
+    // Only the pump is needed here, not OpenGL: the dummy driver keeps the GL
+    // stack (and what it never frees) out of this process.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     plat::Window *window = plat::CreateWindow("input", plat::WindowStyle::Borderless, 64, 64, plat::DefWindowProc);
     ASSERT_NE(window, nullptr);
     std::unique_ptr<plat::InputSystem> system;
