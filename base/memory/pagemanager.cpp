@@ -12,8 +12,6 @@ static_assert(offsetof(MetaPage, endNode) == 0, "metapages are found from their 
 
 PageManager *PageManager::GetInstance() { return zyl::Singleton<PageManager>::GetInstance(); }
 
-PageManager *PageManager::Peek() { return zyl::Singleton<PageManager>::Peek(); }
-
 PageManager::PageManager(uint32_t initialSize, uint32_t maximumSize, uint32_t growthSize)
     : m_uiInitialSize(initialSize), m_uiMaximumSize(maximumSize), m_uiGrowthSize(growthSize) {
     // Created before this one registers its destruction, so they outlive it.
