@@ -1,4 +1,4 @@
-// Seam: the application error code, until the application shell is built.
+// The input layer's name for the application state header.
 #pragma once
 
-void APP_SetErrorCode(int code);
+#include "app/app_state.h"
