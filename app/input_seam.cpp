@@ -1,7 +1,5 @@
 #include "app/input_seam.h"
 
-InputManagerPC *g_pInputManager = nullptr;
-
 void INO_Init(plat::Window *) {}
 void INO_Close() {}
 void INO_UpdateButtons() {}

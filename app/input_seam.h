@@ -1,13 +1,9 @@
-// The input manager and the button mask as the application shell sees them.
-// Not built here: these are seams replaced by the input layer. The input layer
-// reads SDL events through plat::AddEventHook (platform/window.h).
+// The button mask as the application shell sees it: start and close of the
+// input manager and the per-frame button update. Seams until the button mask
+// is built; the input manager itself is app/input/.
 #pragma once
 
-#include "app/input/input_manager_pc.h"
-
 namespace plat { struct Window; }
-
-extern InputManagerPC *g_pInputManager;
 
 // Starts the input manager; on failure sets error 1000 and ends the process.
 void INO_Init(plat::Window *window);
