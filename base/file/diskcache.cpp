@@ -9,6 +9,10 @@ namespace zyl {
 
 DiskCache *DiskCache::GetInstance() { return Singleton<DiskCache>::GetInstance(); }
 
+// The cache's blocks come from the default allocator, which must therefore be
+// created first so that it is destroyed after the cache at exit.
+DiskCache::DiskCache() { Mem_GetDefaultAllocator(); }
+
 DiskCache::~DiskCache() { Clear(); }
 
 void DiskCache::Clear() {

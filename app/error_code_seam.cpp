@@ -1,0 +1,3 @@
+#include "app/error_code_seam.h"
+
+void APP_SetErrorCode(int) {}
