@@ -2,10 +2,6 @@
 
 InputManagerPC *g_pInputManager = nullptr;
 
-void InputManagerPC::ForwardKey(unsigned) {}
-bool InputManagerPC::IsTextEntry() const { return false; }
-void InputManagerPC::Reset(bool) {}
-
 void INO_Init(plat::Window *) {}
 void INO_Close() {}
 void INO_UpdateButtons() {}

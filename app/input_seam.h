@@ -3,14 +3,9 @@
 // reads SDL events through plat::AddEventHook (platform/window.h).
 #pragma once
 
-namespace plat { struct Window; }
+#include "app/input/input_manager_pc.h"
 
-class InputManagerPC {
-public:
-    void ForwardKey(unsigned virtualKey);
-    bool IsTextEntry() const;
-    void Reset(bool keepClicks);
-};
+namespace plat { struct Window; }
 
 extern InputManagerPC *g_pInputManager;
 

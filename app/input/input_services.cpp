@@ -1,7 +1,7 @@
 #include "app/input/input_services.h"
 
 #include "app/data_pack_seam.h"
-#include "app/error_code_seam.h"
+#include "app/app_state.h"
 #include "app/frame_clock.h"
 #include "app/local_settings_seam.h"
 #include "graphics/screenshot_seam.h"

@@ -60,13 +60,15 @@ protected:
         g_inMenu = g_showingBox = g_textEntry = false;
         g_boxName = "";
         g_pPCMenuManager = nullptr;
-        g_pInputManager = &m_input;
+        g_pInputManager = reinterpret_cast<InputManagerPC *>(m_input);
         APP_gi_Quit = APP_gi_Pause = APP_gi_LoopRunning = 0;
     }
     intptr_t Send(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) {
         return APP_WindowProc(nullptr, message, wParam, lParam);
     }
-    InputManagerPC m_input;
+    // Only the stand-in members above are ever called on it, so the real
+    // manager's state is never built.
+    alignas(InputManagerPC) unsigned char m_input[sizeof(InputManagerPC)] = {};
     PCMenuManager m_menus;
 };
 
