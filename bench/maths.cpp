@@ -159,15 +159,18 @@ void PlainQuatSlerp(benchmark::State &state) {
 // Keeps each benchmark's median time per iteration for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
             if (run.aggregate_name == "median") m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // Ours over the peer's throughput.
+    // Ours over the peer's throughput (nothing when a filter left either out).
     void PrintRatio(const char *what, const std::string &ours, const std::string &peer) {
-        std::printf("ratio %s: %.2f\n", what, m_times.at(peer) / m_times.at(ours));
+        if (!m_times.count(ours) || !m_times.count(peer)) return;
+        std::printf("ratio %s: %.2f\n", what, m_times[peer] / m_times[ours]);
     }
 
 private:
@@ -193,15 +196,14 @@ int main(int argc, char **argv) {
     // on a busy machine; options given on the command line come after these.
     std::vector<char *> args = {argv[0]};
     char repetitions[] = "--benchmark_repetitions=7", interleave[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_report_aggregates_only=true", plain[] = "--benchmark_color=false";
-    args.insert(args.end(), {repetitions, interleave, aggregates, plain});
+         aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.end(), {repetitions, interleave, aggregates});
     args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\n");
     reporter.PrintRatio("full product vs plain 4x4", "full product", "plain 4x4 product");
     reporter.PrintRatio("translation-only vs full product", "translation-only product", "full product");
     reporter.PrintRatio("rotation and translation product vs plain 4x4", "rotation and translation product",
