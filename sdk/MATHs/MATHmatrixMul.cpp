@@ -1,11 +1,11 @@
 // Products, transforms and inversions of MATH_tdst_Matrix: the hot paths of
-// every frame (objects, bones, collision frames, draws). The products work on
-// whole rows with SSE2, the x86-64 baseline.
+// every frame (objects, bones, collision frames, draws). Products and
+// transforms work on whole rows with SSE2, the x86-64 baseline.
 #include "sdk/MATHs/MATHmatrix.h"
 
 #include <emmintrin.h>
 
-// The products are also built for AVX2 processors, picked when the program
+// They are also built for AVX2 processors, picked when the program
 // starts: there the broadcasts of single numbers are loads rather than shuffles.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define MATH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
@@ -152,38 +152,48 @@ void Matrix_Mul33(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_t
 
 namespace {
 
-inline void Transform(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v, bool withScale) {
+// v through m's 3x3 part (with its scale when asked and present), plus m's
+// translation for a point. Without a 3x3 part the vector passes unchanged.
+inline void Transform(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v, bool withScale,
+                      bool point) {
     if (!(m->lType & MATH_Ci_Has33)) {
         *out = *v;
+        if (point) Vec3_AddInPlace(out, &m->T);
         return;
     }
-    float x = v->x, y = v->y, z = v->z;
+    const float *f = &m->Ix;
+    __m128 x = _mm_set1_ps(v->x), y = _mm_set1_ps(v->y), z = _mm_set1_ps(v->z);
     if (withScale && (m->lType & MATH_Ci_Scale)) {
-        x *= m->Sx;
-        y *= m->Sy;
-        z *= m->Sz;
+        x = _mm_mul_ps(x, _mm_set1_ps(f[3]));
+        y = _mm_mul_ps(y, _mm_set1_ps(f[7]));
+        z = _mm_mul_ps(z, _mm_set1_ps(f[11]));
     }
-    *out = {x * m->Ix + y * m->Jx + z * m->Kx, x * m->Iy + y * m->Jy + z * m->Ky, x * m->Iz + y * m->Jz + z * m->Kz};
+    __m128 r = RowTimes33(x, y, z, _mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8));
+    if (point) r = _mm_add_ps(r, _mm_loadu_ps(f + 12));
+    _mm_storel_pi(reinterpret_cast<__m64 *>(out), r);
+    _mm_store_ss(&out->z, _mm_movehl_ps(r, r));
 }
 
 } // namespace
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVector(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v) {
-    Transform(out, m, v, true);
+    Transform(out, m, v, true, false);
 }
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVectorNoScale(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v) {
-    Transform(out, m, v, false);
+    Transform(out, m, v, false, false);
 }
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVertex(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *p) {
-    Transform(out, m, p, true);
-    Vec3_AddInPlace(out, &m->T);
+    Transform(out, m, p, true, true);
 }
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVertexNoScale(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *p) {
-    Transform(out, m, p, false);
-    Vec3_AddInPlace(out, &m->T);
+    Transform(out, m, p, false, true);
 }
 
 void Matrix_Invert(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *m) {
