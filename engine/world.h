@@ -17,6 +17,8 @@ struct WOR_tdst_World {
 // 255 nothing pending, 254 first start pending, other values: reset the view world with that mode.
 extern uint8_t WOR_guc_WorldState;
 extern WOR_tdst_World *WOR_gpst_ViewWorld;
+// Set to ask the next engine frame for a full broad-phase re-sort.
+extern int ENG_gi_FullResortRequest;
 
 void WOR_InitModule();
 void WOR_CloseModule();

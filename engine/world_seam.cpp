@@ -2,6 +2,7 @@
 
 uint8_t WOR_guc_WorldState = 255;
 WOR_tdst_World *WOR_gpst_ViewWorld = nullptr;
+int ENG_gi_FullResortRequest = 0;
 
 void WOR_InitModule() {}
 void WOR_CloseModule() {}

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef VANTOR_SANITIZE
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plat {
 
 struct Window {
@@ -24,6 +28,16 @@ struct Timer {
     uint32_t period;
     uint64_t due;
     TimerProc proc;
+};
+
+// The GL drivers that SDL loads for a window keep some allocations after they
+// are unloaded; they are not ours to free, so the leak checker ignores what is
+// allocated on this thread while a driver loads.
+struct DriverAllocations {
+#ifdef VANTOR_SANITIZE
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+#endif
 };
 
 std::vector<Window *> g_windows;
@@ -101,6 +115,7 @@ bool StartVideo() {
     if (!(forced && *forced) && !display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Closing the window is a request to the game, never an automatic quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    DriverAllocations loading;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char *driver = SDL_GetCurrentVideoDriver();
     g_desktop = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
@@ -109,13 +124,28 @@ bool StartVideo() {
     return true;
 }
 
+// Video stops with the last window, so that its drivers release what they hold.
+void StopVideo() {
+    if (!g_videoUp) return;
+    SetMessageBoxDialog(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    g_videoUp = false;
+    g_desktop = false;
+}
+
+// A window ready for OpenGL when the driver offers it, else a plain one.
+SDL_Window *CreateSdlWindow(const char *title, int width, int height, Uint32 flags) {
+    DriverAllocations loading;
+    SDL_Window *sdl = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL);
+    return sdl ? sdl : SDL_CreateWindow(title, 0, 0, width, height, flags);
+}
+
 } // namespace
 
 Window *CreateWindow(const char *title, WindowStyle style, int width, int height, WindowProc proc) {
     if (!proc || !StartVideo()) return nullptr;
     Uint32 flags = SDL_WINDOW_HIDDEN | (style == WindowStyle::Borderless ? SDL_WINDOW_BORDERLESS : 0);
-    SDL_Window *sdl = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL);
-    if (!sdl) sdl = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    SDL_Window *sdl = CreateSdlWindow(title, width, height, flags);
     if (!sdl) return nullptr;
     Window *window = new Window{sdl, proc};
     g_windows.push_back(window);
@@ -141,6 +171,7 @@ void DestroyWindow(Window *window) {
     g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), window), g_windows.end());
     SDL_DestroyWindow(window->sdl);
     delete window;
+    if (g_windows.empty()) StopVideo();
 }
 
 intptr_t DefWindowProc(Window *, unsigned, uintptr_t, intptr_t) { return 0; }

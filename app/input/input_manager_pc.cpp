@@ -7,7 +7,10 @@
 #include "base/log.h"
 #include "platform/input/input_system.h"
 
-InputManagerPC g_InputManagerPC;
+namespace {
+InputManagerPC g_instance;
+}
+InputManagerPC *g_pInputManager = &g_instance;
 int g_InputWalkKeyEvent = 0;
 
 namespace {

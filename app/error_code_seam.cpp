@@ -1,3 +1,0 @@
-#include "app/error_code_seam.h"
-
-void APP_SetErrorCode(int) {}
