@@ -1,18 +1,15 @@
 // What the application shell calls in the engine's worlds and engine frame.
-// Worlds are not built yet: these are seams. No world is ever loaded, so the
-// view world stays null and the frame callback has nothing to run.
+// Starting from a key, rendering, portal crossing and deferred destruction
+// are seams until the world files and the renderer's world drawing exist.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/WORld/WORstruct.h"
+
 struct DisplayData;
 struct OBJ_tdst_GameObject;
 class CGameMenuManager;
-
-struct WOR_tdst_World {
-    char sz_Name[60];
-    DisplayData *pst_FirstViewDisplay; // the display the world's first view draws on
-};
 
 // 255 nothing pending, 254 first start pending, other values: reset the view world with that mode.
 extern uint8_t WOR_guc_WorldState;
@@ -21,6 +18,7 @@ extern WOR_tdst_World *WOR_gpst_ViewWorld;
 extern int ENG_gi_FullResortRequest;
 
 void WOR_InitModule();
+// Destroys every world of the world table.
 void WOR_CloseModule();
 void WOR_StartFromKey(uint32_t key);
 void WOR_Render(WOR_tdst_World *world, DisplayData *display);

@@ -1,0 +1,83 @@
+// Accessors of the game object record; see OBJstruct.h for the model.
+#include "engine/OBJects/OBJaccess.h"
+
+void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object) {
+    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) || !object->pst_Base) return nullptr;
+    auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
+    return visual ? visual->pst_GraphicObject : nullptr;
+}
+
+OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object) {
+    if (!object) return nullptr;
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
+    return hierarchy ? hierarchy->pst_Father : nullptr;
+}
+
+int OBJ_HasFather(const OBJ_tdst_GameObject *object) {
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(object);
+}
+
+MATH_tdst_Matrix *OBJ_GetInitMatrix(OBJ_tdst_GameObject *object) {
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos) return object->pst_Matrices + 1;
+    return object->pst_Matrices;
+}
+
+MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix)) return nullptr;
+    return object->pst_Matrices + OBJ_MatrixCount(object->ul_IdentityFlags) - 1;
+}
+
+uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask) {
+    if (invert & 1) return (object->uc_StatusFlags & mask) == 0;
+    return object->uc_StatusFlags & mask;
+}
+
+void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask) {
+    if (clear & 1)
+        object->uc_StatusFlags &= uint8_t(~mask);
+    else
+        object->uc_StatusFlags |= mask;
+}
+
+void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
+    OBJ_ChangeStatusFlags(object, !(counter & 1), mask);
+}
+
+bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
+    bool set = (object->uc_StatusFlags & mask) != 0;
+    return set == !(counter & 1);
+}
+
+void OBJ_MarkHandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
+    OBJ_ChangeStatusFlags(object, counter & 1, mask);
+}
+
+int OBJ_FilterTest(const OBJ_tdst_GameObject *object, uint32_t setMask, uint32_t clearMask, int kind) {
+    bool all = kind >= 10;
+    int word = all ? kind - 10 : kind;
+    if (word < 0 || word > 5) return 0;
+    const OBJ_tdst_Extended *ext = object->pst_Extended;
+    bool hasExt = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && ext;
+    bool hasDesign = hasExt && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_DesignStruct) && ext->pst_Design;
+    uint32_t value = 0;
+    switch (word) {
+    case 0: value = object->ul_IdentityFlags; break;
+    case 1: value = object->uc_KindBits; break;
+    case 2:
+        if (!hasDesign) return 0;
+        value = ext->pst_Design->aul_Words[0];
+        break;
+    case 3:
+        if (!hasExt) return 0;
+        value = ext->uw_CustomBits;
+        break;
+    case 4:
+        if (!hasDesign) return 0;
+        value = ext->pst_Design->aul_Words[19];
+        break;
+    default: value = object->ul_ControlFlags; break;
+    }
+    if (word >= 1 && word <= 4 && value == 0 && setMask == 0xFFFFFFFFu) return 1;
+    if (value & clearMask) return 0;
+    return all ? (value & setMask) == setMask : (value & setMask) != 0;
+}

@@ -1,0 +1,26 @@
+// Small accessors of game objects: matrices of the block, fathers, the
+// visual's graphic object, status marks and the script filter test.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/OBJects/OBJstruct.h"
+
+void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object);
+int OBJ_HasFather(const OBJ_tdst_GameObject *object);
+OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object);
+MATH_tdst_Matrix *OBJ_GetInitMatrix(OBJ_tdst_GameObject *object);
+// Null without identity 0x4000000.
+MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object);
+
+// Bit 0 of invert set: true when none of the mask bits is set; else the masked bits.
+uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask);
+void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask);
+// Marks the object as not yet handled by the pass whose frame counter is given.
+void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
+// Frame-parity marks: handled in frame n when the mark is clear and n odd, or set and n even.
+bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
+void OBJ_MarkHandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
+
+// kind 0-5: any set bit and no clear bit; 10-15: all set bits and no clear bit.
+int OBJ_FilterTest(const OBJ_tdst_GameObject *object, uint32_t setMask, uint32_t clearMask, int kind);

@@ -1,0 +1,108 @@
+// Hierarchy matrices and the world's hierarchy pass; see OBJhierarchy.h.
+#include "engine/OBJects/OBJhierarchy.h"
+
+#include <cmath>
+
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/WORld/WORstruct.h"
+
+static bool HasHierarchyFather(const OBJ_tdst_GameObject *object) {
+    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(object);
+}
+
+void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *out, int withRoot) {
+    if (!HasHierarchyFather(object)) return;
+    MATH_tdst_Matrix work;
+    Matrix_SetIdentity(out);
+    OBJ_tdst_GameObject *current = object;
+    while (HasHierarchyFather(current)) {
+        work = *out;
+        Matrix_Mul(out, &work, &OBJ_pst_GetHierarchy(current)->st_LocalMatrix);
+        current = OBJ_GetHierarchyFather(current);
+    }
+    if (withRoot) {
+        work = *out;
+        Matrix_Mul(out, &work, current->pst_Matrices);
+    }
+}
+
+void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object) {
+    if (!HasHierarchyFather(object)) return;
+    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    if (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) {
+        MATH_tdst_Matrix global;
+        OBJ_HierarchyComputeGlobal(object, &global, 1);
+        *object->pst_Matrices = global;
+        return;
+    }
+    Matrix_Mul(object->pst_Matrices, &OBJ_pst_GetHierarchy(object)->st_LocalMatrix, father->pst_Matrices);
+}
+
+void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return;
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
+    if (hierarchy && hierarchy->pst_InitialFather) OBJ_HierarchyUpdateChain(hierarchy->pst_InitialFather);
+    OBJ_HierarchyUpdateGlobal(object);
+}
+
+static bool NearScale(const MATH_tdst_Vector &s, float value) {
+    return std::fabs(s.x - value) <= 0.001f && std::fabs(s.y - value) <= 0.001f && std::fabs(s.z - value) <= 0.001f;
+}
+
+void OBJ_HierarchyComputeLocal(OBJ_tdst_GameObject *object) {
+    if (!HasHierarchyFather(object)) return;
+    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    MATH_tdst_Matrix fatherGlobal = *father->pst_Matrices, inverse;
+    if (HasHierarchyFather(father)) OBJ_HierarchyComputeGlobal(father, &fatherGlobal, 1);
+    Matrix_Invert(&inverse, &fatherGlobal);
+    MATH_tdst_Matrix *local = &OBJ_pst_GetHierarchy(object)->st_LocalMatrix;
+    Matrix_Mul(local, object->pst_Matrices, &inverse);
+    if (local->lType & MATH_Ci_Scale) {
+        MATH_tdst_Vector scale;
+        Matrix_GetScale(&scale, local);
+        if (NearScale(scale, 1.0f) || NearScale(scale, 0.0f)) {
+            local->Sx = local->Sy = local->Sz = 0.0f;
+            local->lType &= ~MATH_Ci_Scale;
+        }
+    }
+    Matrix_Orthonormalize(local);
+}
+
+OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object) {
+    while ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && HasHierarchyFather(object))
+        object = OBJ_GetHierarchyFather(object);
+    return object;
+}
+
+constexpr int kMaxDepth = 256;
+
+void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world) {
+    uint32_t n = world->ul_HierarchyCounter;
+    PtrTable *list = &world->st_HierarchyObjects;
+    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End;) {
+        if (PtrTable_IsFree(*slot)) {
+            ++slot;
+            continue;
+        }
+        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(*slot);
+        if (!(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) ||
+            OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone)) {
+            ++slot;
+            continue;
+        }
+        bool again = false;
+        // Bounded so that a father loop from bad data cannot hang the frame.
+        for (int steps = 0; steps < kMaxDepth && object->pst_Base && HasHierarchyFather(object); ++steps) {
+            OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+            if (OBJ_IsHandled(father, n, OBJ_C_StatusFlag_HierarchyDone)) break;
+            object = father;
+            again = true;
+        }
+        if (!object->pst_Base) again = true;
+        OBJ_MarkHandled(object, n, OBJ_C_StatusFlag_HierarchyDone);
+        OBJ_HierarchyUpdateGlobal(object);
+        if (!again) ++slot;
+    }
+    world->ul_HierarchyCounter = n + 1;
+}

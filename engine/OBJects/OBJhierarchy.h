@@ -1,0 +1,17 @@
+// Hierarchy: objects with identity 0x400000 hang from a father through a
+// local matrix, global = local then father's global. The world's hierarchy
+// pass updates each chain from its highest unhandled ancestor down, each
+// object once per pass, whatever the order of the list. Engine thread only.
+#pragma once
+
+#include "engine/OBJects/OBJstruct.h"
+
+struct WOR_tdst_World;
+
+void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object);
+void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object);
+// Composes the local matrices up the chain, then (with root) the top object's global.
+void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *out, int withRoot);
+void OBJ_HierarchyComputeLocal(OBJ_tdst_GameObject *object);
+OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object);
+void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world);

@@ -1,0 +1,204 @@
+// Game objects: the engine's central record and its sub-records.
+//
+// A game object is a small header (OBJ_tdst_GameObject) plus optional
+// sub-records; the identity word says which exist, so a prop carries only a
+// matrix block and a bounding volume while an actor carries the base and
+// extended records and what hangs from them. The header and every sub-record
+// made here come from allocator 2 and go back through the owner allocator of
+// their address. Sub-records of later subsystems (animation, dynamics, script
+// instances, lights, groups, event tracks, sound) are only pointers here.
+// Everything runs on the engine thread.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHmatrix.h"
+
+struct WOR_tdst_World;
+
+// Identity flags.
+constexpr uint32_t OBJ_C_IdentityFlag_Bone = 0x1;
+constexpr uint32_t OBJ_C_IdentityFlag_Anims = 0x2;
+constexpr uint32_t OBJ_C_IdentityFlag_Dyna = 0x4;
+constexpr uint32_t OBJ_C_IdentityFlag_BorrowedMatrices = 0x8;
+constexpr uint32_t OBJ_C_IdentityFlag_Lights = 0x10;
+constexpr uint32_t OBJ_C_IdentityFlag_AI = 0x20;
+constexpr uint32_t OBJ_C_IdentityFlag_DesignStruct = 0x40;
+constexpr uint32_t OBJ_C_IdentityFlag_UnitVolume = 0x80;
+constexpr uint32_t OBJ_C_IdentityFlag_ColMap = 0x100;
+constexpr uint32_t OBJ_C_IdentityFlag_ZoneSetA = 0x200;
+constexpr uint32_t OBJ_C_IdentityFlag_ZoneSetB = 0x400;
+constexpr uint32_t OBJ_C_IdentityFlag_SecondPlayer = 0x800;
+constexpr uint32_t OBJ_C_IdentityFlag_BaseObject = 0x1000;
+constexpr uint32_t OBJ_C_IdentityFlag_ExtendedObject = 0x2000;
+constexpr uint32_t OBJ_C_IdentityFlag_Visu = 0x4000;
+constexpr uint32_t OBJ_C_IdentityFlag_Msg = 0x8000;
+constexpr uint32_t OBJ_C_IdentityFlag_HasInitialPos = 0x10000;
+constexpr uint32_t OBJ_C_IdentityFlag_Generated = 0x20000;
+constexpr uint32_t OBJ_C_IdentityFlag_Links = 0x40000;
+constexpr uint32_t OBJ_C_IdentityFlag_LargeBV = 0x80000;
+constexpr uint32_t OBJ_C_IdentityFlag_AddMatArePointer = 0x1000000;
+constexpr uint32_t OBJ_C_IdentityFlag_AdditionalMatrix = 0x200000;
+constexpr uint32_t OBJ_C_IdentityFlag_Hierarchy = 0x400000;
+constexpr uint32_t OBJ_C_IdentityFlag_Group = 0x800000;
+constexpr uint32_t OBJ_C_IdentityFlag_Events = 0x2000000;
+constexpr uint32_t OBJ_C_IdentityFlag_ExtraMatrix = 0x4000000;
+constexpr uint32_t OBJ_C_IdentityFlag_FileOnly = 0x8000000;
+constexpr uint32_t OBJ_C_IdentityFlag_EightChannels = 0x10000000;
+constexpr uint32_t OBJ_C_IdentityFlag_Sound = 0x20000000;
+constexpr uint32_t OBJ_C_IdentityFlag_SecondDisplay = 0x40000000;
+
+// Bits that force the base record, the extended record and the additional matrices.
+constexpr uint32_t OBJ_C_ForcesBase = 0x1000000 | 0x400000 | 0x200000 | 0x4000 | 0x2 | 0x4;
+constexpr uint32_t OBJ_C_ForcesExtended =
+    0x10 | 0x20 | 0x40 | 0x100 | 0x200 | 0x400 | 0x8000 | 0x40000 | 0x800000 | 0x2000000 | 0x8000000 | 0x20000000;
+
+// Control flags.
+constexpr uint32_t OBJ_C_ControlFlag_InActiveList = 0x1;
+constexpr uint32_t OBJ_C_ControlFlag_InDisplayList = 0x2;
+constexpr uint32_t OBJ_C_ControlFlag_HasDetection = 0x20;
+constexpr uint32_t OBJ_C_ControlFlag_MayBeFather = 0x40;
+constexpr uint32_t OBJ_C_ControlFlag_ActiveThisFrame = 0x40000;
+constexpr uint32_t OBJ_C_ControlFlag_ForceDetectionList = 0x100000;
+constexpr uint32_t OBJ_C_ControlFlag_ForceInvisible = 0x200000;
+constexpr uint32_t OBJ_C_ControlFlag_ForceInactive = 0x400000;
+constexpr uint32_t OBJ_C_ControlFlag_FixedBV = 0x2000000;
+constexpr uint32_t OBJ_C_ControlFlag_RemovedFromLists = 0x4000000;
+constexpr uint32_t OBJ_C_ControlFlag_InitHidden = 0x20000000;
+constexpr uint32_t OBJ_C_ControlFlag_InitDisabled = 0x40000000;
+
+// Status flags: frame-parity marks of the script, dynamics and hierarchy passes.
+constexpr uint8_t OBJ_C_StatusFlag_AIDone = 0x20;
+constexpr uint8_t OBJ_C_StatusFlag_DynDone = 0x40;
+constexpr uint8_t OBJ_C_StatusFlag_HierarchyDone = 0x80;
+
+constexpr uint32_t OBJ_C_VisualFlagsDefault = 0x0D2255FF;
+constexpr uint32_t OBJ_C_RefFlag_Recompute = 0x08;
+
+struct OBJ_tdst_GameObject;
+
+struct OBJ_tdst_Visual {
+    void *pst_GraphicObject;
+    void *pst_Material;
+    uint32_t ul_VisualFlags;
+    uint32_t *pul_Table; // counted table: first word the count
+    uint8_t uc_FirstByte, uc_Unread, uc_SecondByte;
+    int8_t c_Index;
+    uint32_t ul_ColourWord;
+    uint32_t aul_Unset[2];
+    void *pst_VertexData;
+    void *pst_ColourBlock;
+    OBJ_tdst_GameObject *pst_RefObject;
+    OBJ_tdst_GameObject *pst_RefObject2;
+    void *pst_ParticleData;
+    uint32_t aul_Further[5];
+    uint32_t ul_RefFlags;
+};
+
+struct OBJ_tdst_Hierarchy {
+    OBJ_tdst_GameObject *pst_InitialFather;
+    OBJ_tdst_GameObject *pst_Father;
+    MATH_tdst_Matrix st_LocalMatrix;
+};
+
+// With identity 0x1000000 each entry is three 32-bit words: a matrix of
+// another object, the object owning it, and its index there (addresses go
+// through Mem_PtrToWord); else the entries are l_Count matrices.
+struct OBJ_tdst_AddMatrixRef {
+    uint32_t ul_Matrix;
+    uint32_t ul_Owner;
+    uint32_t ul_Index;
+};
+
+struct OBJ_tdst_AddMatrices {
+    int32_t l_Count;
+    void *p_Entries;
+};
+
+struct OBJ_tdst_Base {
+    void *pst_Visual; // OBJ_tdst_Visual (0x4000) or the animation record (0x2)
+    void *pst_Dynamics;
+    OBJ_tdst_Hierarchy *pst_Hierarchy;
+    OBJ_tdst_AddMatrices *pst_AddMatrices;
+    uint32_t ul_ResetWord;
+};
+
+constexpr int OBJ_C_DetectionEntries = 100;
+
+struct OBJ_tdst_DetectionList {
+    uint32_t *pul_Entries; // OBJ_C_DetectionEntries words
+    uint32_t ul_Count;
+};
+
+struct OBJ_tdst_Collision {
+    OBJ_tdst_DetectionList *pst_Detection;
+    void *pst_ZoneSet;
+    void *pst_CobMap;
+};
+
+struct OBJ_tdst_MessageList {
+    uint32_t aul_Messages[5][8];
+    uint32_t ul_Count;
+};
+
+constexpr int OBJ_C_DesignWords = 22;
+
+struct OBJ_tdst_DesignStruct {
+    uint32_t aul_Words[OBJ_C_DesignWords]; // 11-14: keys, then loaded addresses (32-bit words)
+};
+
+struct OBJ_tdst_Links {
+    void *p_Entries;
+    uint32_t ul_Count;
+};
+
+struct OBJ_tdst_Extended {
+    OBJ_tdst_Collision *pst_Collision;
+    void *pst_AI;
+    OBJ_tdst_DesignStruct *pst_Design;
+    void *pst_Group;
+    void *pst_Light;
+    OBJ_tdst_MessageList *pst_Messages;
+    OBJ_tdst_Links *pst_Links;
+    void *pst_Modifiers;
+    void *pst_Events;
+    void *pst_Sound;
+    uint16_t uw_CustomBits;
+    uint16_t uw_InitialCustomBits;
+    uint8_t uc_AIPriority;
+    uint8_t uc_ExtFileByte;
+    uint16_t uw_Flags;
+    uint32_t ul_FileWord;
+    uint32_t ul_Reserved;
+    int16_t w_Id1, w_Id2;
+    float f_TimeFactor;
+    OBJ_tdst_GameObject *pst_PositionSource;
+};
+
+struct OBJ_tdst_GameObject {
+    uint32_t ul_IdentityFlags;
+    uint32_t ul_ControlFlags;
+    uint8_t uc_MiscFlags;
+    uint8_t uc_Param;
+    uint16_t uw_BroadPhaseIndex;
+    MATH_tdst_Matrix *pst_Matrices; // global, [initial], [extra]
+    float *pst_BV;                  // 12 floats, 18 with 0x80000
+    OBJ_tdst_Base *pst_Base;
+    OBJ_tdst_Extended *pst_Extended;
+    uint8_t uc_DisplaySize;
+    uint8_t uc_FileByte;
+    uint8_t uc_KindBits;
+    uint8_t uc_StatusFlags;
+    uint32_t ul_WorldCount;
+    WOR_tdst_World *pst_World;
+};
+
+inline MATH_tdst_Matrix *OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject *o) { return o->pst_Matrices; }
+inline OBJ_tdst_Hierarchy *OBJ_pst_GetHierarchy(const OBJ_tdst_GameObject *o) {
+    return o->pst_Base ? o->pst_Base->pst_Hierarchy : nullptr;
+}
+// Number of matrices in the block for these identity flags.
+inline int OBJ_MatrixCount(uint32_t identity) {
+    return 1 + ((identity & OBJ_C_IdentityFlag_HasInitialPos) != 0) + ((identity & OBJ_C_IdentityFlag_ExtraMatrix) != 0);
+}
+inline int OBJ_BVFloats(uint32_t identity) { return (identity & OBJ_C_IdentityFlag_LargeBV) ? 18 : 12; }

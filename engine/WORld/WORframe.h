@@ -1,0 +1,26 @@
+// The engine frame and the world frame.
+//
+// ENG_OneFrame runs the world-level script instance, applies a pending world
+// change or reset, then WOR_OneFrame for every active world of the world
+// table. WOR_OneFrame is the fixed order of the passes over one world; during
+// time-recorder playback the recorder's step replaces the simulation passes.
+// Engine thread only.
+#pragma once
+
+#include <cstdint>
+
+struct WOR_tdst_World;
+struct PtrTable;
+
+extern int WOR_gi_AIPassRunning;
+extern int WOR_gi_EventPassRunning;
+extern int ENG_gi_WorldListChangeRequest;
+extern int ENG_gi_ResetRequest;
+extern int ENG_gi_ScriptDestroyCount;
+
+void WOR_OneFrame(WOR_tdst_World *world);
+// Empties list, then appends each object of source whose identity flags meet mask.
+void WOR_RebuildFlagList(PtrTable *list, uint32_t mask, const PtrTable *source);
+// Objects of the hierarchy list with an ancestor that is a bone.
+void WOR_RebuildAttachedList(WOR_tdst_World *world);
+void OBJ_HierarchyUpdateUnderBones(WOR_tdst_World *world);

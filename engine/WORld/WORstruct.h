@@ -1,0 +1,38 @@
+// The world record.
+//
+// A world owns the table of its game objects (pairs: object address word,
+// value word 0) and, when it is a full world, the run-time lists the per-frame
+// passes walk: objects registered in the world lists, and among them those
+// with a hierarchy. Each of the script, dynamics and hierarchy passes keeps a
+// frame counter whose parity is compared with the objects' status marks. The
+// lists hold 32-bit words made with Mem_PtrToWord. The record belongs to the
+// engine thread.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/containers/ptrtable.h"
+
+struct DisplayData;
+
+struct WOR_tdst_World {
+    uint32_t ul_NbTotalGameObjects; // initial capacity of the object table
+    uint32_t ul_NbViews;
+    int32_t i_AISortRequest;
+    int32_t i_BroadPhaseRebuild;
+    PtrTable st_AllWorldObjects;  // pairs
+    PtrTable st_ActivObjects;     // words, capacity 1000
+    PtrTable st_HierarchyObjects; // words, capacity 500
+    PtrTable st_AttachedToBone;   // words, capacity 32: hierarchy objects under a bone
+    uint32_t ul_FileSettingA;
+    char sz_Name[60];
+    MATH_tdst_Matrix st_WorldMatrix;
+    uint32_t ul_AICounter;
+    uint32_t ul_DynCounter;
+    uint32_t ul_HierarchyCounter;
+    uint32_t ul_WorldKey;
+    uint32_t ul_TextKey;
+    bool b_Full;
+    DisplayData *pst_FirstViewDisplay; // the display the world's first view draws on
+};

@@ -1,0 +1,3 @@
+#include "engine/events/EVEpass.h"
+
+void EVE_WorldEventPass(WOR_tdst_World *) {}

@@ -1,0 +1,5 @@
+#include "engine/modifiers/MDFframe.h"
+
+void MDF_WorldFrameBegin(WOR_tdst_World *) {}
+void MDF_ApplyWorld(WOR_tdst_World *) {}
+void MDF_WorldFrameEnd(WOR_tdst_World *) {}

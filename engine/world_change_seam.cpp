@@ -1,0 +1,4 @@
+#include "engine/world_change.h"
+
+void ENG_ResetWorlds() {}
+void ENG_ApplyWorldChange() {}
