@@ -2,7 +2,8 @@
 // the game objects: until then these are seams that reset nothing.
 #pragma once
 
+#include "engine/world_change.h"
+
 struct WOR_tdst_World;
 
 void ENG_ResetWorld(WOR_tdst_World *world, int mode);
-void ENG_ResetWorlds();

@@ -1,0 +1,260 @@
+// Game object file reader; see OBJload.h.
+#include "engine/OBJects/OBJload.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/log.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/BIGfiles/LOAding/LOAread.h"
+
+namespace {
+
+constexpr int kNormal = LOA_C_NotInStream;
+constexpr uint32_t kNoKey = 0xFFFFFFFF;
+constexpr uint32_t kFileControlMask = 0x7B900080;
+// Identity bits whose sub-records need readers of subsystems not built yet.
+constexpr uint32_t kUnreadIdentity = OBJ_C_IdentityFlag_Anims;
+
+bool Refuse(const char *what) {
+    LOG_Printf("OBJ: game object file refused: %s\n", what);
+    return false;
+}
+
+// References met while parsing: queued only once the whole file is accepted, so
+// that a refused file leaves no reference into the object it frees.
+struct PendingObjectRef {
+    uint32_t key;
+    OBJ_tdst_GameObject **field; // or null for a word
+    uint32_t *word;
+};
+std::vector<PendingObjectRef, MemAllocator<PendingObjectRef>> g_refs;
+
+void QueueObject(uint32_t key, OBJ_tdst_GameObject **field) {
+    if (key != kNoKey) g_refs.push_back({key, field, nullptr});
+}
+
+void QueueObjectWord(uint32_t key, uint32_t *word) {
+    if (key != kNoKey) g_refs.push_back({key, nullptr, word});
+}
+
+void FlushRefs() {
+    for (const PendingObjectRef &ref : g_refs) {
+        if (ref.field)
+            LOA_AddPendingRef(ref.key, ref.field, OBJ_ul_GameObjectCallback, LOA_C_Required);
+        else
+            LOA_AddPendingRefWord(ref.key, ref.word, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    }
+    g_refs.clear();
+}
+
+void SkipNameBlock(LOA_tdst_Cursor *c) { LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0), 0); }
+
+bool Fits(const LOA_tdst_Cursor *c, uint64_t count, uint64_t entryBytes) {
+    return count * entryBytes <= LOA_Remaining(c);
+}
+
+} // namespace
+
+void OBJ_LoadVisual(LOA_tdst_Cursor *c, OBJ_tdst_Visual *visual, uint32_t v) {
+    LOA_ReadULong(c, 0); // graphic object key
+    LOA_ReadULong(c, 0); // material key
+    uint32_t flags = LOA_ReadULong(c, 0);
+    if (v < 9) flags &= ~0x100000u;
+    if (v < 10) flags &= ~(0x200u | 0x40000u | 0x80000u);
+    visual->uc_SecondByte = v >= 3 ? LOA_ReadUChar(c, 0) : 0;
+    visual->uc_FirstByte = v >= 5 ? LOA_ReadUChar(c, 0) : 0;
+    uint32_t w = LOA_ReadULong(c, 0);
+    uint8_t index = uint8_t(w);
+    visual->c_Index = index == 0xFF ? 0 : int8_t(index) > 10 ? int8_t(index - 16) : int8_t(index);
+    bool a = true, b = true, cRef = true, d = true;
+    if (v < 4) {
+        a = !(w & 0x100), b = !(w & 0x200), cRef = !(w & 0x400), d = !(w & 0x2000);
+        if (w & 0x800) flags &= ~0x70000000u;
+        if (w & 0x1000) flags ^= 0x02C1A800u;
+    }
+    visual->ul_VisualFlags = flags;
+    uint32_t n = LOA_ReadULong(c, 0);
+    if (n && Fits(c, n, 4)) {
+        visual->pul_Table = static_cast<uint32_t *>(OBJ_AllocZeroed((n + 1) * 4));
+        visual->pul_Table[0] = n;
+        for (uint32_t i = 1; i <= n; ++i) visual->pul_Table[i] = LOA_ReadULong(c, 0);
+    } else if (n) {
+        c->b_Failed = true;
+        return;
+    }
+    if (a && LOA_ReadULong(c, kNormal) == 1) LOA_ReadData(c, nullptr, 8, kNormal);
+    visual->ul_ColourWord = 0;
+    if (b) {
+        LOA_ReadULong(c, 0);
+        if (LOA_ReadULong(c, 0) != kNoKey) {
+            uint32_t k = LOA_ReadULong(c, kNormal);
+            for (uint32_t i = 0; i < k && !c->b_Failed; ++i) LOA_ReadData(c, nullptr, 24 * LOA_ReadULong(c, kNormal), kNormal);
+        }
+    }
+    if (cRef) QueueObject(LOA_ReadULong(c, 0), &visual->pst_RefObject);
+    if (d) QueueObject(LOA_ReadULong(c, 0), &visual->pst_RefObject2);
+    if (v > 3 && v < 7) LOA_ReadData(c, nullptr, 2, 0);
+    if (v > 6) {
+        LOA_ReadData(c, nullptr, 8, kNormal);
+        LOA_ReadULong(c, kNormal); // vertex-data file key: read by the graphics kit
+        LOA_ReadULong(c, kNormal);
+    }
+}
+
+static bool LoadHeader(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
+    if (v >= 2) SkipNameBlock(c);
+    uint32_t f = LOA_ReadULong(c, 0);
+    uint32_t control = f & kFileControlMask;
+    if (o->pst_Extended && o->pst_Extended->pst_Collision && o->pst_Extended->pst_Collision->pst_Detection)
+        control |= OBJ_C_ControlFlag_HasDetection;
+    if (f & OBJ_C_ControlFlag_InitHidden) control |= OBJ_C_ControlFlag_ForceInvisible;
+    if (f & OBJ_C_ControlFlag_InitDisabled) control |= OBJ_C_ControlFlag_ForceInactive;
+    o->ul_ControlFlags = control | (f & 0xFF00);
+    if (!(o->ul_ControlFlags & OBJ_C_ControlFlag_HasDetection) &&
+        (o->ul_ControlFlags & OBJ_C_ControlFlag_ForceDetectionList))
+        OBJ_CreateDetectionList(o);
+    o->uc_MiscFlags = LOA_ReadUChar(c, 0) & 0xF0;
+    uint8_t param = LOA_ReadUChar(c, 0);
+    o->uc_Param = param ? param : 16;
+    LOA_ReadData(c, nullptr, 2, kNormal);
+    o->uc_DisplaySize = LOA_ReadUChar(c, 0);
+    o->uc_FileByte = LOA_ReadUChar(c, 0);
+    o->uc_KindBits = LOA_ReadUChar(c, 0);
+    uint8_t status = LOA_ReadUChar(c, 0) & 0x0C;
+    o->uc_StatusFlags = status | (status >> 2);
+    LOA_ReadMatrix(c, o->pst_Matrices, 0);
+    Matrix_UpdateType(o->pst_Matrices);
+    if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos) o->pst_Matrices[1] = o->pst_Matrices[0];
+    LOA_ReadULong(c, kNormal);
+    LOA_ReadVector(c, o->pst_BV, 0);
+    LOA_ReadVector(c, o->pst_BV + 3, 0);
+    std::memcpy(o->pst_BV + 6, o->pst_BV, 6 * sizeof(float));
+    if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_LargeBV) {
+        LOA_ReadVector(c, o->pst_BV + 12, 0);
+        LOA_ReadVector(c, o->pst_BV + 15, 0);
+    }
+    return true;
+}
+
+static bool LoadBase(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
+    OBJ_tdst_Base *base = o->pst_Base;
+    uint32_t id = o->ul_IdentityFlags;
+    if (id & OBJ_C_IdentityFlag_Visu) OBJ_LoadVisual(c, static_cast<OBJ_tdst_Visual *>(base->pst_Visual), v);
+    if (id & OBJ_C_IdentityFlag_Hierarchy) {
+        uint32_t father = LOA_ReadULong(c, 0);
+        QueueObject(father, &base->pst_Hierarchy->pst_InitialFather);
+        QueueObject(father, &base->pst_Hierarchy->pst_Father);
+        LOA_ReadMatrix(c, &base->pst_Hierarchy->st_LocalMatrix, 0);
+    }
+    if (id & OBJ_C_IdentityFlag_AdditionalMatrix) {
+        uint32_t count = LOA_ReadULong(c, 0);
+        bool refs = id & OBJ_C_IdentityFlag_AddMatArePointer;
+        if (count > 0x7FFFFFFF || !Fits(c, count, refs ? 8 : 68 + 64)) return Refuse("additional-matrix count");
+        OBJ_SetAddMatrixCount(o, int32_t(count), refs);
+        void *entries = base->pst_AddMatrices->p_Entries;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (refs) {
+                auto *ref = static_cast<OBJ_tdst_AddMatrixRef *>(entries) + i;
+                QueueObjectWord(LOA_ReadULong(c, 0), &ref->ul_Owner);
+                ref->ul_Index = LOA_ReadULong(c, 0);
+            } else {
+                LOA_ReadMatrix(c, static_cast<MATH_tdst_Matrix *>(entries) + i, 0);
+                LOA_ReadData(c, nullptr, 64, 0);
+            }
+        }
+    }
+    return true;
+}
+
+static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
+    OBJ_tdst_Extended *ext = o->pst_Extended;
+    uint32_t id = o->ul_IdentityFlags;
+    LOA_ReadULong(c, 0); // group key
+    uint32_t modifiers = LOA_ReadULong(c, 0);
+    if (modifiers) return Refuse("modifier chains are not read yet");
+    ext->ul_FileWord = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, 0);
+    ext->ul_Reserved = 0;
+    LOA_ReadData(c, nullptr, 20, kNormal);
+    ext->uw_InitialCustomBits = ext->uw_CustomBits = LOA_ReadUShort(c, 0);
+    LOA_ReadData(c, nullptr, 2, kNormal);
+    ext->uc_AIPriority = LOA_ReadUChar(c, 0);
+    ext->uc_ExtFileByte = LOA_ReadUChar(c, 0);
+    uint16_t flags = LOA_ReadUShort(c, 0) & ~0x0008;
+    if (v < 6) flags &= ~0x0002;
+    if (v < 8) flags &= ~0x0001;
+    ext->uw_Flags = flags;
+    ext->w_Id1 = ext->w_Id2 = -1;
+    // Keys of resources whose loaders belong to later subsystems.
+    for (uint32_t bit : {OBJ_C_IdentityFlag_AI, OBJ_C_IdentityFlag_Events, OBJ_C_IdentityFlag_FileOnly})
+        if (id & bit) LOA_ReadULong(c, 0);
+    if (id & OBJ_C_IdentityFlag_Sound) LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0) < 16 ? 12 : 20, 0);
+    for (uint32_t bit : {OBJ_C_IdentityFlag_Links, OBJ_C_IdentityFlag_Lights})
+        if (id & bit) LOA_ReadULong(c, 0);
+    if (id & OBJ_C_IdentityFlag_DesignStruct) {
+        auto *design = ext->pst_Design =
+            static_cast<OBJ_tdst_DesignStruct *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_DesignStruct)));
+        LOA_ReadULong(c, 0);
+        for (uint32_t &word : design->aul_Words) word = LOA_ReadULong(c, 0);
+        design->aul_Words[19] = design->aul_Words[20];
+    }
+    if (o->uc_MiscFlags & 0x10) {
+        LOA_ReadULong(c, 0);
+        QueueObject(LOA_ReadULong(c, 0), &ext->pst_PositionSource);
+    }
+    return true;
+}
+
+OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+    LOA_tdst_Cursor *c = &cursor;
+    if (LOA_ReadULong(c, 0) != OBJ_C_GaoMagic) {
+        Refuse("no \".gao\" magic");
+        return nullptr;
+    }
+    uint32_t v = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, 0);
+    uint32_t identity = LOA_ReadULong(c, 0);
+    if (c->b_Failed || v > OBJ_C_GaoMaxVersion || v == 0) {
+        Refuse("truncated header or unknown version");
+        return nullptr;
+    }
+    if (identity & kUnreadIdentity) {
+        Refuse("animation records are not read yet");
+        return nullptr;
+    }
+    // The flags must agree with the records they imply, or the parts below would be misread.
+    if (((identity & OBJ_C_ForcesBase) && !(identity & OBJ_C_IdentityFlag_BaseObject)) ||
+        ((identity & OBJ_C_ForcesExtended) && !(identity & OBJ_C_IdentityFlag_ExtendedObject))) {
+        Refuse("identity flags without the records they need");
+        return nullptr;
+    }
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(identity);
+    g_refs.clear();
+    bool ok = LoadHeader(c, o, v);
+    if (ok && (identity & OBJ_C_IdentityFlag_BaseObject)) ok = LoadBase(c, o, v);
+    if (ok && (identity & OBJ_C_IdentityFlag_ExtendedObject)) ok = LoadExtended(c, o, v);
+    if (ok) {
+        if (identity & (OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB)) LOA_ReadULong(c, 0);
+        if (identity & OBJ_C_IdentityFlag_ColMap) LOA_ReadULong(c, 0);
+        if (v < 2) SkipNameBlock(c);
+    }
+    if (!ok || c->b_Failed) {
+        if (ok) Refuse("truncated");
+        g_refs.clear();
+        OBJ_GameObject_Remove(o);
+        return nullptr;
+    }
+    FlushRefs();
+    return o;
+}
+
+void *OBJ_ul_GameObjectCallback(uint32_t position) {
+    uint32_t length = 0;
+    void *data = BIG_ReadFileAtPos(position, &length, 1);
+    return data ? OBJ_GameObject_Load(data, length) : nullptr;
+}

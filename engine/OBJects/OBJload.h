@@ -1,0 +1,27 @@
+// The game object file (".gao", versions 1 to 10) and its loader.
+//
+// The key loader calls OBJ_ul_GameObjectCallback once per archive position;
+// it reads the file, creates the object from the identity word and fills the
+// header and sub-records in file order. References to other game objects
+// (fathers, reference objects, additional-matrix owners, position sources)
+// are queued as pending references of the key loader; keys of resources whose
+// loaders are not built yet (graphic objects, materials, groups, script
+// instances, event tracks, links, lights, zone sets, collision maps) are read
+// and not followed. Fields marked "normal only" are absent in the compact
+// layout of streamed files. A truncated or inconsistent file is refused with
+// a logged error and gives null; the object is freed.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/OBJects/OBJstruct.h"
+
+struct LOA_tdst_Cursor;
+
+constexpr uint32_t OBJ_C_GaoMagic = 0x6F61672E; // ".gao" as stored
+constexpr uint32_t OBJ_C_GaoMaxVersion = 10;
+
+void *OBJ_ul_GameObjectCallback(uint32_t position);
+// Parses one ".gao" image; null when it is refused.
+OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length);
+void OBJ_LoadVisual(LOA_tdst_Cursor *cursor, OBJ_tdst_Visual *visual, uint32_t version);

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJload.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/datakit/gao_writer.h"
+
+namespace {
+
+using datakit::GaoObject;
+
+MATH_tdst_Matrix Translation(float x, float y, float z) {
+    MATH_tdst_Matrix m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, {x, y, z}, 1, MATH_Ci_Translation};
+    return m;
+}
+
+GaoObject FullObject(uint32_t version) {
+    GaoObject o;
+    o.version = version;
+    o.identity = 0x1000 | 0x2000 | 0x4000 | 0x200000 | 0x10000 | 0x80000 | 0x40 | 0x4000000 | 0x8000;
+    o.name = "Crate_01";
+    o.controlFlags = 0x20000000 | 0x1200 | 0x80 | 0x4; // initially hidden, file byte bits, 0x80; 0x4 dropped
+    o.miscFlags = 0x10 | 0x0F;
+    o.param = 0;
+    o.displaySize = 200, o.fileByte = 7, o.kindBits = 0x81, o.statusByte = 0xFF;
+    o.matrix = Translation(1, 2, 3);
+    o.box = {-1, -2, -3, 1, 2, 3};
+    o.largeBox = {-4, -5, -6, 4, 5, 6};
+    o.visual.flags = 0xFFFFFFFF;
+    o.visual.secondByte = 9, o.visual.firstByte = 8;
+    o.visual.word = 12; // index 12 - 16
+    o.visual.table = {5, 6, 7};
+    o.addMatrices = {Translation(7, 8, 9), Translation(-1, 0, 0)};
+    o.fileWord = 0xCAFE, o.reserved = 0x1234;
+    o.customBits = 0x0F0F;
+    o.aiPriority = 3, o.extFileByte = 4;
+    o.extFlags = 0x00FF;
+    for (uint32_t i = 0; i < 22; ++i) o.design[i] = 100 + i;
+    return o;
+}
+
+void ExpectMatrixEq(const MATH_tdst_Matrix &a, const MATH_tdst_Matrix &b) {
+    EXPECT_EQ(std::memcmp(&a.Ix, &b.Ix, 16 * sizeof(float)), 0);
+}
+
+void ExpectLoadedAsWritten(const GaoObject &in, const OBJ_tdst_GameObject *o) {
+    const uint32_t v = in.version;
+    EXPECT_EQ(o->ul_IdentityFlags, in.identity);
+    EXPECT_EQ(o->ul_ControlFlags, 0x20000000u | 0x200000u | 0x1200u | 0x80u);
+    EXPECT_EQ(o->uc_MiscFlags, 0x10);
+    EXPECT_EQ(o->uc_Param, 16);
+    EXPECT_EQ(o->uc_DisplaySize, 200);
+    EXPECT_EQ(o->uc_FileByte, 7);
+    EXPECT_EQ(o->uc_KindBits, 0x81);
+    EXPECT_EQ(o->uc_StatusFlags, 0x0F);
+    ExpectMatrixEq(o->pst_Matrices[0], in.matrix);
+    ExpectMatrixEq(o->pst_Matrices[1], in.matrix);
+    EXPECT_EQ(o->pst_Matrices[0].lType & MATH_Ci_Translation, MATH_Ci_Translation);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(o->pst_BV[i], in.box[i]);
+        EXPECT_EQ(o->pst_BV[6 + i], in.box[i]);
+        EXPECT_EQ(o->pst_BV[12 + i], in.largeBox[i]);
+    }
+    auto *visual = static_cast<const OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+    uint32_t flags = 0xFFFFFFFF;
+    if (v < 9) flags &= ~0x100000u;
+    if (v < 10) flags &= ~(0x200u | 0x40000u | 0x80000u);
+    EXPECT_EQ(visual->ul_VisualFlags, flags);
+    EXPECT_EQ(visual->uc_SecondByte, v >= 3 ? 9 : 0);
+    EXPECT_EQ(visual->uc_FirstByte, v >= 5 ? 8 : 0);
+    EXPECT_EQ(visual->c_Index, -4);
+    ASSERT_NE(visual->pul_Table, nullptr);
+    EXPECT_EQ(visual->pul_Table[0], 3u);
+    EXPECT_EQ(visual->pul_Table[3], 7u);
+    const OBJ_tdst_AddMatrices *add = o->pst_Base->pst_AddMatrices;
+    ASSERT_EQ(add->l_Count, 2);
+    ExpectMatrixEq(static_cast<const MATH_tdst_Matrix *>(add->p_Entries)[0], in.addMatrices[0]);
+    ExpectMatrixEq(static_cast<const MATH_tdst_Matrix *>(add->p_Entries)[1], in.addMatrices[1]);
+    const OBJ_tdst_Extended *ext = o->pst_Extended;
+    EXPECT_EQ(ext->ul_FileWord, 0xCAFEu);
+    EXPECT_EQ(ext->ul_Reserved, 0u);
+    EXPECT_EQ(ext->uw_CustomBits, 0x0F0F);
+    EXPECT_EQ(ext->uw_InitialCustomBits, 0x0F0F);
+    EXPECT_EQ(ext->uc_AIPriority, 3);
+    EXPECT_EQ(ext->uc_ExtFileByte, 4);
+    uint16_t extFlags = 0x00F7;
+    if (v < 6) extFlags &= ~0x2;
+    if (v < 8) extFlags &= ~0x1;
+    EXPECT_EQ(ext->uw_Flags, extFlags);
+    EXPECT_EQ(ext->w_Id1, -1);
+    EXPECT_EQ(ext->w_Id2, -1);
+    ASSERT_NE(ext->pst_Design, nullptr);
+    EXPECT_EQ(ext->pst_Design->aul_Words[0], 100u);
+    EXPECT_EQ(ext->pst_Design->aul_Words[14], 114u);
+    EXPECT_EQ(ext->pst_Design->aul_Words[19], 120u);
+    EXPECT_NE(ext->pst_Messages, nullptr);
+}
+
+TEST(GaoLoad, writerObjectsLoadWithEveryFieldInTheNormalLayout) {
+    for (uint32_t version : {1u, 3u, 10u}) {
+        SCOPED_TRACE(version);
+        GaoObject in = FullObject(version);
+        std::vector<uint8_t> bytes = datakit::WriteGao(in);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+        ASSERT_NE(o, nullptr);
+        ExpectLoadedAsWritten(in, o);
+        OBJ_GameObject_Remove(o);
+    }
+}
+
+TEST(GaoLoad, badFilesAreRefusedAtEveryCut) {
+    GaoObject in = FullObject(10);
+    std::vector<uint8_t> bytes = datakit::WriteGao(in);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.begin() + cut); // exact size, so ASan sees any overread
+        EXPECT_EQ(OBJ_GameObject_Load(part.data(), uint32_t(part.size())), nullptr) << cut;
+    }
+    struct {
+        const char *name;
+        size_t at;
+        uint32_t word;
+    } corruptions[] = {
+        {"magic", 0, 0x6F61672F},
+        {"version 11", 4, 11},
+        {"version 0", 4, 0},
+        {"animation record", 12, in.identity | 0x2},
+        {"hierarchy without a base record", 12, 0x400000},
+        {"script without an extended record", 12, 0x20},
+    };
+    for (const auto &c : corruptions) {
+        std::vector<uint8_t> bad = bytes;
+        std::memcpy(bad.data() + c.at, &c.word, 4);
+        EXPECT_EQ(OBJ_GameObject_Load(bad.data(), uint32_t(bad.size())), nullptr) << c.name;
+    }
+}
+
+TEST(GaoLoad, hugeCountsAreRefusedBeforeAllocating) {
+    GaoObject in;
+    in.identity = 0x1000 | 0x200000;
+    in.addMatrices = {Translation(0, 0, 0)};
+    std::vector<uint8_t> bytes = datakit::WriteGao(in);
+    size_t countAt = bytes.size() - 4 - 68 - 64;
+    for (uint32_t count : {0xFFFFFFFFu, 0x7FFFFFFFu, 2u}) {
+        std::memcpy(bytes.data() + countAt, &count, 4);
+        EXPECT_EQ(OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size())), nullptr) << count;
+    }
+}
+
+class GaoArchiveTest : public bigtest::ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        LOA_Init();
+    }
+    void TearDown() override {
+        LOA_Close();
+        ArchiveTest::TearDown();
+    }
+};
+
+TEST_F(GaoArchiveTest, writerObjectsLoadWithEveryFieldInTheCompactLayout) {
+    for (uint32_t version : {1u, 3u, 10u}) {
+        SCOPED_TRACE(version);
+        GaoObject in = FullObject(version);
+        OBJ_tdst_GameObject *o = nullptr;
+        OpenStream({{0x100, datakit::WriteGao(in, true)}});
+        LOA_AddPendingRef(0x100, &o, OBJ_ul_GameObjectCallback, LOA_C_Required);
+        LOA_Resolve();
+        ASSERT_NE(o, nullptr);
+        ExpectLoadedAsWritten(in, o);
+        OBJ_GameObject_Remove(o);
+        LOA_ResetStream();
+        LOA_gb_SpeedMode = false;
+        BIG_Close();
+        LOA_Close(); // forgets the loaded address of the position
+        LOA_Init();
+    }
+}
+
+TEST_F(GaoArchiveTest, fatherQueuedTwiceYieldsOneObjectAndReferencesResolve) {
+    GaoObject father;
+    father.matrix = Translation(5, 0, 0);
+    GaoObject child;
+    child.identity = 0x1000 | 0x2000 | 0x400000 | 0x200000 | 0x1000000 | 0x4000;
+    child.fatherKey = 0x10;
+    child.addMatrixRefs = {{0x10, 3}, {datakit::kNoKey, 4}};
+    child.visual.refObjectKey = 0x10;
+    child.miscFlags = 0x10;
+    child.positionSourceKey = 0x10;
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x10, datakit::WriteGao(father));
+    writer.AddFile(0x20, datakit::WriteGao(child));
+    Open(writer);
+
+    OBJ_tdst_GameObject *loaded = nullptr;
+    LOA_AddPendingRef(0x20, &loaded, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_NE(loaded, nullptr);
+    OBJ_tdst_Hierarchy *h = loaded->pst_Base->pst_Hierarchy;
+    ASSERT_NE(h->pst_Father, nullptr);
+    EXPECT_EQ(h->pst_Father, h->pst_InitialFather);
+    EXPECT_EQ(h->pst_Father->pst_Matrices->T.x, 5.0f);
+    auto *refs = static_cast<OBJ_tdst_AddMatrixRef *>(loaded->pst_Base->pst_AddMatrices->p_Entries);
+    EXPECT_EQ(refs[0].ul_Owner, Mem_PtrToWord(h->pst_Father));
+    EXPECT_EQ(refs[0].ul_Index, 3u);
+    EXPECT_EQ(refs[1].ul_Owner, 0u);
+    EXPECT_EQ(static_cast<OBJ_tdst_Visual *>(loaded->pst_Base->pst_Visual)->pst_RefObject, h->pst_Father);
+    EXPECT_EQ(loaded->pst_Extended->pst_PositionSource, h->pst_Father);
+    OBJ_GameObject_Remove(h->pst_Father);
+    OBJ_GameObject_Remove(loaded);
+}
+
+} // namespace
