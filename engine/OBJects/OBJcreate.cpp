@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/memory/allocator.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 void *OBJ_AllocZeroed(uint32_t size) {
     void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
@@ -145,5 +146,6 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object) {
     }
     if (!borrowed) Mem_Free(object->pst_Matrices);
     Mem_Free(object->pst_BV);
+    LOA_DeleteAddress(object);
     Mem_Free(object);
 }

@@ -28,6 +28,8 @@ struct WOR_tdst_World {
     uint32_t ul_FileSettingA;
     char sz_Name[60];
     MATH_tdst_Matrix st_WorldMatrix;
+    float f_ViewRatio;     // view 0's ratio from the world file
+    int32_t i_LODThreshold; // 0..255
     uint32_t ul_AICounter;
     uint32_t ul_DynCounter;
     uint32_t ul_HierarchyCounter;

@@ -8,6 +8,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/world.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 WOR_tdst_WorldTable WOR_gst_Universe;
 WOR_tdst_World *WOR_gpst_CurrentWorld = nullptr;
@@ -98,6 +99,7 @@ void WOR_World_Destroy(WOR_tdst_World *world) {
         PtrTable_Destroy(&world->st_AttachedToBone);
     }
     if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+    LOA_DeleteAddress(world);
     Mem_Free(world);
 }
 

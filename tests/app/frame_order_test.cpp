@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -127,7 +128,8 @@ TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {
 
 TEST(FrameOrder, shouldAttachAndDrawTheViewWorldOnlyWhenItChanged) {
     ResetFakes({});
-    WOR_tdst_World world{"Start", nullptr};
+    WOR_tdst_World world{};
+    std::strcpy(world.sz_Name, "Start");
     WOR_gpst_ViewWorld = &world;
     DisplayData display{};
     APP_RenderFrame(nullptr, &display);

@@ -4,8 +4,10 @@
 // the input becomes an archive: as the raw image; as the data of a stream group
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
-// input (the LZO decoder sees corrupt data). The archive's fatal stop is turned
-// into an exception so each input ends cleanly.
+// input (the LZO decoder sees corrupt data). Every file is also given to the
+// game object reader, as it is and behind a ".gao" magic; the references that
+// reader queues are dropped unresolved with the key loader. The archive's fatal
+// stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -16,6 +18,8 @@
 #include "tools/datakit/streamgroup_writer.h"
 
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJload.h"
 
 #include <cstdio>
 #include <string>
@@ -56,6 +60,13 @@ void *LoadFile(uint32_t position) {
     Parse(data, length);
     static uint8_t object;
     return &object;
+}
+
+void LoadGameObject(const void *data, uint32_t length) {
+    OBJ_GameObject_Remove(OBJ_GameObject_Load(data, length));
+    std::vector<uint8_t> withMagic = {'.', 'g', 'a', 'o'};
+    withMagic.insert(withMagic.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
+    OBJ_GameObject_Remove(OBJ_GameObject_Load(withMagic.data(), uint32_t(withMagic.size())));
 }
 
 // A well-formed group of two files in LZO, twice-LZO and stored blocks.
@@ -100,6 +111,11 @@ void Exercise() {
         LOA_AddPendingRefNoDestination(keys.p_Pairs[i].ul_Key, LoadFile, LOA_C_Required);
     }
     LOA_Resolve();
+    for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
+        uint32_t length;
+        void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
+        LoadGameObject(data, length);
+    }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
     LOA_SetLoadFlag(1);

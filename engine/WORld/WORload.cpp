@@ -1,0 +1,126 @@
+// World file and object-list readers; see WORload.h.
+#include "engine/WORld/WORload.h"
+
+#include <cstring>
+
+#include "base/log.h"
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJload.h"
+#include "engine/WORld/WORworld.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/BIGfiles/LOAding/LOAread.h"
+
+namespace {
+
+constexpr int kNormal = LOA_C_NotInStream;
+constexpr uint32_t kNoKey = 0xFFFFFFFF;
+constexpr uint32_t kMaxInitialObjects = 4000;
+constexpr uint8_t kRequiredUnrecorded = LOA_C_Required | LOA_C_KeepUnrecorded;
+
+// The world whose file is being read; the object-list reader fills its table.
+WOR_tdst_World *g_loadingWorld = nullptr;
+
+void *Refuse(const char *what) {
+    LOG_Printf("WOR: world file refused: %s\n", what);
+    return nullptr;
+}
+
+} // namespace
+
+void *WOR_ReadWorldFile(uint32_t position) {
+    uint32_t length = 0;
+    void *data = BIG_ReadFileAtPos(position, &length, 1);
+    if (!data) return Refuse("no data");
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+    LOA_tdst_Cursor *c = &cursor;
+    if (LOA_ReadULong(c, 0) != WOR_C_WowMagic) return Refuse("no \".wow\" magic");
+    if (LOA_ReadULong(c, 0) != WOR_C_WowVersion) return Refuse("version is not 3");
+    uint32_t count = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, kNormal);
+    char name[60];
+    LOA_ReadString(c, name, sizeof name, 0);
+    LOA_ReadULong(c, 0); // mute-list key
+    MATH_tdst_Matrix matrix;
+    LOA_ReadMatrix(c, &matrix, 0);
+    float ratio = LOA_ReadFloat(c, 0);
+    uint32_t settingA = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, kNormal);
+    int32_t lod = int32_t(LOA_ReadULong(c, 0));
+    LOA_ReadData(c, nullptr, 44, kNormal);
+    LOA_ReadULong(c, 0); // grid key 1
+    LOA_ReadULong(c, 0); // grid key 2
+    uint32_t objectListKey = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, 0); // networks key
+    uint32_t textKey = LOA_ReadULong(c, 0);
+    if (c->b_Failed) return Refuse("truncated");
+
+    // The table grows as objects come: a count from the file only hints its first size.
+    WOR_tdst_World *world = WOR_World_Create(name, count < kMaxInitialObjects ? count : kMaxInitialObjects, false);
+    world->ul_NbTotalGameObjects = count;
+    world->ul_WorldKey = LOA_GetCurrentRefKey();
+    uint32_t type = matrix.lType;
+    if (Matrix_ComputeType(&matrix) != type) Matrix_SetIdentity(&matrix);
+    world->st_WorldMatrix = matrix;
+    world->f_ViewRatio = ratio;
+    world->ul_FileSettingA = settingA;
+    world->i_LODThreshold = lod < 0 || lod > 255 ? 0 : lod;
+    bool textPresent = textKey != 0 && textKey != kNoKey && BIG_FindKeyIndex(textKey) != kNoKey &&
+                       BIG_FindKeyIndex(textKey) != textKey;
+    world->ul_TextKey = textPresent ? textKey : kNoKey;
+    g_loadingWorld = world;
+    LOA_AddPendingRefNoDestination(objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
+    return world;
+}
+
+void *WOR_ReadObjectList(uint32_t position) {
+    WOR_tdst_World *world = g_loadingWorld;
+    uint32_t length = 0;
+    void *data = BIG_ReadFileAtPos(position, &length, 1);
+    if (!world || !data) return nullptr;
+    uint32_t entry = LOA_IsStreaming() ? 4 : 8;
+    uint32_t count = length / entry;
+    PtrTable *table = &world->st_AllWorldObjects;
+    uint32_t used = table->ul_NbUsed + table->ul_NbFree;
+    // Slots must not move once their addresses are queued: make room for all first.
+    PtrTable_Resize(table, used + count + 1);
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, count * entry);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t key = LOA_ReadULong(&cursor, 0);
+        LOA_ReadULong(&cursor, kNormal);
+        if (!key) continue;
+        PtrTable_tdst_Pair *slot = PtrTable_EndPair(table);
+        PtrTable_Add(table, 0, 0);
+        LOA_AddPendingRefWord(key, &slot->ul_Key, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    }
+    return nullptr;
+}
+
+WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
+    LOG_Printf("\nLoading world: 0x%08X\n", key);
+    if (key == kNoKey) return nullptr;
+    uint32_t position = BIG_FindKeyIndex(key);
+    if (position != kNoKey && position != key)
+        if (void *known = LOA_FindAddress(position)) return static_cast<WOR_tdst_World *>(known);
+    WOR_tdst_World *world = nullptr;
+    LOA_AddPendingRef(key, &world, WOR_ReadWorldFile, LOA_C_Required);
+    LOA_Resolve();
+    g_loadingWorld = nullptr;
+    if (!world) return nullptr;
+    // Objects met for the first time join this world; the rest stay with their owner.
+    PtrTable *table = &world->st_AllWorldObjects;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
+        if (PtrTable_IsFree(p->ul_Key)) continue;
+        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
+        object->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+        if (!object->pst_World) object->pst_World = world;
+        ++object->ul_WorldCount;
+        if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
+            if (OBJ_tdst_GameObject *father = object->pst_Base->pst_Hierarchy->pst_Father)
+                father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    }
+    world->i_BroadPhaseRebuild = 1;
+    return world;
+}

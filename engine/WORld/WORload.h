@@ -1,0 +1,23 @@
+// World files (".wow" version 3) and object-list files.
+//
+// WOR_LoadWorld queues the world file with the key loader and resolves: the
+// world reader builds a light world record and queues its object list, whose
+// reader appends one slot per object key to the world's object table and
+// queues the ".gao" file into it. Once resolved, the objects are activated
+// and entered in the world. Mute lists, grids, networks and text banks named
+// by the file are not followed yet. A wrong magic, a wrong version or a
+// truncated file gives a null world with a logged error. Engine thread, or
+// the loader thread while the main thread waits.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/WORld/WORstruct.h"
+
+constexpr uint32_t WOR_C_WowMagic = 0x776F772E; // ".wow" as stored
+constexpr uint32_t WOR_C_WowVersion = 3;
+
+void *WOR_ReadWorldFile(uint32_t position);
+void *WOR_ReadObjectList(uint32_t position);
+// The world of the key, loaded once; null for -1 or a refused file.
+WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise);

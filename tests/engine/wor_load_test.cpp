@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORload.h"
+#include "engine/WORld/WORworld.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/wow_writer.h"
+
+namespace {
+
+constexpr uint32_t kWorld = 0x3D000000, kList = 0x3D000001, kFather = 0x3D000010, kChild = 0x3D000011;
+constexpr uint32_t kText = 0x3D000020;
+
+class WorldLoadTest : public bigtest::ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        LOA_Init();
+        world.name = "Start world";
+        world.objectCount = 2;
+        world.objectListKey = kList;
+        world.settingA = 77;
+        world.lodThreshold = 300;
+        world.textKey = kText;
+        world.matrix.T = {1, 2, 3};
+        world.matrix.lType = MATH_Ci_Translation;
+        child.identity = 0x1000 | 0x400000;
+        child.fatherKey = kFather;
+        child.localMatrix.T = {0, 0, 4};
+        child.localMatrix.lType = MATH_Ci_Translation;
+    }
+    void TearDown() override {
+        WOR_World_Destroy(loaded);
+        LOA_Close();
+        ArchiveTest::TearDown();
+    }
+    // Writes the archive in one layout: the world, its list (child listed before father) and both objects.
+    void Build(bool compact, const std::vector<uint8_t> &wow) {
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files = {
+            {kWorld, wow},
+            {kList, datakit::WriteObjectList({kChild, 0, kFather}, compact)},
+            {kChild, datakit::WriteGao(child, compact)},
+            {kFather, datakit::WriteGao(father, compact)},
+        };
+        if (compact) {
+            OpenStream(files);
+            return;
+        }
+        datakit::ArchiveWriter writer;
+        for (auto &[key, data] : files) writer.AddFile(key, data);
+        writer.AddFile(kText, {1, 2, 3});
+        Open(writer);
+    }
+    datakit::WowWorld world;
+    datakit::GaoObject father, child;
+    WOR_tdst_World *loaded = nullptr;
+};
+
+TEST_F(WorldLoadTest, worldAndItsObjectsLoadInBothLayouts) {
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        try {
+            Build(compact, datakit::WriteWow(world, compact));
+            loaded = WOR_LoadWorld(kWorld, 1);
+        } catch (const bigtest::Fatal &f) {
+            FAIL() << f.message << " " << f.detail;
+        }
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_STREQ(loaded->sz_Name, "Start world");
+        EXPECT_EQ(loaded->ul_NbTotalGameObjects, 2u);
+        EXPECT_EQ(loaded->ul_FileSettingA, 77u);
+        EXPECT_EQ(loaded->i_LODThreshold, 0);
+        EXPECT_EQ(loaded->st_WorldMatrix.T.y, 2.0f);
+        EXPECT_EQ(loaded->ul_TextKey, compact ? 0xFFFFFFFFu : kText);
+        ASSERT_EQ(loaded->st_AllWorldObjects.ul_NbUsed, 2u);
+        auto *first = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)[0].ul_Key);
+        auto *second = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)[1].ul_Key);
+        EXPECT_EQ(first->pst_Base->pst_Hierarchy->pst_Father, second);
+        EXPECT_EQ(first->pst_World, loaded);
+        EXPECT_TRUE(second->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather);
+        EXPECT_TRUE(first->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
+        WOR_World_Destroy(loaded);
+        loaded = nullptr;
+        LOA_ResetStream();
+        LOA_gb_SpeedMode = false;
+        BIG_Close();
+    }
+}
+
+TEST_F(WorldLoadTest, sameKeyTwiceGivesTheSameWorld) {
+    Build(false, datakit::WriteWow(world));
+    loaded = WOR_LoadWorld(kWorld, 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(WOR_LoadWorld(kWorld, 1), loaded);
+    EXPECT_EQ(PtrTable_FirstPair(&loaded->st_AllWorldObjects)->ul_Key != 0, true);
+    auto *object = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)->ul_Key);
+    EXPECT_EQ(object->ul_WorldCount, 1u);
+}
+
+TEST_F(WorldLoadTest, badWorldFilesGiveNoWorld) {
+    std::vector<uint8_t> good = datakit::WriteWow(world);
+    std::vector<std::vector<uint8_t>> bad;
+    for (uint32_t version : {2u, 4u}) {
+        datakit::WowWorld w = world;
+        w.version = version;
+        bad.push_back(datakit::WriteWow(w));
+    }
+    bad.push_back(std::vector<uint8_t>(good.begin(), good.end() - 1));
+    bad.push_back(std::vector<uint8_t>(good.begin(), good.begin() + 8));
+    std::vector<uint8_t> magic = good;
+    magic[1] = 'W';
+    bad.push_back(magic);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        Build(false, bad[i]);
+        EXPECT_EQ(WOR_LoadWorld(kWorld, 1), nullptr) << i;
+        BIG_Close();
+        LOA_Close();
+        LOA_Init();
+    }
+}
+
+TEST_F(WorldLoadTest, wrongMatrixTypeGivesIdentity) {
+    world.matrix.lType = 0; // a translation the type word does not show
+    Build(false, datakit::WriteWow(world));
+    loaded = WOR_LoadWorld(kWorld, 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->st_WorldMatrix.T.x, 0.0f);
+    EXPECT_EQ(loaded->st_WorldMatrix.Ix, 1.0f);
+}
+
+} // namespace
