@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "engine/WORld/WORDynLoad.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/datakit/worldlist_writer.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<uint32_t, std::string>>;
+constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr uint32_t A = 0xA0, B = 0xB0, C = 0xC0, Missing = 0xEE;
+
+class WorldListTest : public bigtest::ArchiveTest {};
+
+TEST_F(WorldListTest, expansionGathersWorldsAndGivesTheMainWorld) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<uint32_t, Entries>> lists; // the first is expanded
+        std::vector<uint32_t> keys;
+        uint32_t main;
+    } cases[] = {
+        {"worlds only: the last is main", {{A, {{1, ".wow"}, {2, ".wow"}}}}, {1, 2}, 2},
+        {"empty list", {{A, {}}}, {}, kNone},
+        {"other types are ignored", {{A, {{1, ".wow"}, {9, ".txg"}}}}, {1}, 1},
+        {"world after the nested list is main", {{A, {{B, ".wol"}, {1, ".wow"}}}, {B, {{2, ".wow"}}}}, {1, 2}, 1},
+        {"nested list last: its main world", {{A, {{1, ".wow"}, {B, ".wol"}}}, {B, {{3, ".wow"}, {2, ".wow"}}}},
+         {1, 2, 3}, 2},
+        {"last of several nested lists", {{A, {{B, ".wol"}, {C, ".wol"}}}, {B, {{1, ".wow"}}}, {C, {{4, ".wow"}}}},
+         {1, 4}, 4},
+        {"a list naming itself is skipped", {{A, {{1, ".wow"}, {A, ".wol"}}}}, {1}, 1},
+        {"a loop A, B, A is refused", {{A, {{B, ".wol"}}}, {B, {{5, ".wow"}, {A, ".wol"}}}}, {5}, kNone},
+        {"duplicate worlds are kept once", {{A, {{1, ".wow"}, {B, ".wol"}}}, {B, {{1, ".wow"}}}}, {1}, 1},
+        {"a missing nested list adds nothing", {{A, {{1, ".wow"}, {Missing, ".wol"}}}}, {1}, kNone},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        datakit::ArchiveWriter writer;
+        for (const auto &[key, entries] : c.lists) writer.AddFile(key, datakit::WriteWorldList(entries));
+        Open(writer);
+        WOR_tdst_KeySet keys;
+        EXPECT_EQ(WOR_ExpandWorldList(c.lists[0].first, &keys), c.main);
+        EXPECT_EQ(std::vector<uint32_t>(keys.begin(), keys.end()), c.keys);
+        BIG_Close();
+    }
+}
+
+TEST_F(WorldListTest, missingListGivesNoMainWorld) {
+    datakit::ArchiveWriter writer;
+    writer.AddFile(A, datakit::WriteWorldList({{1, ".wow"}}));
+    Open(writer);
+    WOR_tdst_KeySet keys;
+    EXPECT_EQ(WOR_ExpandWorldList(Missing, &keys), kNone);
+    EXPECT_TRUE(keys.empty());
+}
+
+} // namespace
