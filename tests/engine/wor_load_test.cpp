@@ -134,3 +134,24 @@ TEST_F(WorldLoadTest, wrongMatrixTypeGivesIdentity) {
 }
 
 } // namespace
+
+#include "engine/OBJects/OBJhierarchy.h"
+#include "tools/datakit/wow_start_world.h"
+
+namespace {
+
+TEST_F(WorldLoadTest, demoStartWorldLoadsItsHierarchy) {
+    datakit::ArchiveWriter writer;
+    datakit::AddStartWorld(writer);
+    Open(writer);
+    EXPECT_EQ(BIG_gst.st_ToSave.ul_StartKey, datakit::kStartWorldKey);
+    loaded = WOR_LoadWorld(BIG_gst.st_ToSave.ul_StartKey, 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->sz_Name, "Demo start world");
+    ASSERT_EQ(loaded->st_AllWorldObjects.ul_NbUsed, datakit::kStartWorldObjects);
+    auto *grandChild = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)[3].ul_Key);
+    OBJ_HierarchyUpdateChain(grandChild);
+    EXPECT_FLOAT_EQ(grandChild->pst_Matrices->T.x, 3.0f);
+}
+
+} // namespace
