@@ -4,7 +4,10 @@
 #include "app/window.h"
 
 #include "app/game_settings.h"
-#include "app/input_seam.h"
+#include "app/input/input_manager_pc.h"
+#include "app/input/pc_device_joystick.h"
+#include "app/input/pc_device_keyboard.h"
+#include "app/input/pc_device_mouse.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"
@@ -31,6 +34,8 @@ int32_t APP_gi_Pause = 0;
 int32_t APP_gi_LoopRunning = 0;
 GameSettingsMgr *g_pGameSettings = nullptr;
 InputManagerPC *g_pInputManager = nullptr;
+InputManagerPC::InputManagerPC() {}
+InputManagerPC::~InputManagerPC() {}
 void InputManagerPC::ForwardKey(unsigned key) { Call("ForwardKey " + std::to_string(key)); }
 bool InputManagerPC::IsTextEntry() const { return g_textEntry; }
 void InputManagerPC::Reset(bool) { Call("InputManagerPC::Reset"); }
