@@ -9,8 +9,8 @@ namespace zyl {
 
 DiskCache *DiskCache::GetInstance() { return Singleton<DiskCache>::GetInstance(); }
 
-// The cache's blocks come from the default allocator, which must therefore be
-// created first so that it is destroyed after the cache at exit.
+// The buffer comes from the default allocator, which must therefore exist
+// before the cache and so outlive it.
 DiskCache::DiskCache() { Mem_GetDefaultAllocator(); }
 
 DiskCache::~DiskCache() { Clear(); }

@@ -169,11 +169,10 @@ Result Device::Reset(PresentParameters *params) {
     {
         // As Direct3D: every default-pool resource, and every extra reference to
         // the swap chain's surfaces, must be released by the caller first.
+        bool swapChainHeld = m_backBuffer->references() > 1 || (m_depth && m_depth->references() > 1);
         std::lock_guard<std::mutex> hold(m_link->lock);
-        bool swapChainHeld = m_backBuffer->AddRef() > 2 || (m_depth && m_depth->AddRef() > 2);
-        m_backBuffer->Release();
-        if (m_depth) m_depth->Release();
-        if (!m_link->defaultPool.empty() || swapChainHeld) {
+        size_t alive = m_link->defaultPool.size() - m_link->defaultPool.count(m_depth); // the swap chain's own depth
+        if (alive != 0 || swapChainHeld) {
             plat::DebugOutput("d3d: Reset refused: default-pool resources are still alive\n");
             Rebind(m_gl->target, m_backBuffer);
             Rebind(m_gl->depth, m_depth);

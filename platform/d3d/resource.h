@@ -49,6 +49,7 @@ public:
     virtual uint32_t AddRef();
     virtual uint32_t Release();
     Device *GetDevice() const { return m_device; }
+    uint32_t references() const { return m_refs; }
 
 protected:
     // A default-pool resource is counted until it is destroyed.

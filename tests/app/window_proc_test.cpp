@@ -4,7 +4,10 @@
 #include "app/window.h"
 
 #include "app/game_settings.h"
-#include "app/input_seam.h"
+#include "app/input/input_manager_pc.h"
+#include "app/input/pc_device_joystick.h"
+#include "app/input/pc_device_keyboard.h"
+#include "app/input/pc_device_mouse.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"
@@ -31,6 +34,8 @@ int32_t APP_gi_Pause = 0;
 int32_t APP_gi_LoopRunning = 0;
 GameSettingsMgr *g_pGameSettings = nullptr;
 InputManagerPC *g_pInputManager = nullptr;
+InputManagerPC::InputManagerPC() {}
+InputManagerPC::~InputManagerPC() {}
 void InputManagerPC::ForwardKey(unsigned key) { Call("ForwardKey " + std::to_string(key)); }
 bool InputManagerPC::IsTextEntry() const { return g_textEntry; }
 void InputManagerPC::Reset(bool) { Call("InputManagerPC::Reset"); }
@@ -60,15 +65,13 @@ protected:
         g_inMenu = g_showingBox = g_textEntry = false;
         g_boxName = "";
         g_pPCMenuManager = nullptr;
-        g_pInputManager = reinterpret_cast<InputManagerPC *>(m_input);
+        g_pInputManager = &m_input;
         APP_gi_Quit = APP_gi_Pause = APP_gi_LoopRunning = 0;
     }
     intptr_t Send(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) {
         return APP_WindowProc(nullptr, message, wParam, lParam);
     }
-    // Only the stand-in members above are ever called on it, so the real
-    // manager's state is never built.
-    alignas(InputManagerPC) unsigned char m_input[sizeof(InputManagerPC)] = {};
+    InputManagerPC m_input;
     PCMenuManager m_menus;
 };
 

@@ -1,5 +1,6 @@
 #include "d3d_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,7 +75,11 @@ Texture *DeviceTest::MakeTexture(Format format, uint32_t width, uint32_t height,
     for (int shift = 0; shift < 32; shift += 8) {
         int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
         if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%08X is not 0x%08X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }
