@@ -2,15 +2,25 @@
 //
 // Every block comes from an allocator reached by number through one registry
 // (0 pool, 1 packed, 2 hybrid = the default, 4 the C heap) and is given back
-// through the allocator that owns its 4 KB page. Allocators return null when
-// they cannot serve a request; only the front end (Allocator::Allocate,
-// Allocator::Reallocate) turns null into zyl::MemoryException.
+// through the allocator that owns its 4 KB page in the page manager's table.
+// Blocks of allocator 4 are not in that table and go back through
+// Mem_FreeSystem. Allocators return null when they cannot serve a request;
+// only the front end (Allocator::Allocate, Allocator::Reallocate) turns null
+// into zyl::MemoryException. The registry creates each allocator on first use
+// under the singleton lock and destroys it at process exit, after which its
+// number gives null.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zyl { class Stream; }
+namespace zyl { class BlockStream; }
+
+// Dump flags.
+constexpr uint32_t MEM_DUMP_USAGE = 1;
+constexpr uint32_t MEM_DUMP_ALLOCATIONS = 2;
+constexpr uint32_t MEM_DUMP_TAGS = 4;
+constexpr uint32_t MEM_DUMP_FREELISTS = 8;
 
 class Allocator {
 public:
@@ -20,7 +30,9 @@ public:
     virtual void Free(void *block) = 0;
     virtual void FreeAll() = 0;
     virtual void *Realloc(void *block, uint32_t size) = 0;
-    virtual void Dump(uint32_t flags, const uint32_t *first, const uint32_t *last, zyl::Stream *stream,
+    // Statistics and listings as text (MEM_DUMP_* flags); a null stream is the
+    // debugger stream; first and last are read but filter nothing.
+    virtual void Dump(uint32_t flags, const uint32_t *first, const uint32_t *last, zyl::BlockStream *stream,
                       const char *title) = 0;
     virtual void ReservedA(uint32_t) {}
     virtual bool Validate() { return true; }
@@ -30,11 +42,14 @@ public:
     virtual void *Malloc(uint32_t size, uint32_t tag, const char *file, uint32_t line) = 0;
     virtual void *Realloc(void *block, uint32_t size, uint32_t tag, const char *file, uint32_t line) = 0;
     virtual void Free(void *block, const char *file, uint32_t line) = 0;
+    // Moves a block of this allocator into target (min of its size and size
+    // bytes copied); null, with the block untouched, when target has no memory.
     virtual void *MoveTo(Allocator *target, void *block, uint32_t size) = 0;
     virtual void *MoveTo(Allocator *target, void *block, uint32_t size, uint32_t tag, const char *file,
                          uint32_t line) = 0;
     virtual void ReservedB(uint32_t) {}
     virtual void ReservedC() {}
+    // The world loader brackets its work on the allocating thread with these.
     virtual void BeginLoading() {}
     virtual void EndLoading() {}
     virtual void ReservedD(uint32_t, uint32_t) {}
@@ -42,6 +57,10 @@ public:
     // Front end: never null; throws zyl::MemoryException when the allocator fails.
     static void *Allocate(Allocator *allocator, uint32_t size);
     static void *Reallocate(Allocator *allocator, void *block, uint32_t size);
+
+protected:
+    // Makes sure the debugger stream and the "Memory" log channel exist.
+    Allocator();
 };
 
 Allocator *Mem_CreateAllocator(int number);
@@ -53,4 +72,23 @@ Allocator *Mem_GetOwnerAllocator(const void *block);
 // Frees through the owner allocator; null does nothing.
 void Mem_Free(void *block);
 void Mem_FreeSystem(void *block);
+// Destroys an allocator object of allocator 4's memory and frees it there.
+void Mem_DeleteAllocator(Allocator *allocator);
+// Malloc of newSize, copy, free; on failure null when growing, else block.
 void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uint32_t newSize);
+// The error-manager channel "Memory" (under "Base"), created on first use.
+int Mem_GetLogChannel();
+// count elements of size bytes from the default allocator through the front
+// end; a total beyond 32 bits throws zyl::MemoryException.
+void *Mem_AllocateArray(size_t count, size_t size);
+
+// Adapter for the standard containers: allocates from the default allocator
+// through the front end, frees through the owner.
+template <class T> struct MemAllocator {
+    using value_type = T;
+    MemAllocator() = default;
+    template <class U> MemAllocator(const MemAllocator<U> &) {}
+    T *allocate(size_t count) { return static_cast<T *>(Mem_AllocateArray(count, sizeof(T))); }
+    void deallocate(T *block, size_t) { Mem_Free(block); }
+    template <class U> bool operator==(const MemAllocator<U> &) const { return true; }
+};

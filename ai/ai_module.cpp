@@ -1,0 +1,43 @@
+#include "ai/ai_module.h"
+
+#include "ai/ai.h"
+#include "base/memory/allocator.h"
+
+#include <cstring>
+
+int32_t AI_gi_FunctionStackLevel = 0;
+uint8_t AI_gauc_StateBlock[AI_STATE_BLOCK_SIZE];
+uint32_t AI_gul_StateBlockWord = 0;
+AI_tdst_DelayedList *AI_gpst_DelayedMessages = nullptr;
+
+void AI_InitModule() {
+    AI_InitNodeTables();
+    AI_gi_FunctionStackLevel = 0;
+    std::memset(AI_gauc_StateBlock, 0, sizeof AI_gauc_StateBlock);
+    AI_gul_StateBlockWord = 0;
+
+    Allocator *allocator = Mem_GetDefaultAllocator();
+    auto *list = static_cast<AI_tdst_DelayedList *>(Allocator::Allocate(allocator, sizeof(AI_tdst_DelayedList)));
+    auto *sentinel = static_cast<AI_tdst_DelayedNode *>(Allocator::Allocate(allocator, sizeof(AI_tdst_DelayedNode)));
+    std::memset(sentinel, 0, sizeof *sentinel);
+    sentinel->pst_Next = sentinel;
+    sentinel->pst_Prev = sentinel;
+    *list = {0, sentinel, 0};
+    AI_gpst_DelayedMessages = list;
+}
+
+void AI_CloseModule() {
+    AI_FreeLoadedFunctions();
+    AI_Factory_ClearKeyMap(1);
+    AI_tdst_DelayedList *list = AI_gpst_DelayedMessages;
+    if (!list) return;
+    AI_tdst_DelayedNode *sentinel = list->pst_Head;
+    for (AI_tdst_DelayedNode *node = sentinel->pst_Next; node != sentinel;) {
+        AI_tdst_DelayedNode *next = node->pst_Next;
+        Mem_Free(node);
+        node = next;
+    }
+    Mem_Free(sentinel);
+    Mem_Free(list);
+    AI_gpst_DelayedMessages = nullptr;
+}

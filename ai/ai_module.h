@@ -1,0 +1,32 @@
+// Start and close of the script engine module, and the script engine globals
+// they set up: the function-stack level, the script state block that saved
+// games store (with the word beside it) and the list of delayed messages (a
+// circular doubly linked list around a sentinel node; each node holds one
+// message). The list object and its nodes come from the default allocator.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t AI_STATE_BLOCK_SIZE = 36220;
+constexpr uint32_t AI_MESSAGE_SIZE = 52;
+
+struct AI_tdst_DelayedNode {
+    AI_tdst_DelayedNode *pst_Next;
+    AI_tdst_DelayedNode *pst_Prev;
+    uint8_t auc_Message[AI_MESSAGE_SIZE];
+};
+
+struct AI_tdst_DelayedList {
+    uint32_t ul_Spare;
+    AI_tdst_DelayedNode *pst_Head; // sentinel: links to itself when the list is empty
+    uint32_t ul_Count;
+};
+
+extern int32_t AI_gi_FunctionStackLevel;
+extern uint8_t AI_gauc_StateBlock[AI_STATE_BLOCK_SIZE];
+extern uint32_t AI_gul_StateBlockWord;
+extern AI_tdst_DelayedList *AI_gpst_DelayedMessages;
+
+void AI_InitModule();
+void AI_CloseModule();

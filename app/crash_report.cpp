@@ -1,0 +1,3 @@
+#include "app/crash_report.h"
+
+void CRASH_Install(const char *, const char *) {}

@@ -1,0 +1,104 @@
+#include "app/engine_start.h"
+
+#include "ai/ai_module.h"
+#include "app/frame_clock.h"
+#include "app/input_seam.h"
+#include "app/main_loop.h"
+#include "app/window.h"
+#include "base/log.h"
+#include "base/memory/allocator.h"
+#include "engine/collision/collision.h"
+#include "engine/modifiers/modifiers.h"
+#include "engine/network.h"
+#include "engine/text.h"
+#include "engine/time_recorder.h"
+#include "engine/world.h"
+#include "graphics/display.h"
+#include "menus/menus.h"
+#include "sdk/BIGfiles/BIGindex.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/MATHs/MATHtables.h"
+#include "sdk/containers/ptrtable.h"
+#include "sdk/stubs.h"
+#include "sound/sound_interface.h"
+
+#include <cstring>
+#include <new>
+
+char ENG_gsz_CurrentPath[260];
+void *ENG_gah_WindowHandles[2];
+uint32_t ENG_gul_DisplayOption = 0;
+
+void ENG_InitModules() {
+    std::memset(ENG_gsz_CurrentPath, 0, sizeof ENG_gsz_CurrentPath);
+    ENG_gah_WindowHandles[0] = ENG_gah_WindowHandles[1] = nullptr;
+    WOR_gpst_ViewWorld = nullptr;
+    ENG_gul_DisplayOption = 0;
+    GFX_gpst_CurrentDisplay = nullptr;
+
+    LOA_Init();
+    Stub_Nop();
+    AI_InitModule();
+    NET_InitModule();
+    MATH_InitModule();
+    PtrTable_InitRegistry();
+    GFX_Init();
+    MDF_InitTypes();
+    COL_gf_ResponseRate2 = -3.0f;
+    COL_gf_ResponseRate1 = -10.0f;
+    COL_gf_ResponseRateOther = -1.0f;
+    TEXT_InitLanguage();
+    COL_gf_GlobalFloat = 0.5f;
+    WOR_InitModule();
+    void *recorder = Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(CTimeRecorder));
+    g_pTimeRecorder = new (recorder) CTimeRecorder();
+    MDF_Type27List_Create();
+    g_pGameMenuManager = CGameMenuManager::Create();
+    LOA_InitStreamIndex(0);
+}
+
+void ENG_CloseModules() {
+    WOR_CloseModule();
+    TEXT_Close();
+    MDF_Type27List_Free();
+    if (g_pGameMenuManager) OVL_Destroy();
+    LOG_Close();
+    LOA_Close();
+    Stub_Nop();
+    BIG_FreeTempBuffers();
+    AI_CloseModule();
+    PtrTable_CloseRegistry();
+    GFX_Close();
+    NET_CloseModule();
+    SNDITF_Close();
+    if (CTimeRecorder *recorder = g_pTimeRecorder) {
+        recorder->Close();
+        recorder->~CTimeRecorder();
+        Mem_Free(recorder);
+        g_pTimeRecorder = nullptr;
+    }
+}
+
+void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
+
+void ENG_InitApplication() {
+    APP_gpfn_EngineFrame = ENG_OneFrame;
+    ENG_gi_FullResortRequest = 1;
+    SNDITF_Init();
+    ENG_InitMenuLibrary();
+    g_pPCMenuManager = new PCMenuManager();
+    g_pPCMenuManager->Init();
+    TIM_InitFrameClock();
+    TIM_Reset();
+    INO_Init(APP_gpo_MainWindow);
+    WOR_guc_WorldState = 254;
+}
+
+void ENG_CloseApplication() {
+    delete g_pPCMenuManager;
+    g_pPCMenuManager = nullptr;
+    delete g_pMenuBinding;
+    g_pMenuBinding = nullptr;
+    INO_Close();
+}

@@ -1,0 +1,16 @@
+// Engine module start and close, and the application-level start and close
+// (engine frame callback, sound, menus, frame clock, input). Start-up and
+// shutdown call them; the orders are fixed and mirror each other.
+#pragma once
+
+#include <cstdint>
+
+extern char ENG_gsz_CurrentPath[260];
+extern void *ENG_gah_WindowHandles[2];
+extern uint32_t ENG_gul_DisplayOption;
+
+void ENG_InitModules();
+void ENG_CloseModules();
+void ENG_InitApplication();
+void ENG_CloseApplication();
+void ENG_InitMenuLibrary();

@@ -1,0 +1,55 @@
+// The frame clock and the play time.
+//
+// Once a frame, TIM_UpdateFrameTime turns the time elapsed on the frame
+// stopwatch into the frame step every consumer reads: whole milliseconds, the
+// rounding remainder carried to later frames (only a positive remainder is
+// ever paid out), clamped to 1..100 ms, scaled by the script time factor.
+// A sound position set by a script, a one-off repeat of the previous step, or
+// the display's fixed-step option take precedence over elapsed time. Game time
+// is the sum of the steps in microseconds. The play time stored in saves is
+// game time since the last reset, plus an offset, frozen while a script time
+// pause holds. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// Tick source of the frame stopwatch (the performance counter by default);
+// tests install their own. ticksPerMicrosecond must not be 0.
+using TIM_TickSource = uint64_t (*)();
+void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond);
+
+class Stopwatch {
+public:
+    uint64_t GetTicks() const;
+    void Start();
+    void Restart();
+
+private:
+    uint64_t m_start = 0;
+    uint64_t m_accumulated = 0;
+    bool m_running = false;
+};
+
+extern uint64_t TIM_gull_CurrentTime;  // µs of the stopwatch at this frame's update
+extern uint64_t TIM_gull_PreviousTime; // the same at the previous update
+extern int64_t TIM_gll_FrameDelta;     // µs of game time this frame, after scaling
+extern uint64_t TIM_gull_GameTime;     // µs of game time since the last reset
+extern float TIM_gf_GameTime;          // game time in seconds
+extern float TIM_gf_FrameDelta;        // frame step in seconds, read by every consumer
+extern float TIM_gf_RealFrameDelta;    // frame step in seconds before scaling
+extern int64_t TIM_gll_Carry;          // rounding remainder not yet paid out
+extern float TIM_gf_SoundSyncTime;     // above 0: time follows this sound position
+extern float TIM_gf_LastSoundSyncTime;
+extern int TIM_gi_RepeatDelta;         // the next update reuses the previous step once
+extern float TIM_gf_ScriptTimeFactor;
+extern uint64_t TIM_gull_PlayTimeOffset;
+extern uint64_t TIM_gull_PlayTimeStart;
+extern uint64_t TIM_gull_PlayTimeStop; // all ones while no script time pause holds
+
+float TIM_GetTimeSeconds();
+void TIM_UpdateFrameTime();
+void TIM_InitFrameClock();
+void TIM_Reset();
+void TIM_ResetPlayTime();
+void TIM_SetPlayTimeSeconds(uint32_t seconds);
+int64_t TIM_GetPlayTimeSeconds();

@@ -1,0 +1,5 @@
+#include "app/game_settings.h"
+
+GameSettingsMgr *g_pGameSettings = nullptr;
+
+void GameSettingsMgr::ReadHardwareIni() {}

@@ -1,0 +1,174 @@
+#include "app/main_loop.h"
+
+#include "ai/ai.h"
+#include "app/app_state.h"
+#include "app/frame_clock.h"
+#include "app/input_seam.h"
+#include "app/video.h"
+#include "app/window.h"
+#include "app/world_reset.h"
+#include "engine/loader.h"
+#include "engine/time_recorder.h"
+#include "engine/world.h"
+#include "graphics/display.h"
+#include "menus/menus.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/containers/ptrtable.h"
+#include "sound/sound_interface.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int32_t APP_gi_Quit = 0;
+int32_t APP_gi_Pause = 0;
+uint8_t APP_guc_PauseApplied = 0;
+int32_t APP_gi_RecorderStoppedByPause = 0;
+int32_t APP_gi_LoopRunning = 0;
+int32_t APP_gi_ResetRequest = 0;
+APP_EngineFrameCallback APP_gpfn_EngineFrame = nullptr;
+APP_RenderCallback APP_gpfn_Render = nullptr;
+APP_InputHookCallback APP_gpfn_InputHook = nullptr;
+bool APP_gb_ForceDisplayAttach = false;
+
+namespace {
+
+constexpr uint8_t kNoWorldStart = 255;
+constexpr uint8_t kFirstWorldStart = 254;
+constexpr int kAllObjects = -1;
+
+char g_displayWorldName[60] = "";
+
+// VANTOR_EXIT_AFTER_FRAMES=N: the loop sets its quit flag after N frames.
+long FramesBeforeExit() {
+    const char *text = std::getenv("VANTOR_EXIT_AFTER_FRAMES");
+    if (!text || !*text) return -1;
+    char *end = nullptr;
+    long frames = std::strtol(text, &end, 10);
+    return (*end == 0 && frames >= 0) ? frames : -1;
+}
+
+void PauseEntry() {
+    SNDITF_PauseAll();
+    SND_fn_vSynchroSound();
+    if (AI_EvalFunc_TIMEPause_C() == 1) {
+        AI_EvalFunc_WORObjectsDisable_C(0, kAllObjects);
+        if (g_pTimeRecorder && g_pTimeRecorder->IsRecording() && !g_pTimeRecorder->IsPaused()) {
+            g_pTimeRecorder->Pause();
+            APP_gi_RecorderStoppedByPause = 1;
+        }
+    }
+    APP_guc_PauseApplied = 1;
+}
+
+void PauseExit() {
+    if (AI_EvalFunc_TIMEResume_C() == 0) {
+        AI_EvalFunc_WORObjectsEnable_C(0, kAllObjects);
+        if (APP_gi_RecorderStoppedByPause) {
+            g_pTimeRecorder->Resume();
+            APP_gi_RecorderStoppedByPause = 0;
+        }
+    }
+    SND_fn_vSynchroSound();
+    SNDITF_ResumeAll();
+    APP_guc_PauseApplied = 0;
+}
+
+void MenusAndEngine() {
+    MNU_CPageStack::Update(TIM_gf_FrameDelta);
+    if (g_pPCMenuManager && g_pPCMenuManager->HasPendingClose()) g_pPCMenuManager->Update();
+    if (g_pGameMenuManager) g_pGameMenuManager->Update();
+    if (APP_gpfn_EngineFrame && APP_gi_Pause == 0) APP_gpfn_EngineFrame(g_pGameMenuManager);
+}
+
+void SoundUpdate() {
+    if (!SNDITF_SoundOn || SNDITF_SoundDisabled) return;
+    if (CSoundEventManager *events = CSoundEventManager::GetInstance()) events->OneFrame();
+    if (CVoiceManager *voices = CVoiceManager::GetInstance()) voices->OneFrame();
+    SNDITF_UpdateGlobalLevel();
+    SND_fn_vSynchroSound();
+    SNDITF_ExpireEffects();
+}
+
+} // namespace
+
+void APP_MainLoop() {
+    APP_gi_LoopRunning = 1;
+    APP_gi_Quit = 0;
+    APP_gi_Pause = 0;
+    long framesLeft = FramesBeforeExit();
+    while (APP_gi_Quit == 0 && APP_GetErrorCode() == 0) {
+        uint8_t state = WOR_guc_WorldState;
+        APP_gpfn_Render = APP_RenderFrame;
+        APP_gpfn_InputHook = APP_InputHook;
+        if (state != kNoWorldStart) {
+            if (state == kFirstWorldStart) {
+                AI_ResetGlobals();
+                WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+            } else {
+                AI_ReinitWorldInstance();
+                ENG_ResetWorld(WOR_gpst_ViewWorld, state);
+            }
+            WOR_guc_WorldState = kNoWorldStart;
+        }
+        APP_OneFrame();
+        if (framesLeft > 0 && --framesLeft == 0) APP_gi_Quit = 1;
+    }
+    SNDITF_StopAll();
+    AI_Factory_ResetKeyMap();
+    APP_gi_LoopRunning = 0;
+}
+
+void APP_OneFrame() {
+    if (APP_gi_Pause == 1 && APP_guc_PauseApplied == 0) PauseEntry();
+    APP_PumpMessages();
+    TIM_UpdateFrameTime();
+    if (APP_gi_ResetRequest) ENG_ResetWorlds();
+    APP_gi_ResetRequest = 0;
+    if (APP_gpfn_InputHook) APP_gpfn_InputHook();
+
+    bool moviePlaying = VIDEO_gb_Playing;
+    if (!moviePlaying || PCVideoIntro::IsThreadActive()) MenusAndEngine();
+    else VIDEO_Step();
+
+    DisplayData *display = APP_gpst_Display;
+    if (APP_gpfn_Render && display && !moviePlaying) APP_gpfn_Render(APP_gpo_RenderWindow, display);
+    if (g_pTimeRecorder && g_pTimeRecorder->IsRecording()) g_pTimeRecorder->RecordStep();
+    if (display && !moviePlaying) {
+        SoundUpdate();
+        GFX_UpdateDynamicTextures(display);
+        GFX_AnimateTextures(display);
+    }
+    if (AI_gpst_MainActors[0]) WOR_PortalCrossing(AI_gpst_MainActors[0], 1);
+    SND_fn_vUpdateBankLoading();
+    WOR_FlushDeferredDestroys(0);
+    if (LOA_gb_SpeedMode && g_pLoader && g_pLoader->IsIdle() && TIM_gull_GameTime >= g_pLoader->NextCompactionTime())
+        PtrTable_CompactAll();
+    if (APP_gi_Pause == 0 && APP_guc_PauseApplied == 1) PauseExit();
+}
+
+void APP_RenderFrame(plat::Window *, DisplayData *display) {
+    APP_AttachDisplayWorld(display);
+    Display_BeginFrame(display);
+    display->pst_World = WOR_gpst_ViewWorld;
+    if (WOR_tdst_World *world = display->pst_World) {
+        world->pst_FirstViewDisplay = display;
+        WOR_Render(world, display);
+    }
+    Display_EndFrame(display);
+}
+
+void APP_AttachDisplayWorld(DisplayData *display) {
+    WOR_tdst_World *world = WOR_gpst_ViewWorld;
+    if (!world) return;
+    if (display->pst_World == world && std::strncmp(world->sz_Name, g_displayWorldName, sizeof g_displayWorldName) == 0 &&
+        !APP_gb_ForceDisplayAttach)
+        return;
+    APP_gb_ForceDisplayAttach = false;
+    std::snprintf(g_displayWorldName, sizeof g_displayWorldName, "%.*s", int(sizeof world->sz_Name), world->sz_Name);
+    Display_AttachWorld(display, world);
+    display->pst_World = world;
+}
+
+void APP_InputHook() { INO_UpdateButtons(); }

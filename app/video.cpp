@@ -1,0 +1,11 @@
+#include "app/video.h"
+
+bool VIDEO_gb_Playing = false;
+
+void VIDEO_Step() {}
+void VIDEO_Suspend() {}
+void VIDEO_Resume() {}
+
+void PCVideoIntro::OpenLogoMovies() {}
+void PCVideoIntro::Delete() {}
+bool PCVideoIntro::IsThreadActive() { return false; }

@@ -1,0 +1,16 @@
+// Movies as start-up, the frame and the window see them. Not built yet: these
+// are seams; no movie ever plays and the movie thread never runs.
+#pragma once
+
+extern bool VIDEO_gb_Playing; // a movie is active
+
+void VIDEO_Step();
+void VIDEO_Suspend();
+void VIDEO_Resume();
+
+class PCVideoIntro {
+public:
+    static void OpenLogoMovies();
+    static void Delete();
+    static bool IsThreadActive(); // the movie thread steps the movie itself
+};

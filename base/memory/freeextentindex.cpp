@@ -1,0 +1,50 @@
+#include "base/memory/freeextentindex.h"
+
+using Tree = Avl<AvlNode32>;
+
+void FreeExtentIndex::Init(uint32_t unitBytes) {
+    unit = unitBytes;
+    Tree::Init(byAddress);
+    Tree::Init(byLength);
+}
+
+void FreeExtentIndex::Remove(AvlNode32 *addressNode) {
+    Tree::Remove(byAddress, addressNode);
+    Tree::Remove(byLength, LengthNode(addressNode));
+}
+
+void FreeExtentIndex::Insert(void *address, uint32_t length) {
+    uint32_t start = Mem_PtrToWord(address);
+    AvlNode32 *node = static_cast<AvlNode32 *>(address);
+    AvlNode32 *prev = Tree::Below(byAddress, start);
+    AvlNode32 *next = Tree::UpperBound(byAddress, start);
+    if (next && start + unit * length == next->key) {
+        length += LengthNode(next)->key;
+        Remove(next);
+    }
+    if (prev && prev->key + unit * LengthNode(prev)->key == start) {
+        length += LengthNode(prev)->key;
+        Tree::Remove(byLength, LengthNode(prev));
+        node = prev;
+    } else {
+        Tree::Insert(byAddress, node, start);
+    }
+    Tree::Insert(byLength, LengthNode(node), length);
+}
+
+void *FreeExtentIndex::Take(uint32_t *length) {
+    AvlNode32 *lengthNode = Tree::LowerBound(byLength, *length);
+    if (!lengthNode) return nullptr;
+    AvlNode32 *node = lengthNode - 1;
+    uint32_t have = lengthNode->key;
+    Remove(node);
+    uint8_t *address = reinterpret_cast<uint8_t *>(node);
+    if (unit * (have - *length) < kMinExtentBytes) *length = have;
+    else Insert(address + unit * *length, have - *length);
+    return address;
+}
+
+uint32_t FreeExtentIndex::Largest() const {
+    AvlNode32 *last = Tree::Last(byLength);
+    return last ? last->key : 0;
+}

@@ -1,0 +1,98 @@
+#include "base/memory/metapage.h"
+
+#include <initializer_list>
+#include <cstddef>
+
+using Tree = Avl<AvlNodeNative>;
+
+namespace {
+
+MetaPage *OfEnd(AvlNodeNative *node) { return reinterpret_cast<MetaPage *>(node); }
+MetaPage *OfSequence(AvlNodeNative *node) {
+    return reinterpret_cast<MetaPage *>(reinterpret_cast<char *>(node) - offsetof(MetaPage, sequenceNode));
+}
+
+} // namespace
+
+void MetaPageManager::Init(uint8_t *base) {
+    m_pBase = base;
+    Tree::Init(m_partialByEnd);
+    Tree::Init(m_partialBySequence);
+    Tree::Init(m_fullByEnd);
+    Tree::Init(m_fullBySequence);
+}
+
+uint32_t MetaPageManager::EndKey(const MetaPage *meta) const {
+    return static_cast<uint32_t>((meta->end - m_pBase) / 4096);
+}
+
+void MetaPageManager::File(MetaPage *meta, bool full) {
+    meta->full = full;
+    Tree::Insert(full ? m_fullByEnd : m_partialByEnd, &meta->endNode, EndKey(meta));
+    Tree::Insert(full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode, meta->sequence);
+}
+
+void MetaPageManager::Unfile(MetaPage *meta) {
+    Tree::Remove(meta->full ? m_fullByEnd : m_partialByEnd, &meta->endNode);
+    Tree::Remove(meta->full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode);
+}
+
+uint8_t *MetaPageManager::TakePages(uint32_t count, MetaPage **from) {
+    for (AvlNodeNative *n = Tree::First(m_partialBySequence); n; n = Tree::Next(n)) {
+        MetaPage *meta = OfSequence(n);
+        if (meta->largestFree < count) continue;
+        auto *pages = static_cast<uint8_t *>(meta->freePages.Take(&count));
+        meta->largestFree = meta->freePages.Largest();
+        meta->usedPages += count;
+        if (!meta->freePages.Count()) {
+            Unfile(meta);
+            File(meta, true);
+        }
+        *from = meta;
+        return pages;
+    }
+    return nullptr;
+}
+
+void MetaPageManager::Add(MetaPage *meta) {
+    meta->largestFree = meta->freePages.Largest();
+    meta->sequence = m_uiNextSequence++;
+    File(meta, false);
+}
+
+void MetaPageManager::GiveBack(MetaPage *meta, uint8_t *pages, uint32_t count) {
+    meta->freePages.Insert(pages, count);
+    meta->largestFree = meta->freePages.Largest();
+    meta->usedPages -= count;
+}
+
+MetaPage *MetaPageManager::FindHolding(uint8_t *address, uint32_t count) {
+    uint32_t key = static_cast<uint32_t>((address - m_pBase) / 4096);
+    for (AvlTreeNative *tree : {&m_partialByEnd, &m_fullByEnd}) {
+        AvlNodeNative *n = Tree::UpperBound(*tree, key);
+        if (!n) continue;
+        MetaPage *meta = OfEnd(n);
+        if (address < meta->first || address + uint64_t(count) * 4096 > meta->end) continue;
+        if (meta->full) {
+            Unfile(meta);
+            File(meta, false);
+        }
+        return meta;
+    }
+    return nullptr;
+}
+
+void MetaPageManager::Remove(MetaPage *meta) { Unfile(meta); }
+
+MetaPage *MetaPageManager::Any() const {
+    if (AvlNodeNative *n = Tree::Root(m_partialByEnd)) return OfEnd(n);
+    if (AvlNodeNative *n = Tree::Root(m_fullByEnd)) return OfEnd(n);
+    return nullptr;
+}
+
+bool MetaPageManager::IsOldest(const MetaPage *meta) const {
+    AvlNodeNative *a = Tree::First(m_partialBySequence), *b = Tree::First(m_fullBySequence);
+    uint32_t oldest = a ? OfSequence(a)->sequence : ~0u;
+    if (b && OfSequence(b)->sequence < oldest) oldest = OfSequence(b)->sequence;
+    return meta->sequence == oldest;
+}

@@ -1,0 +1,230 @@
+#include "base/memory/poolallocator.h"
+
+#include "base/debuggerstream.h"
+#include "base/errormanager.h"
+#include "base/memory/address32.h"
+#include "base/memory/pagemanager.h"
+
+#include <initializer_list>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+bool g_bNoPageWarningOff = false;
+bool g_bPageOwnerWarningOff = false;
+} // namespace
+
+PoolAllocator::PoolAllocator() : m_aClasses(), m_totals() {
+    PageManager::GetInstance();
+    m_iLogChannel = ErrorManager::GetInstance()->CreateChannel(Mem_GetLogChannel(), "PoolAllocator-");
+    for (uint32_t k = 0; k < kClassCount; ++k) m_aClasses[k].elementSize = 16 * (k + 1);
+}
+
+PoolAllocator::~PoolAllocator() {
+    Dump(MEM_DUMP_ALLOCATIONS, nullptr, nullptr, nullptr, nullptr);
+    FreeAll();
+}
+
+void PoolAllocator::Append(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page) {
+    page->next = 0;
+    page->prev = Mem_PtrToWord(tail);
+    if (tail) tail->next = Mem_PtrToWord(page);
+    else head = page;
+    tail = page;
+}
+
+void PoolAllocator::Unlink(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page) {
+    auto *prev = Mem_WordTo<PoolAllocatorPage>(page->prev);
+    auto *next = Mem_WordTo<PoolAllocatorPage>(page->next);
+    if (prev) prev->next = page->next;
+    else head = next;
+    if (next) next->prev = page->prev;
+    else tail = prev;
+    page->prev = page->next = 0;
+}
+
+PoolAllocatorPage *PoolAllocator::NewPageFor(uint32_t *classIndex) {
+    SizeClass &c = m_aClasses[*classIndex];
+    auto *page = static_cast<PoolAllocatorPage *>(PageManager::GetInstance()->AllocatePages(this, 1));
+    if (page) {
+        page->Init(c.elementSize);
+        Append(c.freeHead, c.freeTail, page);
+        c.stats.AddPages(1);
+        m_totals.AddPages(1);
+        return page;
+    }
+    for (uint32_t k = *classIndex + 1; k < kClassCount; ++k) {
+        if (m_aClasses[k].freeHead) {
+            *classIndex = k;
+            return m_aClasses[k].freeHead;
+        }
+    }
+    return nullptr;
+}
+
+void *PoolAllocator::Malloc(uint32_t size) {
+    // Nothing asks for more; a larger request has no class here.
+    if (size > kMaxSize) return nullptr;
+    zyl::CriticalSectionLock hold(m_lock);
+    uint32_t k = ClassOf(size);
+    PoolAllocatorPage *page = PageFor(&k);
+    if (!page) {
+        ErrorManager::GetInstance()->Warning(
+            Mem_GetLogChannel(), &g_bNoPageWarningOff, __FILE__, __LINE__,
+            "PoolAllocator::Malloc(): Unable to find a suitable page for allocation! Size: %u. Returning NULL.", size);
+        return nullptr;
+    }
+    SizeClass &c = m_aClasses[k];
+    void *element = page->Take();
+    c.stats.AddBlock(c.elementSize, c.elementSize);
+    m_totals.AddBlock(c.elementSize, c.elementSize);
+    if (page->IsFull()) {
+        Unlink(c.freeHead, c.freeTail, page);
+        Append(c.fullHead, c.fullTail, page);
+        c.stats.AddPagesFull(1);
+        m_totals.AddPagesFull(1);
+    }
+    return element;
+}
+
+void PoolAllocator::Free(void *block) {
+    if (!block) return;
+    zyl::CriticalSectionLock hold(m_lock);
+    PoolAllocatorPage *page = PoolAllocatorPage::Of(block);
+    SizeClass &c = m_aClasses[ClassOf(page->elementSize)];
+    c.stats.RemoveBlock(c.elementSize, c.elementSize);
+    m_totals.RemoveBlock(c.elementSize, c.elementSize);
+    bool wasFull = page->IsFull();
+    page->Give(block);
+    if (wasFull) {
+        Unlink(c.fullHead, c.fullTail, page);
+        Append(c.freeHead, c.freeTail, page);
+        c.stats.pagesFull -= 1;
+        m_totals.pagesFull -= 1;
+    } else if (!page->allocCount) {
+        Unlink(c.freeHead, c.freeTail, page);
+        c.stats.pages -= 1;
+        m_totals.pages -= 1;
+        PageManager::GetInstance()->FreePages(this, page, 1);
+    }
+}
+
+// Blocks keep no record of the size asked for, so the statistics count whole
+// elements: a reallocation that stays in place changes none of them.
+void *PoolAllocator::Realloc(void *block, uint32_t size) {
+    zyl::CriticalSectionLock hold(m_lock);
+    if (!block) return Malloc(size);
+    uint32_t e = PoolAllocatorPage::Of(block)->elementSize;
+    uint64_t r = (uint64_t(size) + 15) & ~uint64_t(15);
+    if (r <= e && !(e > 16 && r < e / 2)) return block;
+    void *moved = Malloc(size);
+    if (!moved) return r > e ? nullptr : block;
+    std::memcpy(moved, block, std::min(e, size));
+    Free(block);
+    return moved;
+}
+
+void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size) {
+    zyl::CriticalSectionLock hold(m_lock);
+    void *moved = target->Malloc(size);
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, std::min(PoolAllocatorPage::Of(block)->elementSize, size));
+    Free(block);
+    return moved;
+}
+
+void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size, uint32_t, const char *, uint32_t) {
+    return MoveTo(target, block, size);
+}
+
+void *PoolAllocator::Malloc(uint32_t size, uint32_t, const char *, uint32_t) { return Malloc(size); }
+
+void *PoolAllocator::Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) {
+    return Realloc(block, size);
+}
+
+void PoolAllocator::Free(void *block, const char *, uint32_t) { Free(block); }
+
+void PoolAllocator::FreeAll() {
+    zyl::CriticalSectionLock hold(m_lock);
+    PageManager *pages = PageManager::GetInstance();
+    for (SizeClass &c : m_aClasses) {
+        c.stats.ClearCurrent();
+        for (PoolAllocatorPage **head : {&c.freeHead, &c.fullHead}) {
+            while (PoolAllocatorPage *page = *head) {
+                *head = Mem_WordTo<PoolAllocatorPage>(page->next);
+                pages->FreePages(this, page, 1);
+            }
+        }
+        c.freeTail = c.fullTail = nullptr;
+    }
+    m_totals.ClearCurrent();
+}
+
+MemStats PoolAllocator::GetTotals() {
+    zyl::CriticalSectionLock hold(m_lock);
+    return m_totals;
+}
+
+MemStats PoolAllocator::GetClassStatistics(uint32_t classIndex) {
+    zyl::CriticalSectionLock hold(m_lock);
+    return m_aClasses[classIndex % kClassCount].stats;
+}
+
+bool PoolAllocator::OwnsPage(PoolAllocatorPage *page, zyl::BlockStream *) {
+    Allocator *owner = PageManager::GetInstance()->OwnerOf(page);
+    if (owner == this) return true;
+    ErrorManager::GetInstance()->Warning(Mem_GetLogChannel(), &g_bPageOwnerWarningOff, __FILE__, __LINE__,
+                                         "Invalid Page Owner while dumping memory statistics!. Allocator: 0x%08llX. "
+                                         "Page: 0x%08X. Marked Owner: 0x%08llX\n",
+                                         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)),
+                                         Mem_PtrToWord(page),
+                                         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(owner)));
+    return false;
+}
+
+void PoolAllocator::Dump(uint32_t flags, const uint32_t *, const uint32_t *, zyl::BlockStream *stream,
+                         const char *title) {
+    zyl::CriticalSectionLock hold(m_lock);
+    if (!stream) stream = zyl::DebuggerStream::GetInstance();
+    if (!stream) return;
+    auto self = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
+    if (title) zyl::Stream_Printf(stream, "%s", title);
+    if (flags & MEM_DUMP_USAGE) {
+        zyl::Stream_Printf(stream, "\r\nDumping usage statistics for PoolAllocator 0x%08llX\tOverhead per alloc: %u\r\n",
+                           self, 0u);
+        MemStats_WriteHeader(stream, "Pool Size");
+        for (SizeClass &c : m_aClasses) {
+            char label[16];
+            std::snprintf(label, sizeof label, "%u", c.elementSize);
+            MemStats_WriteLine(stream, label, c.stats);
+        }
+        MemStats_WriteLine(stream, "TOTAL", m_totals);
+        zyl::Stream_Printf(stream, "\r\n");
+    }
+    if (flags & MEM_DUMP_TAGS)
+        zyl::Stream_Printf(stream, "\r\nDumping tags statistics for PoolAllocator 0x%08llX\tOverhead per alloc: %u\r\n",
+                           self, 0u);
+    if (flags & MEM_DUMP_ALLOCATIONS) {
+        bool listed = false;
+        for (SizeClass &c : m_aClasses) {
+            if (!c.fullHead && !c.freeHead) continue;
+            if (!listed) zyl::Stream_Printf(stream, "\r\nDumping allocations for PoolAllocator 0x%08llX\r\n", self);
+            listed = true;
+            zyl::Stream_Printf(stream, "Pool: %u bytes\r\n", c.elementSize);
+            for (PoolAllocatorPage *head : {c.fullHead, c.freeHead})
+                for (PoolAllocatorPage *p = head; p; p = Mem_WordTo<PoolAllocatorPage>(p->next))
+                    if (OwnsPage(p, stream)) p->DumpAllocations(stream);
+        }
+        if (listed) zyl::Stream_Printf(stream, "\r\nEnd of allocations for PoolAllocator 0x%08llX\r\n", self);
+    }
+    if (flags & MEM_DUMP_FREELISTS) {
+        zyl::Stream_Printf(stream, "\r\nDumping freelists for PoolAllocator 0x%08llX\r\n", self);
+        for (SizeClass &c : m_aClasses)
+            for (PoolAllocatorPage *head : {c.fullHead, c.freeHead})
+                for (PoolAllocatorPage *p = head; p; p = Mem_WordTo<PoolAllocatorPage>(p->next))
+                    if (OwnsPage(p, stream)) p->DumpFreeList(stream);
+        zyl::Stream_Printf(stream, "\r\nEnd of freelists for PoolAllocator 0x%08llX\r\n", self);
+    }
+    stream->Flush();
+}

@@ -1,0 +1,74 @@
+// A page of the pool allocator: one 4 KB page of equal elements of one size
+// class. It starts with a header of eight 32-bit words (markers, the links of
+// the class list the page is on, its first free run, element size, allocation
+// count, capacity); the elements follow from byte 32. Free elements form runs:
+// the first element of a run holds the next run and the number of consecutive
+// free elements there. The owning pool allocator's lock guards the page.
+#pragma once
+
+#include "base/memory/address32.h"
+
+#include <cstdint>
+
+namespace zyl { class BlockStream; }
+
+struct PoolAllocatorPage {
+    static constexpr uint32_t kMarkerStart = 0xBAAAAAAB;
+    static constexpr uint32_t kMarkerEnd = 0xEAAAAAAE;
+    static constexpr uint32_t kHeaderSize = 32;
+    static constexpr uint32_t kElementArea = 4096 - kHeaderSize;
+
+    uint32_t markerStart;
+    uint32_t prev;
+    uint32_t next;
+    uint32_t firstRun;
+    uint32_t elementSize;
+    uint32_t allocCount;
+    uint32_t capacity;
+    uint32_t markerEnd;
+
+    struct Run {
+        uint32_t next;
+        uint32_t count;
+    };
+
+    static PoolAllocatorPage *Of(const void *element) {
+        return reinterpret_cast<PoolAllocatorPage *>(reinterpret_cast<uintptr_t>(element) & ~uintptr_t(4095));
+    }
+    uint8_t *Elements() { return reinterpret_cast<uint8_t *>(this) + kHeaderSize; }
+
+    // Writes the header for elementSize with one run over every element.
+    void Init(uint32_t size);
+    // Hands out the first element of the first run; the page must have one.
+    void *Take() {
+        auto *run = Mem_WordTo<Run>(firstRun);
+        if (--run->count) {
+            auto *rest = reinterpret_cast<Run *>(reinterpret_cast<uint8_t *>(run) + elementSize);
+            rest->next = run->next;
+            rest->count = run->count;
+            firstRun = Mem_PtrToWord(rest);
+        } else {
+            firstRun = run->next;
+        }
+        ++allocCount;
+        return run;
+    }
+    // Puts an element back as a run of one at the head of the runs.
+    void Give(void *element) {
+        auto *run = static_cast<Run *>(element);
+        run->next = firstRun;
+        run->count = 1;
+        firstRun = Mem_PtrToWord(run);
+        --allocCount;
+    }
+    bool IsFull() const { return firstRun == 0; }
+
+    // Dump listings; both skip a page whose runs do not add up.
+    void DumpAllocations(zyl::BlockStream *stream);
+    void DumpFreeList(zyl::BlockStream *stream);
+
+private:
+    // The page's free runs sorted by address; false when they do not add up.
+    bool GatherRuns(Run **runs, uint32_t *count);
+};
+static_assert(sizeof(PoolAllocatorPage) == PoolAllocatorPage::kHeaderSize, "eight words");

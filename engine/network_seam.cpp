@@ -1,0 +1,4 @@
+#include "engine/network.h"
+
+void NET_InitModule() {}
+void NET_CloseModule() {}

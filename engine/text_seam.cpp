@@ -1,0 +1,4 @@
+#include "engine/text.h"
+
+void TEXT_InitLanguage() {}
+void TEXT_Close() {}

@@ -1,0 +1,10 @@
+#include "engine/time_recorder.h"
+
+CTimeRecorder *g_pTimeRecorder = nullptr;
+
+bool CTimeRecorder::IsRecording() const { return false; }
+bool CTimeRecorder::IsPaused() const { return false; }
+void CTimeRecorder::Pause() {}
+void CTimeRecorder::Resume() {}
+void CTimeRecorder::RecordStep() {}
+void CTimeRecorder::Close() {}

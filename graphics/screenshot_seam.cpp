@@ -1,0 +1,3 @@
+#include "graphics/screenshot_seam.h"
+
+void PCRender_RequestScreenshot() {}

@@ -1,0 +1,17 @@
+#include "menus/menus.h"
+
+CGameMenuManager *g_pGameMenuManager = nullptr;
+MNU_CEngineBinding *g_pMenuBinding = nullptr;
+PCMenuManager *g_pPCMenuManager = nullptr;
+
+CGameMenuManager *CGameMenuManager::Create() { return nullptr; }
+void CGameMenuManager::Update() {}
+void OVL_Destroy() {}
+void MNU_CPageStack::Update(float) {}
+
+void PCMenuManager::Init() {}
+void PCMenuManager::Update() {}
+bool PCMenuManager::HasPendingClose() const { return false; }
+bool PCMenuManager::IsInMenu() const { return false; }
+bool PCMenuManager::IsShowingMessageBox() const { return false; }
+const char *PCMenuManager::GetMessageBoxName() const { return ""; }

@@ -1,0 +1,117 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+// The entry of FOLDER named like COMPONENT: exact first, else the first entry
+// equal without regard to case; the component itself when nothing matches.
+std::string MatchComponent(const std::string &folder, const std::string &component) {
+    std::string exact = folder.empty() ? component : folder + "/" + component;
+    struct stat info;
+    if (lstat(exact.c_str(), &info) == 0) return component;
+    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return component;
+    std::string found = component;
+    while (dirent *entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+bool Absolute(const std::string &path) { return !path.empty() && path[0] == '/'; }
+
+} // namespace
+
+std::string ResolveGamePath(const char *name) {
+    std::string text = name ? name : "";
+    for (char &c : text)
+        if (c == '\\') c = '/';
+    std::string result = Absolute(text) ? "/" : "";
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('/', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string component = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (component.empty() || component == ".") continue;
+        std::string folder = result == "/" ? "/" : result;
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        std::string matched = component == ".." ? component : MatchComponent(folder, component);
+        if (!result.empty() && result.back() != '/') result += '/';
+        result += matched;
+    }
+    return result.empty() ? "." : result;
+}
+
+bool FileExists(const char *name) {
+    std::string path = ResolveGamePath(name);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return access(path.c_str(), R_OK) == 0;
+}
+
+bool WriteWholeFile(const char *name, const void *data, size_t size) {
+    int fd = open(ResolveGamePath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char *bytes = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return close(fd) == 0 && done == size;
+}
+
+bool DeleteFile(const char *name) { return unlink(ResolveGamePath(name).c_str()) == 0; }
+
+std::string GetCurrentDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+bool SetCurrentDirectory(const char *path) { return path && chdir(path) == 0; }
+
+std::string StartedPath(const char *argv0) {
+    std::string name = argv0 ? argv0 : "";
+    if (name.find('/') == std::string::npos) {
+        const char *search = std::getenv("PATH");
+        std::string paths = search ? search : "";
+        size_t pos = 0;
+        while (pos <= paths.size()) {
+            size_t end = paths.find(':', pos);
+            if (end == std::string::npos) end = paths.size();
+            std::string folder = paths.substr(pos, end - pos);
+            pos = end + 1;
+            std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    return Absolute(name) ? name : GetCurrentDirectory() + "/" + name;
+}
+
+std::string FolderOf(const std::string &path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace plat

@@ -1,0 +1,33 @@
+// Files of the game folder. The game names its files with backslashes and in
+// mixed case ("Sound\Sound.FAT"); ResolveGamePath turns such a name into a
+// host path: backslashes become slashes and each component is matched without
+// regard to case against what exists on disk (an exact match wins). Components
+// that do not exist are kept as written, so new files get the game's spelling.
+// Relative names are resolved from the current directory, which the game sets
+// to its own folder at entry.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace plat {
+
+std::string ResolveGamePath(const char *name);
+
+// True for an existing regular file that can be opened for reading.
+bool FileExists(const char *name);
+// Creates or truncates the file and writes the bytes; false on any failure.
+bool WriteWholeFile(const char *name, const void *data, size_t size);
+bool DeleteFile(const char *name);
+
+std::string GetCurrentDirectory();
+bool SetCurrentDirectory(const char *path);
+
+// The absolute path the program was started with (argv[0] made absolute, or
+// found on PATH), without following symbolic links: a game started through a
+// link lives in the link's folder.
+std::string StartedPath(const char *argv0);
+// The folder part of a path (everything before its last slash), "." when none.
+std::string FolderOf(const std::string &path);
+
+} // namespace plat

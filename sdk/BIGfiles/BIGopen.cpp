@@ -1,0 +1,86 @@
+#include "sdk/BIGfiles/BIGopen.h"
+
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGindex.h"
+#include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGlocal.h"
+
+#include "base/memory/allocator.h"
+
+#include <cstring>
+
+BIG_tdst_BigFile BIG_gst;
+int AI_gb_CompiledScripts = 1;
+
+namespace {
+
+int g_versionIndex = 1;
+
+void ReadHeader() {
+    BIG_tdst_Header *header = &BIG_gst.st_ToSave;
+    if (BIG_fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_SET)) BIG_Fatal("fseek error");
+    if (!BIG_fread(header, sizeof *header, BIG_gst.h_CLibFileHandle)) BIG_Fatal("Error while reading file");
+    if (std::memcmp(header->ac_Def, "BIG\0", 4) != 0) BIG_Fatal("Big file corrupt");
+    uint32_t *words = &header->ul_Reserved1;
+    for (int i = 0; i < 10; ++i) words[i] = BIG_Order32(words[i]);
+}
+
+} // namespace
+
+void BIG_CheckRange(uint64_t position, uint64_t size, const char *message, const char *what) {
+    if (position > BIG_gst.ull_FileSize || size > BIG_gst.ull_FileSize - position) BIG_Fatal(message, what);
+}
+
+void BIG_ReadAt(uint64_t position, void *buffer, uint32_t size) {
+    if (BIG_fseek(BIG_gst.h_CLibFileHandle, long(position), SEEK_SET)) BIG_Fatal("fseek error");
+    if (size && std::fread(buffer, 1, size, BIG_gst.h_CLibFileHandle) != size) BIG_Fatal("Error while reading file");
+}
+
+void BIG_Open(const char *path) {
+    BIG_Close();
+    std::memset(&BIG_gst, 0, sizeof BIG_gst);
+    // Read-only: the archive is never written, and a file we may not read is an error.
+    BIG_gst.h_CLibFileHandle = std::fopen(path, "rb");
+    if (!BIG_gst.h_CLibFileHandle) BIG_Fatal("Unable to open file", path);
+    if (std::fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_END) == 0) {
+        long size = std::ftell(BIG_gst.h_CLibFileHandle);
+        BIG_gst.ull_FileSize = size > 0 ? uint64_t(size) : 0;
+    }
+    ReadHeader();
+    BIG_ReadFatTable();
+    BIG_LoadStreamingIndex();
+    BIG_LoadWorldListIndex();
+    std::strncpy(BIG_gst.asz_Name, path, sizeof BIG_gst.asz_Name - 1);
+}
+
+bool BIG_IsOpen() { return BIG_gst.h_CLibFileHandle != nullptr; }
+
+void BIG_Close() {
+    BIG_FreeKeyTable();
+    BIG_FreeIndexes();
+    LOA_gb_SortedInsert = true;
+    FILE *file = BIG_gst.h_CLibFileHandle;
+    BIG_gst.h_CLibFileHandle = nullptr;
+    if (file && std::fclose(file)) BIG_Fatal("fclose error");
+}
+
+void BIG_SetVersionIndex(int index) { g_versionIndex = index; }
+int BIG_GetVersionIndex() { return g_versionIndex; }
+
+uint32_t BIG_FindKeyPosition(uint32_t key) { return LOA_BinarySearch(key, &BIG_gst.st_KeyTable); }
+
+uint32_t BIG_FindKeyIndex(uint32_t key) {
+    uint32_t position = BIG_FindKeyPosition(key);
+    if (position != LOA_NotFound) return position;
+    return (LOA_IsStreaming() || AI_gb_CompiledScripts) ? key : LOA_NotFound;
+}
+
+void BIG_AddKey(uint32_t key, uint32_t position) { LOA_TableInsert(key, position, &BIG_gst.st_KeyTable); }
+
+void BIG_FreeKeyTable() {
+    LOA_TableFree(&BIG_gst.st_KeyTable);
+    Mem_Free(BIG_gst.dst_FatTable);
+    Mem_Free(BIG_gst.dst_FileTable);
+    BIG_gst.dst_FatTable = nullptr;
+    BIG_gst.dst_FileTable = nullptr;
+}

@@ -1,0 +1,19 @@
+#include "sound/sound_interface.h"
+
+int SNDITF_SoundOn = 0;
+int SNDITF_SoundDisabled = 0;
+
+void SNDITF_Init() {}
+void SNDITF_Close() {}
+void SNDITF_PauseAll() {}
+void SNDITF_ResumeAll() {}
+void SNDITF_StopAll() {}
+void SNDITF_UpdateGlobalLevel() {}
+void SNDITF_ExpireEffects() {}
+void SND_fn_vSynchroSound() {}
+void SND_fn_vUpdateBankLoading() {}
+
+CSoundEventManager *CSoundEventManager::GetInstance() { return nullptr; }
+void CSoundEventManager::OneFrame() {}
+CVoiceManager *CVoiceManager::GetInstance() { return nullptr; }
+void CVoiceManager::OneFrame() {}

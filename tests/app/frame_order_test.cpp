@@ -1,0 +1,173 @@
+#include "app/main_loop.h"
+
+#include "app/frame_clock.h"
+#include "engine/world.h"
+#include "graphics/display.h"
+#include "frame_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+const Trace kFrameStart = {"APP_PumpMessages", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
+const Trace kMenus = {"MNU_CPageStack::Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
+const Trace kRender = {"Display_BeginFrame", "Display_EndFrame"};
+const Trace kSound = {"CSoundEventManager::OneFrame", "CVoiceManager::OneFrame", "SNDITF_UpdateGlobalLevel",
+                      "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
+const Trace kTextures = {"GFX_UpdateDynamicTextures", "GFX_AnimateTextures"};
+const Trace kFrameEnd = {"WOR_PortalCrossing", "SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"};
+const Trace kPauseEntry = {"SNDITF_PauseAll", "SND_fn_vSynchroSound", "AI_EvalFunc_TIMEPause_C",
+                           "AI_EvalFunc_WORObjectsDisable_C", "CTimeRecorder::Pause"};
+const Trace kPauseExit = {"AI_EvalFunc_TIMEResume_C", "AI_EvalFunc_WORObjectsEnable_C", "CTimeRecorder::Resume",
+                          "SND_fn_vSynchroSound", "SNDITF_ResumeAll"};
+
+Trace Join(std::initializer_list<Trace> parts) {
+    Trace all;
+    for (const Trace &part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+TEST(FrameOrder, shouldRunANormalFrameInOrder) {
+    ResetFakes({});
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, Join({kFrameStart, kMenus, {"ENG_OneFrame"}, kRender, {"CTimeRecorder::RecordStep"}, kSound,
+                             kTextures, kFrameEnd}));
+}
+
+TEST(FrameOrder, shouldEnterPauseOnceSkipTheEngineAndLeaveAtTheFrameEnd) {
+    ResetFakes({});
+    APP_gi_Pause = 1;
+    APP_OneFrame();
+    const Trace paused = Join({kFrameStart, kMenus, kRender, {"CTimeRecorder::RecordStep"}, kSound, kTextures, kFrameEnd});
+    EXPECT_EQ(g_trace, Join({kPauseEntry, paused}));
+    g_trace.clear();
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, paused) << "pause entry runs once";
+    g_trace.clear();
+    APP_gi_Pause = 0;
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, Join({kFrameStart, kMenus, {"ENG_OneFrame"}, kRender, {"CTimeRecorder::RecordStep"}, kSound,
+                             kTextures, kFrameEnd, kPauseExit}));
+}
+
+TEST(FrameOrder, shouldRunNeitherPauseStepWhenPauseComesAndGoesInsideOneFrame) {
+    FakeWorld world;
+    world.pumpSetsPause = 1; // deactivated during the pump: the engine is skipped at once
+    ResetFakes(world);
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, Join({kFrameStart, kMenus, kRender, {"CTimeRecorder::RecordStep"}, kSound, kTextures, kFrameEnd}));
+    EXPECT_EQ(APP_guc_PauseApplied, 0);
+}
+
+TEST(FrameOrder, shouldLetAFullScreenMovieReplaceMenusEngineRenderAndSound) {
+    FakeWorld world;
+    world.moviePlaying = true;
+    ResetFakes(world);
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, Join({kFrameStart, {"VIDEO_Step", "CTimeRecorder::RecordStep"}, kFrameEnd}));
+
+    world.movieThreadActive = true; // the movie thread steps it: menus and engine go on
+    ResetFakes(world);
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, Join({kFrameStart, kMenus, {"ENG_OneFrame", "CTimeRecorder::RecordStep"}, kFrameEnd}));
+}
+
+TEST(FrameOrder, shouldSkipWhatIsMissing) {
+    FakeWorld world;
+    world.displayExists = false;
+    world.soundOn = false;
+    world.recording = false;
+    world.mainActor = false;
+    world.pendingClose = false;
+    world.gameMenus = false;
+    ResetFakes(world);
+    APP_OneFrame();
+    EXPECT_EQ(g_trace, Join({kFrameStart, {"MNU_CPageStack::Update", "ENG_OneFrame"},
+                             {"SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"}}));
+}
+
+TEST(FrameOrder, shouldCompactPointerTablesOnlyInSpeedModeWithAnIdleLoaderWhenDue) {
+    struct Case {
+        bool speedMode, loader;
+        uint64_t gameTime;
+        bool compacts;
+    } cases[] = {
+        {true, true, 60000000, true},
+        {true, true, 59999999, false},
+        {false, true, 60000000, false},
+        {true, false, 60000000, false},
+    };
+    for (const Case &c : cases) {
+        FakeWorld world;
+        world.speedMode = c.speedMode;
+        world.loader = c.loader;
+        ResetFakes(world);
+        TIM_gull_GameTime = c.gameTime;
+        APP_OneFrame();
+        Trace tail = c.compacts ? Join({kFrameEnd, {"PtrTable_CompactAll"}}) : kFrameEnd;
+        EXPECT_EQ(Trace(g_trace.end() - long(tail.size()), g_trace.end()), tail) << c.gameTime;
+    }
+}
+
+TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {
+    FakeWorld world;
+    world.displayExists = false;
+    ResetFakes(world);
+    APP_gi_ResetRequest = 1;
+    APP_OneFrame();
+    ASSERT_GE(g_trace.size(), 4u);
+    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 4),
+              (Trace{"APP_PumpMessages", "TIM_UpdateFrameTime", "ENG_ResetWorlds", "INO_UpdateButtons"}));
+    EXPECT_EQ(APP_gi_ResetRequest, 0);
+}
+
+TEST(FrameOrder, shouldAttachAndDrawTheViewWorldOnlyWhenItChanged) {
+    ResetFakes({});
+    WOR_tdst_World world{"Start", nullptr};
+    WOR_gpst_ViewWorld = &world;
+    DisplayData display{};
+    APP_RenderFrame(nullptr, &display);
+    EXPECT_EQ(g_trace, (Trace{"Display_AttachWorld", "Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
+    EXPECT_EQ(world.pst_FirstViewDisplay, &display);
+    g_trace.clear();
+    APP_RenderFrame(nullptr, &display);
+    EXPECT_EQ(g_trace, (Trace{"Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
+    g_trace.clear();
+    APP_gb_ForceDisplayAttach = true;
+    APP_RenderFrame(nullptr, &display);
+    EXPECT_EQ(g_trace.front(), "Display_AttachWorld");
+}
+
+TEST(MainLoop, shouldStartThePendingWorldFirstAndStopAfterTheFramesAsked) {
+    FakeWorld world;
+    world.displayExists = false;
+    ResetFakes(world);
+    WOR_guc_WorldState = 254;
+    setenv("VANTOR_EXIT_AFTER_FRAMES", "3", 1);
+    APP_MainLoop();
+    unsetenv("VANTOR_EXIT_AFTER_FRAMES");
+    size_t frames = 0;
+    for (const std::string &call : g_trace) frames += call == "APP_PumpMessages";
+    EXPECT_EQ(frames, 3u);
+    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 3), (Trace{"AI_ResetGlobals", "WOR_StartFromKey", "APP_PumpMessages"}));
+    EXPECT_EQ(Trace(g_trace.end() - 2, g_trace.end()), (Trace{"SNDITF_StopAll", "AI_Factory_ResetKeyMap"}));
+    EXPECT_EQ(WOR_guc_WorldState, 255);
+    EXPECT_EQ(APP_gi_LoopRunning, 0);
+}
+
+TEST(MainLoop, shouldResetTheViewWorldWithTheStateAsMode) {
+    FakeWorld world;
+    world.displayExists = false;
+    ResetFakes(world);
+    WOR_guc_WorldState = 20;
+    setenv("VANTOR_EXIT_AFTER_FRAMES", "1", 1);
+    APP_MainLoop();
+    unsetenv("VANTOR_EXIT_AFTER_FRAMES");
+    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 2), (Trace{"AI_ReinitWorldInstance", "ENG_ResetWorld"}));
+}
+
+} // namespace

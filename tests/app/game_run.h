@@ -1,0 +1,41 @@
+// Runs the real game and launcher binaries in a temporary game folder: a
+// folder holding every file start-up checks (an empty main archive; the other
+// archives are not read yet), the game linked in as "vantor",
+// and a private namespace for the named objects.
+#pragma once
+
+#include "platform/temp_folder.h"
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+class GameFolder {
+public:
+    GameFolder();
+    const std::string &Path() const { return m_dir.Path(); }
+    std::string operator/(const std::string &name) const { return m_dir / name; }
+    std::string Namespace() const { return m_dir / ".ns"; }
+    std::string Read(const std::string &name) const;
+    bool Exists(const std::string &name) const;
+    void Touch(const std::string &name) const;
+    void Remove(const std::string &name) const;
+
+    // Starts ARGV with the folder's namespace and ENV; output goes to out.txt and err.txt.
+    pid_t Spawn(const std::vector<std::string> &argv, const Env &env = {}) const;
+    // Runs to the end; answers the wait status.
+    int Run(const std::vector<std::string> &argv, const Env &env = {}) const;
+
+private:
+    TempFolder m_dir;
+};
+
+// Waits at most 60 s for the process (killed after that); answers the wait status.
+int WaitFor(pid_t pid);
+// The first child of a process, or -1.
+pid_t FirstChildOf(pid_t pid);
+// Counts the lines of TEXT that contain NEEDLE.
+int CountLines(const std::string &text, const std::string &needle);

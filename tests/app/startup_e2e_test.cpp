@@ -1,0 +1,194 @@
+// The game and the launcher as built, run in temporary game folders.
+#include "game_run.h"
+
+#include "platform/named_object.h"
+#include "tools/launcher/watch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+const std::string kCode101("\x65\0\0\0", 4);
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+TEST(GameStart, shouldRefuseADirectStartLeaveCode101AndCleanAnOldCrashMarker) {
+    GameFolder game;
+    game.Touch("VantorSM");
+    game.Touch("QORError.DAT");
+    int status = game.Run({game / "vantor"});
+    EXPECT_EQ(ExitCode(status), 101);
+    EXPECT_EQ(game.Read("QORError.DAT"), kCode101);
+    std::string log = game.Read("QOR.LOG");
+    EXPECT_EQ(CountLines(log, "[MessageBox] Vantor of Quellar: You must start the game with VantorOfQuellar.EXE"), 1)
+        << log;
+    EXPECT_EQ(CountLines(log, "Engine v4386-37  Start - "), 1);
+    EXPECT_EQ(CountLines(log, "- Vantor Of Quellar : The Vells of Time started on "), 1);
+    EXPECT_FALSE(game.Exists("VantorSM")) << "shutdown deletes the marker of an earlier crash";
+}
+
+TEST(GameStart, shouldReportEachMissingArchiveThroughTheLauncher) {
+    struct Case {
+        std::vector<const char *> missing;
+        int code;
+        const char *meaning;
+    } cases[] = {
+        {{"QORData.BF", "Sound/Sound.BIG", "Sound/Sound.FAT", "Sound/SoundLocal.BIG", "Sound/SoundLocal.FAT"}, 300,
+         "the data pack QORData.BF is missing"},
+        {{"Sound/Sound.FAT"}, 400, "the sound archive Sound/Sound.BIG or Sound/Sound.FAT is missing"},
+        {{"Sound/Sound.BIG", "Sound/SoundLocal.FAT"}, 400, "the sound archive"},
+        {{"Sound/SoundLocal.FAT"}, 401, "the localised sound archive"},
+        {{"Vantor.BF"}, 200, "the main archive Vantor.BF is missing"},
+    };
+    for (const Case &c : cases) {
+        GameFolder game;
+        for (const char *name : c.missing) game.Remove(name);
+        int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()});
+        EXPECT_EQ(ExitCode(status), 1) << c.code;
+        const unsigned char bytes[4] = {uint8_t(c.code), uint8_t(c.code >> 8), 0, 0};
+        EXPECT_EQ(game.Read("QORError.DAT"), std::string(reinterpret_cast<const char *>(bytes), 4)) << c.code;
+        std::string out = game.Read("out.txt");
+        EXPECT_EQ(CountLines(out, "the game ended with error " + std::to_string(c.code) + ": " + c.meaning), 1) << out;
+        EXPECT_FALSE(game.Exists("VantorSM"));
+    }
+}
+
+TEST(GameStart, shouldFindArchivesWhateverTheCaseOfTheirNames) {
+    GameFolder game;
+    std::filesystem::rename(game / "Sound", game / "SOUND");
+    std::filesystem::rename(game / "SOUND/SoundLocal.FAT", game / "SOUND/soundlocal.fat");
+    int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "3"}});
+    EXPECT_EQ(ExitCode(status), 0) << game.Read("out.txt");
+}
+
+TEST(GameStart, shouldStopASecondInstanceWhileTheFirstHoldsItsMutex) {
+    GameFolder game;
+    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
+    plat::NamedMutex first;
+    ASSERT_TRUE(first.Create("QOR_Game"));
+    int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "3"}});
+    unsetenv("VANTOR_NAMESPACE");
+    EXPECT_EQ(ExitCode(status), 1);
+    EXPECT_EQ(game.Read("QORError.DAT"), std::string("\x64\0\0\0", 4));
+    EXPECT_EQ(CountLines(game.Read("out.txt"), "error 100: the game is already running"), 1);
+    EXPECT_EQ(CountLines(game.Read("QOR.LOG"), "[MessageBox] Vantor of Quellar: The game is already running"), 1);
+}
+
+TEST(GameStart, shouldDecideSafeModeFromTheCommandLineOrTheCrashMarker) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        bool marker;
+        const char *answers;
+        std::vector<const char *> logged, absent;
+    } cases[] = {
+        {"-safe inside a word", {"x-safey"}, true, "",
+         {"Running with the -safe command line"}, {"[MessageBox]", "Last execution crashed"}},
+        {"crash, answered yes", {}, true, "yes",
+         {"Last execution crashed: ", "User choosed to load the safe mode profile"}, {"-safe command line"}},
+        {"crash, answered no", {}, true, "no",
+         {"User choosed not to load the safe mode profile"}, {"User choosed to load"}},
+        {"clean last run", {}, false, "yes", {}, {"[MessageBox]", "Last execution crashed", "-safe command line"}},
+    };
+    for (const Case &c : cases) {
+        GameFolder game;
+        if (c.marker) game.Touch("VantorSM");
+        std::vector<std::string> argv = {VANTOR_LAUNCHER_BIN, game.Path()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        int status = game.Run(argv, {{"VANTOR_EXIT_AFTER_FRAMES", "3"}, {"VANTOR_MSGBOX_ANSWERS", c.answers}});
+        EXPECT_EQ(ExitCode(status), 0) << c.name << "\n" << game.Read("out.txt");
+        std::string log = game.Read("QOR.LOG");
+        for (const char *line : c.logged) EXPECT_EQ(CountLines(log, line), 1) << c.name << ": " << line << "\n" << log;
+        for (const char *line : c.absent) EXPECT_EQ(CountLines(log, line), 0) << c.name << ": " << line;
+        EXPECT_LE(CountLines(log, "[MessageBox] answer:"), 1) << c.name << ": asked once";
+        EXPECT_FALSE(game.Exists("VantorSM")) << c.name;
+        EXPECT_FALSE(game.Exists("QORError.DAT")) << c.name;
+    }
+}
+
+// The test plays the launcher: it holds "QOR_Launcher" and watches the events.
+TEST(GameHeartbeat, shouldBeatAboutOnceASecondAndEndCleanlyOnAQuitSignal) {
+    GameFolder game;
+    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
+    plat::NamedMutex launcher;
+    plat::NamedEvent heartbeat, pause;
+    ASSERT_TRUE(launcher.Create("QOR_Launcher"));
+    ASSERT_TRUE(heartbeat.Create("QOR_Watchdog", true));
+    ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
+    unsetenv("VANTOR_NAMESPACE");
+    pid_t pid = game.Spawn({game / "vantor"});
+
+    auto start = std::chrono::steady_clock::now();
+    while (pause.Wait(0) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(pause.Wait(0)) << "start-up clears the pause event";
+
+    heartbeat.Reset();
+    ASSERT_TRUE(heartbeat.Wait(3000));
+    auto first = std::chrono::steady_clock::now();
+    heartbeat.Reset();
+    ASSERT_TRUE(heartbeat.Wait(3000));
+    auto interval = std::chrono::steady_clock::now() - first;
+    EXPECT_GT(interval, std::chrono::milliseconds(700));
+    EXPECT_LT(interval, std::chrono::milliseconds(2500));
+
+    kill(pid, SIGTERM);
+    int status = WaitFor(pid);
+    EXPECT_EQ(ExitCode(status), 0);
+    EXPECT_TRUE(pause.Wait(0)) << "shutdown sets the pause event";
+    EXPECT_FALSE(game.Exists("QORError.DAT"));
+    EXPECT_FALSE(game.Exists("VantorSM"));
+}
+
+// Waits at most SECONDS for CONDITION.
+template <typename Condition> bool Eventually(int seconds, Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
+    GameFolder game;
+    pid_t launcherPid = game.Spawn({VANTOR_LAUNCHER_BIN, game.Path()});
+    pid_t gamePid = -1;
+    ASSERT_TRUE(Eventually(10, [&] { return (gamePid = FirstChildOf(launcherPid)) > 0; }));
+    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
+    plat::NamedEvent pause;
+    ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
+    unsetenv("VANTOR_NAMESPACE");
+    ASSERT_TRUE(Eventually(20, [&] { return !pause.Wait(0); })) << "start-up ends";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(CountLines(game.Read("err.txt"), "stopped beating"), 0) << "a running game beats";
+
+    kill(gamePid, SIGSTOP); // the main thread stops inside whatever it was doing
+    EXPECT_TRUE(Eventually(kStallSeconds + 5, [&] { return CountLines(game.Read("err.txt"), "the game stopped beating") == 1; }))
+        << game.Read("err.txt");
+    kill(gamePid, SIGCONT);
+    EXPECT_TRUE(Eventually(10, [&] { return CountLines(game.Read("err.txt"), "the game beats again") == 1; }))
+        << game.Read("err.txt");
+
+    kill(gamePid, SIGTERM);
+    EXPECT_EQ(ExitCode(WaitFor(launcherPid)), 0);
+    EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended normally"), 1);
+}
+
+TEST(Launcher, shouldReportAGameThatDiesWithoutACode) {
+    GameFolder game;
+    game.Remove("vantor");
+    std::filesystem::create_symlink("/bin/false", game / "vantor");
+    EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()})), 1);
+    EXPECT_EQ(CountLines(game.Read("out.txt"), "the game failed without an error code (exit status 1)"), 1);
+    EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN})), 2) << "usage";
+}
+
+} // namespace

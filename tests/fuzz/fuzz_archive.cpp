@@ -1,0 +1,137 @@
+// Fuzz target: opens an archive made from the input, reads every file through
+// the shared buffer, the allocating read and the typed readers, resolves them
+// through the key loader, and decodes a stream group. The first byte chooses how
+// the input becomes an archive: as the raw image; as the data of a stream group
+// inside a well-formed archive (the block parser sees the bytes); or as files of
+// a well-formed LZO group whose stored bytes are then flipped by the rest of the
+// input (the LZO decoder sees corrupt data). The archive's fatal stop is turned
+// into an exception so each input ends cleanly.
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/BIGfiles/LOAding/LOAread.h"
+#include "tools/datakit/archive_writer.h"
+#include "tools/datakit/streamgroup_writer.h"
+
+#include "base/memory/allocator.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWorldKey = 0x0D0A899F;
+constexpr uint32_t kGroupKey = 0xFF0D899F;
+constexpr int kMaxFiles = 64;
+
+struct Stop {};
+
+void ThrowStop(const char *, const char *) { throw Stop{}; }
+
+std::string g_path;
+
+void Parse(const void *data, uint32_t length) {
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+    float vector[3];
+    uint32_t words[25];
+    char text[16];
+    while (!cursor.b_Failed && LOA_Remaining(&cursor)) {
+        switch (LOA_ReadUChar(&cursor, 1) % 5) {
+        case 0: LOA_ReadVector(&cursor, vector, 1); break;
+        case 1: LOA_ReadFunctionRecord(&cursor, words, 1); break;
+        case 2: LOA_ReadString(&cursor, text, sizeof text, 1); break;
+        case 3: LOA_SkipRecord40(&cursor, nullptr, LOA_C_NotInStream); break;
+        default: LOA_ReadULong(&cursor, 1); break;
+        }
+    }
+}
+
+void *LoadFile(uint32_t position) {
+    uint32_t length;
+    void *data = BIG_ReadFileAtPos(position, &length, 1);
+    Parse(data, length);
+    static uint8_t object;
+    return &object;
+}
+
+// A well-formed group of two files in LZO, twice-LZO and stored blocks.
+const std::vector<uint8_t> &GoodGroup() {
+    static const std::vector<uint8_t> group = [] {
+        datakit::StreamGroupWriter writer(datakit::ByteOrder::Little, 512);
+        writer.SetCodings({datakit::BlockCoding::Lzo, datakit::BlockCoding::DoubleLzo, datakit::BlockCoding::Stored});
+        std::vector<uint8_t> file(2000);
+        for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i / 13);
+        writer.AddFile(0x1, file);
+        writer.AddFile(0x3, file);
+        return writer.Build();
+    }();
+    return group;
+}
+
+std::vector<uint8_t> Image(const uint8_t *data, size_t size) {
+    uint8_t mode = size ? data[0] % 3 : 0;
+    if (mode == 0) return {data, data + size};
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x1, {data, data + size / 2});
+    writer.AddRedirect(0x2, {0x1, size > 1 ? data[1] : 0u});
+    if (mode == 1) {
+        writer.AddFile(kGroupKey, {data + 1, data + size});
+    } else {
+        std::vector<uint8_t> stored = GoodGroup();
+        for (size_t i = 1; i + 1 < size; i += 2) stored[(data[i] * 7 + data[i + 1] * 131) % stored.size()] ^= data[i + 1];
+        writer.AddFile(kGroupKey, stored);
+    }
+    return writer.Build();
+}
+
+void Exercise() {
+    BIG_Open(g_path.c_str());
+    const LOA_tdst_Table &keys = BIG_gst.st_KeyTable;
+    LOA_Init();
+    for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
+        uint32_t position = keys.p_Pairs[i].ul_Value;
+        uint32_t length;
+        Parse(BIG_ReadFileAtPos(position, &length, 1), length);
+        Mem_Free(BIG_ReadFileAtPosAlloc(position, &length, 1));
+        LOA_AddPendingRefNoDestination(keys.p_Pairs[i].ul_Key, LoadFile, LOA_C_Required);
+    }
+    LOA_Resolve();
+    LOA_gb_SpeedMode = true;
+    LOA_BeginLoadKey(kWorldKey, 0);
+    LOA_SetLoadFlag(1);
+    for (int i = 0; i < kMaxFiles && LOA_IsStreaming(); ++i) {
+        uint32_t length;
+        Parse(BIG_ReadFileAtPos(0, &length, 1), length);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    // Memory-backed when the machine has it: every input rewrites the file.
+    const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
+    BIG_SetFatalHook(ThrowStop);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::vector<uint8_t> image = Image(data, size);
+    FILE *file = std::fopen(g_path.c_str(), "wb");
+    if (!file) return 0;
+    std::fwrite(image.data(), 1, image.size(), file);
+    std::fclose(file);
+    try {
+        Exercise();
+    } catch (const Stop &) {
+    }
+    LOA_Close();
+    LOA_gb_SpeedMode = false;
+    BIG_Close();
+    std::remove(g_path.c_str());
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include "tools/datakit/archive_writer.h"
+
+#include <cstdio>
+
+namespace datakit {
+
+namespace {
+
+constexpr uint32_t kDescriptorSize = 24;
+constexpr uint32_t kEntrySize = 8;
+constexpr uint32_t kNoKey = 0xFFFFFFFFu;
+constexpr uint32_t kStreamingIndexKey = 0x0D00C9B6;
+constexpr uint32_t kWorldListIndexKey = 0x0D0A899F;
+
+} // namespace
+
+void ArchiveWriter::AddFile(uint32_t key, std::vector<uint8_t> data) {
+    m_fats.back().push_back({key, std::move(data), false, false});
+}
+
+void ArchiveWriter::AddRedirect(uint32_t key, const std::vector<uint32_t> &targets) {
+    std::vector<uint8_t> table;
+    for (uint32_t target : targets) {
+        PutWord(table, target, m_order);
+        PutWord(table, 0, m_order);
+    }
+    m_fats.back().push_back({key, std::move(table), true, false});
+}
+
+void ArchiveWriter::AddEmptyEntry() { m_fats.back().push_back({kNoKey, {}, false, true}); }
+
+void ArchiveWriter::StartFat() { m_fats.emplace_back(); }
+
+std::vector<uint8_t> ArchiveWriter::Build() const {
+    std::vector<std::vector<Entry>> fats = m_fats;
+    if (!m_streamingIndex.empty()) {
+        std::vector<uint8_t> data;
+        for (auto [group, size] : m_streamingIndex) {
+            PutWord(data, group, m_order);
+            PutWord(data, size, m_order);
+        }
+        fats.back().push_back({kStreamingIndexKey, std::move(data), false, false});
+    }
+    if (!m_worldLists.empty()) {
+        std::vector<uint8_t> data;
+        PutWord(data, uint32_t(m_worldLists.size()), m_order);
+        for (const WorldListRecord &list : m_worldLists) {
+            PutWord(data, list.listKey, m_order);
+            PutWord(data, uint32_t(list.worldKeys.size()), m_order);
+            for (uint32_t key : list.worldKeys) PutWord(data, key, m_order);
+        }
+        fats.back().push_back({kWorldListIndexKey, std::move(data), false, false});
+    }
+
+    uint32_t entryCount = 0;
+    for (const auto &fat : fats) entryCount += uint32_t(fat.size());
+
+    std::vector<uint8_t> out = {'B', 'I', 'G', 0};
+    PutWord(out, 0, m_order);
+    PutWord(out, entryCount, m_order);
+    for (int i = 0; i < 6; ++i) PutWord(out, 0, m_order);
+    PutWord(out, uint32_t(fats.size()), m_order);
+    PutWord(out, m_startKey, m_order);
+
+    size_t previousNext = 0; // where the previous descriptor's next-table word lies
+    for (const auto &fat : fats) {
+        size_t descriptor = out.size();
+        uint32_t table = uint32_t(descriptor + kDescriptorSize);
+        if (previousNext) SetWord(out, previousNext, table, m_order);
+        PutWord(out, uint32_t(fat.size()), m_order);
+        PutWord(out, 0, m_order);
+        PutWord(out, table, m_order);
+        PutWord(out, kNoKey, m_order);
+        PutWord(out, 0, m_order);
+        PutWord(out, 0, m_order);
+        previousNext = descriptor + 12;
+        out.resize(out.size() + fat.size() * kEntrySize);
+        for (size_t i = 0; i < fat.size(); ++i) {
+            const Entry &entry = fat[i];
+            uint32_t record = entry.empty ? 0 : uint32_t(out.size());
+            SetWord(out, table + i * kEntrySize, record, m_order);
+            SetWord(out, table + i * kEntrySize + 4, entry.key, m_order);
+            if (entry.empty) continue;
+            PutWord(out, uint32_t(entry.data.size()) | (entry.redirect ? 0x80000000u : 0), m_order);
+            out.insert(out.end(), entry.data.begin(), entry.data.end());
+        }
+    }
+    return out;
+}
+
+bool ArchiveWriter::Write(const std::string &path) const {
+    std::vector<uint8_t> image = Build();
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace datakit
