@@ -19,7 +19,7 @@ std::vector<uint32_t> Blob(ShaderKind kind, std::vector<ShaderInput> inputs, con
     std::vector<uint32_t> blob((bytes + 3) / 4, 0);
     auto *p = reinterpret_cast<uint8_t *>(blob.data());
     std::memcpy(p, &header, sizeof header);
-    std::memcpy(p + sizeof header, inputs.data(), inputs.size() * sizeof(ShaderInput));
+    if (!inputs.empty()) std::memcpy(p + sizeof header, inputs.data(), inputs.size() * sizeof(ShaderInput));
     std::memcpy(p + sizeof header + inputs.size() * sizeof(ShaderInput), source.data(), source.size());
     return blob;
 }
