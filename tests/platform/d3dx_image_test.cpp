@@ -1,5 +1,7 @@
-// CPU side of the texture and surface utilities: BMP bytes of known surfaces,
-// decoding from memory (good, odd and damaged files) and the mip box filter.
+// CPU side of the texture and surface utilities: BMP rows of 16-bit pixels
+// (the 32-bit case is checked byte for byte through the device in
+// d3dx_device_test.cpp), decoding from memory (good, odd and damaged files)
+// and the mip box filter.
 #include "platform/d3d/d3dx_image.h"
 
 #include "platform/d3d/d3d_types.h"
@@ -15,27 +17,6 @@ using namespace d3d;
 // Writes D3DCOLOR words (0xAARRGGBB) as the bytes B, G, R, A.
 void PutColour(uint8_t *p, uint32_t c) {
     p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = uint8_t(c >> 24);
-}
-
-TEST(D3dxImage, bmpOfAKnownFourByTwoSurfaceHasTheExpectedBytes) {
-    // Rows of 20 bytes: four pixels and four bytes of pitch padding that must not leak.
-    const uint32_t rows[2][4] = {{0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF102030},
-                                 {0xFFFFFFFF, 0xFF000000, 0x7F405060, 0x01ABCDEF}};
-    std::vector<uint8_t> surface(2 * 20, 0xEE);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-            PutColour(surface.data() + y * 20 + x * 4, rows[y][x]);
-    const uint8_t expected[] = {
-        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                 // file header
-        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info: size, 4 x 2, 1 plane, 24 bits, BI_RGB
-        24, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x60, 0x50, 0x40, 0xEF, 0xCD, 0xAB, // bottom row first
-        0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x30, 0x20, 0x10,
-    };
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(d3d::EncodeBmp(FMT_A8R8G8B8, surface.data(), 20, 4, 2, file));
-    ASSERT_EQ(file.size(), sizeof expected);
-    EXPECT_EQ(0, memcmp(file.data(), expected, sizeof expected));
 }
 
 TEST(D3dxImage, bmpRowsArePaddedToFourBytesAndSixteenBitPixelsExpand) {
