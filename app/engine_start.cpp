@@ -2,7 +2,7 @@
 
 #include "ai/ai_module.h"
 #include "app/frame_clock.h"
-#include "app/input_seam.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
 #include "app/window.h"
 #include "base/log.h"

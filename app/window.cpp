@@ -87,7 +87,7 @@ intptr_t APP_WindowProc(plat::Window *window, unsigned message, uintptr_t wParam
         if (wParam) {
             if (LiftPauseOnActivation()) APP_gi_Pause = 0;
             VIDEO_Resume();
-            g_InputManagerPC.Reset(false);
+            if (g_pInputManager) g_pInputManager->Reset(false);
         } else {
             APP_gi_Pause = 1;
             VIDEO_Suspend();
@@ -100,11 +100,11 @@ intptr_t APP_WindowProc(plat::Window *window, unsigned message, uintptr_t wParam
         return 0;
     }
     case plat::WM_KEYUP:
-        g_InputManagerPC.ForwardKey(uint32_t(wParam));
+        if (g_pInputManager) g_pInputManager->ForwardKey(uint32_t(wParam));
         return plat::DefWindowProc(window, message, wParam, lParam);
     case plat::WM_SYSCOMMAND:
         if (wParam != plat::SC_CLOSE) return plat::DefWindowProc(window, message, wParam, lParam);
-        if (g_InputManagerPC.IsTextEntry()) return 0;
+        if (g_pInputManager && g_pInputManager->IsTextEntry()) return 0;
         return CloseRequest();
     case plat::WM_CLOSE:
     case plat::WM_QUIT: return CloseRequest();

@@ -3,6 +3,8 @@
 // the in-game menu manager is never created, the PC menu manager shows no page.
 #pragma once
 
+#include <cstdint>
+
 class CGameMenuManager {
 public:
     static CGameMenuManager *Create(); // null while the in-game menus are not built
@@ -11,9 +13,32 @@ public:
 extern CGameMenuManager *g_pGameMenuManager;
 void OVL_Destroy();
 
+// Menu events from the input devices: a key event carries a special key in key
+// (character 0) or a printable character in character (key 0); a mouse event
+// carries the click kind (1 first button, 2 second) or, for a move, the buttons
+// held (bit 0 first, bit 1 second), and a position word with x in the low and y
+// in the high 16 bits, in the 640 x 480 menu space.
+struct MNU_tdst_KeyEvent {
+    uint32_t key;
+    uint32_t character;
+};
+struct MNU_tdst_MouseEvent {
+    uint32_t kind;
+    uint32_t position;
+};
+
 class MNU_CPageStack {
 public:
     static void Update(float frameDelta);
+    static uint32_t GetPageCount();
+    static void OnKeyDown(const MNU_tdst_KeyEvent &event);
+    static void OnKeyUp(const MNU_tdst_KeyEvent &event);
+    static void OnMouseDown(const MNU_tdst_MouseEvent &event);
+    static void OnMouseUp(const MNU_tdst_MouseEvent &event);
+    static void OnDoubleClick(const MNU_tdst_MouseEvent &event);
+    static void OnMouseMove(const MNU_tdst_MouseEvent &event);
+    static void SetCursor(uint32_t position);
+    static uint32_t GetCursor();
 };
 
 // The menu library's binding to the engine (one global instance).

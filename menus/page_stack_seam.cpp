@@ -1,11 +1,12 @@
-#include "menus/page_stack_seam.h"
+// Seam: the page stack's input side. No page is ever open; events go nowhere.
+#include "menus/menus.h"
 
-uint32_t MNU_PageStack_GetPageCount() { return 0; }
-void MNU_PageStack_OnKeyDown(uint32_t, uint32_t) {}
-void MNU_PageStack_OnKeyUp(uint32_t, uint32_t) {}
-void MNU_PageStack_OnMouseDown(uint32_t, uint32_t) {}
-void MNU_PageStack_OnMouseUp(uint32_t, uint32_t) {}
-void MNU_PageStack_OnDoubleClick(uint32_t, uint32_t) {}
-void MNU_PageStack_OnMouseMove(uint32_t, uint32_t) {}
-void MNU_PageStack_SetCursor(uint32_t) {}
-uint32_t MNU_PageStack_GetCursor() { return 0; }
+uint32_t MNU_CPageStack::GetPageCount() { return 0; }
+void MNU_CPageStack::OnKeyDown(const MNU_tdst_KeyEvent &) {}
+void MNU_CPageStack::OnKeyUp(const MNU_tdst_KeyEvent &) {}
+void MNU_CPageStack::OnMouseDown(const MNU_tdst_MouseEvent &) {}
+void MNU_CPageStack::OnMouseUp(const MNU_tdst_MouseEvent &) {}
+void MNU_CPageStack::OnDoubleClick(const MNU_tdst_MouseEvent &) {}
+void MNU_CPageStack::OnMouseMove(const MNU_tdst_MouseEvent &) {}
+void MNU_CPageStack::SetCursor(uint32_t) {}
+uint32_t MNU_CPageStack::GetCursor() { return 0; }

@@ -7,7 +7,10 @@
 #include "base/log.h"
 #include "platform/input/input_system.h"
 
-InputManagerPC g_InputManagerPC;
+// Made before start-up and never destroyed: shutdown closes it, and a process
+// ending without that (a fatal error) must not tear devices down after the
+// layers under them are gone.
+InputManagerPC *g_pInputManager = new InputManagerPC;
 int g_InputWalkKeyEvent = 0;
 
 namespace {

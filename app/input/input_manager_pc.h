@@ -120,4 +120,5 @@ private:
     } m_capture;
 };
 
-extern InputManagerPC g_InputManagerPC;
+// The one instance, constructed before start-up.
+extern InputManagerPC *g_pInputManager;

@@ -1,34 +1,59 @@
 #include "app/input/input_services.h"
 
-#include "app/data_pack_seam.h"
 #include "app/app_state.h"
+#include "app/datapack.h"
 #include "app/frame_clock.h"
-#include "app/local_settings_seam.h"
+#include "app/local_settings.h"
 #include "graphics/screenshot_seam.h"
 #include "menus/menus.h"
-#include "menus/page_stack_seam.h"
 
 namespace {
 
+uint32_t PageCount() { return MNU_CPageStack::GetPageCount(); }
+void KeyDown(uint32_t key, uint32_t character) { MNU_CPageStack::OnKeyDown({key, character}); }
+void KeyUp(uint32_t key, uint32_t character) { MNU_CPageStack::OnKeyUp({key, character}); }
+void MouseDown(uint32_t kind, uint32_t position) { MNU_CPageStack::OnMouseDown({kind, position}); }
+void MouseUp(uint32_t kind, uint32_t position) { MNU_CPageStack::OnMouseUp({kind, position}); }
+void DoubleClick(uint32_t kind, uint32_t position) { MNU_CPageStack::OnDoubleClick({kind, position}); }
+void MouseMove(uint32_t buttons, uint32_t position) { MNU_CPageStack::OnMouseMove({buttons, position}); }
 bool IsInMenu() { return g_pPCMenuManager && g_pPCMenuManager->IsInMenu(); }
 
+void SetLocalText(const char *section, const char *key, const char *value) {
+    if (g_pLocalSettings) g_pLocalSettings->SetText(section, key, value);
+}
+
+int GetRegion() { return g_pLocalSettings ? g_pLocalSettings->GetRegion() : 0; }
+
+bool ReadDataPackEntry(const char *name, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    DataPackFile *file = g_pDataPack ? g_pDataPack->OpenFile(name) : nullptr;
+    if (!file) return false;
+    bytes.resize(file->GetSize());
+    bool complete = file->Read(static_cast<uint32_t>(bytes.size()), bytes.data());
+    file->Delete();
+    if (!complete) bytes.clear();
+    return complete;
+}
+
+void SetErrorCode(int code) { APP_SetErrorCode(code); }
+
 const InputServices kDefaults = {
-    MNU_PageStack_GetPageCount,
-    MNU_PageStack_OnKeyDown,
-    MNU_PageStack_OnKeyUp,
-    MNU_PageStack_OnMouseDown,
-    MNU_PageStack_OnMouseUp,
-    MNU_PageStack_OnDoubleClick,
-    MNU_PageStack_OnMouseMove,
-    MNU_PageStack_SetCursor,
-    MNU_PageStack_GetCursor,
+    PageCount,
+    KeyDown,
+    KeyUp,
+    MouseDown,
+    MouseUp,
+    DoubleClick,
+    MouseMove,
+    MNU_CPageStack::SetCursor,
+    MNU_CPageStack::GetCursor,
     IsInMenu,
     PCRender_RequestScreenshot,
-    PCLocalSettings_SetText,
-    PCLocalSettings_GetRegion,
-    DataPack_ReadEntry,
+    SetLocalText,
+    GetRegion,
+    ReadDataPackEntry,
     TIM_GetTimeSeconds,
-    APP_SetErrorCode,
+    SetErrorCode,
 };
 
 } // namespace

@@ -26,7 +26,7 @@ std::string Truncate(std::string text, size_t max) {
 bool IsWalkKey(uint8_t code) {
     for (int slot = 0; slot < kInputSlotCount; ++slot) {
         uint8_t walk;
-        if (g_InputManagerPC.GetWalkKey(slot, walk) && walk == code) return true;
+        if (g_pInputManager->GetWalkKey(slot, walk) && walk == code) return true;
     }
     return false;
 }

@@ -59,7 +59,7 @@ void PCDeviceMouse::Poll(bool capture, uint32_t &code, bool &captured) {
     if (capture) captured = false;
     m_dx = m_dy = m_dz = 0;
     bool menuOpen = Input_Services().pageCount() >= 1;
-    float speed = g_InputManagerPC.GetMouseSpeedFactor();
+    float speed = g_pInputManager->GetMouseSpeedFactor();
     for (uint32_t i = 0; i < count; ++i) {
         const plat::MouseEvent &event = events[i];
         switch (event.kind) {

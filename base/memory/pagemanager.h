@@ -43,6 +43,7 @@ public:
     static PageManager *GetInstance();
     // The singleton when it is alive, without creating it.
     static PageManager *Peek() { return zyl::Singleton<PageManager>::Peek(); }
+    static bool IsDestroyed() { return zyl::Singleton<PageManager>::IsDestroyed(); }
 
     PageManager(uint32_t initialSize = 0, uint32_t maximumSize = 0xFFFFFFFF, uint32_t growthSize = 0x10000);
     ~PageManager();

@@ -23,8 +23,9 @@ struct LayerState {
     std::vector<MouseDevice *> mice;
 };
 
+// Never destroyed: devices owned by static objects may go after it at exit.
 LayerState &Layer() {
-    static LayerState state;
+    static LayerState &state = *new LayerState;
     return state;
 }
 

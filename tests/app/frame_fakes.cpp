@@ -3,7 +3,7 @@
 #include "ai/ai.h"
 #include "app/app_state.h"
 #include "app/frame_clock.h"
-#include "app/input_seam.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "app/window.h"

@@ -51,12 +51,12 @@ TEST_F(InputDevicesTest, ForwardedKeysDuringTextEntry) {
         {'9', true, 0, '9', true},  {41, false, 0, 0, false},   {112, false, 0, 0, false},
     };
     m_fake->pageCount = 1;
-    g_InputManagerPC.SetTextEntry(true);
-    ASSERT_TRUE(g_InputManagerPC.IsTextEntry());
+    g_pInputManager->SetTextEntry(true);
+    ASSERT_TRUE(g_pInputManager->IsTextEntry());
     for (const Case &c : cases) {
         m_fake->menuEvents.clear();
         inputtest::SetShiftHeld(c.shift);
-        g_InputManagerPC.ForwardKey(c.vk);
+        g_pInputManager->ForwardKey(c.vk);
         std::vector<MenuEvent> expected;
         if (c.sent) expected = {{"keydown", c.key, c.character}, {"keyup", c.key, c.character}};
         EXPECT_EQ(m_fake->menuEvents, expected) << "virtual key " << c.vk;
@@ -71,10 +71,10 @@ TEST_F(InputDevicesTest, ForwardedKeysDuringTextEntry) {
     // Forwarding needs both a page and text entry.
     m_fake->menuEvents.clear();
     m_fake->pageCount = 0;
-    g_InputManagerPC.ForwardKey('A');
+    g_pInputManager->ForwardKey('A');
     m_fake->pageCount = 1;
-    g_InputManagerPC.SetTextEntry(false);
-    g_InputManagerPC.ForwardKey('A');
+    g_pInputManager->SetTextEntry(false);
+    g_pInputManager->ForwardKey('A');
     EXPECT_TRUE(m_fake->menuEvents.empty());
 }
 
@@ -128,14 +128,14 @@ TEST_F(InputDevicesTest, MouseMovementAndWheel) {
     inputtest::PushMouseMotion(50, 20);
     inputtest::PushWheel(1);
     Frame();
-    EXPECT_FLOAT_EQ(g_InputManagerPC.GetMouseX(), 9 * 0.44f + 1);
-    EXPECT_FLOAT_EQ(g_InputManagerPC.GetMouseY(), 1.44f);
-    g_InputManagerPC.SetBinding(0, 20, kInputMouse, 8);
-    g_InputManagerPC.SetBinding(0, 21, kInputMouse, 9);
+    EXPECT_FLOAT_EQ(g_pInputManager->GetMouseX(), 9 * 0.44f + 1);
+    EXPECT_FLOAT_EQ(g_pInputManager->GetMouseY(), 1.44f);
+    g_pInputManager->SetBinding(0, 20, kInputMouse, 8);
+    g_pInputManager->SetBinding(0, 21, kInputMouse, 9);
     EXPECT_EQ(Value(20), 1.0f);
     EXPECT_EQ(Value(21), 0.0f);
     Frame(); // movement counts for one frame
-    EXPECT_EQ(g_InputManagerPC.GetMouseX(), 0.0f);
+    EXPECT_EQ(g_pInputManager->GetMouseX(), 0.0f);
     EXPECT_EQ(Value(20), 0.0f);
 }
 
@@ -157,16 +157,16 @@ TEST_F(InputDevicesTest, FocusLossReleasesEverythingUntilRegained) {
 
 TEST_F(InputDevicesTest, WalkKeyAndPrintScreen) {
     uint8_t code = 0;
-    ASSERT_TRUE(g_InputManagerPC.GetWalkKey(0, code));
+    ASSERT_TRUE(g_pInputManager->GetWalkKey(0, code));
     EXPECT_EQ(code, 42);
     PushKey(42, true);
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetWalkScale(), 0.4f);
+    EXPECT_EQ(g_pInputManager->GetWalkScale(), 0.4f);
     Frame(); // the event stays until something clears it
-    EXPECT_EQ(g_InputManagerPC.GetWalkScale(), 0.4f);
+    EXPECT_EQ(g_pInputManager->GetWalkScale(), 0.4f);
     PushKey(42, false);
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetWalkScale(), 1.0f);
+    EXPECT_EQ(g_pInputManager->GetWalkScale(), 1.0f);
 
     PushKey(183, true);
     Frame();
@@ -203,15 +203,15 @@ TEST_F(InputDevicesTest, CaptureReportsTheFirstNewCode) {
         {"right button", [] { inputtest::PushMouseButton(3, true); }, 3, kInputMouse, 1},
     };
     for (const CaptureCase &c : cases) {
-        g_InputManagerPC.StartCapture();
+        g_pInputManager->StartCapture();
         uint8_t device = 0xEE, code = 0xEE;
-        EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 0) << c.what;
+        EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 0) << c.what;
         c.act();
         Frame();
-        EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), c.result) << c.what;
+        EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), c.result) << c.what;
         EXPECT_EQ(device, c.device) << c.what;
         EXPECT_EQ(code, c.code) << c.what;
-        EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 1) << c.what; // capture over
+        EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 1) << c.what; // capture over
         inputtest::PushMouseButton(3, false);
         Frame();
     }
@@ -219,18 +219,18 @@ TEST_F(InputDevicesTest, CaptureReportsTheFirstNewCode) {
 
 // A key is captured on release; Print Screen is ignored and the capture goes on.
 TEST_F(InputDevicesTest, CaptureWaitsForReleaseAndIgnoresPrintScreen) {
-    g_InputManagerPC.StartCapture();
+    g_pInputManager->StartCapture();
     uint8_t device = 0, code = 0;
     PushKey(30, true);
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 0);
+    EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 0);
     PushKey(183, true);
     PushKey(183, false);
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 0);
+    EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 0);
     PushKey(30, false);
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 3);
+    EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 3);
     EXPECT_EQ(code, 30);
 }
 
@@ -239,7 +239,7 @@ protected:
     void SetUp() override {
         m_pad = std::make_unique<inputtest::VirtualPad>(0x1234, 0x5678);
         InputManagerTest::SetUp();
-        ASSERT_EQ(g_InputManagerPC.GetJoystickCount(), 1u);
+        ASSERT_EQ(g_pInputManager->GetJoystickCount(), 1u);
     }
     void TearDown() override {
         InputManagerTest::TearDown();
@@ -250,7 +250,7 @@ protected:
 
 TEST_F(JoystickTest, HatDirectionsIncludeDiagonals) {
     const uint8_t codes[] = {48, 49, 50, 51}; // up, down, left, right
-    for (int i = 0; i < 4; ++i) g_InputManagerPC.SetBinding(0, 20 + i, kInputFirstJoystick, codes[i]);
+    for (int i = 0; i < 4; ++i) g_pInputManager->SetBinding(0, 20 + i, kInputFirstJoystick, codes[i]);
     struct Case { uint8_t bits; float up, down, left, right; } cases[] = {
         {0, 0, 0, 0, 0},  {1, 1, 0, 0, 0},  {3, 1, 0, 0, 1},  {2, 0, 0, 0, 1},  {6, 0, 1, 0, 1},
         {4, 0, 1, 0, 0},  {12, 0, 1, 1, 0}, {8, 0, 0, 1, 0},  {9, 1, 0, 1, 0},
@@ -266,9 +266,9 @@ TEST_F(JoystickTest, HatDirectionsIncludeDiagonals) {
 }
 
 TEST_F(JoystickTest, AxesAndButtonsReadThroughTheDeadZone) {
-    g_InputManagerPC.SetBinding(0, 20, kInputFirstJoystick, 32); // X negative
-    g_InputManagerPC.SetBinding(0, 21, kInputFirstJoystick, 33); // X positive
-    g_InputManagerPC.SetBinding(0, 22, kInputFirstJoystick, 5);
+    g_pInputManager->SetBinding(0, 20, kInputFirstJoystick, 32); // X negative
+    g_pInputManager->SetBinding(0, 21, kInputFirstJoystick, 33); // X positive
+    g_pInputManager->SetBinding(0, 22, kInputFirstJoystick, 5);
     struct Case { int raw; float negative, positive; } cases[] = {
         {0, 0, 0}, {8000, 0, 0}, {-8000, 0, 0}, {20479, 0, 0.5f}, {-32768, 1, 0}, {32767, 0, 1},
     };
@@ -282,24 +282,24 @@ TEST_F(JoystickTest, AxesAndButtonsReadThroughTheDeadZone) {
     Frame();
     EXPECT_EQ(Value(22), 1.0f);
     uint8_t opposite = 0;
-    EXPECT_TRUE(g_InputManagerPC.GetOppositeCode(kInputFirstJoystick, 32, opposite));
+    EXPECT_TRUE(g_pInputManager->GetOppositeCode(kInputFirstJoystick, 32, opposite));
     EXPECT_EQ(opposite, 33);
-    EXPECT_TRUE(g_InputManagerPC.GetOppositeCode(kInputFirstJoystick, 50, opposite));
+    EXPECT_TRUE(g_pInputManager->GetOppositeCode(kInputFirstJoystick, 50, opposite));
     EXPECT_EQ(opposite, 51);
-    EXPECT_FALSE(g_InputManagerPC.GetOppositeCode(kInputFirstJoystick, 5, opposite));
-    EXPECT_TRUE(g_InputManagerPC.GetOppositeCode(kInputMouse, 9, opposite));
+    EXPECT_FALSE(g_pInputManager->GetOppositeCode(kInputFirstJoystick, 5, opposite));
+    EXPECT_TRUE(g_pInputManager->GetOppositeCode(kInputMouse, 9, opposite));
     EXPECT_EQ(opposite, 8);
-    EXPECT_FALSE(g_InputManagerPC.GetOppositeCode(kInputKeyboard, 30, opposite));
+    EXPECT_FALSE(g_pInputManager->GetOppositeCode(kInputKeyboard, 30, opposite));
 }
 
 TEST_F(JoystickTest, CaptureOfButtonsAxesAndHat) {
     uint8_t device = 0, code = 0;
     auto captureAfter = [&](auto act) {
-        g_InputManagerPC.StartCapture();
+        g_pInputManager->StartCapture();
         Frame();
         act();
         Frame();
-        return g_InputManagerPC.GetCaptureResult(device, code);
+        return g_pInputManager->GetCaptureResult(device, code);
     };
     EXPECT_EQ(captureAfter([&] { m_pad->SetButton(3, true); }), 3);
     EXPECT_EQ(device, kInputFirstJoystick);
@@ -322,25 +322,25 @@ TEST_F(JoystickTest, CaptureOfButtonsAxesAndHat) {
     // An axis resting outside the dead zone is not captured until it read exactly 0.
     m_pad->SetAxis(0, 20000);
     Frame();
-    g_InputManagerPC.StartCapture();
+    g_pInputManager->StartCapture();
     Frame();
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 0);
+    EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 0);
     m_pad->SetAxis(0, 0);
     Frame();
     m_pad->SetAxis(0, 20000);
     Frame();
-    EXPECT_EQ(g_InputManagerPC.GetCaptureResult(device, code), 3);
+    EXPECT_EQ(g_pInputManager->GetCaptureResult(device, code), 3);
     EXPECT_EQ(code, 33);
 }
 
 // A reset leaves the hats centred: no direction reads as held after it.
 TEST_F(JoystickTest, ResetLeavesNothingHeld) {
-    g_InputManagerPC.SetBinding(0, 20, kInputFirstJoystick, 48);
+    g_pInputManager->SetBinding(0, 20, kInputFirstJoystick, 48);
     m_pad->SetHat(0, 1);
     Frame();
     EXPECT_EQ(Value(20), 1.0f);
-    g_InputManagerPC.Reset(false);
+    g_pInputManager->Reset(false);
     EXPECT_EQ(Value(20), 0.0f);
 }
 

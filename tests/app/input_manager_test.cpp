@@ -15,10 +15,10 @@ struct Binding {
 void ExpectBinding(int action, int slot, int device, int code) {
     uint8_t d = 0, c = 0;
     if (device == kInputUnbound) {
-        EXPECT_FALSE(g_InputManagerPC.GetBinding(action, slot, d, c)) << action << "/" << slot;
+        EXPECT_FALSE(g_pInputManager->GetBinding(action, slot, d, c)) << action << "/" << slot;
         return;
     }
-    ASSERT_TRUE(g_InputManagerPC.GetBinding(action, slot, d, c)) << action << "/" << slot;
+    ASSERT_TRUE(g_pInputManager->GetBinding(action, slot, d, c)) << action << "/" << slot;
     EXPECT_EQ(d, device) << action << "/" << slot;
     EXPECT_EQ(c, code) << action << "/" << slot;
 }
@@ -31,24 +31,24 @@ TEST_F(BindingsTest, Defaults) {
         {40, 0, 0, 31}, {41, 0, 255, 0}, {45, 0, 0, 42}, {45, 1, 0, 83}, {0, 2, 255, 0}, {20, 0, 255, 0},
     };
     for (const Binding &b : expected) ExpectBinding(b.action, b.slot, b.device, b.code);
-    EXPECT_FLOAT_EQ(g_InputManagerPC.GetSensitivity(), 0.44f);
-    EXPECT_FALSE(g_InputManagerPC.HasChanged());
+    EXPECT_FLOAT_EQ(g_pInputManager->GetSensitivity(), 0.44f);
+    EXPECT_FALSE(g_pInputManager->HasChanged());
 }
 
 // Binding a key that another action uses moves it there.
 TEST_F(BindingsTest, RebindingMovesTheKey) {
-    g_InputManagerPC.SetBinding(1, 10, kInputKeyboard, 57);
+    g_pInputManager->SetBinding(1, 10, kInputKeyboard, 57);
     ExpectBinding(0, 0, kInputUnbound, 0);
     ExpectBinding(10, 1, kInputKeyboard, 57);
     int action = -1, slot = -1;
-    ASSERT_TRUE(g_InputManagerPC.FindBinding(kInputKeyboard, 57, action, slot));
+    ASSERT_TRUE(g_pInputManager->FindBinding(kInputKeyboard, 57, action, slot));
     EXPECT_EQ(action, 10);
     EXPECT_EQ(slot, 1);
     inputtest::PushKey(57, true);
     Frame();
     EXPECT_EQ(Value(0), 0.0f);
     EXPECT_EQ(Value(10), 1.0f);
-    EXPECT_FALSE(g_InputManagerPC.FindBinding(kInputKeyboard, 58, action, slot));
+    EXPECT_FALSE(g_pInputManager->FindBinding(kInputKeyboard, 58, action, slot));
 }
 
 TEST_F(BindingsTest, RefusedBindingsChangeNothing) {
@@ -59,18 +59,18 @@ TEST_F(BindingsTest, RefusedBindingsChangeNothing) {
     };
     for (const Case &c : cases) {
         m_fake->region = c.region;
-        g_InputManagerPC.SetBinding(c.slot, c.action, c.device, c.code);
+        g_pInputManager->SetBinding(c.slot, c.action, c.device, c.code);
         int action = -1, slot = -1;
-        EXPECT_FALSE(g_InputManagerPC.FindBinding(c.device, c.code, action, slot) && action == c.action)
+        EXPECT_FALSE(g_pInputManager->FindBinding(c.device, c.code, action, slot) && action == c.action)
             << c.slot << "/" << c.action;
     }
     m_fake->region = 1;
-    g_InputManagerPC.SetBinding(1, 20, kInputKeyboard, 30); // slot 1 is fine in region 1
+    g_pInputManager->SetBinding(1, 20, kInputKeyboard, 30); // slot 1 is fine in region 1
     ExpectBinding(20, 1, kInputKeyboard, 30);
 }
 
 TEST_F(BindingsTest, ClearingKeepsTheCodeByteButUnbinds) {
-    g_InputManagerPC.ClearBinding(0, 0);
+    g_pInputManager->ClearBinding(0, 0);
     ExpectBinding(0, 0, kInputUnbound, 0);
     inputtest::PushKey(57, true);
     Frame();
@@ -94,20 +94,20 @@ TEST_F(BindingsTest, OppositeActions) {
 }
 
 TEST_F(BindingsTest, BackupSensitivityAndChanges) {
-    g_InputManagerPC.SaveBackup();
-    EXPECT_FALSE(g_InputManagerPC.HasChanged());
-    g_InputManagerPC.SetSensitivity(0.5f);
-    EXPECT_TRUE(g_InputManagerPC.HasChanged());
-    g_InputManagerPC.RestoreBackup();
-    EXPECT_FALSE(g_InputManagerPC.HasChanged());
-    EXPECT_FLOAT_EQ(g_InputManagerPC.GetSensitivity(), 0.44f);
-    g_InputManagerPC.SetBinding(0, 20, kInputKeyboard, 30);
-    EXPECT_TRUE(g_InputManagerPC.HasChanged());
-    g_InputManagerPC.SetSensitivity(-3.0f);
-    EXPECT_EQ(g_InputManagerPC.GetSensitivity(), 0.0f);
-    g_InputManagerPC.SetSensitivity(7.0f);
-    EXPECT_EQ(g_InputManagerPC.GetSensitivity(), 1.0f);
-    EXPECT_FLOAT_EQ(g_InputManagerPC.GetMouseSpeedFactor(), 2.0f);
+    g_pInputManager->SaveBackup();
+    EXPECT_FALSE(g_pInputManager->HasChanged());
+    g_pInputManager->SetSensitivity(0.5f);
+    EXPECT_TRUE(g_pInputManager->HasChanged());
+    g_pInputManager->RestoreBackup();
+    EXPECT_FALSE(g_pInputManager->HasChanged());
+    EXPECT_FLOAT_EQ(g_pInputManager->GetSensitivity(), 0.44f);
+    g_pInputManager->SetBinding(0, 20, kInputKeyboard, 30);
+    EXPECT_TRUE(g_pInputManager->HasChanged());
+    g_pInputManager->SetSensitivity(-3.0f);
+    EXPECT_EQ(g_pInputManager->GetSensitivity(), 0.0f);
+    g_pInputManager->SetSensitivity(7.0f);
+    EXPECT_EQ(g_pInputManager->GetSensitivity(), 1.0f);
+    EXPECT_FLOAT_EQ(g_pInputManager->GetMouseSpeedFactor(), 2.0f);
 }
 
 TEST(InputManagerIdle, AnswersNothingBeforeInit) {

@@ -13,7 +13,7 @@ const bool kDebugOutputOn = setenv("VANTOR_DEBUG_OUTPUT", "1", 1) == 0;
 
 std::vector<uint8_t> Save() {
     ByteBuffer buffer;
-    g_InputManagerPC.SaveData(buffer);
+    g_pInputManager->SaveData(buffer);
     return {buffer.GetData(), buffer.GetData() + buffer.GetSize()};
 }
 
@@ -21,13 +21,13 @@ std::vector<uint8_t> Save() {
 std::string Load(const std::vector<uint8_t> &bytes) {
     testing::internal::CaptureStderr();
     ByteReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    g_InputManagerPC.LoadData(reader);
+    g_pInputManager->LoadData(reader);
     return testing::internal::GetCapturedStderr();
 }
 
 bool Bound(int action, int slot, uint8_t device, uint8_t code) {
     uint8_t d, c;
-    return g_InputManagerPC.GetBinding(action, slot, d, c) && d == device && c == code;
+    return g_pInputManager->GetBinding(action, slot, d, c) && d == device && c == code;
 }
 
 class ProfileChunkTest : public InputManagerTest {
@@ -43,17 +43,17 @@ protected:
     }
     // Restarts the manager with the devices attached now.
     void Restart() {
-        g_InputManagerPC.Close();
-        ASSERT_TRUE(g_InputManagerPC.Init(nullptr));
-        g_InputManagerPC.SetDefaultBindings();
+        g_pInputManager->Close();
+        ASSERT_TRUE(g_pInputManager->Init(nullptr));
+        g_pInputManager->SetDefaultBindings();
     }
     std::unique_ptr<inputtest::VirtualPad> m_pad;
 };
 
 TEST_F(ProfileChunkTest, BindingsSurviveAWriteAndARead) {
-    g_InputManagerPC.SetBinding(1, 10, kInputKeyboard, 57);
-    g_InputManagerPC.SetBinding(2, 12, kInputFirstJoystick, 5);
-    g_InputManagerPC.SetSensitivity(0.7f);
+    g_pInputManager->SetBinding(1, 10, kInputKeyboard, 57);
+    g_pInputManager->SetBinding(2, 12, kInputFirstJoystick, 5);
+    g_pInputManager->SetSensitivity(0.7f);
     std::vector<uint8_t> bytes = Save();
 
     // Version, count of bound pairs, records, sensitivity.
@@ -79,22 +79,22 @@ TEST_F(ProfileChunkTest, BindingsSurviveAWriteAndARead) {
     EXPECT_FALSE(Bound(0, 0, kInputKeyboard, 57));
     EXPECT_TRUE(Bound(12, 2, kInputFirstJoystick, 5));
     EXPECT_TRUE(Bound(0, 1, kInputKeyboard, 157));
-    EXPECT_EQ(g_InputManagerPC.GetSensitivity(), 0.7f);
+    EXPECT_EQ(g_pInputManager->GetSensitivity(), 0.7f);
     EXPECT_EQ(Save(), bytes);
 }
 
 // A pad that is not connected: its bindings are skipped without a word, and a
 // later save no longer holds them.
 TEST_F(ProfileChunkTest, AnAbsentPadIsSkipped) {
-    g_InputManagerPC.SetBinding(2, 12, kInputFirstJoystick, 5);
+    g_pInputManager->SetBinding(2, 12, kInputFirstJoystick, 5);
     std::vector<uint8_t> bytes = Save();
     m_pad.reset();
     Restart();
-    ASSERT_EQ(g_InputManagerPC.GetJoystickCount(), 0u);
+    ASSERT_EQ(g_pInputManager->GetJoystickCount(), 0u);
     EXPECT_EQ(Load(bytes), "");
     EXPECT_TRUE(Bound(0, 0, kInputKeyboard, 57));
     uint8_t device, code;
-    EXPECT_FALSE(g_InputManagerPC.GetBinding(12, 2, device, code));
+    EXPECT_FALSE(g_pInputManager->GetBinding(12, 2, device, code));
     EXPECT_EQ(Save().size(), bytes.size() - 8);
 }
 
@@ -102,32 +102,32 @@ TEST_F(ProfileChunkTest, AnAbsentPadIsSkipped) {
 TEST_F(ProfileChunkTest, TwinPadsBindTheFirst) {
     inputtest::VirtualPad twin(0x1234, 0x5678);
     Restart();
-    ASSERT_EQ(g_InputManagerPC.GetJoystickCount(), 2u);
-    g_InputManagerPC.SetBinding(2, 12, kInputFirstJoystick + 1, 5);
+    ASSERT_EQ(g_pInputManager->GetJoystickCount(), 2u);
+    g_pInputManager->SetBinding(2, 12, kInputFirstJoystick + 1, 5);
     std::vector<uint8_t> bytes = Save();
     Load(bytes);
     EXPECT_TRUE(Bound(12, 2, kInputFirstJoystick, 5));
-    g_InputManagerPC.Close();
+    g_pInputManager->Close();
 }
 
 TEST_F(ProfileChunkTest, UnknownVersionFallsBackToDefaults) {
-    g_InputManagerPC.SetBinding(1, 10, kInputKeyboard, 57);
-    g_InputManagerPC.SetSensitivity(0.9f);
+    g_pInputManager->SetBinding(1, 10, kInputKeyboard, 57);
+    g_pInputManager->SetSensitivity(0.9f);
     std::vector<uint8_t> bytes = Save();
     bytes[0] = 0xFF; // version 255
     bytes[1] = 0x00;
-    g_InputManagerPC.SetSensitivity(0.1f);
+    g_pInputManager->SetSensitivity(0.1f);
     EXPECT_EQ(Load(bytes), "[Warning] InputManagerPC::LoadData() - Unknown data version 255\n");
     EXPECT_TRUE(Bound(0, 0, kInputKeyboard, 57));
     EXPECT_FALSE(Bound(10, 1, kInputKeyboard, 57));
-    EXPECT_FLOAT_EQ(g_InputManagerPC.GetSensitivity(), 0.44f);
-    EXPECT_FALSE(g_InputManagerPC.HasChanged());
+    EXPECT_FLOAT_EQ(g_pInputManager->GetSensitivity(), 0.44f);
+    EXPECT_FALSE(g_pInputManager->HasChanged());
 }
 
 // A payload cut anywhere, or a sensitivity that is not a number, is an error and
 // gives the defaults, whatever was read before.
 TEST_F(ProfileChunkTest, DamagedPayloadsFallBackToDefaults) {
-    g_InputManagerPC.SetBinding(1, 10, kInputKeyboard, 57);
+    g_pInputManager->SetBinding(1, 10, kInputKeyboard, 57);
     std::vector<uint8_t> full = Save();
     std::vector<uint8_t> nan = full;
     const float notANumber = std::nanf("");
@@ -136,7 +136,7 @@ TEST_F(ProfileChunkTest, DamagedPayloadsFallBackToDefaults) {
     for (size_t cut : {size_t(0), size_t(1), size_t(5), size_t(6 + 8 * 3 + 2), full.size() - 1})
         payloads.emplace_back(full.begin(), full.begin() + cut);
     for (const auto &payload : payloads) {
-        g_InputManagerPC.SetBinding(1, 10, kInputKeyboard, 57);
+        g_pInputManager->SetBinding(1, 10, kInputKeyboard, 57);
         EXPECT_EQ(Load(payload), "[Error] InputManagerPC::LoadData() - Unable to read the input manager information\n")
             << payload.size();
         EXPECT_TRUE(Bound(0, 0, kInputKeyboard, 57)) << payload.size();
@@ -156,11 +156,11 @@ TEST_F(ProfileChunkTest, RecordsOutsideTheTableAreDropped) {
     buffer.WriteF32(0.5f);
     EXPECT_EQ(Load({buffer.GetData(), buffer.GetData() + buffer.GetSize()}), "");
     int action, slot;
-    EXPECT_FALSE(g_InputManagerPC.FindBinding(kInputKeyboard, 30, action, slot));
-    EXPECT_FALSE(g_InputManagerPC.FindBinding(kInputKeyboard, 31, action, slot));
-    EXPECT_FALSE(g_InputManagerPC.FindBinding(kInputKeyboard, 32, action, slot));
+    EXPECT_FALSE(g_pInputManager->FindBinding(kInputKeyboard, 30, action, slot));
+    EXPECT_FALSE(g_pInputManager->FindBinding(kInputKeyboard, 31, action, slot));
+    EXPECT_FALSE(g_pInputManager->FindBinding(kInputKeyboard, 32, action, slot));
     EXPECT_TRUE(Bound(5, 0, kInputKeyboard, 33));
-    EXPECT_EQ(g_InputManagerPC.GetSensitivity(), 0.5f);
+    EXPECT_EQ(g_pInputManager->GetSensitivity(), 0.5f);
 }
 
 } // namespace

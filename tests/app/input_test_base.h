@@ -11,20 +11,20 @@ class InputManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_fake = &inputtest::FakeNeighbours::Install();
-        ASSERT_TRUE(g_InputManagerPC.Init(nullptr));
-        g_InputManagerPC.SetDefaultBindings();
+        ASSERT_TRUE(g_pInputManager->Init(nullptr));
+        g_pInputManager->SetDefaultBindings();
         inputtest::Pump(); // events left by an earlier test go nowhere
-        g_InputManagerPC.Reset(false);
+        g_pInputManager->Reset(false);
     }
     void TearDown() override {
-        g_InputManagerPC.Close();
+        g_pInputManager->Close();
         inputtest::FakeNeighbours::Uninstall();
     }
     static void Frame() {
         inputtest::Pump();
-        g_InputManagerPC.Poll();
+        g_pInputManager->Poll();
     }
-    static float Value(int action) { return g_InputManagerPC.GetActionValue(action); }
+    static float Value(int action) { return g_pInputManager->GetActionValue(action); }
 
     inputtest::FakeNeighbours *m_fake = nullptr;
 };

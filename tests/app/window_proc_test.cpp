@@ -5,6 +5,9 @@
 
 #include "app/game_settings.h"
 #include "app/input/input_manager_pc.h"
+#include "app/input/pc_device_joystick.h"
+#include "app/input/pc_device_keyboard.h"
+#include "app/input/pc_device_mouse.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"
@@ -30,10 +33,10 @@ int32_t APP_gi_Quit = 0;
 int32_t APP_gi_Pause = 0;
 int32_t APP_gi_LoopRunning = 0;
 GameSettingsMgr *g_pGameSettings = nullptr;
-// The input manager's three calls; its global is bare storage under its name,
-// never constructed, as the stand-ins touch no member.
-alignas(InputManagerPC) unsigned char g_InputManagerStorage[sizeof(InputManagerPC)] asm("g_InputManagerPC");
-void InputManagerPC::ForwardKey(uint32_t key) { Call("ForwardKey " + std::to_string(key)); }
+InputManagerPC *g_pInputManager = nullptr;
+InputManagerPC::InputManagerPC() {}
+InputManagerPC::~InputManagerPC() {}
+void InputManagerPC::ForwardKey(unsigned key) { Call("ForwardKey " + std::to_string(key)); }
 bool InputManagerPC::IsTextEntry() const { return g_textEntry; }
 void InputManagerPC::Reset(bool) { Call("InputManagerPC::Reset"); }
 void VIDEO_Suspend() { Call("VIDEO_Suspend"); }
@@ -62,11 +65,13 @@ protected:
         g_inMenu = g_showingBox = g_textEntry = false;
         g_boxName = "";
         g_pPCMenuManager = nullptr;
+        g_pInputManager = &m_input;
         APP_gi_Quit = APP_gi_Pause = APP_gi_LoopRunning = 0;
     }
     intptr_t Send(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) {
         return APP_WindowProc(nullptr, message, wParam, lParam);
     }
+    InputManagerPC m_input;
     PCMenuManager m_menus;
 };
 

@@ -1,0 +1,158 @@
+#include "sdk/INOut/INOjoystick.h"
+
+#include "app/input/input_manager_pc.h"
+#include "app/input/input_services.h"
+#include "base/log.h"
+#include "sdk/MATHs/MATHvector.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+INO_tdst_ButtonMask INO_ButtonMask = {0, 0};
+int32_t INO_gl_EnableMask = -1;
+
+namespace {
+
+constexpr float kLatchSeconds = 0.5f;
+constexpr uint32_t kPauseBit = 0x0200;
+constexpr uint32_t kPauseLockFrames = 10;
+constexpr int kStickEnableBit = 24;
+
+// Bits 0..15 and the action each reads; bit 2 is the latched action 2.
+constexpr int kBitAction[16] = {0, 1, 2, 3, 6, 7, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kLatchedBit = 2;
+
+struct LayerState {
+    // No latch running at start: a start of 0 would read as a press during the
+    // clock's first half second.
+    float latchStart = -std::numeric_limits<float>::infinity();
+    bool latchReleased = false;
+    uint32_t lockFrames = 0;
+    bool pauseRequest = false;
+    int32_t inputLock = 0;
+    int settingA = 1;
+    int settingB = 1;
+    int settingC = 0;
+    uint32_t frame = 0;
+};
+LayerState g_ino;
+
+float Action(int action) { return g_pInputManager->GetActionValue(action); }
+
+// Bit 2 holds for half a second from a press; a release during that time gives
+// one clear frame after it, while a hold restarts the latch without a gap.
+bool LatchedBit(float now) {
+    bool pressed = Action(kBitAction[kLatchedBit]) > 0.0f;
+    if (now - g_ino.latchStart <= kLatchSeconds) {
+        if (!pressed) g_ino.latchReleased = true;
+        return true;
+    }
+    if (g_ino.latchReleased) {
+        g_ino.latchReleased = false;
+        return false;
+    }
+    if (!pressed) return false;
+    g_ino.latchStart = now;
+    return true;
+}
+
+// Scripts see one fresh press of the pause button, then ten quiet frames.
+void InjectPause() {
+    INO_ButtonMask.previous &= ~kPauseBit;
+    INO_ButtonMask.current = kPauseBit;
+    g_ino.pauseRequest = false;
+    g_ino.lockFrames = kPauseLockFrames;
+}
+
+// Test hook: VANTOR_INPUT_LOG writes the mask of every frame to the log.
+bool MaskLogRequested() {
+    static const bool requested = std::getenv("VANTOR_INPUT_LOG") != nullptr;
+    return requested;
+}
+
+uint32_t Bit(int button) { return 1u << (static_cast<unsigned>(button) & 31); }
+
+} // namespace
+
+void INO_Init(plat::Window *window) {
+    if (g_pInputManager->Init(window)) {
+        g_pInputManager->SetDefaultBindings();
+        INO_gl_EnableMask = -1;
+        return;
+    }
+    g_pInputManager->Close();
+    Input_Services().setErrorCode(1000);
+    ERR_AssertFailed(0, "INOjoystick", 2637, nullptr, "Unable to initialize the input manager", nullptr, 1);
+}
+
+void INO_Close() { g_pInputManager->Close(); }
+
+void INO_UpdateButtons() {
+    g_pInputManager->Poll();
+    INO_ButtonMask.previous = INO_ButtonMask.current;
+    uint32_t current = 0;
+    for (int bit = 0; bit < 16; ++bit) {
+        bool on = bit == kLatchedBit ? LatchedBit(Input_Services().clockSeconds()) : Action(kBitAction[bit]) > 0.0f;
+        if (on) current |= Bit(bit);
+    }
+    current &= static_cast<uint32_t>(INO_gl_EnableMask);
+    INO_ButtonMask.current = current;
+    if (g_ino.lockFrames > 0) {
+        INO_ButtonMask.current = INO_ButtonMask.previous = 0;
+        --g_ino.lockFrames;
+    }
+    if (g_ino.pauseRequest)
+        InjectPause();
+    else if (Input_Services().isInMenu())
+        INO_ButtonMask.current = 0;
+    if (MaskLogRequested()) LOG_Printf("[INO] frame %u mask %04X\n", g_ino.frame, INO_ButtonMask.current);
+    ++g_ino.frame;
+}
+
+void INO_ResetButtons(int) {
+    g_pInputManager->Reset(false);
+    INO_ButtonMask.current = INO_ButtonMask.previous = 0;
+}
+
+void INO_ResetMasks() {
+    INO_gl_EnableMask = -1;
+    g_ino.inputLock = 0;
+}
+
+int INO_IsButtonDown(int pad, int button) {
+    return pad == 0 ? static_cast<int>(INO_ButtonMask.current & Bit(button)) : 0;
+}
+
+bool INO_IsButtonJustPressed(int pad, int button) {
+    return pad == 0 && (INO_ButtonMask.current & Bit(button)) && !(INO_ButtonMask.previous & Bit(button));
+}
+
+bool INO_IsButtonJustReleased(int pad, int button) {
+    return pad == 0 && !(INO_ButtonMask.current & Bit(button)) && (INO_ButtonMask.previous & Bit(button));
+}
+
+void INO_ReadStick(int pad, MATH_tdst_Vector *out, int stick) {
+    *out = {0.0f, 0.0f, 0.0f};
+    if (pad != 0 || (stick != 0 && stick != 1) || !(INO_gl_EnableMask & (1 << (kStickEnableBit + stick)))) return;
+    if (stick == 1) {
+        out->x = -g_pInputManager->GetMouseX() + Action(41) - Action(42);
+        out->y = -g_pInputManager->GetMouseY() + Action(43) - Action(44);
+        return;
+    }
+    float scale = g_pInputManager->GetWalkScale();
+    out->x = std::clamp((Action(38) - Action(37)) * scale, -1.0f, 1.0f);
+    out->y = std::clamp((Action(39) - Action(40)) * scale, -1.0f, 1.0f);
+}
+
+void INO_RequestPause() { g_ino.pauseRequest = true; }
+
+int INO_IsCurrentCode(int code) {
+    const uint8_t currentCode = 0; // nothing ever changes the current input code
+    return (static_cast<uint32_t>(code) & 0xFF) == currentCode ? 1 : 0;
+}
+
+int INO_GetSettingA() { return g_ino.settingA; }
+void INO_SetSettingA(int value) { g_ino.settingA = value; }
+void INO_SetSettingB(int value) { g_ino.settingB = value; }
+void INO_SetSettingC(int value) { g_ino.settingC = value; }

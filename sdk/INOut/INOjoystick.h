@@ -1,0 +1,41 @@
+// The engine's view of input: one console-style pad (pad 0) whose 16 buttons
+// form a mask rebuilt once a frame from the input manager's action values, with
+// the previous frame's mask kept to tell presses from releases, and two sticks
+// (0 move, 1 look). Questions about any other pad answer nothing pressed. The
+// masks are written only by INO_UpdateButtons and INO_ResetButtons; everything
+// runs on the main thread.
+#pragma once
+
+#include <cstdint>
+
+struct MATH_tdst_Vector;
+namespace plat { struct Window; }
+
+struct INO_tdst_ButtonMask {
+    uint32_t current;
+    uint32_t previous;
+};
+extern INO_tdst_ButtonMask INO_ButtonMask;
+
+// Pad 0's enable word: bits 0..15 let the mask bits through, bit 24 enables
+// stick 0 and bit 25 stick 1. Script built-ins store into it.
+extern int32_t INO_gl_EnableMask;
+
+void INO_Init(plat::Window *window);
+void INO_Close();
+void INO_UpdateButtons();
+void INO_ResetButtons(int pad);
+void INO_ResetMasks();
+
+int INO_IsButtonDown(int pad, int button);
+bool INO_IsButtonJustPressed(int pad, int button);
+bool INO_IsButtonJustReleased(int pad, int button);
+void INO_ReadStick(int pad, MATH_tdst_Vector *out, int stick);
+void INO_RequestPause();
+// 1 when the low byte of code is the current input code byte, which is always 0.
+int INO_IsCurrentCode(int code);
+
+int INO_GetSettingA();
+void INO_SetSettingA(int value);
+void INO_SetSettingB(int value);
+void INO_SetSettingC(int value);
