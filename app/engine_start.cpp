@@ -15,6 +15,11 @@
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "menus/menus.h"
+#include "sdk/BIGfiles/BIGindex.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/MATHs/MATHtables.h"
+#include "sdk/containers/ptrtable.h"
 #include "sdk/stubs.h"
 #include "sound/sound_interface.h"
 
@@ -32,9 +37,12 @@ void ENG_InitModules() {
     ENG_gul_DisplayOption = 0;
     GFX_gpst_CurrentDisplay = nullptr;
 
+    LOA_Init();
     Stub_Nop();
     AI_InitModule();
     NET_InitModule();
+    MATH_InitModule();
+    PtrTable_InitRegistry();
     GFX_Init();
     MDF_InitTypes();
     COL_gf_ResponseRate2 = -3.0f;
@@ -47,6 +55,7 @@ void ENG_InitModules() {
     g_pTimeRecorder = new (recorder) CTimeRecorder();
     MDF_Type27List_Create();
     g_pGameMenuManager = CGameMenuManager::Create();
+    LOA_InitStreamIndex(0);
 }
 
 void ENG_CloseModules() {
@@ -55,8 +64,11 @@ void ENG_CloseModules() {
     MDF_Type27List_Free();
     if (g_pGameMenuManager) OVL_Destroy();
     LOG_Close();
+    LOA_Close();
     Stub_Nop();
+    BIG_FreeTempBuffers();
     AI_CloseModule();
+    PtrTable_CloseRegistry();
     GFX_Close();
     NET_CloseModule();
     SNDITF_Close();

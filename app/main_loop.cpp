@@ -7,10 +7,14 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/loader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "menus/menus.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/containers/ptrtable.h"
 #include "sound/sound_interface.h"
 
 #include <cstdio>
@@ -35,10 +39,6 @@ constexpr uint8_t kFirstWorldStart = 254;
 constexpr int kAllObjects = -1;
 
 char g_displayWorldName[60] = "";
-
-// The start world's key stands in the main archive's header; until the archive
-// reader is wired in there is no key.
-uint32_t StartWorldKey() { return 0xFFFFFFFFu; }
 
 // VANTOR_EXIT_AFTER_FRAMES=N: the loop sets its quit flag after N frames.
 long FramesBeforeExit() {
@@ -105,7 +105,7 @@ void APP_MainLoop() {
         if (state != kNoWorldStart) {
             if (state == kFirstWorldStart) {
                 AI_ResetGlobals();
-                WOR_StartFromKey(StartWorldKey());
+                WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
             } else {
                 AI_ReinitWorldInstance();
                 ENG_ResetWorld(WOR_gpst_ViewWorld, state);
@@ -143,6 +143,8 @@ void APP_OneFrame() {
     if (AI_gpst_MainActors[0]) WOR_PortalCrossing(AI_gpst_MainActors[0], 1);
     SND_fn_vUpdateBankLoading();
     WOR_FlushDeferredDestroys(0);
+    if (LOA_gb_SpeedMode && g_pLoader && g_pLoader->IsIdle() && TIM_gull_GameTime >= g_pLoader->NextCompactionTime())
+        PtrTable_CompactAll();
     if (APP_gi_Pause == 0 && APP_guc_PauseApplied == 1) PauseExit();
 }
 

@@ -12,9 +12,12 @@
 #include "app/watchdog.h"
 #include "app/window.h"
 #include "base/log.h"
+#include "base/file/filemanager.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sound/sound_interface.h"
 
 #include <cstring>
@@ -26,6 +29,8 @@ constexpr uintptr_t kHeartbeatTimer = 77;
 constexpr uint32_t kHeartbeatPeriodMs = 1000;
 constexpr const char *kCaption = "Vantor of Quellar";
 constexpr const char *kRule = "-----------------------------------------------------------------------\n";
+
+bool GameFileExists(const char *name) { return zyl::FileManager::GetInstance()->FileExists(name); }
 
 void PauseWatchdog() {
     if (Watchdog *watchdog = Watchdog::Global()) watchdog->PauseOn();
@@ -88,6 +93,7 @@ void StartUpChecked() {
     }
 
     SNDITF_SoundDisabled = 0;
+    LOA_gb_SpeedMode = true;
     g_pLocalSettings = new PCLocalSettings();
     if (!g_pLocalSettings->Load()) {
         LOG_Printf("Unable to initialize the local settings manager\n");
@@ -100,10 +106,12 @@ void StartUpChecked() {
     g_pGameSettings->ReadHardwareIni();
     DecideSafeMode();
     plat::WriteWholeFile("VantorSM", "", 0); // a failure is ignored
-    if (!plat::FileExists("Vantor.BF")) {
+    if (!GameFileExists("Vantor.BF")) {
         APP_SetErrorCode(200);
         return;
     }
+    BIG_SetVersionIndex(4);
+    BIG_Open(plat::ResolveGamePath("Vantor.BF").c_str());
     LoadProfiles();
     APP_CreateMainWindow();
     if (APP_GetErrorCode()) return;
@@ -146,7 +154,7 @@ void APP_OpenDataArchives() {
         {"Sound/SoundLocal.BIG", 401}, {"Sound/SoundLocal.FAT", 401},
     };
     for (const auto &file : required) {
-        if (!plat::FileExists(file.name)) {
+        if (!GameFileExists(file.name)) {
             APP_SetErrorCode(file.code);
             return;
         }
@@ -175,6 +183,7 @@ void APP_ShutDown() {
         delete g_pDataPack;
         g_pDataPack = nullptr;
     }
+    BIG_Close();
     APP_DestroyMainWindow();
     plat::DeleteFile("VantorSM");
 }

@@ -100,7 +100,7 @@ intptr_t APP_WindowProc(plat::Window *window, unsigned message, uintptr_t wParam
         return 0;
     }
     case plat::WM_KEYUP:
-        if (g_pInputManager) g_pInputManager->ForwardKey(unsigned(wParam));
+        if (g_pInputManager) g_pInputManager->ForwardKey(uint32_t(wParam));
         return plat::DefWindowProc(window, message, wParam, lParam);
     case plat::WM_SYSCOMMAND:
         if (wParam != plat::SC_CLOSE) return plat::DefWindowProc(window, message, wParam, lParam);

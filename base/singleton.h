@@ -55,6 +55,8 @@ public:
     }
     // The instance when it is alive, without creating it.
     static T *Peek() { return static_cast<T *>(s_slot.instance.load(std::memory_order_acquire)); }
+    // True once the instance has been destroyed at exit.
+    static bool IsDestroyed() { return !Peek() && s_slot.guard; }
 
 private:
     static void *Construct() {

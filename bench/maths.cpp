@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -156,18 +157,22 @@ void PlainQuatSlerp(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-// Keeps each benchmark's median time per iteration for the ratio lines.
+// Keeps each benchmark's fastest repetition for the ratio lines: on a shared
+// machine the minimum is the time least disturbed by other work.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
-            if (run.aggregate_name == "median") m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.aggregate_name == "min") m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // Ours over the peer's throughput.
+    // Ours over the peer's throughput (nothing when a filter left either out).
     void PrintRatio(const char *what, const std::string &ours, const std::string &peer) {
-        std::printf("ratio %s: %.2f\n", what, m_times.at(peer) / m_times.at(ours));
+        if (!m_times.count(ours) || !m_times.count(peer)) return;
+        std::printf("ratio %s: %.2f\n", what, m_times[peer] / m_times[ours]);
     }
 
 private:
@@ -179,29 +184,34 @@ private:
 int main(int argc, char **argv) {
     MATH_InitModule();
     constexpr uint32_t full = MATH_Ci_Translation | MATH_Ci_Rotation | MATH_Ci_Scale;
-    benchmark::RegisterBenchmark("plain 4x4 product", PlainProduct);
-    benchmark::RegisterBenchmark("full product", MatrixProduct, full);
-    benchmark::RegisterBenchmark("rotation and translation product", MatrixProduct, MATH_Ci_Translation | MATH_Ci_Rotation);
-    benchmark::RegisterBenchmark("translation-only product", MatrixProduct, MATH_Ci_Translation);
-    benchmark::RegisterBenchmark("plain 4x4 point transform", PlainTransform);
-    benchmark::RegisterBenchmark("full vertex transform", VertexTransform, full);
-    benchmark::RegisterBenchmark("translation-only vertex transform", VertexTransform, MATH_Ci_Translation);
-    benchmark::RegisterBenchmark("plain slerp", PlainQuatSlerp);
-    benchmark::RegisterBenchmark("slerp", QuatSlerp);
+    benchmark::internal::Benchmark *benchmarks[] = {
+        benchmark::RegisterBenchmark("plain 4x4 product", PlainProduct),
+        benchmark::RegisterBenchmark("full product", MatrixProduct, full),
+        benchmark::RegisterBenchmark("rotation and translation product", MatrixProduct,
+                                     MATH_Ci_Translation | MATH_Ci_Rotation),
+        benchmark::RegisterBenchmark("translation-only product", MatrixProduct, MATH_Ci_Translation),
+        benchmark::RegisterBenchmark("plain 4x4 point transform", PlainTransform),
+        benchmark::RegisterBenchmark("full vertex transform", VertexTransform, full),
+        benchmark::RegisterBenchmark("translation-only vertex transform", VertexTransform, MATH_Ci_Translation),
+        benchmark::RegisterBenchmark("plain slerp", PlainQuatSlerp),
+        benchmark::RegisterBenchmark("slerp", QuatSlerp),
+    };
+    for (benchmark::internal::Benchmark *b : benchmarks) {
+        b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    }
 
-    // Repeated runs in random order and their medians keep the ratios steady
-    // on a busy machine; options given on the command line come after these.
+    // Many short repetitions in random order; options given on the command
+    // line come after these.
     std::vector<char *> args = {argv[0]};
-    char repetitions[] = "--benchmark_repetitions=7", interleave[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_report_aggregates_only=true", plain[] = "--benchmark_color=false";
-    args.insert(args.end(), {repetitions, interleave, aggregates, plain});
+    char repetitions[] = "--benchmark_repetitions=15", interleave[] = "--benchmark_enable_random_interleaving=true",
+         aggregates[] = "--benchmark_report_aggregates_only=true", minTime[] = "--benchmark_min_time=0.05";
+    args.insert(args.end(), {repetitions, interleave, aggregates, minTime});
     args.insert(args.end(), argv + 1, argv + argc);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\n");
     reporter.PrintRatio("full product vs plain 4x4", "full product", "plain 4x4 product");
     reporter.PrintRatio("translation-only vs full product", "translation-only product", "full product");
     reporter.PrintRatio("rotation and translation product vs plain 4x4", "rotation and translation product",

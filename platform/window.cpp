@@ -115,7 +115,7 @@ bool StartVideo() {
     if (!(forced && *forced) && !display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Closing the window is a request to the game, never an automatic quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    DriverAllocations loading;
+    [[maybe_unused]] DriverAllocations loading;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char *driver = SDL_GetCurrentVideoDriver();
     g_desktop = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
@@ -135,7 +135,7 @@ void StopVideo() {
 
 // A window ready for OpenGL when the driver offers it, else a plain one.
 SDL_Window *CreateSdlWindow(const char *title, int width, int height, Uint32 flags) {
-    DriverAllocations loading;
+    [[maybe_unused]] DriverAllocations loading;
     SDL_Window *sdl = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL);
     return sdl ? sdl : SDL_CreateWindow(title, 0, 0, width, height, flags);
 }

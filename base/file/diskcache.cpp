@@ -9,6 +9,10 @@ namespace zyl {
 
 DiskCache *DiskCache::GetInstance() { return Singleton<DiskCache>::GetInstance(); }
 
+// The buffer comes from the default allocator, which must therefore exist
+// before the cache and so outlive it.
+DiskCache::DiskCache() { Mem_GetDefaultAllocator(); }
+
 DiskCache::~DiskCache() { Clear(); }
 
 void DiskCache::Clear() {

@@ -32,7 +32,7 @@ public:
     static constexpr bool kOnHeap = true;
     static DiskCache *GetInstance();
 
-    DiskCache() = default;
+    DiskCache();
     ~DiskCache();
     DiskCache(const DiskCache &) = delete;
     DiskCache &operator=(const DiskCache &) = delete;

@@ -103,19 +103,19 @@ void NativeDevice::ThreadMain() {
     for (;;) {
         m_Wake.wait(lock, [this] { return m_bRequestEvent || m_bQuitEvent; });
         if (!m_bRequestEvent) return;
-        while (Request *request = NextRequest(doomed)) {
+        for (;;) {
+            Request *request = NextRequest(doomed);
             lock.unlock();
-            request->Execute();
+            // Cancelled requests die before the next one runs.
+            for (Request *cancelled : doomed) {
+                delete cancelled;
+                if (t_bDeviceGone) return;
+            }
+            doomed.clear();
+            if (request) request->Execute();
             lock.lock();
+            if (!request) break;
         }
-        if (doomed.empty()) continue;
-        lock.unlock();
-        for (Request *request : doomed) {
-            delete request;
-            if (t_bDeviceGone) return;
-        }
-        doomed.clear();
-        lock.lock();
     }
 }
 

@@ -15,20 +15,19 @@
 
 namespace zyl {
 
+
 ReadAheadSet *ReadAheadSet::GetInstance() { return Singleton<ReadAheadSet>::GetInstance(); }
 
-namespace {
+// Arguments are evaluated in no fixed order: the file manager, which
+// configures the cache, is made first by the delegation's own helper.
+ReadAheadSet::ReadAheadSet() : ReadAheadSet(ConfiguredCache()) {}
 
-// The disk cache once the file manager has configured it.
-DiskCache *ConfiguredCache() {
+ReadAheadSet::ReadAheadSet(const DiskCache *cache) : ReadAheadSet(cache->GetTotalSize(), cache->GetBlockSize()) {}
+
+DiskCache *ReadAheadSet::ConfiguredCache() {
     FileManager::GetInstance();
     return DiskCache::GetInstance();
 }
-
-} // namespace
-
-ReadAheadSet::ReadAheadSet()
-    : ReadAheadSet(ConfiguredCache()->GetTotalSize(), DiskCache::GetInstance()->GetBlockSize()) {}
 
 ReadAheadSet::ReadAheadSet(uint32_t totalSize, uint32_t blockSize)
     : m_iBudget(totalSize), m_uiBlockSize(blockSize),

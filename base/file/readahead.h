@@ -24,6 +24,7 @@
 
 namespace zyl {
 
+class DiskCache;
 class NativeFile;
 class Request;
 
@@ -79,6 +80,8 @@ public:
     uint32_t GetBudget();
 
 private:
+    explicit ReadAheadSet(const DiskCache *cache);
+    static DiskCache *ConfiguredCache();
     static void OnArrival(Request *request, void *stream);
     void CloseLocked(ReadAheadStream *stream);
     void Refill(ReadAheadStream *stream, float fillFactor);

@@ -117,8 +117,10 @@ Allocator *Mem_GetOwnerAllocator(const void *block) {
     return owner;
 }
 
+// Engine memory went back to the system with the page manager at exit; a
+// static object destroyed later may still free its blocks, which is harmless.
 void Mem_Free(void *block) {
-    if (block) Mem_GetOwnerAllocator(block)->Free(block);
+    if (block && !PageManager::IsDestroyed()) Mem_GetOwnerAllocator(block)->Free(block);
 }
 
 void Mem_FreeSystem(void *block) {

@@ -69,7 +69,8 @@ Allocator *Mem_GetDefaultAllocator();
 Allocator *Mem_GetSystemAllocator();
 // The allocator owning the block's page; fatal when no allocator owns it.
 Allocator *Mem_GetOwnerAllocator(const void *block);
-// Frees through the owner allocator; null does nothing.
+// Frees through the owner allocator; null does nothing, and so does any
+// block once the page manager has been destroyed at exit.
 void Mem_Free(void *block);
 void Mem_FreeSystem(void *block);
 // Destroys an allocator object of allocator 4's memory and frees it there.

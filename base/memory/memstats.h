@@ -14,15 +14,20 @@ struct MemStats {
     uint32_t pagesFull, pages, allocs, requested, used;
 
     static void Raise(uint32_t &current, uint32_t &peak, uint32_t n) {
-        current += n;
-        peak = std::max(peak, current);
+        uint32_t value = current + n;
+        current = value;
+        if (value > peak) peak = value;
     }
     void AddPages(uint32_t n) { Raise(pages, peakPages, n); }
     void AddPagesFull(uint32_t n) { Raise(pagesFull, peakPagesFull, n); }
     void AddBlock(uint32_t requestedBytes, uint32_t usedBytes) {
-        Raise(allocs, peakAllocs, 1);
-        Raise(requested, peakRequested, requestedBytes);
-        Raise(used, peakUsed, usedBytes);
+        uint32_t a = allocs + 1, r = requested + requestedBytes, u = used + usedBytes;
+        allocs = a;
+        requested = r;
+        used = u;
+        if (a > peakAllocs) peakAllocs = a;
+        if (r > peakRequested) peakRequested = r;
+        if (u > peakUsed) peakUsed = u;
     }
     void RemoveBlock(uint32_t requestedBytes, uint32_t usedBytes) {
         allocs -= 1;

@@ -40,8 +40,9 @@ void MetaPageManager::Unfile(MetaPage *meta) {
 uint8_t *MetaPageManager::TakePages(uint32_t count, MetaPage **from) {
     for (AvlNodeNative *n = Tree::First(m_partialBySequence); n; n = Tree::Next(n)) {
         MetaPage *meta = OfSequence(n);
-        if (meta->freePages.Largest() < count) continue;
+        if (meta->largestFree < count) continue;
         auto *pages = static_cast<uint8_t *>(meta->freePages.Take(&count));
+        meta->largestFree = meta->freePages.Largest();
         meta->usedPages += count;
         if (!meta->freePages.Count()) {
             Unfile(meta);
@@ -54,8 +55,15 @@ uint8_t *MetaPageManager::TakePages(uint32_t count, MetaPage **from) {
 }
 
 void MetaPageManager::Add(MetaPage *meta) {
+    meta->largestFree = meta->freePages.Largest();
     meta->sequence = m_uiNextSequence++;
     File(meta, false);
+}
+
+void MetaPageManager::GiveBack(MetaPage *meta, uint8_t *pages, uint32_t count) {
+    meta->freePages.Insert(pages, count);
+    meta->largestFree = meta->freePages.Largest();
+    meta->usedPages -= count;
 }
 
 MetaPage *MetaPageManager::FindHolding(uint8_t *address, uint32_t count) {

@@ -18,6 +18,7 @@ struct MetaPage {
     uint8_t *first;
     uint8_t *end;
     FreeExtentIndex freePages;
+    uint32_t largestFree; // in pages, kept beside the index for the search
     uint32_t size;
     uint32_t pageCount;
     uint32_t usedPages;
@@ -33,6 +34,8 @@ public:
     uint8_t *TakePages(uint32_t count, MetaPage **from);
     // Files a new metapage (all of its pages free) in the partial set.
     void Add(MetaPage *meta);
+    // Returns pages to a metapage's free extents (merging with free pages).
+    void GiveBack(MetaPage *meta, uint8_t *pages, uint32_t count);
     // The metapage holding [address, address + count pages), moved to the
     // partial set when it was full; null when none holds it.
     MetaPage *FindHolding(uint8_t *address, uint32_t count);

@@ -12,8 +12,6 @@ static_assert(offsetof(MetaPage, endNode) == 0, "metapages are found from their 
 
 PageManager *PageManager::GetInstance() { return zyl::Singleton<PageManager>::GetInstance(); }
 
-PageManager *PageManager::Peek() { return zyl::Singleton<PageManager>::Peek(); }
-
 PageManager::PageManager(uint32_t initialSize, uint32_t maximumSize, uint32_t growthSize)
     : m_uiInitialSize(initialSize), m_uiMaximumSize(maximumSize), m_uiGrowthSize(growthSize) {
     // Created before this one registers its destruction, so they outlive it.
@@ -25,8 +23,7 @@ PageManager::PageManager(uint32_t initialSize, uint32_t maximumSize, uint32_t gr
     if (!m_pLowest) return;
     uint32_t pages = static_cast<uint32_t>((m_pHighest - m_pLowest) / kPageSize);
     uint32_t tableBytes = (pages * uint32_t(sizeof(PageEntry)) + kPageSize - 1) / kPageSize * kPageSize;
-    // Freshly committed memory is zero: every entry starts unused.
-    m_pTable = static_cast<PageEntry *>(native->Commit(tableBytes));
+    m_pTable = static_cast<PageEntry *>(native->Commit(tableBytes, true));
     if (!m_pTable) return;
     m_uiSpan = uintptr_t(pages) * kPageSize;
     uint32_t tableIndex = IndexOf(m_pTable);
@@ -52,7 +49,7 @@ MetaPage *PageManager::CommitMetaPage(uint32_t count) {
     if (size < want || size > 0xFFFF0000u) return nullptr;
     void *record = Mem_GetSystemAllocator()->Malloc(sizeof(MetaPage));
     if (!record) return nullptr;
-    void *os = PageManagerNative::GetInstance()->Commit(static_cast<uint32_t>(size));
+    void *os = PageManagerNative::GetInstance()->Commit(static_cast<uint32_t>(size), false);
     if (!os) {
         Mem_FreeSystem(record);
         return nullptr;
@@ -114,8 +111,7 @@ void PageManager::FreePages(Allocator *, void *address, uint32_t count) {
                                            count);
     uint32_t first = IndexOf(run);
     MarkPages(first, count, nullptr, first, PAGE_FREE);
-    meta->freePages.Insert(run, count);
-    meta->usedPages -= count;
+    m_metaPages.GiveBack(meta, run, count);
     m_stats.handedOutPages -= count;
     m_stats.runs -= 1;
     if (!meta->usedPages && !(m_uiInitialSize && m_metaPages.IsOldest(meta))) ReleaseMetaPage(meta);

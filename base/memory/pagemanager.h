@@ -13,6 +13,7 @@
 
 #include "base/criticalsection.h"
 #include "base/memory/metapage.h"
+#include "base/singleton.h"
 
 #include <cstdint>
 
@@ -41,7 +42,8 @@ public:
     static constexpr uint32_t kPageSize = 4096;
     static PageManager *GetInstance();
     // The singleton when it is alive, without creating it.
-    static PageManager *Peek();
+    static PageManager *Peek() { return zyl::Singleton<PageManager>::Peek(); }
+    static bool IsDestroyed() { return zyl::Singleton<PageManager>::IsDestroyed(); }
 
     PageManager(uint32_t initialSize = 0, uint32_t maximumSize = 0xFFFFFFFF, uint32_t growthSize = 0x10000);
     ~PageManager();

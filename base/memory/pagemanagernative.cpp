@@ -3,6 +3,7 @@
 #include "base/memory/address32.h"
 #include "base/singleton.h"
 
+#include <cstring>
 #include <sys/mman.h>
 
 #ifndef MAP_FIXED_NOREPLACE
@@ -43,36 +44,51 @@ void PageManagerNative::GetAddressRange(uint8_t **lowest, uint8_t **highest) con
     *highest = m_pArena ? m_pArena + m_uiSize : nullptr;
 }
 
-void PageManagerNative::Mark(uint32_t first, uint32_t count, bool used) {
+void PageManagerNative::SetBits(uint64_t *bits, uint32_t first, uint32_t count, bool value) {
     for (uint32_t g = first; g < first + count; ++g) {
-        if (used) m_aUsed[g / 64] |= uint64_t(1) << (g % 64);
-        else m_aUsed[g / 64] &= ~(uint64_t(1) << (g % 64));
+        if (value) bits[g / 64] |= uint64_t(1) << (g % 64);
+        else bits[g / 64] &= ~(uint64_t(1) << (g % 64));
     }
 }
 
-void *PageManagerNative::Commit(uint32_t size) {
-    zyl::CriticalSectionLock hold(m_lock);
-    uint32_t need = static_cast<uint32_t>((uint64_t(size) + kGranule - 1) / kGranule);
+int64_t PageManagerNative::FindRun(uint32_t count, bool retainedOnly) const {
     uint32_t granules = m_uiSize / kGranule;
-    if (!need || need > granules) return nullptr;
     uint32_t run = 0;
-    for (uint32_t g = 0; g < granules; ++g) {
-        if (g % 64 == 0 && m_aUsed[g / 64] == ~uint64_t(0)) {
-            run = 0;
-            g += 63;
+    for (uint32_t g = 0; g < granules;) {
+        uint64_t candidates = ~m_aUsed[g / 64] & (retainedOnly ? m_aRetained[g / 64] : ~uint64_t(0));
+        if (g % 64 == 0 && (candidates == 0 || candidates == ~uint64_t(0))) {
+            run = candidates ? run + 64 : 0;
+            g += 64;
+            if (run >= count) return int64_t(g) - run;
             continue;
         }
-        run = IsUsed(g) ? 0 : run + 1;
-        if (run < need) continue;
-        uint32_t first = g + 1 - need;
-        uint8_t *piece = m_pArena + uint64_t(first) * kGranule;
-        if (mprotect(piece, uint64_t(need) * kGranule, PROT_READ | PROT_WRITE) != 0) return nullptr;
-        Mark(first, need, true);
-        m_aPieceGranules[first] = need;
-        m_uiCommitted += need * kGranule;
-        return piece;
+        run = (candidates >> (g % 64) & 1) ? run + 1 : 0;
+        ++g;
+        if (run >= count) return int64_t(g) - count;
     }
-    return nullptr;
+    return -1;
+}
+
+void *PageManagerNative::Commit(uint32_t size, bool zeroed) {
+    zyl::CriticalSectionLock hold(m_lock);
+    uint32_t need = static_cast<uint32_t>((uint64_t(size) + kGranule - 1) / kGranule);
+    if (!need || need > m_uiSize / kGranule) return nullptr;
+    int64_t first = FindRun(need, true);
+    bool fresh = first < 0;
+    if (fresh) first = FindRun(need, false);
+    if (first < 0) return nullptr;
+    uint8_t *piece = m_pArena + uint64_t(first) * kGranule;
+    if (fresh && mprotect(piece, uint64_t(need) * kGranule, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    for (uint32_t g = uint32_t(first); g < uint32_t(first) + need; ++g) {
+        if (!Bit(m_aRetained, g)) continue;
+        if (zeroed) std::memset(m_pArena + uint64_t(g) * kGranule, 0, kGranule);
+        m_uiRetained -= kGranule;
+    }
+    SetBits(m_aRetained, uint32_t(first), need, false);
+    SetBits(m_aUsed, uint32_t(first), need, true);
+    m_aPieceGranules[first] = need;
+    m_uiCommitted += need * kGranule;
+    return piece;
 }
 
 void PageManagerNative::Release(void *address) {
@@ -82,10 +98,15 @@ void PageManagerNative::Release(void *address) {
     uint32_t first = static_cast<uint32_t>((piece - m_pArena) / kGranule);
     uint32_t count = m_aPieceGranules[first];
     if (!count) return;
+    SetBits(m_aUsed, first, count, false);
+    m_aPieceGranules[first] = 0;
+    m_uiCommitted -= count * kGranule;
+    if (m_uiRetained + count * kGranule <= kRetainLimit) {
+        SetBits(m_aRetained, first, count, true);
+        m_uiRetained += count * kGranule;
+        return;
+    }
     // Mapping fresh inaccessible memory over the piece drops its pages at once.
     mmap(piece, uint64_t(count) * kGranule, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
          0);
-    Mark(first, count, false);
-    m_aPieceGranules[first] = 0;
-    m_uiCommitted -= count * kGranule;
 }

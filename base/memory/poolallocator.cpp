@@ -43,9 +43,8 @@ void PoolAllocator::Unlink(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, P
     page->prev = page->next = 0;
 }
 
-PoolAllocatorPage *PoolAllocator::PageFor(uint32_t *classIndex) {
+PoolAllocatorPage *PoolAllocator::NewPageFor(uint32_t *classIndex) {
     SizeClass &c = m_aClasses[*classIndex];
-    if (c.freeHead) return c.freeHead;
     auto *page = static_cast<PoolAllocatorPage *>(PageManager::GetInstance()->AllocatePages(this, 1));
     if (page) {
         page->Init(c.elementSize);

@@ -54,7 +54,11 @@ private:
     // A page with a free element for the class, taken from the page manager
     // when the class has none; else the free page of the nearest larger
     // class, whose index is returned in classIndex.
-    PoolAllocatorPage *PageFor(uint32_t *classIndex);
+    PoolAllocatorPage *PageFor(uint32_t *classIndex) {
+        PoolAllocatorPage *head = m_aClasses[*classIndex].freeHead;
+        return head ? head : NewPageFor(classIndex);
+    }
+    PoolAllocatorPage *NewPageFor(uint32_t *classIndex);
     bool OwnsPage(PoolAllocatorPage *page, zyl::BlockStream *stream);
 
     SizeClass m_aClasses[kClassCount];

@@ -18,28 +18,6 @@ void PoolAllocatorPage::Init(uint32_t size) {
     firstRun = Mem_PtrToWord(run);
 }
 
-void *PoolAllocatorPage::Take() {
-    auto *run = Mem_WordTo<Run>(firstRun);
-    if (--run->count) {
-        auto *rest = reinterpret_cast<Run *>(reinterpret_cast<uint8_t *>(run) + elementSize);
-        rest->next = run->next;
-        rest->count = run->count;
-        firstRun = Mem_PtrToWord(rest);
-    } else {
-        firstRun = run->next;
-    }
-    ++allocCount;
-    return run;
-}
-
-void PoolAllocatorPage::Give(void *element) {
-    auto *run = static_cast<Run *>(element);
-    run->next = firstRun;
-    run->count = 1;
-    firstRun = Mem_PtrToWord(run);
-    --allocCount;
-}
-
 bool PoolAllocatorPage::GatherRuns(Run **runs, uint32_t *count) {
     constexpr uint32_t kMaxRuns = 256;
     uint8_t *begin = Elements();

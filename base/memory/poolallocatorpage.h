@@ -6,6 +6,8 @@
 // free elements there. The owning pool allocator's lock guards the page.
 #pragma once
 
+#include "base/memory/address32.h"
+
 #include <cstdint>
 
 namespace zyl { class BlockStream; }
@@ -38,9 +40,27 @@ struct PoolAllocatorPage {
     // Writes the header for elementSize with one run over every element.
     void Init(uint32_t size);
     // Hands out the first element of the first run; the page must have one.
-    void *Take();
+    void *Take() {
+        auto *run = Mem_WordTo<Run>(firstRun);
+        if (--run->count) {
+            auto *rest = reinterpret_cast<Run *>(reinterpret_cast<uint8_t *>(run) + elementSize);
+            rest->next = run->next;
+            rest->count = run->count;
+            firstRun = Mem_PtrToWord(rest);
+        } else {
+            firstRun = run->next;
+        }
+        ++allocCount;
+        return run;
+    }
     // Puts an element back as a run of one at the head of the runs.
-    void Give(void *element);
+    void Give(void *element) {
+        auto *run = static_cast<Run *>(element);
+        run->next = firstRun;
+        run->count = 1;
+        firstRun = Mem_PtrToWord(run);
+        --allocCount;
+    }
     bool IsFull() const { return firstRun == 0; }
 
     // Dump listings; both skip a page whose runs do not add up.

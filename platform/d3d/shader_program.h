@@ -5,6 +5,11 @@
 // links with its own entry point. The blob is what the device's
 // CreateVertexShader / CreatePixelShader receive as the "function tokens".
 //
+// The blob's GLSL has no #version line and does not declare the vantor_* names
+// below: the device puts its own version line and declarations first. The blob
+// declares each other name it reads, one declaration a line ("in vec4 v3;",
+// "uniform vec4 vc[192];", "uniform sampler2D s0;").
+//
 // Vertex programs define `void vantor_vertex()`, read the inputs `in vec4 v0` ..
 // `v15` (bound by the device from the declaration usages listed in the header),
 // the constants `uniform vec4 vc[192]`, and write
@@ -19,7 +24,9 @@
 // Pixel programs define `vec4 vantor_pixel()`, read `vantor_d0`, `vantor_d1`,
 // `vantor_t[8]` (varyings declared by the device), `uniform vec4 pc[8]` and
 // `uniform sampler2D s0` .. `s3`; the device's main() applies alpha test and fog
-// after it, as Direct3D does after a ps.1.x program.
+// after it, as Direct3D does after a ps.1.x program. The device gives the
+// colours clamped to [0, 1], divides a stage's coordinates before the call when
+// its texture-transform flags ask for a projected fetch, and clamps the result.
 #pragma once
 
 #include <cstdint>

@@ -26,10 +26,10 @@ void ReadDescriptors(uint32_t count) {
     uint64_t at = sizeof(BIG_tdst_Header);
     for (uint32_t i = 0; i < count; ++i) {
         BIG_tdst_FatDes *des = &BIG_gst.dst_FatTable[i];
-        BIG_CheckRange(at, sizeof *des, "FAT descriptor outside the file");
+        BIG_CheckRange(at, sizeof *des, "Big file corrupt", "FAT descriptor outside the file");
         BIG_ReadAt(at, des, sizeof *des);
         OrderDescriptor(des);
-        BIG_CheckRange(des->ul_PosFat, uint64_t(des->ul_NumEntries) * sizeof(BIG_tdst_File),
+        BIG_CheckRange(des->ul_PosFat, uint64_t(des->ul_NumEntries) * sizeof(BIG_tdst_File), "Big file corrupt",
                        "file table outside the file");
         if (des->ul_NextPosFat == 0xFFFFFFFFu) {
             at += sizeof *des;

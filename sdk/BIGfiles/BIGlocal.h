@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// Fatal unless [position, position + size) lies inside the archive file.
-void BIG_CheckRange(uint64_t position, uint64_t size, const char *what);
+// Fatal with message (and what as its detail) unless [position, position + size)
+// lies inside the archive file.
+void BIG_CheckRange(uint64_t position, uint64_t size, const char *message, const char *what);
 // Seeks to position and reads size bytes of the archive file itself (never the
 // stream); fatal on a failed seek or short read.
 void BIG_ReadAt(uint64_t position, void *buffer, uint32_t size);

@@ -27,8 +27,8 @@ void ReadHeader() {
 
 } // namespace
 
-void BIG_CheckRange(uint64_t position, uint64_t size, const char *what) {
-    if (position > BIG_gst.ull_FileSize || size > BIG_gst.ull_FileSize - position) BIG_Fatal("Big file corrupt", what);
+void BIG_CheckRange(uint64_t position, uint64_t size, const char *message, const char *what) {
+    if (position > BIG_gst.ull_FileSize || size > BIG_gst.ull_FileSize - position) BIG_Fatal(message, what);
 }
 
 void BIG_ReadAt(uint64_t position, void *buffer, uint32_t size) {

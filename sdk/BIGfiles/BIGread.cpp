@@ -20,13 +20,13 @@ uint32_t g_readBufferSize = 0;
 } // namespace
 
 uint32_t BIG_ReadRecordLength(uint32_t position, bool *redirect) {
-    BIG_CheckRange(position, 4, "record outside the file");
+    BIG_CheckRange(position, 4, "Error while reading file", "record outside the file");
     uint32_t word;
     BIG_ReadAt(position, &word, 4);
     word = BIG_Order32(word);
     *redirect = (word & kRedirectBit) != 0;
     uint32_t length = word & ~kRedirectBit;
-    BIG_CheckRange(uint64_t(position) + 4, length, "record longer than the file");
+    BIG_CheckRange(uint64_t(position) + 4, length, "Error while reading file", "record longer than the file");
     return length;
 }
 
@@ -137,6 +137,6 @@ uint32_t BIG_ReadLengthAtPos(uint32_t position) {
 
 void BIG_ReadDataAtPos(uint32_t position, void *buffer, uint32_t length) {
     if (length == 0) return;
-    BIG_CheckRange(position, length, "read outside the file");
+    BIG_CheckRange(position, length, "Error while reading file", "read outside the file");
     BIG_ReadAt(position, buffer, length);
 }

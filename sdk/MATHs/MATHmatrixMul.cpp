@@ -1,20 +1,19 @@
 // Products, transforms and inversions of MATH_tdst_Matrix: the hot paths of
-// every frame (objects, bones, collision frames, draws). The products work on
-// whole rows with SSE2, the x86-64 baseline.
+// every frame (objects, bones, collision frames, draws). Products and
+// transforms work on whole rows with SSE2, the x86-64 baseline.
 #include "sdk/MATHs/MATHmatrix.h"
 
 #include <emmintrin.h>
 
+// They are also built for AVX2 processors, picked when the program
+// starts: there the broadcasts of single numbers are loads rather than shuffles.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MATH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MATH_VECTOR_CLONES
+#endif
+
 namespace {
-
-struct Rows {
-    __m128 r[4]; // I, J, K with their scale lanes, then T with w
-};
-
-inline Rows LoadRows(const MATH_tdst_Matrix *m) {
-    const float *f = &m->Ix;
-    return {{_mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8), _mm_loadu_ps(f + 12)}};
-}
 
 // Whole-vector constants, loaded as one operand rather than built per call.
 constexpr __m128 kTenThousand = {10000.0f, 10000.0f, 10000.0f, 10000.0f};
@@ -22,17 +21,19 @@ constexpr __m128 kTenThousandth = {0.0001f, 0.0001f, 0.0001f, 0.0001f};
 constexpr __m128 kScaleEpsilon = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
 constexpr __m128 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr __m128 kSignBits = {-0.0f, -0.0f, -0.0f, -0.0f};
+constexpr __m128 kIdentityRows[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
-template <int lane> inline __m128 Splat(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane)); }
-
-// Row vector (x, y, z of v) times the 3x3 rows b0, b1, b2.
-inline __m128 RowTimes33(__m128 v, __m128 b0, __m128 b1, __m128 b2) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(Splat<0>(v), b0), _mm_mul_ps(Splat<1>(v), b1)), _mm_mul_ps(Splat<2>(v), b2));
+// True when the 3x3 numbers of the matrix at f are those of the identity.
+inline bool HoldsIdentity33(const float *f) {
+    int equal = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(f), kIdentityRows[0])) &
+                _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(f + 4), kIdentityRows[1])) &
+                _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(f + 8), kIdentityRows[2]));
+    return (equal & 7) == 7;
 }
 
-// Each row multiplied by its own scale lane (what Matrix_ApplyScale does to the rows).
-inline void ScaleOwnRows(Rows &m) {
-    for (int i = 0; i < 3; i++) m.r[i] = _mm_mul_ps(m.r[i], Splat<3>(m.r[i]));
+// The row (x, y, z) times the 3x3 rows b0, b1, b2.
+inline __m128 RowTimes33(__m128 x, __m128 y, __m128 z, __m128 b0, __m128 b1, __m128 b2) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, b0), _mm_mul_ps(y, b1)), _mm_mul_ps(z, b2));
 }
 
 // Lane i holds the squared length of the x, y, z lanes of d[i] (lanes 0 to 2),
@@ -63,18 +64,44 @@ inline bool IsNoScale(__m128 v) {
 
 } // namespace
 
+MATH_VECTOR_CLONES
 void Matrix_Mul(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tdst_Matrix *b) {
-    Rows ra = LoadRows(a), rb = LoadRows(b);
-    bool scaled = ((a->lType | b->lType) & MATH_Ci_Scale) != 0;
-    if (scaled) {
-        if (a->lType & MATH_Ci_Scale) ScaleOwnRows(ra);
-        if (b->lType & MATH_Ci_Scale) ScaleOwnRows(rb);
+    const float *fa = &a->Ix, *fb = &b->Ix;
+    if (!((a->lType | b->lType) & MATH_Ci_Has33) && HoldsIdentity33(fa) && HoldsIdentity33(fb)) {
+        // Neither side has a 3x3 part and both hold the identity numbers (as
+        // Matrix_ComputeType leaves them): the product of the numbers is the
+        // identity and the translations add up.
+        __m128 t = _mm_add_ps(_mm_loadu_ps(fa + 12), _mm_loadu_ps(fb + 12));
+        float *f = &dst->Ix;
+        _mm_storeu_ps(f, kIdentityRows[0]);
+        _mm_storeu_ps(f + 4, kIdentityRows[1]);
+        _mm_storeu_ps(f + 8, kIdentityRows[2]);
+        _mm_storeu_ps(f + 12, t);
+        dst->w = 1.0f;
+        dst->lType = (_mm_movemask_ps(_mm_cmpneq_ps(t, _mm_setzero_ps())) & 7) ? MATH_Ci_Translation : 0;
+        return;
     }
-    // Lane 3 of the results is left over from the scale lanes; the scale
-    // column and w are written separately below.
-    __m128 b0 = rb.r[0], b1 = rb.r[1], b2 = rb.r[2];
-    __m128 d[3] = {RowTimes33(ra.r[0], b0, b1, b2), RowTimes33(ra.r[1], b0, b1, b2), RowTimes33(ra.r[2], b0, b1, b2)};
-    __m128 t = _mm_add_ps(RowTimes33(ra.r[3], b0, b1, b2), rb.r[3]);
+    bool scaleA = (a->lType & MATH_Ci_Scale) != 0, scaleB = (b->lType & MATH_Ci_Scale) != 0;
+    bool scaled = scaleA || scaleB;
+
+    // With a scale flag both sides first get their scale applied to their rows
+    // (Matrix_ApplyScale). Lane 3 of the results is left over from the scale
+    // lanes; the scale column and w are written separately below.
+    __m128 b0 = _mm_loadu_ps(fb), b1 = _mm_loadu_ps(fb + 4), b2 = _mm_loadu_ps(fb + 8);
+    if (scaleB) {
+        b0 = _mm_mul_ps(b0, _mm_set1_ps(fb[3]));
+        b1 = _mm_mul_ps(b1, _mm_set1_ps(fb[7]));
+        b2 = _mm_mul_ps(b2, _mm_set1_ps(fb[11]));
+    }
+    __m128 d[3];
+    for (int i = 0; i < 3; i++) {
+        const float *row = fa + i * 4;
+        d[i] = RowTimes33(_mm_set1_ps(row[0]), _mm_set1_ps(row[1]), _mm_set1_ps(row[2]), b0, b1, b2);
+        // A's scale factor of the row, applied once to the row's product.
+        if (scaleA) d[i] = _mm_mul_ps(d[i], _mm_set1_ps(row[3]));
+    }
+    __m128 t = RowTimes33(_mm_set1_ps(fa[12]), _mm_set1_ps(fa[13]), _mm_set1_ps(fa[14]), b0, b1, b2);
+    t = _mm_add_ps(t, _mm_loadu_ps(fb + 12));
 
     uint32_t type = (a->lType | b->lType) & MATH_Ci_Rotation;
     alignas(16) float scale[4] = {0, 0, 0, 0};
@@ -84,10 +111,8 @@ void Matrix_Mul(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tds
         if (!IsNoScale(s)) {
             // A row of length 0 stays 0 rather than becoming 0 x infinity.
             __m128 nonZero = _mm_cmpneq_ps(s, _mm_setzero_ps());
-            __m128 inverse = _mm_and_ps(_mm_div_ps(kOnes, s), nonZero);
-            d[0] = _mm_mul_ps(d[0], Splat<0>(inverse));
-            d[1] = _mm_mul_ps(d[1], Splat<1>(inverse));
-            d[2] = _mm_mul_ps(d[2], Splat<2>(inverse));
+            _mm_store_ps(scale, _mm_and_ps(_mm_div_ps(kOnes, s), nonZero));
+            for (int i = 0; i < 3; i++) d[i] = _mm_mul_ps(d[i], _mm_set1_ps(scale[i]));
             _mm_store_ps(scale, s);
             type |= MATH_Ci_Scale;
         }
@@ -104,15 +129,20 @@ void Matrix_Mul(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tds
     dst->lType = type;
 }
 
+MATH_VECTOR_CLONES
 void Matrix_Mul33(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tdst_Matrix *b, bool setFlag) {
     bool aHas33 = (a->lType & MATH_Ci_Has33) != 0, bHas33 = (b->lType & MATH_Ci_Has33) != 0;
     if (!aHas33 || !bHas33) {
         Matrix_CopyRotation(dst, aHas33 ? a : b);
         return;
     }
-    Rows ra = LoadRows(a), rb = LoadRows(b);
+    const float *fa = &a->Ix, *fb = &b->Ix;
+    __m128 b0 = _mm_loadu_ps(fb), b1 = _mm_loadu_ps(fb + 4), b2 = _mm_loadu_ps(fb + 8);
     alignas(16) float rows[3][4];
-    for (int i = 0; i < 3; i++) _mm_store_ps(rows[i], RowTimes33(ra.r[i], rb.r[0], rb.r[1], rb.r[2]));
+    for (int i = 0; i < 3; i++) {
+        const float *row = fa + i * 4;
+        _mm_store_ps(rows[i], RowTimes33(_mm_set1_ps(row[0]), _mm_set1_ps(row[1]), _mm_set1_ps(row[2]), b0, b1, b2));
+    }
     for (int i = 0; i < 3; i++) {
         MATH_tdst_Vector r = {rows[i][0], rows[i][1], rows[i][2]};
         Matrix_SetRow(dst, i, &r);
@@ -122,38 +152,48 @@ void Matrix_Mul33(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_t
 
 namespace {
 
-inline void Transform(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v, bool withScale) {
+// v through m's 3x3 part (with its scale when asked and present), plus m's
+// translation for a point. Without a 3x3 part the vector passes unchanged.
+inline void Transform(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v, bool withScale,
+                      bool point) {
     if (!(m->lType & MATH_Ci_Has33)) {
         *out = *v;
+        if (point) Vec3_AddInPlace(out, &m->T);
         return;
     }
-    float x = v->x, y = v->y, z = v->z;
+    const float *f = &m->Ix;
+    __m128 x = _mm_set1_ps(v->x), y = _mm_set1_ps(v->y), z = _mm_set1_ps(v->z);
     if (withScale && (m->lType & MATH_Ci_Scale)) {
-        x *= m->Sx;
-        y *= m->Sy;
-        z *= m->Sz;
+        x = _mm_mul_ps(x, _mm_set1_ps(f[3]));
+        y = _mm_mul_ps(y, _mm_set1_ps(f[7]));
+        z = _mm_mul_ps(z, _mm_set1_ps(f[11]));
     }
-    *out = {x * m->Ix + y * m->Jx + z * m->Kx, x * m->Iy + y * m->Jy + z * m->Ky, x * m->Iz + y * m->Jz + z * m->Kz};
+    __m128 r = RowTimes33(x, y, z, _mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8));
+    if (point) r = _mm_add_ps(r, _mm_loadu_ps(f + 12));
+    _mm_storel_pi(reinterpret_cast<__m64 *>(out), r);
+    _mm_store_ss(&out->z, _mm_movehl_ps(r, r));
 }
 
 } // namespace
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVector(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v) {
-    Transform(out, m, v, true);
+    Transform(out, m, v, true, false);
 }
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVectorNoScale(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *v) {
-    Transform(out, m, v, false);
+    Transform(out, m, v, false, false);
 }
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVertex(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *p) {
-    Transform(out, m, p, true);
-    Vec3_AddInPlace(out, &m->T);
+    Transform(out, m, p, true, true);
 }
 
+MATH_VECTOR_CLONES
 void Matrix_TransformVertexNoScale(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m, const MATH_tdst_Vector *p) {
-    Transform(out, m, p, false);
-    Vec3_AddInPlace(out, &m->T);
+    Transform(out, m, p, false, true);
 }
 
 void Matrix_Invert(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *m) {

@@ -11,7 +11,6 @@ struct MATH_tdst_Vector {
 };
 static_assert(sizeof(MATH_tdst_Vector) == 12);
 
-inline void Vec3_Set(MATH_tdst_Vector *dst, float x, float y, float z) { *dst = {x, y, z}; }
 inline void Vec3_Add(MATH_tdst_Vector *dst, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
     *dst = {a->x + b->x, a->y + b->y, a->z + b->z};
 }

@@ -8,10 +8,14 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/loader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "menus/menus.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/containers/ptrtable.h"
 #include "sound/sound_interface.h"
 
 std::vector<std::string> g_trace;
@@ -26,6 +30,7 @@ CGameMenuManager g_gameMenus;
 CSoundEventManager g_soundEvents;
 CVoiceManager g_voices;
 int g_actorStorage;
+cLoader g_loader;
 void Trace(const char *name) { g_trace.push_back(name); }
 } // namespace
 
@@ -51,6 +56,9 @@ void ResetFakes(const FakeWorld &world) {
     APP_gpfn_EngineFrame = [](CGameMenuManager *) { Trace("ENG_OneFrame"); };
     WOR_guc_WorldState = 255;
     WOR_gpst_ViewWorld = nullptr;
+    LOA_gb_SpeedMode = world.speedMode;
+    g_pLoader = world.loader ? &g_loader : nullptr;
+    TIM_gull_GameTime = 0;
 }
 
 // Script engine
@@ -82,6 +90,13 @@ void ENG_ResetWorlds() { Trace("ENG_ResetWorlds"); }
 void ENG_ResetWorld(WOR_tdst_World *, int) { Trace("ENG_ResetWorld"); }
 
 // Engine
+cLoader *g_pLoader = nullptr;
+bool cLoader::IsIdle() const { return true; }
+uint64_t cLoader::NextCompactionTime() const { return 60000000u; }
+uint64_t TIM_gull_GameTime = 0;
+bool LOA_gb_SpeedMode = false;
+BIG_tdst_BigFile BIG_gst;
+void PtrTable_CompactAll() { Trace("PtrTable_CompactAll"); }
 CTimeRecorder *g_pTimeRecorder = nullptr;
 bool CTimeRecorder::IsRecording() const { return g_world.recording; }
 bool CTimeRecorder::IsPaused() const { return false; }

@@ -17,6 +17,8 @@ struct FakeWorld {
     bool gameMenus = true;
     bool moviePlaying = false;
     bool movieThreadActive = false;
+    bool speedMode = false;
+    bool loader = false; // an idle world loader whose compaction is due at 60 s of game time
     int pumpSetsPause = -1; // when 0 or 1, the message pump sets the pause flag to it
 };
 

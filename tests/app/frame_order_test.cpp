@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/frame_clock.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "frame_fakes.h"
@@ -87,6 +88,29 @@ TEST(FrameOrder, shouldSkipWhatIsMissing) {
     APP_OneFrame();
     EXPECT_EQ(g_trace, Join({kFrameStart, {"MNU_CPageStack::Update", "ENG_OneFrame"},
                              {"SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"}}));
+}
+
+TEST(FrameOrder, shouldCompactPointerTablesOnlyInSpeedModeWithAnIdleLoaderWhenDue) {
+    struct Case {
+        bool speedMode, loader;
+        uint64_t gameTime;
+        bool compacts;
+    } cases[] = {
+        {true, true, 60000000, true},
+        {true, true, 59999999, false},
+        {false, true, 60000000, false},
+        {true, false, 60000000, false},
+    };
+    for (const Case &c : cases) {
+        FakeWorld world;
+        world.speedMode = c.speedMode;
+        world.loader = c.loader;
+        ResetFakes(world);
+        TIM_gull_GameTime = c.gameTime;
+        APP_OneFrame();
+        Trace tail = c.compacts ? Join({kFrameEnd, {"PtrTable_CompactAll"}}) : kFrameEnd;
+        EXPECT_EQ(Trace(g_trace.end() - long(tail.size()), g_trace.end()), tail) << c.gameTime;
+    }
 }
 
 TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {

@@ -1,5 +1,7 @@
 #include "game_run.h"
 
+#include "tools/datakit/archive_writer.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,9 +15,10 @@
 
 GameFolder::GameFolder() {
     std::filesystem::create_directory(m_dir / "Sound");
-    for (const char *name : {"QORData.BF", "Vantor.BF", "Sound/Sound.BIG", "Sound/Sound.FAT", "Sound/SoundLocal.BIG",
+    for (const char *name : {"QORData.BF", "Sound/Sound.BIG", "Sound/Sound.FAT", "Sound/SoundLocal.BIG",
                              "Sound/SoundLocal.FAT"})
         Touch(name);
+    datakit::ArchiveWriter().Write(m_dir / "Vantor.BF");
     std::filesystem::create_symlink(VANTOR_GAME_BIN, m_dir / "vantor");
 }
 

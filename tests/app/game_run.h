@@ -1,5 +1,6 @@
 // Runs the real game and launcher binaries in a temporary game folder: a
-// folder holding every file start-up checks, the game linked in as "vantor",
+// folder holding every file start-up checks (an empty main archive; the other
+// archives are not read yet), the game linked in as "vantor",
 // and a private namespace for the named objects.
 #pragma once
 

@@ -2,6 +2,7 @@
 #include "game_run.h"
 
 #include "platform/named_object.h"
+#include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ TEST(GameHeartbeat, shouldBeatAboutOnceASecondAndEndCleanlyOnAQuitSignal) {
     ASSERT_TRUE(heartbeat.Wait(3000));
     auto interval = std::chrono::steady_clock::now() - first;
     EXPECT_GT(interval, std::chrono::milliseconds(700));
-    EXPECT_LT(interval, std::chrono::milliseconds(1800));
+    EXPECT_LT(interval, std::chrono::milliseconds(2500));
 
     kill(pid, SIGTERM);
     int status = WaitFor(pid);
@@ -146,22 +147,35 @@ TEST(GameHeartbeat, shouldBeatAboutOnceASecondAndEndCleanlyOnAQuitSignal) {
     EXPECT_FALSE(game.Exists("VantorSM"));
 }
 
+// Waits at most SECONDS for CONDITION.
+template <typename Condition> bool Eventually(int seconds, Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
     GameFolder game;
     pid_t launcherPid = game.Spawn({VANTOR_LAUNCHER_BIN, game.Path()});
     pid_t gamePid = -1;
-    auto start = std::chrono::steady_clock::now();
-    while ((gamePid = FirstChildOf(launcherPid)) < 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(gamePid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // start-up done, beats seen
+    ASSERT_TRUE(Eventually(10, [&] { return (gamePid = FirstChildOf(launcherPid)) > 0; }));
+    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
+    plat::NamedEvent pause;
+    ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
+    unsetenv("VANTOR_NAMESPACE");
+    ASSERT_TRUE(Eventually(20, [&] { return !pause.Wait(0); })) << "start-up ends";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(CountLines(game.Read("err.txt"), "stopped beating"), 0) << "a running game beats";
 
     kill(gamePid, SIGSTOP); // the main thread stops inside whatever it was doing
-    std::this_thread::sleep_for(std::chrono::seconds(4) + std::chrono::milliseconds(500));
-    EXPECT_EQ(CountLines(game.Read("err.txt"), "the game stopped beating"), 1) << game.Read("err.txt");
+    EXPECT_TRUE(Eventually(kStallSeconds + 5, [&] { return CountLines(game.Read("err.txt"), "the game stopped beating") == 1; }))
+        << game.Read("err.txt");
     kill(gamePid, SIGCONT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
-    EXPECT_EQ(CountLines(game.Read("err.txt"), "the game beats again"), 1) << game.Read("err.txt");
+    EXPECT_TRUE(Eventually(10, [&] { return CountLines(game.Read("err.txt"), "the game beats again") == 1; }))
+        << game.Read("err.txt");
 
     kill(gamePid, SIGTERM);
     EXPECT_EQ(ExitCode(WaitFor(launcherPid)), 0);

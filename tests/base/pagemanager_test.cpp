@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 // Stands for an allocator in the page table.
@@ -40,6 +42,20 @@ TEST(PageManagerNative, ArenaLiesBelowTheSanitizerShadow) {
     EXPECT_LE(reinterpret_cast<uintptr_t>(high), 0x7FFF0000u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(low) % 4096, 0u);
     EXPECT_GE(high - low, 0x10000000);
+}
+
+TEST(PageManagerNative, ReleasedMemoryIsReusedAndZeroedOnRequest) {
+    PageManagerNative *native = PageManagerNative::GetInstance();
+    auto *piece = static_cast<uint8_t *>(native->Commit(0x10000, false));
+    ASSERT_NE(piece, nullptr);
+    std::memset(piece, 0xAB, 0x10000);
+    native->Release(piece);
+    EXPECT_GE(native->GetRetainedBytes(), 0x10000u);
+    auto *again = static_cast<uint8_t *>(native->Commit(0x10000, true));
+    ASSERT_NE(again, nullptr);
+    for (uint32_t i = 0; i < 0x10000; i += 97) ASSERT_EQ(again[i], 0) << i;
+    native->Release(again);
+    EXPECT_EQ(native->Commit(0, false), nullptr);
 }
 
 TEST_F(PageManagerTest, TableCoversTheArenaAndMarksItsOwnPages) {

@@ -245,9 +245,9 @@ TEST_F(ArchiveTest, DamagedRecordsStopWithAClearError) {
     } cases[] = {
         {BIG_FindKeyPosition(0x2), "Big file corrupt"},
         {BIG_FindKeyPosition(0x3), "Big file corrupt"},
-        {BIG_FindKeyPosition(0x5), "Big file corrupt"},
-        {0x12345678, "Big file corrupt"},           // a position outside the file
-        {uint32_t(image.size() - 2), "Big file corrupt"}, // a length word cut by the end
+        {BIG_FindKeyPosition(0x5), "Error while reading file"}, // read before any allocation
+        {0x12345678, "Error while reading file"},              // a position outside the file
+        {uint32_t(image.size() - 2), "Error while reading file"}, // a length word cut by the end
     };
     for (const Case &c : cases) {
         for (int alloc = 0; alloc < 2; ++alloc) {

@@ -115,6 +115,12 @@ TEST(Matrix, ApplyScaleMakesAPlain4x4) {
     MATH_tdst_Matrix plain = Rotation(0.3f);
     Matrix_ApplyScale(&dst, &plain);
     EXPECT_EQ(std::memcmp(&dst, &plain, sizeof dst), 0);
+
+    MATH_tdst_Matrix halved = plain;
+    Matrix_Scale33(&halved, &plain, 0.5f);
+    EXPECT_EQ(halved.Jy, plain.Jy * 0.5f);
+    EXPECT_EQ(halved.Kx, plain.Kx * 0.5f);
+    EXPECT_EQ(halved.lType, plain.lType);
 }
 
 TEST(Matrix, TransformWithoutA3x3PartCopiesTheVector) {

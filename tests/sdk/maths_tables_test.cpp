@@ -1,7 +1,7 @@
 #include "sdk/MATHs/MATHrand.h"
 #include "sdk/MATHs/MATHscalar.h"
 #include "sdk/MATHs/MATHtables.h"
-#include "sdk/MDFelements.h"
+#include "engine/modifiers/MDFelements.h"
 
 #include <gtest/gtest.h>
 

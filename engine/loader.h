@@ -1,0 +1,14 @@
+// The world loader thread as the main loop sees it. The loader is not built
+// yet: this is a seam; no loader exists.
+#pragma once
+
+#include <cstdint>
+
+class cLoader {
+public:
+    bool IsIdle() const;
+    // Game time in µs at which the next pointer-table compaction is due.
+    uint64_t NextCompactionTime() const;
+};
+
+extern cLoader *g_pLoader;

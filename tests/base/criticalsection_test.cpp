@@ -1,0 +1,44 @@
+#include "base/criticalsection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(CriticalSection, HolderMayEnterAgain) {
+    zyl::CriticalSection lock;
+    lock.Enter();
+    lock.Enter();
+    lock.Leave();
+    std::atomic<bool> otherGotIt{false};
+    std::thread other([&] {
+        zyl::CriticalSectionLock hold(lock);
+        otherGotIt = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(otherGotIt);
+    lock.Leave();
+    other.join();
+    EXPECT_TRUE(otherGotIt);
+}
+
+TEST(CriticalSection, ThreadsTakeTurns) {
+    zyl::CriticalSection lock;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50000; ++i) {
+                zyl::CriticalSectionLock hold(lock);
+                zyl::CriticalSectionLock again(lock);
+                ++counter;
+            }
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(counter, 200000);
+}
+
+} // namespace

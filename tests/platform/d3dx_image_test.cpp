@@ -1,0 +1,166 @@
+// CPU side of the texture and surface utilities: BMP bytes of known surfaces,
+// decoding from memory (good, odd and damaged files) and the mip box filter.
+#include "platform/d3d/d3dx_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kA8R8G8B8 = 21, kX8R8G8B8 = 22, kR5G6B5 = 23, kA1R5G5B5 = 25;
+constexpr uint32_t kDxt1 = 0x31545844;
+
+// Writes D3DCOLOR words (0xAARRGGBB) as the bytes B, G, R, A.
+void PutColour(uint8_t *p, uint32_t c) {
+    p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = uint8_t(c >> 24);
+}
+
+TEST(D3dxImage, bmpOfAKnownFourByTwoSurfaceHasTheExpectedBytes) {
+    // Rows of 20 bytes: four pixels and four bytes of pitch padding that must not leak.
+    const uint32_t rows[2][4] = {{0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF102030},
+                                 {0xFFFFFFFF, 0xFF000000, 0x7F405060, 0x01ABCDEF}};
+    std::vector<uint8_t> surface(2 * 20, 0xEE);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            PutColour(surface.data() + y * 20 + x * 4, rows[y][x]);
+    const uint8_t expected[] = {
+        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                 // file header
+        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info: size, 4 x 2, 1 plane, 24 bits, BI_RGB
+        24, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x60, 0x50, 0x40, 0xEF, 0xCD, 0xAB, // bottom row first
+        0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x30, 0x20, 0x10,
+    };
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(d3d::EncodeBmp(kA8R8G8B8, surface.data(), 20, 4, 2, file));
+    ASSERT_EQ(file.size(), sizeof expected);
+    EXPECT_EQ(0, memcmp(file.data(), expected, sizeof expected));
+}
+
+TEST(D3dxImage, bmpRowsArePaddedToFourBytesAndSixteenBitPixelsExpand) {
+    const uint16_t pixels[3] = {0xF800, 0x07E0, 0x001F}; // red, green, blue
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(d3d::EncodeBmp(kR5G6B5, reinterpret_cast<const uint8_t *>(pixels), 6, 3, 1, file));
+    ASSERT_EQ(file.size(), 54u + 12u);
+    const uint8_t row[12] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0};
+    EXPECT_EQ(0, memcmp(file.data() + 54, row, sizeof row));
+    EXPECT_FALSE(d3d::EncodeBmp(kDxt1, file.data(), 8, 4, 4, file));
+    EXPECT_FALSE(d3d::EncodeBmp(kA8R8G8B8, file.data(), 0, 0, 1, file));
+}
+
+TEST(D3dxImage, decodesABmpBackToItsPixels) {
+    const uint32_t colours[6] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC, 0xFFDDEEFF, 0xFF000000};
+    uint8_t surface[6 * 4];
+    for (int i = 0; i < 6; ++i)
+        PutColour(surface + 4 * i, colours[i]);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(d3d::EncodeBmp(kX8R8G8B8, surface, 12, 3, 2, file));
+
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    EXPECT_FALSE(image.hasAlpha);
+    ASSERT_EQ(image.bgra.size(), sizeof surface);
+    EXPECT_EQ(0, memcmp(image.bgra.data(), surface, sizeof surface));
+}
+
+std::vector<uint8_t> Tga32(uint16_t w, uint16_t h, const std::vector<uint32_t> &pixels) {
+    std::vector<uint8_t> file(18, 0);
+    file[2] = 2; // uncompressed true colour
+    file[12] = uint8_t(w), file[13] = uint8_t(w >> 8);
+    file[14] = uint8_t(h), file[15] = uint8_t(h >> 8);
+    file[16] = 32;
+    file[17] = 0x28; // eight alpha bits, rows top first
+    for (uint32_t c : pixels) {
+        uint8_t p[4];
+        PutColour(p, c);
+        file.insert(file.end(), p, p + 4);
+    }
+    return file;
+}
+
+TEST(D3dxImage, decodesATgaWithAlpha) {
+    std::vector<uint8_t> file = Tga32(2, 1, {0x80FF0000, 0x4000FF00});
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    EXPECT_EQ(image.width, 2u);
+    EXPECT_EQ(image.height, 1u);
+    EXPECT_TRUE(image.hasAlpha);
+    const uint8_t expected[8] = {0x00, 0x00, 0xFF, 0x80, 0x00, 0xFF, 0x00, 0x40};
+    ASSERT_EQ(image.bgra.size(), 8u);
+    EXPECT_EQ(0, memcmp(image.bgra.data(), expected, 8));
+}
+
+TEST(D3dxImage, refusesEmptyDamagedAndOversizedFiles) {
+    d3d::DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(d3d::DecodeImage(nullptr, 0, image, error));
+    EXPECT_FALSE(error.empty());
+
+    const uint8_t garbage[] = {0x13, 0x37, 0xC0, 0xDE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    error.clear();
+    EXPECT_FALSE(d3d::DecodeImage(garbage, sizeof garbage, image, error));
+    EXPECT_NE(error.find("not a readable image"), std::string::npos) << error;
+
+    uint8_t pixel[4] = {};
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(d3d::EncodeBmp(kA8R8G8B8, pixel, 4, 1, 1, bmp));
+    error.clear();
+    EXPECT_FALSE(d3d::DecodeImage(bmp.data(), 20, image, error)) << "a header cut short";
+
+    // A header that claims 9000 x 1 pixels.
+    std::vector<uint8_t> wide = Tga32(9000, 1, {});
+    error.clear();
+    EXPECT_FALSE(d3d::DecodeImage(wide.data(), wide.size(), image, error));
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    EXPECT_TRUE(image.bgra.empty());
+}
+
+TEST(D3dxImage, boxFilterAveragesEachTwoByTwoBlock) {
+    struct Case {
+        const char *name;
+        uint32_t w, h;
+        std::vector<uint32_t> src;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"2 x 2", 2, 2, {0x00000000, 0xFFFFFFFF, 0x00000064, 0x00006400}, {0x40405959}},
+        {"4 x 2", 4, 2, {0xFF000000, 0xFF000000, 0x10101010, 0x30303030, 0xFF000000, 0xFF000000, 0x20202020, 0x40404040},
+         {0xFF000000, 0x28282828}},
+        // An odd edge repeats its last row or column.
+        {"3 x 1", 3, 1, {0x00000010, 0x00000030, 0x000000FF}, {0x00000020}},
+        {"1 x 4", 1, 4, {0x08000000, 0x10000000, 0x20000000, 0x40000000}, {0x0C000000, 0x30000000}},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> src(c.src.size() * 4), dst(c.expected.size() * 4, 0xEE);
+        for (size_t i = 0; i < c.src.size(); ++i)
+            PutColour(src.data() + 4 * i, c.src[i]);
+        uint32_t dw = c.w > 1 ? c.w / 2 : 1;
+        ASSERT_TRUE(d3d::BoxFilterLevel(kA8R8G8B8, src.data(), int32_t(c.w * 4), c.w, c.h, dst.data(), int32_t(dw * 4)));
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            uint32_t got;
+            memcpy(&got, dst.data() + 4 * i, 4);
+            EXPECT_EQ(got, c.expected[i]) << c.name << " pixel " << i;
+        }
+    }
+}
+
+TEST(D3dxImage, boxFilterKeepsSixteenBitLayouts) {
+    // Two red and two black pixels give half red; one-bit alpha rounds at one half.
+    const uint16_t rgb565[4] = {0xF800, 0x0000, 0xF800, 0x0000};
+    uint16_t out = 0;
+    ASSERT_TRUE(d3d::BoxFilterLevel(kR5G6B5, reinterpret_cast<const uint8_t *>(rgb565), 4, 2, 2,
+                                    reinterpret_cast<uint8_t *>(&out), 2));
+    EXPECT_EQ(out, 0x8000);
+    const uint16_t argb1555[4] = {0x801F, 0x801F, 0x001F, 0x001F};
+    ASSERT_TRUE(d3d::BoxFilterLevel(kA1R5G5B5, reinterpret_cast<const uint8_t *>(argb1555), 4, 2, 2,
+                                    reinterpret_cast<uint8_t *>(&out), 2));
+    EXPECT_EQ(out, 0x801F);
+    EXPECT_FALSE(d3d::BoxFilterLevel(kDxt1, reinterpret_cast<const uint8_t *>(rgb565), 8, 4, 4,
+                                     reinterpret_cast<uint8_t *>(&out), 8));
+}
+
+} // namespace
