@@ -16,6 +16,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/world.h"
 
 namespace {
 

@@ -43,14 +43,6 @@ void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint
     OBJ_ChangeStatusFlags(object, !(counter & 1), mask);
 }
 
-bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
-    bool set = (object->uc_StatusFlags & mask) != 0;
-    return set == !(counter & 1);
-}
-
-void OBJ_MarkHandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
-    OBJ_ChangeStatusFlags(object, counter & 1, mask);
-}
 
 int OBJ_FilterTest(const OBJ_tdst_GameObject *object, uint32_t setMask, uint32_t clearMask, int kind) {
     bool all = kind >= 10;

@@ -19,8 +19,17 @@ void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask)
 // Marks the object as not yet handled by the pass whose frame counter is given.
 void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
 // Frame-parity marks: handled in frame n when the mark is clear and n odd, or set and n even.
-bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
-void OBJ_MarkHandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
+// Inline: the hierarchy pass tests them for every object and father.
+inline bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
+    bool set = (object->uc_StatusFlags & mask) != 0;
+    return set == !(counter & 1);
+}
+inline void OBJ_MarkHandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {
+    if (counter & 1)
+        object->uc_StatusFlags &= uint8_t(~mask);
+    else
+        object->uc_StatusFlags |= mask;
+}
 
 // kind 0-5: any set bit and no clear bit; 10-15: all set bits and no clear bit.
 int OBJ_FilterTest(const OBJ_tdst_GameObject *object, uint32_t setMask, uint32_t clearMask, int kind);

@@ -7,9 +7,14 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/WORld/WORstruct.h"
 
-static bool HasHierarchyFather(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(object);
+// The current father when the object has a hierarchy, else null.
+static inline OBJ_tdst_GameObject *HierarchyFather(const OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) || !object->pst_Base) return nullptr;
+    const OBJ_tdst_Hierarchy *hierarchy = object->pst_Base->pst_Hierarchy;
+    return hierarchy ? hierarchy->pst_Father : nullptr;
 }
+
+static inline bool HasHierarchyFather(const OBJ_tdst_GameObject *object) { return HierarchyFather(object); }
 
 void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *out, int withRoot) {
     if (!HasHierarchyFather(object)) return;
@@ -28,8 +33,8 @@ void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *o
 }
 
 void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object) {
-    if (!HasHierarchyFather(object)) return;
-    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    OBJ_tdst_GameObject *father = HierarchyFather(object);
+    if (!father) return;
     if (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) {
         MATH_tdst_Matrix global;
         OBJ_HierarchyComputeGlobal(object, &global, 1);
@@ -77,32 +82,31 @@ OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object) {
 
 constexpr int kMaxDepth = 256;
 
+// Each list object is updated after its unhandled ancestors, highest first:
+// the chain climbed from it is updated top-down in one go, which is what
+// revisiting the slot once per ancestor would do. The climb is bounded so that
+// a father loop from bad data cannot hang the frame.
 void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world) {
     uint32_t n = world->ul_HierarchyCounter;
     PtrTable *list = &world->st_HierarchyObjects;
-    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End;) {
-        if (PtrTable_IsFree(*slot)) {
-            ++slot;
-            continue;
-        }
+    OBJ_tdst_GameObject *chain[kMaxDepth + 1];
+    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End; ++slot) {
+        if (PtrTable_IsFree(*slot)) continue;
         auto *object = Mem_WordTo<OBJ_tdst_GameObject>(*slot);
         if (!(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) ||
-            OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone)) {
-            ++slot;
+            OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone))
             continue;
+        int depth = 0;
+        chain[depth++] = object;
+        while (depth <= kMaxDepth) {
+            OBJ_tdst_GameObject *father = HierarchyFather(object);
+            if (!father || OBJ_IsHandled(father, n, OBJ_C_StatusFlag_HierarchyDone)) break;
+            chain[depth++] = object = father;
         }
-        bool again = false;
-        // Bounded so that a father loop from bad data cannot hang the frame.
-        for (int steps = 0; steps < kMaxDepth && object->pst_Base && HasHierarchyFather(object); ++steps) {
-            OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
-            if (OBJ_IsHandled(father, n, OBJ_C_StatusFlag_HierarchyDone)) break;
-            object = father;
-            again = true;
+        while (depth--) {
+            OBJ_MarkHandled(chain[depth], n, OBJ_C_StatusFlag_HierarchyDone);
+            OBJ_HierarchyUpdateGlobal(chain[depth]);
         }
-        if (!object->pst_Base) again = true;
-        OBJ_MarkHandled(object, n, OBJ_C_StatusFlag_HierarchyDone);
-        OBJ_HierarchyUpdateGlobal(object);
-        if (!again) ++slot;
     }
     world->ul_HierarchyCounter = n + 1;
 }

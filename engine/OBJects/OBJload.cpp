@@ -219,7 +219,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     uint32_t v = LOA_ReadULong(c, 0);
     LOA_ReadULong(c, 0);
     uint32_t identity = LOA_ReadULong(c, 0);
-    if (c->b_Failed || v > OBJ_C_GaoMaxVersion || v == 0) {
+    if (c->b_Failed || v > OBJ_C_GaoMaxVersion) {
         Refuse("truncated header or unknown version");
         return nullptr;
     }

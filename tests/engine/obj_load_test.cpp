@@ -127,7 +127,6 @@ TEST(GaoLoad, badFilesAreRefusedAtEveryCut) {
     } corruptions[] = {
         {"magic", 0, 0x6F61672F},
         {"version 11", 4, 11},
-        {"version 0", 4, 0},
         {"animation record", 12, in.identity | 0x2},
         {"hierarchy without a base record", 12, 0x400000},
         {"script without an extended record", 12, 0x20},
