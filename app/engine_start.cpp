@@ -16,6 +16,7 @@
 #include "graphics/display.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGindex.h"
+#include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -30,6 +31,10 @@ char ENG_gsz_CurrentPath[260];
 void *ENG_gah_WindowHandles[2];
 uint32_t ENG_gul_DisplayOption = 0;
 
+namespace {
+bool QuitRequested() { return APP_gi_Quit != 0; }
+} // namespace
+
 void ENG_InitModules() {
     std::memset(ENG_gsz_CurrentPath, 0, sizeof ENG_gsz_CurrentPath);
     ENG_gah_WindowHandles[0] = ENG_gah_WindowHandles[1] = nullptr;
@@ -37,6 +42,7 @@ void ENG_InitModules() {
     ENG_gul_DisplayOption = 0;
     GFX_gpst_CurrentDisplay = nullptr;
 
+    BIG_gst_Links.pfnb_QuitRequested = QuitRequested;
     LOA_Init();
     Stub_Nop();
     AI_InitModule();

@@ -2,7 +2,7 @@
 
 #include "ai/ai.h"
 #include "graphics/display.h"
-#include "platform/perf_counter.h"
+#include "base/clock.h"
 
 namespace {
 
@@ -11,11 +11,20 @@ constexpr int64_t kMinDelta = 1000;
 constexpr int64_t kMaxDelta = 100000;
 constexpr float kMaxDeltaSeconds = 0.1f;
 
-TIM_TickSource g_tickSource = plat::PerformanceCounter;
-uint64_t g_ticksPerMicrosecond = plat::kPerformanceTicksPerMicrosecond;
+TIM_TickSource g_tickSource = nullptr; // null: the processor clock
+uint64_t g_ticksPerMicrosecond = 0;
 Stopwatch g_frameStopwatch;
 
-uint64_t StopwatchMicroseconds() { return g_frameStopwatch.GetTicks() / g_ticksPerMicrosecond; }
+uint64_t ReadTicks() { return g_tickSource ? g_tickSource() : zyl::Clock::ReadTicks(); }
+
+// A rate below one tick per microsecond would divide by zero: such a counter
+// counts as one tick per microsecond.
+uint64_t TicksPerMicrosecond() {
+    uint64_t rate = g_tickSource ? g_ticksPerMicrosecond : zyl::Clock::GetInstance()->m_ulTicksPerMicrosecond;
+    return rate ? rate : 1;
+}
+
+uint64_t StopwatchMicroseconds() { return g_frameStopwatch.GetTicks() / TicksPerMicrosecond(); }
 
 // Elapsed time rounded to the nearest millisecond (halves up), the remainder
 // carried; a positive carry is paid out a millisecond at a time.
@@ -61,10 +70,10 @@ void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond) {
     g_ticksPerMicrosecond = ticksPerMicrosecond;
 }
 
-uint64_t Stopwatch::GetTicks() const { return m_running ? m_accumulated + (g_tickSource() - m_start) : m_accumulated; }
+uint64_t Stopwatch::GetTicks() const { return m_running ? m_accumulated + (ReadTicks() - m_start) : m_accumulated; }
 
 void Stopwatch::Start() {
-    m_start = g_tickSource();
+    m_start = ReadTicks();
     m_running = true;
 }
 

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-// Tick source of the frame stopwatch (the performance counter by default);
-// tests install their own. ticksPerMicrosecond must not be 0.
+// Tick source of the frame stopwatch: by default (null) the processor clock
+// with the rate the clock singleton measured; tests install their own.
 using TIM_TickSource = uint64_t (*)();
 void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond);
 

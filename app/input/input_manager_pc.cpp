@@ -7,6 +7,8 @@
 #include "base/log.h"
 #include "platform/input/input_system.h"
 
+#include <memory>
+
 // Made before start-up and never destroyed: shutdown closes it, and a process
 // ending without that (a fatal error) must not tear devices down after the
 // layers under them are gone.
@@ -43,27 +45,29 @@ bool InputManagerPC::Init(plat::Window *window) {
     if (m_padLayouts.empty()) ReadPadLayouts();
 
     m_window = window;
-    plat::InputResult result = plat::InputSystem::Create(window, m_input);
+    std::unique_ptr<plat::InputSystem> input;
+    plat::InputResult result = plat::InputSystem::Create(window, input);
     if (!plat::Succeeded(result)) {
         DBG_Printf("[Error] InputManagerPC::Init() - DirectInput8Create() failed (%u)\n", static_cast<unsigned>(result));
         return false;
     }
-    m_keyboard = std::make_unique<PCDeviceKeyboard>(m_input.get());
+    m_input = input.release();
+    m_keyboard = new PCDeviceKeyboard(m_input);
     if (!m_keyboard->Init(window)) {
         DBG_Printf("[Error] InputManagerPC::Init() - Keyboard initialization failed\n");
         return false;
     }
-    m_mouse = std::make_unique<PCDeviceMouse>(m_input.get());
+    m_mouse = new PCDeviceMouse(m_input);
     if (!m_mouse->Init(window)) {
         DBG_Printf("[Error] InputManagerPC::Init() - Mouse initialization failed\n");
         return false;
     }
     for (int32_t id : m_input->EnumerateJoysticks()) {
         if (m_joysticks.size() == kMaxJoysticks) break;
-        auto joystick = std::make_unique<PCDeviceJoystick>(m_input.get());
-        if (joystick->Init(window, id)) m_joysticks.push_back(std::move(joystick));
+        auto joystick = std::make_unique<PCDeviceJoystick>(m_input);
+        if (joystick->Init(window, id)) m_joysticks.push_back(joystick.release());
     }
-    for (auto &joystick : m_joysticks) {
+    for (PCDeviceJoystick *joystick : m_joysticks) {
         float scale = 1.0f;
         for (const PadLayout &layout : m_padLayouts) {
             if (layout.vendor != joystick->GetVendor() || layout.product != joystick->GetProduct()) continue;
@@ -84,10 +88,14 @@ void InputManagerPC::ReadPadLayouts() {
 
 // Devices go before the layer that made them.
 void InputManagerPC::Close() {
+    for (PCDeviceJoystick *joystick : m_joysticks) delete joystick;
     m_joysticks.clear();
-    m_mouse.reset();
-    m_keyboard.reset();
-    m_input.reset();
+    delete m_mouse;
+    m_mouse = nullptr;
+    delete m_keyboard;
+    m_keyboard = nullptr;
+    delete m_input;
+    m_input = nullptr;
     ClearTable();
     m_savedBindings = m_bindings;
     m_window = nullptr;
@@ -132,10 +140,10 @@ void InputManagerPC::Poll() {
 }
 
 PCDevice *InputManagerPC::DeviceOf(uint8_t device) const {
-    if (device == kInputKeyboard) return m_keyboard.get();
-    if (device == kInputMouse) return m_mouse.get();
+    if (device == kInputKeyboard) return m_keyboard;
+    if (device == kInputMouse) return m_mouse;
     size_t index = static_cast<size_t>(device) - kInputFirstJoystick;
-    return device != kInputUnbound && index < m_joysticks.size() ? m_joysticks[index].get() : nullptr;
+    return device != kInputUnbound && index < m_joysticks.size() ? m_joysticks[index] : nullptr;
 }
 
 float InputManagerPC::GetActionValue(int action) const {
@@ -167,7 +175,7 @@ void InputManagerPC::Reset(bool keepClicks) {
     g_InputWalkKeyEvent = 0;
     m_keyboard->Reset(keepClicks);
     m_mouse->Reset(keepClicks);
-    for (auto &joystick : m_joysticks) joystick->Reset(keepClicks);
+    for (PCDeviceJoystick *joystick : m_joysticks) joystick->Reset(keepClicks);
 }
 
 int InputManagerPC::SlotLimit() const { return Input_Services().getRegion() == 1 ? 2 : kInputSlotCount; }

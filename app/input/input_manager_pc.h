@@ -11,8 +11,8 @@
 #include "app/input/pad_layout.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class ByteBuffer;
@@ -101,13 +101,15 @@ private:
     void MakePadDefaults();
 
     plat::Window *m_window = nullptr;
-    std::unique_ptr<plat::InputSystem> m_input;
+    // Owned; made by Init, deleted by Close. Plain pointers keep the class
+    // declarable without its devices.
+    plat::InputSystem *m_input = nullptr;
     bool m_initialised = false;
     float m_sensitivity = 0.44f;
     float m_walkScale = 1.0f;
-    std::unique_ptr<PCDeviceKeyboard> m_keyboard;
-    std::unique_ptr<PCDeviceMouse> m_mouse;
-    std::vector<std::unique_ptr<PCDeviceJoystick>> m_joysticks;
+    PCDeviceKeyboard *m_keyboard = nullptr;
+    PCDeviceMouse *m_mouse = nullptr;
+    std::vector<PCDeviceJoystick *> m_joysticks;
     Table m_bindings;
     Table m_savedBindings;
     float m_savedSensitivity = 0.44f;

@@ -9,6 +9,8 @@ namespace zyl {
 
 DiskCache *DiskCache::GetInstance() { return Singleton<DiskCache>::GetInstance(); }
 
+DiskCache *DiskCache::Peek() { return Singleton<DiskCache>::Peek(); }
+
 // The buffer comes from the default allocator, which must therefore exist
 // before the cache and so outlive it.
 DiskCache::DiskCache() { Mem_GetDefaultAllocator(); }

@@ -31,6 +31,9 @@ public:
     static constexpr const char *kClassName = "zyl::DiskCache";
     static constexpr bool kOnHeap = true;
     static DiskCache *GetInstance();
+    // The cache when it is alive, without making it: files and requests that
+    // outlive it at process exit have no blocks left to give back.
+    static DiskCache *Peek();
 
     DiskCache();
     ~DiskCache();

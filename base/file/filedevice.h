@@ -25,7 +25,6 @@ constexpr uint32_t kOpenCreateAlways = 0x20;   // write: create or truncate
 constexpr uint32_t kOpenExisting = 0x40;       // read: only an existing file
 constexpr uint32_t kOpenAlways = 0x80;         // create when missing
 constexpr uint32_t kOpenTruncate = 0x100;      // read: truncate an existing file
-constexpr uint32_t kOpenAtEnd = 0x200;         // move the file pointer to the end
 
 class FileDevice;
 

@@ -38,14 +38,18 @@ private:
     ReadRequest *m_pRequest = nullptr; // holds the current block
 };
 
-// A reader block stream over a file source it owns.
-class FileStream : public BlockStream {
-public:
-    explicit FileStream(const char *virtualPath) : BlockStream(&m_Source), m_Source(virtualPath) {}
-    uint64_t GetSize() const { return m_Source.GetSize(); }
-
-private:
+// Holds a file stream's source in a base that is built before the stream and
+// dies after it, since the stream's destructor still looks at its provider.
+struct FileSourceHolder {
+    explicit FileSourceHolder(const char *virtualPath) : m_Source(virtualPath) {}
     FileSource m_Source;
+};
+
+// A reader block stream over a file source it owns.
+class FileStream : private FileSourceHolder, public BlockStream {
+public:
+    explicit FileStream(const char *virtualPath) : FileSourceHolder(virtualPath), BlockStream(&m_Source) {}
+    uint64_t GetSize() const { return m_Source.GetSize(); }
 };
 
 } // namespace zyl

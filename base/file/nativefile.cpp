@@ -13,7 +13,7 @@ NativeFile::NativeFile(NativeDevice *device, int handle) : m_Device(device), m_i
 
 NativeFile::~NativeFile() {
     if (m_iHandle >= 0) close(m_iHandle);
-    DiskCache::GetInstance()->Forget(this);
+    if (DiskCache *cache = DiskCache::Peek()) cache->Forget(this);
 }
 
 ReadRequest *NativeFile::RequestRead(uint32_t firstBlock, uint32_t count) {

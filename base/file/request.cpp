@@ -70,8 +70,8 @@ void Request::Fail(int state) {
 }
 
 void Request::ReleaseBlocks() {
-    DiskCache *cache = DiskCache::GetInstance();
-    for (BlockDescriptor *&block : m_Blocks) cache->Release(block);
+    if (DiskCache *cache = DiskCache::Peek())
+        for (BlockDescriptor *&block : m_Blocks) cache->Release(block);
     m_Blocks.clear();
 }
 

@@ -1,6 +1,8 @@
 // Image decoding (through stb_image), mip filtering and BMP encoding.
 #include "platform/d3d/d3dx_image.h"
 
+#include "platform/d3d/resource.h"
+
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -10,9 +12,6 @@
 namespace d3d {
 namespace {
 
-// Direct3D format numbers of the pixel layouts handled here.
-enum : uint32_t { kA8R8G8B8 = 21, kX8R8G8B8 = 22, kR5G6B5 = 23, kX1R5G5B5 = 24, kA1R5G5B5 = 25 };
-
 struct Bgra {
     uint32_t b, g, r, a;
 };
@@ -20,17 +19,14 @@ struct Bgra {
 uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 
-uint32_t BytesPerPixel(uint32_t format) {
-    return (format == kA8R8G8B8 || format == kX8R8G8B8) ? 4 : 2;
-}
 
 Bgra Load(uint32_t format, const uint8_t *p) {
     uint32_t w16 = uint32_t(p[0]) | uint32_t(p[1]) << 8;
     switch (format) {
-    case kA8R8G8B8: return {p[0], p[1], p[2], p[3]};
-    case kX8R8G8B8: return {p[0], p[1], p[2], 255};
-    case kR5G6B5: return {Expand5(w16 & 0x1F), Expand6((w16 >> 5) & 0x3F), Expand5(w16 >> 11), 255};
-    case kX1R5G5B5: return {Expand5(w16 & 0x1F), Expand5((w16 >> 5) & 0x1F), Expand5((w16 >> 10) & 0x1F), 255};
+    case FMT_A8R8G8B8: return {p[0], p[1], p[2], p[3]};
+    case FMT_X8R8G8B8: return {p[0], p[1], p[2], 255};
+    case FMT_R5G6B5: return {Expand5(w16 & 0x1F), Expand6((w16 >> 5) & 0x3F), Expand5(w16 >> 11), 255};
+    case FMT_X1R5G5B5: return {Expand5(w16 & 0x1F), Expand5((w16 >> 5) & 0x1F), Expand5((w16 >> 10) & 0x1F), 255};
     default: return {Expand5(w16 & 0x1F), Expand5((w16 >> 5) & 0x1F), Expand5((w16 >> 10) & 0x1F), (w16 >> 15) ? 255u : 0u};
     }
 }
@@ -38,12 +34,12 @@ Bgra Load(uint32_t format, const uint8_t *p) {
 void Store(uint32_t format, uint8_t *p, Bgra c) {
     uint32_t w16 = 0;
     switch (format) {
-    case kA8R8G8B8:
-    case kX8R8G8B8:
-        p[0] = uint8_t(c.b), p[1] = uint8_t(c.g), p[2] = uint8_t(c.r), p[3] = uint8_t(format == kA8R8G8B8 ? c.a : 255);
+    case FMT_A8R8G8B8:
+    case FMT_X8R8G8B8:
+        p[0] = uint8_t(c.b), p[1] = uint8_t(c.g), p[2] = uint8_t(c.r), p[3] = uint8_t(format == FMT_A8R8G8B8 ? c.a : 255);
         return;
-    case kR5G6B5: w16 = (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3); break;
-    case kX1R5G5B5: w16 = 0x8000 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3); break;
+    case FMT_R5G6B5: w16 = (c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3); break;
+    case FMT_X1R5G5B5: w16 = 0x8000 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3); break;
     default: w16 = (c.a >= 128 ? 0x8000 : 0) | (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3); break;
     }
     p[0] = uint8_t(w16), p[1] = uint8_t(w16 >> 8);
@@ -92,14 +88,14 @@ bool DecodeImage(const void *data, size_t size, DecodedImage &image, std::string
 }
 
 bool IsFilterableFormat(uint32_t format) {
-    return format >= kA8R8G8B8 && format <= kA1R5G5B5;
+    return format >= FMT_A8R8G8B8 && format <= FMT_A1R5G5B5;
 }
 
 bool BoxFilterLevel(uint32_t format, const uint8_t *src, int32_t srcPitch, uint32_t w, uint32_t h, uint8_t *dst,
                     int32_t dstPitch) {
     if (!IsFilterableFormat(format) || w == 0 || h == 0)
         return false;
-    uint32_t bpp = BytesPerPixel(format);
+    uint32_t bpp = BytesPerPixel(Format(format));
     uint32_t dw = w > 1 ? w / 2 : 1, dh = h > 1 ? h / 2 : 1;
     for (uint32_t y = 0; y < dh; ++y) {
         const uint8_t *row0 = src + int64_t(srcPitch) * std::min(2 * y, h - 1);
@@ -135,7 +131,7 @@ bool EncodeBmp(uint32_t format, const uint8_t *bits, int32_t pitch, uint32_t w, 
     PutLe(file, 34, imageSize, 4);
     PutLe(file, 38, 2835, 4); // 72 dots per inch
     PutLe(file, 42, 2835, 4);
-    uint32_t bpp = BytesPerPixel(format);
+    uint32_t bpp = BytesPerPixel(Format(format));
     for (uint32_t y = 0; y < h; ++y) {
         const uint8_t *row = bits + int64_t(pitch) * (h - 1 - y);
         uint8_t *out = file.data() + headerSize + size_t(rowSize) * y;

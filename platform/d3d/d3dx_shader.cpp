@@ -1,6 +1,7 @@
 // D3DX-shaped assembly calls over the shader assembler (see d3dx_shader.h).
 #include "platform/d3d/d3dx_shader.h"
 
+#include "platform/d3d/d3dx_results.h"
 #include "platform/d3d/shader_asm.h"
 #include "platform/files.h"
 
@@ -11,11 +12,7 @@
 namespace d3d {
 namespace {
 
-constexpr int32_t kOk = 0;
-constexpr int32_t kInvalidCall = int32_t(0x8876086C);
-constexpr int32_t kInvalidData = int32_t(0x88760B59);
-
-int32_t Assemble(std::string_view text, D3DXBuffer **shader, D3DXBuffer **errors) {
+Result Assemble(std::string_view text, D3DXBuffer **shader, D3DXBuffer **errors) {
     std::vector<uint8_t> blob;
     std::string errorText;
     bool ok = AssembleShader(text, blob, errorText);
@@ -23,7 +20,7 @@ int32_t Assemble(std::string_view text, D3DXBuffer **shader, D3DXBuffer **errors
         *shader = new D3DXBuffer(std::move(blob));
     if (errors != nullptr && !errorText.empty())
         *errors = new D3DXBuffer(std::vector<uint8_t>(errorText.c_str(), errorText.c_str() + errorText.size() + 1));
-    return ok ? kOk : kInvalidData;
+    return ok ? OK : D3DXERR_INVALIDDATA;
 }
 
 } // namespace
@@ -35,22 +32,22 @@ uint32_t D3DXBuffer::Release() {
     return left;
 }
 
-int32_t D3DXAssembleShader(const char *source, uint32_t length, const void *defines, void *include, uint32_t,
-                           D3DXBuffer **shader, D3DXBuffer **errors) {
+Result D3DXAssembleShader(const char *source, uint32_t length, const void *defines, void *include, uint32_t,
+                          D3DXBuffer **shader, D3DXBuffer **errors) {
     if (errors != nullptr)
         *errors = nullptr;
     if (shader == nullptr || source == nullptr || defines != nullptr || include != nullptr)
-        return kInvalidCall;
+        return ERR_INVALIDCALL;
     *shader = nullptr;
     return Assemble(std::string_view(source, length), shader, errors);
 }
 
-int32_t D3DXAssembleShaderFromFile(const char *path, const void *defines, void *include, uint32_t,
-                                   D3DXBuffer **shader, D3DXBuffer **errors) {
+Result D3DXAssembleShaderFromFile(const char *path, const void *defines, void *include, uint32_t,
+                                  D3DXBuffer **shader, D3DXBuffer **errors) {
     if (errors != nullptr)
         *errors = nullptr;
     if (shader == nullptr || path == nullptr || defines != nullptr || include != nullptr)
-        return kInvalidCall;
+        return ERR_INVALIDCALL;
     *shader = nullptr;
     std::ifstream file(plat::ResolveGamePath(path), std::ios::binary);
     if (!file) {
@@ -58,7 +55,7 @@ int32_t D3DXAssembleShaderFromFile(const char *path, const void *defines, void *
             std::string text = std::string("cannot open \"") + path + "\"";
             *errors = new D3DXBuffer(std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1));
         }
-        return kInvalidData;
+        return D3DXERR_INVALIDDATA;
     }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return Assemble(text, shader, errors);

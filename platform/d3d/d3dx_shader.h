@@ -4,6 +4,8 @@
 // second buffer.
 #pragma once
 
+#include "platform/d3d/d3d_types.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -30,10 +32,10 @@ private:
 // be null. On success *shader holds the blob; on failure the result is
 // D3DXERR_INVALIDDATA and *errors (when asked for) holds the text, one
 // "line N: ..." line per fault, zero-terminated.
-int32_t D3DXAssembleShader(const char *source, uint32_t length, const void *defines, void *include, uint32_t flags,
-                           D3DXBuffer **shader, D3DXBuffer **errors);
+Result D3DXAssembleShader(const char *source, uint32_t length, const void *defines, void *include, uint32_t flags,
+                          D3DXBuffer **shader, D3DXBuffer **errors);
 // The same for a file of the game folder (a game path, backslashes allowed).
-int32_t D3DXAssembleShaderFromFile(const char *path, const void *defines, void *include, uint32_t flags,
-                                   D3DXBuffer **shader, D3DXBuffer **errors);
+Result D3DXAssembleShaderFromFile(const char *path, const void *defines, void *include, uint32_t flags,
+                                  D3DXBuffer **shader, D3DXBuffer **errors);
 
 } // namespace d3d

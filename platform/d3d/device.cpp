@@ -187,6 +187,24 @@ Result Device::Reset(PresentParameters *params) {
     return OK;
 }
 
+Result Device::ReleaseContext() {
+    if (!Ready()) return ERR_INVALIDCALL;
+    glFlush();
+    SDL_GL_MakeCurrent(m_window, nullptr);
+    m_owner = std::thread::id();
+    return OK;
+}
+
+Result Device::AcquireContext() {
+    std::thread::id none;
+    if (!m_owner.compare_exchange_strong(none, std::this_thread::get_id())) return ERR_INVALIDCALL;
+    if (SDL_GL_MakeCurrent(m_window, m_context) != 0) {
+        m_owner = std::thread::id();
+        return ERR_NOTAVAILABLE;
+    }
+    return OK;
+}
+
 Result Device::BeginScene() {
     if (!Ready() || m_inScene) return ERR_INVALIDCALL;
     m_inScene = true;

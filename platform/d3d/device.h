@@ -132,8 +132,14 @@ public:
                                 uint32_t startIndex, uint32_t primitiveCount);
     Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void *data, uint32_t stride);
 
+    // Hand-over of the render thread (a movie thread drawing while the main
+    // thread waits): the owner releases the context, then another thread
+    // acquires it and becomes the render thread.
+    Result ReleaseContext();
+    Result AcquireContext();
+
     // Layer internals used by resources.
-    bool OnRenderThread() const { return std::this_thread::get_id() == m_owner; }
+    bool OnRenderThread() const { return std::this_thread::get_id() == m_owner.load(); }
     const std::shared_ptr<DeviceLink> &link() const { return m_link; }
     uint32_t NextSerial() { return m_serial++; }
 
@@ -155,7 +161,7 @@ private:
     void DrawGammaCorrected(int width, int height);
 
     std::atomic<uint32_t> m_refs{1};
-    std::thread::id m_owner;
+    std::atomic<std::thread::id> m_owner;
     SDL_Window *m_window;
     void *m_context;
     PresentParameters m_params{};

@@ -52,7 +52,9 @@ const char *kVertexHeader =
     "uniform vec4 u_depth;\n" // min z, 1 / (max z - min z)
     "uniform vec4 u_fog;\n"   // start, end, density, 1 / (end - start)
     "uniform vec4 u_point;\n" // size, min, max
-    "out vec4 vary_d0;\nout vec4 vary_d1;\nout vec4 vary_t[8];\nout float vary_fog;\n";
+    "out vec4 vary_d0;\nout vec4 vary_d1;\nout float vary_fog;\n"
+    "out vec4 vary_t0;\nout vec4 vary_t1;\nout vec4 vary_t2;\nout vec4 vary_t3;\n"
+    "out vec4 vary_t4;\nout vec4 vary_t5;\nout vec4 vary_t6;\nout vec4 vary_t7;\n";
 
 const char *kFixedInputDecls =
     "in vec4 a_pos;\nin vec4 a_color0;\nin vec4 a_color1;\n"
@@ -212,8 +214,8 @@ std::string VertexSource(const ProgramKey &key, const Shader *vs, bool clipContr
              "    float z = (a_pos.z - u_depth.x) * u_depth.y;\n";
         s += clipControl ? "    gl_Position = vec4(ndc, z, 1.0) * w;\n" : "    gl_Position = vec4(ndc, 2.0 * z - 1.0, 1.0) * w;\n";
         s += "    vary_d0 = a_color0;\n    vary_d1 = a_color1;\n"
-             "    vary_t[0] = a_tex0; vary_t[1] = a_tex1; vary_t[2] = a_tex2; vary_t[3] = a_tex3;\n"
-             "    vary_t[4] = a_tex4; vary_t[5] = a_tex5; vary_t[6] = a_tex6; vary_t[7] = a_tex7;\n"
+             "    vary_t0 = a_tex0; vary_t1 = a_tex1; vary_t2 = a_tex2; vary_t3 = a_tex3;\n"
+             "    vary_t4 = a_tex4; vary_t5 = a_tex5; vary_t6 = a_tex6; vary_t7 = a_tex7;\n"
              "    vary_fog = a_color1.a;\n"
              "    gl_PointSize = clamp(u_point.x, u_point.y, u_point.z);\n}\n";
         return s;
@@ -246,18 +248,54 @@ std::string VertexSource(const ProgramKey &key, const Shader *vs, bool clipContr
     s += clipControl ? "    gl_Position = vec4(p.x + p.w * u_view.x, p.w * u_view.y - p.y, p.z, p.w);\n"
                      : "    gl_Position = vec4(p.x + p.w * u_view.x, p.w * u_view.y - p.y, 2.0 * p.z - p.w, p.w);\n";
     s += "    vary_d0 = clamp(vantor_d0, 0.0, 1.0);\n    vary_d1 = clamp(vantor_d1, 0.0, 1.0);\n"
-         "    for (int i = 0; i < 8; ++i) vary_t[i] = vantor_t[i];\n"
+         "    vary_t0 = vantor_t[0]; vary_t1 = vantor_t[1]; vary_t2 = vantor_t[2]; vary_t3 = vantor_t[3];\n"
+         "    vary_t4 = vantor_t[4]; vary_t5 = vantor_t[5]; vary_t6 = vantor_t[6]; vary_t7 = vantor_t[7];\n"
          "    vary_fog = clamp(vantor_fog, 0.0, 1.0);\n"
          "    gl_PointSize = clamp(vantor_psize, u_point.y, u_point.z);\n}\n";
     return s;
 }
 
+// Interpolating unread varyings costs the software rasterizer per triangle:
+// the fragment stage declares only the texture coordinates and colours it reads.
+static uint32_t ReadTexcoords(const ProgramKey &key, const Shader *ps) {
+    uint32_t sets = 0;
+    if (ps == nullptr) {
+        for (uint32_t i = 0; i < key.stageCount; ++i)
+            if (key.stages[i].flags & STAGE_TEXTURE) sets |= 1u << key.stages[i].texCoord;
+        return sets;
+    }
+    const std::string &src = ps->source();
+    for (size_t at = src.find("vantor_t["); at != std::string::npos; at = src.find("vantor_t[", at + 1)) {
+        char c = at + 9 < src.size() ? src[at + 9] : ' ';
+        if (c < '0' || c > '7' || (at + 10 < src.size() && src[at + 10] != ']')) return 0xFF; // computed index
+        sets |= 1u << (c - '0');
+    }
+    return sets;
+}
+
+static bool ReadsSpecular(const ProgramKey &key, const Shader *ps) {
+    if (ps != nullptr) return Declares(ps->source(), "vantor_d1");
+    if (key.specular) return true;
+    for (uint32_t i = 0; i < key.stageCount; ++i) {
+        const StageKey &st = key.stages[i];
+        for (uint8_t arg : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
+            if ((arg & TA_SELECTMASK) == TA_SPECULAR) return true;
+    }
+    return false;
+}
+
 std::string FragmentSource(const ProgramKey &key, const Shader *ps) {
+    uint32_t sets = ReadTexcoords(key, ps);
+    bool specular = ReadsSpecular(key, ps);
     std::string s = "#version 130\n"
                     "uniform vec4 u_tfactor;\nuniform vec4 u_const[8];\nuniform vec4 u_fog;\nuniform vec4 u_fogColor;\n"
                     "uniform float u_alphaRef;\n"
-                    "in vec4 vary_d0;\nin vec4 vary_d1;\nin vec4 vary_t[8];\nin float vary_fog;\n"
+                    "in vec4 vary_d0;\n"
                     "vec4 vantor_d0;\nvec4 vantor_d1;\nvec4 vantor_t[8];\n";
+    if (specular) s += "in vec4 vary_d1;\n";
+    if (key.fog == FogKind::Vertex) s += "in float vary_fog;\n";
+    for (uint32_t i = 0; i < kMaxStages; ++i)
+        if (sets & (1u << i)) s += "in vec4 vary_t" + std::to_string(i) + ";\n";
     if (ps != nullptr) {
         const std::string &src = ps->source();
         if (!Declares(src, "uniform vec4 pc[")) s += "uniform vec4 pc[8];\n";
@@ -271,14 +309,19 @@ std::string FragmentSource(const ProgramKey &key, const Shader *ps) {
             if (key.stages[i].flags & STAGE_TEXTURE) s += "uniform sampler2D s" + std::to_string(i) + ";\n";
         s += FixedStages(key);
     }
-    s += "void main() {\n    vantor_d0 = vary_d0;\n    vantor_d1 = vary_d1;\n"
-         "    for (int i = 0; i < 8; ++i) vantor_t[i] = vary_t[i];\n";
-    if (ps != nullptr)
-        for (uint32_t i = 0; i < kMaxStages; ++i)
-            if (key.projected & (1u << i)) {
-                std::string t = "vantor_t[" + std::to_string(i) + "]";
-                s += "    " + t + " = " + t + " / " + t + "[" + std::to_string(key.projectDivisor[i]) + "];\n";
-            }
+    s += "void main() {\n    vantor_d0 = vary_d0;\n";
+    s += specular ? "    vantor_d1 = vary_d1;\n" : "    vantor_d1 = vec4(0.0);\n";
+    for (uint32_t i = 0; i < kMaxStages; ++i) {
+        std::string t = "vantor_t[" + std::to_string(i) + "]";
+        if (!(sets & (1u << i))) {
+            s += "    " + t + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+            continue;
+        }
+        s += "    " + t + " = vary_t" + std::to_string(i);
+        if (ps != nullptr && (key.projected & (1u << i)))
+            s += " / vary_t" + std::to_string(i) + "[" + std::to_string(key.projectDivisor[i]) + "]";
+        s += ";\n";
+    }
     s += "    vec4 c = clamp(vantor_pixel(), 0.0, 1.0);\n";
     if (key.specular) s += "    c.rgb = min(c.rgb + vantor_d1.rgb, vec3(1.0));\n";
     if (key.alphaFunc == CMP_NEVER)

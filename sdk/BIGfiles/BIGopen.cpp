@@ -15,6 +15,7 @@ int AI_gb_CompiledScripts = 1;
 namespace {
 
 int g_versionIndex = 1;
+constexpr size_t kReadChunk = 0x10000;
 
 void ReadHeader() {
     BIG_tdst_Header *header = &BIG_gst.st_ToSave;
@@ -42,6 +43,8 @@ void BIG_Open(const char *path) {
     // Read-only: the archive is never written, and a file we may not read is an error.
     BIG_gst.h_CLibFileHandle = std::fopen(path, "rb");
     if (!BIG_gst.h_CLibFileHandle) BIG_Fatal("Unable to open file", path);
+    // A record's length word and a small file's data then come in one read.
+    std::setvbuf(BIG_gst.h_CLibFileHandle, nullptr, _IOFBF, kReadChunk);
     if (std::fseek(BIG_gst.h_CLibFileHandle, 0, SEEK_END) == 0) {
         long size = std::ftell(BIG_gst.h_CLibFileHandle);
         BIG_gst.ull_FileSize = size > 0 ? uint64_t(size) : 0;

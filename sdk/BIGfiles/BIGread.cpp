@@ -82,37 +82,23 @@ uint32_t BIG_SelectRedirect(const void *table, uint32_t length) {
     return key ? key : LOA_NotFound;
 }
 
-void *BIG_ReadFileAtPos(uint32_t position, uint32_t *length, int follow) {
-    if (LOA_IsStreaming()) return LOA_FetchFile(length);
-    VisitedRecords visited;
-    for (;;) {
-        visited.Visit(position);
-        bool redirect;
-        uint32_t size = BIG_ReadRecordLength(position, &redirect);
-        uint8_t *buffer = static_cast<uint8_t *>(BIG_GetReadBuffer(size + 1));
-        if (size) BIG_ReadAt(uint64_t(position) + 4, buffer, size);
-        buffer[size] = 0;
-        if (length) *length = size;
-        if (!redirect || !follow) return buffer;
-        uint32_t target = RedirectTarget(buffer, size);
-        if (target == LOA_NotFound) {
-            if (length) *length = 0;
-            return buffer;
-        }
-        position = target;
-    }
-}
+namespace {
 
-void *BIG_ReadFileAtPosAlloc(uint32_t position, uint32_t *length, int follow) {
+// Reads the record at position, following redirects when asked, into blocks
+// that take(size) gives (size bytes and the zero behind them); a block passed
+// over for the record a redirect names goes back through drop. take gives null
+// for a record it does not want, which ends the read.
+template <typename Take, typename Drop>
+uint8_t *ReadRecord(uint32_t position, uint32_t *length, int follow, Take take, Drop drop) {
     VisitedRecords visited;
     for (;;) {
         visited.Visit(position);
         bool redirect;
         uint32_t size = BIG_ReadRecordLength(position, &redirect);
         if (length) *length = size;
-        if (size == 0) return nullptr;
-        uint8_t *block = static_cast<uint8_t *>(Allocator::Allocate(Mem_GetDefaultAllocator(), size + 1));
-        BIG_ReadAt(uint64_t(position) + 4, block, size);
+        uint8_t *block = take(size);
+        if (!block) return nullptr;
+        if (size) BIG_ReadAt(uint64_t(position) + 4, block, size);
         block[size] = 0;
         if (!redirect || !follow) return block;
         uint32_t target = RedirectTarget(block, size);
@@ -120,9 +106,27 @@ void *BIG_ReadFileAtPosAlloc(uint32_t position, uint32_t *length, int follow) {
             if (length) *length = 0;
             return block;
         }
-        Mem_Free(block);
+        drop(block);
         position = target;
     }
+}
+
+} // namespace
+
+void *BIG_ReadFileAtPos(uint32_t position, uint32_t *length, int follow) {
+    if (LOA_IsStreaming()) return LOA_FetchFile(length);
+    return ReadRecord(
+        position, length, follow, [](uint32_t size) { return static_cast<uint8_t *>(BIG_GetReadBuffer(size + 1)); },
+        [](uint8_t *) {});
+}
+
+void *BIG_ReadFileAtPosAlloc(uint32_t position, uint32_t *length, int follow) {
+    return ReadRecord(
+        position, length, follow,
+        [](uint32_t size) {
+            return size ? static_cast<uint8_t *>(Allocator::Allocate(Mem_GetDefaultAllocator(), size + 1)) : nullptr;
+        },
+        [](uint8_t *block) { Mem_Free(block); });
 }
 
 uint32_t BIG_ReadLengthAtPos(uint32_t position) {

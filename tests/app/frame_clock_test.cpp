@@ -2,7 +2,6 @@
 
 #include "ai/ai.h"
 #include "graphics/display.h"
-#include "platform/perf_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ protected:
     }
     void TearDown() override {
         GFX_gpst_CurrentDisplay = nullptr;
-        TIM_SetTickSource(plat::PerformanceCounter, plat::kPerformanceTicksPerMicrosecond);
+        TIM_SetTickSource(nullptr, 0);
     }
     // Advances the counter by the given µs and runs one update.
     void Frame(uint64_t microseconds) {
@@ -160,6 +159,16 @@ TEST_F(FrameClock, shouldEndEveryScriptPauseLevelWhenPlayTimeIsReset) {
     EXPECT_EQ(AI_gi_TimePauseCount, 0);
     EXPECT_EQ(TIM_gull_PlayTimeStart, TIM_gull_GameTime);
     EXPECT_EQ(TIM_GetPlayTimeSeconds(), 0);
+}
+
+TEST_F(FrameClock, shouldDivideTicksByTheRateAndSurviveARateOfZero) {
+    TIM_SetTickSource(ManualTicks, 3000); // a 3 GHz counter
+    TIM_Reset();
+    Frame(3000 * 16000);
+    EXPECT_EQ(TIM_gll_FrameDelta, 16000);
+    TIM_SetTickSource(ManualTicks, 0);
+    Frame(20000);
+    EXPECT_EQ(TIM_gull_CurrentTime, 20000u + 16000u * 3000u);
 }
 
 TEST_F(FrameClock, shouldAnswerZeroPlayTimeWhenTheStartLiesAhead) {

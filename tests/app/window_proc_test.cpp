@@ -5,9 +5,6 @@
 
 #include "app/game_settings.h"
 #include "app/input/input_manager_pc.h"
-#include "app/input/pc_device_joystick.h"
-#include "app/input/pc_device_keyboard.h"
-#include "app/input/pc_device_mouse.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"

@@ -254,7 +254,10 @@ TEST_F(NativeDeviceTest, WriteRequestsWriteCachedBlocksBack) {
     ASSERT_TRUE(request->Wait(0));
     EXPECT_EQ(request->GetState(), Request::kStateDone);
     delete request;
-    file->Release();
+    EXPECT_EQ(file->GetSize(), uint64_t(blockSize) + 300);
     first.insert(first.end(), second.begin(), second.end());
     EXPECT_EQ(ReadNative(m_Base + "/written.bin"), first);
+    EXPECT_TRUE(file->SetSize(100));
+    EXPECT_EQ(file->GetSize(), 100u);
+    file->Release();
 }

@@ -4,6 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
+
+// Mesa's software driver and SDL keep allocations until the process ends, and
+// Mesa unloads the driver before the leak check, leaving its frames nameless:
+// the driver is pinned here so the suppressions below can name it.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n";
+}
+
+namespace {
+const int g_driverPinned = [] {
+    int pinned = 0;
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
+        pinned += dlopen(path, RTLD_LAZY | RTLD_NODELETE) != nullptr;
+    return pinned;
+}();
+} // namespace
+
 namespace d3dtest {
 
 void DeviceTest::SetUp() {

@@ -63,6 +63,26 @@ TEST_F(DeviceTest, ResourcesFilledOnSecondThreadDrawOnRenderThread) {
     m_device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
 }
 
+// The render thread can be handed to another thread (the movie thread) and
+// back; while one thread owns the context the other may not draw.
+TEST_F(DeviceTest, RenderThreadHandOver) {
+    EXPECT_EQ(m_device->AcquireContext(), ERR_INVALIDCALL); // already owned
+    ASSERT_EQ(m_device->ReleaseContext(), OK);
+    EXPECT_EQ(m_device->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FF, 1.0f, 0), ERR_INVALIDCALL);
+    Result acquired = ERR_FAIL, cleared = ERR_FAIL, released = ERR_FAIL;
+    std::thread movie([&] {
+        acquired = m_device->AcquireContext();
+        cleared = m_device->Clear(0, nullptr, CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        released = m_device->ReleaseContext();
+    });
+    movie.join();
+    EXPECT_EQ(acquired, OK);
+    EXPECT_EQ(cleared, OK);
+    EXPECT_EQ(released, OK);
+    ASSERT_EQ(m_device->AcquireContext(), OK);
+    EXPECT_TRUE(ColorNear(PixelAt(7, 7), 0xFFFF0000, 0));
+}
+
 // A dynamic buffer written from a cursor with NOOVERWRITE keeps what earlier
 // draws used; a DISCARD lock starts over.
 TEST_F(DeviceTest, DynamicBufferDiscardAndNoOverwrite) {

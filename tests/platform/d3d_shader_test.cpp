@@ -3,6 +3,7 @@
 // occlusion queries.
 #include "d3d_fixture.h"
 
+#include "platform/d3d/d3dx_shader.h"
 #include "platform/d3d/shader_program.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ std::vector<uint32_t> Blob(ShaderKind kind, std::vector<ShaderInput> inputs, con
     std::vector<uint32_t> blob((bytes + 3) / 4, 0);
     auto *p = reinterpret_cast<uint8_t *>(blob.data());
     std::memcpy(p, &header, sizeof header);
-    std::memcpy(p + sizeof header, inputs.data(), inputs.size() * sizeof(ShaderInput));
+    if (!inputs.empty()) std::memcpy(p + sizeof header, inputs.data(), inputs.size() * sizeof(ShaderInput));
     std::memcpy(p + sizeof header + inputs.size() * sizeof(ShaderInput), source.data(), source.size());
     return blob;
 }
@@ -174,6 +175,46 @@ TEST_F(ShaderTest, ProjectedCoordinatesForPixelPrograms) {
     EXPECT_TRUE(ColorNear(PixelAt(5, 5), 0xFFFFFF00, 1)); // undivided, clamped
     m_device->SetPixelShader(nullptr);
     m_device->SetVertexShader(m_vs);
+    ps->Release();
+    vs->Release();
+}
+
+// The assembler's output for renderer-style texts runs through the device: a
+// transforming vs_1_1 and the ps.1.1 that doubles texture times diffuse give
+// the picture of the fixed modulate-2x stage.
+TEST_F(ShaderTest, AssembledProgramsMatchFixedFunction) {
+    const char *vsText = "vs_1_1\ndcl_position v0\ndcl_texcoord0 v9\nm4x4 oPos, v0, c0\nmov oT0, v9\nmov oD0, c4\n";
+    const char *psText = "ps.1.1\ntex t0\nmul_x2 r0.rgb, v0, t0\n+mul r0.a, v0, t0\n";
+    D3DXBuffer *vsCode = nullptr, *psCode = nullptr;
+    ASSERT_EQ(D3DXAssembleShader(vsText, uint32_t(std::strlen(vsText)), nullptr, nullptr, 0, &vsCode, nullptr), 0);
+    ASSERT_EQ(D3DXAssembleShader(psText, uint32_t(std::strlen(psText)), nullptr, nullptr, 0, &psCode, nullptr), 0);
+    VertexShader *vs = nullptr;
+    PixelShader *ps = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(static_cast<const uint32_t *>(vsCode->GetBufferPointer()), &vs), OK);
+    ASSERT_EQ(m_device->CreatePixelShader(static_cast<const uint32_t *>(psCode->GetBufferPointer()), &ps), OK);
+    vsCode->Release();
+    psCode->Release();
+    for (uint32_t r = 0; r < 4; ++r) SetConstant(r, r == 0, r == 1, r == 2, r == 3);
+    SetConstant(4, 0.25f, 0.25f, 0.5f, 0.25f); // diffuse red, green, blue, alpha
+    Color texel = 0x80FF8040;
+    Texture *texture = MakeTexture(FMT_A8R8G8B8, 1, 1, &texel, 4);
+    m_device->SetTexture(0, texture);
+    m_device->SetVertexShader(vs);
+    m_device->SetPixelShader(ps);
+    m_device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(DrawClipQuad(), OK);
+    Color assembled = PixelAt(20, 20);
+    m_device->SetPixelShader(nullptr);
+    m_device->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE2X);
+    m_device->SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+    m_device->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+    m_device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(DrawClipQuad(), OK);
+    EXPECT_TRUE(ColorNear(assembled, PixelAt(20, 20), 1));
+    EXPECT_TRUE(ColorNear(assembled, 0x20804040, 2));
+    m_device->SetVertexShader(m_vs);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
     ps->Release();
     vs->Release();
 }

@@ -2,6 +2,10 @@
 // the depth convention of the device layer.
 #include "d3d_fixture.h"
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <algorithm>
 
 namespace d3dtest {
@@ -120,6 +124,33 @@ TEST_F(DeviceTest, FrontBufferHoldsLastPresentedFrame) {
     screen->UnlockRect();
     screen->Release();
     EXPECT_TRUE(ColorNear(PixelAt(3, 3), 0xFF0000FF, 0));
+}
+
+// Where the window system refuses a gamma ramp (headless), Present applies it
+// to what reaches the window; the front buffer keeps the uncorrected frame.
+TEST_F(DeviceTest, GammaRampAppliedAtPresentWhenWindowRefuses) {
+    GammaRamp identity;
+    m_device->GetGammaRamp(0, &identity);
+    if (SDL_SetWindowGammaRamp(m_window, identity.red, identity.green, identity.blue) == 0)
+        GTEST_SKIP() << "the window system applies gamma itself";
+    GammaRamp inverted;
+    for (int i = 0; i < 256; ++i) inverted.red[i] = inverted.green[i] = inverted.blue[i] = uint16_t((255 - i) * 257);
+    ASSERT_EQ(m_device->SetGammaRamp(0, 0, &inverted), OK);
+    m_device->Clear(0, nullptr, CLEAR_TARGET, 0xFF204080, 1.0f, 0);
+    ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), OK);
+    uint8_t window[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, window);
+    EXPECT_TRUE(ColorNear(0xFF000000u | window[2] << 16 | window[1] << 8 | window[0], 0xFFDFBF7F, 1));
+    Surface *screen = nullptr;
+    m_device->CreateOffscreenPlainSurface(kSize, kSize, FMT_A8R8G8B8, POOL_SYSTEMMEM, &screen);
+    ASSERT_EQ(m_device->GetFrontBufferData(0, screen), OK);
+    LockedRect locked;
+    screen->LockRect(&locked, nullptr, LOCK_READONLY);
+    EXPECT_TRUE(ColorNear(static_cast<const Color *>(locked.bits)[0], 0xFF204080, 0));
+    screen->UnlockRect();
+    screen->Release();
+    m_device->SetGammaRamp(0, 0, &identity);
 }
 
 // Clip z runs from 0 to w: z below 0 is clipped, z = w lands at depth 1.0.

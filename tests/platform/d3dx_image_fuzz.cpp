@@ -2,6 +2,8 @@
 // gives pixels that the mip filter and the BMP encoder take.
 #include "platform/d3d/d3dx_image.h"
 
+#include "platform/d3d/d3d_types.h"
+
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -14,13 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (image.bgra.size() != size_t(image.width) * image.height * 4)
         abort();
-    const uint32_t kA8R8G8B8 = 21;
     int32_t pitch = int32_t(image.width * 4);
     std::vector<uint8_t> half(size_t(image.width > 1 ? image.width / 2 : 1) * (image.height > 1 ? image.height / 2 : 1) * 4);
     std::vector<uint8_t> bmp;
-    if (!d3d::BoxFilterLevel(kA8R8G8B8, image.bgra.data(), pitch, image.width, image.height, half.data(),
+    if (!d3d::BoxFilterLevel(d3d::FMT_A8R8G8B8, image.bgra.data(), pitch, image.width, image.height, half.data(),
                              int32_t(image.width > 1 ? image.width / 2 * 4 : 4)) ||
-        !d3d::EncodeBmp(kA8R8G8B8, image.bgra.data(), pitch, image.width, image.height, bmp))
+        !d3d::EncodeBmp(d3d::FMT_A8R8G8B8, image.bgra.data(), pitch, image.width, image.height, bmp))
         abort();
     return 0;
 }

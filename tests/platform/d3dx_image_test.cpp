@@ -1,6 +1,10 @@
-// CPU side of the texture and surface utilities: BMP bytes of known surfaces,
-// decoding from memory (good, odd and damaged files) and the mip box filter.
+// CPU side of the texture and surface utilities: BMP rows of 16-bit pixels
+// (the 32-bit case is checked byte for byte through the device in
+// d3dx_device_test.cpp), decoding from memory (good, odd and damaged files)
+// and the mip box filter.
 #include "platform/d3d/d3dx_image.h"
+
+#include "platform/d3d/d3d_types.h"
 
 #include <gtest/gtest.h>
 
@@ -8,44 +12,22 @@
 
 namespace {
 
-constexpr uint32_t kA8R8G8B8 = 21, kX8R8G8B8 = 22, kR5G6B5 = 23, kA1R5G5B5 = 25;
-constexpr uint32_t kDxt1 = 0x31545844;
+using namespace d3d;
 
 // Writes D3DCOLOR words (0xAARRGGBB) as the bytes B, G, R, A.
 void PutColour(uint8_t *p, uint32_t c) {
     p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = uint8_t(c >> 24);
 }
 
-TEST(D3dxImage, bmpOfAKnownFourByTwoSurfaceHasTheExpectedBytes) {
-    // Rows of 20 bytes: four pixels and four bytes of pitch padding that must not leak.
-    const uint32_t rows[2][4] = {{0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF102030},
-                                 {0xFFFFFFFF, 0xFF000000, 0x7F405060, 0x01ABCDEF}};
-    std::vector<uint8_t> surface(2 * 20, 0xEE);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-            PutColour(surface.data() + y * 20 + x * 4, rows[y][x]);
-    const uint8_t expected[] = {
-        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                 // file header
-        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // info: size, 4 x 2, 1 plane, 24 bits, BI_RGB
-        24, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x60, 0x50, 0x40, 0xEF, 0xCD, 0xAB, // bottom row first
-        0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x30, 0x20, 0x10,
-    };
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(d3d::EncodeBmp(kA8R8G8B8, surface.data(), 20, 4, 2, file));
-    ASSERT_EQ(file.size(), sizeof expected);
-    EXPECT_EQ(0, memcmp(file.data(), expected, sizeof expected));
-}
-
 TEST(D3dxImage, bmpRowsArePaddedToFourBytesAndSixteenBitPixelsExpand) {
     const uint16_t pixels[3] = {0xF800, 0x07E0, 0x001F}; // red, green, blue
     std::vector<uint8_t> file;
-    ASSERT_TRUE(d3d::EncodeBmp(kR5G6B5, reinterpret_cast<const uint8_t *>(pixels), 6, 3, 1, file));
+    ASSERT_TRUE(d3d::EncodeBmp(FMT_R5G6B5, reinterpret_cast<const uint8_t *>(pixels), 6, 3, 1, file));
     ASSERT_EQ(file.size(), 54u + 12u);
     const uint8_t row[12] = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0};
     EXPECT_EQ(0, memcmp(file.data() + 54, row, sizeof row));
-    EXPECT_FALSE(d3d::EncodeBmp(kDxt1, file.data(), 8, 4, 4, file));
-    EXPECT_FALSE(d3d::EncodeBmp(kA8R8G8B8, file.data(), 0, 0, 1, file));
+    EXPECT_FALSE(d3d::EncodeBmp(FMT_DXT1, file.data(), 8, 4, 4, file));
+    EXPECT_FALSE(d3d::EncodeBmp(FMT_A8R8G8B8, file.data(), 0, 0, 1, file));
 }
 
 TEST(D3dxImage, decodesABmpBackToItsPixels) {
@@ -54,7 +36,7 @@ TEST(D3dxImage, decodesABmpBackToItsPixels) {
     for (int i = 0; i < 6; ++i)
         PutColour(surface + 4 * i, colours[i]);
     std::vector<uint8_t> file;
-    ASSERT_TRUE(d3d::EncodeBmp(kX8R8G8B8, surface, 12, 3, 2, file));
+    ASSERT_TRUE(d3d::EncodeBmp(FMT_X8R8G8B8, surface, 12, 3, 2, file));
 
     d3d::DecodedImage image;
     std::string error;
@@ -107,7 +89,7 @@ TEST(D3dxImage, refusesEmptyDamagedAndOversizedFiles) {
 
     uint8_t pixel[4] = {};
     std::vector<uint8_t> bmp;
-    ASSERT_TRUE(d3d::EncodeBmp(kA8R8G8B8, pixel, 4, 1, 1, bmp));
+    ASSERT_TRUE(d3d::EncodeBmp(FMT_A8R8G8B8, pixel, 4, 1, 1, bmp));
     error.clear();
     EXPECT_FALSE(d3d::DecodeImage(bmp.data(), 20, image, error)) << "a header cut short";
 
@@ -139,7 +121,7 @@ TEST(D3dxImage, boxFilterAveragesEachTwoByTwoBlock) {
         for (size_t i = 0; i < c.src.size(); ++i)
             PutColour(src.data() + 4 * i, c.src[i]);
         uint32_t dw = c.w > 1 ? c.w / 2 : 1;
-        ASSERT_TRUE(d3d::BoxFilterLevel(kA8R8G8B8, src.data(), int32_t(c.w * 4), c.w, c.h, dst.data(), int32_t(dw * 4)));
+        ASSERT_TRUE(d3d::BoxFilterLevel(FMT_A8R8G8B8, src.data(), int32_t(c.w * 4), c.w, c.h, dst.data(), int32_t(dw * 4)));
         for (size_t i = 0; i < c.expected.size(); ++i) {
             uint32_t got;
             memcpy(&got, dst.data() + 4 * i, 4);
@@ -152,14 +134,14 @@ TEST(D3dxImage, boxFilterKeepsSixteenBitLayouts) {
     // Two red and two black pixels give half red; one-bit alpha rounds at one half.
     const uint16_t rgb565[4] = {0xF800, 0x0000, 0xF800, 0x0000};
     uint16_t out = 0;
-    ASSERT_TRUE(d3d::BoxFilterLevel(kR5G6B5, reinterpret_cast<const uint8_t *>(rgb565), 4, 2, 2,
+    ASSERT_TRUE(d3d::BoxFilterLevel(FMT_R5G6B5, reinterpret_cast<const uint8_t *>(rgb565), 4, 2, 2,
                                     reinterpret_cast<uint8_t *>(&out), 2));
     EXPECT_EQ(out, 0x8000);
     const uint16_t argb1555[4] = {0x801F, 0x801F, 0x001F, 0x001F};
-    ASSERT_TRUE(d3d::BoxFilterLevel(kA1R5G5B5, reinterpret_cast<const uint8_t *>(argb1555), 4, 2, 2,
+    ASSERT_TRUE(d3d::BoxFilterLevel(FMT_A1R5G5B5, reinterpret_cast<const uint8_t *>(argb1555), 4, 2, 2,
                                     reinterpret_cast<uint8_t *>(&out), 2));
     EXPECT_EQ(out, 0x801F);
-    EXPECT_FALSE(d3d::BoxFilterLevel(kDxt1, reinterpret_cast<const uint8_t *>(rgb565), 8, 4, 4,
+    EXPECT_FALSE(d3d::BoxFilterLevel(FMT_DXT1, reinterpret_cast<const uint8_t *>(rgb565), 8, 4, 4,
                                      reinterpret_cast<uint8_t *>(&out), 8));
 }
 

@@ -2,6 +2,8 @@
 // renderer logs.
 #include "platform/d3d/d3dx_shader.h"
 
+#include "platform/d3d/d3dx_results.h"
+
 #include "platform/d3d/shader_asm.h"
 #include "platform/files.h"
 
@@ -13,8 +15,8 @@
 
 namespace {
 
-constexpr int32_t kInvalidCall = int32_t(0x8876086C);
-constexpr int32_t kInvalidData = int32_t(0x88760B59);
+using d3d::D3DXERR_INVALIDDATA;
+using d3d::ERR_INVALIDCALL;
 
 TEST(D3dxShader, assemblesTheTextWithItsTerminatingZeroIntoABlob) {
     const char text[] = "ps.1.1\ntex t0\nmul_x2 r0.rgb, v0, t0\n+mul r0.a, v0, t0\n";
@@ -35,7 +37,7 @@ TEST(D3dxShader, assemblesTheTextWithItsTerminatingZeroIntoABlob) {
 TEST(D3dxShader, failureGivesNoShaderAndAZeroTerminatedErrorText) {
     const char text[] = "vs_1_1\ndcl_position v0\nmovv oPos, v0\n";
     d3d::D3DXBuffer *shader = reinterpret_cast<d3d::D3DXBuffer *>(1), *errors = nullptr;
-    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, &shader, &errors), kInvalidData);
+    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, &shader, &errors), D3DXERR_INVALIDDATA);
     EXPECT_EQ(shader, nullptr);
     ASSERT_NE(errors, nullptr);
     const char *message = static_cast<const char *>(errors->GetBufferPointer());
@@ -44,7 +46,7 @@ TEST(D3dxShader, failureGivesNoShaderAndAZeroTerminatedErrorText) {
     errors->Release();
 
     // Without an error buffer the result alone tells.
-    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, &shader, nullptr), kInvalidData);
+    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, &shader, nullptr), D3DXERR_INVALIDDATA);
     EXPECT_EQ(shader, nullptr);
 }
 
@@ -52,9 +54,9 @@ TEST(D3dxShader, refusesMacrosIncludeHandlersAndMissingOutputs) {
     const char text[] = "ps.1.1\nmov r0, c7\n";
     int macros = 0;
     d3d::D3DXBuffer *shader = nullptr;
-    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, &macros, nullptr, 0, &shader, nullptr), kInvalidCall);
-    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, &macros, 0, &shader, nullptr), kInvalidCall);
-    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, nullptr, nullptr), kInvalidCall);
+    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, &macros, nullptr, 0, &shader, nullptr), ERR_INVALIDCALL);
+    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, &macros, 0, &shader, nullptr), ERR_INVALIDCALL);
+    EXPECT_EQ(d3d::D3DXAssembleShader(text, sizeof text, nullptr, nullptr, 0, nullptr, nullptr), ERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
 }
 
@@ -75,7 +77,7 @@ TEST(D3dxShader, assemblesAFileOfTheGameFolder) {
     shader->Release();
 
     std::string missing = std::string(folder) + "/missing.psh";
-    EXPECT_EQ(d3d::D3DXAssembleShaderFromFile(missing.c_str(), nullptr, nullptr, 0, &shader, &errors), kInvalidData);
+    EXPECT_EQ(d3d::D3DXAssembleShaderFromFile(missing.c_str(), nullptr, nullptr, 0, &shader, &errors), D3DXERR_INVALIDDATA);
     EXPECT_EQ(shader, nullptr);
     ASSERT_NE(errors, nullptr);
     EXPECT_NE(std::string(static_cast<const char *>(errors->GetBufferPointer())).find("cannot open"), std::string::npos);

@@ -1,15 +1,13 @@
 // Pixel shaders drawn for real: each text the renderer uses colours a quad and
 // the pixel read back must match the colour its slot promises.
-#include "platform/shader_gl.h"
-
-#include <gtest/gtest.h>
+#include "shader_device.h"
 
 #include <algorithm>
 #include <functional>
 
 namespace {
 
-using shadertest::Rgba;
+using namespace shadertest;
 
 Rgba operator*(Rgba a, Rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Rgba operator+(Rgba a, Rgba b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
@@ -21,12 +19,12 @@ Rgba Saturate(Rgba a) {
 }
 Rgba WithAlpha(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
 
-// What the quad's vertex shader feeds the pixel shaders.
+// What the quad's vertex shader feeds the pixel shaders; texels as their bytes give them back.
 struct Inputs {
     Rgba diffuse{0.5f, 0.25f, 1.0f, 0.5f};
     Rgba texcoord0{0.3f, 0.6f, 0.9f, 1.0f}; // read as a colour by texcoord t0
-    Rgba texel[4] = {{0.5f, 1.0f, 0.25f, 0.75f}, {0.25f, 0.5f, 0.75f, 0.5f}, {1.0f, 0.0f, 0.5f, 0.25f},
-                     {0.0f, 0.5f, 1.0f, 1.0f}};
+    Rgba texel[4] = {Quantised({0.5f, 1.0f, 0.25f, 0.75f}), Quantised({0.25f, 0.5f, 0.75f, 0.5f}),
+                     Quantised({1.0f, 0.0f, 0.5f, 0.25f}), Quantised({0.0f, 0.5f, 1.0f, 1.0f})};
     Rgba c[8] = {{0.25f, 0.5f, 0.5f, 0.25f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.125f, 0.125f, 0.125f, 0.125f},
                  {0.5f, 0.5f, 0.5f, 0.5f}, {}, {}, {}, {0.2f, 0.4f, 0.6f, 0.8f}};
 };
@@ -122,52 +120,43 @@ std::string QuadVertexText() {
            "mov oT3, c3\n";
 }
 
-class PixelShaderDraw : public ::testing::Test {
+class PixelShaderDraw : public ShaderDeviceTest {
 protected:
-    void SetUp() override {
-        if (!m_gl.Ok())
-            GTEST_SKIP() << "no OpenGL context: " << m_gl.Error();
+    // A quad whose v0 is the clip position; colours and coordinates come from constants.
+    void UseQuadVertexShader() {
+        DeclareFloat4Inputs({{uint8_t(DeclUsage::Position), 0}});
+        ASSERT_EQ(m_device->SetVertexShader(VertexShader(QuadVertexText())), OK);
     }
-    shadertest::GlContext m_gl;
 };
-
-void ExpectColour(Rgba got, Rgba want, const char *name) {
-    const float tolerance = 2.5f / 255.0f;
-    EXPECT_NEAR(got.r, want.r, tolerance) << name;
-    EXPECT_NEAR(got.g, want.g, tolerance) << name;
-    EXPECT_NEAR(got.b, want.b, tolerance) << name;
-    EXPECT_NEAR(got.a, want.a, tolerance) << name;
-}
 
 TEST_F(PixelShaderDraw, everySlotTextGivesItsColour) {
     Inputs in;
-    std::vector<uint8_t> vs = shadertest::MustAssemble(QuadVertexText());
-    shadertest::StageTextures textures({{in.texel[0]}, {in.texel[1]}, {in.texel[2]}, {in.texel[3]}});
+    UseQuadVertexShader();
+    for (uint32_t stage = 0; stage < 4; ++stage)
+        BindTexels(stage, {in.texel[stage]});
+    SetVertexConstant(0, in.diffuse);
+    SetVertexConstant(1, {0, 0, 0, 0});
+    SetVertexConstant(2, in.texcoord0);
+    SetVertexConstant(3, {0.5f, 0.5f, 0.0f, 1.0f});
+    for (uint32_t i = 0; i < 8; ++i)
+        SetPixelConstant(i, in.c[i]);
     for (const PixelCase &c : kCases) {
-        shadertest::LinkedProgram program(vs, shadertest::MustAssemble(c.text));
-        ASSERT_TRUE(program.Ok()) << c.name << "\n" << program.Log();
-        program.SetVertexConstant(0, in.diffuse);
-        program.SetVertexConstant(1, {0, 0, 0, 0});
-        program.SetVertexConstant(2, in.texcoord0);
-        program.SetVertexConstant(3, {0.5f, 0.5f, 0.0f, 1.0f});
-        for (int i = 0; i < 8; ++i)
-            program.SetPixelConstant(i, in.c[i]);
-        ExpectColour(shadertest::DrawQuad(program), c.expected(in), c.name);
+        ASSERT_EQ(m_device->SetPixelShader(PixelShader(c.text)), OK) << c.name;
+        EXPECT_TRUE(d3dtest::ColorNear(DrawQuad(), ToColor(c.expected(in)))) << c.name;
     }
 }
 
 TEST_F(PixelShaderDraw, projectedFetchDividesByTheFourthComponent) {
+    UseQuadVertexShader();
     // Stage 0 holds a red texel left of u = 0.5 and a green one right of it.
-    shadertest::StageTextures textures({{{1, 0, 0, 1}, {0, 1, 0, 1}}});
-    std::vector<uint8_t> vs = shadertest::MustAssemble("vs_1_1\ndcl_position v0\nmov oPos, v0\nmov oT0, c3\n");
-    shadertest::LinkedProgram program(vs, shadertest::MustAssemble("ps.1.1\ntex t0\nmov r0, t0\n"));
-    ASSERT_TRUE(program.Ok()) << program.Log();
+    BindTexels(0, {{1, 0, 0, 1}, {0, 1, 0, 1}});
+    ASSERT_EQ(m_device->SetPixelShader(PixelShader("ps.1.1\ntex t0\nmov r0, t0\n")), OK);
     // (0.2, 0.5, 0.25, 0.25): plain u = 0.2, projected u = 0.8 (the water shader writes w twice).
-    program.SetVertexConstant(3, {0.2f, 0.5f, 0.25f, 0.25f});
-    program.SetProjected(0, false);
-    ExpectColour(shadertest::DrawQuad(program), {1, 0, 0, 1}, "plain fetch");
-    program.SetProjected(0, true);
-    ExpectColour(shadertest::DrawQuad(program), {0, 1, 0, 1}, "projected fetch");
+    SetVertexConstant(2, {0.2f, 0.5f, 0.25f, 0.25f}); // oT0
+    EXPECT_TRUE(d3dtest::ColorNear(DrawQuad(), 0xFFFF0000)) << "plain fetch";
+    // The water pass's flags: two coordinates, projected.
+    ASSERT_EQ(m_device->SetTextureStageState(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2 | TTFF_PROJECTED), OK);
+    EXPECT_TRUE(d3dtest::ColorNear(DrawQuad(), 0xFF00FF00)) << "projected fetch";
 }
 
 } // namespace

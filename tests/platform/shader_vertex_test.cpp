@@ -1,9 +1,7 @@
 // Vertex shaders drawn for real: relative constant addressing places a point,
 // and the texts the renderer's generator writes for a table of feature keys
 // (fed here by hand, fragment by fragment) assemble, link and compute.
-#include "platform/shader_gl.h"
-
-#include <gtest/gtest.h>
+#include "shader_device.h"
 
 #include <string>
 #include <utility>
@@ -11,28 +9,22 @@
 
 namespace {
 
-using shadertest::Rgba;
+using namespace shadertest;
 using Pixels = std::vector<std::pair<int, int>>;
 
-// Clip position of the centre of pixel (x, y) of the 16 x 16 target.
-Rgba PixelCentre(int x, int y, float z = 0.5f) {
-    const float n = shadertest::GlContext::kSize;
-    return {(x + 0.5f) / n * 2.0f - 1.0f, (y + 0.5f) / n * 2.0f - 1.0f, z, 1.0f};
-}
+const char *kConstantPixels = "ps.1.1\nmov r0, c7\n";
 
-const char *kRedPixels = "ps.1.1\nmov r0, c7\n";
-
-class VertexShaderDraw : public ::testing::Test {
+class VertexShaderDraw : public ShaderDeviceTest {
 protected:
     void SetUp() override {
-        if (!m_gl.Ok())
-            GTEST_SKIP() << "no OpenGL context: " << m_gl.Error();
+        ShaderDeviceTest::SetUp();
+        ASSERT_EQ(m_device->SetPixelShader(PixelShader(kConstantPixels)), OK);
+        SetPixelConstant(7, {1, 1, 1, 1});
     }
-    void Identity(const shadertest::LinkedProgram &p, int first) {
-        for (int i = 0; i < 4; ++i)
-            p.SetVertexConstant(first + i, {i == 0 ? 1.f : 0.f, i == 1 ? 1.f : 0.f, i == 2 ? 1.f : 0.f, i == 3 ? 1.f : 0.f});
+    void Identity(uint32_t first) {
+        for (uint32_t i = 0; i < 4; ++i)
+            SetVertexConstant(first + i, {i == 0 ? 1.f : 0.f, i == 1 ? 1.f : 0.f, i == 2 ? 1.f : 0.f, i == 3 ? 1.f : 0.f});
     }
-    shadertest::GlContext m_gl;
 };
 
 TEST_F(VertexShaderDraw, relativeConstantPlacesThePoint) {
@@ -54,17 +46,16 @@ TEST_F(VertexShaderDraw, relativeConstantPlacesThePoint) {
         {"vs_1_1\ndcl_position v0\nmov a0.x, v0.x\nmov oPos, c[a0.x + 42]\n", 150.0f, {}},
         {"vs_1_1\ndcl_position v0\nmov a0.x, v0.x\nmov oPos, c[a0.x + 42]\n", -43.0f, {}},
     };
+    DeclareFloat4Inputs({{uint8_t(DeclUsage::Position), 0}});
+    SetVertexConstant(42, PixelCentre(1, 9));
+    SetVertexConstant(43, PixelCentre(7, 7));
+    SetVertexConstant(44, PixelCentre(12, 3));
+    SetVertexConstant(45, PixelCentre(5, 2));
+    SetVertexConstant(46, PixelCentre(14, 14));
+    SetVertexConstant(191, PixelCentre(0, 0));
     for (const Case &c : cases) {
-        shadertest::LinkedProgram program(shadertest::MustAssemble(c.text), shadertest::MustAssemble(kRedPixels));
-        ASSERT_TRUE(program.Ok()) << program.Log();
-        program.SetPixelConstant(7, {1, 0, 0, 1});
-        program.SetVertexConstant(42, PixelCentre(1, 9));
-        program.SetVertexConstant(43, PixelCentre(7, 7));
-        program.SetVertexConstant(44, PixelCentre(12, 3));
-        program.SetVertexConstant(45, PixelCentre(5, 2));
-        program.SetVertexConstant(46, PixelCentre(14, 14));
-        program.SetVertexConstant(191, PixelCentre(0, 0));
-        EXPECT_EQ(shadertest::DrawPointPixels(program, {c.index, 0, 0, 1}), c.expected) << c.text << c.index;
+        ASSERT_EQ(m_device->SetVertexShader(VertexShader(c.text)), OK);
+        EXPECT_EQ(DrawPoint({{c.index, 0, 0, 1}}), c.expected) << c.text << c.index;
     }
 }
 
@@ -305,11 +296,20 @@ std::vector<KeyText> GeneratedTexts() {
     };
 }
 
-TEST_F(VertexShaderDraw, generatedTextsOfAKeyTableAssembleAndLink) {
-    std::vector<uint8_t> ps = shadertest::MustAssemble(kRedPixels);
+// Every input any key declares, as FLOAT4 elements of one vertex.
+const std::vector<std::pair<uint8_t, uint8_t>> kAllInputs = {
+    {uint8_t(DeclUsage::Position), 0}, {uint8_t(DeclUsage::BlendWeight), 0}, {uint8_t(DeclUsage::Normal), 0},
+    {uint8_t(DeclUsage::Color), 0},    {uint8_t(DeclUsage::PSize), 0},       {uint8_t(DeclUsage::BlendIndices), 0},
+    {uint8_t(DeclUsage::TexCoord), 0}, {uint8_t(DeclUsage::TexCoord), 1},
+};
+
+TEST_F(VertexShaderDraw, generatedTextsOfAKeyTableAssembleLinkAndDraw) {
+    DeclareFloat4Inputs(kAllInputs);
+    std::vector<Rgba> vertex(kAllInputs.size(), Rgba{0, 0, 1, 0});
+    vertex[0] = PixelCentre(3, 3);
     for (const KeyText &k : GeneratedTexts()) {
-        shadertest::LinkedProgram program(shadertest::MustAssemble(k.text), ps);
-        EXPECT_TRUE(program.Ok()) << k.name << " key " << std::hex << k.key << "\n" << program.Log();
+        ASSERT_EQ(m_device->SetVertexShader(VertexShader(k.text)), OK) << k.name;
+        DrawPoint(vertex); // a program that does not link fails the draw
     }
 }
 
@@ -321,51 +321,53 @@ TEST_F(VertexShaderDraw, transformedKeyPlacesTheVertexAndComputesBothFogVariants
     };
     // Start 0, end 1, density 0.8 at eye depth 0.5: t = 0.5.
     const FogCase cases[] = {{texts[0].text, 1.0f - (0.8f - 0.8f * 0.5f)}, {texts[11].text, (1.0f - 0.5f) * 0.8f}};
+    DeclareFloat4Inputs({{uint8_t(DeclUsage::Position), 0}, {uint8_t(DeclUsage::TexCoord), 0}});
+    // The model-view-projection halves x and moves y down by a quarter of the target.
+    SetVertexConstant(0, {0.5f, 0, 0, 0});
+    SetVertexConstant(1, {0, 1, 0, -0.5f});
+    SetVertexConstant(2, {0, 0, 1, 0});
+    SetVertexConstant(3, {0, 0, 0, 1});
+    Identity(4);
+    SetVertexConstant(16, {0, 1, 0.5f, 2});
+    SetVertexConstant(20, {0, 1, 0.8f, 1});
+    Rgba position = PixelCentre(45, 40);
+    position.r *= 2.0f;
+    position.g += 0.5f;
     for (const FogCase &c : cases) {
-        shadertest::LinkedProgram program(shadertest::MustAssemble(c.text), shadertest::MustAssemble(kRedPixels));
-        ASSERT_TRUE(program.Ok()) << program.Log();
-        program.SetPixelConstant(7, {1, 0, 0, 1});
-        // The model-view-projection halves x and moves y up by a quarter of the target.
-        program.SetVertexConstant(0, {0.5f, 0, 0, 0});
-        program.SetVertexConstant(1, {0, 1, 0, 0.5f});
-        program.SetVertexConstant(2, {0, 0, 1, 0});
-        program.SetVertexConstant(3, {0, 0, 0, 1});
-        Identity(program, 4);
-        program.SetVertexConstant(16, {0, 1, 0.5f, 2});
-        program.SetVertexConstant(20, {0, 1, 0.8f, 1});
-        Rgba input = PixelCentre(13, 3);
-        input.r *= 2.0f;
-        input.g -= 0.5f;
-        EXPECT_EQ(shadertest::DrawPointPixels(program, input), (Pixels{{13, 3}}));
-        program.ShowFog(true);
-        shadertest::DrawPointPixels(program, input);
-        EXPECT_NEAR(shadertest::ReadPixel(13, 3).r, c.expected, 2.0f / 255.0f);
+        ASSERT_EQ(m_device->SetVertexShader(VertexShader(c.text)), OK);
+        ASSERT_EQ(m_device->SetRenderState(RS_FOGENABLE, 0), OK);
+        EXPECT_EQ(DrawPoint({position, {0, 0, 0, 1}}), (Pixels{{45, 40}}));
+        // Fog towards black over a white pixel leaves the fog factor.
+        ASSERT_EQ(m_device->SetRenderState(RS_FOGENABLE, 1), OK);
+        ASSERT_EQ(m_device->SetRenderState(RS_FOGCOLOR, 0xFF000000), OK);
+        DrawPoint({position, {0, 0, 0, 1}});
+        EXPECT_TRUE(d3dtest::ColorNear(PixelAt(45, 40), ToColor({c.expected, c.expected, c.expected, 1.0f})));
     }
 }
 
 TEST_F(VertexShaderDraw, skinnedKeyBlendsTheBonesPickedByTheIndices) {
-    shadertest::LinkedProgram program(shadertest::MustAssemble(GeneratedTexts()[5].text),
-                                      shadertest::MustAssemble(kRedPixels));
-    ASSERT_TRUE(program.Ok()) << program.Log();
-    program.SetPixelConstant(7, {1, 0, 0, 1});
-    Identity(program, 0);
-    Identity(program, 4);
-    Identity(program, 8);
-    program.SetVertexConstant(16, {0, 1, 0.5f, 2});
+    DeclareFloat4Inputs(kAllInputs);
+    ASSERT_EQ(m_device->SetVertexShader(VertexShader(GeneratedTexts()[5].text)), OK);
+    Identity(0);
+    Identity(4);
+    Identity(8);
+    SetVertexConstant(16, {0, 1, 0.5f, 2});
     // Palette: bone 0 far away, bone 1 (offset 3) and bone 2 (offset 6) translate.
-    auto bone = [&](int offset, float tx, float ty) {
-        program.SetVertexConstant(42 + offset, {1, 0, 0, tx});
-        program.SetVertexConstant(43 + offset, {0, 1, 0, ty});
-        program.SetVertexConstant(44 + offset, {0, 0, 1, 0});
+    auto bone = [&](uint32_t offset, float tx, float ty) {
+        SetVertexConstant(42 + offset, {1, 0, 0, tx});
+        SetVertexConstant(43 + offset, {0, 1, 0, ty});
+        SetVertexConstant(44 + offset, {0, 0, 1, 0});
     };
     bone(0, 5.0f, 5.0f);
     bone(3, 0.5f, -0.5f);
     bone(6, 0.125f, -0.375f);
-    shadertest::SetInput(1, {0.5f, 0.5f, 0.0f, 0.0f}); // weights
-    shadertest::SetInput(7, {3.0f, 6.0f, 0.0f, 0.0f}); // palette offsets
-    shadertest::SetInput(2, {0, 0, 1, 0});
-    // Half of each translation: (0.3125, -0.4375) is the centre of pixel (10, 4).
-    EXPECT_EQ(shadertest::DrawPointPixels(program, {0, 0, 0.5f, 1}), (Pixels{{10, 4}}));
+    std::vector<Rgba> vertex(kAllInputs.size(), Rgba{0, 0, 0, 0});
+    vertex[0] = {0, 0, 0.5f, 1};       // position
+    vertex[1] = {0.5f, 0.5f, 0, 0};    // weights
+    vertex[2] = {0, 0, 1, 0};          // normal
+    vertex[5] = {3.0f, 6.0f, 0, 0};    // palette offsets
+    // Half of each translation: (0.3125, -0.4375) is the centre of pixel (42, 46).
+    EXPECT_EQ(DrawPoint(vertex), (Pixels{{42, 46}}));
 }
 
 } // namespace
