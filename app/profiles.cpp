@@ -1,5 +1,401 @@
 #include "app/profiles.h"
 
-void PCHD_LoadDefaultProfile() {}
-void PCHD_LoadSafeProfile() {}
-void PCHD_WriteDefaultProfile() {}
+#include "app/app_state.h"
+#include "app/codepage.h"
+#include "app/crc32.h"
+#include "app/game_settings.h"
+#include "app/input/input_manager_pc.h"
+#include "app/profile_bytes.h"
+#include "base/log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'O', 'R', '4'};
+constexpr uint32_t kHeaderSize = 26, kNameBytes = 22, kChunkHeaderSize = 12;
+
+std::vector<std::unique_ptr<PCHD_ProfileEntry>> g_profiles;
+PCHD_ProfileEntry *g_current = nullptr;
+
+// One owner per chunk id: its writer and its reader.
+struct ChunkOwner {
+    uint32_t id;
+    void (*write)(ByteBuffer &buffer, uint32_t mask);
+    void (*read)(ByteReader &reader);
+};
+
+const ChunkOwner kOwners[] = {
+    {PCHD_kChunkInput, [](ByteBuffer &b, uint32_t) { if (g_pInputManager) g_pInputManager->SaveData(b); },
+     [](ByteReader &r) { if (g_pInputManager) g_pInputManager->LoadData(r); }},
+    {PCHD_kChunkVideo,
+     [](ByteBuffer &b, uint32_t mask) {
+         if (g_pGameSettings) g_pGameSettings->WriteVideoData(b, mask == (PCHD_kChunkVideo | PCHD_kChunkAudio));
+     },
+     [](ByteReader &r) { if (g_pGameSettings) g_pGameSettings->LoadVideoData(r); }},
+    {PCHD_kChunkAudio, [](ByteBuffer &b, uint32_t) { if (g_pGameSettings) g_pGameSettings->WriteAudioData(b); },
+     [](ByteReader &r) { if (g_pGameSettings) g_pGameSettings->LoadAudioData(r); }},
+    {PCHD_kChunkGame, [](ByteBuffer &b, uint32_t) { if (g_pGameSettings) g_pGameSettings->WriteGameSettingsData(b); },
+     [](ByteReader &r) { if (g_pGameSettings) g_pGameSettings->LoadGameSettingsData(r); }},
+};
+
+char16_t FoldCase(char16_t c) {
+    bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    return upper ? char16_t(c + 32) : c;
+}
+
+bool SameName(const char16_t *a, const char16_t *b) {
+    for (; *a && *b; ++a, ++b)
+        if (FoldCase(*a) != FoldCase(*b)) return false;
+    return *a == *b;
+}
+
+std::u16string Wide(const char16_t *name) { return name ? std::u16string(name) : std::u16string(); }
+
+bool Readable(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
+
+bool IsDirectory(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeFolder(const std::string &path) { return mkdir(path.c_str(), 0755) == 0 || IsDirectory(path); }
+
+void PutWord(std::vector<uint8_t> &out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+uint32_t Word(const uint8_t *at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24; }
+
+// Calls back with the full path of every regular file of FOLDER whose name starts with PREFIX and ends with SUFFIX.
+template <typename Callback>
+void ForEachFile(const std::string &folder, const char *prefix, const char *suffix, Callback callback) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> matches;
+    while (dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        size_t p = std::strlen(prefix), s = std::strlen(suffix);
+        if (name.size() < p + s || name.compare(0, p, prefix) != 0 || name.compare(name.size() - s, s, suffix) != 0)
+            continue;
+        std::string path = folder + "/" + name;
+        if (!IsDirectory(path)) matches.push_back(path);
+    }
+    closedir(dir);
+    for (const std::string &path : matches) callback(path);
+}
+
+bool ParseChunks(std::FILE *file, uint64_t fileSize, uint32_t mask) {
+    uint64_t position = kHeaderSize;
+    while (position < fileSize) {
+        uint8_t header[kChunkHeaderSize];
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+            LOG_Printf("[Error] PCHD_ParseChunks() - Error while reading a chunk header\n");
+            return false;
+        }
+        uint32_t id = Word(header), size = Word(header + 4), crc = Word(header + 8);
+        position += kChunkHeaderSize;
+        // A size beyond the end of the file is refused before anything is allocated for it.
+        if (size > fileSize - position) {
+            LOG_Printf("[Error] PCHD_ParseChunks() - Chunk is not valid\n");
+            return false;
+        }
+        position += size;
+        if (size == 0) continue;
+        std::vector<uint8_t> payload(size);
+        size_t got = std::fread(payload.data(), 1, size, file);
+        if (got != size && std::ferror(file)) {
+            LOG_Printf("[Error] PCHD_ParseChunks() - Error while reading a chunk\n");
+            return false;
+        }
+        if (got != size || CRC32_Compute(CRC32_Table(), payload.data(), size) != crc) {
+            LOG_Printf("[Error] PCHD_ParseChunks() - Chunk is not valid\n");
+            return false;
+        }
+        for (const ChunkOwner &owner : kOwners) {
+            if (owner.id != id || !(mask & id)) continue;
+            ByteReader reader(payload.data(), size);
+            owner.read(reader);
+        }
+    }
+    return true;
+}
+
+void RemoveEntry(PCHD_ProfileEntry *entry) {
+    if (g_current == entry) g_current = nullptr;
+    g_profiles.erase(std::find_if(g_profiles.begin(), g_profiles.end(), [&](auto &e) { return e.get() == entry; }));
+}
+
+PCHD_ProfileEntry *AddEntry(const std::u16string &name, const std::string &folder) {
+    auto entry = std::make_unique<PCHD_ProfileEntry>();
+    std::fill(std::begin(entry->name), std::end(entry->name), u'\0');
+    std::copy_n(name.begin(), std::min(name.size(), PCHD_kMaxName), entry->name);
+    entry->folder = folder;
+    g_profiles.push_back(std::move(entry));
+    return g_profiles.back().get();
+}
+
+std::string ProfileFile(const PCHD_ProfileEntry *entry, const char *file) { return entry->folder + "/" + file; }
+
+} // namespace
+
+bool PCHD_FolderName(const char16_t *name, std::string &folder) {
+    std::u16string wide = Wide(name);
+    if (wide.empty() || wide.size() > PCHD_kMaxName || wide == u"." || wide == u"..") return false;
+    for (char16_t c : wide)
+        if (c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':') return false;
+    return CP1252_FromUtf16(wide, folder);
+}
+
+const char *PCHD_GetProfilesFolder() {
+    static std::string path;
+    path = std::string(APP_GetWorkingDirectory()) + "/Profiles";
+    return path.c_str();
+}
+
+const char *PCHD_GetProfileFolder(const char16_t *name) {
+    static std::string path;
+    std::string folder;
+    PCHD_FolderName(name, folder);
+    path = std::string(PCHD_GetProfilesFolder()) + "/" + CP1252_ToUtf8(folder);
+    return path.c_str();
+}
+
+bool PCHD_CreateProfileFolder(const char16_t *name) {
+    std::string folder;
+    if (!PCHD_FolderName(name, folder)) {
+        LOG_Printf("[Error] PCHD_CreateProfileFolder() - The profile name cannot name a folder\n");
+        return false;
+    }
+    return MakeFolder(PCHD_GetProfilesFolder()) && MakeFolder(PCHD_GetProfileFolder(name));
+}
+
+void PCHD_ScanProfiles() {
+    g_profiles.clear();
+    g_current = nullptr;
+    std::string profiles = PCHD_GetProfilesFolder();
+    DIR *dir = opendir(profiles.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent *entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string &bytes : names) {
+        std::string folder = profiles + "/" + bytes;
+        // Folders are named in UTF-8; one whose name is not UTF-8 was not made by the game.
+        std::u16string name;
+        if (bytes == "." || bytes == ".." || !IsDirectory(folder) || !UTF8_ToUtf16(bytes, name)) continue;
+        name = name.substr(0, PCHD_kMaxName);
+        if (PCHD_FindProfile(name.c_str())) continue;
+        if (Readable(folder + "/Profile.DAT") || Readable(folder + "/Profile.DA1")) AddEntry(name, folder);
+    }
+}
+
+PCHD_ProfileEntry *PCHD_FindProfile(const char16_t *name) {
+    for (auto &entry : g_profiles)
+        if (SameName(entry->name, Wide(name).c_str())) return entry.get();
+    return nullptr;
+}
+
+bool PCHD_ProfileExists(const char16_t *name) { return PCHD_FindProfile(name) != nullptr; }
+int PCHD_GetProfileCount() { return int(g_profiles.size()); }
+const char16_t *PCHD_GetCurrentProfileName() { return g_current ? g_current->name : nullptr; }
+
+bool PCHD_SelectProfile(const char16_t *name) {
+    if (!name || !*name) {
+        g_current = nullptr;
+        return true;
+    }
+    PCHD_ProfileEntry *entry = PCHD_FindProfile(name);
+    if (g_current || !entry) return false;
+    g_current = entry;
+    return true;
+}
+
+bool PCHD_LoadProfile(const char16_t *name) {
+    PCHD_ProfileEntry *entry = PCHD_FindProfile(name);
+    if (!entry) {
+        LOG_Printf("[Error] PCHD_LoadProfile() - Unable to find the profile in the profile entries\n");
+        return false;
+    }
+    // Profile.DAT is only ever replaced whole, so it is the good copy whenever it
+    // exists; a Profile.DA1 is a leftover and is read only when nothing else is there.
+    std::string path = ProfileFile(entry, "Profile.DAT");
+    if (!Readable(path)) path = ProfileFile(entry, "Profile.DA1");
+    uint32_t mask = APP_IsSafeMode() ? PCHD_kChunkAll & ~PCHD_kChunkVideo : PCHD_kChunkAll;
+    if (PCHD_LoadProfileFile(path.c_str(), mask)) return true;
+    LOG_Printf("[Error] PCHD_LoadProfile() - PCHD_LoadProfileFile() failed\n");
+    return false;
+}
+
+bool PCHD_SaveProfile(const char16_t *name, bool removeOnFailure) {
+    PCHD_ProfileEntry *entry = PCHD_FindProfile(name);
+    if (!entry) {
+        LOG_Printf("[Error] PCHD_SaveProfile() - Unable to find the profile in the profile entries\n");
+        return false;
+    }
+    if (!PCHD_CreateProfileFolder(name)) {
+        LOG_Printf("[Error] PCHD_SaveProfile() - Unable to create the profile directory\n");
+        return false;
+    }
+    if (PCHD_SaveProfileFile(ProfileFile(entry, "Profile.DAT").c_str(), entry->name, PCHD_kChunkAll)) {
+        unlink(ProfileFile(entry, "Profile.DA1").c_str());
+        return true;
+    }
+    if (removeOnFailure) PCHD_DeleteProfile(name);
+    LOG_Printf("[Error] PCHD_SaveProfile() - Unable to write the profile file\n");
+    return false;
+}
+
+bool PCHD_WriteProfile(const char16_t *name) { return PCHD_SaveProfile(name, false); }
+
+int PCHD_CreateNewProfile(const char16_t *name) {
+    if (!PCHD_CreateProfileFolder(name)) {
+        LOG_Printf("[Error] PCHD_CreateNewProfile() - Path creation failed\n");
+        return 4;
+    }
+    PCHD_ProfileEntry *entry = AddEntry(Wide(name), PCHD_GetProfileFolder(name));
+    if (PCHD_SaveProfile(name, true)) return 0;
+    RemoveEntry(entry);
+    return 5;
+}
+
+int PCHD_RecreateProfile(const char16_t *name) {
+    if (PCHD_ProfileEntry *entry = PCHD_FindProfile(name)) {
+        PCHD_DeleteProfile(name);
+        RemoveEntry(entry);
+    }
+    if (!name || !*name) return 2;
+    return PCHD_CreateNewProfile(name);
+}
+
+int PCHD_EnsureProfile(const char16_t *name) { return PCHD_ProfileExists(name) ? 1 : PCHD_RecreateProfile(name); }
+
+void PCHD_RemoveProfile(const char16_t *name) {
+    PCHD_DeleteProfile(name);
+    if (PCHD_ProfileEntry *entry = PCHD_FindProfile(name)) RemoveEntry(entry);
+}
+
+bool PCHD_DeleteProfile(const char16_t *name) {
+    PCHD_ProfileEntry *entry = PCHD_FindProfile(name);
+    if (!entry) {
+        LOG_Printf("[Warning] PCHD_DeleteProfile() - Profile was not found\n");
+        return true;
+    }
+    unlink(ProfileFile(entry, "Profile.DAT").c_str());
+    unlink(ProfileFile(entry, "Profile.DA1").c_str());
+    ForEachFile(entry->folder, "Save", ".SAV", [](const std::string &path) { unlink(path.c_str()); });
+    ForEachFile(entry->folder, "", ".new", [](const std::string &path) { unlink(path.c_str()); });
+    rmdir(entry->folder.c_str());
+    return true;
+}
+
+bool PCHD_ResolveProfile(const char16_t *name) {
+    PCHD_ProfileEntry *entry = PCHD_FindProfile(name);
+    if (!entry) {
+        LOG_Printf("[Error] PCHD_ResolveProfile() - Unable to find the profile in the profile entries\n");
+        return false;
+    }
+    if (Readable(ProfileFile(entry, "Profile.DAT"))) return true;
+    return PCHD_CreateProfileFolder(name) && PCHD_SaveProfile(name, false);
+}
+
+void PCHD_LoadDefaultProfile() {
+    std::string path = std::string(PCHD_GetProfilesFolder()) + "/DefaultProfile.DAT";
+    uint32_t mask = APP_IsSafeMode() ? PCHD_kChunkAudio : PCHD_kChunkVideo | PCHD_kChunkAudio;
+    if (PCHD_LoadProfileFile(path.c_str(), mask)) return;
+    LOG_Printf("[Error] Error while loading the default profile\n");
+    PCHD_WriteDefaultProfile();
+}
+
+void PCHD_LoadSafeProfile() {
+    std::string path = std::string(PCHD_GetProfilesFolder()) + "/SafeProfile.DAT";
+    if (!PCHD_LoadProfileFile(path.c_str(), PCHD_kChunkVideo))
+        LOG_Printf("[Error] Error while loading the safe mode profile\n");
+}
+
+void PCHD_WriteDefaultProfile() {
+    std::string path = std::string(PCHD_GetProfilesFolder()) + "/DefaultProfile.DAT";
+    MakeFolder(PCHD_GetProfilesFolder());
+    if (!PCHD_SaveProfileFile(path.c_str(), u"Default", PCHD_kChunkVideo | PCHD_kChunkAudio))
+        LOG_Printf("[Error] Error while writing the default profile\n");
+}
+
+bool PCHD_SaveProfileFile(const char *path, const char16_t *name, uint32_t mask) {
+    std::vector<uint8_t> bytes(kMagic, kMagic + 4);
+    std::u16string wide = Wide(name).substr(0, PCHD_kMaxName);
+    for (size_t i = 0; i < kNameBytes / 2; ++i) {
+        char16_t c = i < wide.size() ? wide[i] : u'\0';
+        bytes.push_back(uint8_t(c));
+        bytes.push_back(uint8_t(c >> 8));
+    }
+    ByteBuffer payload;
+    for (const ChunkOwner &owner : kOwners) {
+        if (!(mask & owner.id)) continue;
+        payload.Clear();
+        owner.write(payload, mask);
+        PutWord(bytes, owner.id);
+        PutWord(bytes, payload.GetSize());
+        PutWord(bytes, CRC32_Compute(CRC32_Table(), payload.GetData(), payload.GetSize()));
+        bytes.insert(bytes.end(), payload.GetData(), payload.GetData() + payload.GetSize());
+    }
+    if (PCHD_WriteFileReplacing(path, bytes.data(), bytes.size())) return true;
+    LOG_Printf("[Error] PCHD_SaveProfileFile() - Unable to create the profile file [%u]\n", unsigned(errno));
+    return false;
+}
+
+bool PCHD_LoadProfileFile(const char *path, uint32_t mask) {
+    std::FILE *file = std::fopen(path, "rb");
+    if (!file) {
+        LOG_Printf("[Error] PCHD_LoadProfileFile() - Unable to open the profile file\n");
+        return false;
+    }
+    struct stat info;
+    uint64_t fileSize = fstat(fileno(file), &info) == 0 ? uint64_t(info.st_size) : 0;
+    uint8_t header[kHeaderSize];
+    size_t got = std::fread(header, 1, sizeof header, file);
+    bool ok = false;
+    if (got != sizeof header && std::ferror(file)) {
+        LOG_Printf("[Error] PCHD_LoadProfileFile() - Unable to read the profile file header\n");
+    } else if (got != sizeof header || std::memcmp(header, kMagic, 4) != 0) {
+        LOG_Printf("[Error] PCHD_LoadProfileFile() - Invalid profile file\n");
+    } else if (!(ok = ParseChunks(file, fileSize, mask))) {
+        LOG_Printf("[Error] PCHD_LoadProfileFile() - Error while reading the file\n");
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool PCHD_WriteFileReplacing(const std::string &path, const void *bytes, size_t size) {
+    std::string fresh = path + ".new";
+    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const uint8_t *at = static_cast<const uint8_t *>(bytes);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, at + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    bool ok = done == size && fsync(fd) == 0;
+    int error = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(fresh.c_str(), path.c_str()) == 0) return true;
+    unlink(fresh.c_str());
+    errno = error;
+    return false;
+}

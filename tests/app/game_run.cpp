@@ -1,6 +1,6 @@
 #include "game_run.h"
 
-#include "tools/datakit/archive_writer.h"
+#include "tools/mkdemo/demo_folder.h"
 
 #include <chrono>
 #include <csignal>
@@ -9,16 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 GameFolder::GameFolder() {
-    std::filesystem::create_directory(m_dir / "Sound");
-    for (const char *name : {"QORData.BF", "Sound/Sound.BIG", "Sound/Sound.FAT", "Sound/SoundLocal.BIG",
-                             "Sound/SoundLocal.FAT"})
-        Touch(name);
-    datakit::ArchiveWriter().Write(m_dir / "Vantor.BF");
+    std::string error;
+    if (!mkdemo::WriteDemoFolder(m_dir.Path(), error)) throw std::runtime_error(error);
     std::filesystem::create_symlink(VANTOR_GAME_BIN, m_dir / "vantor");
 }
 

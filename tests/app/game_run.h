@@ -1,6 +1,5 @@
-// Runs the real game and launcher binaries in a temporary game folder: a
-// folder holding every file start-up checks (an empty main archive; the other
-// archives are not read yet), the game linked in as "vantor",
+// Runs the real game and launcher binaries in a temporary game folder: the
+// demo folder of tools/mkdemo, the game linked in as "vantor",
 // and a private namespace for the named objects.
 #pragma once
 

@@ -1,0 +1,205 @@
+#include "app/saves.h"
+
+#include "app/crc32.h"
+#include "app/frame_clock.h"
+#include "app/profiles.h"
+#include "base/log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMagic = 0x34564153; // "SAV4"
+constexpr uint32_t kHeaderSize = 36;
+
+struct SaveEntry {
+    uint8_t header[kHeaderSize];
+    std::string path;
+};
+
+std::unique_ptr<std::vector<std::unique_ptr<SaveEntry>>> g_list;
+int g_status = 0;
+int32_t g_results[4] = {0, 1, 1, 0};
+uint32_t g_savePoint = 0;
+
+uint32_t Word(const uint8_t *at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24; }
+void PutWord(std::vector<uint8_t> &out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+SaveEntry *Entry(int n) {
+    if (!g_list || n < 0) return nullptr;
+    for (auto &entry : *g_list)
+        if (entry && n-- == 0) return entry.get();
+    return nullptr;
+}
+
+std::string SlotPath(uint32_t k) {
+    return std::string(PCHD_GetProfileFolder(PCHD_GetCurrentProfileName())) + "/Save" + std::to_string(k) + ".SAV";
+}
+
+bool Readable(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
+}
+
+PCHD_SaveTime LocalTimeNow() {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_wday), uint16_t(local.tm_mday),
+            uint16_t(local.tm_hour), uint16_t(local.tm_min), uint16_t(local.tm_sec), uint16_t(now.tv_usec / 1000)};
+}
+
+bool Fail(int status) {
+    PCHD_FreeSaveList();
+    g_status = status;
+    return false;
+}
+
+} // namespace
+
+void PCHD_BuildSaveList() {
+    if (g_list || !PCHD_GetCurrentProfileName()) return;
+    g_list = std::make_unique<std::vector<std::unique_ptr<SaveEntry>>>();
+    std::string folder = PCHD_GetProfileFolder(PCHD_GetCurrentProfileName());
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent *entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+    for (const std::string &name : names) {
+        if (name.size() < 8 || name.compare(0, 4, "Save") != 0 || name.compare(name.size() - 4, 4, ".SAV") != 0) continue;
+        auto entry = std::make_unique<SaveEntry>();
+        entry->path = folder + "/" + name;
+        std::FILE *file = std::fopen(entry->path.c_str(), "rb");
+        if (!file) continue;
+        bool whole = std::fread(entry->header, 1, kHeaderSize, file) == kHeaderSize;
+        std::fclose(file);
+        if (whole && Word(entry->header) == kMagic && Word(entry->header + 32) == PCHD_kSaveBlockSize)
+            g_list->push_back(std::move(entry));
+    }
+}
+
+void PCHD_FreeSaveList() { g_list.reset(); }
+
+int PCHD_GetSaveCount() {
+    int count = 0;
+    if (g_list)
+        for (auto &entry : *g_list) count += entry != nullptr;
+    return count;
+}
+
+bool PCHD_GetSaveInfo(int n, uint32_t &callerValue, uint32_t &playTime, PCHD_SaveTime &time) {
+    SaveEntry *entry = Entry(n);
+    if (!entry) return false;
+    callerValue = Word(entry->header + 4);
+    playTime = Word(entry->header + 8);
+    uint16_t *fields = &time.year;
+    for (int i = 0; i < 8; ++i) fields[i] = uint16_t(entry->header[12 + 2 * i] | entry->header[13 + 2 * i] << 8);
+    return true;
+}
+
+int PCHD_DeleteSave(int n) {
+    if (SaveEntry *entry = Entry(n)) {
+        unlink(entry->path.c_str());
+        for (auto &slot : *g_list)
+            if (slot.get() == entry) slot.reset();
+    }
+    return 1;
+}
+
+bool PCHD_SaveGame(int n, uint32_t callerValue, const void *data, uint32_t size) {
+    g_status = 0;
+    SaveEntry *entry = n == -1 ? nullptr : Entry(n);
+    if (n != -1 && !entry) return Fail(1);
+    const char16_t *profile = PCHD_GetCurrentProfileName();
+    if (!profile || !PCHD_ResolveProfile(profile)) return Fail(1);
+    std::string path;
+    if (entry) {
+        path = entry->path;
+    } else {
+        uint32_t k = 0;
+        while (Readable(SlotPath(k))) ++k;
+        path = SlotPath(k);
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
+        LOG_Printf("[Error] PCHD_SaveGame() - Unable to create the file ('%s')\n", path.c_str());
+        return Fail(2);
+    }
+    std::vector<uint8_t> bytes;
+    PCHD_SaveTime now = LocalTimeNow();
+    PutWord(bytes, kMagic);
+    PutWord(bytes, callerValue);
+    PutWord(bytes, uint32_t(TIM_GetPlayTimeSeconds()));
+    for (uint16_t field : {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second, now.milliseconds}) {
+        bytes.push_back(uint8_t(field));
+        bytes.push_back(uint8_t(field >> 8));
+    }
+    PutWord(bytes, CRC32_Compute(CRC32_Table(), data, size));
+    PutWord(bytes, size);
+    bytes.insert(bytes.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
+    if (!PCHD_WriteFileReplacing(path, bytes.data(), bytes.size())) {
+        LOG_Printf("[Error] PCHD_SaveGame() - Unable to write the file data ('%s')\n", path.c_str());
+        return Fail(1);
+    }
+    PCHD_FreeSaveList();
+    return true;
+}
+
+bool PCHD_LoadGame(int n, void *buffer, uint32_t size) {
+    g_status = 0;
+    SaveEntry *entry = Entry(n);
+    std::string path = entry ? entry->path : std::string();
+    std::FILE *file = entry ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (!file) {
+        LOG_Printf("[Error] PCHD_LoadGame() - Unable to open '%s'\n", path.c_str());
+        return Fail(3);
+    }
+    uint8_t header[kHeaderSize];
+    std::vector<uint8_t> scratch;
+    int status = 0;
+    if (std::fread(header, 1, kHeaderSize, file) != kHeaderSize) {
+        LOG_Printf("[Error] PCHD_LoadGame() - Error while reading the file header ('%s')\n", path.c_str());
+        status = 3;
+    } else if (Word(header) != kMagic) {
+        LOG_Printf("[Error] PCHD_LoadGame() - Invalid save game file ('%s')\n", path.c_str());
+        status = 4;
+    } else if (Word(header + 32) != size) {
+        LOG_Printf("[Error] PCHD_LoadGame() - Invalid game data size ('%s')\n", path.c_str());
+        status = 4;
+    } else if (scratch.resize(size), std::fread(scratch.data(), 1, size, file) != size) {
+        LOG_Printf("[Error] PCHD_LoadGame() - Error while reading the saved buffer ('%s')\n", path.c_str());
+        status = 3;
+    } else if (CRC32_Compute(CRC32_Table(), scratch.data(), size) != Word(header + 28)) {
+        LOG_Printf("[Error] PCHD_LoadGame() - Invalid game data ('%s')\n", path.c_str());
+        status = 4;
+    }
+    std::fclose(file);
+    if (status) return Fail(status);
+    std::memcpy(buffer, scratch.data(), size);
+    PCHD_FreeSaveList();
+    return true;
+}
+
+int PCHD_GetSaveStatus() { return g_status; }
+void PCHD_ResetOperationResults() { g_results[0] = g_results[3] = 0; }
+void PCHD_SetOperationResult(int i, bool ok) {
+    if (i >= 0 && i < 4) g_results[i] = ok ? 1 : 2;
+}
+int PCHD_GetOperationResult(int i) { return i >= 0 && i < 4 ? g_results[i] : 0; }
+void PCHD_SetSavePointIndex(uint32_t index) { g_savePoint = index; }
+uint32_t PCHD_GetSavePointIndex() { return g_savePoint; }

@@ -1,0 +1,125 @@
+// Saved games of the current profile: slots, the list, checks on load and
+// what an interrupted or refused write leaves.
+#include "app/saves.h"
+#include "profiles_fixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class SavesTest : public ProfilesTest {
+protected:
+    void SetUp() override {
+        ProfilesTest::SetUp();
+        ASSERT_EQ(PCHD_CreateNewProfile(u"Ann"), 0);
+        ASSERT_TRUE(PCHD_SelectProfile(u"Ann"));
+    }
+    void TearDown() override {
+        PCHD_FreeSaveList();
+        ProfilesTest::TearDown();
+    }
+    static std::vector<uint8_t> Block(uint8_t fill) { return std::vector<uint8_t>(PCHD_kSaveBlockSize, fill); }
+    static bool Save(int n, uint8_t fill) {
+        std::vector<uint8_t> block = Block(fill);
+        return PCHD_SaveGame(n, 7, block.data(), uint32_t(block.size()));
+    }
+    // Loads save n over a block of 0xEE bytes; answers the block's first byte afterwards.
+    static int Load(int n, bool &ok) {
+        PCHD_BuildSaveList();
+        std::vector<uint8_t> block = Block(0xEE);
+        ok = PCHD_LoadGame(n, block.data(), uint32_t(block.size()));
+        return block[0];
+    }
+};
+
+TEST_F(SavesTest, shouldTakeTheFirstFreeSlotAndListValidSaves) {
+    ASSERT_TRUE(Save(-1, 1));
+    ASSERT_TRUE(Save(-1, 2));
+    ASSERT_TRUE(Save(-1, 3));
+    fs::remove(Profiles("Ann/Save1.SAV"));
+    ASSERT_TRUE(Save(-1, 4));
+    EXPECT_TRUE(fs::exists(Profiles("Ann/Save1.SAV"))) << "Save0 and Save2 present gives Save1";
+    WriteFile(Profiles("Ann/Save9.SAV"), {'S', 'A', 'V', '4'});
+    PCHD_BuildSaveList();
+    EXPECT_EQ(PCHD_GetSaveCount(), 3) << "a short file is not listed";
+    uint32_t caller = 0, play = 0;
+    PCHD_SaveTime time{};
+    ASSERT_TRUE(PCHD_GetSaveInfo(0, caller, play, time));
+    EXPECT_EQ(caller, 7u);
+    EXPECT_GE(time.year, 2024);
+    EXPECT_LT(time.dayOfWeek, 7);
+    EXPECT_LT(time.milliseconds, 1000);
+    EXPECT_EQ(PCHD_DeleteSave(0), 1);
+    EXPECT_EQ(PCHD_GetSaveCount(), 2);
+}
+
+TEST_F(SavesTest, shouldRefuseAnAlteredSaveWithoutTouchingTheLiveBlock) {
+    ASSERT_TRUE(Save(-1, 5));
+    bool ok = false;
+    EXPECT_EQ(Load(0, ok), 5);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(PCHD_GetSaveStatus(), 0);
+    std::vector<uint8_t> file = Bytes(Profiles("Ann/Save0.SAV"));
+    struct Case {
+        const char *what;
+        size_t at;
+        bool truncate;
+        int status;
+        const char *logged;
+    } cases[] = {
+        {"one data byte altered", 36 + 100, false, 4, "Invalid game data ("},
+        {"checksum altered", 28, false, 4, "Invalid game data ("},
+        {"data cut short", 36 + 10, true, 3, "Error while reading the saved buffer ("},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bad = file;
+        if (c.truncate) {
+            bad.resize(c.at);
+        } else {
+            bad[c.at] ^= 0x40;
+        }
+        WriteFile(Profiles("Ann/Save0.SAV"), bad);
+        EXPECT_EQ(Load(0, ok), 0xEE) << c.what << ": the live block is untouched";
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(PCHD_GetSaveStatus(), c.status) << c.what;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what;
+    }
+    WriteFile(Profiles("Ann/Save0.SAV"), file);
+    PCHD_BuildSaveList();
+    std::vector<uint8_t> small(100, 0xEE);
+    EXPECT_FALSE(PCHD_LoadGame(0, small.data(), uint32_t(small.size())));
+    EXPECT_EQ(PCHD_GetSaveStatus(), 4);
+    EXPECT_NE(Log().find("[Error] PCHD_LoadGame() - Invalid game data size ("), std::string::npos);
+}
+
+TEST_F(SavesTest, shouldKeepTheOldSaveWhenOverwritingFailsAndReportReadOnly) {
+    ASSERT_TRUE(Save(-1, 6));
+    std::vector<uint8_t> good = Bytes(Profiles("Ann/Save0.SAV"));
+    chmod(Profiles("Ann/Save0.SAV").c_str(), 0444);
+    PCHD_BuildSaveList();
+    EXPECT_FALSE(Save(0, 8));
+    EXPECT_EQ(PCHD_GetSaveStatus(), 2);
+    EXPECT_EQ(Bytes(Profiles("Ann/Save0.SAV")), good);
+    chmod(Profiles("Ann/Save0.SAV").c_str(), 0644);
+    // A write killed part-way leaves only a partial new file beside the old save.
+    WriteFile(Profiles("Ann/Save0.SAV.new"), std::vector<uint8_t>(good.begin(), good.begin() + 40));
+    bool ok = false;
+    EXPECT_EQ(Load(0, ok), 6);
+    EXPECT_TRUE(ok);
+    PCHD_BuildSaveList();
+    EXPECT_TRUE(Save(0, 9)) << "overwriting a slot";
+    EXPECT_EQ(Load(0, ok), 9);
+}
+
+TEST(SaveResults, shouldStartAt0110AndRecordOutcomes) {
+    PCHD_ResetOperationResults();
+    EXPECT_EQ(PCHD_GetOperationResult(0), 0);
+    EXPECT_EQ(PCHD_GetOperationResult(1), 1);
+    EXPECT_EQ(PCHD_GetOperationResult(2), 1);
+    PCHD_SetOperationResult(0, true);
+    PCHD_SetOperationResult(3, false);
+    EXPECT_EQ(PCHD_GetOperationResult(0), 1);
+    EXPECT_EQ(PCHD_GetOperationResult(3), 2);
+}
+
+} // namespace

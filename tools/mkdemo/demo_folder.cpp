@@ -1,0 +1,84 @@
+#include "tools/mkdemo/demo_folder.h"
+
+#include "tools/datakit/archive_writer.h"
+#include "tools/datakit/datapack_writer.h"
+#include "tools/datakit/localsettings_writer.h"
+#include "tools/datakit/packwriter.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace mkdemo {
+
+namespace {
+
+bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// An empty sound archive: a pack with no files, its ".BIG" and ".FAT" both empty.
+bool WriteEmptySoundPack(const std::string &basePath) {
+    return WriteBytes(basePath + ".BIG", datakit::BuildPackBig({})) &&
+           WriteBytes(basePath + ".FAT", datakit::BuildPackFat({}));
+}
+
+} // namespace
+
+std::vector<uint8_t> DemoLocalSettings() {
+    return datakit::BuildLocalSettings({
+        {"General", {{"Language", "English"}, {"Region", "EMEA"}}},
+        {"P_MainMenu", {{"Version", "Demo 1.0"}}},
+        {"Messages",
+         {{"SafeMode", "The last execution of the game failed. Do you want to start with the safe mode settings?"}}},
+        {"Keys", {{"IOD_1_0", "Mouse 1"}, {"IOD_1_1", "Mouse 2"}, {"IOD_1_2", "Mouse 3"}, {"IOD_2_0", "Button 1"},
+                  {"IOD_2_1", "Button 2"}, {"IOD_2_2", "Button 3"}, {"IOD_2_3", "Button 4"}}},
+        {"KeysLong",
+         {{"IOD_1_0", "Left mouse button"}, {"IOD_1_1", "Right mouse button"}, {"IOD_1_2", "Middle mouse button"},
+          {"IOD_2_0", "Pad button 1"}, {"IOD_2_1", "Pad button 2"}, {"IOD_2_2", "Pad button 3"},
+          {"IOD_2_3", "Pad button 4"}}},
+    });
+}
+
+std::vector<uint8_t> DemoPadLayouts() {
+    // A common two-stick pad: buttons 0..7 for actions 0..7, button 8 for
+    // action 9, the hat for actions 12..15, the X/Y stick to move and the
+    // Rx/Ry stick to look (forward, right, back, left).
+    const uint8_t codes[23] = {0, 1, 2, 3, 4, 5, 6, 7, 255, 255, 8, 48, 49, 50, 51, 34, 33, 35, 32, 40, 39, 41, 38};
+    const uint16_t vendor = 0x045E, product = 0x028E;
+    const float scale = 1.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &scale, 4);
+    std::vector<uint8_t> record;
+    for (uint32_t value : {uint32_t(vendor), uint32_t(product)})
+        for (int i = 0; i < 2; ++i) record.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i) record.push_back(uint8_t(bits >> (8 * i)));
+    for (uint8_t code : codes) record.push_back(code);
+    return record;
+}
+
+bool WriteDemoFolder(const std::string &folder, std::string &error) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder + "/Sound", ignored);
+    struct Step {
+        const char *what;
+        bool done;
+    } steps[] = {
+        {"QORData.BF", datakit::WriteDataPackSingle(folder + "/QORData", {{"qor4pclocal.dat", DemoLocalSettings()},
+                                                                          {"gamepads.dat", DemoPadLayouts()}})},
+        {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
+        {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
+        {"Vantor.BF", datakit::ArchiveWriter().Write(folder + "/Vantor.BF")},
+    };
+    for (const Step &step : steps) {
+        if (!step.done) {
+            error = "cannot write " + folder + "/" + step.what;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace mkdemo

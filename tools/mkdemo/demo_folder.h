@@ -1,0 +1,21 @@
+// The demo game folder: every file start-up opens, made by our own writers.
+// "QORData.BF" holds "qor4pclocal.dat" (the texts start-up and the input
+// devices ask for) and "gamepads.dat" (one pad layout); the sound archives
+// "Sound/Sound.BIG|FAT" and "Sound/SoundLocal.BIG|FAT" are valid empty packs;
+// "Vantor.BF" is a valid main archive without a start world.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mkdemo {
+
+// The local-settings text the demo's data pack holds.
+std::vector<uint8_t> DemoLocalSettings();
+// The pad layout records of the demo's "gamepads.dat".
+std::vector<uint8_t> DemoPadLayouts();
+// Writes the folder's files (the folder must exist); false with a message in error when one fails.
+bool WriteDemoFolder(const std::string &folder, std::string &error);
+
+} // namespace mkdemo
