@@ -127,25 +127,13 @@ void *PackedAllocator::Realloc(void *payload, uint32_t size) {
 }
 
 void *PackedAllocator::MoveTo(Allocator *target, void *payload, uint32_t size) {
-    void *moved = target->Malloc(size);
-    if (!moved) return nullptr;
-    std::memcpy(moved, payload, std::min(PackedBlock::Of(payload)->payload, size));
-    Free(payload);
-    return moved;
+    return Mem_MoveByCopy(this, target, payload, PackedBlock::Of(payload)->payload, size);
 }
-
-void *PackedAllocator::MoveTo(Allocator *target, void *block, uint32_t size, uint32_t, const char *, uint32_t) {
-    return MoveTo(target, block, size);
-}
-
-void *PackedAllocator::Malloc(uint32_t size, uint32_t, const char *, uint32_t) { return Malloc(size); }
 
 void *PackedAllocator::Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) {
     zyl::CriticalSectionLock hold(m_lock);
     return Allocator::Reallocate(this, block, size);
 }
-
-void PackedAllocator::Free(void *block, const char *, uint32_t) { Free(block); }
 
 void PackedAllocator::FreeAll() {
     zyl::CriticalSectionLock hold(m_lock);

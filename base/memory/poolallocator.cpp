@@ -117,33 +117,13 @@ void *PoolAllocator::Realloc(void *block, uint32_t size) {
     uint32_t e = PoolAllocatorPage::Of(block)->elementSize;
     uint64_t r = (uint64_t(size) + 15) & ~uint64_t(15);
     if (r <= e && !(e > 16 && r < e / 2)) return block;
-    void *moved = Malloc(size);
-    if (!moved) return r > e ? nullptr : block;
-    std::memcpy(moved, block, std::min(e, size));
-    Free(block);
-    return moved;
+    return Mem_ReallocByCopy(this, block, e, size);
 }
 
 void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size) {
     zyl::CriticalSectionLock hold(m_lock);
-    void *moved = target->Malloc(size);
-    if (!moved) return nullptr;
-    std::memcpy(moved, block, std::min(PoolAllocatorPage::Of(block)->elementSize, size));
-    Free(block);
-    return moved;
+    return Mem_MoveByCopy(this, target, block, PoolAllocatorPage::Of(block)->elementSize, size);
 }
-
-void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size, uint32_t, const char *, uint32_t) {
-    return MoveTo(target, block, size);
-}
-
-void *PoolAllocator::Malloc(uint32_t size, uint32_t, const char *, uint32_t) { return Malloc(size); }
-
-void *PoolAllocator::Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) {
-    return Realloc(block, size);
-}
-
-void PoolAllocator::Free(void *block, const char *, uint32_t) { Free(block); }
 
 void PoolAllocator::FreeAll() {
     zyl::CriticalSectionLock hold(m_lock);
