@@ -1,6 +1,6 @@
 #include "base/memory/poolallocator.h"
 
-#include "base/debuggerstream.h"
+#include "base/blockstream.h"
 #include "base/errormanager.h"
 #include "base/memory/address32.h"
 #include "base/memory/pagemanager.h"
@@ -166,10 +166,9 @@ bool PoolAllocator::OwnsPage(PoolAllocatorPage *page, zyl::BlockStream *) {
 void PoolAllocator::Dump(uint32_t flags, const uint32_t *, const uint32_t *, zyl::BlockStream *stream,
                          const char *title) {
     zyl::CriticalSectionLock hold(m_lock);
-    if (!stream) stream = zyl::DebuggerStream::GetInstance();
+    stream = MemStats_BeginDump(stream, title);
     if (!stream) return;
     auto self = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
-    if (title) zyl::Stream_Printf(stream, "%s", title);
     if (flags & MEM_DUMP_USAGE) {
         zyl::Stream_Printf(stream, "\r\nDumping usage statistics for PoolAllocator 0x%08llX\tOverhead per alloc: %u\r\n",
                            self, 0u);
