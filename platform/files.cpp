@@ -6,51 +6,61 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
 namespace {
 
-// The entry of FOLDER named like COMPONENT: exact first, else the first entry
-// equal without regard to case; the component itself when nothing matches.
-std::string MatchComponent(const std::string &folder, const std::string &component) {
-    std::string exact = folder.empty() ? component : folder + "/" + component;
-    struct stat info;
-    if (lstat(exact.c_str(), &info) == 0) return component;
-    DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return component;
-    std::string found = component;
-    while (dirent *entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, component.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+bool EqualNoCase(const char *a, const char *b) {
+    for (; *a && *b; ++a, ++b)
+        if (LowerAscii(*a) != LowerAscii(*b)) return false;
+    return *a == *b;
 }
 
 bool Absolute(const std::string &path) { return !path.empty() && path[0] == '/'; }
 
 } // namespace
 
+std::vector<std::string> SplitAt(const std::string &text, char separator) {
+    std::vector<std::string> pieces;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find(separator, pos);
+        if (end == std::string::npos) end = text.size();
+        pieces.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return pieces;
+}
+
+std::string MatchEntryNoCase(const std::string &folder, const std::string &name) {
+    struct stat info;
+    if (lstat((folder + "/" + name).c_str(), &info) == 0) return name;
+    std::string best;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return best;
+    while (dirent *entry = readdir(dir)) {
+        if (!EqualNoCase(entry->d_name, name.c_str())) continue;
+        if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
+    }
+    closedir(dir);
+    return best;
+}
+
 std::string ResolveGamePath(const char *name) {
     std::string text = name ? name : "";
     for (char &c : text)
         if (c == '\\') c = '/';
     std::string result = Absolute(text) ? "/" : "";
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('/', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string component = text.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string &component : SplitAt(text, '/')) {
         if (component.empty() || component == ".") continue;
-        std::string folder = result == "/" ? "/" : result;
+        std::string folder = result.empty() ? "." : result;
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        std::string matched = component == ".." ? component : MatchComponent(folder, component);
+        std::string matched = component == ".." ? component : MatchEntryNoCase(folder, component);
+        if (matched.empty()) matched = component;
         if (!result.empty() && result.back() != '/') result += '/';
         result += matched;
     }
@@ -91,13 +101,7 @@ std::string StartedPath(const char *argv0) {
     std::string name = argv0 ? argv0 : "";
     if (name.find('/') == std::string::npos) {
         const char *search = std::getenv("PATH");
-        std::string paths = search ? search : "";
-        size_t pos = 0;
-        while (pos <= paths.size()) {
-            size_t end = paths.find(':', pos);
-            if (end == std::string::npos) end = paths.size();
-            std::string folder = paths.substr(pos, end - pos);
-            pos = end + 1;
+        for (const std::string &folder : SplitAt(search ? search : "", ':')) {
             std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
             if (access(candidate.c_str(), X_OK) == 0) {
                 name = candidate;

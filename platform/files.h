@@ -9,10 +9,18 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace plat {
 
 std::string ResolveGamePath(const char *name);
+
+// The entry of FOLDER that NAME names: NAME itself when an entry of that exact
+// name exists, else the smallest (in byte order) entry equal to NAME with only
+// ASCII letters folded; empty when none is. Serves every case-blind lookup.
+std::string MatchEntryNoCase(const std::string &folder, const std::string &name);
+// The pieces of TEXT between SEPARATORs, empty pieces included ("" gives one).
+std::vector<std::string> SplitAt(const std::string &text, char separator);
 
 // True for an existing regular file that can be opened for reading.
 bool FileExists(const char *name);

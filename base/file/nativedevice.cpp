@@ -4,12 +4,12 @@
 #include "base/file/fileexception.h"
 #include "base/file/nativefile.h"
 #include "base/file/path.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,20 +27,6 @@ bool IsFinishedState(int state) { return state != Request::kStateQueued && state
 bool Exists(const std::string &path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
-}
-
-// The entry of folder whose name equals name without regard to ASCII case:
-// the smallest in byte order when several do; empty when none does.
-std::string FindNoCase(const std::string &folder, const std::string &name) {
-    std::string best;
-    DIR *dir = opendir(folder.empty() ? "/" : folder.c_str());
-    if (!dir) return best;
-    while (dirent *entry = readdir(dir)) {
-        if (Path_CompareNoCase(entry->d_name, name.c_str()) != 0) continue;
-        if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
-    }
-    closedir(dir);
-    return best;
 }
 
 bool IsDriveRoot(const char *path) {
@@ -185,22 +171,16 @@ int NativeDevice::ToNativePath(const char *devicePath, std::string &nativePath) 
     }
     nativePath = root;
     bool matching = foldCase;
-    size_t pos = 0;
-    while (pos <= rest.size()) {
-        size_t end = rest.find('/', pos);
-        if (end == std::string::npos) end = rest.size();
-        std::string name = rest.substr(pos, end - pos);
-        pos = end + 1;
+    for (const std::string &name : plat::SplitAt(rest, '/')) {
         if (name.empty() || name == ".") continue;
         if (name == "..") return EACCES;
         if (name.size() > NAME_MAX) return ENAMETOOLONG;
-        std::string candidate = nativePath + "/" + name;
-        if (matching && !Exists(candidate)) {
-            std::string found = FindNoCase(nativePath, name);
-            if (found.empty()) matching = false;
-            else candidate = nativePath + "/" + found;
+        std::string found = matching ? plat::MatchEntryNoCase(nativePath.empty() ? "/" : nativePath, name) : name;
+        if (found.empty()) {
+            matching = false;
+            found = name;
         }
-        nativePath = candidate;
+        nativePath += "/" + found;
     }
     if (nativePath.empty()) nativePath = "/";
     return nativePath.size() >= PATH_MAX ? ENAMETOOLONG : 0;

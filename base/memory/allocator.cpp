@@ -136,12 +136,18 @@ void Mem_DeleteAllocator(Allocator *allocator) {
     Mem_FreeSystem(allocator);
 }
 
-void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uint32_t newSize) {
-    void *moved = allocator->Malloc(newSize);
-    if (!moved) return newSize > oldSize ? nullptr : block;
+void *Mem_MoveByCopy(Allocator *source, Allocator *target, void *block, uint32_t oldSize, uint32_t newSize) {
+    void *moved = target->Malloc(newSize);
+    if (!moved) return nullptr;
     std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
-    allocator->Free(block);
+    source->Free(block);
     return moved;
+}
+
+void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uint32_t newSize) {
+    void *moved = Mem_MoveByCopy(allocator, allocator, block, oldSize, newSize);
+    if (moved) return moved;
+    return newSize > oldSize ? nullptr : block;
 }
 
 void *Mem_AllocateArray(size_t count, size_t size) {

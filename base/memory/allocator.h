@@ -63,6 +63,23 @@ protected:
     Allocator();
 };
 
+// An allocator that keeps no tags: each tagged call does the plain one.
+class UntaggedAllocator : public Allocator {
+public:
+    using Allocator::Free;
+    using Allocator::Malloc;
+    using Allocator::MoveTo;
+    using Allocator::Realloc;
+    void *Malloc(uint32_t size, uint32_t, const char *, uint32_t) override { return Malloc(size); }
+    void *Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) override {
+        return Realloc(block, size);
+    }
+    void Free(void *block, const char *, uint32_t) override { Free(block); }
+    void *MoveTo(Allocator *target, void *block, uint32_t size, uint32_t, const char *, uint32_t) override {
+        return MoveTo(target, block, size);
+    }
+};
+
 Allocator *Mem_CreateAllocator(int number);
 Allocator *Mem_GetAllocator(int number);
 Allocator *Mem_GetDefaultAllocator();
@@ -75,6 +92,9 @@ void Mem_Free(void *block);
 void Mem_FreeSystem(void *block);
 // Destroys an allocator object of allocator 4's memory and frees it there.
 void Mem_DeleteAllocator(Allocator *allocator);
+// Malloc of newSize from target, copy, free from source; null, with the block
+// untouched, when target has no memory.
+void *Mem_MoveByCopy(Allocator *source, Allocator *target, void *block, uint32_t oldSize, uint32_t newSize);
 // Malloc of newSize, copy, free; on failure null when growing, else block.
 void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uint32_t newSize);
 // The error-manager channel "Memory" (under "Base"), created on first use.

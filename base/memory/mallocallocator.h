@@ -7,7 +7,7 @@
 #include "base/criticalsection.h"
 #include "base/memory/allocator.h"
 
-class MallocAllocator : public Allocator {
+class MallocAllocator : public UntaggedAllocator {
 public:
     void *Malloc(uint32_t size) override;
     void Free(void *block) override;
@@ -18,13 +18,7 @@ public:
     bool ValidatePointer(void *) override { return Validate(); }
     uint32_t GetMaxAllocSize() override { return 0xFFFFFFFF; }
     int GetLogChannel() override { return Mem_GetLogChannel(); }
-    void *Malloc(uint32_t size, uint32_t, const char *, uint32_t) override { return Malloc(size); }
-    void *Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) override {
-        return Realloc(block, size);
-    }
-    void Free(void *block, const char *, uint32_t) override { Free(block); }
     void *MoveTo(Allocator *, void *, uint32_t) override { return nullptr; }
-    void *MoveTo(Allocator *, void *, uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
 
 private:
     zyl::CriticalSection m_lock;

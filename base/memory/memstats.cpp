@@ -1,6 +1,7 @@
 #include "base/memory/memstats.h"
 
 #include "base/blockstream.h"
+#include "base/debuggerstream.h"
 
 #include <cstdio>
 
@@ -12,6 +13,12 @@ struct Label {
 };
 
 } // namespace
+
+zyl::BlockStream *MemStats_BeginDump(zyl::BlockStream *stream, const char *title) {
+    if (!stream) stream = zyl::DebuggerStream::GetInstance();
+    if (stream && title) zyl::Stream_Printf(stream, "%s", title);
+    return stream;
+}
 
 void MemStats_WriteHeader(zyl::BlockStream *stream, const char *label) {
     zyl::Stream_Printf(stream, "%s\t%15s\t%15s\t%15s\t%15s\t%15s\t%20s\t%15s\t%15s\t%15s\t%15s\t%15s\t%20s\r\n",

@@ -41,5 +41,8 @@ struct MemStats {
     void ClearCurrent() { pagesFull = pages = allocs = requested = used = 0; }
 };
 
+// Opens a dump: the stream to write to (the debugger stream when null) with
+// the title, if any, written on it; null when there is no stream at all.
+zyl::BlockStream *MemStats_BeginDump(zyl::BlockStream *stream, const char *title);
 void MemStats_WriteHeader(zyl::BlockStream *stream, const char *label);
 void MemStats_WriteLine(zyl::BlockStream *stream, const char *label, const MemStats &stats);

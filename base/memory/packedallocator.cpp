@@ -1,6 +1,6 @@
 #include "base/memory/packedallocator.h"
 
-#include "base/debuggerstream.h"
+#include "base/blockstream.h"
 #include "base/errormanager.h"
 #include "base/memory/pagemanager.h"
 
@@ -127,25 +127,13 @@ void *PackedAllocator::Realloc(void *payload, uint32_t size) {
 }
 
 void *PackedAllocator::MoveTo(Allocator *target, void *payload, uint32_t size) {
-    void *moved = target->Malloc(size);
-    if (!moved) return nullptr;
-    std::memcpy(moved, payload, std::min(PackedBlock::Of(payload)->payload, size));
-    Free(payload);
-    return moved;
+    return Mem_MoveByCopy(this, target, payload, PackedBlock::Of(payload)->payload, size);
 }
-
-void *PackedAllocator::MoveTo(Allocator *target, void *block, uint32_t size, uint32_t, const char *, uint32_t) {
-    return MoveTo(target, block, size);
-}
-
-void *PackedAllocator::Malloc(uint32_t size, uint32_t, const char *, uint32_t) { return Malloc(size); }
 
 void *PackedAllocator::Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) {
     zyl::CriticalSectionLock hold(m_lock);
     return Allocator::Reallocate(this, block, size);
 }
-
-void PackedAllocator::Free(void *block, const char *, uint32_t) { Free(block); }
 
 void PackedAllocator::FreeAll() {
     zyl::CriticalSectionLock hold(m_lock);
@@ -229,10 +217,9 @@ void PackedAllocator::DumpRun(PackedAllocatorPage *run, uint32_t flags, zyl::Blo
 void PackedAllocator::Dump(uint32_t flags, const uint32_t *, const uint32_t *, zyl::BlockStream *stream,
                            const char *title) {
     zyl::CriticalSectionLock hold(m_lock);
-    if (!stream) stream = zyl::DebuggerStream::GetInstance();
+    stream = MemStats_BeginDump(stream, title);
     if (!stream) return;
     auto self = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
-    if (title) zyl::Stream_Printf(stream, "%s", title);
     if (flags & MEM_DUMP_USAGE) {
         zyl::Stream_Printf(stream,
                            "\r\nDumping memory usage statistics for PackedAllocator 0x%08llX\tOverhead per alloc: %u\r\n",

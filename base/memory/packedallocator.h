@@ -56,7 +56,7 @@ struct PackedBlock {
     }
 };
 
-class PackedAllocator : public Allocator {
+class PackedAllocator : public UntaggedAllocator {
 public:
     PackedAllocator(const char *name, uint32_t fullThreshold);
     ~PackedAllocator() override;
@@ -69,12 +69,9 @@ public:
               const char *title) override;
     uint32_t GetMaxAllocSize() override { return 0xFFFFFFFF; }
     int GetLogChannel() override { return m_iLogChannel; }
-    void *Malloc(uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
     // Throws zyl::MemoryException instead of giving null.
     void *Realloc(void *block, uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
-    void Free(void *block, const char *file, uint32_t line) override;
     void *MoveTo(Allocator *target, void *block, uint32_t size) override;
-    void *MoveTo(Allocator *target, void *block, uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
 
     MemStats GetStatistics();
     // The run holding a block (from the page table).

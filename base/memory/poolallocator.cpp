@@ -1,6 +1,6 @@
 #include "base/memory/poolallocator.h"
 
-#include "base/debuggerstream.h"
+#include "base/blockstream.h"
 #include "base/errormanager.h"
 #include "base/memory/address32.h"
 #include "base/memory/pagemanager.h"
@@ -117,33 +117,13 @@ void *PoolAllocator::Realloc(void *block, uint32_t size) {
     uint32_t e = PoolAllocatorPage::Of(block)->elementSize;
     uint64_t r = (uint64_t(size) + 15) & ~uint64_t(15);
     if (r <= e && !(e > 16 && r < e / 2)) return block;
-    void *moved = Malloc(size);
-    if (!moved) return r > e ? nullptr : block;
-    std::memcpy(moved, block, std::min(e, size));
-    Free(block);
-    return moved;
+    return Mem_ReallocByCopy(this, block, e, size);
 }
 
 void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size) {
     zyl::CriticalSectionLock hold(m_lock);
-    void *moved = target->Malloc(size);
-    if (!moved) return nullptr;
-    std::memcpy(moved, block, std::min(PoolAllocatorPage::Of(block)->elementSize, size));
-    Free(block);
-    return moved;
+    return Mem_MoveByCopy(this, target, block, PoolAllocatorPage::Of(block)->elementSize, size);
 }
-
-void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size, uint32_t, const char *, uint32_t) {
-    return MoveTo(target, block, size);
-}
-
-void *PoolAllocator::Malloc(uint32_t size, uint32_t, const char *, uint32_t) { return Malloc(size); }
-
-void *PoolAllocator::Realloc(void *block, uint32_t size, uint32_t, const char *, uint32_t) {
-    return Realloc(block, size);
-}
-
-void PoolAllocator::Free(void *block, const char *, uint32_t) { Free(block); }
 
 void PoolAllocator::FreeAll() {
     zyl::CriticalSectionLock hold(m_lock);
@@ -186,10 +166,9 @@ bool PoolAllocator::OwnsPage(PoolAllocatorPage *page, zyl::BlockStream *) {
 void PoolAllocator::Dump(uint32_t flags, const uint32_t *, const uint32_t *, zyl::BlockStream *stream,
                          const char *title) {
     zyl::CriticalSectionLock hold(m_lock);
-    if (!stream) stream = zyl::DebuggerStream::GetInstance();
+    stream = MemStats_BeginDump(stream, title);
     if (!stream) return;
     auto self = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
-    if (title) zyl::Stream_Printf(stream, "%s", title);
     if (flags & MEM_DUMP_USAGE) {
         zyl::Stream_Printf(stream, "\r\nDumping usage statistics for PoolAllocator 0x%08llX\tOverhead per alloc: %u\r\n",
                            self, 0u);

@@ -12,7 +12,7 @@
 #include "base/memory/memstats.h"
 #include "base/memory/poolallocatorpage.h"
 
-class PoolAllocator : public Allocator {
+class PoolAllocator : public UntaggedAllocator {
 public:
     static constexpr uint32_t kClassCount = 16;
     static constexpr uint32_t kMaxSize = 256;
@@ -35,11 +35,7 @@ public:
               const char *title) override;
     uint32_t GetMaxAllocSize() override { return kMaxSize; }
     int GetLogChannel() override { return m_iLogChannel; }
-    void *Malloc(uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
-    void *Realloc(void *block, uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
-    void Free(void *block, const char *file, uint32_t line) override;
     void *MoveTo(Allocator *target, void *block, uint32_t size) override;
-    void *MoveTo(Allocator *target, void *block, uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
 
     // Copies of the counters, for statistics readers.
     MemStats GetTotals();

@@ -11,7 +11,7 @@
 namespace {
 
 // Stands for an allocator in the page table.
-class Owner final : public Allocator {
+class Owner final : public UntaggedAllocator {
 public:
     void *Malloc(uint32_t) override { return nullptr; }
     void Free(void *) override {}
@@ -20,11 +20,7 @@ public:
     void Dump(uint32_t, const uint32_t *, const uint32_t *, zyl::BlockStream *, const char *) override {}
     uint32_t GetMaxAllocSize() override { return 0; }
     int GetLogChannel() override { return 0; }
-    void *Malloc(uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
-    void *Realloc(void *, uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
-    void Free(void *, const char *, uint32_t) override {}
     void *MoveTo(Allocator *, void *, uint32_t) override { return nullptr; }
-    void *MoveTo(Allocator *, void *, uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
 };
 
 // A page manager of its own, so counts start at zero.

@@ -82,7 +82,7 @@ TEST(FrontEnd, ContainersAllocateFromTheDefaultAllocator) {
 }
 
 // Gives null for every request, so the copy helper's failure paths show.
-class Failing final : public Allocator {
+class Failing final : public UntaggedAllocator {
 public:
     void *Malloc(uint32_t) override { return nullptr; }
     void Free(void *) override { ++frees; }
@@ -91,11 +91,7 @@ public:
     void Dump(uint32_t, const uint32_t *, const uint32_t *, zyl::BlockStream *, const char *) override {}
     uint32_t GetMaxAllocSize() override { return 0; }
     int GetLogChannel() override { return 0; }
-    void *Malloc(uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
-    void *Realloc(void *, uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
-    void Free(void *, const char *, uint32_t) override {}
     void *MoveTo(Allocator *, void *, uint32_t) override { return nullptr; }
-    void *MoveTo(Allocator *, void *, uint32_t, uint32_t, const char *, uint32_t) override { return nullptr; }
     int frees = 0;
 };
 

@@ -36,6 +36,28 @@ TEST(GamePaths, shouldPreferAnExactMatchOverAnotherCase) {
     EXPECT_EQ(plat::ResolveGamePath((dir / "qor.log").c_str()), dir / "qor.log");
 }
 
+TEST(EntryMatching, shouldPickTheExactEntryElseTheSmallestAsciiFoldedOne) {
+    TempFolder dir;
+    for (const char *name : {"readme.TXT", "ReadMe.txt", "Data", "\xc3\x89t\xc3\xa9"}) Touch(dir / name);
+    struct Case {
+        const char *name, *expected;
+    } cases[] = {
+        {"ReadMe.txt", "ReadMe.txt"},     // exact wins over a smaller folded match
+        {"README.TXT", "ReadMe.txt"},     // no exact: smallest in byte order
+        {"data", "Data"},
+        {"\xc3\x89t\xc3\xa9", "\xc3\x89t\xc3\xa9"},
+        {"\xc3\xa9t\xc3\xa9", ""},      // letters beyond ASCII are not folded
+        {"missing", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(plat::MatchEntryNoCase(dir.Path(), c.name), c.expected) << c.name;
+    EXPECT_EQ(plat::MatchEntryNoCase(dir / "absent", "data"), "");
+}
+
+TEST(EntryMatching, shouldSplitKeepingEmptyPieces) {
+    EXPECT_EQ(plat::SplitAt("", ':'), std::vector<std::string>{""});
+    EXPECT_EQ(plat::SplitAt("a::b:", ':'), (std::vector<std::string>{"a", "", "b", ""}));
+}
+
 TEST(GameFiles, shouldWriteTestAndDeleteFilesUnderTheirGameNames) {
     TempFolder dir;
     mkdir((dir / "Sound").c_str(), 0755);

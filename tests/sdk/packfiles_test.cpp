@@ -91,7 +91,7 @@ TEST_F(PackFileTest, SeekFromTheCurrentPositionIsFatal) {
     // The leak checker does not scan the engine's arena, where the pack and the
     // reader live: the objects they point at stay reachable from here when the
     // fatal error ends the child process.
-    static const void *s_keep[2];
+    [[maybe_unused]] static const void *volatile s_keep[2];
     s_keep[0] = reader->pst_Stream;
     s_keep[1] = m_pPack->pst_Big;
     EXPECT_EXIT(PackReader_Seek(reader, 1, 1), ::testing::ExitedWithCode(255), "SeekFile_Current not supported");
