@@ -10,12 +10,11 @@
 // lines are ours over each peer's.
 #include "base/memory/allocator.h"
 
-#include <benchmark/benchmark.h>
+#include "support/ratio.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,20 +78,6 @@ void Churn(benchmark::State &state, const Api &api, const Workload &w) {
     for (void *p : live) api.release(p);
 }
 
-// Keeps each benchmark's median throughput by name for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            auto it = run.counters.find("items_per_second");
-            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (it != run.counters.end() && median) rates[run.run_name.function_name] = it->second;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -118,25 +103,17 @@ int main(int argc, char **argv) {
     }
     // Each benchmark runs five times, interleaved at random with the others,
     // so a busy moment of the machine does not land on one allocator only.
-    std::vector<char *> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    bench::Initialize(argc, argv,
+                      {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                       "--benchmark_report_aggregates_only=true"});
+    bench::RatioReporter reporter(bench::Keep::kMedian, bench::Clock::kReal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     for (const char *peer : {"malloc", "mimalloc"}) {
         for (const char *work : {"small", "large", "threads"}) {
-            double a = 0, b = 0;
-            for (auto &[key, value] : reporter.rates) {
-                if (key.rfind(std::string(work) + "/hybrid", 0) == 0) a = value;
-                if (key.rfind(std::string(work) + "/" + peer, 0) == 0) b = value;
-            }
-            std::printf("ratio %s vs %s: %.2f\n", work, peer, b > 0 ? a / b : 0.0);
+            std::string what = std::string(work) + " vs " + peer;
+            reporter.PrintRatio(what.c_str(), std::string(work) + "/hybrid", std::string(work) + "/" + peer);
         }
     }
     return 0;

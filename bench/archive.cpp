@@ -13,14 +13,13 @@
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
 
-#include <benchmark/benchmark.h>
+#include "support/ratio.h"
 #include <lzo/lzo1x.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -178,19 +177,6 @@ void StreamLzo(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations() * g_fixture.decodedBytes));
 }
 
-// Keeps each benchmark's throughput for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> rates;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -200,19 +186,12 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("archive/read", ArchiveRead)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("streamed/engine", StreamEngine)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("streamed/liblzo2", StreamLzo)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::Initialize(argc, argv, {});
+    bench::RatioReporter reporter(bench::Keep::kMedian, bench::Clock::kReal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     BIG_Close();
     std::filesystem::remove(g_fixture.path);
-    // Benchmark names carry their options ("archive/read/min_time:2.000").
-    auto rate = [&](const std::string &name) {
-        for (const auto &[key, value] : reporter.rates)
-            if (key.rfind(name + "/", 0) == 0 || key == name) return value;
-        return 0.0;
-    };
-    auto ratio = [&](const char *ours, const char *peer) { return rate(peer) > 0 ? rate(ours) / rate(peer) : 0.0; };
-    std::printf("ratio archive vs read: %.2f\n", ratio("archive/engine", "archive/read"));
-    std::printf("ratio streamed vs liblzo2: %.2f\n", ratio("streamed/engine", "streamed/liblzo2"));
+    reporter.PrintRatio("archive vs read", "archive/engine", "archive/read");
+    reporter.PrintRatio("streamed vs liblzo2", "streamed/engine", "streamed/liblzo2");
     return 0;
 }

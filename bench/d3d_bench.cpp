@@ -8,10 +8,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
-#include <benchmark/benchmark.h>
+#include "support/ratio.h"
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -192,16 +191,6 @@ void BM_DirectGlFrame(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kBatches);
 }
 
-// Remembers each benchmark's real time per iteration for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -221,8 +210,8 @@ int main(int argc, char **argv) {
     }
     benchmark::RegisterBenchmark("layer_frame", BM_LayerFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("direct_gl_frame", BM_DirectGlFrame)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::Initialize(argc, argv, {});
+    bench::RatioReporter reporter(bench::Keep::kMedian, bench::Clock::kReal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     SDL_GL_MakeCurrent(g_layer.window, g_layer.context);
     g_layer.device->SetStreamSource(0, nullptr, 0, 0);
@@ -231,7 +220,6 @@ int main(int argc, char **argv) {
     for (d3d::Texture *t : g_layer.textures) t->Release();
     g_layer.device->Release();
     g_layer.d3d->Release();
-    double layer = reporter.times["layer_frame"], direct = reporter.times["direct_gl_frame"];
-    if (layer > 0 && direct > 0) std::printf("ratio layer vs direct gl: %.2f\n", direct / layer);
+    reporter.PrintRatio("layer vs direct gl", "layer_frame", "direct_gl_frame");
     return 0;
 }

@@ -8,12 +8,11 @@
 #include "base/file/nativefile.h"
 #include "base/file/readahead.h"
 
-#include <benchmark/benchmark.h>
+#include "support/ratio.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -81,23 +80,6 @@ void PlainRead(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);
 }
 
-// Keeps each benchmark's median wall time per iteration for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median") m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Ours over the peer's throughput.
-    void PrintRatio(const char *what, const std::string &ours, const std::string &peer) {
-        std::printf("ratio %s: %.2f\n", what, m_times.at(peer) / m_times.at(ours));
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -105,14 +87,10 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("readahead", ReadAhead)->UseRealTime()->Iterations(2);
     benchmark::RegisterBenchmark("read", PlainRead)->UseRealTime()->Iterations(2);
 
-    std::vector<char *> args = {argv[0]};
-    char repetitions[] = "--benchmark_repetitions=5", interleave[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_report_aggregates_only=true", plain[] = "--benchmark_color=false";
-    args.insert(args.end(), {repetitions, interleave, aggregates, plain});
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    bench::Initialize(argc, argv,
+                      {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                       "--benchmark_report_aggregates_only=true", "--benchmark_color=false"});
+    bench::RatioReporter reporter(bench::Keep::kMedian, bench::Clock::kReal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     unlink(g_path.c_str());

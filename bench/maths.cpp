@@ -7,12 +7,10 @@
 #include "sdk/MATHs/MATHquat.h"
 #include "sdk/MATHs/MATHtables.h"
 
-#include <benchmark/benchmark.h>
+#include "support/ratio.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,28 +155,6 @@ void PlainQuatSlerp(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-// Keeps each benchmark's fastest repetition for the ratio lines: on a shared
-// machine the minimum is the time least disturbed by other work.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "min") m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Ours over the peer's throughput (nothing when a filter left either out).
-    void PrintRatio(const char *what, const std::string &ours, const std::string &peer) {
-        if (!m_times.count(ours) || !m_times.count(peer)) return;
-        std::printf("ratio %s: %.2f\n", what, m_times[peer] / m_times[ours]);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -196,20 +172,16 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark("plain slerp", PlainQuatSlerp),
         benchmark::RegisterBenchmark("slerp", QuatSlerp),
     };
-    for (benchmark::internal::Benchmark *b : benchmarks) {
-        b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
-    }
+    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b);
 
     // Many short repetitions in random order; options given on the command
     // line come after these.
-    std::vector<char *> args = {argv[0]};
-    char repetitions[] = "--benchmark_repetitions=15", interleave[] = "--benchmark_enable_random_interleaving=true",
-         aggregates[] = "--benchmark_report_aggregates_only=true", minTime[] = "--benchmark_min_time=0.05";
-    args.insert(args.end(), {repetitions, interleave, aggregates, minTime});
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    bench::Initialize(argc, argv,
+                      {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"});
+    // The fastest repetition: on a shared machine the minimum is the time
+    // least disturbed by other work.
+    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.PrintRatio("full product vs plain 4x4", "full product", "plain 4x4 product");

@@ -159,7 +159,8 @@ int NativeDevice::ToNativePath(const char *devicePath, std::string &nativePath) 
         rest.erase(0, 2);
         if (drive == 'z') {
             size_t start = rest.find_first_not_of('/');
-            std::string absolute = "/" + (start == std::string::npos ? std::string() : rest.substr(start));
+            std::string absolute(1, '/');
+            if (start != std::string::npos) absolute.append(rest, start);
             if (absolute.compare(0, m_BaseFolder.size(), m_BaseFolder) == 0 &&
                 (absolute.size() == m_BaseFolder.size() || absolute[m_BaseFolder.size()] == '/')) {
                 rest = absolute.substr(m_BaseFolder.size());
@@ -182,7 +183,7 @@ int NativeDevice::ToNativePath(const char *devicePath, std::string &nativePath) 
         }
         nativePath += "/" + found;
     }
-    if (nativePath.empty()) nativePath = "/";
+    if (nativePath.empty()) nativePath.assign(1, '/');
     return nativePath.size() >= PATH_MAX ? ENAMETOOLONG : 0;
 }
 

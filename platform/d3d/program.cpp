@@ -373,7 +373,7 @@ Program *ProgramCache::Get(const ProgramKey &key, const Shader *vs, const Shader
         glAttachShader(p, f);
         if (key.vertexKind == VertexKind::Program) {
             for (const Shader::Input &in : vs->inputs())
-                glBindAttribLocation(p, in.reg, ("v" + std::to_string(in.reg)).c_str());
+                glBindAttribLocation(p, in.reg, std::string(1, 'v').append(std::to_string(in.reg)).c_str());
         } else {
             for (const FixedInput &in : kFixedInputs) glBindAttribLocation(p, GLuint(in.location), in.name);
         }
@@ -405,7 +405,7 @@ Program *ProgramCache::Get(const ProgramKey &key, const Shader *vs, const Shader
         program->locVc = glGetUniformLocation(p, "vc");
         program->locPc = glGetUniformLocation(p, "pc");
         for (int i = 0; i < int(kMaxStages); ++i) {
-            int loc = glGetUniformLocation(p, ("s" + std::to_string(i)).c_str());
+            int loc = glGetUniformLocation(p, std::string(1, 's').append(std::to_string(i)).c_str());
             if (loc >= 0) glProgramUniform1i(p, loc, i);
         }
     }

@@ -3,7 +3,7 @@
 // and a private namespace for the named objects.
 #pragma once
 
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <string>
 #include <sys/types.h>

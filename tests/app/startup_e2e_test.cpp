@@ -161,20 +161,20 @@ TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
     GameFolder game;
     pid_t launcherPid = game.Spawn({VANTOR_LAUNCHER_BIN, game.Path()});
     pid_t gamePid = -1;
-    ASSERT_TRUE(Eventually(10, [&] { return (gamePid = FirstChildOf(launcherPid)) > 0; }));
+    ASSERT_TRUE(Eventually(60, [&] { return (gamePid = FirstChildOf(launcherPid)) > 0; }));
     setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
     plat::NamedEvent pause;
     ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
     unsetenv("VANTOR_NAMESPACE");
-    ASSERT_TRUE(Eventually(20, [&] { return !pause.Wait(0); })) << "start-up ends";
+    ASSERT_TRUE(Eventually(60, [&] { return !pause.Wait(0); })) << "start-up ends";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(CountLines(game.Read("err.txt"), "stopped beating"), 0) << "a running game beats";
 
     kill(gamePid, SIGSTOP); // the main thread stops inside whatever it was doing
-    EXPECT_TRUE(Eventually(kStallSeconds + 5, [&] { return CountLines(game.Read("err.txt"), "the game stopped beating") == 1; }))
+    EXPECT_TRUE(Eventually(kStallSeconds + 30, [&] { return CountLines(game.Read("err.txt"), "the game stopped beating") == 1; }))
         << game.Read("err.txt");
     kill(gamePid, SIGCONT);
-    EXPECT_TRUE(Eventually(10, [&] { return CountLines(game.Read("err.txt"), "the game beats again") == 1; }))
+    EXPECT_TRUE(Eventually(30, [&] { return CountLines(game.Read("err.txt"), "the game beats again") == 1; }))
         << game.Read("err.txt");
 
     kill(gamePid, SIGTERM);

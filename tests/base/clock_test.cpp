@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 TEST(Clock, RatesRoundToNearest100KHz) {
@@ -27,9 +28,15 @@ TEST(Clock, CalibratedRatesMeasureRealTime) {
     EXPECT_GT(clock->m_ulTicksPerSecond, 100000000u);
     EXPECT_EQ(clock->m_ulTicksPerSecond % 100000, 0u);
     EXPECT_EQ(clock->m_ulTicksPerMillisecond, clock->m_ulTicksPerSecond / 1000);
+    // The ticks counted over a sleep, against the monotonic time around them:
+    // a busy machine only lengthens both, a wrong rate shows as a factor.
+    auto outerStart = std::chrono::steady_clock::now();
     uint64_t start = zyl::Clock::ReadTicks();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    double ms = double(zyl::Clock::ReadTicks() - start) / double(clock->m_ulTicksPerMillisecond);
+    uint64_t end = zyl::Clock::ReadTicks();
+    double outerMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - outerStart).count();
+    double ms = double(end - start) / double(clock->m_ulTicksPerMillisecond);
     EXPECT_GT(ms, 45.0);
-    EXPECT_LT(ms, 1000.0);
+    EXPECT_LT(ms, outerMs * 1.1);
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "base/file/request.h"
+#include "support/temp_folder.h"
 
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,26 +16,17 @@
 
 namespace files_test {
 
-class TempDir {
+class TempDir : public TempFolder {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vantor_files_XXXXXX").string();
-        m_Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_Path); }
-    const std::string &Path() const { return m_Path; }
     // Virtual path of a file in the folder, through drive z.
-    std::string Virtual(const std::string &relative) const { return "/z" + m_Path + "/" + relative; }
+    std::string Virtual(const std::string &relative) const { return "/z" + Path() + "/" + relative; }
 
     std::string Write(const std::string &relative, const std::vector<uint8_t> &bytes) const {
-        std::filesystem::path path = std::filesystem::path(m_Path) / relative;
+        std::filesystem::path path = std::filesystem::path(Path()) / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
         return path.string();
     }
-
-private:
-    std::string m_Path;
 };
 
 // Deterministic bytes whose value depends on the position, so that a shifted

@@ -3,6 +3,7 @@
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "base/memory/pagemanagernative.h"
+#include "null_allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,7 @@
 namespace {
 
 // Stands for an allocator in the page table.
-class Owner final : public UntaggedAllocator {
-public:
-    void *Malloc(uint32_t) override { return nullptr; }
-    void Free(void *) override {}
-    void FreeAll() override {}
-    void *Realloc(void *, uint32_t) override { return nullptr; }
-    void Dump(uint32_t, const uint32_t *, const uint32_t *, zyl::BlockStream *, const char *) override {}
-    uint32_t GetMaxAllocSize() override { return 0; }
-    int GetLogChannel() override { return 0; }
-    void *MoveTo(Allocator *, void *, uint32_t) override { return nullptr; }
-};
+using Owner = NullAllocator;
 
 // A page manager of its own, so counts start at zero.
 class PageManagerTest : public ::testing::Test {

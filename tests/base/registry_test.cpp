@@ -5,6 +5,7 @@
 #include "base/memory/address32.h"
 #include "base/memory/pagemanager.h"
 #include "base/memory/pagemanagernative.h"
+#include "null_allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -82,16 +83,10 @@ TEST(FrontEnd, ContainersAllocateFromTheDefaultAllocator) {
 }
 
 // Gives null for every request, so the copy helper's failure paths show.
-class Failing final : public UntaggedAllocator {
+class Failing final : public NullAllocator {
 public:
-    void *Malloc(uint32_t) override { return nullptr; }
+    using NullAllocator::Free;
     void Free(void *) override { ++frees; }
-    void FreeAll() override {}
-    void *Realloc(void *, uint32_t) override { return nullptr; }
-    void Dump(uint32_t, const uint32_t *, const uint32_t *, zyl::BlockStream *, const char *) override {}
-    uint32_t GetMaxAllocSize() override { return 0; }
-    int GetLogChannel() override { return 0; }
-    void *MoveTo(Allocator *, void *, uint32_t) override { return nullptr; }
     int frees = 0;
 };
 

@@ -28,8 +28,9 @@ template <class T> std::vector<uint8_t> Quadrants8x8(T tl, T tr, T bl, T br) {
 
 // One 4 x 4 colour block of a single 5:6:5 colour (index 0 everywhere).
 void ColorBlock(std::vector<uint8_t> &out, uint16_t color) {
-    uint8_t block[8] = {uint8_t(color), uint8_t(color >> 8), 0, 0, 0, 0, 0, 0};
-    out.insert(out.end(), block, block + 8);
+    out.push_back(uint8_t(color));
+    out.push_back(uint8_t(color >> 8));
+    out.resize(out.size() + 6, 0);
 }
 
 // An 8 x 8 DXT image of four solid blocks; `alpha` writes each block's alpha part.

@@ -1,3 +1,6 @@
+// Device test fixture (see d3d_fixture.h), and the process-wide set-up every
+// device test program shares: the GL driver kept loaded and the leak
+// suppressions for what it keeps.
 #include "d3d_fixture.h"
 
 #include <cstdio>
@@ -20,6 +23,17 @@ const int g_driverPinned = [] {
         pinned += dlopen(path, RTLD_LAZY | RTLD_NODELETE) != nullptr;
     return pinned;
 }();
+
+// Keeps SDL's OpenGL library loaded for the whole program: unloading it with
+// the last window would unload the GL driver, whose own allocations would then
+// show up as leaks under the address sanitizer.
+class KeepGlLoaded : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_LoadLibrary(nullptr);
+    }
+};
+const ::testing::Environment *const g_keepGlLoaded = ::testing::AddGlobalTestEnvironment(new KeepGlLoaded);
 } // namespace
 
 namespace d3dtest {

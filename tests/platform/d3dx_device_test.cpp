@@ -1,6 +1,7 @@
 // The texture and surface utilities on a real device.
 #include "d3d_fixture.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
+#include "tga_file.h"
 
 #include "platform/d3d/d3dx_image.h"
 #include "platform/d3d/d3dx_results.h"
@@ -14,23 +15,8 @@ namespace {
 
 using namespace d3dtest;
 
-void PutColour(uint8_t *p, Color c) {
-    p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = uint8_t(c >> 24);
-}
-
-std::vector<uint8_t> Tga32(uint16_t w, uint16_t h, const std::vector<Color> &pixels) {
-    std::vector<uint8_t> file(18, 0);
-    file[2] = 2;
-    file[12] = uint8_t(w), file[13] = uint8_t(w >> 8), file[14] = uint8_t(h), file[15] = uint8_t(h >> 8);
-    file[16] = 32;
-    file[17] = 0x28; // eight alpha bits, rows top first
-    for (Color c : pixels) {
-        uint8_t p[4];
-        PutColour(p, c);
-        file.insert(file.end(), p, p + 4);
-    }
-    return file;
-}
+using imagetest::PutColour;
+using imagetest::Tga32;
 
 std::vector<Color> Level(Texture *texture, uint32_t level) {
     SurfaceDesc desc;

@@ -5,6 +5,7 @@
 #include "platform/d3d/d3dx_image.h"
 
 #include "platform/d3d/d3d_types.h"
+#include "tga_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,8 @@ namespace {
 
 using namespace d3d;
 
-// Writes D3DCOLOR words (0xAARRGGBB) as the bytes B, G, R, A.
-void PutColour(uint8_t *p, uint32_t c) {
-    p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16), p[3] = uint8_t(c >> 24);
-}
+using imagetest::PutColour;
+using imagetest::Tga32;
 
 TEST(D3dxImage, bmpRowsArePaddedToFourBytesAndSixteenBitPixelsExpand) {
     const uint16_t pixels[3] = {0xF800, 0x07E0, 0x001F}; // red, green, blue
@@ -46,21 +45,6 @@ TEST(D3dxImage, decodesABmpBackToItsPixels) {
     EXPECT_FALSE(image.hasAlpha);
     ASSERT_EQ(image.bgra.size(), sizeof surface);
     EXPECT_EQ(0, memcmp(image.bgra.data(), surface, sizeof surface));
-}
-
-std::vector<uint8_t> Tga32(uint16_t w, uint16_t h, const std::vector<uint32_t> &pixels) {
-    std::vector<uint8_t> file(18, 0);
-    file[2] = 2; // uncompressed true colour
-    file[12] = uint8_t(w), file[13] = uint8_t(w >> 8);
-    file[14] = uint8_t(h), file[15] = uint8_t(h >> 8);
-    file[16] = 32;
-    file[17] = 0x28; // eight alpha bits, rows top first
-    for (uint32_t c : pixels) {
-        uint8_t p[4];
-        PutColour(p, c);
-        file.insert(file.end(), p, p + 4);
-    }
-    return file;
 }
 
 TEST(D3dxImage, decodesATgaWithAlpha) {

@@ -1,5 +1,4 @@
-// Shader draw test fixture (see shader_device.h), and the OpenGL library kept
-// loaded for every device test of the program.
+// Shader draw test fixture (see shader_device.h).
 #include "shader_device.h"
 
 #include "platform/d3d/shader_asm.h"
@@ -10,18 +9,6 @@
 namespace shadertest {
 
 namespace {
-
-// Keeps SDL's OpenGL library loaded for the whole program: unloading it with
-// the last window would unload the GL driver, whose own allocations would then
-// show up as leaks under the address sanitizer.
-class KeepGlLoaded : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            SDL_GL_LoadLibrary(nullptr);
-    }
-};
-const ::testing::Environment *const g_keepGlLoaded = ::testing::AddGlobalTestEnvironment(new KeepGlLoaded);
 
 uint32_t Byte(float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 

@@ -15,6 +15,11 @@
 using files_test::Pattern;
 using files_test::TempDir;
 
+// The leak checker does not scan the engine's arena, where the pack and the
+// reader live: a test whose fatal error ends the child process keeps the
+// objects they point at reachable from here.
+const void *g_keep[2];
+
 class PackFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,12 +93,8 @@ TEST_F(PackFileTest, SeekFromTheEndAndReadsCutToTheWindow) {
 TEST_F(PackFileTest, SeekFromTheCurrentPositionIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // reader threads are running
     PackReader_tdst_Reader *reader = PackFile_OpenFile(m_pPack, "hundred.bin", 4096);
-    // The leak checker does not scan the engine's arena, where the pack and the
-    // reader live: the objects they point at stay reachable from here when the
-    // fatal error ends the child process.
-    [[maybe_unused]] static const void *volatile s_keep[2];
-    s_keep[0] = reader->pst_Stream;
-    s_keep[1] = m_pPack->pst_Big;
+    g_keep[0] = reader->pst_Stream;
+    g_keep[1] = m_pPack->pst_Big;
     EXPECT_EXIT(PackReader_Seek(reader, 1, 1), ::testing::ExitedWithCode(255), "SeekFile_Current not supported");
     PackReader_Destroy(reader);
 }

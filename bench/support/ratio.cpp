@@ -1,0 +1,47 @@
+#include "support/ratio.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+void Initialize(int argc, char **argv, std::initializer_list<const char *> defaults) {
+    // benchmark::Initialize keeps pointers into the arguments: they live for
+    // the whole run.
+    static std::vector<std::string> storage;
+    static std::vector<char *> args;
+    storage.assign(defaults.begin(), defaults.end());
+    args.clear();
+    args.push_back(argv[0]);
+    for (std::string &option : storage) args.push_back(option.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+}
+
+benchmark::internal::Benchmark *WithFastest(benchmark::internal::Benchmark *b) {
+    return b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+RatioReporter::RatioReporter(Keep keep, Clock clock, OutputOptions options)
+    : ConsoleReporter(options), m_keep(keep), m_clock(clock) {}
+
+void RatioReporter::ReportRuns(const std::vector<Run> &runs) {
+    const char *statistic = m_keep == Keep::kMedian ? "median" : "min";
+    for (const Run &run : runs) {
+        // A single repetition has no aggregates: its one run is the time.
+        bool kept = run.run_type == Run::RT_Aggregate ? run.aggregate_name == statistic : run.repetitions <= 1;
+        if (!kept || run.error_occurred) continue;
+        m_times[run.run_name.function_name] =
+            m_clock == Clock::kReal ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+void RatioReporter::PrintRatio(const char *what, const std::string &ours, const std::string &peer) const {
+    auto o = m_times.find(ours), p = m_times.find(peer);
+    if (o == m_times.end() || p == m_times.end() || o->second <= 0) return;
+    std::printf("ratio %s: %.2f\n", what, p->second / o->second);
+}
+
+} // namespace bench
