@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "base/log.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
