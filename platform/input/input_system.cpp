@@ -33,16 +33,6 @@ template <typename T> void Remove(std::vector<T *> &list, const void *item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
-// Moves up to count events out of a queue, oldest first.
-template <typename Event>
-InputResult TakeEvents(std::vector<Event> &queue, Event *out, uint32_t &count) {
-    uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(queue.size()));
-    std::copy_n(queue.begin(), n, out);
-    queue.erase(queue.begin(), queue.begin() + n);
-    count = n;
-    return InputResult::Ok;
-}
-
 void SetFocus(bool focused) {
     LayerState &layer = Layer();
     layer.focused = focused;
@@ -90,25 +80,6 @@ KeyboardDevice::KeyboardDevice() { Layer().keyboards.push_back(this); }
 
 KeyboardDevice::~KeyboardDevice() { Remove(Layer().keyboards, this); }
 
-InputResult KeyboardDevice::SetBufferSize(uint32_t events) {
-    if (events == 0) return InputResult::InvalidParam;
-    m_capacity = events;
-    return InputResult::Ok;
-}
-
-void KeyboardDevice::Queue(const KeyEvent &event) {
-    if (m_acquired && m_queue.size() < m_capacity) m_queue.push_back(event);
-}
-
-InputResult KeyboardDevice::GetEvents(KeyEvent *out, uint32_t &count) {
-    InputResult state = TakeReadState();
-    if (!Succeeded(state)) {
-        count = 0;
-        m_queue.clear();
-        return state;
-    }
-    return TakeEvents(m_queue, out, count);
-}
 
 MouseDevice::MouseDevice() { Layer().mice.push_back(this); }
 
@@ -117,25 +88,6 @@ MouseDevice::~MouseDevice() {
     Remove(Layer().mice, this);
 }
 
-InputResult MouseDevice::SetBufferSize(uint32_t events) {
-    if (events == 0) return InputResult::InvalidParam;
-    m_capacity = events;
-    return InputResult::Ok;
-}
-
-void MouseDevice::Queue(const MouseEvent &event) {
-    if (m_acquired && m_queue.size() < m_capacity) m_queue.push_back(event);
-}
-
-InputResult MouseDevice::GetEvents(MouseEvent *out, uint32_t &count) {
-    InputResult state = TakeReadState();
-    if (!Succeeded(state)) {
-        count = 0;
-        m_queue.clear();
-        return state;
-    }
-    return TakeEvents(m_queue, out, count);
-}
 
 // An exclusive mouse hides the pointer and reports relative motion.
 void MouseDevice::OnAcquired(bool acquired) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -77,28 +78,52 @@ protected:
     bool m_lost = false; // acquisition was taken away; reported once by the next read
 };
 
-class KeyboardDevice : public InputDevice {
+// A device that keeps its events in a bounded buffer until they are read.
+template <typename Event> class BufferedDevice : public InputDevice {
+public:
+    // Sets the number of events kept (the rest are dropped until the next read).
+    InputResult SetBufferSize(uint32_t events) {
+        if (events == 0) return InputResult::InvalidParam;
+        m_capacity = events;
+        return InputResult::Ok;
+    }
+    // Moves up to count queued events to out, oldest first; count becomes the number moved.
+    InputResult GetEvents(Event *out, uint32_t &count) {
+        InputResult state = TakeReadState();
+        if (!Succeeded(state)) {
+            count = 0;
+            m_queue.clear();
+            return state;
+        }
+        uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(m_queue.size()));
+        std::copy_n(m_queue.begin(), n, out);
+        m_queue.erase(m_queue.begin(), m_queue.begin() + n);
+        count = n;
+        return InputResult::Ok;
+    }
+    void Queue(const Event &event) {
+        if (m_acquired && m_queue.size() < m_capacity) m_queue.push_back(event);
+    }
+
+protected:
+    BufferedDevice() = default;
+
+    std::vector<Event> m_queue;
+    uint32_t m_capacity = 0;
+};
+
+class KeyboardDevice : public BufferedDevice<KeyEvent> {
 public:
     ~KeyboardDevice() override;
-    // Sets the number of events kept (the rest are dropped until the next read).
-    InputResult SetBufferSize(uint32_t events);
-    // Moves up to count queued events to out, oldest first; count becomes the number moved.
-    InputResult GetEvents(KeyEvent *out, uint32_t &count);
-    void Queue(const KeyEvent &event);
 
 private:
     friend class InputSystem;
     KeyboardDevice();
-    std::vector<KeyEvent> m_queue;
-    uint32_t m_capacity = 0;
 };
 
-class MouseDevice : public InputDevice {
+class MouseDevice : public BufferedDevice<MouseEvent> {
 public:
     ~MouseDevice() override;
-    InputResult SetBufferSize(uint32_t events);
-    InputResult GetEvents(MouseEvent *out, uint32_t &count);
-    void Queue(const MouseEvent &event);
     // SDL knows five buttons: left, right, middle and two side buttons.
     uint32_t GetButtonCount() const { return 5; }
 
@@ -106,8 +131,6 @@ private:
     friend class InputSystem;
     MouseDevice();
     void OnAcquired(bool acquired) override;
-    std::vector<MouseEvent> m_queue;
-    uint32_t m_capacity = 0;
 };
 
 class JoystickDevice : public InputDevice {
