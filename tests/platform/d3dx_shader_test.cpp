@@ -6,12 +6,12 @@
 
 #include "platform/d3d/shader_asm.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -61,14 +61,14 @@ TEST(D3dxShader, refusesMacrosIncludeHandlersAndMissingOutputs) {
 }
 
 TEST(D3dxShader, assemblesAFileOfTheGameFolder) {
-    char folder[] = "/tmp/vantor_d3dx_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string path = std::string(folder) + "/Pixel.PSH";
+    TempFolder temp;
+    const std::string &folder = temp.Path();
+    std::string path = temp / "Pixel.PSH";
     const char text[] = "ps.1.1\nmov r0, c7\n";
     ASSERT_TRUE(plat::WriteWholeFile(path.c_str(), text, sizeof text - 1));
 
     d3d::D3DXBuffer *shader = nullptr, *errors = nullptr;
-    std::string gamePath = std::string(folder) + "\\pixel.psh"; // the game's separators and case
+    std::string gamePath = folder + "\\pixel.psh"; // the game's separators and case
     ASSERT_EQ(d3d::D3DXAssembleShaderFromFile(gamePath.c_str(), nullptr, nullptr, 0, &shader, &errors), 0);
     ASSERT_NE(shader, nullptr);
     d3d::ShaderProgramView view;
@@ -76,15 +76,12 @@ TEST(D3dxShader, assemblesAFileOfTheGameFolder) {
     EXPECT_EQ(view.header.kind, d3d::ShaderKind::Pixel);
     shader->Release();
 
-    std::string missing = std::string(folder) + "/missing.psh";
+    std::string missing = temp / "missing.psh";
     EXPECT_EQ(d3d::D3DXAssembleShaderFromFile(missing.c_str(), nullptr, nullptr, 0, &shader, &errors), D3DXERR_INVALIDDATA);
     EXPECT_EQ(shader, nullptr);
     ASSERT_NE(errors, nullptr);
     EXPECT_NE(std::string(static_cast<const char *>(errors->GetBufferPointer())).find("cannot open"), std::string::npos);
     errors->Release();
-
-    plat::DeleteFile(path.c_str());
-    rmdir(folder);
 }
 
 } // namespace
