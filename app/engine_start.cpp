@@ -5,6 +5,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
 #include "app/window.h"
+#include "app/world_reset.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/collision/collision.h"
@@ -90,6 +91,7 @@ void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
 
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
+    ENG_gst_AppLinks = {ENG_ResetWorld, &APP_gi_LoopRunning};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

@@ -7,6 +7,7 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/WORld/WORframe.h"
 #include "engine/loader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
@@ -26,7 +27,6 @@ int32_t APP_gi_Pause = 0;
 uint8_t APP_guc_PauseApplied = 0;
 int32_t APP_gi_RecorderStoppedByPause = 0;
 int32_t APP_gi_LoopRunning = 0;
-int32_t APP_gi_ResetRequest = 0;
 APP_EngineFrameCallback APP_gpfn_EngineFrame = nullptr;
 APP_RenderCallback APP_gpfn_Render = nullptr;
 APP_InputHookCallback APP_gpfn_InputHook = nullptr;
@@ -124,8 +124,9 @@ void APP_OneFrame() {
     if (APP_gi_Pause == 1 && APP_guc_PauseApplied == 0) PauseEntry();
     APP_PumpMessages();
     TIM_UpdateFrameTime();
-    if (APP_gi_ResetRequest) ENG_ResetWorlds();
-    APP_gi_ResetRequest = 0;
+    // One request, shared with the engine frame, which applies it when it is raised later in a frame.
+    if (ENG_gi_ResetRequest) ENG_ResetWorlds();
+    ENG_gi_ResetRequest = 0;
     if (APP_gpfn_InputHook) APP_gpfn_InputHook();
 
     bool moviePlaying = VIDEO_gb_Playing;

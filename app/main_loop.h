@@ -25,7 +25,6 @@ extern int32_t APP_gi_Pause;
 extern uint8_t APP_guc_PauseApplied;
 extern int32_t APP_gi_RecorderStoppedByPause;
 extern int32_t APP_gi_LoopRunning;
-extern int32_t APP_gi_ResetRequest;
 extern APP_EngineFrameCallback APP_gpfn_EngineFrame;
 extern APP_RenderCallback APP_gpfn_Render;
 extern APP_InputHookCallback APP_gpfn_InputHook;

@@ -7,6 +7,8 @@
 class cLoader {
 public:
     bool IsIdle() const;
+    // Hands control to the loader until its pending work is done.
+    void Finish();
     // Game time in µs at which the next pointer-table compaction is due.
     uint64_t NextCompactionTime() const;
 };

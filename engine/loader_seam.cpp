@@ -4,3 +4,4 @@ cLoader *g_pLoader = nullptr;
 
 bool cLoader::IsIdle() const { return true; }
 uint64_t cLoader::NextCompactionTime() const { return 60000000u; }
+void cLoader::Finish() {}

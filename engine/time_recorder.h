@@ -2,6 +2,8 @@
 // not built yet: this is a seam that never records.
 #pragma once
 
+struct OBJ_tdst_GameObject;
+
 class CTimeRecorder {
 public:
     bool IsRecording() const;
@@ -10,6 +12,9 @@ public:
     void Resume();
     void RecordStep();
     void Close();
+    void ClearHistory();
+    // Registers an object whose moves are recorded.
+    void AddObject(OBJ_tdst_GameObject *object);
 };
 
 // The global recorder, created by the engine start from allocator 2.

@@ -8,3 +8,5 @@ void CTimeRecorder::Pause() {}
 void CTimeRecorder::Resume() {}
 void CTimeRecorder::RecordStep() {}
 void CTimeRecorder::Close() {}
+void CTimeRecorder::ClearHistory() {}
+void CTimeRecorder::AddObject(OBJ_tdst_GameObject *) {}

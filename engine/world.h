@@ -1,6 +1,6 @@
 // What the application shell calls in the engine's worlds and engine frame.
-// Starting from a key, rendering, portal crossing and deferred destruction
-// are seams until the world files and the renderer's world drawing exist.
+// Rendering, portal crossing and deferred destruction are seams until the
+// renderer's world drawing, the portals and the visuals exist.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,11 @@ extern WOR_tdst_World *WOR_gpst_ViewWorld;
 extern int ENG_gi_FullResortRequest;
 
 void WOR_InitModule();
-// Destroys every world of the world table.
+// Closes the SuperWorld and its worlds, then destroys every world of the world table.
 void WOR_CloseModule();
+// The first start of a game: a new SuperWorld, then the world-level instance
+// of the key. While no instance is loaded (the script engine is not built),
+// the key's world is merged into the SuperWorld, which becomes active.
 void WOR_StartFromKey(uint32_t key);
 void WOR_Render(WOR_tdst_World *world, DisplayData *display);
 void WOR_PortalCrossing(OBJ_tdst_GameObject *actor, int preload);

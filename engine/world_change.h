@@ -1,6 +1,31 @@
-// The world change and the world reset that the engine frame applies. They
-// need the world files and the object reset, not built yet: a seam.
+// The world reset and the world change that the engine frame and the main loop
+// apply, and the preparation of a world for its first frame.
+//
+// ENG_ResetWorlds resets every world of the world table with the script reset
+// mode (15), between two steps of the reference generation, then applies the
+// world change while the main loop runs. ENG_ApplyWorldChange runs the
+// world-change callbacks of every script object of every world (kind 5 for all,
+// then kind 4) and registers every object with the time recorder. The reset of
+// one world (ENG_ResetWorld) and the loop-running flag belong to the
+// application shell above the engine library: it fills ENG_gst_AppLinks at
+// start, and until then no world is reset and the loop counts as stopped.
+// Main thread.
 #pragma once
 
+#include <cstdint>
+
+struct WOR_tdst_World;
+
+struct ENG_tdst_AppLinks {
+    void (*pfnv_ResetWorld)(WOR_tdst_World *world, int mode);
+    int32_t *pi_LoopRunning; // 1 while the main loop turns
+};
+extern ENG_tdst_AppLinks ENG_gst_AppLinks;
+
+// Counts the world resets: script references are re-resolved when it changes.
+extern uint32_t ENG_gul_ReferenceGeneration;
+
 void ENG_ResetWorlds();
+// Nothing unless a world change or a reset is requested.
 void ENG_ApplyWorldChange();
+void ENG_PrepareWorld(WOR_tdst_World *world);

@@ -1,6 +1,5 @@
 #include "engine/world.h"
 
-void WOR_StartFromKey(uint32_t) {}
 void WOR_Render(WOR_tdst_World *, DisplayData *) {}
 void WOR_PortalCrossing(OBJ_tdst_GameObject *, int) {}
 void WOR_FlushDeferredDestroys(int) {}

@@ -98,29 +98,51 @@ void *WOR_ReadObjectList(uint32_t position) {
     return nullptr;
 }
 
+WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
+    WOR_tdst_World *world = nullptr;
+    LOA_AddPendingRef(key, &world, WOR_ReadWorldFile, LOA_C_Required);
+    LOA_Resolve();
+    g_loadingWorld = nullptr;
+    if (!world) return nullptr;
+    PtrTable *table = &world->st_AllWorldObjects;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
+        if (PtrTable_IsFree(p->ul_Key)) continue;
+        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
+        if (!object->pst_World) object->pst_World = world;
+        ++object->ul_WorldCount;
+    }
+    return world;
+}
+
+void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject) {
+    if (registerObject) {
+        WOR_World_AddObject(world, object);
+        if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, object);
+    }
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
+        if (OBJ_tdst_GameObject *father = object->pst_Base->pst_Hierarchy->pst_Father)
+            father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    world->i_BroadPhaseRebuild = 1;
+    object->uc_MiscFlags |= WOR_C_MiscFlag_Prepared;
+}
+
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
     LOG_Printf("\nLoading world: 0x%08X\n", key);
     if (key == kNoKey) return nullptr;
     uint32_t position = BIG_FindKeyIndex(key);
     if (position != kNoKey && position != key)
         if (void *known = LOA_FindAddress(position)) return static_cast<WOR_tdst_World *>(known);
-    WOR_tdst_World *world = nullptr;
-    LOA_AddPendingRef(key, &world, WOR_ReadWorldFile, LOA_C_Required);
-    LOA_Resolve();
-    g_loadingWorld = nullptr;
+    WOR_tdst_World *world = WOR_ResolveWorld(key);
     if (!world) return nullptr;
-    // Objects met for the first time join this world; the rest stay with their owner.
+    WOR_World_Activate(world, true);
+    // Objects the SuperWorld holds were prepared when it took them.
     PtrTable *table = &world->st_AllWorldObjects;
     for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
         if (PtrTable_IsFree(p->ul_Key)) continue;
         auto *object = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
-        object->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
-        if (!object->pst_World) object->pst_World = world;
-        ++object->ul_WorldCount;
-        if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
-            if (OBJ_tdst_GameObject *father = object->pst_Base->pst_Hierarchy->pst_Father)
-                father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+        if (object->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) continue;
+        WOR_gpst_CurrentWorld = world;
+        OBJ_PrepareForWorld(world, object, 1);
     }
-    world->i_BroadPhaseRebuild = 1;
     return world;
 }

@@ -4,7 +4,7 @@
 // world reader builds a light world record and queues its object list, whose
 // reader appends one slot per object key to the world's object table and
 // queues the ".gao" file into it. Once resolved, the objects are activated
-// and entered in the world. Mute lists, grids, networks and text banks named
+// and prepared for play in the world. Mute lists, grids, networks and text banks named
 // by the file are not followed yet. A wrong magic, a wrong version or a
 // truncated file gives a null world with a logged error. Engine thread, or
 // the loader thread while the main thread waits.
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 
 constexpr uint32_t WOR_C_WowMagic = 0x776F772E; // ".wow" as stored
@@ -19,5 +20,12 @@ constexpr uint32_t WOR_C_WowVersion = 3;
 
 void *WOR_ReadWorldFile(uint32_t position);
 void *WOR_ReadObjectList(uint32_t position);
-// The world of the key, loaded once; null for -1 or a refused file.
+// Queues the world file of the key with the key loader and resolves at once;
+// each object of the world counts it as a holder. Null when the file is refused.
+WOR_tdst_World *WOR_ResolveWorld(uint32_t key);
+// The world of the key, loaded once and its objects prepared; null for -1 or a refused file.
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise);
+// Readies an object for play in the world (registered in its table and lists
+// when asked): its father is marked as one, the world's broad phase is to be
+// rebuilt, and the object is marked prepared.
+void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject);

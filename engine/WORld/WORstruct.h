@@ -16,6 +16,11 @@
 
 struct DisplayData;
 
+// uc_StatusFlags: the object is held by the SuperWorld.
+constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
+// uc_MiscFlags: the object was prepared for a world.
+constexpr uint8_t WOR_C_MiscFlag_Prepared = 0x04;
+
 struct WOR_tdst_World {
     uint32_t ul_NbTotalGameObjects; // initial capacity of the object table
     uint32_t ul_NbViews;

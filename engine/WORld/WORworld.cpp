@@ -6,7 +6,9 @@
 
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
+#include "ai/ai_world.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORsuperworld.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -120,8 +122,32 @@ void WOR_Universe_Remove(WOR_tdst_World *world) {
         if (WOR_gst_Universe.ast_Entries[i].pst_World == world) WOR_gst_Universe.ast_Entries[i] = {};
 }
 
+int WOR_GetWorldIndex(const WOR_tdst_World *world) {
+    for (int i = 0; i < WOR_gst_Universe.i_End; ++i) {
+        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[i];
+        if ((entry.ul_Flags & WOR_C_EntryUsed) && entry.pst_World == world) return i;
+    }
+    return -1;
+}
+
+WOR_tdst_World *WOR_FindActiveWorld(int index) {
+    for (int i = index < 0 ? 0 : index; i < WOR_gst_Universe.i_End; ++i) {
+        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[i];
+        if ((entry.ul_Flags & WOR_C_EntryUsed) && (entry.ul_Flags & WOR_C_EntryActive)) return entry.pst_World;
+    }
+    return nullptr;
+}
+
 uint8_t WOR_guc_WorldState = 255;
 WOR_tdst_World *WOR_gpst_ViewWorld = nullptr;
+
+void WOR_Universe_Activate(int index) {
+    if (index < 0 || index >= WOR_gst_Universe.i_End) return;
+    WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[index];
+    if (!(entry.ul_Flags & WOR_C_EntryUsed)) return;
+    entry.ul_Flags |= WOR_C_EntryActive;
+    WOR_gpst_ViewWorld = WOR_FindActiveWorld(index);
+}
 
 void WOR_InitModule() {
     WOR_gst_Universe = {};
@@ -129,6 +155,10 @@ void WOR_InitModule() {
 }
 
 void WOR_CloseModule() {
+    WOR_DynamicLoadingClose();
+    AI_FreeWorldInstance();
+    WOR_gpst_ViewWorld = nullptr;
+    WOR_guc_WorldState = 254;
     for (int i = 0; i < WOR_gst_Universe.i_End; ++i)
         if (WOR_tdst_World *world = WOR_gst_Universe.ast_Entries[i].pst_World) {
             if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;

@@ -45,3 +45,9 @@ void WOR_World_Activate(WOR_tdst_World *world, bool active);
 // Index of the entry, or -1 when the table is full.
 int WOR_Universe_Add(WOR_tdst_World *world, bool active);
 void WOR_Universe_Remove(WOR_tdst_World *world);
+// Index of the world in the table, -1 when absent.
+int WOR_GetWorldIndex(const WOR_tdst_World *world);
+// The first used and active world at or after index; null when none.
+WOR_tdst_World *WOR_FindActiveWorld(int index);
+// Sets the entry's active flag and makes the first active world from there the view world.
+void WOR_Universe_Activate(int index);

@@ -8,6 +8,7 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/WORld/WORframe.h"
 #include "engine/loader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
@@ -49,7 +50,7 @@ void ResetFakes(const FakeWorld &world) {
     APP_gi_Pause = 0;
     APP_guc_PauseApplied = 0;
     APP_gi_RecorderStoppedByPause = 0;
-    APP_gi_ResetRequest = 0;
+    ENG_gi_ResetRequest = 0;
     APP_gi_Quit = 0;
     APP_gpfn_Render = APP_RenderFrame;
     APP_gpfn_InputHook = APP_InputHook;
@@ -104,6 +105,7 @@ void CTimeRecorder::Pause() { Trace("CTimeRecorder::Pause"); }
 void CTimeRecorder::Resume() { Trace("CTimeRecorder::Resume"); }
 void CTimeRecorder::RecordStep() { Trace("CTimeRecorder::RecordStep"); }
 uint8_t WOR_guc_WorldState = 255;
+int ENG_gi_ResetRequest = 0;
 WOR_tdst_World *WOR_gpst_ViewWorld = nullptr;
 void WOR_StartFromKey(uint32_t) { Trace("WOR_StartFromKey"); }
 void WOR_Render(WOR_tdst_World *, DisplayData *) { Trace("WOR_Render"); }

@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/frame_clock.h"
+#include "engine/WORld/WORframe.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "frame_fakes.h"
@@ -118,12 +119,12 @@ TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {
     FakeWorld world;
     world.displayExists = false;
     ResetFakes(world);
-    APP_gi_ResetRequest = 1;
+    ENG_gi_ResetRequest = 1;
     APP_OneFrame();
     ASSERT_GE(g_trace.size(), 4u);
     EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 4),
               (Trace{"APP_PumpMessages", "TIM_UpdateFrameTime", "ENG_ResetWorlds", "INO_UpdateButtons"}));
-    EXPECT_EQ(APP_gi_ResetRequest, 0);
+    EXPECT_EQ(ENG_gi_ResetRequest, 0);
 }
 
 TEST(FrameOrder, shouldAttachAndDrawTheViewWorldOnlyWhenItChanged) {

@@ -1,0 +1,209 @@
+// The SuperWorld and main-thread world lists; see WORsuperworld.h.
+#include "engine/WORld/WORsuperworld.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ai/ai_world.h"
+#include "base/log.h"
+#include "base/memory/address32.h"
+#include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORload.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "engine/world_change.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr uint32_t kResidentRoom = 30;
+constexpr uint8_t kFirstWorldStart = 254;
+
+WOR_tdst_World *g_superWorld = nullptr;
+WOR_tdst_KeySet g_resident;
+uint32_t g_mainWorldKey = kNone;
+bool g_firstLoad = true;
+int g_superWorldCounter = 0;
+
+template <class F> void ForEachObject(WOR_tdst_World *world, F visit) {
+    PtrTable *table = &world->st_AllWorldObjects;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
+        if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
+}
+
+// The archive position of a key, or kNone when the archive lacks it.
+uint32_t PositionOf(uint32_t key) {
+    uint32_t position = BIG_FindKeyIndex(key);
+    return position == key ? kNone : position;
+}
+
+WOR_tdst_World *LoadedWorld(uint32_t key) {
+    uint32_t position = PositionOf(key);
+    return position == kNone ? nullptr : static_cast<WOR_tdst_World *>(LOA_FindAddress(position));
+}
+
+void ForgetWorld(uint32_t key) {
+    if (WOR_tdst_World *world = LoadedWorld(key)) {
+        WOR_RemoveWorld(g_superWorld, world);
+        WOR_World_Destroy(world);
+    }
+    g_resident.erase(std::remove(g_resident.begin(), g_resident.end(), key), g_resident.end());
+}
+
+// Loads and merges one world that the archive has and that is not loaded yet.
+void MakeResident(uint32_t key) {
+    if (PositionOf(key) == kNone) {
+        LOG_Printf("WOR: world %08X is not in the archive: skipped\n", key);
+        return;
+    }
+    if (LoadedWorld(key)) return;
+    LOA_BeginLoadKey(key, 0);
+    WOR_tdst_World *world = WOR_LoadWorldForMerge(key);
+    if (world) MergeWorld(g_superWorld, world);
+    LOA_EndLoadKey();
+    if (!world) {
+        LOG_Printf("WOR: world %08X refused: not merged\n", key);
+        return;
+    }
+    g_resident.push_back(key);
+}
+
+// Makes exactly the wanted worlds resident, the main world loaded last, and
+// readies the SuperWorld for the next frame.
+void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
+    g_mainWorldKey = mainKey;
+    WOR_tdst_KeySet leaving;
+    for (uint32_t key : g_resident)
+        if (!std::binary_search(wanted.begin(), wanted.end(), key)) leaving.push_back(key);
+    for (uint32_t key : leaving) ForgetWorld(key);
+    for (uint32_t key : wanted)
+        if (key != mainKey && !std::count(g_resident.begin(), g_resident.end(), key)) MakeResident(key);
+    if (mainKey != kNone && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
+    std::sort(g_resident.begin(), g_resident.end());
+    WOR_gpst_CurrentWorld = g_superWorld;
+    ENG_PrepareWorld(g_superWorld);
+    g_superWorld->i_BroadPhaseRebuild = 1;
+    WOR_gpst_ViewWorld = g_superWorld;
+    WOR_World_Activate(g_superWorld, true);
+}
+
+// The world list's worlds, loaded into the SuperWorld.
+void LoadList(uint32_t listKey, int keyLoaded) {
+    LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
+    ENG_gi_WorldListChangeRequest = 1;
+    WOR_tdst_KeySet wanted;
+    uint32_t mainKey = kNone;
+    if (!keyLoaded) {
+        LOA_BeginLoadKey(listKey, 0);
+        LOA_SetLoadFlag(1);
+    }
+    mainKey = WOR_ExpandWorldList(listKey, &wanted);
+    if (!keyLoaded) LOA_EndLoadKey();
+    UseWorlds(wanted, mainKey);
+}
+
+} // namespace
+
+void WOR_SetSuperWorld(WOR_tdst_World *world) { g_superWorld = world; }
+WOR_tdst_World *WOR_GetSuperWorld() { return g_superWorld; }
+
+WOR_tdst_World *WOR_CreateSuperWorld() {
+    char name[60];
+    std::snprintf(name, sizeof name, "SuperWorld %d", g_superWorldCounter++);
+    WOR_tdst_World *world = WOR_World_Create(name, WOR_C_SuperWorldCapacity, true);
+    WOR_Universe_Add(world, false);
+    g_resident.reserve(kResidentRoom);
+    return world;
+}
+
+void WOR_DynamicLoadingClose() {
+    if (g_superWorld) {
+        // The last loaded world first: objects shared with earlier worlds go with the last holder.
+        while (!g_resident.empty()) ForgetWorld(g_resident.back());
+        WOR_World_Destroy(g_superWorld);
+    }
+    WOR_tdst_KeySet().swap(g_resident);
+    g_mainWorldKey = kNone;
+    g_superWorld = nullptr;
+    WOR_gpst_CurrentWorld = nullptr;
+}
+
+WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey) {
+    WOR_gpst_CurrentWorld = g_superWorld;
+    WOR_tdst_World *world = WOR_ResolveWorld(worldKey);
+    if (!world) return nullptr;
+    ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
+        if ((o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) || (o->uc_MiscFlags & WOR_C_MiscFlag_Prepared)) return;
+        OBJ_PrepareForWorld(world, o, 0);
+    });
+    ENG_PrepareWorld(world);
+    return world;
+}
+
+void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
+    ForEachObject(superWorld, [](OBJ_tdst_GameObject *o) { o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld; });
+    ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
+        if (o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
+        o->pst_World = world;
+        uint32_t word = Mem_PtrToWord(o);
+        if (!PairTable_FindEntry(&superWorld->st_AllWorldObjects, word))
+            PtrTable_Add(&superWorld->st_AllWorldObjects, word, 0);
+        WOR_AddObjectToLists(superWorld, o);
+        o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld;
+    });
+    superWorld->st_WorldMatrix = world->st_WorldMatrix;
+    superWorld->ul_FileSettingA = world->ul_FileSettingA;
+    superWorld->i_LODThreshold = world->i_LODThreshold;
+}
+
+void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
+    ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
+        if (o->ul_WorldCount > 1 || !(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
+        WOR_RemoveObjectFromLists(superWorld, o);
+        PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
+        o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
+    });
+}
+
+WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
+    if (!g_firstLoad) {
+        WOR_SwitchWOL(listKey);
+        return g_superWorld;
+    }
+    g_firstLoad = false;
+    LoadList(listKey, keyLoaded);
+    return g_superWorld;
+}
+
+WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey) {
+    // Without a world loader the list loads here, on the main thread.
+    LoadList(listKey, 0);
+    return g_mainWorldKey == kNone ? nullptr : LoadedWorld(g_mainWorldKey);
+}
+
+const WOR_tdst_KeySet &WOR_GetResidentKeys() { return g_resident; }
+uint32_t WOR_GetMainWorldKey() { return g_mainWorldKey; }
+
+void WOR_StartFromKey(uint32_t key) {
+    WOR_DynamicLoadingClose();
+    AI_FreeWorldInstance();
+    WOR_gpst_ViewWorld = nullptr;
+    WOR_guc_WorldState = kFirstWorldStart;
+    WOR_SetSuperWorld(WOR_CreateSuperWorld());
+    LOA_BeginLoadKey(key, 0);
+    bool instance = key != kNone && AI_LoadWorldInstance(key);
+    LOA_EndLoadKey();
+    if (instance || key == kNone) return;
+    // No world-level instance to load the first world list: the start world
+    // becomes the SuperWorld's only world, and the SuperWorld runs.
+    WOR_tdst_KeySet start(1, key);
+    UseWorlds(start, key);
+    ENG_gi_WorldListChangeRequest = 1;
+    WOR_Universe_Activate(WOR_GetWorldIndex(g_superWorld));
+    WOR_tdst_World *world = LoadedWorld(key);
+    if (!world) return;
+    LOG_Printf("World \"%s\" (0x%08X) started: %u objects\n", world->sz_Name, key, world->st_AllWorldObjects.ul_NbUsed);
+}

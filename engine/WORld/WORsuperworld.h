@@ -1,0 +1,46 @@
+// The SuperWorld and the world lists loaded on the main thread.
+//
+// The running game has one full world, the SuperWorld, entered in the world
+// table. Every world file loaded for it stays a light world record of its own,
+// registered with the key loader under its key, and is merged into the
+// SuperWorld: its objects join the SuperWorld's object table and lists and get
+// status bit 0x10. An object's ul_WorldCount counts the loaded worlds whose
+// table holds it. Removing a world takes out of the SuperWorld the objects no
+// other loaded world holds; destroying the world then frees them. The resident
+// key vector lists the keys of the merged worlds, sorted. Loading a world list
+// removes the resident worlds it no longer names, then loads and merges the
+// ones it names that are missing, its main world last; world keys that the
+// archive lacks and refused world files are skipped with a logged line.
+// Engine thread.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/WORld/WORDynLoad.h"
+#include "engine/WORld/WORstruct.h"
+
+constexpr uint32_t WOR_C_SuperWorldCapacity = 4000;
+
+void WOR_SetSuperWorld(WOR_tdst_World *world);
+WOR_tdst_World *WOR_GetSuperWorld();
+// A full world of 4000 entries named "SuperWorld %d", entered inactive in the world table.
+WOR_tdst_World *WOR_CreateSuperWorld();
+// Removes and destroys every resident world, then destroys the SuperWorld.
+void WOR_DynamicLoadingClose();
+
+// Reads a world file as a world of its own with the SuperWorld current and
+// prepares its objects that the SuperWorld does not hold yet; null when refused.
+WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey);
+void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
+void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
+
+// Makes the list's worlds resident (keyLoaded: the caller's keyed load is open);
+// returns the SuperWorld. Later loads switch lists.
+WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded);
+// Makes the list's worlds resident; returns the main world when it is loaded.
+WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey);
+
+// The keys of the merged worlds, sorted.
+const WOR_tdst_KeySet &WOR_GetResidentKeys();
+// The current list's main world key, 0xFFFFFFFF when none.
+uint32_t WOR_GetMainWorldKey();

@@ -1,4 +1,0 @@
-#include "engine/world_change.h"
-
-void ENG_ResetWorlds() {}
-void ENG_ApplyWorldChange() {}
