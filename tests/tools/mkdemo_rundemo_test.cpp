@@ -1,5 +1,5 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
-// the launcher, headless, for 120 frames.
+// the launcher, headless, for 120 frames of the demo's start world.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +30,7 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
+    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 4 objects\r\n"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/DefaultProfile.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/VantorSM"));

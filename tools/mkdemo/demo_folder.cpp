@@ -4,6 +4,7 @@
 #include "tools/datakit/datapack_writer.h"
 #include "tools/datakit/localsettings_writer.h"
 #include "tools/datakit/packwriter.h"
+#include "tools/datakit/wow_start_world.h"
 
 #include <cstring>
 #include <filesystem>
@@ -59,6 +60,12 @@ std::vector<uint8_t> DemoPadLayouts() {
     return record;
 }
 
+datakit::ArchiveWriter DemoArchive() {
+    datakit::ArchiveWriter archive;
+    datakit::AddStartWorld(archive);
+    return archive;
+}
+
 bool WriteDemoFolder(const std::string &folder, std::string &error) {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/Sound", ignored);
@@ -70,7 +77,7 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
                                                                           {"gamepads.dat", DemoPadLayouts()}})},
         {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
         {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
-        {"Vantor.BF", datakit::ArchiveWriter().Write(folder + "/Vantor.BF")},
+        {"Vantor.BF", DemoArchive().Write(folder + "/Vantor.BF")},
     };
     for (const Step &step : steps) {
         if (!step.done) {

@@ -2,12 +2,15 @@
 // "QORData.BF" holds "qor4pclocal.dat" (the texts start-up and the input
 // devices ask for) and "gamepads.dat" (one pad layout); the sound archives
 // "Sound/Sound.BIG|FAT" and "Sound/SoundLocal.BIG|FAT" are valid empty packs;
-// "Vantor.BF" is a valid main archive without a start world.
+// "Vantor.BF" is the main archive holding the start world (a small hierarchy
+// of game objects), whose key its header names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/datakit/archive_writer.h"
 
 namespace mkdemo {
 
@@ -15,6 +18,8 @@ namespace mkdemo {
 std::vector<uint8_t> DemoLocalSettings();
 // The pad layout records of the demo's "gamepads.dat".
 std::vector<uint8_t> DemoPadLayouts();
+// The main archive of the demo.
+datakit::ArchiveWriter DemoArchive();
 // Writes the folder's files (the folder must exist); false with a message in error when one fails.
 bool WriteDemoFolder(const std::string &folder, std::string &error);
 

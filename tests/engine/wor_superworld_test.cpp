@@ -1,0 +1,203 @@
+// The SuperWorld: the first start on the demo's archive, world lists merged
+// into it and switched, and the close that frees every object.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/memory/address32.h"
+#include "base/memory/allocator.h"
+#include "base/memory/packedallocator.h"
+#include "base/memory/poolallocator.h"
+#include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORsuperworld.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/worldlist_writer.h"
+#include "tools/datakit/wow_start_world.h"
+#include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_folder.h"
+
+namespace {
+
+using Keys = std::vector<uint32_t>;
+
+// Blocks and requested bytes live in the default allocator's two members.
+struct Usage {
+    uint32_t blocks, bytes;
+    bool operator==(const Usage &) const = default;
+};
+Usage DefaultAllocatorUsage() {
+    MemStats pool = static_cast<PoolAllocator *>(Mem_GetAllocator(0))->GetTotals();
+    MemStats packed = static_cast<PackedAllocator *>(Mem_GetAllocator(1))->GetStatistics();
+    return {pool.allocs + packed.allocs, pool.requested + packed.requested};
+}
+
+std::vector<OBJ_tdst_GameObject *> Objects(WOR_tdst_World *world) {
+    std::vector<OBJ_tdst_GameObject *> objects;
+    PtrTable *table = &world->st_AllWorldObjects;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
+        if (!PtrTable_IsFree(p->ul_Key)) objects.push_back(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
+    return objects;
+}
+
+class SuperWorldTest : public bigtest::ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        LOA_Init();
+        WOR_InitModule();
+    }
+    void TearDown() override {
+        WOR_CloseModule();
+        LOA_Close();
+        ArchiveTest::TearDown();
+    }
+};
+
+// Starts the demo's world, runs its frames and closes the engine's worlds,
+// the key loader and the archive; the checks of one run come back in failures.
+void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &path) {
+    ASSERT_TRUE(demo.Write(path));
+    BIG_Open(path.c_str());
+    LOA_Init();
+    WOR_InitModule();
+    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+    WOR_tdst_World *super = WOR_GetSuperWorld();
+    ASSERT_NE(super, nullptr);
+    EXPECT_TRUE(super->b_Full);
+    EXPECT_EQ(WOR_gpst_ViewWorld, super);
+    EXPECT_EQ(WOR_FindActiveWorld(0), super) << "the SuperWorld runs frames";
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
+    std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
+    ASSERT_EQ(objects.size(), datakit::kStartWorldObjects);
+    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, datakit::kStartWorldObjects);
+    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldObjects - 1);
+    for (OBJ_tdst_GameObject *o : objects) {
+        EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
+        EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
+        EXPECT_EQ(o->ul_WorldCount, 1u);
+    }
+
+    for (int frame = 0; frame < 120; ++frame) ENG_OneFrame(nullptr);
+    EXPECT_EQ(ENG_gi_WorldListChangeRequest, 0) << "the world change was applied";
+    EXPECT_EQ(super->ul_HierarchyCounter, 240u) << "two hierarchy passes a frame";
+    EXPECT_FLOAT_EQ(objects[3]->pst_Matrices->T.x, 3.0f) << "the grandchild follows its fathers";
+
+    WOR_CloseModule();
+    EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
+    EXPECT_EQ(WOR_gpst_ViewWorld, nullptr);
+    EXPECT_EQ(WOR_FindActiveWorld(0), nullptr);
+    LOA_Close();
+    BIG_Close();
+}
+
+// Allocators keep some bookkeeping of their own once a size is first served:
+// a first run settles it, and a second run must leave the usage as it found it.
+TEST(SuperWorldStart, demoStartWorldRunsInTheSuperWorldAndCloseFreesEveryObject) {
+    std::string path = (std::filesystem::temp_directory_path() / ("vantor_superworld_" + std::to_string(getpid()) + ".bf")).string();
+    datakit::ArchiveWriter demo = mkdemo::DemoArchive();
+    StartRunAndClose(demo, path);
+    const Usage before = DefaultAllocatorUsage();
+    StartRunAndClose(demo, path);
+    EXPECT_EQ(DefaultAllocatorUsage(), before);
+    std::filesystem::remove(path);
+}
+
+// Worlds 1 and 2 share one object; world 3 is alone; lists name them.
+constexpr uint32_t W1 = 0x51000000, W2 = 0x52000000, W3 = 0x53000000, Truncated = 0x54000000, Absent = 0x55000000;
+constexpr uint32_t Shared = 0x50000001;
+constexpr uint32_t L12 = 0x5A000012, L2 = 0x5A000002, L1Nested23 = 0x5A000123, L23 = 0x5A000023, LBad = 0x5A0000BA;
+
+uint32_t Own(uint32_t world) { return world + 0x10; }
+
+void AddWorld(datakit::ArchiveWriter &writer, uint32_t key, const Keys &objects) {
+    datakit::WowWorld wow;
+    wow.name = "World " + std::to_string(key >> 24);
+    wow.objectCount = uint32_t(objects.size());
+    wow.objectListKey = key + 1;
+    writer.AddFile(key, datakit::WriteWow(wow));
+    writer.AddFile(key + 1, datakit::WriteObjectList(objects));
+}
+
+class WorldListLoadTest : public SuperWorldTest {
+protected:
+    void SetUp() override {
+        SuperWorldTest::SetUp();
+        datakit::ArchiveWriter writer;
+        AddWorld(writer, W1, {Own(W1), Shared});
+        AddWorld(writer, W2, {Shared, Own(W2)});
+        AddWorld(writer, W3, {Own(W3)});
+        for (uint32_t key : {Own(W1), Own(W2), Own(W3), Shared}) writer.AddFile(key, datakit::WriteGao({}));
+        std::vector<uint8_t> cut = datakit::WriteWow({});
+        cut.resize(cut.size() / 2);
+        writer.AddFile(Truncated, cut);
+        writer.AddFile(L12, datakit::WriteWorldList({{W1, ".wow"}, {W2, ".wow"}}));
+        writer.AddFile(L2, datakit::WriteWorldList({{W2, ".wow"}}));
+        writer.AddFile(L23, datakit::WriteWorldList({{W2, ".wow"}, {W3, ".wow"}}));
+        writer.AddFile(L1Nested23, datakit::WriteWorldList({{W1, ".wow"}, {L23, ".wol"}}));
+        writer.AddFile(LBad, datakit::WriteWorldList({{Absent, ".wow"}, {Truncated, ".wow"}, {W3, ".wow"}}));
+        Open(writer);
+        WOR_SetSuperWorld(WOR_CreateSuperWorld());
+    }
+    WOR_tdst_World *Loaded(uint32_t key) { return static_cast<WOR_tdst_World *>(LOA_FindAddress(BIG_FindKeyIndex(key))); }
+    OBJ_tdst_GameObject *Object(uint32_t key) {
+        return static_cast<OBJ_tdst_GameObject *>(LOA_FindAddress(BIG_FindKeyIndex(key)));
+    }
+    Keys SuperObjects() {
+        Keys keys;
+        for (OBJ_tdst_GameObject *o : Objects(WOR_GetSuperWorld())) keys.push_back(LOA_FindKeyOfAddress(o));
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    Keys ObjectKeysOf(const Keys &objects) {
+        Keys positions;
+        for (uint32_t key : objects) positions.push_back(BIG_FindKeyIndex(key));
+        std::sort(positions.begin(), positions.end());
+        return positions;
+    }
+};
+
+TEST_F(WorldListLoadTest, listsMergeTheirWorldsAndSwitchingRemovesTheOthers) {
+    WOR_LoadWOL(L12, 0);
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W1, W2}));
+    EXPECT_EQ(WOR_GetMainWorldKey(), W2);
+    EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W1), Own(W2), Shared})) << "the shared object is held once";
+    ASSERT_NE(Object(Shared), nullptr);
+    EXPECT_EQ(Object(Shared)->ul_WorldCount, 2u);
+    WOR_tdst_World *second = Loaded(W2);
+
+    EXPECT_EQ(WOR_SwitchWOL(L2), second) << "a list of resident worlds loads nothing";
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W2}));
+    EXPECT_EQ(Loaded(W1), nullptr);
+    EXPECT_EQ(Object(Own(W1)), nullptr) << "an object only the removed world held is freed";
+    ASSERT_NE(Object(Shared), nullptr) << "the shared object survives";
+    EXPECT_EQ(Object(Shared)->ul_WorldCount, 1u);
+    EXPECT_TRUE(Object(Shared)->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
+    EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W2), Shared}));
+    EXPECT_EQ(WOR_GetSuperWorld()->st_ActivObjects.ul_NbUsed, 2u);
+
+    WOR_SwitchWOL(L1Nested23);
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W1, W2, W3}));
+    EXPECT_EQ(WOR_GetMainWorldKey(), W3) << "the main world of the nested list";
+    EXPECT_EQ(Loaded(W2), second);
+    EXPECT_EQ(Object(Shared)->ul_WorldCount, 2u);
+    EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W1), Own(W2), Own(W3), Shared}));
+}
+
+TEST_F(WorldListLoadTest, absentAndRefusedWorldsAreSkipped) {
+    WOR_LoadWOL(LBad, 0);
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W3}));
+    EXPECT_EQ(Loaded(Truncated), nullptr);
+    EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W3)}));
+    EXPECT_EQ(WOR_SwitchWOL(LBad), Loaded(W3)) << "the main world, loaded";
+}
+
+} // namespace
