@@ -5,8 +5,10 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
-// game object reader, as it is and behind a ".gao" magic; the references that
-// reader queues are dropped unresolved with the key loader. The archive's fatal
+// game object reader, as it is and behind a ".gao" magic, to the world file
+// reader (and, when it accepts the file, every file to its object-list reader)
+// and to the world-list expansion; the references these readers queue are
+// dropped unresolved with the key loader. The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -20,6 +22,9 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/WORld/WORDynLoad.h"
+#include "engine/WORld/WORload.h"
+#include "engine/WORld/WORworld.h"
 
 #include <cstdio>
 #include <string>
@@ -69,6 +74,19 @@ void LoadGameObject(const void *data, uint32_t length) {
     OBJ_GameObject_Remove(OBJ_GameObject_Load(withMagic.data(), uint32_t(withMagic.size())));
 }
 
+// A world read from the file at position, with every file of the archive as its object list.
+void LoadWorld(uint32_t position, const LOA_tdst_Table &keys) {
+    auto *world = static_cast<WOR_tdst_World *>(WOR_ReadWorldFile(position));
+    if (!world) return;
+    try {
+        for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) WOR_ReadObjectList(keys.p_Pairs[i].ul_Value);
+    } catch (const Stop &) {
+        WOR_World_Destroy(world);
+        throw;
+    }
+    WOR_World_Destroy(world);
+}
+
 // A well-formed group of two files in LZO, twice-LZO and stored blocks.
 const std::vector<uint8_t> &GoodGroup() {
     static const std::vector<uint8_t> group = [] {
@@ -115,6 +133,9 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadGameObject(data, length);
+        LoadWorld(keys.p_Pairs[i].ul_Value, keys);
+        WOR_tdst_KeySet worlds;
+        WOR_ExpandWorldList(keys.p_Pairs[i].ul_Key, &worlds);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
