@@ -8,6 +8,7 @@
 #include "app/window.h"
 #include "app/world_reset.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORview.h"
 #include "engine/loader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
@@ -154,7 +155,7 @@ void APP_RenderFrame(plat::Window *, DisplayData *display) {
     Display_BeginFrame(display);
     display->pst_World = WOR_gpst_ViewWorld;
     if (WOR_tdst_World *world = display->pst_World) {
-        world->pst_FirstViewDisplay = display;
+        if (world->ul_NbViews) world->pst_View[0].pst_Display = display;
         WOR_Render(world, display);
     }
     Display_EndFrame(display);

@@ -5,6 +5,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIpass.h"
 #include "engine/collision/COLframe.h"
@@ -94,6 +95,7 @@ void WOR_OneFrame(WOR_tdst_World *world) {
     MDF_ApplyWorld(world);
     ANI_WorldPostModifierPass(world);
     OBJ_HierarchyUpdateUnderBones(world);
+    WOR_View_RunCallbacks(world);
     MDF_WorldFrameEnd(world);
 }
 

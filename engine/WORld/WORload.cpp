@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -64,7 +65,7 @@ void *WOR_ReadWorldFile(uint32_t position) {
     uint32_t type = matrix.lType;
     if (Matrix_ComputeType(&matrix) != type) Matrix_SetIdentity(&matrix);
     world->st_WorldMatrix = matrix;
-    world->f_ViewRatio = ratio;
+    world->pst_View[0].f_Ratio = ratio;
     world->ul_FileSettingA = settingA;
     world->i_LODThreshold = lod < 0 || lod > 255 ? 0 : lod;
     bool textPresent = textKey != 0 && textKey != kNoKey && BIG_FindKeyIndex(textKey) != kNoKey &&

@@ -15,6 +15,7 @@
 #include "sdk/containers/ptrtable.h"
 
 struct DisplayData;
+struct WOR_tdst_View;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -24,6 +25,7 @@ constexpr uint8_t WOR_C_MiscFlag_Prepared = 0x04;
 struct WOR_tdst_World {
     uint32_t ul_NbTotalGameObjects; // initial capacity of the object table
     uint32_t ul_NbViews;
+    WOR_tdst_View *pst_View; // ul_NbViews records
     int32_t i_AISortRequest;
     int32_t i_BroadPhaseRebuild;
     PtrTable st_AllWorldObjects;  // pairs
@@ -33,7 +35,6 @@ struct WOR_tdst_World {
     uint32_t ul_FileSettingA;
     char sz_Name[60];
     MATH_tdst_Matrix st_WorldMatrix;
-    float f_ViewRatio;     // view 0's ratio from the world file
     int32_t i_LODThreshold; // 0..255
     uint32_t ul_AICounter;
     uint32_t ul_DynCounter;
@@ -41,5 +42,4 @@ struct WOR_tdst_World {
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;
-    DisplayData *pst_FirstViewDisplay; // the display the world's first view draws on
 };

@@ -9,6 +9,7 @@
 #include "ai/ai_world.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORsuperworld.h"
+#include "engine/WORld/WORview.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -33,6 +34,7 @@ WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool fu
         PtrTable_InitWords(&world->st_HierarchyObjects, kHierarchyCapacity, 1.0f);
         PtrTable_InitWords(&world->st_AttachedToBone, kAttachedCapacity, 1.0f);
     }
+    WOR_View_Add(world);
     return world;
 }
 
@@ -100,7 +102,9 @@ void WOR_World_Destroy(WOR_tdst_World *world) {
         PtrTable_Destroy(&world->st_HierarchyObjects);
         PtrTable_Destroy(&world->st_AttachedToBone);
     }
+    WOR_View_FreeAll(world);
     if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+    if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     LOA_DeleteAddress(world);
     Mem_Free(world);
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame_clock.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORview.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "frame_fakes.h"
@@ -130,12 +131,15 @@ TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {
 TEST(FrameOrder, shouldAttachAndDrawTheViewWorldOnlyWhenItChanged) {
     ResetFakes({});
     WOR_tdst_World world{};
+    WOR_tdst_View view{};
+    world.pst_View = &view;
+    world.ul_NbViews = 1;
     std::strcpy(world.sz_Name, "Start");
     WOR_gpst_ViewWorld = &world;
     DisplayData display{};
     APP_RenderFrame(nullptr, &display);
     EXPECT_EQ(g_trace, (Trace{"Display_AttachWorld", "Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
-    EXPECT_EQ(world.pst_FirstViewDisplay, &display);
+    EXPECT_EQ(view.pst_Display, &display);
     g_trace.clear();
     APP_RenderFrame(nullptr, &display);
     EXPECT_EQ(g_trace, (Trace{"Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));

@@ -5,6 +5,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
@@ -25,6 +26,7 @@ protected:
         world.objectCount = 2;
         world.objectListKey = kList;
         world.settingA = 77;
+        world.viewRatio = 1.5f;
         world.lodThreshold = 300;
         world.textKey = kText;
         world.matrix.T = {1, 2, 3};
@@ -74,6 +76,7 @@ TEST_F(WorldLoadTest, worldAndItsObjectsLoadInBothLayouts) {
         EXPECT_STREQ(loaded->sz_Name, "Start world");
         EXPECT_EQ(loaded->ul_NbTotalGameObjects, 2u);
         EXPECT_EQ(loaded->ul_FileSettingA, 77u);
+        EXPECT_EQ(loaded->pst_View[0].f_Ratio, 1.5f);
         EXPECT_EQ(loaded->i_LODThreshold, 0);
         EXPECT_EQ(loaded->st_WorldMatrix.T.y, 2.0f);
         EXPECT_EQ(loaded->ul_TextKey, compact ? 0xFFFFFFFFu : kText);
