@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -43,7 +44,7 @@ void *WOR_ReadWorldFile(uint32_t position) {
     LOA_ReadULong(c, kNormal);
     char name[60];
     LOA_ReadString(c, name, sizeof name, 0);
-    LOA_ReadULong(c, 0); // mute-list key
+    uint32_t muteListKey = LOA_ReadULong(c, 0);
     MATH_tdst_Matrix matrix;
     LOA_ReadMatrix(c, &matrix, 0);
     float ratio = LOA_ReadFloat(c, 0);
@@ -72,6 +73,9 @@ void *WOR_ReadWorldFile(uint32_t position) {
                        BIG_FindKeyIndex(textKey) != textKey;
     world->ul_TextKey = textPresent ? textKey : kNoKey;
     g_loadingWorld = world;
+    // Each world reads its own copy: a record shared through the key loader would outlive its first owner.
+    if (muteListKey != 0 && muteListKey != kNoKey)
+        LOA_AddPendingRef(muteListKey, &world->pst_MuteList, WOR_ReadKeyList, LOA_C_KeepUnrecorded);
     LOA_AddPendingRefNoDestination(objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
     return world;
 }

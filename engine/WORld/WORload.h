@@ -3,11 +3,12 @@
 // WOR_LoadWorld queues the world file with the key loader and resolves: the
 // world reader builds a light world record and queues its object list, whose
 // reader appends one slot per object key to the world's object table and
-// queues the ".gao" file into it. Once resolved, the objects are activated
-// and prepared for play in the world. Mute lists, grids, networks and text banks named
-// by the file are not followed yet. A wrong magic, a wrong version or a
-// truncated file gives a null world with a logged error. Engine thread, or
-// the loader thread while the main thread waits.
+// queues the ".gao" file into it; a mute list named by the file is read into
+// the world. Grids, networks and text banks are not followed yet. Once
+// resolved, the objects are activated and prepared for play in the world. A
+// wrong magic, a wrong version or a truncated file gives a null world with a
+// logged error. Engine thread, or the loader thread while the main thread
+// waits.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "base/memory/allocator.h"
 #include "ai/ai_world.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/world.h"
@@ -103,6 +104,7 @@ void WOR_World_Destroy(WOR_tdst_World *world) {
         PtrTable_Destroy(&world->st_AttachedToBone);
     }
     WOR_View_FreeAll(world);
+    WOR_FreeKeyList(world->pst_MuteList);
     if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     LOA_DeleteAddress(world);

@@ -5,6 +5,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr uint32_t kWorld = 0x3D000000, kList = 0x3D000001, kFather = 0x3D000010, kChild = 0x3D000011;
-constexpr uint32_t kText = 0x3D000020;
+constexpr uint32_t kText = 0x3D000020, kMute = 0x3D000030;
 
 class WorldLoadTest : public bigtest::ArchiveTest {
 protected:
@@ -27,6 +28,7 @@ protected:
         world.objectListKey = kList;
         world.settingA = 77;
         world.viewRatio = 1.5f;
+        world.muteListKey = kMute;
         world.lodThreshold = 300;
         world.textKey = kText;
         world.matrix.T = {1, 2, 3};
@@ -41,10 +43,12 @@ protected:
         LOA_Close();
         ArchiveTest::TearDown();
     }
-    // Writes the archive in one layout: the world, its list (child listed before father) and both objects.
+    // Writes the archive in one layout, in the order the files load: the world, its
+    // mute list, its object list (child listed before father) and both objects.
     void Build(bool compact, const std::vector<uint8_t> &wow) {
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files = {
             {kWorld, wow},
+            {kMute, datakit::WriteObjectList(muteKeys, compact)},
             {kList, datakit::WriteObjectList({kChild, 0, kFather}, compact)},
             {kChild, datakit::WriteGao(child, compact)},
             {kFather, datakit::WriteGao(father, compact)},
@@ -60,6 +64,7 @@ protected:
     }
     datakit::WowWorld world;
     datakit::GaoObject father, child;
+    std::vector<uint32_t> muteKeys = {5, 9, 12};
     WOR_tdst_World *loaded = nullptr;
 };
 
@@ -77,6 +82,10 @@ TEST_F(WorldLoadTest, worldAndItsObjectsLoadInBothLayouts) {
         EXPECT_EQ(loaded->ul_NbTotalGameObjects, 2u);
         EXPECT_EQ(loaded->ul_FileSettingA, 77u);
         EXPECT_EQ(loaded->pst_View[0].f_Ratio, 1.5f);
+        ASSERT_NE(loaded->pst_MuteList, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(loaded->pst_MuteList->pul_Keys,
+                                        loaded->pst_MuteList->pul_Keys + loaded->pst_MuteList->ul_Count),
+                  muteKeys);
         EXPECT_EQ(loaded->i_LODThreshold, 0);
         EXPECT_EQ(loaded->st_WorldMatrix.T.y, 2.0f);
         EXPECT_EQ(loaded->ul_TextKey, compact ? 0xFFFFFFFFu : kText);
@@ -124,6 +133,19 @@ TEST_F(WorldLoadTest, badWorldFilesGiveNoWorld) {
         BIG_Close();
         LOA_Close();
         LOA_Init();
+    }
+}
+
+TEST_F(WorldLoadTest, muteListsOutOfOrderOrEmptyAreDropped) {
+    for (const std::vector<uint32_t> &keys : {std::vector<uint32_t>{9, 5}, std::vector<uint32_t>{}}) {
+        muteKeys = keys;
+        Build(false, datakit::WriteWow(world));
+        loaded = WOR_LoadWorld(kWorld, 1);
+        ASSERT_NE(loaded, nullptr) << "the world loads without its list";
+        EXPECT_EQ(loaded->pst_MuteList, nullptr);
+        WOR_World_Destroy(loaded);
+        loaded = nullptr;
+        BIG_Close();
     }
 }
 

@@ -6,8 +6,8 @@
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
-// reader (and, when it accepts the file, every file to its object-list reader)
-// and to the world-list expansion; the references these readers queue are
+// reader (and, when it accepts the file, every file to its object-list reader),
+// to the sorted key-list reader and to the world-list expansion; the references these readers queue are
 // dropped unresolved with the key loader. The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -23,6 +23,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORDynLoad.h"
+#include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
 
@@ -134,6 +135,7 @@ void Exercise() {
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadGameObject(data, length);
         LoadWorld(keys.p_Pairs[i].ul_Value, keys);
+        WOR_FreeKeyList(static_cast<WOR_tdst_KeyList *>(WOR_ReadKeyList(keys.p_Pairs[i].ul_Value)));
         WOR_tdst_KeySet worlds;
         WOR_ExpandWorldList(keys.p_Pairs[i].ul_Key, &worlds);
     }

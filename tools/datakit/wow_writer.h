@@ -26,7 +26,8 @@ struct WowWorld {
 };
 
 std::vector<uint8_t> WriteWow(const WowWorld &world, bool compact = false);
-// One entry per key (zero keys are kept: the reader skips them).
+// One entry per key (zero keys are kept: the reader skips them). Sorted key
+// lists (a world's mute list) have the same form.
 std::vector<uint8_t> WriteObjectList(const std::vector<uint32_t> &keys, bool compact = false);
 
 } // namespace datakit
