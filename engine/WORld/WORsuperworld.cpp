@@ -196,7 +196,8 @@ void WOR_StartFromKey(uint32_t key) {
     LOA_BeginLoadKey(key, 0);
     bool instance = key != kNone && AI_LoadWorldInstance(key);
     LOA_EndLoadKey();
-    if (instance || key == kNone) return;
+    // Like the key loader, key 0 names nothing.
+    if (instance || key == kNone || key == 0) return;
     // No world-level instance to load the first world list: the start world
     // becomes the SuperWorld's only world, and the SuperWorld runs.
     WOR_tdst_KeySet start(1, key);
