@@ -1,5 +1,7 @@
 #include "platform/display_modes.h"
 
+#include "platform/driver_allocations.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@ DisplayInfo QueryDisplay() {
     bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     const char *forced = std::getenv("SDL_VIDEODRIVER");
     if (!(forced && *forced) && !display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    [[maybe_unused]] DriverAllocations loading;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return info;
     const char *driver = SDL_GetCurrentVideoDriver();
     info.headless = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
