@@ -4,12 +4,11 @@
 #include "app/game_settings.h"
 #include "app/profile_bytes.h"
 #include "app/profiles.h"
-#include "settings_fixture.h"
+#include "hardware_ini_fixture.h"
 
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <tuple>
 
 namespace {
@@ -34,22 +33,7 @@ constexpr const char *kEveryCap = "[CAPS]\nNonPow2Textures=1\nStreamsCount=2\nPu
                                   "CanStretchRect=1\nAlphaPalette=1\nFullscreenGamma=1\nAllowDisableVSync=1\n"
                                   "InvertFogRange=1\nForceVSFog=1\nColorDiffusion=1\n";
 
-// The game folder's Hardware.INI: the settings read it from the process's
-// base folder, which the first test fixes for the whole run.
-class GameSettingsTest : public GameFolderTest {
-protected:
-    void SetUp() override {
-        GameFolderTest::SetUp();
-        fs::create_directories(APP_GetWorkingDirectory());
-        fs::remove(IniPath());
-    }
-    void TearDown() override {
-        fs::remove(IniPath());
-        GameFolderTest::TearDown();
-    }
-    static std::string IniPath() { return std::string(APP_GetWorkingDirectory()) + "/Hardware.INI"; }
-    static void WriteIni(const std::string &text) { std::ofstream(IniPath(), std::ios::binary) << text; }
-};
+using GameSettingsTest = HardwareIniFolderTest;
 
 struct HardwareCase {
     const char *name;

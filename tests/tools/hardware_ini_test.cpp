@@ -1,28 +1,15 @@
 // The launcher's Hardware.INI read back by the game settings.
 #include "app/game_settings.h"
-#include "app/settings_fixture.h"
+#include "app/hardware_ini_fixture.h"
 #include "tools/launcher/hardware_ini.h"
 
-#include <filesystem>
 #include <fstream>
 
 namespace {
 
 using Resolutions = std::vector<std::pair<int32_t, int32_t>>;
 
-class HardwareIniTest : public GameFolderTest {
-protected:
-    void SetUp() override {
-        GameFolderTest::SetUp();
-        std::filesystem::create_directories(APP_GetWorkingDirectory());
-    }
-    void TearDown() override {
-        std::filesystem::remove(IniPath());
-        GameFolderTest::TearDown();
-    }
-    // The game settings read the file from the process's base folder.
-    static std::string IniPath() { return std::string(APP_GetWorkingDirectory()) + "/Hardware.INI"; }
-};
+using HardwareIniTest = HardwareIniFolderTest;
 
 TEST_F(HardwareIniTest, shouldWriteModesFormatsAndCapsTheGameReadsBack) {
     std::ofstream(IniPath()) << "[CAPS]\nWFog=1\n"; // a stale file is replaced, not merged
