@@ -95,12 +95,11 @@ void LoadList(uint32_t listKey, int keyLoaded) {
     LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
     ENG_gi_WorldListChangeRequest = 1;
     WOR_tdst_KeySet wanted;
-    uint32_t mainKey = kNone;
     if (!keyLoaded) {
         LOA_BeginLoadKey(listKey, 0);
         LOA_SetLoadFlag(1);
     }
-    mainKey = WOR_ExpandWorldList(listKey, &wanted);
+    uint32_t mainKey = WOR_ExpandWorldList(listKey, &wanted);
     if (!keyLoaded) LOA_EndLoadKey();
     UseWorlds(wanted, mainKey);
 }
@@ -121,7 +120,7 @@ WOR_tdst_World *WOR_CreateSuperWorld() {
 
 void WOR_DynamicLoadingClose() {
     if (g_superWorld) {
-        // The last loaded world first: objects shared with earlier worlds go with the last holder.
+        // Each world removed frees the objects it alone still holds.
         while (!g_resident.empty()) ForgetWorld(g_resident.back());
         WOR_World_Destroy(g_superWorld);
     }

@@ -31,6 +31,12 @@ TEST_F(WorldListTest, expansionGathersWorldsAndGivesTheMainWorld) {
         {"a loop A, B, A is refused", {{A, {{B, ".wol"}}}, {B, {{5, ".wow"}, {A, ".wol"}}}}, {5}, kNone},
         {"duplicate worlds are kept once", {{A, {{1, ".wow"}, {B, ".wol"}}}, {B, {{1, ".wow"}}}}, {1}, 1},
         {"a missing nested list adds nothing", {{A, {{1, ".wow"}, {Missing, ".wol"}}}}, {1}, kNone},
+        {"world, nested list, world: the last world is main",
+         {{A, {{1, ".wow"}, {B, ".wol"}, {5, ".wow"}}}, {B, {{2, ".wow"}, {3, ".wow"}}}}, {1, 2, 3, 5}, 5},
+        {"a loop A, B, C, A is refused", {{A, {{B, ".wol"}}}, {B, {{C, ".wol"}}}, {C, {{6, ".wow"}, {A, ".wol"}}}},
+         {6}, kNone},
+        {"a list named twice is expanded twice", {{A, {{B, ".wol"}, {1, ".wow"}, {B, ".wol"}}}, {B, {{2, ".wow"}}}},
+         {1, 2}, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
