@@ -20,6 +20,8 @@ struct WOR_tdst_KeyList;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
+// uc_MiscFlags: the object's sub-record keys were resolved after a merge.
+constexpr uint8_t WOR_C_MiscFlag_KeysResolved = 0x02;
 // uc_MiscFlags: the object was prepared for a world.
 constexpr uint8_t WOR_C_MiscFlag_Prepared = 0x04;
 

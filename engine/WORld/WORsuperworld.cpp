@@ -86,6 +86,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     WOR_gpst_CurrentWorld = g_superWorld;
     ENG_PrepareWorld(g_superWorld);
     g_superWorld->i_BroadPhaseRebuild = 1;
+    WOR_ResolveSubRecordKeys(g_superWorld);
     WOR_gpst_ViewWorld = g_superWorld;
     WOR_World_Activate(g_superWorld, true);
 }
@@ -164,6 +165,25 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
         WOR_RemoveObjectFromLists(superWorld, o);
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
+    });
+}
+
+void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
+    constexpr int kFirstKeyWord = 11, kLastKeyWord = 14;
+    ForEachObject(world, [](OBJ_tdst_GameObject *o) {
+        if ((o->uc_MiscFlags & WOR_C_MiscFlag_KeysResolved) || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))
+            return;
+        o->uc_MiscFlags |= WOR_C_MiscFlag_KeysResolved;
+        if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_DesignStruct) || !o->pst_Extended ||
+            !o->pst_Extended->pst_Design)
+            return;
+        uint32_t *words = o->pst_Extended->pst_Design->aul_Words;
+        for (int i = kFirstKeyWord; i <= kLastKeyWord; ++i) {
+            if (!words[i]) continue;
+            uint32_t position = PositionOf(words[i]);
+            void *loaded = position == kNone ? nullptr : LOA_FindAddress(position);
+            if (loaded) words[i] = Mem_PtrToWord(loaded);
+        }
     });
 }
 

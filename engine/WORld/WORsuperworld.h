@@ -33,6 +33,10 @@ void WOR_DynamicLoadingClose();
 WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey);
 void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
 void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
+// Once per object (not for run-time copies): the archive keys in words 11 to
+// 14 of its design record become the addresses loaded for them; keys the
+// archive lacks or that are not loaded stay.
+void WOR_ResolveSubRecordKeys(WOR_tdst_World *world);
 
 // Makes the list's worlds resident (keyLoaded: the caller's keyed load is open);
 // returns the SuperWorld. Later loads switch lists.

@@ -135,7 +135,14 @@ protected:
         AddWorld(writer, W1, {Own(W1), Shared});
         AddWorld(writer, W2, {Shared, Own(W2)});
         AddWorld(writer, W3, {Own(W3)});
-        for (uint32_t key : {Own(W1), Own(W2), Own(W3), Shared}) writer.AddFile(key, datakit::WriteGao({}));
+        for (uint32_t key : {Own(W1), Own(W2), Shared}) writer.AddFile(key, datakit::WriteGao({}));
+        // World 3's object names files in its design record: a loaded object, a file not loaded, none, an absent key.
+        datakit::GaoObject designed;
+        designed.identity = OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_DesignStruct;
+        designed.design[11] = Shared;
+        designed.design[12] = L2;
+        designed.design[14] = Absent;
+        writer.AddFile(Own(W3), datakit::WriteGao(designed));
         std::vector<uint8_t> cut = datakit::WriteWow({});
         cut.resize(cut.size() / 2);
         writer.AddFile(Truncated, cut);
@@ -190,6 +197,19 @@ TEST_F(WorldListLoadTest, listsMergeTheirWorldsAndSwitchingRemovesTheOthers) {
     EXPECT_EQ(Loaded(W2), second);
     EXPECT_EQ(Object(Shared)->ul_WorldCount, 2u);
     EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W1), Own(W2), Own(W3), Shared}));
+}
+
+TEST_F(WorldListLoadTest, designRecordKeysBecomeLoadedAddressesAfterTheMerge) {
+    WOR_LoadWOL(L23, 0);
+    OBJ_tdst_GameObject *designed = Object(Own(W3));
+    ASSERT_NE(designed, nullptr);
+    ASSERT_NE(designed->pst_Extended->pst_Design, nullptr);
+    const uint32_t *words = designed->pst_Extended->pst_Design->aul_Words;
+    EXPECT_EQ(words[11], Mem_PtrToWord(Object(Shared)));
+    EXPECT_EQ(words[12], L2) << "a file that is not loaded keeps its key";
+    EXPECT_EQ(words[13], 0u);
+    EXPECT_EQ(words[14], Absent);
+    EXPECT_TRUE(designed->uc_MiscFlags & WOR_C_MiscFlag_KeysResolved);
 }
 
 TEST_F(WorldListLoadTest, absentAndRefusedWorldsAreSkipped) {
