@@ -13,6 +13,7 @@
 #include "engine/world.h"
 #include "engine/world_change.h"
 #include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -40,8 +41,10 @@ uint32_t PositionOf(uint32_t key) {
     return position == key ? kNone : position;
 }
 
+// In speed mode a file the archive lacks comes from a stream and is recorded under its key.
 WOR_tdst_World *LoadedWorld(uint32_t key) {
     uint32_t position = PositionOf(key);
+    if (position == kNone && LOA_gb_SpeedMode) position = key;
     return position == kNone ? nullptr : static_cast<WOR_tdst_World *>(LOA_FindAddress(position));
 }
 
@@ -55,12 +58,13 @@ void ForgetWorld(uint32_t key) {
 
 // Loads and merges one world that the archive has and that is not loaded yet.
 void MakeResident(uint32_t key) {
-    if (PositionOf(key) == kNone) {
+    if (LoadedWorld(key)) return;
+    LOA_BeginLoadKey(key, 0);
+    if (PositionOf(key) == kNone && !LOA_IsStreaming()) {
+        LOA_EndLoadKey();
         LOG_Printf("WOR: world %08X is not in the archive: skipped\n", key);
         return;
     }
-    if (LoadedWorld(key)) return;
-    LOA_BeginLoadKey(key, 0);
     WOR_tdst_World *world = WOR_LoadWorldForMerge(key);
     if (world) MergeWorld(g_superWorld, world);
     LOA_EndLoadKey();
@@ -96,12 +100,21 @@ void LoadList(uint32_t listKey, int keyLoaded) {
     LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
     ENG_gi_WorldListChangeRequest = 1;
     WOR_tdst_KeySet wanted;
-    if (!keyLoaded) {
-        LOA_BeginLoadKey(listKey, 0);
-        LOA_SetLoadFlag(1);
+    uint32_t mainKey = kNone;
+    BIG_tdst_WorldList indexed;
+    if (LOA_IsStreaming() && BIG_FindWorldListIndex(listKey, &indexed)) {
+        wanted.assign(indexed.pul_Keys, indexed.pul_Keys + indexed.ul_Count);
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        if (indexed.ul_Count) mainKey = indexed.pul_Keys[indexed.ul_Count - 1];
+    } else {
+        if (!keyLoaded) {
+            LOA_BeginLoadKey(listKey, 0);
+            LOA_SetLoadFlag(1);
+        }
+        mainKey = WOR_ExpandWorldList(listKey, &wanted);
+        if (!keyLoaded) LOA_EndLoadKey();
     }
-    uint32_t mainKey = WOR_ExpandWorldList(listKey, &wanted);
-    if (!keyLoaded) LOA_EndLoadKey();
     UseWorlds(wanted, mainKey);
 }
 

@@ -10,7 +10,10 @@
 // key vector lists the keys of the merged worlds, sorted. Loading a world list
 // removes the resident worlds it no longer names, then loads and merges the
 // ones it names that are missing, its main world last; world keys that the
-// archive lacks and refused world files are skipped with a logged line.
+// archive lacks and refused world files are skipped with a logged line. While
+// a keyed load streams, the archive's world-list index, when it holds the
+// list, names the worlds (its last key the main world), and each world is read
+// from its own stream group.
 // Engine thread.
 #pragma once
 

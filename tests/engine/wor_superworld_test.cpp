@@ -20,6 +20,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/streamgroup_writer.h"
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
@@ -218,6 +219,54 @@ TEST_F(WorldListLoadTest, absentAndRefusedWorldsAreSkipped) {
     EXPECT_EQ(Loaded(Truncated), nullptr);
     EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W3)}));
     EXPECT_EQ(WOR_SwitchWOL(LBad), Loaded(W3)) << "the main world, loaded";
+}
+
+} // namespace
+
+namespace {
+
+// Speed mode: each world is a stream group of its files in load order, and
+// the archive's world-list index names the list's worlds.
+class StreamedWorldListTest : public SuperWorldTest {
+protected:
+    static void AddGroup(datakit::ArchiveWriter &writer, uint32_t key,
+                         const std::vector<std::pair<uint32_t, std::vector<uint8_t>>> &files) {
+        datakit::StreamGroupWriter group(datakit::ByteOrder::Little, 1000);
+        for (const auto &[fileKey, data] : files) group.AddFile(fileKey, data);
+        writer.AddFile(0xFF000000u | LOA_CompressKey(key), group.Build());
+    }
+    static void AddStreamedWorld(datakit::ArchiveWriter &writer, uint32_t key, const Keys &objects) {
+        datakit::WowWorld wow;
+        wow.objectCount = uint32_t(objects.size());
+        wow.objectListKey = key + 1;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files = {
+            {key, datakit::WriteWow(wow, true)}, {key + 1, datakit::WriteObjectList(objects, true)}};
+        for (uint32_t object : objects) files.push_back({object, datakit::WriteGao({}, true)});
+        AddGroup(writer, key, files);
+    }
+};
+
+TEST_F(StreamedWorldListTest, theIndexNamesTheWorldsAndEachStreamsFromItsGroup) {
+    datakit::ArchiveWriter writer;
+    AddStreamedWorld(writer, W1, {Own(W1), Shared});
+    AddStreamedWorld(writer, W2, {Shared, Own(W2)});
+    // The list file names world 3, which the index overrides.
+    AddGroup(writer, L12, {{L12, datakit::WriteWorldList({{W3, ".wow"}})}});
+    writer.SetWorldListIndex({{L12, {W2, W1}}});
+    Open(writer);
+    LOA_gb_SpeedMode = true;
+    WOR_SetSuperWorld(WOR_CreateSuperWorld());
+    LOA_BeginLoadKey(L12, 0);
+    ASSERT_TRUE(LOA_IsStreaming());
+    WOR_LoadWOL(L12, 1);
+    LOA_EndLoadKey();
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W1, W2}));
+    EXPECT_EQ(WOR_GetMainWorldKey(), W1) << "the index record's last key";
+    WOR_tdst_World *super = WOR_GetSuperWorld();
+    EXPECT_EQ(super->st_AllWorldObjects.ul_NbUsed, 3u);
+    auto *shared = static_cast<OBJ_tdst_GameObject *>(LOA_FindAddress(Shared));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->ul_WorldCount, 2u);
 }
 
 } // namespace
