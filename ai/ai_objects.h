@@ -10,7 +10,6 @@ constexpr int AI_C_Callback_Remove = 6;
 void AI_FreeInstance(void *instance);
 void *AI_CopyInstance(void *instance, int keepInitialStates);
 void AI_ReinitInstance(void *instance);
-void AI_RunCallback(OBJ_tdst_GameObject *object, int kind);
 void AI_DropDelayedMessages(OBJ_tdst_GameObject *object);
 // Takes the object out of the script engine's object list (w_Id1, w_Id2).
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *object);

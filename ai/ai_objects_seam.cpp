@@ -3,7 +3,6 @@
 void AI_FreeInstance(void *) {}
 void *AI_CopyInstance(void *, int) { return nullptr; }
 void AI_ReinitInstance(void *) {}
-void AI_RunCallback(OBJ_tdst_GameObject *, int) {}
 void AI_DropDelayedMessages(OBJ_tdst_GameObject *) {}
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *) {}
 void AI_ResetObjectGroups() {}

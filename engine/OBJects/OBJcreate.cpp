@@ -5,6 +5,7 @@
 
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
+#include "ai/ai_world.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/WORld/WORworld.h"

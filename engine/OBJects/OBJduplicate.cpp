@@ -48,8 +48,6 @@ void CopyVisual(OBJ_tdst_Visual *copy, const OBJ_tdst_Visual *source) {
     if (source->pul_Table)
         copy->pul_Table = static_cast<uint32_t *>(CopyBlock(source->pul_Table, (source->pul_Table[0] + 1) * 4u));
     if (GRO_GetType(source->pst_GraphicObject) == GRO_C_TypeParticleGenerator) copy->pst_ParticleData = nullptr;
-    GRO_AddRef(copy->pst_GraphicObject);
-    GRO_AddRef(copy->pst_Material);
     GEO_VertexDataAddRef(copy->pst_VertexData);
 }
 
@@ -75,7 +73,6 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
     to->uw_Flags = from->uw_Flags;
     to->w_Id1 = to->w_Id2 = -1;
     to->pst_Group = from->pst_Group;
-    GRP_Retain(to->pst_Group);
     to->uw_InitialCustomBits = from->uw_InitialCustomBits;
     to->uc_AIPriority = from->uc_AIPriority;
     MDF_DuplicateChain(copy, source);
@@ -84,7 +81,6 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
     if (from->pst_Events) to->pst_Events = EVE_CopyRecord(from->pst_Events);
     if (from->pst_Sound) to->pst_Sound = SND_CopyObjectRecord(from->pst_Sound);
     to->pst_Light = from->pst_Light;
-    GRO_AddRef(to->pst_Light);
     if (to->pst_Collision && from->pst_Collision) {
         if (from->pst_Collision->pst_ZoneSet)
             to->pst_Collision->pst_ZoneSet = COL_DuplicateZoneSet(from->pst_Collision->pst_ZoneSet);
@@ -95,8 +91,10 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
         to->pst_Design = static_cast<OBJ_tdst_DesignStruct *>(CopyBlock(from->pst_Design, sizeof(OBJ_tdst_DesignStruct)));
 }
 
-// Enters the copy in the world: object table, lists, its father's mark, broad phase.
+// Enters the copy in the world: object table, lists, its uses of shared
+// records, its father's mark, broad phase.
 void Register(WOR_tdst_World *world, OBJ_tdst_GameObject *copy) {
+    OBJ_RetainSharedRecords(copy);
     WOR_World_AddObject(world, copy);
     if (!(copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, copy);
     if (OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(copy))
@@ -106,6 +104,18 @@ void Register(WOR_tdst_World *world, OBJ_tdst_GameObject *copy) {
 }
 
 } // namespace
+
+void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && object->pst_Base && object->pst_Base->pst_Visual) {
+        auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
+        GRO_AddRef(visual->pst_GraphicObject);
+        GRO_AddRef(visual->pst_Material);
+    }
+    if (OBJ_tdst_Extended *ext = object->pst_Extended) {
+        GRO_AddRef(ext->pst_Light);
+        GRP_Retain(ext->pst_Group);
+    }
+}
 
 OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *source, int reg, int keep,
                                               const MATH_tdst_Vector *position) {
@@ -123,7 +133,12 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     OBJ_CopyBV(source, copy);
     CopyExtended(copy, source, keep);
 
-    if (reg && world) Register(world, copy);
+    // An unregistered copy is never prepared for a world, yet its removal gives
+    // back a use of every shared record: it takes them here.
+    if (reg && world)
+        Register(world, copy);
+    else
+        OBJ_RetainSharedRecords(copy);
     REC_RegisterObject(copy);
     return copy;
 }

@@ -19,6 +19,11 @@
 namespace {
 
 constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
+// Bits that only a file gives: a change can remove them, never add them.
+constexpr uint32_t kFileOnly = kZoneSets | OBJ_C_IdentityFlag_Group | OBJ_C_IdentityFlag_FileOnly;
+// Bits whose records live in the extended record and can be asked for at run time
+// (the group, which cannot, does not make one).
+constexpr uint32_t kForcesExtended = OBJ_C_ForcesExtended & ~OBJ_C_IdentityFlag_Group;
 // Longest chain of initial fathers followed; a longer one is a loop from bad data.
 constexpr int kMaxChain = 256;
 
@@ -161,8 +166,7 @@ void ChangeCollision(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         COL_FreeCobMap(ext->pst_Collision->pst_CobMap);
         ext->pst_Collision->pst_CobMap = nullptr;
     }
-    // Zone sets come only from the file; the two kinds share one record and go together.
-    c.a &= ~(kZoneSets & ~c.old);
+    // The two kinds of zone set share one record and go together.
     if ((c.old & kZoneSets) && (~c.a & c.old & kZoneSets)) {
         if (ext->pst_Collision) {
             COL_FreeZoneSet(ext->pst_Collision->pst_ZoneSet);
@@ -198,14 +202,12 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         AI_FreeInstance(ext->pst_AI);
         ext->pst_AI = nullptr;
     }
-    if (c.Added(OBJ_C_IdentityFlag_Group)) c.a &= ~OBJ_C_IdentityFlag_Group;
     if (c.Removed(OBJ_C_IdentityFlag_Group)) GRP_ObjDetachGroup(o);
     if (c.Added(OBJ_C_IdentityFlag_Events)) ext->pst_Events = EVE_CreateRecord(o);
     if (c.Removed(OBJ_C_IdentityFlag_Events)) {
         EVE_FreeRecord(ext->pst_Events);
         ext->pst_Events = nullptr;
     }
-    if (c.Added(OBJ_C_IdentityFlag_FileOnly)) c.a &= ~OBJ_C_IdentityFlag_FileOnly;
     if (c.Added(OBJ_C_IdentityFlag_Sound)) ext->pst_Sound = SND_CreateObjectRecord();
     if (c.Removed(OBJ_C_IdentityFlag_Sound)) {
         SND_FreeObjectRecord(ext->pst_Sound);
@@ -247,8 +249,9 @@ int OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject *o, uint32_t a, uint32_t old) {
     if (a & OBJ_C_ForcesBase) a |= OBJ_C_IdentityFlag_BaseObject;
     if ((a & OBJ_C_IdentityFlag_BaseObject) && !o->pst_Base)
         o->pst_Base = static_cast<OBJ_tdst_Base *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_Base)));
-    if (a & OBJ_C_ForcesExtended) a |= OBJ_C_IdentityFlag_ExtendedObject;
+    if (a & kForcesExtended) a |= OBJ_C_IdentityFlag_ExtendedObject;
     if ((a & OBJ_C_IdentityFlag_ExtendedObject) && !o->pst_Extended) o->pst_Extended = OBJ_NewExtended();
+    a &= ~(kFileOnly & ~old);
     if (!o->pst_Matrices) o->pst_Matrices = NewMatrices(OBJ_MatrixCount(old));
 
     Change c{a, old};

@@ -79,7 +79,7 @@ TEST(ObjectIdentity, shouldLeaveFlagsAndSubRecordsInAgreement) {
         {"collision map needs a visual", 0, 0, 0x100, E, kExt, 0, 1, 12},
         {"collision map with a visual", B | 0x4000, 0, B | 0x4000 | 0x100, B | E | 0x4100,
          kBase | kExt | kVisual | kCollision, 0x80, 1, 12},
-        {"group cannot be added", 0, 0, 0x800000, E, kExt, 0, 1, 12},
+        {"group cannot be added", 0, 0, 0x800000, 0, 0, 0, 1, 12},
         {"file-only bit cannot be added", 0, 0, 0x8000000, E, kExt, 0, 1, 12},
         {"file-only bit can be removed", E | 0x8000000, 0, E, E, kExt, 0, 1, 12},
         {"animation replaces the visual", B | 0x4000, 0, B | 0x2, B | 0x2, kBase, 0, 1, 12},
