@@ -28,22 +28,13 @@ struct ObjectArray {
     ObjectArray &operator=(const ObjectArray &) = delete;
 };
 
-bool Detach(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
-    uint32_t word = Mem_PtrToWord(object);
-    if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
-    WOR_RemoveObjectFromLists(world, object);
-    PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
-    if (object->ul_WorldCount) --object->ul_WorldCount;
-    return true;
-}
-
 void RemoveGenerated(WOR_tdst_World *world, const ObjectArray &array) {
     for (uint32_t i = 0; i < array.count; ++i) {
         OBJ_tdst_GameObject *object = array.objects[i];
         if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated)) continue;
-        if (!Detach(world, object)) continue;
+        if (!WOR_DetachObject(world, object)) continue;
         COL_BroadPhaseRemoveObject(world, object);
-        if (object->pst_World && object->pst_World != world) Detach(object->pst_World, object);
+        if (object->pst_World && object->pst_World != world) WOR_DetachObject(object->pst_World, object);
         OBJ_GameObject_Remove(object);
     }
 }

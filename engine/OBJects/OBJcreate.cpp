@@ -167,6 +167,18 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     return object;
 }
 
+void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && object->pst_Base && object->pst_Base->pst_Visual) {
+        auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
+        GRO_AddRef(visual->pst_GraphicObject);
+        GRO_AddRef(visual->pst_Material);
+    }
+    if (OBJ_tdst_Extended *ext = object->pst_Extended) {
+        GRO_AddRef(ext->pst_Light);
+        GRP_Retain(ext->pst_Group);
+    }
+}
+
 static void CheckTimeSlice(int timeSliced) {
     if (timeSliced && BIG_gst_Links.pfnv_CheckTimeSlice)
         BIG_gst_Links.pfnv_CheckTimeSlice("OBJ_GameObject_Remove", 0);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "ai/ai_objects.h"
-#include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t kCopiedControl = 0xFF00 | 0x800000 | 0x1000000 | 0x2000000 | OBJ_C_ControlFlag_HasCobMap;
 constexpr uint32_t kInitialStates = OBJ_C_ControlFlag_InitHidden | OBJ_C_ControlFlag_InitDisabled;
 constexpr uint8_t kStatusNotCopied = 0x10;
-constexpr uint8_t kMiscPrepared = 0x04;
 
 void *CopyBlock(const void *source, size_t size) {
     void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(size));
@@ -91,31 +90,7 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
         to->pst_Design = static_cast<OBJ_tdst_DesignStruct *>(CopyBlock(from->pst_Design, sizeof(OBJ_tdst_DesignStruct)));
 }
 
-// Enters the copy in the world: object table, lists, its uses of shared
-// records, its father's mark, broad phase.
-void Register(WOR_tdst_World *world, OBJ_tdst_GameObject *copy) {
-    OBJ_RetainSharedRecords(copy);
-    WOR_World_AddObject(world, copy);
-    if (!(copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, copy);
-    if (OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(copy))
-        if (h->pst_Father) h->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
-    world->i_BroadPhaseRebuild = 1;
-    copy->uc_MiscFlags |= kMiscPrepared;
-}
-
 } // namespace
-
-void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
-    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && object->pst_Base && object->pst_Base->pst_Visual) {
-        auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
-        GRO_AddRef(visual->pst_GraphicObject);
-        GRO_AddRef(visual->pst_Material);
-    }
-    if (OBJ_tdst_Extended *ext = object->pst_Extended) {
-        GRO_AddRef(ext->pst_Light);
-        GRP_Retain(ext->pst_Group);
-    }
-}
 
 OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *source, int reg, int keep,
                                               const MATH_tdst_Vector *position) {
@@ -136,7 +111,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     // An unregistered copy is never prepared for a world, yet its removal gives
     // back a use of every shared record: it takes them here.
     if (reg && world)
-        Register(world, copy);
+        OBJ_PrepareForWorld(world, copy, 1);
     else
         OBJ_RetainSharedRecords(copy);
     REC_RegisterObject(copy);
@@ -147,13 +122,11 @@ void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     WOR_tdst_World *to = other ? other->pst_World : nullptr;
     if (!object || !to || to == object->pst_World) return;
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
-        uint32_t word = Mem_PtrToWord(object);
-        if (WOR_tdst_World *from = object->pst_World)
-            if (PairTable_FindEntry(&from->st_AllWorldObjects, word)) {
-                PtrTable_RemoveKey(&from->st_AllWorldObjects, word);
-                if (object->ul_WorldCount) --object->ul_WorldCount;
-            }
+        // A copy run by its old world's lists is run by the new world's instead.
+        bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;
+        if (WOR_tdst_World *from = object->pst_World) WOR_DetachObject(from, object);
         WOR_World_AddObject(to, object);
+        if (listed) WOR_AddObjectToLists(to, object);
     }
     object->pst_World = to;
 }

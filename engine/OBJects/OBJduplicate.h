@@ -6,7 +6,7 @@
 // source shares (graphic object, material, vertex data, light, group): for
 // each shared record the copy takes one use of its own, which its removal
 // gives back, whether or not the copy is registered in a world. Registering
-// enters the copy in the world's object table and lists. Records of
+// prepares the copy for the world like a loaded object (OBJ_PrepareForWorld). Records of
 // other subsystems are copied by those subsystems. Engine thread only.
 #pragma once
 
@@ -17,9 +17,6 @@
 // replaces the translation of every matrix of the copy.
 OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *source, int reg, int keep,
                                               const MATH_tdst_Vector *position);
-// One use of each shared record the object holds (graphic object, material,
-// light, group): what preparing an object for a world takes and its removal
-// gives back.
-void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object);
-// Makes the object belong to the other's world.
+// Makes the object belong to the other's world; a run-time copy also leaves
+// its old world's table and lists for the other world's.
 void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);

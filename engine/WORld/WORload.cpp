@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
@@ -124,9 +126,13 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
         WOR_World_AddObject(world, object);
         if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, object);
     }
+    // A group flag without a group record is dropped.
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) && !(object->pst_Extended && object->pst_Extended->pst_Group))
+        OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Group, 0xFFFFFFFFu);
+    OBJ_RetainSharedRecords(object);
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
-        if (OBJ_tdst_GameObject *father = object->pst_Base->pst_Hierarchy->pst_Father)
-            father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+        if (OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object))
+            if (hierarchy->pst_Father) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
     world->i_BroadPhaseRebuild = 1;
     object->uc_MiscFlags |= WOR_C_MiscFlag_Prepared;
 }

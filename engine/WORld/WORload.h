@@ -27,6 +27,8 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key);
 // The world of the key, loaded once and its objects prepared; null for -1 or a refused file.
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise);
 // Readies an object for play in the world (registered in its table and lists
-// when asked): its father is marked as one, the world's broad phase is to be
-// rebuilt, and the object is marked prepared.
+// when asked): a group flag without a group is dropped, the object takes one
+// use of each shared record it holds (OBJ_RetainSharedRecords), its father is
+// marked as one, the world's broad phase is to be rebuilt, and the object is
+// marked prepared.
 void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject);

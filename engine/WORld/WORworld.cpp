@@ -70,6 +70,15 @@ void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *objec
     object->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
 }
 
+bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    uint32_t word = Mem_PtrToWord(object);
+    if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
+    WOR_RemoveObjectFromLists(world, object);
+    PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
+    if (object->ul_WorldCount) --object->ul_WorldCount;
+    return true;
+}
+
 template <class F> static void ForEachObject(WOR_tdst_World *world, F f) {
     for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(&world->st_AllWorldObjects);
          p < PtrTable_EndPair(&world->st_AllWorldObjects); ++p)

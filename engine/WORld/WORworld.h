@@ -39,6 +39,9 @@ void WOR_AddObjectToLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // Appends the object word unless the list holds it already.
 void WOR_AddToList(PtrTable *list, uint32_t word);
 void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Takes the object out of the world's lists and object table, and the world
+// out of its holders; false when the table did not hold it.
+bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // Sets or clears control bit 0x40000 on every object of the world.
 void WOR_World_Activate(WOR_tdst_World *world, bool active);
 

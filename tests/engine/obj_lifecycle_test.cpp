@@ -13,6 +13,8 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORload.h"
+#include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "graphics/graphic_object.h"
 #include "tests/engine/allocator_counts.h"
@@ -108,11 +110,41 @@ TEST_F(LifecycleFixture, duplicatesGiveBackEverySharedUseTheyTake) {
         OBJ_tdst_GameObject *source = MakeSource();
         OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, source, reg, 0, nullptr);
         ExpectUses(2);
-        if (reg) WOR_RemoveObjectFromLists(world, copy);
-        if (reg) PtrTable_RemoveKey(&world->st_AllWorldObjects, Mem_PtrToWord(copy));
+        if (reg) {
+            EXPECT_TRUE(WOR_DetachObject(world, copy));
+        }
         OBJ_GameObject_Remove(copy);
         ExpectUses(1);
         OBJ_GameObject_Remove(source);
+        ExpectUses(0);
+        EXPECT_EQ(g_lowest, 0) << "a shared record was released more often than it was retained";
+    }
+}
+
+TEST_F(LifecycleFixture, preparingForAWorldTakesTheUsesItsRemovalGivesBack) {
+    for (int reg : {0, 1}) {
+        SCOPED_TRACE(reg);
+        OBJ_tdst_GameObject *o = MakeSource();
+        // As read from its file: only the reader's use of the vertex data.
+        g_uses.clear();
+        g_uses[&vertexData] = 1;
+        o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group; // the flag, without a group record
+        o->pst_Base->pst_Hierarchy->pst_Father = father;
+        father->ul_ControlFlags = 0;
+        world->i_BroadPhaseRebuild = 0;
+
+        OBJ_PrepareForWorld(world, o, reg);
+        EXPECT_EQ(g_uses[&graphicObject], 1);
+        EXPECT_EQ(g_uses[&material], 1);
+        EXPECT_EQ(g_uses[&light], 1);
+        EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) << "a group flag without a group is dropped";
+        EXPECT_TRUE(father->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather);
+        EXPECT_EQ(world->i_BroadPhaseRebuild, 1);
+        EXPECT_TRUE(o->uc_MiscFlags & WOR_C_MiscFlag_Prepared);
+        EXPECT_EQ(WOR_DetachObject(world, o), bool(reg)) << "registered only when asked";
+        EXPECT_EQ(PtrTable_FindWord(&world->st_ActivObjects, Mem_PtrToWord(o)), nullptr);
+
+        OBJ_GameObject_Remove(o);
         ExpectUses(0);
         EXPECT_EQ(g_lowest, 0) << "a shared record was released more often than it was retained";
     }
@@ -227,7 +259,9 @@ TEST_F(LifecycleFixture, aRunTimeCopyMovesToTheWorldItShares) {
     EXPECT_EQ(PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
     EXPECT_NE(PairTable_FindEntry(&other->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
     EXPECT_EQ(copy->ul_WorldCount, 1u);
-    WOR_RemoveObjectFromLists(world, copy);
+    // It is run by the lists of the world it joined, no longer by the old one's.
+    EXPECT_EQ(PtrTable_FindWord(&world->st_ActivObjects, Mem_PtrToWord(copy)), nullptr);
+    EXPECT_NE(PtrTable_FindWord(&other->st_ActivObjects, Mem_PtrToWord(copy)), nullptr);
     WOR_World_Destroy(other);
 }
 
