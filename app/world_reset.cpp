@@ -5,6 +5,7 @@
 #include "ai/ai_objects.h"
 #include "app/frame_clock.h"
 #include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORview.h"
 #include "engine/collision/COLobject.h"
 #include "engine/network_links.h"
 #include "engine/world.h"
@@ -26,8 +27,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     ENG_gi_FullResortRequest = 1;
     AI_ResetGlobals();
     AI_ResetObjectGroups();
-    // Only the first view survives a reset.
-    if (world->ul_NbViews > 1) world->ul_NbViews = 1;
+    WOR_View_KeepFirst(world);
 
     ENG_ReinitWorldObjects(world, mode);
 
@@ -36,6 +36,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     COL_ResetWorld(world);
     AI_SetFloatEpsilon(kScriptEpsilon);
     INO_ResetMasks();
+    WOR_View_SetFlags(world, WOR_C_ViewFlag_Reset);
     SNDITF_StopAll();
     if (SNDITF_SoundOn && !SNDITF_SoundDisabled) SND_ResetManagers();
     SNDITF_SetGlobalLevelTarget(1.0f, 0);

@@ -51,3 +51,17 @@ void WOR_View_FreeAll(WOR_tdst_World *world) {
     world->pst_View = nullptr;
     world->ul_NbViews = 0;
 }
+
+void WOR_View_KeepFirst(WOR_tdst_World *world) {
+    if (!world->ul_NbViews) return;
+    for (uint32_t i = 1; i < world->ul_NbViews; ++i) {
+        world->pst_View[i].uc_Flags &= uint8_t(~WOR_C_ViewFlag_Used);
+        world->pst_View[i].pfnv_Callback = nullptr;
+    }
+    world->ul_NbViews = 1;
+    world->pst_View[0].pst_Father = nullptr;
+}
+
+void WOR_View_SetFlags(WOR_tdst_World *world, uint8_t flags) {
+    for (uint32_t i = 0; i < world->ul_NbViews; ++i) world->pst_View[i].uc_Flags |= flags;
+}

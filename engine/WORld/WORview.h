@@ -20,6 +20,7 @@ struct WOR_tdst_View;
 using WOR_tdpfnv_ViewCallback = void (*)(WOR_tdst_View *view);
 
 constexpr uint8_t WOR_C_ViewFlag_Used = 0x1;
+constexpr uint8_t WOR_C_ViewFlag_Reset = 0x2; // set on the views a world reset keeps
 
 struct WOR_tdst_View {
     MATH_tdst_Matrix st_CameraMatrix;
@@ -39,3 +40,9 @@ void WOR_View_SetRect(WOR_tdst_View *view, float x, float y, float width, float 
 // The per-frame callbacks of the world's views, in index order.
 void WOR_View_RunCallbacks(WOR_tdst_World *world);
 void WOR_View_FreeAll(WOR_tdst_World *world);
+// The views of a world reset: every view past the first is let go (used flag
+// and callback cleared) and the count becomes 1; the first view follows no
+// object any more.
+void WOR_View_KeepFirst(WOR_tdst_World *world);
+// Sets the flag bits on every view of the world.
+void WOR_View_SetFlags(WOR_tdst_World *world, uint8_t flags);

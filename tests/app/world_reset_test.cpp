@@ -8,6 +8,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJduplicate.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
@@ -70,6 +71,27 @@ TEST_F(WorldResetFixture, everyObjectGoesBackAndRunTimeCopiesGo) {
     EXPECT_EQ(ENG_gi_FullResortRequest, 1);
     EXPECT_EQ(INO_gl_EnableMask, -1);
     EXPECT_EQ(ENG_gi_Resetting, 0);
+}
+
+TEST_F(WorldResetFixture, onlyTheFirstViewStaysAndItFollowsNothing) {
+    WOR_View_Add(world);
+    WOR_View_Add(world);
+    world->pst_View[0].pst_Father = placed;
+    ASSERT_EQ(world->ul_NbViews, 3u);
+    WOR_tdst_View *views = world->pst_View;
+
+    ENG_ResetWorld(world, 15);
+    ASSERT_EQ(world->ul_NbViews, 1u);
+    EXPECT_EQ(world->pst_View[0].pst_Father, nullptr);
+    EXPECT_EQ(world->pst_View[0].uc_Flags, WOR_C_ViewFlag_Used | WOR_C_ViewFlag_Reset);
+    EXPECT_NE(world->pst_View[0].pfnv_Callback, nullptr);
+    // The records past the first are still allocated, let go.
+    for (int i : {1, 2}) {
+        EXPECT_EQ(views[i].pfnv_Callback, nullptr) << i;
+        EXPECT_EQ(views[i].uc_Flags & WOR_C_ViewFlag_Used, 0) << i;
+    }
+    EXPECT_EQ(WOR_View_Add(world), 1) << "a new view after the reset is the second";
+    EXPECT_EQ(world->pst_View[1].uc_Flags, WOR_C_ViewFlag_Used);
 }
 
 TEST_F(WorldResetFixture, modeTwentyResetsOnlyObjectsTakenOutAndLeavesThemOut) {
