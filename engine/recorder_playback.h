@@ -1,5 +1,5 @@
-// The time recorder's playback as the world frame sees it. The recorder is not
-// built yet: a seam that never plays back.
+// The time recorder's playback as the world frame sees it: the global
+// recorder's, or none while no recorder exists.
 #pragma once
 
 struct WOR_tdst_World;

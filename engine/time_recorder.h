@@ -1,5 +1,7 @@
-// The time-rewind recorder as the application shell sees it. The recorder is
-// not built yet: this is a seam that never records.
+// The time-rewind recorder as the application shell, the world frame and the
+// object lifecycle see it: one global recorder, created at engine start. The
+// recorder is not built yet: this is a seam that never records, never plays
+// back and keeps no objects.
 #pragma once
 
 struct OBJ_tdst_GameObject;
@@ -8,13 +10,17 @@ class CTimeRecorder {
 public:
     bool IsRecording() const;
     bool IsPaused() const;
+    bool IsPlayingBack() const;
     void Pause();
     void Resume();
     void RecordStep();
+    // The world frame's step while playing back, in place of its normal passes.
+    void PlaybackStep();
     void Close();
     void ClearHistory();
     // Registers an object whose moves are recorded.
     void AddObject(OBJ_tdst_GameObject *object);
+    void RemoveObject(OBJ_tdst_GameObject *object);
 };
 
 // The global recorder, created by the engine start from allocator 2.

@@ -13,7 +13,7 @@
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEobject.h"
 #include "engine/modifiers/MDFobject.h"
-#include "engine/recorder_objects.h"
+#include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -234,7 +234,8 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA))
         COL_DropReports(WOR_gpst_CurrentWorld, object);
     SND_ForgetObject(object);
-    if (object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags)) REC_UnregisterObject(object);
+    if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
+        g_pTimeRecorder->RemoveObject(object);
     AI_RemoveFromObjectList(object);
     CheckTimeSlice(timeSliced);
 

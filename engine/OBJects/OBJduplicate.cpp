@@ -13,7 +13,7 @@
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEobject.h"
 #include "engine/modifiers/MDFobject.h"
-#include "engine/recorder_objects.h"
+#include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
 #include "sound/sound_objects.h"
 
@@ -114,7 +114,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
         OBJ_PrepareForWorld(world, copy, 1);
     else
         OBJ_RetainSharedRecords(copy);
-    REC_RegisterObject(copy);
+    if (g_pTimeRecorder) g_pTimeRecorder->AddObject(copy);
     return copy;
 }
 
