@@ -7,6 +7,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORworld.h"
+#include "tests/engine/translation_matrix.h"
 
 namespace {
 
@@ -97,14 +98,6 @@ TEST(ObjectIdentity, shouldLeaveFlagsAndSubRecordsInAgreement) {
         EXPECT_EQ(OBJ_BVFloats(o->ul_IdentityFlags), c.bvFloats);
         OBJ_GameObject_Remove(o);
     }
-}
-
-MATH_tdst_Matrix Translation(float x, float y, float z) {
-    MATH_tdst_Matrix m;
-    Matrix_SetIdentity(&m);
-    m.T = {x, y, z};
-    m.lType |= MATH_Ci_Translation;
-    return m;
 }
 
 TEST(ObjectIdentity, matricesKeepTheirMeaningWhenTheBlockChanges) {

@@ -18,6 +18,7 @@
 #include "engine/WORld/WORworld.h"
 #include "graphics/graphic_object.h"
 #include "tests/engine/allocator_counts.h"
+#include "tests/engine/translation_matrix.h"
 
 namespace {
 std::map<const void *, int> g_uses;
@@ -44,14 +45,6 @@ constexpr uint32_t kSourceFlags = B | E | OBJ_C_IdentityFlag_Visu | OBJ_C_Identi
                                   OBJ_C_IdentityFlag_LargeBV | OBJ_C_IdentityFlag_Links | OBJ_C_IdentityFlag_Msg;
 
 constexpr uint32_t kLoaderMade = OBJ_C_IdentityFlag_DesignStruct | OBJ_C_IdentityFlag_Links;
-
-MATH_tdst_Matrix Translation(float x, float y, float z) {
-    MATH_tdst_Matrix m;
-    Matrix_SetIdentity(&m);
-    m.T = {x, y, z};
-    m.lType |= MATH_Ci_Translation;
-    return m;
-}
 
 struct LifecycleFixture : testing::Test {
     // Stand-ins for records of the graphics kit: only their addresses matter.

@@ -8,17 +8,13 @@
 #include "engine/OBJects/OBJpositionsource.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "tests/engine/translation_matrix.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
 
 namespace {
 
 using datakit::GaoObject;
-
-MATH_tdst_Matrix Translation(float x, float y, float z) {
-    MATH_tdst_Matrix m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, {x, y, z}, 1, MATH_Ci_Translation};
-    return m;
-}
 
 GaoObject FullObject(uint32_t version) {
     GaoObject o;
