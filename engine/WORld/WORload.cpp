@@ -111,13 +111,10 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
     LOA_Resolve();
     g_loadingWorld = nullptr;
     if (!world) return nullptr;
-    PtrTable *table = &world->st_AllWorldObjects;
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
-        if (PtrTable_IsFree(p->ul_Key)) continue;
-        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
+    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *object) {
         if (!object->pst_World) object->pst_World = world;
         ++object->ul_WorldCount;
-    }
+    });
     return world;
 }
 
@@ -147,13 +144,10 @@ WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
     if (!world) return nullptr;
     WOR_World_Activate(world, true);
     // Objects the SuperWorld holds were prepared when it took them.
-    PtrTable *table = &world->st_AllWorldObjects;
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
-        if (PtrTable_IsFree(p->ul_Key)) continue;
-        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
-        if (object->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) continue;
+    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *object) {
+        if (object->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         WOR_gpst_CurrentWorld = world;
         OBJ_PrepareForWorld(world, object, 1);
-    }
+    });
     return world;
 }

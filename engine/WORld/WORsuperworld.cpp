@@ -29,12 +29,6 @@ uint32_t g_mainWorldKey = kNone;
 bool g_firstLoad = true;
 int g_superWorldCounter = 0;
 
-template <class F> void ForEachObject(WOR_tdst_World *world, F visit) {
-    PtrTable *table = &world->st_AllWorldObjects;
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
-        if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
-}
-
 // The archive position of a key, or kNone when the archive lacks it.
 uint32_t PositionOf(uint32_t key) {
     uint32_t position = BIG_FindKeyIndex(key);
@@ -148,7 +142,7 @@ WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey) {
     WOR_gpst_CurrentWorld = g_superWorld;
     WOR_tdst_World *world = WOR_ResolveWorld(worldKey);
     if (!world) return nullptr;
-    ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
+    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
         if ((o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) || (o->uc_MiscFlags & WOR_C_MiscFlag_Prepared)) return;
         OBJ_PrepareForWorld(world, o, 0);
     });
@@ -157,8 +151,8 @@ WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey) {
 }
 
 void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
-    ForEachObject(superWorld, [](OBJ_tdst_GameObject *o) { o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld; });
-    ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
+    WOR_ForEachObject(superWorld, [](OBJ_tdst_GameObject *o) { o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld; });
+    WOR_ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
         if (o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         o->pst_World = world;
         uint32_t word = Mem_PtrToWord(o);
@@ -173,7 +167,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
 }
 
 void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
-    ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
+    WOR_ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
         if (o->ul_WorldCount > 1 || !(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
         WOR_RemoveObjectFromLists(superWorld, o);
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
@@ -183,7 +177,7 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
 
 void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
     constexpr int kFirstKeyWord = 11, kLastKeyWord = 14;
-    ForEachObject(world, [](OBJ_tdst_GameObject *o) {
+    WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) {
         if ((o->uc_MiscFlags & WOR_C_MiscFlag_KeysResolved) || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))
             return;
         o->uc_MiscFlags |= WOR_C_MiscFlag_KeysResolved;

@@ -79,14 +79,8 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     return true;
 }
 
-template <class F> static void ForEachObject(WOR_tdst_World *world, F f) {
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(&world->st_AllWorldObjects);
-         p < PtrTable_EndPair(&world->st_AllWorldObjects); ++p)
-        if (!PtrTable_IsFree(p->ul_Key)) f(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
-}
-
 void WOR_World_Activate(WOR_tdst_World *world, bool active) {
-    ForEachObject(world, [active](OBJ_tdst_GameObject *o) {
+    WOR_ForEachObject(world, [active](OBJ_tdst_GameObject *o) {
         if (active)
             o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
         else
@@ -97,7 +91,7 @@ void WOR_World_Activate(WOR_tdst_World *world, bool active) {
 void WOR_World_Destroy(WOR_tdst_World *world) {
     if (!world) return;
     WOR_Universe_Remove(world);
-    ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
+    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
         WOR_RemoveObjectFromLists(world, o);
         if (o->ul_WorldCount > 1) {
             --o->ul_WorldCount;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 
@@ -42,6 +43,13 @@ void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *objec
 // Takes the object out of the world's lists and object table, and the world
 // out of its holders; false when the table did not hold it.
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Visits every object of the world's object table in table order; the visit
+// must not add to or remove from the table.
+template <class F> void WOR_ForEachObject(WOR_tdst_World *world, F visit) {
+    PtrTable *table = &world->st_AllWorldObjects;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
+        if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
+}
 // Sets or clears control bit 0x40000 on every object of the world.
 void WOR_World_Activate(WOR_tdst_World *world, bool active);
 
