@@ -1,10 +1,12 @@
 // Duplicating, resetting and removing game objects. The graphics kit's use
 // counts are replaced here by a counter per record, so the test sees every
-// use an object takes and gives back.
+// use an object takes and gives back, and the time recorder by one that lists
+// the objects it is given and told to forget.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
@@ -16,6 +18,7 @@
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/engine/translation_matrix.h"
@@ -35,6 +38,23 @@ void GRO_AddRef(void *record) { Count(record, 1); }
 void GRO_Release(void *record) { Count(record, -1); }
 void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
 void GEO_VertexDataRelease(void *record) { Count(record, -1); }
+
+namespace {
+std::vector<const OBJ_tdst_GameObject *> g_recorded, g_forgotten;
+} // namespace
+
+CTimeRecorder *g_pTimeRecorder = nullptr;
+bool CTimeRecorder::IsRecording() const { return false; }
+bool CTimeRecorder::IsPaused() const { return false; }
+bool CTimeRecorder::IsPlayingBack() const { return false; }
+void CTimeRecorder::Pause() {}
+void CTimeRecorder::Resume() {}
+void CTimeRecorder::RecordStep() {}
+void CTimeRecorder::PlaybackStep() {}
+void CTimeRecorder::Close() {}
+void CTimeRecorder::ClearHistory() {}
+void CTimeRecorder::AddObject(OBJ_tdst_GameObject *object) { g_recorded.push_back(object); }
+void CTimeRecorder::RemoveObject(OBJ_tdst_GameObject *object) { g_forgotten.push_back(object); }
 
 namespace {
 
@@ -141,6 +161,36 @@ TEST_F(LifecycleFixture, preparingForAWorldTakesTheUsesItsRemovalGivesBack) {
         ExpectUses(0);
         EXPECT_EQ(g_lowest, 0) << "a shared record was released more often than it was retained";
     }
+}
+
+TEST_F(LifecycleFixture, theRecorderFollowsCopiesAndForgetsObjectsWithRecordingFlags) {
+    CTimeRecorder recorder;
+    g_pTimeRecorder = &recorder;
+    g_recorded.clear();
+    OBJ_tdst_GameObject *loose = OBJ_GameObject_Duplicate(world, father, 0, 0, nullptr);
+    OBJ_tdst_GameObject *registered = OBJ_GameObject_Duplicate(world, father, 1, 0, nullptr);
+    EXPECT_EQ(g_recorded, (std::vector<const OBJ_tdst_GameObject *>{loose, registered}));
+    OBJ_GameObject_Remove(loose);
+
+    // Bits 0x0004, 0x0008 and 0x0010 alone do not make an object recorded.
+    const struct {
+        uint16_t flags;
+        bool forgotten;
+    } cases[] = {{0, false}, {0x001C, false}, {0x0001, true}, {0x0804, true}, {0x8000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags);
+        g_forgotten.clear();
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(E);
+        o->pst_Extended->uw_Flags = c.flags;
+        OBJ_GameObject_Remove(o);
+        EXPECT_EQ(g_forgotten.size(), size_t(c.forgotten));
+    }
+    g_pTimeRecorder = nullptr;
+    g_forgotten.clear();
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(E);
+    o->pst_Extended->uw_Flags = 0x0001;
+    OBJ_GameObject_Remove(o);
+    EXPECT_TRUE(g_forgotten.empty()) << "no recorder, nothing to tell";
 }
 
 TEST_F(LifecycleFixture, aCopyOwnsItsRecordsAndTakesTheSourcesState) {
