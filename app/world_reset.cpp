@@ -4,7 +4,6 @@
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
 #include "app/frame_clock.h"
-#include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLobject.h"
 #include "engine/network_links.h"
