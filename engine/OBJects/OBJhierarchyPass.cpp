@@ -1,0 +1,258 @@
+// The world's hierarchy pass, OBJ_HierarchyUpdateWorld (see OBJhierarchy.h).
+//
+// The walk: each active object of the world's hierarchy list that this pass
+// has not handled yet is updated after its unhandled ancestors, highest first;
+// the chain climbed from it is updated top-down in one go, which is what
+// revisiting its list slot once per ancestor would do. The climb is bounded so
+// that a father loop from bad data cannot hang the frame.
+//
+// Climbing chains in list order costs a hard-to-predict branch at every step,
+// so the pass also keeps a replay of its last walk: the objects the walk
+// marked, reordered by depth and then by address (fathers still come before
+// sons), each with what the walk read of it (identity bits, base record,
+// hierarchy record, father, matrix block, active bit), the list's words and
+// the listed objects it skipped as inactive. A later pass first checks that
+// every one of those reads gives the same answer now and that every object of
+// the replay is unhandled for the new counter. Then the walk would mark the
+// same objects and give each the same father; as each update reads only its
+// father's global matrix (or, under a bone, local matrices and the top of the
+// chain, which the pass never writes), any order with fathers first yields
+// the same matrices and marks, and the replay runs instead of the walk.
+// Otherwise the walk runs and is recorded afresh. A walk is kept only when
+// every object it found handled had been marked by the walk itself and no
+// climb reached the bound, so that what it did follows from the state at the
+// start of the pass alone. The replay lives in fixed module storage (the frame
+// allocates nothing); a world too large for it simply walks every pass.
+// Engine thread only.
+#include "engine/OBJects/OBJhierarchy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/WORld/WORstruct.h"
+
+namespace {
+
+constexpr int kMaxDepth = 256;
+constexpr uint32_t kReplaySteps = 4096;
+constexpr uint32_t kReplaySlots = 4096;
+constexpr uint32_t kReadBits = OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_Bone;
+static_assert((kReadBits & OBJ_C_ControlFlag_ActiveThisFrame) == 0, "identity and control bits share one word here");
+
+// What the walk read of one object it marked, and what it then did.
+struct ReplayStep {
+    OBJ_tdst_GameObject *object;
+    OBJ_tdst_Base *base;
+    OBJ_tdst_Hierarchy *hierarchy; // null when the object has no hierarchy
+    OBJ_tdst_GameObject *father;   // null: marked only
+    MATH_tdst_Matrix *matrices;
+    const MATH_tdst_Matrix *fatherMatrices;
+    uint32_t bits; // identity bits kReadBits and the control bit ActiveThisFrame
+    uint32_t depth;
+};
+
+// A marked object and its place in the recorded steps, sorted by object.
+struct StepIndex {
+    const OBJ_tdst_GameObject *object;
+    uint32_t step;
+};
+
+struct Replay {
+    const WOR_tdst_World *world; // null: nothing to replay
+    const uint32_t *listBase, *listEnd;
+    uint32_t stepCount, skippedCount, handledCount;
+    bool recording;
+    uint32_t words[kReplaySlots];
+    ReplayStep steps[kReplaySteps];
+    OBJ_tdst_GameObject *skipped[kReplaySlots]; // listed objects found inactive
+    OBJ_tdst_GameObject *handled[2 * kReplaySlots]; // objects the walk found handled
+    StepIndex index[kReplaySteps];
+    uint32_t byBlock[kReplaySteps];
+};
+
+Replay s_replay;
+
+inline uint32_t ReadBits(const OBJ_tdst_GameObject *object) {
+    return (object->ul_IdentityFlags & kReadBits) | (object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
+}
+
+// One step of a climb: the object, its hierarchy record and its current
+// father (null when the object has none).
+struct ClimbStep {
+    OBJ_tdst_GameObject *object;
+    OBJ_tdst_Hierarchy *hierarchy;
+    OBJ_tdst_GameObject *father;
+};
+
+inline ClimbStep StepOf(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Hierarchy *hierarchy = nullptr;
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base)
+        hierarchy = object->pst_Base->pst_Hierarchy;
+    return {object, hierarchy, hierarchy ? hierarchy->pst_Father : nullptr};
+}
+
+inline bool IsHandled(const OBJ_tdst_GameObject *object, uint32_t n) {
+    return OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone);
+}
+
+void StopRecording() { s_replay.recording = false; }
+
+void RecordStep(const ClimbStep &step) {
+    if (s_replay.stepCount == kReplaySteps) return StopRecording();
+    OBJ_tdst_GameObject *o = step.object;
+    s_replay.steps[s_replay.stepCount++] = {o, o->pst_Base, step.hierarchy, step.father, o->pst_Matrices,
+                                            step.father ? step.father->pst_Matrices : nullptr, ReadBits(o), 0};
+}
+
+template <class T> void RecordObject(T *list, uint32_t &count, uint32_t capacity, OBJ_tdst_GameObject *object) {
+    if (count == capacity) return StopRecording();
+    list[count++] = object;
+}
+
+const StepIndex *FindStep(const OBJ_tdst_GameObject *object) {
+    const StepIndex *end = s_replay.index + s_replay.stepCount;
+    const StepIndex *found = std::lower_bound(static_cast<const StepIndex *>(s_replay.index), end, object,
+                                              [](const StepIndex &e, const OBJ_tdst_GameObject *o) { return e.object < o; });
+    return found != end && found->object == object ? found : nullptr;
+}
+
+// Objects that share a matrix block must also share their hierarchy record
+// and father (as borrowed matrices do): they then write the same numbers, and
+// the order of the updates cannot matter.
+bool BlocksApart() {
+    Replay &r = s_replay;
+    for (uint32_t i = 0; i < r.stepCount; ++i) r.byBlock[i] = i;
+    std::sort(r.byBlock, r.byBlock + r.stepCount,
+              [](uint32_t a, uint32_t b) { return s_replay.steps[a].matrices < s_replay.steps[b].matrices; });
+    for (uint32_t i = 1; i < r.stepCount; ++i) {
+        const ReplayStep &a = r.steps[r.byBlock[i - 1]], &b = r.steps[r.byBlock[i]];
+        if (b.matrices >= a.matrices + 1) continue;
+        if (b.matrices != a.matrices || b.hierarchy != a.hierarchy || b.father != a.father) return false;
+    }
+    return true;
+}
+
+// Turns a recorded walk into a replay, or drops it when it cannot stand for
+// later passes.
+void FinishRecording(const WOR_tdst_World *world) {
+    Replay &r = s_replay;
+    for (uint32_t i = 0; i < r.stepCount; ++i) r.index[i] = {r.steps[i].object, i};
+    std::sort(r.index, r.index + r.stepCount,
+              [](const StepIndex &a, const StepIndex &b) { return a.object < b.object; });
+    for (uint32_t i = 1; i < r.stepCount; ++i)
+        if (r.index[i].object == r.index[i - 1].object) return StopRecording();
+    for (uint32_t i = 0; i < r.handledCount; ++i)
+        if (!FindStep(r.handled[i])) return StopRecording();
+    if (!BlocksApart()) return StopRecording();
+    // Steps come in walk order, fathers first.
+    for (uint32_t i = 0; i < r.stepCount; ++i)
+        if (r.steps[i].father) r.steps[i].depth = r.steps[FindStep(r.steps[i].father)->step].depth + 1;
+    std::sort(r.steps, r.steps + r.stepCount, [](const ReplayStep &a, const ReplayStep &b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.object < b.object;
+    });
+    r.world = world;
+}
+
+// Sons before fathers, so that an object only reached through a father link
+// is read once that link has been found unchanged.
+bool StepsUnchanged(uint32_t n) {
+    const uint8_t unhandled = (n & 1) ? OBJ_C_StatusFlag_HierarchyDone : 0;
+    for (uint32_t i = s_replay.stepCount; i--;) {
+        const ReplayStep &s = s_replay.steps[i];
+        const OBJ_tdst_GameObject *o = s.object;
+        if (ReadBits(o) != s.bits || o->pst_Base != s.base || o->pst_Matrices != s.matrices ||
+            (o->uc_StatusFlags & OBJ_C_StatusFlag_HierarchyDone) != unhandled)
+            return false;
+        if ((s.bits & OBJ_C_IdentityFlag_Hierarchy) && s.base && s.base->pst_Hierarchy != s.hierarchy) return false;
+        if (s.hierarchy && s.hierarchy->pst_Father != s.father) return false;
+    }
+    return true;
+}
+
+bool ReplayFits(const WOR_tdst_World *world, uint32_t n) {
+    const Replay &r = s_replay;
+    const PtrTable &list = world->st_HierarchyObjects;
+    if (r.world != world || list.pul_Base != r.listBase || list.pul_End != r.listEnd) return false;
+    if (r.listEnd != r.listBase && std::memcmp(r.words, r.listBase, (r.listEnd - r.listBase) * sizeof(uint32_t)))
+        return false;
+    for (uint32_t i = 0; i < r.skippedCount; ++i)
+        if (r.skipped[i]->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) return false;
+    return StepsUnchanged(n);
+}
+
+void RunReplay(uint32_t n) {
+    for (uint32_t i = 0; i < s_replay.stepCount; ++i) {
+        const ReplayStep &s = s_replay.steps[i];
+        OBJ_MarkHandled(s.object, n, OBJ_C_StatusFlag_HierarchyDone);
+        if (s.father)
+            OBJ_HierarchyComposeGlobal(s.object, s.matrices, &s.hierarchy->st_LocalMatrix, s.father, s.fatherMatrices);
+    }
+}
+
+void BeginRecording(const PtrTable &list) {
+    Replay &r = s_replay;
+    r.world = nullptr;
+    r.stepCount = r.skippedCount = r.handledCount = 0;
+    r.listBase = list.pul_Base;
+    r.listEnd = list.pul_End;
+    size_t slots = list.pul_Base ? size_t(list.pul_End - list.pul_Base) : 0;
+    r.recording = slots <= kReplaySlots;
+    if (r.recording && slots) std::memcpy(r.words, list.pul_Base, slots * sizeof(uint32_t));
+}
+
+void Walk(WOR_tdst_World *world, uint32_t n) {
+    Replay &r = s_replay;
+    PtrTable *list = &world->st_HierarchyObjects;
+    ClimbStep chain[kMaxDepth + 1];
+    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End; ++slot) {
+        if (PtrTable_IsFree(*slot)) continue;
+        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(*slot);
+        if (!(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) {
+            if (r.recording) RecordObject(r.skipped, r.skippedCount, kReplaySlots, object);
+            continue;
+        }
+        if (IsHandled(object, n)) {
+            if (r.recording) RecordObject(r.handled, r.handledCount, 2 * kReplaySlots, object);
+            continue;
+        }
+        int depth = 0;
+        chain[depth] = StepOf(object);
+        for (;;) {
+            OBJ_tdst_GameObject *father = chain[depth].father;
+            if (!father) break;
+            if (IsHandled(father, n)) {
+                if (r.recording) RecordObject(r.handled, r.handledCount, 2 * kReplaySlots, father);
+                break;
+            }
+            if (depth == kMaxDepth) {
+                StopRecording();
+                break;
+            }
+            chain[++depth] = StepOf(father);
+        }
+        for (; depth >= 0; --depth) {
+            const ClimbStep &step = chain[depth];
+            OBJ_MarkHandled(step.object, n, OBJ_C_StatusFlag_HierarchyDone);
+            if (step.father)
+                OBJ_HierarchyComposeGlobal(step.object, step.object->pst_Matrices, &step.hierarchy->st_LocalMatrix,
+                                           step.father, step.father->pst_Matrices);
+            if (r.recording) RecordStep(step);
+        }
+    }
+}
+
+} // namespace
+
+void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world) {
+    uint32_t n = world->ul_HierarchyCounter;
+    if (ReplayFits(world, n)) {
+        RunReplay(n);
+    } else {
+        BeginRecording(world->st_HierarchyObjects);
+        Walk(world, n);
+        if (s_replay.recording) FinishRecording(world);
+    }
+    world->ul_HierarchyCounter = n + 1;
+}
