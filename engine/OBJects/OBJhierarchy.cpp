@@ -32,22 +32,11 @@ void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *o
     }
 }
 
-void OBJ_HierarchyComposeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *global, const MATH_tdst_Matrix *local,
-                                const OBJ_tdst_GameObject *father, const MATH_tdst_Matrix *fatherGlobal) {
-    if (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) {
-        MATH_tdst_Matrix composed;
-        OBJ_HierarchyComputeGlobal(object, &composed, 1);
-        *global = composed;
-        return;
-    }
-    Matrix_Mul(global, local, fatherGlobal);
-}
-
 void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *father = HierarchyFather(object);
     if (!father) return;
-    OBJ_HierarchyComposeGlobal(object, object->pst_Matrices, &OBJ_pst_GetHierarchy(object)->st_LocalMatrix, father,
-                               father->pst_Matrices);
+    OBJ_HierarchyComposeGlobal(object, object->pst_Matrices, &OBJ_pst_GetHierarchy(object)->st_LocalMatrix,
+                               father->pst_Matrices, father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone);
 }
 
 void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object) {

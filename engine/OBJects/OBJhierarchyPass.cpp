@@ -50,7 +50,17 @@ struct ReplayStep {
     MATH_tdst_Matrix *matrices;
     const MATH_tdst_Matrix *fatherMatrices;
     uint32_t bits; // identity bits kReadBits and the control bit ActiveThisFrame
-    uint32_t depth;
+    uint16_t depth;
+    bool fatherIsBone;
+};
+
+// An update of the replay, in the order of the steps.
+struct ReplayUpdate {
+    OBJ_tdst_GameObject *object;
+    MATH_tdst_Matrix *global;
+    const MATH_tdst_Matrix *local;
+    const MATH_tdst_Matrix *fatherGlobal;
+    bool fatherIsBone;
 };
 
 // A marked object and its place in the recorded steps, sorted by object.
@@ -62,10 +72,11 @@ struct StepIndex {
 struct Replay {
     const WOR_tdst_World *world; // null: nothing to replay
     const uint32_t *listBase, *listEnd;
-    uint32_t stepCount, skippedCount, handledCount;
+    uint32_t stepCount, updateCount, skippedCount, handledCount;
     bool recording;
     uint32_t words[kReplaySlots];
     ReplayStep steps[kReplaySteps];
+    ReplayUpdate updates[kReplaySteps];
     OBJ_tdst_GameObject *skipped[kReplaySlots]; // listed objects found inactive
     OBJ_tdst_GameObject *handled[2 * kReplaySlots]; // objects the walk found handled
     StepIndex index[kReplaySteps];
@@ -93,6 +104,10 @@ inline ClimbStep StepOf(OBJ_tdst_GameObject *object) {
     return {object, hierarchy, hierarchy ? hierarchy->pst_Father : nullptr};
 }
 
+inline bool FatherIsBone(const OBJ_tdst_GameObject *father) {
+    return father && (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone);
+}
+
 inline bool IsHandled(const OBJ_tdst_GameObject *object, uint32_t n) {
     return OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone);
 }
@@ -102,8 +117,9 @@ void StopRecording() { s_replay.recording = false; }
 void RecordStep(const ClimbStep &step) {
     if (s_replay.stepCount == kReplaySteps) return StopRecording();
     OBJ_tdst_GameObject *o = step.object;
-    s_replay.steps[s_replay.stepCount++] = {o, o->pst_Base, step.hierarchy, step.father, o->pst_Matrices,
-                                            step.father ? step.father->pst_Matrices : nullptr, ReadBits(o), 0};
+    const OBJ_tdst_GameObject *f = step.father;
+    s_replay.steps[s_replay.stepCount++] = {o,           o->pst_Base,     step.hierarchy, step.father, o->pst_Matrices,
+                                            f ? f->pst_Matrices : nullptr, ReadBits(o),    0,          FatherIsBone(f)};
 }
 
 template <class T> void RecordObject(T *list, uint32_t &count, uint32_t capacity, OBJ_tdst_GameObject *object) {
@@ -148,30 +164,46 @@ void FinishRecording(const WOR_tdst_World *world) {
     if (!BlocksApart()) return StopRecording();
     // Steps come in walk order, fathers first.
     for (uint32_t i = 0; i < r.stepCount; ++i)
-        if (r.steps[i].father) r.steps[i].depth = r.steps[FindStep(r.steps[i].father)->step].depth + 1;
+        if (r.steps[i].father) r.steps[i].depth = uint16_t(r.steps[FindStep(r.steps[i].father)->step].depth + 1);
     std::sort(r.steps, r.steps + r.stepCount, [](const ReplayStep &a, const ReplayStep &b) {
         return a.depth != b.depth ? a.depth < b.depth : a.object < b.object;
     });
+    r.updateCount = 0;
+    for (uint32_t i = 0; i < r.stepCount; ++i) {
+        const ReplayStep &s = r.steps[i];
+        if (s.father)
+            r.updates[r.updateCount++] = {s.object, s.matrices, &s.hierarchy->st_LocalMatrix, s.fatherMatrices,
+                                          s.fatherIsBone};
+    }
     r.world = world;
 }
 
-// Sons before fathers, so that an object only reached through a father link
-// is read once that link has been found unchanged.
-bool StepsUnchanged(uint32_t n) {
+// Checks each step and marks it handled, sons before fathers, so that an
+// object only reached through a father link is read once that link has been
+// found unchanged. At the first difference the marks made so far are taken
+// back and nothing else has been written.
+bool MarkStepsIfUnchanged(uint32_t n) {
+    const Replay &r = s_replay;
     const uint8_t unhandled = (n & 1) ? OBJ_C_StatusFlag_HierarchyDone : 0;
-    for (uint32_t i = s_replay.stepCount; i--;) {
-        const ReplayStep &s = s_replay.steps[i];
-        const OBJ_tdst_GameObject *o = s.object;
-        if (ReadBits(o) != s.bits || o->pst_Base != s.base || o->pst_Matrices != s.matrices ||
-            (o->uc_StatusFlags & OBJ_C_StatusFlag_HierarchyDone) != unhandled)
+    for (uint32_t i = r.stepCount; i--;) {
+        const ReplayStep &s = r.steps[i];
+        OBJ_tdst_GameObject *o = s.object;
+        bool same = ReadBits(o) == s.bits && o->pst_Base == s.base && o->pst_Matrices == s.matrices &&
+                    (o->uc_StatusFlags & OBJ_C_StatusFlag_HierarchyDone) == unhandled &&
+                    (!(s.bits & OBJ_C_IdentityFlag_Hierarchy) || !s.base || s.base->pst_Hierarchy == s.hierarchy) &&
+                    (!s.hierarchy || s.hierarchy->pst_Father == s.father);
+        if (!same) {
+            for (uint32_t j = i + 1; j < r.stepCount; ++j)
+                OBJ_MarkStatusUnhandled(r.steps[j].object, n, OBJ_C_StatusFlag_HierarchyDone);
             return false;
-        if ((s.bits & OBJ_C_IdentityFlag_Hierarchy) && s.base && s.base->pst_Hierarchy != s.hierarchy) return false;
-        if (s.hierarchy && s.hierarchy->pst_Father != s.father) return false;
+        }
+        OBJ_MarkHandled(o, n, OBJ_C_StatusFlag_HierarchyDone);
     }
     return true;
 }
 
-bool ReplayFits(const WOR_tdst_World *world, uint32_t n) {
+// True when the replay stands for this pass; its marks are then made.
+bool MarkReplayIfItFits(const WOR_tdst_World *world, uint32_t n) {
     const Replay &r = s_replay;
     const PtrTable &list = world->st_HierarchyObjects;
     if (r.world != world || list.pul_Base != r.listBase || list.pul_End != r.listEnd) return false;
@@ -179,15 +211,13 @@ bool ReplayFits(const WOR_tdst_World *world, uint32_t n) {
         return false;
     for (uint32_t i = 0; i < r.skippedCount; ++i)
         if (r.skipped[i]->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) return false;
-    return StepsUnchanged(n);
+    return MarkStepsIfUnchanged(n);
 }
 
-void RunReplay(uint32_t n) {
-    for (uint32_t i = 0; i < s_replay.stepCount; ++i) {
-        const ReplayStep &s = s_replay.steps[i];
-        OBJ_MarkHandled(s.object, n, OBJ_C_StatusFlag_HierarchyDone);
-        if (s.father)
-            OBJ_HierarchyComposeGlobal(s.object, s.matrices, &s.hierarchy->st_LocalMatrix, s.father, s.fatherMatrices);
+void UpdateReplayed() {
+    for (uint32_t i = 0; i < s_replay.updateCount; ++i) {
+        const ReplayUpdate &u = s_replay.updates[i];
+        OBJ_HierarchyComposeGlobal(u.object, u.global, u.local, u.fatherGlobal, u.fatherIsBone);
     }
 }
 
@@ -237,7 +267,7 @@ void Walk(WOR_tdst_World *world, uint32_t n) {
             OBJ_MarkHandled(step.object, n, OBJ_C_StatusFlag_HierarchyDone);
             if (step.father)
                 OBJ_HierarchyComposeGlobal(step.object, step.object->pst_Matrices, &step.hierarchy->st_LocalMatrix,
-                                           step.father, step.father->pst_Matrices);
+                                           step.father->pst_Matrices, FatherIsBone(step.father));
             if (r.recording) RecordStep(step);
         }
     }
@@ -247,8 +277,8 @@ void Walk(WOR_tdst_World *world, uint32_t n) {
 
 void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world) {
     uint32_t n = world->ul_HierarchyCounter;
-    if (ReplayFits(world, n)) {
-        RunReplay(n);
+    if (MarkReplayIfItFits(world, n)) {
+        UpdateReplayed();
     } else {
         BeginRecording(world->st_HierarchyObjects);
         Walk(world, n);
