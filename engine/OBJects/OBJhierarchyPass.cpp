@@ -41,14 +41,16 @@ constexpr uint32_t kReplaySlots = 4096;
 constexpr uint32_t kReadBits = OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_Bone;
 static_assert((kReadBits & OBJ_C_ControlFlag_ActiveThisFrame) == 0, "identity and control bits share one word here");
 
-// What the walk read of one object it marked, and what it then did.
+// What the walk read of one object it marked, and what it then did. The
+// addresses are 32-bit words (Mem_PtrToWord), which keeps the replay small;
+// a walk meeting an address outside the engine arena is not kept.
 struct ReplayStep {
-    OBJ_tdst_GameObject *object;
-    OBJ_tdst_Base *base;
-    OBJ_tdst_Hierarchy *hierarchy; // null when the object has no hierarchy
-    OBJ_tdst_GameObject *father;   // null: marked only
-    MATH_tdst_Matrix *matrices;
-    const MATH_tdst_Matrix *fatherMatrices;
+    uint32_t object;
+    uint32_t base;
+    uint32_t hierarchy; // 0 when the object has no hierarchy
+    uint32_t father;    // 0: marked only
+    uint32_t matrices;
+    uint32_t fatherMatrices;
     uint32_t bits; // identity bits kReadBits and the control bit ActiveThisFrame
     uint16_t depth;
     bool fatherIsBone;
@@ -56,16 +58,13 @@ struct ReplayStep {
 
 // An update of the replay, in the order of the steps.
 struct ReplayUpdate {
-    OBJ_tdst_GameObject *object;
-    MATH_tdst_Matrix *global;
-    const MATH_tdst_Matrix *local;
-    const MATH_tdst_Matrix *fatherGlobal;
+    uint32_t object, global, local, fatherGlobal;
     bool fatherIsBone;
 };
 
 // A marked object and its place in the recorded steps, sorted by object.
 struct StepIndex {
-    const OBJ_tdst_GameObject *object;
+    uint32_t object;
     uint32_t step;
 };
 
@@ -77,8 +76,8 @@ struct Replay {
     uint32_t words[kReplaySlots];
     ReplayStep steps[kReplaySteps];
     ReplayUpdate updates[kReplaySteps];
-    OBJ_tdst_GameObject *skipped[kReplaySlots]; // listed objects found inactive
-    OBJ_tdst_GameObject *handled[2 * kReplaySlots]; // objects the walk found handled
+    uint32_t skipped[kReplaySlots];     // listed objects found inactive
+    uint32_t handled[2 * kReplaySlots]; // objects the walk found handled
     StepIndex index[kReplaySteps];
     uint32_t byBlock[kReplaySteps];
 };
@@ -114,23 +113,40 @@ inline bool IsHandled(const OBJ_tdst_GameObject *object, uint32_t n) {
 
 void StopRecording() { s_replay.recording = false; }
 
+// The address as a word; stops the recording when it has none.
+uint32_t Word(const void *address) {
+    if (!Mem_FitsWord(address)) {
+        StopRecording();
+        return 0;
+    }
+    return Mem_PtrToWord(address);
+}
+
+template <class T> inline T *Ptr(uint32_t word) { return Mem_WordTo<T>(word); }
+
 void RecordStep(const ClimbStep &step) {
     if (s_replay.stepCount == kReplaySteps) return StopRecording();
-    OBJ_tdst_GameObject *o = step.object;
-    const OBJ_tdst_GameObject *f = step.father;
-    s_replay.steps[s_replay.stepCount++] = {o,           o->pst_Base,     step.hierarchy, step.father, o->pst_Matrices,
-                                            f ? f->pst_Matrices : nullptr, ReadBits(o),    0,          FatherIsBone(f)};
+    OBJ_tdst_GameObject *o = step.object, *f = step.father;
+    s_replay.steps[s_replay.stepCount++] = {Word(o),
+                                            Word(o->pst_Base),
+                                            Word(step.hierarchy),
+                                            Word(f),
+                                            Word(o->pst_Matrices),
+                                            f ? Word(f->pst_Matrices) : 0,
+                                            ReadBits(o),
+                                            0,
+                                            FatherIsBone(f)};
 }
 
-template <class T> void RecordObject(T *list, uint32_t &count, uint32_t capacity, OBJ_tdst_GameObject *object) {
+void RecordObject(uint32_t *list, uint32_t &count, uint32_t capacity, OBJ_tdst_GameObject *object) {
     if (count == capacity) return StopRecording();
-    list[count++] = object;
+    list[count++] = Word(object);
 }
 
-const StepIndex *FindStep(const OBJ_tdst_GameObject *object) {
+const StepIndex *FindStep(uint32_t object) {
     const StepIndex *end = s_replay.index + s_replay.stepCount;
     const StepIndex *found = std::lower_bound(static_cast<const StepIndex *>(s_replay.index), end, object,
-                                              [](const StepIndex &e, const OBJ_tdst_GameObject *o) { return e.object < o; });
+                                              [](const StepIndex &e, uint32_t o) { return e.object < o; });
     return found != end && found->object == object ? found : nullptr;
 }
 
@@ -144,7 +160,7 @@ bool BlocksApart() {
               [](uint32_t a, uint32_t b) { return s_replay.steps[a].matrices < s_replay.steps[b].matrices; });
     for (uint32_t i = 1; i < r.stepCount; ++i) {
         const ReplayStep &a = r.steps[r.byBlock[i - 1]], &b = r.steps[r.byBlock[i]];
-        if (b.matrices >= a.matrices + 1) continue;
+        if (uint64_t(b.matrices) >= uint64_t(a.matrices) + sizeof(MATH_tdst_Matrix)) continue;
         if (b.matrices != a.matrices || b.hierarchy != a.hierarchy || b.father != a.father) return false;
     }
     return true;
@@ -172,10 +188,11 @@ void FinishRecording(const WOR_tdst_World *world) {
     for (uint32_t i = 0; i < r.stepCount; ++i) {
         const ReplayStep &s = r.steps[i];
         if (s.father)
-            r.updates[r.updateCount++] = {s.object, s.matrices, &s.hierarchy->st_LocalMatrix, s.fatherMatrices,
-                                          s.fatherIsBone};
+            r.updates[r.updateCount++] = {s.object, s.matrices,
+                                          Word(&Ptr<OBJ_tdst_Hierarchy>(s.hierarchy)->st_LocalMatrix),
+                                          s.fatherMatrices, s.fatherIsBone};
     }
-    r.world = world;
+    if (r.recording) r.world = world;
 }
 
 // Checks each step and marks it handled, sons before fathers, so that an
@@ -187,14 +204,16 @@ bool MarkStepsIfUnchanged(uint32_t n) {
     const uint8_t unhandled = (n & 1) ? OBJ_C_StatusFlag_HierarchyDone : 0;
     for (uint32_t i = r.stepCount; i--;) {
         const ReplayStep &s = r.steps[i];
-        OBJ_tdst_GameObject *o = s.object;
-        bool same = ReadBits(o) == s.bits && o->pst_Base == s.base && o->pst_Matrices == s.matrices &&
+        OBJ_tdst_GameObject *o = Ptr<OBJ_tdst_GameObject>(s.object);
+        const OBJ_tdst_Base *base = Ptr<OBJ_tdst_Base>(s.base);
+        const OBJ_tdst_Hierarchy *hierarchy = Ptr<OBJ_tdst_Hierarchy>(s.hierarchy);
+        bool same = ReadBits(o) == s.bits && o->pst_Base == base && o->pst_Matrices == Ptr<MATH_tdst_Matrix>(s.matrices) &&
                     (o->uc_StatusFlags & OBJ_C_StatusFlag_HierarchyDone) == unhandled &&
-                    (!(s.bits & OBJ_C_IdentityFlag_Hierarchy) || !s.base || s.base->pst_Hierarchy == s.hierarchy) &&
-                    (!s.hierarchy || s.hierarchy->pst_Father == s.father);
+                    (!(s.bits & OBJ_C_IdentityFlag_Hierarchy) || !base || base->pst_Hierarchy == hierarchy) &&
+                    (!hierarchy || hierarchy->pst_Father == Ptr<OBJ_tdst_GameObject>(s.father));
         if (!same) {
             for (uint32_t j = i + 1; j < r.stepCount; ++j)
-                OBJ_MarkStatusUnhandled(r.steps[j].object, n, OBJ_C_StatusFlag_HierarchyDone);
+                OBJ_MarkStatusUnhandled(Ptr<OBJ_tdst_GameObject>(r.steps[j].object), n, OBJ_C_StatusFlag_HierarchyDone);
             return false;
         }
         OBJ_MarkHandled(o, n, OBJ_C_StatusFlag_HierarchyDone);
@@ -210,14 +229,16 @@ bool MarkReplayIfItFits(const WOR_tdst_World *world, uint32_t n) {
     if (r.listEnd != r.listBase && std::memcmp(r.words, r.listBase, (r.listEnd - r.listBase) * sizeof(uint32_t)))
         return false;
     for (uint32_t i = 0; i < r.skippedCount; ++i)
-        if (r.skipped[i]->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) return false;
+        if (Ptr<OBJ_tdst_GameObject>(r.skipped[i])->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) return false;
     return MarkStepsIfUnchanged(n);
 }
 
 void UpdateReplayed() {
     for (uint32_t i = 0; i < s_replay.updateCount; ++i) {
         const ReplayUpdate &u = s_replay.updates[i];
-        OBJ_HierarchyComposeGlobal(u.object, u.global, u.local, u.fatherGlobal, u.fatherIsBone);
+        OBJ_HierarchyComposeGlobal(Ptr<OBJ_tdst_GameObject>(u.object), Ptr<MATH_tdst_Matrix>(u.global),
+                                   Ptr<const MATH_tdst_Matrix>(u.local), Ptr<const MATH_tdst_Matrix>(u.fatherGlobal),
+                                   u.fatherIsBone);
     }
 }
 

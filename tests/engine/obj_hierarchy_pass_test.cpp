@@ -108,6 +108,7 @@ const Change kChanges[] = {
      [](Twin &t) { t.objects[10]->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy; }},
     {"two objects swap hierarchy records",
      [](Twin &t) { std::swap(t.objects[7]->pst_Base->pst_Hierarchy, t.objects[18]->pst_Base->pst_Hierarchy); }},
+    {"two objects swap base records", [](Twin &t) { std::swap(t.objects[7]->pst_Base, t.objects[18]->pst_Base); }},
     {"two objects swap matrix blocks", [](Twin &t) { std::swap(t.objects[4]->pst_Matrices, t.objects[21]->pst_Matrices); }},
     {"an object borrows another's matrices and hierarchy", [](Twin &t) { t.Borrow(13, 11, 11); }},
     {"an object borrows matrices under another father", [](Twin &t) { t.Borrow(13, 11, 14); }},
