@@ -69,7 +69,9 @@ struct StepIndex {
 };
 
 struct Replay {
-    const WOR_tdst_World *world; // null: nothing to replay
+    const WOR_tdst_World *world;     // null: nothing to replay
+    const WOR_tdst_World *lastWorld; // of the last pass
+    uint32_t misses;                 // passes of lastWorld in a row that walked
     const uint32_t *listBase, *listEnd;
     uint32_t stepCount, updateCount, skippedCount, handledCount;
     bool recording;
@@ -113,9 +115,11 @@ inline bool IsHandled(const OBJ_tdst_GameObject *object, uint32_t n) {
 
 void StopRecording() { s_replay.recording = false; }
 
-// The address as a word; stops the recording when it has none.
+// The address as a word; stops the recording for an address outside the
+// engine arena (null is word 0).
 uint32_t Word(const void *address) {
-    if (!Mem_FitsWord(address)) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    if (a && a - g_uiMemArenaLow >= g_uiMemArenaSize) {
         StopRecording();
         return 0;
     }
@@ -189,8 +193,8 @@ void FinishRecording(const WOR_tdst_World *world) {
         const ReplayStep &s = r.steps[i];
         if (s.father)
             r.updates[r.updateCount++] = {s.object, s.matrices,
-                                          Word(&Ptr<OBJ_tdst_Hierarchy>(s.hierarchy)->st_LocalMatrix),
-                                          s.fatherMatrices, s.fatherIsBone};
+                                          Word(&Ptr<OBJ_tdst_Hierarchy>(s.hierarchy)->st_LocalMatrix), s.fatherMatrices,
+                                          s.fatherIsBone};
     }
     if (r.recording) r.world = world;
 }
@@ -207,7 +211,8 @@ bool MarkStepsIfUnchanged(uint32_t n) {
         OBJ_tdst_GameObject *o = Ptr<OBJ_tdst_GameObject>(s.object);
         const OBJ_tdst_Base *base = Ptr<OBJ_tdst_Base>(s.base);
         const OBJ_tdst_Hierarchy *hierarchy = Ptr<OBJ_tdst_Hierarchy>(s.hierarchy);
-        bool same = ReadBits(o) == s.bits && o->pst_Base == base && o->pst_Matrices == Ptr<MATH_tdst_Matrix>(s.matrices) &&
+        bool same = ReadBits(o) == s.bits && o->pst_Base == base &&
+                    o->pst_Matrices == Ptr<MATH_tdst_Matrix>(s.matrices) &&
                     (o->uc_StatusFlags & OBJ_C_StatusFlag_HierarchyDone) == unhandled &&
                     (!(s.bits & OBJ_C_IdentityFlag_Hierarchy) || !base || base->pst_Hierarchy == hierarchy) &&
                     (!hierarchy || hierarchy->pst_Father == Ptr<OBJ_tdst_GameObject>(s.father));
@@ -294,16 +299,31 @@ void Walk(WOR_tdst_World *world, uint32_t n) {
     }
 }
 
+// Recording costs a few walks, so a world whose replay keeps failing records
+// ever more rarely: on its 1st, 2nd, 4th... walk in a row, then every 64th.
+bool WalkIsRecorded(const WOR_tdst_World *world) {
+    Replay &r = s_replay;
+    if (r.lastWorld != world) r.misses = 0;
+    uint32_t k = ++r.misses;
+    return k <= 64 ? (k & (k - 1)) == 0 : k % 64 == 0;
+}
+
 } // namespace
 
 void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world) {
     uint32_t n = world->ul_HierarchyCounter;
     if (MarkReplayIfItFits(world, n)) {
         UpdateReplayed();
-    } else {
+        s_replay.misses = 0;
+    } else if (WalkIsRecorded(world)) {
         BeginRecording(world->st_HierarchyObjects);
         Walk(world, n);
         if (s_replay.recording) FinishRecording(world);
+    } else {
+        s_replay.world = nullptr;
+        s_replay.recording = false;
+        Walk(world, n);
     }
+    s_replay.lastWorld = world;
     world->ul_HierarchyCounter = n + 1;
 }

@@ -109,7 +109,8 @@ const Change kChanges[] = {
     {"two objects swap hierarchy records",
      [](Twin &t) { std::swap(t.objects[7]->pst_Base->pst_Hierarchy, t.objects[18]->pst_Base->pst_Hierarchy); }},
     {"two objects swap base records", [](Twin &t) { std::swap(t.objects[7]->pst_Base, t.objects[18]->pst_Base); }},
-    {"two objects swap matrix blocks", [](Twin &t) { std::swap(t.objects[4]->pst_Matrices, t.objects[21]->pst_Matrices); }},
+    {"two objects swap matrix blocks",
+     [](Twin &t) { std::swap(t.objects[4]->pst_Matrices, t.objects[21]->pst_Matrices); }},
     {"an object borrows another's matrices and hierarchy", [](Twin &t) { t.Borrow(13, 11, 11); }},
     {"an object borrows matrices under another father", [](Twin &t) { t.Borrow(13, 11, 14); }},
 };
@@ -165,20 +166,26 @@ TEST(HierarchyPassReplay, aChangedWorldGivesWhatTheWalkGives) {
     WOR_World_Destroy(empty);
 }
 
+// A world that changes before every pass (and so keeps walking) and one
+// that changes only its roots (and so keeps replaying).
 TEST(HierarchyPassReplay, globalMatricesFollowTheirFathersPassAfterPass) {
-    Twin t;
-    for (int pass = 0; pass < 3; ++pass) {
-        SCOPED_TRACE(pass);
-        t.objects[0]->pst_Matrices->T.x = float(pass);
-        OBJ_HierarchyUpdateWorld(t.world);
-        EXPECT_EQ(t.objects[kSleeper]->pst_Matrices->T.x, 0.0f);
-        for (int i = kRoots; i < kObjects; ++i) {
-            if (i == kSleeper) continue;
-            MATH_tdst_Matrix expected;
-            OBJ_HierarchyComputeGlobal(t.objects[i], &expected, 1);
-            EXPECT_NEAR(t.objects[i]->pst_Matrices->T.x, expected.T.x, 1e-4f) << i;
-            EXPECT_NEAR(t.objects[i]->pst_Matrices->Iy, expected.Iy, 1e-5f) << i;
-            EXPECT_FALSE(OBJ_IsHandled(t.objects[i], t.world->ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone));
+    for (bool refather : {true, false}) {
+        SCOPED_TRACE(refather);
+        Twin t;
+        for (int pass = 0; pass < 10; ++pass) {
+            SCOPED_TRACE(pass);
+            t.objects[0]->pst_Matrices->T.x = float(pass);
+            if (refather) t.Hierarchy(20)->pst_Father = t.objects[5 + pass % 2];
+            OBJ_HierarchyUpdateWorld(t.world);
+            EXPECT_EQ(t.objects[kSleeper]->pst_Matrices->T.x, 0.0f);
+            for (int i = kRoots; i < kObjects; ++i) {
+                if (i == kSleeper) continue;
+                MATH_tdst_Matrix expected;
+                OBJ_HierarchyComputeGlobal(t.objects[i], &expected, 1);
+                EXPECT_NEAR(t.objects[i]->pst_Matrices->T.x, expected.T.x, 1e-4f) << i;
+                EXPECT_NEAR(t.objects[i]->pst_Matrices->Iy, expected.Iy, 1e-5f) << i;
+                EXPECT_FALSE(OBJ_IsHandled(t.objects[i], t.world->ul_HierarchyCounter, OBJ_C_StatusFlag_HierarchyDone));
+            }
         }
     }
 }
