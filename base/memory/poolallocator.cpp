@@ -62,13 +62,34 @@ PoolAllocatorPage *PoolAllocator::NewPageFor(uint32_t *classIndex) {
     return nullptr;
 }
 
+void PoolAllocator::MarkFull(SizeClass &c, PoolAllocatorPage *page) {
+    Unlink(c.freeHead, c.freeTail, page);
+    PageManager::GetInstance()->SetOwnerWord(page, m_uiFills++);
+    c.stats.AddPagesFull(1);
+    m_totals.AddPagesFull(1);
+}
+
+void PoolAllocator::MarkNotFull(SizeClass &c, PoolAllocatorPage *page) {
+    Append(c.freeHead, c.freeTail, page);
+    c.stats.pagesFull -= 1;
+    m_totals.pagesFull -= 1;
+}
+
+void PoolAllocator::ReleasePage(SizeClass &c, PoolAllocatorPage *page) {
+    Unlink(c.freeHead, c.freeTail, page);
+    c.stats.pages -= 1;
+    m_totals.pages -= 1;
+    PageManager::GetInstance()->FreePages(this, page, 1);
+}
+
 void *PoolAllocator::Malloc(uint32_t size) {
     // Nothing asks for more; a larger request has no class here.
-    if (size > kMaxSize) return nullptr;
+    if (size > kMaxSize) [[unlikely]]
+        return nullptr;
     zyl::CriticalSectionLock hold(m_lock);
     uint32_t k = ClassOf(size);
     PoolAllocatorPage *page = PageFor(&k);
-    if (!page) {
+    if (!page) [[unlikely]] {
         ErrorManager::GetInstance()->Warning(
             Mem_GetLogChannel(), &g_bNoPageWarningOff, __FILE__, __LINE__,
             "PoolAllocator::Malloc(): Unable to find a suitable page for allocation! Size: %u. Returning NULL.", size);
@@ -76,37 +97,29 @@ void *PoolAllocator::Malloc(uint32_t size) {
     }
     SizeClass &c = m_aClasses[k];
     void *element = page->Take();
-    c.stats.AddBlock(c.elementSize, c.elementSize);
-    m_totals.AddBlock(c.elementSize, c.elementSize);
-    if (page->IsFull()) {
-        Unlink(c.freeHead, c.freeTail, page);
-        Append(c.fullHead, c.fullTail, page);
-        c.stats.AddPagesFull(1);
-        m_totals.AddPagesFull(1);
-    }
+    MemStats::Raise(c.stats.allocs, c.stats.peakAllocs, 1);
+    MemStats::Raise(m_totals.allocs, m_totals.peakAllocs, 1);
+    MemStats::Raise(m_totals.requested, m_totals.peakRequested, c.elementSize);
+    if (page->IsFull()) [[unlikely]]
+        MarkFull(c, page);
     return element;
 }
 
 void PoolAllocator::Free(void *block) {
-    if (!block) return;
+    if (!block) [[unlikely]]
+        return;
     zyl::CriticalSectionLock hold(m_lock);
     PoolAllocatorPage *page = PoolAllocatorPage::Of(block);
     SizeClass &c = m_aClasses[ClassOf(page->elementSize)];
-    c.stats.RemoveBlock(c.elementSize, c.elementSize);
-    m_totals.RemoveBlock(c.elementSize, c.elementSize);
+    c.stats.allocs -= 1;
+    m_totals.allocs -= 1;
+    m_totals.requested -= c.elementSize;
     bool wasFull = page->IsFull();
     page->Give(block);
-    if (wasFull) {
-        Unlink(c.fullHead, c.fullTail, page);
-        Append(c.freeHead, c.freeTail, page);
-        c.stats.pagesFull -= 1;
-        m_totals.pagesFull -= 1;
-    } else if (!page->allocCount) {
-        Unlink(c.freeHead, c.freeTail, page);
-        c.stats.pages -= 1;
-        m_totals.pages -= 1;
-        PageManager::GetInstance()->FreePages(this, page, 1);
-    }
+    if (wasFull) [[unlikely]]
+        MarkNotFull(c, page);
+    else if (!page->allocCount) [[unlikely]]
+        ReleasePage(c, page);
 }
 
 // Blocks keep no record of the size asked for, so the statistics count whole
@@ -128,27 +141,49 @@ void *PoolAllocator::MoveTo(Allocator *target, void *block, uint32_t size) {
 void PoolAllocator::FreeAll() {
     zyl::CriticalSectionLock hold(m_lock);
     PageManager *pages = PageManager::GetInstance();
+    pages->ForEachPage(this, [this, pages](uint8_t *page, const PageEntry &) { pages->FreePages(this, page, 1); });
     for (SizeClass &c : m_aClasses) {
         c.stats.ClearCurrent();
-        for (PoolAllocatorPage **head : {&c.freeHead, &c.fullHead}) {
-            while (PoolAllocatorPage *page = *head) {
-                *head = Mem_WordTo<PoolAllocatorPage>(page->next);
-                pages->FreePages(this, page, 1);
-            }
-        }
-        c.freeTail = c.fullTail = nullptr;
+        c.freeHead = c.freeTail = nullptr;
     }
     m_totals.ClearCurrent();
 }
 
+std::vector<PoolAllocator::FullPage> PoolAllocator::FullPages() {
+    std::vector<FullPage> full;
+    PageManager::GetInstance()->ForEachPage(this, [this, &full](uint8_t *address, const PageEntry &entry) {
+        auto *page = reinterpret_cast<PoolAllocatorPage *>(address);
+        if (page->IsFull() && page->elementSize - 1 < kMaxSize)
+            full.push_back({ClassOf(page->elementSize), m_uiFills - entry.ownerWord, page});
+    });
+    std::sort(full.begin(), full.end(), [](const FullPage &a, const FullPage &b) {
+        return a.classIndex != b.classIndex ? a.classIndex < b.classIndex : a.age > b.age;
+    });
+    return full;
+}
+
+MemStats PoolAllocator::Statistics(const SizeClass &c) {
+    MemStats s = c.stats;
+    s.requested = s.used = s.allocs * c.elementSize;
+    s.peakRequested = s.peakUsed = s.peakAllocs * c.elementSize;
+    return s;
+}
+
+MemStats PoolAllocator::Totals() const {
+    MemStats s = m_totals;
+    s.used = s.requested;
+    s.peakUsed = s.peakRequested;
+    return s;
+}
+
 MemStats PoolAllocator::GetTotals() {
     zyl::CriticalSectionLock hold(m_lock);
-    return m_totals;
+    return Totals();
 }
 
 MemStats PoolAllocator::GetClassStatistics(uint32_t classIndex) {
     zyl::CriticalSectionLock hold(m_lock);
-    return m_aClasses[classIndex % kClassCount].stats;
+    return Statistics(m_aClasses[classIndex % kClassCount]);
 }
 
 bool PoolAllocator::OwnsPage(PoolAllocatorPage *page, zyl::BlockStream *) {
@@ -176,34 +211,43 @@ void PoolAllocator::Dump(uint32_t flags, const uint32_t *, const uint32_t *, zyl
         for (SizeClass &c : m_aClasses) {
             char label[16];
             std::snprintf(label, sizeof label, "%u", c.elementSize);
-            MemStats_WriteLine(stream, label, c.stats);
+            MemStats_WriteLine(stream, label, Statistics(c));
         }
-        MemStats_WriteLine(stream, "TOTAL", m_totals);
+        MemStats_WriteLine(stream, "TOTAL", Totals());
         zyl::Stream_Printf(stream, "\r\n");
     }
     if (flags & MEM_DUMP_TAGS)
         zyl::Stream_Printf(stream, "\r\nDumping tags statistics for PoolAllocator 0x%08llX\tOverhead per alloc: %u\r\n",
                            self, 0u);
+    if (flags & (MEM_DUMP_ALLOCATIONS | MEM_DUMP_FREELISTS)) DumpPages(flags, stream);
+    stream->Flush();
+}
+
+void PoolAllocator::DumpPages(uint32_t flags, zyl::BlockStream *stream) {
+    auto self = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this));
+    // Each class's pages in listing order: the full ones, then the list.
+    std::vector<FullPage> full = FullPages();
+    auto listPages = [this, &full, stream](uint32_t k, auto list) {
+        for (const FullPage &f : full)
+            if (f.classIndex == k) list(f.page);
+        for (PoolAllocatorPage *p = m_aClasses[k].freeHead; p; p = Mem_WordTo<PoolAllocatorPage>(p->next))
+            if (OwnsPage(p, stream)) list(p);
+    };
     if (flags & MEM_DUMP_ALLOCATIONS) {
         bool listed = false;
-        for (SizeClass &c : m_aClasses) {
-            if (!c.fullHead && !c.freeHead) continue;
+        for (uint32_t k = 0; k < kClassCount; ++k) {
+            if (!m_aClasses[k].stats.pages) continue;
             if (!listed) zyl::Stream_Printf(stream, "\r\nDumping allocations for PoolAllocator 0x%08llX\r\n", self);
             listed = true;
-            zyl::Stream_Printf(stream, "Pool: %u bytes\r\n", c.elementSize);
-            for (PoolAllocatorPage *head : {c.fullHead, c.freeHead})
-                for (PoolAllocatorPage *p = head; p; p = Mem_WordTo<PoolAllocatorPage>(p->next))
-                    if (OwnsPage(p, stream)) p->DumpAllocations(stream);
+            zyl::Stream_Printf(stream, "Pool: %u bytes\r\n", m_aClasses[k].elementSize);
+            listPages(k, [stream](PoolAllocatorPage *p) { p->DumpAllocations(stream); });
         }
         if (listed) zyl::Stream_Printf(stream, "\r\nEnd of allocations for PoolAllocator 0x%08llX\r\n", self);
     }
     if (flags & MEM_DUMP_FREELISTS) {
         zyl::Stream_Printf(stream, "\r\nDumping freelists for PoolAllocator 0x%08llX\r\n", self);
-        for (SizeClass &c : m_aClasses)
-            for (PoolAllocatorPage *head : {c.fullHead, c.freeHead})
-                for (PoolAllocatorPage *p = head; p; p = Mem_WordTo<PoolAllocatorPage>(p->next))
-                    if (OwnsPage(p, stream)) p->DumpFreeList(stream);
+        for (uint32_t k = 0; k < kClassCount; ++k)
+            listPages(k, [stream](PoolAllocatorPage *p) { p->DumpFreeList(stream); });
         zyl::Stream_Printf(stream, "\r\nEnd of freelists for PoolAllocator 0x%08llX\r\n", self);
     }
-    stream->Flush();
 }
