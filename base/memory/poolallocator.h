@@ -34,6 +34,12 @@ public:
         MemStats stats;
     };
 
+    // The tagged forms stay visible beside the plain ones overridden here.
+    using UntaggedAllocator::Free;
+    using UntaggedAllocator::Malloc;
+    using UntaggedAllocator::MoveTo;
+    using UntaggedAllocator::Realloc;
+
     PoolAllocator();
     ~PoolAllocator() override;
 
