@@ -108,8 +108,12 @@ void *PoolAllocator::Malloc(uint32_t size) {
 void PoolAllocator::Free(void *block) {
     if (!block) [[unlikely]]
         return;
-    zyl::CriticalSectionLock hold(m_lock);
     PoolAllocatorPage *page = PoolAllocatorPage::Of(block);
+    // A freed block and its page header are seldom in the cache: both are
+    // fetched while the lock is taken, so the two misses overlap.
+    __builtin_prefetch(page, 1);
+    __builtin_prefetch(block, 1);
+    zyl::CriticalSectionLock hold(m_lock);
     SizeClass &c = m_aClasses[ClassOf(page->elementSize)];
     c.stats.allocs -= 1;
     m_totals.allocs -= 1;
