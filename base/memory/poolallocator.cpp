@@ -5,8 +5,8 @@
 #include "base/memory/address32.h"
 #include "base/memory/pagemanager.h"
 
-#include <initializer_list>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -25,21 +25,27 @@ PoolAllocator::~PoolAllocator() {
     FreeAll();
 }
 
-void PoolAllocator::Append(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page) {
-    page->next = 0;
-    page->prev = Mem_PtrToWord(tail);
-    if (tail) tail->next = Mem_PtrToWord(page);
-    else head = page;
-    tail = page;
+// Malloc reads a class's head before taking the lock, so the head is only
+// ever written atomically.
+void PoolAllocator::SetHead(SizeClass &c, PoolAllocatorPage *page) {
+    std::atomic_ref<PoolAllocatorPage *>(c.freeHead).store(page, std::memory_order_relaxed);
 }
 
-void PoolAllocator::Unlink(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page) {
+void PoolAllocator::Append(SizeClass &c, PoolAllocatorPage *page) {
+    page->next = 0;
+    page->prev = Mem_PtrToWord(c.freeTail);
+    if (c.freeTail) c.freeTail->next = Mem_PtrToWord(page);
+    else SetHead(c, page);
+    c.freeTail = page;
+}
+
+void PoolAllocator::Unlink(SizeClass &c, PoolAllocatorPage *page) {
     auto *prev = Mem_WordTo<PoolAllocatorPage>(page->prev);
     auto *next = Mem_WordTo<PoolAllocatorPage>(page->next);
     if (prev) prev->next = page->next;
-    else head = next;
+    else SetHead(c, next);
     if (next) next->prev = page->prev;
-    else tail = prev;
+    else c.freeTail = prev;
     page->prev = page->next = 0;
 }
 
@@ -48,7 +54,7 @@ PoolAllocatorPage *PoolAllocator::NewPageFor(uint32_t *classIndex) {
     auto *page = static_cast<PoolAllocatorPage *>(PageManager::GetInstance()->AllocatePages(this, 1));
     if (page) {
         page->Init(c.elementSize);
-        Append(c.freeHead, c.freeTail, page);
+        Append(c, page);
         c.stats.AddPages(1);
         m_totals.AddPages(1);
         return page;
@@ -63,20 +69,20 @@ PoolAllocatorPage *PoolAllocator::NewPageFor(uint32_t *classIndex) {
 }
 
 void PoolAllocator::MarkFull(SizeClass &c, PoolAllocatorPage *page) {
-    Unlink(c.freeHead, c.freeTail, page);
+    Unlink(c, page);
     PageManager::GetInstance()->SetOwnerWord(page, m_uiFills++);
     c.stats.AddPagesFull(1);
     m_totals.AddPagesFull(1);
 }
 
 void PoolAllocator::MarkNotFull(SizeClass &c, PoolAllocatorPage *page) {
-    Append(c.freeHead, c.freeTail, page);
+    Append(c, page);
     c.stats.pagesFull -= 1;
     m_totals.pagesFull -= 1;
 }
 
 void PoolAllocator::ReleasePage(SizeClass &c, PoolAllocatorPage *page) {
-    Unlink(c.freeHead, c.freeTail, page);
+    Unlink(c, page);
     c.stats.pages -= 1;
     m_totals.pages -= 1;
     PageManager::GetInstance()->FreePages(this, page, 1);
@@ -86,8 +92,11 @@ void *PoolAllocator::Malloc(uint32_t size) {
     // Nothing asks for more; a larger request has no class here.
     if (size > kMaxSize) [[unlikely]]
         return nullptr;
-    zyl::CriticalSectionLock hold(m_lock);
     uint32_t k = ClassOf(size);
+    // Page headers all share the same few cache sets, so the head's header
+    // is seldom still cached: it is fetched while the lock is taken.
+    __builtin_prefetch(std::atomic_ref<PoolAllocatorPage *>(m_aClasses[k].freeHead).load(std::memory_order_relaxed));
+    zyl::CriticalSectionLock hold(m_lock);
     PoolAllocatorPage *page = PageFor(&k);
     if (!page) [[unlikely]] {
         ErrorManager::GetInstance()->Warning(
@@ -148,7 +157,8 @@ void PoolAllocator::FreeAll() {
     pages->ForEachPage(this, [this, pages](uint8_t *page, const PageEntry &) { pages->FreePages(this, page, 1); });
     for (SizeClass &c : m_aClasses) {
         c.stats.ClearCurrent();
-        c.freeHead = c.freeTail = nullptr;
+        SetHead(c, nullptr);
+        c.freeTail = nullptr;
     }
     m_totals.ClearCurrent();
 }

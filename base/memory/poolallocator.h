@@ -61,8 +61,9 @@ public:
     static uint32_t ClassOf(uint32_t size) { return size ? (size + 15) / 16 - 1 : 0; }
 
 private:
-    void Append(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page);
-    void Unlink(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page);
+    static void SetHead(SizeClass &c, PoolAllocatorPage *page);
+    static void Append(SizeClass &c, PoolAllocatorPage *page);
+    static void Unlink(SizeClass &c, PoolAllocatorPage *page);
     // A page with a free element for the class, taken from the page manager
     // when the class has none; else the free page of the nearest larger
     // class, whose index is returned in classIndex.
