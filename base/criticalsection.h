@@ -22,17 +22,23 @@ namespace zyl {
 class CriticalSection {
 public:
     void Enter() {
-        uintptr_t self = Self();
-        if (m_owner.load(std::memory_order_relaxed) == self) {
+        if (m_owner.load(std::memory_order_relaxed) == Self()) {
             ++m_uiDepth;
             return;
         }
+        if (!TryEnter()) [[unlikely]] {
+            Wait();
+            Own();
+        }
+    }
+    // Enters only when no thread, this one included, holds the section.
+    bool TryEnter() {
         uint32_t expected = kFree;
         if (!m_state.compare_exchange_strong(expected, kLocked, std::memory_order_acquire,
-                                             std::memory_order_relaxed)) [[unlikely]]
-            Wait();
-        m_owner.store(self, std::memory_order_relaxed);
-        m_uiDepth = 1;
+                                             std::memory_order_relaxed))
+            return false;
+        Own();
+        return true;
     }
     void Leave() {
         if (--m_uiDepth) return;
@@ -49,6 +55,10 @@ private:
     static uintptr_t Self() {
         static thread_local char tag;
         return reinterpret_cast<uintptr_t>(&tag);
+    }
+    void Own() {
+        m_owner.store(Self(), std::memory_order_relaxed);
+        m_uiDepth = 1;
     }
     bool TryTake() {
         uint32_t expected = kFree;

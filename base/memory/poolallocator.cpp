@@ -68,49 +68,91 @@ PoolAllocatorPage *PoolAllocator::NewPageFor(uint32_t *classIndex) {
     return nullptr;
 }
 
-void PoolAllocator::MarkFull(SizeClass &c, PoolAllocatorPage *page) {
-    Unlink(c, page);
-    PageManager::GetInstance()->SetOwnerWord(page, m_uiFills++);
-    c.stats.AddPagesFull(1);
-    m_totals.AddPagesFull(1);
+// Hands out an element of a page of class c that has one; true when the
+// page has just filled up and must leave the list (Refile).
+inline bool PoolAllocator::TakeElement(SizeClass &c, PoolAllocatorPage *page, void **element) {
+    *element = page->Take();
+    MemStats::Raise(c.stats.allocs, c.stats.peakAllocs, 1);
+    MemStats::Raise(m_totals.allocs, m_totals.peakAllocs, 1);
+    MemStats::Raise(m_totals.requested, m_totals.peakRequested, c.elementSize);
+    return page->IsFull();
 }
 
-void PoolAllocator::MarkNotFull(SizeClass &c, PoolAllocatorPage *page) {
-    Append(c, page);
-    c.stats.pagesFull -= 1;
-    m_totals.pagesFull -= 1;
+// Takes an element back into its page; true when the page was full or is
+// now empty and must change list (Refile).
+inline bool PoolAllocator::GiveElement(PoolAllocatorPage *page, void *block) {
+    SizeClass &c = ClassOfPage(page);
+    c.stats.allocs -= 1;
+    m_totals.allocs -= 1;
+    m_totals.requested -= c.elementSize;
+    page->Give(block);
+    return page->allocCount + 1 == page->capacity || !page->allocCount;
 }
 
-void PoolAllocator::ReleasePage(SizeClass &c, PoolAllocatorPage *page) {
-    Unlink(c, page);
-    c.stats.pages -= 1;
-    m_totals.pages -= 1;
-    PageManager::GetInstance()->FreePages(this, page, 1);
+// A page leaves the list when it fills up, rejoins it at the tail when it
+// gets its first element back and goes back to the page manager when empty.
+void PoolAllocator::Refile(PoolAllocatorPage *page) {
+    SizeClass &c = ClassOfPage(page);
+    if (page->IsFull()) {
+        Unlink(c, page);
+        PageManager::GetInstance()->SetOwnerWord(page, m_uiFills++);
+        c.stats.AddPagesFull(1);
+        m_totals.AddPagesFull(1);
+    } else if (page->allocCount) {
+        Append(c, page);
+        c.stats.pagesFull -= 1;
+        m_totals.pagesFull -= 1;
+    } else {
+        Unlink(c, page);
+        c.stats.pages -= 1;
+        m_totals.pages -= 1;
+        PageManager::GetInstance()->FreePages(this, page, 1);
+    }
 }
 
+[[gnu::noinline]] void *PoolAllocator::RefileAndLeave(PoolAllocatorPage *page, void *element) {
+    Refile(page);
+    m_lock.Leave();
+    return element;
+}
+
+// Malloc and Free first try the usual case, which needs no stack frame: the
+// lock is free (not even held by this thread), for Malloc the class has an
+// open page, and no page changes list. Anything else goes the general way.
 void *PoolAllocator::Malloc(uint32_t size) {
     // Nothing asks for more; a larger request has no class here.
     if (size > kMaxSize) [[unlikely]]
         return nullptr;
-    uint32_t k = ClassOf(size);
+    SizeClass &c = m_aClasses[ClassOf(size)];
     // Page headers all share the same few cache sets, so the head's header
     // is seldom still cached: it is fetched while the lock is taken.
-    __builtin_prefetch(std::atomic_ref<PoolAllocatorPage *>(m_aClasses[k].freeHead).load(std::memory_order_relaxed));
-    zyl::CriticalSectionLock hold(m_lock);
-    PoolAllocatorPage *page = PageFor(&k);
+    __builtin_prefetch(std::atomic_ref<PoolAllocatorPage *>(c.freeHead).load(std::memory_order_relaxed));
+    if (!m_lock.TryEnter()) [[unlikely]]
+        return MallocLocked(size);
+    PoolAllocatorPage *page = c.freeHead;
     if (!page) [[unlikely]] {
+        m_lock.Leave();
+        return MallocLocked(size);
+    }
+    void *element;
+    if (TakeElement(c, page, &element)) [[unlikely]]
+        return RefileAndLeave(page, element);
+    m_lock.Leave();
+    return element;
+}
+
+void *PoolAllocator::MallocLocked(uint32_t size) {
+    zyl::CriticalSectionLock hold(m_lock);
+    uint32_t k = ClassOf(size);
+    PoolAllocatorPage *page = PageFor(&k);
+    if (!page) {
         ErrorManager::GetInstance()->Warning(
             Mem_GetLogChannel(), &g_bNoPageWarningOff, __FILE__, __LINE__,
             "PoolAllocator::Malloc(): Unable to find a suitable page for allocation! Size: %u. Returning NULL.", size);
         return nullptr;
     }
-    SizeClass &c = m_aClasses[k];
-    void *element = page->Take();
-    MemStats::Raise(c.stats.allocs, c.stats.peakAllocs, 1);
-    MemStats::Raise(m_totals.allocs, m_totals.peakAllocs, 1);
-    MemStats::Raise(m_totals.requested, m_totals.peakRequested, c.elementSize);
-    if (page->IsFull()) [[unlikely]]
-        MarkFull(c, page);
+    void *element;
+    if (TakeElement(m_aClasses[k], page, &element)) Refile(page);
     return element;
 }
 
@@ -122,17 +164,19 @@ void PoolAllocator::Free(void *block) {
     // fetched while the lock is taken, so the two misses overlap.
     __builtin_prefetch(page, 1);
     __builtin_prefetch(block, 1);
+    if (!m_lock.TryEnter()) [[unlikely]]
+        return FreeLocked(block);
+    if (GiveElement(page, block)) [[unlikely]] {
+        RefileAndLeave(page, nullptr);
+        return;
+    }
+    m_lock.Leave();
+}
+
+void PoolAllocator::FreeLocked(void *block) {
     zyl::CriticalSectionLock hold(m_lock);
-    SizeClass &c = m_aClasses[ClassOf(page->elementSize)];
-    c.stats.allocs -= 1;
-    m_totals.allocs -= 1;
-    m_totals.requested -= c.elementSize;
-    bool wasFull = page->IsFull();
-    page->Give(block);
-    if (wasFull) [[unlikely]]
-        MarkNotFull(c, page);
-    else if (!page->allocCount) [[unlikely]]
-        ReleasePage(c, page);
+    PoolAllocatorPage *page = PoolAllocatorPage::Of(block);
+    if (GiveElement(page, block)) Refile(page);
 }
 
 // Blocks keep no record of the size asked for, so the statistics count whole

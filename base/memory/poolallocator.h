@@ -69,15 +69,16 @@ private:
     // class, whose index is returned in classIndex.
     PoolAllocatorPage *PageFor(uint32_t *classIndex) {
         PoolAllocatorPage *head = m_aClasses[*classIndex].freeHead;
-        if (head) [[likely]] return head;
-        return NewPageFor(classIndex);
+        return head ? head : NewPageFor(classIndex);
     }
     PoolAllocatorPage *NewPageFor(uint32_t *classIndex);
-    // The page changes list when it fills up or gets its first free element
-    // back; both are off the fast path.
-    void MarkFull(SizeClass &c, PoolAllocatorPage *page);
-    void MarkNotFull(SizeClass &c, PoolAllocatorPage *page);
-    void ReleasePage(SizeClass &c, PoolAllocatorPage *page);
+    SizeClass &ClassOfPage(const PoolAllocatorPage *page) { return m_aClasses[page->elementSize / 16 - 1]; }
+    bool TakeElement(SizeClass &c, PoolAllocatorPage *page, void **element);
+    bool GiveElement(PoolAllocatorPage *page, void *block);
+    void Refile(PoolAllocatorPage *page);
+    void *RefileAndLeave(PoolAllocatorPage *page, void *element);
+    void *MallocLocked(uint32_t size);
+    void FreeLocked(void *block);
     // The full pages of every class, by class and then oldest first.
     struct FullPage {
         uint32_t classIndex, age;
