@@ -26,23 +26,29 @@ public:
             ++m_uiDepth;
             return;
         }
-        if (!TryEnter()) [[unlikely]] {
+        if (!TryEnterBrief()) [[unlikely]]
             Wait();
-            Own();
-        }
-    }
-    // Enters only when no thread, this one included, holds the section.
-    bool TryEnter() {
-        uint32_t expected = kFree;
-        if (!m_state.compare_exchange_strong(expected, kLocked, std::memory_order_acquire,
-                                             std::memory_order_relaxed))
-            return false;
-        Own();
-        return true;
+        Claim();
     }
     void Leave() {
         if (--m_uiDepth) return;
         m_owner.store(0, std::memory_order_relaxed);
+        LeaveBrief();
+    }
+    // A brief entry, for a stretch of code that calls nothing which could
+    // enter again: it records no holder, so it is either left with
+    // LeaveBrief or turned into an ordinary entry with Claim before the
+    // holder calls out.
+    bool TryEnterBrief() {
+        uint32_t expected = kFree;
+        return m_state.compare_exchange_strong(expected, kLocked, std::memory_order_acquire,
+                                               std::memory_order_relaxed);
+    }
+    void Claim() {
+        m_owner.store(Self(), std::memory_order_relaxed);
+        m_uiDepth = 1;
+    }
+    void LeaveBrief() {
         m_state.store(kFree, std::memory_order_release);
         if (m_sleepers.load(std::memory_order_relaxed)) [[unlikely]]
             Wake();
@@ -55,10 +61,6 @@ private:
     static uintptr_t Self() {
         static thread_local char tag;
         return reinterpret_cast<uintptr_t>(&tag);
-    }
-    void Own() {
-        m_owner.store(Self(), std::memory_order_relaxed);
-        m_uiDepth = 1;
     }
     bool TryTake() {
         uint32_t expected = kFree;

@@ -110,7 +110,9 @@ void PoolAllocator::Refile(PoolAllocatorPage *page) {
     }
 }
 
+// Refile calls the page manager, so the brief entry becomes an ordinary one.
 [[gnu::noinline]] void *PoolAllocator::RefileAndLeave(PoolAllocatorPage *page, void *element) {
+    m_lock.Claim();
     Refile(page);
     m_lock.Leave();
     return element;
@@ -118,7 +120,9 @@ void PoolAllocator::Refile(PoolAllocatorPage *page) {
 
 // Malloc and Free first try the usual case, which needs no stack frame: the
 // lock is free (not even held by this thread), for Malloc the class has an
-// open page, and no page changes list. Anything else goes the general way.
+// open page, and no page changes list. The lock is then entered briefly, as
+// nothing before the leave can enter it again. Anything else goes the
+// general way.
 void *PoolAllocator::Malloc(uint32_t size) {
     // Nothing asks for more; a larger request has no class here.
     if (size > kMaxSize) [[unlikely]]
@@ -127,17 +131,17 @@ void *PoolAllocator::Malloc(uint32_t size) {
     // Page headers all share the same few cache sets, so the head's header
     // is seldom still cached: it is fetched while the lock is taken.
     __builtin_prefetch(std::atomic_ref<PoolAllocatorPage *>(c.freeHead).load(std::memory_order_relaxed));
-    if (!m_lock.TryEnter()) [[unlikely]]
+    if (!m_lock.TryEnterBrief()) [[unlikely]]
         return MallocLocked(size);
     PoolAllocatorPage *page = c.freeHead;
     if (!page) [[unlikely]] {
-        m_lock.Leave();
+        m_lock.LeaveBrief();
         return MallocLocked(size);
     }
     void *element;
     if (TakeElement(c, page, &element)) [[unlikely]]
         return RefileAndLeave(page, element);
-    m_lock.Leave();
+    m_lock.LeaveBrief();
     return element;
 }
 
@@ -164,13 +168,13 @@ void PoolAllocator::Free(void *block) {
     // fetched while the lock is taken, so the two misses overlap.
     __builtin_prefetch(page, 1);
     __builtin_prefetch(block, 1);
-    if (!m_lock.TryEnter()) [[unlikely]]
+    if (!m_lock.TryEnterBrief()) [[unlikely]]
         return FreeLocked(block);
     if (GiveElement(page, block)) [[unlikely]] {
         RefileAndLeave(page, nullptr);
         return;
     }
-    m_lock.Leave();
+    m_lock.LeaveBrief();
 }
 
 void PoolAllocator::FreeLocked(void *block) {

@@ -41,6 +41,26 @@ TEST(CriticalSection, ThreadsTakeTurns) {
     EXPECT_EQ(counter, 200000);
 }
 
+// A brief entry shuts everyone out, its own thread included, until it is
+// left or claimed; once claimed the holder may enter again.
+TEST(CriticalSection, BriefEntryExcludesUntilLeftOrClaimed) {
+    zyl::CriticalSection lock;
+    ASSERT_TRUE(lock.TryEnterBrief());
+    EXPECT_FALSE(lock.TryEnterBrief());
+    bool otherGotIt = true;
+    std::thread([&] { otherGotIt = lock.TryEnterBrief(); }).join();
+    EXPECT_FALSE(otherGotIt);
+    lock.LeaveBrief();
+    ASSERT_TRUE(lock.TryEnterBrief());
+    lock.Claim();
+    lock.Enter();
+    lock.Leave();
+    EXPECT_FALSE(lock.TryEnterBrief());
+    lock.Leave();
+    EXPECT_TRUE(lock.TryEnterBrief());
+    lock.LeaveBrief();
+}
+
 // Waiters kept out long enough to go to sleep stay out until the holder has
 // left every level it entered, then each gets the lock in turn.
 TEST(CriticalSection, SleepingWaitersWaitForTheOutermostLeave) {
