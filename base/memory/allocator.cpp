@@ -120,7 +120,12 @@ Allocator *Mem_GetOwnerAllocator(const void *block) {
 // Engine memory went back to the system with the page manager at exit; a
 // static object destroyed later may still free its blocks, which is harmless.
 void Mem_Free(void *block) {
-    if (block && !PageManager::IsDestroyed()) Mem_GetOwnerAllocator(block)->Free(block);
+    if (!block) return;
+    PageManager *pages = PageManager::Peek();
+    if (Allocator *owner = pages ? pages->OwnerOf(block) : nullptr) [[likely]]
+        owner->Free(block);
+    else if (!PageManager::IsDestroyed())
+        Mem_GetOwnerAllocator(block); // no owner: ends the program with its report
 }
 
 void Mem_FreeSystem(void *block) {
