@@ -52,6 +52,12 @@ struct Maker {
     void *(*make)();
     void (*atExit)();
 };
+// A block whose page has no owner: the owner lookup's fatal report, unless
+// the page manager is already gone at exit.
+[[gnu::noinline]] void FreeWithoutOwner(void *block) {
+    if (!PageManager::IsDestroyed()) Mem_GetOwnerAllocator(block);
+}
+
 const Maker kMakers[kSlots] = {
     {&MakePool, &DestroySlot<0>}, {&MakePacked, &DestroySlot<1>}, {&MakeHybrid, &DestroySlot<2>},
     {nullptr, nullptr},           {&MakeSystem, &DestroySlot<4>},
@@ -123,9 +129,8 @@ void Mem_Free(void *block) {
     if (!block) return;
     PageManager *pages = PageManager::Peek();
     if (Allocator *owner = pages ? pages->OwnerOf(block) : nullptr) [[likely]]
-        owner->Free(block);
-    else if (!PageManager::IsDestroyed())
-        Mem_GetOwnerAllocator(block); // no owner: ends the program with its report
+        return owner->Free(block);
+    FreeWithoutOwner(block);
 }
 
 void Mem_FreeSystem(void *block) {

@@ -91,11 +91,12 @@ inline bool PoolAllocator::GiveElement(PoolAllocatorPage *page, void *block) {
 
 // A page leaves the list when it fills up, rejoins it at the tail when it
 // gets its first element back and goes back to the page manager when empty.
+// The page manager outlives every pool allocator, so Peek finds it.
 void PoolAllocator::Refile(PoolAllocatorPage *page) {
     SizeClass &c = ClassOfPage(page);
     if (page->IsFull()) {
         Unlink(c, page);
-        PageManager::GetInstance()->SetOwnerWord(page, m_uiFills++);
+        PageManager::Peek()->SetOwnerWord(page, m_uiFills++);
         c.stats.AddPagesFull(1);
         m_totals.AddPagesFull(1);
     } else if (page->allocCount) {
@@ -103,18 +104,28 @@ void PoolAllocator::Refile(PoolAllocatorPage *page) {
         c.stats.pagesFull -= 1;
         m_totals.pagesFull -= 1;
     } else {
-        Unlink(c, page);
-        c.stats.pages -= 1;
-        m_totals.pages -= 1;
-        PageManager::GetInstance()->FreePages(this, page, 1);
+        ReleasePage(c, page);
     }
 }
 
-// Refile calls the page manager, so the brief entry becomes an ordinary one.
+[[gnu::noinline]] void PoolAllocator::ReleasePage(SizeClass &c, PoolAllocatorPage *page) {
+    Unlink(c, page);
+    c.stats.pages -= 1;
+    m_totals.pages -= 1;
+    PageManager::Peek()->FreePages(this, page, 1);
+}
+
+// Giving an empty page back calls the page manager, so the brief entry
+// becomes an ordinary one first; the list moves call nothing.
 [[gnu::noinline]] void *PoolAllocator::RefileAndLeave(PoolAllocatorPage *page, void *element) {
-    m_lock.Claim();
-    Refile(page);
-    m_lock.Leave();
+    if (page->allocCount) {
+        Refile(page);
+        m_lock.LeaveBrief();
+    } else {
+        m_lock.Claim();
+        Refile(page);
+        m_lock.Leave();
+    }
     return element;
 }
 

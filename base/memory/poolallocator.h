@@ -76,6 +76,7 @@ private:
     bool TakeElement(SizeClass &c, PoolAllocatorPage *page, void **element);
     bool GiveElement(PoolAllocatorPage *page, void *block);
     void Refile(PoolAllocatorPage *page);
+    void ReleasePage(SizeClass &c, PoolAllocatorPage *page);
     void *RefileAndLeave(PoolAllocatorPage *page, void *element);
     void *MallocLocked(uint32_t size);
     void FreeLocked(void *block);
