@@ -1,3 +1,43 @@
+// The world reset; see world_reset.h.
 #include "app/world_reset.h"
 
-void ENG_ResetWorld(WOR_tdst_World *, int) {}
+#include "ai/ai.h"
+#include "ai/ai_objects.h"
+#include "app/frame_clock.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLobject.h"
+#include "engine/network_links.h"
+#include "engine/world.h"
+#include "engine/world_objects_reset.h"
+#include "graphics/graphic_object.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "sound/sound_interface.h"
+#include "sound/sound_objects.h"
+
+int ENG_gi_Resetting = 0;
+
+constexpr float kScriptEpsilon = 0.0001f;
+
+void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
+    if (!world) return;
+    ENG_gi_Resetting = 1;
+    TIM_gf_ScriptTimeFactor = 1.0f;
+    AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
+    ENG_gi_FullResortRequest = 1;
+    AI_ResetGlobals();
+    AI_ResetObjectGroups();
+    // Only the first view survives a reset.
+    if (world->ul_NbViews > 1) world->ul_NbViews = 1;
+
+    ENG_ReinitWorldObjects(world, mode);
+
+    NET_ComputeLengths(world);
+    GFX_DestroyWorldEffects(world, mode);
+    COL_ResetWorld(world);
+    AI_SetFloatEpsilon(kScriptEpsilon);
+    INO_ResetMasks();
+    SNDITF_StopAll();
+    if (SNDITF_SoundOn && !SNDITF_SoundDisabled) SND_ResetManagers();
+    SNDITF_SetGlobalLevelTarget(1.0f, 0);
+    ENG_gi_Resetting = 0;
+}

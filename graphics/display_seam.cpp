@@ -15,3 +15,4 @@ void GFX_Init() {}
 void GFX_Close() {}
 void GFX_UpdateDynamicTextures(DisplayData *) {}
 void GFX_AnimateTextures(DisplayData *) {}
+char *GFX_GetTextSlot(uint32_t) { return nullptr; }

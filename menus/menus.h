@@ -55,3 +55,11 @@ public:
     const char *GetMessageBoxName() const;
 };
 extern PCMenuManager *g_pPCMenuManager;
+
+// The game-option messages to the object that owns the current in-game page:
+// 2000 look axis inverted (flag), 2001 navigation axis inverted (flag), 2002
+// option level, 2006 tutorials (flag). Each answers what the send answers.
+int MENU_SendOptionMsg2000(int flag);
+int MENU_SendOptionMsg2001(int flag);
+int MENU_SendOptionMsg2002(int level);
+int MENU_SendOptionMsg2006(int flag);

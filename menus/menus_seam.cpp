@@ -15,3 +15,8 @@ bool PCMenuManager::HasPendingClose() const { return false; }
 bool PCMenuManager::IsInMenu() const { return false; }
 bool PCMenuManager::IsShowingMessageBox() const { return false; }
 const char *PCMenuManager::GetMessageBoxName() const { return ""; }
+
+int MENU_SendOptionMsg2000(int) { return 0; }
+int MENU_SendOptionMsg2001(int) { return 0; }
+int MENU_SendOptionMsg2002(int) { return 0; }
+int MENU_SendOptionMsg2006(int) { return 0; }

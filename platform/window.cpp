@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "platform/driver_allocations.h"
 #include "platform/msgbox.h"
 
 #include <SDL.h>
@@ -8,10 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#ifdef VANTOR_SANITIZE
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace plat {
 
@@ -28,16 +25,6 @@ struct Timer {
     uint32_t period;
     uint64_t due;
     TimerProc proc;
-};
-
-// The GL drivers that SDL loads for a window keep some allocations after they
-// are unloaded; they are not ours to free, so the leak checker ignores what is
-// allocated on this thread while a driver loads.
-struct DriverAllocations {
-#ifdef VANTOR_SANITIZE
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
-#endif
 };
 
 std::vector<Window *> g_windows;

@@ -16,6 +16,15 @@ void SNDITF_ExpireEffects();
 void SND_fn_vSynchroSound();
 void SND_fn_vUpdateBankLoading();
 
+// Volume of group 0 music, 1 voices, 2 effects, in decibels (-96..0).
+void SNDITF_SetGroupVolume(int group, float decibels);
+// The 3D algorithm of new 3D buffers: 0 full HRTF, 1 light HRTF, 2 none; others change nothing.
+void SNDITF_Set3DAlgorithm(int algorithm);
+bool SNDITF_IsEaxSupported();
+bool SNDITF_EnableEax(bool on);
+// While set, sounds play without 3D positioning.
+void SNDITF_Disable3D(bool disabled);
+
 class CSoundEventManager {
 public:
     static CSoundEventManager *GetInstance(); // null while the sound engine is not up

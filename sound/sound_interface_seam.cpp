@@ -12,6 +12,11 @@ void SNDITF_UpdateGlobalLevel() {}
 void SNDITF_ExpireEffects() {}
 void SND_fn_vSynchroSound() {}
 void SND_fn_vUpdateBankLoading() {}
+void SNDITF_SetGroupVolume(int, float) {}
+void SNDITF_Set3DAlgorithm(int) {}
+bool SNDITF_IsEaxSupported() { return false; }
+bool SNDITF_EnableEax(bool) { return false; }
+void SNDITF_Disable3D(bool) {}
 
 CSoundEventManager *CSoundEventManager::GetInstance() { return nullptr; }
 void CSoundEventManager::OneFrame() {}

@@ -3,8 +3,21 @@
 
 #include <cstring>
 
+#include "ai/ai.h"
+#include "ai/ai_objects.h"
+#include "ai/ai_world.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJpositionsource.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/collision/COLobject.h"
+#include "engine/events/EVEobject.h"
+#include "engine/modifiers/MDFobject.h"
+#include "engine/recorder_objects.h"
+#include "graphics/graphic_object.h"
+#include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sound/sound_objects.h"
 
 void *OBJ_AllocZeroed(uint32_t size) {
     void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
@@ -14,40 +27,55 @@ void *OBJ_AllocZeroed(uint32_t size) {
 
 template <class T> static T *NewRecord() { return static_cast<T *>(OBJ_AllocZeroed(sizeof(T))); }
 
-static OBJ_tdst_Extended *NewExtended() {
+OBJ_tdst_Extended *OBJ_NewExtended() {
     auto *ext = NewRecord<OBJ_tdst_Extended>();
     ext->uc_AIPriority = 127;
     ext->f_TimeFactor = 1.0f;
     return ext;
 }
 
-static OBJ_tdst_Hierarchy *NewHierarchy() {
+OBJ_tdst_Hierarchy *OBJ_NewHierarchy() {
     auto *hierarchy = NewRecord<OBJ_tdst_Hierarchy>();
     Matrix_SetIdentity(&hierarchy->st_LocalMatrix);
     return hierarchy;
 }
 
-static OBJ_tdst_Visual *NewVisual() {
+OBJ_tdst_Visual *OBJ_NewVisual() {
     auto *visual = NewRecord<OBJ_tdst_Visual>();
     visual->ul_VisualFlags = OBJ_C_VisualFlagsDefault;
     return visual;
 }
 
+void OBJ_FreeVisual(OBJ_tdst_Visual *visual) {
+    if (!visual) return;
+    GRO_Release(visual->pst_GraphicObject);
+    GRO_Release(visual->pst_Material);
+    GEO_VertexDataRelease(visual->pst_VertexData);
+    GFX_FreeParticleData(visual->pst_ParticleData);
+    Mem_Free(visual->pul_Table);
+    Mem_Free(visual);
+}
+
 uint32_t OBJ_EnsureExtended(OBJ_tdst_GameObject *object) {
     uint32_t old = object->ul_IdentityFlags;
-    if (!object->pst_Extended) object->pst_Extended = NewExtended();
+    if (!object->pst_Extended) object->pst_Extended = OBJ_NewExtended();
     object->ul_IdentityFlags |= OBJ_C_IdentityFlag_ExtendedObject;
     return old;
 }
 
-void OBJ_CreateDetectionList(OBJ_tdst_GameObject *object) {
+OBJ_tdst_Collision *OBJ_EnsureCollision(OBJ_tdst_GameObject *object) {
     OBJ_EnsureExtended(object);
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext->pst_Collision) ext->pst_Collision = NewRecord<OBJ_tdst_Collision>();
+    return ext->pst_Collision;
+}
+
+void OBJ_CreateDetectionList(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Collision *collision = OBJ_EnsureCollision(object);
     OBJ_FreeDetectionList(object);
     auto *list = NewRecord<OBJ_tdst_DetectionList>();
     list->pul_Entries = static_cast<uint32_t *>(OBJ_AllocZeroed(OBJ_C_DetectionEntries * sizeof(uint32_t)));
-    ext->pst_Collision->pst_Detection = list;
+    collision->pst_Detection = list;
     object->ul_ControlFlags |= OBJ_C_ControlFlag_HasDetection;
 }
 
@@ -60,17 +88,30 @@ void OBJ_FreeDetectionList(OBJ_tdst_GameObject *object) {
     object->ul_ControlFlags &= ~OBJ_C_ControlFlag_HasDetection;
 }
 
-static void FreeAddMatrices(OBJ_tdst_Base *base) {
+void *OBJ_CreateCobMap(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Collision *collision = OBJ_EnsureCollision(object);
+    collision->pst_CobMap = COL_CreateCobMap();
+    return collision->pst_CobMap;
+}
+
+void OBJ_FreeAddMatrices(OBJ_tdst_Base *base) {
     if (!base->pst_AddMatrices) return;
     Mem_Free(base->pst_AddMatrices->p_Entries);
     Mem_Free(base->pst_AddMatrices);
     base->pst_AddMatrices = nullptr;
 }
 
+void OBJ_FreeLinks(OBJ_tdst_Extended *ext) {
+    if (!ext->pst_Links) return;
+    Mem_Free(ext->pst_Links->p_Entries);
+    Mem_Free(ext->pst_Links);
+    ext->pst_Links = nullptr;
+}
+
 void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vectors) {
     if (count < 0) count = 0;
     if (!object->pst_Base) object->pst_Base = NewRecord<OBJ_tdst_Base>();
-    FreeAddMatrices(object->pst_Base);
+    OBJ_FreeAddMatrices(object->pst_Base);
     object->ul_IdentityFlags |= OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_AdditionalMatrix;
     if (vectors)
         object->ul_IdentityFlags |= OBJ_C_IdentityFlag_AddMatArePointer;
@@ -96,21 +137,28 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     for (int i = 0; i < matrices; ++i) Matrix_SetIdentity(object->pst_Matrices + i);
 
     if (flags & OBJ_C_IdentityFlag_AddMatArePointer) flags |= OBJ_C_IdentityFlag_AdditionalMatrix;
+    // The visual and the animation record share one field: an animated object keeps only the animation.
+    if (flags & OBJ_C_IdentityFlag_Anims) flags &= ~OBJ_C_IdentityFlag_Visu;
+    object->ul_IdentityFlags = flags;
     if (flags & OBJ_C_IdentityFlag_BaseObject) {
         OBJ_tdst_Base *base = object->pst_Base = NewRecord<OBJ_tdst_Base>();
         if (flags & OBJ_C_IdentityFlag_Visu) {
-            auto *visual = NewVisual();
+            OBJ_tdst_Visual *visual = OBJ_NewVisual();
             visual->ul_RefFlags |= OBJ_C_RefFlag_Recompute;
             base->pst_Visual = visual;
         }
-        if (flags & OBJ_C_IdentityFlag_Hierarchy) base->pst_Hierarchy = NewHierarchy();
+        if (flags & OBJ_C_IdentityFlag_Anims) {
+            base->pst_Visual = ANI_CreateAnim(object);
+            if (flags & OBJ_C_IdentityFlag_SecondPlayer) ANI_SetSecondPlayer(base->pst_Visual, 1);
+        }
+        if (flags & OBJ_C_IdentityFlag_Dyna) base->pst_Dynamics = DYN_Create(object);
+        if (flags & OBJ_C_IdentityFlag_Hierarchy) base->pst_Hierarchy = OBJ_NewHierarchy();
         if (flags & OBJ_C_IdentityFlag_AdditionalMatrix) base->pst_AddMatrices = NewRecord<OBJ_tdst_AddMatrices>();
     }
     object->pst_BV = static_cast<float *>(OBJ_AllocZeroed(OBJ_BVFloats(flags) * sizeof(float)));
-    object->ul_IdentityFlags = flags;
 
     if (flags & OBJ_C_IdentityFlag_ExtendedObject) {
-        OBJ_tdst_Extended *ext = object->pst_Extended = NewExtended();
+        OBJ_tdst_Extended *ext = object->pst_Extended = OBJ_NewExtended();
         if (flags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB))
             ext->pst_Collision = NewRecord<OBJ_tdst_Collision>();
         if (flags & OBJ_C_IdentityFlag_AI) OBJ_CreateDetectionList(object);
@@ -119,33 +167,72 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     return object;
 }
 
-static void FreeVisual(OBJ_tdst_Visual *visual) {
-    if (!visual) return;
-    Mem_Free(visual->pul_Table);
-    Mem_Free(visual);
+static void CheckTimeSlice(int timeSliced) {
+    if (timeSliced && BIG_gst_Links.pfnv_CheckTimeSlice)
+        BIG_gst_Links.pfnv_CheckTimeSlice("OBJ_GameObject_Remove", 0);
 }
 
-void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object) {
-    if (!object) return;
-    bool borrowed = object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices;
-    if (OBJ_tdst_Base *base = object->pst_Base) {
-        if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)
-            FreeVisual(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
-        if (!borrowed) Mem_Free(base->pst_Hierarchy);
-        FreeAddMatrices(base);
-        Mem_Free(base);
-    }
-    if (OBJ_tdst_Extended *ext = object->pst_Extended) {
+static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
+    OBJ_tdst_Base *base = object->pst_Base;
+    if (!base) return;
+    uint32_t id = object->ul_IdentityFlags;
+    if (id & OBJ_C_IdentityFlag_Visu) OBJ_FreeVisual(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
+    if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(base->pst_Visual);
+    DYN_Free(base->pst_Dynamics);
+    if (!borrowed) Mem_Free(base->pst_Hierarchy);
+    OBJ_FreeAddMatrices(base);
+    Mem_Free(base);
+    object->pst_Base = nullptr;
+}
+
+static void FreeExtended(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Extended *ext = object->pst_Extended;
+    if (!ext) return;
+    if (ext->pst_Group) GRP_ObjDetachGroup(object);
+    AI_FreeInstance(ext->pst_AI);
+    EVE_FreeRecord(ext->pst_Events);
+    OBJ_FreeLinks(ext);
+    GRO_Release(ext->pst_Light);
+    Mem_Free(ext->pst_Design);
+    Mem_Free(ext->pst_Messages);
+    OBJ_PositionSource_Destroy(ext->pst_PositionSource);
+    if (OBJ_tdst_Collision *collision = ext->pst_Collision) {
         OBJ_FreeDetectionList(object);
-        Mem_Free(ext->pst_Collision);
-        Mem_Free(ext->pst_Design);
-        Mem_Free(ext->pst_Messages);
-        if (ext->pst_Links) Mem_Free(ext->pst_Links->p_Entries);
-        Mem_Free(ext->pst_Links);
-        Mem_Free(ext);
+        COL_FreeZoneSet(collision->pst_ZoneSet);
+        COL_FreeCobMap(collision->pst_CobMap);
+        Mem_Free(collision);
     }
+    MDF_DestroyChain(object);
+    SND_FreeObjectRecord(ext->pst_Sound);
+    Mem_Free(ext);
+    object->pst_Extended = nullptr;
+}
+
+// Bits of the extended uw_Flags that do not register an object with the recorder.
+constexpr uint16_t kNotRecordedFlags = 0x0004 | 0x0008 | 0x0010;
+
+void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
+    if (!object) return;
+    for (OBJ_tdst_GameObject *&actor : AI_gpst_MainActors)
+        if (actor == object) actor = nullptr;
+    AI_RunCallback(object, AI_C_Callback_Remove);
+    CheckTimeSlice(timeSliced);
+
+    AI_DropDelayedMessages(object);
+    if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA))
+        COL_DropReports(WOR_gpst_CurrentWorld, object);
+    SND_ForgetObject(object);
+    if (object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags)) REC_UnregisterObject(object);
+    AI_RemoveFromObjectList(object);
+    CheckTimeSlice(timeSliced);
+
+    bool borrowed = object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices;
     if (!borrowed) Mem_Free(object->pst_Matrices);
+    FreeBase(object, borrowed);
+    CheckTimeSlice(timeSliced);
+    FreeExtended(object);
     Mem_Free(object->pst_BV);
+    Handle_ForgetObject(object);
     LOA_DeleteAddress(object);
     Mem_Free(object);
 }

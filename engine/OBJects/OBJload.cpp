@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJpositionsource.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -203,8 +204,12 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
         design->aul_Words[19] = design->aul_Words[20];
     }
     if (o->uc_MiscFlags & 0x10) {
+        OBJ_SingleObjectSource *source = OBJ_PositionSource_CreateSingle();
+        ext->pst_PositionSource = source;
         LOA_ReadULong(c, 0);
-        QueueObject(LOA_ReadULong(c, 0), &ext->pst_PositionSource);
+        QueueObject(LOA_ReadULong(c, 0), &source->m_pLinked);
+    } else if (o->uc_MiscFlags & 0x20) {
+        ext->pst_PositionSource = OBJ_PositionSource_CreateTwoShapes();
     }
     return true;
 }

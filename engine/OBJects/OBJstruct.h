@@ -15,6 +15,7 @@
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct WOR_tdst_World;
+class OBJ_PositionSource;
 
 // Identity flags.
 constexpr uint32_t OBJ_C_IdentityFlag_Bone = 0x1;
@@ -58,6 +59,7 @@ constexpr uint32_t OBJ_C_ControlFlag_InActiveList = 0x1;
 constexpr uint32_t OBJ_C_ControlFlag_InDisplayList = 0x2;
 constexpr uint32_t OBJ_C_ControlFlag_HasDetection = 0x20;
 constexpr uint32_t OBJ_C_ControlFlag_MayBeFather = 0x40;
+constexpr uint32_t OBJ_C_ControlFlag_HasCobMap = 0x80;
 constexpr uint32_t OBJ_C_ControlFlag_ActiveThisFrame = 0x40000;
 constexpr uint32_t OBJ_C_ControlFlag_ForceDetectionList = 0x100000;
 constexpr uint32_t OBJ_C_ControlFlag_ForceInvisible = 0x200000;
@@ -66,6 +68,8 @@ constexpr uint32_t OBJ_C_ControlFlag_FixedBV = 0x2000000;
 constexpr uint32_t OBJ_C_ControlFlag_RemovedFromLists = 0x4000000;
 constexpr uint32_t OBJ_C_ControlFlag_InitHidden = 0x20000000;
 constexpr uint32_t OBJ_C_ControlFlag_InitDisabled = 0x40000000;
+constexpr uint32_t OBJ_C_ControlFlag_ShownByReset = 0x20000;
+constexpr uint32_t OBJ_C_ControlFlag_KeepBoneMatrix = 0x80000000;
 
 // Status flags: frame-parity marks of the script, dynamics and hierarchy passes.
 constexpr uint8_t OBJ_C_StatusFlag_AIDone = 0x20;
@@ -172,7 +176,7 @@ struct OBJ_tdst_Extended {
     uint32_t ul_Reserved;
     int16_t w_Id1, w_Id2;
     float f_TimeFactor;
-    OBJ_tdst_GameObject *pst_PositionSource;
+    OBJ_PositionSource *pst_PositionSource; // chosen by uc_MiscFlags 0x10 / 0x20
 };
 
 struct OBJ_tdst_GameObject {

@@ -10,6 +10,7 @@
 
 #include "platform/d3d/gl_api.h"
 #include "platform/debug_output.h"
+#include "platform/driver_allocations.h"
 
 #include <SDL2/SDL.h>
 
@@ -69,6 +70,7 @@ uint32_t Direct3D::Release() {
 }
 
 bool Direct3D::Probe() {
+    [[maybe_unused]] plat::DriverAllocations loading;
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     PrepareWindowAttributes();
     SDL_Window *previousWindow = SDL_GL_GetCurrentWindow();

@@ -2,6 +2,7 @@
 #include "game_run.h"
 
 #include "platform/named_object.h"
+#include "tools/launcher/hardware_ini.h"
 #include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,7 @@ TEST(GameHeartbeat, shouldBeatAboutOnceASecondAndEndCleanlyOnAQuitSignal) {
     ASSERT_TRUE(heartbeat.Create("QOR_Watchdog", true));
     ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
     unsetenv("VANTOR_NAMESPACE");
+    EnsureHardwareIni(game.Path());
     pid_t pid = game.Spawn({game / "vantor"});
 
     auto start = std::chrono::steady_clock::now();

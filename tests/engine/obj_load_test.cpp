@@ -5,6 +5,7 @@
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/OBJects/OBJpositionsource.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
@@ -209,7 +210,9 @@ TEST_F(GaoArchiveTest, fatherQueuedTwiceYieldsOneObjectAndReferencesResolve) {
     EXPECT_EQ(refs[0].ul_Index, 3u);
     EXPECT_EQ(refs[1].ul_Owner, 0u);
     EXPECT_EQ(static_cast<OBJ_tdst_Visual *>(loaded->pst_Base->pst_Visual)->pst_RefObject, h->pst_Father);
-    EXPECT_EQ(loaded->pst_Extended->pst_PositionSource, h->pst_Father);
+    auto *source = dynamic_cast<OBJ_SingleObjectSource *>(loaded->pst_Extended->pst_PositionSource);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->m_pLinked, h->pst_Father);
     OBJ_GameObject_Remove(h->pst_Father);
     OBJ_GameObject_Remove(loaded);
 }

@@ -1,6 +1,6 @@
-// vantor-launcher GAME_DIR [ARGS...]: starts the game GAME_DIR/vantor, watches
-// its heartbeat and reports how it ended: exit status 0 when the game left no
-// error code, 1 otherwise.
+// vantor-launcher GAME_DIR [ARGS...]: writes GAME_DIR/Hardware.INI when it is
+// missing, starts the game GAME_DIR/vantor, watches its heartbeat and reports
+// how it ended: exit status 0 when the game left no error code, 1 otherwise.
 #include "tools/launcher/watch.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/named_object.h"
 #include "tools/launcher/error_codes.h"
+#include "tools/launcher/hardware_ini.h"
 
 #include <cerrno>
 #include <chrono>
@@ -84,6 +85,7 @@ int RunAndWatch(const std::string &gameDir, const std::vector<std::string> &args
         return 1;
     }
     plat::DeleteFile((gameDir + "/QORError.DAT").c_str()); // never read a code of an earlier run
+    EnsureHardwareIni(gameDir);
 
     std::string program = gameDir + "/vantor";
     pid_t game = StartGame(program, args);

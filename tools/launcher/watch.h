@@ -9,6 +9,6 @@
 
 constexpr int kStallSeconds = 3;
 
-// Runs GAME_DIR/vantor with ARGS and watches it; answers the launcher's exit
+// Writes GAME_DIR/Hardware.INI when missing, runs GAME_DIR/vantor with ARGS and watches it; answers the launcher's exit
 // status after reporting how the game ended.
 int RunAndWatch(const std::string &gameDir, const std::vector<std::string> &args);

@@ -1,0 +1,146 @@
+// Reading "Hardware.INI" into the game settings: the display modes of the
+// 16-bit and 32-bit adapter formats and the two capability words. The file is
+// written outside the game (by the launcher); a missing file or key reads as
+// empty or 0, which leaves only windowed modes and the always-set capabilities.
+#include "app/game_settings.h"
+
+#include "app/app_state.h"
+#include "graphics/pc_render.h"
+#include "platform/d3d/d3d_types.h"
+#include "platform/ini.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kValueSize = 2048;
+
+struct FormatName {
+    const char *name;
+    uint32_t code;
+};
+
+constexpr FormatName kTextureFormats[] = {
+    {"D3DFMT_A8R8G8B8", d3d::FMT_A8R8G8B8}, {"D3DFMT_X8R8G8B8", d3d::FMT_X8R8G8B8},
+    {"D3DFMT_R5G6B5", d3d::FMT_R5G6B5},     {"D3DFMT_A1R5G5B5", d3d::FMT_A1R5G5B5},
+    {"D3DFMT_X1R5G5B5", d3d::FMT_X1R5G5B5}, {"D3DFMT_P8", d3d::FMT_P8},
+    {"D3DFMT_DXT1", d3d::FMT_DXT1},         {"D3DFMT_DXT3", d3d::FMT_DXT3},
+    {"D3DFMT_DXT5", d3d::FMT_DXT5},
+};
+constexpr FormatName kRenderTargets[] = {{"D3DFMT_A8R8G8B8", d3d::FMT_A8R8G8B8}, {"D3DFMT_R5G6B5", d3d::FMT_R5G6B5}};
+constexpr FormatName kDepthFormats[] = {{"D3DFMT_D16", 80}, {"D3DFMT_D24X8", 77}, {"D3DFMT_D24S8", 75}, {"D3DFMT_D32", 71}};
+
+// The adapter format of each depth index; its name is also the section of its formats.
+constexpr const char *kAdapterFormats[2] = {"D3DFMT_R5G6B5", "D3DFMT_X8R8G8B8"};
+
+// Capability keys in reading order, each with the bit its lowest value bit sets.
+constexpr struct {
+    const char *key;
+    uint32_t bit;
+} kCapsKeys[] = {
+    {"NonPow2Textures", 11}, {"PureDevice", 16},  {"WFog", 17},          {"ZFog", 18},
+    {"PixelFog", 15},        {"FogRange", 19},    {"VertexFog", 20},     {"ZBias", 21},
+    {"SquareOnlyTextures", 22}, {"CanStretchRect", 13}, {"AlphaPalette", 12},
+    {"FullscreenGamma", 24}, {"AllowDisableVSync", 25}, {"ColorDiffusion", 28}, {"ForceVSFog", 27},
+    {"InvertFogRange", 26},
+};
+
+std::string IniPath() { return std::string(APP_GetWorkingDirectory()) + "\\Hardware.INI"; }
+
+std::string ReadValue(const char *section, const char *key, const std::string &path) {
+    char value[kValueSize];
+    plat::GetPrivateProfileString(section, key, "", value, sizeof value, path.c_str());
+    return value;
+}
+
+// Reads an unsigned decimal number at text[at] (none reads as 0); moves past it.
+uint32_t ReadNumber(const std::string &text, size_t &at) {
+    uint64_t value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + uint32_t(text[at++] - '0');
+        if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
+    }
+    return uint32_t(value);
+}
+
+bool IsAcceptedResolution(uint32_t width, uint32_t height) {
+    static const uint32_t accepted[][2] = {{800, 600},   {1024, 768},  {1280, 960},
+                                           {1440, 1152}, {1600, 1200}, {2048, 1536}};
+    for (const auto &size : accepted)
+        if (size[0] == width && size[1] == height) return true;
+    return false;
+}
+
+// "width,height,depth,width,height,depth,...": the walk ends where a comma is
+// missing or nothing follows the comma after a depth.
+void ReadResolutions(const std::string &text, GameDisplayModes (&modes)[2]) {
+    size_t at = 0;
+    for (;;) {
+        uint32_t triple[3];
+        for (int i = 0; i < 3; ++i) {
+            triple[i] = ReadNumber(text, at);
+            if (i < 2 && (at >= text.size() || text[at++] != ',')) return;
+        }
+        if (IsAcceptedResolution(triple[0], triple[1]) && (triple[2] == 16 || triple[2] == 32))
+            modes[triple[2] == 16 ? 0 : 1].resolutions.emplace_back(int32_t(triple[0]), int32_t(triple[1]));
+        if (at >= text.size() || text[at++] != ',' || at >= text.size()) return;
+    }
+}
+
+template <size_t N>
+void AppendFound(const std::string &text, const FormatName (&names)[N], std::vector<uint32_t> &list) {
+    for (const FormatName &format : names)
+        if (text.find(format.name) != std::string::npos) list.push_back(format.code);
+}
+
+bool ListHas(const std::vector<uint32_t> &list, uint32_t code) {
+    for (uint32_t entry : list)
+        if (entry == code) return true;
+    return false;
+}
+
+uint32_t CapsBit(const char *key, const std::string &path) {
+    return uint32_t(plat::GetPrivateProfileInt("CAPS", key, 0, path.c_str())) & 1;
+}
+
+} // namespace
+
+void GameSettingsMgr::ReadHardwareIni() {
+    std::string path = IniPath();
+    ReadResolutions(ReadValue("VIDEO", "Resolutions", path), m_modes);
+
+    std::string adapters = ReadValue("VIDEO", "AdapterFormats", path);
+    for (int depth = 0; depth < 2; ++depth)
+        if (adapters.find(kAdapterFormats[depth]) == std::string::npos) m_modes[depth].resolutions.clear();
+
+    for (int depth = 0; depth < 2; ++depth) {
+        GameDisplayModes &modes = m_modes[depth];
+        if (modes.resolutions.empty()) continue;
+        const char *section = kAdapterFormats[depth];
+        AppendFound(ReadValue(section, "TextureFormats", path), kTextureFormats, modes.textureFormats);
+        AppendFound(ReadValue(section, "RenderTargets", path), kRenderTargets, modes.renderTargets);
+        AppendFound(ReadValue(section, "BufferDepths", path), kDepthFormats, modes.depthFormats);
+    }
+
+    uint32_t caps = 0;
+    for (const auto &entry : kCapsKeys) caps |= CapsBit(entry.key, path) << entry.bit;
+    if (plat::GetPrivateProfileInt("CAPS", "StreamsCount", 1, path.c_str()) > 1) caps |= 1u << 14;
+    if (ListHas(CurrentDepthModes().textureFormats, d3d::FMT_P8)) caps |= kCapPalette;
+    int64_t quotient = (int64_t(plat::GetPrivateProfileInt("CAPS", "MaxVertexShaderConst", 0, path.c_str())) - 42) / 3;
+    caps |= (uint32_t(quotient >= 64 ? 63 : quotient) & 63) << 3;
+    m_caps = caps | kCapsAlwaysSet;
+    ReadCaps2();
+}
+
+void GameSettingsMgr::ReadCaps2() {
+    m_caps2 = 0;
+    PCRender *render = PCRender::GetInstance();
+    uint32_t format = render ? render->GetBackBufferFormat() : 0;
+    if (format != d3d::FMT_R5G6B5 && format != d3d::FMT_A8R8G8B8) return;
+    std::string path = IniPath();
+    const GameDisplayModes &modes = m_modes[format == d3d::FMT_R5G6B5 ? 0 : 1];
+    if (ListHas(modes.renderTargets, d3d::FMT_R5G6B5)) m_caps2 |= 1;
+    m_caps2 |= CapsBit("ShadowScaling", path) << 1;
+    m_caps2 |= CapsBit("ZEnableFix", path) << 2;
+}

@@ -1,0 +1,159 @@
+// Duplication of game objects; see OBJduplicate.h.
+#include "engine/OBJects/OBJduplicate.h"
+
+#include <cstring>
+
+#include "ai/ai_objects.h"
+#include "base/memory/address32.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJBoundingvolume.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/collision/COLobject.h"
+#include "engine/events/EVEobject.h"
+#include "engine/modifiers/MDFobject.h"
+#include "engine/recorder_objects.h"
+#include "graphics/graphic_object.h"
+#include "sound/sound_objects.h"
+
+namespace {
+
+constexpr uint32_t kCopiedControl = 0xFF00 | 0x800000 | 0x1000000 | 0x2000000 | OBJ_C_ControlFlag_HasCobMap;
+constexpr uint32_t kInitialStates = OBJ_C_ControlFlag_InitHidden | OBJ_C_ControlFlag_InitDisabled;
+constexpr uint8_t kStatusNotCopied = 0x10;
+constexpr uint8_t kMiscPrepared = 0x04;
+
+void *CopyBlock(const void *source, size_t size) {
+    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(size));
+    std::memcpy(block, source, size);
+    return block;
+}
+
+void CopyMatrices(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, const MATH_tdst_Vector *position) {
+    uint32_t id = copy->ul_IdentityFlags;
+    copy->pst_Matrices[0] = source->pst_Matrices[0];
+    if (id & OBJ_C_IdentityFlag_HasInitialPos) copy->pst_Matrices[1] = source->pst_Matrices[1];
+    // The extra matrix is the reference placement of the copy's keys: where the source stands now.
+    if (id & OBJ_C_IdentityFlag_ExtraMatrix) copy->pst_Matrices[OBJ_MatrixCount(id) - 1] = source->pst_Matrices[0];
+    if (!position) return;
+    for (int i = 0; i < OBJ_MatrixCount(id); ++i) {
+        copy->pst_Matrices[i].T = *position;
+        copy->pst_Matrices[i].lType |= MATH_Ci_Translation;
+    }
+}
+
+void CopyVisual(OBJ_tdst_Visual *copy, const OBJ_tdst_Visual *source) {
+    *copy = *source;
+    if (source->pul_Table)
+        copy->pul_Table = static_cast<uint32_t *>(CopyBlock(source->pul_Table, (source->pul_Table[0] + 1) * 4u));
+    if (GRO_GetType(source->pst_GraphicObject) == GRO_C_TypeParticleGenerator) copy->pst_ParticleData = nullptr;
+    GEO_VertexDataAddRef(copy->pst_VertexData);
+}
+
+void CopyBase(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
+    OBJ_tdst_Base *to = copy->pst_Base, *from = source->pst_Base;
+    if (!to || !from) return;
+    uint32_t id = copy->ul_IdentityFlags;
+    if ((id & OBJ_C_IdentityFlag_Visu) && to->pst_Visual && from->pst_Visual)
+        CopyVisual(static_cast<OBJ_tdst_Visual *>(to->pst_Visual), static_cast<OBJ_tdst_Visual *>(from->pst_Visual));
+    if (to->pst_Hierarchy && from->pst_Hierarchy) *to->pst_Hierarchy = *from->pst_Hierarchy;
+    OBJ_tdst_AddMatrices *add = from->pst_AddMatrices;
+    if (to->pst_AddMatrices && add && add->l_Count > 0 && add->p_Entries) {
+        size_t entry = (id & OBJ_C_IdentityFlag_AddMatArePointer) ? sizeof(OBJ_tdst_AddMatrixRef)
+                                                                   : sizeof(MATH_tdst_Matrix);
+        to->pst_AddMatrices->l_Count = add->l_Count;
+        to->pst_AddMatrices->p_Entries = CopyBlock(add->p_Entries, size_t(add->l_Count) * entry);
+    }
+}
+
+void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int keep) {
+    OBJ_tdst_Extended *to = copy->pst_Extended, *from = source->pst_Extended;
+    if (!to || !from) return;
+    to->uw_Flags = from->uw_Flags;
+    to->w_Id1 = to->w_Id2 = -1;
+    to->pst_Group = from->pst_Group;
+    to->uw_InitialCustomBits = from->uw_InitialCustomBits;
+    to->uc_AIPriority = from->uc_AIPriority;
+    MDF_DuplicateChain(copy, source);
+    if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(copy, source);
+    if (from->pst_AI) to->pst_AI = AI_CopyInstance(from->pst_AI, keep);
+    if (from->pst_Events) to->pst_Events = EVE_CopyRecord(from->pst_Events);
+    if (from->pst_Sound) to->pst_Sound = SND_CopyObjectRecord(from->pst_Sound);
+    to->pst_Light = from->pst_Light;
+    if (to->pst_Collision && from->pst_Collision) {
+        if (from->pst_Collision->pst_ZoneSet)
+            to->pst_Collision->pst_ZoneSet = COL_DuplicateZoneSet(from->pst_Collision->pst_ZoneSet);
+        if (from->pst_Collision->pst_CobMap)
+            to->pst_Collision->pst_CobMap = COL_DuplicateCobMap(from->pst_Collision->pst_CobMap);
+    }
+    if (from->pst_Design)
+        to->pst_Design = static_cast<OBJ_tdst_DesignStruct *>(CopyBlock(from->pst_Design, sizeof(OBJ_tdst_DesignStruct)));
+}
+
+// Enters the copy in the world: object table, lists, its uses of shared
+// records, its father's mark, broad phase.
+void Register(WOR_tdst_World *world, OBJ_tdst_GameObject *copy) {
+    OBJ_RetainSharedRecords(copy);
+    WOR_World_AddObject(world, copy);
+    if (!(copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, copy);
+    if (OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(copy))
+        if (h->pst_Father) h->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    world->i_BroadPhaseRebuild = 1;
+    copy->uc_MiscFlags |= kMiscPrepared;
+}
+
+} // namespace
+
+void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && object->pst_Base && object->pst_Base->pst_Visual) {
+        auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
+        GRO_AddRef(visual->pst_GraphicObject);
+        GRO_AddRef(visual->pst_Material);
+    }
+    if (OBJ_tdst_Extended *ext = object->pst_Extended) {
+        GRO_AddRef(ext->pst_Light);
+        GRP_Retain(ext->pst_Group);
+    }
+}
+
+OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *source, int reg, int keep,
+                                              const MATH_tdst_Vector *position) {
+    if (!source) return nullptr;
+    uint32_t id = (source->ul_IdentityFlags | OBJ_C_IdentityFlag_Generated) & ~OBJ_C_IdentityFlag_Links;
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Create(id);
+    copy->uc_StatusFlags = source->uc_StatusFlags & uint8_t(~kStatusNotCopied);
+    copy->uc_KindBits = source->uc_KindBits;
+    copy->uc_Param = source->uc_Param;
+    copy->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame | (source->ul_ControlFlags & kCopiedControl);
+    if (keep) copy->ul_ControlFlags |= source->ul_ControlFlags & kInitialStates;
+
+    CopyMatrices(copy, source, position);
+    CopyBase(copy, source);
+    OBJ_CopyBV(source, copy);
+    CopyExtended(copy, source, keep);
+
+    // An unregistered copy is never prepared for a world, yet its removal gives
+    // back a use of every shared record: it takes them here.
+    if (reg && world)
+        Register(world, copy);
+    else
+        OBJ_RetainSharedRecords(copy);
+    REC_RegisterObject(copy);
+    return copy;
+}
+
+void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
+    WOR_tdst_World *to = other ? other->pst_World : nullptr;
+    if (!object || !to || to == object->pst_World) return;
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
+        uint32_t word = Mem_PtrToWord(object);
+        if (WOR_tdst_World *from = object->pst_World)
+            if (PairTable_FindEntry(&from->st_AllWorldObjects, word)) {
+                PtrTable_RemoveKey(&from->st_AllWorldObjects, word);
+                if (object->ul_WorldCount) --object->ul_WorldCount;
+            }
+        WOR_World_AddObject(to, object);
+    }
+    object->pst_World = to;
+}

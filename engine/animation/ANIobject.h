@@ -1,0 +1,20 @@
+// What game objects call in the animation services: the animation record an
+// animated object holds in its base record, and the group it belongs to. Not
+// built yet: seams that make no record and do nothing.
+#pragma once
+
+struct OBJ_tdst_GameObject;
+
+void *ANI_CreateAnim(OBJ_tdst_GameObject *object);
+void ANI_Free(void *anim);
+// Fills the copy's animation record from the source's.
+void ANI_Duplicate(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source);
+// Back to the start; action 0 when the record has an action kit.
+void ANI_Reinit(OBJ_tdst_GameObject *object);
+// Grows every action player present to eight channels, or shrinks them to one.
+void ANI_SetPlayerChannels(void *anim, int eight, int releaseTracks);
+void ANI_SetSecondPlayer(void *anim, int present);
+int ANI_HasActionKit(const void *anim);
+
+void GRP_Retain(void *group);
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object);

@@ -1,0 +1,11 @@
+#include "engine/animation/ANIobject.h"
+
+void *ANI_CreateAnim(OBJ_tdst_GameObject *) { return nullptr; }
+void ANI_Free(void *) {}
+void ANI_Duplicate(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {}
+void ANI_Reinit(OBJ_tdst_GameObject *) {}
+void ANI_SetPlayerChannels(void *, int, int) {}
+void ANI_SetSecondPlayer(void *, int) {}
+int ANI_HasActionKit(const void *) { return 0; }
+void GRP_Retain(void *) {}
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}

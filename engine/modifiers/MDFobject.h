@@ -1,0 +1,11 @@
+// What game objects call in the modifiers: their chain of modifiers. Not built
+// yet: seams that do nothing (no object has modifiers).
+#pragma once
+
+struct OBJ_tdst_GameObject;
+
+void MDF_DuplicateChain(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source);
+void MDF_ReinitAll(OBJ_tdst_GameObject *object);
+void MDF_DestroyChain(OBJ_tdst_GameObject *object);
+// The shape held by the object's first modifier, or null.
+void *MDF_GetFirstShape(OBJ_tdst_GameObject *object);

@@ -1,0 +1,77 @@
+// Resetting a world's objects; see world_objects_reset.h.
+#include "engine/world_objects_reset.h"
+
+#include "base/memory/address32.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/collision/COLobject.h"
+
+namespace {
+
+// The live objects of the world's table, in table order.
+struct ObjectArray {
+    OBJ_tdst_GameObject **objects = nullptr;
+    uint32_t count = 0;
+
+    explicit ObjectArray(WOR_tdst_World *world) {
+        PtrTable *table = &world->st_AllWorldObjects;
+        uint32_t slots = uint32_t(PtrTable_EndPair(table) - PtrTable_FirstPair(table));
+        if (!slots) return;
+        objects = static_cast<OBJ_tdst_GameObject **>(Mem_AllocateArray(slots, sizeof *objects));
+        for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
+            if (!PtrTable_IsFree(p->ul_Key)) objects[count++] = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
+    }
+    ~ObjectArray() { Mem_Free(objects); }
+    ObjectArray(const ObjectArray &) = delete;
+    ObjectArray &operator=(const ObjectArray &) = delete;
+};
+
+bool Detach(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    uint32_t word = Mem_PtrToWord(object);
+    if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
+    WOR_RemoveObjectFromLists(world, object);
+    PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
+    if (object->ul_WorldCount) --object->ul_WorldCount;
+    return true;
+}
+
+void RemoveGenerated(WOR_tdst_World *world, const ObjectArray &array) {
+    for (uint32_t i = 0; i < array.count; ++i) {
+        OBJ_tdst_GameObject *object = array.objects[i];
+        if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated)) continue;
+        if (!Detach(world, object)) continue;
+        COL_BroadPhaseRemoveObject(world, object);
+        if (object->pst_World && object->pst_World != world) Detach(object->pst_World, object);
+        OBJ_GameObject_Remove(object);
+    }
+}
+
+} // namespace
+
+void ENG_ReinitWorldObjects(WOR_tdst_World *world, int mode) {
+    ObjectArray array(world);
+    // Resets work on the current world's lists and pass counters.
+    WOR_tdst_World *current = WOR_gpst_CurrentWorld;
+    WOR_gpst_CurrentWorld = world;
+    for (uint32_t i = 0; i < array.count; ++i) {
+        OBJ_tdst_GameObject *object = array.objects[i];
+        if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) continue;
+        if (mode != ENG_C_ResetDisabledOnly) {
+            OBJ_Reinit(object, mode);
+        } else if (object->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists) {
+            OBJ_Reinit(object, mode);
+            WOR_RemoveObjectFromLists(world, object);
+            object->ul_ControlFlags |= OBJ_C_ControlFlag_RemovedFromLists;
+        }
+    }
+    WOR_gpst_CurrentWorld = current;
+    RemoveGenerated(world, array);
+}
+
+void ENG_RemoveGeneratedObjects(WOR_tdst_World *world) {
+    if (!world) return;
+    ObjectArray array(world);
+    RemoveGenerated(world, array);
+}

@@ -1,0 +1,102 @@
+// The world reset: objects back to their initial placement and flags,
+// run-time copies removed, and the per-reset globals set.
+#include <gtest/gtest.h>
+
+#include "ai/ai.h"
+#include "app/frame_clock.h"
+#include "app/world_reset.h"
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJduplicate.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "engine/world_objects_reset.h"
+#include "sdk/INOut/INOjoystick.h"
+#include "tests/engine/allocator_counts.h"
+
+namespace {
+
+struct WorldResetFixture : testing::Test {
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *world = WOR_World_Create("reset", 8, true);
+    OBJ_tdst_GameObject *placed = Add();
+    OBJ_tdst_GameObject *takenOut = Add();
+
+    WorldResetFixture() {
+        takenOut->ul_ControlFlags |= OBJ_C_ControlFlag_RemovedFromLists;
+        WOR_RemoveObjectFromLists(world, takenOut);
+    }
+    ~WorldResetFixture() override {
+        WOR_World_Destroy(world);
+        EXPECT_EQ(DefaultAllocatorCounts(), start);
+    }
+
+    // A loaded object whose initial matrix stands at x = 1, moved since to x = 5.
+    OBJ_tdst_GameObject *Add() {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_HasInitialPos);
+        o->pst_Matrices[1].T.x = 1.0f;
+        o->pst_Matrices[0].T.x = 5.0f;
+        WOR_World_AddObject(world, o);
+        WOR_AddObjectToLists(world, o);
+        return o;
+    }
+    OBJ_tdst_GameObject *Spawn() { return OBJ_GameObject_Duplicate(world, placed, 1, 0, nullptr); }
+    uint32_t Objects() const {
+        uint32_t n = 0;
+        for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(&world->st_AllWorldObjects);
+             p < PtrTable_EndPair(&world->st_AllWorldObjects); ++p)
+            n += !PtrTable_IsFree(p->ul_Key);
+        return n;
+    }
+};
+
+TEST_F(WorldResetFixture, everyObjectGoesBackAndRunTimeCopiesGo) {
+    Spawn();
+    Spawn();
+    ASSERT_EQ(Objects(), 4u);
+    AI_gpst_MainActors[0] = placed;
+    TIM_gf_ScriptTimeFactor = 0.5f;
+    ENG_gi_FullResortRequest = 0;
+    INO_gl_EnableMask = 0;
+
+    ENG_ResetWorld(world, 15);
+    EXPECT_EQ(Objects(), 2u);
+    EXPECT_EQ(placed->pst_Matrices[0].T.x, 1.0f);
+    EXPECT_EQ(takenOut->pst_Matrices[0].T.x, 1.0f);
+    EXPECT_FALSE(takenOut->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists);
+    EXPECT_TRUE(takenOut->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList);
+    EXPECT_EQ(AI_gpst_MainActors[0], nullptr);
+    EXPECT_EQ(TIM_gf_ScriptTimeFactor, 1.0f);
+    EXPECT_EQ(ENG_gi_FullResortRequest, 1);
+    EXPECT_EQ(INO_gl_EnableMask, -1);
+    EXPECT_EQ(ENG_gi_Resetting, 0);
+}
+
+TEST_F(WorldResetFixture, modeTwentyResetsOnlyObjectsTakenOutAndLeavesThemOut) {
+    Spawn();
+    ENG_ResetWorld(world, ENG_C_ResetDisabledOnly);
+    EXPECT_EQ(Objects(), 2u) << "run-time copies go whatever the mode";
+    EXPECT_EQ(placed->pst_Matrices[0].T.x, 5.0f);
+    EXPECT_EQ(takenOut->pst_Matrices[0].T.x, 1.0f);
+    EXPECT_TRUE(takenOut->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists);
+    EXPECT_EQ(PtrTable_FindWord(&world->st_ActivObjects, Mem_PtrToWord(takenOut)), nullptr);
+}
+
+TEST_F(WorldResetFixture, removingGeneratedObjectsLeavesTheRestAlone) {
+    OBJ_tdst_GameObject *copy = Spawn();
+    // A copy that has moved to another world leaves that world too.
+    WOR_tdst_World *other = WOR_World_Create("other", 4, true);
+    OBJ_tdst_GameObject *resident = OBJ_GameObject_Create(0);
+    WOR_World_AddObject(other, resident);
+    OBJ_ShareWorld(copy, resident);
+    WOR_World_AddObject(world, copy);
+    ENG_RemoveGeneratedObjects(world);
+    EXPECT_EQ(Objects(), 2u);
+    EXPECT_EQ(PairTable_FindEntry(&other->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
+    EXPECT_EQ(placed->pst_Matrices[0].T.x, 5.0f);
+    ENG_RemoveGeneratedObjects(nullptr);
+    ENG_ResetWorld(nullptr, 15);
+    WOR_World_Destroy(other);
+}
+
+} // namespace

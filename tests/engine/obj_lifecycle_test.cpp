@@ -1,0 +1,261 @@
+// Duplicating, resetting and removing game objects. The graphics kit's use
+// counts are replaced here by a counter per record, so the test sees every
+// use an object takes and gives back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJduplicate.h"
+#include "engine/OBJects/OBJidentity.h"
+#include "engine/OBJects/OBJpositionsource.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORworld.h"
+#include "graphics/graphic_object.h"
+#include "tests/engine/allocator_counts.h"
+
+namespace {
+std::map<const void *, int> g_uses;
+int g_lowest = 0;
+
+void Count(const void *record, int delta) {
+    if (!record) return;
+    int uses = g_uses[record] += delta;
+    if (uses < g_lowest) g_lowest = uses;
+}
+} // namespace
+
+void GRO_AddRef(void *record) { Count(record, 1); }
+void GRO_Release(void *record) { Count(record, -1); }
+void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
+void GEO_VertexDataRelease(void *record) { Count(record, -1); }
+
+namespace {
+
+constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject;
+constexpr uint32_t kSourceFlags = B | E | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Lights |
+                                  OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_HasInitialPos |
+                                  OBJ_C_IdentityFlag_ExtraMatrix | OBJ_C_IdentityFlag_DesignStruct |
+                                  OBJ_C_IdentityFlag_LargeBV | OBJ_C_IdentityFlag_Links | OBJ_C_IdentityFlag_Msg;
+
+constexpr uint32_t kLoaderMade = OBJ_C_IdentityFlag_DesignStruct | OBJ_C_IdentityFlag_Links;
+
+MATH_tdst_Matrix Translation(float x, float y, float z) {
+    MATH_tdst_Matrix m;
+    Matrix_SetIdentity(&m);
+    m.T = {x, y, z};
+    m.lType |= MATH_Ci_Translation;
+    return m;
+}
+
+struct LifecycleFixture : testing::Test {
+    // Stand-ins for records of the graphics kit: only their addresses matter.
+    int graphicObject = 0, material = 0, vertexData = 0, light = 0;
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *world = WOR_World_Create("lifecycle", 8, true);
+    OBJ_tdst_GameObject *father = OBJ_GameObject_Create(0);
+
+    LifecycleFixture() {
+        g_uses.clear();
+        g_lowest = 0;
+        WOR_gpst_CurrentWorld = world;
+        WOR_World_AddObject(world, father);
+    }
+    ~LifecycleFixture() override {
+        WOR_gpst_CurrentWorld = nullptr;
+        WOR_World_Destroy(world);
+        EXPECT_EQ(DefaultAllocatorCounts(), start) << "blocks left behind";
+    }
+
+    // An object as a world holds it after loading: one use of each shared record.
+    OBJ_tdst_GameObject *MakeSource() {
+        // Creation leaves the design and link records to the loader: the flag change makes them.
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(kSourceFlags & ~kLoaderMade);
+        OBJ_ChangeIdentityFlags(o, kSourceFlags, 0xFFFFFFFFu);
+        auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        visual->pst_GraphicObject = &graphicObject;
+        visual->pst_Material = &material;
+        visual->pst_VertexData = &vertexData;
+        visual->pul_Table = static_cast<uint32_t *>(OBJ_AllocZeroed(3 * 4));
+        visual->pul_Table[0] = 2;
+        visual->pul_Table[2] = 77;
+        o->pst_Extended->pst_Light = &light;
+        for (const void *shared : {(void *)&graphicObject, (void *)&material, (void *)&vertexData, (void *)&light})
+            Count(shared, 1);
+        o->pst_Base->pst_Hierarchy->pst_Father = o->pst_Base->pst_Hierarchy->pst_InitialFather = father;
+        o->pst_Extended->pst_Design->aul_Words[20] = 5;
+        o->pst_Matrices[0] = Translation(1, 2, 3);
+        o->pst_BV[17] = 4.0f;
+        o->uc_StatusFlags = 0x1C;
+        o->ul_ControlFlags |= 0xAB00 | OBJ_C_ControlFlag_InitHidden | 0x10000000;
+        OBJ_SetAddMatrixCount(o, 2, 0);
+        static_cast<MATH_tdst_Matrix *>(o->pst_Base->pst_AddMatrices->p_Entries)[1] = Translation(9, 9, 9);
+        return o;
+    }
+
+    void ExpectUses(int uses) {
+        for (const void *shared : {(void *)&graphicObject, (void *)&material, (void *)&vertexData, (void *)&light})
+            EXPECT_EQ(g_uses[shared], uses);
+    }
+};
+
+TEST_F(LifecycleFixture, duplicatesGiveBackEverySharedUseTheyTake) {
+    for (int reg : {0, 1}) {
+        SCOPED_TRACE(reg);
+        OBJ_tdst_GameObject *source = MakeSource();
+        OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, source, reg, 0, nullptr);
+        ExpectUses(2);
+        if (reg) WOR_RemoveObjectFromLists(world, copy);
+        if (reg) PtrTable_RemoveKey(&world->st_AllWorldObjects, Mem_PtrToWord(copy));
+        OBJ_GameObject_Remove(copy);
+        ExpectUses(1);
+        OBJ_GameObject_Remove(source);
+        ExpectUses(0);
+        EXPECT_EQ(g_lowest, 0) << "a shared record was released more often than it was retained";
+    }
+}
+
+TEST_F(LifecycleFixture, aCopyOwnsItsRecordsAndTakesTheSourcesState) {
+    OBJ_tdst_GameObject *source = MakeSource();
+    MATH_tdst_Vector at = {10, 20, 30};
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, source, 1, 1, &at);
+
+    EXPECT_EQ(copy->ul_IdentityFlags, (source->ul_IdentityFlags | 0x20000) & ~0x40000u);
+    EXPECT_EQ(copy->pst_Extended->pst_Links, nullptr);
+    EXPECT_EQ(copy->uc_StatusFlags, 0x0C);
+    EXPECT_EQ(copy->ul_ControlFlags & 0xFFFF00u, 0xAB00u | OBJ_C_ControlFlag_ActiveThisFrame);
+    EXPECT_TRUE(copy->ul_ControlFlags & OBJ_C_ControlFlag_InitHidden) << "kept with keep";
+    EXPECT_FALSE(copy->ul_ControlFlags & 0x10000000) << "not a copied bit";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(copy->pst_Matrices[i].T.y, 20.0f);
+    EXPECT_EQ(OBJ_GetExtraMatrix(copy)->Ix, source->pst_Matrices[0].Ix);
+
+    auto *from = static_cast<OBJ_tdst_Visual *>(source->pst_Base->pst_Visual);
+    auto *to = static_cast<OBJ_tdst_Visual *>(copy->pst_Base->pst_Visual);
+    EXPECT_NE(to, from);
+    EXPECT_NE(to->pul_Table, from->pul_Table);
+    EXPECT_EQ(to->pul_Table[2], 77u);
+    EXPECT_EQ(to->pst_Material, &material);
+    EXPECT_EQ(copy->pst_Base->pst_Hierarchy->pst_InitialFather, father);
+    EXPECT_NE(copy->pst_Base->pst_AddMatrices->p_Entries, source->pst_Base->pst_AddMatrices->p_Entries);
+    EXPECT_EQ(static_cast<MATH_tdst_Matrix *>(copy->pst_Base->pst_AddMatrices->p_Entries)[1].T.x, 9.0f);
+    EXPECT_EQ(copy->pst_BV[17], 4.0f);
+    EXPECT_NE(copy->pst_Extended->pst_Design, source->pst_Extended->pst_Design);
+    EXPECT_EQ(copy->pst_Extended->pst_Design->aul_Words[20], 5u);
+    EXPECT_EQ(copy->pst_Extended->pst_Messages->ul_Count, 0u);
+    EXPECT_EQ(copy->pst_Extended->w_Id1, -1);
+
+    // Registered: in the world's table and lists, its father marked as one.
+    EXPECT_EQ(copy->pst_World, world);
+    EXPECT_NE(PtrTable_FindWord(&world->st_HierarchyObjects, Mem_PtrToWord(copy)), nullptr);
+    EXPECT_TRUE(father->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather);
+    WOR_World_AddObject(world, source);
+}
+
+TEST_F(LifecycleFixture, allocationsReturnAfterChangesCopiesAndRemovals) {
+    OBJ_tdst_GameObject *source = MakeSource();
+    OBJ_tdst_GameObject *loose = OBJ_GameObject_Duplicate(world, source, 0, 0, nullptr);
+    OBJ_GameObject_Duplicate(world, source, 1, 1, nullptr);
+    OBJ_ChangeIdentityFlags(loose, B | OBJ_C_IdentityFlag_AI | 0x1000000 | OBJ_C_IdentityFlag_Events, 0xFFFFFFFFu);
+    OBJ_ChangeIdentityFlags(source, source->ul_IdentityFlags & ~(OBJ_C_IdentityFlag_HasInitialPos | OBJ_C_IdentityFlag_Visu),
+                            0xFFFFFFFFu);
+    OBJ_GameObject_Remove(loose);
+    WOR_World_AddObject(world, source);
+    // The fixture checks the counts once the world, and every object it holds, is gone.
+}
+
+TEST_F(LifecycleFixture, resetBringsBackTheInitialState) {
+    OBJ_tdst_GameObject *o = MakeSource();
+    WOR_World_AddObject(world, o);
+    WOR_AddObjectToLists(world, o);
+    father->pst_Matrices[0] = Translation(100, 0, 0);
+    o->pst_Matrices[1] = Translation(1, 0, 0);
+    OBJ_tdst_GameObject *other = OBJ_GameObject_Create(0);
+    WOR_World_AddObject(world, other);
+    OBJ_tdst_Hierarchy *h = o->pst_Base->pst_Hierarchy;
+    h->pst_Father = other;
+    h->st_LocalMatrix = Translation(50, 50, 50);
+    o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ForceInvisible;
+    o->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInactive | OBJ_C_ControlFlag_RemovedFromLists | 0x80000000u;
+    o->uc_StatusFlags = 0x08;
+    o->uc_MiscFlags |= 0x01;
+    o->pst_Extended->uw_InitialCustomBits = 0x42;
+    o->pst_Extended->pst_Messages->ul_Count = 3;
+    o->pst_Extended->w_Id1 = 7;
+
+    OBJ_Reinit(o, 15);
+    EXPECT_EQ(h->pst_Father, father);
+    EXPECT_EQ(h->st_LocalMatrix.T.x, 1.0f);
+    EXPECT_EQ(o->pst_Matrices[0].T.x, 101.0f);
+    EXPECT_EQ(o->ul_ControlFlags & 0xE4620000u, OBJ_C_ControlFlag_InitHidden | OBJ_C_ControlFlag_ForceInvisible);
+    EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList) << "put back in the lists";
+    EXPECT_EQ(o->uc_StatusFlags & 0x0F, 0x0A);
+    EXPECT_EQ(o->uc_MiscFlags & 0x01, 0);
+    EXPECT_EQ(o->pst_Extended->uw_CustomBits, 0x42);
+    EXPECT_EQ(o->pst_Extended->pst_Messages->ul_Count, 0u);
+    EXPECT_EQ(o->pst_Extended->w_Id1, -1);
+    EXPECT_EQ(o->pst_Extended->pst_Design->aul_Words[19], 5u);
+    // Every pass sees the object as not yet handled in this frame.
+    for (uint8_t mark : {OBJ_C_StatusFlag_AIDone, OBJ_C_StatusFlag_DynDone, OBJ_C_StatusFlag_HierarchyDone})
+        EXPECT_FALSE(OBJ_IsHandled(o, 0, mark));
+}
+
+TEST_F(LifecycleFixture, resetKeepingPlacementLeavesTheMatricesAndDropsARunTimeFather) {
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(B | OBJ_C_IdentityFlag_Hierarchy | OBJ_C_IdentityFlag_HasInitialPos);
+    WOR_World_AddObject(world, o);
+    WOR_AddObjectToLists(world, o);
+    o->pst_Base->pst_Hierarchy->pst_Father = father;
+    o->pst_Matrices[0] = Translation(3, 0, 0);
+    OBJ_Reinit(o, OBJ_C_ReinitKeepPlacement);
+    EXPECT_EQ(o->pst_Matrices[0].T.x, 3.0f);
+    EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    EXPECT_EQ(o->pst_Base->pst_Hierarchy, nullptr);
+    EXPECT_EQ(PtrTable_FindWord(&world->st_HierarchyObjects, Mem_PtrToWord(o)), nullptr);
+    OBJ_Reinit(o, 15);
+    EXPECT_EQ(o->pst_Matrices[0].T.x, 0.0f) << "back to the initial matrix";
+}
+
+TEST_F(LifecycleFixture, aRunTimeCopyMovesToTheWorldItShares) {
+    WOR_tdst_World *other = WOR_World_Create("other", 4, true);
+    OBJ_tdst_GameObject *resident = OBJ_GameObject_Create(0);
+    WOR_World_AddObject(other, resident);
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, father, 1, 0, nullptr);
+    OBJ_ShareWorld(copy, resident);
+    EXPECT_EQ(copy->pst_World, other);
+    EXPECT_EQ(PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
+    EXPECT_NE(PairTable_FindEntry(&other->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
+    EXPECT_EQ(copy->ul_WorldCount, 1u);
+    WOR_RemoveObjectFromLists(world, copy);
+    WOR_World_Destroy(other);
+}
+
+OBJ_tdst_Shape *NewShape(float x) {
+    auto *shape = static_cast<OBJ_tdst_Shape *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_Shape)));
+    shape->l_UseCount = 1; // the modifier's own use
+    shape->st_Position = {x, 0, 0};
+    return shape;
+}
+
+TEST_F(LifecycleFixture, aTwoShapeSourceLetsGoOfTheShapeItReplaces) {
+    OBJ_TwoShapeSource *source = OBJ_PositionSource_CreateTwoShapes();
+    OBJ_tdst_Shape *a = NewShape(2), *b = NewShape(4), *c = NewShape(9);
+    EXPECT_EQ(source->AddShape(a), 2);
+    EXPECT_EQ(source->AddShape(b), 2);
+    EXPECT_EQ(source->AddShape(a), 1) << "a shape already held gives its slot";
+    MATH_tdst_Vector mean;
+    ASSERT_EQ(source->GetPosition(&mean), 1);
+    EXPECT_EQ(mean.x, 3.0f);
+    EXPECT_EQ(source->AddShape(c), 2);
+    EXPECT_EQ(source->m_apShapes[0], c);
+    EXPECT_EQ(b->l_UseCount, 1) << "the replaced shape is let go";
+    source->RemoveShape(a);
+    EXPECT_EQ(a->l_UseCount, 1);
+    ASSERT_EQ(source->GetPosition(&mean), 1);
+    EXPECT_EQ(mean.x, 9.0f);
+    OBJ_PositionSource_Destroy(source);
+    for (OBJ_tdst_Shape *shape : {a, b, c}) OBJ_ReleaseShape(shape);
+}
+
+} // namespace

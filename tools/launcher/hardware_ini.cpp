@@ -1,0 +1,157 @@
+#include "tools/launcher/hardware_ini.h"
+
+#include "platform/d3d/d3dx_names.h"
+#include "platform/d3d/device.h"
+#include "platform/display_modes.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr d3d::Format kAdapterFormats[2] = {d3d::FMT_R5G6B5, d3d::FMT_X8R8G8B8};
+constexpr d3d::Format kTextureFormats[] = {d3d::FMT_A8R8G8B8, d3d::FMT_X8R8G8B8, d3d::FMT_R5G6B5,
+                                           d3d::FMT_A1R5G5B5, d3d::FMT_X1R5G5B5, d3d::FMT_P8,
+                                           d3d::FMT_DXT1,     d3d::FMT_DXT3,     d3d::FMT_DXT5};
+constexpr d3d::Format kRenderTargets[] = {d3d::FMT_A8R8G8B8, d3d::FMT_R5G6B5};
+constexpr d3d::Format kDepthFormats[] = {d3d::FMT_D16, d3d::Format(77), d3d::FMT_D24S8, d3d::Format(71)};
+
+// The sizes a headless display is given, up to its desktop size.
+constexpr int kCommonSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 960},  {1280, 1024},
+                                   {1440, 1152}, {1600, 1200}, {1920, 1080}, {2048, 1536}};
+// A desktop size for a driver that reports none.
+constexpr plat::DisplayMode kFallbackDesktop = {1024, 768, 32};
+
+int DepthOf(int bitsPerPixel) { return bitsPerPixel == 16 ? 16 : bitsPerPixel == 24 || bitsPerPixel == 32 ? 32 : 0; }
+
+void AddMode(std::vector<HardwareMode> &modes, int width, int height, int depth) {
+    if (depth == 0 || width <= 0 || height <= 0) return;
+    for (const HardwareMode &mode : modes)
+        if (mode.width == width && mode.height == height && mode.depth == depth) return;
+    modes.push_back({width, height, depth});
+}
+
+std::vector<HardwareMode> ModesOf(const plat::DisplayInfo &display) {
+    std::vector<HardwareMode> modes;
+    if (display.available && !display.headless) {
+        for (const plat::DisplayMode &mode : display.modes) AddMode(modes, mode.width, mode.height, DepthOf(mode.bitsPerPixel));
+        if (!modes.empty()) return modes;
+    }
+    plat::DisplayMode desktop = display.available ? display.desktop : kFallbackDesktop;
+    int depth = DepthOf(desktop.bitsPerPixel) ? DepthOf(desktop.bitsPerPixel) : 32;
+    for (const auto &size : kCommonSizes)
+        if (size[0] <= desktop.width && size[1] <= desktop.height) AddMode(modes, size[0], size[1], depth);
+    AddMode(modes, desktop.width, desktop.height, depth);
+    return modes;
+}
+
+template <size_t N>
+std::vector<std::string> Usable(d3d::Direct3D &adapter, d3d::Format adapterFormat, uint32_t usage,
+                                const d3d::Format (&formats)[N]) {
+    std::vector<std::string> names;
+    for (d3d::Format format : formats)
+        if (adapter.CheckDeviceFormat(0, d3d::DEVTYPE_HAL, adapterFormat, usage, d3d::RTYPE_TEXTURE, format) == d3d::OK)
+            names.push_back(d3d::FormatName(format));
+    return names;
+}
+
+// The capability switches as the Direct3D adapter over OpenGL has them. Keys
+// that name workarounds for particular drivers (fog range inversion, vertex
+// shader fog, shadow scaling, depth enable) are 0: this adapter needs none.
+std::vector<std::pair<std::string, int>> CapsOf(const d3d::Caps &caps, bool palette) {
+    bool vertexFog = caps.rasterCaps & d3d::PRASTERCAPS_FOGVERTEX;
+    bool tableFog = caps.rasterCaps & d3d::PRASTERCAPS_FOGTABLE;
+    return {
+        {"NonPow2Textures", !(caps.textureCaps & d3d::PTEXTURECAPS_POW2)},
+        {"StreamsCount", int(caps.maxStreams)},
+        {"PureDevice", 0},
+        {"WFog", 0},
+        {"ZFog", tableFog},
+        {"PixelFog", tableFog},
+        {"FogRange", 0},
+        {"VertexFog", vertexFog},
+        {"ZBias", (caps.rasterCaps & d3d::PRASTERCAPS_DEPTHBIAS) != 0},
+        {"SquareOnlyTextures", 0},
+        {"CanStretchRect", 1},
+        {"AlphaPalette", palette},
+        {"MaxVertexShaderConst", int(caps.maxVertexShaderConst)},
+        {"FullscreenGamma", 1},
+        {"AllowDisableVSync", 1},
+        {"ColorDiffusion", caps.pixelShaderVersion >= 0xFFFF0101u && caps.numSimultaneousRTs >= 1},
+        {"ForceVSFog", 0},
+        {"InvertFogRange", 0},
+        {"ShadowScaling", 0},
+        {"ZEnableFix", 0},
+    };
+}
+
+std::string Joined(const std::vector<std::string> &names) {
+    std::string text;
+    for (const std::string &name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+} // namespace
+
+HardwareFacts ProbeHardware() {
+    HardwareFacts facts;
+    facts.modes = ModesOf(plat::QueryDisplay());
+    d3d::Direct3D *adapter = d3d::Direct3D::Create();
+    if (!adapter) return facts;
+    facts.adapterKnown = true;
+    for (int depth = 0; depth < 2; ++depth) {
+        facts.textureFormats[depth] = Usable(*adapter, kAdapterFormats[depth], 0, kTextureFormats);
+        facts.renderTargets[depth] = Usable(*adapter, kAdapterFormats[depth], d3d::USAGE_RENDERTARGET, kRenderTargets);
+        facts.bufferDepths[depth] = Usable(*adapter, kAdapterFormats[depth], d3d::USAGE_DEPTHSTENCIL, kDepthFormats);
+    }
+    d3d::Caps caps{};
+    adapter->GetDeviceCaps(0, d3d::DEVTYPE_HAL, &caps);
+    bool palette = adapter->CheckDeviceFormat(0, d3d::DEVTYPE_HAL, d3d::FMT_X8R8G8B8, 0, d3d::RTYPE_TEXTURE,
+                                              d3d::FMT_P8) == d3d::OK;
+    facts.caps = CapsOf(caps, palette);
+    adapter->Release();
+    return facts;
+}
+
+bool WriteHardwareIni(const std::string &path, const HardwareFacts &facts) {
+    plat::DeleteFile(path.c_str());
+    const char *file = path.c_str();
+    std::string resolutions;
+    bool depthUsed[2] = {false, false};
+    for (const HardwareMode &mode : facts.modes) {
+        char triple[48];
+        std::snprintf(triple, sizeof triple, "%s%d,%d,%d", resolutions.empty() ? "" : ",", mode.width, mode.height,
+                      mode.depth);
+        resolutions += triple;
+        depthUsed[mode.depth == 16 ? 0 : 1] = true;
+    }
+    std::vector<std::string> adapters;
+    for (int depth = 0; depth < 2; ++depth)
+        if (depthUsed[depth]) adapters.push_back(d3d::FormatName(kAdapterFormats[depth]));
+    bool ok = plat::WritePrivateProfileString("VIDEO", "Resolutions", resolutions.c_str(), file) &&
+              plat::WritePrivateProfileString("VIDEO", "AdapterFormats", Joined(adapters).c_str(), file);
+    if (!facts.adapterKnown) return ok;
+    for (int depth = 0; depth < 2 && ok; ++depth) {
+        if (!depthUsed[depth]) continue;
+        const char *section = d3d::FormatName(kAdapterFormats[depth]);
+        ok = plat::WritePrivateProfileString(section, "TextureFormats", Joined(facts.textureFormats[depth]).c_str(), file) &&
+             plat::WritePrivateProfileString(section, "RenderTargets", Joined(facts.renderTargets[depth]).c_str(), file) &&
+             plat::WritePrivateProfileString(section, "BufferDepths", Joined(facts.bufferDepths[depth]).c_str(), file);
+    }
+    for (const auto &[key, value] : facts.caps)
+        ok = ok && plat::WritePrivateProfileString("CAPS", key.c_str(), std::to_string(value).c_str(), file);
+    return ok;
+}
+
+void EnsureHardwareIni(const std::string &gameDir) {
+    std::string path = plat::ResolveGamePath((gameDir + "/Hardware.INI").c_str());
+    if (plat::FileExists(path.c_str())) return;
+    HardwareFacts facts = ProbeHardware();
+    if (!WriteHardwareIni(path, facts)) {
+        std::fprintf(stderr, "vantor-launcher: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::fprintf(stderr, "vantor-launcher: wrote %s (%zu display modes%s)\n", path.c_str(), facts.modes.size(),
+                 facts.adapterKnown ? "" : ", no OpenGL: no formats or caps");
+}

@@ -1,0 +1,33 @@
+// "Hardware.INI", the game's view of the machine's display, written by the
+// launcher before it starts the game when the game folder has none.
+//
+// The facts come from the platform layer: the display modes the video driver
+// lists (a mode counts for the 16-bit adapter format at 16 bits per pixel and
+// for the 32-bit one at 24 or 32), and the formats and caps of the Direct3D
+// adapter over OpenGL. A headless driver has no monitor: its windows are
+// drawn in memory at any size, so the modes written are the common sizes up
+// to its desktop size. Without OpenGL only the modes are written; the game
+// then reads no formats and no capability switches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HardwareMode {
+    int width, height, depth; // depth 16 or 32
+};
+
+struct HardwareFacts {
+    std::vector<HardwareMode> modes;
+    bool adapterKnown = false; // OpenGL answered: the sections below are filled
+    // Per adapter format (index 0 16-bit, 1 32-bit): the format names found usable.
+    std::vector<std::string> textureFormats[2], renderTargets[2], bufferDepths[2];
+    std::vector<std::pair<std::string, int>> caps; // "CAPS" keys and values
+};
+
+// What this machine offers, asked of the platform layer.
+HardwareFacts ProbeHardware();
+// Writes the facts as the INI file PATH (replacing it); false when it cannot be written.
+bool WriteHardwareIni(const std::string &path, const HardwareFacts &facts);
+// Probes and writes GAME_DIR/Hardware.INI unless it exists; says what it did on standard error.
+void EnsureHardwareIni(const std::string &gameDir);
