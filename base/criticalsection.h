@@ -3,14 +3,15 @@
 // operation wrapping the plain one) and lets a constructor that runs under the
 // singleton lock ask for other singletons. It keeps a state word (free or
 // locked), the holder's thread tag with its depth, and a count of sleeping
-// waiters. Entry is one compare-and-swap; leaving is a plain release store,
-// so no fence waits on the stores made inside the section, followed by a
-// wake-up only when someone sleeps. A contended thread spins for a while (the
-// sections are short), then sleeps on the state word. Because leaving does
-// not fence between its store and its look at the waiter count, a waiter can
-// miss its wake-up in a narrow window; it then sleeps at most one bounded
-// wait before it looks at the lock again. It satisfies BasicLockable, so
-// std::lock_guard holds it for a scope.
+// waiters. Entry is one compare-and-swap; leaving is a plain release store
+// followed by a look at the sleeper count, with a wake-up only when someone
+// sleeps. A contended thread spins for a while (the sections are short), then
+// counts itself as a sleeper and sleeps on the state word. The store and the
+// look in Leave are ordered only for the compiler; the thread about to sleep
+// pays for the ordering instead, with a process-wide barrier (membarrier) that
+// makes every running thread's earlier stores visible, so either the leaving
+// thread sees the sleeper or the sleeper sees the lock free: no wake-up is
+// lost. It satisfies BasicLockable, so std::lock_guard holds it for a scope.
 #pragma once
 
 #include <atomic>
@@ -50,6 +51,7 @@ public:
     }
     void LeaveBrief() {
         m_state.store(kFree, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         if (m_sleepers.load(std::memory_order_relaxed)) [[unlikely]]
             Wake();
     }
