@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -29,10 +30,11 @@ struct Bare {
 };
 
 WOR_tdst_World *g_world;
+std::vector<OBJ_tdst_GameObject *> g_objects; // in the order of g_bare
 Bare g_bare;
 
 MATH_tdst_Matrix Placement(int i) {
-    MATH_tdst_Matrix m;
+    MATH_tdst_Matrix m{};
     Matrix_SetIdentity(&m);
     Matrix_SetRotationZ(&m, 0.01f * float(i), true);
     m.T = {float(i % 7), float(i % 5), 1.0f};
@@ -42,7 +44,8 @@ MATH_tdst_Matrix Placement(int i) {
 
 void Generate() {
     g_world = WOR_World_Create("bench", kObjects, true);
-    std::vector<OBJ_tdst_GameObject *> objects(kObjects);
+    std::vector<OBJ_tdst_GameObject *> &objects = g_objects;
+    objects.resize(kObjects);
     g_bare.local.resize(kObjects);
     g_bare.global.resize(kObjects);
     g_bare.father.resize(kObjects);
@@ -64,8 +67,9 @@ void Generate() {
         }
     }
     // The world meets its objects in no particular order.
-    std::shuffle(objects.begin(), objects.end(), std::mt19937(7));
-    for (OBJ_tdst_GameObject *o : objects) {
+    std::vector<OBJ_tdst_GameObject *> order = objects;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (OBJ_tdst_GameObject *o : order) {
         WOR_World_AddObject(g_world, o);
         WOR_AddObjectToLists(g_world, o);
     }
@@ -80,13 +84,32 @@ void WorldFrame(benchmark::State &state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 
+void ComposeBare() {
+    for (int i = 0; i < kObjects; ++i)
+        if (g_bare.father[i] >= 0) Matrix_Mul(&g_bare.global[i], &g_bare.local[i], &g_bare.global[g_bare.father[i]]);
+}
+
 void BareHierarchy(benchmark::State &state) {
     for (auto _ : state) {
-        for (int i = 0; i < kObjects; ++i)
-            if (g_bare.father[i] >= 0) Matrix_Mul(&g_bare.global[i], &g_bare.local[i], &g_bare.global[g_bare.father[i]]);
+        ComposeBare();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+}
+
+// Both sides compose the same matrices from the same numbers: checked after
+// moving the roots, so that every global matrix has to be composed again.
+bool SameGlobals() {
+    for (int i = 0; i < kObjects; ++i)
+        if (g_bare.father[i] < 0) {
+            g_objects[i]->pst_Matrices->T.x += 1.0f;
+            g_bare.global[i].T.x += 1.0f;
+        }
+    WOR_OneFrame(g_world);
+    ComposeBare();
+    for (int i = 0; i < kObjects; ++i)
+        if (std::memcmp(g_objects[i]->pst_Matrices, &g_bare.global[i], sizeof(MATH_tdst_Matrix))) return false;
+    return true;
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -110,13 +133,18 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool same = SameGlobals();
     WOR_CloseModule();
     auto rate = [&](const std::string &name) {
         for (const auto &[key, value] : reporter.rates)
             if (key.rfind(name + "/", 0) == 0 || key == name) return value;
         return 0.0;
     };
-    double bare = rate("world/bare");
-    std::printf("ratio world frame vs bare hierarchy: %.2f\n", bare > 0 ? rate("world/frame") / bare : 0.0);
+    double bare = rate("world/bare"), frame = rate("world/frame");
+    if (bare > 0 && frame > 0 && !same) {
+        std::fprintf(stderr, "world frame and bare loop left different global matrices\n");
+        return 1;
+    }
+    std::printf("ratio world frame vs bare hierarchy: %.2f\n", bare > 0 ? frame / bare : 0.0);
     return 0;
 }

@@ -52,6 +52,12 @@ struct Maker {
     void *(*make)();
     void (*atExit)();
 };
+// A block whose page has no owner: the owner lookup's fatal report, unless
+// the page manager is already gone at exit.
+[[gnu::noinline]] void FreeWithoutOwner(void *block) {
+    if (!PageManager::IsDestroyed()) Mem_GetOwnerAllocator(block);
+}
+
 const Maker kMakers[kSlots] = {
     {&MakePool, &DestroySlot<0>}, {&MakePacked, &DestroySlot<1>}, {&MakeHybrid, &DestroySlot<2>},
     {nullptr, nullptr},           {&MakeSystem, &DestroySlot<4>},
@@ -120,7 +126,11 @@ Allocator *Mem_GetOwnerAllocator(const void *block) {
 // Engine memory went back to the system with the page manager at exit; a
 // static object destroyed later may still free its blocks, which is harmless.
 void Mem_Free(void *block) {
-    if (block && !PageManager::IsDestroyed()) Mem_GetOwnerAllocator(block)->Free(block);
+    if (!block) return;
+    PageManager *pages = PageManager::Peek();
+    if (Allocator *owner = pages ? pages->OwnerOf(block) : nullptr) [[likely]]
+        return owner->Free(block);
+    FreeWithoutOwner(block);
 }
 
 void Mem_FreeSystem(void *block) {

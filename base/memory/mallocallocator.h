@@ -9,6 +9,11 @@
 
 class MallocAllocator : public UntaggedAllocator {
 public:
+    // The tagged forms stay visible beside the plain ones overridden here.
+    using UntaggedAllocator::Free;
+    using UntaggedAllocator::Malloc;
+    using UntaggedAllocator::MoveTo;
+    using UntaggedAllocator::Realloc;
     void *Malloc(uint32_t size) override;
     void Free(void *block) override;
     void FreeAll() override {}

@@ -58,6 +58,12 @@ struct PackedBlock {
 
 class PackedAllocator : public UntaggedAllocator {
 public:
+    // The tagged forms stay visible beside the plain ones overridden here.
+    using UntaggedAllocator::Free;
+    using UntaggedAllocator::Malloc;
+    using UntaggedAllocator::MoveTo;
+    using UntaggedAllocator::Realloc;
+
     PackedAllocator(const char *name, uint32_t fullThreshold);
     ~PackedAllocator() override;
 

@@ -36,7 +36,7 @@ PageManager::~PageManager() {
 }
 
 void PageManager::MarkPages(uint32_t first, uint32_t count, Allocator *owner, uint32_t runFirst, PageState state) {
-    PageEntry entry{owner, runFirst | (uint32_t(state) << 24)};
+    PageEntry entry{owner, runFirst | (uint32_t(state) << 24), 0};
     std::fill(m_pTable + first, m_pTable + first + count, entry);
 }
 

@@ -25,6 +25,9 @@ struct PageEntry {
     Allocator *owner;
     // Bits 0-23: index of the run's first page; bits 24-31: the PageState.
     uint32_t info;
+    // Free for the owner's use while the page is handed out (0 when handed
+    // out); written under the owner's lock.
+    uint32_t ownerWord;
 
     uint32_t FirstPage() const { return info & 0xFFFFFF; }
     PageState State() const { return static_cast<PageState>(info >> 24); }
@@ -62,6 +65,14 @@ public:
     Allocator *OwnerOf(const void *address) const {
         const PageEntry *entry = Entry(address);
         return entry ? entry->owner : nullptr;
+    }
+    void SetOwnerWord(const void *address, uint32_t word) { m_pTable[IndexOf(address)].ownerWord = word; }
+    // Calls visit(page address, entry) for every page owned by owner, in
+    // address order, under the lock; visit may free pages.
+    template <class Visit> void ForEachPage(const Allocator *owner, Visit visit) {
+        zyl::CriticalSectionLock hold(m_lock);
+        for (uint32_t i = 0, n = static_cast<uint32_t>(m_uiSpan / kPageSize); i < n; ++i)
+            if (m_pTable[i].owner == owner) visit(PageAddress(i), m_pTable[i]);
     }
     // Address of the page with this table index.
     uint8_t *PageAddress(uint32_t index) const { return m_pLowest + uint64_t(index) * kPageSize; }

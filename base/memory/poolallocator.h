@@ -1,10 +1,14 @@
 // The pool allocator (allocator 0): requests of 1 to 256 bytes in sixteen size
 // classes of 16 to 256 bytes, each class living in whole 4 KB pages from the
-// page manager. A class keeps two lists of its pages: those with free elements
-// (allocation takes the head) and the full ones. A page goes back to the page
-// manager as soon as its last element is freed. No block has a header. One
-// recursive critical section serialises every operation; the page manager and
-// the error manager are called while it is held.
+// page manager. A class lists its pages with free elements (allocation takes
+// the head, a full page that gets an element back joins the tail). Full pages
+// are on no list: a page that fills up leaves the list without touching any
+// other page, and its page-table entry keeps the order in which it filled, so
+// dumps still show a class's full pages oldest first and FreeAll finds them in
+// the page table. A page goes back to the page manager as soon as its last
+// element is freed. No block has a header. One recursive critical section
+// serialises every operation; the page manager and the error manager are
+// called while it is held.
 #pragma once
 
 #include "base/criticalsection.h"
@@ -12,17 +16,29 @@
 #include "base/memory/memstats.h"
 #include "base/memory/poolallocatorpage.h"
 
+#include <vector>
+
 class PoolAllocator : public UntaggedAllocator {
 public:
     static constexpr uint32_t kClassCount = 16;
     static constexpr uint32_t kMaxSize = 256;
 
+    // Every element of a class counts its whole size as both requested and
+    // used bytes, so a class's byte counters are its allocation counters
+    // times the element size: the class block keeps only the counts (its
+    // byte fields stay 0) and the totals keep requested bytes, which equal
+    // used bytes. The readers below fill in the rest.
     struct SizeClass {
-        MemStats stats;
         PoolAllocatorPage *freeHead, *freeTail;
-        PoolAllocatorPage *fullHead, *fullTail;
         uint32_t elementSize;
+        MemStats stats;
     };
+
+    // The tagged forms stay visible beside the plain ones overridden here.
+    using UntaggedAllocator::Free;
+    using UntaggedAllocator::Malloc;
+    using UntaggedAllocator::MoveTo;
+    using UntaggedAllocator::Realloc;
 
     PoolAllocator();
     ~PoolAllocator() override;
@@ -45,8 +61,9 @@ public:
     static uint32_t ClassOf(uint32_t size) { return size ? (size + 15) / 16 - 1 : 0; }
 
 private:
-    void Append(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page);
-    void Unlink(PoolAllocatorPage *&head, PoolAllocatorPage *&tail, PoolAllocatorPage *page);
+    static void SetHead(SizeClass &c, PoolAllocatorPage *page);
+    static void Append(SizeClass &c, PoolAllocatorPage *page);
+    static void Unlink(SizeClass &c, PoolAllocatorPage *page);
     // A page with a free element for the class, taken from the page manager
     // when the class has none; else the free page of the nearest larger
     // class, whose index is returned in classIndex.
@@ -55,10 +72,31 @@ private:
         return head ? head : NewPageFor(classIndex);
     }
     PoolAllocatorPage *NewPageFor(uint32_t *classIndex);
+    SizeClass &ClassOfPage(const PoolAllocatorPage *page) { return m_aClasses[page->elementSize / 16 - 1]; }
+    bool TakeElement(SizeClass &c, PoolAllocatorPage *page, void **element);
+    bool GiveElement(PoolAllocatorPage *page, void *block);
+    void Refile(PoolAllocatorPage *page);
+    void ReleasePage(SizeClass &c, PoolAllocatorPage *page);
+    void *RefileAndLeave(PoolAllocatorPage *page, void *element);
+    void *MallocLocked(uint32_t size);
+    void FreeLocked(void *block);
+    // The full pages of every class, by class and then oldest first.
+    struct FullPage {
+        uint32_t classIndex, age;
+        PoolAllocatorPage *page;
+    };
+    std::vector<FullPage> FullPages();
+    // The allocation and free-list sections of a dump.
+    void DumpPages(uint32_t flags, zyl::BlockStream *stream);
+    static MemStats Statistics(const SizeClass &c);
+    MemStats Totals() const;
     bool OwnsPage(PoolAllocatorPage *page, zyl::BlockStream *stream);
 
     SizeClass m_aClasses[kClassCount];
     MemStats m_totals;
+    // Counts pages filling up; a full page's page-table word holds the count
+    // it filled at.
+    uint32_t m_uiFills = 0;
     int m_iLogChannel;
     zyl::CriticalSection m_lock;
 };

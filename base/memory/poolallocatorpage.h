@@ -40,15 +40,23 @@ struct PoolAllocatorPage {
     // Writes the header for elementSize with one run over every element.
     void Init(uint32_t size);
     // Hands out the first element of the first run; the page must have one.
+    // The rest of a run starts one element further on, so its word follows
+    // by plain arithmetic. When the run is used up, the element the next
+    // Take hands out is fetched ahead: runs sit anywhere in the page and are
+    // rarely still in the cache.
     void *Take() {
-        auto *run = Mem_WordTo<Run>(firstRun);
-        if (--run->count) {
-            auto *rest = reinterpret_cast<Run *>(reinterpret_cast<uint8_t *>(run) + elementSize);
+        uint32_t word = firstRun;
+        auto *run = Mem_WordTo<Run>(word);
+        uint32_t left = run->count - 1;
+        if (left) {
+            uint32_t restWord = word + elementSize;
+            auto *rest = Mem_WordTo<Run>(restWord);
             rest->next = run->next;
-            rest->count = run->count;
-            firstRun = Mem_PtrToWord(rest);
+            rest->count = left;
+            firstRun = restWord;
         } else {
             firstRun = run->next;
+            if (firstRun) __builtin_prefetch(Mem_WordToPtr(firstRun), 1);
         }
         ++allocCount;
         return run;

@@ -1,4 +1,4 @@
-// Hierarchy matrices and the world's hierarchy pass; see OBJhierarchy.h.
+// Hierarchy matrices; see OBJhierarchy.h. The world's pass is OBJhierarchyPass.cpp.
 #include "engine/OBJects/OBJhierarchy.h"
 
 #include <cmath>
@@ -35,13 +35,8 @@ void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *o
 void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *father = HierarchyFather(object);
     if (!father) return;
-    if (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) {
-        MATH_tdst_Matrix global;
-        OBJ_HierarchyComputeGlobal(object, &global, 1);
-        *object->pst_Matrices = global;
-        return;
-    }
-    Matrix_Mul(object->pst_Matrices, &OBJ_pst_GetHierarchy(object)->st_LocalMatrix, father->pst_Matrices);
+    OBJ_HierarchyComposeGlobal(object, object->pst_Matrices, &OBJ_pst_GetHierarchy(object)->st_LocalMatrix,
+                               father->pst_Matrices, father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone);
 }
 
 void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object) {
@@ -78,35 +73,4 @@ OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object) {
     while ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && HasHierarchyFather(object))
         object = OBJ_GetHierarchyFather(object);
     return object;
-}
-
-constexpr int kMaxDepth = 256;
-
-// Each list object is updated after its unhandled ancestors, highest first:
-// the chain climbed from it is updated top-down in one go, which is what
-// revisiting the slot once per ancestor would do. The climb is bounded so that
-// a father loop from bad data cannot hang the frame.
-void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world) {
-    uint32_t n = world->ul_HierarchyCounter;
-    PtrTable *list = &world->st_HierarchyObjects;
-    OBJ_tdst_GameObject *chain[kMaxDepth + 1];
-    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End; ++slot) {
-        if (PtrTable_IsFree(*slot)) continue;
-        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(*slot);
-        if (!(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame) ||
-            OBJ_IsHandled(object, n, OBJ_C_StatusFlag_HierarchyDone))
-            continue;
-        int depth = 0;
-        chain[depth++] = object;
-        while (depth <= kMaxDepth) {
-            OBJ_tdst_GameObject *father = HierarchyFather(object);
-            if (!father || OBJ_IsHandled(father, n, OBJ_C_StatusFlag_HierarchyDone)) break;
-            chain[depth++] = object = father;
-        }
-        while (depth--) {
-            OBJ_MarkHandled(chain[depth], n, OBJ_C_StatusFlag_HierarchyDone);
-            OBJ_HierarchyUpdateGlobal(chain[depth]);
-        }
-    }
-    world->ul_HierarchyCounter = n + 1;
 }

@@ -12,6 +12,17 @@ void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object);
 void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object);
 // Composes the local matrices up the chain, then (with root) the top object's global.
 void OBJ_HierarchyComputeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *out, int withRoot);
+// The update itself for a known father: global = local then the father's
+// global, or, when the father is a bone, the chain of local matrices up to the
+// skeleton's owner. global may be the object's own matrix.
+inline void OBJ_HierarchyComposeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *global,
+                                       const MATH_tdst_Matrix *local, const MATH_tdst_Matrix *fatherGlobal,
+                                       bool fatherIsBone) {
+    if (!fatherIsBone) return Matrix_Mul(global, local, fatherGlobal);
+    MATH_tdst_Matrix composed;
+    OBJ_HierarchyComputeGlobal(object, &composed, 1);
+    *global = composed;
+}
 void OBJ_HierarchyComputeLocal(OBJ_tdst_GameObject *object);
 OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object);
 void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world);

@@ -80,3 +80,11 @@ int CountLines(const std::string &text, const std::string &needle) {
     while (std::getline(lines, line)) count += line.find(needle) != std::string::npos;
     return count;
 }
+
+bool LauncherStandIn::Create(const GameFolder &game) {
+    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
+    bool made = launcher.Create("QOR_Launcher") && heartbeat.Create("QOR_Watchdog", true) &&
+                pause.Create("QOR_Watchdog_PAUSE", true);
+    unsetenv("VANTOR_NAMESPACE");
+    return made;
+}

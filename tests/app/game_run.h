@@ -3,6 +3,7 @@
 // and a private namespace for the named objects.
 #pragma once
 
+#include "platform/named_object.h"
 #include "support/temp_folder.h"
 
 #include <string>
@@ -30,6 +31,16 @@ public:
 
 private:
     TempFolder m_dir;
+};
+
+// The named objects the launcher holds while the game runs: its mutex, the
+// heartbeat and the pause event, made in the folder's namespace, so that a
+// test can start the game directly and watch it as the launcher would.
+struct LauncherStandIn {
+    plat::NamedMutex launcher;
+    plat::NamedEvent heartbeat, pause;
+    // False when any of the three could not be made.
+    bool Create(const GameFolder &game);
 };
 
 // Waits at most 60 s for the process (killed after that); answers the wait status.

@@ -37,13 +37,9 @@ TEST(GameSettingsStart, shouldFindTheProfilesModeInTheLaunchersHardwareIniAndEnd
 
     // The test plays the launcher, which would write the file again.
     game.Remove("Hardware.INI");
-    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
-    plat::NamedMutex launcher;
-    plat::NamedEvent heartbeat, pause;
-    ASSERT_TRUE(launcher.Create("QOR_Launcher"));
-    ASSERT_TRUE(heartbeat.Create("QOR_Watchdog", true));
-    ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
-    unsetenv("VANTOR_NAMESPACE");
+    LauncherStandIn standIn;
+    ASSERT_TRUE(standIn.Create(game));
+    plat::NamedEvent &pause = standIn.pause;
     int status = game.Run({game / "vantor"}, frames);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (1001 & 0xFF));
     EXPECT_EQ(game.Read("QORError.DAT"), std::string("\xE9\x03\0\0", 4));

@@ -117,13 +117,9 @@ TEST(GameStart, shouldDecideSafeModeFromTheCommandLineOrTheCrashMarker) {
 // The test plays the launcher: it holds "QOR_Launcher" and watches the events.
 TEST(GameHeartbeat, shouldBeatAboutOnceASecondAndEndCleanlyOnAQuitSignal) {
     GameFolder game;
-    setenv("VANTOR_NAMESPACE", game.Namespace().c_str(), 1);
-    plat::NamedMutex launcher;
-    plat::NamedEvent heartbeat, pause;
-    ASSERT_TRUE(launcher.Create("QOR_Launcher"));
-    ASSERT_TRUE(heartbeat.Create("QOR_Watchdog", true));
-    ASSERT_TRUE(pause.Create("QOR_Watchdog_PAUSE", true));
-    unsetenv("VANTOR_NAMESPACE");
+    LauncherStandIn standIn;
+    ASSERT_TRUE(standIn.Create(game));
+    plat::NamedEvent &heartbeat = standIn.heartbeat, &pause = standIn.pause;
     EnsureHardwareIni(game.Path());
     pid_t pid = game.Spawn({game / "vantor"});
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -154,6 +155,39 @@ TEST_F(PoolTest, DumpListsAllocationsFreeListsAndTotals) {
     EXPECT_NE(text.find("Number of nodes: 2\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nEnd of freelists for PoolAllocator"), std::string::npos);
     pool.Free(other);
+}
+
+// Full pages are listed oldest-filled first, then the pages with free
+// elements; a page that refills counts as filled again; FreeAll returns full
+// pages too.
+TEST_F(PoolTest, DumpListsFullPagesInFillOrderAndFreeAllReturnsThem) {
+    std::vector<void *> first, second;
+    for (int i = 0; i < 254; ++i) first.push_back(pool.Malloc(16));
+    for (int i = 0; i < 254; ++i) second.push_back(pool.Malloc(16));
+    void *open = pool.Malloc(16);
+    pool.Free(first[3]);
+    // The first page rejoins the list behind the open page, which fills
+    // before it; then a fourth page opens.
+    for (int i = 0; i < 254; ++i) pool.Malloc(16);
+    ASSERT_EQ(pool.GetClassStatistics(0).pagesFull, 3u);
+    void *last = pool.Malloc(16);
+    TextStream out;
+    pool.Dump(MEM_DUMP_ALLOCATIONS | MEM_DUMP_FREELISTS, nullptr, nullptr, &out.stream, nullptr);
+    const std::string &text = out.provider.text;
+    std::vector<size_t> positions;
+    for (void *element : {second[0], open, first[0], last}) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%08X\t%14u\r\n", Mem_PtrToWord(element), 16u);
+        positions.push_back(text.find(line));
+        ASSERT_NE(positions.back(), std::string::npos);
+    }
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(text.find("Freelist PoolAllocatorPage: "), text.rfind("Freelist PoolAllocatorPage: "));
+
+    pool.FreeAll();
+    for (void *element : {first[0], second[0], open, last})
+        EXPECT_EQ(PageManager::GetInstance()->OwnerOf(element), nullptr);
+    EXPECT_EQ(pool.GetTotals().pages, 0u);
 }
 
 TEST_F(PoolTest, DumpSkipsAPageWhoseRunsDoNotAddUp) {
