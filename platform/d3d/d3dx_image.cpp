@@ -45,6 +45,55 @@ void Store(uint32_t format, uint8_t *p, Bgra c) {
     p[0] = uint8_t(w16), p[1] = uint8_t(w16 >> 8);
 }
 
+bool StartsWith(const uint8_t *p, size_t size, const char *magic) {
+    size_t n = std::strlen(magic);
+    return size >= n && std::memcmp(p, magic, n) == 0;
+}
+
+// The maximum sample value of a binary PNM ("P5" or "P6") header, or 0 when
+// the header is cut short or malformed. '#' starts a comment up to the line end.
+uint32_t PnmMaxValue(const uint8_t *p, size_t size) {
+    size_t at = 2;
+    uint32_t value = 0;
+    for (int field = 0; field < 3; ++field) {
+        for (;;) {
+            if (at < size && p[at] == '#')
+                while (at < size && p[at] != '\n') ++at;
+            else if (at < size && std::strchr(" \t\r\n\v\f", p[at]))
+                ++at;
+            else
+                break;
+        }
+        if (at == size || p[at] < '0' || p[at] > '9') return 0;
+        for (value = 0; at < size && p[at] >= '0' && p[at] <= '9'; ++at)
+            value = std::min<uint32_t>(value * 10 + (p[at] - '0'), 1u << 20);
+    }
+    return value;
+}
+
+// stb's TGA probe, made strict: no magic, so the header's fields must hold.
+bool LooksLikeTga(const uint8_t *p, size_t size) {
+    if (size < 18 || p[1] > 1) return false;
+    uint8_t type = p[2] & ~8;
+    if (type < 1 || type > 3 || (p[1] == 1) != (type == 1)) return false;
+    uint8_t bits = p[16];
+    return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// The files a texture is made from: BMP, PNG, JPEG, TGA, HDR and 8-bit PNM.
+// stb_image also takes GIF, PSD, PIC and 16-bit PNM, which no texture uses
+// and whose decoders in the packaged library can read past a damaged file.
+bool IsTextureFile(const uint8_t *p, size_t size) {
+    if (StartsWith(p, size, "BM") || StartsWith(p, size, "\x89PNG\r\n\x1A\n") || StartsWith(p, size, "\xFF\xD8\xFF") ||
+        StartsWith(p, size, "#?RADIANCE\n") || StartsWith(p, size, "#?RGBE\n"))
+        return true;
+    if (StartsWith(p, size, "P5") || StartsWith(p, size, "P6")) {
+        uint32_t maxValue = PnmMaxValue(p, size);
+        return maxValue > 0 && maxValue <= 255;
+    }
+    return LooksLikeTga(p, size);
+}
+
 void PutLe(std::vector<uint8_t> &out, size_t at, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out[at + i] = uint8_t(value >> (8 * i));
@@ -60,6 +109,10 @@ bool DecodeImage(const void *data, size_t size, DecodedImage &image, std::string
     }
     const auto *bytes = static_cast<const stbi_uc *>(data);
     int w = 0, h = 0, channels = 0;
+    if (!IsTextureFile(bytes, size)) {
+        error = "not a readable image: not a BMP, PNG, JPEG, TGA, HDR or 8-bit PNM file";
+        return false;
+    }
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) {
         error = std::string("not a readable image: ") + stbi_failure_reason();
         return false;

@@ -18,7 +18,7 @@ struct DecodedImage {
     std::vector<uint8_t> bgra;  // width x height x 4 bytes, rows top first
 };
 
-// Decodes a PNG, JPEG, TGA, BMP, GIF, PSD, HDR or PNM file. False (with the
+// Decodes a BMP, PNG, JPEG, TGA, HDR or 8-bit binary PNM file. False (with the
 // reason in `error`) for anything else, a damaged file or one larger than
 // kMaxImageSide on a side.
 constexpr uint32_t kMaxImageSide = 8192;

@@ -85,6 +85,42 @@ TEST(D3dxImage, refusesEmptyDamagedAndOversizedFiles) {
     EXPECT_TRUE(image.bgra.empty());
 }
 
+// Only the kinds of file textures come from reach the decoder: a 16-bit PNM
+// (the shape of a file that once crashed the packaged decoder), GIF and PSD
+// are refused before it; 8-bit PNM, with or without comments, still decodes.
+TEST(D3dxImage, decodesOnlyTextureFileKinds) {
+    struct Case {
+        const char *name;
+        std::string file;
+        bool decodes;
+    };
+    std::string crash = "P55555" + std::string(28, '\t') + "555" + std::string(46, '\t') + "55555" +
+                        std::string(25, '\t') + "74\xCE\t\t\t\t74\xCE";
+    const Case cases[] = {
+        {"8-bit grey PNM", std::string("P5 2 1 255\n\x10\xF0", 13), true},
+        {"8-bit PNM with a comment", std::string("P6\n# made by hand\n1 1\n255\n\x01\x02\x03", 29), true},
+        {"16-bit PNM", std::string("P5 1 1 65535\n\x12\x34", 15), false},
+        {"16-bit PNM found by fuzzing", crash, false},
+        {"PNM cut inside its header", "P6 1 1", false},
+        {"GIF", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), false},
+        {"PSD", std::string("8BPS\x00\x01", 6) + std::string(40, '\0'), false},
+    };
+    for (const Case &c : cases) {
+        d3d::DecodedImage image;
+        std::string error;
+        EXPECT_EQ(d3d::DecodeImage(c.file.data(), c.file.size(), image, error), c.decodes) << c.name << ": " << error;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("not a readable image"), std::string::npos) << c.name << ": " << error;
+        }
+    }
+    d3d::DecodedImage grey;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage("P5 2 1 255\n\x10\xF0", 13, grey, error)) << error;
+    ASSERT_EQ(grey.width, 2u);
+    const uint8_t expected[8] = {0x10, 0x10, 0x10, 0xFF, 0xF0, 0xF0, 0xF0, 0xFF};
+    EXPECT_EQ(0, memcmp(grey.bgra.data(), expected, 8));
+}
+
 TEST(D3dxImage, boxFilterAveragesEachTwoByTwoBlock) {
     struct Case {
         const char *name;
