@@ -19,18 +19,24 @@ constexpr int kScriptReset = 15;
 constexpr int kCallbackWorldChangeFirst = 5;
 constexpr int kCallbackWorldChangeSecond = 4;
 
+// Visits every world of the world table (free slots skipped).
+template <class F> void ForEachWorld(F visit) {
+    for (int w = 0; w < WOR_gst_Universe.i_End; ++w) {
+        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[w];
+        if ((entry.ul_Flags & WOR_C_EntryUsed) && entry.pst_World) visit(entry.pst_World);
+    }
+}
+
 // Visits every live object of every world of the table. A callback may change
 // an object table, so its bounds are read again after each visit.
 template <class F> void ForEachObjectOfEveryWorld(F visit) {
-    for (int w = 0; w < WOR_gst_Universe.i_End; ++w) {
-        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[w];
-        if (!(entry.ul_Flags & WOR_C_EntryUsed) || !entry.pst_World) continue;
-        PtrTable *table = &entry.pst_World->st_AllWorldObjects;
+    ForEachWorld([&](WOR_tdst_World *world) {
+        PtrTable *table = &world->st_AllWorldObjects;
         for (uint32_t i = 0; PtrTable_FirstPair(table) + i < PtrTable_EndPair(table); ++i) {
             uint32_t word = PtrTable_FirstPair(table)[i].ul_Key;
             if (!PtrTable_IsFree(word)) visit(Mem_WordTo<OBJ_tdst_GameObject>(word));
         }
-    }
+    });
 }
 
 } // namespace
@@ -41,11 +47,8 @@ void ENG_ResetWorlds() {
     AI_ReinitWorldInstance();
     AI_Factory_ResetKeyMap();
     ++ENG_gul_ReferenceGeneration;
-    for (int w = 0; w < WOR_gst_Universe.i_End; ++w) {
-        const WOR_tdst_WorldTableEntry &entry = WOR_gst_Universe.ast_Entries[w];
-        if ((entry.ul_Flags & WOR_C_EntryUsed) && entry.pst_World && ENG_gst_AppLinks.pfnv_ResetWorld)
-            ENG_gst_AppLinks.pfnv_ResetWorld(entry.pst_World, kScriptReset);
-    }
+    if (ENG_gst_AppLinks.pfnv_ResetWorld)
+        ForEachWorld([](WOR_tdst_World *world) { ENG_gst_AppLinks.pfnv_ResetWorld(world, kScriptReset); });
     ++ENG_gul_ReferenceGeneration;
     if (ENG_gst_AppLinks.pi_LoopRunning && *ENG_gst_AppLinks.pi_LoopRunning) ENG_ApplyWorldChange();
 }

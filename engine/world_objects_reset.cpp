@@ -1,7 +1,6 @@
 // Resetting a world's objects; see world_objects_reset.h.
 #include "engine/world_objects_reset.h"
 
-#include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJreset.h"
@@ -20,8 +19,7 @@ struct ObjectArray {
         uint32_t slots = uint32_t(PtrTable_EndPair(table) - PtrTable_FirstPair(table));
         if (!slots) return;
         objects = static_cast<OBJ_tdst_GameObject **>(Mem_AllocateArray(slots, sizeof *objects));
-        for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
-            if (!PtrTable_IsFree(p->ul_Key)) objects[count++] = Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key);
+        WOR_ForEachObject(world, [this](OBJ_tdst_GameObject *object) { objects[count++] = object; });
     }
     ~ObjectArray() { Mem_Free(objects); }
     ObjectArray(const ObjectArray &) = delete;
