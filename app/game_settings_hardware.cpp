@@ -5,6 +5,7 @@
 #include "app/game_settings.h"
 
 #include "app/app_state.h"
+#include "app/hardware_ini_formats.h"
 #include "graphics/pc_render.h"
 #include "platform/d3d/d3d_types.h"
 #include "platform/ini.h"
@@ -15,24 +16,6 @@
 namespace {
 
 constexpr uint32_t kValueSize = 2048;
-
-struct FormatName {
-    const char *name;
-    uint32_t code;
-};
-
-constexpr FormatName kTextureFormats[] = {
-    {"D3DFMT_A8R8G8B8", d3d::FMT_A8R8G8B8}, {"D3DFMT_X8R8G8B8", d3d::FMT_X8R8G8B8},
-    {"D3DFMT_R5G6B5", d3d::FMT_R5G6B5},     {"D3DFMT_A1R5G5B5", d3d::FMT_A1R5G5B5},
-    {"D3DFMT_X1R5G5B5", d3d::FMT_X1R5G5B5}, {"D3DFMT_P8", d3d::FMT_P8},
-    {"D3DFMT_DXT1", d3d::FMT_DXT1},         {"D3DFMT_DXT3", d3d::FMT_DXT3},
-    {"D3DFMT_DXT5", d3d::FMT_DXT5},
-};
-constexpr FormatName kRenderTargets[] = {{"D3DFMT_A8R8G8B8", d3d::FMT_A8R8G8B8}, {"D3DFMT_R5G6B5", d3d::FMT_R5G6B5}};
-constexpr FormatName kDepthFormats[] = {{"D3DFMT_D16", 80}, {"D3DFMT_D24X8", 77}, {"D3DFMT_D24S8", 75}, {"D3DFMT_D32", 71}};
-
-// The adapter format of each depth index; its name is also the section of its formats.
-constexpr const char *kAdapterFormats[2] = {"D3DFMT_R5G6B5", "D3DFMT_X8R8G8B8"};
 
 // Capability keys in reading order, each with the bit its lowest value bit sets.
 constexpr struct {
@@ -89,8 +72,8 @@ void ReadResolutions(const std::string &text, GameDisplayModes (&modes)[2]) {
 }
 
 template <size_t N>
-void AppendFound(const std::string &text, const FormatName (&names)[N], std::vector<uint32_t> &list) {
-    for (const FormatName &format : names)
+void AppendFound(const std::string &text, const hwini::Format (&formats)[N], std::vector<uint32_t> &list) {
+    for (const hwini::Format &format : formats)
         if (text.find(format.name) != std::string::npos) list.push_back(format.code);
 }
 
@@ -112,15 +95,16 @@ void GameSettingsMgr::ReadHardwareIni() {
 
     std::string adapters = ReadValue("VIDEO", "AdapterFormats", path);
     for (int depth = 0; depth < 2; ++depth)
-        if (adapters.find(kAdapterFormats[depth]) == std::string::npos) m_modes[depth].resolutions.clear();
+        if (adapters.find(hwini::kAdapterFormats[depth].name) == std::string::npos)
+            m_modes[depth].resolutions.clear();
 
     for (int depth = 0; depth < 2; ++depth) {
         GameDisplayModes &modes = m_modes[depth];
         if (modes.resolutions.empty()) continue;
-        const char *section = kAdapterFormats[depth];
-        AppendFound(ReadValue(section, "TextureFormats", path), kTextureFormats, modes.textureFormats);
-        AppendFound(ReadValue(section, "RenderTargets", path), kRenderTargets, modes.renderTargets);
-        AppendFound(ReadValue(section, "BufferDepths", path), kDepthFormats, modes.depthFormats);
+        const char *section = hwini::kAdapterFormats[depth].name;
+        AppendFound(ReadValue(section, "TextureFormats", path), hwini::kTextureFormats, modes.textureFormats);
+        AppendFound(ReadValue(section, "RenderTargets", path), hwini::kRenderTargets, modes.renderTargets);
+        AppendFound(ReadValue(section, "BufferDepths", path), hwini::kDepthFormats, modes.depthFormats);
     }
 
     uint32_t caps = 0;

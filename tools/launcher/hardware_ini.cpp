@@ -1,6 +1,6 @@
 #include "tools/launcher/hardware_ini.h"
 
-#include "platform/d3d/d3dx_names.h"
+#include "app/hardware_ini_formats.h"
 #include "platform/d3d/device.h"
 #include "platform/display_modes.h"
 #include "platform/files.h"
@@ -10,12 +10,10 @@
 
 namespace {
 
-constexpr d3d::Format kAdapterFormats[2] = {d3d::FMT_R5G6B5, d3d::FMT_X8R8G8B8};
-constexpr d3d::Format kTextureFormats[] = {d3d::FMT_A8R8G8B8, d3d::FMT_X8R8G8B8, d3d::FMT_R5G6B5,
-                                           d3d::FMT_A1R5G5B5, d3d::FMT_X1R5G5B5, d3d::FMT_P8,
-                                           d3d::FMT_DXT1,     d3d::FMT_DXT3,     d3d::FMT_DXT5};
-constexpr d3d::Format kRenderTargets[] = {d3d::FMT_A8R8G8B8, d3d::FMT_R5G6B5};
-constexpr d3d::Format kDepthFormats[] = {d3d::FMT_D16, d3d::Format(77), d3d::FMT_D24S8, d3d::Format(71)};
+using hwini::kAdapterFormats;
+using hwini::kDepthFormats;
+using hwini::kRenderTargets;
+using hwini::kTextureFormats;
 
 // The sizes a headless display is given, up to its desktop size.
 constexpr int kCommonSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 960},  {1280, 1024},
@@ -47,12 +45,13 @@ std::vector<HardwareMode> ModesOf(const plat::DisplayInfo &display) {
 }
 
 template <size_t N>
-std::vector<std::string> Usable(d3d::Direct3D &adapter, d3d::Format adapterFormat, uint32_t usage,
-                                const d3d::Format (&formats)[N]) {
+std::vector<std::string> Usable(d3d::Direct3D &adapter, const hwini::Format &adapterFormat, uint32_t usage,
+                                const hwini::Format (&formats)[N]) {
     std::vector<std::string> names;
-    for (d3d::Format format : formats)
-        if (adapter.CheckDeviceFormat(0, d3d::DEVTYPE_HAL, adapterFormat, usage, d3d::RTYPE_TEXTURE, format) == d3d::OK)
-            names.push_back(d3d::FormatName(format));
+    for (const hwini::Format &format : formats)
+        if (adapter.CheckDeviceFormat(0, d3d::DEVTYPE_HAL, adapterFormat.code, usage, d3d::RTYPE_TEXTURE, format.code) ==
+            d3d::OK)
+            names.push_back(format.name);
     return names;
 }
 
@@ -128,13 +127,13 @@ bool WriteHardwareIni(const std::string &path, const HardwareFacts &facts) {
     }
     std::vector<std::string> adapters;
     for (int depth = 0; depth < 2; ++depth)
-        if (depthUsed[depth]) adapters.push_back(d3d::FormatName(kAdapterFormats[depth]));
+        if (depthUsed[depth]) adapters.push_back(kAdapterFormats[depth].name);
     bool ok = plat::WritePrivateProfileString("VIDEO", "Resolutions", resolutions.c_str(), file) &&
               plat::WritePrivateProfileString("VIDEO", "AdapterFormats", Joined(adapters).c_str(), file);
     if (!facts.adapterKnown) return ok;
     for (int depth = 0; depth < 2 && ok; ++depth) {
         if (!depthUsed[depth]) continue;
-        const char *section = d3d::FormatName(kAdapterFormats[depth]);
+        const char *section = kAdapterFormats[depth].name;
         ok = plat::WritePrivateProfileString(section, "TextureFormats", Joined(facts.textureFormats[depth]).c_str(), file) &&
              plat::WritePrivateProfileString(section, "RenderTargets", Joined(facts.renderTargets[depth]).c_str(), file) &&
              plat::WritePrivateProfileString(section, "BufferDepths", Joined(facts.bufferDepths[depth]).c_str(), file);
