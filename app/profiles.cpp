@@ -7,6 +7,7 @@
 #include "app/input/input_manager_pc.h"
 #include "app/profile_bytes.h"
 #include "base/log.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -383,15 +384,7 @@ bool PCHD_WriteFileReplacing(const std::string &path, const void *bytes, size_t 
     std::string fresh = path + ".new";
     int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
-    const uint8_t *at = static_cast<const uint8_t *>(bytes);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, at + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    bool ok = done == size && fsync(fd) == 0;
+    bool ok = plat::WriteAll(fd, bytes, size) && fsync(fd) == 0;
     int error = errno;
     ok = close(fd) == 0 && ok;
     if (ok && rename(fresh.c_str(), path.c_str()) == 0) return true;

@@ -77,15 +77,20 @@ bool FileExists(const char *name) {
 bool WriteWholeFile(const char *name, const void *data, size_t size) {
     int fd = open(ResolveGamePath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    bool written = WriteAll(fd, data, size);
+    return close(fd) == 0 && written;
+}
+
+bool WriteAll(int fd, const void *data, size_t size) {
     const char *bytes = static_cast<const char *>(data);
     size_t done = 0;
     while (done < size) {
         ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return false;
         done += size_t(n);
     }
-    return close(fd) == 0 && done == size;
+    return true;
 }
 
 bool DeleteFile(const char *name) { return unlink(ResolveGamePath(name).c_str()) == 0; }

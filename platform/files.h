@@ -24,6 +24,9 @@ std::vector<std::string> SplitAt(const std::string &text, char separator);
 
 // True for an existing regular file that can be opened for reading.
 bool FileExists(const char *name);
+// Writes all the bytes to the open descriptor, retrying interrupted and
+// partial writes; false when a write fails or writes nothing.
+bool WriteAll(int fd, const void *data, size_t size);
 // Creates or truncates the file and writes the bytes; false on any failure.
 bool WriteWholeFile(const char *name, const void *data, size_t size);
 bool DeleteFile(const char *name);

@@ -1,26 +1,18 @@
 #include "tools/datakit/datapack_writer.h"
 
-#include <fstream>
+#include "tools/datakit/archive_byte_order.h"
+#include "tools/datakit/file_bytes.h"
+
 #include <stdexcept>
 
 namespace datakit {
 
 namespace {
 
-void PutWord(std::vector<uint8_t> &out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
 std::vector<uint8_t> Data(const std::vector<DataPackEntry> &entries) {
     std::vector<uint8_t> data;
     for (const DataPackEntry &entry : entries) data.insert(data.end(), entry.data.begin(), entry.data.end());
     return data;
-}
-
-bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 } // namespace
@@ -30,11 +22,11 @@ std::vector<uint8_t> BuildDataPackDirectory(const std::vector<DataPackEntry> &en
     uint32_t offset = 0;
     for (const DataPackEntry &entry : entries) {
         if (entry.name.size() >= 256) throw std::invalid_argument("data pack entry name too long: " + entry.name);
-        PutWord(directory, 0);
-        PutWord(directory, offset);
-        PutWord(directory, uint32_t(entry.data.size()));
-        PutWord(directory, 0);
-        PutWord(directory, uint32_t(entry.name.size()));
+        PutWord(directory, 0, ByteOrder::Little);
+        PutWord(directory, offset, ByteOrder::Little);
+        PutWord(directory, uint32_t(entry.data.size()), ByteOrder::Little);
+        PutWord(directory, 0, ByteOrder::Little);
+        PutWord(directory, uint32_t(entry.name.size()), ByteOrder::Little);
         directory.insert(directory.end(), entry.name.begin(), entry.name.end());
         offset += uint32_t(entry.data.size());
     }
@@ -43,7 +35,7 @@ std::vector<uint8_t> BuildDataPackDirectory(const std::vector<DataPackEntry> &en
 
 std::vector<uint8_t> BuildDataPackSingle(const std::vector<DataPackEntry> &entries) {
     std::vector<uint8_t> directory = BuildDataPackDirectory(entries), pack;
-    PutWord(pack, uint32_t(directory.size()));
+    PutWord(pack, uint32_t(directory.size()), ByteOrder::Little);
     pack.insert(pack.end(), directory.begin(), directory.end());
     std::vector<uint8_t> data = Data(entries);
     pack.insert(pack.end(), data.begin(), data.end());
@@ -51,11 +43,11 @@ std::vector<uint8_t> BuildDataPackSingle(const std::vector<DataPackEntry> &entri
 }
 
 bool WriteDataPackSingle(const std::string &basePath, const std::vector<DataPackEntry> &entries) {
-    return WriteBytes(basePath + ".BF", BuildDataPackSingle(entries));
+    return WriteFileBytes(basePath + ".BF", BuildDataPackSingle(entries));
 }
 
 bool WriteDataPackPair(const std::string &basePath, const std::vector<DataPackEntry> &entries) {
-    return WriteBytes(basePath + ".FAT", BuildDataPackDirectory(entries)) && WriteBytes(basePath + ".BIG", Data(entries));
+    return WriteFileBytes(basePath + ".FAT", BuildDataPackDirectory(entries)) && WriteFileBytes(basePath + ".BIG", Data(entries));
 }
 
 } // namespace datakit

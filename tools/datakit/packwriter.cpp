@@ -1,32 +1,19 @@
 #include "tools/datakit/packwriter.h"
 
-#include <fstream>
+#include "tools/datakit/archive_byte_order.h"
+#include "tools/datakit/file_bytes.h"
 
 namespace datakit {
-
-namespace {
-
-void PutWord(std::vector<uint8_t> &out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
-} // namespace
 
 std::vector<uint8_t> BuildPackFat(const std::vector<PackFileEntry> &entries) {
     std::vector<uint8_t> fat;
     uint32_t offset = 0;
     for (const PackFileEntry &entry : entries) {
-        PutWord(fat, 0);
-        PutWord(fat, offset);
-        PutWord(fat, uint32_t(entry.m_Data.size()));
-        PutWord(fat, 0);
-        PutWord(fat, uint32_t(entry.m_Name.size() + 1));
+        PutWord(fat, 0, ByteOrder::Little);
+        PutWord(fat, offset, ByteOrder::Little);
+        PutWord(fat, uint32_t(entry.m_Data.size()), ByteOrder::Little);
+        PutWord(fat, 0, ByteOrder::Little);
+        PutWord(fat, uint32_t(entry.m_Name.size() + 1), ByteOrder::Little);
         fat.insert(fat.end(), entry.m_Name.begin(), entry.m_Name.end());
         fat.push_back(0);
         offset += uint32_t(entry.m_Data.size());
@@ -41,7 +28,7 @@ std::vector<uint8_t> BuildPackBig(const std::vector<PackFileEntry> &entries) {
 }
 
 bool WritePackFile(const std::string &basePath, const std::vector<PackFileEntry> &entries) {
-    return WriteFile(basePath + ".big", BuildPackBig(entries)) && WriteFile(basePath + ".fat", BuildPackFat(entries));
+    return WriteFileBytes(basePath + ".big", BuildPackBig(entries)) && WriteFileBytes(basePath + ".fat", BuildPackFat(entries));
 }
 
 } // namespace datakit

@@ -2,28 +2,22 @@
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/datapack_writer.h"
+#include "tools/datakit/file_bytes.h"
 #include "tools/datakit/localsettings_writer.h"
 #include "tools/datakit/packwriter.h"
 #include "tools/datakit/wow_start_world.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace mkdemo {
 
 namespace {
 
-bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
 // An empty sound archive: a pack with no files, its ".BIG" and ".FAT" both empty.
 bool WriteEmptySoundPack(const std::string &basePath) {
-    return WriteBytes(basePath + ".BIG", datakit::BuildPackBig({})) &&
-           WriteBytes(basePath + ".FAT", datakit::BuildPackFat({}));
+    return datakit::WriteFileBytes(basePath + ".BIG", datakit::BuildPackBig({})) &&
+           datakit::WriteFileBytes(basePath + ".FAT", datakit::BuildPackFat({}));
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+// Writing a whole file of bytes, for the data kit's writers and tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datakit {
+
+// Creates or truncates the file at path and writes bytes; false on any failure.
+bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+
+} // namespace datakit
