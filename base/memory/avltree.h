@@ -7,11 +7,19 @@
 // native pointers for records of the C heap. A node whose key equals existing
 // keys goes before them. The tree keeps its first and last node and its count.
 // The balance byte holds the node's height. No locking: owners hold theirs.
+//
+// A tree may keep a value per node summarising the node's subtree (say, the
+// largest of some field of the records below it): its Augment type recomputes
+// a node's value from the node's record and its children, and the tree calls
+// it wherever a subtree changes shape. The value lives in the record, so the
+// node shapes stay the same; after a change to what a node's value depends
+// on, the owner calls Refresh.
 #pragma once
 
 #include "base/memory/address32.h"
 
 #include <cstdint>
+#include <type_traits>
 
 struct AvlNode32 {
     uint32_t parent, left, right;
@@ -53,7 +61,12 @@ template <> struct AvlLinks<AvlNodeNative> {
     static AvlNodeNative *Put(AvlNodeNative *node) { return node; }
 };
 
-template <class Node> class Avl {
+// The augment of trees that keep no subtree value.
+struct AvlNoAugment {
+    template <class Node> static void Update(Node *) {}
+};
+
+template <class Node, class Augment = AvlNoAugment> class Avl {
     using L = AvlLinks<Node>;
     using Tree = typename L::Tree;
 
@@ -137,7 +150,7 @@ public:
     static void Insert(Tree &t, Node *node, uint32_t key) {
         node->key = key;
         node->left = node->right = L::Put(nullptr);
-        node->height = 1;
+        Update(node);
         Node *parent = nullptr;
         Node *n = Root(t);
         bool left = false;
@@ -186,15 +199,24 @@ public:
         Rebalance(t, fix);
     }
 
-    // Changes a node's key, moving it only when the order requires it.
+    // Changes a node's key, moving it only when the order requires it (a
+    // smaller key can only pass its predecessor, a larger one its successor).
     static void Rekey(Tree &t, Node *node, uint32_t key) {
-        Node *prev = Prev(node), *next = Next(node);
-        if ((prev && prev->key > key) || (next && next->key < key)) {
+        bool smaller = key < node->key;
+        Node *passed = smaller ? Prev(node) : key > node->key ? Next(node) : nullptr;
+        if (passed && (smaller ? passed->key > key : passed->key < key)) {
             Remove(t, node);
             Insert(t, node, key);
         } else {
             node->key = key;
+            Refresh(node);
         }
+    }
+
+    // Recomputes the subtree values of n and of its ancestors.
+    static void Refresh(Node *n) {
+        if constexpr (!std::is_same_v<Augment, AvlNoAugment>)
+            for (; n; n = Parent(n)) Augment::Update(n);
     }
 
 private:
@@ -202,6 +224,7 @@ private:
     static void Update(Node *n) {
         int l = Height(Left(n)), r = Height(Right(n));
         n->height = static_cast<uint8_t>((l > r ? l : r) + 1);
+        Augment::Update(n);
     }
 
     static void ReplaceChild(Tree &t, Node *parent, Node *old, Node *child) {
@@ -237,8 +260,11 @@ private:
     }
 
     // Restores heights and balance from n up to the root.
+    // Without subtree values the walk ends at the first balanced node whose
+    // height did not change: nothing above it depends on the change.
     static void Rebalance(Tree &t, Node *n) {
         while (n) {
+            int height = n->height;
             Update(n);
             int balance = Height(Left(n)) - Height(Right(n));
             if (balance > 1) {
@@ -247,6 +273,8 @@ private:
             } else if (balance < -1) {
                 if (Height(Right(Right(n))) < Height(Left(Right(n)))) RotateRight(t, Right(n));
                 n = RotateLeft(t, n);
+            } else if (std::is_same_v<Augment, AvlNoAugment> && n->height == height) {
+                return;
             }
             n = Parent(n);
         }

@@ -1,9 +1,8 @@
 #include "base/memory/metapage.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <cstddef>
-
-using Tree = Avl<AvlNodeNative>;
+#include <initializer_list>
 
 namespace {
 
@@ -12,7 +11,20 @@ MetaPage *OfSequence(AvlNodeNative *node) {
     return reinterpret_cast<MetaPage *>(reinterpret_cast<char *>(node) - offsetof(MetaPage, sequenceNode));
 }
 
+uint32_t SubtreeLargest(AvlNodeNative *node) { return node ? OfSequence(node)->subtreeLargestFree : 0; }
+
+struct LargestFreeAugment {
+    static void Update(AvlNodeNative *node) {
+        MetaPage *meta = OfSequence(node);
+        meta->subtreeLargestFree = std::max({meta->largestFree, SubtreeLargest(Avl<AvlNodeNative>::Left(node)),
+                                             SubtreeLargest(Avl<AvlNodeNative>::Right(node))});
+    }
+};
+
 } // namespace
+
+using Tree = Avl<AvlNodeNative>;
+using SequenceTree = Avl<AvlNodeNative, LargestFreeAugment>;
 
 void MetaPageManager::Init(uint8_t *base) {
     m_pBase = base;
@@ -29,29 +41,40 @@ uint32_t MetaPageManager::EndKey(const MetaPage *meta) const {
 void MetaPageManager::File(MetaPage *meta, bool full) {
     meta->full = full;
     Tree::Insert(full ? m_fullByEnd : m_partialByEnd, &meta->endNode, EndKey(meta));
-    Tree::Insert(full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode, meta->sequence);
+    SequenceTree::Insert(full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode, meta->sequence);
 }
 
 void MetaPageManager::Unfile(MetaPage *meta) {
     Tree::Remove(meta->full ? m_fullByEnd : m_partialByEnd, &meta->endNode);
-    Tree::Remove(meta->full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode);
+    SequenceTree::Remove(meta->full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode);
 }
 
+void MetaPageManager::UpdateLargest(MetaPage *meta) {
+    meta->largestFree = meta->freePages.Largest();
+    SequenceTree::Refresh(&meta->sequenceNode);
+}
+
+// The oldest partial metapage whose largest free run holds count pages: the
+// leftmost such node of the sequence tree, found by skipping every left
+// subtree whose largest run is too short.
 uint8_t *MetaPageManager::TakePages(uint32_t count, MetaPage **from) {
-    for (AvlNodeNative *n = Tree::First(m_partialBySequence); n; n = Tree::Next(n)) {
-        MetaPage *meta = OfSequence(n);
-        if (meta->largestFree < count) continue;
-        auto *pages = static_cast<uint8_t *>(meta->freePages.Take(&count));
-        meta->largestFree = meta->freePages.Largest();
-        meta->usedPages += count;
-        if (!meta->freePages.Count()) {
-            Unfile(meta);
-            File(meta, true);
-        }
-        *from = meta;
-        return pages;
+    AvlNodeNative *n = SequenceTree::Root(m_partialBySequence);
+    if (!n || SubtreeLargest(n) < count) return nullptr;
+    for (;;) {
+        if (AvlNodeNative *left = SequenceTree::Left(n); SubtreeLargest(left) >= count) n = left;
+        else if (OfSequence(n)->largestFree >= count) break;
+        else n = SequenceTree::Right(n);
     }
-    return nullptr;
+    MetaPage *meta = OfSequence(n);
+    auto *pages = static_cast<uint8_t *>(meta->freePages.Take(&count));
+    UpdateLargest(meta);
+    meta->usedPages += count;
+    if (!meta->freePages.Count()) {
+        Unfile(meta);
+        File(meta, true);
+    }
+    *from = meta;
+    return pages;
 }
 
 void MetaPageManager::Add(MetaPage *meta) {
@@ -62,7 +85,7 @@ void MetaPageManager::Add(MetaPage *meta) {
 
 void MetaPageManager::GiveBack(MetaPage *meta, uint8_t *pages, uint32_t count) {
     meta->freePages.Insert(pages, count);
-    meta->largestFree = meta->freePages.Largest();
+    UpdateLargest(meta);
     meta->usedPages -= count;
 }
 
@@ -91,7 +114,7 @@ MetaPage *MetaPageManager::Any() const {
 }
 
 bool MetaPageManager::IsOldest(const MetaPage *meta) const {
-    AvlNodeNative *a = Tree::First(m_partialBySequence), *b = Tree::First(m_fullBySequence);
+    AvlNodeNative *a = SequenceTree::First(m_partialBySequence), *b = SequenceTree::First(m_fullBySequence);
     uint32_t oldest = a ? OfSequence(a)->sequence : ~0u;
     if (b && OfSequence(b)->sequence < oldest) oldest = OfSequence(b)->sequence;
     return meta->sequence == oldest;

@@ -3,7 +3,10 @@
 // record is a block of allocator 4. The metapage manager files every metapage
 // in one of two sets, partial (some page free) or full, each ordered twice: by
 // end (to find the metapage of a freed run) and by creation sequence (to take
-// pages from the oldest metapage first). The page manager's lock guards it.
+// pages from the oldest metapage first). Each node of the sequence trees also
+// keeps the largest free run of the metapages in its subtree, so the oldest
+// metapage with a long enough run is found by one descent rather than a walk
+// over every partial metapage. The page manager's lock guards it.
 #pragma once
 
 #include "base/memory/avltree.h"
@@ -19,6 +22,8 @@ struct MetaPage {
     uint8_t *end;
     FreeExtentIndex freePages;
     uint32_t largestFree; // in pages, kept beside the index for the search
+    // The largest largestFree of this metapage's subtree in its sequence tree.
+    uint32_t subtreeLargestFree;
     uint32_t size;
     uint32_t pageCount;
     uint32_t usedPages;
@@ -49,6 +54,8 @@ private:
     uint32_t EndKey(const MetaPage *meta) const;
     void File(MetaPage *meta, bool full);
     void Unfile(MetaPage *meta);
+    // Rereads a metapage's largest free run after its free pages changed.
+    void UpdateLargest(MetaPage *meta);
 
     uint8_t *m_pBase = nullptr;
     uint32_t m_uiNextSequence = 0;

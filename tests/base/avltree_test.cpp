@@ -69,6 +69,69 @@ TEST(AvlTree, ArenaNodesStayOrderedAndBalanced) {
     Mem_Free(nodes);
 }
 
+// A record whose node keeps the largest value of its subtree.
+struct Valued {
+    AvlNodeNative node;
+    uint32_t value, subtreeMax;
+};
+
+struct MaxAugment {
+    static uint32_t Of(AvlNodeNative *n) { return n ? reinterpret_cast<Valued *>(n)->subtreeMax : 0; }
+    static void Update(AvlNodeNative *n) {
+        auto *v = reinterpret_cast<Valued *>(n);
+        v->subtreeMax = std::max({v->value, Of(Avl<AvlNodeNative>::Left(n)), Of(Avl<AvlNodeNative>::Right(n))});
+    }
+};
+using MaxTree = Avl<AvlNodeNative, MaxAugment>;
+
+// Checks every node's kept maximum against its subtree; returns the maximum.
+uint32_t CheckMaxima(AvlNodeNative *n) {
+    if (!n) return 0;
+    uint32_t expected = std::max({reinterpret_cast<Valued *>(n)->value, CheckMaxima(MaxTree::Left(n)),
+                                  CheckMaxima(MaxTree::Right(n))});
+    EXPECT_EQ(reinterpret_cast<Valued *>(n)->subtreeMax, expected) << "key " << n->key;
+    return expected;
+}
+
+// Inserts, removals, rekeys and value changes in random order: every node's
+// kept maximum matches its subtree and the tree stays ordered and balanced.
+TEST(AvlTree, SubtreeValuesFollowEveryChange) {
+    std::vector<Valued> records(200);
+    std::vector<bool> in(records.size(), false);
+    AvlTreeNative tree;
+    MaxTree::Init(tree);
+    std::mt19937 rng(11);
+    for (int step = 0; step < 20000; ++step) {
+        size_t i = rng() % records.size();
+        Valued &r = records[i];
+        if (!in[i]) {
+            r.value = rng() % 1000;
+            MaxTree::Insert(tree, &r.node, rng() % 50);
+            in[i] = true;
+        } else if (int action = rng() % 4; action == 0) {
+            MaxTree::Remove(tree, &r.node);
+            in[i] = false;
+        } else if (action == 1) {
+            MaxTree::Rekey(tree, &r.node, rng() % 50);
+        } else {
+            r.value = rng() % 1000;
+            MaxTree::Refresh(&r.node);
+        }
+        if (step % 89) continue;
+        uint32_t top = CheckMaxima(MaxTree::Root(tree));
+        uint32_t model = 0;
+        for (size_t k = 0; k < records.size(); ++k)
+            if (in[k]) model = std::max(model, records[k].value);
+        ASSERT_EQ(top, model);
+        CheckSubtree<AvlNodeNative, AvlTreeNative>(MaxTree::Root(tree), static_cast<AvlNodeNative *>(nullptr));
+        uint32_t previous = 0;
+        for (AvlNodeNative *n = MaxTree::First(tree); n; n = MaxTree::Next(n)) {
+            ASSERT_LE(previous, n->key);
+            previous = n->key;
+        }
+    }
+}
+
 TEST(AvlTree, EqualKeyGoesBeforeAndBoundsFindNeighbours) {
     AvlNodeNative a, b, c, d;
     AvlTreeNative tree;
