@@ -259,9 +259,9 @@ private:
         return l;
     }
 
-    // Restores heights and balance from n up to the root.
-    // Without subtree values the walk ends at the first balanced node whose
-    // height did not change: nothing above it depends on the change.
+    // Restores heights and balance from n up to the root. Without subtree
+    // values the walk ends at the first balanced node whose height did not
+    // change, as nothing above it depends on the change.
     static void Rebalance(Tree &t, Node *n) {
         while (n) {
             int height = n->height;

@@ -61,7 +61,7 @@ uint8_t *MetaPageManager::TakePages(uint32_t count, MetaPage **from) {
     AvlNodeNative *n = SequenceTree::Root(m_partialBySequence);
     if (!n || SubtreeLargest(n) < count) return nullptr;
     for (;;) {
-        if (AvlNodeNative *left = SequenceTree::Left(n); SubtreeLargest(left) >= count) n = left;
+        if (AvlNodeNative *left = SequenceTree::Left(n); left && SubtreeLargest(left) >= count) n = left;
         else if (OfSequence(n)->largestFree >= count) break;
         else n = SequenceTree::Right(n);
     }
