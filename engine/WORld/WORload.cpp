@@ -1,10 +1,13 @@
 // World file and object-list readers; see WORload.h.
 #include "engine/WORld/WORload.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
@@ -105,12 +108,36 @@ void *WOR_ReadObjectList(uint32_t position) {
     return nullptr;
 }
 
+// Two keys of an object list may reach one record: the object is listed once,
+// or it would be counted and freed twice.
+static void DropRepeatedObjects(WOR_tdst_World *world) {
+    PtrTable *table = &world->st_AllWorldObjects;
+    std::vector<uint32_t, MemAllocator<uint32_t>> seen;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
+        if (!PtrTable_IsFree(p->ul_Key)) seen.push_back(p->ul_Key);
+    std::sort(seen.begin(), seen.end());
+    if (std::adjacent_find(seen.begin(), seen.end()) == seen.end()) return;
+    seen.clear();
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
+        if (PtrTable_IsFree(p->ul_Key)) continue;
+        auto at = std::lower_bound(seen.begin(), seen.end(), p->ul_Key);
+        if (at == seen.end() || *at != p->ul_Key) {
+            seen.insert(at, p->ul_Key);
+            continue;
+        }
+        LOG_Printf("WOR: world \"%s\" (0x%08X): object at position 0x%08X is listed twice: second entry skipped\n",
+                   world->sz_Name, world->ul_WorldKey, LOA_FindKeyOfAddress(Mem_WordToPtr(p->ul_Key)));
+        PtrTable_RemoveAt(table, p);
+    }
+}
+
 WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
     WOR_tdst_World *world = nullptr;
     LOA_AddPendingRef(key, &world, WOR_ReadWorldFile, LOA_C_Required);
     LOA_Resolve();
     g_loadingWorld = nullptr;
     if (!world) return nullptr;
+    DropRepeatedObjects(world);
     WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *object) {
         if (!object->pst_World) object->pst_World = world;
         ++object->ul_WorldCount;
@@ -139,7 +166,8 @@ WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
     if (key == kNoKey) return nullptr;
     uint32_t position = BIG_FindKeyIndex(key);
     if (position != kNoKey && position != key)
-        if (void *known = LOA_FindAddress(position)) return static_cast<WOR_tdst_World *>(known);
+        if (void *known = LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile))
+            return static_cast<WOR_tdst_World *>(known);
     WOR_tdst_World *world = WOR_ResolveWorld(key);
     if (!world) return nullptr;
     WOR_World_Activate(world, true);

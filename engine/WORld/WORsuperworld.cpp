@@ -39,7 +39,8 @@ uint32_t PositionOf(uint32_t key) {
 WOR_tdst_World *LoadedWorld(uint32_t key) {
     uint32_t position = PositionOf(key);
     if (position == kNone && LOA_gb_SpeedMode) position = key;
-    return position == kNone ? nullptr : static_cast<WOR_tdst_World *>(LOA_FindAddress(position));
+    return position == kNone ? nullptr
+                             : static_cast<WOR_tdst_World *>(LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile));
 }
 
 void ForgetWorld(uint32_t key) {
