@@ -180,6 +180,52 @@ TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
     EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended normally"), 1);
 }
 
+// A damaged main archive ends the game through the fatal box, which leaves no
+// code file: the launcher prints what the box said.
+TEST(Launcher, shouldPrintTheFatalMessageOfAGameThatLeftNoCode) {
+    GameFolder game;
+    std::filesystem::resize_file(game / "Vantor.BF", 60);
+    EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()})), 1);
+    EXPECT_FALSE(game.Exists("QORError.DAT"));
+    std::string out = game.Read("out.txt");
+    EXPECT_EQ(CountLines(out, "the game failed: Error detected: Big file corrupt (FAT descriptor outside the file) "
+                              "(exit status 255)"),
+              1)
+        << out;
+}
+
+// The game folder is mounted read-only in a mount namespace of the test's own;
+// the game's named objects live elsewhere.
+TEST(Launcher, shouldExplainAGameFolderTheGameCannotWriteTo) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace to make a read-only folder";
+    GameFolder game;
+    TempFolder names;
+    Env env = {{"VANTOR_EXIT_AFTER_FRAMES", "2"}, {"VANTOR_NAMESPACE", names / "ns"}};
+    ASSERT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, env)), 0) << "a first run writes its log";
+    std::string oldLog = game.Read("QOR.LOG");
+    int status = game.Run({"/usr/bin/unshare", "-rm", "sh", "-c",
+                           "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$1\" \"$0\"",
+                           game.Path(), VANTOR_LAUNCHER_BIN},
+                          env);
+    EXPECT_EQ(ExitCode(status), 1);
+    std::string out = game.Read("out.txt"), err = game.Read("err.txt");
+    EXPECT_EQ(CountLines(out, "the game ended with error 102: the game cannot write to its folder"), 1) << out << err;
+    EXPECT_EQ(CountLines(err, "[MessageBox] Vantor of Quellar: Vantor cannot write to the game folder " + game.Path() +
+                                  " (Read-only file system)"),
+              1)
+        << err;
+    EXPECT_EQ(game.Read("QOR.LOG"), oldLog);
+}
+
+// A game that ends well without having written anything has not run.
+TEST(Launcher, shouldNotCallARunThatWroteNothingASuccess) {
+    GameFolder game;
+    game.Remove("vantor");
+    std::filesystem::create_symlink("/bin/true", game / "vantor");
+    EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()})), 1);
+    EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended without writing its log QOR.LOG in " + game.Path()), 1);
+}
+
 TEST(Launcher, shouldReportAGameThatDiesWithoutACode) {
     GameFolder game;
     game.Remove("vantor");
