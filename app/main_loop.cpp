@@ -124,6 +124,7 @@ void APP_MainLoop() {
 void APP_OneFrame() {
     if (APP_gi_Pause == 1 && APP_guc_PauseApplied == 0) PauseEntry();
     APP_PumpMessages();
+    TIM_WaitForFrameStep();
     TIM_UpdateFrameTime();
     // One request, shared with the engine frame, which applies it when it is raised later in a frame.
     if (ENG_gi_ResetRequest) ENG_ResetWorlds();

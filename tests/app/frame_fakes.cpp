@@ -76,6 +76,7 @@ void AI_Factory_ResetKeyMap() { Trace("AI_Factory_ResetKeyMap"); }
 // Application
 int32_t APP_GetErrorCode() { return 0; }
 float TIM_gf_FrameDelta = 0.0f;
+void TIM_WaitForFrameStep() { Trace("TIM_WaitForFrameStep"); }
 void TIM_UpdateFrameTime() { Trace("TIM_UpdateFrameTime"); }
 void INO_UpdateButtons() { Trace("INO_UpdateButtons"); }
 bool VIDEO_gb_Playing = false;
