@@ -2,7 +2,9 @@
 #include "game_run.h"
 
 #include "platform/named_object.h"
+#include "tools/datakit/wow_start_world.h"
 #include "tools/launcher/hardware_ini.h"
+#include "tools/mkdemo/demo_folder.h"
 #include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,35 @@ TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
     kill(gamePid, SIGTERM);
     EXPECT_EQ(ExitCode(WaitFor(launcherPid)), 0);
     EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended normally"), 1);
+}
+
+// Demo archives whose file table points one key at the record of another: the
+// game refuses what it must with a logged line, never takes a record for
+// another kind of file nor frees one twice, and ends normally.
+TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
+    constexpr uint32_t world = datakit::kStartWorldKey, list = world + 1, root = world + 0x10;
+    struct Case {
+        const char *name;
+        uint32_t key, target;
+        const char *logged;
+    } cases[] = {
+        {"an object key reaches the world", root + 1, world, "LOA: key 0x3E000011 reaches the record of key 0x3E000000"},
+        {"two object keys reach one object", root + 2, root + 1, "is listed twice: second entry skipped"},
+        {"the object-list key reaches the world", list, world, "LOA: key 0x3E000001 reaches the record of key 0x3E000000"},
+        {"the start world key reaches an object", world, root, "WOR: world file refused: no \".wow\" magic"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        datakit::ArchiveWriter archive = mkdemo::DemoArchive();
+        archive.PointKeyAt(c.key, c.target);
+        ASSERT_TRUE(archive.Write(game / "Vantor.BF"));
+        int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "30"}});
+        EXPECT_EQ(ExitCode(status), 0) << game.Read("out.txt") << game.Read("err.txt");
+        std::string log = game.Read("QOR.LOG");
+        EXPECT_GE(CountLines(log, c.logged), 1) << log;
+        EXPECT_EQ(CountLines(log, "Unable to find an allocator owner"), 0) << log;
+    }
 }
 
 // A damaged main archive ends the game through the fatal box, which leaves no

@@ -58,7 +58,7 @@ datakit::ArchiveWriter Archive(const AliasCase &c) {
     writer.AddFile(kA, datakit::WriteGao({}));
     writer.AddFile(kB, datakit::WriteGao({}));
     writer.AddFile(kWorldList, datakit::WriteWorldList({{kWorld, ".wow"}, {kAlias, ".wow"}}));
-    writer.AddAlias(kAlias, c.aliasTarget);
+    writer.PointKeyAt(kAlias, c.aliasTarget);
     return writer;
 }
 

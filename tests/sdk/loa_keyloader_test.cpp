@@ -33,7 +33,7 @@ protected:
         ArchiveTest::SetUp();
         datakit::ArchiveWriter writer;
         for (uint32_t key = 1; key <= 6; ++key) writer.AddFile(key, Bytes("file " + std::to_string(key)));
-        writer.AddAlias(kAliasOfOne, 1);
+        writer.PointKeyAt(kAliasOfOne, 1);
         Open(writer);
         LOA_Init();
         g_loads = 0;

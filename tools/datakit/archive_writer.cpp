@@ -29,7 +29,13 @@ void ArchiveWriter::AddRedirect(uint32_t key, const std::vector<uint32_t> &targe
 
 void ArchiveWriter::AddEmptyEntry() { m_fats.back().push_back({kNoKey, {}, false, true}); }
 
-void ArchiveWriter::AddAlias(uint32_t key, uint32_t target) {
+void ArchiveWriter::PointKeyAt(uint32_t key, uint32_t target) {
+    for (auto &fat : m_fats)
+        for (Entry &entry : fat)
+            if (entry.key == key) {
+                entry = {key, {}, false, false, target};
+                return;
+            }
     m_fats.back().push_back({key, {}, false, false, target});
 }
 

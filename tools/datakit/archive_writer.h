@@ -32,9 +32,10 @@ public:
     void AddRedirect(uint32_t key, const std::vector<uint32_t> &targets);
     // A file table entry of key 0xFFFFFFFF, which readers skip.
     void AddEmptyEntry();
-    // An entry of key whose position is the record of target (a file added in
-    // any FAT): a damaged table where two keys reach one record.
-    void AddAlias(uint32_t key, uint32_t target);
+    // Points the entry of key (added before, else a new one in this FAT) at
+    // the record of target, a file of any FAT: a damaged table where two keys
+    // reach one record.
+    void PointKeyAt(uint32_t key, uint32_t target);
     void StartFat();
     void SetStartKey(uint32_t key) { m_startKey = key; }
     void SetStreamingIndex(std::vector<std::pair<uint32_t, uint32_t>> groups) { m_streamingIndex = std::move(groups); }
