@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -234,6 +235,8 @@ TEST(Launcher, shouldExplainAGameFolderTheGameCannotWriteTo) {
     Env env = {{"VANTOR_EXIT_AFTER_FRAMES", "2"}, {"VANTOR_NAMESPACE", names / "ns"}};
     ASSERT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, env)), 0) << "a first run writes its log";
     std::string oldLog = game.Read("QOR.LOG");
+    // An earlier run's code, which the read-only folder keeps: it is not this run's.
+    std::ofstream(game / "QORError.DAT", std::ios::binary).write("\x2c\x01\0\0", 4);
     int status = game.Run({"/usr/bin/unshare", "-rm", "sh", "-c",
                            "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$1\" \"$0\"",
                            game.Path(), VANTOR_LAUNCHER_BIN},

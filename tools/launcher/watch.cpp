@@ -141,7 +141,7 @@ int RunAndWatch(const std::string &gameDir, const std::vector<std::string> &args
     }
     // Never read a code or a log of an earlier run; a log that cannot be
     // deleted can prove nothing about this one.
-    plat::DeleteFile((gameDir + "/QORError.DAT").c_str());
+    bool oldCodeStays = !plat::DeleteFileIfPresent((gameDir + "/QORError.DAT").c_str());
     std::string logPath = plat::ResolveGamePath((gameDir + "/QOR.LOG").c_str());
     bool oldLogStays = !plat::DeleteFileIfPresent(logPath.c_str());
     EnsureHardwareIni(gameDir);
@@ -163,9 +163,11 @@ int RunAndWatch(const std::string &gameDir, const std::vector<std::string> &args
     for (int waited = 0; waited < 2000 && output.Pump(); ++waited) usleep(1000);
     std::fflush(stdout);
 
+    // The code the game wrote on standard error is this run's even where the
+    // folder still holds an earlier "QORError.DAT".
     int32_t code = 0;
     bool present = false;
-    if (ReadErrorCode(gameDir, code, present) || LastErrorCode(output.Text(), code)) {
+    if (LastErrorCode(output.Text(), code) || (!oldCodeStays && ReadErrorCode(gameDir, code, present))) {
         std::printf("vantor-launcher: the game ended with error %d: %s\n", code, LauncherErrorText(code));
         return 1;
     }
