@@ -12,6 +12,7 @@
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEobject.h"
+#include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
@@ -180,8 +181,7 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
 }
 
 static void CheckTimeSlice(int timeSliced) {
-    if (timeSliced && BIG_gst_Links.pfnv_CheckTimeSlice)
-        BIG_gst_Links.pfnv_CheckTimeSlice("OBJ_GameObject_Remove", 0);
+    if (timeSliced) ENG_LoaderCheckpoint("OBJ_GameObject_Remove");
 }
 
 static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {

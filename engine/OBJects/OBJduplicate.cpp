@@ -124,7 +124,7 @@ void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
         // A copy run by its old world's lists is run by the new world's instead.
         bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;
-        if (WOR_tdst_World *from = object->pst_World) WOR_DetachObject(from, object);
+        if (WOR_tdst_World *from = object->pst_World) WOR_LeaveWorld(from, object);
         WOR_World_AddObject(to, object);
         if (listed) WOR_AddObjectToLists(to, object);
     }

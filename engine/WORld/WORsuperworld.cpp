@@ -7,6 +7,7 @@
 #include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
@@ -144,6 +145,7 @@ WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey) {
     if (!world) return nullptr;
     WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
         if ((o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) || (o->uc_MiscFlags & WOR_C_MiscFlag_Prepared)) return;
+        OBJ_EnterWorld(world, o, 0, 0);
         OBJ_PrepareForWorld(world, o, 0);
     });
     ENG_PrepareWorld(world);
@@ -181,6 +183,7 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
         if ((o->uc_MiscFlags & WOR_C_MiscFlag_KeysResolved) || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))
             return;
         o->uc_MiscFlags |= WOR_C_MiscFlag_KeysResolved;
+        OBJ_ResolveAfterLoad(o);
         if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_DesignStruct) || !o->pst_Extended ||
             !o->pst_Extended->pst_Design)
             return;

@@ -17,6 +17,8 @@ void COL_FreeCobMap(void *cobMap);
 void *COL_DuplicateCobMap(void *cobMap);
 void COL_FreeZoneSet(void *zoneSet);
 void *COL_DuplicateZoneSet(void *zoneSet);
+// Attaches or re-references the object's collision map and zone sets when it enters a world.
+void COL_AttachCollisionMap(OBJ_tdst_GameObject *object);
 void COL_BroadPhaseUpdateObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 void COL_BroadPhaseRemoveObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 void COL_ResetObject(OBJ_tdst_GameObject *object);
