@@ -7,6 +7,7 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORview.h"
 #include "engine/loader.h"

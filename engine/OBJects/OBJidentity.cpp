@@ -9,13 +9,13 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJsound.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEobject.h"
 #include "graphics/graphic_object.h"
-#include "sound/sound_objects.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void ChangeBase(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     }
     if (c.Added(OBJ_C_IdentityFlag_Visu)) base->pst_Visual = OBJ_NewVisual();
     if (c.Removed(OBJ_C_IdentityFlag_Visu)) {
-        OBJ_FreeVisual(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
+        OBJ_VisualDestroy(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
         base->pst_Visual = nullptr;
     }
     if (c.a & OBJ_C_IdentityFlag_Anims) {
@@ -216,11 +216,8 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         ext->pst_Events = nullptr;
         DropListedFlag(o, OBJ_C_IdentityFlag_Events, world, &WOR_tdst_World::st_EventList);
     }
-    if (c.Added(OBJ_C_IdentityFlag_Sound)) ext->pst_Sound = SND_CreateObjectRecord();
-    if (c.Removed(OBJ_C_IdentityFlag_Sound)) {
-        SND_FreeObjectRecord(ext->pst_Sound);
-        ext->pst_Sound = nullptr;
-    }
+    if (c.Added(OBJ_C_IdentityFlag_Sound)) OBJ_CreateSoundRecord(&ext->pst_Sound);
+    if (c.Removed(OBJ_C_IdentityFlag_Sound)) OBJ_FreeSoundRecord(&ext->pst_Sound);
     if (c.Added(OBJ_C_IdentityFlag_Links))
         ext->pst_Links = static_cast<OBJ_tdst_Links *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_Links)));
     if (c.Removed(OBJ_C_IdentityFlag_Links)) OBJ_FreeLinks(ext);

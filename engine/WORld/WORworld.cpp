@@ -15,6 +15,7 @@
 #include "engine/network.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
@@ -302,4 +303,6 @@ void WOR_CloseModule() {
             WOR_World_Destroy(world);
         }
     WOR_gst_Universe = {};
+    // Nothing draws any more: the visuals still waiting go now.
+    WOR_FlushDeferredDestroys(1);
 }

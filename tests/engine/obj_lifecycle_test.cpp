@@ -15,6 +15,7 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
@@ -82,6 +83,7 @@ struct LifecycleFixture : testing::Test {
     ~LifecycleFixture() override {
         WOR_gpst_CurrentWorld = nullptr;
         WOR_World_Destroy(world);
+        WOR_FlushDeferredDestroys(1);
         EXPECT_EQ(DefaultAllocatorCounts(), start) << "blocks left behind";
     }
 
@@ -127,6 +129,8 @@ TEST_F(LifecycleFixture, duplicatesGiveBackEverySharedUseTheyTake) {
             EXPECT_TRUE(WOR_DetachObject(world, copy));
         }
         OBJ_GameObject_Remove(copy);
+        EXPECT_EQ(g_uses[&graphicObject], 2) << "a copy's visual waits in the deferred-destroy ring";
+        WOR_FlushDeferredDestroys(1);
         ExpectUses(1);
         OBJ_GameObject_Remove(source);
         ExpectUses(0);
