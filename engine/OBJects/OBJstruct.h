@@ -89,7 +89,7 @@ struct OBJ_tdst_Visual {
     uint8_t uc_FirstByte, uc_Unread, uc_SecondByte;
     int8_t c_Index;
     uint32_t ul_ColourWord;
-    uint32_t aul_Unset[2];
+    void *ap_Lighting[2]; // the lighting arrays the graphics kit builds for the object
     void *pst_VertexData;
     void *pst_ColourBlock;
     OBJ_tdst_GameObject *pst_RefObject;

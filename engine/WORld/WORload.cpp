@@ -149,6 +149,21 @@ void OBJ_EnterWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int init
     if (initialise) OBJ_ResolveAfterLoad(object);
 }
 
+void WOR_ClearVisualCaches(PtrTable *table) {
+    constexpr uint32_t kFirstLighting = 0x10, kSecondLighting = 0x20;
+    WOR_ForEachListed(table, [](OBJ_tdst_GameObject *o) {
+        if (!o->pst_Base || !o->pst_Base->pst_Visual) return;
+        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
+            ANI_ClearCachedValues(o->pst_Base->pst_Visual);
+            return;
+        }
+        if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return;
+        auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        if (visual->ul_VisualFlags & kFirstLighting) visual->ap_Lighting[0] = nullptr;
+        if (visual->ul_VisualFlags & kSecondLighting) visual->ap_Lighting[1] = nullptr;
+    });
+}
+
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise) {
     LOG_Printf("\nLoading world: 0x%08X\n", key);
     if (key == kNoKey) return nullptr;
@@ -157,7 +172,7 @@ WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise) {
         if (void *known = LOA_FindAddress(position)) return static_cast<WOR_tdst_World *>(known);
     WOR_tdst_World *world = WOR_ResolveWorld(key);
     if (!world) return nullptr;
-    WOR_World_Activate(world, true);
+    WOR_ActivateObjects(world);
     // Objects the SuperWorld holds were prepared when it took them.
     WOR_ForEachObject(world, [world, initialise](OBJ_tdst_GameObject *object) {
         if (object->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;

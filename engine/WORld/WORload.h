@@ -31,6 +31,10 @@ WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise);
 // WOR_LoadWorld, then the world is readied for its first frame and entered,
 // inactive, in the world table when it is not there yet.
 WOR_tdst_World *WOR_LoadAndRegister(uint32_t key, int spare, int initialise);
+// For every object of the table (pairs): a visual with flag 0x10 forgets its
+// first lighting array, with flag 0x20 its second; an animation record
+// forgets its cached values.
+void WOR_ClearVisualCaches(PtrTable *table);
 // An object entering a world: placement and visuals reset, borrowed bone
 // matrices linked, collision map attached (identity 0x700), skeleton set up
 // (identity 0x2); prepared for the world when prepare, its post-load step

@@ -87,7 +87,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     g_superWorld->i_BroadPhaseRebuild = 1;
     WOR_ResolveSubRecordKeys(g_superWorld);
     WOR_gpst_ViewWorld = g_superWorld;
-    WOR_World_Activate(g_superWorld, true);
+    WOR_ActivateObjects(g_superWorld);
 }
 
 // The world list's worlds, loaded into the SuperWorld.

@@ -189,13 +189,8 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     return true;
 }
 
-void WOR_World_Activate(WOR_tdst_World *world, bool active) {
-    WOR_ForEachObject(world, [active](OBJ_tdst_GameObject *o) {
-        if (active)
-            o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
-        else
-            o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
-    });
+void WOR_ActivateObjects(WOR_tdst_World *world) {
+    WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) { o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; });
 }
 
 int WOR_World_Close(WOR_tdst_World *world) {

@@ -81,8 +81,8 @@ template <class F> void WOR_ForEachListed(const PtrTable *list, F visit) {
 template <class F> void WOR_ForEachObject(WOR_tdst_World *world, F visit) {
     WOR_ForEachListed(&world->st_AllWorldObjects, visit);
 }
-// Sets or clears control bit 0x40000 on every object of the world.
-void WOR_World_Activate(WOR_tdst_World *world, bool active);
+// Sets control bit 0x40000 on every object of the world.
+void WOR_ActivateObjects(WOR_tdst_World *world);
 
 // Index of the entry, or -1 when the table is full.
 int WOR_Universe_Add(WOR_tdst_World *world, bool active);

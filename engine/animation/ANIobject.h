@@ -15,6 +15,9 @@ void ANI_Reinit(OBJ_tdst_GameObject *object);
 void ANI_SetPlayerChannels(void *anim, int eight, int releaseTracks);
 void ANI_SetSecondPlayer(void *anim, int present);
 int ANI_HasActionKit(const void *anim);
+// The animation record forgets the values it caches (flag 0x10: the first, and
+// its handle is released; flag 0x20: the second).
+void ANI_ClearCachedValues(void *anim);
 // Brings an animated object's extra matrix in line with its current father.
 void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object);
 // Prepares every track list the object may play: the eight lists of every

@@ -10,6 +10,7 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
 #include "tests/engine/allocator_counts.h"
 #include "tools/datakit/gao_writer.h"
@@ -255,6 +256,29 @@ TEST_F(WorldLists, detachingCutsTheChildrenLooseAndHidesAndDisablesTheObject) {
     EXPECT_EQ(shared->ul_ControlFlags & 0x600001u, OBJ_C_ControlFlag_InActiveList);
     EXPECT_EQ(shared->ul_WorldCount, 1u);
     WOR_World_Destroy(light);
+}
+
+TEST_F(WorldLists, visualsForgetTheLightingArraysTheirFlagsName) {
+    int first = 0, second = 0;
+    struct Case {
+        uint32_t flags;
+        bool firstKept, secondKept;
+    } cases[] = {{0x10, false, true}, {0x20, true, false}, {0x30, false, false}, {0x0F, true, true}};
+    std::vector<OBJ_tdst_Visual *> visuals;
+    for (const Case &c : cases) {
+        OBJ_tdst_GameObject *o = Register(OBJ_GameObject_Create(B | OBJ_C_IdentityFlag_Visu));
+        auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        visual->ul_VisualFlags = c.flags;
+        visual->ap_Lighting[0] = &first;
+        visual->ap_Lighting[1] = &second;
+        visuals.push_back(visual);
+    }
+    WOR_ClearVisualCaches(&world->st_AllWorldObjects);
+    for (size_t i = 0; i < visuals.size(); ++i) {
+        SCOPED_TRACE(cases[i].flags);
+        EXPECT_EQ(visuals[i]->ap_Lighting[0] != nullptr, cases[i].firstKept);
+        EXPECT_EQ(visuals[i]->ap_Lighting[1] != nullptr, cases[i].secondKept);
+    }
 }
 
 TEST(WorldClose, bonesAndObjectsOfOtherWorldsOutliveTheClose) {

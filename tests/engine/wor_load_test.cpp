@@ -189,6 +189,8 @@ TEST_F(WorldLoadTest, aDestroyedWorldLeavesTheKeyLoaderAndTheWorldTable) {
 TEST_F(WorldLoadTest, loadingRunningAndDestroyingAWorldGivesBackItsMemory) {
     Build(false, datakit::WriteWow(world));
     WOR_InitModule();
+    // The key loader's tables keep the room their first use gives them.
+    WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
     AllocatorCounts start = DefaultAllocatorCounts();
     WOR_tdst_World *running = WOR_LoadAndRegister(kWorld, 0, 1);
     ASSERT_NE(running, nullptr);
