@@ -13,5 +13,4 @@ void COL_BroadPhaseRemoveObject(WOR_tdst_World *, OBJ_tdst_GameObject *) {}
 void COL_AttachCollisionMap(OBJ_tdst_GameObject *) {}
 void COL_ResetObject(OBJ_tdst_GameObject *) {}
 void COL_ResetWorld(WOR_tdst_World *) {}
-OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *, OBJ_tdst_GameObject *, uint32_t) { return nullptr; }
 void COL_DropReports(WOR_tdst_World *, OBJ_tdst_GameObject *) {}

@@ -1,13 +1,17 @@
 // Objects entering a world as its file is loaded: the post-load step runs once
-// for each new object and never for objects the SuperWorld already holds. The
-// event-track services are replaced by a stand-in that counts the objects
-// whose run state they are asked to prepare.
+// for each new object and never for objects the SuperWorld already holds; and
+// the hero's mute list. The event-track services are replaced by a stand-in
+// that counts the objects whose run state they are asked to prepare, the
+// collision reports by one that names the object the hero touches.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "base/memory/address32.h"
+#include "ai/ai.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORkeylist.h"
+#include "engine/world_change.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
@@ -24,6 +28,16 @@ std::map<const OBJ_tdst_GameObject *, int> g_postLoads;
 void EVE_AttachObjectTracks(OBJ_tdst_GameObject *object, int takeReference) {
     EXPECT_EQ(takeReference, 1);
     ++g_postLoads[object];
+}
+
+namespace {
+OBJ_tdst_GameObject *g_touched = nullptr;
+uint32_t g_touchFlags = 0;
+} // namespace
+
+OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *, OBJ_tdst_GameObject *object, uint32_t flags) {
+    g_touchFlags = flags;
+    return object == AI_gpst_MainActors[0] ? g_touched : nullptr;
 }
 
 namespace {
@@ -98,6 +112,43 @@ TEST_F(WorldEntryTest, thePostLoadStepRunsOncePerNewObject) {
     WOR_World_Destroy(a);
     WOR_World_Destroy(super);
     WOR_SetSuperWorld(nullptr);
+}
+
+TEST(HeroMuteList, theWorldTheHeroTouchesSaysWhichWorldsAreHeard) {
+    float gameTime = 1.0f;
+    ENG_gst_AppLinks.pf_GameTime = &gameTime;
+    WOR_tdst_World *muting = WOR_World_Create("muting", 2, false);
+    WOR_tdst_World *silent = WOR_World_Create("silent", 2, false);
+    uint32_t keys[] = {5, 9, 40};
+    auto *list = static_cast<WOR_tdst_KeyList *>(OBJ_AllocZeroed(sizeof(WOR_tdst_KeyList)));
+    list->ul_Count = 3;
+    list->pul_Keys = static_cast<uint32_t *>(OBJ_AllocZeroed(sizeof keys));
+    std::copy(keys, keys + 3, list->pul_Keys);
+    muting->pst_MuteList = list;
+    OBJ_tdst_GameObject *hero = OBJ_GameObject_Create(0), *wall = OBJ_GameObject_Create(0);
+    WOR_World_AddObject(muting, wall);
+    WOR_World_AddObject(silent, hero);
+    WOR_gpst_CurrentWorld = silent;
+    AI_gpst_MainActors[0] = hero;
+
+    EXPECT_EQ(WOR_IsWorldAudible(9), 1) << "nothing touched yet";
+    g_touched = wall;
+    EXPECT_EQ(WOR_IsWorldAudible(9), 1) << "looked up once per game-time value";
+    gameTime = 2.0f;
+    EXPECT_EQ(WOR_GetHeroMuteList(), list);
+    EXPECT_EQ(g_touchFlags, 0x40u);
+    for (uint32_t key : {5u, 9u, 40u}) EXPECT_EQ(WOR_IsWorldAudible(key), 0) << key;
+    for (uint32_t key : {0u, 6u, 41u, 0xFFFFFFFFu}) EXPECT_EQ(WOR_IsWorldAudible(key), 1) << key;
+    g_touched = nullptr;
+    gameTime = 3.0f;
+    EXPECT_EQ(WOR_GetHeroMuteList(), list) << "kept until another report gives another";
+    WOR_World_Destroy(muting);
+    EXPECT_EQ(WOR_GetHeroMuteList(), nullptr) << "a freed list is forgotten";
+
+    AI_gpst_MainActors[0] = nullptr;
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_World_Destroy(silent);
+    ENG_gst_AppLinks.pf_GameTime = nullptr;
 }
 
 } // namespace
