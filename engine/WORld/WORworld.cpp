@@ -7,19 +7,19 @@
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "ai/ai_world.h"
-#include "engine/OBJects/OBJcreate.h"
-#include "engine/OBJects/OBJaccess.h"
 #include "ai/ai_objects.h"
-#include "engine/animation/ANIobject.h"
-#include "engine/loader.h"
-#include "engine/network.h"
-#include "graphics/display.h"
-#include "graphics/graphic_object.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/loader.h"
+#include "engine/network.h"
 #include "engine/world.h"
+#include "graphics/display.h"
+#include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 WOR_tdst_WorldTable WOR_gst_Universe;
@@ -204,12 +204,13 @@ int WOR_World_Close(WOR_tdst_World *world) {
         if (PtrTable_IsFree(slot->ul_Key)) continue;
         ENG_LoaderCheckpoint("WOR_World_Close");
         auto *o = Mem_WordTo<OBJ_tdst_GameObject>(slot->ul_Key);
-        WOR_RemoveObjectFromLists(world, o);
         PtrTable_RemoveAt(table, slot);
-        // Bones belong to their skeleton, objects another world holds to that world.
+        // Bones belong to their skeleton, objects another world holds to that
+        // world; the lists go with this world.
         if (o->ul_WorldCount > 1 || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) {
             if (o->ul_WorldCount) --o->ul_WorldCount;
             if (o->pst_World == world) o->pst_World = nullptr;
+            if (world->b_Full) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
             continue;
         }
         OBJ_GameObject_Remove(o);
