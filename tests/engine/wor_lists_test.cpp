@@ -204,12 +204,13 @@ TEST_F(WorldLists, theAIListSortsByPriorityAndCompactsItsHoles) {
 }
 
 TEST_F(WorldLists, theSortKeepsIdentityFlag0x40000000InTheValueWords) {
-    OBJ_tdst_GameObject *second = AIObject(9);
-    OBJ_ChangeIdentityFlags(second, second->ul_IdentityFlags | OBJ_C_IdentityFlag_SecondDisplay, 0xFFFFFFFFu);
+    OBJ_tdst_GameObject *second = AIObject(9), *other = AIObject(2);
+    for (OBJ_tdst_GameObject *o : {second, other})
+        OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_SecondDisplay, 0xFFFFFFFFu);
     WOR_RefreshListFlags(&world->st_AIList);
     OBJ_tdst_GameObject *plain = AIObject(4);
     WOR_SortAIList(&world->st_AIList);
-    EXPECT_EQ(Priorities(), (std::vector<int>{4, 9})) << "an entry carrying the bit is still moved";
+    EXPECT_EQ(Priorities(), (std::vector<int>{2, 4, 9})) << "entries carrying the bit are still moved";
     EXPECT_EQ(*ValueIn(world->st_AIList, second) & OBJ_C_IdentityFlag_SecondDisplay, OBJ_C_IdentityFlag_SecondDisplay);
     EXPECT_EQ(*ValueIn(world->st_AIList, plain) & OBJ_C_IdentityFlag_SecondDisplay, 0u);
 }
