@@ -127,7 +127,7 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
 void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject) {
     if (registerObject) {
         WOR_World_AddObject(world, object);
-        if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, object);
+        WOR_AddObject(world, object, 0);
     }
     // A group flag without a group record is dropped.
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) && !(object->pst_Extended && object->pst_Extended->pst_Group))

@@ -157,10 +157,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     WOR_ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
         if (o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         o->pst_World = world;
-        uint32_t word = Mem_PtrToWord(o);
-        if (!PairTable_FindEntry(&superWorld->st_AllWorldObjects, word))
-            PtrTable_Add(&superWorld->st_AllWorldObjects, word, 0);
-        WOR_AddObjectToLists(superWorld, o);
+        WOR_AddObject(superWorld, o, 0);
         o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld;
     });
     superWorld->st_WorldMatrix = world->st_WorldMatrix;

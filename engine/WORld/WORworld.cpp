@@ -132,12 +132,27 @@ void WOR_RemoveFromHierarchyLists(WOR_tdst_World *world, OBJ_tdst_GameObject *ob
     WOR_RemoveFromList(&world->st_AttachedToBone, object);
 }
 
-void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+namespace {
+
+// Appends the object to the world's table; false when the table holds it already.
+bool AddToTable(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value) {
     uint32_t word = Mem_PtrToWord(object);
-    if (PairTable_FindEntry(&world->st_AllWorldObjects, word)) return;
-    PtrTable_Add(&world->st_AllWorldObjects, word, 0);
+    if (PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
+    PtrTable_Add(&world->st_AllWorldObjects, word, value);
+    return true;
+}
+
+} // namespace
+
+void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    if (!AddToTable(world, object, 0)) return;
     if (!object->pst_World) object->pst_World = world;
     ++object->ul_WorldCount;
+}
+
+void WOR_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value) {
+    AddToTable(world, object, value);
+    WOR_AddObjectToLists(world, object);
 }
 
 void WOR_AddObjectToLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {

@@ -46,7 +46,11 @@ int WOR_World_Close(WOR_tdst_World *world);
 // Closes the world, takes it out of the world table and the key loader, frees
 // its mute list and the record. Null is accepted. Returns 0.
 int WOR_World_Destroy(WOR_tdst_World *world);
+// Adds the object to the world's table unless it is there, counting the world among its holders.
 void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Adds the object to the world's table (with value) unless it is there, then
+// registers it in the world's lists (bones are not).
+void WOR_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value);
 // Registers the object (control bit 0x1) in the world's active list and in the
 // flag lists its identity names; nothing for a registered object, a bone, or
 // one that is disabled (0x400000) or out of the lists (0x4000000).
