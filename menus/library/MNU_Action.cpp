@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "menus/library/MNU_Area.h"
+#include "menus/library/MNU_Keyframe.h"
 #include "menus/library/MNU_Visitor.h"
 
 namespace {
@@ -22,7 +23,7 @@ void MNU_CGotoFrameAction::Execute() {
         return;
     }
     ++g_nesting;
-    area->SetTime(float(area->GetMsPerFrame()) * float(m_iFrameIdx) * 0.001f, true);
+    area->SetTime(MNU_FrameTime(m_iFrameIdx, area->GetMsPerFrame()), true);
     --g_nesting;
 }
 

@@ -32,7 +32,7 @@ bool MNU_CElement::AddKeyframe(MNU_CKeyframe *keyframe) {
 int MNU_CElement::FindKeyframe(float t, int msPerFrame) const {
     int found = -1;
     for (size_t i = 0; i < m_Keyframes.size(); ++i) {
-        if (double(m_Keyframes[i]->GetFrameIdx()) * msPerFrame / 1000.0 > t) break;
+        if (m_Keyframes[i]->GetTime(msPerFrame) > t) break;
         found = int(i);
     }
     return found;

@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+// The time of a frame on a timeline of msPerFrame milliseconds per frame.
+// Every frame time is computed here, so a jump to a keyframe's frame lands
+// exactly on that keyframe.
+inline float MNU_FrameTime(int frame, int msPerFrame) { return float(double(frame) * msPerFrame / 1000.0); }
+
 class MNU_CKeyframe : public MNU_CObject {
 public:
     explicit MNU_CKeyframe(MNU_CState *state) : m_pState(state) {}
@@ -22,8 +27,7 @@ public:
     MNU_CState *GetState() const { return m_pState.get(); }
     int GetInterpolation() const { return m_iInterpolation; }
     void SetInterpolation(int curve) { m_iInterpolation = curve; }
-    // The keyframe's time on a timeline of msPerFrame milliseconds per frame.
-    float GetTime(int msPerFrame) const { return float(msPerFrame) * float(m_iFrameIdx) * 0.001f; }
+    float GetTime(int msPerFrame) const { return MNU_FrameTime(m_iFrameIdx, msPerFrame); }
 
 private:
     std::vector<std::unique_ptr<MNU_CAction>> m_Actions;

@@ -24,8 +24,7 @@ void MNU_CState::Accept(MNU_CVisitor &visitor) { visitor.VisitState(*this); }
 
 void MNU_CState::Interpolate(const MNU_Transition &transition) {
     MNU_Point from = transition.from->GetPosition(), to = transition.to->GetPosition();
-    m_x = Ease16(from.x, to.x, transition.timing);
-    m_y = Ease16(from.y, to.y, transition.timing);
+    SetPosition({Ease16(from.x, to.x, transition.timing), Ease16(from.y, to.y, transition.timing)});
 }
 
 void MNU_CState::CopyFrom(const MNU_CState &state) { SetPosition(state.GetPosition()); }
