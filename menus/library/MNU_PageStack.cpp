@@ -71,18 +71,21 @@ void MNU_CPageStack::HoverAtCursor() {
     if (MNU_CPage *top = Top()) top->OnMouseMove({0, m_Cursor.x, m_Cursor.y});
 }
 
-void MNU_CPageStack::OnKeyDown(const MNU_KeyEvent &key) {
+// A key goes to the top page's focused element; the page then re-reads its focus.
+template <class Call>
+void MNU_CPageStack::ToFocused(Call call) {
     MNU_CPage *top = Top();
     if (!top || !top->m_pFocused) return;
-    top->m_pFocused->GetWidget()->OnKeyDown(top->m_pFocused, key);
+    call(*top->m_pFocused->GetWidget(), top->m_pFocused);
     top->SyncFocus();
 }
 
+void MNU_CPageStack::OnKeyDown(const MNU_KeyEvent &key) {
+    ToFocused([&](MNU_CWidget &widget, MNU_CFocusable *element) { widget.OnKeyDown(element, key); });
+}
+
 void MNU_CPageStack::OnKeyUp(const MNU_KeyEvent &key) {
-    MNU_CPage *top = Top();
-    if (!top || !top->m_pFocused) return;
-    top->m_pFocused->GetWidget()->OnKeyUp(top->m_pFocused, key);
-    top->SyncFocus();
+    ToFocused([&](MNU_CWidget &widget, MNU_CFocusable *element) { widget.OnKeyUp(element, key); });
 }
 
 void MNU_CPageStack::OnMouseDown(const MNU_MouseEvent &mouse) {

@@ -39,6 +39,8 @@ private:
     MNU_CPage *Top() const { return m_Rows.empty() ? nullptr : m_Rows.back().page; }
     int TopmostExclusive() const;
     void HoverAtCursor();
+    template <class Call>
+    void ToFocused(Call call);
 
     std::vector<Row> m_Rows;
     int m_iFirstDisplayed = 0;

@@ -9,27 +9,22 @@ namespace {
 
 constexpr int kMaxKeywords = 15;
 
-struct TagTable {
-    int count;
-    const char *names[kMaxKeywords];
-};
+constexpr int m_nbTypes[NB_TAG_TYPES] = {5, 7, 11, 3, 4, 5, 10, 3, 3, 2, 2};
 
-constexpr TagTable kTags[NB_TAG_TYPES] = {
-    {5, {"PAGE", "AREA", "BUTTON", "CHECKBOX", "CURSOR"}},
-    {7, {"None", "Linear", "Square", "Root", "Sin", "Circle", "CircleDecel"}},
-    {11,
-     {"AREAINST", "BUTTONINST", "CHECKBOXINST", "RADIOBUTTONINST", "IMAGE", "MOVIE", "TEXT", "EDITBOX", "LIST",
-      "PLACEHOLDER", "SLIDER"}},
-    {3, {"LEFT", "CENTER", "RIGHT"}},
-    {4, {"UP", "DOWN", "LEFT", "RIGHT"}},
-    {5, {"ENABLED", "PRESSED", "DISABLED", "SELECTED", "OVER"}},
-    {10,
-     {"ENABLED", "PRESSED", "DISABLED", "SELECTED", "OVER", "CHKENABLED", "CHKPRESSED", "CHKDISABLED", "CHKSELECTED",
-      "CHKOVER"}},
-    {3, {"GotoFrame", "Stop", "Continue"}},
-    {3, {"Pixmap", "Vector", "External"}},
-    {2, {"Top and Bottom", "Left and Right"}},
-    {2, {"Horizontal", "Vertical"}},
+constexpr const char *kKeywords[NB_TAG_TYPES][kMaxKeywords] = {
+    {"PAGE", "AREA", "BUTTON", "CHECKBOX", "CURSOR"},
+    {"None", "Linear", "Square", "Root", "Sin", "Circle", "CircleDecel"},
+    {"AREAINST", "BUTTONINST", "CHECKBOXINST", "RADIOBUTTONINST", "IMAGE", "MOVIE", "TEXT", "EDITBOX", "LIST",
+     "PLACEHOLDER", "SLIDER"},
+    {"LEFT", "CENTER", "RIGHT"},
+    {"UP", "DOWN", "LEFT", "RIGHT"},
+    {"ENABLED", "PRESSED", "DISABLED", "SELECTED", "OVER"},
+    {"ENABLED", "PRESSED", "DISABLED", "SELECTED", "OVER", "CHKENABLED", "CHKPRESSED", "CHKDISABLED", "CHKSELECTED",
+     "CHKOVER"},
+    {"GotoFrame", "Stop", "Continue"},
+    {"Pixmap", "Vector", "External"},
+    {"Top and Bottom", "Left and Right"},
+    {"Horizontal", "Vertical"},
 };
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -50,14 +45,14 @@ bool MNU_CUtil::EqualNoCase(const char *a, const char *b) {
 
 const char *MNU_CUtil::GetTagName(int eTagType, int eType) {
     MNU_ASSERT(eTagType >= 0 && eTagType < NB_TAG_TYPES);
-    MNU_ASSERT(eType >= 0 && eType < kTags[eTagType].count);
-    return kTags[eTagType].names[eType];
+    MNU_ASSERT(eType >= 0 && eType < m_nbTypes[eTagType]);
+    return kKeywords[eTagType][eType];
 }
 
 int MNU_CUtil::GetTagType(int eTagType, const char *keyword) {
     MNU_ASSERT(eTagType >= 0 && eTagType < NB_TAG_TYPES);
-    for (int i = 0; keyword && i < kTags[eTagType].count; ++i)
-        if (EqualNoCase(kTags[eTagType].names[i], keyword)) return i;
+    for (int i = 0; keyword && i < m_nbTypes[eTagType]; ++i)
+        if (EqualNoCase(kKeywords[eTagType][i], keyword)) return i;
     LOG_Printf("[Error] MNU_CUtil::GetTagType() - unknown keyword \"%s\"\n", keyword ? keyword : "");
     return -1;
 }
