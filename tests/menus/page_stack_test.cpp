@@ -315,6 +315,42 @@ TEST_F(FocusTest, ResetFocusOnDisabledFocusablesFocusesNothing) {
     EXPECT_TRUE(trace.empty());
 }
 
+TEST_F(FocusTest, PageHandlersReachTheirChildren) {
+    MNU_CFocusable *a = Add("a");
+    auto *image = new MNU_CElement(new RecordingWidget(nullptr, E_IMAGE));
+    page.AddElement(image);
+    MNU_CFocusable *b = Add("b");
+    FocusTrace focusWatch(&trace, "f", false);
+    page.AddFocusableHandler(&focusWatch);
+    class Counter : public MNU_CElementHandler {
+    public:
+        bool OnBeforeDraw(MNU_CElement *) override { return ++count, false; }
+        bool OnAfterDraw(MNU_CElement *) override { return false; }
+        int count = 0;
+    } drawWatch;
+    page.AddElementHandler(&drawWatch);
+    trace.clear();
+    a->Focus();
+    b->Focus();
+    EXPECT_EQ(trace, (Trace{"f:a.Gained", "f:b.Gained"}));
+    image->AddKeyframe(new MNU_CKeyframe(new MNU_CRectState));
+    page.SetTime(0, false);
+    page.Render();
+    EXPECT_EQ(drawWatch.count, 3);
+}
+
+TEST(MenuTags, FocusableAndRadioTypes) {
+    for (int type = 0; type < NB_ELEMENT_TYPES; ++type) {
+        if (type == E_MOVIE) continue;
+        MNU_CElement element(new RecordingWidget(nullptr, type));
+        const bool focusable = type == E_BUTTONINST || type == E_CHECKBOXINST || type == E_RADIOBUTTONINST ||
+                               type == E_EDITBOX || type == E_LIST || type == E_SLIDER;
+        EXPECT_EQ(MNU_CUtil::IsFocusable(&element), focusable) << type;
+        EXPECT_EQ(MNU_CUtil::IsRadioButton(&element), type == E_RADIOBUTTONINST) << type;
+        EXPECT_EQ(MNU_CUtil::AsFocusable(&element), nullptr) << type; // a plain element is no focusable
+    }
+}
+
 class MouseTest : public FocusTest {
 protected:
     void SetUp() override {
