@@ -1,5 +1,6 @@
 #include "menus/library/MNU_XmlReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
