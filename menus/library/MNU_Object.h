@@ -54,10 +54,7 @@ inline uint8_t MNU_TruncByte(float value) { return static_cast<uint8_t>(MNU_Trun
 // until one answers true; answers whether one did.
 template <class Handler, class Call>
 bool MNU_NotifyHandlers(const std::vector<Handler *> &handlers, Call call) {
-    for (size_t i = handlers.size(); i-- > 0;) {
-        if (i >= handlers.size()) continue; // a handler removed others
-        Handler *handler = handlers[i];
-        if (handler->m_bEnabled && call(*handler)) return true;
-    }
+    for (size_t i = handlers.size(); i-- > 0;)
+        if (handlers[i]->m_bEnabled && call(*handlers[i])) return true;
     return false;
 }
