@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-int32_t AI_gi_FunctionStackLevel = 0;
 uint8_t AI_gauc_StateBlock[AI_STATE_BLOCK_SIZE];
 uint32_t AI_gul_StateBlockWord = 0;
 AI_tdst_DelayedList *AI_gpst_DelayedMessages = nullptr;

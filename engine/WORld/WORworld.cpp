@@ -16,6 +16,7 @@
 
 WOR_tdst_WorldTable WOR_gst_Universe;
 WOR_tdst_World *WOR_gpst_CurrentWorld = nullptr;
+AI_tdst_Instance *WOR_gpst_WorldAIInstance = nullptr;
 
 constexpr uint32_t kActiveCapacity = 1000;
 constexpr uint32_t kHierarchyCapacity = 500;

@@ -29,6 +29,9 @@ struct WOR_tdst_WorldTable {
 
 extern WOR_tdst_WorldTable WOR_gst_Universe;
 extern WOR_tdst_World *WOR_gpst_CurrentWorld;
+// The world-level script instance that the engine frame runs before the worlds, or null.
+struct AI_tdst_Instance;
+extern AI_tdst_Instance *WOR_gpst_WorldAIInstance;
 
 WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool full);
 // Removes the objects that no other world holds, then frees the lists and the record.

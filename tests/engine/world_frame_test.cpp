@@ -46,8 +46,11 @@ int AI_RunWorldInstance() {
     Trace("world instance", nullptr);
     return 0;
 }
-void AI_MainCall(WOR_tdst_World *w) { Trace("scripts", w); }
-int AI_RunKind2Callbacks(WOR_tdst_World *w) {
+uint32_t AI_MainCall(WOR_tdst_World *w) {
+    Trace("scripts", w);
+    return 0;
+}
+int AI_RunCallbacksOfWorld(WOR_tdst_World *w, int) {
     Trace("kind 2 callbacks", w);
     return g_kind2Answer;
 }
