@@ -101,8 +101,11 @@ int AI_RunInstance(AI_tdst_Instance *instance) {
         if (!function) continue;
         uintptr_t code = reinterpret_cast<uintptr_t>(AI_RunFunction(function, &instance->apst_TrackNode[t], 0, 0));
         if (code == AI_C_Code_Abort) return 1;
-        if (code != AI_C_Code_Suspend && instance->apst_TrackFunction[t])
-            *AI_gpul_CurrentTrack = AI_StartNode(instance->apst_TrackFunction[t]);
+        if (code != AI_C_Code_Suspend) {
+            if (AI_tdst_Function *now = instance->apst_TrackFunction[t])
+                *AI_gpul_CurrentTrack = AI_gul_UseCompiledFunctions && now->pfn_Native ? AI_NativePosition()
+                                                                                       : now->pst_Nodes;
+        }
         if (code == AI_C_Code_Stop) return 1;
         if (code == AI_C_Code_Destroyed) return 0;
         if (code == AI_C_Code_Rerun) --t;
