@@ -1,5 +1,6 @@
 #include "script_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ai/AItables.h"
@@ -19,7 +20,7 @@ void *Zeroed(size_t size) {
     std::memset(block, 0, size);
     return block;
 }
-constexpr int kMaxFunctions = 64;
+constexpr int kMaxFunctions = 512;
 constexpr int kMaxVariables = 32;
 } // namespace
 
@@ -73,7 +74,7 @@ AI_tdst_Function *ScriptFixture::Function(const datakit::NodeListBuilder &list) 
     function->pst_Nodes = AI_Test_ResolveList(list.End());
     function->w_UseCount = 1;
     function->ul_Identifier = 0xF0000000u + uint32_t(Model->l_NbFunctions);
-    EXPECT_LT(Model->l_NbFunctions, kMaxFunctions);
+    if (Model->l_NbFunctions >= kMaxFunctions) std::abort(); // the fixture's model is full
     Model->ppst_Functions[Model->l_NbFunctions++] = function;
     return function;
 }
