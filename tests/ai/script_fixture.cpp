@@ -24,19 +24,12 @@ constexpr int kMaxFunctions = 512;
 constexpr int kMaxVariables = 32;
 } // namespace
 
-AI_tdst_Node *AI_Test_ResolveList(const std::vector<datakit::StoredNode> &stored) {
-    auto *nodes = static_cast<AI_tdst_Node *>(Zeroed(stored.size() * sizeof(AI_tdst_Node)));
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const datakit::StoredNode &s = stored[i];
-        AI_tdst_Node &n = nodes[i];
-        n.l_Value = s.value;
-        n.uc_Flags = s.flags;
-        bool keepsParam = (s.category >= 16 && s.category <= 18) || s.category == 24 || s.category >= 27;
-        n.w_Param = keepsParam ? s.param : int16_t(AI_IdToRow(s.param));
-        n.uc_Category = s.category == AI_C_Category_End ? AI_C_Category_End : uint8_t(AI_IdToRow(s.category));
-    }
-    nodes[0].uc_Flags |= AI_C_NodeFlag_Resolved;
-    return nodes;
+AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list) {
+    static_assert(sizeof(datakit::StoredNode) == sizeof(AI_tdst_Node));
+    std::vector<datakit::StoredNode> resolved = list.Resolved([](int id) { return AI_IdToRow(id); });
+    void *nodes = Zeroed(resolved.size() * sizeof(AI_tdst_Node));
+    std::memcpy(nodes, resolved.data(), resolved.size() * sizeof(AI_tdst_Node));
+    return static_cast<AI_tdst_Node *>(nodes);
 }
 
 void ScriptFixture::SetUp() {
@@ -71,7 +64,7 @@ void ScriptFixture::TearDown() {
 
 AI_tdst_Function *ScriptFixture::Function(const datakit::NodeListBuilder &list) {
     auto *function = static_cast<AI_tdst_Function *>(Zeroed(sizeof(AI_tdst_Function)));
-    function->pst_Nodes = AI_Test_ResolveList(list.End());
+    function->pst_Nodes = AI_Test_ResolveList(list);
     function->w_UseCount = 1;
     function->ul_Identifier = 0xF0000000u + uint32_t(Model->l_NbFunctions);
     if (Model->l_NbFunctions >= kMaxFunctions) std::abort(); // the fixture's model is full

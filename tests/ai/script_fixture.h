@@ -14,8 +14,8 @@
 struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
 
-// The stored list with IDs turned into rows, in engine memory.
-AI_tdst_Node *AI_Test_ResolveList(const std::vector<datakit::StoredNode> &stored);
+// The builder's list with IDs turned into rows, in engine memory.
+AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list);
 
 class ScriptFixture : public testing::Test {
 protected:

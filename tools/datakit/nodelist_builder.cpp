@@ -51,6 +51,17 @@ std::vector<StoredNode> NodeListBuilder::End() const {
     return list;
 }
 
+std::vector<StoredNode> NodeListBuilder::Resolved(uint16_t (*rowOf)(int id)) const {
+    std::vector<StoredNode> list = End();
+    for (StoredNode &n : list) {
+        bool keepsParam = (n.category >= 16 && n.category <= 18) || n.category == 24 || n.category >= 27;
+        if (!keepsParam) n.param = int16_t(rowOf(n.param));
+        if (n.category != 31) n.category = uint8_t(rowOf(n.category));
+    }
+    list.front().flags |= 0x04; // resolved
+    return list;
+}
+
 std::vector<uint8_t> NodeListBuilder::Bytes() const {
     std::vector<uint8_t> bytes;
     for (const StoredNode &n : End()) {

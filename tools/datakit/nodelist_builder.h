@@ -61,6 +61,10 @@ public:
     std::vector<StoredNode> End() const;
     // The list with its end node as stored bytes.
     std::vector<uint8_t> Bytes() const;
+    // The list with its end node as the interpreter runs it: each category and
+    // ID replaced by its row (rowOf), except the parameters that categories
+    // 16-18, 24 and 27-29 keep and the end node's category.
+    std::vector<StoredNode> Resolved(uint16_t (*rowOf)(int id)) const;
 
 private:
     std::vector<StoredNode> nodes_;
