@@ -61,42 +61,16 @@ void AI_StackFull(const char *stack) {
     ERR_AssertFailed(0, __FILE__, __LINE__, "", "AI Engine Error: stack is full", stack, 1);
 }
 
-// The next free cell, checked against both arrays.
-static inline uint8_t *NextCell() {
-    if (AI_gul_StackOffset > (AI_C_StackEntries - 1) * AI_C_StackCellSize ||
-        uint32_t(AI_gi_StackLevel) >= AI_C_StackEntries)
-        AI_StackFull("value stack");
-    return reinterpret_cast<uint8_t *>(AI_gast_StackCells) + AI_gul_StackOffset;
-}
-
-static inline void Record(int16_t row, void *address) {
-    AI_gast_StackTypes[AI_gi_StackLevel] = {row, address};
-    AI_gul_StackOffset += AI_C_StackCellSize;
-    AI_gi_StackLevel += 1;
-}
-
 void AI_PushValue(const void *value, int16_t typeRow) {
-    uint8_t *cell = NextCell();
+    uint8_t *cell = AI_NextCell();
     AI_CopyTyped(typeRow, value, cell);
-    Record(typeRow, cell);
-}
-
-void AI_PushInt(int32_t value) {
-    uint8_t *cell = NextCell();
-    std::memcpy(cell, &value, 4);
-    Record(AI_C_Row_Int, cell);
-}
-
-void AI_PushFloat(float value) {
-    uint8_t *cell = NextCell();
-    std::memcpy(cell, &value, 4);
-    Record(AI_C_Row_Float, cell);
+    AI_RecordPush(typeRow, cell);
 }
 
 void AI_PushTyped(const AI_tdst_StackEntry *entry) {
-    uint8_t *cell = NextCell();
+    uint8_t *cell = AI_NextCell();
     AI_CopyTyped(entry->w_TypeRow, entry->p_Value, cell);
-    Record(entry->w_TypeRow, entry->p_Value);
+    AI_RecordPush(entry->w_TypeRow, entry->p_Value);
 }
 
 // The top entry taken off; an empty stack is a script error that reads a zeroed cell.

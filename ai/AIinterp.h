@@ -102,10 +102,34 @@ extern uint32_t AI_gul_UseCompiledFunctions;
 
 void AI_ResetGlobals();
 
-// Value stack operations.
+
+// Stops the program with the fatal report of a stack that ran out.
+[[noreturn]] void AI_StackFull(const char *stack);
+
+// Value stack operations. The pushes are inline: every node pushes or takes.
+// The next free cell, checked against both arrays.
+inline uint8_t *AI_NextCell() {
+    if (AI_gul_StackOffset > (AI_C_StackEntries - 1) * AI_C_StackCellSize ||
+        uint32_t(AI_gi_StackLevel) >= AI_C_StackEntries)
+        AI_StackFull("value stack");
+    return reinterpret_cast<uint8_t *>(AI_gast_StackCells) + AI_gul_StackOffset;
+}
+inline void AI_RecordPush(int16_t row, void *address) {
+    AI_gast_StackTypes[AI_gi_StackLevel] = {row, address};
+    AI_gul_StackOffset += AI_C_StackCellSize;
+    AI_gi_StackLevel += 1;
+}
 void AI_PushValue(const void *value, int16_t typeRow);
-void AI_PushInt(int32_t value);
-void AI_PushFloat(float value);
+inline void AI_PushInt(int32_t value) {
+    uint8_t *cell = AI_NextCell();
+    __builtin_memcpy(cell, &value, 4);
+    AI_RecordPush(1, cell);
+}
+inline void AI_PushFloat(float value) {
+    uint8_t *cell = AI_NextCell();
+    __builtin_memcpy(cell, &value, 4);
+    AI_RecordPush(2, cell);
+}
 void AI_PushTyped(const AI_tdst_StackEntry *entry);
 int32_t AI_TakeNumber();
 float AI_StackGetFloat();
@@ -145,5 +169,3 @@ inline void AI_ResetCalledPair() {
     AI_gpst_CalledInstance = AI_gpst_CurrentInstance;
 }
 
-// Stops the program with the fatal report of a stack that ran out.
-[[noreturn]] void AI_StackFull(const char *stack);

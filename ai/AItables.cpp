@@ -158,9 +158,6 @@ void AI_InitNodeTables() {
     AI_gw_TypeRowFile = int16_t(AI_gaw_IdToRow[43]);
 }
 
-void AI_CopyTyped(int row, const void *source, void *destination) {
-    if (row >= 0 && row < AI_C_NbTypes) AI_gast_TypeTable[row].pfn_Handler(source, destination);
-}
 
 AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node) {
     static bool s_logged[AI_C_MaxId + 1];

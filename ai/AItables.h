@@ -38,7 +38,15 @@ inline uint32_t AI_TypeSize(int row) {
 }
 inline int AI_TypeId(int row) { return row >= 0 && row < AI_C_NbTypes ? int(AI_gast_TypeTable[row].ul_Key & 0xFFFF) : 0; }
 // Copies one value of the type row (nothing for a row outside the table).
-void AI_CopyTyped(int row, const void *source, void *destination);
+// Inline: every push, take and assignment goes through it, and the
+// boolean, integer and float rows need no call.
+inline void AI_CopyTyped(int row, const void *source, void *destination) {
+    if (uint32_t(row) <= 2) {
+        __builtin_memcpy(destination, source, 4);
+        return;
+    }
+    if (uint32_t(row) < uint32_t(AI_C_NbTypes)) AI_gast_TypeTable[row].pfn_Handler(source, destination);
+}
 
 // Category handlers, for the category table and the loops that call them.
 AI_tdst_Node *AI_Node_Skip(AI_tdst_Node *node);
