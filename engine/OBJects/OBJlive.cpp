@@ -2,11 +2,10 @@
 
 #include <unordered_set>
 
-#include "base/memory/allocator.h"
-
 namespace {
-using LiveSet = std::unordered_set<const OBJ_tdst_GameObject *, std::hash<const OBJ_tdst_GameObject *>,
-                                   std::equal_to<>, MemAllocator<const OBJ_tdst_GameObject *>>;
+// Checking bookkeeping, not an engine record: it lives on the C heap so that
+// the engine allocators' counts stay those of the engine's own blocks.
+using LiveSet = std::unordered_set<const OBJ_tdst_GameObject *>;
 LiveSet &Live() {
     static LiveSet set;
     return set;
