@@ -41,13 +41,3 @@ void *AI_ArrayElem3D(int typeRow, void *array, int32_t k, int32_t j, int32_t i) 
     int32_t index[3] = {i, j, k};
     return AI_ArrayElement(typeRow, array, 3, index, nullptr);
 }
-
-uint32_t AI_TakeEntryWord() {
-    uint32_t offset = AI_gul_StackOffset;
-    int32_t level = AI_gi_StackLevel;
-    AI_TakeEntry();
-    if (level == AI_gi_StackLevel) return 0; // the stack was empty: already a script error
-    uint32_t word;
-    std::memcpy(&word, reinterpret_cast<uint8_t *>(AI_gast_StackCells) + offset - AI_C_StackCellSize, 4);
-    return word;
-}

@@ -14,8 +14,6 @@ void *AI_ArrayElem1D(int typeRow, void *array, int32_t i);
 void *AI_ArrayElem2D(int typeRow, void *array, int32_t j, int32_t i);
 void *AI_ArrayElem3D(int typeRow, void *array, int32_t k, int32_t j, int32_t i);
 
-// Takes the top value and returns its raw first word.
-uint32_t AI_TakeEntryWord();
 // Category 25: takes a count, then that many raw words into destination
 // (room bytes available there), the top value first.
 struct AI_tdst_Node;

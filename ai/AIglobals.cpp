@@ -40,11 +40,7 @@ uint8_t AI_guc_FrameCounter = 0;
 uint32_t AI_gul_UseCompiledFunctions = 1;
 
 void AI_ResetGlobals() {
-    AI_gul_SizeLocalStack = 0;
-    AI_gul_StackOffset = 0;
-    AI_gi_StackLevel = 0;
-    AI_gul_PushOffset = 0;
-    AI_gi_PushLevel = 0;
+    AI_ClearStackCounters();
     AI_gpst_CurrentFunction = nullptr;
     AI_gpst_CurrentInstance = nullptr;
     AI_gpst_CalledInstance = nullptr;
@@ -99,6 +95,14 @@ AI_tdst_StackEntry *AI_TopEntry() {
         return &s_empty;
     }
     return &AI_gast_StackTypes[AI_gi_StackLevel - 1];
+}
+
+uint32_t AI_TakeEntryWord() {
+    uint8_t *cell;
+    TakeTop(&cell);
+    uint32_t word;
+    std::memcpy(&word, cell, 4);
+    return word;
 }
 
 void AI_DropValues(int32_t count) {

@@ -70,11 +70,7 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force) {
 }
 
 void AI_ReinitWorldInstance() {
-    AI_gul_SizeLocalStack = 0;
-    AI_gul_StackOffset = 0;
-    AI_gi_StackLevel = 0;
-    AI_gul_PushOffset = 0;
-    AI_gi_PushLevel = 0;
+    AI_ClearStackCounters();
     AI_ReinitInstance(WOR_gpst_WorldAIInstance, 1);
 }
 

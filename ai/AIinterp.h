@@ -136,6 +136,8 @@ float AI_StackGetFloat();
 const char *AI_TakeString();
 // Removes the top entry and returns it (its address stays readable until the next push).
 AI_tdst_StackEntry AI_TakeEntry();
+// Takes the top value and returns its raw first word.
+uint32_t AI_TakeEntryWord();
 // Removes count entries without reading them.
 void AI_DropValues(int32_t count);
 // The top entry, for handlers that work on it in place.
@@ -162,6 +164,15 @@ inline int32_t AI_RoundToInt(float value) {
 
 // The frame step in seconds, as the frame clock gives it.
 float AI_FrameTime();
+
+// Empties the value and parameter stacks and puts the frame base at 0.
+inline void AI_ClearStackCounters() {
+    AI_gul_SizeLocalStack = 0;
+    AI_gul_StackOffset = 0;
+    AI_gi_StackLevel = 0;
+    AI_gul_PushOffset = 0;
+    AI_gi_PushLevel = 0;
+}
 
 // Sets the called pair back to the current pair.
 inline void AI_ResetCalledPair() {

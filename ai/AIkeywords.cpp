@@ -466,38 +466,40 @@ template <int Id> AI_tdst_Node *AI_Kw_Vector(AI_tdst_Node *node) {
     }
 }
 
-AI_tdst_Node *AI_Kw_AssignWhole(AI_tdst_Node *node) {
+// Takes R and L, reads L's value through its copy operation, lets change
+// edit it (with R's entry and raw cell), then writes it back into L's
+// variable, or pushes it with L's type when Push.
+template <bool Push, typename Change> static AI_tdst_Node *RewriteLeft(AI_tdst_Node *node, Change change) {
     if (!Need(2)) return AI_Code(AI_C_Code_LeaveTrack);
-    AI_tdst_StackEntry r = Entry(1), var = Entry(2);
-    Drop(2);
-    alignas(16) uint8_t value[AI_C_StackCellSize];
-    ReadValue(r, value);
-    AI_CopyTyped(var.w_TypeRow, value, var.p_Value);
-    return node + 1;
-}
-
-AI_tdst_Node *AI_Kw_TextRefAdd(AI_tdst_Node *node) {
-    if (!Need(2)) return AI_Code(AI_C_Code_LeaveTrack);
-    int32_t add = I(Cell(1));
-    AI_tdst_StackEntry l = Entry(2);
+    const uint8_t *r = Cell(1);
+    AI_tdst_StackEntry re = Entry(1), l = Entry(2);
     Drop(2);
     alignas(16) uint8_t value[AI_C_StackCellSize];
     ReadValue(l, value);
-    SetI(value + 4, int32_t(uint32_t(I(value + 4)) + uint32_t(add)));
-    AI_PushValue(value, l.w_TypeRow);
+    change(value, re, r);
+    if constexpr (Push)
+        AI_PushValue(value, l.w_TypeRow);
+    else
+        AI_CopyTyped(l.w_TypeRow, value, l.p_Value);
     return node + 1;
 }
 
+AI_tdst_Node *AI_Kw_AssignWhole(AI_tdst_Node *node) {
+    return RewriteLeft<false>(node, [](uint8_t *value, const AI_tdst_StackEntry &re, const uint8_t *) {
+        ReadValue(re, value);
+    });
+}
+
+AI_tdst_Node *AI_Kw_TextRefAdd(AI_tdst_Node *node) {
+    return RewriteLeft<true>(node, [](uint8_t *value, const AI_tdst_StackEntry &, const uint8_t *r) {
+        SetI(value + 4, int32_t(uint32_t(I(value + 4)) + uint32_t(I(r))));
+    });
+}
+
 AI_tdst_Node *AI_Kw_AssignFirstWord(AI_tdst_Node *node) {
-    if (!Need(2)) return AI_Code(AI_C_Code_LeaveTrack);
-    int32_t word = I(Cell(1));
-    AI_tdst_StackEntry var = Entry(2);
-    Drop(2);
-    alignas(16) uint8_t value[AI_C_StackCellSize];
-    ReadValue(var, value);
-    SetI(value, word);
-    AI_CopyTyped(var.w_TypeRow, value, var.p_Value);
-    return node + 1;
+    return RewriteLeft<false>(node, [](uint8_t *value, const AI_tdst_StackEntry &, const uint8_t *r) {
+        SetI(value, I(r));
+    });
 }
 
 // The instantiations the keyword table names.

@@ -83,11 +83,7 @@ int AI_RunInstance(AI_tdst_Instance *instance) {
     AI_gpst_CurrentInstance = AI_gpst_CalledInstance = instance;
     AI_gi_ExecuteDepth = 0;
     for (int t = 0; t < AI_C_NbTracks; ++t) {
-        AI_gul_SizeLocalStack = 0;
-        AI_gul_StackOffset = 0;
-        AI_gi_StackLevel = 0;
-        AI_gul_PushOffset = 0;
-        AI_gi_PushLevel = 0;
+        AI_ClearStackCounters();
         AI_gul_SizeLocalFrame = 0;
         AI_gi_FunctionStackLevel = 0;
         AI_gi_CurrentTrackIndex = t;

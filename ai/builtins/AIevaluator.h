@@ -30,21 +30,11 @@ struct AI_ArgString {
 // A script function value (type 39): its word names the function record.
 struct AI_ArgFunction {
     using Type = AI_tdst_Function *;
-    static Type Take() {
-        AI_tdst_StackEntry entry = AI_TakeEntry();
-        uint32_t word;
-        std::memcpy(&word, entry.p_Value, 4);
-        return Mem_WordTo<AI_tdst_Function>(word);
-    }
+    static Type Take() { return Mem_WordTo<AI_tdst_Function>(AI_TakeEntryWord()); }
 };
 struct AI_ArgObject {
     using Type = OBJ_tdst_GameObject *;
-    static Type Take() {
-        AI_tdst_StackEntry entry = AI_TakeEntry();
-        uint32_t word;
-        std::memcpy(&word, entry.p_Value, 4);
-        return AI_ObjectFromWord(word);
-    }
+    static Type Take() { return AI_ObjectFromWord(AI_TakeEntryWord()); }
 };
 struct AI_ArgVector {
     using Type = const MATH_tdst_Vector *;
