@@ -56,19 +56,30 @@ AI_tdst_Node *AI_Categ_Local(AI_tdst_Node *node) {
 }
 
 // Takes dims indices off the stack (the last on top) and pushes the element of the array at base.
-static void PushElement(const AI_tdst_Node *node, uint8_t *base, const AI_tdst_Bounds &block, int dims) {
+static void PushElement(const AI_tdst_Node *node, void *base, const AI_tdst_Bounds *block, int dims) {
     int32_t index[3] = {0, 0, 0};
     for (int d = dims - 1; d >= 0; --d) index[d] = int32_t(AI_TakeEntryWord());
-    void *element = AI_ArrayElement(node->w_Param, base, dims, index, &block);
-    PushReference(node->w_Param, element);
+    PushReference(node->w_Param, AI_ArrayElement(node->w_Param, base, dims, index, block));
 }
+
+void AI_PushArrayElem1D(const AI_tdst_Node *node, void *array, const AI_tdst_Bounds *block) {
+    PushElement(node, array, block, 1);
+}
+void AI_PushArrayElem2D(const AI_tdst_Node *node, void *array, const AI_tdst_Bounds *block) {
+    PushElement(node, array, block, 2);
+}
+void AI_PushArrayElem3D(const AI_tdst_Node *node, void *array, const AI_tdst_Bounds *block) {
+    PushElement(node, array, block, 3);
+}
+using PushArrayElem = void (*)(const AI_tdst_Node *, void *, const AI_tdst_Bounds *);
+static constexpr PushArrayElem kPushArrayElem[3] = {AI_PushArrayElem1D, AI_PushArrayElem2D, AI_PushArrayElem3D};
 
 static AI_tdst_Node *LocalArray(AI_tdst_Node *node, int dims) {
     uint8_t *base = LocalAddress(node, 4 * dims);
     AI_tdst_Bounds block{AI_gac_LocalStack + AI_gul_SizeLocalStack, AI_gac_LocalStack + AI_C_LocalStackSize};
     if (base < AI_gac_LocalStack || base >= block.pc_End) block = {base, base + AI_C_StackCellSize};
     uint8_t *before = AI_gac_LocalStack + AI_gul_SizeLocalStack;
-    PushElement(node, base, block, dims);
+    kPushArrayElem[dims - 1](node, base, &block);
     const AI_tdst_StackEntry *top = AI_TopEntry();
     auto *element = static_cast<uint8_t *>(top->p_Value);
     if (element >= before && element < block.pc_End) TouchFrame(uint64_t(element - before) + AI_TypeSize(node->w_Param));
@@ -106,7 +117,7 @@ AI_tdst_Node *AI_Categ_InstanceVar(AI_tdst_Node *node) {
 static AI_tdst_Node *InstanceArray(AI_tdst_Node *node, int dims) {
     AI_tdst_Bounds block;
     uint8_t *base = InstanceAddress(node, 4 * dims, &block);
-    PushElement(node, base, block, dims);
+    kPushArrayElem[dims - 1](node, base, &block);
     return node + 1;
 }
 

@@ -81,7 +81,7 @@ extern uint32_t AI_gul_PushOffset;
 extern int32_t AI_gi_PushLevel;
 
 // Local stack: the current frame's base, and how many bytes of it a called
-// function touched (the frame extent).
+// function touched (the frame extent, also known as AI_gi_LocalFrameExtent).
 alignas(16) extern uint8_t AI_gac_LocalStack[AI_C_LocalStackSize];
 extern uint32_t AI_gul_SizeLocalStack;
 extern uint32_t AI_gul_SizeLocalFrame;

@@ -79,6 +79,8 @@ uint32_t AI_MainCall(WOR_tdst_World *world) {
     return ++world->ul_AICounter;
 }
 
+// Only while the main loop turns (the application's APP_gb_MainLoopRunning,
+// reached through ENG_gst_AppLinks).
 int AI_RunCallbacksOfWorld(WOR_tdst_World *world, int kind) {
     if (!ENG_gst_AppLinks.pi_LoopRunning || !*ENG_gst_AppLinks.pi_LoopRunning) return 0;
     PtrTable *table = ScriptObjects(world);

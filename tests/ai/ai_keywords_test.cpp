@@ -9,6 +9,8 @@
 #include "ai/AIkeywords.h"
 #include "ai/AIerror.h"
 #include "ai/AIrun.h"
+#include "ai/AItables.h"
+#include "base/memory/address32.h"
 #include "script_fixture.h"
 
 namespace {
@@ -183,6 +185,55 @@ TEST_F(KeywordsDeathTest, shouldStopOnReturnTrackInsideACalledFunction) {
             Run(list);
         },
         "The function \\[ReturnTrack\\] cannot be use inside a function");
+}
+
+} // namespace
+
+namespace {
+
+class StackOperations : public ScriptFixture {};
+
+TEST_F(StackOperations, shouldTakeNumbersFloatsAndTextsByTheirRows) {
+    struct Case {
+        float value;
+        int32_t number;
+    } cases[] = {{2.7f, 3}, {-2.7f, -3}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}};
+    for (const Case &c : cases) {
+        AI_PushFloat(c.value);
+        EXPECT_EQ(AI_TakeNumber(), c.number) << c.value;
+    }
+    AI_PushInt(-9);
+    EXPECT_EQ(AI_TakeNumber(), -9);
+    AI_PushInt(7);
+    EXPECT_EQ(AI_StackGetFloat(), 7.0f);
+    const int32_t none[2] = {-1, 0}, unloaded[2] = {1234, 5};
+    AI_PushValue(none, AI_C_Row_TextRef);
+    EXPECT_STREQ(AI_TakeString(), "");
+    AI_PushValue(unloaded, AI_C_Row_TextRef);
+    EXPECT_EQ(AI_TakeString(), nullptr);
+    static const char kText[] = "text";
+    const uint32_t word = Mem_PtrToWord(kText);
+    AI_PushValue(&word, AI_gw_TypeRowString);
+    EXPECT_EQ(AI_TakeString(), kText);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+    EXPECT_EQ(AI_gul_StackOffset, 0u);
+}
+
+TEST_F(StackOperations, shouldRunAnEventsNodesAboveTheCallersValues) {
+    NodeListBuilder list;
+    list.Int(5).Int(6).Keyword(2216);
+    AI_tdst_Function *function = Function(list);
+    AI_PushInt(41);
+    EXPECT_EQ(AI_RunNodesNested(function->pst_Nodes), 11u);
+    EXPECT_EQ(AI_gi_StackLevel, 1);
+    EXPECT_EQ(AI_TakeNumber(), 41);
+
+    // A list that starts by selecting the target 0 skips that selection.
+    NodeListBuilder targeted;
+    targeted.Int(0).Keyword(2054).Int(8);
+    AI_RunNodes(Function(targeted)->pst_Nodes);
+    EXPECT_EQ(AI_gi_StackLevel, 1);
+    EXPECT_EQ(AI_TakeNumber(), 8);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AIrun.h"
@@ -18,6 +20,8 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/loader.h"
+#include "sdk/BIGfiles/BIGio.h"
 #include "script_fixture.h"
 
 namespace {
@@ -285,6 +289,24 @@ TEST_F(Instances, shouldResetOnlyFlaggedWorldVariablesUnlessForced) {
     EXPECT_EQ(VarInt(world, 4), 6);
     AI_ReinitWorldInstance();
     EXPECT_EQ(VarInt(world, 4), 0);
+}
+
+std::vector<std::pair<std::string, uint32_t>> g_yields;
+
+TEST_F(Instances, shouldOfferTheLoaderItsYieldPointsWhileReleasing) {
+    cLoader loader;
+    g_pLoader = &loader;
+    BIG_gst_Links.pfnv_CheckTimeSlice = [](const char *label, uint32_t step) { g_yields.emplace_back(label, step); };
+    AI_tdst_Instance *instance = Instance({Function(Count(0))});
+    Model->uw_UseCount -= 1; // the fixture's use: the instance's release frees the model
+    std::erase(LooseInstances, instance);
+    AI_FreeInstance(instance, 1);
+    using Yield = std::pair<std::string, uint32_t>;
+    EXPECT_EQ(g_yields, (std::vector<Yield>{{"AI_FreeInstance", 0}, {"AI_FreeModel", 0}, {"AI_FreeModel", 1},
+                                            {"AI_FreeInstance", 1}, {"AI_FreeInstance", 2}}));
+    BIG_gst_Links.pfnv_CheckTimeSlice = nullptr;
+    g_pLoader = nullptr;
+    Model = nullptr;
 }
 
 } // namespace

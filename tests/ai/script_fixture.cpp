@@ -53,7 +53,7 @@ void ScriptFixture::TearDown() {
     WOR_World_Destroy(World);
     WOR_CloseModule();
     for (AI_tdst_Instance *instance : LooseInstances) AI_FreeInstance(instance, 0);
-    if (--Model->uw_UseCount == 0) AI_FreeModel(Model, 0);
+    if (Model && --Model->uw_UseCount == 0) AI_FreeModel(Model, 0);
     WOR_gpst_WorldAIInstance = nullptr;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     AI_gpast_DynAIFunctionTT = nullptr;
