@@ -35,9 +35,9 @@ static inline void TouchFrame(uint64_t end) {
 }
 
 // The local of the node, size bytes from its offset, inside the local stack; else the scratch cell.
-static uint8_t *LocalAddress(const AI_tdst_Node *node, uint32_t size) {
+static inline uint8_t *LocalAddress(const AI_tdst_Node *node, uint32_t size) {
     uint64_t at = uint64_t(AI_gul_SizeLocalStack) + uint64_t(int64_t(node->l_Value));
-    if (node->l_Value < 0 || at + size > AI_C_LocalStackSize) {
+    if (node->l_Value < 0 || at + size > AI_C_LocalStackSize) [[unlikely]] {
         AI_ScriptError("local offset beyond the local stack");
         return static_cast<uint8_t *>(AI_ScratchCell());
     }

@@ -57,18 +57,6 @@ void AI_StackFull(const char *stack) {
     ERR_AssertFailed(0, __FILE__, __LINE__, "", "AI Engine Error: stack is full", stack, 1);
 }
 
-void AI_PushValue(const void *value, int16_t typeRow) {
-    uint8_t *cell = AI_NextCell();
-    AI_CopyTyped(typeRow, value, cell);
-    AI_RecordPush(typeRow, cell);
-}
-
-void AI_PushTyped(const AI_tdst_StackEntry *entry) {
-    uint8_t *cell = AI_NextCell();
-    AI_CopyTyped(entry->w_TypeRow, entry->p_Value, cell);
-    AI_RecordPush(entry->w_TypeRow, entry->p_Value);
-}
-
 // The top entry taken off; an empty stack is a script error that reads a zeroed cell.
 static inline AI_tdst_StackEntry TakeTop(uint8_t **cell) {
     if (AI_gi_StackLevel <= 0 || AI_gul_StackOffset < AI_C_StackCellSize) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "ai/AIstruct.h"
+#include "ai/AItables.h"
 
 struct OBJ_tdst_GameObject;
 
@@ -119,7 +120,11 @@ inline void AI_RecordPush(int16_t row, void *address) {
     AI_gul_StackOffset += AI_C_StackCellSize;
     AI_gi_StackLevel += 1;
 }
-void AI_PushValue(const void *value, int16_t typeRow);
+inline void AI_PushValue(const void *value, int16_t typeRow) {
+    uint8_t *cell = AI_NextCell();
+    AI_CopyTyped(typeRow, value, cell);
+    AI_RecordPush(typeRow, cell);
+}
 inline void AI_PushInt(int32_t value) {
     uint8_t *cell = AI_NextCell();
     __builtin_memcpy(cell, &value, 4);
@@ -130,7 +135,11 @@ inline void AI_PushFloat(float value) {
     __builtin_memcpy(cell, &value, 4);
     AI_RecordPush(2, cell);
 }
-void AI_PushTyped(const AI_tdst_StackEntry *entry);
+inline void AI_PushTyped(const AI_tdst_StackEntry *entry) {
+    uint8_t *cell = AI_NextCell();
+    AI_CopyTyped(entry->w_TypeRow, entry->p_Value, cell);
+    AI_RecordPush(entry->w_TypeRow, entry->p_Value);
+}
 int32_t AI_TakeNumber();
 float AI_StackGetFloat();
 const char *AI_TakeString();
