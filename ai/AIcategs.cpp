@@ -25,9 +25,17 @@ AI_tdst_Node *AI_Categ_Constant(AI_tdst_Node *node) {
     return node + 1;
 }
 
-AI_tdst_Node *AI_Categ_Keyword(AI_tdst_Node *node) { return AI_gast_KeywordTable[node->w_Param].pfn_Handler(node); }
-AI_tdst_Node *AI_Categ_Function(AI_tdst_Node *node) { return AI_gast_FunctionTable[node->w_Param].pfn_Handler(node); }
-AI_tdst_Node *AI_Categ_Field(AI_tdst_Node *node) { return AI_gast_FieldTable[node->w_Param].pfn_Handler(node); }
+AI_tdst_Node *AI_Categ_Keyword(AI_tdst_Node *node) { return AI_RunNode(node); }
+AI_tdst_Node *AI_Categ_Function(AI_tdst_Node *node) { return AI_RunNode(node); }
+AI_tdst_Node *AI_Categ_Field(AI_tdst_Node *node) {
+    uint16_t row = uint16_t(node->w_Param);
+    return row < AI_C_NbFields ? AI_gast_FieldTable[row].pfn_Handler(node) : AI_BadNode(node);
+}
+
+AI_tdst_Node *AI_BadNode(AI_tdst_Node *) {
+    AI_ScriptError("a node outside the node tables");
+    return AI_Code(AI_C_Code_LeaveTrack);
+}
 
 // Inside a called function, the frame extent grows to cover end (an offset from the frame base).
 static inline void TouchFrame(uint64_t end) {
@@ -188,7 +196,7 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
     AI_tdst_Node *result = nullptr;
     AI_tdst_Node *n = node + 1;
     while (n->uc_Category != AI_C_CategRow_EndOfArgs) {
-        n = AI_gast_CategoryTable[n->uc_Category].pfn_Handler(n);
+        n = AI_RunNode(n);
         if (AI_IsCode(n)) break;
     }
     AI_tdst_Node *after = AI_IsCode(n) ? AfterArguments(node) : n + 1;
@@ -219,7 +227,7 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
         } else if (function->pst_Nodes) {
             for (AI_tdst_Node *b = function->pst_Nodes + 1; b->uc_Category != AI_C_CategRow_BodyEnd;) {
                 if (b->uc_Category == AI_C_Category_End) break;
-                b = AI_gast_CategoryTable[b->uc_Category].pfn_Handler(b);
+                b = AI_RunNode(b);
                 if (AI_IsCode(b)) {
                     // A stop or suspension inside the body ends the call; the track stops.
                     result = b == AI_Code(AI_C_Code_Suspend) ? AI_Code(AI_C_Code_Stop) : b;

@@ -6,20 +6,11 @@
 
 float AI_FrameTime() { return ENG_gst_AppLinks.pf_FrameDelta ? *ENG_gst_AppLinks.pf_FrameDelta : 0.0f; }
 
-// One node: keyword and built-in nodes go straight to their evaluator.
-static inline AI_tdst_Node *Dispatch(AI_tdst_Node *node) {
-    switch (node->uc_Category) {
-    case 1: return AI_gast_KeywordTable[node->w_Param].pfn_Handler(node);
-    case 2: return AI_gast_FunctionTable[node->w_Param].pfn_Handler(node);
-    default: return AI_gast_CategoryTable[node->uc_Category].pfn_Handler(node);
-    }
-}
-
 void AI_RunNodes(AI_tdst_Node *node) {
     if (node->l_Value == 0 && node->uc_Category == AI_C_CategRow_Keyword &&
-        (AI_gast_KeywordTable[node->w_Param].ul_Key & 0xFFFF) == 2054)
+        uint16_t(node->w_Param) < AI_C_NbKeywords && (AI_gast_KeywordTable[node->w_Param].ul_Key & 0xFFFF) == 2054)
         node += 2;
-    while (!AI_IsCode(node) && node->uc_Category != AI_C_Category_End) node = Dispatch(node);
+    while (!AI_IsCode(node) && node->uc_Category != AI_C_Category_End) node = AI_RunNode(node);
 }
 
 // How far the event player's nested run raises the value stack.
@@ -69,7 +60,7 @@ AI_tdst_Node *AI_RunFunction(AI_tdst_Function *function, AI_tdst_Node **position
                 if (node->uc_Category == AI_C_CategRow_BodyEnd) ++node;
                 continue;
             }
-            node = Dispatch(node);
+            node = AI_RunNode(node);
             if (AI_IsCode(node)) break;
         }
     }

@@ -68,6 +68,20 @@ AI_tdst_Node *AI_Categ_EventValue(AI_tdst_Node *node);
 AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node);
 AI_tdst_Node *AI_Categ_NotCalled(AI_tdst_Node *node);
 
+// A node whose category or table row lies outside its table: a script
+// error that leaves the track.
+AI_tdst_Node *AI_BadNode(AI_tdst_Node *node);
+
+// Runs one node: keyword and built-in nodes go straight to their evaluator.
+// Every loop over nodes runs them through here.
+inline AI_tdst_Node *AI_RunNode(AI_tdst_Node *node) {
+    uint8_t category = node->uc_Category;
+    uint16_t row = uint16_t(node->w_Param);
+    if (category == 1) return row < AI_C_NbKeywords ? AI_gast_KeywordTable[row].pfn_Handler(node) : AI_BadNode(node);
+    if (category == 2) return row < AI_C_NbFunctions ? AI_gast_FunctionTable[row].pfn_Handler(node) : AI_BadNode(node);
+    return category < AI_C_NbCategories ? AI_gast_CategoryTable[category].pfn_Handler(node) : AI_BadNode(node);
+}
+
 // Category rows the loops test.
 constexpr uint8_t AI_C_CategRow_Keyword = 1;
 constexpr uint8_t AI_C_CategRow_EndOfArgs = 16;

@@ -9,6 +9,7 @@
 
 #include "ai/AIerror.h"
 #include "ai/AIref32.h"
+#include "ai/AIrun.h"
 #include "ai/ai.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -58,6 +59,26 @@ TEST_F(Guards, shouldTurnEachBadAccessIntoAScriptErrorWithoutEffect) {
         EXPECT_EQ(AI_gpst_CalledInstance, Current);
     }
     OBJ_GameObject_Remove(noAI);
+}
+
+TEST_F(Guards, shouldLeaveTheTrackAtANodeOutsideTheTables) {
+    const struct {
+        uint8_t category;
+        int16_t row;
+    } cases[] = {{200, 0}, {21 + 1, 0}, {1, 75}, {2, 1173}, {3, 27}, {2, -1}};
+    for (const auto &c : cases) {
+        NodeListBuilder list;
+        list.Int(1).Int(2);
+        AI_tdst_Function *function = Function(list);
+        function->pst_Nodes[1].uc_Category = c.category;
+        function->pst_Nodes[1].w_Param = c.row;
+        AI_tdst_Instance *instance = Instance({function});
+        uint32_t errors = AI_gul_ScriptErrorCount;
+        AI_gi_StackLevel = 0;
+        EXPECT_EQ(AI_RunFunction(function, &instance->apst_TrackNode[0], 0, 0), AI_Code(AI_C_Code_LeaveTrack));
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors + 1) << int(c.category) << " " << c.row;
+        EXPECT_EQ(AI_gi_StackLevel, 1);
+    }
 }
 
 TEST_F(Guards, shouldGiveTheBoundsOfTheBlockAnArrayLiesIn) {
