@@ -75,8 +75,8 @@ void AI_ReinitWorldInstance() {
 }
 
 void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destination) {
-    if (!source->pst_Extended || !source->pst_Extended->pst_AI || !destination->pst_Extended) return;
-    auto *from = static_cast<AI_tdst_Instance *>(source->pst_Extended->pst_AI);
+    AI_tdst_Instance *from = AI_InstanceOf(source);
+    if (!from || !destination->pst_Extended) return;
     auto *copy = static_cast<AI_tdst_Instance *>(Allocate(sizeof(AI_tdst_Instance)));
     *copy = *from;
     copy->i_NbCallbacks = 0;

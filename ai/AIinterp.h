@@ -15,8 +15,8 @@
 
 #include "ai/AIstruct.h"
 #include "ai/AItables.h"
+#include "engine/OBJects/OBJstruct.h"
 
-struct OBJ_tdst_GameObject;
 
 // Fixed type rows (the operators test them by number).
 constexpr int16_t AI_C_Row_Bool = 0;
@@ -181,6 +181,11 @@ inline void AI_ClearStackCounters() {
     AI_gi_StackLevel = 0;
     AI_gul_PushOffset = 0;
     AI_gi_PushLevel = 0;
+}
+
+// The script instance of an object, or null (no object, no extended record, no instance).
+inline AI_tdst_Instance *AI_InstanceOf(const OBJ_tdst_GameObject *object) {
+    return object && object->pst_Extended ? static_cast<AI_tdst_Instance *>(object->pst_Extended->pst_AI) : nullptr;
 }
 
 // Sets the called pair back to the current pair.

@@ -133,8 +133,7 @@ AI_tdst_Node *AI_Kw_SelectTarget(AI_tdst_Node *node) {
         return node + 1;
     }
     AI_gpst_CalledGameObject = object;
-    AI_gpst_CalledInstance =
-        object->pst_Extended ? static_cast<AI_tdst_Instance *>(object->pst_Extended->pst_AI) : nullptr;
+    AI_gpst_CalledInstance = AI_InstanceOf(object);
     return node + 1;
 }
 
@@ -335,39 +334,42 @@ template <int Step> AI_tdst_Node *AI_Kw_Increment(AI_tdst_Node *node) {
     return node + 1;
 }
 
-AI_tdst_Node *AI_Kw_Not(AI_tdst_Node *node) {
+// A one-operand keyword: change rewrites the top cell (given its entry);
+// the entry then designates the cell.
+template <typename Change> static AI_tdst_Node *Unary(AI_tdst_Node *node, Change change) {
     if (!Need(1)) return AI_Code(AI_C_Code_LeaveTrack);
-    alignas(16) uint8_t value[AI_C_StackCellSize];
     AI_tdst_StackEntry &top = Entry(1);
-    ReadValue(top, value);
     uint8_t *cell = Cell(1);
-    if (top.w_TypeRow == AI_C_Row_Float)
-        SetF(cell, F(value) == 0.0f ? 1.0f : 0.0f);
-    else
-        SetI(cell, I(value) == 0 ? 255 : 0);
+    change(top, cell);
     top.p_Value = cell;
     return node + 1;
+}
+
+AI_tdst_Node *AI_Kw_Not(AI_tdst_Node *node) {
+    return Unary(node, [](AI_tdst_StackEntry &top, uint8_t *cell) {
+        alignas(16) uint8_t value[AI_C_StackCellSize];
+        ReadValue(top, value);
+        if (top.w_TypeRow == AI_C_Row_Float)
+            SetF(cell, F(value) == 0.0f ? 1.0f : 0.0f);
+        else
+            SetI(cell, I(value) == 0 ? 255 : 0);
+    });
 }
 
 AI_tdst_Node *AI_Kw_Negate(AI_tdst_Node *node) {
-    if (!Need(1)) return AI_Code(AI_C_Code_LeaveTrack);
-    AI_tdst_StackEntry &top = Entry(1);
-    uint8_t *cell = Cell(1);
-    if (top.w_TypeRow == AI_C_Row_Float)
-        SetF(cell, -F(cell));
-    else
-        SetI(cell, int32_t(0u - uint32_t(I(cell))));
-    top.p_Value = cell;
-    return node + 1;
+    return Unary(node, [](AI_tdst_StackEntry &top, uint8_t *cell) {
+        if (top.w_TypeRow == AI_C_Row_Float)
+            SetF(cell, -F(cell));
+        else
+            SetI(cell, int32_t(0u - uint32_t(I(cell))));
+    });
 }
 
 AI_tdst_Node *AI_Kw_Complement(AI_tdst_Node *node) {
-    if (!Need(1)) return AI_Code(AI_C_Code_LeaveTrack);
-    AI_tdst_StackEntry &top = Entry(1);
-    uint8_t *cell = Cell(1);
-    SetI(cell, ~AsInt(top.w_TypeRow, cell));
-    top = {AI_C_Row_Int, cell};
-    return node + 1;
+    return Unary(node, [](AI_tdst_StackEntry &top, uint8_t *cell) {
+        SetI(cell, ~AsInt(top.w_TypeRow, cell));
+        top.w_TypeRow = AI_C_Row_Int;
+    });
 }
 
 AI_tdst_Node *AI_Kw_SameObject(AI_tdst_Node *node) {

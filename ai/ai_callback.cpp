@@ -16,10 +16,6 @@ constexpr int kKindPreActivate = 5;
 constexpr int kKindRemove = 6;
 constexpr int kKindUnload = 8;
 
-AI_tdst_Instance *InstanceOf(const OBJ_tdst_GameObject *object) {
-    return object && object->pst_Extended ? static_cast<AI_tdst_Instance *>(object->pst_Extended->pst_AI) : nullptr;
-}
-
 // The model's callback of the kind, or null.
 AI_tdst_Function *ModelCallback(const AI_tdst_Model *model, int kind) {
     const AI_tdst_VarsDesc *desc = model->pst_VarsDesc;
@@ -43,7 +39,7 @@ void RunOn(OBJ_tdst_GameObject *object, AI_tdst_Function *function) {
     AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = object;
     AI_gul_PushOffset = 0;
     AI_gi_PushLevel = 0;
-    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = InstanceOf(object);
+    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = AI_InstanceOf(object);
     AI_tdst_Node *position = function->pst_Nodes;
     AI_RunFunction(function, &position, AI_gul_SizeLocalStack, AI_gul_StackOffset);
 }
@@ -51,7 +47,7 @@ void RunOn(OBJ_tdst_GameObject *object, AI_tdst_Function *function) {
 } // namespace
 
 int AI_RunCallback(OBJ_tdst_GameObject *object, int kind) {
-    AI_tdst_Instance *instance = InstanceOf(object);
+    AI_tdst_Instance *instance = AI_InstanceOf(object);
     if (!instance || !instance->pst_Model) return 0;
     const AI_tdst_VarsDesc *desc = instance->pst_Model->pst_VarsDesc;
     bool modelHasCallbacks = desc && desc->i_NbCallbacks > 0 && desc->ppst_Callbacks;

@@ -28,10 +28,6 @@ OBJ_tdst_GameObject *EntryObject(const PtrTable *table, uint32_t i) {
     return PtrTable_IsFree(word) ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
 }
 
-AI_tdst_Instance *InstanceOf(const OBJ_tdst_GameObject *object) {
-    return object->pst_Extended ? static_cast<AI_tdst_Instance *>(object->pst_Extended->pst_AI) : nullptr;
-}
-
 // Longest chain of fathers followed; a longer one is a loop from bad data.
 constexpr int kMaxFathers = 256;
 constexpr uint16_t kExtFlag_RunWhenDrawn = 0x0004;
@@ -66,7 +62,7 @@ uint32_t AI_MainCall(WOR_tdst_World *world) {
         }
         if (fathers) --i;
         OBJ_MarkHandled(object, counter, OBJ_C_StatusFlag_AIDone);
-        AI_tdst_Instance *instance = InstanceOf(object);
+        AI_tdst_Instance *instance = AI_InstanceOf(object);
         if (!instance) continue;
         uint32_t control = object->ul_ControlFlags;
         if (!(control & OBJ_C_ControlFlag_ForceInvisible) &&
