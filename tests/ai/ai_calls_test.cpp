@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai/AIarray.h"
+#include "ai/AIerror.h"
 #include "ai/AIref32.h"
 #include "ai/AItables.h"
 #include "ai/ai.h"
@@ -104,14 +105,22 @@ TEST_F(Calls, shouldRunACallThroughAnotherObjectOnItAndReturnToTheCaller) {
     EXPECT_EQ(AI_gpst_CalledInstance, Current);
 }
 
-TEST_F(Calls, shouldEndACallAtAStopInsideItAndStopTheTrack) {
-    Bodies({Body([](NodeListBuilder &b) { b.Keyword(2106).Local(kInt, 0).Int(1).Keyword(2200); })});
-    NodeListBuilder track;
-    track.CallFunction(0).EndOfArguments().Int(5);
-    EXPECT_EQ(Run(track), AI_Code(AI_C_Code_Stop));
-    EXPECT_EQ(Word(AI_gac_LocalStack + 7168), 0);
-    EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
-    EXPECT_EQ(AI_gi_CallContextLevel, 0);
+// A stop, or a suspension (refused: its resume node lies inside the body),
+// ends the call cleanly and stops the track.
+TEST_F(Calls, shouldEndACallAtAStopOrSuspensionInsideItAndStopTheTrack) {
+    for (int16_t keyword : {2106, 2053}) {
+        SCOPED_TRACE(keyword);
+        Bodies({Body([keyword](NodeListBuilder &b) { b.Keyword(keyword, 1).Local(kInt, 0).Int(1).Keyword(2200); })});
+        NodeListBuilder track;
+        track.CallFunction(0).EndOfArguments().Int(5);
+        uint32_t errors = AI_gul_ScriptErrorCount;
+        EXPECT_EQ(Run(track), AI_Code(AI_C_Code_Stop));
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors + (keyword == 2053 ? 1 : 0));
+        EXPECT_EQ(Word(AI_gac_LocalStack + 7168), 0);
+        EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
+        EXPECT_EQ(AI_gi_CallContextLevel, 0);
+        EXPECT_EQ(AI_gi_StackLevel, 0);
+    }
 }
 
 using CallsDeathTest = Calls;
