@@ -259,7 +259,7 @@ static void ReadValue(const AI_tdst_StackEntry &entry, void *out) { AI_CopyTyped
 
 template <int Id> AI_tdst_Node *AI_Kw_Compare(AI_tdst_Node *node) {
     if (!Need(2)) return AI_Code(AI_C_Code_LeaveTrack);
-    alignas(16) uint8_t l[AI_C_StackCellSize], r[AI_C_StackCellSize];
+    alignas(16) uint8_t l[AI_C_StackCellSize] = {}, r[AI_C_StackCellSize] = {};
     int16_t lr = Entry(2).w_TypeRow, rr = Entry(1).w_TypeRow;
     ReadValue(Entry(2), l);
     ReadValue(Entry(1), r);
@@ -324,7 +324,7 @@ template <int Step> AI_tdst_Node *AI_Kw_Increment(AI_tdst_Node *node) {
     if (!Need(1)) return AI_Code(AI_C_Code_LeaveTrack);
     AI_tdst_StackEntry var = Entry(1);
     Drop(1);
-    alignas(16) uint8_t value[AI_C_StackCellSize];
+    alignas(16) uint8_t value[AI_C_StackCellSize] = {};
     AI_CopyTyped(var.w_TypeRow, var.p_Value, value);
     if (var.w_TypeRow == AI_C_Row_Float)
         SetF(value, F(value) + float(Step));
@@ -347,7 +347,7 @@ template <typename Change> static AI_tdst_Node *Unary(AI_tdst_Node *node, Change
 
 AI_tdst_Node *AI_Kw_Not(AI_tdst_Node *node) {
     return Unary(node, [](AI_tdst_StackEntry &top, uint8_t *cell) {
-        alignas(16) uint8_t value[AI_C_StackCellSize];
+        alignas(16) uint8_t value[AI_C_StackCellSize] = {};
         ReadValue(top, value);
         if (top.w_TypeRow == AI_C_Row_Float)
             SetF(cell, F(value) == 0.0f ? 1.0f : 0.0f);
@@ -429,7 +429,7 @@ template <int Id> AI_tdst_Node *AI_Kw_Vector(AI_tdst_Node *node) {
         std::memcpy(var.p_Value, &v, 12);
         return node + 1;
     } else {
-        alignas(16) uint8_t lv[AI_C_StackCellSize], rv[AI_C_StackCellSize];
+        alignas(16) uint8_t lv[AI_C_StackCellSize] = {}, rv[AI_C_StackCellSize] = {};
         AI_tdst_StackEntry le = Entry(2), re = Entry(1);
         if constexpr (Id == 2407 || Id == 2408 || Id == 2412) {
             ReadValue(le, lv);
@@ -476,7 +476,7 @@ template <bool Push, typename Change> static AI_tdst_Node *RewriteLeft(AI_tdst_N
     const uint8_t *r = Cell(1);
     AI_tdst_StackEntry re = Entry(1), l = Entry(2);
     Drop(2);
-    alignas(16) uint8_t value[AI_C_StackCellSize];
+    alignas(16) uint8_t value[AI_C_StackCellSize] = {};
     ReadValue(l, value);
     change(value, re, r);
     if constexpr (Push)

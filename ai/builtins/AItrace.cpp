@@ -15,7 +15,7 @@ AI_tdst_Node *AI_EvalFunc_DBGZeroVector(AI_tdst_Node *node) {
 
 AI_tdst_Node *AI_EvalFunc_DBGReadValue(AI_tdst_Node *node) {
     AI_tdst_StackEntry entry = AI_TakeEntry();
-    alignas(16) uint8_t value[AI_C_StackCellSize];
+    alignas(16) uint8_t value[AI_C_StackCellSize] = {};
     AI_CopyTyped(entry.w_TypeRow, entry.p_Value, value);
     return node + 1;
 }
