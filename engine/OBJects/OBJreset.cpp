@@ -96,7 +96,7 @@ void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI) {
         AI_InstancePostLoad(ext->pst_AI);
-        AI_ReinitInstance(ext->pst_AI);
+        AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     }
     if (id & OBJ_C_IdentityFlag_Events) EVE_AttachObjectTracks(object, 1);
     if (id & OBJ_C_IdentityFlag_Anims) ANI_LinkTrackLists(object);

@@ -36,7 +36,7 @@ void ScriptFixture::SetUp() {
     AI_InitNodeTables();
     AI_ResetGlobals();
     AI_gul_UseCompiledFunctions = 1;
-    ENG_gst_AppLinks = {nullptr, &LoopRunning, &FrameStep};
+    ENG_gst_AppLinks = {.pfnv_ResetWorld = nullptr, .pi_LoopRunning = &LoopRunning, .pf_FrameDelta = &FrameStep};
     WOR_InitModule();
     World = WOR_World_Create("scripts", 8, true);
     Model = static_cast<AI_tdst_Model *>(Zeroed(sizeof(AI_tdst_Model)));
@@ -100,7 +100,7 @@ OBJ_tdst_GameObject *ScriptFixture::ScriptObject(AI_tdst_Instance *instance, uin
     object->pst_Extended->pst_AI = instance;
     std::erase(LooseInstances, instance);
     WOR_World_AddObject(World, object);
-    WOR_AddToList(&World->st_ActivObjects, Mem_PtrToWord(object));
+    WOR_AddObjectToLists(World, object);
     return object;
 }
 
