@@ -39,6 +39,8 @@ public:
     static void OnMouseMove(const MNU_tdst_MouseEvent &event);
     static void SetCursor(uint32_t position);
     static uint32_t GetCursor();
+    // Draws the open pages over the view.
+    static void Render();
 };
 
 // The menu library's binding to the engine (one global instance).

@@ -1,4 +1,5 @@
 // World file and object-list readers; see WORload.h.
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORload.h"
 
 #include <cstring>
@@ -122,6 +123,7 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
     if (registerObject) {
         WOR_World_AddObject(world, object);
         if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, object);
+        WOR_AddObjectToDisplay(object, world);
     }
     // A group flag without a group record is dropped.
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) && !(object->pst_Extended && object->pst_Extended->pst_Group))

@@ -1,4 +1,5 @@
 // The SuperWorld and main-thread world lists; see WORsuperworld.h.
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORsuperworld.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
         if (!PairTable_FindEntry(&superWorld->st_AllWorldObjects, word))
             PtrTable_Add(&superWorld->st_AllWorldObjects, word, 0);
         WOR_AddObjectToLists(superWorld, o);
+        WOR_AddObjectToDisplay(o, superWorld);
         o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld;
     });
     superWorld->st_WorldMatrix = world->st_WorldMatrix;
@@ -170,6 +172,7 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     WOR_ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
         if (o->ul_WorldCount > 1 || !(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
         WOR_RemoveObjectFromLists(superWorld, o);
+        WOR_RemoveObjectFromDisplay(o, superWorld);
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
     });

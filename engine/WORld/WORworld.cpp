@@ -8,10 +8,12 @@
 #include "base/memory/allocator.h"
 #include "ai/ai_world.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/world.h"
+#include "graphics/depth_list.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 WOR_tdst_WorldTable WOR_gst_Universe;
@@ -34,6 +36,7 @@ WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool fu
         PtrTable_InitWords(&world->st_ActivObjects, kActiveCapacity, 1.0f);
         PtrTable_InitWords(&world->st_HierarchyObjects, kHierarchyCapacity, 1.0f);
         PtrTable_InitWords(&world->st_AttachedToBone, kAttachedCapacity, 1.0f);
+        WOR_InitDisplayLists(world);
     }
     WOR_View_Add(world);
     return world;
@@ -74,6 +77,7 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     uint32_t word = Mem_PtrToWord(object);
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
     WOR_RemoveObjectFromLists(world, object);
+    WOR_RemoveObjectFromDisplay(object, world);
     PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
     if (object->ul_WorldCount) --object->ul_WorldCount;
     return true;
@@ -105,6 +109,8 @@ void WOR_World_Destroy(WOR_tdst_World *world) {
         PtrTable_Destroy(&world->st_ActivObjects);
         PtrTable_Destroy(&world->st_HierarchyObjects);
         PtrTable_Destroy(&world->st_AttachedToBone);
+        WOR_FreeDisplayLists(world);
+        DepthList_Reset();
     }
     WOR_View_FreeAll(world);
     WOR_FreeKeyList(world->pst_MuteList);

@@ -68,9 +68,9 @@ void ExpectLoadedAsWritten(const GaoObject &in, const OBJ_tdst_GameObject *o) {
     if (v < 9) flags &= ~0x100000u;
     if (v < 10) flags &= ~(0x200u | 0x40000u | 0x80000u);
     EXPECT_EQ(visual->ul_VisualFlags, flags);
-    EXPECT_EQ(visual->uc_SecondByte, v >= 3 ? 9 : 0);
-    EXPECT_EQ(visual->uc_FirstByte, v >= 5 ? 8 : 0);
-    EXPECT_EQ(visual->c_Index, -4);
+    EXPECT_EQ(visual->uc_DrawOptions, v >= 3 ? 9 : 0);
+    EXPECT_EQ(visual->uc_LightExclusionMask, v >= 5 ? 8 : 0);
+    EXPECT_EQ(visual->c_SortLayer, -4);
     ASSERT_NE(visual->pul_Table, nullptr);
     EXPECT_EQ(visual->pul_Table[0], 3u);
     EXPECT_EQ(visual->pul_Table[3], 7u);
