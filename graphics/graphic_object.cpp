@@ -128,6 +128,11 @@ int GraphicObject_Release(GraphicObject *object) {
     return count;
 }
 
+int GraphicObject_ReleaseOfKind(GraphicObject *object, int type) {
+    if (object->pst_Type->l_Type != type) return object->l_UseCount;
+    return GraphicObject_Release(object);
+}
+
 int GraphicObject_DefaultQuery(OBJ_tdst_Visual *, GraphicObject **out) {
     *out = nullptr;
     return 0;

@@ -66,6 +66,9 @@ GraphicObject *GraphicObject_CreateByType(int type);
 uint32_t GraphicObject_ReadHeader(GraphicObject *header, LOA_tdst_Cursor *cursor, uint32_t *version);
 GraphicObject *GraphicObject_Retain(GraphicObject *object);
 int GraphicObject_Release(GraphicObject *object);
+// The release of a registered kind: nothing (the count is answered) unless the
+// object's row is the kind's own.
+int GraphicObject_ReleaseOfKind(GraphicObject *object, int type);
 int GraphicObject_DefaultQuery(OBJ_tdst_Visual *visual, GraphicObject **out);
 // Key-loader callback for graphic-object files (given the file's archive
 // position); null when the file is refused.
