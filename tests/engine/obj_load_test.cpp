@@ -6,11 +6,13 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/translation_matrix.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/graphic_object_writer.h"
 
 namespace {
 
@@ -211,6 +213,37 @@ TEST_F(GaoArchiveTest, fatherQueuedTwiceYieldsOneObjectAndReferencesResolve) {
     EXPECT_EQ(source->m_pLinked, h->pst_Father);
     OBJ_GameObject_Remove(h->pst_Father);
     OBJ_GameObject_Remove(loaded);
+}
+
+TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
+    GFX_InitTypeTable();
+    GaoObject first;
+    first.identity = 0x1000 | 0x4000;
+    first.visual.graphicObjectKey = 0x30;
+    first.visual.materialKey = 0x31;
+    GaoObject second = first;
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x10, datakit::WriteGao(first));
+    writer.AddFile(0x20, datakit::WriteGao(second));
+    writer.AddFile(0x30, datakit::WriteGraphicObject(20, 1, {1, 2, 3, 4}));
+    writer.AddFile(0x31, datakit::WriteGraphicObject(GRO_C_TypeMaterial, 1, {}));
+    Open(writer);
+
+    OBJ_tdst_GameObject *a = nullptr, *b = nullptr;
+    LOA_AddPendingRef(0x10, &a, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_AddPendingRef(0x20, &b, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const OBJ_tdst_Visual *va = OBJ_pst_GetVisual(a), *vb = OBJ_pst_GetVisual(b);
+    ASSERT_NE(va->pst_GraphicObject, nullptr);
+    EXPECT_EQ(va->pst_GraphicObject, vb->pst_GraphicObject) << "a shared file loads once";
+    EXPECT_EQ(GRO_GetType(va->pst_GraphicObject), GRO_C_TypeBare) << "id 20 lands on row 0";
+    ASSERT_NE(va->pst_Material, nullptr);
+    EXPECT_EQ(va->pst_Material, vb->pst_Material);
+    EXPECT_NE(va->pst_Material, va->pst_GraphicObject);
+    for (OBJ_tdst_GameObject *o : {a, b}) OBJ_RetainSharedRecords(o);
+    for (OBJ_tdst_GameObject *o : {a, b}) OBJ_GameObject_Remove(o);
 }
 
 } // namespace
