@@ -135,7 +135,7 @@ struct DisplayData {
     MatrixStack st_MatrixStack;
     DisplayWorkBuffer *pst_WorkBuffer;
     GFX_tdst_Fog st_Fog;
-    uint32_t aul_TextureOptions[8];
+    uint32_t st_TextureOptions[8];
     int32_t l_TexturesLoaded, l_SpecialTexturesLoaded;
     uint32_t ul_LightColor;
     uint32_t ul_State;
