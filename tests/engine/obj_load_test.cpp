@@ -246,4 +246,25 @@ TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
     for (OBJ_tdst_GameObject *o : {a, b}) OBJ_GameObject_Remove(o);
 }
 
+TEST_F(GaoArchiveTest, aGraphicObjectFileShorterThanItsHeaderLeavesTheReferenceNull) {
+    GFX_InitTypeTable();
+    GaoObject object;
+    object.identity = 0x1000 | 0x4000;
+    object.visual.graphicObjectKey = 0x30;
+    object.visual.materialKey = 0x31;
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x10, datakit::WriteGao(object));
+    writer.AddFile(0x30, {1, 0, 0, 0});
+    writer.AddFile(0x31, datakit::WriteGraphicObject(GRO_C_TypeMaterial, 1, {}));
+    Open(writer);
+    OBJ_tdst_GameObject *loaded = nullptr;
+    LOA_AddPendingRef(0x10, &loaded, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(OBJ_pst_GetVisual(loaded)->pst_GraphicObject, nullptr);
+    EXPECT_NE(OBJ_pst_GetVisual(loaded)->pst_Material, nullptr) << "loading goes on";
+    OBJ_RetainSharedRecords(loaded);
+    OBJ_GameObject_Remove(loaded);
+}
+
 } // namespace
