@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
@@ -223,6 +224,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Removed(OBJ_C_IdentityFlag_Lights)) {
         GRO_Release(ext->pst_Light);
         ext->pst_Light = nullptr;
+        if (WOR_gpst_CurrentWorld) WOR_DropFromLightTable(o, WOR_gpst_CurrentWorld);
     }
 }
 

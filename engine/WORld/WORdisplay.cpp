@@ -97,6 +97,10 @@ void WOR_RemoveObjectFromDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *wo
         PtrTable_RemoveWord(&world->st_SecondDisplayTable, word);
 }
 
+void WOR_DropFromLightTable(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
+    if (world->b_Full) PtrTable_RemoveWord(&world->st_LightTable, Mem_PtrToWord(object));
+}
+
 void WOR_SetObjectHidden(OBJ_tdst_GameObject *object, WOR_tdst_World *world, bool hidden) {
     if (hidden) {
         object->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInvisible;

@@ -25,6 +25,8 @@ bool OBJ_HasDisplay(const OBJ_tdst_GameObject *object);
 // only gets detail 0.
 void WOR_AddObjectToDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *world);
 void WOR_RemoveObjectFromDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *world);
+// Takes a former light out of the light table.
+void WOR_DropFromLightTable(OBJ_tdst_GameObject *object, WOR_tdst_World *world);
 // Hides (control 0x200000: out of the display list) or shows it again.
 void WOR_SetObjectHidden(OBJ_tdst_GameObject *object, WOR_tdst_World *world, bool hidden);
 // -1, 0 or 1: a sorts before, with or after b.

@@ -8,6 +8,7 @@
 
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORrender.h"
 #include "engine/WORld/WORview.h"
@@ -263,9 +264,10 @@ TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach
     EXPECT_EQ(world->st_DisplayList.ul_Count, 0u) << "neither has a visual nor an animation record";
     EXPECT_TRUE(light->ul_ControlFlags & OBJ_C_ControlFlag_InDisplayList);
     EXPECT_FALSE(bone->ul_ControlFlags & OBJ_C_ControlFlag_InDisplayList);
+    OBJ_ChangeIdentityFlags(light, light->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Lights, 0xFFFFFFFFu);
+    EXPECT_EQ(world->st_LightTable.ul_NbUsed, 0u) << "a former light leaves the light table";
     WOR_DetachObject(world, light);
     WOR_DetachObject(world, second);
-    EXPECT_EQ(world->st_LightTable.ul_NbUsed, 0u);
     EXPECT_EQ(world->st_SecondDisplayTable.ul_NbUsed, 0u);
     OBJ_GameObject_Remove(light);
     OBJ_GameObject_Remove(second);
