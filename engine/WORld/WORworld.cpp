@@ -98,6 +98,7 @@ void WOR_World_Destroy(WOR_tdst_World *world) {
     WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
         WOR_RemoveObjectFromLists(world, o);
         if (o->ul_WorldCount > 1) {
+            WOR_RemoveObjectFromDisplay(o, world); // a survivor must be free to join another display list
             --o->ul_WorldCount;
             if (o->pst_World == world) o->pst_World = nullptr;
             return;
