@@ -215,7 +215,7 @@ void Visual_Copy(const OBJ_tdst_Visual *source, OBJ_tdst_Visual *destination) {
         destination->pul_Table = static_cast<uint32_t *>(Mem_AllocZeroed(bytes));
         std::memcpy(destination->pul_Table, source->pul_Table, bytes);
     }
-    destination->aul_Unset[0] = destination->aul_Unset[1] = 0;
+    destination->ap_Lighting[0] = destination->ap_Lighting[1] = nullptr;
     GEO_VertexDataAddRef(destination->pst_VertexData);
 }
 

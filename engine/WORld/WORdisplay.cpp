@@ -1,7 +1,7 @@
 // The world's drawing lists; see WORdisplay.h.
 #include "engine/WORld/WORdisplay.h"
 
-#include "base/memory/address32.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/modifiers/MDFrender.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
@@ -46,8 +46,8 @@ bool IsHidden(const OBJ_tdst_GameObject *o) { return o->ul_ControlFlags & OBJ_C_
 
 void WOR_InitDisplayLists(WOR_tdst_World *world) {
     List_Init(&world->st_DisplayList, CompareInserted);
-    PtrTable_InitWords(&world->st_LightTable, kTableCapacity, 1.0f);
-    PtrTable_InitWords(&world->st_SecondDisplayTable, kTableCapacity, 1.0f);
+    PtrTable_Init(&world->st_LightTable, kTableCapacity, 1.0f);
+    PtrTable_Init(&world->st_SecondDisplayTable, kTableCapacity, 1.0f);
 }
 
 void WOR_FreeDisplayLists(WOR_tdst_World *world) {
@@ -71,19 +71,18 @@ void WOR_AddObjectToDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *world) 
         return;
     }
     const bool drawable = object->ul_IdentityFlags & (OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims);
-    const bool displayed = object->pst_Extended && MDF_ChainHasFlag(object, MDF_C_Flag_Display) ? true : drawable;
-    const uint32_t word = Mem_PtrToWord(object);
+    const bool displayed = drawable || (object->pst_Extended && MDF_ChainHasFlag(object, MDF_C_Flag_Display));
     if (displayed) {
         object->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
         List_Insert(&world->st_DisplayList, object);
     }
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights) {
         object->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
-        PtrTable_AddWord(&world->st_LightTable, word);
+        WOR_AddToList(&world->st_LightTable, object);
     }
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_SecondDisplay) {
         object->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
-        PtrTable_AddWord(&world->st_SecondDisplayTable, word);
+        WOR_AddToList(&world->st_SecondDisplayTable, object);
     }
 }
 
@@ -91,14 +90,13 @@ void WOR_RemoveObjectFromDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *wo
     if (!world->b_Full || !(object->ul_ControlFlags & OBJ_C_ControlFlag_InDisplayList)) return;
     List_Remove(&world->st_DisplayList, object);
     object->ul_ControlFlags &= ~OBJ_C_ControlFlag_InDisplayList;
-    const uint32_t word = Mem_PtrToWord(object);
-    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights) PtrTable_RemoveWord(&world->st_LightTable, word);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Lights) WOR_RemoveFromList(&world->st_LightTable, object);
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_SecondDisplay)
-        PtrTable_RemoveWord(&world->st_SecondDisplayTable, word);
+        WOR_RemoveFromList(&world->st_SecondDisplayTable, object);
 }
 
 void WOR_DropFromLightTable(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
-    if (world->b_Full) PtrTable_RemoveWord(&world->st_LightTable, Mem_PtrToWord(object));
+    if (world->b_Full) WOR_RemoveFromList(&world->st_LightTable, object);
 }
 
 void WOR_SetObjectHidden(OBJ_tdst_GameObject *object, WOR_tdst_World *world, bool hidden) {

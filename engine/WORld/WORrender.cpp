@@ -90,7 +90,7 @@ void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
     PCGraphics_RenderOptionalPasses();
     PCGraphics_DrawLetterbox(display);
     DrawMiddleEffects(world, display);
-    MNU_CPageStack::Render();
+    MNU_PageStack_Render();
 }
 
 } // namespace

@@ -177,7 +177,7 @@ TEST_F(DrawFixture, shouldCopyAVisualWithItsOwnHoldings) {
     source.ul_VisualFlags = 0x1234;
     source.pul_Table = colours;
     source.c_SortLayer = -2;
-    source.aul_Unset[0] = 5;
+    source.ap_Lighting[0] = &source;
     source.ul_RefFlags = 0x8;
     OBJ_tdst_Visual copy{};
     copy.pst_GraphicObject = oldGraphic;
@@ -189,7 +189,7 @@ TEST_F(DrawFixture, shouldCopyAVisualWithItsOwnHoldings) {
     EXPECT_EQ(copy.ul_VisualFlags, 0x1234u);
     EXPECT_EQ(copy.c_SortLayer, -2);
     EXPECT_EQ(copy.ul_RefFlags, 0x8u);
-    EXPECT_EQ(copy.aul_Unset[0], 0u) << "per-instance words are cleared";
+    EXPECT_EQ(copy.ap_Lighting[0], nullptr) << "per-instance words are cleared";
     EXPECT_EQ(copy.pst_ColourBlock, nullptr);
     ASSERT_NE(copy.pul_Table, colours) << "a private copy of the colours";
     EXPECT_EQ(copy.pul_Table[2], 0x22u);
