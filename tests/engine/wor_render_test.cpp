@@ -248,6 +248,10 @@ TEST_F(RenderFixture, shouldMoveHiddenObjectsOutOfTheDisplayListAndBack) {
     EXPECT_EQ(DisplayOrder(), Names{});
     WOR_SetObjectHidden(o, world, false);
     EXPECT_EQ(DisplayOrder(), Names{"shown"});
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Bone, 0xFFFFFFFFu);
+    EXPECT_EQ(DisplayOrder(), Names{}) << "a new bone leaves the display list";
+    OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Bone, 0xFFFFFFFFu);
+    EXPECT_EQ(DisplayOrder(), Names{"shown"}) << "and is offered to it again when it stops being one";
 }
 
 TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach) {
