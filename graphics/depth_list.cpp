@@ -136,7 +136,10 @@ void DepthList_DrawBucket() {
         auto *entry = static_cast<DL_tdst_ObjectEntry *>(node->p_Payload);
         OBJ_tdst_GameObject *object = entry->pst_Object;
         if (!object) return;
-        if (OBJ_HasAIInstance(object)) AI_RunCallback(object, 0);
+        if (OBJ_HasAIInstance(object)) {
+            AI_RunCallback(object, 0);
+            if (!entry->pst_Object) return; // the callback removed it
+        }
         display->ul_RenderFlags = node->ul_RenderFlags;
         MatrixStack_Push(stack, &entry->st_Matrix);
         display->pst_CurrentMatrix = stack->pst_Top;

@@ -1,6 +1,18 @@
 // The depth-sorted list: queuing from object draws, the draw order across
 // buckets and depth slots, the pool limits and forgetting removed objects.
+#include "ai/ai_world.h"
 #include "tests/graphics/kit_fixture.h"
+
+// The script engine's callbacks: a kind-0 display callback of an object whose
+// name starts with "removed" removes it (it is forgotten by the list).
+bool AI_LoadWorldInstance(uint32_t) { return false; }
+void AI_FreeWorldInstance() {}
+void AI_ResolveDynamicCalls() {}
+int AI_RunCallback(OBJ_tdst_GameObject *object, int kind) {
+    KitDriver()->log.push_back("Callback " + std::to_string(kind) + " " + KitObjects()[object]->name);
+    if (KitObjects()[object]->name.rfind("removed", 0) == 0) DepthList_ForgetObject(nullptr, object);
+    return 0;
+}
 
 namespace {
 
@@ -103,6 +115,19 @@ TEST_F(DepthListFixture, shouldDrawEachQueuedObjectWithItsMatrixAndRestoreTheSta
     EXPECT_FLOAT_EQ(display->st_MatrixStack.ast_Matrices[0].T.z, 1.0f);
     EXPECT_EQ(display->st_MatrixStack.uw_Depth, 0);
     EXPECT_EQ(display->ul_DrawFlags, GFX_C_DrawFlag_VerticesMoved) << "draw flags come back";
+}
+
+TEST_F(DepthListFixture, shouldRunDisplayCallbacksAndSkipAnObjectItsCallbackRemoves) {
+    int instance = 0;
+    for (const char *name : {"scripted", "removed while drawn"}) {
+        OBJ_tdst_GameObject *object = MakeTransparent(name, 3.0f);
+        object->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
+        object->pst_Extended->pst_AI = &instance;
+        Draw(object);
+    }
+    driver.Clear();
+    DepthList_DrawAll();
+    EXPECT_EQ(driver.log, (Names{"Callback 0 removed while drawn", "Callback 0 scripted", "SetMatrix", "Render scripted"}));
 }
 
 TEST(DepthListAlloc, shouldRefuseNegativeKeysOfOtherKindsAndStopBeforeTheLastNode) {

@@ -23,6 +23,7 @@ struct KitObject {
     bool transparent = false;
     MATH_tdst_Matrix matrix;
     OBJ_tdst_Base base{};
+    OBJ_tdst_Extended extended{};
     OBJ_tdst_Visual visual{};
     GraphicObject graphic{};
     OBJ_tdst_GameObject object{};
@@ -92,6 +93,7 @@ struct KitFixture : testing::Test {
         kit.object.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
         kit.object.pst_Matrices = &kit.matrix;
         kit.object.pst_Base = &kit.base;
+        kit.object.pst_Extended = &kit.extended;
         KitObjects()[&kit.object] = &kit;
         return &kit.object;
     }
