@@ -31,8 +31,11 @@ void WOR_DropFromLightTable(OBJ_tdst_GameObject *object, WOR_tdst_World *world);
 void WOR_SetObjectHidden(OBJ_tdst_GameObject *object, WOR_tdst_World *world, bool hidden);
 // -1, 0 or 1: a sorts before, with or after b.
 int WOR_CompareDisplayOrder(const OBJ_tdst_GameObject *a, const OBJ_tdst_GameObject *b);
-// Visits the display list in order; the visit must not change the list.
+// Visits the display list in order; the visit may take its own object off
+// the list, no other.
 template <class F> void WOR_ForEachDisplayed(WOR_tdst_World *world, F visit) {
-    for (List_tdst_Node *node = world->st_DisplayList.pst_Head; node; node = node->pst_Next)
+    for (List_tdst_Node *node = world->st_DisplayList.pst_Head, *next; node; node = next) {
+        next = node->pst_Next;
         visit(static_cast<OBJ_tdst_GameObject *>(node->p_Data));
+    }
 }
