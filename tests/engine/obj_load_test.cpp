@@ -217,18 +217,23 @@ TEST_F(GaoArchiveTest, fatherQueuedTwiceYieldsOneObjectAndReferencesResolve) {
     OBJ_GameObject_Remove(loaded);
 }
 
+// Objects 0x10 and 0x20 whose visuals name graphic object 0x30 and material
+// 0x31; the material file is a bare type-5 object.
+void WriteVisualObjects(datakit::ArchiveWriter &writer, std::vector<uint8_t> graphicFile) {
+    GaoObject object;
+    object.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
+    object.visual.graphicObjectKey = 0x30;
+    object.visual.materialKey = 0x31;
+    writer.AddFile(0x10, datakit::WriteGao(object));
+    writer.AddFile(0x20, datakit::WriteGao(object));
+    writer.AddFile(0x30, std::move(graphicFile));
+    writer.AddFile(0x31, datakit::WriteGraphicObject(GRO_C_TypeMaterial, 1, {}));
+}
+
 TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
     GFX_InitTypeTable();
-    GaoObject first;
-    first.identity = 0x1000 | 0x4000;
-    first.visual.graphicObjectKey = 0x30;
-    first.visual.materialKey = 0x31;
-    GaoObject second = first;
     datakit::ArchiveWriter writer;
-    writer.AddFile(0x10, datakit::WriteGao(first));
-    writer.AddFile(0x20, datakit::WriteGao(second));
-    writer.AddFile(0x30, datakit::WriteGraphicObject(20, 1, {1, 2, 3, 4}));
-    writer.AddFile(0x31, datakit::WriteGraphicObject(GRO_C_TypeMaterial, 1, {}));
+    WriteVisualObjects(writer, datakit::WriteGraphicObject(20, 1, {1, 2, 3, 4}));
     Open(writer);
 
     OBJ_tdst_GameObject *a = nullptr, *b = nullptr;
@@ -250,14 +255,8 @@ TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
 
 TEST_F(GaoArchiveTest, aGraphicObjectFileShorterThanItsHeaderLeavesTheReferenceNull) {
     GFX_InitTypeTable();
-    GaoObject object;
-    object.identity = 0x1000 | 0x4000;
-    object.visual.graphicObjectKey = 0x30;
-    object.visual.materialKey = 0x31;
     datakit::ArchiveWriter writer;
-    writer.AddFile(0x10, datakit::WriteGao(object));
-    writer.AddFile(0x30, {1, 0, 0, 0});
-    writer.AddFile(0x31, datakit::WriteGraphicObject(GRO_C_TypeMaterial, 1, {}));
+    WriteVisualObjects(writer, {1, 0, 0, 0});
     Open(writer);
     OBJ_tdst_GameObject *loaded = nullptr;
     LOA_AddPendingRef(0x10, &loaded, OBJ_ul_GameObjectCallback, LOA_C_Required);
