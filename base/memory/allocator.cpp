@@ -187,3 +187,9 @@ void *Mem_AllocateArray(size_t count, size_t size) {
     if (size && count > 0xFFFFFFFFu / size) throw zyl::MemoryException();
     return Allocator::Allocate(Mem_GetDefaultAllocator(), static_cast<uint32_t>(count * size));
 }
+
+void *Mem_AllocZeroed(uint32_t size) {
+    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
+    std::memset(block, 0, size);
+    return block;
+}

@@ -108,6 +108,8 @@ int Mem_GetLogChannel();
 // count elements of size bytes from the default allocator through the front
 // end; a total beyond 32 bits throws zyl::MemoryException.
 void *Mem_AllocateArray(size_t count, size_t size);
+// size bytes from the default allocator through the front end, zeroed.
+void *Mem_AllocZeroed(uint32_t size);
 
 // Adapter for the standard containers: allocates from the default allocator
 // through the front end, frees through the owner.

@@ -18,15 +18,12 @@
 #include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
+#include "graphics/depth_list.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sound/sound_objects.h"
 
-void *OBJ_AllocZeroed(uint32_t size) {
-    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
-    std::memset(block, 0, size);
-    return block;
-}
+void *OBJ_AllocZeroed(uint32_t size) { return Mem_AllocZeroed(size); }
 
 template <class T> static T *NewRecord() { return static_cast<T *>(OBJ_AllocZeroed(sizeof(T))); }
 
@@ -34,6 +31,7 @@ OBJ_tdst_Extended *OBJ_NewExtended() {
     auto *ext = NewRecord<OBJ_tdst_Extended>();
     ext->uc_AIPriority = 127;
     ext->f_TimeFactor = 1.0f;
+    ext->f_DisplayDistance = -1.0f;
     return ext;
 }
 
@@ -259,6 +257,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     FreeExtended(object);
     Mem_Free(object->pst_BV);
     Handle_ForgetObject(object);
+    DepthList_ForgetObject(nullptr, object);
     LOA_DeleteAddress(object);
     OBJ_LiveRemove(object);
     Mem_Free(object);

@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
@@ -127,6 +128,7 @@ void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
         if (WOR_tdst_World *from = object->pst_World) WOR_LeaveWorld(from, object);
         WOR_World_AddObject(to, object);
         if (listed) WOR_AddObjectToLists(to, object);
+        WOR_AddObjectToDisplay(object, to);
     }
     object->pst_World = to;
 }

@@ -10,6 +10,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
@@ -228,6 +229,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Removed(OBJ_C_IdentityFlag_Lights)) {
         GRO_Release(ext->pst_Light);
         ext->pst_Light = nullptr;
+        if (world) WOR_DropFromLightTable(o, world);
     }
 }
 
@@ -265,5 +267,8 @@ int OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject *o, uint32_t a, uint32_t old) {
     ChangeExtended(o, c, world);
     bool resized = ResizeVolume(o, c);
     o->ul_IdentityFlags = c.a;
+    // A bone is drawn by its skeleton, never from the display list.
+    if (world && c.Added(OBJ_C_IdentityFlag_Bone)) WOR_RemoveObjectFromDisplay(o, world);
+    if (world && c.Removed(OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToDisplay(o, world);
     return resized ? OBJ_ComputeBV(o, 0, OBJ_C_BV_Current) : 0;
 }

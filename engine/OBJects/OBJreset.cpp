@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
@@ -132,10 +133,13 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
     object->uc_MiscFlags &= uint8_t(~OBJ_C_MiscFlag_Activated);
     control &= ~(OBJ_C_ControlFlag_KeepBoneMatrix | OBJ_C_ControlFlag_ShownByReset);
 
-    if ((control & OBJ_C_ControlFlag_InitHidden) && !(control & OBJ_C_ControlFlag_ForceInvisible))
+    if ((control & OBJ_C_ControlFlag_InitHidden) && !(control & OBJ_C_ControlFlag_ForceInvisible)) {
+        if (world) WOR_SetObjectHidden(object, world, true);
         control |= OBJ_C_ControlFlag_ForceInvisible;
-    else if ((control & OBJ_C_ControlFlag_ForceInvisible) && !(control & OBJ_C_ControlFlag_InitHidden))
+    } else if ((control & OBJ_C_ControlFlag_ForceInvisible) && !(control & OBJ_C_ControlFlag_InitHidden)) {
         control &= ~(OBJ_C_ControlFlag_ForceInvisible | OBJ_C_ControlFlag_ShownByReset);
+        if (world) WOR_AddObjectToDisplay(object, world);
+    }
     if ((control & OBJ_C_ControlFlag_InitDisabled) && !(control & OBJ_C_ControlFlag_ForceInactive)) {
         control |= OBJ_C_ControlFlag_ForceInactive;
     } else if ((control & OBJ_C_ControlFlag_ForceInactive) && !(control & OBJ_C_ControlFlag_InitDisabled)) {

@@ -88,9 +88,11 @@ struct OBJ_tdst_Visual {
     void *pst_GraphicObject;
     void *pst_Material;
     uint32_t ul_VisualFlags;
-    uint32_t *pul_Table; // counted table: first word the count
-    uint8_t uc_FirstByte, uc_Unread, uc_SecondByte;
-    int8_t c_Index;
+    uint32_t *pul_Table; // per-object vertex colours: first word the count
+    uint8_t uc_LightExclusionMask; // bit g: lights of group g do not light it
+    uint8_t uc_Unread;
+    uint8_t uc_DrawOptions; // 0x1 water pass, 0x2 and 0x4 drawn at once
+    int8_t c_SortLayer;     // depth-sorted bucket L + 4, 7 from 3 up
     uint32_t ul_ColourWord;
     void *ap_Lighting[2]; // the lighting arrays the graphics kit builds for the object
     void *pst_VertexData;
@@ -128,6 +130,7 @@ struct OBJ_tdst_Base {
     OBJ_tdst_Hierarchy *pst_Hierarchy;
     OBJ_tdst_AddMatrices *pst_AddMatrices;
     uint32_t ul_ResetWord;
+    void *pst_OverlayMaterial; // material drawn over the visual; null until scripts set one
 };
 
 constexpr int OBJ_C_DetectionEntries = 100;
@@ -190,6 +193,7 @@ struct OBJ_tdst_Extended {
     int16_t w_Id1, w_Id2;
     float f_TimeFactor;
     OBJ_PositionSource *pst_PositionSource; // chosen by uc_MiscFlags 0x10 / 0x20
+    float f_DisplayDistance; // drawn only nearer than this; -1: no limit
 };
 
 struct OBJ_tdst_GameObject {
@@ -211,6 +215,15 @@ struct OBJ_tdst_GameObject {
 };
 
 inline MATH_tdst_Matrix *OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject *o) { return o->pst_Matrices; }
+// The visual record (identity 0x4000), or null.
+inline OBJ_tdst_Visual *OBJ_pst_GetVisual(const OBJ_tdst_GameObject *o) {
+    return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && o->pst_Base
+               ? static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual)
+               : nullptr;
+}
+inline bool OBJ_HasAIInstance(const OBJ_tdst_GameObject *o) {
+    return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) && o->pst_Extended && o->pst_Extended->pst_AI;
+}
 inline OBJ_tdst_Hierarchy *OBJ_pst_GetHierarchy(const OBJ_tdst_GameObject *o) {
     return o->pst_Base ? o->pst_Base->pst_Hierarchy : nullptr;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/containers/list.h"
 #include "sdk/containers/ptrtable.h"
 
 struct DisplayData;
@@ -59,4 +60,12 @@ struct WOR_tdst_World {
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;
+
+    // Drawing (full worlds only): the objects with something to draw, kept in
+    // display order; the displayed lights; the displayed objects of identity
+    // 0x40000000; and the view being drawn.
+    List_tdst_List st_DisplayList;
+    PtrTable st_LightTable;         // capacity 100
+    PtrTable st_SecondDisplayTable; // capacity 100
+    WOR_tdst_View *pst_CurrentView;
 };

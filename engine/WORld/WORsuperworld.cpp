@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
@@ -170,6 +171,7 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     WOR_ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
         if (o->ul_WorldCount > 1 || !(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
         WOR_RemoveObjectFromLists(superWorld, o);
+        WOR_RemoveObjectFromDisplay(o, superWorld);
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
     });

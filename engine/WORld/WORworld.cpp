@@ -11,6 +11,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORdestroy.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
@@ -18,6 +19,7 @@
 #include "engine/loader.h"
 #include "engine/network.h"
 #include "engine/world.h"
+#include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -103,8 +105,10 @@ void WOR_World_Init(WOR_tdst_World *world, uint32_t capacity, bool full) {
     Matrix_SetIdentity(&world->st_WorldMatrix);
     PtrTable_Init(&world->st_AllWorldObjects, capacity ? capacity : 1, 1.0f);
     WOR_View_Add(world);
-    if (full)
+    if (full) {
         for (const RunTimeList &list : kRunTimeLists) PtrTable_Init(&(world->*list.pst_List), list.ul_Capacity, 1.0f);
+        WOR_InitDisplayLists(world);
+    }
     world->i_BroadPhaseRebuild = 1;
 }
 
@@ -154,6 +158,7 @@ void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
 void WOR_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value) {
     AddToTable(world, object, value);
     WOR_AddObjectToLists(world, object);
+    WOR_AddObjectToDisplay(object, world);
 }
 
 void WOR_AddObjectToLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
@@ -185,6 +190,7 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     uint32_t word = Mem_PtrToWord(object);
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
     WOR_RemoveObjectFromLists(world, object);
+    WOR_RemoveObjectFromDisplay(object, world);
     PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
     if (object->ul_WorldCount) --object->ul_WorldCount;
     return true;
@@ -224,6 +230,7 @@ int WOR_World_Close(WOR_tdst_World *world) {
         // Bones belong to their skeleton, objects another world holds to that
         // world; the lists go with this world.
         if (o->ul_WorldCount > 1 || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) {
+            WOR_RemoveObjectFromDisplay(o, world); // a survivor must be free to join another display list
             if (o->ul_WorldCount) --o->ul_WorldCount;
             if (o->pst_World == world) o->pst_World = nullptr;
             if (world->b_Full) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
@@ -233,8 +240,11 @@ int WOR_World_Close(WOR_tdst_World *world) {
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable_Destroy(table);
-    if (world->b_Full)
+    if (world->b_Full) {
         for (const RunTimeList &list : kRunTimeLists) PtrTable_Destroy(&(world->*list.pst_List));
+        WOR_FreeDisplayLists(world);
+        DepthList_Reset();
+    }
     ENG_LoaderCheckpoint("WOR_World_Close");
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     WOR_View_FreeAll(world);

@@ -114,7 +114,10 @@ void WOR_PortalCrossing(OBJ_tdst_GameObject *, int) { Trace("WOR_PortalCrossing"
 void WOR_FlushDeferredDestroys(int) { Trace("WOR_FlushDeferredDestroys"); }
 
 // Graphics kit
-void Display_AttachWorld(DisplayData *, WOR_tdst_World *) { Trace("Display_AttachWorld"); }
+int Display_AttachWorld(DisplayData *, WOR_tdst_World *) {
+    Trace("Display_AttachWorld");
+    return 1;
+}
 void Display_BeginFrame(DisplayData *) { Trace("Display_BeginFrame"); }
 void Display_EndFrame(DisplayData *) { Trace("Display_EndFrame"); }
 void GFX_UpdateDynamicTextures(DisplayData *) { Trace("GFX_UpdateDynamicTextures"); }

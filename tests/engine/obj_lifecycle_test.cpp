@@ -34,10 +34,19 @@ void Count(const void *record, int delta) {
     int uses = g_uses[record] += delta;
     if (uses < g_lowest) g_lowest = uses;
 }
+
+// Graphic objects of a row whose retain and release only count.
+GraphicObject *CountRetain(GraphicObject *record) {
+    Count(record, 1);
+    return record;
+}
+int CountRelease(GraphicObject *record) {
+    Count(record, -1);
+    return g_uses[record];
+}
+constexpr int kCountingRow = 3;
 } // namespace
 
-void GRO_AddRef(void *record) { Count(record, 1); }
-void GRO_Release(void *record) { Count(record, -1); }
 void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
 void GEO_VertexDataRelease(void *record) { Count(record, -1); }
 
@@ -68,9 +77,19 @@ constexpr uint32_t kSourceFlags = B | E | OBJ_C_IdentityFlag_Visu | OBJ_C_Identi
 
 constexpr uint32_t kLoaderMade = OBJ_C_IdentityFlag_DesignStruct | OBJ_C_IdentityFlag_Links;
 
+GraphicObject CountingRecord() {
+    GFX_InitTypeTable();
+    GFX_gast_TypeTable[kCountingRow].pfn_Retain = CountRetain;
+    GFX_gast_TypeTable[kCountingRow].pfn_Release = CountRelease;
+    GraphicObject record;
+    GraphicObject_Init(&record, kCountingRow);
+    return record;
+}
+
 struct LifecycleFixture : testing::Test {
     // Stand-ins for records of the graphics kit: only their addresses matter.
-    int graphicObject = 0, material = 0, vertexData = 0, light = 0;
+    GraphicObject graphicObject = CountingRecord(), material = CountingRecord(), light = CountingRecord();
+    int vertexData = 0;
     AllocatorCounts start = DefaultAllocatorCounts();
     WOR_tdst_World *world = WOR_World_Create("lifecycle", 8, true);
     OBJ_tdst_GameObject *father = OBJ_GameObject_Create(0);
