@@ -1,0 +1,9 @@
+#include "platform/audio/audio_format.h"
+
+namespace plat::audio {
+
+bool PlaysFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
+    return rate > 0 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16);
+}
+
+} // namespace plat::audio
