@@ -7,3 +7,9 @@ bool PlaysFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
 }
 
 } // namespace plat::audio
+
+namespace plat::audio {
+
+bool DeviceTakesRate(uint32_t rate) { return rate >= 8000 && rate <= 192000; }
+
+} // namespace plat::audio

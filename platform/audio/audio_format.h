@@ -10,3 +10,10 @@ namespace plat::audio {
 bool PlaysFormat(uint32_t rate, uint16_t channels, uint16_t bits);
 
 } // namespace plat::audio
+
+namespace plat::audio {
+
+// Output rates the device opens at (OpenAL Soft's range, 8 to 192 kHz).
+bool DeviceTakesRate(uint32_t rate);
+
+} // namespace plat::audio

@@ -34,13 +34,6 @@ void CloseDisks() {
     g_bDisksTried = false;
 }
 
-void Lower(char *name, bool slashes) {
-    for (char *c = name; *c; ++c) {
-        if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
-        if (slashes && *c == '\\') *c = '/';
-    }
-}
-
 void StartRequest(SND_tdst_File *file, uint32_t offset, uint32_t length) {
     uint32_t size = g_pOps->p_fn_Size(file->p_File);
     offset = std::min(offset, size);
@@ -64,11 +57,22 @@ void SND_SetDiskOps(const SND_tdst_DiskOps *ops) {
 
 const SND_tdst_DiskOps *SND_GetDiskOps() { return g_pOps; }
 
-SND_tdhFile SND_fn_hOpenFileReadSnd(char *name) {
+bool SND_fn_bDiskNameSnd(const char *name, bool slashes, char *out) {
+    uint32_t i = 0;
+    for (; name[i]; ++i) {
+        if (i + 1 == SND_C_DiskNameSize) return false;
+        char c = name[i];
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : slashes && c == '\\' ? '/' : c;
+    }
+    out[i] = 0;
+    return true;
+}
+
+SND_tdhFile SND_fn_hOpenFileReadSnd(const char *name) {
     OpenDisks();
-    Lower(name, false);
-    if (!g_pMainDisk) return SND_C_InvalidFile;
-    SND_tdst_DiskFile *diskFile = g_pOps->p_fn_OpenFile(g_pMainDisk, name, kFileCache);
+    char diskName[SND_C_DiskNameSize];
+    if (!g_pMainDisk || !SND_fn_bDiskNameSnd(name, false, diskName)) return SND_C_InvalidFile;
+    SND_tdst_DiskFile *diskFile = g_pOps->p_fn_OpenFile(g_pMainDisk, diskName, kFileCache);
     if (!diskFile) return SND_C_InvalidFile;
     auto *file = static_cast<SND_tdst_File *>(SND_fn_pvMallocSnd_Real(sizeof(SND_tdst_File), nullptr));
     if (!file) {
@@ -80,10 +84,10 @@ SND_tdhFile SND_fn_hOpenFileReadSnd(char *name) {
     return file;
 }
 
-int32_t SND_fn_bTestFileExistSnd(char *name) {
+int32_t SND_fn_bTestFileExistSnd(const char *name) {
     OpenDisks();
-    Lower(name, true);
-    return g_pMainDisk && g_pOps->p_fn_Contains(g_pMainDisk, name);
+    char diskName[SND_C_DiskNameSize];
+    return g_pMainDisk && SND_fn_bDiskNameSnd(name, true, diskName) && g_pOps->p_fn_Contains(g_pMainDisk, diskName);
 }
 
 uint32_t SND_fn_ulReadFileSnd(SND_tdhFile file, uint32_t count, void *buffer) {
@@ -120,15 +124,16 @@ char SND_fn_cGetDirectorySeparator() { return '/'; }
 
 int32_t SND_fn_bInitStreamAsyncSnd(int32_t, float) { return 1; }
 
-SND_tdhStreamAsync SND_fn_hCreateStreamAsyncSnd(char *name, int32_t cacheSize) {
+SND_tdhStreamAsync SND_fn_hCreateStreamAsyncSnd(const char *name, int32_t cacheSize) {
+    OpenDisks();
+    char diskName[SND_C_DiskNameSize];
+    if (!SND_fn_bDiskNameSnd(name, true, diskName)) return SND_C_InvalidStream;
     auto *stream = static_cast<SND_tdst_StreamAsync *>(SND_fn_pvMallocSnd_Real(sizeof(SND_tdst_StreamAsync), nullptr));
     if (!stream) return SND_C_InvalidStream;
-    OpenDisks();
-    Lower(name, true);
     stream->uc_NonBlocking = cacheSize != -2;
     uint32_t cache = cacheSize == -2 ? kBlockingCache : uint32_t(cacheSize);
-    SND_tdst_DiskFile *diskFile = g_pMainDisk ? g_pOps->p_fn_OpenFile(g_pMainDisk, name, cache) : nullptr;
-    if (!diskFile && g_pLocalDisk) diskFile = g_pOps->p_fn_OpenFile(g_pLocalDisk, name, cache);
+    SND_tdst_DiskFile *diskFile = g_pMainDisk ? g_pOps->p_fn_OpenFile(g_pMainDisk, diskName, cache) : nullptr;
+    if (!diskFile && g_pLocalDisk) diskFile = g_pOps->p_fn_OpenFile(g_pLocalDisk, diskName, cache);
     if (!diskFile) {
         SND_fn_vFreeSnd(stream);
         return SND_C_InvalidStream;

@@ -4,9 +4,9 @@
 // and memory. A file handle is one file of a disk with its current read
 // request (length and bytes consumed); -1 (SND_C_InvalidFile) is a failure.
 // The functions take no lock: callers hold the sound lock or, on the
-// renderer's tick, the tool lock. Names given to the open functions are
-// rewritten in place (lower case; back-slashes to '/' where said), as the
-// library's callers expect to find them so.
+// renderer's tick, the tool lock. The open functions look names up in lower
+// case (back-slashes turned to '/' where said) on a copy: the caller's text
+// is left alone.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,12 @@ inline SND_tdst_File *const SND_C_InvalidFile = reinterpret_cast<SND_tdst_File *
 inline SND_tdst_StreamAsync *const SND_C_InvalidStream = reinterpret_cast<SND_tdst_StreamAsync *>(intptr_t(-1));
 
 // Files.
-SND_tdhFile SND_fn_hOpenFileReadSnd(char *name);
-int32_t SND_fn_bTestFileExistSnd(char *name);
+constexpr uint32_t SND_C_DiskNameSize = 512;
+// The name as the disks hold it: lower case, back-slashes made '/' when asked;
+// false when it does not fit SND_C_DiskNameSize.
+bool SND_fn_bDiskNameSnd(const char *name, bool slashes, char *out);
+SND_tdhFile SND_fn_hOpenFileReadSnd(const char *name);
+int32_t SND_fn_bTestFileExistSnd(const char *name);
 uint32_t SND_fn_ulReadFileSnd(SND_tdhFile file, uint32_t count, void *buffer);
 // Origin 0 start, 1 current position, 2 end; -1 (0xFFFFFFFF) for a null file or another origin.
 uint32_t SND_fn_ulSeekFileSnd(SND_tdhFile file, int32_t offset, int32_t origin);
@@ -42,7 +46,7 @@ char SND_fn_cGetDirectorySeparator();
 // Asynchronous streams.
 int32_t SND_fn_bInitStreamAsyncSnd(int32_t maxStreams, float readAhead);
 // A cache size of -2 is a blocking stream with a 102,400-byte cache.
-SND_tdhStreamAsync SND_fn_hCreateStreamAsyncSnd(char *name, int32_t cacheSize);
+SND_tdhStreamAsync SND_fn_hCreateStreamAsyncSnd(const char *name, int32_t cacheSize);
 void SND_fn_vStartStreamAsyncSnd(SND_tdhStreamAsync stream, uint32_t offset, uint32_t length);
 // 0 delivered, more to come; 1 delivered, the request ended exactly; 2 short
 // read (blocking); 3 the end came before the count; 4 not ready, nothing copied.

@@ -31,29 +31,25 @@ protected:
         snd_test::InstallMemoryDisks(&m_Disks);
     }
     void TearDown() override { snd_test::RemoveMemoryDisks(); }
-    SND_tdhFile Open(const char *name) {
-        std::string copy = name;
-        return SND_fn_hOpenFileReadSnd(copy.data());
-    }
+    SND_tdhFile Open(const char *name) { return SND_fn_hOpenFileReadSnd(name); }
     snd_test::MemoryDisks m_Disks;
 };
 
-TEST_F(SoundFileTest, NamesAreRewrittenInPlaceAndLocalisedNamesOnlyStream) {
-    char openName[] = "DIR\\Main.BIN";
+TEST_F(SoundFileTest, NamesAreFoldedOnACopyAndLocalisedNamesOnlyStream) {
+    // Opening keeps back-slashes; the existence test and streams turn them to '/'.
+    const char openName[] = "DIR\\Main.BIN";
     SND_tdhFile file = SND_fn_hOpenFileReadSnd(openName);
-    EXPECT_STREQ(openName, "dir\\main.bin"); // back-slash kept
+    EXPECT_STREQ(openName, "DIR\\Main.BIN"); // the caller's text is left alone
     ASSERT_NE(file, SND_C_InvalidFile);
     SND_fn_vCloseFileSnd(file);
+    m_Disks.m_Disks["sound/sound"].erase("dir\\main.bin");
+    snd_test::InstallMemoryDisks(&m_Disks);
+    EXPECT_EQ(SND_fn_hOpenFileReadSnd(openName), SND_C_InvalidFile);
+    EXPECT_EQ(SND_fn_bTestFileExistSnd("DIR\\Main.BIN"), 1);
 
-    char testName[] = "DIR\\Main.BIN";
-    EXPECT_EQ(SND_fn_bTestFileExistSnd(testName), 1);
-    EXPECT_STREQ(testName, "dir/main.bin");
-
-    char localTest[] = "Local\\Only.bin", localOpen[] = "local/only.bin", localStream[] = "LOCAL\\ONLY.BIN";
-    EXPECT_EQ(SND_fn_bTestFileExistSnd(localTest), 0);
-    EXPECT_EQ(SND_fn_hOpenFileReadSnd(localOpen), SND_C_InvalidFile);
-    SND_tdhStreamAsync stream = SND_fn_hCreateStreamAsyncSnd(localStream, -2);
-    EXPECT_STREQ(localStream, "local/only.bin");
+    EXPECT_EQ(SND_fn_bTestFileExistSnd("Local\\Only.bin"), 0);
+    EXPECT_EQ(SND_fn_hOpenFileReadSnd("local/only.bin"), SND_C_InvalidFile);
+    SND_tdhStreamAsync stream = SND_fn_hCreateStreamAsyncSnd("LOCAL\\ONLY.BIN", -2);
     ASSERT_NE(stream, SND_C_InvalidStream);
     SND_fn_vStartStreamAsyncSnd(stream, 0, 40);
     uint8_t buffer[40];
@@ -63,8 +59,8 @@ TEST_F(SoundFileTest, NamesAreRewrittenInPlaceAndLocalisedNamesOnlyStream) {
     EXPECT_EQ(buffer[0], 7);
     SND_fn_vDestroyStreamAsyncSnd(stream);
 
-    char missing[] = "nothing";
-    EXPECT_EQ(SND_fn_hCreateStreamAsyncSnd(missing, 1000), SND_C_InvalidStream);
+    EXPECT_EQ(SND_fn_hCreateStreamAsyncSnd("nothing", 1000), SND_C_InvalidStream);
+    EXPECT_EQ(SND_fn_hOpenFileReadSnd(std::string(600, 'a').c_str()), SND_C_InvalidFile); // too long for the disks
     EXPECT_EQ(SND_fn_cGetDirectorySeparator(), '/');
 }
 
@@ -139,8 +135,7 @@ TEST_F(SoundFileTest, StreamCodesFollowTheRequest) {
     };
     for (const Case &c : cases) {
         m_Disks.m_ulStep = c.step;
-        char name[] = "dir/main.bin";
-        SND_tdhStreamAsync stream = SND_fn_hCreateStreamAsyncSnd(name, c.cacheSize);
+        SND_tdhStreamAsync stream = SND_fn_hCreateStreamAsyncSnd("dir/main.bin", c.cacheSize);
         ASSERT_NE(stream, SND_C_InvalidStream);
         EXPECT_EQ(stream->uc_NonBlocking, c.cacheSize != -2);
         SND_fn_vStartStreamAsyncSnd(stream, c.offset, c.length);
@@ -160,8 +155,7 @@ TEST_F(SoundFileTest, StreamCodesFollowTheRequest) {
 
 TEST_F(SoundFileTest, AStreamIsDoneOnceItsRequestIsFetchedAndAbortDropsIt) {
     m_Disks.m_ulStep = 60;
-    char name[] = "dir/main.bin";
-    SND_tdhStreamAsync stream = SND_fn_hCreateStreamAsyncSnd(name, 1024);
+    SND_tdhStreamAsync stream = SND_fn_hCreateStreamAsyncSnd("dir/main.bin", 1024);
     ASSERT_NE(stream, SND_C_InvalidStream);
     SND_fn_vStartStreamAsyncSnd(stream, 0, 100);
     EXPECT_EQ(SND_fn_bIsLastStreamAsyncDoneSnd(stream), 0);
@@ -178,9 +172,8 @@ TEST(SoundDisks, AMissingMainDiskIsReportedAndNothingOpens) {
     snd_test::MemoryDisks none;
     snd_test::InstallMemoryDisks(&none);
     snd_test::Reports reports;
-    char name[] = "a.bin", other[] = "a.bin";
-    EXPECT_EQ(SND_fn_hOpenFileReadSnd(name), SND_C_InvalidFile);
-    EXPECT_EQ(SND_fn_bTestFileExistSnd(other), 0);
+    EXPECT_EQ(SND_fn_hOpenFileReadSnd("a.bin"), SND_C_InvalidFile);
+    EXPECT_EQ(SND_fn_bTestFileExistSnd("a.bin"), 0);
     EXPECT_EQ(reports.Codes(), std::vector<int32_t>{12}); // once, when the disks are opened
     snd_test::RemoveMemoryDisks();
 }
