@@ -1,0 +1,313 @@
+#include "platform/audio/audio_device.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat::audio {
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+struct LoopbackCalls {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+};
+
+const LoopbackCalls &Loopback() {
+    static const LoopbackCalls calls = [] {
+        LoopbackCalls found;
+        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            found.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            found.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        }
+        return found;
+    }();
+    return calls;
+}
+
+PFNALCSETTHREADCONTEXTPROC SetThreadContext() {
+    static const auto call = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    return call;
+}
+
+ALenum FormatOf(const WaveFormat &format) {
+    if (format.uw_Channels == 1) return format.uw_Bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    return format.uw_Bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+float GainOf(int32_t hundredthsOfDb) {
+    return hundredthsOfDb <= -10000 ? 0.0f : std::pow(10.0f, float(std::min(hundredthsOfDb, 0)) / 2000.0f);
+}
+
+void SetVector(ALuint source, ALenum parameter, Vector v) { alSource3f(source, parameter, v.x, v.y, -v.z); }
+
+} // namespace
+
+Result Device::Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rate) {
+    std::unique_ptr<Device> made(new Device());
+    ALCdevice *al = nullptr;
+    if (loopback) {
+        if (!Loopback().open) return DSERR_NODRIVER;
+        al = Loopback().open(nullptr);
+    } else {
+        al = alcOpenDevice(nullptr);
+    }
+    if (!al) return DSERR_NODRIVER;
+    made->m_pDevice = al;
+    made->m_bLoopback = loopback;
+    made->m_ulRate = rate;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY, ALCint(rate), ALC_HRTF_SOFT, ALC_FALSE, 0};
+    // A device that opens but takes no context is held by another user.
+    ALCcontext *context = alcCreateContext(al, loopback ? attributes : attributes + 4);
+    if (!context) return DSERR_ALLOCATED;
+    made->m_pContext = context;
+    made->MakeCurrent();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    *device = std::move(made);
+    return DS_OK;
+}
+
+Device::~Device() {
+    if (m_pContext) {
+        MakeCurrent();
+        if (SetThreadContext()) SetThreadContext()(nullptr);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(static_cast<ALCcontext *>(m_pContext));
+    }
+    if (m_pDevice) alcCloseDevice(static_cast<ALCdevice *>(m_pDevice));
+}
+
+void Device::MakeCurrent() {
+    if (SetThreadContext())
+        SetThreadContext()(static_cast<ALCcontext *>(m_pContext));
+    else
+        alcMakeContextCurrent(static_cast<ALCcontext *>(m_pContext));
+}
+
+Result Device::CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D, std::unique_ptr<Buffer> *buffer) {
+    bool valid = (format.uw_Channels == 1 || (format.uw_Channels == 2 && !is3D)) &&
+                 (format.uw_Bits == 8 || format.uw_Bits == 16) && format.ul_Rate > 0 && bytes > 0 &&
+                 bytes % (format.uw_Channels * format.uw_Bits / 8) == 0;
+    if (!valid) return DSERR_INVALIDPARAM;
+    Guard hold(m_Lock);
+    MakeCurrent();
+    std::unique_ptr<Buffer> made(new Buffer(this, format, bytes, is3D));
+    if (!made->m_uiSource || !made->m_uiBuffer) return DSERR_OUTOFMEMORY;
+    m_Buffers.push_back(made.get());
+    *buffer = std::move(made);
+    return DS_OK;
+}
+
+Result Device::SetListener(Vector position, Vector velocity, Vector front, Vector top) {
+    Guard hold(m_Lock);
+    m_PendingListener = {position, velocity, front, top};
+    return DS_OK;
+}
+
+Result Device::CommitDeferredSettings() {
+    Guard hold(m_Lock);
+    MakeCurrent();
+    const ListenerState &l = m_PendingListener;
+    alListener3f(AL_POSITION, l.position.x, l.position.y, -l.position.z);
+    alListener3f(AL_VELOCITY, l.velocity.x, l.velocity.y, -l.velocity.z);
+    const ALfloat orientation[] = {l.front.x, l.front.y, -l.front.z, l.top.x, l.top.y, -l.top.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+    for (Buffer *buffer : m_Buffers) buffer->Apply3D();
+    return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+}
+
+Result Device::Render(int16_t *out, uint32_t frames) {
+    if (!m_bLoopback) return DSERR_INVALIDPARAM;
+    Guard hold(m_Lock);
+    Loopback().render(static_cast<ALCdevice *>(m_pDevice), out, ALCsizei(frames));
+    return DS_OK;
+}
+
+Buffer::Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D)
+    : m_pDevice(device), m_Format(format), m_ulSize(bytes), m_pBytes(new uint8_t[bytes]()), m_b3D(is3D) {
+    alGetError();
+    alGenSources(1, &m_uiSource);
+    alGenBuffers(1, &m_uiBuffer);
+    if (alGetError() != AL_NO_ERROR) return;
+    if (!is3D) {
+        // Unpositioned: at the listener, moving with it.
+        alSourcei(m_uiSource, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(m_uiSource, AL_POSITION, 0, 0, 0);
+    } else {
+        Apply3D();
+    }
+    Upload();
+}
+
+Buffer::~Buffer() {
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    alDeleteSources(1, &m_uiSource);
+    alDeleteBuffers(1, &m_uiBuffer);
+    auto &list = m_pDevice->m_Buffers;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+// OpenAL cannot refill a buffer a source holds: the source lets go of it,
+// takes the new data and goes on from where it was.
+void Buffer::Upload() {
+    ALint state = AL_INITIAL, offset = 0;
+    alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
+    alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
+    alSourceStop(m_uiSource);
+    alSourcei(m_uiSource, AL_BUFFER, 0);
+    alBufferData(m_uiBuffer, FormatOf(m_Format), m_pBytes.get(), ALsizei(m_ulSize), ALsizei(m_Format.ul_Rate));
+    alSourcei(m_uiSource, AL_BUFFER, ALint(m_uiBuffer));
+    if (state == AL_PLAYING) {
+        alSourcei(m_uiSource, AL_BYTE_OFFSET, offset);
+        alSourcePlay(m_uiSource);
+    }
+}
+
+void Buffer::Apply3D() {
+    if (!m_b3D) return;
+    m_Applied = m_Pending;
+    SetVector(m_uiSource, AL_POSITION, m_Applied.position);
+    SetVector(m_uiSource, AL_VELOCITY, m_Applied.velocity);
+    alSourcef(m_uiSource, AL_REFERENCE_DISTANCE, m_Applied.minDistance);
+    alSourcef(m_uiSource, AL_MAX_DISTANCE, m_Applied.maxDistance);
+    alSourcef(m_uiSource, AL_ROLLOFF_FACTOR, 1.0f);
+}
+
+Result Buffer::Lock(uint32_t offset, uint32_t bytes, void **first, uint32_t *firstBytes, void **second,
+                    uint32_t *secondBytes) {
+    if (offset >= m_ulSize || bytes > m_ulSize) return DSERR_INVALIDPARAM;
+    uint32_t head = std::min(bytes, m_ulSize - offset);
+    *first = m_pBytes.get() + offset;
+    *firstBytes = head;
+    if (second) *second = bytes > head ? m_pBytes.get() : nullptr;
+    if (secondBytes) *secondBytes = bytes - head;
+    return DS_OK;
+}
+
+Result Buffer::Unlock() {
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    Upload();
+    return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+}
+
+Result Buffer::Play(uint32_t flags) {
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    m_bLooping = flags & DSBPLAY_LOOPING;
+    alSourcei(m_uiSource, AL_LOOPING, m_bLooping ? AL_TRUE : AL_FALSE);
+    ALint state;
+    alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+        // Play resumes from the current position, as a stopped DirectSound buffer does.
+        ALint offset = 0;
+        alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
+        alSourcePlay(m_uiSource);
+        alSourcei(m_uiSource, AL_BYTE_OFFSET, offset);
+    }
+    return DS_OK;
+}
+
+Result Buffer::Stop() {
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    alSourcePause(m_uiSource);
+    return DS_OK;
+}
+
+Result Buffer::GetStatus(uint32_t *status) {
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    ALint state;
+    alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
+    *status = state == AL_PLAYING ? DSBSTATUS_PLAYING | (m_bLooping ? DSBSTATUS_LOOPING : 0) : 0;
+    return DS_OK;
+}
+
+Result Buffer::GetCurrentPosition(uint32_t *play, uint32_t *write) {
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    ALint offset = 0;
+    alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
+    uint32_t position = uint32_t(offset) % m_ulSize;
+    if (play) *play = position;
+    // The mixer has taken about 10 ms ahead of what is heard.
+    uint32_t frame = m_Format.uw_Channels * m_Format.uw_Bits / 8;
+    if (write) *write = (position + m_Format.ul_Rate / 100 * frame) % m_ulSize;
+    return DS_OK;
+}
+
+Result Buffer::SetCurrentPosition(uint32_t position) {
+    if (position >= m_ulSize) return DSERR_INVALIDPARAM;
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    alSourcei(m_uiSource, AL_BYTE_OFFSET, ALint(position));
+    return DS_OK;
+}
+
+Result Buffer::SetVolume(int32_t hundredthsOfDb) {
+    if (hundredthsOfDb > 0 || hundredthsOfDb < -10000) return DSERR_INVALIDPARAM;
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    alSourcef(m_uiSource, AL_GAIN, GainOf(hundredthsOfDb));
+    return DS_OK;
+}
+
+Result Buffer::SetPan(int32_t pan) {
+    if (pan < -10000 || pan > 10000) return DSERR_INVALIDPARAM;
+    if (m_b3D) return DSERR_CONTROLUNAVAIL;
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    // The attenuated side's gain relative to the other, as a direction on the listener's front half.
+    float other = GainOf(-std::abs(pan));
+    float angle = std::atan2(1.0f - other, 1.0f + other) * 2.0f * (pan < 0 ? -1.0f : 1.0f);
+    alSource3f(m_uiSource, AL_POSITION, std::sin(angle), 0, -std::cos(angle));
+    return DS_OK;
+}
+
+Result Buffer::SetFrequency(uint32_t rate) {
+    if (rate != 0 && (rate < 100 || rate > 200000)) return DSERR_INVALIDPARAM;
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    alSourcef(m_uiSource, AL_PITCH, rate ? float(rate) / float(m_Format.ul_Rate) : 1.0f);
+    return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_INVALIDPARAM;
+}
+
+Result Buffer::SetPosition(Vector position) {
+    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
+    Guard hold(m_pDevice->m_Lock);
+    m_Pending.position = position;
+    return DS_OK;
+}
+
+Result Buffer::SetVelocity(Vector velocity) {
+    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
+    Guard hold(m_pDevice->m_Lock);
+    m_Pending.velocity = velocity;
+    return DS_OK;
+}
+
+Result Buffer::SetMinDistance(float distance) {
+    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
+    if (!(distance > 0)) return DSERR_INVALIDPARAM;
+    Guard hold(m_pDevice->m_Lock);
+    m_Pending.minDistance = distance;
+    return DS_OK;
+}
+
+Result Buffer::SetMaxDistance(float distance) {
+    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
+    if (!(distance > 0)) return DSERR_INVALIDPARAM;
+    Guard hold(m_pDevice->m_Lock);
+    m_Pending.maxDistance = distance;
+    return DS_OK;
+}
+
+} // namespace plat::audio

@@ -1,0 +1,125 @@
+// A DirectSound-shaped audio layer over OpenAL Soft. A Device is one OpenAL
+// device and context (or a loopback device that renders into memory, for
+// tests); a Buffer is one OpenAL source with the buffer's bytes kept in memory
+// for Lock / Unlock. 2D buffers play unpositioned; 3D buffers (mono) take
+// their position, velocity and distances, and the listener its parameters,
+// only when the device commits deferred settings. Positions convert to
+// OpenAL's axes as (x, y, -z); volumes are hundredths of a decibel
+// (-10000 silence); distances follow DirectSound's inverse law, clamped to
+// the minimum and maximum distances. One lock per device serialises the game
+// thread and the tick thread. Results are DirectSound's codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace plat::audio {
+
+using Result = int32_t;
+constexpr Result DS_OK = 0;
+constexpr Result DSERR_GENERIC = int32_t(0x80004005);
+constexpr Result DSERR_INVALIDPARAM = int32_t(0x80070057);
+constexpr Result DSERR_OUTOFMEMORY = int32_t(0x8007000E);
+constexpr Result DSERR_ALLOCATED = int32_t(0x8878000A);
+constexpr Result DSERR_CONTROLUNAVAIL = int32_t(0x8878001E);
+constexpr Result DSERR_NODRIVER = int32_t(0x88780078);
+
+constexpr uint32_t DSBPLAY_LOOPING = 1;
+constexpr uint32_t DSBSTATUS_PLAYING = 1;
+constexpr uint32_t DSBSTATUS_LOOPING = 4;
+
+struct WaveFormat {
+    uint16_t uw_Channels;
+    uint32_t ul_Rate;
+    uint16_t uw_Bits; // 8 or 16
+};
+
+struct Vector {
+    float x, y, z;
+};
+
+class Device;
+
+class Buffer {
+public:
+    ~Buffer();
+    Buffer(const Buffer &) = delete;
+    Buffer &operator=(const Buffer &) = delete;
+
+    // Two parts of the ring starting at offset (the second part empty unless it wraps).
+    Result Lock(uint32_t offset, uint32_t bytes, void **first, uint32_t *firstBytes, void **second,
+                uint32_t *secondBytes);
+    Result Unlock();
+    Result Play(uint32_t flags);
+    Result Stop();
+    Result GetStatus(uint32_t *status);
+    Result GetCurrentPosition(uint32_t *play, uint32_t *write);
+    Result SetCurrentPosition(uint32_t position);
+    Result SetVolume(int32_t hundredthsOfDb);
+    Result SetPan(int32_t pan);
+    Result SetFrequency(uint32_t rate); // 0 restores the buffer's own rate
+    // 3D buffers only (DSERR_CONTROLUNAVAIL otherwise); applied at the device's commit.
+    Result SetPosition(Vector position);
+    Result SetVelocity(Vector velocity);
+    Result SetMinDistance(float distance);
+    Result SetMaxDistance(float distance);
+    uint32_t Size() const { return m_ulSize; }
+
+private:
+    friend class Device;
+    Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D);
+    void Upload();
+    void Apply3D();
+
+    Device *m_pDevice;
+    WaveFormat m_Format;
+    uint32_t m_ulSize;
+    std::unique_ptr<uint8_t[]> m_pBytes;
+    bool m_b3D;
+    unsigned m_uiSource = 0;
+    unsigned m_uiBuffer = 0;
+    bool m_bLooping = false;
+    struct Pending {
+        Vector position{0, 0, 0};
+        Vector velocity{0, 0, 0};
+        float minDistance = 1.0f;
+        float maxDistance = 1.0e9f;
+    } m_Pending, m_Applied;
+};
+
+class Device {
+public:
+    // The default output device, or a loopback device rendering 16-bit stereo
+    // at rate into memory. DSERR_NODRIVER when no device opens.
+    static Result Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rate);
+    ~Device();
+    Device(const Device &) = delete;
+    Device &operator=(const Device &) = delete;
+
+    Result CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D, std::unique_ptr<Buffer> *buffer);
+    Result SetListener(Vector position, Vector velocity, Vector front, Vector top);
+    // Applies every deferred 3D change of the buffers and the listener.
+    Result CommitDeferredSettings();
+    // Loopback devices: renders frames of 16-bit stereo into out.
+    Result Render(int16_t *out, uint32_t frames);
+    uint32_t Rate() const { return m_ulRate; }
+
+private:
+    friend class Buffer;
+    Device() = default;
+    void MakeCurrent();
+
+    void *m_pDevice = nullptr;
+    void *m_pContext = nullptr;
+    bool m_bLoopback = false;
+    uint32_t m_ulRate = 0;
+    struct ListenerState {
+        Vector position{0, 0, 0}, velocity{0, 0, 0}, front{0, 0, 1}, top{0, 1, 0};
+    } m_PendingListener;
+    std::vector<Buffer *> m_Buffers;
+    std::recursive_mutex m_Lock;
+};
+
+} // namespace plat::audio
