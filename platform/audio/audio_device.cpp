@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,36 @@ float GainOf(int32_t hundredthsOfDb) {
     return hundredthsOfDb <= -10000 ? 0.0f : std::pow(10.0f, float(std::min(hundredthsOfDb, 0)) / 2000.0f);
 }
 
+// The EFX calls, found once.
+struct EfxCalls {
+    LPALGENEFFECTS genEffects = nullptr;
+    LPALDELETEEFFECTS deleteEffects = nullptr;
+    LPALEFFECTI effecti = nullptr;
+    LPALEFFECTF effectf = nullptr;
+    LPALEFFECTFV effectfv = nullptr;
+    LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+    LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+    LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+};
+
+const EfxCalls &Efx() {
+    static const EfxCalls calls = [] {
+        EfxCalls found;
+        found.genEffects = reinterpret_cast<LPALGENEFFECTS>(alGetProcAddress("alGenEffects"));
+        found.deleteEffects = reinterpret_cast<LPALDELETEEFFECTS>(alGetProcAddress("alDeleteEffects"));
+        found.effecti = reinterpret_cast<LPALEFFECTI>(alGetProcAddress("alEffecti"));
+        found.effectf = reinterpret_cast<LPALEFFECTF>(alGetProcAddress("alEffectf"));
+        found.effectfv = reinterpret_cast<LPALEFFECTFV>(alGetProcAddress("alEffectfv"));
+        found.genSlots = reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(alGetProcAddress("alGenAuxiliaryEffectSlots"));
+        found.deleteSlots = reinterpret_cast<LPALDELETEAUXILIARYEFFECTSLOTS>(alGetProcAddress("alDeleteAuxiliaryEffectSlots"));
+        found.sloti = reinterpret_cast<LPALAUXILIARYEFFECTSLOTI>(alGetProcAddress("alAuxiliaryEffectSloti"));
+        return found;
+    }();
+    return calls;
+}
+
+float Clamped(float value, float low, float high) { return std::clamp(value, low, high); }
+
 void SetVector(ALuint source, ALenum parameter, Vector v) { alSource3f(source, parameter, v.x, v.y, -v.z); }
 
 } // namespace
@@ -69,6 +100,13 @@ Result Device::Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rat
     made->m_pContext = context;
     made->MakeCurrent();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    if (alcIsExtensionPresent(al, "ALC_EXT_EFX") && Efx().genSlots) {
+        alGetError();
+        Efx().genSlots(1, &made->m_uiSlot);
+        Efx().genEffects(1, &made->m_uiEffect);
+        if (alGetError() != AL_NO_ERROR) made->m_uiSlot = made->m_uiEffect = 0;
+        else Efx().effecti(made->m_uiEffect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+    }
     *device = std::move(made);
     return DS_OK;
 }
@@ -76,6 +114,10 @@ Result Device::Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rat
 Device::~Device() {
     if (m_pContext) {
         MakeCurrent();
+        if (m_uiSlot) {
+            Efx().deleteSlots(1, &m_uiSlot);
+            Efx().deleteEffects(1, &m_uiEffect);
+        }
         if (SetThreadContext()) SetThreadContext()(nullptr);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(static_cast<ALCcontext *>(m_pContext));
@@ -120,6 +162,51 @@ Result Device::CommitDeferredSettings() {
     alListenerfv(AL_ORIENTATION, orientation);
     for (Buffer *buffer : m_Buffers) buffer->Apply3D();
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+}
+
+Result Device::SetEaxListener(const EaxListener &l) {
+    if (!m_uiSlot) return DSERR_CONTROLUNAVAIL;
+    Guard hold(m_Lock);
+    MakeCurrent();
+    const EfxCalls &efx = Efx();
+    ALuint e = m_uiEffect;
+    float size = Clamped(l.f_EnvironmentSize, 1.0f, 100.0f);
+    efx.effectf(e, AL_EAXREVERB_DENSITY, Clamped(size * size * size / 16.0f, 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_DIFFUSION, Clamped(l.f_EnvironmentDiffusion, 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_GAIN, Clamped(GainOf(l.l_Room), 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_GAINHF, Clamped(GainOf(l.l_RoomHF), 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_GAINLF, Clamped(GainOf(l.l_RoomLF), 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_DECAY_TIME, Clamped(l.f_DecayTime, 0.1f, 20.0f));
+    efx.effectf(e, AL_EAXREVERB_DECAY_HFRATIO, Clamped(l.f_DecayHFRatio, 0.1f, 2.0f));
+    efx.effectf(e, AL_EAXREVERB_DECAY_LFRATIO, Clamped(l.f_DecayLFRatio, 0.1f, 2.0f));
+    efx.effectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, Clamped(std::pow(10.0f, float(l.l_Reflections) / 2000.0f), 0.0f, 3.16f));
+    efx.effectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, Clamped(l.f_ReflectionsDelay, 0.0f, 0.3f));
+    const ALfloat reflectionsPan[] = {l.v_ReflectionsPan.x, l.v_ReflectionsPan.y, -l.v_ReflectionsPan.z};
+    efx.effectfv(e, AL_EAXREVERB_REFLECTIONS_PAN, reflectionsPan);
+    efx.effectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, Clamped(std::pow(10.0f, float(l.l_Reverb) / 2000.0f), 0.0f, 10.0f));
+    efx.effectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, Clamped(l.f_ReverbDelay, 0.0f, 0.1f));
+    const ALfloat reverbPan[] = {l.v_ReverbPan.x, l.v_ReverbPan.y, -l.v_ReverbPan.z};
+    efx.effectfv(e, AL_EAXREVERB_LATE_REVERB_PAN, reverbPan);
+    efx.effectf(e, AL_EAXREVERB_ECHO_TIME, Clamped(l.f_EchoTime, 0.075f, 0.25f));
+    efx.effectf(e, AL_EAXREVERB_ECHO_DEPTH, Clamped(l.f_EchoDepth, 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_MODULATION_TIME, Clamped(l.f_ModulationTime, 0.04f, 4.0f));
+    efx.effectf(e, AL_EAXREVERB_MODULATION_DEPTH, Clamped(l.f_ModulationDepth, 0.0f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, Clamped(std::pow(10.0f, l.f_AirAbsorptionHF / 2000.0f), 0.892f, 1.0f));
+    efx.effectf(e, AL_EAXREVERB_HFREFERENCE, Clamped(l.f_HFReference, 1000.0f, 20000.0f));
+    efx.effectf(e, AL_EAXREVERB_LFREFERENCE, Clamped(l.f_LFReference, 20.0f, 1000.0f));
+    efx.effectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, Clamped(l.f_RoomRolloffFactor, 0.0f, 10.0f));
+    efx.effecti(e, AL_EAXREVERB_DECAY_HFLIMIT, (l.ul_Flags & 0x20) ? AL_TRUE : AL_FALSE);
+    efx.sloti(m_uiSlot, AL_EFFECTSLOT_EFFECT, ALint(e));
+    return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
+}
+
+Result Device::SetHrtf(bool on) {
+    if (m_bLoopback) return on ? DSERR_CONTROLUNAVAIL : DS_OK;
+    static const auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
+    if (!reset) return DSERR_CONTROLUNAVAIL;
+    Guard hold(m_Lock);
+    const ALCint attributes[] = {ALC_HRTF_SOFT, on ? ALC_TRUE : ALC_FALSE, 0};
+    return reset(static_cast<ALCdevice *>(m_pDevice), attributes) ? DS_OK : DSERR_GENERIC;
 }
 
 Result Device::Render(int16_t *out, uint32_t frames) {
@@ -278,6 +365,15 @@ Result Buffer::SetFrequency(uint32_t rate) {
     m_pDevice->MakeCurrent();
     alSourcef(m_uiSource, AL_PITCH, rate ? float(rate) / float(m_Format.ul_Rate) : 1.0f);
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_INVALIDPARAM;
+}
+
+Result Buffer::SetEaxRoom(int32_t room) {
+    if (!m_pDevice->m_uiSlot) return DSERR_CONTROLUNAVAIL;
+    Guard hold(m_pDevice->m_Lock);
+    m_pDevice->MakeCurrent();
+    ALint slot = room > -10000 ? ALint(m_pDevice->m_uiSlot) : AL_EFFECTSLOT_NULL;
+    alSource3i(m_uiSource, AL_AUXILIARY_SEND_FILTER, slot, 0, AL_FILTER_NULL);
+    return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
 Result Buffer::SetPosition(Vector position) {

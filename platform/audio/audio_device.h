@@ -40,6 +40,24 @@ struct Vector {
     float x, y, z;
 };
 
+// The EAX 3.0 listener property block (112 bytes); levels in hundredths of a decibel.
+struct EaxListener {
+    uint32_t ul_Environment;
+    float f_EnvironmentSize, f_EnvironmentDiffusion;
+    int32_t l_Room, l_RoomHF, l_RoomLF;
+    float f_DecayTime, f_DecayHFRatio, f_DecayLFRatio;
+    int32_t l_Reflections;
+    float f_ReflectionsDelay;
+    Vector v_ReflectionsPan;
+    int32_t l_Reverb;
+    float f_ReverbDelay;
+    Vector v_ReverbPan;
+    float f_EchoTime, f_EchoDepth, f_ModulationTime, f_ModulationDepth, f_AirAbsorptionHF, f_HFReference,
+        f_LFReference, f_RoomRolloffFactor;
+    uint32_t ul_Flags;
+};
+static_assert(sizeof(EaxListener) == 112);
+
 class Device;
 
 class Buffer {
@@ -60,6 +78,8 @@ public:
     Result SetVolume(int32_t hundredthsOfDb);
     Result SetPan(int32_t pan);
     Result SetFrequency(uint32_t rate); // 0 restores the buffer's own rate
+    // The buffer's EAX room: 0 sends it to the reverb, -10000 does not.
+    Result SetEaxRoom(int32_t room);
     // 3D buffers only (DSERR_CONTROLUNAVAIL otherwise); applied at the device's commit.
     Result SetPosition(Vector position);
     Result SetVelocity(Vector velocity);
@@ -102,6 +122,11 @@ public:
     Result SetListener(Vector position, Vector velocity, Vector front, Vector top);
     // Applies every deferred 3D change of the buffers and the listener.
     Result CommitDeferredSettings();
+    // Reverb (EAX over EFX): whether the device has it; the listener's reverb.
+    bool EaxSupported() const { return m_uiSlot != 0; }
+    Result SetEaxListener(const EaxListener &listener);
+    // The 3D algorithm: HRTF on or off (loopback devices keep it off).
+    Result SetHrtf(bool on);
     // Loopback devices: renders frames of 16-bit stereo into out.
     Result Render(int16_t *out, uint32_t frames);
     uint32_t Rate() const { return m_ulRate; }
@@ -119,6 +144,8 @@ private:
         Vector position{0, 0, 0}, velocity{0, 0, 0}, front{0, 0, 1}, top{0, 1, 0};
     } m_PendingListener;
     std::vector<Buffer *> m_Buffers;
+    unsigned m_uiSlot = 0;
+    unsigned m_uiEffect = 0;
     std::recursive_mutex m_Lock;
 };
 

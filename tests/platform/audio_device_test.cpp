@@ -127,6 +127,51 @@ TEST_F(AudioDeviceTest, LocksWrapAndThePlayCursorAdvances) {
     EXPECT_EQ(play, 1000u);
 }
 
+// Seconds for the level after a burst to fall 60 dB, from the slope between
+// -5 and -35 dB of its 10 ms levels (left channel).
+double Rt60(const std::vector<int16_t> &tail) {
+    std::vector<double> levels;
+    for (size_t at = 0; at + 441 <= tail.size() / 2; at += 441) levels.push_back(Decibels(Rms(tail, 0, at, 441) + 1e-12));
+    size_t peak = 0;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i] > levels[peak]) peak = i;
+    size_t from = peak, to = peak;
+    while (from < levels.size() && levels[from] > levels[peak] - 5) ++from;
+    while (to < levels.size() && levels[to] > levels[peak] - 35) ++to;
+    if (to >= levels.size() || to <= from) return 0;
+    double slope = (levels[to] - levels[from]) / (double(to - from) * 0.01); // dB a second
+    return -60.0 / slope;
+}
+
+TEST_F(AudioDeviceTest, AnEaxBlockGivesAReverbTailThatRoomMinusTenThousandRemoves) {
+    ASSERT_TRUE(m_Device->EaxSupported());
+    EaxListener hall{0,     7.5f,  1.0f,  -1000, -100, 0,     1.5f,  1.0f,  1.0f,  -2602, 0.007f, {0, 0, 0}, 200,
+                     0.011f, {0, 0, 0}, 0.25f, 0.0f, 0.25f, 0.0f, 0.0f, 5000.0f, 250.0f, 0.0f, 0x3F};
+    ASSERT_EQ(m_Device->SetEaxListener(hall), DS_OK);
+    // A 50 ms burst of noise-like tones, then silence.
+    std::vector<int16_t> burst = audio_test::Sine(1000, kRate, kRate / 20, 0.8);
+    std::unique_ptr<Buffer> buffer;
+    ASSERT_EQ(m_Device->CreateBuffer({1, kRate, 16}, uint32_t(burst.size() * 2), false, &buffer), DS_OK);
+    void *first;
+    uint32_t firstBytes;
+    buffer->Lock(0, buffer->Size(), &first, &firstBytes, nullptr, nullptr);
+    std::memcpy(first, burst.data(), firstBytes);
+    buffer->Unlock();
+    for (int32_t room : {0, -10000}) {
+        ASSERT_EQ(buffer->SetEaxRoom(room), DS_OK);
+        buffer->SetCurrentPosition(0);
+        buffer->Play(0);
+        std::vector<int16_t> heard = Render(kRate * 3);
+        std::vector<int16_t> tail(heard.begin() + kRate / 10 * 2, heard.end()); // from 100 ms: the burst is over
+        if (room == 0) {
+            EXPECT_NEAR(Rt60(tail), 1.5, 0.3);
+        } else {
+            EXPECT_LT(Rms(tail, 0, 0, kRate), 1e-4);
+        }
+        Render(kRate * 3); // let the reverb die out
+    }
+}
+
 TEST(AudioDevice, BadBuffersAreRefused) {
     std::unique_ptr<Device> device;
     ASSERT_EQ(Device::Open(&device, true, kRate), DS_OK);
