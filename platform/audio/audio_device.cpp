@@ -132,14 +132,34 @@ void Device::MakeCurrent() {
         alcMakeContextCurrent(static_cast<ALCcontext *>(m_pContext));
 }
 
-Result Device::CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D, std::unique_ptr<Buffer> *buffer) {
-    bool valid = (format.uw_Channels == 1 || (format.uw_Channels == 2 && !is3D)) &&
-                 (format.uw_Bits == 8 || format.uw_Bits == 16) && format.ul_Rate > 0 && bytes > 0 &&
-                 bytes % (format.uw_Channels * format.uw_Bits / 8) == 0;
-    if (!valid) return DSERR_INVALIDPARAM;
+namespace {
+
+constexpr int kQueuedPieces = 4;
+
+bool ValidFormat(const WaveFormat &format, uint32_t bytes, bool is3D) {
+    return (format.uw_Channels == 1 || (format.uw_Channels == 2 && !is3D)) &&
+           (format.uw_Bits == 8 || format.uw_Bits == 16) && format.ul_Rate > 0 && bytes > 0 &&
+           bytes % (format.uw_Channels * format.uw_Bits / 8) == 0;
+}
+
+} // namespace
+
+Result Device::CreateStreamBuffer(const WaveFormat &format, uint32_t bytes, std::unique_ptr<Buffer> *buffer) {
+    if (!ValidFormat(format, bytes, false)) return DSERR_INVALIDPARAM;
     Guard hold(m_Lock);
     MakeCurrent();
-    std::unique_ptr<Buffer> made(new Buffer(this, format, bytes, is3D));
+    std::unique_ptr<Buffer> made(new Buffer(this, format, bytes, false, true));
+    if (!made->m_uiSource || made->m_StreamBuffers.empty()) return DSERR_OUTOFMEMORY;
+    m_Buffers.push_back(made.get());
+    *buffer = std::move(made);
+    return DS_OK;
+}
+
+Result Device::CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D, std::unique_ptr<Buffer> *buffer) {
+    if (!ValidFormat(format, bytes, is3D)) return DSERR_INVALIDPARAM;
+    Guard hold(m_Lock);
+    MakeCurrent();
+    std::unique_ptr<Buffer> made(new Buffer(this, format, bytes, is3D, false));
     if (!made->m_uiSource || !made->m_uiBuffer) return DSERR_OUTOFMEMORY;
     m_Buffers.push_back(made.get());
     *buffer = std::move(made);
@@ -212,14 +232,31 @@ Result Device::SetHrtf(bool on) {
 Result Device::Render(int16_t *out, uint32_t frames) {
     if (!m_bLoopback) return DSERR_INVALIDPARAM;
     Guard hold(m_Lock);
-    Loopback().render(static_cast<ALCdevice *>(m_pDevice), out, ALCsizei(frames));
+    MakeCurrent();
+    uint32_t piece = std::max<uint32_t>(m_ulRate / 100, 1);
+    for (uint32_t done = 0; done < frames;) {
+        for (Buffer *buffer : m_Buffers) buffer->Service();
+        uint32_t now = std::min(piece, frames - done);
+        Loopback().render(static_cast<ALCdevice *>(m_pDevice), out + size_t(done) * 2, ALCsizei(now));
+        done += now;
+    }
     return DS_OK;
 }
 
-Buffer::Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D)
-    : m_pDevice(device), m_Format(format), m_ulSize(bytes), m_pBytes(new uint8_t[bytes]()), m_b3D(is3D) {
+Buffer::Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D, bool stream)
+    : m_pDevice(device), m_Format(format), m_ulSize(bytes), m_pBytes(new uint8_t[bytes]()), m_b3D(is3D),
+      m_bStream(stream) {
     alGetError();
     alGenSources(1, &m_uiSource);
+    if (stream) {
+        uint32_t frame = format.uw_Channels * format.uw_Bits / 8;
+        m_ulPiece = std::max<uint32_t>(format.ul_Rate / 100, 1) * frame;
+        m_StreamBuffers.resize(kQueuedPieces);
+        alGenBuffers(kQueuedPieces, m_StreamBuffers.data());
+        if (alGetError() != AL_NO_ERROR) m_StreamBuffers.clear();
+        alSourcei(m_uiSource, AL_SOURCE_RELATIVE, AL_TRUE);
+        return;
+    }
     alGenBuffers(1, &m_uiBuffer);
     if (alGetError() != AL_NO_ERROR) return;
     if (!is3D) {
@@ -236,7 +273,8 @@ Buffer::~Buffer() {
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
     alDeleteSources(1, &m_uiSource);
-    alDeleteBuffers(1, &m_uiBuffer);
+    if (m_uiBuffer) alDeleteBuffers(1, &m_uiBuffer);
+    if (!m_StreamBuffers.empty()) alDeleteBuffers(ALsizei(m_StreamBuffers.size()), m_StreamBuffers.data());
     auto &list = m_pDevice->m_Buffers;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -255,6 +293,43 @@ void Buffer::Upload() {
         alSourcei(m_uiSource, AL_BYTE_OFFSET, offset);
         alSourcePlay(m_uiSource);
     }
+}
+
+void Buffer::QueueNext(unsigned alBuffer) {
+    uint32_t length = std::min(m_ulPiece, m_ulSize - m_ulQueueEnd);
+    alBufferData(alBuffer, FormatOf(m_Format), m_pBytes.get() + m_ulQueueEnd, ALsizei(length), ALsizei(m_Format.ul_Rate));
+    alSourceQueueBuffers(m_uiSource, 1, &alBuffer);
+    m_QueuedBytes.push_back(length);
+    m_ulQueueEnd = (m_ulQueueEnd + length) % m_ulSize;
+}
+
+// Takes back the pieces played, queues the ring's next ones and restarts a
+// source that ran dry.
+void Buffer::Service() {
+    if (!m_bStream || !m_bStreamPlaying) return;
+    ALint processed = 0;
+    alGetSourcei(m_uiSource, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+        ALuint done;
+        alSourceUnqueueBuffers(m_uiSource, 1, &done);
+        m_ulQueueStart = (m_ulQueueStart + m_QueuedBytes.front()) % m_ulSize;
+        m_QueuedBytes.erase(m_QueuedBytes.begin());
+        QueueNext(done);
+    }
+    ALint state;
+    alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(m_uiSource);
+}
+
+// Empties the queue and fills it again from the ring position.
+void Buffer::Restart(uint32_t position) {
+    alSourceStop(m_uiSource);
+    alSourcei(m_uiSource, AL_BUFFER, 0);
+    m_QueuedBytes.clear();
+    m_ulQueueStart = m_ulQueueEnd = position;
+    if (!m_bStreamPlaying) return;
+    for (unsigned alBuffer : m_StreamBuffers) QueueNext(alBuffer);
+    alSourcePlay(m_uiSource);
 }
 
 void Buffer::Apply3D() {
@@ -281,7 +356,10 @@ Result Buffer::Lock(uint32_t offset, uint32_t bytes, void **first, uint32_t *fir
 Result Buffer::Unlock() {
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
-    Upload();
+    if (m_bStream)
+        Service();
+    else
+        Upload();
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
@@ -289,6 +367,14 @@ Result Buffer::Play(uint32_t flags) {
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
     m_bLooping = flags & DSBPLAY_LOOPING;
+    if (m_bStream) {
+        // A ring always loops; playing again goes on from the play cursor.
+        if (!m_bStreamPlaying) {
+            m_bStreamPlaying = true;
+            Restart(m_ulQueueStart);
+        }
+        return DS_OK;
+    }
     alSourcei(m_uiSource, AL_LOOPING, m_bLooping ? AL_TRUE : AL_FALSE);
     ALint state;
     alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
@@ -305,6 +391,13 @@ Result Buffer::Play(uint32_t flags) {
 Result Buffer::Stop() {
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
+    if (m_bStream) {
+        uint32_t play;
+        GetCurrentPosition(&play, nullptr);
+        m_bStreamPlaying = false;
+        Restart(play);
+        return DS_OK;
+    }
     alSourcePause(m_uiSource);
     return DS_OK;
 }
@@ -314,13 +407,24 @@ Result Buffer::GetStatus(uint32_t *status) {
     m_pDevice->MakeCurrent();
     ALint state;
     alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
-    *status = state == AL_PLAYING ? DSBSTATUS_PLAYING | (m_bLooping ? DSBSTATUS_LOOPING : 0) : 0;
+    if (m_bStream)
+        *status = m_bStreamPlaying ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0;
+    else
+        *status = state == AL_PLAYING ? DSBSTATUS_PLAYING | (m_bLooping ? DSBSTATUS_LOOPING : 0) : 0;
     return DS_OK;
 }
 
 Result Buffer::GetCurrentPosition(uint32_t *play, uint32_t *write) {
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
+    if (m_bStream) {
+        Service();
+        ALint offset = 0;
+        alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
+        if (play) *play = (m_ulQueueStart + uint32_t(offset)) % m_ulSize;
+        if (write) *write = m_ulQueueEnd;
+        return DS_OK;
+    }
     ALint offset = 0;
     alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
     uint32_t position = uint32_t(offset) % m_ulSize;
@@ -335,6 +439,11 @@ Result Buffer::SetCurrentPosition(uint32_t position) {
     if (position >= m_ulSize) return DSERR_INVALIDPARAM;
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
+    if (m_bStream) {
+        uint32_t frame = m_Format.uw_Channels * m_Format.uw_Bits / 8;
+        Restart(position - position % frame);
+        return DS_OK;
+    }
     alSourcei(m_uiSource, AL_BYTE_OFFSET, ALint(position));
     return DS_OK;
 }

@@ -89,9 +89,13 @@ public:
 
 private:
     friend class Device;
-    Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D);
+    Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D, bool stream);
     void Upload();
     void Apply3D();
+    // Streaming buffers: queues the ring's next piece behind what plays.
+    void QueueNext(unsigned alBuffer);
+    void Service();
+    void Restart(uint32_t position);
 
     Device *m_pDevice;
     WaveFormat m_Format;
@@ -101,6 +105,15 @@ private:
     unsigned m_uiSource = 0;
     unsigned m_uiBuffer = 0;
     bool m_bLooping = false;
+    // A streaming buffer keeps its ring here and feeds the source's queue from
+    // it, a piece of 10 ms at a time, a few pieces ahead.
+    bool m_bStream = false;
+    bool m_bStreamPlaying = false;
+    std::vector<unsigned> m_StreamBuffers;
+    std::vector<uint32_t> m_QueuedBytes; // length of each queued piece, oldest first
+    uint32_t m_ulQueueStart = 0;         // ring position of the oldest queued piece
+    uint32_t m_ulQueueEnd = 0;           // ring position of the next piece to queue
+    uint32_t m_ulPiece = 0;
     struct Pending {
         Vector position{0, 0, 0};
         Vector velocity{0, 0, 0};
@@ -119,6 +132,9 @@ public:
     Device &operator=(const Device &) = delete;
 
     Result CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D, std::unique_ptr<Buffer> *buffer);
+    // A 2D ring played in a loop whose bytes are heard as written ahead of
+    // the write cursor (the end of what is queued to the device).
+    Result CreateStreamBuffer(const WaveFormat &format, uint32_t bytes, std::unique_ptr<Buffer> *buffer);
     Result SetListener(Vector position, Vector velocity, Vector front, Vector top);
     // Applies every deferred 3D change of the buffers and the listener.
     Result CommitDeferredSettings();
@@ -127,7 +143,8 @@ public:
     Result SetEaxListener(const EaxListener &listener);
     // The 3D algorithm: HRTF on or off (loopback devices keep it off).
     Result SetHrtf(bool on);
-    // Loopback devices: renders frames of 16-bit stereo into out.
+    // Loopback devices: renders frames of 16-bit stereo into out, feeding the
+    // streaming buffers as a real device's mixer would.
     Result Render(int16_t *out, uint32_t frames);
     uint32_t Rate() const { return m_ulRate; }
 

@@ -172,6 +172,48 @@ TEST_F(AudioDeviceTest, AnEaxBlockGivesAReverbTailThatRoomMinusTenThousandRemove
     }
 }
 
+TEST_F(AudioDeviceTest, AStreamingRingPlaysWhatIsWrittenAheadOfItsWriteCursor) {
+    constexpr uint32_t kRing = kRate * 4; // one second of 16-bit stereo
+    std::unique_ptr<Buffer> ring;
+    ASSERT_EQ(m_Device->CreateStreamBuffer({2, kRate, 16}, kRing, &ring), DS_OK);
+    ASSERT_EQ(ring->Play(DSBPLAY_LOOPING), DS_OK);
+    // Ten seconds in steps of 10 ms; a 1 kHz tone is written ahead of the write cursor as it goes.
+    std::vector<int16_t> tone = audio_test::Sine(1000, kRate, kRate, 0.5);
+    uint32_t written = 0, lastPlay = 0;
+    uint64_t advanced = 0;
+    uint32_t play = 0, write = 0;
+    std::vector<int16_t> heard;
+    for (int step = 0; step < 1000; ++step) {
+        ASSERT_EQ(ring->GetCurrentPosition(&play, &write), DS_OK);
+        advanced += (play - lastPlay + kRing) % kRing;
+        lastPlay = play;
+        uint32_t ahead = (play + kRing / 4) % kRing; // keep a quarter second written
+        while (written != ahead) {
+            void *first, *second;
+            uint32_t firstBytes, secondBytes;
+            ring->Lock(written, 4, &first, &firstBytes, &second, &secondBytes);
+            int16_t frame[2] = {tone[(written / 4) % kRate], tone[(written / 4) % kRate]};
+            std::memcpy(first, frame, 4);
+            written = (written + 4) % kRing;
+        }
+        ring->Unlock();
+        std::vector<int16_t> piece = Render(kRate / 100);
+        heard.insert(heard.end(), piece.begin(), piece.end());
+    }
+    EXPECT_NEAR(double(advanced) / 10.0, 176400.0, 1764.0); // bytes a second
+    EXPECT_NE(play, write);
+    size_t last = heard.size() / 2 - kRate;
+    EXPECT_NEAR(audio_test::ToneFrequency(heard, 0, last, kRate / 2, kRate), 1000.0, 5.0);
+    EXPECT_GT(Rms(heard, 0, last, kRate / 2), 0.1);
+    uint32_t status;
+    ring->GetStatus(&status);
+    EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    ring->Stop();
+    ring->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+    EXPECT_LT(Rms(Render(4410), 0, 441, 3969), 1e-4);
+}
+
 TEST(AudioDevice, BadBuffersAreRefused) {
     std::unique_ptr<Device> device;
     ASSERT_EQ(Device::Open(&device, true, kRate), DS_OK);
