@@ -485,34 +485,40 @@ Result Buffer::SetEaxRoom(int32_t room) {
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
-Result Buffer::SetPosition(Vector position) {
+template <class Change> Result Buffer::Defer(Change change) {
     if (!m_b3D) return DSERR_CONTROLUNAVAIL;
     Guard hold(m_pDevice->m_Lock);
-    m_Pending.position = position;
-    return DS_OK;
+    return change(m_Pending) ? DS_OK : DSERR_INVALIDPARAM;
+}
+
+Result Buffer::SetPosition(Vector position) {
+    return Defer([&](Pending &pending) {
+        pending.position = position;
+        return true;
+    });
 }
 
 Result Buffer::SetVelocity(Vector velocity) {
-    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
-    Guard hold(m_pDevice->m_Lock);
-    m_Pending.velocity = velocity;
-    return DS_OK;
+    return Defer([&](Pending &pending) {
+        pending.velocity = velocity;
+        return true;
+    });
 }
 
 Result Buffer::SetMinDistance(float distance) {
-    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
-    if (!(distance > 0)) return DSERR_INVALIDPARAM;
-    Guard hold(m_pDevice->m_Lock);
-    m_Pending.minDistance = distance;
-    return DS_OK;
+    return Defer([&](Pending &pending) {
+        if (!(distance > 0)) return false;
+        pending.minDistance = distance;
+        return true;
+    });
 }
 
 Result Buffer::SetMaxDistance(float distance) {
-    if (!m_b3D) return DSERR_CONTROLUNAVAIL;
-    if (!(distance > 0)) return DSERR_INVALIDPARAM;
-    Guard hold(m_pDevice->m_Lock);
-    m_Pending.maxDistance = distance;
-    return DS_OK;
+    return Defer([&](Pending &pending) {
+        if (!(distance > 0)) return false;
+        pending.maxDistance = distance;
+        return true;
+    });
 }
 
 } // namespace plat::audio

@@ -96,6 +96,8 @@ private:
     void QueueNext(unsigned alBuffer);
     void Service();
     void Restart(uint32_t position);
+    // A deferred 3D change, kept until the device's commit.
+    template <class Change> Result Defer(Change change);
 
     Device *m_pDevice;
     WaveFormat m_Format;
