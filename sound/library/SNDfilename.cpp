@@ -127,7 +127,7 @@ int32_t SND_fn_lGenerateSndTocKey(const char *name) {
     int c0 = static_cast<signed char>(copy[0]);
     if (c0 < 0) return invalid();
     int h1 = c0, h2 = c0 + 1;
-    for (const char *c = copy + 1; *c; ++c) {
+    for (const char *c = copy + (c0 != 0); *c; ++c) {
         int value = static_cast<signed char>(*c);
         if (value < 0) return invalid();
         h1 = kKeyTable[(h1 ^ value) & 0xFF];
