@@ -1,5 +1,7 @@
 #include "platform/audio/audio_device.h"
 
+#include "platform/audio/audio_format.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -98,6 +100,11 @@ Result Device::Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rat
     ALCcontext *context = alcCreateContext(al, loopback ? attributes : attributes + 4);
     if (!context) return DSERR_ALLOCATED;
     made->m_pContext = context;
+    if (!loopback) {
+        ALCint actual = 0;
+        alcGetIntegerv(al, ALC_FREQUENCY, 1, &actual);
+        made->m_ulRate = uint32_t(actual);
+    }
     made->MakeCurrent();
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     if (alcIsExtensionPresent(al, "ALC_EXT_EFX") && Efx().genSlots) {
@@ -220,13 +227,33 @@ Result Device::SetEaxListener(const EaxListener &l) {
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
-Result Device::SetHrtf(bool on) {
-    if (m_bLoopback) return on ? DSERR_CONTROLUNAVAIL : DS_OK;
+Result Device::Reset(uint32_t rate, bool hrtf) {
     static const auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
     if (!reset) return DSERR_CONTROLUNAVAIL;
+    ALCint attributes[] = {ALC_FREQUENCY, ALCint(rate), ALC_HRTF_SOFT, hrtf ? ALC_TRUE : ALC_FALSE,
+                           ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, 0};
+    if (!m_bLoopback) attributes[4] = 0; // the sample format is the loopback device's only
+    if (!reset(static_cast<ALCdevice *>(m_pDevice), attributes)) return DSERR_GENERIC;
+    if (!m_bLoopback) {
+        ALCint actual = ALCint(rate);
+        alcGetIntegerv(static_cast<ALCdevice *>(m_pDevice), ALC_FREQUENCY, 1, &actual);
+        rate = uint32_t(actual);
+    }
+    m_ulRate = rate;
+    m_bHrtf = hrtf;
+    return DS_OK;
+}
+
+Result Device::SetHrtf(bool on) {
+    if (m_bLoopback && on) return DSERR_CONTROLUNAVAIL;
     Guard hold(m_Lock);
-    const ALCint attributes[] = {ALC_HRTF_SOFT, on ? ALC_TRUE : ALC_FALSE, 0};
-    return reset(static_cast<ALCdevice *>(m_pDevice), attributes) ? DS_OK : DSERR_GENERIC;
+    return Reset(m_ulRate, on);
+}
+
+Result Device::SetPrimaryFormat(const WaveFormat &format) {
+    if (!DeviceTakesRate(format.ul_Rate)) return DSERR_INVALIDPARAM;
+    Guard hold(m_Lock);
+    return Reset(format.ul_Rate, m_bHrtf);
 }
 
 Result Device::Render(int16_t *out, uint32_t frames) {

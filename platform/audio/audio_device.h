@@ -126,8 +126,9 @@ private:
 
 class Device {
 public:
-    // The default output device, or a loopback device rendering 16-bit stereo
-    // at rate into memory. DSERR_NODRIVER when no device opens.
+    // The default output device (at its own rate), or a loopback device
+    // rendering 16-bit stereo at rate into memory. DSERR_NODRIVER when no
+    // device opens, DSERR_ALLOCATED when it opens but takes no context.
     static Result Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rate);
     ~Device();
     Device(const Device &) = delete;
@@ -137,6 +138,9 @@ public:
     // A 2D ring played in a loop whose bytes are heard as written ahead of
     // the write cursor (the end of what is queued to the device).
     Result CreateStreamBuffer(const WaveFormat &format, uint32_t bytes, std::unique_ptr<Buffer> *buffer);
+    // The primary buffer's format: the rate the device mixes at (its output
+    // stays 16-bit stereo). DSERR_INVALIDPARAM for a rate it cannot take.
+    Result SetPrimaryFormat(const WaveFormat &format);
     Result SetListener(Vector position, Vector velocity, Vector front, Vector top);
     // Applies every deferred 3D change of the buffers and the listener.
     Result CommitDeferredSettings();
@@ -154,11 +158,13 @@ private:
     friend class Buffer;
     Device() = default;
     void MakeCurrent();
+    Result Reset(uint32_t rate, bool hrtf);
 
     void *m_pDevice = nullptr;
     void *m_pContext = nullptr;
     bool m_bLoopback = false;
     uint32_t m_ulRate = 0;
+    bool m_bHrtf = false;
     struct ListenerState {
         Vector position{0, 0, 0}, velocity{0, 0, 0}, front{0, 0, 1}, top{0, 1, 0};
     } m_PendingListener;

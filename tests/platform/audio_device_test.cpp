@@ -214,6 +214,42 @@ TEST_F(AudioDeviceTest, AStreamingRingPlaysWhatIsWrittenAheadOfItsWriteCursor) {
     EXPECT_LT(Rms(Render(4410), 0, 441, 3969), 1e-4);
 }
 
+TEST(AudioDevice, ThePrimaryFormatSetsTheMixingRate) {
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(Device::Open(&device, true, kRate), DS_OK);
+    EXPECT_EQ(device->SetPrimaryFormat({2, 4000, 16}), DSERR_INVALIDPARAM);
+    ASSERT_EQ(device->SetPrimaryFormat({2, 22050, 16}), DS_OK);
+    EXPECT_EQ(device->Rate(), 22050u);
+    std::vector<int16_t> tone = audio_test::Sine(1000, kRate, kRate, 0.5);
+    std::unique_ptr<Buffer> buffer;
+    ASSERT_EQ(device->CreateBuffer({1, kRate, 16}, uint32_t(tone.size() * 2), false, &buffer), DS_OK);
+    void *first;
+    uint32_t firstBytes;
+    buffer->Lock(0, buffer->Size(), &first, &firstBytes, nullptr, nullptr);
+    std::memcpy(first, tone.data(), firstBytes);
+    buffer->Unlock();
+    buffer->Play(DSBPLAY_LOOPING);
+    std::vector<int16_t> heard(22050 * 2);
+    ASSERT_EQ(device->Render(heard.data(), 22050), DS_OK);
+    // A second of output holds a second of the tone at the new rate.
+    EXPECT_NEAR(audio_test::ToneFrequency(heard, 0, 2048, 22050 - 2048, 22050), 1000.0, 5.0);
+    EXPECT_EQ(device->SetHrtf(true), DSERR_CONTROLUNAVAIL); // loopback output stays plain stereo
+    EXPECT_EQ(device->SetHrtf(false), DS_OK);
+}
+
+// Headless runs have OpenAL Soft's null driver (ALSOFT_DRIVERS=null).
+TEST(AudioDevice, TheOutputDeviceOpensAndTakesItsSettings) {
+    std::unique_ptr<Device> device;
+    ASSERT_EQ(Device::Open(&device, false, 0), DS_OK);
+    EXPECT_TRUE(device->EaxSupported());
+    EXPECT_TRUE(DeviceTakesRate(device->Rate())) << device->Rate();
+    EXPECT_EQ(device->SetPrimaryFormat({2, 48000, 16}), DS_OK);
+    EXPECT_EQ(device->Rate(), 48000u);
+    EXPECT_EQ(device->SetHrtf(false), DS_OK);
+    int16_t out[4];
+    EXPECT_EQ(device->Render(out, 2), DSERR_INVALIDPARAM); // only loopback devices render to memory
+}
+
 TEST(AudioDevice, BadBuffersAreRefused) {
     std::unique_ptr<Device> device;
     ASSERT_EQ(Device::Open(&device, true, kRate), DS_OK);
