@@ -20,20 +20,25 @@ namespace {
 
 constexpr uint32_t kRate = 44100;
 
+// A mono 16-bit buffer holding the samples.
+std::unique_ptr<Buffer> Filled(Device &device, const std::vector<int16_t> &samples, bool is3D) {
+    std::unique_ptr<Buffer> buffer;
+    EXPECT_EQ(device.CreateBuffer({1, kRate, 16}, uint32_t(samples.size() * 2), is3D, &buffer), DS_OK);
+    if (!buffer) return buffer;
+    void *first, *second;
+    uint32_t firstBytes, secondBytes;
+    EXPECT_EQ(buffer->Lock(0, buffer->Size(), &first, &firstBytes, &second, &secondBytes), DS_OK);
+    std::memcpy(first, samples.data(), firstBytes);
+    EXPECT_EQ(buffer->Unlock(), DS_OK);
+    return buffer;
+}
+
 class AudioDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(Device::Open(&m_Device, true, kRate), DS_OK); }
-    // A looping mono buffer holding one second of a tone.
+    // A mono buffer holding one second of a tone.
     std::unique_ptr<Buffer> Tone(double frequency, bool is3D) {
-        std::vector<int16_t> tone = audio_test::Sine(frequency, kRate, kRate, 0.5);
-        std::unique_ptr<Buffer> buffer;
-        EXPECT_EQ(m_Device->CreateBuffer({1, kRate, 16}, uint32_t(tone.size() * 2), is3D, &buffer), DS_OK);
-        void *first, *second;
-        uint32_t firstBytes, secondBytes;
-        EXPECT_EQ(buffer->Lock(0, buffer->Size(), &first, &firstBytes, &second, &secondBytes), DS_OK);
-        std::memcpy(first, tone.data(), firstBytes);
-        EXPECT_EQ(buffer->Unlock(), DS_OK);
-        return buffer;
+        return Filled(*m_Device, audio_test::Sine(frequency, kRate, kRate, 0.5), is3D);
     }
     std::vector<int16_t> Render(uint32_t frames) {
         std::vector<int16_t> out(size_t(frames) * 2);
@@ -148,15 +153,9 @@ TEST_F(AudioDeviceTest, AnEaxBlockGivesAReverbTailThatRoomMinusTenThousandRemove
     EaxListener hall{0,     7.5f,  1.0f,  -1000, -100, 0,     1.5f,  1.0f,  1.0f,  -2602, 0.007f, {0, 0, 0}, 200,
                      0.011f, {0, 0, 0}, 0.25f, 0.0f, 0.25f, 0.0f, 0.0f, 5000.0f, 250.0f, 0.0f, 0x3F};
     ASSERT_EQ(m_Device->SetEaxListener(hall), DS_OK);
-    // A 50 ms burst of noise-like tones, then silence.
-    std::vector<int16_t> burst = audio_test::Sine(1000, kRate, kRate / 20, 0.8);
-    std::unique_ptr<Buffer> buffer;
-    ASSERT_EQ(m_Device->CreateBuffer({1, kRate, 16}, uint32_t(burst.size() * 2), false, &buffer), DS_OK);
-    void *first;
-    uint32_t firstBytes;
-    buffer->Lock(0, buffer->Size(), &first, &firstBytes, nullptr, nullptr);
-    std::memcpy(first, burst.data(), firstBytes);
-    buffer->Unlock();
+    // A 50 ms burst of a tone, then silence.
+    std::unique_ptr<Buffer> buffer = Filled(*m_Device, audio_test::Sine(1000, kRate, kRate / 20, 0.8), false);
+    ASSERT_NE(buffer, nullptr);
     for (int32_t room : {0, -10000}) {
         ASSERT_EQ(buffer->SetEaxRoom(room), DS_OK);
         buffer->SetCurrentPosition(0);
@@ -220,14 +219,8 @@ TEST(AudioDevice, ThePrimaryFormatSetsTheMixingRate) {
     EXPECT_EQ(device->SetPrimaryFormat({2, 4000, 16}), DSERR_INVALIDPARAM);
     ASSERT_EQ(device->SetPrimaryFormat({2, 22050, 16}), DS_OK);
     EXPECT_EQ(device->Rate(), 22050u);
-    std::vector<int16_t> tone = audio_test::Sine(1000, kRate, kRate, 0.5);
-    std::unique_ptr<Buffer> buffer;
-    ASSERT_EQ(device->CreateBuffer({1, kRate, 16}, uint32_t(tone.size() * 2), false, &buffer), DS_OK);
-    void *first;
-    uint32_t firstBytes;
-    buffer->Lock(0, buffer->Size(), &first, &firstBytes, nullptr, nullptr);
-    std::memcpy(first, tone.data(), firstBytes);
-    buffer->Unlock();
+    std::unique_ptr<Buffer> buffer = Filled(*device, audio_test::Sine(1000, kRate, kRate, 0.5), false);
+    ASSERT_NE(buffer, nullptr);
     buffer->Play(DSBPLAY_LOOPING);
     std::vector<int16_t> heard(22050 * 2);
     ASSERT_EQ(device->Render(heard.data(), 22050), DS_OK);
