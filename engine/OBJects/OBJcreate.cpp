@@ -10,7 +10,9 @@
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
+#include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEobject.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
@@ -237,6 +239,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
     AI_RemoveFromObjectList(object);
+    if (object->uw_BroadPhaseIndex != COL_C_NoBroadPhaseIndex) COL_BroadPhaseRemoveObject(object, object->pst_World);
     CheckTimeSlice(timeSliced);
 
     bool borrowed = object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices;

@@ -16,6 +16,7 @@
 
 struct WOR_tdst_World;
 class OBJ_PositionSource;
+struct DYN_tdst_Dynamics;
 
 // Identity flags.
 constexpr uint32_t OBJ_C_IdentityFlag_Bone = 0x1;
@@ -121,7 +122,7 @@ struct OBJ_tdst_AddMatrices {
 
 struct OBJ_tdst_Base {
     void *pst_Visual; // OBJ_tdst_Visual (0x4000) or the animation record (0x2)
-    void *pst_Dynamics;
+    DYN_tdst_Dynamics *pst_Dynamics;
     OBJ_tdst_Hierarchy *pst_Hierarchy;
     OBJ_tdst_AddMatrices *pst_AddMatrices;
     uint32_t ul_ResetWord;

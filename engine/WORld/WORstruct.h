@@ -17,6 +17,7 @@
 struct DisplayData;
 struct WOR_tdst_View;
 struct WOR_tdst_KeyList;
+struct COL_tdst_BroadPhase;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -46,4 +47,8 @@ struct WOR_tdst_World {
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;
+
+    // Collision and dynamics (full worlds only).
+    PtrTable st_DynamicsObjects;         // words, capacity 500: listed objects with identity 0x4
+    COL_tdst_BroadPhase *pst_BroadPhase; // made and freed with the world
 };

@@ -11,6 +11,7 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -20,6 +21,7 @@ WOR_tdst_World *WOR_gpst_CurrentWorld = nullptr;
 constexpr uint32_t kActiveCapacity = 1000;
 constexpr uint32_t kHierarchyCapacity = 500;
 constexpr uint32_t kAttachedCapacity = 32;
+constexpr uint32_t kDynamicsCapacity = 500;
 
 WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool full) {
     auto *world = static_cast<WOR_tdst_World *>(OBJ_AllocZeroed(sizeof(WOR_tdst_World)));
@@ -34,6 +36,8 @@ WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool fu
         PtrTable_InitWords(&world->st_ActivObjects, kActiveCapacity, 1.0f);
         PtrTable_InitWords(&world->st_HierarchyObjects, kHierarchyCapacity, 1.0f);
         PtrTable_InitWords(&world->st_AttachedToBone, kAttachedCapacity, 1.0f);
+        PtrTable_InitWords(&world->st_DynamicsObjects, kDynamicsCapacity, 1.0f);
+        world->pst_BroadPhase = COL_BroadPhaseCreate();
     }
     WOR_View_Add(world);
     return world;
@@ -58,6 +62,7 @@ void WOR_AddObjectToLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     uint32_t word = Mem_PtrToWord(object);
     WOR_AddToList(&world->st_ActivObjects, word);
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) WOR_AddToList(&world->st_HierarchyObjects, word);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) WOR_AddToList(&world->st_DynamicsObjects, word);
     object->ul_ControlFlags |= OBJ_C_ControlFlag_InActiveList;
 }
 
@@ -67,6 +72,7 @@ void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *objec
     PtrTable_RemoveWord(&world->st_ActivObjects, word);
     PtrTable_RemoveWord(&world->st_HierarchyObjects, word);
     PtrTable_RemoveWord(&world->st_AttachedToBone, word);
+    PtrTable_RemoveWord(&world->st_DynamicsObjects, word);
     object->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
 }
 
@@ -91,6 +97,7 @@ void WOR_World_Activate(WOR_tdst_World *world, bool active) {
 void WOR_World_Destroy(WOR_tdst_World *world) {
     if (!world) return;
     WOR_Universe_Remove(world);
+    COL_BroadPhaseFree(world);
     WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
         WOR_RemoveObjectFromLists(world, o);
         if (o->ul_WorldCount > 1) {
@@ -105,6 +112,7 @@ void WOR_World_Destroy(WOR_tdst_World *world) {
         PtrTable_Destroy(&world->st_ActivObjects);
         PtrTable_Destroy(&world->st_HierarchyObjects);
         PtrTable_Destroy(&world->st_AttachedToBone);
+        PtrTable_Destroy(&world->st_DynamicsObjects);
     }
     WOR_View_FreeAll(world);
     WOR_FreeKeyList(world->pst_MuteList);

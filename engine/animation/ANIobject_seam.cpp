@@ -7,5 +7,7 @@ void ANI_Reinit(OBJ_tdst_GameObject *) {}
 void ANI_SetPlayerChannels(void *, int, int) {}
 void ANI_SetSecondPlayer(void *, int) {}
 int ANI_HasActionKit(const void *) { return 0; }
+void ANI_MoveSkeletonRoots(OBJ_tdst_GameObject *, const MATH_tdst_Vector *) {}
+unsigned char *ANI_StraddleByte(void *) { return nullptr; }
 void GRP_Retain(void *) {}
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}
