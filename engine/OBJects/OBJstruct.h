@@ -98,6 +98,7 @@ struct OBJ_tdst_Visual {
     void *pst_ParticleData;
     uint32_t aul_Further[5];
     uint32_t ul_RefFlags;
+    uint8_t uc_Straddle; // view-volume planes the box crossed when last tested (bit 0 eye, bit 1 side)
 };
 
 struct OBJ_tdst_Hierarchy {
