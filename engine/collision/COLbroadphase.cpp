@@ -15,7 +15,7 @@ bool IsSphereVolume(const OBJ_tdst_GameObject *object) { return OBJ_BV_GetType(o
 
 // The end's coordinate on the axis from the object's current volume; a
 // cylinder counts as the sphere of its radius, without the object's scale.
-void RefreshEntry(COL_tdst_BroadPhaseEntry *entry, int axis) {
+void COL_BroadPhaseRefreshEntry(COL_tdst_BroadPhaseEntry *entry, int axis) {
     const OBJ_tdst_GameObject *object = entry->pst_Object;
     const float *bv = object->pst_BV;
     const MATH_tdst_Matrix *m = object->pst_Matrices;
@@ -47,7 +47,7 @@ void ClearPairOnAxes(COL_tdst_BroadPhase *bp, int i, int j) {
         COL_PairBitSetPair(axis->aul_PairBits, i, j, COL_C_BroadPhaseIndexes, &word, &bit, 0);
 }
 
-void ClearIndexPairs(COL_tdst_BroadPhase *bp, int index) {
+void COL_BroadPhaseClearIndexPairs(COL_tdst_BroadPhase *bp, int index) {
     for (int other = 0; other < COL_C_BroadPhaseIndexes; ++other)
         if (other != index) ClearPairOnAxes(bp, index, other);
 }
@@ -84,7 +84,7 @@ void RemoveFirst(OBJ_tdst_DetectionList *list, OBJ_tdst_GameObject *other) {
 }
 
 // m (moving down) passes e: they swap order on the axis.
-void Crossing(COL_tdst_BroadPhase *bp, int axis, int e, int m, bool eIsMin, bool mIsMin) {
+void COL_BroadPhaseCrossing(COL_tdst_BroadPhase *bp, int axis, int e, int m, bool eIsMin, bool mIsMin) {
     if (eIsMin == mIsMin) return;
     uint32_t *bits = bp->apst_Axes[axis]->aul_PairBits;
     uint32_t word, bit;
@@ -100,16 +100,16 @@ void Crossing(COL_tdst_BroadPhase *bp, int axis, int e, int m, bool eIsMin, bool
 void SortAxis(COL_tdst_BroadPhase *bp, int axis) {
     COL_tdst_BroadPhaseEntry *entries = bp->apst_Axes[axis]->dst_Entries;
     int n = bp->uw_NbEntries;
-    RefreshEntry(&entries[0], axis);
+    COL_BroadPhaseRefreshEntry(&entries[0], axis);
     for (int k = 1; k < n; ++k) {
-        RefreshEntry(&entries[k], axis);
+        COL_BroadPhaseRefreshEntry(&entries[k], axis);
         float x = entries[k].f_Value + COL_C_SortTolerance;
         if (!(x < entries[k - 1].f_Value)) continue;
         COL_tdst_BroadPhaseEntry moving = entries[k];
         bool movingMin = moving.uc_Flags & COL_C_EntryMin;
         int j = k - 1;
         do {
-            Crossing(bp, axis, entries[j].uw_Index, moving.uw_Index, entries[j].uc_Flags & COL_C_EntryMin, movingMin);
+            COL_BroadPhaseCrossing(bp, axis, entries[j].uw_Index, moving.uw_Index, entries[j].uc_Flags & COL_C_EntryMin, movingMin);
             --j;
         } while (j >= 0 && x < entries[j].f_Value);
         std::memmove(&entries[j + 2], &entries[j + 1], size_t(k - 1 - j) * sizeof *entries);
@@ -128,7 +128,7 @@ bool HoldsObject(const COL_tdst_BroadPhase *bp, const OBJ_tdst_GameObject *objec
     return index < COL_C_BroadPhaseIndexes && bp->apst_Objects[index] == object;
 }
 
-void ClearPairs(COL_tdst_BroadPhase *bp) {
+void COL_BroadPhaseClearPairs(COL_tdst_BroadPhase *bp) {
     const COL_tdst_BroadPhaseRemoval *removal = bp->pst_Removal;
     for (int r = 0; r < removal->uw_NbObjects; ++r) {
         OBJ_tdst_GameObject *object = removal->apst_Objects[r];
@@ -139,8 +139,6 @@ void ClearPairs(COL_tdst_BroadPhase *bp) {
                 auto *partner = Mem_WordTo<OBJ_tdst_GameObject>(list->pul_Entries[0]);
                 if (HoldsObject(bp, partner)) ClearPairOnAxes(bp, index, partner->uw_BroadPhaseIndex);
                 COL_OverlapListsRemovePair(object, partner);
-                // A partner listed twice (never by the broad phase) must not stall the walk.
-                if (list->ul_Count && list->pul_Entries[0] == Mem_PtrToWord(partner)) RemoveFirst(list, partner);
             }
             continue;
         }
@@ -154,7 +152,7 @@ void ClearPairs(COL_tdst_BroadPhase *bp) {
     }
 }
 
-void CompactAxis(COL_tdst_BroadPhase *bp, int axis) {
+void COL_BroadPhaseCompactAxis(COL_tdst_BroadPhase *bp, int axis) {
     COL_tdst_BroadPhaseRemoval *removal = bp->pst_Removal;
     COL_tdst_BroadPhaseEntry *entries = bp->apst_Axes[axis]->dst_Entries;
     int n = bp->uw_NbEntries;
@@ -254,13 +252,13 @@ void COL_BroadPhaseAddEntry(COL_tdst_BroadPhase *bp, OBJ_tdst_GameObject *object
         while (index < COL_C_BroadPhaseIndexes && bp->apst_Objects[index]) ++index;
         if (index == COL_C_BroadPhaseIndexes) return; // never with at most 512 objects
         object->uw_BroadPhaseIndex = uint16_t(index);
-        ClearIndexPairs(bp, index);
+        COL_BroadPhaseClearIndexPairs(bp, index);
         bp->apst_Objects[index] = object;
     }
     for (int axis = 0; axis < 3; ++axis) {
         COL_tdst_BroadPhaseEntry &entry = bp->apst_Axes[axis]->dst_Entries[bp->uw_NbEntries];
         entry = {object, object->uw_BroadPhaseIndex, flags, 0.0f};
-        RefreshEntry(&entry, axis);
+        COL_BroadPhaseRefreshEntry(&entry, axis);
     }
     ++bp->uw_NbEntries;
 }
@@ -311,8 +309,8 @@ void COL_BroadPhaseRemoveObject(OBJ_tdst_GameObject *object, WOR_tdst_World *wor
     COL_tdst_BroadPhaseRemoval *removal = bp->pst_Removal;
     removal->uw_NbObjects = 1;
     removal->apst_Objects[0] = object;
-    ClearPairs(bp);
-    for (int axis = 0; axis < 3; ++axis) CompactAxis(bp, axis);
+    COL_BroadPhaseClearPairs(bp);
+    for (int axis = 0; axis < 3; ++axis) COL_BroadPhaseCompactAxis(bp, axis);
     if (!HoldsObject(bp, object)) return;
     bp->apst_Objects[object->uw_BroadPhaseIndex] = nullptr;
     object->uw_BroadPhaseIndex = COL_C_NoBroadPhaseIndex;

@@ -239,7 +239,7 @@ int GEO_AABBIntersectTransformedBox(const GEO_Vec *min, const GEO_Vec *max, cons
 namespace {
 
 // The face axis i: only p0's side of the slab decides.
-bool FaceAxisSeparates(float p0, float e1, float e2, float extent) {
+bool GEO_TriBoxFaceAxisTest(float p0, float e1, float e2, float extent) {
     if (std::fabs(p0) < 1e-5f) return false;
     if (p0 > extent) return Math_FMin(p0, Math_FMin(p0 + e1, p0 + e2)) > extent;
     if (p0 < -extent) return Math_FMax(p0, Math_FMax(p0 + e1, p0 + e2)) < -extent;
@@ -247,7 +247,7 @@ bool FaceAxisSeparates(float p0, float e1, float e2, float extent) {
 }
 
 // p the projection of one of the edge's vertices, q that of the third vertex.
-bool EdgeAxisSeparates(float p, float q, float r) {
+bool GEO_TriBoxEdgeAxisTest(float p, float q, float r) {
     if (std::fabs(p) < 1e-5f) return false;
     if (p > r) return Math_FMin(p, q) > r;
     if (p < -r) return Math_FMax(p, q) < -r;
@@ -263,7 +263,7 @@ int GEO_TriangleIntersectAABB(const GEO_Vec *min, const GEO_Vec *max, const GEO_
     Vec3_Cross(&n, &e1, &e2);
     if (std::fabs(Dot(n, p0)) > std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z) return 0;
     for (int i = 0; i < 3; ++i)
-        if (FaceAxisSeparates(F(&p0)[i], F(&e1)[i], F(&e2)[i], F(&e)[i])) return 0;
+        if (GEO_TriBoxFaceAxisTest(F(&p0)[i], F(&e1)[i], F(&e2)[i], F(&e)[i])) return 0;
     GEO_Vec p1 = p0, p2 = p0, e3 = Sub(e2, e1);
     Vec3_AddInPlace(&p1, &e1);
     Vec3_AddInPlace(&p2, &e2);
@@ -274,7 +274,7 @@ int GEO_TriangleIntersectAABB(const GEO_Vec *min, const GEO_Vec *max, const GEO_
             GEO_Vec unit = Unit(i), axis;
             Vec3_Cross(&axis, &unit, edge[0]);
             float r = std::fabs(axis.x) * e.x + std::fabs(axis.y) * e.y + std::fabs(axis.z) * e.z;
-            if (EdgeAxisSeparates(Dot(axis, *edge[1]), Dot(axis, *edge[2]), r)) return 0;
+            if (GEO_TriBoxEdgeAxisTest(Dot(axis, *edge[1]), Dot(axis, *edge[2]), r)) return 0;
         }
     return 1;
 }
