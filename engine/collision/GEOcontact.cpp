@@ -1,5 +1,6 @@
 // Moving-sphere contact queries; see GEOcontact.h.
 #include "engine/collision/GEOcontact.h"
+#include "engine/collision/GEOlocal.h"
 
 #include <cmath>
 
@@ -7,8 +8,8 @@
 
 namespace {
 
-inline GEO_Vec Sub(const GEO_Vec &a, const GEO_Vec &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline float Dot(const GEO_Vec &a, const GEO_Vec &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using namespace geo;
+
 inline float Distance(const GEO_Vec &a, const GEO_Vec &b) { return Vec3_Distance(&a, &b); }
 
 // |closest + u ((c - closest) . u) - c|: how far the line through c along u passes from closest.

@@ -1,5 +1,6 @@
 // Points, boxes, rays and segments; see GEOprimitives.h.
 #include "engine/collision/GEOprimitives.h"
+#include "engine/collision/GEOlocal.h"
 
 #include <cmath>
 
@@ -7,11 +8,8 @@
 
 namespace {
 
-inline const float *F(const GEO_Vec *v) { return &v->x; }
-inline float *F(GEO_Vec *v) { return &v->x; }
-inline GEO_Vec At(const float *f) { return {f[0], f[1], f[2]}; }
-inline GEO_Vec Sub(const GEO_Vec &a, const GEO_Vec &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline float Dot(const GEO_Vec &a, const GEO_Vec &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using namespace geo;
+
 inline bool InUnit(float t) { return t >= 0.0f && t <= 1.0f; }
 
 // The point a (1 - t) + b t.

@@ -3,13 +3,13 @@
 #include <initializer_list>
 
 #include "engine/collision/GEOprimitives.h"
+#include "engine/collision/GEOlocal.h"
 #include "sdk/MATHs/MATHscalar.h"
 
 namespace {
 
-inline const float *F(const GEO_Vec *v) { return &v->x; }
-inline GEO_Vec Sub(const GEO_Vec &a, const GEO_Vec &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline float Dot(const GEO_Vec &a, const GEO_Vec &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using namespace geo;
+
 inline float HorizontalSquared(const GEO_Vec &a, const GEO_Vec &b) {
     float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
