@@ -239,7 +239,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
     AI_RemoveFromObjectList(object);
-    if (object->uw_BroadPhaseIndex != COL_C_NoBroadPhaseIndex) COL_BroadPhaseRemoveObject(object, object->pst_World);
+    COL_BroadPhaseForget(object);
     CheckTimeSlice(timeSliced);
 
     bool borrowed = object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices;

@@ -80,6 +80,7 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     uint32_t word = Mem_PtrToWord(object);
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
     WOR_RemoveObjectFromLists(world, object);
+    COL_BroadPhaseRemoveObject(object, world);
     PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
     if (object->ul_WorldCount) --object->ul_WorldCount;
     return true;

@@ -305,16 +305,24 @@ void COL_BroadPhaseRebuild(COL_tdst_BroadPhase *bp, const PtrTable *allObjects) 
 
 void COL_BroadPhaseRemoveObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
     COL_tdst_BroadPhase *bp = world ? world->pst_BroadPhase : nullptr;
-    if (!bp || !object || !bp->uw_NbEntries) return;
+    // Without the object there is nothing to clear or compact.
+    if (!bp || !object || !bp->uw_NbEntries || !HoldsObject(bp, object)) return;
     COL_tdst_BroadPhaseRemoval *removal = bp->pst_Removal;
     removal->uw_NbObjects = 1;
     removal->apst_Objects[0] = object;
     COL_BroadPhaseClearPairs(bp);
     for (int axis = 0; axis < 3; ++axis) COL_BroadPhaseCompactAxis(bp, axis);
-    if (!HoldsObject(bp, object)) return;
     bp->apst_Objects[object->uw_BroadPhaseIndex] = nullptr;
     object->uw_BroadPhaseIndex = COL_C_NoBroadPhaseIndex;
     bp->uw_NbEntries = uint16_t(bp->uw_NbEntries - 2);
+}
+
+void COL_BroadPhaseForget(OBJ_tdst_GameObject *object) {
+    if (object->uw_BroadPhaseIndex == COL_C_NoBroadPhaseIndex) return;
+    COL_BroadPhaseRemoveObject(object, object->pst_World);
+    COL_BroadPhaseRemoveObject(object, WOR_gpst_CurrentWorld);
+    for (int i = 0; i < WOR_gst_Universe.i_End && object->uw_BroadPhaseIndex != COL_C_NoBroadPhaseIndex; ++i)
+        COL_BroadPhaseRemoveObject(object, WOR_gst_Universe.ast_Entries[i].pst_World);
 }
 
 int COL_BroadPhaseSortAxes(COL_tdst_BroadPhase *bp, int which) {

@@ -72,6 +72,9 @@ void COL_BroadPhaseAddEntry(COL_tdst_BroadPhase *broadPhase, OBJ_tdst_GameObject
 void COL_BroadPhaseAddTable(COL_tdst_BroadPhase *broadPhase, const PtrTable *table);
 void COL_BroadPhaseRebuild(COL_tdst_BroadPhase *broadPhase, const PtrTable *allObjects);
 void COL_BroadPhaseRemoveObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world);
+// Out of whichever broad phase holds it (its world's, the current world's or
+// another of the world table's): for an object that is being destroyed.
+void COL_BroadPhaseForget(OBJ_tdst_GameObject *object);
 // which: 1 sorts x and y, 2 z only, else all three. 0 without entries, else the last axis sorted.
 int COL_BroadPhaseSortAxes(COL_tdst_BroadPhase *broadPhase, int which);
 

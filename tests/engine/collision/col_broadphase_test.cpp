@@ -133,6 +133,24 @@ TEST_F(BroadPhase, removingAnObjectEmptiesItsPartnersLists) {
     EXPECT_EQ(Overlaps(p2), Objects{p1});
 }
 
+TEST_F(BroadPhase, detachedAndDestroyedObjectsLeaveIt) {
+    OBJ_tdst_GameObject *a = UnitBox(0), *b = UnitBox(0.5f);
+    // An object of no world's table, entered in the current world's broad phase.
+    OBJ_tdst_GameObject *c = OBJ_GameObject_Create(0);
+    c->pst_BV[3] = c->pst_BV[4] = c->pst_BV[5] = 1;
+    OBJ_CreateDetectionList(c);
+    for (auto *o : {a, b, c}) Enter(o);
+    Sort();
+    ASSERT_EQ(Overlaps(a), (Objects{b, c}));
+    ASSERT_TRUE(WOR_DetachObject(world, b));
+    EXPECT_EQ(b->uw_BroadPhaseIndex, COL_C_NoBroadPhaseIndex);
+    EXPECT_EQ(Overlaps(a), Objects{c});
+    OBJ_GameObject_Remove(b);
+    OBJ_GameObject_Remove(c);
+    EXPECT_TRUE(Overlaps(a).empty()) << "a destroyed object is forgotten wherever it is";
+    EXPECT_EQ(BP()->uw_NbEntries, 2);
+}
+
 TEST_F(BroadPhase, overlapListGrowsOneSlotPastAHundred) {
     OBJ_tdst_GameObject *big = Box(0, 0, 0, {0, 0, 0}, {200, 1, 1});
     Enter(big);

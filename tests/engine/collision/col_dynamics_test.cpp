@@ -202,6 +202,32 @@ TEST_F(Dynamics, inertiaOfTwoSpheres) {
     ExpectNear(rotation.st_CentreOfMass, {0, 0, 0}, 0, "centre of mass");
 }
 
+TEST_F(Dynamics, worldInverseInertiaAndSmallRotation) {
+    DYN_tdst_Rotation rotation;
+    DYN_RotationInit(&rotation);
+    rotation.st_InvInertia.Ix = 1;
+    rotation.st_InvInertia.Jy = 0.5f;
+    rotation.st_InvInertia.Kz = 0.25f;
+    rotation.st_InvInertia.lType |= MATH_Ci_Rotation;
+    MATH_tdst_Matrix turned, w;
+    Matrix_SetRotationZ(&turned, 1.5707964f, true); // the object's first axis is world y
+    DYN_WorldInvInertia(&w, &rotation, &turned);
+    struct {
+        MATH_tdst_Vector l, omega;
+    } cases[] = {{{1, 0, 0}, {0.5f, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 0, 0.5f}}};
+    for (const auto &c : cases) {
+        MATH_tdst_Vector omega;
+        Matrix_TransformVector(&omega, &w, &c.l);
+        ExpectNear(omega, c.omega, 1e-6f, "R I^-1 R^T");
+    }
+    MATH_tdst_Matrix small;
+    const MATH_tdst_Vector spin = {0, 0, 2};
+    DYN_SmallRotation(&small, &spin, 0.01f);
+    MATH_tdst_Vector x = {1, 0, 0}, turnedX;
+    Matrix_TransformVector(&turnedX, &small, &x);
+    ExpectNear(turnedX, {1, 0.02f, 0}, 1e-7f, "x + w x x");
+}
+
 TEST_F(Dynamics, aTumblingCrateSnapsLevelAndStops) {
     OBJ_tdst_GameObject *o = Body(DYN_C_Active | DYN_C_HasRotation | DYN_C_HasBounce);
     DYN_tdst_Dynamics *dyn = Dyn(o);

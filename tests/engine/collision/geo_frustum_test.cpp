@@ -52,7 +52,9 @@ TEST(ViewVolume, perspectiveBoxes) {
     for (const auto &c : cases) {
         uint8_t straddle = 0xF0;
         EXPECT_EQ(GEO_Frustum_TestBox(&c.box.min, &c.box.max, &straddle), c.culled) << c.name;
-        if (!c.culled) EXPECT_EQ(straddle, c.straddle) << c.name;
+        if (!c.culled) {
+            EXPECT_EQ(straddle, c.straddle) << c.name;
+        }
         EXPECT_EQ(GEO_Frustum_TestBox(&c.box.min, &c.box.max, nullptr), c.culled) << c.name;
         MATH_tdst_Vector relMin = c.box.min, relMax = c.box.max; // the eye is at the origin
         EXPECT_EQ(GEO_Frustum_TestEyeRelativeBox(&relMin, &relMax), c.culled) << c.name;
