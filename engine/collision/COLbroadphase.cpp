@@ -109,7 +109,8 @@ void SortAxis(COL_tdst_BroadPhase *bp, int axis) {
         bool movingMin = moving.uc_Flags & COL_C_EntryMin;
         int j = k - 1;
         do {
-            COL_BroadPhaseCrossing(bp, axis, entries[j].uw_Index, moving.uw_Index, entries[j].uc_Flags & COL_C_EntryMin, movingMin);
+            COL_BroadPhaseCrossing(bp, axis, entries[j].uw_Index, moving.uw_Index,
+                                   entries[j].uc_Flags & COL_C_EntryMin, movingMin);
             --j;
         } while (j >= 0 && x < entries[j].f_Value);
         std::memmove(&entries[j + 2], &entries[j + 1], size_t(k - 1 - j) * sizeof *entries);

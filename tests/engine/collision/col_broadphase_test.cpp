@@ -37,7 +37,8 @@ TEST_F(BroadPhase, touchingEndsLinkOnlyWhenPassedByMoreThanTheTolerance) {
     struct {
         float bx;
         bool linked;
-    } steps[] = {{0.9995f, false}, {0.9991f, false}, {0.9985f, true}, {0.9995f, true}, {1.0005f, true}, {1.0015f, false}};
+    } steps[] = {{0.9995f, false}, {0.9991f, false}, {0.9985f, true},
+                 {0.9995f, true},  {1.0005f, true},  {1.0015f, false}};
     for (const auto &s : steps) {
         MoveTo(b, s.bx);
         Sort();

@@ -64,7 +64,8 @@ TEST(GeoCylinders, sphereCylinderAndCylinderPairs) {
         float sphere;
         int result;
     } cases[] = {
-        {V(2.5f, 0, 0), 1, 1}, {V(3.01f, 0, 0), 1, 0}, {V(0, 0, 2.9f), 1, 1}, {V(0, 0, 3), 1, 1}, {V(0, 0, 3.01f), 1, 0},
+        {V(2.5f, 0, 0), 1, 1}, {V(3.01f, 0, 0), 1, 0}, {V(0, 0, 2.9f), 1, 1},
+        {V(0, 0, 3), 1, 1},    {V(0, 0, 3.01f), 1, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(GEO_SphereIntersectCylinder(&k, 2, 2, &c.q, c.sphere), c.result) << c.q.x << " " << c.q.z;
@@ -149,7 +150,8 @@ TEST(GeoBoxes, triangleAgainstBox) {
         {V(3.2f, 0, 1), V(0, 3.2f, 1), V(4, 4, 1), 1}, // diagonal cut of the corner column
         {V(4.2f, 0, 1), V(0, 4.2f, 1), V(4, 4, 1), 0}, // an edge axis separates
     };
-    for (const auto &c : cases) EXPECT_EQ(GEO_TriangleIntersectAABB(&min, &max, &c.v0, &c.v1, &c.v2), c.result) << c.v0.x;
+    for (const auto &c : cases)
+        EXPECT_EQ(GEO_TriangleIntersectAABB(&min, &max, &c.v0, &c.v1, &c.v2), c.result) << c.v0.x;
 }
 
 } // namespace
