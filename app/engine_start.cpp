@@ -91,7 +91,7 @@ void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
 
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
-    ENG_gst_AppLinks = {ENG_ResetWorld, &APP_gi_LoopRunning};
+    ENG_gst_AppLinks = {ENG_ResetWorld, &APP_gi_LoopRunning, &TIM_gf_GameTime};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

@@ -7,6 +7,7 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORview.h"
 #include "engine/loader.h"
@@ -77,7 +78,7 @@ void PauseExit() {
 }
 
 void MenusAndEngine() {
-    MNU_CPageStack::Update(TIM_gf_FrameDelta);
+    MNU_PageStack_Update(TIM_gf_FrameDelta);
     if (g_pPCMenuManager && g_pPCMenuManager->HasPendingClose()) g_pPCMenuManager->Update();
     if (g_pGameMenuManager) g_pGameMenuManager->Update();
     if (APP_gpfn_EngineFrame && APP_gi_Pause == 0) APP_gpfn_EngineFrame(g_pGameMenuManager);

@@ -19,6 +19,7 @@ struct WOR_tdst_World;
 struct ENG_tdst_AppLinks {
     void (*pfnv_ResetWorld)(WOR_tdst_World *world, int mode);
     int32_t *pi_LoopRunning; // 1 while the main loop turns
+    const float *pf_GameTime; // the frame clock's game time in seconds
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

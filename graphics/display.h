@@ -20,6 +20,7 @@ struct DisplayData {
     void *p_Device;
     WOR_tdst_World *pst_World;
     uint32_t ul_Options;
+    uint32_t ul_FrameCounter; // display frames ended so far
 };
 
 // The display the kit draws on, null while none exists.

@@ -8,16 +8,18 @@
 #include "ai/ai_world.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEobject.h"
+#include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
-#include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sound/sound_objects.h"
 
@@ -48,12 +50,12 @@ OBJ_tdst_Visual *OBJ_NewVisual() {
     return visual;
 }
 
-void OBJ_FreeVisual(OBJ_tdst_Visual *visual) {
+void OBJ_VisualDestroy(OBJ_tdst_Visual *visual) {
     if (!visual) return;
+    GFX_FreeParticleData(visual->pst_ParticleData);
     GRO_Release(visual->pst_GraphicObject);
     GRO_Release(visual->pst_Material);
     GEO_VertexDataRelease(visual->pst_VertexData);
-    GFX_FreeParticleData(visual->pst_ParticleData);
     Mem_Free(visual->pul_Table);
     Mem_Free(visual);
 }
@@ -182,15 +184,14 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
 }
 
 static void CheckTimeSlice(int timeSliced) {
-    if (timeSliced && BIG_gst_Links.pfnv_CheckTimeSlice)
-        BIG_gst_Links.pfnv_CheckTimeSlice("OBJ_GameObject_Remove", 0);
+    if (timeSliced) ENG_LoaderCheckpoint("OBJ_GameObject_Remove");
 }
 
 static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
     OBJ_tdst_Base *base = object->pst_Base;
     if (!base) return;
     uint32_t id = object->ul_IdentityFlags;
-    if (id & OBJ_C_IdentityFlag_Visu) OBJ_FreeVisual(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
+    if (id & OBJ_C_IdentityFlag_Visu) OBJ_VisualDestroy(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
     if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(base->pst_Visual);
     DYN_Free(base->pst_Dynamics);
     if (!borrowed) Mem_Free(base->pst_Hierarchy);
@@ -217,7 +218,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
         Mem_Free(collision);
     }
     MDF_DestroyChain(object);
-    SND_FreeObjectRecord(ext->pst_Sound);
+    OBJ_FreeSoundRecord(&ext->pst_Sound);
     Mem_Free(ext);
     object->pst_Extended = nullptr;
 }
@@ -225,8 +226,18 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
 // Bits of the extended uw_Flags that do not register an object with the recorder.
 constexpr uint16_t kNotRecordedFlags = 0x0004 | 0x0008 | 0x0010;
 
+// Set while a removal that defers its visual runs: removals it causes defer theirs too.
+static bool s_removalInProgress = false;
+
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     if (!object) return;
+    bool deferring = false;
+    if (WOR_gb_DeferredDestroy &&
+        (s_removalInProgress || (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))) {
+        WOR_DeferVisualDestroy(object);
+        deferring = !s_removalInProgress;
+        s_removalInProgress = true;
+    }
     for (OBJ_tdst_GameObject *&actor : AI_gpst_MainActors)
         if (actor == object) actor = nullptr;
     AI_RunCallback(object, AI_C_Callback_Remove);
@@ -251,4 +262,5 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     Handle_ForgetObject(object);
     LOA_DeleteAddress(object);
     Mem_Free(object);
+    if (deferring) s_removalInProgress = false;
 }

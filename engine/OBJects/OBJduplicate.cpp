@@ -7,6 +7,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJsound.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
@@ -15,7 +16,6 @@
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
-#include "sound/sound_objects.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
     if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(copy, source);
     if (from->pst_AI) to->pst_AI = AI_CopyInstance(from->pst_AI, keep);
     if (from->pst_Events) to->pst_Events = EVE_CopyRecord(from->pst_Events);
-    if (from->pst_Sound) to->pst_Sound = SND_CopyObjectRecord(from->pst_Sound);
+    if (from->pst_Sound) OBJ_CopySoundRecord(from->pst_Sound, &to->pst_Sound);
     to->pst_Light = from->pst_Light;
     if (to->pst_Collision && from->pst_Collision) {
         if (from->pst_Collision->pst_ZoneSet)
@@ -124,7 +124,7 @@ void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
         // A copy run by its old world's lists is run by the new world's instead.
         bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;
-        if (WOR_tdst_World *from = object->pst_World) WOR_DetachObject(from, object);
+        if (WOR_tdst_World *from = object->pst_World) WOR_LeaveWorld(from, object);
         WOR_World_AddObject(to, object);
         if (listed) WOR_AddObjectToLists(to, object);
     }

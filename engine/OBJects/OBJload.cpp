@@ -8,6 +8,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/OBJects/OBJsound.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -193,7 +194,7 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     // Keys of resources whose loaders belong to later subsystems.
     for (uint32_t bit : {OBJ_C_IdentityFlag_AI, OBJ_C_IdentityFlag_Events, OBJ_C_IdentityFlag_FileOnly})
         if (id & bit) LOA_ReadULong(c, 0);
-    if (id & OBJ_C_IdentityFlag_Sound) LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0) < 16 ? 12 : 20, 0);
+    if (id & OBJ_C_IdentityFlag_Sound) OBJ_ReadSoundRecord(&ext->pst_Sound, c);
     for (uint32_t bit : {OBJ_C_IdentityFlag_Links, OBJ_C_IdentityFlag_Lights})
         if (id & bit) LOA_ReadULong(c, 0);
     if (id & OBJ_C_IdentityFlag_DesignStruct) {

@@ -53,11 +53,7 @@ void ResetHierarchy(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
     object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(h);
     object->pst_Base->pst_Hierarchy = nullptr;
-    if (world && world->b_Full) {
-        uint32_t word = Mem_PtrToWord(object);
-        PtrTable_RemoveWord(&world->st_HierarchyObjects, word);
-        PtrTable_RemoveWord(&world->st_AttachedToBone, word);
-    }
+    WOR_RemoveFromHierarchyLists(world, object);
 }
 
 void ResetExtended(OBJ_tdst_GameObject *object) {
@@ -95,6 +91,17 @@ void OBJ_RestoreInitialPlacement(OBJ_tdst_GameObject *object) {
 }
 
 void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object) { ReinitVisuals(object, 0); }
+
+void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object) {
+    uint32_t id = object->ul_IdentityFlags;
+    OBJ_tdst_Extended *ext = object->pst_Extended;
+    if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI) {
+        AI_InstancePostLoad(ext->pst_AI);
+        AI_ReinitInstance(ext->pst_AI);
+    }
+    if (id & OBJ_C_IdentityFlag_Events) EVE_AttachObjectTracks(object, 1);
+    if (id & OBJ_C_IdentityFlag_Anims) ANI_LinkTrackLists(object);
+}
 
 void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
     if (!object) return;

@@ -90,7 +90,7 @@ struct OBJ_tdst_Visual {
     uint8_t uc_FirstByte, uc_Unread, uc_SecondByte;
     int8_t c_Index;
     uint32_t ul_ColourWord;
-    uint32_t aul_Unset[2];
+    void *ap_Lighting[2]; // the lighting arrays the graphics kit builds for the object
     void *pst_VertexData;
     void *pst_ColourBlock;
     OBJ_tdst_GameObject *pst_RefObject;
@@ -153,6 +153,16 @@ struct OBJ_tdst_DesignStruct {
     uint32_t aul_Words[OBJ_C_DesignWords]; // 11-14: keys, then loaded addresses (32-bit words)
 };
 
+// The sound record (identity 0x20000000); the sound engine gives the values their meaning.
+struct OBJ_tdst_SoundRecord {
+    int32_t l_First;   // -1
+    uint32_t ul_Second;
+    uint32_t ul_Third;
+    float f_Fourth;    // -1.0
+    float f_Fifth;     // -1.0
+    uint32_t ul_Sixth; // 0 in a copy
+};
+
 struct OBJ_tdst_Links {
     void *p_Entries;
     uint32_t ul_Count;
@@ -168,7 +178,7 @@ struct OBJ_tdst_Extended {
     OBJ_tdst_Links *pst_Links;
     void *pst_Modifiers;
     void *pst_Events;
-    void *pst_Sound;
+    OBJ_tdst_SoundRecord *pst_Sound;
     uint16_t uw_CustomBits;
     uint16_t uw_InitialCustomBits;
     uint8_t uc_AIPriority;

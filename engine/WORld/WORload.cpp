@@ -8,6 +8,10 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/collision/COLobject.h"
+#include "engine/world_change.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
@@ -23,6 +27,8 @@ constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kMaxInitialObjects = 4000;
 constexpr uint8_t kRequiredUnrecorded = LOA_C_Required | LOA_C_KeepUnrecorded;
+constexpr uint32_t kCollisionIdentity =
+    OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 
 // The world whose file is being read; the object-list reader fills its table.
 WOR_tdst_World *g_loadingWorld = nullptr;
@@ -121,7 +127,7 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
 void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject) {
     if (registerObject) {
         WOR_World_AddObject(world, object);
-        if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, object);
+        WOR_AddObject(world, object, 0);
     }
     // A group flag without a group record is dropped.
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) && !(object->pst_Extended && object->pst_Extended->pst_Group))
@@ -134,7 +140,31 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
     object->uc_MiscFlags |= WOR_C_MiscFlag_Prepared;
 }
 
-WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
+void OBJ_EnterWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int initialise, int prepare) {
+    OBJ_ReinitVisuals(object);
+    OBJ_LinkBorrowedMatrices(object);
+    if (object->ul_IdentityFlags & kCollisionIdentity) COL_AttachCollisionMap(object);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) OBJ_SetupSkeletonOnce(object);
+    if (prepare) OBJ_PrepareForWorld(world, object, 1);
+    if (initialise) OBJ_ResolveAfterLoad(object);
+}
+
+void WOR_ClearVisualCaches(PtrTable *table) {
+    constexpr uint32_t kFirstLighting = 0x10, kSecondLighting = 0x20;
+    WOR_ForEachListed(table, [](OBJ_tdst_GameObject *o) {
+        if (!o->pst_Base || !o->pst_Base->pst_Visual) return;
+        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
+            ANI_ClearCachedValues(o->pst_Base->pst_Visual);
+            return;
+        }
+        if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return;
+        auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        if (visual->ul_VisualFlags & kFirstLighting) visual->ap_Lighting[0] = nullptr;
+        if (visual->ul_VisualFlags & kSecondLighting) visual->ap_Lighting[1] = nullptr;
+    });
+}
+
+WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise) {
     LOG_Printf("\nLoading world: 0x%08X\n", key);
     if (key == kNoKey) return nullptr;
     uint32_t position = BIG_FindKeyIndex(key);
@@ -142,12 +172,20 @@ WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
         if (void *known = LOA_FindAddress(position)) return static_cast<WOR_tdst_World *>(known);
     WOR_tdst_World *world = WOR_ResolveWorld(key);
     if (!world) return nullptr;
-    WOR_World_Activate(world, true);
+    WOR_ActivateObjects(world);
     // Objects the SuperWorld holds were prepared when it took them.
-    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *object) {
+    WOR_ForEachObject(world, [world, initialise](OBJ_tdst_GameObject *object) {
         if (object->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         WOR_gpst_CurrentWorld = world;
-        OBJ_PrepareForWorld(world, object, 1);
+        OBJ_EnterWorld(world, object, initialise, 1);
     });
+    return world;
+}
+
+WOR_tdst_World *WOR_LoadAndRegister(uint32_t key, int, int initialise) {
+    WOR_tdst_World *world = WOR_LoadWorld(key, initialise);
+    if (!world) return nullptr;
+    ENG_PrepareWorld(world);
+    if (WOR_GetWorldIndex(world) < 0) WOR_Universe_Add(world, false);
     return world;
 }

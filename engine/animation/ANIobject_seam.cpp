@@ -9,5 +9,10 @@ void ANI_SetSecondPlayer(void *, int) {}
 int ANI_HasActionKit(const void *) { return 0; }
 void ANI_MoveSkeletonRoots(OBJ_tdst_GameObject *, const MATH_tdst_Vector *) {}
 unsigned char *ANI_StraddleByte(void *) { return nullptr; }
+void ANI_AlignToHierarchy(OBJ_tdst_GameObject *) {}
+void ANI_ClearCachedValues(void *) {}
+void ANI_LinkTrackLists(OBJ_tdst_GameObject *) {}
+void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *) {}
+void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *) {}
 void GRP_Retain(void *) {}
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}

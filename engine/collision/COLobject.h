@@ -15,6 +15,11 @@ void COL_FreeCobMap(void *cobMap);
 void *COL_DuplicateCobMap(void *cobMap);
 void COL_FreeZoneSet(void *zoneSet);
 void *COL_DuplicateZoneSet(void *zoneSet);
+// Attaches or re-references the object's collision map and zone sets when it enters a world.
+void COL_AttachCollisionMap(OBJ_tdst_GameObject *object);
+// The other object of the first collision report of the world that names the
+// object and has all of flags; null when none.
+OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t flags);
 // Drops every collision report naming the object from the world's table.
 void COL_DropReports(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // The re-initialisation of the object's zone set and collision map.

@@ -5,6 +5,7 @@ void COL_FreeCobMap(void *) {}
 void *COL_DuplicateCobMap(void *) { return nullptr; }
 void COL_FreeZoneSet(void *) {}
 void *COL_DuplicateZoneSet(void *) { return nullptr; }
+void COL_AttachCollisionMap(OBJ_tdst_GameObject *) {}
 void COL_DropReports(WOR_tdst_World *, OBJ_tdst_GameObject *) {}
 void COL_ZonesAndCobsReinit(OBJ_tdst_GameObject *) {}
 void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *) {}

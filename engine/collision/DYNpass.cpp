@@ -71,19 +71,16 @@ void DYN_WorldPass(WOR_tdst_World *world) {
     if (!world || !world->b_Full) return;
     const float dt0 = TIM_gf_FrameDelta;
     const uint32_t counter = world->ul_DynCounter;
-    PtrTable *list = &world->st_DynamicsObjects;
-    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End; ++slot) {
-        if (PtrTable_IsFree(*slot)) continue;
-        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(*slot);
+    WOR_ForEachListed(&world->st_DynamicsList, [&](OBJ_tdst_GameObject *object) {
         if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) ||
             !(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame))
-            continue;
+            return;
         TIM_gf_FrameDelta = dt0;
         constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
         if ((ENG_gi_FullResortRequest && (object->ul_IdentityFlags & kZoneSets)) || FatherCopiesZones(object))
             COL_ZoneSetCopyMatrix(object);
         ProcessFathersFirst(object, counter);
-    }
+    });
     TIM_gf_FrameDelta = dt0;
     ++world->ul_DynCounter;
 }

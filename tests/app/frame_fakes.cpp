@@ -122,7 +122,7 @@ void GFX_AnimateTextures(DisplayData *) { Trace("GFX_AnimateTextures"); }
 // Menus
 PCMenuManager *g_pPCMenuManager = nullptr;
 CGameMenuManager *g_pGameMenuManager = nullptr;
-void MNU_CPageStack::Update(float) { Trace("MNU_CPageStack::Update"); }
+void MNU_PageStack_Update(float) { Trace("MNU_PageStack_Update"); }
 bool PCMenuManager::HasPendingClose() const { return g_world.pendingClose; }
 void PCMenuManager::Update() { Trace("PCMenuManager::Update"); }
 void CGameMenuManager::Update() { Trace("CGameMenuManager::Update"); }

@@ -17,7 +17,7 @@ namespace {
 using Trace = std::vector<std::string>;
 
 const Trace kFrameStart = {"APP_PumpMessages", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
-const Trace kMenus = {"MNU_CPageStack::Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
+const Trace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
 const Trace kRender = {"Display_BeginFrame", "Display_EndFrame"};
 const Trace kSound = {"CSoundEventManager::OneFrame", "CVoiceManager::OneFrame", "SNDITF_UpdateGlobalLevel",
                       "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
@@ -89,7 +89,7 @@ TEST(FrameOrder, shouldSkipWhatIsMissing) {
     world.gameMenus = false;
     ResetFakes(world);
     APP_OneFrame();
-    EXPECT_EQ(g_trace, Join({kFrameStart, {"MNU_CPageStack::Update", "ENG_OneFrame"},
+    EXPECT_EQ(g_trace, Join({kFrameStart, {"MNU_PageStack_Update", "ENG_OneFrame"},
                              {"SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"}}));
 }
 

@@ -4,6 +4,8 @@
 
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJduplicate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "sdk/BIGfiles/BIGread.h"
@@ -211,6 +213,88 @@ TEST_F(GaoArchiveTest, fatherQueuedTwiceYieldsOneObjectAndReferencesResolve) {
     EXPECT_EQ(source->m_pLinked, h->pst_Father);
     OBJ_GameObject_Remove(h->pst_Father);
     OBJ_GameObject_Remove(loaded);
+}
+
+TEST(GaoLoad, soundRecordsReadBackAndCopiesClearTheSixthValue) {
+    struct Case {
+        const char *name;
+        datakit::GaoSound sound;
+        OBJ_tdst_SoundRecord expected;
+    } cases[] = {
+        {"five values", {16, 7, 8, 9, 0.5f, 0.25f}, {7, 8, 9, 0.5f, 0.25f, 0}},
+        {"three values", {12, -3, 1, 2, 0.5f, 0.25f}, {-3, 1, 2, -1.0f, -1.0f, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GaoObject in;
+        in.identity = OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Sound | OBJ_C_IdentityFlag_Lights;
+        in.sound = c.sound;
+        std::vector<uint8_t> bytes = datakit::WriteGao(in);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+        ASSERT_NE(o, nullptr) << "the light key after the block is found where it belongs";
+        const OBJ_tdst_SoundRecord *record = o->pst_Extended->pst_Sound;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::memcmp(record, &c.expected, sizeof *record), 0);
+        o->pst_Extended->pst_Sound->ul_Sixth = 33;
+        OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(nullptr, o, 0, 0, nullptr);
+        ASSERT_NE(copy->pst_Extended->pst_Sound, record);
+        EXPECT_EQ(std::memcmp(copy->pst_Extended->pst_Sound, &c.expected, sizeof *record), 0);
+        OBJ_GameObject_Remove(copy);
+        OBJ_GameObject_Remove(o);
+    }
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0);
+    OBJ_ChangeIdentityFlags(o, OBJ_C_IdentityFlag_Sound, 0xFFFFFFFFu);
+    const OBJ_tdst_SoundRecord defaults{-1, 0, 0, -1.0f, -1.0f, 0};
+    ASSERT_NE(o->pst_Extended->pst_Sound, nullptr);
+    EXPECT_EQ(std::memcmp(o->pst_Extended->pst_Sound, &defaults, sizeof defaults), 0);
+    OBJ_ChangeIdentityFlags(o, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(o->pst_Extended->pst_Sound, nullptr);
+    OBJ_GameObject_Remove(o);
+}
+
+TEST(GaoLoad, oldVisualsReadTheirSwitchesAndFlagChangesFromTheIndexWord) {
+    struct Case {
+        const char *name;
+        uint32_t version, word, flags, expected;
+    } cases[] = {
+        {"v3 toggle", 3, 0x1000 | 0x05, 0x0000000F, 0x02C1A80F},
+        {"v3 toggle clears set bits", 3, 0x1000, 0x02C1A800, 0},
+        {"v3 clear high bits then toggle", 3, 0x1800, 0x7000000F, 0x02C1A80F},
+        {"v3 every switch off", 3, 0x100 | 0x200 | 0x400 | 0x2000, 0x1, 0x1},
+        {"v4 ignores the switch bits", 4, 0x1800 | 0x2700, 0x7000000F, 0x7000000F},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GaoObject in;
+        in.version = c.version;
+        in.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Hierarchy;
+        in.visual.word = c.word;
+        in.visual.flags = c.flags;
+        in.localMatrix = Translation(4, 5, 6);
+        std::vector<uint8_t> bytes = datakit::WriteGao(in);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+        ASSERT_NE(o, nullptr);
+        auto *visual = static_cast<const OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        EXPECT_EQ(visual->ul_VisualFlags, c.expected);
+        EXPECT_EQ(visual->c_Index, c.word & 0xFF ? int8_t(c.word & 0xFF) : 0);
+        EXPECT_EQ(o->pst_Base->pst_Hierarchy->st_LocalMatrix.T.y, 5.0f) << "the fields after the visual line up";
+        OBJ_GameObject_Remove(o);
+    }
+}
+
+TEST(GaoLoad, aVersionOneFileEndsWithItsName) {
+    GaoObject in;
+    in.version = 1;
+    in.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
+    in.name = "Crate_01";
+    std::vector<uint8_t> bytes = datakit::WriteGao(in);
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(o, nullptr);
+    OBJ_GameObject_Remove(o);
+    for (size_t cut : {size_t(1), in.name.size(), in.name.size() + 4}) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.end() - cut);
+        EXPECT_EQ(OBJ_GameObject_Load(part.data(), uint32_t(part.size())), nullptr) << "the name is read, not left: " << cut;
+    }
 }
 
 } // namespace
