@@ -14,6 +14,7 @@
 #include "engine/collision/DYNrotation.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
+#include "sdk/MATHs/MATHcurve.h"
 #include "sdk/MATHs/MATHtables.h"
 
 namespace {
@@ -161,6 +162,40 @@ TEST_F(Dynamics, aSegmentConstraintHoldsTheBody) {
     SetSpeed(o, {20, 0, 0});
     DYN_ObjectStep(o);
     ExpectNear(Position(o), {10, 0, 0}, 1e-5f, "held at its end");
+}
+
+TEST_F(Dynamics, aCurveConstraintKeepsTheBodyOnItsArc) {
+    OBJ_tdst_GameObject *o = Body(DYN_C_Active | DYN_C_HasConstraint);
+    DYN_tdst_Constraint *c = Dyn(o)->pst_Constraint;
+    const MATH_tdst_Vector a = {-10, 0, 0}, b = {0, 10, 0}, corner = {0, 0, 0};
+    DYN_ConstraintSet(c, DYN_C_ConstraintCurve, &a, &b, &corner, 2.0f);
+    MoveTo(o, -1.5f, 0.2f, 0);
+    SetSpeed(o, {1, 1, 0});
+    TIM_gf_FrameDelta = 0.1f;
+    for (int step = 0; step < 5; ++step) {
+        DYN_ObjectStep(o);
+        MATH_tdst_Vector p = Position(o), again, tangent;
+        Math_CurveThroughPoints(&again, &tangent, &p, &a, &b, &corner, 2.0f);
+        ExpectNear(again, p, 1e-4f, "on the arc");
+        EXPECT_NEAR(Vec3_Length(&c->st_Direction), 1.0f, 1e-5);
+        MATH_tdst_Vector v = Speed(o), across;
+        Vec3_Cross(&across, &v, &c->st_Direction);
+        EXPECT_NEAR(Vec3_Length(&across), 0.0f, 1e-5) << "the speed follows the arc";
+    }
+}
+
+TEST_F(Dynamics, perAxisFrictionActsInTheBodysFrame) {
+    OBJ_tdst_GameObject *o = Body(DYN_C_Active | DYN_C_HasForces | DYN_C_AxisFriction);
+    DYN_tdst_Dynamics *dyn = Dyn(o);
+    Matrix_SetRotationZ(&o->pst_Matrices[0], 1.5707964f, true); // local y is world -x
+    dyn->pst_Forces->st_Friction = {0, 1, 0};
+    dyn->st_Momentum = {1, 1, 0};
+    DYN_ApplyForces(dyn, 0.1f, dyn->ul_DynFlags);
+    ExpectNear(dyn->st_Momentum, {std::exp(-0.1f), 1, 0}, 1e-6f, "only world x, the local y, decays");
+    // A force along the free local axis is integrated plainly.
+    dyn->pst_Forces->st_ForceB = {0, 2, 0};
+    DYN_ApplyForces(dyn, 0.5f, dyn->ul_DynFlags);
+    EXPECT_NEAR(dyn->st_Momentum.y, 2.0f, 1e-6);
 }
 
 TEST_F(Dynamics, turnsAlongItsMotionWithOrWithoutSmoothing) {
