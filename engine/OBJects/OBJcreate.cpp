@@ -1,5 +1,6 @@
 // Creation and removal of game objects; see OBJcreate.h.
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJlive.h"
 
 #include <cstring>
 
@@ -133,6 +134,7 @@ void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vecto
 
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     auto *object = NewRecord<OBJ_tdst_GameObject>();
+    OBJ_LiveAdd(object);
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 
@@ -204,7 +206,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
     if (ext->pst_Group) GRP_ObjDetachGroup(object);
-    AI_FreeInstance(ext->pst_AI);
+    AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     EVE_FreeRecord(ext->pst_Events);
     OBJ_FreeLinks(ext);
     GRO_Release(ext->pst_Light);
@@ -261,6 +263,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     Mem_Free(object->pst_BV);
     Handle_ForgetObject(object);
     LOA_DeleteAddress(object);
+    OBJ_LiveRemove(object);
     Mem_Free(object);
     if (deferring) s_removalInProgress = false;
 }

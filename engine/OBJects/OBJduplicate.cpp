@@ -66,7 +66,7 @@ void CopyBase(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     }
 }
 
-void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int keep) {
+void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     OBJ_tdst_Extended *to = copy->pst_Extended, *from = source->pst_Extended;
     if (!to || !from) return;
     to->uw_Flags = from->uw_Flags;
@@ -76,7 +76,7 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
     to->uc_AIPriority = from->uc_AIPriority;
     MDF_DuplicateChain(copy, source);
     if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(copy, source);
-    if (from->pst_AI) to->pst_AI = AI_CopyInstance(from->pst_AI, keep);
+    AI_CopyInstance(source, copy);
     if (from->pst_Events) to->pst_Events = EVE_CopyRecord(from->pst_Events);
     if (from->pst_Sound) OBJ_CopySoundRecord(from->pst_Sound, &to->pst_Sound);
     to->pst_Light = from->pst_Light;
@@ -106,7 +106,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     CopyMatrices(copy, source, position);
     CopyBase(copy, source);
     OBJ_CopyBV(source, copy);
-    CopyExtended(copy, source, keep);
+    CopyExtended(copy, source);
 
     // An unregistered copy is never prepared for a world, yet its removal gives
     // back a use of every shared record: it takes them here.

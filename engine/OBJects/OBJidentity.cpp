@@ -212,7 +212,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         c.a &= ~OBJ_C_IdentityFlag_AI;
     } else if (c.Removed(OBJ_C_IdentityFlag_AI)) {
         if (!(o->ul_ControlFlags & OBJ_C_ControlFlag_ForceDetectionList)) OBJ_FreeDetectionList(o);
-        AI_FreeInstance(ext->pst_AI);
+        AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
         ext->pst_AI = nullptr;
         DropListedFlag(o, OBJ_C_IdentityFlag_AI, world, &WOR_tdst_World::st_AIList);
     }

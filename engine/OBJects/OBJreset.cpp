@@ -22,7 +22,7 @@ namespace {
 // Deepest chain of fathers reset first; a deeper one is a loop from bad data.
 constexpr int kMaxFathers = 256;
 constexpr uint8_t kStatusFromFile = 0x04 | 0x08;
-constexpr uint8_t kMiscDeactivationCallback = 0x01;
+
 constexpr uint16_t kExtFlagClearedByReset = 0x0008;
 
 void ReinitVisuals(OBJ_tdst_GameObject *object, int depth) {
@@ -59,7 +59,7 @@ void ResetHierarchy(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
 void ResetExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
-    AI_ReinitInstance(ext->pst_AI);
+    AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     if (ext->pst_Design) ext->pst_Design->aul_Words[19] = ext->pst_Design->aul_Words[20];
     EVE_ResetRecord(ext->pst_Events);
     NET_ReinitLinks(ext->pst_Links);
@@ -97,7 +97,7 @@ void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI) {
         AI_InstancePostLoad(ext->pst_AI);
-        AI_ReinitInstance(ext->pst_AI);
+        AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     }
     if (id & OBJ_C_IdentityFlag_Events) EVE_AttachObjectTracks(object, 1);
     if (id & OBJ_C_IdentityFlag_Anims) ANI_LinkTrackLists(object);
@@ -130,7 +130,7 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
         ext->uw_Flags &= uint16_t(~kExtFlagClearedByReset);
         ext->w_Id1 = ext->w_Id2 = -1;
     }
-    object->uc_MiscFlags &= uint8_t(~kMiscDeactivationCallback);
+    object->uc_MiscFlags &= uint8_t(~OBJ_C_MiscFlag_Activated);
     control &= ~(OBJ_C_ControlFlag_KeepBoneMatrix | OBJ_C_ControlFlag_ShownByReset);
 
     if ((control & OBJ_C_ControlFlag_InitHidden) && !(control & OBJ_C_ControlFlag_ForceInvisible))

@@ -77,6 +77,9 @@ constexpr uint8_t OBJ_C_StatusFlag_AIDone = 0x20;
 constexpr uint8_t OBJ_C_StatusFlag_DynDone = 0x40;
 constexpr uint8_t OBJ_C_StatusFlag_HierarchyDone = 0x80;
 
+// uc_MiscFlags: the activation callbacks (kinds 4 and 5) ran; the deactivation callback is due.
+constexpr uint8_t OBJ_C_MiscFlag_Activated = 0x01;
+
 constexpr uint32_t OBJ_C_VisualFlagsDefault = 0x0D2255FF;
 constexpr uint32_t OBJ_C_RefFlag_Recompute = 0x08;
 

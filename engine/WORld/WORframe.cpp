@@ -127,7 +127,7 @@ static void SimulationPasses(WOR_tdst_World *world) {
     COL_DetectionPasses(world);
     COL_ApplyReportResponses(world, 0);
     OBJ_HierarchyUpdateWorld(world);
-    if (AI_RunKind2Callbacks(world)) OBJ_HierarchyUpdateWorld(world);
+    if (AI_RunCallbacksOfWorld(world, 2)) OBJ_HierarchyUpdateWorld(world);
 }
 
 static void PlaybackPasses(WOR_tdst_World *world) {

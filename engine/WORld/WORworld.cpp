@@ -25,6 +25,7 @@
 
 WOR_tdst_WorldTable WOR_gst_Universe;
 WOR_tdst_World *WOR_gpst_CurrentWorld = nullptr;
+AI_tdst_Instance *WOR_gpst_WorldAIInstance = nullptr;
 
 namespace {
 

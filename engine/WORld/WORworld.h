@@ -32,6 +32,9 @@ struct WOR_tdst_WorldTable {
 
 extern WOR_tdst_WorldTable WOR_gst_Universe;
 extern WOR_tdst_World *WOR_gpst_CurrentWorld;
+// The world-level script instance that the engine frame runs before the worlds, or null.
+struct AI_tdst_Instance;
+extern AI_tdst_Instance *WOR_gpst_WorldAIInstance;
 
 // A zeroed world record.
 WOR_tdst_World *WOR_World_Alloc();

@@ -56,12 +56,13 @@ int AI_RunWorldInstance() {
     Trace("world instance", nullptr);
     return 0;
 }
-void AI_MainCall(WOR_tdst_World *w) {
+uint32_t AI_MainCall(WOR_tdst_World *w) {
     Trace("scripts", w);
     g_aiOrder.clear();
     WOR_ForEachListed(&w->st_AIList, [](OBJ_tdst_GameObject *o) { g_aiOrder.push_back(o->pst_Extended->uc_AIPriority); });
+    return 0;
 }
-int AI_RunKind2Callbacks(WOR_tdst_World *w) {
+int AI_RunCallbacksOfWorld(WOR_tdst_World *w, int) {
     Trace("kind 2 callbacks", w);
     return g_kind2Answer;
 }
