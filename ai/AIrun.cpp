@@ -2,9 +2,9 @@
 
 #include "ai/AIinterp.h"
 #include "ai/AItables.h"
-#include "engine/world_change.h"
+#include "engine/frame_time.h"
 
-float AI_FrameTime() { return ENG_gst_AppLinks.pf_FrameDelta ? *ENG_gst_AppLinks.pf_FrameDelta : 0.0f; }
+float AI_FrameTime() { return TIM_gf_FrameDelta; }
 
 void AI_RunNodes(AI_tdst_Node *node) {
     if (node->l_Value == 0 && node->uc_Category == AI_C_CategRow_Keyword &&

@@ -92,7 +92,7 @@ void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
     ENG_gst_AppLinks = {.pfnv_ResetWorld = ENG_ResetWorld, .pi_LoopRunning = &APP_gi_LoopRunning,
-                        .pf_GameTime = &TIM_gf_GameTime, .pf_FrameDelta = &TIM_gf_FrameDelta};
+                        .pf_GameTime = &TIM_gf_GameTime};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

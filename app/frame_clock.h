@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "engine/frame_time.h"
+
 // Tick source of the frame stopwatch: by default (null) the processor clock
 // with the rate the clock singleton measured; tests install their own.
 using TIM_TickSource = uint64_t (*)();
@@ -35,13 +37,11 @@ extern uint64_t TIM_gull_PreviousTime; // the same at the previous update
 extern int64_t TIM_gll_FrameDelta;     // µs of game time this frame, after scaling
 extern uint64_t TIM_gull_GameTime;     // µs of game time since the last reset
 extern float TIM_gf_GameTime;          // game time in seconds
-extern float TIM_gf_FrameDelta;        // frame step in seconds, read by every consumer
 extern float TIM_gf_RealFrameDelta;    // frame step in seconds before scaling
 extern int64_t TIM_gll_Carry;          // rounding remainder not yet paid out
 extern float TIM_gf_SoundSyncTime;     // above 0: time follows this sound position
 extern float TIM_gf_LastSoundSyncTime;
 extern int TIM_gi_RepeatDelta;         // the next update reuses the previous step once
-extern float TIM_gf_ScriptTimeFactor;
 extern uint64_t TIM_gull_PlayTimeOffset;
 extern uint64_t TIM_gull_PlayTimeStart;
 extern uint64_t TIM_gull_PlayTimeStop; // all ones while no script time pause holds

@@ -5,7 +5,7 @@
 #include "ai/ai_objects.h"
 #include "app/frame_clock.h"
 #include "engine/WORld/WORview.h"
-#include "engine/collision/COLobject.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/network_links.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
@@ -32,7 +32,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
 
     NET_ComputeLengths(world);
     GFX_DestroyWorldEffects(world, mode);
-    COL_ResetWorld(world);
+    COL_BroadPhaseReset(world);
     AI_SetFloatEpsilon(kScriptEpsilon);
     INO_ResetMasks();
     WOR_View_SetFlags(world, WOR_C_ViewFlag_Reset);

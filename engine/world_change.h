@@ -21,7 +21,6 @@ struct ENG_tdst_AppLinks {
     void (*pfnv_ResetWorld)(WOR_tdst_World *world, int mode);
     int32_t *pi_LoopRunning; // 1 while the main loop turns
     const float *pf_GameTime; // the frame clock's game time in seconds
-    const float *pf_FrameDelta; // the frame step in seconds (0 until filled)
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

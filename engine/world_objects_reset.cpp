@@ -5,7 +5,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/collision/COLobject.h"
+#include "engine/collision/COLbroadphase.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void RemoveGenerated(WOR_tdst_World *world, const ObjectArray &array) {
         OBJ_tdst_GameObject *object = array.objects[i];
         if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated)) continue;
         if (!WOR_DetachObject(world, object)) continue;
-        COL_BroadPhaseRemoveObject(world, object);
+        COL_BroadPhaseRemoveObject(object, world);
         if (object->pst_World && object->pst_World != world) WOR_DetachObject(object->pst_World, object);
         OBJ_GameObject_Remove(object);
     }

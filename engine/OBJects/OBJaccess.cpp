@@ -27,6 +27,20 @@ MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object) {
     return object->pst_Matrices + OBJ_MatrixCount(object->ul_IdentityFlags) - 1;
 }
 
+void OBJ_GetSight(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    MATH_tdst_Vector j = Matrix_GetRow(object->pst_Matrices, 1);
+    Vec3_Neg(out, &j);
+}
+
+void OBJ_SetSight(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight) {
+    Matrix_SetSightEx(object->pst_Matrices, sight, nullptr, false);
+}
+
+void OBJ_SetSightAndBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,
+                            const MATH_tdst_Vector *banking) {
+    Matrix_SetUpEx(object->pst_Matrices, sight, banking, false);
+}
+
 uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask) {
     if (invert & 1) return (object->uc_StatusFlags & mask) == 0;
     return object->uc_StatusFlags & mask;

@@ -13,6 +13,14 @@ MATH_tdst_Matrix *OBJ_GetInitMatrix(OBJ_tdst_GameObject *object);
 // Null without identity 0x4000000.
 MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object);
 
+// The sight is minus the global matrix's second axis (sign bits flipped).
+void OBJ_GetSight(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+// Turns the global matrix to the sight, keeping its third axis as up.
+void OBJ_SetSight(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight);
+// Turns the global matrix to the banking axis as up first, then the sight.
+void OBJ_SetSightAndBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sight,
+                            const MATH_tdst_Vector *banking);
+
 // Bit 0 of invert set: true when none of the mask bits is set; else the masked bits.
 uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint8_t mask);
 void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask);

@@ -13,7 +13,9 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
+#include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEobject.h"
 #include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
@@ -248,6 +250,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
     AI_RemoveFromObjectList(object);
+    COL_BroadPhaseForget(object);
     CheckTimeSlice(timeSliced);
 
     bool borrowed = object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices;

@@ -14,7 +14,9 @@
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
+#include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEobject.h"
 #include "graphics/graphic_object.h"
 
@@ -149,10 +151,14 @@ void ChangeBase(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Added(OBJ_C_IdentityFlag_Dyna)) {
         base->pst_Dynamics = DYN_Create(o);
         if (world) OBJ_MarkStatusUnhandled(o, world->ul_DynCounter, OBJ_C_StatusFlag_DynDone);
+        if (world && world->b_Full && (o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList))
+            WOR_AddToList(&world->st_DynamicsList, o);
     } else if (c.Removed(OBJ_C_IdentityFlag_Dyna)) {
         DYN_Free(base->pst_Dynamics);
         base->pst_Dynamics = nullptr;
         DropListedFlag(o, OBJ_C_IdentityFlag_Dyna, world, nullptr);
+        // Listed by an identity change, its value word may never have had the flag.
+        if (world && world->b_Full) WOR_RemoveFromList(&world->st_DynamicsList, o);
     }
     ChangeHierarchy(o, c, world);
     ChangeAddMatrices(o, c);
@@ -164,7 +170,8 @@ void ChangeCollision(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         if (c.a & OBJ_C_IdentityFlag_Visu) {
             OBJ_CreateCobMap(o);
             o->ul_ControlFlags |= OBJ_C_ControlFlag_HasCobMap;
-            COL_BroadPhaseUpdateObject(world, o);
+            COL_BroadPhaseUpdateObject(o, world ? world->pst_BroadPhase : nullptr);
+            if (world) COL_BroadPhaseSortAxes(world->pst_BroadPhase, 0);
         } else {
             o->ul_ControlFlags &= ~OBJ_C_ControlFlag_HasCobMap;
             c.a &= ~OBJ_C_IdentityFlag_ColMap;

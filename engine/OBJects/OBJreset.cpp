@@ -11,7 +11,8 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
-#include "engine/collision/COLobject.h"
+#include "engine/collision/COLreinit.h"
+#include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEobject.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/network_links.h"
@@ -114,7 +115,7 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
     }
     ResetExtended(object);
     OBJ_ComputeBV(object, 1, OBJ_C_BV_Current);
-    COL_ResetObject(object);
+    COL_ObjectReinit(object);
     ResetHierarchy(object, world);
     ANI_Reinit(object);
     DYN_Reinit(object);

@@ -16,6 +16,7 @@
 
 struct WOR_tdst_World;
 class OBJ_PositionSource;
+struct DYN_tdst_Dynamics;
 
 // Identity flags.
 constexpr uint32_t OBJ_C_IdentityFlag_Bone = 0x1;
@@ -102,6 +103,7 @@ struct OBJ_tdst_Visual {
     void *pst_ParticleData;
     uint32_t aul_Further[5];
     uint32_t ul_RefFlags;
+    uint8_t uc_Straddle; // view-volume planes the box crossed when last tested (bit 0 eye, bit 1 side)
 };
 
 struct OBJ_tdst_Hierarchy {
@@ -126,7 +128,7 @@ struct OBJ_tdst_AddMatrices {
 
 struct OBJ_tdst_Base {
     void *pst_Visual; // OBJ_tdst_Visual (0x4000) or the animation record (0x2)
-    void *pst_Dynamics;
+    DYN_tdst_Dynamics *pst_Dynamics;
     OBJ_tdst_Hierarchy *pst_Hierarchy;
     OBJ_tdst_AddMatrices *pst_AddMatrices;
     uint32_t ul_ResetWord;

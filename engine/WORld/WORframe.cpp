@@ -11,7 +11,9 @@
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIpass.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLframe.h"
+#include "engine/collision/DYNpass.h"
 #include "engine/events/EVEpass.h"
 #include "engine/modifiers/MDFframe.h"
 #include "engine/recorder_playback.h"
@@ -121,7 +123,7 @@ static void SimulationPasses(WOR_tdst_World *world) {
     AI_MainCall(world);
     WOR_gi_AIPassRunning = 0;
     OBJ_HierarchyUpdateWorld(world);
-    COL_DynamicsPass(world);
+    DYN_WorldPass(world);
     COL_DetectionPasses(world);
     COL_ApplyReportResponses(world, 0);
     OBJ_HierarchyUpdateWorld(world);
@@ -141,10 +143,10 @@ void WOR_OneFrame(WOR_tdst_World *world) {
         WOR_SortAIList(&world->st_AIList);
         world->i_AISortRequest = 0;
     }
-    if (ENG_gi_FullResortRequest) COL_BroadPhaseSortAxes(world, 0);
+    if (ENG_gi_FullResortRequest) COL_BroadPhaseSortAxes(world->pst_BroadPhase, 0);
     MDF_WorldFrameBegin(world);
     if (world->i_BroadPhaseRebuild) {
-        COL_BroadPhaseRebuild(world);
+        COL_BroadPhaseRebuild(world->pst_BroadPhase, &world->st_AllWorldObjects);
         world->i_BroadPhaseRebuild = 0;
     }
     if (REC_IsPlayingBack())

@@ -23,6 +23,7 @@
 struct DisplayData;
 struct WOR_tdst_View;
 struct WOR_tdst_KeyList;
+struct COL_tdst_BroadPhase;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -68,4 +69,7 @@ struct WOR_tdst_World {
     PtrTable st_LightTable;         // capacity 100
     PtrTable st_SecondDisplayTable; // capacity 100
     WOR_tdst_View *pst_CurrentView;
+    // Collision and dynamics (full worlds only).
+    PtrTable st_DynamicsList;            // capacity 500: identity 0x4
+    COL_tdst_BroadPhase *pst_BroadPhase; // made and freed with the world
 };

@@ -16,6 +16,7 @@
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/loader.h"
 #include "engine/network.h"
 #include "engine/world.h"
@@ -50,6 +51,7 @@ constexpr FlagList kFlagLists[] = {
     {OBJ_C_IdentityFlag_ZoneSetB, &WOR_tdst_World::st_ZoneSetBList},
     {OBJ_C_IdentityFlag_Events, &WOR_tdst_World::st_EventList},
     {OBJ_C_IdentityFlag_Hierarchy, &WOR_tdst_World::st_HierarchyObjects},
+    {OBJ_C_IdentityFlag_Dyna, &WOR_tdst_World::st_DynamicsList},
 };
 
 // Every run-time list of a full world with its capacity.
@@ -69,6 +71,7 @@ constexpr RunTimeList kRunTimeLists[] = {
     {&WOR_tdst_World::st_AttachedToBone, kAttachedCapacity},
     {&WOR_tdst_World::st_FrameModifierList, kFrameModifierCapacity},
     {&WOR_tdst_World::st_ModifierList, kModifierCapacity},
+    {&WOR_tdst_World::st_DynamicsList, kFlagListCapacity},
 };
 
 // A child of the object being detached no longer hangs from anything.
@@ -108,6 +111,7 @@ void WOR_World_Init(WOR_tdst_World *world, uint32_t capacity, bool full) {
     if (full) {
         for (const RunTimeList &list : kRunTimeLists) PtrTable_Init(&(world->*list.pst_List), list.ul_Capacity, 1.0f);
         WOR_InitDisplayLists(world);
+        world->pst_BroadPhase = COL_BroadPhaseCreate();
     }
     world->i_BroadPhaseRebuild = 1;
 }
@@ -191,6 +195,7 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
     WOR_RemoveObjectFromLists(world, object);
     WOR_RemoveObjectFromDisplay(object, world);
+    COL_BroadPhaseRemoveObject(object, world);
     PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
     if (object->ul_WorldCount) --object->ul_WorldCount;
     return true;
@@ -218,6 +223,7 @@ void WOR_ActivateObjects(WOR_tdst_World *world) {
 int WOR_World_Close(WOR_tdst_World *world) {
     if (!world) return 0;
     GFX_DestroyWorldEffects(world, 0);
+    COL_BroadPhaseFree(world);
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable *table = &world->st_AllWorldObjects;
     // Removing an object may remove others (its children), so the bounds are read at each step.

@@ -4,6 +4,7 @@
 #pragma once
 
 struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
 
 void *ANI_CreateAnim(OBJ_tdst_GameObject *object);
 void ANI_Free(void *anim);
@@ -15,6 +16,10 @@ void ANI_Reinit(OBJ_tdst_GameObject *object);
 void ANI_SetPlayerChannels(void *anim, int eight, int releaseTracks);
 void ANI_SetSecondPlayer(void *anim, int present);
 int ANI_HasActionKit(const void *anim);
+// Moves the roots of the object's active skeleton by the world-space step (the dynamics move).
+void ANI_MoveSkeletonRoots(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *step);
+// The record's byte that the view-volume test fills with straddle flags; null when none.
+unsigned char *ANI_StraddleByte(void *anim);
 // The animation record forgets the values it caches (flag 0x10: the first, and
 // its handle is released; flag 0x20: the second).
 void ANI_ClearCachedValues(void *anim);

@@ -7,6 +7,8 @@ void ANI_Reinit(OBJ_tdst_GameObject *) {}
 void ANI_SetPlayerChannels(void *, int, int) {}
 void ANI_SetSecondPlayer(void *, int) {}
 int ANI_HasActionKit(const void *) { return 0; }
+void ANI_MoveSkeletonRoots(OBJ_tdst_GameObject *, const MATH_tdst_Vector *) {}
+unsigned char *ANI_StraddleByte(void *) { return nullptr; }
 void ANI_AlignToHierarchy(OBJ_tdst_GameObject *) {}
 void ANI_ClearCachedValues(void *) {}
 void ANI_LinkTrackLists(OBJ_tdst_GameObject *) {}

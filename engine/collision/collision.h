@@ -1,5 +1,6 @@
 // Settings of the collision subsystem that the engine start fills. The
-// subsystem itself is not built yet; these are its globals, set at start.
+// dynamics pass reads the three rates when it turns an object along its
+// motion (smoothing 1, 2, 3).
 #pragma once
 
 extern float COL_gf_ResponseRate1;     // response field 1

@@ -44,6 +44,13 @@ inline bool Vec3_IsNull(const MATH_tdst_Vector *v) {
     return ((bits[0] | bits[1] | bits[2]) & 0x7FFFFFFFu) == 0;
 }
 
+// True when every component of a x b is below 1e-7 in magnitude.
+inline bool Vec3_IsParallel(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
+    MATH_tdst_Vector c;
+    Vec3_Cross(&c, a, b);
+    return (c.x < 1e-7f && c.x > -1e-7f) && (c.y < 1e-7f && c.y > -1e-7f) && (c.z < 1e-7f && c.z > -1e-7f);
+}
+
 // -v by flipping the three sign bits (0 becomes -0).
 void Vec3_Neg(MATH_tdst_Vector *dst, const MATH_tdst_Vector *v);
 // 0 when the squared length is not above 0.

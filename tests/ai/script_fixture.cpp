@@ -36,7 +36,9 @@ void ScriptFixture::SetUp() {
     AI_InitNodeTables();
     AI_ResetGlobals();
     AI_gul_UseCompiledFunctions = 1;
-    ENG_gst_AppLinks = {.pfnv_ResetWorld = nullptr, .pi_LoopRunning = &LoopRunning, .pf_FrameDelta = &FrameStep};
+    FrameStep = 0.1f;
+    ENG_gst_AppLinks = {
+        .pfnv_ResetWorld = nullptr, .pi_LoopRunning = &LoopRunning, .pf_GameTime = nullptr};
     WOR_InitModule();
     World = WOR_World_Create("scripts", 8, true);
     Model = static_cast<AI_tdst_Model *>(Zeroed(sizeof(AI_tdst_Model)));

@@ -9,6 +9,7 @@
 
 #include "ai/AIinterp.h"
 #include "ai/AIstruct.h"
+#include "engine/frame_time.h"
 #include "tools/datakit/nodelist_builder.h"
 
 struct WOR_tdst_World;
@@ -38,7 +39,7 @@ protected:
     int16_t StackRow(int depth = 1) const;
 
     uint32_t VarsSize = 256;
-    float FrameStep = 0.1f;
+    float &FrameStep = TIM_gf_FrameDelta;
     int32_t LoopRunning = 1;
     WOR_tdst_World *World = nullptr;
     AI_tdst_Model *Model = nullptr;

@@ -11,7 +11,9 @@
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIpass.h"
+#include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLframe.h"
+#include "engine/collision/DYNpass.h"
 #include "engine/events/EVEpass.h"
 #include "engine/modifiers/MDFframe.h"
 #include "engine/recorder_playback.h"
@@ -36,9 +38,15 @@ void EVE_WorldEventPass(WOR_tdst_World *w) {
 }
 void ANI_WorldAnimationPass(WOR_tdst_World *w) { Trace("animation", w); }
 void ANI_WorldPostModifierPass(WOR_tdst_World *w) { Trace("animation upkeep", w); }
-void COL_BroadPhaseSortAxes(WOR_tdst_World *w, int) { Trace("sort axes", w); }
-void COL_BroadPhaseRebuild(WOR_tdst_World *w) { Trace("rebuild broad phase", w); }
-void COL_DynamicsPass(WOR_tdst_World *w) { Trace("dynamics", w); }
+// The broad phase stand-ins see the world being run as the current world.
+int COL_BroadPhaseSortAxes(COL_tdst_BroadPhase *, int) {
+    Trace("sort axes", WOR_gpst_CurrentWorld);
+    return 0;
+}
+void COL_BroadPhaseRebuild(COL_tdst_BroadPhase *, const PtrTable *) {
+    Trace("rebuild broad phase", WOR_gpst_CurrentWorld);
+}
+void DYN_WorldPass(WOR_tdst_World *w) { Trace("dynamics", w); }
 void COL_DetectionPasses(WOR_tdst_World *w) { Trace("collision", w); }
 void COL_ApplyReportResponses(WOR_tdst_World *w, int) { Trace("responses", w); }
 void MDF_WorldFrameBegin(WOR_tdst_World *w) { Trace("modifiers begin", w); }
