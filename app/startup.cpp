@@ -4,6 +4,7 @@
 #include "app/datapack.h"
 #include "app/engine_start.h"
 #include "app/game_settings.h"
+#include "app/render_links.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
 #include "app/profiles.h"
@@ -104,6 +105,7 @@ void StartUpChecked() {
     if (APP_GetErrorCode()) return;
     g_pGameSettings = new GameSettingsMgr();
     g_pGameSettings->ReadHardwareIni();
+    APP_InstallRenderLinks();
     DecideSafeMode();
     plat::WriteWholeFile("VantorSM", "", 0); // a failure is ignored
     if (!GameFileExists("Vantor.BF")) {
