@@ -11,6 +11,7 @@
 #include "graphics/pc/pixel_shaders.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
+#include "sdk/MATHs/MATHtables.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -67,6 +68,7 @@ void RendererTest::SetUp() {
     g_settings.height = 64;
     g_settings.caps = kDefaultCaps;
     g_errorCode = 0;
+    MATH_InitModule(); // the lights' fast cosine
     g_folderPath = m_folder.Path();
     PCRender_gst_Links = {ReadSettings, WriteCaps, SetErrorCode, CurrentFolder, NoScreenSize, NoVideoQuad};
     LOG_SetFolder(m_folder.Path().c_str());

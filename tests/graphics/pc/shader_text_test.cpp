@@ -1,5 +1,6 @@
 // The generated vertex-shader texts: the text buffer, the fragments a key
 // picks and their order, and that every combination assembles.
+#include "shader_keys.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_shader_text.h"
 #include "graphics/pc/vertex_shader_mgr.h"
@@ -36,8 +37,6 @@ bool InOrder(const std::string &text, const std::vector<std::string> &pieces) {
     return true;
 }
 
-uint32_t Light(uint32_t slot, uint32_t type) { return type << PCKey_LightShift(slot); }
-
 TEST(PCShaderTextTest, growsByWholeBlocksAndKeepsItsText) {
     PCShaderText text;
     EXPECT_EQ(text.Reserve(10), 0);
@@ -71,15 +70,15 @@ TEST(VertexShaderTextTest, transformedOneSetKeyGivesItsFragmentsInOrder) {
 
 TEST(VertexShaderTextTest, eyeSpaceIsComputedOnlyForAFirstLight) {
     uint32_t lit = 0x140000 | PCKEY_Normals | PCKEY_Lighting;
-    std::string onlySecond = Text(lit | Light(1, PCLIGHT_Directional));
+    std::string onlySecond = Text(lit | KeyLight(1, PCLIGHT_Directional));
     EXPECT_EQ(onlySecond.find("s_pszTransformPosEye"), std::string::npos) << onlySecond;
     EXPECT_EQ(onlySecond.find("s_pszTransformNormalEye"), std::string::npos) << onlySecond;
     EXPECT_TRUE(InOrder(onlySecond, {"; s_pszAmbientLight\nmov r2, c[25]\n", "s_pszDirectionalLight", "c31",
                                      "; s_pszOutputDiffuseLighting\nmov oD0, r2\n"}))
         << onlySecond;
 
-    std::string all = Text(lit | Light(0, PCLIGHT_Spot) | Light(1, PCLIGHT_Omni) |
-                           Light(2, PCLIGHT_AttenuatedDirectional) | Light(3, PCLIGHT_Directional));
+    std::string all = Text(lit | KeyLight(0, PCLIGHT_Spot) | KeyLight(1, PCLIGHT_Omni) |
+                           KeyLight(2, PCLIGHT_AttenuatedDirectional) | KeyLight(3, PCLIGHT_Directional));
     EXPECT_TRUE(InOrder(all, {"; s_pszTransformPosEye\nm4x4 r0, v0, c[4]\n", "; s_pszTransformNormalEye\nm3x3 r1, v2, c[8]",
                               "s_pszSpotLight", "c29", "s_pszOmniLight", "c30", "s_pszAttenuatedDirectionalLight",
                               "c35", "s_pszDirectionalLight", "c39", "mov oD0, r2"}))
@@ -123,25 +122,6 @@ TEST(VertexShaderTextTest, inputsFollowTheKeyBits) {
     for (uint32_t key : {PCKEY_Transformed | PCKEY_Skinning | PCKEY_Normals, 0x140000u | PCKEY_DepthPush})
         EXPECT_EQ(Text(key).find("mov oPos, r8\n\n"), std::string::npos) << std::hex << key;
     EXPECT_NE(Text(0x140000, true), Text(0x140000, false)); // the second fog variant
-}
-
-// Every fragment in some key: each light kind in each slot, skinning, both
-// generations, depth push, point size, shadow map, both fogs, 0-4 texture sets
-// and swapped streams. Each text must assemble.
-std::vector<uint32_t> EveryFragmentKeys() {
-    std::vector<uint32_t> keys;
-    for (uint32_t slot = 0; slot < 4; ++slot)
-        for (uint32_t type = 1; type <= 4; ++type)
-            keys.push_back(0x140000 | PCKEY_Normals | PCKEY_Lighting | Light(0, slot ? 1 : 0) | Light(slot, type));
-    keys.push_back(PCKEY_Transformed | PCKEY_Normals | PCKEY_Skinning | PCKEY_Lighting | Light(0, PCLIGHT_Omni) |
-                   (1u << PCKEY_TextureSetShift));
-    keys.push_back(0x140000 | PCKEY_Normals | PCKEY_TexGen0 | PCKEY_TexGen1 | PCKEY_DepthPush);
-    keys.push_back(PCKEY_Transformed | PCKEY_VertexColour | PCKEY_PointSprites);
-    keys.push_back(0x140000 | PCKEY_VertexColour | PCKEY_ShadowMap);
-    for (uint32_t sets = 0; sets <= 4; ++sets) keys.push_back(PCKEY_Transformed | (sets << PCKEY_TextureSetShift));
-    keys.push_back(PCKEY_Transformed | PCKEY_VertexColour | (2u << PCKEY_TextureSetShift) | PCKEY_SwappedStreams);
-    keys.push_back(PCKEY_VertexColour | (1u << PCKEY_TextureSetShift));
-    return keys;
 }
 
 TEST(VertexShaderTextTest, everyFragmentAssembles) {
