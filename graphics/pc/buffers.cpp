@@ -144,6 +144,7 @@ void PCElementIndices::Create(uint32_t triangles, const uint16_t *indices) {
 bool PCElementIndices::Draw(d3d::Device *device) {
     if (m_triangles == 0) return true;
     if (!m_buffer || !device) return false;
+    if (!g_PCShaderState.CanDraw()) return false; // the key has no shader: nothing is drawn
     m_buffer->Upload();
     device->SetIndices(m_buffer->DeviceBuffer());
     PCVertexBufferBase *vertices = g_PCStream.Stream0();

@@ -40,7 +40,7 @@ float Byte(uint32_t colour, int index) { return float((colour >> (8 * index)) & 
 } // namespace
 
 void PCRender::DrawDynamic(d3d::PrimitiveType type, uint32_t count) {
-    if (!HasDevice() || !m_pDynVB) return;
+    if (!HasDevice() || !m_pDynVB || !g_PCShaderState.CanDraw()) return;
     if (m_pDynVB->Pending() && m_pDynVB->IsDirty()) m_pDynVB->Upload();
     m_pDevice->SetStreamSource(0, m_pDynVB->DeviceBuffer(), 0, m_pDynVB->Stride());
     m_pDevice->DrawPrimitive(type, m_pDynVB->Start(), count);
@@ -81,7 +81,7 @@ void PCRender::Fill(uint32_t flags, uint32_t colour, float depth, float stencil)
     g_PCStream.SetDrawMode(kDrawModeScreenColour, vertices, nullptr);
     g_PCShaderState.Flush();
     g_PCRenderState.Apply(kDrawNoCulling);
-    if (quads) {
+    if (quads && g_PCShaderState.CanDraw()) {
         quads->Upload();
         m_pDevice->SetIndices(quads->DeviceBuffer());
         m_pDevice->DrawIndexedPrimitive(d3d::PT_TRIANGLELIST, int32_t(vertices->Start()), 0, 4, 0, 2);

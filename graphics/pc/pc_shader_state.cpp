@@ -49,6 +49,7 @@ PCShaderState &PCShaderState::operator=(const PCShaderState &other) {
     std::memcpy(m_block, other.m_block, sizeof m_block);
     m_blockPointer = m_block;
     m_fogOn = other.m_fogOn;
+    m_canDraw = other.m_canDraw;
     m_uploaded = other.m_uploaded;
     return *this;
 }
@@ -70,7 +71,7 @@ void PCShaderState::Flush() {
     if (!m_device) return;
     uint32_t dirty = m_dirty;
     if (dirty & PCDIRTY_Shader) {
-        g_VertexShaderMgr.Set(m_key, m_keyWord2);
+        m_canDraw = g_VertexShaderMgr.Set(m_key, m_keyWord2);
         m_lastKey = m_key;
         m_lastKeyWord2 = m_keyWord2;
     }

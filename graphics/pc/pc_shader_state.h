@@ -85,6 +85,9 @@ public:
     }
     d3d::Device *Device() const { return m_device; }
     void Flush();
+    // False while the selected key has no usable vertex shader (its creation
+    // failed, or a water key without the water shader): its draws are skipped.
+    bool CanDraw() const { return m_canDraw; }
 
     void SetWorldMatrix(const d3d::D3DXMATRIX &m);
     void SetProjection(const d3d::D3DXMATRIX &p);
@@ -153,6 +156,7 @@ private:
     float m_block[kShaderRegisters][4] = {};
     float (*m_blockPointer)[4];
     bool m_fogOn = false;
+    bool m_canDraw = true;
     uint64_t m_uploaded = 0;
 };
 

@@ -215,6 +215,23 @@ TEST_F(VertexShaderDrawTest, fogFollowsTheShadersFactor) {
     EXPECT_TRUE(ColourNear(frame.pixels[36 * 64 + 32], 0xFF8080FFu, 12));
 }
 
+TEST_F(VertexShaderDrawTest, aKeyWithoutAShaderDrawsNothing) {
+    ASSERT_TRUE(StartRenderer());
+    g_PCRender.Fill(7, 0xFF000000u, 1.0f, 0.0f);
+    UseClipSpace();
+    PCShaderState &state = g_PCShaderState;
+    state.SetWater(true); // no water shader exists on this build
+    state.SetDepthPush(true);
+    DrawElementQuad(-1, -1, 1, 1, 0xFFFFFFFFu);
+    EXPECT_FALSE(state.CanDraw());
+    EXPECT_EQ(PixelAt(32, 32), 0xFF000000u);
+    state.SetDepthPush(false);
+    state.SetWater(false);
+    DrawElementQuad(-1, -1, 1, 1, 0xFFFFFFFFu);
+    EXPECT_TRUE(state.CanDraw());
+    EXPECT_EQ(PixelAt(32, 32), 0xFFFFFFFFu);
+}
+
 // Draw mode 3's vertex: position, normal, blend indices (palette offsets),
 // weights, one coordinate set.
 struct SkinVertex {
