@@ -1,6 +1,5 @@
-// Renderer test fixture (see render_fixture.h), and the process-wide set-up of
-// every program that opens a device: the GL driver kept loaded and the leak
-// suppressions for what it keeps.
+// Renderer test fixture (see render_fixture.h); the programs that use it link
+// in gl_test_environment.cpp.
 #include "support/render_fixture.h"
 
 #include "base/log.h"
@@ -14,37 +13,14 @@
 #include "sdk/MATHs/MATHtables.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-// Mesa's software driver and SDL keep allocations until the process ends, and
-// Mesa unloads the driver before the leak check, leaving its frames nameless:
-// the driver is pinned here so the suppressions below can name it.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n";
-}
-
 namespace rendertest {
 
 namespace {
-
-const int g_driverPinned = [] {
-    int pinned = 0;
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
-        pinned += dlopen(path, RTLD_LAZY | RTLD_NODELETE) != nullptr;
-    return pinned;
-}();
-
-class KeepGlLoaded : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_LoadLibrary(nullptr);
-    }
-};
-const ::testing::Environment *const g_keepGlLoaded = ::testing::AddGlobalTestEnvironment(new KeepGlLoaded);
 
 PCRenderSettings g_settings;
 int32_t g_errorCode = 0;
@@ -150,18 +126,6 @@ std::string RendererTest::LogText() const {
     for (char c : text.str())
         if (c != '\r') out += c;
     return out;
-}
-
-::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08X is not 0x%08X", actual, expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace rendertest

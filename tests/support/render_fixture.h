@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/pc/pc_links.h"
+#include "support/color_near.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 
@@ -44,7 +45,6 @@ protected:
     SDL_Window *m_window = nullptr;
 };
 
-// Per-channel comparison of two D3DCOLOR words.
-::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance = 2);
+using testsupport::ColorNear;
 
 } // namespace rendertest

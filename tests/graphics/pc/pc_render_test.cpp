@@ -208,18 +208,18 @@ TEST_F(PCRenderTest, fillClearsColourDepthAndStencilTogether) {
     ASSERT_TRUE(StartRenderer());
     d3d::Device *device = g_PCRender.Device();
     g_PCRender.Fill(7, 0xFF2010F0u, 1.0f, 3.0f); // red 0xF0 in the low byte
-    EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFFF01020u, 0));
+    EXPECT_TRUE(ColorNear(PixelAt(10, 10), 0xFFF01020u, 0));
     g_PCRender.Fill(2, 0xFF00FF00u, 0.25f, 0.0f);
-    EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFFF01020u, 0)) << "depth and stencil only";
+    EXPECT_TRUE(ColorNear(PixelAt(10, 10), 0xFFF01020u, 0)) << "depth and stencil only";
 
     // Depth 0.25 stops a quad at 0.5 and not one at 0.2.
     device->SetRenderState(d3d::RS_ZENABLE, 1);
     device->SetRenderState(d3d::RS_ZWRITEENABLE, 1);
     UseClipSpace();
     DrawElementQuad(-1, -1, 1, 1, 0xFF0000FFu, 0.5f);
-    EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFFF01020u, 0));
+    EXPECT_TRUE(ColorNear(PixelAt(10, 10), 0xFFF01020u, 0));
     DrawElementQuad(-1, -1, 1, 1, 0xFF0000FFu, 0.2f);
-    EXPECT_TRUE(ColourNear(PixelAt(10, 10), 0xFF0000FFu, 0));
+    EXPECT_TRUE(ColorNear(PixelAt(10, 10), 0xFF0000FFu, 0));
 }
 
 TEST_F(PCRenderTest, colourFillQuadTakesRedFromTheLowByte) {
@@ -228,7 +228,7 @@ TEST_F(PCRenderTest, colourFillQuadTakesRedFromTheLowByte) {
     g_PCRender.Fill(1, 0xFF4080C0u, 1.0f, 0.0f); // red 0xC0, green 0x80, blue 0x40
     golden::Frame frame = ReadBack();
     for (uint32_t at : {0u, 63u, 64u * 63u, 64u * 64u - 1u, 64u * 32u + 32u})
-        EXPECT_TRUE(ColourNear(frame.pixels[at] | 0xFF000000u, 0xFFC08040u, 1)) << at;
+        EXPECT_TRUE(ColorNear(frame.pixels[at] | 0xFF000000u, 0xFFC08040u, 1)) << at;
 }
 
 TEST_F(PCRenderTest, resetReleasesAndRestoresInOrderAndKeepsThePicture) {

@@ -115,7 +115,7 @@ TEST_F(PixelShaderTest, programmableSlotsFollowTheirContracts) {
         {9, each([&](int i) { return Sat(2 * c0[i] * T0[i]) + Sat(2 * c0[i] * T1[i]); })},
     };
     for (const auto &c : cases)
-        EXPECT_TRUE(ColourNear(Draw(c.slot, d), Word(c.expected), 3)) << "slot " << c.slot;
+        EXPECT_TRUE(ColorNear(Draw(c.slot, d), Word(c.expected), 3)) << "slot " << c.slot;
 }
 
 TEST_F(PixelShaderTest, waterSlotMixesRefractionColourAndSpecular) {
@@ -132,7 +132,7 @@ TEST_F(PixelShaderTest, waterSlotMixesRefractionColourAndSpecular) {
         r1 = Lerp(r1, D, 0.085f);
         Rgba expected = Lerp(r1, Rgba{spec[0], spec[1], spec[2], 1.0f}, 0.1f);
         expected[3] = 1.0f;
-        EXPECT_TRUE(ColourNear(Draw(PCPS_Water, d, {spec[0], spec[1], spec[2], 0}), Word(expected), 3)) << t2[3];
+        EXPECT_TRUE(ColorNear(Draw(PCPS_Water, d, {spec[0], spec[1], spec[2], 0}), Word(expected), 3)) << t2[3];
     }
 }
 
@@ -148,14 +148,14 @@ TEST_F(PixelShaderTest, withoutPixelShadersTheFixedSetsStandIn) {
     g_PCRender.Device()->SetRenderState(d3d::RS_TEXTUREFACTOR, 0xFF336699u);
 
     EXPECT_EQ(Draw(0, d), Draw(1, d));
-    EXPECT_TRUE(ColourNear(Draw(0, d), Word({Sat(2 * 0.5f * 0.8f), Sat(2 * Stored(t)[1] * Stored(d)[1]), Sat(2 * 0.2f), Stored(t)[3] * Stored(d)[3]}), 3));
+    EXPECT_TRUE(ColorNear(Draw(0, d), Word({Sat(2 * 0.5f * 0.8f), Sat(2 * Stored(t)[1] * Stored(d)[1]), Sat(2 * 0.2f), Stored(t)[3] * Stored(d)[3]}), 3));
     // Four taps of 0x3F / 255 each, whatever c0..c3 hold; the alpha stages
     // modulate without adding, so alpha is one tap.
     const float w = 63.0f / 255.0f;
     const Rgba T = Stored(t);
-    EXPECT_TRUE(ColourNear(Draw(2, d), Word({Sat(4 * w * T[0]), Sat(4 * w * T[1]), Sat(4 * w * T[2]), w * T[3]}), 4));
+    EXPECT_TRUE(ColorNear(Draw(2, d), Word({Sat(4 * w * T[0]), Sat(4 * w * T[1]), Sat(4 * w * T[2]), w * T[3]}), 4));
     g_PCRender.Device()->SetRenderState(d3d::RS_TEXTUREFACTOR, 0xFF336699u);
-    EXPECT_TRUE(ColourNear(Draw(8, d), 0xFF336699u, 1)) << "the texture factor, not c7";
+    EXPECT_TRUE(ColorNear(Draw(8, d), 0xFF336699u, 1)) << "the texture factor, not c7";
 }
 
 } // namespace

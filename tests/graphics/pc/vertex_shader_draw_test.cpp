@@ -211,8 +211,8 @@ TEST_F(VertexShaderDrawTest, fogFollowsTheShadersFactor) {
     device->SetRenderState(d3d::RS_FOGENABLE, 0);
     EXPECT_TRUE(golden::MatchesGolden("pc_fogged_floor", frame));
     // Nearer than the fog start: no fog; beyond its end (the top rows): the fog colour.
-    EXPECT_TRUE(ColourNear(frame.pixels[63 * 64 + 32], 0xFF00C000u, 3));
-    EXPECT_TRUE(ColourNear(frame.pixels[36 * 64 + 32], 0xFF8080FFu, 12));
+    EXPECT_TRUE(ColorNear(frame.pixels[63 * 64 + 32], 0xFF00C000u, 3));
+    EXPECT_TRUE(ColorNear(frame.pixels[36 * 64 + 32], 0xFF8080FFu, 12));
 }
 
 TEST_F(VertexShaderDrawTest, aKeyWithoutAShaderDrawsNothing) {
