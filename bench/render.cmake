@@ -1,1 +1,1 @@
-vantor_bench(bench_render SOURCES render_bench.cpp LIBS vantor_graphics_pc)
+vantor_bench(bench_render SOURCES render_bench.cpp LIBS vantor_graphics)

@@ -12,6 +12,8 @@
 
 PCShaderState g_PCShaderState;
 
+void PCShaderState_ResetKey() { g_PCShaderState.ResetKey(); }
+
 namespace {
 
 using d3d::D3DXMATRIX;

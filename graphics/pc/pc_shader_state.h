@@ -161,3 +161,7 @@ private:
 };
 
 extern PCShaderState g_PCShaderState;
+
+// The graphics kit's way to g_PCShaderState.ResetKey (back to the default
+// per-object key before each object).
+void PCShaderState_ResetKey();

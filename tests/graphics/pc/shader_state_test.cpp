@@ -153,7 +153,7 @@ TEST_F(ShaderStateTest, resetKeyKeepsOnlyTheUpperFeatures) {
     EXPECT_EQ(state.BoneCount(), 0);
     EXPECT_TRUE(state.Dirty() & PCDIRTY_Shader);
     state.Flush();
-    state.ResetKey();
+    PCShaderState_ResetKey(); // the kit's entry point: the same reset of the global state
     EXPECT_FALSE(state.Dirty() & PCDIRTY_Shader) << "the same key as selected";
 }
 
