@@ -130,10 +130,10 @@ void PCPixelShaderSet::Init(d3d::Device *device) {
 }
 
 int32_t PCPixelShaderSet::Select(uint32_t slot) {
+    if (!g_pD3DDevice) return d3d::ERR_INVALIDCALL;
     PCPixelShader *shader = Slot(slot);
     // Empty slots (6, 7, 9, 10 without the capability) switch pixel shaders off.
-    if (!shader) return g_pD3DDevice ? g_pD3DDevice->SetPixelShader(nullptr) : d3d::ERR_INVALIDCALL;
-    return shader->Set();
+    return shader ? shader->Set() : g_pD3DDevice->SetPixelShader(nullptr);
 }
 
 void PCPixelShaderSet::ReleaseAll() {

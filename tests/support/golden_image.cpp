@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifndef VANTOR_GOLDEN_DIR
+#error "VANTOR_GOLDEN_DIR names the folder of the golden images"
+#endif
+
 namespace golden {
 
 namespace {

@@ -3,7 +3,9 @@
 // rasterizers differ by a step of rounding here and there, and edges may move
 // by a pixel). With VANTOR_UPDATE_GOLDENS=1 in the environment the PNG is
 // written from the frame instead and the check passes; otherwise a mismatch
-// leaves the frame beside the test as "<name>.actual.png" for a look.
+// leaves the frame beside the test as "<name>.actual.png" for a look. A test
+// program that compiles golden_image.cpp defines VANTOR_GOLDEN_DIR as the
+// source tree's tests/golden (see tests/graphics/pc/CMakeLists.txt).
 #pragma once
 
 #include <gtest/gtest.h>
