@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "base/log.h"
-#include "graphics/pc_render.h"
+#include "graphics/pc/pc_render.h"
 
 #include <algorithm>
 #include <tuple>

@@ -86,6 +86,8 @@ public:
     void ReadHardwareIni();
     void ReadCaps2();
     uint32_t GetCaps() const { return m_caps; }
+    // The renderer writes back what it learnt of the device (occlusion queries).
+    void SetCaps(uint32_t caps) { m_caps = caps; }
     uint32_t GetCaps2() const { return m_caps2; }
     bool IsOptionSupported(uint32_t kind) const;
 

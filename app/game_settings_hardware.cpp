@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/hardware_ini_formats.h"
-#include "graphics/pc_render.h"
+#include "graphics/pc/pc_render.h"
 #include "platform/d3d/d3d_types.h"
 #include "platform/ini.h"
 

@@ -4,6 +4,7 @@
 #include "app/datapack.h"
 #include "app/engine_start.h"
 #include "app/game_settings.h"
+#include "app/render_links.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
 #include "app/profiles.h"
@@ -116,6 +117,7 @@ void StartUpChecked() {
     if (APP_GetErrorCode()) return;
     g_pGameSettings = new GameSettingsMgr();
     g_pGameSettings->ReadHardwareIni();
+    APP_InstallRenderLinks();
     DecideSafeMode();
     if (!plat::WriteWholeFile("VantorSM", "", 0)) return ReportUnwritableFolder(errno);
     if (!GameFileExists("Vantor.BF")) {

@@ -5,6 +5,7 @@ bool VIDEO_gb_Playing = false;
 void VIDEO_Step() {}
 void VIDEO_Suspend() {}
 void VIDEO_Resume() {}
+void VIDEO_RestoreQuad() {}
 
 void PCVideoIntro::OpenLogoMovies() {}
 void PCVideoIntro::Delete() {}

@@ -7,6 +7,8 @@ extern bool VIDEO_gb_Playing; // a movie is active
 void VIDEO_Step();
 void VIDEO_Suspend();
 void VIDEO_Resume();
+// After a device reset: the movie quad is rebuilt (now, or when the next movie starts).
+void VIDEO_RestoreQuad();
 
 class PCVideoIntro {
 public:

@@ -165,6 +165,11 @@ intptr_t DefWindowProc(Window *, unsigned, uintptr_t, intptr_t) { return 0; }
 
 SDL_Window *SdlWindowOf(Window *window) { return window ? window->sdl : nullptr; }
 
+void GetWindowPosition(SDL_Window *window, int &x, int &y) {
+    x = y = 0;
+    if (window) SDL_GetWindowPosition(window, &x, &y);
+}
+
 void PumpMessages() {
     if (!g_videoUp) return;
     SDL_Event event;

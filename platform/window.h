@@ -57,6 +57,8 @@ void ShowWindow(Window *window);
 void DestroyWindow(Window *window);
 intptr_t DefWindowProc(Window *window, unsigned message, uintptr_t wParam, intptr_t lParam);
 SDL_Window *SdlWindowOf(Window *window);
+// Where the window's client area sits on the screen.
+void GetWindowPosition(SDL_Window *window, int &x, int &y);
 
 // Handles every waiting event and due timer; never blocks.
 void PumpMessages();

@@ -293,6 +293,12 @@ void InputManagerPC::CenterCursor() {
     if (m_mouse) m_mouse->CenterCursor();
 }
 
+// The menu cursor lives in a fixed 640 x 480 space, so a new screen size only
+// drops the movement the mouse gathered across the mode change.
+void InputManagerPC::NotifyScreenSize(uint32_t, uint32_t) {
+    if (m_mouse) m_mouse->Reset(false);
+}
+
 bool InputManagerPC::GetWalkKey(int slot, uint8_t &code) const {
     if (!IsValid(kInputWalkAction, slot)) return false;
     const Pair &pair = m_bindings[IndexOf(kInputWalkAction, slot)];

@@ -4,7 +4,7 @@
 #include "app/datapack.h"
 #include "app/frame_clock.h"
 #include "app/local_settings.h"
-#include "graphics/screenshot_seam.h"
+#include "graphics/pc/pc_render.h"
 #include "menus/menus.h"
 
 namespace {
@@ -48,7 +48,7 @@ const InputServices kDefaults = {
     MNU_PageStack_SetCursor,
     MNU_PageStack_GetCursor,
     IsInMenu,
-    PCRender_RequestScreenshot,
+    PCRender_Screenshot,
     SetLocalText,
     GetRegion,
     ReadDataPackEntry,

@@ -4,6 +4,8 @@
 #include "app/game_settings.h"
 #include "app/profile_bytes.h"
 #include "app/profiles.h"
+#include "app/render_links.h"
+#include "graphics/pc/pc_links.h"
 #include "hardware_ini_fixture.h"
 
 #include <array>
@@ -331,6 +333,41 @@ TEST_F(GameSettingsChunkTest, shouldNormaliseLoadedGameOptionsAndResetThemOnASho
         EXPECT_EQ(g_pGameSettings->GetTutorials(), c.expected.tutorials);
         EXPECT_EQ(CountLines(Log(), "LoadGameSettingsData() - Error while loading the profile") - before, c.errorLines);
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the renderer reads and writes of the game through the links the application installs.
+TEST_F(GameSettingsTest, shouldAnswerTheRendererFromTheLiveSettings) {
+    WriteIni(std::string(kEveryCap) + "[VIDEO]\nResolutions=1024,768,16\nAdapterFormats=D3DFMT_R5G6B5\n");
+    GameSettingsMgr settings;
+    settings.ReadHardwareIni();
+    g_pGameSettings = &settings;
+    APP_InstallRenderLinks();
+    GameVideoRecord &video = *settings.GetVideoBlock();
+    video.width = 1024, video.height = 768, video.depth = 16, video.fullScreen = 0, video.gamma = 40;
+    video.flags[VIDEO_VSyncOff] = 1, video.flags[VIDEO_Water] = 0;
+    PCRenderSettings read = PCRender_ReadSettings();
+    EXPECT_EQ(read.width, 1024u);
+    EXPECT_EQ(read.height, 768u);
+    EXPECT_EQ(read.bitDepth, 16);
+    EXPECT_FALSE(read.fullScreen);
+    EXPECT_TRUE(read.vsyncOff);
+    EXPECT_FALSE(read.water);
+    EXPECT_FLOAT_EQ(read.gamma, 0.4f);
+    EXPECT_EQ(read.caps, settings.GetCaps());
+    EXPECT_TRUE(read.caps & PCCAPS_ForceVSFog);
+    EXPECT_TRUE(read.caps & PCCAPS_FullscreenGamma);
+
+    PCRender_gst_Links.WriteCaps(read.caps | PCCAPS_OcclusionQueries);
+    EXPECT_TRUE(settings.GetCaps() & PCCAPS_OcclusionQueries);
+    PCRender_gst_Links.SetErrorCode(1002);
+    EXPECT_EQ(APP_GetErrorCode(), 1002);
+    EXPECT_STREQ(PCRender_gst_Links.GetCurrentFolder(), APP_GetWorkingDirectory());
+    g_pGameSettings = nullptr;
+    EXPECT_EQ(PCRender_ReadSettings().caps, 0u) << "no settings: nothing is claimed";
 }
 
 } // namespace

@@ -139,6 +139,15 @@ TEST_F(InputDevicesTest, MouseMovementAndWheel) {
     EXPECT_EQ(Value(20), 0.0f);
 }
 
+TEST_F(InputDevicesTest, ANewScreenSizeDropsTheMouseMovement) {
+    inputtest::PushMouseMotion(50, 20);
+    Frame();
+    ASSERT_NE(g_pInputManager->GetMouseX(), 0.0f);
+    g_pInputManager->NotifyScreenSize(1024, 768);
+    EXPECT_EQ(g_pInputManager->GetMouseX(), 0.0f);
+    EXPECT_EQ(g_pInputManager->GetMouseY(), 0.0f);
+}
+
 TEST_F(InputDevicesTest, FocusLossReleasesEverythingUntilRegained) {
     PushKey(17, true);
     Frame();

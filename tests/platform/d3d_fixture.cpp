@@ -1,40 +1,10 @@
-// Device test fixture (see d3d_fixture.h), and the process-wide set-up every
-// device test program shares: the GL driver kept loaded and the leak
-// suppressions for what it keeps.
+// Device test fixture (see d3d_fixture.h); the programs that use it link in
+// tests/support/gl_test_environment.cpp.
 #include "d3d_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <dlfcn.h>
-
-// Mesa's software driver and SDL keep allocations until the process ends, and
-// Mesa unloads the driver before the leak check, leaving its frames nameless:
-// the driver is pinned here so the suppressions below can name it.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:libglapi\n";
-}
-
-namespace {
-const int g_driverPinned = [] {
-    int pinned = 0;
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libEGL_mesa.so.0", "libGLX_mesa.so.0"})
-        pinned += dlopen(path, RTLD_LAZY | RTLD_NODELETE) != nullptr;
-    return pinned;
-}();
-
-// Keeps SDL's OpenGL library loaded for the whole program: unloading it with
-// the last window would unload the GL driver, whose own allocations would then
-// show up as leaks under the address sanitizer.
-class KeepGlLoaded : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) SDL_GL_LoadLibrary(nullptr);
-    }
-};
-const ::testing::Environment *const g_keepGlLoaded = ::testing::AddGlobalTestEnvironment(new KeepGlLoaded);
-} // namespace
 
 namespace d3dtest {
 
@@ -101,19 +71,6 @@ Texture *DeviceTest::MakeTexture(Format format, uint32_t width, uint32_t height,
     std::memcpy(locked.bits, bytes, size);
     EXPECT_EQ(texture->UnlockRect(0), OK);
     return texture;
-}
-
-::testing::AssertionResult ColorNear(Color actual, Color expected, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance)
-        {
-            char text[64];
-            std::snprintf(text, sizeof text, "0x%08X is not 0x%08X", actual, expected);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace d3dtest

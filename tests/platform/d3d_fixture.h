@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/d3d/device.h"
+#include "support/color_near.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -44,7 +45,6 @@ protected:
     PresentParameters m_params{};
 };
 
-// Per-channel comparison with a tolerance for rounding of the rasterizer.
-::testing::AssertionResult ColorNear(Color actual, Color expected, int tolerance = 2);
+using testsupport::ColorNear;
 
 } // namespace d3dtest

@@ -60,8 +60,11 @@ std::vector<std::string> Usable(d3d::Direct3D &adapter, const hwini::Format &ada
 }
 
 // The capability switches as the Direct3D adapter over OpenGL has them. Keys
-// that name workarounds for particular drivers (fog range inversion, vertex
-// shader fog, shadow scaling, depth enable) are 0: this adapter needs none.
+// that name workarounds for particular drivers (fog range inversion, shadow
+// scaling, depth enable) are 0: this adapter needs none. "ForceVSFog" is 1:
+// the adapter's table fog works from pixel depth, which with the renderer's
+// default range of 0 to 1 fogs nearly everything, while every generated vertex
+// shader writes its own fog factor.
 std::vector<std::pair<std::string, int>> CapsOf(const d3d::Caps &caps, bool palette) {
     bool vertexFog = caps.rasterCaps & d3d::PRASTERCAPS_FOGVERTEX;
     bool tableFog = caps.rasterCaps & d3d::PRASTERCAPS_FOGTABLE;
@@ -82,7 +85,7 @@ std::vector<std::pair<std::string, int>> CapsOf(const d3d::Caps &caps, bool pale
         {"FullscreenGamma", 1},
         {"AllowDisableVSync", 1},
         {"ColorDiffusion", caps.pixelShaderVersion >= 0xFFFF0101u && caps.numSimultaneousRTs >= 1},
-        {"ForceVSFog", 0},
+        {"ForceVSFog", 1},
         {"InvertFogRange", 0},
         {"ShadowScaling", 0},
         {"ZEnableFix", 0},

@@ -1,0 +1,1 @@
+vantor_bench(bench_render SOURCES render_bench.cpp LIBS vantor_graphics)

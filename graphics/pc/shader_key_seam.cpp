@@ -1,3 +1,0 @@
-#include "graphics/pc/pc_entry_points.h"
-
-void PCShaderState_ResetKey() {}

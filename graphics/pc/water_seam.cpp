@@ -1,0 +1,15 @@
+// Seams of the water pass, until it is built: no water shader and no water
+// target exist, so keys with the water bit draw nothing.
+#include "graphics/pc/pc_render.h"
+#include "graphics/pc/vertex_shader_mgr.h"
+
+void VertexShaderMgr::CreateWaterShader() {}
+void PCRender::CreateWaterTarget() {}
+void PCRender::ReleaseWaterTarget() {}
+
+#include "graphics/pc/pc_reset_seams.h"
+
+void PCWaterPass::ReleaseDeviceObjects() {}
+void PCWaterPass::RestoreDeviceObjects() {}
+void PCOcclusionQueries::ReleaseDeviceObjects() {}
+void PCOcclusionQueries::RestoreDeviceObjects() {}

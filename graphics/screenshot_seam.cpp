@@ -1,3 +1,0 @@
-#include "graphics/screenshot_seam.h"
-
-void PCRender_RequestScreenshot() {}

@@ -1,0 +1,22 @@
+// Small scenes the renderer tests draw through the renderer's own paths.
+#pragma once
+
+#include <cstdint>
+
+namespace rendertest {
+
+// Vertex of the shared element buffer (format 0x152, draw mode 6).
+struct ElementVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour; // D3DCOLOR
+    float u, v;
+};
+
+// Identity transforms, no lighting, pixel shader 3 (the vertex colour): the
+// positions are clip positions.
+void UseClipSpace();
+// Two triangles through the shared dynamic buffer and DrawDynamic.
+void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f);
+
+} // namespace rendertest
