@@ -38,6 +38,7 @@ public:
 
 class MNU_CFocusable : public MNU_CElement {
 public:
+    static constexpr size_t NB_STATES = 5;
     static constexpr int kNeighborTagCount = 16; // only the first four, one per direction, are used
 
     explicit MNU_CFocusable(MNU_CWidget *widget);

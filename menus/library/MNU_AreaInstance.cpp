@@ -1,0 +1,158 @@
+#include "menus/library/MNU_AreaInstance.h"
+
+#include "menus/library/MNU_Button.h"
+#include "menus/library/MNU_DisplayStack.h"
+#include "menus/library/MNU_Focusable.h"
+#include "menus/library/MNU_Material.h"
+#include "menus/library/MNU_Text.h"
+#include "menus/library/MNU_Util.h"
+#include "menus/library/MNU_Visitor.h"
+
+#include <algorithm>
+
+namespace {
+
+MNU_CFocusable *Focusable(MNU_CElement *element) {
+    auto *pFocusable = dynamic_cast<MNU_CFocusable *>(element);
+    MNU_ASSERT(pFocusable);
+    return pFocusable;
+}
+
+// Draws with the instance's own state pushed as it is (no offset in force is
+// added), so whatever the area draws moves by the instance's position.
+template <class Draw>
+void DrawPushed(const MNU_CState &state, Draw draw) {
+    MNU_CDisplayStack &stack = MNU_CDisplayStack::Get();
+    if (!stack.Push(state)) return;
+    draw();
+    stack.Drop();
+}
+
+} // namespace
+
+void MNU_CAreaInstance::Accept(MNU_CVisitor &visitor) { visitor.VisitAreaInstance(*this); }
+
+void MNU_CAreaInstance::Render() {
+    if (MNU_CArea *area = m_Link.m_pArea) DrawPushed(*m_pState, [area] { area->Render(); });
+}
+
+void MNU_CAreaInstance::MoveRect(MNU_Rect &rect) const {
+    MNU_Point at = m_pState->GetPosition();
+    rect.left = int16_t(rect.left + at.x);
+    rect.right = int16_t(rect.right + at.x);
+    rect.top = int16_t(rect.top + at.y);
+    rect.bottom = int16_t(rect.bottom + at.y);
+}
+
+void MNU_CAreaInstance::GetRect(MNU_Rect &rect) const {
+    rect = MNU_Rect{};
+    if (!m_Link.m_pArea) return;
+    m_Link.m_pArea->GetBoundingRect(rect);
+    MoveRect(rect);
+}
+
+void MNU_CAreaInstance::Update(float time) {
+    if (m_bSynchronized && m_Link.m_pArea) m_Link.m_pArea->SetTime(time, true);
+}
+
+void MNU_CButtonInstance::Accept(MNU_CVisitor &visitor) { visitor.VisitButtonInstance(*this); }
+
+template <class Call>
+void MNU_CButtonInstance::ForEachTemplateElement(Call call) const {
+    for (const auto &element : m_Link.m_pArea->GetElements()) {
+        auto label = m_ElementLabels.find(element->GetName());
+        if (label != m_ElementLabels.end()) MNU_TextOverride = label->second.c_str();
+        else MNU_TextOverride = m_Label.empty() ? nullptr : m_Label.c_str();
+        auto material = m_ElementMaterials.find(element->GetName());
+        MNU_MaterialOverride = material != m_ElementMaterials.end() ? material->second : m_pMaterial;
+        call(*element);
+        MNU_TextOverride = nullptr;
+        MNU_MaterialOverride = nullptr;
+    }
+}
+
+void MNU_CButtonInstance::Render() {
+    MNU_CArea *area = m_Link.m_pArea;
+    if (!area) return;
+    area->SetTime(m_fSavedTime, false);
+    DrawPushed(*m_pState, [this] { ForEachTemplateElement([](MNU_CElement &element) { element.Render(); }); });
+}
+
+void MNU_CButtonInstance::GetRect(MNU_Rect &rect) const {
+    MNU_CArea *area = m_Link.m_pArea;
+    if (!area) return;
+    area->SetTime(m_fSavedTime, false);
+    rect = MNU_Rect{};
+    ForEachTemplateElement([&rect](MNU_CElement &element) {
+        MNU_Rect r;
+        element.GetWidget()->GetRect(r);
+        rect.left = std::min(rect.left, r.left);
+        rect.right = std::max(rect.right, r.right);
+        rect.top = std::min(rect.top, r.top);
+        rect.bottom = std::max(rect.bottom, r.bottom);
+    });
+    MoveRect(rect);
+}
+
+void MNU_CButtonInstance::OnStateChanged(MNU_CElement *element) {
+    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CButton *button = MNU_AsButton(m_Link.m_pArea);
+    if (!button) return;
+    int state = focusable->GetState();
+    // A checkable linked to a plain button shows the unchecked look of its state.
+    if (state >= button->GetStateCount()) state -= int(MNU_CFocusable::NB_STATES);
+    button->GotoState(state, true);
+    m_fSavedTime = button->GetTime();
+}
+
+bool MNU_CButtonInstance::OnKeyDown(MNU_CElement *element, const MNU_KeyEvent &key) {
+    MNU_CWidget::OnKeyDown(element, key);
+    if (!m_bReactsToInput) return true;
+    static constexpr int kDirections[] = {E_DIR_LEFT, E_DIR_UP, E_DIR_RIGHT, E_DIR_DOWN};
+    if (key.code >= 37 && key.code <= 40) MNU_CUtil::MoveFocus(Focusable(element), kDirections[key.code - 37]);
+    return false;
+}
+
+bool MNU_CButtonInstance::OnKeyUp(MNU_CElement *element, const MNU_KeyEvent &key) {
+    MNU_CWidget::OnKeyUp(element, key);
+    if (!m_bReactsToInput) return true;
+    if (key.code == 13 || key.code == 128) Focusable(element)->Activate();
+    else if (key.code == 27 || key.code == 129 || key.code == 133) Focusable(element)->Cancel();
+    return false;
+}
+
+bool MNU_CButtonInstance::OnMouseDown(MNU_CElement *element, const MNU_MouseEvent &mouse) {
+    MNU_CWidget::OnMouseDown(element, mouse);
+    if (!m_bReactsToInput) return true;
+    Focusable(element)->SetPressed(true);
+    return false;
+}
+
+bool MNU_CButtonInstance::OnMouseUp(MNU_CElement *element, const MNU_MouseEvent &mouse) {
+    MNU_CWidget::OnMouseUp(element, mouse);
+    if (!m_bReactsToInput) return true;
+    MNU_CFocusable *focusable = Focusable(element);
+    focusable->SetPressed(false);
+    focusable->Activate();
+    return false;
+}
+
+bool MNU_CButtonInstance::OnMouseEnter(MNU_CElement *element) {
+    MNU_CWidget::OnMouseEnter(element);
+    if (!m_bReactsToInput) return true;
+    Focusable(element)->SetOver(true);
+    return false;
+}
+
+bool MNU_CButtonInstance::OnMouseLeave(MNU_CElement *element) {
+    MNU_CWidget::OnMouseLeave(element);
+    if (!m_bReactsToInput) return true;
+    MNU_CFocusable *focusable = Focusable(element);
+    focusable->SetOver(false);
+    focusable->SetPressed(false);
+    return false;
+}
+
+void MNU_CCheckBoxInstance::Accept(MNU_CVisitor &visitor) { visitor.VisitCheckBoxInstance(*this); }
+
+void MNU_CRadioButtonInstance::Accept(MNU_CVisitor &visitor) { visitor.VisitRadioButtonInstance(*this); }

@@ -1,0 +1,104 @@
+#include "menus/library/MNU_LinkSolverVisitor.h"
+
+#include "base/log.h"
+#include "menus/library/MNU_Area.h"
+#include "menus/library/MNU_AreaInstance.h"
+#include "menus/library/MNU_Package.h"
+#include "menus/library/MNU_Util.h"
+
+#include <cstring>
+#include <unordered_map>
+
+bool MNU_CLinkTags::Resolve(MNU_CPackage *&pPackage, MNU_CArea *&pArea, MNU_CPackage *pCurrent,
+                            const MNU_PackageList &packages) const {
+    if (pCurrent && m_PackageName == pCurrent->GetName()) pPackage = pCurrent;
+    else pPackage = MNU_CUtil::FindPackage(packages, m_PackageName.c_str());
+    pArea = pPackage ? pPackage->LookupArea(m_AreaName.c_str()) : nullptr;
+    return pArea || m_AreaName.empty();
+}
+
+void MNU_CLinkSolverVisitor::VisitPackage(MNU_CPackage &package) {
+    m_pCurrentPackage = &package;
+    MNU_CWidgetVisitor::VisitPackage(package);
+}
+
+void MNU_CLinkSolverVisitor::VisitElement(MNU_CElement &element) {
+    element.GetWidget()->Accept(*this);
+    for (size_t i = 0; i < element.GetKeyframes().size(); ++i) element.GetKeyframes()[i]->Accept(*this);
+}
+
+void MNU_CLinkSolverVisitor::VisitKeyframe(MNU_CKeyframe &keyframe) {
+    for (size_t i = 0; i < keyframe.GetActions().size(); ++i) keyframe.GetActions()[i]->Accept(*this);
+}
+
+void MNU_CLinkSolverVisitor::Resolve(MNU_CAreaLink *pAreaLink) {
+    MNU_ASSERT(pAreaLink && pAreaLink->GetLinkTags());
+    static const MNU_PackageList kNone;
+    if (!pAreaLink->GetLinkTags()->Resolve(pAreaLink->m_pPackage, pAreaLink->m_pArea, m_pCurrentPackage,
+                                           m_pPackages ? *m_pPackages : kNone))
+        ++m_iFailures;
+    pAreaLink->ReleaseLinkTags();
+}
+
+void MNU_CLinkSolverVisitor::ResolveWidget(MNU_CWidget &widget) {
+    for (MNU_CAreaLink *link : widget.GetLinks()) Resolve(link);
+}
+
+void MNU_CLinkSolverVisitor::VisitAreaInstance(MNU_CAreaInstance &instance) { ResolveWidget(instance); }
+void MNU_CLinkSolverVisitor::VisitGotoFrameAction(MNU_CGotoFrameAction &action) { Resolve(&action.m_Link); }
+void MNU_CLinkSolverVisitor::VisitStopAction(MNU_CStopAction &action) { Resolve(&action.m_Link); }
+void MNU_CLinkSolverVisitor::VisitContinueAction(MNU_CContinueAction &action) { Resolve(&action.m_Link); }
+
+namespace {
+
+enum Mark { kOnPath = 1, kDone = 2 };
+
+struct Step {
+    MNU_CArea *area;
+    size_t element = 0;
+    std::vector<MNU_CAreaLink *> links;
+    size_t link = 0;
+};
+
+} // namespace
+
+// Depth first over drawing links with a stack of its own: a long chain of
+// areas cannot exhaust the thread's stack here.
+int MNU_CutLinkCycles(MNU_CPackage &package) {
+    int cut = 0;
+    std::unordered_map<const MNU_CArea *, int> marks;
+    for (const auto &root : package.GetAreas()) {
+        if (marks[root.get()]) continue;
+        marks[root.get()] = kOnPath;
+        std::vector<Step> path{Step{root.get(), 0, {}, 0}};
+        while (!path.empty()) {
+            Step &step = path.back();
+            if (step.link == step.links.size()) {
+                const auto &elements = step.area->GetElements();
+                if (step.element == elements.size()) {
+                    marks[step.area] = kDone;
+                    path.pop_back();
+                    continue;
+                }
+                step.links = elements[step.element++]->GetWidget()->GetLinks();
+                step.link = 0;
+                continue;
+            }
+            MNU_CAreaLink *link = step.links[step.link++];
+            MNU_CArea *next = link->m_pArea;
+            if (!next) continue;
+            int &mark = marks[next];
+            if (mark == kOnPath) {
+                LOG_Printf("[Error] MNU_CLinkSolverVisitor::Resolve() - a link in area \"%s\" draws area \"%s\", "
+                           "which draws it: the link is cut\n",
+                           step.area->GetName(), next->GetName());
+                link->m_pArea = nullptr;
+                ++cut;
+            } else if (!mark) {
+                mark = kOnPath;
+                path.push_back(Step{next, 0, {}, 0});
+            }
+        }
+    }
+    return cut;
+}
