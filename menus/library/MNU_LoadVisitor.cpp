@@ -160,8 +160,8 @@ void MNU_CLoadVisitor::VisitInside(MNU_CObject &object) {
 
 void MNU_CLoadVisitor::VisitPackage(MNU_CPackage &package) {
     m_pPackage = &package;
-    if (!m_bRefused && !m_xml.ResetToRoot()) Refuse("", "has no document tag");
-    if (!m_bRefused && m_xml.GetTagName() != "PACKAGE") Refuse("", "has a document tag other than PACKAGE");
+    if (!m_bRefused && (!m_xml.ResetToRoot() || m_xml.GetTagName() != "PACKAGE"))
+        Refuse("PACKAGE", "is not the document tag");
     if (!m_bRefused) {
         std::string name = Required("NAME");
         if (Name("NAME", name, MNU_CPackage::MAX_NAME - 1)) package.SetName(name.c_str());
