@@ -76,7 +76,14 @@ bool MNU_CLoadVisitor::LoadFile(const char *szFileName) {
         LOG_Printf("[Error] MNU_CLoadVisitor::LoadFile() - cannot read \"%s\"\n", path.c_str());
         return false;
     }
-    return m_xml.Parse(text.data(), text.size());
+    return LoadText(text.data(), text.size());
+}
+
+bool MNU_CLoadVisitor::LoadText(const char *text, size_t size) {
+    if (m_bRefused) return false;
+    if (m_xml.Parse(text, size)) return true;
+    LOG_Printf("[Error] MNU_CLoadVisitor::LoadFile() - \"%s\": %s\n", m_FileName.c_str(), m_xml.GetError().c_str());
+    return false;
 }
 
 std::string MNU_CLoadVisitor::Required(const char *tag) {

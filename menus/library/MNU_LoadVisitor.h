@@ -61,6 +61,8 @@ public:
     // logged line, when the path is refused or the file cannot be read, and
     // false when the text does not parse (the reader keeps the error text).
     bool LoadFile(const char *szFileName);
+    // Parses package text held in memory, as LoadFile does with a file's bytes.
+    bool LoadText(const char *text, size_t size);
 
     MNU_CArea *GetLastActiveArea() const { return m_pLastActiveArea; }
     int GetUnresolvedLinks() const { return m_iUnresolvedLinks; }
