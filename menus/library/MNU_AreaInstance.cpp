@@ -18,22 +18,12 @@ MNU_CFocusable *Focusable(MNU_CElement *element) {
     return pFocusable;
 }
 
-// Draws with the instance's own state pushed as it is (no offset in force is
-// added), so whatever the area draws moves by the instance's position.
-template <class Draw>
-void DrawPushed(const MNU_CState &state, Draw draw) {
-    MNU_CDisplayStack &stack = MNU_CDisplayStack::Get();
-    if (!stack.Push(state)) return;
-    draw();
-    stack.Drop();
-}
-
 } // namespace
 
 void MNU_CAreaInstance::Accept(MNU_CVisitor &visitor) { visitor.VisitAreaInstance(*this); }
 
 void MNU_CAreaInstance::Render() {
-    if (MNU_CArea *area = m_Link.m_pArea) DrawPushed(*m_pState, [area] { area->Render(); });
+    if (MNU_CArea *area = m_Link.m_pArea) MNU_DrawPushed(*m_pState, [area] { area->Render(); });
 }
 
 void MNU_CAreaInstance::MoveRect(MNU_Rect &rect) const {
@@ -75,7 +65,7 @@ void MNU_CButtonInstance::Render() {
     MNU_CArea *area = m_Link.m_pArea;
     if (!area) return;
     area->SetTime(m_fSavedTime, false);
-    DrawPushed(*m_pState, [this] { ForEachTemplateElement([](MNU_CElement &element) { element.Render(); }); });
+    MNU_DrawPushed(*m_pState, [this] { ForEachTemplateElement([](MNU_CElement &element) { element.Render(); }); });
 }
 
 void MNU_CButtonInstance::GetRect(MNU_Rect &rect) const {

@@ -4,7 +4,10 @@
 #include "menus/library/MNU_AreaInstance.h"
 #include "menus/library/MNU_Button.h"
 #include "menus/library/MNU_Checkable.h"
+#include "menus/library/MNU_EditBox.h"
+#include "menus/library/MNU_List.h"
 #include "menus/library/MNU_Page.h"
+#include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_Text.h"
 #include "menus/library/MNU_Util.h"
 
@@ -54,7 +57,13 @@ MNU_CWidget *MNU_CFactory::CreateWidget(int elementType) {
     case E_IMAGE: return m_pWidgetFactory->CreateImage();
     case E_TEXT: return m_pWidgetFactory->CreateText();
     case E_PLACEHOLDER: return m_pWidgetFactory->CreatePlaceholder();
-    default: return nullptr;
+    case E_EDITBOX: return new MNU_CEditBox;
+    case E_LIST: {
+        auto *list = new MNU_CList;
+        list->SetFlag(MNU_CList::E_SHOW_SELECTED, true);
+        return list;
+    }
+    default: return new MNU_CSlider;
     }
 }
 

@@ -3,6 +3,9 @@
 #include "base/log.h"
 #include "menus/library/MNU_Area.h"
 #include "menus/library/MNU_AreaInstance.h"
+#include "menus/library/MNU_EditBox.h"
+#include "menus/library/MNU_List.h"
+#include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_Util.h"
 
@@ -45,6 +48,14 @@ void MNU_CLinkSolverVisitor::ResolveWidget(MNU_CWidget &widget) {
 }
 
 void MNU_CLinkSolverVisitor::VisitAreaInstance(MNU_CAreaInstance &instance) { ResolveWidget(instance); }
+void MNU_CLinkSolverVisitor::VisitList(MNU_CList &list) { ResolveWidget(list); }
+void MNU_CLinkSolverVisitor::VisitSlider(MNU_CSlider &slider) { ResolveWidget(slider); }
+
+void MNU_CLinkSolverVisitor::VisitEditBox(MNU_CEditBox &editBox) {
+    ResolveWidget(editBox);
+    if (MNU_CArea *caret = editBox.m_CaretLink.m_pArea) caret->SetVisible(false, false);
+}
+
 void MNU_CLinkSolverVisitor::VisitGotoFrameAction(MNU_CGotoFrameAction &action) { Resolve(&action.m_Link); }
 void MNU_CLinkSolverVisitor::VisitStopAction(MNU_CStopAction &action) { Resolve(&action.m_Link); }
 void MNU_CLinkSolverVisitor::VisitContinueAction(MNU_CContinueAction &action) { Resolve(&action.m_Link); }

@@ -18,6 +18,9 @@ public:
     void VisitElement(MNU_CElement &element) override;
     void VisitKeyframe(MNU_CKeyframe &keyframe) override;
     void VisitAreaInstance(MNU_CAreaInstance &instance) override;
+    void VisitList(MNU_CList &list) override;
+    void VisitEditBox(MNU_CEditBox &editBox) override;
+    void VisitSlider(MNU_CSlider &slider) override;
     void VisitGotoFrameAction(MNU_CGotoFrameAction &action) override;
     void VisitStopAction(MNU_CStopAction &action) override;
     void VisitContinueAction(MNU_CContinueAction &action) override;

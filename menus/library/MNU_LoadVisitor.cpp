@@ -5,6 +5,9 @@
 #include "menus/library/MNU_AreaInstance.h"
 #include "menus/library/MNU_Button.h"
 #include "menus/library/MNU_Checkable.h"
+#include "menus/library/MNU_EditBox.h"
+#include "menus/library/MNU_List.h"
+#include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_LinkSolverVisitor.h"
 #include "menus/library/MNU_Material.h"
 #include "menus/library/MNU_Package.h"
@@ -13,7 +16,9 @@
 #include "menus/library/MNU_Util.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -441,6 +446,54 @@ void MNU_CLoadVisitor::VisitAreaLink(MNU_CAreaLink &link) {
     MNU_ASSERT(names);
     names->m_PackageName = Required("PACKAGE");
     names->m_AreaName = Required("AREA");
+}
+
+bool MNU_CLoadVisitor::Count(const char *tag, int &out) {
+    std::string value;
+    if (m_bRefused || !Optional(tag, value)) return false;
+    int count = Integer(value);
+    if (count < 0) {
+        Refuse(tag, "is below 0");
+        return false;
+    }
+    out = count;
+    return true;
+}
+
+void MNU_CLoadVisitor::VisitList(MNU_CList &list) {
+    Count("BUTTONCOUNT", list.m_iButtonCount);
+    std::string value;
+    if (!m_bRefused && Optional("HEADERFOOTERPOS", value)) {
+        int position = Keyword("HEADERFOOTERPOS", E_TAG_HEADER_FOOTER, value);
+        if (position >= 0) list.m_iHeaderFooterPos = position;
+    }
+    ReadLink("ITEMLINK", list.m_ItemLink, true);
+    ReadLink("HEADERLINK", list.m_HeaderLink, true);
+    ReadLink("FOOTERLINK", list.m_FooterLink, true);
+}
+
+void MNU_CLoadVisitor::VisitEditBox(MNU_CEditBox &editBox) {
+    int limit;
+    if (Count("LIMIT", limit)) editBox.m_Limit = int16_t(std::min(limit, int(INT16_MAX)));
+    ReadLink("FIELDLINK", editBox.m_FieldLink, true);
+    ReadLink("CURSORLINK", editBox.m_CaretLink, true);
+}
+
+void MNU_CLoadVisitor::VisitSlider(MNU_CSlider &slider) {
+    if (m_bRefused) return;
+    const int min = Integer(Required("RANGEMIN")), max = Integer(Required("RANGEMAX"));
+    if (!(min < max)) return Refuse("RANGEMIN", "is not below RANGEMAX");
+    slider.SetRange(min, max);
+    int margin = Integer(Required("MARGIN"));
+    if (margin < 0) return Refuse("MARGIN", "is below 0");
+    slider.m_iMargin = margin;
+    int orientation = Keyword("ORIENTATION", E_TAG_ORIENTATION, Required("ORIENTATION"));
+    if (orientation < 0) return;
+    slider.m_iOrientation = orientation;
+    ReadLink("HEADERLINK", slider.m_DecrementLink, true);
+    ReadLink("FOOTERLINK", slider.m_IncrementLink, true);
+    ReadLink("HANDLELINK", slider.m_HandleLink, true);
+    ReadLink("SURFACELINK", slider.m_SurfaceLink, true);
 }
 
 void MNU_CLoadVisitor::VisitAreaInstance(MNU_CAreaInstance &instance) {

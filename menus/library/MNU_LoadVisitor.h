@@ -31,6 +31,9 @@ public:
     void VisitPackage(MNU_CPackage &package) override;
     void VisitText(MNU_CText &text) override;
     void VisitImage(MNU_CImage &image) override;
+    void VisitList(MNU_CList &list) override;
+    void VisitEditBox(MNU_CEditBox &editBox) override;
+    void VisitSlider(MNU_CSlider &slider) override;
     void VisitAreaInstance(MNU_CAreaInstance &instance) override;
     void VisitButtonInstance(MNU_CButtonInstance &instance) override;
     void VisitCheckBoxInstance(MNU_CCheckBoxInstance &instance) override;
@@ -80,6 +83,8 @@ protected:
     bool Floats(const char *tag, const std::string &text, float *out, int count);
     int Keyword(const char *tag, int tagType, const std::string &word);
     bool Name(const char *tag, const std::string &name, size_t limit);
+    // An optional integer that may not be negative.
+    bool Count(const char *tag, int &out);
     // Enters the container (the tag at the cursor when it is missing and
     // required), runs each(child tag name) for each child, leaves it.
     template <class Each>

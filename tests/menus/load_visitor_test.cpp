@@ -123,6 +123,23 @@ protected:
     bool m_refused = false;
 };
 
+MenuAreaDesc AreaOf(const char *type, const char *name) {
+    MenuAreaDesc area;
+    area.type = type;
+    area.name = name;
+    return area;
+}
+MenuFontDesc FontOf(const char *type, const char *name, const char *size = "", const char *offsetY = "",
+                    const char *replaces = "") {
+    MenuFontDesc font;
+    font.type = type;
+    font.name = name;
+    font.size = size;
+    font.offsetY = offsetY;
+    font.replaces = replaces;
+    return font;
+}
+
 MenuKeyframeDesc At(int idx, MenuTags state) { return {idx, "None", std::move(state), {}}; }
 MenuTags Rect(int l, int r, int t, int b) {
     return {{"LEFT", std::to_string(l)}, {"RIGHT", std::to_string(r)}, {"TOP", std::to_string(t)},
@@ -163,9 +180,16 @@ TEST_F(MenuLoad, EveryTagReadsBackAsWritten) {
     MenuPackageDesc desc;
     desc.name = "Menu";
     desc.pageSize = "800 600";
-    desc.materials = {{"Back", true, 3, "Menu\\Back.tga", false, "1 2 30 40"}, {"Plain", false}};
-    desc.fonts = std::vector<MenuFontDesc>{{"Pixmap", "Small"}, {"External", "Big", "24", "3"}};
-    MenuAreaDesc page{"PAGE", "Main"};
+    MenuMaterialDesc backDesc, plain;
+    backDesc.name = "Back";
+    backDesc.blendOp = 3;
+    backDesc.file = "Menu\\Back.tga";
+    backDesc.region = "1 2 30 40";
+    plain.name = "Plain";
+    plain.stage = false;
+    desc.materials = {backDesc, plain};
+    desc.fonts = std::vector<MenuFontDesc>{FontOf("Pixmap", "Small"), FontOf("External", "Big", "24", "3")};
+    MenuAreaDesc page = AreaOf("PAGE", "Main");
     page.elements.push_back(Text("Title", {{"FONT", "Small"}, {"ALIGNMENT", "center"}, {"BOLD", "1"},
                                            {"ITALICS", "1"}, {"UNDERLINED", "0"}, {"WRAPPING", "1"},
                                            {"CLIPPING", "1"}, {"ELLIPSIS", "1"}, {"AUTOSIZED", "1"},
@@ -189,14 +213,14 @@ TEST_F(MenuLoad, EveryTagReadsBackAsWritten) {
     page.elements.back().neighbors = std::vector<std::string>{"", "OK", "Sync", ""};
     page.elements.back().defaultFocus = 1;
     page.elements.push_back(Instance("AREAINST", "Sync", {"Menu", "Knob"}, {{"SYNCHRONIZED", "1"}}));
-    MenuAreaDesc knob{"BUTTON", "Knob"};
+    MenuAreaDesc knob = AreaOf("BUTTON", "Knob");
     knob.frameRate = "20";
     knob.currentFrame = 25;
     knob.timingsTag = "STATES";
     knob.timings = {{"ENABLED", 1}, {"OVER", 44}};
-    MenuAreaDesc box{"CHECKBOX", "Box"};
+    MenuAreaDesc box = AreaOf("CHECKBOX", "Box");
     box.timings = {{"CHKOVER", 99}};
-    MenuAreaDesc cursor{"CURSOR", "Arrow"};
+    MenuAreaDesc cursor = AreaOf("CURSOR", "Arrow");
     cursor.hotspot = "3 4";
     desc.areas = {page, knob, box, cursor};
     desc.lastActiveArea = "main";
@@ -293,13 +317,13 @@ TEST_F(MenuLoad, TagOrderAndAlternativesFollowTheReader) {
     MenuPackageDesc desc;
     desc.name = "Menu";
     desc.cdataTexts = true;
-    desc.fonts = std::vector<MenuFontDesc>{{"Pixmap", "Small"}};
-    MenuAreaDesc area{"AREA", "A"};
+    desc.fonts = std::vector<MenuFontDesc>{FontOf("Pixmap", "Small")};
+    MenuAreaDesc area = AreaOf("AREA", "A");
     MenuElementDesc late = Text("Late", {{"STRING", "lost"}, {"FONT", "Small"}});
     late.tagsAsGiven = true;
     late.keyframes[0].state = TextState();
     area.elements = {late, Text("Wrap", {{"WRAPPING", "0"}, {"WRAP", "1"}}), Text("Cdata", {{"STRING", "a<b"}})};
-    MenuAreaDesc box{"CHECKBOX", "Box"};
+    MenuAreaDesc box = AreaOf("CHECKBOX", "Box");
     box.timingsTag = "STATES"; // a check box reads TIMINGS only
     box.timings = {{"ENABLED", 7}};
     desc.areas = {area, box};
@@ -317,7 +341,7 @@ TEST_F(MenuLoad, FontListsBothLayoutsAndSubstitutes) {
     MenuPackageDesc old;
     old.name = "Old";
     old.version = "4.0";
-    old.fonts = std::vector<MenuFontDesc>{{"Vector", "Plain"}};
+    old.fonts = std::vector<MenuFontDesc>{FontOf("Vector", "Plain")};
     MNU_CPackage *first = Load(old);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->GetFonts().size(), 1u);
@@ -325,9 +349,9 @@ TEST_F(MenuLoad, FontListsBothLayoutsAndSubstitutes) {
 
     MenuPackageDesc desc;
     desc.name = "New";
-    desc.fonts = std::vector<MenuFontDesc>{{"Pixmap", "Plain"}, {"Pixmap", "Title"}};
-    desc.substitutes = {{"External", "Arial", "12", "2", "Title"}};
-    MenuAreaDesc area{"AREA", "A"};
+    desc.fonts = std::vector<MenuFontDesc>{FontOf("Pixmap", "Plain"), FontOf("Pixmap", "Title")};
+    desc.substitutes = {FontOf("External", "Arial", "12", "2", "Title")};
+    MenuAreaDesc area = AreaOf("AREA", "A");
     area.elements = {Text("T", {{"FONT", "Title"}})};
     desc.areas = {area};
     MNU_CPackage *second = Load(desc);
@@ -344,12 +368,12 @@ TEST_F(MenuLoad, FontListsBothLayoutsAndSubstitutes) {
 TEST_F(MenuLoad, LinksResolveAcrossPackagesAndCyclesAreCut) {
     MenuPackageDesc common;
     common.name = "Common";
-    common.areas = {{"BUTTON", "Knob"}};
+    common.areas = {AreaOf("BUTTON", "Knob")};
     ASSERT_NE(Load(common), nullptr);
 
     MenuPackageDesc desc;
     desc.name = "Menu";
-    MenuAreaDesc page{"PAGE", "Page"};
+    MenuAreaDesc page = AreaOf("PAGE", "Page");
     page.elements = {Instance("BUTTONINST", "A", {"Common", "knob"}),
                      Instance("BUTTONINST", "B", {"common", "Knob"}),
                      Instance("AREAINST", "Self", {"Menu", "Page"})};
