@@ -85,7 +85,7 @@ void MNU_CList::Layout() const {
             first = m_iCurrentItem - rows / 2;
             if (first < 0) first = 0;
             else if (first + rows > count) first = count - rows;
-        } else if (m_iCurrentItem >= 0 && m_iCurrentItem < first) {
+        } else if (m_iCurrentItem < first) {
             first = m_iCurrentItem;
         } else if (m_iCurrentItem >= first + rows) {
             first = m_iCurrentItem - rows + 1;
