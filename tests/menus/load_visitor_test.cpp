@@ -6,6 +6,9 @@
 #include "menus/library/MNU_Button.h"
 #include "menus/library/MNU_Checkable.h"
 #include "menus/library/MNU_DisplayStack.h"
+#include "menus/library/MNU_EditBox.h"
+#include "menus/library/MNU_List.h"
+#include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_LoadVisitor.h"
 #include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_Text.h"
@@ -440,6 +443,12 @@ TEST_F(MenuLoad, HostilePackagesAreRefusedEmptyWithTheirTagNamed) {
         {"<PACKAGE><NAME>P</NAME><VERSION>4.5</VERSION><MATERIALS></MATERIALS><CHILDREN><CURSOR>" + kArea +
              "<CHILDREN></CHILDREN><HOTSPOT>3</HOTSPOT></CURSOR></CHILDREN></PACKAGE>",
          "HOTSPOT"},
+        {Valid(kArea, Widget("LIST", Keyframe(0), "<BUTTONCOUNT>-1</BUTTONCOUNT>")), "BUTTONCOUNT"},
+        {Valid(kArea, Widget("EDITBOX", Keyframe(0), "<LIMIT>-2</LIMIT>")), "LIMIT"},
+        {Valid(kArea, Widget("SLIDER", Keyframe(0), "<RANGEMIN>5</RANGEMIN><RANGEMAX>5</RANGEMAX>")), "RANGEMIN"},
+        {Valid(kArea, Widget("SLIDER", Keyframe(0),
+                             "<RANGEMIN>0</RANGEMIN><RANGEMAX>5</RANGEMAX><MARGIN>-1</MARGIN>")),
+         "MARGIN"},
         {"<PACKAGE><NAME>P</NAME><VERSION>4.5</VERSION><MATERIALS></MATERIALS><CHILDREN></CHILDREN>"
          "<LASTACTIVEAREA>" + longName + "</LASTACTIVEAREA></PACKAGE>",
          "LASTACTIVEAREA"},
@@ -457,6 +466,47 @@ TEST_F(MenuLoad, HostilePackagesAreRefusedEmptyWithTheirTagNamed) {
                   std::string::npos)
             << c.text << "\n" << log;
     }
+}
+
+TEST_F(MenuLoad, InputWidgetsReadTheirTagsAndLinks) {
+    MenuPackageDesc desc;
+    desc.name = "Menu";
+    MenuAreaDesc page = AreaOf("PAGE", "Page");
+    MenuElementDesc list = Instance("LIST", "Saves", {"Menu", "Row"}, {{"BUTTONCOUNT", "5"},
+                                                                       {"HEADERFOOTERPOS", "left and right"}});
+    list.links = {{"ITEMLINK", {"Menu", "Row"}}, {"HEADERLINK", {"Menu", "Up"}}, {"FOOTERLINK", {"Menu", "Gone"}}};
+    MenuElementDesc edit = Instance("EDITBOX", "Name", {}, {{"LIMIT", "8"}});
+    edit.links = {{"FIELDLINK", {"Menu", "Row"}}, {"CURSORLINK", {"Menu", "Caret"}}};
+    MenuElementDesc slider = Instance("SLIDER", "Volume", {}, {{"RANGEMIN", "-5"}, {"RANGEMAX", "5"},
+                                                               {"MARGIN", "2"}, {"ORIENTATION", "Vertical"}});
+    slider.links = {{"HEADERLINK", {"Menu", "Up"}}, {"FOOTERLINK", {"Menu", "Up"}}, {"HANDLELINK", {"Menu", "Up"}},
+                    {"SURFACELINK", {"Menu", "Row"}}};
+    page.elements = {list, edit, slider};
+    desc.areas = {page, AreaOf("BUTTON", "Row"), AreaOf("BUTTON", "Up"), AreaOf("AREA", "Caret")};
+    MNU_CPackage *package = Load(desc);
+    ASSERT_NE(package, nullptr);
+    EXPECT_FALSE(m_refused) << Log();
+    EXPECT_EQ(m_unresolved, 1); // the footer "Gone"
+    MNU_CArea *p = package->GetAreas()[0].get();
+    auto *l = static_cast<MNU_CList *>(MNU_CUtil::FindElement(p, "Saves")->GetWidget());
+    EXPECT_EQ(l->m_iButtonCount, 5);
+    EXPECT_EQ(l->m_iHeaderFooterPos, 1);
+    EXPECT_EQ(l->m_ItemLink.m_pArea, package->GetAreas()[1].get());
+    EXPECT_EQ(l->m_HeaderLink.m_pArea, package->GetAreas()[2].get());
+    EXPECT_EQ(l->m_FooterLink.m_pArea, nullptr);
+    EXPECT_TRUE(l->HasFlag(MNU_CList::E_SHOW_SELECTED));
+    auto *e = static_cast<MNU_CEditBox *>(MNU_CUtil::FindElement(p, "Name")->GetWidget());
+    EXPECT_EQ(e->m_Limit, 8);
+    EXPECT_EQ(e->m_CaretLink.m_pArea, package->GetAreas()[3].get());
+    EXPECT_FALSE(package->GetAreas()[3]->IsVisible()); // the caret waits for the focus
+    auto *s = static_cast<MNU_CSlider *>(MNU_CUtil::FindElement(p, "Volume")->GetWidget());
+    EXPECT_EQ(s->GetMin(), -5);
+    EXPECT_EQ(s->GetMax(), 5);
+    EXPECT_EQ(s->m_iMargin, 2);
+    EXPECT_EQ(s->m_iOrientation, 1);
+    EXPECT_EQ(s->m_SurfaceLink.m_pArea, package->GetAreas()[1].get());
+    p->Render();
+    EXPECT_EQ(MNU_CDisplayStack::Get().GetCount(), 0);
 }
 
 TEST_F(MenuLoad, FontsOfARefusedPackageAreGivenBack) {
