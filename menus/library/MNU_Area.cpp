@@ -34,10 +34,7 @@ void MNU_CArea::GetBoundingRect(MNU_Rect &rect) const {
     for (const auto &element : m_Elements) {
         MNU_Rect r;
         element->GetWidget()->GetRect(r);
-        rect.left = std::min(rect.left, r.left);
-        rect.right = std::max(rect.right, r.right);
-        rect.top = std::min(rect.top, r.top);
-        rect.bottom = std::max(rect.bottom, r.bottom);
+        MNU_MergeRect(rect, r);
     }
 }
 

@@ -10,16 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-MNU_CFocusable *Focusable(MNU_CElement *element) {
-    auto *pFocusable = dynamic_cast<MNU_CFocusable *>(element);
-    MNU_ASSERT(pFocusable);
-    return pFocusable;
-}
-
-} // namespace
-
 void MNU_CAreaInstance::Accept(MNU_CVisitor &visitor) { visitor.VisitAreaInstance(*this); }
 
 void MNU_CAreaInstance::Render() {
@@ -76,16 +66,13 @@ void MNU_CButtonInstance::GetRect(MNU_Rect &rect) const {
     ForEachTemplateElement([&rect](MNU_CElement &element) {
         MNU_Rect r;
         element.GetWidget()->GetRect(r);
-        rect.left = std::min(rect.left, r.left);
-        rect.right = std::max(rect.right, r.right);
-        rect.top = std::min(rect.top, r.top);
-        rect.bottom = std::max(rect.bottom, r.bottom);
+        MNU_MergeRect(rect, r);
     });
     MoveRect(rect);
 }
 
 void MNU_CButtonInstance::OnStateChanged(MNU_CElement *element) {
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     MNU_CButton *button = MNU_AsButton(m_Link.m_pArea);
     if (!button) return;
     int state = focusable->GetState();
@@ -99,29 +86,29 @@ bool MNU_CButtonInstance::OnKeyDown(MNU_CElement *element, const MNU_KeyEvent &k
     MNU_CWidget::OnKeyDown(element, key);
     if (!m_bReactsToInput) return true;
     static constexpr int kDirections[] = {E_DIR_LEFT, E_DIR_UP, E_DIR_RIGHT, E_DIR_DOWN};
-    if (key.code >= 37 && key.code <= 40) MNU_CUtil::MoveFocus(Focusable(element), kDirections[key.code - 37]);
+    if (key.code >= 37 && key.code <= 40) MNU_CUtil::MoveFocus(MNU_FocusableOf(element), kDirections[key.code - 37]);
     return false;
 }
 
 bool MNU_CButtonInstance::OnKeyUp(MNU_CElement *element, const MNU_KeyEvent &key) {
     MNU_CWidget::OnKeyUp(element, key);
     if (!m_bReactsToInput) return true;
-    if (key.code == 13 || key.code == 128) Focusable(element)->Activate();
-    else if (key.code == 27 || key.code == 129 || key.code == 133) Focusable(element)->Cancel();
+    if (key.code == 13 || key.code == 128) MNU_FocusableOf(element)->Activate();
+    else if (key.code == 27 || key.code == 129 || key.code == 133) MNU_FocusableOf(element)->Cancel();
     return false;
 }
 
 bool MNU_CButtonInstance::OnMouseDown(MNU_CElement *element, const MNU_MouseEvent &mouse) {
     MNU_CWidget::OnMouseDown(element, mouse);
     if (!m_bReactsToInput) return true;
-    Focusable(element)->SetPressed(true);
+    MNU_FocusableOf(element)->SetPressed(true);
     return false;
 }
 
 bool MNU_CButtonInstance::OnMouseUp(MNU_CElement *element, const MNU_MouseEvent &mouse) {
     MNU_CWidget::OnMouseUp(element, mouse);
     if (!m_bReactsToInput) return true;
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     focusable->SetPressed(false);
     focusable->Activate();
     return false;
@@ -130,14 +117,14 @@ bool MNU_CButtonInstance::OnMouseUp(MNU_CElement *element, const MNU_MouseEvent 
 bool MNU_CButtonInstance::OnMouseEnter(MNU_CElement *element) {
     MNU_CWidget::OnMouseEnter(element);
     if (!m_bReactsToInput) return true;
-    Focusable(element)->SetOver(true);
+    MNU_FocusableOf(element)->SetOver(true);
     return false;
 }
 
 bool MNU_CButtonInstance::OnMouseLeave(MNU_CElement *element) {
     MNU_CWidget::OnMouseLeave(element);
     if (!m_bReactsToInput) return true;
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     focusable->SetOver(false);
     focusable->SetPressed(false);
     return false;

@@ -7,16 +7,6 @@
 #include "menus/library/MNU_Util.h"
 #include "menus/library/MNU_Visitor.h"
 
-namespace {
-
-MNU_CFocusable *Focusable(MNU_CElement *element) {
-    auto *pFocusable = dynamic_cast<MNU_CFocusable *>(element);
-    MNU_ASSERT(pFocusable);
-    return pFocusable;
-}
-
-} // namespace
-
 void MNU_CEditBox::Accept(MNU_CVisitor &visitor) { visitor.VisitEditBox(*this); }
 
 void MNU_CEditBox::SetText(const std::u16string &text) {
@@ -57,7 +47,7 @@ void MNU_CEditBox::Update(float time) {
 }
 
 void MNU_CEditBox::OnStateChanged(MNU_CElement *element) {
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     if (MNU_CButton *field = MNU_AsButton(m_FieldLink.m_pArea)) {
         field->GotoState(focusable->GetState(), true);
         m_fFieldTime = field->GetTime();
@@ -76,7 +66,7 @@ void MNU_CEditBox::OnStateChanged(MNU_CElement *element) {
 
 bool MNU_CEditBox::OnKeyDown(MNU_CElement *element, const MNU_KeyEvent &key) {
     MNU_CWidget::OnKeyDown(element, key);
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     const size_t caret = size_t(m_Caret);
     switch (key.code) {
     case 0:
@@ -146,13 +136,13 @@ bool MNU_CEditBox::OnMouseDown(MNU_CElement *element, const MNU_MouseEvent &mous
 
 bool MNU_CEditBox::OnMouseEnter(MNU_CElement *element) {
     MNU_CWidget::OnMouseEnter(element);
-    Focusable(element)->SetOver(true);
+    MNU_FocusableOf(element)->SetOver(true);
     return false;
 }
 
 bool MNU_CEditBox::OnMouseLeave(MNU_CElement *element) {
     MNU_CWidget::OnMouseLeave(element);
-    Focusable(element)->SetOver(false);
+    MNU_FocusableOf(element)->SetOver(false);
     return false;
 }
 

@@ -93,3 +93,6 @@ private:
     uint8_t m_Flags = kEnabled;
     std::vector<MNU_CFocusableHandler *> m_Handlers;
 };
+
+// The element of a focusable widget (every widget that takes input has one).
+MNU_CFocusable *MNU_FocusableOf(MNU_CElement *element);

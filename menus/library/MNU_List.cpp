@@ -12,13 +12,7 @@
 
 namespace {
 
-MNU_CFocusable *Focusable(MNU_CElement *element) {
-    auto *pFocusable = dynamic_cast<MNU_CFocusable *>(element);
-    MNU_ASSERT(pFocusable);
-    return pFocusable;
-}
 
-bool Inside(const MNU_Rect &r, MNU_Point p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 MNU_Rect AreaRectAt(const MNU_CArea *area, MNU_Point at) {
     MNU_Rect r;
@@ -111,12 +105,7 @@ void MNU_CList::Layout() const {
 void MNU_CList::GetRect(MNU_Rect &rect) const {
     Layout();
     rect = m_HeaderRect;
-    for (const MNU_Rect &r : {m_ItemsRect, m_FooterRect}) {
-        rect.left = std::min(rect.left, r.left);
-        rect.right = std::max(rect.right, r.right);
-        rect.top = std::min(rect.top, r.top);
-        rect.bottom = std::max(rect.bottom, r.bottom);
-    }
+    for (const MNU_Rect &r : {m_ItemsRect, m_FooterRect}) MNU_MergeRect(rect, r);
 }
 
 int MNU_CList::RowState(int item) const {
@@ -208,7 +197,7 @@ bool MNU_CList::Last() {
 
 int MNU_CList::ItemHit(MNU_Point point) const {
     MNU_CArea *item = m_ItemLink.m_pArea;
-    if (!item || !Inside(m_ItemsRect, point)) return kNone;
+    if (!item || !MNU_RectContains(m_ItemsRect, point)) return kNone;
     MNU_Rect r;
     item->GetBoundingRect(r);
     const int height = r.bottom - r.top;
@@ -224,8 +213,8 @@ int MNU_CList::ItemHit(MNU_Point point) const {
 
 int MNU_CList::HitTest(MNU_Point point) const {
     Layout();
-    if (m_HeaderLink.m_pArea && Inside(m_HeaderRect, point) && m_iCurrentItem != 0) return kHeader;
-    if (m_FooterLink.m_pArea && Inside(m_FooterRect, point) && m_iCurrentItem != int(m_Items.size()) - 1)
+    if (m_HeaderLink.m_pArea && MNU_RectContains(m_HeaderRect, point) && m_iCurrentItem != 0) return kHeader;
+    if (m_FooterLink.m_pArea && MNU_RectContains(m_FooterRect, point) && m_iCurrentItem != int(m_Items.size()) - 1)
         return kFooter;
     return ItemHit(point);
 }
@@ -233,7 +222,7 @@ int MNU_CList::HitTest(MNU_Point point) const {
 bool MNU_CList::OnKeyDown(MNU_CElement *element, const MNU_KeyEvent &key) {
     MNU_CWidget::OnKeyDown(element, key);
     if (!HasFlag(E_INTERACTIVE)) return true;
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     bool moved = false;
     switch (key.code) {
     case 35: moved = Last(); break;
@@ -258,8 +247,8 @@ bool MNU_CList::OnKeyDown(MNU_CElement *element, const MNU_KeyEvent &key) {
 bool MNU_CList::OnKeyUp(MNU_CElement *element, const MNU_KeyEvent &key) {
     MNU_CWidget::OnKeyUp(element, key);
     if (!HasFlag(E_INTERACTIVE)) return true;
-    if (key.code == 13 || key.code == 128) Focusable(element)->Activate();
-    else if (key.code == 27 || key.code == 129 || key.code == 133) Focusable(element)->Cancel();
+    if (key.code == 13 || key.code == 128) MNU_FocusableOf(element)->Activate();
+    else if (key.code == 27 || key.code == 129 || key.code == 133) MNU_FocusableOf(element)->Cancel();
     else return false;
     m_iPressed = m_iOver = kNone;
     return true;
@@ -283,12 +272,12 @@ bool MNU_CList::OnMouseMove(MNU_CElement *element, const MNU_MouseEvent &mouse) 
 bool MNU_CList::OnMouseUp(MNU_CElement *element, const MNU_MouseEvent &mouse) {
     MNU_CWidget::OnMouseUp(element, mouse);
     if (!HasFlag(E_INTERACTIVE)) return true;
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     const MNU_Point point{mouse.x, mouse.y};
     Layout();
-    if (Inside(m_HeaderRect, point) && m_iPressed == kHeader) {
+    if (MNU_RectContains(m_HeaderRect, point) && m_iPressed == kHeader) {
         if (Previous()) focusable->Focus();
-    } else if (Inside(m_FooterRect, point) && m_iPressed == kFooter) {
+    } else if (MNU_RectContains(m_FooterRect, point) && m_iPressed == kFooter) {
         if (Next()) focusable->Focus();
     } else {
         const int hit = ItemHit(point);
@@ -308,7 +297,7 @@ bool MNU_CList::OnMouseLeave(MNU_CElement *element) {
     return !HasFlag(E_INTERACTIVE);
 }
 
-void MNU_CList::OnStateChanged(MNU_CElement *element) { SetFlag(E_FOCUSED, Focusable(element)->IsSelected()); }
+void MNU_CList::OnStateChanged(MNU_CElement *element) { SetFlag(E_FOCUSED, MNU_FocusableOf(element)->IsSelected()); }
 
 void MNU_CList::GetAnchor(MNU_Point &point) const {
     Layout();

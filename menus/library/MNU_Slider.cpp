@@ -9,18 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-MNU_CFocusable *Focusable(MNU_CElement *element) {
-    auto *pFocusable = dynamic_cast<MNU_CFocusable *>(element);
-    MNU_ASSERT(pFocusable);
-    return pFocusable;
-}
-
-bool Inside(const MNU_Rect &r, MNU_Point p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
-
-} // namespace
-
 void MNU_CSlider::Accept(MNU_CVisitor &visitor) { visitor.VisitSlider(*this); }
 
 bool MNU_CSlider::SetRange(int min, int max) {
@@ -113,17 +101,12 @@ void MNU_CSlider::Layout() const {
 void MNU_CSlider::GetRect(MNU_Rect &rect) const {
     Layout();
     rect = m_Rects[0];
-    for (const MNU_Rect &r : m_Rects) {
-        rect.left = std::min(rect.left, r.left);
-        rect.right = std::max(rect.right, r.right);
-        rect.top = std::min(rect.top, r.top);
-        rect.bottom = std::max(rect.bottom, r.bottom);
-    }
+    for (const MNU_Rect &r : m_Rects) MNU_MergeRect(rect, r);
 }
 
 int MNU_CSlider::PartHit(MNU_Point point) const {
     if (!(m_Flags & E_ENABLED)) return E_NONE;
-    auto hit = [&](int part) { return PartArea(part) && Inside(m_Rects[part - 1], point); };
+    auto hit = [&](int part) { return PartArea(part) && MNU_RectContains(m_Rects[part - 1], point); };
     if (hit(E_DECREMENT) && CanDecrement()) return E_DECREMENT;
     if (hit(E_INCREMENT) && CanIncrement()) return E_INCREMENT;
     if (hit(E_HANDLE)) return E_HANDLE;
@@ -132,12 +115,12 @@ int MNU_CSlider::PartHit(MNU_Point point) const {
 }
 
 void MNU_CSlider::Activated(MNU_CElement *element, int wholeBefore) {
-    if (Whole(m_fValue) != wholeBefore) Focusable(element)->Activate();
+    if (Whole(m_fValue) != wholeBefore) MNU_FocusableOf(element)->Activate();
 }
 
 bool MNU_CSlider::OnKeyDown(MNU_CElement *element, const MNU_KeyEvent &key) {
     MNU_CWidget::OnKeyDown(element, key);
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     const int before = Whole(m_fValue);
     const bool vertical = m_iOrientation == 1;
     const int back = vertical ? 38 : 37, forth = vertical ? 40 : 39;
@@ -208,7 +191,7 @@ bool MNU_CSlider::OnMouseLeave(MNU_CElement *element) {
 }
 
 void MNU_CSlider::OnStateChanged(MNU_CElement *element) {
-    MNU_CFocusable *focusable = Focusable(element);
+    MNU_CFocusable *focusable = MNU_FocusableOf(element);
     SetFlag(E_FOCUSED, focusable->IsSelected());
     SetFlag(E_ENABLED, focusable->IsEnabled());
 }

@@ -69,17 +69,19 @@ MNU_CButtonInstance *InstanceOf(MNU_CElement *element) {
     return static_cast<MNU_CButtonInstance *>(element->GetWidget());
 }
 
-class CountingHandler : public MNU_CFocusableHandler {
-public:
-    bool OnActivate(MNU_CFocusable *) override {
-        ++activations;
-        return false;
+// One button instance on a page, its activations counted.
+struct ButtonOnPage {
+    ButtonOnPage() {
+        element = AddInstance(page, "b", &button);
+        element->AddHandler(&handler);
+        widget = element->GetWidget();
     }
-    bool OnCancel(MNU_CFocusable *) override {
-        ++cancels;
-        return false;
-    }
-    int activations = 0, cancels = 0;
+    InterpolatorScope interpolator;
+    MNU_CButton button;
+    MNU_CPage page;
+    MNU_CFocusable *element;
+    MNU_CWidget *widget;
+    CountingHandler handler;
 };
 
 TEST(MenuButtons, FocusJumpsTheTemplateToTheStateFrameAndKeepsItsTime) {
@@ -194,13 +196,10 @@ TEST(MenuButtons, MaterialOverrideIsTheElementEntryElseTheInstanceMaterial) {
 }
 
 TEST(MenuButtons, EnterActivatesOnReleaseAndEscapeCancels) {
-    InterpolatorScope interpolator;
-    MNU_CButton button;
-    MNU_CPage page;
-    MNU_CFocusable *element = AddInstance(page, "b", &button);
-    CountingHandler handler;
-    element->AddHandler(&handler);
-    MNU_CWidget *widget = element->GetWidget();
+    ButtonOnPage b;
+    MNU_CFocusable *element = b.element;
+    MNU_CWidget *widget = b.widget;
+    CountingHandler &handler = b.handler;
     EXPECT_FALSE(widget->OnKeyDown(element, {13, 0}));
     EXPECT_EQ(handler.activations, 0);
     EXPECT_FALSE(widget->OnKeyUp(element, {13, 0}));
@@ -216,13 +215,11 @@ TEST(MenuButtons, EnterActivatesOnReleaseAndEscapeCancels) {
 }
 
 TEST(MenuButtons, MouseShowsPressedAndOverAndActivatesOnRelease) {
-    InterpolatorScope interpolator;
-    MNU_CButton button;
-    MNU_CPage page;
-    MNU_CFocusable *element = AddInstance(page, "b", &button);
-    CountingHandler handler;
-    element->AddHandler(&handler);
-    MNU_CWidget *widget = element->GetWidget();
+    ButtonOnPage b;
+    MNU_CButton &button = b.button;
+    MNU_CFocusable *element = b.element;
+    MNU_CWidget *widget = b.widget;
+    CountingHandler &handler = b.handler;
     widget->OnMouseEnter(element);
     EXPECT_FLOAT_EQ(button.GetTime(), 4.0f); // OVER
     widget->OnMouseDown(element, {1, 0, 0});

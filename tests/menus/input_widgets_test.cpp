@@ -11,19 +11,6 @@
 
 namespace {
 
-class CountingHandler : public MNU_CFocusableHandler {
-public:
-    bool OnActivate(MNU_CFocusable *) override {
-        ++activations;
-        return false;
-    }
-    bool OnCancel(MNU_CFocusable *) override {
-        ++cancels;
-        return false;
-    }
-    int activations = 0, cancels = 0;
-};
-
 // A button template whose one placeholder spans the rectangle at every state.
 MNU_CButton *MakeButton(MNU_Rect rect) {
     auto *button = new MNU_CButton;
