@@ -3,8 +3,6 @@
 #include "menus/library/MNU_DisplayStack.h"
 #include "menus/library/MNU_Visitor.h"
 
-#include <algorithm>
-
 void MNU_CArea::Accept(MNU_CVisitor &visitor) { visitor.VisitArea(*this); }
 
 void MNU_CArea::SetName(const char *name) { MNU_CopyName(m_szName, sizeof m_szName, name); }
