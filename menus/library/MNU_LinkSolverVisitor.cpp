@@ -62,7 +62,12 @@ void MNU_CLinkSolverVisitor::VisitContinueAction(MNU_CContinueAction &action) { 
 
 namespace {
 
-enum Mark { kOnPath = 1, kDone = 2 };
+enum Mark { kNew, kOnPath, kDone };
+
+struct AreaMark {
+    Mark mark = kNew;
+    int height = 0; // the longest chain of drawing links below the area
+};
 
 struct Step {
     MNU_CArea *area;
@@ -71,43 +76,56 @@ struct Step {
     size_t link = 0;
 };
 
+void Cut(MNU_CAreaLink *link, const MNU_CArea *from, const char *why, int &cut) {
+    LOG_Printf("[Error] MNU_CLinkSolverVisitor::Resolve() - a link in area \"%s\" draws area \"%s\", %s: the link "
+               "is cut\n",
+               from->GetName(), link->m_pArea->GetName(), why);
+    link->m_pArea = nullptr;
+    ++cut;
+}
+
 } // namespace
 
 // Depth first over drawing links with a stack of its own: a long chain of
-// areas cannot exhaust the thread's stack here.
-int MNU_CutLinkCycles(MNU_CPackage &package) {
+// areas cannot exhaust the thread's stack here. An area's height is known
+// once every area below it is done, so links are cut bottom up.
+int MNU_CutDrawingLinks(MNU_CPackage &package) {
     int cut = 0;
-    std::unordered_map<const MNU_CArea *, int> marks;
+    std::unordered_map<const MNU_CArea *, AreaMark> marks;
     for (const auto &root : package.GetAreas()) {
-        if (marks[root.get()]) continue;
-        marks[root.get()] = kOnPath;
+        if (marks[root.get()].mark != kNew) continue;
+        marks[root.get()].mark = kOnPath;
         std::vector<Step> path{Step{root.get(), 0, {}, 0}};
         while (!path.empty()) {
             Step &step = path.back();
             if (step.link == step.links.size()) {
                 const auto &elements = step.area->GetElements();
-                if (step.element == elements.size()) {
-                    marks[step.area] = kDone;
-                    path.pop_back();
+                if (step.element < elements.size()) {
+                    step.links = elements[step.element++]->GetWidget()->GetLinks();
+                    step.link = 0;
                     continue;
                 }
-                step.links = elements[step.element++]->GetWidget()->GetLinks();
-                step.link = 0;
+                int height = 0;
+                for (const auto &element : elements) {
+                    for (MNU_CAreaLink *link : element->GetWidget()->GetLinks()) {
+                        if (!link->m_pArea) continue;
+                        const int below = marks[link->m_pArea].height + 1;
+                        if (below > kMaxDrawingNesting) Cut(link, step.area, "nesting drawing too deep", cut);
+                        else if (below > height) height = below;
+                    }
+                }
+                marks[step.area] = {kDone, height};
+                path.pop_back();
                 continue;
             }
             MNU_CAreaLink *link = step.links[step.link++];
-            MNU_CArea *next = link->m_pArea;
-            if (!next) continue;
-            int &mark = marks[next];
-            if (mark == kOnPath) {
-                LOG_Printf("[Error] MNU_CLinkSolverVisitor::Resolve() - a link in area \"%s\" draws area \"%s\", "
-                           "which draws it: the link is cut\n",
-                           step.area->GetName(), next->GetName());
-                link->m_pArea = nullptr;
-                ++cut;
-            } else if (!mark) {
-                mark = kOnPath;
-                path.push_back(Step{next, 0, {}, 0});
+            if (!link->m_pArea) continue;
+            AreaMark &next = marks[link->m_pArea];
+            if (next.mark == kOnPath) {
+                Cut(link, step.area, "which draws it", cut);
+            } else if (next.mark == kNew) {
+                next.mark = kOnPath;
+                path.push_back(Step{link->m_pArea, 0, {}, 0});
             }
         }
     }

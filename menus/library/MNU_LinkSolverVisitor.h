@@ -5,6 +5,7 @@
 // no failure. The names are dropped once resolved.
 #pragma once
 
+#include "menus/library/MNU_DisplayStack.h"
 #include "menus/library/MNU_Factory.h"
 #include "menus/library/MNU_WidgetVisitor.h"
 
@@ -36,8 +37,12 @@ private:
     const MNU_PackageList *m_pPackages;
 };
 
+// Drawing nests one display-stack entry per link, so deeper drawing shows nothing.
+constexpr int kMaxDrawingNesting = MNU_CDisplayStack::MAX_STACK;
+
 // Cuts every drawing link (instance, list, edit-box and slider links) that
-// leads back to an area already on its own drawing path, so drawing,
+// leads back to an area already on its own drawing path, or below which
+// drawing would nest more than kMaxDrawingNesting links deep, so drawing,
 // measuring and synchronized updates always end; logs each and answers how
 // many were cut.
-int MNU_CutLinkCycles(MNU_CPackage &package);
+int MNU_CutDrawingLinks(MNU_CPackage &package);

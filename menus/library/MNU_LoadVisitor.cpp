@@ -248,7 +248,7 @@ void MNU_CLoadVisitor::VisitPackage(MNU_CPackage &package) {
     }
     MNU_CLinkSolverVisitor solver(&m_Packages);
     package.Accept(solver);
-    m_iUnresolvedLinks = solver.GetFailures() + MNU_CutLinkCycles(package);
+    m_iUnresolvedLinks = solver.GetFailures() + MNU_CutDrawingLinks(package);
 }
 
 void MNU_CLoadVisitor::VisitArea(MNU_CArea &area) {

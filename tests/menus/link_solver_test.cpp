@@ -98,7 +98,7 @@ TEST(MenuLinks, DrawingCyclesAreCutSoAFrameEnds) {
     MNU_CAreaInstance *dToB = AddLink(*d, "P", "B"); // shares B without a cycle
     MNU_CAreaInstance *dToA = AddLink(*d, "P", "A");
     EXPECT_EQ(Solve(package, {}), 0);
-    EXPECT_EQ(MNU_CutLinkCycles(package), 2);
+    EXPECT_EQ(MNU_CutDrawingLinks(package), 2);
     EXPECT_EQ(aToB->m_Link.m_pArea, b);
     EXPECT_EQ(bToA->m_Link.m_pArea, nullptr);
     EXPECT_EQ(cToC->m_Link.m_pArea, nullptr);
@@ -113,6 +113,24 @@ TEST(MenuLinks, DrawingCyclesAreCutSoAFrameEnds) {
         area->GetBoundingRect(rect);
     }
     EXPECT_EQ(MNU_CDisplayStack::Get().GetCount(), 0);
+}
+
+TEST(MenuLinks, ChainsDeeperThanTheDisplayStackAreCutAtTheTop) {
+    InterpolatorScope interpolator;
+    for (int length : {kMaxDrawingNesting + 1, kMaxDrawingNesting + 2}) {
+        MNU_CPackage package;
+        package.SetName("P");
+        std::vector<MNU_CArea *> areas;
+        for (int i = 0; i < length; ++i) areas.push_back(AddArea(package, std::to_string(i).c_str()));
+        std::vector<MNU_CAreaInstance *> links;
+        for (int i = 0; i + 1 < length; ++i)
+            links.push_back(AddLink(*areas[size_t(i)], "P", std::to_string(i + 1).c_str()));
+        EXPECT_EQ(Solve(package, {}), 0);
+        const bool tooDeep = length > kMaxDrawingNesting + 1;
+        EXPECT_EQ(MNU_CutDrawingLinks(package), tooDeep ? 1 : 0) << length;
+        EXPECT_EQ(links[0]->m_Link.m_pArea == nullptr, tooDeep) << length;
+        EXPECT_NE(links[1]->m_Link.m_pArea, nullptr) << length;
+    }
 }
 
 TEST(MenuLinks, PackageNameIsKeptToItsFieldAndAreasAreFoundIgnoringCase) {
