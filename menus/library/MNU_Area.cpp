@@ -3,8 +3,6 @@
 #include "menus/library/MNU_DisplayStack.h"
 #include "menus/library/MNU_Visitor.h"
 
-#include <algorithm>
-
 void MNU_CArea::Accept(MNU_CVisitor &visitor) { visitor.VisitArea(*this); }
 
 void MNU_CArea::SetName(const char *name) { MNU_CopyName(m_szName, sizeof m_szName, name); }
@@ -34,10 +32,7 @@ void MNU_CArea::GetBoundingRect(MNU_Rect &rect) const {
     for (const auto &element : m_Elements) {
         MNU_Rect r;
         element->GetWidget()->GetRect(r);
-        rect.left = std::min(rect.left, r.left);
-        rect.right = std::max(rect.right, r.right);
-        rect.top = std::min(rect.top, r.top);
-        rect.bottom = std::max(rect.bottom, r.bottom);
+        MNU_MergeRect(rect, r);
     }
 }
 

@@ -3,6 +3,8 @@
 // the area (and its package) once the whole package exists.
 #pragma once
 
+#include "menus/library/MNU_Factory.h"
+
 #include <memory>
 #include <string>
 
@@ -13,6 +15,12 @@ class MNU_CLinkTags {
 public:
     std::string m_AreaName;
     std::string m_PackageName;
+
+    // The package: the current one when the name is its own, else the first
+    // of the list with exactly that name; the area: the package's of that
+    // name ignoring case. True when an area was found or the area name is empty.
+    bool Resolve(MNU_CPackage *&pPackage, MNU_CArea *&pArea, MNU_CPackage *pCurrent,
+                 const MNU_PackageList &packages) const;
 };
 
 class MNU_CAreaLink {

@@ -37,3 +37,20 @@ void MNU_DrawAt(MNU_Point position, Draw draw) {
     draw();
     stack.Drop();
 }
+
+// Draws with position pushed as it is (the offset in force is not added), so
+// whatever is drawn meanwhile moves by it; draws nothing when the stack is full.
+template <class Draw>
+void MNU_DrawPushed(const MNU_CState &position, Draw draw) {
+    MNU_CDisplayStack &stack = MNU_CDisplayStack::Get();
+    if (!stack.Push(position)) return;
+    draw();
+    stack.Drop();
+}
+
+template <class Draw>
+void MNU_DrawPushedAt(MNU_Point position, Draw draw) {
+    MNU_CState at;
+    at.SetPosition(position);
+    MNU_DrawPushed(at, draw);
+}

@@ -1,7 +1,13 @@
 #include "menus/library/MNU_Factory.h"
 
 #include "base/log.h"
+#include "menus/library/MNU_AreaInstance.h"
+#include "menus/library/MNU_Button.h"
+#include "menus/library/MNU_Checkable.h"
+#include "menus/library/MNU_EditBox.h"
+#include "menus/library/MNU_List.h"
 #include "menus/library/MNU_Page.h"
+#include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_Text.h"
 #include "menus/library/MNU_Util.h"
 
@@ -30,25 +36,34 @@ MNU_CFactory::~MNU_CFactory() {
     delete m_pVisitorFactory;
 }
 
-// Buttons and check boxes (areas 2 and 3) and the instance, edit box, list
-// and slider widgets are not built yet: they come out null.
 MNU_CArea *MNU_CFactory::CreateArea(int areaType) {
     if (!Supported("CreateArea", areaType, 5)) return nullptr;
     switch (areaType) {
     case E_AREA_PAGE: return new MNU_CPage;
     case E_AREA_AREA: return new MNU_CArea;
-    case E_AREA_CURSOR: return new MNU_CCursor;
-    default: return nullptr;
+    case E_AREA_BUTTON: return new MNU_CButton;
+    case E_AREA_CHECKBOX: return new MNU_CCheckBox;
+    default: return new MNU_CCursor;
     }
 }
 
 MNU_CWidget *MNU_CFactory::CreateWidget(int elementType) {
     if (!Supported("CreateWidget", elementType, NB_ELEMENT_TYPES)) return nullptr;
     switch (elementType) {
+    case E_AREAINST: return new MNU_CAreaInstance;
+    case E_BUTTONINST: return new MNU_CButtonInstance;
+    case E_CHECKBOXINST: return new MNU_CCheckBoxInstance;
+    case E_RADIOBUTTONINST: return new MNU_CRadioButtonInstance;
     case E_IMAGE: return m_pWidgetFactory->CreateImage();
     case E_TEXT: return m_pWidgetFactory->CreateText();
     case E_PLACEHOLDER: return m_pWidgetFactory->CreatePlaceholder();
-    default: return nullptr;
+    case E_EDITBOX: return new MNU_CEditBox;
+    case E_LIST: {
+        auto *list = new MNU_CList;
+        list->SetFlag(MNU_CList::E_SHOW_SELECTED, true);
+        return list;
+    }
+    default: return new MNU_CSlider;
     }
 }
 
@@ -60,6 +75,8 @@ MNU_CElement *MNU_CFactory::CreateElement(int elementType) {
     case E_EDITBOX:
     case E_LIST:
     case E_SLIDER: return new MNU_CFocusable(widget);
+    case E_CHECKBOXINST: return new MNU_CCheckable(widget);
+    case E_RADIOBUTTONINST: return new MNU_CRadioCheckable(widget);
     default: return new MNU_CElement(widget);
     }
 }

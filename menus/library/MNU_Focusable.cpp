@@ -101,3 +101,9 @@ bool MNU_CFocusable::NotifyMouseEnter() {
 bool MNU_CFocusable::NotifyMouseLeave() {
     return Notify([this](MNU_CFocusableHandler &h) { return h.OnMouseLeave(this); });
 }
+
+MNU_CFocusable *MNU_FocusableOf(MNU_CElement *element) {
+    auto *pFocusable = dynamic_cast<MNU_CFocusable *>(element);
+    MNU_ASSERT(pFocusable);
+    return pFocusable;
+}

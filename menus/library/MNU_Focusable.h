@@ -38,6 +38,7 @@ public:
 
 class MNU_CFocusable : public MNU_CElement {
 public:
+    static constexpr size_t NB_STATES = 5;
     static constexpr int kNeighborTagCount = 16; // only the first four, one per direction, are used
 
     explicit MNU_CFocusable(MNU_CWidget *widget);
@@ -92,3 +93,6 @@ private:
     uint8_t m_Flags = kEnabled;
     std::vector<MNU_CFocusableHandler *> m_Handlers;
 };
+
+// The element of a focusable widget (every widget that takes input has one).
+MNU_CFocusable *MNU_FocusableOf(MNU_CElement *element);

@@ -3,6 +3,8 @@
 #include "base/log.h"
 #include "menus/library/MNU_Visitor.h"
 
+MNU_CMaterial *MNU_MaterialOverride = nullptr;
+
 namespace {
 
 float Ratio(int value, int size) { return size ? float(value) / float(size) : 0.0f; }

@@ -8,6 +8,10 @@
 #include <string>
 
 class MNU_CPackage;
+class MNU_CMaterial;
+
+// While set, every image drawn uses this material instead of its own.
+extern MNU_CMaterial *MNU_MaterialOverride;
 
 class MNU_CMaterial : public MNU_CObject {
 public:

@@ -31,6 +31,19 @@ struct MNU_MouseEvent {
     int16_t x = 0, y = 0;
 };
 
+// Edges included.
+inline bool MNU_RectContains(const MNU_Rect &r, MNU_Point p) {
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+// Grows rect to cover other too.
+inline void MNU_MergeRect(MNU_Rect &rect, const MNU_Rect &other) {
+    if (other.left < rect.left) rect.left = other.left;
+    if (other.right > rect.right) rect.right = other.right;
+    if (other.top < rect.top) rect.top = other.top;
+    if (other.bottom > rect.bottom) rect.bottom = other.bottom;
+}
+
 // The current package's page size; 640 x 480 until a package sets it.
 struct MNU_Size {
     int16_t width, height;

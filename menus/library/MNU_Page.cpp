@@ -63,7 +63,7 @@ MNU_CFocusable *MNU_CPage::GetElementAt(MNU_Point point) const {
         if (!focusable) continue;
         MNU_Rect rect;
         focusable->GetWidget()->GetRect(rect);
-        if (point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom)
+        if (MNU_RectContains(rect, point))
             return focusable;
     }
     return nullptr;

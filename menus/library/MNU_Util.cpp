@@ -1,9 +1,11 @@
 #include "menus/library/MNU_Util.h"
 
 #include "base/log.h"
+#include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_Page.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +43,12 @@ int WidgetType(const MNU_CElement *element) {
 bool MNU_CUtil::EqualNoCase(const char *a, const char *b) {
     for (; *a && Upper(*a) == Upper(*b); ++a, ++b) {}
     return Upper(*a) == Upper(*b);
+}
+
+MNU_CPackage *MNU_CUtil::FindPackage(const MNU_PackageList &packages, const char *name) {
+    for (MNU_CPackage *package : packages)
+        if (name && std::strcmp(package->GetName(), name) == 0) return package;
+    return nullptr;
 }
 
 const char *MNU_CUtil::GetTagName(int eTagType, int eType) {

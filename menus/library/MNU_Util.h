@@ -3,6 +3,8 @@
 // types, lookups by name and the focus rules of a page.
 #pragma once
 
+#include "menus/library/MNU_Factory.h"
+
 class MNU_CArea;
 class MNU_CElement;
 class MNU_CFocusable;
@@ -51,6 +53,8 @@ public:
     static MNU_CFocusable *AsFocusable(MNU_CElement *element);
     static MNU_CElement *FindElement(const MNU_CArea *area, const char *name);
     static bool EqualNoCase(const char *a, const char *b);
+    // The first package of the list whose name equals name exactly, else null.
+    static MNU_CPackage *FindPackage(const MNU_PackageList &packages, const char *name);
 
     static void ResetFocus(MNU_CPage *page);
     static void ResolveNeighbors(MNU_CPage *page);

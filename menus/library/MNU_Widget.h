@@ -7,6 +7,9 @@
 
 #include "menus/library/MNU_State.h"
 
+#include <vector>
+
+class MNU_CAreaLink;
 class MNU_CElement;
 class MNU_CMaterial;
 
@@ -38,6 +41,8 @@ public:
     virtual void GetAnchor(MNU_Point &point) const;
 
     MNU_CState *GetState() const { return m_pState; }
+    // The links to the areas the widget draws, in the order they resolve.
+    virtual std::vector<MNU_CAreaLink *> GetLinks() { return {}; }
 
 protected:
     MNU_CState *m_pState;

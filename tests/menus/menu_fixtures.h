@@ -73,6 +73,20 @@ inline MNU_CFocusable *AddButton(MNU_CArea &area, const char *name, MNU_Rect rec
     return element;
 }
 
+// Counts the activations and cancellations its element reports.
+class CountingHandler : public MNU_CFocusableHandler {
+public:
+    bool OnActivate(MNU_CFocusable *) override {
+        ++activations;
+        return false;
+    }
+    bool OnCancel(MNU_CFocusable *) override {
+        ++cancels;
+        return false;
+    }
+    int activations = 0, cancels = 0;
+};
+
 inline RecordingWidget *WidgetOf(MNU_CElement *element) { return static_cast<RecordingWidget *>(element->GetWidget()); }
 
 struct DrawCall {

@@ -1,6 +1,9 @@
 #include "menu_fixtures.h"
 
 #include "menus/library/FNT_FontServer.h"
+#include "menus/library/MNU_AreaInstance.h"
+#include "menus/library/MNU_Button.h"
+#include "menus/library/MNU_Checkable.h"
 #include "menus/library/MNU_DisplayStack.h"
 #include "menus/library/MNU_Factory.h"
 #include "menus/library/MNU_Material.h"
@@ -219,7 +222,6 @@ public:
     void VisitPage(MNU_CPage &) override { seen = "Page"; }
     void VisitCursor(MNU_CCursor &) override { seen = "Cursor"; }
     void VisitElement(MNU_CElement &) override { seen = "Element"; }
-    void VisitFocusable(MNU_CFocusable &) override { seen = "Focusable"; }
     void VisitKeyframe(MNU_CKeyframe &) override { seen = "Keyframe"; }
     void VisitState(MNU_CState &) override { seen = "State"; }
     void VisitRectState(MNU_CRectState &) override { seen = "RectState"; }
@@ -229,6 +231,15 @@ public:
     void VisitStopAction(MNU_CStopAction &) override { seen = "Stop"; }
     void VisitContinueAction(MNU_CContinueAction &) override { seen = "Continue"; }
     void VisitMaterial(MNU_CMaterial &) override { seen = "Material"; }
+    void VisitButton(MNU_CButton &) override { seen = "Button"; }
+    void VisitCheckBox(MNU_CCheckBox &) override { seen = "CheckBox"; }
+    void VisitAreaInstance(MNU_CAreaInstance &) override { seen = "AreaInstance"; }
+    void VisitButtonInstance(MNU_CButtonInstance &) override { seen = "ButtonInstance"; }
+    void VisitCheckBoxInstance(MNU_CCheckBoxInstance &) override { seen = "CheckBoxInstance"; }
+    void VisitRadioButtonInstance(MNU_CRadioButtonInstance &) override { seen = "RadioButtonInstance"; }
+    void VisitFocusable(MNU_CFocusable &) override { seen = "Focusable"; }
+    void VisitCheckable(MNU_CCheckable &) override { seen = "Checkable"; }
+    void VisitRadioCheckable(MNU_CRadioCheckable &) override { seen = "RadioCheckable"; }
     std::string seen;
 };
 
@@ -249,6 +260,16 @@ TEST(MenuFactory, MakesTheObjectOfEachKeyword) {
         {factory.CreateArea(E_AREA_PAGE), "Page"},
         {factory.CreateArea(E_AREA_AREA), "Area"},
         {factory.CreateArea(E_AREA_CURSOR), "Cursor"},
+        {factory.CreateArea(E_AREA_BUTTON), "Button"},
+        {factory.CreateArea(E_AREA_CHECKBOX), "CheckBox"},
+        {factory.CreateWidget(E_AREAINST), "AreaInstance"},
+        {factory.CreateWidget(E_BUTTONINST), "ButtonInstance"},
+        {factory.CreateWidget(E_CHECKBOXINST), "CheckBoxInstance"},
+        {factory.CreateWidget(E_RADIOBUTTONINST), "RadioButtonInstance"},
+        {factory.CreateElement(E_BUTTONINST), "Focusable"},
+        {factory.CreateElement(E_CHECKBOXINST), "Checkable"},
+        {factory.CreateElement(E_RADIOBUTTONINST), "RadioCheckable"},
+        {factory.CreateElement(E_AREAINST), "Element"},
         {factory.CreateArea(5), "null"},
         {factory.CreateArea(-1), "null"},
         {factory.CreateWidget(E_IMAGE), "Image"},
