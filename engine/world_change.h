@@ -25,7 +25,8 @@ struct ENG_tdst_AppLinks {
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 
-// Counts the world resets: script references are re-resolved when it changes.
+// Changes at every world reset, world-list load and world merge: native
+// script functions re-resolve their kept references when it changes.
 extern uint32_t ENG_gul_ReferenceGeneration;
 
 void ENG_ResetWorlds();
