@@ -8,8 +8,6 @@ AI_tdst_CompiledList *g_lists = nullptr;
 
 } // namespace
 
-int Stub_ReturnZero() { return 0; }
-
 void AI_RegisterCompiledList(AI_tdst_CompiledList *list) {
     AI_tdst_CompiledList **end = &g_lists;
     while (*end) {

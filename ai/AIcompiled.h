@@ -33,8 +33,6 @@ void AI_UnregisterCompiledList(AI_tdst_CompiledList *list);
 AI_tdpfn_Native AI_FindCompiledFunction(uint32_t key);
 // Rows of the table with its terminator.
 int AI_GetCompiledFunctionCount();
-// What the terminator row calls.
-int Stub_ReturnZero();
 
 // True once after each change of the reference generation: the function's
 // stamp takes the new generation, and its kept references must be resolved

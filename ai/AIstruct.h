@@ -63,7 +63,8 @@ struct AI_tdst_Function {
     AI_tdst_Node *pst_Nodes; // null when not loaded
     uint32_t ul_Identifier;
     uint32_t ul_LocalSize; // bytes of locals its own nodes use
-    char *pc_Data;         // string data of its string constants
+    char *pc_Data;         // string data of its string constants, zero-terminated
+    uint32_t ul_DataSize;  // bytes of pc_Data before the terminator
     int16_t w_UseCount;
     AI_tdpfn_Native pfn_Native;
     uint32_t ul_Stamp;
@@ -139,6 +140,6 @@ struct AI_tdst_DynAIFunction {
     AI_tdst_Node *pst_Nodes; // starts with the category-28 start marker
     int32_t i_NbParams;
     int32_t i_ReturnType;
-    int16_t aw_ParamTypes[8];
-    AI_tdpfn_DynNative pfn_Native;
+    int32_t ai_ParamTypes[16];
+    AI_tdpfn_DynNative pfn_Native; // always null: script-defined functions run their nodes
 };

@@ -13,4 +13,3 @@ void AI_EvalFunc_WORObjectsEnable_C(int, int) {}
 
 void AI_Factory_ResetKeyMap() {}
 void AI_Factory_ClearKeyMap(int) {}
-void AI_FreeLoadedFunctions() {}

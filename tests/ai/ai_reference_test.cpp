@@ -109,7 +109,6 @@ TEST(CompiledTable, registeredRowsBindTheirKeysAndOthersStayInterpreted) {
     EXPECT_EQ(AI_FindCompiledFunction(0x500), nullptr);
     AI_UnregisterCompiledList(&second);
     EXPECT_EQ(AI_GetCompiledFunctionCount(), before);
-    EXPECT_EQ(Stub_ReturnZero(), 0);
 }
 
 TEST(CompiledTable, keptReferencesGoStaleOnceAfterResetsListLoadsAndMerges) {

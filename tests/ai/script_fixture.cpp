@@ -50,6 +50,7 @@ void ScriptFixture::SetUp() {
 }
 
 void ScriptFixture::TearDown() {
+    std::erase(LooseInstances, WOR_gpst_WorldAIInstance); // the world module frees its own instance
     WOR_World_Destroy(World);
     WOR_CloseModule();
     for (AI_tdst_Instance *instance : LooseInstances) AI_FreeInstance(instance, 0);
