@@ -483,3 +483,5 @@ void AI_PrepareInstance(AI_tdst_Instance *instance) {
     }
     AI_InitInstanceVars(instance);
 }
+
+void AI_InstancePostLoad(void *instance) { AI_PrepareInstance(static_cast<AI_tdst_Instance *>(instance)); }

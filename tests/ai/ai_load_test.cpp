@@ -14,6 +14,10 @@
 #include "base/memory/allocator.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJload.h"
+#include "engine/OBJects/OBJreset.h"
+#include "tools/datakit/gao_writer.h"
 #include "tools/datakit/script_writer.h"
 
 namespace {
@@ -192,6 +196,30 @@ TEST_F(ScriptLoad, writtenScriptsLoadMergeAndRunInEveryByteOrderAndLayout) {
             EXPECT_EQ(AI_gi_DynAIFunctionCount, 0) << "speed mode reads no translation table";
         }
     }
+}
+
+TEST_F(ScriptLoad, aGameObjectLoadsItsInstanceAndPreparesItAfterLoading) {
+    constexpr uint32_t kObject = 0x900;
+    datakit::GaoObject gao;
+    gao.version = 10;
+    gao.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI;
+    gao.name = "Scripted";
+    gao.instanceKey = kInstance;
+    OpenScripts(ByteOrder::Little, ScriptLayout::Normal, {{kObject, datakit::WriteGao(gao)}});
+    OBJ_tdst_GameObject *object = nullptr;
+    LOA_AddPendingRef(kObject, &object, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_NE(object, nullptr);
+    auto *instance = static_cast<AI_tdst_Instance *>(object->pst_Extended->pst_AI);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->pc_VarsBuffer, nullptr) << "prepared only after loading";
+    OBJ_ResolveAfterLoad(object);
+    ASSERT_NE(instance->pc_VarsBuffer, nullptr);
+    int32_t count;
+    std::memcpy(&count, instance->pc_VarsBuffer, 4);
+    EXPECT_EQ(count, 11);
+    EXPECT_EQ(instance->apst_TrackFunction[0], instance->pst_Model->ppst_Functions[1]);
+    OBJ_GameObject_Remove(object);
 }
 
 TEST_F(ScriptLoad, damagedFilesAreRefusedAndLoadingGoesOn) {
