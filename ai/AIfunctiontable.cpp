@@ -2,6 +2,7 @@
 // numbers them. A row whose family is not built yet points at
 // AI_EvalFunc_NotAvailable; the families replace it with their evaluators.
 #include "ai/AItables.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIbuiltins.h"
 
 const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
@@ -163,18 +164,18 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {7021, AI_EvalFunc_NotAvailable},
     {7022, AI_EvalFunc_NotAvailable},
     {7023, AI_EvalFunc_NoEffect<2, AI_Default::None, false>},
-    {7099, AI_EvalFunc_NotAvailable},
-    {7100, AI_EvalFunc_NotAvailable},
-    {7101, AI_EvalFunc_NotAvailable},
-    {7102, AI_EvalFunc_NotAvailable},
-    {7103, AI_EvalFunc_NotAvailable},
-    {7104, AI_EvalFunc_NotAvailable},
-    {7105, AI_EvalFunc_NotAvailable},
-    {7106, AI_EvalFunc_NotAvailable},
-    {7107, AI_EvalFunc_NotAvailable},
-    {7108, AI_EvalFunc_NotAvailable},
-    {7109, AI_EvalFunc_NotAvailable},
-    {7110, AI_EvalFunc_NotAvailable},
+    {7099, AI_EvalFunc_TIMEIsPaused},
+    {7100, AI_EvalFunc_TIMEWait},
+    {7101, AI_EvalFunc_TIMEGet},
+    {7102, AI_EvalFunc_TIMEElapsed},
+    {7103, AI_EvalFunc_TIMEGetDt},
+    {7104, AI_EvalFunc_TIMEFactorSet},
+    {7105, AI_EvalFunc_TIMEPause},
+    {7106, AI_EvalFunc_TIMEResume},
+    {7107, AI_EvalFunc_TIMEGetMicroseconds},
+    {7108, AI_EvalFunc_TIMEElapsedInt},
+    {7109, AI_EvalFunc_TIMEFactorGet},
+    {7110, AI_EvalFunc_TIMEPlayTimeReset},
     {8000, AI_EvalFunc_NotAvailable},
     {8001, AI_EvalFunc_NotAvailable},
     {8002, AI_EvalFunc_NotAvailable},

@@ -22,6 +22,14 @@ struct ENG_tdst_AppLinks {
     int32_t *pi_LoopRunning; // 1 while the main loop turns
     const float *pf_GameTime; // the frame clock's game time in seconds
     const float *pf_FrameDelta; // the frame step in seconds (0 until filled)
+    // The frame clock the script clock reads: game time in microseconds, the
+    // global time factor, the play-time start and stop (all ones while play
+    // time runs) and the play-time reset.
+    const uint64_t *pull_GameTime;
+    float *pf_TimeFactor;
+    uint64_t *pull_PlayTimeStart;
+    uint64_t *pull_PlayTimeStop;
+    void (*pfnv_ResetPlayTime)();
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 
