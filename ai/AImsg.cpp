@@ -5,10 +5,13 @@
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
+#include "ai/builtins/AIevaluator.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 
 AI_tdst_Message AI_gst_EmptyMessage;
+OBJ_tdst_GameObject *AI_gpst_MessageOwner = nullptr;
 
 namespace {
 
@@ -191,4 +194,55 @@ void AI_RemoveDelayedMessagesOf(OBJ_tdst_GameObject *object) {
         std::memcpy(&message, node->auc_Message, sizeof message);
         if (node->pst_Target == object || message.st_Second == word) Unlink(node);
     }
+}
+
+void AI_EvalFunc_MSGEnable_C(OBJ_tdst_GameObject *object) {
+    if (object && !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Msg))
+        OBJ_ChangeIdentityFlags(object, object->ul_IdentityFlags | OBJ_C_IdentityFlag_Msg, 0xFFFFFFFF);
+}
+
+namespace {
+
+AI_tdst_Message *GetById(OBJ_tdst_GameObject *object, int32_t id) {
+    int32_t at = AI_EvalFunc_MSGFind_C(object, id, -1);
+    return at < 0 ? Empty() : AI_EvalFunc_MSGGet_C(object, at);
+}
+
+void SetOwner(OBJ_tdst_GameObject *object) { AI_gpst_MessageOwner = object; }
+
+using Called = AI_ArgCalledObject;
+
+} // namespace
+
+AI_tdst_Node *AI_EvalFunc_MSGSend(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGSend_C, Called, AI_ArgMessage>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGGetLast(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGGetLast_C, Called>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGClearAll(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGClearAll_C, Called>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGEnable(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGEnable_C, Called>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGSendSimple(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGSendSimple_C, Called, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGTakeById(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGTakeById_C, Called, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGExists(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGExists_C, Called, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGGet(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGGet_C, Called, AI_ArgInt>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGGetById(AI_tdst_Node *node) { return MakeEvaluator<&GetById, Called, AI_ArgInt>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGCount(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGCount_C, Called>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGSetOwner(AI_tdst_Node *node) { return MakeEvaluator<&SetOwner, Called>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGClear(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGClear_C, AI_ArgMessage>(node); }
+AI_tdst_Node *AI_EvalFunc_MSGSendDelayed(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGSendDelayed_C, Called, AI_ArgMessage, AI_ArgFloat>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGSendInts(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGSendInts_C, Called, AI_ArgInt, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGFind(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGFind_C, Called, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGTakeAt(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGTakeAt_C, Called, AI_ArgInt>(node);
 }

@@ -31,6 +31,29 @@ AI_tdst_Message *AI_EvalFunc_MSGTakeAt_C(OBJ_tdst_GameObject *object, int32_t in
 AI_tdst_Message *AI_EvalFunc_MSGTakeById_C(OBJ_tdst_GameObject *object, int32_t id);
 void AI_EvalFunc_MSGClearAll_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_MSGClear_C(AI_tdst_Message *message);
+// Gives the object a message list.
+void AI_EvalFunc_MSGEnable_C(OBJ_tdst_GameObject *object);
+
+// The object ID 8062 remembers.
+extern OBJ_tdst_GameObject *AI_gpst_MessageOwner;
+
+// Evaluators; the target is the called object. 8056, 8061, 8064 and 8065 are not built.
+AI_tdst_Node *AI_EvalFunc_MSGSend(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGGetLast(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGClearAll(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGEnable(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendSimple(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGTakeById(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGExists(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGGetById(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGCount(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSetOwner(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGClear(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendDelayed(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendInts(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGFind(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGTakeAt(AI_tdst_Node *node);
 
 void AI_PostDelayedMessage(OBJ_tdst_GameObject *target, const AI_tdst_Message *message, float seconds);
 // Delivers the delayed messages that are due, at the start of the script pass.

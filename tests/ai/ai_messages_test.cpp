@@ -120,4 +120,30 @@ TEST_F(Messages, delayedMessagesFollowTheClockBackAndForth) {
     EXPECT_EQ(AI_gpst_DelayedMessages->ul_Count, 0u);
 }
 
+TEST_F(Messages, evaluatorsActOnTheCalledObjectAndPushMessageReferences) {
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Receiver;
+    Run(datakit::NodeListBuilder().Int(5).Int(9).Call(8054).Int(6).Int(1).Int(2).Call(8067).Call(8060));
+    EXPECT_EQ(StackInt(), 2);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{5, 6}));
+    Run(datakit::NodeListBuilder().Int(6).Call(8059));
+    EXPECT_EQ(StackRow(), AI_C_Row_Message);
+    EXPECT_EQ(AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value,
+              &Receiver->pst_Extended->pst_Messages->ast_Messages[1]) << "a reference to the slot itself";
+    Run(datakit::NodeListBuilder().Int(6).Int(-1).Call(8068).Int(5).Int(8).Call(8057));
+    EXPECT_EQ(StackInt(2), 1);
+    EXPECT_EQ(StackInt(1), 1);
+    Run(datakit::NodeListBuilder().Int(0).Call(8069));
+    EXPECT_EQ(AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value, &AI_gst_EmptyMessage);
+    EXPECT_EQ(AI_gst_EmptyMessage.i_Int1, 9);
+    EXPECT_EQ(Ids(), std::vector<int32_t>{6});
+    Run(datakit::NodeListBuilder().Call(8052).Call(8060).Call(8062));
+    EXPECT_EQ(StackInt(), 0);
+    EXPECT_EQ(AI_gpst_MessageOwner, Receiver);
+    OBJ_tdst_GameObject *mute = ScriptObject(Instance());
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = mute;
+    Run(datakit::NodeListBuilder().Call(8053).Int(3).Int(0).Call(8054).Call(8060));
+    EXPECT_EQ(StackInt(), 1) << "8053 gave the object a message list";
+    AI_gpst_MessageOwner = nullptr;
+}
+
 } // namespace
