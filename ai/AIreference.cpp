@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kSoundIdBits = 0xF0000000;
-
 uint32_t ResolveSoundId(uint32_t value) {
     if (!SNDITF_SoundOn || SNDITF_SoundDisabled) return value;
     if (value == 0xFFFFFFFF) return 0;
