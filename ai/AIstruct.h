@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "ai/AIref32.h"
+
 struct OBJ_tdst_GameObject;
 
 struct AI_tdst_Node {
@@ -63,7 +65,8 @@ struct AI_tdst_Function {
     AI_tdst_Node *pst_Nodes; // null when not loaded
     uint32_t ul_Identifier;
     uint32_t ul_LocalSize; // bytes of locals its own nodes use
-    char *pc_Data;         // string data of its string constants
+    char *pc_Data;         // string data of its string constants, zero-terminated
+    uint32_t ul_DataSize;  // bytes of pc_Data before the terminator
     int16_t w_UseCount;
     AI_tdpfn_Native pfn_Native;
     uint32_t ul_Stamp;
@@ -139,6 +142,21 @@ struct AI_tdst_DynAIFunction {
     AI_tdst_Node *pst_Nodes; // starts with the category-28 start marker
     int32_t i_NbParams;
     int32_t i_ReturnType;
-    int16_t aw_ParamTypes[8];
-    AI_tdpfn_DynNative pfn_Native;
+    int32_t ai_ParamTypes[16];
+    AI_tdpfn_DynNative pfn_Native; // always null: script-defined functions run their nodes
 };
+
+// A script message (type 41): 52 bytes, 13 words in variable files.
+struct AI_tdst_Message {
+    Ref32 st_Sender; // the current object fills a sender of 0 at sending
+    Ref32 st_Second;
+    float af_Vector1[3];
+    float af_Vector2[3];
+    float f_Float1;
+    float f_Float2;
+    int32_t i_Int1;
+    int32_t i_Int2;
+    int32_t i_Id;
+};
+static_assert(sizeof(AI_tdst_Message) == 52);
+constexpr uint32_t AI_C_MessageSlots = 5;

@@ -1,18 +1,14 @@
 // What the application shell and the frame clock call in the script engine.
-// The time and object built-ins, the factory key map and the loaded
-// functions are seams (ai/ai_seam.cpp) that do nothing or answer "nothing
-// there" (the pause functions only keep their counter).
+// The object built-ins and the factory key map are seams (ai/ai_seam.cpp)
+// that do nothing; the time pause is the script clock's (ai/AItime.h).
 #pragma once
 
 #include <cstdint>
 
+#include "ai/AItime.h"
+
 struct OBJ_tdst_GameObject;
 
-// Pause levels of game time: 0 when game time runs.
-extern int AI_gi_TimePauseCount;
-
-int AI_EvalFunc_TIMEPause_C();
-int AI_EvalFunc_TIMEResume_C();
 void AI_EvalFunc_WORObjectsDisable_C(int world, int mask);
 void AI_EvalFunc_WORObjectsEnable_C(int world, int mask);
 

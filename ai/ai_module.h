@@ -11,10 +11,18 @@
 constexpr uint32_t AI_STATE_BLOCK_SIZE = 36220;
 constexpr uint32_t AI_MESSAGE_SIZE = 52;
 
+struct OBJ_tdst_GameObject;
+
+// A delayed message: its receiver, a copy of it, and the AI clock times
+// (microseconds) when it is due and when it was posted.
 struct AI_tdst_DelayedNode {
     AI_tdst_DelayedNode *pst_Next;
     AI_tdst_DelayedNode *pst_Prev;
+    OBJ_tdst_GameObject *pst_Target;
     uint8_t auc_Message[AI_MESSAGE_SIZE];
+    int64_t ll_Due;
+    int64_t ll_Posted;
+    uint32_t ul_Delivered; // 1 once delivered in the current timeline
 };
 
 struct AI_tdst_DelayedList {

@@ -1,8 +1,6 @@
 #include "ai/ai_objects.h"
 
 void AI_DetachInstance(void *) {}
-void AI_InstancePostLoad(void *) {}
-void AI_DropDelayedMessages(OBJ_tdst_GameObject *) {}
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *) {}
 void AI_ResetObjectGroups() {}
 void AI_SetFloatEpsilon(float) {}

@@ -92,7 +92,9 @@ void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
     ENG_gst_AppLinks = {.pfnv_ResetWorld = ENG_ResetWorld, .pi_LoopRunning = &APP_gi_LoopRunning,
-                        .pf_GameTime = &TIM_gf_GameTime};
+                        .pf_GameTime = &TIM_gf_GameTime, .pull_GameTime = &TIM_gull_GameTime,
+                        .pull_PlayTimeStart = &TIM_gull_PlayTimeStart, .pull_PlayTimeStop = &TIM_gull_PlayTimeStop,
+                        .pfnv_ResetPlayTime = TIM_ResetPlayTime};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

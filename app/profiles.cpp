@@ -2,7 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/codepage.h"
-#include "app/crc32.h"
+#include "base/crc32.h"
 #include "app/game_settings.h"
 #include "app/input/input_manager_pc.h"
 #include "app/profile_bytes.h"

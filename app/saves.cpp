@@ -1,6 +1,6 @@
 #include "app/saves.h"
 
-#include "app/crc32.h"
+#include "base/crc32.h"
 #include "app/frame_clock.h"
 #include "app/profiles.h"
 #include "base/log.h"

@@ -10,7 +10,6 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 
-uint32_t ENG_gul_ReferenceGeneration = 0;
 
 namespace {
 

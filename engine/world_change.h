@@ -21,10 +21,18 @@ struct ENG_tdst_AppLinks {
     void (*pfnv_ResetWorld)(WOR_tdst_World *world, int mode);
     int32_t *pi_LoopRunning; // 1 while the main loop turns
     const float *pf_GameTime; // the frame clock's game time in seconds
+    // The frame clock the script clock reads: game time in microseconds, the
+    // play-time start and stop (all ones while play time runs) and the
+    // play-time reset.
+    const uint64_t *pull_GameTime;
+    uint64_t *pull_PlayTimeStart;
+    uint64_t *pull_PlayTimeStop;
+    void (*pfnv_ResetPlayTime)();
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 
-// Counts the world resets: script references are re-resolved when it changes.
+// Changes at every world reset, world-list load and world merge: native
+// script functions re-resolve their kept references when it changes.
 extern uint32_t ENG_gul_ReferenceGeneration;
 
 void ENG_ResetWorlds();

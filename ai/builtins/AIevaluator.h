@@ -42,7 +42,23 @@ struct AI_ArgVector {
     static Type Take() { return static_cast<const MATH_tdst_Vector *>(AI_TakeEntry().p_Value); }
 };
 
+// The called object, which the evaluator's target is: nothing comes off the stack.
+struct AI_ArgCalledObject {
+    using Type = OBJ_tdst_GameObject *;
+    static Type Take() { return AI_gpst_CalledGameObject; }
+};
+// A message value: the script's own value (its variable or cell), so changes reach it.
+struct AI_ArgMessage {
+    using Type = AI_tdst_Message *;
+    static Type Take() { return static_cast<AI_tdst_Message *>(AI_TakeEntry().p_Value); }
+};
+
 inline void AI_PushResult(int32_t value) { AI_PushInt(value); }
+// A reference to the message, so field nodes and assignments reach it.
+inline void AI_PushResult(AI_tdst_Message *message) {
+    AI_tdst_StackEntry entry{AI_C_Row_Message, message};
+    AI_PushTyped(&entry);
+}
 inline void AI_PushResult(float value) { AI_PushFloat(value); }
 inline void AI_PushResult(AI_tdst_Function *function) {
     uint32_t word = Ref32::Of(function).ul_Word;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "ai/ai_messages.h"
 #include "ai/ai_objects.h"
 #include "ai/ai_world.h"
 #include "base/memory/allocator.h"
@@ -243,7 +244,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     AI_RunCallback(object, AI_C_Callback_Remove);
     CheckTimeSlice(timeSliced);
 
-    AI_DropDelayedMessages(object);
+    AI_RemoveDelayedMessagesOf(object);
     if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA))
         COL_DropReports(WOR_gpst_CurrentWorld, object);
     SND_ForgetObject(object);

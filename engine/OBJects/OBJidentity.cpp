@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ai/ai_messages.h"
 #include "ai/ai_objects.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
@@ -202,7 +203,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Added(OBJ_C_IdentityFlag_Msg))
         ext->pst_Messages = static_cast<OBJ_tdst_MessageList *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_MessageList)));
     if (c.Removed(OBJ_C_IdentityFlag_Msg)) {
-        AI_DropDelayedMessages(o);
+        AI_RemoveDelayedMessagesOf(o);
         Mem_Free(ext->pst_Messages);
         ext->pst_Messages = nullptr;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/AIload.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -198,8 +199,12 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     if (v < 8) flags &= ~0x0001;
     ext->uw_Flags = flags;
     ext->w_Id1 = ext->w_Id2 = -1;
+    if (id & OBJ_C_IdentityFlag_AI) {
+        uint32_t instance = LOA_ReadULong(c, 0);
+        if (instance != 0 && instance != kNoKey) LOA_AddPendingRef(instance, &ext->pst_AI, AI_ul_CallbackLoadInstance, 17);
+    }
     // Keys of resources whose loaders belong to later subsystems.
-    for (uint32_t bit : {OBJ_C_IdentityFlag_AI, OBJ_C_IdentityFlag_Events, OBJ_C_IdentityFlag_FileOnly})
+    for (uint32_t bit : {OBJ_C_IdentityFlag_Events, OBJ_C_IdentityFlag_FileOnly})
         if (id & bit) LOA_ReadULong(c, 0);
     if (id & OBJ_C_IdentityFlag_Sound) OBJ_ReadSoundRecord(&ext->pst_Sound, c);
     for (uint32_t bit : {OBJ_C_IdentityFlag_Links, OBJ_C_IdentityFlag_Lights})

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "ai/AIstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct WOR_tdst_World;
@@ -149,7 +150,7 @@ struct OBJ_tdst_Collision {
 };
 
 struct OBJ_tdst_MessageList {
-    uint32_t aul_Messages[5][8];
+    AI_tdst_Message ast_Messages[AI_C_MessageSlots]; // slots at and past the count hold stale data
     uint32_t ul_Count;
 };
 

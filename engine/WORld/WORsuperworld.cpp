@@ -113,6 +113,7 @@ void LoadList(uint32_t listKey, int keyLoaded) {
         if (!keyLoaded) LOA_EndLoadKey();
     }
     UseWorlds(wanted, mainKey);
+    ++ENG_gul_ReferenceGeneration;
 }
 
 } // namespace
@@ -165,6 +166,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     superWorld->st_WorldMatrix = world->st_WorldMatrix;
     superWorld->ul_FileSettingA = world->ul_FileSettingA;
     superWorld->i_LODThreshold = world->i_LODThreshold;
+    ++ENG_gul_ReferenceGeneration;
 }
 
 void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {

@@ -37,8 +37,8 @@ void ScriptFixture::SetUp() {
     AI_ResetGlobals();
     AI_gul_UseCompiledFunctions = 1;
     FrameStep = 0.1f;
-    ENG_gst_AppLinks = {
-        .pfnv_ResetWorld = nullptr, .pi_LoopRunning = &LoopRunning, .pf_GameTime = nullptr};
+    ENG_gst_AppLinks = {};
+    ENG_gst_AppLinks.pi_LoopRunning = &LoopRunning;
     WOR_InitModule();
     World = WOR_World_Create("scripts", 8, true);
     Model = static_cast<AI_tdst_Model *>(Zeroed(sizeof(AI_tdst_Model)));
@@ -52,6 +52,7 @@ void ScriptFixture::SetUp() {
 }
 
 void ScriptFixture::TearDown() {
+    std::erase(LooseInstances, WOR_gpst_WorldAIInstance); // the world module frees its own instance
     WOR_World_Destroy(World);
     WOR_CloseModule();
     for (AI_tdst_Instance *instance : LooseInstances) AI_FreeInstance(instance, 0);

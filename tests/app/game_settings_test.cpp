@@ -1,6 +1,6 @@
 // The game settings: Hardware.INI texts and what they allow, volumes, options
 // and the three profile chunks.
-#include "app/crc32.h"
+#include "base/crc32.h"
 #include "app/game_settings.h"
 #include "app/profile_bytes.h"
 #include "app/profiles.h"

@@ -2,7 +2,7 @@
 // manager started on its fake neighbours (it owns chunk 1 of the profiles).
 #pragma once
 
-#include "app/crc32.h"
+#include "base/crc32.h"
 #include "app/input/input_manager_pc.h"
 #include "app/profiles.h"
 #include "settings_fixture.h"

@@ -1,7 +1,7 @@
 // The profile file container, the profile list and its folders, written and
 // read in a temporary game folder. Chunk 1 travels through the real input
 // manager; the game-settings chunks are empty until the game settings exist.
-#include "app/crc32.h"
+#include "base/crc32.h"
 #include "app/profiles.h"
 #include "profiles_fixture.h"
 

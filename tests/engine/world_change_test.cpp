@@ -53,7 +53,9 @@ protected:
         WOR_InitModule();
         g_trace.clear();
         g_names.clear();
-        ENG_gst_AppLinks = {.pfnv_ResetWorld = RecordReset, .pi_LoopRunning = &g_loopRunning, .pf_GameTime = nullptr};
+        ENG_gst_AppLinks = {};
+        ENG_gst_AppLinks.pfnv_ResetWorld = RecordReset;
+        ENG_gst_AppLinks.pi_LoopRunning = &g_loopRunning;
         running = WOR_World_Create("running", 2, true);
         idle = WOR_World_Create("idle", 2, false);
         WOR_Universe_Add(running, true);

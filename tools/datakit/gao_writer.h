@@ -60,6 +60,7 @@ struct GaoObject {
     std::array<uint32_t, 22> design{};
     GaoSound sound;
     uint32_t positionSourceKey = kNoKey; // miscFlags bit 0x10
+    uint32_t instanceKey = kNoKey;       // script instance file, identity 0x20
 };
 
 std::vector<uint8_t> WriteGao(const GaoObject &object, bool compact = false);

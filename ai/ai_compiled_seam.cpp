@@ -1,3 +1,0 @@
-#include "ai/ai_compiled.h"
-
-int AI_GetCompiledFunctionCount() { return 0; }

@@ -1,3 +1,0 @@
-#include "ai/ai_messages.h"
-
-void AI_ProcessDelayedMessages() {}
