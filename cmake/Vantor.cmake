@@ -68,7 +68,7 @@ function(vantor_library name)
 endfunction()
 
 # The test framework and the standard headers most tests include, parsed once
-# per test executable instead of once per source.
+# per test executable of several sources instead of once per source.
 set(VANTOR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
 # GCC before 13 drops the standard library's own "#pragma GCC diagnostic" in a
@@ -93,8 +93,12 @@ function(vantor_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_precompile_headers(${name} PRIVATE ${VANTOR_TEST_PCH})
-  target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
+  list(LENGTH ARG_SOURCES source_count)
+  if(source_count GREATER 1)
+    # With one source a header compiled ahead only adds a step.
+    target_precompile_headers(${name} PRIVATE ${VANTOR_TEST_PCH})
+    target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Discovery cannot carry list-valued properties, so the labels and the
   # environment are set by a file that CTest reads after the discovered tests.
