@@ -1,12 +1,16 @@
-// What the engine frame and the world frame call in the script engine. Not
-// built yet: a seam with no world-level instance, no script pass, and no
-// callback of kind 2 that asks for one more hierarchy pass.
+// What the engine frame and the world frame call in the script engine: the
+// world-level instance, the per-frame script pass over a world's objects and
+// the callbacks of one kind for every script object of a world.
 #pragma once
+
+#include <cstdint>
 
 struct WOR_tdst_World;
 
-// Runs the world-level instance's five tracks; 0 when there is none.
+// Runs the world-level instance's five tracks; 0 when there is none or it was destroyed.
 int AI_RunWorldInstance();
-void AI_MainCall(WOR_tdst_World *world);
-// Runs the kind-2 callbacks of the AI list's active objects; nonzero when any returned nonzero.
-int AI_RunKind2Callbacks(WOR_tdst_World *world);
+// The script pass: every script object once, fathers first; the world's new script frame count.
+uint32_t AI_MainCall(WOR_tdst_World *world);
+// AI_RunCallback of the kind on every script object of the world, while the
+// main loop runs; 1 when any callback ran.
+int AI_RunCallbacksOfWorld(WOR_tdst_World *world, int kind);

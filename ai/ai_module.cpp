@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-int32_t AI_gi_FunctionStackLevel = 0;
 uint8_t AI_gauc_StateBlock[AI_STATE_BLOCK_SIZE];
 uint32_t AI_gul_StateBlockWord = 0;
 AI_tdst_DelayedList *AI_gpst_DelayedMessages = nullptr;
@@ -13,6 +12,7 @@ AI_tdst_DelayedList *AI_gpst_DelayedMessages = nullptr;
 void AI_InitModule() {
     AI_InitNodeTables();
     AI_gi_FunctionStackLevel = 0;
+    AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     std::memset(AI_gauc_StateBlock, 0, sizeof AI_gauc_StateBlock);
     AI_gul_StateBlockWord = 0;
 

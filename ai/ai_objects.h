@@ -1,15 +1,30 @@
 // What game objects call in the script engine: their script instance, their
-// callbacks, delayed messages and the engine's object lists. The script
-// engine is not built yet: seams that do nothing (no instance is ever copied).
+// callbacks, delayed messages and the engine's object lists. Delayed
+// messages, the object lists and the epsilon are seams (ai/ai_objects_seam.cpp).
 #pragma once
 
 struct OBJ_tdst_GameObject;
+struct AI_tdst_Instance;
+struct AI_tdst_Model;
+struct AI_tdst_VarsDesc;
 
 constexpr int AI_C_Callback_Remove = 6;
 
-void AI_FreeInstance(void *instance);
-void *AI_CopyInstance(void *instance, int keepInitialStates);
-void AI_ReinitInstance(void *instance);
+// Releases an instance, and its model at the last use; with yield the world
+// loader may take its time slice between the steps.
+void AI_FreeInstance(AI_tdst_Instance *instance, int yield);
+void AI_FreeModel(AI_tdst_Model *model, int yield);
+void AI_FreeVarsDesc(AI_tdst_VarsDesc *desc);
+// Gives the destination object a copy of the source object's instance, reset
+// to the source's initial values.
+void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destination);
+// Restarts the tracks (not for the world-level instance) and resets the
+// variables; the world-level instance resets only its flagged variables unless forced.
+void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
+// Clears the instance's last field when its object is detached from a world.
+void AI_DetachInstance(void *instance);
+// The instance's post-load pass, run once after its world is loaded.
+void AI_InstancePostLoad(void *instance);
 void AI_DropDelayedMessages(OBJ_tdst_GameObject *object);
 // Takes the object out of the script engine's object list (w_Id1, w_Id2).
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *object);

@@ -1,8 +1,7 @@
 #include "ai/ai_objects.h"
 
-void AI_FreeInstance(void *) {}
-void *AI_CopyInstance(void *, int) { return nullptr; }
-void AI_ReinitInstance(void *) {}
+void AI_DetachInstance(void *) {}
+void AI_InstancePostLoad(void *) {}
 void AI_DropDelayedMessages(OBJ_tdst_GameObject *) {}
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *) {}
 void AI_ResetObjectGroups() {}

@@ -11,9 +11,6 @@ int AI_EvalFunc_TIMEResume_C() {
 void AI_EvalFunc_WORObjectsDisable_C(int, int) {}
 void AI_EvalFunc_WORObjectsEnable_C(int, int) {}
 
-void AI_ResetGlobals() {}
-void AI_ReinitWorldInstance() {}
 void AI_Factory_ResetKeyMap() {}
 void AI_Factory_ClearKeyMap(int) {}
-void AI_InitNodeTables() {}
 void AI_FreeLoadedFunctions() {}

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -20,7 +21,11 @@ void APP_SetErrorCode(int32_t code) {
     if (code == 0) return;
     uint32_t value = uint32_t(code);
     const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    plat::WriteWholeFile("QORError.DAT", bytes, sizeof bytes); // a failure is ignored
+    // Standard error carries the code whole to the launcher even when the
+    // file cannot be written (and the exit status keeps only 8 bits).
+    std::fprintf(stderr, "[ErrorCode] %d\n", code);
+    std::fflush(stderr);
+    plat::WriteWholeFile("QORError.DAT", bytes, sizeof bytes);
 }
 
 int32_t APP_GetErrorCode() { return g_errorCode; }

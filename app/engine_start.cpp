@@ -91,7 +91,8 @@ void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
 
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
-    ENG_gst_AppLinks = {ENG_ResetWorld, &APP_gi_LoopRunning};
+    ENG_gst_AppLinks = {.pfnv_ResetWorld = ENG_ResetWorld, .pi_LoopRunning = &APP_gi_LoopRunning,
+                        .pf_GameTime = &TIM_gf_GameTime, .pf_FrameDelta = &TIM_gf_FrameDelta};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

@@ -1,5 +1,7 @@
 #include "app/frame_clock.h"
 
+#include "platform/thread.h"
+
 #include "ai/ai.h"
 #include "graphics/display.h"
 #include "base/clock.h"
@@ -114,6 +116,17 @@ void TIM_UpdateFrameTime() {
     }
     TIM_gull_GameTime += uint64_t(TIM_gll_FrameDelta);
     TIM_gf_GameTime = float(TIM_gull_GameTime) * 1e-6f;
+}
+
+void TIM_WaitForFrameStep() {
+    uint64_t due = TIM_gull_CurrentTime + kStep;
+    for (uint64_t now = StopwatchMicroseconds(); now < due;) {
+        plat::Sleep(unsigned((due - now + 999) / 1000));
+        uint64_t later = StopwatchMicroseconds();
+        // A clock that real time does not move (a test's own) is not waited for.
+        if (later == now) return;
+        now = later;
+    }
 }
 
 void TIM_InitFrameClock() {

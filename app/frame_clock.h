@@ -48,6 +48,9 @@ extern uint64_t TIM_gull_PlayTimeStop; // all ones while no script time pause ho
 
 float TIM_GetTimeSeconds();
 void TIM_UpdateFrameTime();
+// Waits until the frame stopwatch is a whole step (1 ms) past this frame's
+// update, so the main loop never runs more than one frame a millisecond.
+void TIM_WaitForFrameStep();
 void TIM_InitFrameClock();
 void TIM_Reset();
 void TIM_ResetPlayTime();

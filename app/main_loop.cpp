@@ -7,6 +7,7 @@
 #include "app/video.h"
 #include "app/window.h"
 #include "app/world_reset.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORview.h"
 #include "engine/loader.h"
@@ -77,7 +78,7 @@ void PauseExit() {
 }
 
 void MenusAndEngine() {
-    MNU_CPageStack::Update(TIM_gf_FrameDelta);
+    MNU_PageStack_Update(TIM_gf_FrameDelta);
     if (g_pPCMenuManager && g_pPCMenuManager->HasPendingClose()) g_pPCMenuManager->Update();
     if (g_pGameMenuManager) g_pGameMenuManager->Update();
     if (APP_gpfn_EngineFrame && APP_gi_Pause == 0) APP_gpfn_EngineFrame(g_pGameMenuManager);
@@ -124,6 +125,7 @@ void APP_MainLoop() {
 void APP_OneFrame() {
     if (APP_gi_Pause == 1 && APP_guc_PauseApplied == 0) PauseEntry();
     APP_PumpMessages();
+    TIM_WaitForFrameStep();
     TIM_UpdateFrameTime();
     // One request, shared with the engine frame, which applies it when it is raised later in a frame.
     if (ENG_gi_ResetRequest) ENG_ResetWorlds();

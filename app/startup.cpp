@@ -20,6 +20,8 @@
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sound/sound_interface.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -28,6 +30,8 @@ namespace {
 constexpr uintptr_t kHeartbeatTimer = 77;
 constexpr uint32_t kHeartbeatPeriodMs = 1000;
 constexpr const char *kCaption = "Vantor of Quellar";
+// The game folder takes no file: nothing the run does would be kept.
+constexpr int32_t kUnwritableFolder = 102;
 constexpr const char *kRule = "-----------------------------------------------------------------------\n";
 
 bool GameFileExists(const char *name) { return zyl::FileManager::GetInstance()->FileExists(name); }
@@ -46,6 +50,14 @@ void WriteStartBanner() {
                (unsigned short)local.tm_hour, (unsigned short)local.tm_min, (unsigned short)local.tm_sec);
     LOG_Printf("%s", kRule);
     LOG_Printf("\n");
+}
+
+void ReportUnwritableFolder(int error) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "Vantor cannot write to the game folder %s (%s)", APP_GetWorkingDirectory(),
+                  std::strerror(error));
+    plat::MessageBox(text, kCaption, plat::MB_OK | plat::MB_ICONERROR);
+    APP_SetErrorCode(kUnwritableFolder);
 }
 
 void DecideSafeMode() {
@@ -105,7 +117,7 @@ void StartUpChecked() {
     g_pGameSettings = new GameSettingsMgr();
     g_pGameSettings->ReadHardwareIni();
     DecideSafeMode();
-    plat::WriteWholeFile("VantorSM", "", 0); // a failure is ignored
+    if (!plat::WriteWholeFile("VantorSM", "", 0)) return ReportUnwritableFolder(errno);
     if (!GameFileExists("Vantor.BF")) {
         APP_SetErrorCode(200);
         return;
@@ -137,11 +149,16 @@ int WinMain(const char *startedPath, const char *commandLine) {
 void APP_StartUp() {
     Watchdog *watchdog = Watchdog::Global();
     if (watchdog && !watchdog->IsPaused()) watchdog->PauseOn();
-    plat::DeleteFile("QOR.LOG");
-    plat::DeleteFile("QORError.DAT");
+    // A folder that keeps the files of an earlier run, or takes no log, would
+    // let this run pass for one that worked: it ends here.
+    int error = 0;
+    for (const char *name : {"QOR.LOG", "QORError.DAT"})
+        if (!plat::DeleteFileIfPresent(name) && !error) error = errno;
     APP_SetMovieFolder("Video\\");
     LOG_Restart();
+    if (!error && !LOG_IsOpen()) error = errno ? errno : EACCES;
     WriteStartBanner();
+    if (error) return ReportUnwritableFolder(error);
     StartUpChecked();
 }
 

@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"
+#include "graphics/display_links.h"
 #include "menus/menus.h"
 #include "platform/window.h"
 
@@ -34,11 +35,21 @@ intptr_t CloseRequest() {
     return 1;
 }
 
+// The live settings, or the defaults before any are read.
+const GameSettingsMgr *LiveSettings() {
+    static const GameSettingsMgr defaults;
+    return g_pGameSettings ? g_pGameSettings : &defaults;
+}
+
+void GetResolution(int32_t *width, int32_t *height) {
+    *width = LiveSettings()->GetWidth();
+    *height = LiveSettings()->GetHeight();
+}
+
 } // namespace
 
 void APP_CreateMainWindow() {
-    GameSettingsMgr defaults;
-    const GameSettingsMgr *settings = g_pGameSettings ? g_pGameSettings : &defaults;
+    const GameSettingsMgr *settings = LiveSettings();
     plat::WindowStyle style = settings->IsFullScreen() ? plat::WindowStyle::Borderless : plat::WindowStyle::Captioned;
     plat::Window *window =
         plat::CreateWindow("Vantor of Quellar", style, settings->GetWidth(), settings->GetHeight(), APP_WindowProc);
@@ -50,12 +61,13 @@ void APP_CreateMainWindow() {
 
 void APP_CreateDisplay() {
     APP_gpo_RenderWindow = APP_gpo_MainWindow;
+    GFX_gst_AppLinks.pfnv_GetResolution = GetResolution;
     DisplayData *display = Display_Create();
     GFX_gpst_CurrentDisplay = display;
     APP_gpst_Display = display;
     if (!display) return; // the graphics kit reports its own failure
-    Display_SetDefaultCallbacks(display, 0);
-    display->p_Device = display->pfn_DeviceOpen ? display->pfn_DeviceOpen(display) : nullptr;
+    Display_SetDefaultCallbacks(display);
+    display->p_DriverData = display->st_Driver.CreateContext(display);
     Display_Reset(display, APP_gpo_MainWindow);
     APP_gb_DisplayCreated = true;
 }
@@ -76,7 +88,7 @@ intptr_t APP_WindowProc(plat::Window *window, unsigned message, uintptr_t wParam
     case plat::WM_DESTROY:
         if (DisplayData *display = APP_gpst_Display) {
             Display_DetachWindow(display);
-            if (display->pfn_DeviceClose) display->pfn_DeviceClose(display->p_Device);
+            display->st_Driver.DestroyContext(display->p_DriverData);
             Display_Destroy(display);
             APP_gpst_Display = nullptr;
             APP_gb_DisplayCreated = false;

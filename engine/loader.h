@@ -14,3 +14,8 @@ public:
 };
 
 extern cLoader *g_pLoader;
+
+// A checkpoint between units of world work that may run on the loader
+// thread (object removal, world close): the loader may suspend its thread
+// here. Nothing while no loader exists.
+void ENG_LoaderCheckpoint(const char *label);

@@ -1,6 +1,6 @@
 // What the application shell calls in the engine's worlds and engine frame.
-// Rendering, portal crossing and deferred destruction are seams until the
-// renderer's world drawing, the portals and the visuals exist.
+// Rendering and portal crossing are seams until the renderer's world drawing
+// and the portals exist.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,4 @@ void WOR_CloseModule();
 void WOR_StartFromKey(uint32_t key);
 void WOR_Render(WOR_tdst_World *world, DisplayData *display);
 void WOR_PortalCrossing(OBJ_tdst_GameObject *actor, int preload);
-void WOR_FlushDeferredDestroys(int force);
 void ENG_OneFrame(CGameMenuManager *menus);

@@ -11,7 +11,6 @@
 #include "engine/world.h"
 
 uint32_t ENG_gul_ReferenceGeneration = 0;
-ENG_tdst_AppLinks ENG_gst_AppLinks = {};
 
 namespace {
 

@@ -8,7 +8,8 @@
 // then kind 4) and registers every object with the time recorder. The reset of
 // one world (ENG_ResetWorld) and the loop-running flag belong to the
 // application shell above the engine library: it fills ENG_gst_AppLinks at
-// start, and until then no world is reset and the loop counts as stopped.
+// start, and until then no world is reset, the loop counts as stopped and
+// the frame step is 0.
 // Main thread.
 #pragma once
 
@@ -19,6 +20,8 @@ struct WOR_tdst_World;
 struct ENG_tdst_AppLinks {
     void (*pfnv_ResetWorld)(WOR_tdst_World *world, int mode);
     int32_t *pi_LoopRunning; // 1 while the main loop turns
+    const float *pf_GameTime; // the frame clock's game time in seconds
+    const float *pf_FrameDelta; // the frame step in seconds (0 until filled)
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

@@ -1,6 +1,7 @@
 // What the application shell calls in the menu library, the PC menu manager
-// and the in-game menu manager. The menus are not built yet: these are seams;
-// the in-game menu manager is never created, the PC menu manager shows no page.
+// and the in-game menu manager. The binding, the PC menu manager and the
+// in-game menu manager are not built yet: they are seams; the in-game menu
+// manager is never created, the PC menu manager shows no page.
 #pragma once
 
 #include <cstdint>
@@ -27,22 +28,27 @@ struct MNU_tdst_MouseEvent {
     uint32_t position;
 };
 
-class MNU_CPageStack {
-public:
-    static void Update(float frameDelta);
-    static uint32_t GetPageCount();
-    static void OnKeyDown(const MNU_tdst_KeyEvent &event);
-    static void OnKeyUp(const MNU_tdst_KeyEvent &event);
-    static void OnMouseDown(const MNU_tdst_MouseEvent &event);
-    static void OnMouseUp(const MNU_tdst_MouseEvent &event);
-    static void OnDoubleClick(const MNU_tdst_MouseEvent &event);
-    static void OnMouseMove(const MNU_tdst_MouseEvent &event);
-    static void SetCursor(uint32_t position);
-    static uint32_t GetCursor();
-};
+// The application's calls into the page stack the engine binding owns; they
+// do nothing while no binding holds a stack.
+void MNU_PageStack_Update(float frameDelta);
+void MNU_PageStack_Render();
+uint32_t MNU_PageStack_GetPageCount();
+void MNU_PageStack_OnKeyDown(const MNU_tdst_KeyEvent &event);
+void MNU_PageStack_OnKeyUp(const MNU_tdst_KeyEvent &event);
+void MNU_PageStack_OnMouseDown(const MNU_tdst_MouseEvent &event);
+void MNU_PageStack_OnMouseUp(const MNU_tdst_MouseEvent &event);
+void MNU_PageStack_OnDoubleClick(const MNU_tdst_MouseEvent &event);
+void MNU_PageStack_OnMouseMove(const MNU_tdst_MouseEvent &event);
+void MNU_PageStack_SetCursor(uint32_t position);
+uint32_t MNU_PageStack_GetCursor();
+
+class MNU_CPageStack;
 
 // The menu library's binding to the engine (one global instance).
-class MNU_CEngineBinding {};
+class MNU_CEngineBinding {
+public:
+    MNU_CPageStack *GetPageStack(); // null while the binding is not built
+};
 extern MNU_CEngineBinding *g_pMenuBinding;
 
 class PCMenuManager {

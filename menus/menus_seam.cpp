@@ -7,7 +7,7 @@ PCMenuManager *g_pPCMenuManager = nullptr;
 CGameMenuManager *CGameMenuManager::Create() { return nullptr; }
 void CGameMenuManager::Update() {}
 void OVL_Destroy() {}
-void MNU_CPageStack::Update(float) {}
+MNU_CPageStack *MNU_CEngineBinding::GetPageStack() { return nullptr; }
 
 void PCMenuManager::Init() {}
 void PCMenuManager::Update() {}

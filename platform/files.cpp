@@ -95,6 +95,8 @@ bool WriteAll(int fd, const void *data, size_t size) {
 
 bool DeleteFile(const char *name) { return unlink(ResolveGamePath(name).c_str()) == 0; }
 
+bool DeleteFileIfPresent(const char *name) { return DeleteFile(name) || errno == ENOENT; }
+
 std::string GetCurrentDirectory() {
     char buffer[PATH_MAX];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();

@@ -30,6 +30,9 @@ bool WriteAll(int fd, const void *data, size_t size);
 // Creates or truncates the file and writes the bytes; false on any failure.
 bool WriteWholeFile(const char *name, const void *data, size_t size);
 bool DeleteFile(const char *name);
+// Deletes the file; true when it is gone or was never there, false (errno
+// set) when it stays.
+bool DeleteFileIfPresent(const char *name);
 
 std::string GetCurrentDirectory();
 bool SetCurrentDirectory(const char *path);

@@ -16,3 +16,10 @@ int Stub_ReturnZeroSixArgs(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t
 bool Stub_ReturnTrue();
 bool Stub_ReturnTrueOneArg(uintptr_t);
 uint32_t Stub_Return256();
+
+// A shared body stored in a slot of another signature (through the generic
+// function type): the bodies ignore their arguments, and their zero result
+// fills the whole return register, so it reads as 0 or null in any slot.
+template <class Slot, class Stub> Slot Stub_As(Stub stub) {
+    return reinterpret_cast<Slot>(reinterpret_cast<void (*)()>(stub));
+}

@@ -1,13 +1,10 @@
-// What game objects and the world reset call in the sound engine: an object's
-// sound record, the managers that know objects, the global level. Not built
-// yet: seams that make no record and do nothing.
+// What game objects and the world reset call in the sound engine: the
+// managers that know objects, the global level. Not built yet: seams that do
+// nothing.
 #pragma once
 
 struct OBJ_tdst_GameObject;
 
-void *SND_CreateObjectRecord();
-void *SND_CopyObjectRecord(void *record);
-void SND_FreeObjectRecord(void *record);
 // The voice manager and the sound tables forget the object.
 void SND_ForgetObject(OBJ_tdst_GameObject *object);
 // The sound-event manager, the object slot table and the voice manager start afresh.

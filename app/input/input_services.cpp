@@ -9,13 +9,13 @@
 
 namespace {
 
-uint32_t PageCount() { return MNU_CPageStack::GetPageCount(); }
-void KeyDown(uint32_t key, uint32_t character) { MNU_CPageStack::OnKeyDown({key, character}); }
-void KeyUp(uint32_t key, uint32_t character) { MNU_CPageStack::OnKeyUp({key, character}); }
-void MouseDown(uint32_t kind, uint32_t position) { MNU_CPageStack::OnMouseDown({kind, position}); }
-void MouseUp(uint32_t kind, uint32_t position) { MNU_CPageStack::OnMouseUp({kind, position}); }
-void DoubleClick(uint32_t kind, uint32_t position) { MNU_CPageStack::OnDoubleClick({kind, position}); }
-void MouseMove(uint32_t buttons, uint32_t position) { MNU_CPageStack::OnMouseMove({buttons, position}); }
+uint32_t PageCount() { return MNU_PageStack_GetPageCount(); }
+void KeyDown(uint32_t key, uint32_t character) { MNU_PageStack_OnKeyDown({key, character}); }
+void KeyUp(uint32_t key, uint32_t character) { MNU_PageStack_OnKeyUp({key, character}); }
+void MouseDown(uint32_t kind, uint32_t position) { MNU_PageStack_OnMouseDown({kind, position}); }
+void MouseUp(uint32_t kind, uint32_t position) { MNU_PageStack_OnMouseUp({kind, position}); }
+void DoubleClick(uint32_t kind, uint32_t position) { MNU_PageStack_OnDoubleClick({kind, position}); }
+void MouseMove(uint32_t buttons, uint32_t position) { MNU_PageStack_OnMouseMove({buttons, position}); }
 bool IsInMenu() { return g_pPCMenuManager && g_pPCMenuManager->IsInMenu(); }
 
 void SetLocalText(const char *section, const char *key, const char *value) {
@@ -45,8 +45,8 @@ const InputServices kDefaults = {
     MouseUp,
     DoubleClick,
     MouseMove,
-    MNU_CPageStack::SetCursor,
-    MNU_CPageStack::GetCursor,
+    MNU_PageStack_SetCursor,
+    MNU_PageStack_GetCursor,
     IsInMenu,
     PCRender_RequestScreenshot,
     SetLocalText,

@@ -46,7 +46,25 @@ void *MakeSystem() { return new (g_systemStorage) MallocAllocator(); }
 void DestroyOnHeap(void *allocator) { Mem_DeleteAllocator(static_cast<Allocator *>(allocator)); }
 void DestroyInPlace(void *allocator) { static_cast<Allocator *>(allocator)->~Allocator(); }
 
-template <int N> void DestroySlot() { zyl::Singleton_Destroy(g_slots[N], N == 4 ? &DestroyInPlace : &DestroyOnHeap, N != 4); }
+// Sanitizer builds report the blocks the pool and packed allocators still
+// hold when they die at exit.
+void ReportLiveBlocks(int number) {
+#ifdef VANTOR_ARENA_POISONING
+    auto *allocator = static_cast<Allocator *>(g_slots[number].instance.load(std::memory_order_acquire));
+    if (!allocator) return;
+    Mem_DrainQuarantine();
+    MemStats live = number == 0 ? static_cast<PoolAllocator *>(allocator)->GetTotals()
+                                : static_cast<PackedAllocator *>(allocator)->GetStatistics();
+    Mem_ReportLiveBlocks(allocator, live.allocs, live.requested);
+#else
+    (void)number;
+#endif
+}
+
+template <int N> void DestroySlot() {
+    if constexpr (N < 2) ReportLiveBlocks(N);
+    zyl::Singleton_Destroy(g_slots[N], N == 4 ? &DestroyInPlace : &DestroyOnHeap, N != 4);
+}
 
 struct Maker {
     void *(*make)();
@@ -128,8 +146,10 @@ Allocator *Mem_GetOwnerAllocator(const void *block) {
 void Mem_Free(void *block) {
     if (!block) return;
     PageManager *pages = PageManager::Peek();
-    if (Allocator *owner = pages ? pages->OwnerOf(block) : nullptr) [[likely]]
+    if (Allocator *owner = pages ? pages->OwnerOf(block) : nullptr) [[likely]] {
+        if constexpr (kMemQuarantine) return Mem_Quarantine(owner, block);
         return owner->Free(block);
+    }
     FreeWithoutOwner(block);
 }
 
@@ -149,7 +169,10 @@ void Mem_DeleteAllocator(Allocator *allocator) {
 void *Mem_MoveByCopy(Allocator *source, Allocator *target, void *block, uint32_t oldSize, uint32_t newSize) {
     void *moved = target->Malloc(newSize);
     if (!moved) return nullptr;
-    std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+    uint32_t copied = oldSize < newSize ? oldSize : newSize;
+    // The old block's slack is copied too: it is about to be freed.
+    Mem_Unpoison(block, copied);
+    std::memcpy(moved, block, copied);
     source->Free(block);
     return moved;
 }
@@ -163,4 +186,10 @@ void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uin
 void *Mem_AllocateArray(size_t count, size_t size) {
     if (size && count > 0xFFFFFFFFu / size) throw zyl::MemoryException();
     return Allocator::Allocate(Mem_GetDefaultAllocator(), static_cast<uint32_t>(count * size));
+}
+
+void *Mem_AllocZeroed(uint32_t size) {
+    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
+    std::memset(block, 0, size);
+    return block;
 }

@@ -11,6 +11,8 @@
 // number gives null.
 #pragma once
 
+#include "base/memory/arenasanitizer.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +55,10 @@ public:
     virtual void BeginLoading() {}
     virtual void EndLoading() {}
     virtual void ReservedD(uint32_t, uint32_t) {}
+#ifdef VANTOR_ARENA_POISONING
+    // Bytes a block of this allocator spans, which the quarantine poisons.
+    virtual uint32_t BlockCapacity(const void *) { return 0; }
+#endif
 
     // Front end: never null; throws zyl::MemoryException when the allocator fails.
     static void *Allocate(Allocator *allocator, uint32_t size);
@@ -102,6 +108,8 @@ int Mem_GetLogChannel();
 // count elements of size bytes from the default allocator through the front
 // end; a total beyond 32 bits throws zyl::MemoryException.
 void *Mem_AllocateArray(size_t count, size_t size);
+// size bytes from the default allocator through the front end, zeroed.
+void *Mem_AllocZeroed(uint32_t size);
 
 // Adapter for the standard containers: allocates from the default allocator
 // through the front end, frees through the owner.

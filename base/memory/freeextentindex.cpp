@@ -1,5 +1,7 @@
 #include "base/memory/freeextentindex.h"
 
+#include "base/memory/arenasanitizer.h"
+
 using Tree = Avl<AvlNode32>;
 
 void FreeExtentIndex::Init(uint32_t unitBytes) {
@@ -13,9 +15,11 @@ void FreeExtentIndex::Remove(AvlNode32 *addressNode) {
     Tree::Remove(byLength, LengthNode(addressNode));
 }
 
+// In sanitizer builds an extent is poisoned but for its two nodes.
 void FreeExtentIndex::Insert(void *address, uint32_t length) {
     uint32_t start = Mem_PtrToWord(address);
     AvlNode32 *node = static_cast<AvlNode32 *>(address);
+    Mem_Unpoison(node, kMinExtentBytes);
     AvlNode32 *prev = Tree::Below(byAddress, start);
     AvlNode32 *next = Tree::UpperBound(byAddress, start);
     if (next && start + unit * length == next->key) {
@@ -30,6 +34,7 @@ void FreeExtentIndex::Insert(void *address, uint32_t length) {
         Tree::Insert(byAddress, node, start);
     }
     Tree::Insert(byLength, LengthNode(node), length);
+    Mem_Poison(reinterpret_cast<uint8_t *>(node) + kMinExtentBytes, uint64_t(unit) * length - kMinExtentBytes);
 }
 
 void *FreeExtentIndex::Take(uint32_t *length) {

@@ -30,11 +30,17 @@ void *HybridAllocator::Malloc(uint32_t size, uint32_t tag, const char *file, uin
 }
 
 void HybridAllocator::Free(void *block) {
-    if (block) Mem_GetOwnerAllocator(block)->Free(block);
+    if (!block) return;
+    Allocator *owner = Mem_GetOwnerAllocator(block);
+    if constexpr (kMemQuarantine) return Mem_Quarantine(owner, block);
+    owner->Free(block);
 }
 
 void HybridAllocator::Free(void *block, const char *file, uint32_t line) {
-    if (block) Mem_GetOwnerAllocator(block)->Free(block, file, line);
+    if (!block) return;
+    Allocator *owner = Mem_GetOwnerAllocator(block);
+    if constexpr (kMemQuarantine) return Mem_Quarantine(owner, block);
+    owner->Free(block, file, line);
 }
 
 void *HybridAllocator::Realloc(void *block, uint32_t size) {

@@ -22,6 +22,7 @@ PackedAllocator::PackedAllocator(const char *name, uint32_t fullThreshold) : m_s
 }
 
 PackedAllocator::~PackedAllocator() {
+    Mem_DrainQuarantine();
     Dump(MEM_DUMP_ALLOCATIONS, nullptr, nullptr, nullptr, nullptr);
     FreeAll();
 }
@@ -89,6 +90,7 @@ void *PackedAllocator::Malloc(uint32_t size) {
     run->allocCount += 1;
     m_stats.AddBlock(block->counted, block->payload);
     Refile(run, false);
+    Mem_ShapeBlock(block + 1, size, block->payload);
     return block + 1;
 }
 
@@ -123,6 +125,7 @@ void *PackedAllocator::Realloc(void *payload, uint32_t size) {
     }
     m_stats.ChangeRequested(block->counted, size);
     block->counted = size;
+    Mem_ShapeBlock(payload, size, block->payload);
     return payload;
 }
 
@@ -149,6 +152,7 @@ void PackedAllocator::FreeAll() {
 }
 
 MemStats PackedAllocator::GetStatistics() {
+    Mem_DrainQuarantine();
     zyl::CriticalSectionLock hold(m_lock);
     return m_stats;
 }

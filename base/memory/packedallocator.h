@@ -78,6 +78,11 @@ public:
     // Throws zyl::MemoryException instead of giving null.
     void *Realloc(void *block, uint32_t size, uint32_t tag, const char *file, uint32_t line) override;
     void *MoveTo(Allocator *target, void *block, uint32_t size) override;
+#ifdef VANTOR_ARENA_POISONING
+    uint32_t BlockCapacity(const void *block) override {
+        return PackedBlock::Of(const_cast<void *>(block))->payload;
+    }
+#endif
 
     MemStats GetStatistics();
     // The run holding a block (from the page table).

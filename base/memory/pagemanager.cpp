@@ -91,6 +91,7 @@ void *PageManager::AllocatePages(Allocator *owner, uint32_t count) {
         run = m_metaPages.TakePages(count, &meta);
     }
     uint32_t first = IndexOf(run);
+    Mem_Unpoison(run, uint64_t(count) * kPageSize);
     MarkPages(first, count, owner, first, PAGE_HANDED_OUT);
     m_stats.handedOutPages += count;
     m_stats.runs += 1;

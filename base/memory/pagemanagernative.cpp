@@ -1,6 +1,7 @@
 #include "base/memory/pagemanagernative.h"
 
 #include "base/memory/address32.h"
+#include "base/memory/arenasanitizer.h"
 #include "base/singleton.h"
 
 #include <cstring>
@@ -79,6 +80,7 @@ void *PageManagerNative::Commit(uint32_t size, bool zeroed) {
     if (first < 0) return nullptr;
     uint8_t *piece = m_pArena + uint64_t(first) * kGranule;
     if (fresh && mprotect(piece, uint64_t(need) * kGranule, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    Mem_Unpoison(piece, uint64_t(need) * kGranule);
     for (uint32_t g = uint32_t(first); g < uint32_t(first) + need; ++g) {
         if (!Bit(m_aRetained, g)) continue;
         if (zeroed) std::memset(m_pArena + uint64_t(g) * kGranule, 0, kGranule);
@@ -101,6 +103,7 @@ void PageManagerNative::Release(void *address) {
     SetBits(m_aUsed, first, count, false);
     m_aPieceGranules[first] = 0;
     m_uiCommitted -= count * kGranule;
+    Mem_Poison(piece, uint64_t(count) * kGranule);
     if (m_uiRetained + count * kGranule <= kRetainLimit) {
         SetBits(m_aRetained, first, count, true);
         m_uiRetained += count * kGranule;

@@ -21,6 +21,7 @@ PoolAllocator::PoolAllocator() : m_aClasses(), m_totals() {
 }
 
 PoolAllocator::~PoolAllocator() {
+    Mem_DrainQuarantine();
     Dump(MEM_DUMP_ALLOCATIONS, nullptr, nullptr, nullptr, nullptr);
     FreeAll();
 }
@@ -151,9 +152,9 @@ void *PoolAllocator::Malloc(uint32_t size) {
     }
     void *element;
     if (TakeElement(c, page, &element)) [[unlikely]]
-        return RefileAndLeave(page, element);
+        return HandOut(RefileAndLeave(page, element), size);
     m_lock.LeaveBrief();
-    return element;
+    return HandOut(element, size);
 }
 
 void *PoolAllocator::MallocLocked(uint32_t size) {
@@ -168,7 +169,7 @@ void *PoolAllocator::MallocLocked(uint32_t size) {
     }
     void *element;
     if (TakeElement(m_aClasses[k], page, &element)) Refile(page);
-    return element;
+    return HandOut(element, size);
 }
 
 void PoolAllocator::Free(void *block) {
@@ -201,7 +202,7 @@ void *PoolAllocator::Realloc(void *block, uint32_t size) {
     if (!block) return Malloc(size);
     uint32_t e = PoolAllocatorPage::Of(block)->elementSize;
     uint64_t r = (uint64_t(size) + 15) & ~uint64_t(15);
-    if (r <= e && !(e > 16 && r < e / 2)) return block;
+    if (r <= e && !(e > 16 && r < e / 2)) return HandOut(block, size);
     return Mem_ReallocByCopy(this, block, e, size);
 }
 
@@ -250,11 +251,13 @@ MemStats PoolAllocator::Totals() const {
 }
 
 MemStats PoolAllocator::GetTotals() {
+    Mem_DrainQuarantine();
     zyl::CriticalSectionLock hold(m_lock);
     return Totals();
 }
 
 MemStats PoolAllocator::GetClassStatistics(uint32_t classIndex) {
+    Mem_DrainQuarantine();
     zyl::CriticalSectionLock hold(m_lock);
     return Statistics(m_aClasses[classIndex % kClassCount]);
 }

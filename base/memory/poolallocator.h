@@ -52,6 +52,9 @@ public:
     uint32_t GetMaxAllocSize() override { return kMaxSize; }
     int GetLogChannel() override { return m_iLogChannel; }
     void *MoveTo(Allocator *target, void *block, uint32_t size) override;
+#ifdef VANTOR_ARENA_POISONING
+    uint32_t BlockCapacity(const void *block) override { return PoolAllocatorPage::Of(block)->elementSize; }
+#endif
 
     // Copies of the counters, for statistics readers.
     MemStats GetTotals();
@@ -79,6 +82,12 @@ private:
     void ReleasePage(SizeClass &c, PoolAllocatorPage *page);
     void *RefileAndLeave(PoolAllocatorPage *page, void *element);
     void *MallocLocked(uint32_t size);
+    // An element handed out for size bytes: its slack is poisoned in
+    // sanitizer builds.
+    static void *HandOut(void *element, uint32_t size) {
+        Mem_ShapeBlock(element, size, PoolAllocatorPage::Of(element)->elementSize);
+        return element;
+    }
     void FreeLocked(void *block);
     // The full pages of every class, by class and then oldest first.
     struct FullPage {

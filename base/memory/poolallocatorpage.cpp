@@ -13,6 +13,8 @@ void PoolAllocatorPage::Init(uint32_t size) {
     allocCount = 0;
     capacity = kElementArea / size;
     auto *run = reinterpret_cast<Run *>(Elements());
+    Mem_Poison(Elements(), kElementArea);
+    Mem_Unpoison(run, sizeof(Run));
     run->next = 0;
     run->count = capacity;
     firstRun = Mem_PtrToWord(run);

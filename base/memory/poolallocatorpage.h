@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/memory/address32.h"
+#include "base/memory/arenasanitizer.h"
 
 #include <cstdint>
 
@@ -51,6 +52,7 @@ struct PoolAllocatorPage {
         if (left) {
             uint32_t restWord = word + elementSize;
             auto *rest = Mem_WordTo<Run>(restWord);
+            Mem_Unpoison(rest, sizeof(Run));
             rest->next = run->next;
             rest->count = left;
             firstRun = restWord;
@@ -61,9 +63,12 @@ struct PoolAllocatorPage {
         ++allocCount;
         return run;
     }
-    // Puts an element back as a run of one at the head of the runs.
+    // Puts an element back as a run of one at the head of the runs. Only a
+    // run's first words stay addressable in sanitizer builds.
     void Give(void *element) {
         auto *run = static_cast<Run *>(element);
+        Mem_Unpoison(run, sizeof(Run));
+        Mem_Poison(run + 1, elementSize - sizeof(Run));
         run->next = firstRun;
         run->count = 1;
         firstRun = Mem_PtrToWord(run);

@@ -1,5 +1,6 @@
 // Creation and removal of game objects; see OBJcreate.h.
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJlive.h"
 
 #include <cstring>
 
@@ -8,22 +9,21 @@
 #include "ai/ai_world.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEobject.h"
+#include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
+#include "graphics/depth_list.h"
 #include "graphics/graphic_object.h"
-#include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sound/sound_objects.h"
 
-void *OBJ_AllocZeroed(uint32_t size) {
-    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
-    std::memset(block, 0, size);
-    return block;
-}
+void *OBJ_AllocZeroed(uint32_t size) { return Mem_AllocZeroed(size); }
 
 template <class T> static T *NewRecord() { return static_cast<T *>(OBJ_AllocZeroed(sizeof(T))); }
 
@@ -31,6 +31,7 @@ OBJ_tdst_Extended *OBJ_NewExtended() {
     auto *ext = NewRecord<OBJ_tdst_Extended>();
     ext->uc_AIPriority = 127;
     ext->f_TimeFactor = 1.0f;
+    ext->f_DisplayDistance = -1.0f;
     return ext;
 }
 
@@ -46,12 +47,12 @@ OBJ_tdst_Visual *OBJ_NewVisual() {
     return visual;
 }
 
-void OBJ_FreeVisual(OBJ_tdst_Visual *visual) {
+void OBJ_VisualDestroy(OBJ_tdst_Visual *visual) {
     if (!visual) return;
+    GFX_FreeParticleData(visual->pst_ParticleData);
     GRO_Release(visual->pst_GraphicObject);
     GRO_Release(visual->pst_Material);
     GEO_VertexDataRelease(visual->pst_VertexData);
-    GFX_FreeParticleData(visual->pst_ParticleData);
     Mem_Free(visual->pul_Table);
     Mem_Free(visual);
 }
@@ -129,6 +130,7 @@ void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vecto
 
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     auto *object = NewRecord<OBJ_tdst_GameObject>();
+    OBJ_LiveAdd(object);
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 
@@ -180,15 +182,14 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
 }
 
 static void CheckTimeSlice(int timeSliced) {
-    if (timeSliced && BIG_gst_Links.pfnv_CheckTimeSlice)
-        BIG_gst_Links.pfnv_CheckTimeSlice("OBJ_GameObject_Remove", 0);
+    if (timeSliced) ENG_LoaderCheckpoint("OBJ_GameObject_Remove");
 }
 
 static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
     OBJ_tdst_Base *base = object->pst_Base;
     if (!base) return;
     uint32_t id = object->ul_IdentityFlags;
-    if (id & OBJ_C_IdentityFlag_Visu) OBJ_FreeVisual(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
+    if (id & OBJ_C_IdentityFlag_Visu) OBJ_VisualDestroy(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
     if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(base->pst_Visual);
     DYN_Free(base->pst_Dynamics);
     if (!borrowed) Mem_Free(base->pst_Hierarchy);
@@ -201,7 +202,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
     if (ext->pst_Group) GRP_ObjDetachGroup(object);
-    AI_FreeInstance(ext->pst_AI);
+    AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     EVE_FreeRecord(ext->pst_Events);
     OBJ_FreeLinks(ext);
     GRO_Release(ext->pst_Light);
@@ -215,7 +216,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
         Mem_Free(collision);
     }
     MDF_DestroyChain(object);
-    SND_FreeObjectRecord(ext->pst_Sound);
+    OBJ_FreeSoundRecord(&ext->pst_Sound);
     Mem_Free(ext);
     object->pst_Extended = nullptr;
 }
@@ -223,8 +224,18 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
 // Bits of the extended uw_Flags that do not register an object with the recorder.
 constexpr uint16_t kNotRecordedFlags = 0x0004 | 0x0008 | 0x0010;
 
+// Set while a removal that defers its visual runs: removals it causes defer theirs too.
+static bool s_removalInProgress = false;
+
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     if (!object) return;
+    bool deferring = false;
+    if (WOR_gb_DeferredDestroy &&
+        (s_removalInProgress || (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))) {
+        WOR_DeferVisualDestroy(object);
+        deferring = !s_removalInProgress;
+        s_removalInProgress = true;
+    }
     for (OBJ_tdst_GameObject *&actor : AI_gpst_MainActors)
         if (actor == object) actor = nullptr;
     AI_RunCallback(object, AI_C_Callback_Remove);
@@ -246,6 +257,9 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     FreeExtended(object);
     Mem_Free(object->pst_BV);
     Handle_ForgetObject(object);
+    DepthList_ForgetObject(nullptr, object);
     LOA_DeleteAddress(object);
+    OBJ_LiveRemove(object);
     Mem_Free(object);
+    if (deferring) s_removalInProgress = false;
 }

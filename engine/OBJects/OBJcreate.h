@@ -28,8 +28,9 @@ void *OBJ_AllocZeroed(uint32_t size);
 OBJ_tdst_Visual *OBJ_NewVisual();
 OBJ_tdst_Hierarchy *OBJ_NewHierarchy();
 OBJ_tdst_Extended *OBJ_NewExtended();
-// Drops the visual's uses of its graphic object, material and vertex data, then frees it.
-void OBJ_FreeVisual(OBJ_tdst_Visual *visual);
+// Destroys a visual: its particle data freed, its uses of its graphic object,
+// material and vertex data dropped, then the record freed.
+void OBJ_VisualDestroy(OBJ_tdst_Visual *visual);
 void OBJ_FreeAddMatrices(OBJ_tdst_Base *base);
 void OBJ_FreeLinks(OBJ_tdst_Extended *ext);
 // Creates the extended record with its defaults when missing; returns the old identity word.

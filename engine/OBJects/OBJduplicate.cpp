@@ -7,6 +7,8 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
@@ -15,7 +17,6 @@
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
-#include "sound/sound_objects.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void CopyBase(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     }
 }
 
-void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int keep) {
+void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     OBJ_tdst_Extended *to = copy->pst_Extended, *from = source->pst_Extended;
     if (!to || !from) return;
     to->uw_Flags = from->uw_Flags;
@@ -76,9 +77,9 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, int ke
     to->uc_AIPriority = from->uc_AIPriority;
     MDF_DuplicateChain(copy, source);
     if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(copy, source);
-    if (from->pst_AI) to->pst_AI = AI_CopyInstance(from->pst_AI, keep);
+    AI_CopyInstance(source, copy);
     if (from->pst_Events) to->pst_Events = EVE_CopyRecord(from->pst_Events);
-    if (from->pst_Sound) to->pst_Sound = SND_CopyObjectRecord(from->pst_Sound);
+    if (from->pst_Sound) OBJ_CopySoundRecord(from->pst_Sound, &to->pst_Sound);
     to->pst_Light = from->pst_Light;
     if (to->pst_Collision && from->pst_Collision) {
         if (from->pst_Collision->pst_ZoneSet)
@@ -106,7 +107,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     CopyMatrices(copy, source, position);
     CopyBase(copy, source);
     OBJ_CopyBV(source, copy);
-    CopyExtended(copy, source, keep);
+    CopyExtended(copy, source);
 
     // An unregistered copy is never prepared for a world, yet its removal gives
     // back a use of every shared record: it takes them here.
@@ -124,9 +125,10 @@ void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
         // A copy run by its old world's lists is run by the new world's instead.
         bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;
-        if (WOR_tdst_World *from = object->pst_World) WOR_DetachObject(from, object);
+        if (WOR_tdst_World *from = object->pst_World) WOR_LeaveWorld(from, object);
         WOR_World_AddObject(to, object);
         if (listed) WOR_AddObjectToLists(to, object);
+        WOR_AddObjectToDisplay(object, to);
     }
     object->pst_World = to;
 }

@@ -75,7 +75,7 @@ struct Replay {
     const uint32_t *listBase, *listEnd;
     uint32_t stepCount, updateCount, skippedCount, handledCount;
     bool recording;
-    uint32_t words[kReplaySlots];
+    uint32_t words[2 * kReplaySlots]; // the list's pairs as the walk found them
     ReplayStep steps[kReplaySteps];
     ReplayUpdate updates[kReplaySteps];
     uint32_t skipped[kReplaySlots];     // listed objects found inactive
@@ -254,7 +254,7 @@ void BeginRecording(const PtrTable &list) {
     r.listBase = list.pul_Base;
     r.listEnd = list.pul_End;
     size_t slots = list.pul_Base ? size_t(list.pul_End - list.pul_Base) : 0;
-    r.recording = slots <= kReplaySlots;
+    r.recording = slots <= 2 * kReplaySlots;
     if (r.recording && slots) std::memcpy(r.words, list.pul_Base, slots * sizeof(uint32_t));
 }
 
@@ -262,9 +262,9 @@ void Walk(WOR_tdst_World *world, uint32_t n) {
     Replay &r = s_replay;
     PtrTable *list = &world->st_HierarchyObjects;
     ClimbStep chain[kMaxDepth + 1];
-    for (uint32_t *slot = list->pul_Base; slot && slot < list->pul_End; ++slot) {
-        if (PtrTable_IsFree(*slot)) continue;
-        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(*slot);
+    for (PtrTable_tdst_Pair *slot = PtrTable_FirstPair(list); slot && slot < PtrTable_EndPair(list); ++slot) {
+        if (PtrTable_IsFree(slot->ul_Key)) continue;
+        auto *object = Mem_WordTo<OBJ_tdst_GameObject>(slot->ul_Key);
         if (!(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) {
             if (r.recording) RecordObject(r.skipped, r.skippedCount, kReplaySlots, object);
             continue;

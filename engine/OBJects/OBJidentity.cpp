@@ -9,12 +9,14 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORdisplay.h"
+#include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEobject.h"
 #include "graphics/graphic_object.h"
-#include "sound/sound_objects.h"
 
 namespace {
 
@@ -78,11 +80,13 @@ void MakeInitialMatrixGlobal(OBJ_tdst_GameObject *o, uint32_t a) {
     o->pst_Matrices[1] = m;
 }
 
-void DropFromHierarchyLists(WOR_tdst_World *world, OBJ_tdst_GameObject *o) {
-    if (!world || !world->b_Full || !(o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList)) return;
-    uint32_t word = Mem_PtrToWord(o);
-    PtrTable_RemoveWord(&world->st_HierarchyObjects, word);
-    PtrTable_RemoveWord(&world->st_AttachedToBone, word);
+// A removed bit leaves the object's word at once; the world's active list
+// then refreshes its value words and the bit's list drops the object.
+void DropListedFlag(OBJ_tdst_GameObject *o, uint32_t bit, WOR_tdst_World *world, PtrTable WOR_tdst_World::*list) {
+    o->ul_IdentityFlags &= ~bit;
+    if (!world || !world->b_Full) return;
+    WOR_RefreshListFlags(&world->st_ActivObjects);
+    if (list) WOR_DropChangedFromList(&(world->*list), bit);
 }
 
 void ChangeHierarchy(OBJ_tdst_GameObject *o, const Change &c, WOR_tdst_World *world) {
@@ -90,9 +94,9 @@ void ChangeHierarchy(OBJ_tdst_GameObject *o, const Change &c, WOR_tdst_World *wo
     if (c.Added(OBJ_C_IdentityFlag_Hierarchy)) {
         base->pst_Hierarchy = OBJ_NewHierarchy();
         if (world && world->b_Full && (o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList))
-            WOR_AddToList(&world->st_HierarchyObjects, Mem_PtrToWord(o));
+            WOR_AddToList(&world->st_HierarchyObjects, o);
     } else if (c.Removed(OBJ_C_IdentityFlag_Hierarchy) && base->pst_Hierarchy) {
-        DropFromHierarchyLists(world, o);
+        WOR_RemoveFromHierarchyLists(world, o);
         MakeInitialMatrixGlobal(o, c.a);
         if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(base->pst_Hierarchy);
         base->pst_Hierarchy = nullptr;
@@ -125,10 +129,12 @@ void ChangeBase(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Removed(OBJ_C_IdentityFlag_Anims)) {
         ANI_Free(base->pst_Visual);
         base->pst_Visual = nullptr;
+        // The animation pass must not meet the object without its record.
+        DropListedFlag(o, OBJ_C_IdentityFlag_Anims, world, &WOR_tdst_World::st_AnimationList);
     }
     if (c.Added(OBJ_C_IdentityFlag_Visu)) base->pst_Visual = OBJ_NewVisual();
     if (c.Removed(OBJ_C_IdentityFlag_Visu)) {
-        OBJ_FreeVisual(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
+        OBJ_VisualDestroy(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
         base->pst_Visual = nullptr;
     }
     if (c.a & OBJ_C_IdentityFlag_Anims) {
@@ -146,6 +152,7 @@ void ChangeBase(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     } else if (c.Removed(OBJ_C_IdentityFlag_Dyna)) {
         DYN_Free(base->pst_Dynamics);
         base->pst_Dynamics = nullptr;
+        DropListedFlag(o, OBJ_C_IdentityFlag_Dyna, world, nullptr);
     }
     ChangeHierarchy(o, c, world);
     ChangeAddMatrices(o, c);
@@ -199,20 +206,19 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         c.a &= ~OBJ_C_IdentityFlag_AI;
     } else if (c.Removed(OBJ_C_IdentityFlag_AI)) {
         if (!(o->ul_ControlFlags & OBJ_C_ControlFlag_ForceDetectionList)) OBJ_FreeDetectionList(o);
-        AI_FreeInstance(ext->pst_AI);
+        AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
         ext->pst_AI = nullptr;
+        DropListedFlag(o, OBJ_C_IdentityFlag_AI, world, &WOR_tdst_World::st_AIList);
     }
     if (c.Removed(OBJ_C_IdentityFlag_Group)) GRP_ObjDetachGroup(o);
     if (c.Added(OBJ_C_IdentityFlag_Events)) ext->pst_Events = EVE_CreateRecord(o);
     if (c.Removed(OBJ_C_IdentityFlag_Events)) {
         EVE_FreeRecord(ext->pst_Events);
         ext->pst_Events = nullptr;
+        DropListedFlag(o, OBJ_C_IdentityFlag_Events, world, &WOR_tdst_World::st_EventList);
     }
-    if (c.Added(OBJ_C_IdentityFlag_Sound)) ext->pst_Sound = SND_CreateObjectRecord();
-    if (c.Removed(OBJ_C_IdentityFlag_Sound)) {
-        SND_FreeObjectRecord(ext->pst_Sound);
-        ext->pst_Sound = nullptr;
-    }
+    if (c.Added(OBJ_C_IdentityFlag_Sound)) OBJ_CreateSoundRecord(&ext->pst_Sound);
+    if (c.Removed(OBJ_C_IdentityFlag_Sound)) OBJ_FreeSoundRecord(&ext->pst_Sound);
     if (c.Added(OBJ_C_IdentityFlag_Links))
         ext->pst_Links = static_cast<OBJ_tdst_Links *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_Links)));
     if (c.Removed(OBJ_C_IdentityFlag_Links)) OBJ_FreeLinks(ext);
@@ -223,6 +229,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Removed(OBJ_C_IdentityFlag_Lights)) {
         GRO_Release(ext->pst_Light);
         ext->pst_Light = nullptr;
+        if (world) WOR_DropFromLightTable(o, world);
     }
 }
 
@@ -260,5 +267,8 @@ int OBJ_ChangeIdentityFlags(OBJ_tdst_GameObject *o, uint32_t a, uint32_t old) {
     ChangeExtended(o, c, world);
     bool resized = ResizeVolume(o, c);
     o->ul_IdentityFlags = c.a;
+    // A bone is drawn by its skeleton, never from the display list.
+    if (world && c.Added(OBJ_C_IdentityFlag_Bone)) WOR_RemoveObjectFromDisplay(o, world);
+    if (world && c.Removed(OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToDisplay(o, world);
     return resized ? OBJ_ComputeBV(o, 0, OBJ_C_BV_Current) : 0;
 }

@@ -8,6 +8,8 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/OBJects/OBJsound.h"
+#include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -27,27 +29,33 @@ bool Refuse(const char *what) {
 
 // References met while parsing: queued only once the whole file is accepted, so
 // that a refused file leaves no reference into the object it frees.
-struct PendingObjectRef {
+struct PendingRef {
     uint32_t key;
-    OBJ_tdst_GameObject **field; // or null for a word
-    uint32_t *word;
+    void *destination;
+    LOA_tdpfnv_Store store; // null: the destination is a 32-bit word
+    LOA_tdpfnp_Callback callback;
 };
-std::vector<PendingObjectRef, MemAllocator<PendingObjectRef>> g_refs;
+std::vector<PendingRef, MemAllocator<PendingRef>> g_refs;
 
-void QueueObject(uint32_t key, OBJ_tdst_GameObject **field) {
-    if (key != kNoKey) g_refs.push_back({key, field, nullptr});
+template <class T> void Queue(uint32_t key, T **field, LOA_tdpfnp_Callback callback) {
+    if (key != kNoKey)
+        g_refs.push_back({key, field, [](void *to, void *address) { *static_cast<T **>(to) = static_cast<T *>(address); },
+                          callback});
 }
 
+void QueueObject(uint32_t key, OBJ_tdst_GameObject **field) { Queue(key, field, OBJ_ul_GameObjectCallback); }
+
 void QueueObjectWord(uint32_t key, uint32_t *word) {
-    if (key != kNoKey) g_refs.push_back({key, nullptr, word});
+    if (key != kNoKey)
+        g_refs.push_back({key, word, nullptr, OBJ_ul_GameObjectCallback});
 }
 
 void FlushRefs() {
-    for (const PendingObjectRef &ref : g_refs) {
-        if (ref.field)
-            LOA_AddPendingRef(ref.key, ref.field, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    for (const PendingRef &ref : g_refs) {
+        if (ref.store)
+            LOA_AddPendingRefTo(ref.key, ref.destination, ref.store, ref.callback, LOA_C_Required);
         else
-            LOA_AddPendingRefWord(ref.key, ref.word, OBJ_ul_GameObjectCallback, LOA_C_Required);
+            LOA_AddPendingRefWord(ref.key, static_cast<uint32_t *>(ref.destination), ref.callback, LOA_C_Required);
     }
     g_refs.clear();
 }
@@ -61,16 +69,16 @@ bool Fits(const LOA_tdst_Cursor *c, uint64_t count, uint64_t entryBytes) {
 } // namespace
 
 void OBJ_LoadVisual(LOA_tdst_Cursor *c, OBJ_tdst_Visual *visual, uint32_t v) {
-    LOA_ReadULong(c, 0); // graphic object key
-    LOA_ReadULong(c, 0); // material key
+    Queue(LOA_ReadULong(c, 0), &visual->pst_GraphicObject, GFX_LoadGraphicObject);
+    Queue(LOA_ReadULong(c, 0), &visual->pst_Material, GFX_LoadGraphicObject);
     uint32_t flags = LOA_ReadULong(c, 0);
     if (v < 9) flags &= ~0x100000u;
     if (v < 10) flags &= ~(0x200u | 0x40000u | 0x80000u);
-    visual->uc_SecondByte = v >= 3 ? LOA_ReadUChar(c, 0) : 0;
-    visual->uc_FirstByte = v >= 5 ? LOA_ReadUChar(c, 0) : 0;
+    visual->uc_DrawOptions = v >= 3 ? LOA_ReadUChar(c, 0) : 0;
+    visual->uc_LightExclusionMask = v >= 5 ? LOA_ReadUChar(c, 0) : 0;
     uint32_t w = LOA_ReadULong(c, 0);
     uint8_t index = uint8_t(w);
-    visual->c_Index = index == 0xFF ? 0 : int8_t(index) > 10 ? int8_t(index - 16) : int8_t(index);
+    visual->c_SortLayer = index == 0xFF ? 0 : int8_t(index) > 10 ? int8_t(index - 16) : int8_t(index);
     bool a = true, b = true, cRef = true, d = true;
     if (v < 4) {
         a = !(w & 0x100), b = !(w & 0x200), cRef = !(w & 0x400), d = !(w & 0x2000);
@@ -193,7 +201,7 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     // Keys of resources whose loaders belong to later subsystems.
     for (uint32_t bit : {OBJ_C_IdentityFlag_AI, OBJ_C_IdentityFlag_Events, OBJ_C_IdentityFlag_FileOnly})
         if (id & bit) LOA_ReadULong(c, 0);
-    if (id & OBJ_C_IdentityFlag_Sound) LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0) < 16 ? 12 : 20, 0);
+    if (id & OBJ_C_IdentityFlag_Sound) OBJ_ReadSoundRecord(&ext->pst_Sound, c);
     for (uint32_t bit : {OBJ_C_IdentityFlag_Links, OBJ_C_IdentityFlag_Lights})
         if (id & bit) LOA_ReadULong(c, 0);
     if (id & OBJ_C_IdentityFlag_DesignStruct) {

@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
@@ -21,7 +22,7 @@ namespace {
 // Deepest chain of fathers reset first; a deeper one is a loop from bad data.
 constexpr int kMaxFathers = 256;
 constexpr uint8_t kStatusFromFile = 0x04 | 0x08;
-constexpr uint8_t kMiscDeactivationCallback = 0x01;
+
 constexpr uint16_t kExtFlagClearedByReset = 0x0008;
 
 void ReinitVisuals(OBJ_tdst_GameObject *object, int depth) {
@@ -52,17 +53,13 @@ void ResetHierarchy(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
     object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(h);
     object->pst_Base->pst_Hierarchy = nullptr;
-    if (world && world->b_Full) {
-        uint32_t word = Mem_PtrToWord(object);
-        PtrTable_RemoveWord(&world->st_HierarchyObjects, word);
-        PtrTable_RemoveWord(&world->st_AttachedToBone, word);
-    }
+    WOR_RemoveFromHierarchyLists(world, object);
 }
 
 void ResetExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
-    AI_ReinitInstance(ext->pst_AI);
+    AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     if (ext->pst_Design) ext->pst_Design->aul_Words[19] = ext->pst_Design->aul_Words[20];
     EVE_ResetRecord(ext->pst_Events);
     NET_ReinitLinks(ext->pst_Links);
@@ -95,6 +92,17 @@ void OBJ_RestoreInitialPlacement(OBJ_tdst_GameObject *object) {
 
 void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object) { ReinitVisuals(object, 0); }
 
+void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object) {
+    uint32_t id = object->ul_IdentityFlags;
+    OBJ_tdst_Extended *ext = object->pst_Extended;
+    if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI) {
+        AI_InstancePostLoad(ext->pst_AI);
+        AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
+    }
+    if (id & OBJ_C_IdentityFlag_Events) EVE_AttachObjectTracks(object, 1);
+    if (id & OBJ_C_IdentityFlag_Anims) ANI_LinkTrackLists(object);
+}
+
 void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
     if (!object) return;
     WOR_tdst_World *world = WOR_gpst_CurrentWorld ? WOR_gpst_CurrentWorld : object->pst_World;
@@ -122,13 +130,16 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
         ext->uw_Flags &= uint16_t(~kExtFlagClearedByReset);
         ext->w_Id1 = ext->w_Id2 = -1;
     }
-    object->uc_MiscFlags &= uint8_t(~kMiscDeactivationCallback);
+    object->uc_MiscFlags &= uint8_t(~OBJ_C_MiscFlag_Activated);
     control &= ~(OBJ_C_ControlFlag_KeepBoneMatrix | OBJ_C_ControlFlag_ShownByReset);
 
-    if ((control & OBJ_C_ControlFlag_InitHidden) && !(control & OBJ_C_ControlFlag_ForceInvisible))
+    if ((control & OBJ_C_ControlFlag_InitHidden) && !(control & OBJ_C_ControlFlag_ForceInvisible)) {
+        if (world) WOR_SetObjectHidden(object, world, true);
         control |= OBJ_C_ControlFlag_ForceInvisible;
-    else if ((control & OBJ_C_ControlFlag_ForceInvisible) && !(control & OBJ_C_ControlFlag_InitHidden))
+    } else if ((control & OBJ_C_ControlFlag_ForceInvisible) && !(control & OBJ_C_ControlFlag_InitHidden)) {
         control &= ~(OBJ_C_ControlFlag_ForceInvisible | OBJ_C_ControlFlag_ShownByReset);
+        if (world) WOR_AddObjectToDisplay(object, world);
+    }
     if ((control & OBJ_C_ControlFlag_InitDisabled) && !(control & OBJ_C_ControlFlag_ForceInactive)) {
         control |= OBJ_C_ControlFlag_ForceInactive;
     } else if ((control & OBJ_C_ControlFlag_ForceInactive) && !(control & OBJ_C_ControlFlag_InitDisabled)) {

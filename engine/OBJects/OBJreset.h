@@ -22,3 +22,6 @@ void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object);
 void OBJ_RestoreInitialPlacement(OBJ_tdst_GameObject *object);
 // The extra matrix takes the value, created first when missing.
 void OBJ_SetExtraMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
+// The post-load step of a loaded object: its script instance's post-load
+// pass and reset, its event tracks' run state, its animation's track lists.
+void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object);

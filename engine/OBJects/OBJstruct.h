@@ -76,6 +76,9 @@ constexpr uint8_t OBJ_C_StatusFlag_AIDone = 0x20;
 constexpr uint8_t OBJ_C_StatusFlag_DynDone = 0x40;
 constexpr uint8_t OBJ_C_StatusFlag_HierarchyDone = 0x80;
 
+// uc_MiscFlags: the activation callbacks (kinds 4 and 5) ran; the deactivation callback is due.
+constexpr uint8_t OBJ_C_MiscFlag_Activated = 0x01;
+
 constexpr uint32_t OBJ_C_VisualFlagsDefault = 0x0D2255FF;
 constexpr uint32_t OBJ_C_RefFlag_Recompute = 0x08;
 
@@ -85,11 +88,13 @@ struct OBJ_tdst_Visual {
     void *pst_GraphicObject;
     void *pst_Material;
     uint32_t ul_VisualFlags;
-    uint32_t *pul_Table; // counted table: first word the count
-    uint8_t uc_FirstByte, uc_Unread, uc_SecondByte;
-    int8_t c_Index;
+    uint32_t *pul_Table; // per-object vertex colours: first word the count
+    uint8_t uc_LightExclusionMask; // bit g: lights of group g do not light it
+    uint8_t uc_Unread;
+    uint8_t uc_DrawOptions; // 0x1 water pass, 0x2 and 0x4 drawn at once
+    int8_t c_SortLayer;     // depth-sorted bucket L + 4, 7 from 3 up
     uint32_t ul_ColourWord;
-    uint32_t aul_Unset[2];
+    void *ap_Lighting[2]; // the lighting arrays the graphics kit builds for the object
     void *pst_VertexData;
     void *pst_ColourBlock;
     OBJ_tdst_GameObject *pst_RefObject;
@@ -125,6 +130,7 @@ struct OBJ_tdst_Base {
     OBJ_tdst_Hierarchy *pst_Hierarchy;
     OBJ_tdst_AddMatrices *pst_AddMatrices;
     uint32_t ul_ResetWord;
+    void *pst_OverlayMaterial; // material drawn over the visual; null until scripts set one
 };
 
 constexpr int OBJ_C_DetectionEntries = 100;
@@ -151,6 +157,16 @@ struct OBJ_tdst_DesignStruct {
     uint32_t aul_Words[OBJ_C_DesignWords]; // 11-14: keys, then loaded addresses (32-bit words)
 };
 
+// The sound record (identity 0x20000000); the sound engine gives the values their meaning.
+struct OBJ_tdst_SoundRecord {
+    int32_t l_First;   // -1
+    uint32_t ul_Second;
+    uint32_t ul_Third;
+    float f_Fourth;    // -1.0
+    float f_Fifth;     // -1.0
+    uint32_t ul_Sixth; // 0 in a copy
+};
+
 struct OBJ_tdst_Links {
     void *p_Entries;
     uint32_t ul_Count;
@@ -166,7 +182,7 @@ struct OBJ_tdst_Extended {
     OBJ_tdst_Links *pst_Links;
     void *pst_Modifiers;
     void *pst_Events;
-    void *pst_Sound;
+    OBJ_tdst_SoundRecord *pst_Sound;
     uint16_t uw_CustomBits;
     uint16_t uw_InitialCustomBits;
     uint8_t uc_AIPriority;
@@ -177,6 +193,7 @@ struct OBJ_tdst_Extended {
     int16_t w_Id1, w_Id2;
     float f_TimeFactor;
     OBJ_PositionSource *pst_PositionSource; // chosen by uc_MiscFlags 0x10 / 0x20
+    float f_DisplayDistance; // drawn only nearer than this; -1: no limit
 };
 
 struct OBJ_tdst_GameObject {
@@ -198,6 +215,15 @@ struct OBJ_tdst_GameObject {
 };
 
 inline MATH_tdst_Matrix *OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject *o) { return o->pst_Matrices; }
+// The visual record (identity 0x4000), or null.
+inline OBJ_tdst_Visual *OBJ_pst_GetVisual(const OBJ_tdst_GameObject *o) {
+    return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && o->pst_Base
+               ? static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual)
+               : nullptr;
+}
+inline bool OBJ_HasAIInstance(const OBJ_tdst_GameObject *o) {
+    return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) && o->pst_Extended && o->pst_Extended->pst_AI;
+}
 inline OBJ_tdst_Hierarchy *OBJ_pst_GetHierarchy(const OBJ_tdst_GameObject *o) {
     return o->pst_Base ? o->pst_Base->pst_Hierarchy : nullptr;
 }

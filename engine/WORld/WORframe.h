@@ -19,8 +19,16 @@ extern int ENG_gi_ResetRequest;
 extern int ENG_gi_ScriptDestroyCount;
 
 void WOR_OneFrame(WOR_tdst_World *world);
-// Empties list, then appends each object of source whose identity flags meet mask.
+// Empties list, then walks source: each slot's value word takes its object's
+// identity flags, and each object whose flags hold all of mask is appended.
 void WOR_RebuildFlagList(PtrTable *list, uint32_t mask, const PtrTable *source);
+// Every slot's value word takes its object's current identity flags.
+void WOR_RefreshListFlags(PtrTable *list);
+// Frees every slot whose value word and object's identity flags differ under mask.
+void WOR_DropChangedFromList(PtrTable *list, uint32_t mask);
+// Sorts an AI list in place by the objects' AI priority bytes, lowest first
+// (a counting sort; a free slot met compacts the list first).
+void WOR_SortAIList(PtrTable *list);
 // Objects of the hierarchy list with an ancestor that is a bone.
 void WOR_RebuildAttachedList(WOR_tdst_World *world);
 void OBJ_HierarchyUpdateUnderBones(WOR_tdst_World *world);

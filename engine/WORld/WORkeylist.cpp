@@ -1,11 +1,17 @@
 // Sorted key lists; see WORkeylist.h.
 #include "engine/WORld/WORkeylist.h"
 
+#include <algorithm>
+
+#include "ai/ai.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/collision/COLobject.h"
+#include "engine/world_change.h"
 
 void *WOR_ReadKeyList(uint32_t position) {
     uint32_t length = 0;
@@ -30,8 +36,36 @@ void *WOR_ReadKeyList(uint32_t position) {
     return list;
 }
 
+namespace {
+
+// Reports of the hero touching an object of another world.
+constexpr uint32_t kReportFlagTouch = 0x40;
+
+WOR_tdst_KeyList *g_heroMuteList = nullptr;
+float g_heroMuteTime = -1.0f;
+
+} // namespace
+
+WOR_tdst_KeyList *WOR_GetHeroMuteList() {
+    float now = ENG_gst_AppLinks.pf_GameTime ? *ENG_gst_AppLinks.pf_GameTime : 0.0f;
+    if (now == g_heroMuteTime) return g_heroMuteList;
+    g_heroMuteTime = now;
+    OBJ_tdst_GameObject *hero = AI_gpst_MainActors[0];
+    if (!hero || !WOR_gpst_CurrentWorld) return g_heroMuteList;
+    OBJ_tdst_GameObject *touched = COL_FindReportPartner(WOR_gpst_CurrentWorld, hero, kReportFlagTouch);
+    if (touched && touched->pst_World) g_heroMuteList = touched->pst_World->pst_MuteList;
+    return g_heroMuteList;
+}
+
+int WOR_IsWorldAudible(uint32_t worldKey) {
+    const WOR_tdst_KeyList *list = WOR_GetHeroMuteList();
+    if (!list) return 1;
+    return std::binary_search(list->pul_Keys, list->pul_Keys + list->ul_Count, worldKey) ? 0 : 1;
+}
+
 void WOR_FreeKeyList(WOR_tdst_KeyList *list) {
     if (!list) return;
+    if (g_heroMuteList == list) g_heroMuteList = nullptr;
     Mem_Free(list->pul_Keys);
     Mem_Free(list);
 }

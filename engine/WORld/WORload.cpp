@@ -1,13 +1,20 @@
 // World file and object-list readers; see WORload.h.
 #include "engine/WORld/WORload.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/collision/COLobject.h"
+#include "engine/world_change.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
@@ -23,6 +30,8 @@ constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kMaxInitialObjects = 4000;
 constexpr uint8_t kRequiredUnrecorded = LOA_C_Required | LOA_C_KeepUnrecorded;
+constexpr uint32_t kCollisionIdentity =
+    OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 
 // The world whose file is being read; the object-list reader fills its table.
 WOR_tdst_World *g_loadingWorld = nullptr;
@@ -105,12 +114,36 @@ void *WOR_ReadObjectList(uint32_t position) {
     return nullptr;
 }
 
+// Two keys of an object list may reach one record: the object is listed once,
+// or it would be counted and freed twice.
+static void DropRepeatedObjects(WOR_tdst_World *world) {
+    PtrTable *table = &world->st_AllWorldObjects;
+    std::vector<uint32_t, MemAllocator<uint32_t>> seen;
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
+        if (!PtrTable_IsFree(p->ul_Key)) seen.push_back(p->ul_Key);
+    std::sort(seen.begin(), seen.end());
+    if (std::adjacent_find(seen.begin(), seen.end()) == seen.end()) return;
+    seen.clear();
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p) {
+        if (PtrTable_IsFree(p->ul_Key)) continue;
+        auto at = std::lower_bound(seen.begin(), seen.end(), p->ul_Key);
+        if (at == seen.end() || *at != p->ul_Key) {
+            seen.insert(at, p->ul_Key);
+            continue;
+        }
+        LOG_Printf("WOR: world \"%s\" (0x%08X): object at position 0x%08X is listed twice: second entry skipped\n",
+                   world->sz_Name, world->ul_WorldKey, LOA_FindKeyOfAddress(Mem_WordToPtr(p->ul_Key)));
+        PtrTable_RemoveAt(table, p);
+    }
+}
+
 WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
     WOR_tdst_World *world = nullptr;
     LOA_AddPendingRef(key, &world, WOR_ReadWorldFile, LOA_C_Required);
     LOA_Resolve();
     g_loadingWorld = nullptr;
     if (!world) return nullptr;
+    DropRepeatedObjects(world);
     WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *object) {
         if (!object->pst_World) object->pst_World = world;
         ++object->ul_WorldCount;
@@ -121,7 +154,7 @@ WOR_tdst_World *WOR_ResolveWorld(uint32_t key) {
 void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int registerObject) {
     if (registerObject) {
         WOR_World_AddObject(world, object);
-        if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) WOR_AddObjectToLists(world, object);
+        WOR_AddObject(world, object, 0);
     }
     // A group flag without a group record is dropped.
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) && !(object->pst_Extended && object->pst_Extended->pst_Group))
@@ -134,20 +167,53 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
     object->uc_MiscFlags |= WOR_C_MiscFlag_Prepared;
 }
 
-WOR_tdst_World *WOR_LoadWorld(uint32_t key, int) {
+void OBJ_EnterWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int initialise, int prepare) {
+    OBJ_ReinitVisuals(object);
+    OBJ_LinkBorrowedMatrices(object);
+    if (object->ul_IdentityFlags & kCollisionIdentity) COL_AttachCollisionMap(object);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) OBJ_SetupSkeletonOnce(object);
+    if (prepare) OBJ_PrepareForWorld(world, object, 1);
+    if (initialise) OBJ_ResolveAfterLoad(object);
+}
+
+void WOR_ClearVisualCaches(PtrTable *table) {
+    constexpr uint32_t kFirstLighting = 0x10, kSecondLighting = 0x20;
+    WOR_ForEachListed(table, [](OBJ_tdst_GameObject *o) {
+        if (!o->pst_Base || !o->pst_Base->pst_Visual) return;
+        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
+            ANI_ClearCachedValues(o->pst_Base->pst_Visual);
+            return;
+        }
+        if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return;
+        auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        if (visual->ul_VisualFlags & kFirstLighting) visual->ap_Lighting[0] = nullptr;
+        if (visual->ul_VisualFlags & kSecondLighting) visual->ap_Lighting[1] = nullptr;
+    });
+}
+
+WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise) {
     LOG_Printf("\nLoading world: 0x%08X\n", key);
     if (key == kNoKey) return nullptr;
     uint32_t position = BIG_FindKeyIndex(key);
     if (position != kNoKey && position != key)
-        if (void *known = LOA_FindAddress(position)) return static_cast<WOR_tdst_World *>(known);
+        if (void *known = LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile))
+            return static_cast<WOR_tdst_World *>(known);
     WOR_tdst_World *world = WOR_ResolveWorld(key);
     if (!world) return nullptr;
-    WOR_World_Activate(world, true);
+    WOR_ActivateObjects(world);
     // Objects the SuperWorld holds were prepared when it took them.
-    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *object) {
+    WOR_ForEachObject(world, [world, initialise](OBJ_tdst_GameObject *object) {
         if (object->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         WOR_gpst_CurrentWorld = world;
-        OBJ_PrepareForWorld(world, object, 1);
+        OBJ_EnterWorld(world, object, initialise, 1);
     });
+    return world;
+}
+
+WOR_tdst_World *WOR_LoadAndRegister(uint32_t key, int, int initialise) {
+    WOR_tdst_World *world = WOR_LoadWorld(key, initialise);
+    if (!world) return nullptr;
+    ENG_PrepareWorld(world);
+    if (WOR_GetWorldIndex(world) < 0) WOR_Universe_Add(world, false);
     return world;
 }

@@ -2,16 +2,22 @@
 //
 // A world owns the table of its game objects (pairs: object address word,
 // value word 0) and, when it is a full world, the run-time lists the per-frame
-// passes walk: objects registered in the world lists, and among them those
-// with a hierarchy. Each of the script, dynamics and hierarchy passes keeps a
-// frame counter whose parity is compared with the objects' status marks. The
-// lists hold 32-bit words made with Mem_PtrToWord. The record belongs to the
-// engine thread.
+// passes walk: the active list of every registered object, and a list per
+// identity flag that a pass walks (animation, script, collision map, the two
+// zone sets, event tracks, hierarchy), the objects hanging under a bone and
+// the two modifier lists. Every list is a pair table: the object's address
+// word (Mem_PtrToWord) and a value word holding its identity flags when it
+// was listed or last refreshed. The script list is kept sorted by the
+// objects' AI priority byte; adding to it asks the next world frame to sort
+// it again. Each of the script, dynamics and hierarchy passes keeps a frame
+// counter whose parity is compared with the objects' status marks. The record
+// belongs to the engine thread.
 #pragma once
 
 #include <cstdint>
 
 #include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/containers/list.h"
 #include "sdk/containers/ptrtable.h"
 
 struct DisplayData;
@@ -29,12 +35,20 @@ struct WOR_tdst_World {
     uint32_t ul_NbTotalGameObjects; // initial capacity of the object table
     uint32_t ul_NbViews;
     WOR_tdst_View *pst_View; // ul_NbViews records
-    int32_t i_AISortRequest;
+    int32_t i_AISortRequest; // 1: sort st_AIList at the next world frame
     int32_t i_BroadPhaseRebuild;
     PtrTable st_AllWorldObjects;  // pairs
-    PtrTable st_ActivObjects;     // words, capacity 1000
-    PtrTable st_HierarchyObjects; // words, capacity 500
-    PtrTable st_AttachedToBone;   // words, capacity 32: hierarchy objects under a bone
+    PtrTable st_ActivObjects;      // capacity 1000: registered objects (control bit 0x1)
+    PtrTable st_AnimationList;     // capacity 500: identity 0x2
+    PtrTable st_AIList;            // capacity 500: identity 0x20, sorted by AI priority
+    PtrTable st_ColMapList;        // capacity 500: identity 0x100
+    PtrTable st_ZoneSetAList;      // capacity 500: identity 0x200
+    PtrTable st_ZoneSetBList;      // capacity 500: identity 0x400
+    PtrTable st_EventList;         // capacity 500: identity 0x2000000
+    PtrTable st_HierarchyObjects;  // capacity 500: identity 0x400000
+    PtrTable st_AttachedToBone;    // capacity 32: hierarchy objects under a bone
+    PtrTable st_FrameModifierList; // capacity 150: modifiers applied for the frame only
+    PtrTable st_ModifierList;      // capacity 32: modifiers applied after the passes
     uint32_t ul_FileSettingA;
     char sz_Name[60];
     MATH_tdst_Matrix st_WorldMatrix;
@@ -46,4 +60,12 @@ struct WOR_tdst_World {
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;
+
+    // Drawing (full worlds only): the objects with something to draw, kept in
+    // display order; the displayed lights; the displayed objects of identity
+    // 0x40000000; and the view being drawn.
+    List_tdst_List st_DisplayList;
+    PtrTable st_LightTable;         // capacity 100
+    PtrTable st_SecondDisplayTable; // capacity 100
+    WOR_tdst_View *pst_CurrentView;
 };

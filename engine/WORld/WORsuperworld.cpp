@@ -7,6 +7,8 @@
 #include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
@@ -39,7 +41,8 @@ uint32_t PositionOf(uint32_t key) {
 WOR_tdst_World *LoadedWorld(uint32_t key) {
     uint32_t position = PositionOf(key);
     if (position == kNone && LOA_gb_SpeedMode) position = key;
-    return position == kNone ? nullptr : static_cast<WOR_tdst_World *>(LOA_FindAddress(position));
+    return position == kNone ? nullptr
+                             : static_cast<WOR_tdst_World *>(LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile));
 }
 
 void ForgetWorld(uint32_t key) {
@@ -86,7 +89,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     g_superWorld->i_BroadPhaseRebuild = 1;
     WOR_ResolveSubRecordKeys(g_superWorld);
     WOR_gpst_ViewWorld = g_superWorld;
-    WOR_World_Activate(g_superWorld, true);
+    WOR_ActivateObjects(g_superWorld);
 }
 
 // The world list's worlds, loaded into the SuperWorld.
@@ -144,6 +147,7 @@ WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey) {
     if (!world) return nullptr;
     WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
         if ((o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) || (o->uc_MiscFlags & WOR_C_MiscFlag_Prepared)) return;
+        OBJ_EnterWorld(world, o, 0, 0);
         OBJ_PrepareForWorld(world, o, 0);
     });
     ENG_PrepareWorld(world);
@@ -155,10 +159,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     WOR_ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
         if (o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         o->pst_World = world;
-        uint32_t word = Mem_PtrToWord(o);
-        if (!PairTable_FindEntry(&superWorld->st_AllWorldObjects, word))
-            PtrTable_Add(&superWorld->st_AllWorldObjects, word, 0);
-        WOR_AddObjectToLists(superWorld, o);
+        WOR_AddObject(superWorld, o, 0);
         o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld;
     });
     superWorld->st_WorldMatrix = world->st_WorldMatrix;
@@ -170,6 +171,7 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     WOR_ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
         if (o->ul_WorldCount > 1 || !(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
         WOR_RemoveObjectFromLists(superWorld, o);
+        WOR_RemoveObjectFromDisplay(o, superWorld);
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
     });
@@ -181,6 +183,7 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
         if ((o->uc_MiscFlags & WOR_C_MiscFlag_KeysResolved) || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated))
             return;
         o->uc_MiscFlags |= WOR_C_MiscFlag_KeysResolved;
+        OBJ_ResolveAfterLoad(o);
         if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_DesignStruct) || !o->pst_Extended ||
             !o->pst_Extended->pst_Design)
             return;

@@ -7,111 +7,262 @@
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "ai/ai_world.h"
+#include "ai/ai_objects.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORdestroy.h"
+#include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/loader.h"
+#include "engine/network.h"
 #include "engine/world.h"
+#include "graphics/depth_list.h"
+#include "graphics/display.h"
+#include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 WOR_tdst_WorldTable WOR_gst_Universe;
 WOR_tdst_World *WOR_gpst_CurrentWorld = nullptr;
+AI_tdst_Instance *WOR_gpst_WorldAIInstance = nullptr;
+
+namespace {
 
 constexpr uint32_t kActiveCapacity = 1000;
-constexpr uint32_t kHierarchyCapacity = 500;
+constexpr uint32_t kFlagListCapacity = 500;
 constexpr uint32_t kAttachedCapacity = 32;
+constexpr uint32_t kFrameModifierCapacity = 150;
+constexpr uint32_t kModifierCapacity = 32;
+constexpr int kMaxClimb = 256;
 
-WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool full) {
-    auto *world = static_cast<WOR_tdst_World *>(OBJ_AllocZeroed(sizeof(WOR_tdst_World)));
-    std::snprintf(world->sz_Name, sizeof world->sz_Name, "%s", name);
-    world->ul_NbTotalGameObjects = objectCount;
+// The lists an identity flag puts a registered object in.
+struct FlagList {
+    uint32_t ul_Flag;
+    PtrTable WOR_tdst_World::*pst_List;
+};
+constexpr FlagList kFlagLists[] = {
+    {OBJ_C_IdentityFlag_Anims, &WOR_tdst_World::st_AnimationList},
+    {OBJ_C_IdentityFlag_AI, &WOR_tdst_World::st_AIList},
+    {OBJ_C_IdentityFlag_ColMap, &WOR_tdst_World::st_ColMapList},
+    {OBJ_C_IdentityFlag_ZoneSetA, &WOR_tdst_World::st_ZoneSetAList},
+    {OBJ_C_IdentityFlag_ZoneSetB, &WOR_tdst_World::st_ZoneSetBList},
+    {OBJ_C_IdentityFlag_Events, &WOR_tdst_World::st_EventList},
+    {OBJ_C_IdentityFlag_Hierarchy, &WOR_tdst_World::st_HierarchyObjects},
+};
+
+// Every run-time list of a full world with its capacity.
+struct RunTimeList {
+    PtrTable WOR_tdst_World::*pst_List;
+    uint32_t ul_Capacity;
+};
+constexpr RunTimeList kRunTimeLists[] = {
+    {&WOR_tdst_World::st_ActivObjects, kActiveCapacity},
+    {&WOR_tdst_World::st_AnimationList, kFlagListCapacity},
+    {&WOR_tdst_World::st_AIList, kFlagListCapacity},
+    {&WOR_tdst_World::st_ColMapList, kFlagListCapacity},
+    {&WOR_tdst_World::st_ZoneSetAList, kFlagListCapacity},
+    {&WOR_tdst_World::st_ZoneSetBList, kFlagListCapacity},
+    {&WOR_tdst_World::st_EventList, kFlagListCapacity},
+    {&WOR_tdst_World::st_HierarchyObjects, kFlagListCapacity},
+    {&WOR_tdst_World::st_AttachedToBone, kAttachedCapacity},
+    {&WOR_tdst_World::st_FrameModifierList, kFrameModifierCapacity},
+    {&WOR_tdst_World::st_ModifierList, kModifierCapacity},
+};
+
+// A child of the object being detached no longer hangs from anything.
+void CutLoose(WOR_tdst_World *world, OBJ_tdst_GameObject *child) {
+    if (child->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix) ANI_AlignToHierarchy(child);
+    OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(child);
+    h->pst_Father = h->pst_InitialFather = nullptr;
+    child->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Hierarchy;
+    WOR_RemoveFromHierarchyLists(world, child);
+    if (!(child->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(h);
+    child->pst_Base->pst_Hierarchy = nullptr;
+}
+
+} // namespace
+
+OBJ_tdst_GameObject *WOR_FindBoneAbove(const OBJ_tdst_GameObject *object) {
+    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    for (int steps = 0; father && steps < kMaxClimb; ++steps) {
+        if (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) return father;
+        if (!father->pst_Base || !OBJ_pst_GetHierarchy(father)) return nullptr;
+        father = OBJ_GetHierarchyFather(father);
+    }
+    return nullptr;
+}
+
+WOR_tdst_World *WOR_World_Alloc() {
+    return static_cast<WOR_tdst_World *>(OBJ_AllocZeroed(sizeof(WOR_tdst_World)));
+}
+
+void WOR_World_Init(WOR_tdst_World *world, uint32_t capacity, bool full) {
+    world->ul_NbTotalGameObjects = capacity;
     world->ul_TextKey = 0xFFFFFFFF;
-    world->i_BroadPhaseRebuild = 1;
     world->b_Full = full;
     Matrix_SetIdentity(&world->st_WorldMatrix);
-    PtrTable_Init(&world->st_AllWorldObjects, objectCount ? objectCount : 1, 1.0f);
-    if (full) {
-        PtrTable_InitWords(&world->st_ActivObjects, kActiveCapacity, 1.0f);
-        PtrTable_InitWords(&world->st_HierarchyObjects, kHierarchyCapacity, 1.0f);
-        PtrTable_InitWords(&world->st_AttachedToBone, kAttachedCapacity, 1.0f);
-    }
+    PtrTable_Init(&world->st_AllWorldObjects, capacity ? capacity : 1, 1.0f);
     WOR_View_Add(world);
+    if (full) {
+        for (const RunTimeList &list : kRunTimeLists) PtrTable_Init(&(world->*list.pst_List), list.ul_Capacity, 1.0f);
+        WOR_InitDisplayLists(world);
+    }
+    world->i_BroadPhaseRebuild = 1;
+}
+
+WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool full) {
+    WOR_tdst_World *world = WOR_World_Alloc();
+    WOR_World_Init(world, objectCount, full);
+    std::snprintf(world->sz_Name, sizeof world->sz_Name, "%s", name);
     return world;
 }
 
-void WOR_AddToList(PtrTable *list, uint32_t word) {
-    if (!PtrTable_FindWord(list, word)) PtrTable_AddWord(list, word);
+void WOR_AddToList(PtrTable *list, OBJ_tdst_GameObject *object) {
+    PtrTable_Add(list, Mem_PtrToWord(object), object->ul_IdentityFlags);
 }
 
-void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+void WOR_AddToListOnce(PtrTable *list, OBJ_tdst_GameObject *object) {
+    if (!PairTable_FindEntry(list, Mem_PtrToWord(object))) WOR_AddToList(list, object);
+}
+
+void WOR_RemoveFromList(PtrTable *list, OBJ_tdst_GameObject *object) {
+    PtrTable_RemoveKey(list, Mem_PtrToWord(object));
+}
+
+void WOR_RemoveFromHierarchyLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    if (!world || !world->b_Full || !(object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList)) return;
+    WOR_RemoveFromList(&world->st_HierarchyObjects, object);
+    WOR_RemoveFromList(&world->st_AttachedToBone, object);
+}
+
+namespace {
+
+// Appends the object to the world's table; false when the table holds it already.
+bool AddToTable(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value) {
     uint32_t word = Mem_PtrToWord(object);
-    if (PairTable_FindEntry(&world->st_AllWorldObjects, word)) return;
-    PtrTable_Add(&world->st_AllWorldObjects, word, 0);
+    if (PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
+    PtrTable_Add(&world->st_AllWorldObjects, word, value);
+    return true;
+}
+
+} // namespace
+
+void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    if (!AddToTable(world, object, 0)) return;
     if (!object->pst_World) object->pst_World = world;
     ++object->ul_WorldCount;
 }
 
+void WOR_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value) {
+    AddToTable(world, object, value);
+    WOR_AddObjectToLists(world, object);
+    WOR_AddObjectToDisplay(object, world);
+}
+
 void WOR_AddObjectToLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
-    if (!world->b_Full || (object->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists) ||
+    constexpr uint32_t kRefused = OBJ_C_ControlFlag_InActiveList | OBJ_C_ControlFlag_ForceInactive |
+                                  OBJ_C_ControlFlag_RemovedFromLists;
+    if (!world->b_Full || (object->ul_ControlFlags & kRefused) ||
         (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone))
         return;
-    uint32_t word = Mem_PtrToWord(object);
-    WOR_AddToList(&world->st_ActivObjects, word);
-    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) WOR_AddToList(&world->st_HierarchyObjects, word);
+    WOR_AddToList(&world->st_ActivObjects, object);
     object->ul_ControlFlags |= OBJ_C_ControlFlag_InActiveList;
+    uint32_t id = object->ul_IdentityFlags;
+    for (const FlagList &list : kFlagLists)
+        if (id & list.ul_Flag) WOR_AddToList(&(world->*list.pst_List), object);
+    if (id & OBJ_C_IdentityFlag_AI) world->i_AISortRequest = 1;
+    if ((id & OBJ_C_IdentityFlag_Hierarchy) && WOR_FindBoneAbove(object))
+        WOR_AddToListOnce(&world->st_AttachedToBone, object);
+    if (object->pst_Extended && object->pst_Extended->pst_Modifiers) WOR_RegisterModifierLists(world, object);
 }
 
 void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (!world->b_Full || !(object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList)) return;
-    uint32_t word = Mem_PtrToWord(object);
-    PtrTable_RemoveWord(&world->st_ActivObjects, word);
-    PtrTable_RemoveWord(&world->st_HierarchyObjects, word);
-    PtrTable_RemoveWord(&world->st_AttachedToBone, word);
     object->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
+    // Every list, whatever the flags say now: a flag dropped since the object
+    // was listed must not leave its address behind.
+    for (const RunTimeList &list : kRunTimeLists) WOR_RemoveFromList(&(world->*list.pst_List), object);
 }
 
-bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     uint32_t word = Mem_PtrToWord(object);
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, word)) return false;
     WOR_RemoveObjectFromLists(world, object);
+    WOR_RemoveObjectFromDisplay(object, world);
     PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
     if (object->ul_WorldCount) --object->ul_WorldCount;
     return true;
 }
 
-void WOR_World_Activate(WOR_tdst_World *world, bool active) {
-    WOR_ForEachObject(world, [active](OBJ_tdst_GameObject *o) {
-        if (active)
-            o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
-        else
-            o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
-    });
+bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    if (!PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(object))) return false;
+    bool current = world == WOR_gpst_CurrentWorld;
+    if (current && (object->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather))
+        WOR_ForEachObject(world, [world, object](OBJ_tdst_GameObject *o) {
+            if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(o) == object)
+                CutLoose(world, o);
+        });
+    WOR_LeaveWorld(world, object);
+    if (!current) return true;
+    object->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInvisible | OBJ_C_ControlFlag_ForceInactive;
+    if (object->pst_Extended) AI_DetachInstance(object->pst_Extended->pst_AI);
+    return true;
 }
 
-void WOR_World_Destroy(WOR_tdst_World *world) {
-    if (!world) return;
-    WOR_Universe_Remove(world);
-    WOR_ForEachObject(world, [world](OBJ_tdst_GameObject *o) {
-        WOR_RemoveObjectFromLists(world, o);
-        if (o->ul_WorldCount > 1) {
-            --o->ul_WorldCount;
+void WOR_ActivateObjects(WOR_tdst_World *world) {
+    WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) { o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; });
+}
+
+int WOR_World_Close(WOR_tdst_World *world) {
+    if (!world) return 0;
+    GFX_DestroyWorldEffects(world, 0);
+    ENG_LoaderCheckpoint("WOR_World_Close");
+    PtrTable *table = &world->st_AllWorldObjects;
+    // Removing an object may remove others (its children), so the bounds are read at each step.
+    for (uint32_t i = 0; PtrTable_FirstPair(table) + i < PtrTable_EndPair(table); ++i) {
+        PtrTable_tdst_Pair *slot = PtrTable_FirstPair(table) + i;
+        if (PtrTable_IsFree(slot->ul_Key)) continue;
+        ENG_LoaderCheckpoint("WOR_World_Close");
+        auto *o = Mem_WordTo<OBJ_tdst_GameObject>(slot->ul_Key);
+        PtrTable_RemoveAt(table, slot);
+        // Bones belong to their skeleton, objects another world holds to that
+        // world; the lists go with this world.
+        if (o->ul_WorldCount > 1 || (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone)) {
+            WOR_RemoveObjectFromDisplay(o, world); // a survivor must be free to join another display list
+            if (o->ul_WorldCount) --o->ul_WorldCount;
             if (o->pst_World == world) o->pst_World = nullptr;
-            return;
+            if (world->b_Full) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
+            continue;
         }
         OBJ_GameObject_Remove(o);
-    });
-    PtrTable_Destroy(&world->st_AllWorldObjects);
-    if (world->b_Full) {
-        PtrTable_Destroy(&world->st_ActivObjects);
-        PtrTable_Destroy(&world->st_HierarchyObjects);
-        PtrTable_Destroy(&world->st_AttachedToBone);
     }
-    WOR_View_FreeAll(world);
-    WOR_FreeKeyList(world->pst_MuteList);
-    if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+    ENG_LoaderCheckpoint("WOR_World_Close");
+    PtrTable_Destroy(table);
+    if (world->b_Full) {
+        for (const RunTimeList &list : kRunTimeLists) PtrTable_Destroy(&(world->*list.pst_List));
+        WOR_FreeDisplayLists(world);
+        DepthList_Reset();
+    }
+    ENG_LoaderCheckpoint("WOR_World_Close");
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
+    WOR_View_FreeAll(world);
+    return 0;
+}
+
+int WOR_World_Destroy(WOR_tdst_World *world) {
+    if (!world) return 0;
+    if (WOR_World_Close(world)) return 1;
+    WOR_Universe_Remove(world);
     LOA_DeleteAddress(world);
+    if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
+    if (GFX_gpst_CurrentDisplay && GFX_gpst_CurrentDisplay->pst_World == world)
+        Display_AttachWorld(GFX_gpst_CurrentDisplay, nullptr);
+    if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+    WOR_FreeKeyList(world->pst_MuteList);
     Mem_Free(world);
+    return 0;
 }
 
 int WOR_Universe_Add(WOR_tdst_World *world, bool active) {
@@ -174,4 +325,6 @@ void WOR_CloseModule() {
             WOR_World_Destroy(world);
         }
     WOR_gst_Universe = {};
+    // Nothing draws any more: the visuals still waiting go now.
+    WOR_FlushDeferredDestroys(1);
 }

@@ -1,10 +1,13 @@
-// Worlds: creation, the object table and run-time lists, and the world table.
+// Worlds: creation and closing, the object table and run-time lists, and the
+// world table.
 //
 // A world owns its object table; a full world also owns the active list and
-// the hierarchy list. The world table lists every world the engine knows with
-// an active flag (bit 0): the engine frame runs the active ones in table
-// order. Objects added to a world count it in ul_WorldCount; closing a world
-// removes the objects only it holds. Engine thread only.
+// the flag lists (see WORstruct.h). The world table lists every world the
+// engine knows with an active flag (bit 0): the engine frame runs the active
+// ones in table order. Objects added to a world count it in ul_WorldCount;
+// closing a world removes the objects only it holds, except bones, which
+// their skeleton owns. Engine thread, or the loader thread while the main
+// thread waits (closing passes loader checkpoints between objects).
 #pragma once
 
 #include <cstdint>
@@ -29,29 +32,64 @@ struct WOR_tdst_WorldTable {
 
 extern WOR_tdst_WorldTable WOR_gst_Universe;
 extern WOR_tdst_World *WOR_gpst_CurrentWorld;
+// The world-level script instance that the engine frame runs before the worlds, or null.
+struct AI_tdst_Instance;
+extern AI_tdst_Instance *WOR_gpst_WorldAIInstance;
 
+// A zeroed world record.
+WOR_tdst_World *WOR_World_Alloc();
+// The object table with room for capacity, one view; with full the active
+// list and the flag lists too.
+void WOR_World_Init(WOR_tdst_World *world, uint32_t capacity, bool full);
+// A new named world (WOR_World_Alloc, then WOR_World_Init).
 WOR_tdst_World *WOR_World_Create(const char *name, uint32_t objectCount, bool full);
-// Removes the objects that no other world holds, then frees the lists and the record.
-void WOR_World_Destroy(WOR_tdst_World *world);
+// Removes the objects only this world holds (bones stay), then frees the
+// tables, lists and views. Null is accepted. Returns 0.
+int WOR_World_Close(WOR_tdst_World *world);
+// Closes the world, takes it out of the world table and the key loader, frees
+// its mute list and the record. Null is accepted. Returns 0.
+int WOR_World_Destroy(WOR_tdst_World *world);
+// Adds the object to the world's table unless it is there, counting the world among its holders.
 void WOR_World_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
-// Registers the object in the world's active and hierarchy lists (control bit 0x1);
-// refused while control bit 0x4000000 is set or for bones.
+// Adds the object to the world's table (with value) unless it is there, then
+// registers it in the world's lists (bones are not).
+void WOR_AddObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t value);
+// Registers the object (control bit 0x1) in the world's active list and in the
+// flag lists its identity names; nothing for a registered object, a bone, or
+// one that is disabled (0x400000) or out of the lists (0x4000000).
 void WOR_AddObjectToLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
-// Appends the object word unless the list holds it already.
-void WOR_AddToList(PtrTable *list, uint32_t word);
+// Appends the object with its identity flags as value word.
+void WOR_AddToList(PtrTable *list, OBJ_tdst_GameObject *object);
+// Appends the object unless the list holds it already.
+void WOR_AddToListOnce(PtrTable *list, OBJ_tdst_GameObject *object);
+void WOR_RemoveFromList(PtrTable *list, OBJ_tdst_GameObject *object);
+// A registered object leaves the world's hierarchy and under-bone lists.
+void WOR_RemoveFromHierarchyLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Takes a registered object out of every list of the world; clears control bit 0x1.
 void WOR_RemoveObjectFromLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // Takes the object out of the world's lists and object table, and the world
 // out of its holders; false when the table did not hold it.
+bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Detaches the object from the world: in the current world the children it
+// fathers are cut loose first; the object then leaves the world
+// (WOR_LeaveWorld) and is hidden and disabled. False when the table did not
+// hold it (nothing changes then).
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// The first bone among the object's fathers; null when a father without a
+// hierarchy comes first or there is none.
+OBJ_tdst_GameObject *WOR_FindBoneAbove(const OBJ_tdst_GameObject *object);
+// Visits every live object of a list (pairs), in list order.
+template <class F> void WOR_ForEachListed(const PtrTable *list, F visit) {
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(list); p && p < PtrTable_EndPair(list); ++p)
+        if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
+}
 // Visits every object of the world's object table in table order; the visit
 // must not add to or remove from the table.
 template <class F> void WOR_ForEachObject(WOR_tdst_World *world, F visit) {
-    PtrTable *table = &world->st_AllWorldObjects;
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(table); p < PtrTable_EndPair(table); ++p)
-        if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
+    WOR_ForEachListed(&world->st_AllWorldObjects, visit);
 }
-// Sets or clears control bit 0x40000 on every object of the world.
-void WOR_World_Activate(WOR_tdst_World *world, bool active);
+// Sets control bit 0x40000 on every object of the world.
+void WOR_ActivateObjects(WOR_tdst_World *world);
 
 // Index of the entry, or -1 when the table is full.
 int WOR_Universe_Add(WOR_tdst_World *world, bool active);

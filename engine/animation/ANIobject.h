@@ -15,6 +15,18 @@ void ANI_Reinit(OBJ_tdst_GameObject *object);
 void ANI_SetPlayerChannels(void *anim, int eight, int releaseTracks);
 void ANI_SetSecondPlayer(void *anim, int present);
 int ANI_HasActionKit(const void *anim);
+// The animation record forgets the values it caches (flag 0x10: the first, and
+// its handle is released; flag 0x20: the second).
+void ANI_ClearCachedValues(void *anim);
+// Brings an animated object's extra matrix in line with its current father.
+void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object);
+// Prepares every track list the object may play: the eight lists of every
+// item of every action of its kit, or those of its action player's channels.
+void ANI_LinkTrackLists(OBJ_tdst_GameObject *object);
+// When an object enters a world: the matrices it borrows from bones are linked,
+// and an animated object's skeleton is set up (once).
+void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *object);
+void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *object);
 
 void GRP_Retain(void *group);
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object);

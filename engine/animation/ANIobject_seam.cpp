@@ -7,5 +7,10 @@ void ANI_Reinit(OBJ_tdst_GameObject *) {}
 void ANI_SetPlayerChannels(void *, int, int) {}
 void ANI_SetSecondPlayer(void *, int) {}
 int ANI_HasActionKit(const void *) { return 0; }
+void ANI_AlignToHierarchy(OBJ_tdst_GameObject *) {}
+void ANI_ClearCachedValues(void *) {}
+void ANI_LinkTrackLists(OBJ_tdst_GameObject *) {}
+void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *) {}
+void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *) {}
 void GRP_Retain(void *) {}
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}

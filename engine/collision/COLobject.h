@@ -3,6 +3,8 @@
 // Not built yet: seams that make no record and do nothing.
 #pragma once
 
+#include <cstdint>
+
 struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 
@@ -17,9 +19,14 @@ void COL_FreeCobMap(void *cobMap);
 void *COL_DuplicateCobMap(void *cobMap);
 void COL_FreeZoneSet(void *zoneSet);
 void *COL_DuplicateZoneSet(void *zoneSet);
+// Attaches or re-references the object's collision map and zone sets when it enters a world.
+void COL_AttachCollisionMap(OBJ_tdst_GameObject *object);
 void COL_BroadPhaseUpdateObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 void COL_BroadPhaseRemoveObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 void COL_ResetObject(OBJ_tdst_GameObject *object);
 void COL_ResetWorld(WOR_tdst_World *world);
+// The other object of the first collision report of the world that names the
+// object and has all of flags; null when none.
+OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t flags);
 // Drops every collision report naming the object from the world's table.
 void COL_DropReports(WOR_tdst_World *world, OBJ_tdst_GameObject *object);

@@ -10,6 +10,7 @@ void COL_FreeZoneSet(void *) {}
 void *COL_DuplicateZoneSet(void *) { return nullptr; }
 void COL_BroadPhaseUpdateObject(WOR_tdst_World *, OBJ_tdst_GameObject *) {}
 void COL_BroadPhaseRemoveObject(WOR_tdst_World *, OBJ_tdst_GameObject *) {}
+void COL_AttachCollisionMap(OBJ_tdst_GameObject *) {}
 void COL_ResetObject(OBJ_tdst_GameObject *) {}
 void COL_ResetWorld(WOR_tdst_World *) {}
 void COL_DropReports(WOR_tdst_World *, OBJ_tdst_GameObject *) {}

@@ -9,3 +9,7 @@ void EVE_FreeRecord(void *record);
 void *EVE_CopyRecord(void *record);
 // Every track back to its start.
 void EVE_ResetRecord(void *record);
+// After a game object with event tracks is loaded: its run state for each
+// track of its list, the list linked, and with takeReference one more use of
+// the list.
+void EVE_AttachObjectTracks(OBJ_tdst_GameObject *object, int takeReference);

@@ -57,6 +57,13 @@ void Matrix_CopyRotation(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src) {
     dst->lType |= src->lType & MATH_Ci_Rotation;
 }
 
+void Matrix_CopyRotationOnly(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src) {
+    Matrix_CopyRotation(dst, src);
+    dst->Sx = dst->Sy = dst->Sz = 0.0f;
+    dst->T = {0.0f, 0.0f, 0.0f};
+    dst->lType = (dst->lType & ~(MATH_Ci_Translation | MATH_Ci_Scale)) | MATH_Ci_Rotation;
+}
+
 uint32_t Matrix_ComputeType(MATH_tdst_Matrix *m) {
     uint32_t type = MATH_Ci_Scale;
     MATH_tdst_Vector scale = {m->Sx, m->Sy, m->Sz};

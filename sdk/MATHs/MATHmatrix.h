@@ -52,6 +52,9 @@ void Matrix_Copy(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src);
 MATH_tdst_Matrix *Matrix_SetIdentity(MATH_tdst_Matrix *m);
 // Copies the nine rotation numbers; adds flag 4 when src has it (never clears it).
 void Matrix_CopyRotation(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src);
+// Copies the nine rotation numbers and zeroes the scale column and T; flags 2
+// and 8 cleared, 4 set.
+void Matrix_CopyRotationOnly(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src);
 // The type word the contents call for. Snaps rows within 1e-4 of the axes to
 // the exact identity or else orthonormalizes the 3x3 part; m's type word is left.
 uint32_t Matrix_ComputeType(MATH_tdst_Matrix *m);

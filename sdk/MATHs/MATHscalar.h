@@ -59,6 +59,7 @@ inline float Math_FastCos(float a) {
 }
 
 inline float Math_Sqrt(float x) { return std::sqrt(x); }
+inline float Math_Tan(float x) { return std::tan(x); }
 inline float Math_FMin(float a, float b) { return b < a ? b : a; }
 inline float Math_FMax(float a, float b) { return b > a ? b : a; }
 inline float Math_FMin3(float a, float b, float c) { return Math_FMin(Math_FMin(a, b), c); }

@@ -1,5 +1,7 @@
 #include "ai/ai_module.h"
 
+#include "ai/ai.h"
+
 #include "base/memory/allocator.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,10 @@ TEST(AIModule, shouldStartWithAnEmptyDelayedListAndAZeroedStateBlock) {
     AI_gi_FunctionStackLevel = 9;
     std::memset(AI_gauc_StateBlock, 0xAB, sizeof AI_gauc_StateBlock);
     AI_gul_StateBlockWord = 3;
+    static int s_actor;
+    AI_gpst_MainActors[1] = reinterpret_cast<OBJ_tdst_GameObject *>(&s_actor);
     AI_InitModule();
+    EXPECT_EQ(AI_gpst_MainActors[1], nullptr);
     ASSERT_NE(AI_gpst_DelayedMessages, nullptr);
     AI_tdst_DelayedNode *sentinel = AI_gpst_DelayedMessages->pst_Head;
     ASSERT_NE(sentinel, nullptr);

@@ -171,6 +171,39 @@ TEST_F(FrameClock, shouldDivideTicksByTheRateAndSurviveARateOfZero) {
     EXPECT_EQ(TIM_gull_CurrentTime, 20000u + 16000u * 3000u);
 }
 
+// The wait reads the clock until it is a millisecond past the last update;
+// a clock that real time never moves is left at once.
+uint64_t g_reads = 0;
+uint64_t CreepingTicks() { return g_now += 150, ++g_reads, g_now; }
+
+TEST_F(FrameClock, shouldWaitForAWholeMillisecondOfTheFrameClockBetweenFrames) {
+    Frame(400);
+    uint64_t updated = TIM_gull_CurrentTime;
+    TIM_SetTickSource(CreepingTicks, 1);
+    g_reads = 0;
+    TIM_WaitForFrameStep();
+    TIM_UpdateFrameTime();
+    EXPECT_GE(TIM_gull_CurrentTime - updated, 1000u);
+    EXPECT_LE(TIM_gull_CurrentTime - updated, 1000u + 2 * 150u);
+    EXPECT_GE(g_reads, 6u);
+
+    TIM_SetTickSource(ManualTicks, 1);
+    uint64_t stopped = g_now;
+    TIM_WaitForFrameStep();
+    EXPECT_EQ(g_now, stopped);
+}
+
+TEST(FramePacing, shouldNeverRunTwoFramesWithinOneMillisecondOfTheRealClock) {
+    TIM_InitFrameClock();
+    TIM_UpdateFrameTime();
+    for (int frame = 0; frame < 20; ++frame) {
+        uint64_t previous = TIM_gull_CurrentTime;
+        TIM_WaitForFrameStep();
+        TIM_UpdateFrameTime();
+        EXPECT_GE(TIM_gull_CurrentTime - previous, 1000u) << frame;
+    }
+}
+
 TEST_F(FrameClock, shouldAnswerZeroPlayTimeWhenTheStartLiesAhead) {
     for (int i = 0; i < 20; ++i) Frame(100000);
     TIM_ResetPlayTime();

@@ -76,6 +76,7 @@ void AI_Factory_ResetKeyMap() { Trace("AI_Factory_ResetKeyMap"); }
 // Application
 int32_t APP_GetErrorCode() { return 0; }
 float TIM_gf_FrameDelta = 0.0f;
+void TIM_WaitForFrameStep() { Trace("TIM_WaitForFrameStep"); }
 void TIM_UpdateFrameTime() { Trace("TIM_UpdateFrameTime"); }
 void INO_UpdateButtons() { Trace("INO_UpdateButtons"); }
 bool VIDEO_gb_Playing = false;
@@ -113,7 +114,10 @@ void WOR_PortalCrossing(OBJ_tdst_GameObject *, int) { Trace("WOR_PortalCrossing"
 void WOR_FlushDeferredDestroys(int) { Trace("WOR_FlushDeferredDestroys"); }
 
 // Graphics kit
-void Display_AttachWorld(DisplayData *, WOR_tdst_World *) { Trace("Display_AttachWorld"); }
+int Display_AttachWorld(DisplayData *, WOR_tdst_World *) {
+    Trace("Display_AttachWorld");
+    return 1;
+}
 void Display_BeginFrame(DisplayData *) { Trace("Display_BeginFrame"); }
 void Display_EndFrame(DisplayData *) { Trace("Display_EndFrame"); }
 void GFX_UpdateDynamicTextures(DisplayData *) { Trace("GFX_UpdateDynamicTextures"); }
@@ -122,7 +126,7 @@ void GFX_AnimateTextures(DisplayData *) { Trace("GFX_AnimateTextures"); }
 // Menus
 PCMenuManager *g_pPCMenuManager = nullptr;
 CGameMenuManager *g_pGameMenuManager = nullptr;
-void MNU_CPageStack::Update(float) { Trace("MNU_CPageStack::Update"); }
+void MNU_PageStack_Update(float) { Trace("MNU_PageStack_Update"); }
 bool PCMenuManager::HasPendingClose() const { return g_world.pendingClose; }
 void PCMenuManager::Update() { Trace("PCMenuManager::Update"); }
 void CGameMenuManager::Update() { Trace("CGameMenuManager::Update"); }

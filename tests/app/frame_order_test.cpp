@@ -16,8 +16,8 @@ namespace {
 
 using Trace = std::vector<std::string>;
 
-const Trace kFrameStart = {"APP_PumpMessages", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
-const Trace kMenus = {"MNU_CPageStack::Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
+const Trace kFrameStart = {"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
+const Trace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
 const Trace kRender = {"Display_BeginFrame", "Display_EndFrame"};
 const Trace kSound = {"CSoundEventManager::OneFrame", "CVoiceManager::OneFrame", "SNDITF_UpdateGlobalLevel",
                       "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
@@ -89,7 +89,7 @@ TEST(FrameOrder, shouldSkipWhatIsMissing) {
     world.gameMenus = false;
     ResetFakes(world);
     APP_OneFrame();
-    EXPECT_EQ(g_trace, Join({kFrameStart, {"MNU_CPageStack::Update", "ENG_OneFrame"},
+    EXPECT_EQ(g_trace, Join({kFrameStart, {"MNU_PageStack_Update", "ENG_OneFrame"},
                              {"SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"}}));
 }
 
@@ -122,9 +122,10 @@ TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {
     ResetFakes(world);
     ENG_gi_ResetRequest = 1;
     APP_OneFrame();
-    ASSERT_GE(g_trace.size(), 4u);
-    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 4),
-              (Trace{"APP_PumpMessages", "TIM_UpdateFrameTime", "ENG_ResetWorlds", "INO_UpdateButtons"}));
+    ASSERT_GE(g_trace.size(), 5u);
+    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 5),
+              (Trace{"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "ENG_ResetWorlds",
+                     "INO_UpdateButtons"}));
     EXPECT_EQ(ENG_gi_ResetRequest, 0);
 }
 

@@ -78,6 +78,22 @@ TEST_F(ProfilesTest, shouldAcceptHeaderOnlyAndSkipEmptyOrUnknownChunks) {
     EXPECT_NE(Log().find("[Error] PCHD_LoadProfileFile() - Unable to open the profile file\n"), std::string::npos);
 }
 
+TEST_F(ProfilesTest, shouldHandAnEmptyChunkToNoReader) {
+    g_pInputManager->SetDefaultBindings();
+    uint8_t code = uint8_t(BoundCode(0) + 1);
+    g_pInputManager->SetBinding(0, 0, 0, code);
+    WriteFile("Empty.DAT", File({{1, {}}}));
+    EXPECT_TRUE(PCHD_LoadProfileFile(Path("Empty.DAT").c_str(), PCHD_kChunkAll));
+    EXPECT_EQ(BoundCode(0), code) << "an input reader given no bytes would fall back to the defaults";
+}
+
+TEST_F(ProfilesTest, shouldReportCode5WhenTheProfileFileCannotBeWritten) {
+    fs::create_directories(Profiles("Zed/Profile.DAT/blocker"));
+    EXPECT_EQ(PCHD_CreateNewProfile(u"Zed"), 5);
+    EXPECT_FALSE(PCHD_ProfileExists(u"Zed"));
+    EXPECT_NE(Log().find("[Error] PCHD_SaveProfile() - Unable to write the profile file\n"), std::string::npos);
+}
+
 TEST_F(ProfilesTest, shouldRefuseNamesThatLeaveTheProfilesFolder) {
     for (const char16_t *name : {u"..", u".", u"a/b", u"..\\x", u"x\ty", u"", u"elevenchars", u"\u4e00"}) {
         std::string folder;

@@ -2,7 +2,9 @@
 #include "game_run.h"
 
 #include "platform/named_object.h"
+#include "tools/datakit/wow_start_world.h"
 #include "tools/launcher/hardware_ini.h"
+#include "tools/mkdemo/demo_folder.h"
 #include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -178,6 +181,83 @@ TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
     kill(gamePid, SIGTERM);
     EXPECT_EQ(ExitCode(WaitFor(launcherPid)), 0);
     EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended normally"), 1);
+}
+
+// Demo archives whose file table points one key at the record of another: the
+// game refuses what it must with a logged line, never takes a record for
+// another kind of file nor frees one twice, and ends normally.
+TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
+    constexpr uint32_t world = datakit::kStartWorldKey, list = world + 1, root = world + 0x10;
+    struct Case {
+        const char *name;
+        uint32_t key, target;
+        const char *logged;
+    } cases[] = {
+        {"an object key reaches the world", root + 1, world, "LOA: key 0x3E000011 reaches the record of key 0x3E000000"},
+        {"two object keys reach one object", root + 2, root + 1, "is listed twice: second entry skipped"},
+        {"the object-list key reaches the world", list, world, "LOA: key 0x3E000001 reaches the record of key 0x3E000000"},
+        {"the start world key reaches an object", world, root, "WOR: world file refused: no \".wow\" magic"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        datakit::ArchiveWriter archive = mkdemo::DemoArchive();
+        archive.PointKeyAt(c.key, c.target);
+        ASSERT_TRUE(archive.Write(game / "Vantor.BF"));
+        int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "30"}});
+        EXPECT_EQ(ExitCode(status), 0) << game.Read("out.txt") << game.Read("err.txt");
+        std::string log = game.Read("QOR.LOG");
+        EXPECT_GE(CountLines(log, c.logged), 1) << log;
+        EXPECT_EQ(CountLines(log, "Unable to find an allocator owner"), 0) << log;
+    }
+}
+
+// A damaged main archive ends the game through the fatal box, which leaves no
+// code file: the launcher prints what the box said.
+TEST(Launcher, shouldPrintTheFatalMessageOfAGameThatLeftNoCode) {
+    GameFolder game;
+    std::filesystem::resize_file(game / "Vantor.BF", 60);
+    EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()})), 1);
+    EXPECT_FALSE(game.Exists("QORError.DAT"));
+    std::string out = game.Read("out.txt");
+    EXPECT_EQ(CountLines(out, "the game failed: Error detected: Big file corrupt (FAT descriptor outside the file) "
+                              "(exit status 255)"),
+              1)
+        << out;
+}
+
+// The game folder is mounted read-only in a mount namespace of the test's own;
+// the game's named objects live elsewhere.
+TEST(Launcher, shouldExplainAGameFolderTheGameCannotWriteTo) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace to make a read-only folder";
+    GameFolder game;
+    TempFolder names;
+    Env env = {{"VANTOR_EXIT_AFTER_FRAMES", "2"}, {"VANTOR_NAMESPACE", names / "ns"}};
+    ASSERT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, env)), 0) << "a first run writes its log";
+    std::string oldLog = game.Read("QOR.LOG");
+    // An earlier run's code, which the read-only folder keeps: it is not this run's.
+    std::ofstream(game / "QORError.DAT", std::ios::binary).write("\x2c\x01\0\0", 4);
+    int status = game.Run({"/usr/bin/unshare", "-rm", "sh", "-c",
+                           "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" \"$0\" && exec \"$1\" \"$0\"",
+                           game.Path(), VANTOR_LAUNCHER_BIN},
+                          env);
+    EXPECT_EQ(ExitCode(status), 1);
+    std::string out = game.Read("out.txt"), err = game.Read("err.txt");
+    EXPECT_EQ(CountLines(out, "the game ended with error 102: the game cannot write to its folder"), 1) << out << err;
+    EXPECT_EQ(CountLines(err, "[MessageBox] Vantor of Quellar: Vantor cannot write to the game folder " + game.Path() +
+                                  " (Read-only file system)"),
+              1)
+        << err;
+    EXPECT_EQ(game.Read("QOR.LOG"), oldLog);
+}
+
+// A game that ends well without having written anything has not run.
+TEST(Launcher, shouldNotCallARunThatWroteNothingASuccess) {
+    GameFolder game;
+    game.Remove("vantor");
+    std::filesystem::create_symlink("/bin/true", game / "vantor");
+    EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()})), 1);
+    EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended without writing its log QOR.LOG in " + game.Path()), 1);
 }
 
 TEST(Launcher, shouldReportAGameThatDiesWithoutACode) {

@@ -8,6 +8,7 @@
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"
+#include "graphics/display_links.h"
 #include "menus/menus.h"
 #include "platform/window.h"
 
@@ -43,14 +44,27 @@ bool PCMenuManager::IsInMenu() const { return g_inMenu; }
 bool PCMenuManager::IsShowingMessageBox() const { return g_showingBox; }
 const char *PCMenuManager::GetMessageBoxName() const { return g_boxName; }
 DisplayData *GFX_gpst_CurrentDisplay = nullptr;
+GFX_tdst_AppLinks GFX_gst_AppLinks = {};
 DisplayData *Display_Create() { Call("Display_Create"); return &g_display; }
-void Display_SetDefaultCallbacks(DisplayData *display, int) {
+int Display_SetDefaultCallbacks(DisplayData *display) {
     Call("Display_SetDefaultCallbacks");
-    display->pfn_DeviceOpen = [](DisplayData *) -> void * { Call("DeviceOpen"); return &g_device; };
-    display->pfn_DeviceClose = [](void *device) { Call(device == &g_device ? "DeviceClose" : "DeviceClose ?"); };
+    display->st_Driver.CreateContext = [](DisplayData *) -> intptr_t {
+        Call("CreateContext");
+        return reinterpret_cast<intptr_t>(&g_device);
+    };
+    display->st_Driver.DestroyContext = [](intptr_t device) {
+        Call(device == reinterpret_cast<intptr_t>(&g_device) ? "DestroyContext" : "DestroyContext ?");
+    };
+    return 1;
 }
-void Display_Reset(DisplayData *, void *window) { Call(window ? "Display_Reset" : "Display_Reset ?"); }
-void Display_DetachWindow(DisplayData *) { Call("Display_DetachWindow"); }
+int Display_Reset(DisplayData *, void *window) {
+    Call(window ? "Display_Reset" : "Display_Reset ?");
+    return 0;
+}
+int Display_DetachWindow(DisplayData *) {
+    Call("Display_DetachWindow");
+    return 1;
+}
 void Display_Destroy(DisplayData *) { Call("Display_Destroy"); }
 
 namespace {
@@ -141,13 +155,13 @@ TEST_F(WindowProc, shouldCreateTheWindowWithItsDisplayAndReleaseTheDisplayOnDest
     EXPECT_EQ(APP_gpo_RenderWindow, APP_gpo_MainWindow);
     EXPECT_EQ(APP_gpst_Display, &g_display);
     EXPECT_EQ(GFX_gpst_CurrentDisplay, &g_display);
-    EXPECT_EQ(g_display.p_Device, &g_device);
+    EXPECT_EQ(g_display.p_DriverData, reinterpret_cast<intptr_t>(&g_device));
     EXPECT_TRUE(APP_gb_DisplayCreated);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Display_Create", "Display_SetDefaultCallbacks", "DeviceOpen",
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Display_Create", "Display_SetDefaultCallbacks", "CreateContext",
                                                  "Display_Reset"}));
     g_calls.clear();
     APP_DestroyMainWindow();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Display_DetachWindow", "DeviceClose", "Display_Destroy"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Display_DetachWindow", "DestroyContext", "Display_Destroy"}));
     EXPECT_EQ(APP_gpst_Display, nullptr);
     EXPECT_EQ(APP_gpo_MainWindow, nullptr);
     APP_DestroyMainWindow(); // nothing left to destroy

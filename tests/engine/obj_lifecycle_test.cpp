@@ -15,10 +15,12 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/time_recorder.h"
+#include "graphics/display.h"
 #include "graphics/graphic_object.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/engine/translation_matrix.h"
@@ -32,10 +34,19 @@ void Count(const void *record, int delta) {
     int uses = g_uses[record] += delta;
     if (uses < g_lowest) g_lowest = uses;
 }
+
+// Graphic objects of a row whose retain and release only count.
+GraphicObject *CountRetain(GraphicObject *record) {
+    Count(record, 1);
+    return record;
+}
+int CountRelease(GraphicObject *record) {
+    Count(record, -1);
+    return g_uses[record];
+}
+constexpr int kCountingRow = 3;
 } // namespace
 
-void GRO_AddRef(void *record) { Count(record, 1); }
-void GRO_Release(void *record) { Count(record, -1); }
 void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
 void GEO_VertexDataRelease(void *record) { Count(record, -1); }
 
@@ -66,9 +77,19 @@ constexpr uint32_t kSourceFlags = B | E | OBJ_C_IdentityFlag_Visu | OBJ_C_Identi
 
 constexpr uint32_t kLoaderMade = OBJ_C_IdentityFlag_DesignStruct | OBJ_C_IdentityFlag_Links;
 
+GraphicObject CountingRecord() {
+    GFX_InitTypeTable();
+    GFX_gast_TypeTable[kCountingRow].pfn_Retain = CountRetain;
+    GFX_gast_TypeTable[kCountingRow].pfn_Release = CountRelease;
+    GraphicObject record;
+    GraphicObject_Init(&record, kCountingRow);
+    return record;
+}
+
 struct LifecycleFixture : testing::Test {
     // Stand-ins for records of the graphics kit: only their addresses matter.
-    int graphicObject = 0, material = 0, vertexData = 0, light = 0;
+    GraphicObject graphicObject = CountingRecord(), material = CountingRecord(), light = CountingRecord();
+    int vertexData = 0;
     AllocatorCounts start = DefaultAllocatorCounts();
     WOR_tdst_World *world = WOR_World_Create("lifecycle", 8, true);
     OBJ_tdst_GameObject *father = OBJ_GameObject_Create(0);
@@ -82,6 +103,7 @@ struct LifecycleFixture : testing::Test {
     ~LifecycleFixture() override {
         WOR_gpst_CurrentWorld = nullptr;
         WOR_World_Destroy(world);
+        WOR_FlushDeferredDestroys(1);
         EXPECT_EQ(DefaultAllocatorCounts(), start) << "blocks left behind";
     }
 
@@ -127,11 +149,84 @@ TEST_F(LifecycleFixture, duplicatesGiveBackEverySharedUseTheyTake) {
             EXPECT_TRUE(WOR_DetachObject(world, copy));
         }
         OBJ_GameObject_Remove(copy);
+        EXPECT_EQ(g_uses[&graphicObject], 2) << "a copy's visual waits in the deferred-destroy ring";
+        WOR_FlushDeferredDestroys(1);
         ExpectUses(1);
         OBJ_GameObject_Remove(source);
         ExpectUses(0);
         EXPECT_EQ(g_lowest, 0) << "a shared record was released more often than it was retained";
     }
+}
+
+struct DeferredDestroyFixture : LifecycleFixture {
+    DisplayData display{};
+    OBJ_tdst_GameObject *source = MakeSource();
+
+    DeferredDestroyFixture() {
+        display.ul_FrameCounter = 10;
+        GFX_gpst_CurrentDisplay = &display;
+        WOR_World_AddObject(world, source);
+    }
+    ~DeferredDestroyFixture() override {
+        GFX_gpst_CurrentDisplay = nullptr;
+        WOR_SetDeferredDestroy(1);
+    }
+    // A run-time copy, removed at once: its visual's uses of the shared records stay until destroyed.
+    void RemoveACopy() { OBJ_GameObject_Remove(OBJ_GameObject_Duplicate(world, source, 0, 0, nullptr)); }
+    int Waiting() { return g_uses[&graphicObject] - 1; }
+};
+
+TEST_F(DeferredDestroyFixture, aRemovedCopysVisualLivesFourDisplayFrames) {
+    RemoveACopy();
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 1u);
+    for (uint32_t frame = 10; frame < 14; ++frame) {
+        display.ul_FrameCounter = frame;
+        WOR_FlushDeferredDestroys(0);
+        EXPECT_EQ(Waiting(), 1) << frame;
+    }
+    display.ul_FrameCounter = 14;
+    WOR_FlushDeferredDestroys(0);
+    EXPECT_EQ(Waiting(), 0);
+    EXPECT_EQ(g_uses[&vertexData], 1);
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 0u);
+}
+
+TEST_F(DeferredDestroyFixture, aDrainStopsAtTheFirstYoungVisualUnlessForced) {
+    RemoveACopy(); // may go at frame 14
+    display.ul_FrameCounter = 12;
+    RemoveACopy(); // at 16
+    RemoveACopy();
+    display.ul_FrameCounter = 15;
+    WOR_FlushDeferredDestroys(0);
+    EXPECT_EQ(Waiting(), 2);
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 2u);
+    WOR_FlushDeferredDestroys(1);
+    EXPECT_EQ(Waiting(), 0);
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 0u);
+}
+
+TEST_F(DeferredDestroyFixture, aFullRingDestroysAtOnce) {
+    for (int i = 0; i < 511; ++i) RemoveACopy();
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 511u);
+    EXPECT_EQ(Waiting(), 511);
+    RemoveACopy();
+    EXPECT_EQ(Waiting(), 511) << "the 512th visual is destroyed with its object";
+    WOR_FlushDeferredDestroys(1);
+    EXPECT_EQ(Waiting(), 0);
+    RemoveACopy();
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 1u) << "the emptied ring takes visuals again";
+}
+
+TEST_F(DeferredDestroyFixture, onlyCopiesDeferAndOnlyWhileDeferringIsOn) {
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, source, 0, 0, nullptr);
+    WOR_SetDeferredDestroy(0);
+    OBJ_GameObject_Remove(copy);
+    EXPECT_EQ(Waiting(), 0);
+    WOR_SetDeferredDestroy(1);
+    WOR_LeaveWorld(world, source);
+    OBJ_GameObject_Remove(source);
+    EXPECT_EQ(g_uses[&graphicObject], 0) << "an object of the world's file goes at once";
+    EXPECT_EQ(WOR_DeferredDestroyCount(), 0u);
 }
 
 TEST_F(LifecycleFixture, preparingForAWorldTakesTheUsesItsRemovalGivesBack) {

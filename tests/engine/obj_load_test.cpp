@@ -4,13 +4,17 @@
 
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJduplicate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/translation_matrix.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/graphic_object_writer.h"
 
 namespace {
 
@@ -68,9 +72,9 @@ void ExpectLoadedAsWritten(const GaoObject &in, const OBJ_tdst_GameObject *o) {
     if (v < 9) flags &= ~0x100000u;
     if (v < 10) flags &= ~(0x200u | 0x40000u | 0x80000u);
     EXPECT_EQ(visual->ul_VisualFlags, flags);
-    EXPECT_EQ(visual->uc_SecondByte, v >= 3 ? 9 : 0);
-    EXPECT_EQ(visual->uc_FirstByte, v >= 5 ? 8 : 0);
-    EXPECT_EQ(visual->c_Index, -4);
+    EXPECT_EQ(visual->uc_DrawOptions, v >= 3 ? 9 : 0);
+    EXPECT_EQ(visual->uc_LightExclusionMask, v >= 5 ? 8 : 0);
+    EXPECT_EQ(visual->c_SortLayer, -4);
     ASSERT_NE(visual->pul_Table, nullptr);
     EXPECT_EQ(visual->pul_Table[0], 3u);
     EXPECT_EQ(visual->pul_Table[3], 7u);
@@ -211,6 +215,139 @@ TEST_F(GaoArchiveTest, fatherQueuedTwiceYieldsOneObjectAndReferencesResolve) {
     EXPECT_EQ(source->m_pLinked, h->pst_Father);
     OBJ_GameObject_Remove(h->pst_Father);
     OBJ_GameObject_Remove(loaded);
+}
+
+// Objects 0x10 and 0x20 whose visuals name graphic object 0x30 and material
+// 0x31; the material file is a bare type-5 object.
+void WriteVisualObjects(datakit::ArchiveWriter &writer, std::vector<uint8_t> graphicFile) {
+    GaoObject object;
+    object.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
+    object.visual.graphicObjectKey = 0x30;
+    object.visual.materialKey = 0x31;
+    writer.AddFile(0x10, datakit::WriteGao(object));
+    writer.AddFile(0x20, datakit::WriteGao(object));
+    writer.AddFile(0x30, std::move(graphicFile));
+    writer.AddFile(0x31, datakit::WriteGraphicObject(GRO_C_TypeMaterial, 1, {}));
+}
+
+TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
+    GFX_InitTypeTable();
+    datakit::ArchiveWriter writer;
+    WriteVisualObjects(writer, datakit::WriteGraphicObject(20, 1, {1, 2, 3, 4}));
+    Open(writer);
+
+    OBJ_tdst_GameObject *a = nullptr, *b = nullptr;
+    LOA_AddPendingRef(0x10, &a, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_AddPendingRef(0x20, &b, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const OBJ_tdst_Visual *va = OBJ_pst_GetVisual(a), *vb = OBJ_pst_GetVisual(b);
+    ASSERT_NE(va->pst_GraphicObject, nullptr);
+    EXPECT_EQ(va->pst_GraphicObject, vb->pst_GraphicObject) << "a shared file loads once";
+    EXPECT_EQ(GRO_GetType(va->pst_GraphicObject), GRO_C_TypeBare) << "id 20 lands on row 0";
+    ASSERT_NE(va->pst_Material, nullptr);
+    EXPECT_EQ(va->pst_Material, vb->pst_Material);
+    EXPECT_NE(va->pst_Material, va->pst_GraphicObject);
+    for (OBJ_tdst_GameObject *o : {a, b}) OBJ_RetainSharedRecords(o);
+    for (OBJ_tdst_GameObject *o : {a, b}) OBJ_GameObject_Remove(o);
+}
+
+TEST_F(GaoArchiveTest, aGraphicObjectFileShorterThanItsHeaderLeavesTheReferenceNull) {
+    GFX_InitTypeTable();
+    datakit::ArchiveWriter writer;
+    WriteVisualObjects(writer, {1, 0, 0, 0});
+    Open(writer);
+    OBJ_tdst_GameObject *loaded = nullptr;
+    LOA_AddPendingRef(0x10, &loaded, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(OBJ_pst_GetVisual(loaded)->pst_GraphicObject, nullptr);
+    EXPECT_NE(OBJ_pst_GetVisual(loaded)->pst_Material, nullptr) << "loading goes on";
+    OBJ_RetainSharedRecords(loaded);
+    OBJ_GameObject_Remove(loaded);
+}
+
+TEST(GaoLoad, soundRecordsReadBackAndCopiesClearTheSixthValue) {
+    struct Case {
+        const char *name;
+        datakit::GaoSound sound;
+        OBJ_tdst_SoundRecord expected;
+    } cases[] = {
+        {"five values", {16, 7, 8, 9, 0.5f, 0.25f}, {7, 8, 9, 0.5f, 0.25f, 0}},
+        {"three values", {12, -3, 1, 2, 0.5f, 0.25f}, {-3, 1, 2, -1.0f, -1.0f, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GaoObject in;
+        in.identity = OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Sound | OBJ_C_IdentityFlag_Lights;
+        in.sound = c.sound;
+        std::vector<uint8_t> bytes = datakit::WriteGao(in);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+        ASSERT_NE(o, nullptr) << "the light key after the block is found where it belongs";
+        const OBJ_tdst_SoundRecord *record = o->pst_Extended->pst_Sound;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::memcmp(record, &c.expected, sizeof *record), 0);
+        o->pst_Extended->pst_Sound->ul_Sixth = 33;
+        OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(nullptr, o, 0, 0, nullptr);
+        ASSERT_NE(copy->pst_Extended->pst_Sound, record);
+        EXPECT_EQ(std::memcmp(copy->pst_Extended->pst_Sound, &c.expected, sizeof *record), 0);
+        OBJ_GameObject_Remove(copy);
+        OBJ_GameObject_Remove(o);
+    }
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0);
+    OBJ_ChangeIdentityFlags(o, OBJ_C_IdentityFlag_Sound, 0xFFFFFFFFu);
+    const OBJ_tdst_SoundRecord defaults{-1, 0, 0, -1.0f, -1.0f, 0};
+    ASSERT_NE(o->pst_Extended->pst_Sound, nullptr);
+    EXPECT_EQ(std::memcmp(o->pst_Extended->pst_Sound, &defaults, sizeof defaults), 0);
+    OBJ_ChangeIdentityFlags(o, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(o->pst_Extended->pst_Sound, nullptr);
+    OBJ_GameObject_Remove(o);
+}
+
+TEST(GaoLoad, oldVisualsReadTheirSwitchesAndFlagChangesFromTheIndexWord) {
+    struct Case {
+        const char *name;
+        uint32_t version, word, flags, expected;
+    } cases[] = {
+        {"v3 toggle", 3, 0x1000 | 0x05, 0x0000000F, 0x02C1A80F},
+        {"v3 toggle clears set bits", 3, 0x1000, 0x02C1A800, 0},
+        {"v3 clear high bits then toggle", 3, 0x1800, 0x7000000F, 0x02C1A80F},
+        {"v3 every switch off", 3, 0x100 | 0x200 | 0x400 | 0x2000, 0x1, 0x1},
+        {"v4 ignores the switch bits", 4, 0x1800 | 0x2700, 0x7000000F, 0x7000000F},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GaoObject in;
+        in.version = c.version;
+        in.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Hierarchy;
+        in.visual.word = c.word;
+        in.visual.flags = c.flags;
+        in.localMatrix = Translation(4, 5, 6);
+        std::vector<uint8_t> bytes = datakit::WriteGao(in);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+        ASSERT_NE(o, nullptr);
+        auto *visual = static_cast<const OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+        EXPECT_EQ(visual->ul_VisualFlags, c.expected);
+        EXPECT_EQ(visual->c_SortLayer, c.word & 0xFF ? int8_t(c.word & 0xFF) : 0);
+        EXPECT_EQ(o->pst_Base->pst_Hierarchy->st_LocalMatrix.T.y, 5.0f) << "the fields after the visual line up";
+        OBJ_GameObject_Remove(o);
+    }
+}
+
+TEST(GaoLoad, aVersionOneFileEndsWithItsName) {
+    GaoObject in;
+    in.version = 1;
+    in.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
+    in.name = "Crate_01";
+    std::vector<uint8_t> bytes = datakit::WriteGao(in);
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Load(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(o, nullptr);
+    OBJ_GameObject_Remove(o);
+    for (size_t cut : {size_t(1), in.name.size(), in.name.size() + 4}) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.end() - cut);
+        EXPECT_EQ(OBJ_GameObject_Load(part.data(), uint32_t(part.size())), nullptr) << "the name is read, not left: " << cut;
+    }
 }
 
 } // namespace

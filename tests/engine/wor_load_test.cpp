@@ -8,6 +8,9 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "sdk/BIGfiles/BIGread.h"
+#include "tests/engine/allocator_counts.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
@@ -147,6 +150,55 @@ TEST_F(WorldLoadTest, muteListsOutOfOrderOrEmptyAreDropped) {
         loaded = nullptr;
         BIG_Close();
     }
+}
+
+TEST_F(WorldLoadTest, lodThresholdsOutsideTheByteRangeBecomeZero) {
+    for (int32_t lod : {-5, -1, 300, 256, 0, 255, 17}) {
+        SCOPED_TRACE(lod);
+        world.lodThreshold = lod;
+        Build(false, datakit::WriteWow(world));
+        loaded = WOR_LoadWorld(kWorld, 1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->i_LODThreshold, lod < 0 || lod > 255 ? 0 : lod);
+        WOR_World_Destroy(loaded);
+        loaded = nullptr;
+        BIG_Close();
+    }
+}
+
+TEST_F(WorldLoadTest, aDestroyedWorldLeavesTheKeyLoaderAndTheWorldTable) {
+    Build(false, datakit::WriteWow(world));
+    WOR_InitModule();
+    WOR_tdst_World *first = WOR_LoadAndRegister(kWorld, 0, 1);
+    ASSERT_NE(first, nullptr);
+    int index = WOR_GetWorldIndex(first);
+    ASSERT_GE(index, 0) << "registered";
+    EXPECT_EQ(WOR_FindActiveWorld(0), nullptr) << "inactive";
+    EXPECT_EQ(WOR_LoadAndRegister(kWorld, 0, 1), first);
+    EXPECT_EQ(WOR_gst_Universe.i_End, index + 1) << "registered once";
+    uint32_t position = BIG_FindKeyIndex(kWorld);
+    EXPECT_EQ(LOA_FindAddress(position), first);
+    EXPECT_EQ(WOR_World_Destroy(first), 0);
+    EXPECT_EQ(LOA_FindAddress(position), nullptr);
+    EXPECT_EQ(WOR_GetWorldIndex(first), -1);
+    loaded = WOR_LoadWorld(kWorld, 1);
+    ASSERT_NE(loaded, nullptr) << "loaded afresh";
+    EXPECT_EQ(loaded->st_AllWorldObjects.ul_NbUsed, 2u);
+}
+
+TEST_F(WorldLoadTest, loadingRunningAndDestroyingAWorldGivesBackItsMemory) {
+    Build(false, datakit::WriteWow(world));
+    WOR_InitModule();
+    // The key loader's tables keep the room their first use gives them.
+    WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *running = WOR_LoadAndRegister(kWorld, 0, 1);
+    ASSERT_NE(running, nullptr);
+    WOR_Universe_Activate(WOR_GetWorldIndex(running));
+    for (int frame = 0; frame < 120; ++frame) ENG_OneFrame(nullptr);
+    WOR_World_Destroy(running);
+    BIG_FreeTempBuffers();
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
 }
 
 TEST_F(WorldLoadTest, wrongMatrixTypeGivesIdentity) {

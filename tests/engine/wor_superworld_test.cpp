@@ -136,7 +136,10 @@ protected:
         AddWorld(writer, W1, {Own(W1), Shared});
         AddWorld(writer, W2, {Shared, Own(W2)});
         AddWorld(writer, W3, {Own(W3)});
-        for (uint32_t key : {Own(W1), Own(W2), Shared}) writer.AddFile(key, datakit::WriteGao({}));
+        for (uint32_t key : {Own(W2), Shared}) writer.AddFile(key, datakit::WriteGao({}));
+        datakit::GaoObject drawn; // world 1's own object has a visual: it joins the display list
+        drawn.identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
+        writer.AddFile(Own(W1), datakit::WriteGao(drawn));
         // World 3's object names files in its design record: a loaded object, a file not loaded, none, an absent key.
         datakit::GaoObject designed;
         designed.identity = OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_DesignStruct;
@@ -181,11 +184,16 @@ TEST_F(WorldListLoadTest, listsMergeTheirWorldsAndSwitchingRemovesTheOthers) {
     ASSERT_NE(Object(Shared), nullptr);
     EXPECT_EQ(Object(Shared)->ul_WorldCount, 2u);
     WOR_tdst_World *second = Loaded(W2);
+    const List_tdst_List &displayed = WOR_GetSuperWorld()->st_DisplayList;
+    ASSERT_EQ(displayed.ul_Count, 1u);
+    EXPECT_EQ(displayed.pst_Head->p_Data, Object(Own(W1)));
+    EXPECT_TRUE(Object(Own(W1))->ul_ControlFlags & OBJ_C_ControlFlag_InDisplayList);
 
     EXPECT_EQ(WOR_SwitchWOL(L2), second) << "a list of resident worlds loads nothing";
     EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W2}));
     EXPECT_EQ(Loaded(W1), nullptr);
     EXPECT_EQ(Object(Own(W1)), nullptr) << "an object only the removed world held is freed";
+    EXPECT_EQ(displayed.ul_Count, 0u) << "and leaves the display list first";
     ASSERT_NE(Object(Shared), nullptr) << "the shared object survives";
     EXPECT_EQ(Object(Shared)->ul_WorldCount, 1u);
     EXPECT_TRUE(Object(Shared)->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);

@@ -53,7 +53,7 @@ protected:
         WOR_InitModule();
         g_trace.clear();
         g_names.clear();
-        ENG_gst_AppLinks = {RecordReset, &g_loopRunning};
+        ENG_gst_AppLinks = {RecordReset, &g_loopRunning, nullptr};
         running = WOR_World_Create("running", 2, true);
         idle = WOR_World_Create("idle", 2, false);
         WOR_Universe_Add(running, true);

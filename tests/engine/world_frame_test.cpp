@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ai_frame.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIpass.h"
@@ -22,6 +23,7 @@ std::vector<std::string> g_trace;
 bool g_playingBack = false;
 int g_kind2Answer = 0;
 int g_eventFlagSeen = -1;
+std::vector<int> g_aiOrder; // the AI list's priorities when the script pass ran
 
 void Trace(const char *name, WOR_tdst_World *world) {
     g_trace.push_back(std::string(name) + (world ? ":" + std::to_string(world->ul_HierarchyCounter) : ""));
@@ -46,8 +48,13 @@ int AI_RunWorldInstance() {
     Trace("world instance", nullptr);
     return 0;
 }
-void AI_MainCall(WOR_tdst_World *w) { Trace("scripts", w); }
-int AI_RunKind2Callbacks(WOR_tdst_World *w) {
+uint32_t AI_MainCall(WOR_tdst_World *w) {
+    Trace("scripts", w);
+    g_aiOrder.clear();
+    WOR_ForEachListed(&w->st_AIList, [](OBJ_tdst_GameObject *o) { g_aiOrder.push_back(o->pst_Extended->uc_AIPriority); });
+    return 0;
+}
+int AI_RunCallbacksOfWorld(WOR_tdst_World *w, int) {
     Trace("kind 2 callbacks", w);
     return g_kind2Answer;
 }
@@ -95,6 +102,23 @@ TEST_F(FrameFixture, normalFramePassesInOrder) {
     EXPECT_EQ(g_trace[1], "modifiers begin:2");
     EXPECT_EQ(g_trace[8], "kind 2 callbacks:4");
     EXPECT_EQ(g_trace[9], "modifiers:5");
+}
+
+TEST_F(FrameFixture, anObjectEnteringTheAIListIsInItsSortedPlaceForTheScriptPass) {
+    auto add = [&](uint8_t priority) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI);
+        o->pst_Extended->uc_AIPriority = priority;
+        WOR_World_AddObject(world, o);
+        WOR_AddObjectToLists(world, o);
+    };
+    add(5), add(1);
+    ENG_OneFrame(nullptr);
+    EXPECT_EQ(g_aiOrder, (std::vector<int>{1, 5}));
+    EXPECT_EQ(world->i_AISortRequest, 0);
+    add(0);
+    ASSERT_EQ(world->i_AISortRequest, 1);
+    ENG_OneFrame(nullptr);
+    EXPECT_EQ(g_aiOrder, (std::vector<int>{0, 1, 5})) << "sorted at the start of the frame it entered";
 }
 
 TEST_F(FrameFixture, playbackReplacesTheSimulationPasses) {

@@ -5,6 +5,7 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
+// graphic-object loader (so every kind that registers a loader is fuzzed), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the sorted key-list reader and to the world-list expansion; the references these readers queue are
@@ -26,6 +27,7 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
+#include "graphics/graphic_object.h"
 
 #include <cstdio>
 #include <string>
@@ -134,6 +136,7 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadGameObject(data, length);
+        GRO_Release(GFX_LoadGraphicObjectData(data, length, nullptr));
         LoadWorld(keys.p_Pairs[i].ul_Value, keys);
         WOR_FreeKeyList(static_cast<WOR_tdst_KeyList *>(WOR_ReadKeyList(keys.p_Pairs[i].ul_Value)));
         WOR_tdst_KeySet worlds;
@@ -155,6 +158,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
+    GFX_InitTypeTable();
     return 0;
 }
 

@@ -323,4 +323,25 @@ TEST_F(DeviceTest, ResetKeepsManagedAndNeedsDefaultPoolRecreated) {
     managed->Release();
 }
 
+// The immediate interval never waits for the display's refresh; the default
+// (windowed) and "one" wait where the driver can.
+TEST_F(DeviceTest, PresentationIntervalSetsTheSwapInterval) {
+    bool canWait = SDL_GL_SetSwapInterval(1) == 0;
+    struct Case {
+        uint32_t interval;
+        int swapInterval;
+    } cases[] = {
+        {PRESENT_INTERVAL_IMMEDIATE, 0},
+        {PRESENT_INTERVAL_DEFAULT, canWait ? 1 : 0},
+        {PRESENT_INTERVAL_IMMEDIATE, 0},
+        {PRESENT_INTERVAL_ONE, canWait ? 1 : 0},
+    };
+    for (const Case &c : cases) {
+        PresentParameters params = m_params;
+        params.presentationInterval = c.interval;
+        ASSERT_EQ(m_device->Reset(&params), OK);
+        EXPECT_EQ(SDL_GL_GetSwapInterval(), c.swapInterval) << std::hex << c.interval;
+    }
+}
+
 } // namespace d3dtest

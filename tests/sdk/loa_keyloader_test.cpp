@@ -18,6 +18,8 @@ int g_loads = 0;
 std::vector<uint32_t> g_order; // keys in the order their callbacks ran
 uint32_t g_nullKey = 0;        // the callback gives null for this key
 
+constexpr uint32_t kAliasOfOne = 7; // a damaged table entry that reaches key 1's record
+
 void *Load(uint32_t) {
     uint32_t key = LOA_GetCurrentRefKey();
     g_order.push_back(key);
@@ -31,6 +33,7 @@ protected:
         ArchiveTest::SetUp();
         datakit::ArchiveWriter writer;
         for (uint32_t key = 1; key <= 6; ++key) writer.AddFile(key, Bytes("file " + std::to_string(key)));
+        writer.PointKeyAt(kAliasOfOne, 1);
         Open(writer);
         LOA_Init();
         g_loads = 0;
@@ -107,6 +110,35 @@ TEST_F(KeyLoaderTest, ReferencesQueuedByCallbacksResolveInQueueOrderInTheSameCal
     EXPECT_EQ(g_order, (std::vector<uint32_t>{1, 4, 2, 3, 6}));
     EXPECT_EQ(a, &g_objects[0]);
     EXPECT_EQ(b, &g_objects[1]);
+}
+
+void *LoadOtherKind(uint32_t position) { return Load(position); }
+
+// One record that two keys reach is shared by references asking for the same
+// loader and refused, null, to a reference asking for another: a record is
+// never read as two kinds of file.
+TEST_F(KeyLoaderTest, ARecordLoadedByOneLoaderIsRefusedToAnother) {
+    uint8_t *first = nullptr, *sameLoader = nullptr, *otherLoader = &g_objects[63];
+    LOA_AddPendingRef(1, &first, Load, LOA_C_Required);
+    LOA_AddPendingRef(kAliasOfOne, &sameLoader, Load, LOA_C_Required);
+    LOA_AddPendingRef(kAliasOfOne, &otherLoader, LoadOtherKind, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_EQ(first, &g_objects[0]);
+    EXPECT_EQ(sameLoader, first);
+    EXPECT_EQ(otherLoader, nullptr);
+    EXPECT_EQ(g_order, (std::vector<uint32_t>{1}));
+    uint32_t position = BIG_FindKeyIndex(1);
+    EXPECT_EQ(BIG_FindKeyIndex(kAliasOfOne), position);
+    EXPECT_EQ(LOA_FindAddressLoadedBy(position, Load), first);
+    EXPECT_EQ(LOA_FindAddressLoadedBy(position, LoadOtherKind), nullptr);
+
+    // Once the first owner frees it, the other loader reads the file anew.
+    LOA_DeleteAddress(first);
+    LOA_AddPendingRef(kAliasOfOne, &otherLoader, LoadOtherKind, LOA_C_Required);
+    LOA_Resolve();
+    EXPECT_EQ(otherLoader, &g_objects[1]);
+    EXPECT_EQ(LOA_FindAddressLoadedBy(position, LoadOtherKind), otherLoader);
+    EXPECT_EQ(LOA_FindAddressLoadedBy(position, Load), nullptr);
 }
 
 TEST_F(KeyLoaderTest, WordDestinationsHoldTheAddressAsAWord) {

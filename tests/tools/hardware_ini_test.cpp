@@ -4,6 +4,7 @@
 #include "tools/launcher/hardware_ini.h"
 
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -35,6 +36,34 @@ TEST_F(HardwareIniTest, shouldWriteModesFormatsAndCapsTheGameReadsBack) {
     // Always-set bits, a vertex budget of (96 - 42) / 3 = 18, P8, streams, pixel fog, vertical sync.
     EXPECT_EQ(settings.GetCaps(), 0x407u | 18 << 3 | 1 << 9 | 1 << 14 | 1 << 15 | 1 << 25) << std::hex
                                                                                           << settings.GetCaps();
+}
+
+TEST(HardwareModes, shouldListTheDriversModesThenEveryCommonSizeUpToTheDesktop) {
+    using Modes = std::vector<std::tuple<int, int, int>>;
+    auto listed = [](const plat::DisplayInfo &display) {
+        Modes modes;
+        for (const HardwareMode &m : HardwareModesOf(display)) modes.emplace_back(m.width, m.height, m.depth);
+        return modes;
+    };
+    struct Case {
+        const char *name;
+        plat::DisplayInfo display;
+        Modes modes;
+    } cases[] = {
+        {"an X server with one 1280 x 1024 mode still offers the profile's 800 x 600 for a window",
+         {true, false, {1280, 1024, 24}, {{1280, 1024, 24}}},
+         {{1280, 1024, 32}, {640, 480, 32}, {800, 600, 32}, {1024, 768, 32}, {1280, 960, 32}}},
+        {"16-bit monitor modes stay, windows take the desktop depth",
+         {true, false, {800, 600, 32}, {{800, 600, 16}, {640, 480, 32}}},
+         {{800, 600, 16}, {640, 480, 32}, {800, 600, 32}}},
+        {"a headless driver: the common sizes up to its desktop",
+         {true, true, {1024, 768, 32}, {{4096, 4096, 32}}},
+         {{640, 480, 32}, {800, 600, 32}, {1024, 768, 32}}},
+        {"no driver: the sizes up to 1024 x 768", {}, {{640, 480, 32}, {800, 600, 32}, {1024, 768, 32}}},
+        {"an odd desktop size is offered itself", {true, false, {1000, 700, 32}, {}},
+         {{640, 480, 32}, {800, 600, 32}, {1000, 700, 32}}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(listed(c.display), c.modes) << c.name;
 }
 
 TEST_F(HardwareIniTest, shouldOfferTheGamesFullScreenModeOnThisMachineEvenHeadless) {

@@ -1,5 +1,6 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
-// the launcher, headless, for 120 frames of the demo's start world.
+// the launcher, headless and on an X server whose only mode is 1280 x 1024,
+// for 120 frames of the demo's start world.
 #include "platform/named_object.h"
 #include "support/temp_folder.h"
 
@@ -19,23 +20,28 @@ std::string Read(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
-    std::string demo = std::string(VANTOR_BUILD_DIR) + "/demo";
-    // Another game runs on this machine and holds its instance mutex in the
-    // named-object folder the command inherits; the test's run has its own.
+// Runs scripts/run-demo after PREFIX (environment changes, a wrapper);
+// answers its exit code, its output (kept in the build folder as OUTNAME) in out.
+// Another game runs meanwhile and holds its instance mutex in the named-object
+// folder the command inherits; the run has a folder of its own.
+int RunDemo(const std::string &prefix, const std::string &outName, std::string &out) {
     TempFolder names;
     setenv("VANTOR_NAMESPACE", (names / "taken").c_str(), 1);
     plat::NamedMutex otherGame;
-    ASSERT_TRUE(otherGame.Create("QOR_Game"));
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
-                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_BUILD_DIR='" +
-                          std::string(VANTOR_BUILD_DIR) + "' bash '" + VANTOR_SOURCE_DIR +
-                          "/scripts/run-demo' > '" + VANTOR_BUILD_DIR + "/run-demo.out' 2>&1";
+    bool held = otherGame.Create("QOR_Game");
+    std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
+    std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 ALSOFT_DRIVERS=null VANTOR_BUILD_DIR='" +
+                          std::string(VANTOR_BUILD_DIR) + "' " + prefix + " bash '" + VANTOR_SOURCE_DIR +
+                          "/scripts/run-demo' > '" + outPath + "' 2>&1";
     int status = std::system(command.c_str());
     unsetenv("VANTOR_NAMESPACE");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << Read(std::string(VANTOR_BUILD_DIR) + "/run-demo.out");
+    out = Read(outPath);
+    EXPECT_TRUE(held) << "the other game's mutex";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
+void ExpectACleanRun(const std::string &demo) {
     std::string log = Read(demo + "/QOR.LOG");
     size_t game = log.find("- Vantor Of Quellar : The Vells of Time started on ");
     size_t engine = log.find("Engine v4386-37  Start - ");
@@ -45,6 +51,32 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
     EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/DefaultProfile.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/VantorSM"));
+}
+
+TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
+    struct Case {
+        const char *name, *prefix;
+    } cases[] = {
+        {"headless", "env -u DISPLAY"},
+        {"on an X server whose only mode is 1280 x 1024",
+         "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.prefix).find("xvfb-run") != std::string::npos && std::system("command -v xvfb-run >/dev/null"))
+            GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        EXPECT_EQ(RunDemo(c.prefix, "run-demo.out", out), 0) << out;
+        EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+        ExpectACleanRun(std::string(VANTOR_BUILD_DIR) + "/demo");
+    }
+}
+
+TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u SDL_VIDEODRIVER DISPLAY=:9876", "run-demo-no-display.out", out), 1) << out;
+    EXPECT_NE(out.find("run-demo: cannot open the X display \":9876\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("vantor-launcher"), std::string::npos) << "nothing was started: " << out;
 }
 
 } // namespace

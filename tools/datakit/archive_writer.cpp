@@ -29,6 +29,16 @@ void ArchiveWriter::AddRedirect(uint32_t key, const std::vector<uint32_t> &targe
 
 void ArchiveWriter::AddEmptyEntry() { m_fats.back().push_back({kNoKey, {}, false, true}); }
 
+void ArchiveWriter::PointKeyAt(uint32_t key, uint32_t target) {
+    for (auto &fat : m_fats)
+        for (Entry &entry : fat)
+            if (entry.key == key) {
+                entry = {key, {}, false, false, target};
+                return;
+            }
+    m_fats.back().push_back({key, {}, false, false, target});
+}
+
 void ArchiveWriter::StartFat() { m_fats.emplace_back(); }
 
 std::vector<uint8_t> ArchiveWriter::Build() const {
@@ -63,6 +73,8 @@ std::vector<uint8_t> ArchiveWriter::Build() const {
     PutWord(out, m_startKey, m_order);
 
     size_t previousNext = 0; // where the previous descriptor's next-table word lies
+    std::vector<std::pair<size_t, uint32_t>> aliases; // table word, target key
+    std::vector<std::pair<uint32_t, uint32_t>> records; // key, record position
     for (const auto &fat : fats) {
         size_t descriptor = out.size();
         uint32_t table = uint32_t(descriptor + kDescriptorSize);
@@ -80,11 +92,16 @@ std::vector<uint8_t> ArchiveWriter::Build() const {
             uint32_t record = entry.empty ? 0 : uint32_t(out.size());
             SetWord(out, table + i * kEntrySize, record, m_order);
             SetWord(out, table + i * kEntrySize + 4, entry.key, m_order);
-            if (entry.empty) continue;
+            if (entry.aliasOf) aliases.push_back({table + i * kEntrySize, entry.aliasOf});
+            if (entry.empty || entry.aliasOf) continue;
+            records.push_back({entry.key, record});
             PutWord(out, uint32_t(entry.data.size()) | (entry.redirect ? 0x80000000u : 0), m_order);
             out.insert(out.end(), entry.data.begin(), entry.data.end());
         }
     }
+    for (auto [word, target] : aliases)
+        for (auto [key, record] : records)
+            if (key == target) SetWord(out, word, record, m_order);
     return out;
 }
 

@@ -32,6 +32,10 @@ public:
     void AddRedirect(uint32_t key, const std::vector<uint32_t> &targets);
     // A file table entry of key 0xFFFFFFFF, which readers skip.
     void AddEmptyEntry();
+    // Points the entry of key (added before, else a new one in this FAT) at
+    // the record of target, a file of any FAT: a damaged table where two keys
+    // reach one record.
+    void PointKeyAt(uint32_t key, uint32_t target);
     void StartFat();
     void SetStartKey(uint32_t key) { m_startKey = key; }
     void SetStreamingIndex(std::vector<std::pair<uint32_t, uint32_t>> groups) { m_streamingIndex = std::move(groups); }
@@ -47,6 +51,7 @@ private:
         std::vector<uint8_t> data;
         bool redirect;
         bool empty;
+        uint32_t aliasOf = 0;
     };
 
     ByteOrder m_order;

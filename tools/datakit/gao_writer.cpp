@@ -112,7 +112,14 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
         out.Half(o.extFlags);
         for (uint32_t bit : {0x20u, 0x2000000u, 0x8000000u})
             if (id & bit) out.Word(kNoKey);
-        if (id & 0x20000000) out.Word(16), out.Zeros(20);
+        if (id & 0x20000000) {
+            const GaoSound &s = o.sound;
+            out.Word(s.size);
+            out.Word(uint32_t(s.first));
+            out.Word(s.second);
+            out.Word(s.third);
+            if (s.size >= 16) out.Float(s.fourth), out.Float(s.fifth);
+        }
         for (uint32_t bit : {0x40000u, 0x10u})
             if (id & bit) out.Word(kNoKey);
         if (id & 0x40) {

@@ -27,6 +27,14 @@ struct GaoVisual {
     uint32_t refObject2Key = kNoKey;
 };
 
+// The sound block (identity 0x20000000): below size 16 only the first three values are written.
+struct GaoSound {
+    uint32_t size = 16;
+    int32_t first = -1;
+    uint32_t second = 0, third = 0;
+    float fourth = -1.0f, fifth = -1.0f;
+};
+
 struct GaoObject {
     uint32_t version = 10;
     uint32_t identity = 0;
@@ -50,6 +58,7 @@ struct GaoObject {
     uint8_t aiPriority = 127, extFileByte = 0;
     uint16_t extFlags = 0;
     std::array<uint32_t, 22> design{};
+    GaoSound sound;
     uint32_t positionSourceKey = kNoKey; // miscFlags bit 0x10
 };
 

@@ -7,6 +7,7 @@ const char *LauncherErrorText(int32_t code) {
     } table[] = {
         {100, "the game is already running"},
         {101, "the game was not started by the launcher"},
+        {102, "the game cannot write to its folder"},
         {200, "the main archive Vantor.BF is missing"},
         {300, "the data pack QORData.BF is missing or cannot be opened"},
         {301, "the data pack QORData.BF is damaged (short read)"},

@@ -30,12 +30,14 @@ void AddMode(std::vector<HardwareMode> &modes, int width, int height, int depth)
     modes.push_back({width, height, depth});
 }
 
-std::vector<HardwareMode> ModesOf(const plat::DisplayInfo &display) {
+} // namespace
+
+std::vector<HardwareMode> HardwareModesOf(const plat::DisplayInfo &display) {
     std::vector<HardwareMode> modes;
-    if (display.available && !display.headless) {
+    if (display.available && !display.headless)
         for (const plat::DisplayMode &mode : display.modes) AddMode(modes, mode.width, mode.height, DepthOf(mode.bitsPerPixel));
-        if (!modes.empty()) return modes;
-    }
+    // A window may take any size up to the desktop's, whatever full-screen
+    // modes the monitor has.
     plat::DisplayMode desktop = display.available ? display.desktop : kFallbackDesktop;
     int depth = DepthOf(desktop.bitsPerPixel) ? DepthOf(desktop.bitsPerPixel) : 32;
     for (const auto &size : kCommonSizes)
@@ -43,6 +45,8 @@ std::vector<HardwareMode> ModesOf(const plat::DisplayInfo &display) {
     AddMode(modes, desktop.width, desktop.height, depth);
     return modes;
 }
+
+namespace {
 
 template <size_t N>
 std::vector<std::string> Usable(d3d::Direct3D &adapter, const hwini::Format &adapterFormat, uint32_t usage,
@@ -95,7 +99,7 @@ std::string Joined(const std::vector<std::string> &names) {
 
 HardwareFacts ProbeHardware() {
     HardwareFacts facts;
-    facts.modes = ModesOf(plat::QueryDisplay());
+    facts.modes = HardwareModesOf(plat::QueryDisplay());
     d3d::Direct3D *adapter = d3d::Direct3D::Create();
     if (!adapter) return facts;
     facts.adapterKnown = true;

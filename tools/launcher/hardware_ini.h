@@ -4,11 +4,13 @@
 // The facts come from the platform layer: the display modes the video driver
 // lists (a mode counts for the 16-bit adapter format at 16 bits per pixel and
 // for the 32-bit one at 24 or 32), and the formats and caps of the Direct3D
-// adapter over OpenGL. A headless driver has no monitor: its windows are
-// drawn in memory at any size, so the modes written are the common sizes up
-// to its desktop size. Without OpenGL only the modes are written; the game
+// adapter over OpenGL. A window can take any size up to the desktop's, so
+// the common sizes up to the desktop size follow the driver's modes (a
+// headless driver, which has no monitor, lists only those). Without OpenGL only the modes are written; the game
 // then reads no formats and no capability switches.
 #pragma once
+
+#include "platform/display_modes.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ struct HardwareFacts {
     std::vector<std::pair<std::string, int>> caps; // "CAPS" keys and values
 };
 
+// The modes written for a display: the driver's own (none headless), then
+// the common sizes up to the desktop size, then the desktop size.
+std::vector<HardwareMode> HardwareModesOf(const plat::DisplayInfo &display);
 // What this machine offers, asked of the platform layer.
 HardwareFacts ProbeHardware();
 // Writes the facts as the INI file PATH (replacing it); false when it cannot be written.

@@ -1,5 +1,6 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
+#include "base/log.h"
 #include "base/memory/address32.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int kBuckets = 256;
 constexpr int32_t kBucketStep = 40;
 constexpr int32_t kReverseStep = 10000;
+constexpr int32_t kOriginStep = 1000;
 
 std::recursive_mutex g_section;
 LOA_tdst_Ref g_ring[LOA_C_RingSize];
@@ -21,6 +23,43 @@ int g_write = 0;
 int g_read = 0;
 LOA_tdst_Table g_buckets[kBuckets];
 LOA_tdst_Table g_reverse;
+// Who recorded each position: the key asked for and the loader (an index
+// into g_loaders, from 1). A record is shared only with references that ask
+// for the same loader: a world record is never handed out as a game object.
+constexpr int kMaxLoaders = 64;
+LOA_tdpfnp_Callback g_loaders[kMaxLoaders];
+int g_loaderCount = 0;
+LOA_tdst_Table g_originKey;
+LOA_tdst_Table g_originLoader;
+
+// The loader's index from 1; 0 (never compared) when the registry is full.
+uint32_t LoaderIndex(LOA_tdpfnp_Callback callback) {
+    for (int i = 0; i < g_loaderCount; ++i)
+        if (g_loaders[i] == callback) return uint32_t(i + 1);
+    if (g_loaderCount == kMaxLoaders) return 0;
+    g_loaders[g_loaderCount++] = callback;
+    return uint32_t(g_loaderCount);
+}
+
+void RecordOrigin(uint32_t position, uint32_t key, LOA_tdpfnp_Callback callback) {
+    LOA_TableInsert(position, key, &g_originKey);
+    LOA_TableInsert(position, LoaderIndex(callback), &g_originLoader);
+}
+
+bool LoadedBy(uint32_t position, LOA_tdpfnp_Callback loader) {
+    uint32_t first = LOA_BinarySearch(position, &g_originLoader);
+    return !loader || first == LOA_NotFound || first == 0 || first == LoaderIndex(loader);
+}
+
+// False, with a logged refusal, when the position's record was loaded by
+// another loader than the one this reference asks for.
+bool SameLoader(const LOA_tdst_Ref &ref, uint32_t position) {
+    if (LoadedBy(position, ref.pfnp_Callback)) return true;
+    LOG_Printf("LOA: key 0x%08X reaches the record of key 0x%08X (position 0x%08X), which another loader read: "
+               "reference refused\n",
+               ref.ul_Key, LOA_BinarySearch(position, &g_originKey), position);
+    return false;
+}
 
 LOA_tdst_Table *BucketOf(uint32_t position) { return &g_buckets[((position >> 8) + position) & 0xFF]; }
 
@@ -42,9 +81,14 @@ void ResolveOne(const LOA_tdst_Ref &ref) {
         return;
     }
     void *address = LOA_FindAddress(position);
-    if (!address && !(ref.uc_Flags & LOA_C_OnlyIfLoaded) && ref.pfnp_Callback) {
+    if (address && !SameLoader(ref, position)) {
+        address = nullptr;
+    } else if (!address && !(ref.uc_Flags & LOA_C_OnlyIfLoaded) && ref.pfnp_Callback) {
         address = ref.pfnp_Callback(position);
-        if (!(ref.uc_Flags & LOA_C_KeepUnrecorded) && position && address) LOA_AddAddress(position, address);
+        if (!(ref.uc_Flags & LOA_C_KeepUnrecorded) && position && address) {
+            LOA_AddAddress(position, address);
+            RecordOrigin(position, ref.ul_Key, ref.pfnp_Callback);
+        }
     }
     if (ref.p_Destination) ref.pfnv_Store(ref.p_Destination, address);
 }
@@ -55,6 +99,8 @@ void LOA_Init() {
     std::lock_guard lock(g_section);
     for (LOA_tdst_Table &bucket : g_buckets) LOA_TableInit(&bucket, kBucketStep);
     LOA_TableInit(&g_reverse, kReverseStep);
+    LOA_TableInit(&g_originKey, kOriginStep);
+    LOA_TableInit(&g_originLoader, kOriginStep);
     g_write = g_read = 0;
 }
 
@@ -62,6 +108,8 @@ void LOA_Close() {
     std::lock_guard lock(g_section);
     for (LOA_tdst_Table &bucket : g_buckets) LOA_TableFree(&bucket);
     LOA_TableFree(&g_reverse);
+    LOA_TableFree(&g_originKey);
+    LOA_TableFree(&g_originLoader);
     g_write = g_read = 0;
     LOA_ResetStream();
 }
@@ -107,6 +155,11 @@ void *LOA_FindAddress(uint32_t position) {
     return word == LOA_NotFound ? nullptr : Mem_WordToPtr(word);
 }
 
+void *LOA_FindAddressLoadedBy(uint32_t position, LOA_tdpfnp_Callback loader) {
+    std::lock_guard lock(g_section);
+    return LoadedBy(position, loader) ? LOA_FindAddress(position) : nullptr;
+}
+
 void LOA_AddAddress(uint32_t position, void *address) {
     uint32_t word = Mem_PtrToWord(address);
     LOA_TableInsert(position, word, BucketOf(position));
@@ -117,7 +170,10 @@ void LOA_DeleteAddress(void *address) {
     uint32_t word, position, removed;
     if (!WordOf(address, &word)) return;
     LOA_TableDelete(word, &g_reverse, &position);
-    if (position) LOA_TableDelete(position, BucketOf(position), &removed);
+    if (!position) return;
+    LOA_TableDelete(position, BucketOf(position), &removed);
+    LOA_TableDelete(position, &g_originKey, &removed);
+    LOA_TableDelete(position, &g_originLoader, &removed);
 }
 
 uint32_t LOA_FindKeyOfAddress(void *address) {

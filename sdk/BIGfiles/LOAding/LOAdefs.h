@@ -60,6 +60,9 @@ uint32_t LOA_GetCurrentRefKey();
 
 // The address recorded for a position, or null.
 void *LOA_FindAddress(uint32_t position);
+// The same, null unless loader (or code outside a resolve) recorded it: a
+// record that two keys reach is never taken for another kind of file.
+void *LOA_FindAddressLoadedBy(uint32_t position, LOA_tdpfnp_Callback loader);
 void LOA_AddAddress(uint32_t position, void *address);
 void LOA_DeleteAddress(void *address);
 // The position recorded for an address, or 0xFFFFFFFF.

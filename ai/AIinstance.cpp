@@ -1,0 +1,158 @@
+// Instances, models and variable descriptions: reset, copy and release.
+// Records come from the default allocator; addresses the key loader knows
+// leave its table before they are freed.
+#include <cstring>
+
+#include "ai/AIinterp.h"
+#include "ai/AIrun.h"
+#include "ai/AItables.h"
+#include "ai/ai.h"
+#include "ai/ai_objects.h"
+#include "base/log.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/loader.h"
+#include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
+
+namespace {
+
+void *Allocate(uint32_t size) { return Allocator::Allocate(Mem_GetDefaultAllocator(), size); }
+
+void *Duplicate(const void *source, uint32_t size) {
+    if (!source || !size) return nullptr;
+    void *copy = Allocate(size);
+    std::memcpy(copy, source, size);
+    return copy;
+}
+
+void YieldPoint(int yield, const char *label, uint32_t step) {
+    if (yield && g_pLoader && BIG_gst_Links.pfnv_CheckTimeSlice) BIG_gst_Links.pfnv_CheckTimeSlice(label, step);
+}
+
+// Bytes of a variable: its dimension words, then its elements.
+uint64_t VariableBytes(const AI_tdst_VarDescriptor &d) {
+    return uint64_t(d.ul_Shape >> 30) * 4 + uint64_t(d.ul_Shape & 0x3FFFFFFF) * AI_TypeSize(d.w_Type);
+}
+
+} // namespace
+
+void AI_ReinitInstance(AI_tdst_Instance *instance, int force) {
+    if (!instance || !instance->pst_Model) return;
+    instance->pst_FactoryData = nullptr;
+    const AI_tdst_VarsDesc *desc = instance->pst_Model->pst_VarsDesc;
+    bool world = instance == WOR_gpst_WorldAIInstance;
+    if (!world) {
+        for (int t = 0; t < AI_C_NbTracks; ++t) {
+            AI_tdst_Function *function = desc ? desc->apst_TrackFunctions[t] : nullptr;
+            instance->apst_TrackFunction[t] = function;
+            instance->apst_TrackNode[t] = AI_StartNode(function);
+            instance->af_TrackTimer[t] = 0.0f;
+        }
+        Mem_Free(instance->pst_Callbacks);
+        instance->pst_Callbacks = nullptr;
+        instance->i_NbCallbacks = 0;
+    }
+    if (!desc || !instance->pc_VarsBuffer) return;
+    const uint8_t *source = instance->pc_VarsBufferInit ? instance->pc_VarsBufferInit : desc->pc_InitValues;
+    if (!source) return;
+    for (uint32_t i = 0; i < desc->ul_Count; ++i) {
+        const AI_tdst_VarDescriptor &d = desc->pst_Descriptors[i];
+        if (world && !force && !(d.uw_Flags & AI_C_VarFlag_ResetWithWorld)) continue;
+        uint64_t bytes = VariableBytes(d);
+        if (uint64_t(d.ul_Offset) + bytes > desc->ul_Size) {
+            LOG_Printf("AI script error: variable %u lies beyond its block of %u bytes\n", i, desc->ul_Size);
+            continue;
+        }
+        std::memcpy(instance->pc_VarsBuffer + d.ul_Offset, source + d.ul_Offset, size_t(bytes));
+    }
+}
+
+void AI_ReinitWorldInstance() {
+    AI_ClearStackCounters();
+    AI_ReinitInstance(WOR_gpst_WorldAIInstance, 1);
+}
+
+void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destination) {
+    AI_tdst_Instance *from = AI_InstanceOf(source);
+    if (!from || !destination->pst_Extended) return;
+    auto *copy = static_cast<AI_tdst_Instance *>(Allocate(sizeof(AI_tdst_Instance)));
+    *copy = *from;
+    copy->i_NbCallbacks = 0;
+    copy->pst_Callbacks = nullptr;
+    copy->pc_VarsBuffer = copy->pc_VarsBufferInit = nullptr;
+    copy->pst_VarsDesc = nullptr;
+    destination->pst_Extended->pst_AI = copy;
+    AI_tdst_Model *model = from->pst_Model;
+    uint32_t size = model && model->pst_VarsDesc ? model->pst_VarsDesc->ul_Size : 0;
+    if (size) {
+        if (!from->pc_VarsBufferInit)
+            ERR_AssertFailed(0, __FILE__, __LINE__, "pst_SrcInst->pc_VarsBufferInit", "Invalid Instance Variable buffer",
+                             nullptr, 1);
+        copy->pc_VarsBuffer = static_cast<uint8_t *>(Allocate(size));
+        std::memset(copy->pc_VarsBuffer, 0, size);
+        copy->pc_VarsBufferInit = static_cast<uint8_t *>(Duplicate(from->pc_VarsBufferInit, size));
+    }
+    if (const AI_tdst_VarsDesc *own = from->pst_VarsDesc) {
+        auto *desc = static_cast<AI_tdst_VarsDesc *>(Duplicate(own, sizeof(AI_tdst_VarsDesc)));
+        desc->pc_InitValues = static_cast<uint8_t *>(Duplicate(own->pc_InitValues, own->ul_Size));
+        desc->pst_Descriptors = static_cast<AI_tdst_VarDescriptor *>(
+            Duplicate(own->pst_Descriptors, own->ul_Count * sizeof(AI_tdst_VarDescriptor)));
+        desc->pul_Identifiers = static_cast<uint32_t *>(Duplicate(own->pul_Identifiers, own->ul_Count * 8));
+        // The callback array stays the source's; only the copied arrays are the copy's own.
+        desc->ppst_Callbacks = nullptr;
+        desc->i_NbCallbacks = 0;
+        copy->pst_VarsDesc = desc;
+    }
+    if (model) model->uw_UseCount += 1;
+    AI_ReinitInstance(copy, 0);
+}
+
+void AI_FreeVarsDesc(AI_tdst_VarsDesc *desc) {
+    if (!desc) return;
+    LOA_DeleteAddress(desc);
+    Mem_Free(desc->pc_InitValues);
+    Mem_Free(desc->pst_Descriptors);
+    Mem_Free(desc->pul_Identifiers);
+    Mem_Free(desc->ppst_Callbacks);
+    Mem_Free(desc);
+}
+
+void AI_FreeModel(AI_tdst_Model *model, int yield) {
+    if (!model) return;
+    for (int32_t i = 0; i < model->l_NbFunctions; ++i) {
+        LOA_DeleteAddress(model->ppst_Functions[i]);
+        YieldPoint(yield, "AI_FreeModel", uint32_t(i));
+    }
+    LOA_DeleteAddress(model);
+    AI_FreeVarsDesc(model->pst_VarsDesc);
+    YieldPoint(yield, "AI_FreeModel", 1);
+    for (int32_t i = 0; i < model->l_NbFunctions; ++i) {
+        AI_tdst_Function *function = model->ppst_Functions[i];
+        if (!function || --function->w_UseCount > 0) continue;
+        Mem_Free(function->pst_Nodes);
+        Mem_Free(function->pc_Data);
+        Mem_Free(function);
+    }
+    Mem_Free(model->ppst_Functions);
+    Mem_Free(model);
+}
+
+void AI_FreeInstance(AI_tdst_Instance *instance, int yield) {
+    if (!instance) return;
+    YieldPoint(yield, "AI_FreeInstance", 0);
+    if (!instance->pst_Model) return;
+    if (--instance->pst_Model->uw_UseCount == 0) {
+        AI_FreeModel(instance->pst_Model, yield);
+        instance->pst_Model = nullptr;
+    }
+    YieldPoint(yield, "AI_FreeInstance", 1);
+    LOA_DeleteAddress(instance);
+    Mem_Free(instance->pst_Callbacks);
+    AI_FreeVarsDesc(instance->pst_VarsDesc);
+    YieldPoint(yield, "AI_FreeInstance", 2);
+    Mem_Free(instance->pc_VarsBuffer);
+    Mem_Free(instance->pc_VarsBufferInit);
+    Mem_Free(instance);
+}

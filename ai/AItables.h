@@ -1,0 +1,95 @@
+// The five node-kind tables and the ID-to-row lookup.
+//
+// Every numeric script ID belongs to one table: categories, value types,
+// keywords, built-ins (the function table) and fields. Resolution turns an ID
+// into its row once, so running a node costs one indexed call. The tables are
+// constant; the lookup is filled once at engine start.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/AIstruct.h"
+
+constexpr int AI_C_NbCategories = 22;
+constexpr int AI_C_NbTypes = 26;
+constexpr int AI_C_NbKeywords = 75;
+constexpr int AI_C_NbFunctions = 1173;
+constexpr int AI_C_NbFields = 27;
+constexpr int AI_C_MaxId = 16505;
+
+extern const AI_tdst_NodeKind AI_gast_CategoryTable[AI_C_NbCategories];
+extern const AI_tdst_TypeKind AI_gast_TypeTable[AI_C_NbTypes];
+extern const AI_tdst_NodeKind AI_gast_KeywordTable[AI_C_NbKeywords];
+extern const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions];
+extern const AI_tdst_NodeKind AI_gast_FieldTable[AI_C_NbFields];
+
+// Row of every ID 0 to 16505 within its own table; 0 for IDs no table holds.
+extern uint16_t AI_gaw_IdToRow[AI_C_MaxId + 1];
+// Rows of the string, object and loaded-file types, recorded by AI_InitNodeTables.
+extern int16_t AI_gw_TypeRowString, AI_gw_TypeRowObject, AI_gw_TypeRowFile;
+
+void AI_InitNodeTables();
+// Row of an ID (0 outside the lookup's range).
+inline uint16_t AI_IdToRow(int id) { return id >= 0 && id <= AI_C_MaxId ? AI_gaw_IdToRow[id] : 0; }
+
+// Size in bytes of a value of the type row (0 for a row outside the table).
+inline uint32_t AI_TypeSize(int row) {
+    return row >= 0 && row < AI_C_NbTypes ? AI_gast_TypeTable[row].ul_Key >> 16 : 0;
+}
+inline int AI_TypeId(int row) { return row >= 0 && row < AI_C_NbTypes ? int(AI_gast_TypeTable[row].ul_Key & 0xFFFF) : 0; }
+// Copies one value of the type row (nothing for a row outside the table).
+// Inline: every push, take and assignment goes through it, and the
+// boolean, integer and float rows need no call.
+inline void AI_CopyTyped(int row, const void *source, void *destination) {
+    if (uint32_t(row) <= 2) {
+        __builtin_memcpy(destination, source, 4);
+        return;
+    }
+    if (uint32_t(row) < uint32_t(AI_C_NbTypes)) AI_gast_TypeTable[row].pfn_Handler(source, destination);
+}
+
+// Category handlers, for the category table and the loops that call them.
+AI_tdst_Node *AI_Node_Skip(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_Constant(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_Keyword(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_Function(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_Field(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_Local(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_LocalArray1D(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_LocalArray2D(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_LocalArray3D(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_InstanceVar(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_InstanceArray1D(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_InstanceArray2D(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_InstanceArray3D(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_TextConstant(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_LocalFill(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_EventValue(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node);
+AI_tdst_Node *AI_Categ_NotCalled(AI_tdst_Node *node);
+
+// A node whose category or table row lies outside its table: a script
+// error that leaves the track.
+AI_tdst_Node *AI_BadNode(AI_tdst_Node *node);
+
+// Runs one node: keyword and built-in nodes go straight to their evaluator.
+// Every loop over nodes runs them through here.
+inline AI_tdst_Node *AI_RunNode(AI_tdst_Node *node) {
+    uint8_t category = node->uc_Category;
+    uint16_t row = uint16_t(node->w_Param);
+    if (category == 1) return row < AI_C_NbKeywords ? AI_gast_KeywordTable[row].pfn_Handler(node) : AI_BadNode(node);
+    if (category == 2) return row < AI_C_NbFunctions ? AI_gast_FunctionTable[row].pfn_Handler(node) : AI_BadNode(node);
+    return category < AI_C_NbCategories ? AI_gast_CategoryTable[category].pfn_Handler(node) : AI_BadNode(node);
+}
+
+// Category rows the loops test.
+constexpr uint8_t AI_C_CategRow_Keyword = 1;
+constexpr uint8_t AI_C_CategRow_EndOfArgs = 16;
+constexpr uint8_t AI_C_CategRow_BodyStart = 19;
+constexpr uint8_t AI_C_CategRow_BodyEnd = 20;
+
+// The evaluator of a built-in whose family is not built: logs
+// "built-in N not available" once per ID and leaves the track (code 2).
+AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node);
+// The field rows' handler until the field nodes exist.
+AI_tdst_Node *AI_Field_NotAvailable(AI_tdst_Node *node);

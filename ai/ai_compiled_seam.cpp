@@ -1,0 +1,3 @@
+#include "ai/ai_compiled.h"
+
+int AI_GetCompiledFunctionCount() { return 0; }

@@ -1,0 +1,3 @@
+#include "ai/ai_messages.h"
+
+void AI_ProcessDelayedMessages() {}

@@ -1,0 +1,64 @@
+// The built-in evaluators the function table names: track and execution
+// built-ins, trace built-ins and the built-ins without effect, with the C
+// twins that compiled scripts call.
+#pragma once
+
+#include "ai/AIinterp.h"
+#include "ai/AItables.h"
+
+// Track and execution built-ins (the target is the called instance).
+int AI_EvalFunc_AITrackIs_C(int32_t track, AI_tdst_Function *function);
+int AI_EvalFunc_AIExecute_C(AI_tdst_Function *function);
+void AI_EvalFunc_AITrackChange_C(int32_t track, AI_tdst_Function *function);
+void AI_EvalFunc_AITrackClear_C(int32_t track);
+void AI_EvalFunc_AITrackCurChange_C(AI_tdst_Function *function);
+int AI_EvalFunc_AITrackCurClear_C();
+int AI_EvalFunc_AITrackCurChangeNow_C(AI_tdst_Function *function);
+AI_tdst_Function *AI_EvalFunc_AITrackGet_C(int32_t track);
+
+AI_tdst_Node *AI_EvalFunc_AITrackIs(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AIExecute(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackChange(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackClear(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackCurChange(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackCurClear(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackCurChangeNow(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackCurGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AITrackCurIndexGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AIWorldReinit(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_AIReinit(AI_tdst_Node *node);
+
+// Trace built-ins: they take their arguments and print nothing.
+// 4100: marks the next node (flag 2) and goes on with it.
+AI_tdst_Node *AI_EvalFunc_DBGMarkNextNode(AI_tdst_Node *node);
+// 4106: resets the called pair and pushes the zero vector.
+AI_tdst_Node *AI_EvalFunc_DBGZeroVector(AI_tdst_Node *node);
+// 4115: takes one value, read through its copy operation.
+AI_tdst_Node *AI_EvalFunc_DBGReadValue(AI_tdst_Node *node);
+
+// Drops Values values, then resets the called pair when Reset.
+template <int Values, bool Reset> AI_tdst_Node *AI_EvalFunc_Trace(AI_tdst_Node *node) {
+    AI_DropValues(Values);
+    if constexpr (Reset) AI_ResetCalledPair();
+    return node + 1;
+}
+
+// Takes a text (the last argument), then drops Values values.
+template <int Values> AI_tdst_Node *AI_EvalFunc_TraceText(AI_tdst_Node *node) {
+    AI_TakeString();
+    AI_DropValues(Values);
+    return node + 1;
+}
+
+// Built-ins without effect: they take Args values, reset the called pair when
+// Reset and push Result in their place.
+enum class AI_Default { None, IntMinus1, Int0, Float0 };
+template <int Args, AI_Default Result, bool Reset> AI_tdst_Node *AI_EvalFunc_NoEffect(AI_tdst_Node *node) {
+    AI_DropValues(Args);
+    if constexpr (Reset) AI_ResetCalledPair();
+    if constexpr (Result == AI_Default::IntMinus1) AI_PushInt(-1);
+    if constexpr (Result == AI_Default::Int0) AI_PushInt(0);
+    if constexpr (Result == AI_Default::Float0) AI_PushFloat(0.0f);
+    return node + 1;
+}

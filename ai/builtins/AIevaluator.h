@@ -1,0 +1,70 @@
+// The evaluator adapter: a built-in whose evaluator only takes its arguments,
+// calls its C twin, resets the called pair and pushes the twin's result is
+// one registration row, MakeEvaluator<&Twin, ArgKinds...>. The argument
+// kinds say how each twin parameter comes off the value stack (the last one
+// on top); the twin's return type says what is pushed.
+#pragma once
+
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "ai/AIinterp.h"
+#include "ai/AIref32.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "sdk/MATHs/MATHvector.h"
+
+// Argument kinds.
+struct AI_ArgInt {
+    using Type = int32_t;
+    static Type Take() { return AI_TakeNumber(); }
+};
+struct AI_ArgFloat {
+    using Type = float;
+    static Type Take() { return AI_StackGetFloat(); }
+};
+struct AI_ArgString {
+    using Type = const char *;
+    static Type Take() { return AI_TakeString(); }
+};
+// A script function value (type 39): its word names the function record.
+struct AI_ArgFunction {
+    using Type = AI_tdst_Function *;
+    static Type Take() { return Mem_WordTo<AI_tdst_Function>(AI_TakeEntryWord()); }
+};
+struct AI_ArgObject {
+    using Type = OBJ_tdst_GameObject *;
+    static Type Take() { return AI_ObjectFromWord(AI_TakeEntryWord()); }
+};
+struct AI_ArgVector {
+    using Type = const MATH_tdst_Vector *;
+    // Valid until the next push: the value's own cell or variable.
+    static Type Take() { return static_cast<const MATH_tdst_Vector *>(AI_TakeEntry().p_Value); }
+};
+
+inline void AI_PushResult(int32_t value) { AI_PushInt(value); }
+inline void AI_PushResult(float value) { AI_PushFloat(value); }
+inline void AI_PushResult(AI_tdst_Function *function) {
+    uint32_t word = Ref32::Of(function).ul_Word;
+    AI_PushValue(&word, AI_C_Row_Function);
+}
+
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node *node) {
+    std::tuple<typename Kinds::Type...> args;
+    // The last argument is on top: fill the tuple from its end.
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((std::get<sizeof...(Kinds) - 1 - I>(args) =
+              std::tuple_element_t<sizeof...(Kinds) - 1 - I, std::tuple<Kinds...>>::Take()),
+         ...);
+    }(std::index_sequence_for<Kinds...>{});
+    using Result = decltype(std::apply(Twin, args));
+    if constexpr (std::is_void_v<Result>) {
+        std::apply(Twin, args);
+        AI_ResetCalledPair();
+    } else {
+        Result result = std::apply(Twin, args);
+        AI_ResetCalledPair();
+        AI_PushResult(result);
+    }
+    return node + 1;
+}

@@ -1,0 +1,140 @@
+#include "base/memory/arenasanitizer.h"
+
+#include "base/memory/allocator.h"
+
+#ifdef VANTOR_ARENA_POISONING
+
+#include "base/blockstream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+namespace {
+
+// Freed blocks wait here, oldest first, until the ring or its byte budget is
+// full. The lock is a leaf: blocks leave the ring under it and are freed
+// after it is released.
+struct Waiting {
+    Allocator *owner;
+    void *block;
+    uint32_t bytes;
+};
+constexpr uint32_t kRingSize = 4096;
+constexpr uint64_t kByteBudget = 8u << 20;
+constexpr uint32_t kEvictBatch = 32;
+
+std::mutex g_lock;
+Waiting g_ring[kRingSize];
+uint32_t g_first = 0, g_count = 0;
+uint64_t g_bytes = 0;
+
+// Takes out up to kEvictBatch of the oldest blocks, all of them while room is
+// needed for incoming more bytes (everything: until the ring is empty);
+// returns how many. The caller holds the lock.
+uint32_t TakeOldest(Waiting *out, uint64_t incoming, bool everything) {
+    uint32_t n = 0;
+    while (n < kEvictBatch && g_count &&
+           (everything || g_count >= kRingSize || g_bytes + incoming > kByteBudget)) {
+        out[n++] = g_ring[g_first];
+        g_bytes -= g_ring[g_first].bytes;
+        g_first = (g_first + 1) % kRingSize;
+        --g_count;
+    }
+    return n;
+}
+
+void FreeTaken(const Waiting *taken, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) taken[i].owner->Free(taken[i].block);
+}
+
+// Standard error as a block stream, for the exit report's dump.
+class StderrProvider final : public zyl::BlockProvider {
+public:
+    StderrProvider() { m_bActive = true; }
+    void GetBlock(uint32_t, void **handle, uint8_t **begin, uint8_t **end) override {
+        *handle = m_block;
+        *begin = m_block;
+        *end = m_block + sizeof m_block;
+    }
+    void Flush(void *, uint8_t *endOfData) override { Write(endOfData - m_block); }
+    void ReleaseBlock(void *) override { Write(sizeof m_block); }
+
+private:
+    void Write(size_t length) {
+        if (length && ::write(STDERR_FILENO, m_block, length) < 0) return;
+    }
+    uint8_t m_block[1024];
+};
+
+// A block freed again while it still waits: only a poisoned block can be one,
+// so the ring is searched only then. The caller holds the lock.
+[[noreturn]] void ReportDoubleFree(void *block) {
+    std::fprintf(stderr,
+                 "=================================================================\n"
+                 "ERROR: AddressSanitizer: attempting double-free on arena block 0x%08llX\n",
+                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(block)));
+    __sanitizer_print_stack_trace();
+    std::abort();
+}
+
+bool IsWaiting(const void *block) {
+    for (uint32_t i = 0; i < g_count; ++i)
+        if (g_ring[(g_first + i) % kRingSize].block == block) return true;
+    return false;
+}
+
+} // namespace
+
+// The ring never holds more than kRingSize blocks: room is made under the
+// same lock as the block goes in.
+void Mem_Quarantine(Allocator *owner, void *block) {
+    uint32_t bytes = owner->BlockCapacity(block);
+    bool poisoned = __asan_address_is_poisoned(block);
+    Mem_Poison(block, bytes);
+    Waiting taken[kEvictBatch];
+    uint32_t n;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (poisoned && IsWaiting(block)) ReportDoubleFree(block);
+        n = TakeOldest(taken, bytes, false);
+        g_ring[(g_first + g_count) % kRingSize] = {owner, block, bytes};
+        ++g_count;
+        g_bytes += bytes;
+    }
+    FreeTaken(taken, n);
+}
+
+void Mem_DrainQuarantine() {
+    Waiting taken[kEvictBatch];
+    for (;;) {
+        uint32_t n;
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            n = TakeOldest(taken, 0, true);
+        }
+        if (!n) return;
+        FreeTaken(taken, n);
+    }
+}
+
+bool Mem_ReportLiveBlocks(Allocator *allocator, uint32_t liveBlocks, uint32_t liveBytes) {
+    if (!liveBlocks) return false;
+    StderrProvider provider;
+    zyl::BlockStream stream(&provider);
+    zyl::Stream_Printf(&stream,
+                       "=================================================================\n"
+                       "ERROR: ArenaLeakSanitizer: %u live arena block(s), %u bytes, of allocator 0x%08llX at exit\n",
+                       liveBlocks, liveBytes, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(allocator)));
+    allocator->Dump(MEM_DUMP_ALLOCATIONS, nullptr, nullptr, &stream, nullptr);
+    stream.Flush();
+    return true;
+}
+
+#else
+
+void Mem_Quarantine(Allocator *owner, void *block) { owner->Free(block); }
+
+#endif

@@ -1,0 +1,3 @@
+#include "engine/animation/ANIdraw.h"
+
+void OBJ_DrawSkeleton(OBJ_tdst_GameObject *) {}

@@ -1,0 +1,3 @@
+#include "engine/events/EVEobject.h"
+
+void EVE_AttachObjectTracks(OBJ_tdst_GameObject *, int) {}

@@ -1,0 +1,4 @@
+#include "graphics/light.h"
+
+void LIGHT_DrawQueued() {}
+void LIGHT_ReleasePage(void *) {}

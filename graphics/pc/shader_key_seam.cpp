@@ -1,0 +1,3 @@
+#include "graphics/pc/pc_entry_points.h"
+
+void PCShaderState_ResetKey() {}

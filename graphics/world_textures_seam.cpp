@@ -1,0 +1,3 @@
+#include "graphics/textures.h"
+
+void Display_LoadWorldTextures(DisplayData *, WOR_tdst_World *) {}

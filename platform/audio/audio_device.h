@@ -1,0 +1,177 @@
+// A DirectSound-shaped audio layer over OpenAL Soft. A Device is one OpenAL
+// device and context (or a loopback device that renders into memory, for
+// tests); a Buffer is one OpenAL source with the buffer's bytes kept in memory
+// for Lock / Unlock. 2D buffers play unpositioned; 3D buffers (mono) take
+// their position, velocity and distances, and the listener its parameters,
+// only when the device commits deferred settings. Positions convert to
+// OpenAL's axes as (x, y, -z); volumes are hundredths of a decibel
+// (-10000 silence); distances follow DirectSound's inverse law, clamped to
+// the minimum and maximum distances. One lock per device serialises the game
+// thread and the tick thread. Results are DirectSound's codes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace plat::audio {
+
+using Result = int32_t;
+constexpr Result DS_OK = 0;
+constexpr Result DSERR_GENERIC = int32_t(0x80004005);
+constexpr Result DSERR_INVALIDPARAM = int32_t(0x80070057);
+constexpr Result DSERR_OUTOFMEMORY = int32_t(0x8007000E);
+constexpr Result DSERR_ALLOCATED = int32_t(0x8878000A);
+constexpr Result DSERR_CONTROLUNAVAIL = int32_t(0x8878001E);
+constexpr Result DSERR_NODRIVER = int32_t(0x88780078);
+
+constexpr uint32_t DSBPLAY_LOOPING = 1;
+constexpr uint32_t DSBSTATUS_PLAYING = 1;
+constexpr uint32_t DSBSTATUS_LOOPING = 4;
+
+struct WaveFormat {
+    uint16_t uw_Channels;
+    uint32_t ul_Rate;
+    uint16_t uw_Bits; // 8 or 16
+};
+
+struct Vector {
+    float x, y, z;
+};
+
+// The EAX 3.0 listener property block (112 bytes); levels in hundredths of a decibel.
+struct EaxListener {
+    uint32_t ul_Environment;
+    float f_EnvironmentSize, f_EnvironmentDiffusion;
+    int32_t l_Room, l_RoomHF, l_RoomLF;
+    float f_DecayTime, f_DecayHFRatio, f_DecayLFRatio;
+    int32_t l_Reflections;
+    float f_ReflectionsDelay;
+    Vector v_ReflectionsPan;
+    int32_t l_Reverb;
+    float f_ReverbDelay;
+    Vector v_ReverbPan;
+    float f_EchoTime, f_EchoDepth, f_ModulationTime, f_ModulationDepth, f_AirAbsorptionHF, f_HFReference,
+        f_LFReference, f_RoomRolloffFactor;
+    uint32_t ul_Flags;
+};
+static_assert(sizeof(EaxListener) == 112);
+
+class Device;
+
+class Buffer {
+public:
+    ~Buffer();
+    Buffer(const Buffer &) = delete;
+    Buffer &operator=(const Buffer &) = delete;
+
+    // Two parts of the ring starting at offset (the second part empty unless it wraps).
+    Result Lock(uint32_t offset, uint32_t bytes, void **first, uint32_t *firstBytes, void **second,
+                uint32_t *secondBytes);
+    Result Unlock();
+    Result Play(uint32_t flags);
+    Result Stop();
+    Result GetStatus(uint32_t *status);
+    Result GetCurrentPosition(uint32_t *play, uint32_t *write);
+    Result SetCurrentPosition(uint32_t position);
+    Result SetVolume(int32_t hundredthsOfDb);
+    Result SetPan(int32_t pan);
+    Result SetFrequency(uint32_t rate); // 0 restores the buffer's own rate
+    // The buffer's EAX room: 0 sends it to the reverb, -10000 does not.
+    Result SetEaxRoom(int32_t room);
+    // 3D buffers only (DSERR_CONTROLUNAVAIL otherwise); applied at the device's commit.
+    Result SetPosition(Vector position);
+    Result SetVelocity(Vector velocity);
+    Result SetMinDistance(float distance);
+    Result SetMaxDistance(float distance);
+    uint32_t Size() const { return m_ulSize; }
+
+private:
+    friend class Device;
+    Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is3D, bool stream);
+    void Upload();
+    void Apply3D();
+    // Streaming buffers: queues the ring's next piece behind what plays.
+    void QueueNext(unsigned alBuffer);
+    void Service();
+    void Restart(uint32_t position);
+    // A deferred 3D change, kept until the device's commit.
+    template <class Change> Result Defer(Change change);
+
+    Device *m_pDevice;
+    WaveFormat m_Format;
+    uint32_t m_ulSize;
+    std::unique_ptr<uint8_t[]> m_pBytes;
+    bool m_b3D;
+    unsigned m_uiSource = 0;
+    unsigned m_uiBuffer = 0;
+    bool m_bLooping = false;
+    // A streaming buffer keeps its ring here and feeds the source's queue from
+    // it, a piece of 10 ms at a time, a few pieces ahead.
+    bool m_bStream = false;
+    bool m_bStreamPlaying = false;
+    std::vector<unsigned> m_StreamBuffers;
+    std::vector<uint32_t> m_QueuedBytes; // length of each queued piece, oldest first
+    uint32_t m_ulQueueStart = 0;         // ring position of the oldest queued piece
+    uint32_t m_ulQueueEnd = 0;           // ring position of the next piece to queue
+    uint32_t m_ulPiece = 0;
+    struct Pending {
+        Vector position{0, 0, 0};
+        Vector velocity{0, 0, 0};
+        float minDistance = 1.0f;
+        float maxDistance = 1.0e9f;
+    } m_Pending, m_Applied;
+};
+
+class Device {
+public:
+    // The default output device (at its own rate), or a loopback device
+    // rendering 16-bit stereo at rate into memory. DSERR_NODRIVER when no
+    // device opens, DSERR_ALLOCATED when it opens but takes no context.
+    static Result Open(std::unique_ptr<Device> *device, bool loopback, uint32_t rate);
+    ~Device();
+    Device(const Device &) = delete;
+    Device &operator=(const Device &) = delete;
+
+    Result CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D, std::unique_ptr<Buffer> *buffer);
+    // A 2D ring played in a loop whose bytes are heard as written ahead of
+    // the write cursor (the end of what is queued to the device).
+    Result CreateStreamBuffer(const WaveFormat &format, uint32_t bytes, std::unique_ptr<Buffer> *buffer);
+    // The primary buffer's format: the rate the device mixes at (its output
+    // stays 16-bit stereo). DSERR_INVALIDPARAM for a rate it cannot take.
+    Result SetPrimaryFormat(const WaveFormat &format);
+    Result SetListener(Vector position, Vector velocity, Vector front, Vector top);
+    // Applies every deferred 3D change of the buffers and the listener.
+    Result CommitDeferredSettings();
+    // Reverb (EAX over EFX): whether the device has it; the listener's reverb.
+    bool EaxSupported() const { return m_uiSlot != 0; }
+    Result SetEaxListener(const EaxListener &listener);
+    // The 3D algorithm: HRTF on or off (loopback devices keep it off).
+    Result SetHrtf(bool on);
+    // Loopback devices: renders frames of 16-bit stereo into out, feeding the
+    // streaming buffers as a real device's mixer would.
+    Result Render(int16_t *out, uint32_t frames);
+    uint32_t Rate() const { return m_ulRate; }
+
+private:
+    friend class Buffer;
+    Device() = default;
+    void MakeCurrent();
+    Result Reset(uint32_t rate, bool hrtf);
+
+    void *m_pDevice = nullptr;
+    void *m_pContext = nullptr;
+    bool m_bLoopback = false;
+    uint32_t m_ulRate = 0;
+    bool m_bHrtf = false;
+    struct ListenerState {
+        Vector position{0, 0, 0}, velocity{0, 0, 0}, front{0, 0, 1}, top{0, 1, 0};
+    } m_PendingListener;
+    std::vector<Buffer *> m_Buffers;
+    unsigned m_uiSlot = 0;
+    unsigned m_uiEffect = 0;
+    std::recursive_mutex m_Lock;
+};
+
+} // namespace plat::audio

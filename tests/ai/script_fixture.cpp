@@ -1,0 +1,133 @@
+#include "script_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "ai/AItables.h"
+#include "ai/AIrun.h"
+#include "ai/ai.h"
+#include "ai/ai_objects.h"
+#include "base/memory/address32.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "engine/world_change.h"
+
+namespace {
+void *Zeroed(size_t size) {
+    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(size));
+    std::memset(block, 0, size);
+    return block;
+}
+constexpr int kMaxFunctions = 512;
+constexpr int kMaxVariables = 32;
+} // namespace
+
+AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list) {
+    static_assert(sizeof(datakit::StoredNode) == sizeof(AI_tdst_Node));
+    std::vector<datakit::StoredNode> resolved = list.Resolved([](int id) { return AI_IdToRow(id); });
+    void *nodes = Zeroed(resolved.size() * sizeof(AI_tdst_Node));
+    std::memcpy(nodes, resolved.data(), resolved.size() * sizeof(AI_tdst_Node));
+    return static_cast<AI_tdst_Node *>(nodes);
+}
+
+void ScriptFixture::SetUp() {
+    AI_InitNodeTables();
+    AI_ResetGlobals();
+    AI_gul_UseCompiledFunctions = 1;
+    ENG_gst_AppLinks = {.pfnv_ResetWorld = nullptr, .pi_LoopRunning = &LoopRunning, .pf_FrameDelta = &FrameStep};
+    WOR_InitModule();
+    World = WOR_World_Create("scripts", 8, true);
+    Model = static_cast<AI_tdst_Model *>(Zeroed(sizeof(AI_tdst_Model)));
+    Model->ppst_Functions = static_cast<AI_tdst_Function **>(Zeroed(kMaxFunctions * sizeof(void *)));
+    auto *desc = static_cast<AI_tdst_VarsDesc *>(Zeroed(sizeof(AI_tdst_VarsDesc)));
+    desc->ul_Size = VarsSize;
+    desc->pc_InitValues = static_cast<uint8_t *>(Zeroed(VarsSize));
+    desc->pst_Descriptors = static_cast<AI_tdst_VarDescriptor *>(Zeroed(kMaxVariables * sizeof(AI_tdst_VarDescriptor)));
+    Model->pst_VarsDesc = desc;
+    Model->uw_UseCount = 1; // the fixture's own use
+}
+
+void ScriptFixture::TearDown() {
+    WOR_World_Destroy(World);
+    WOR_CloseModule();
+    for (AI_tdst_Instance *instance : LooseInstances) AI_FreeInstance(instance, 0);
+    if (Model && --Model->uw_UseCount == 0) AI_FreeModel(Model, 0);
+    WOR_gpst_WorldAIInstance = nullptr;
+    AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
+    AI_gpast_DynAIFunctionTT = nullptr;
+    AI_gi_DynAIFunctionCount = 0;
+    ENG_gst_AppLinks = {};
+    AI_ResetGlobals();
+}
+
+AI_tdst_Function *ScriptFixture::Function(const datakit::NodeListBuilder &list) {
+    auto *function = static_cast<AI_tdst_Function *>(Zeroed(sizeof(AI_tdst_Function)));
+    function->pst_Nodes = AI_Test_ResolveList(list);
+    function->w_UseCount = 1;
+    function->ul_Identifier = 0xF0000000u + uint32_t(Model->l_NbFunctions);
+    if (Model->l_NbFunctions >= kMaxFunctions) std::abort(); // the fixture's model is full
+    Model->ppst_Functions[Model->l_NbFunctions++] = function;
+    return function;
+}
+
+void ScriptFixture::Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags) {
+    AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
+    desc->pst_Descriptors[desc->ul_Count++] = {offset, uint32_t(dims) << 30 | elements, int16_t(AI_IdToRow(typeId)),
+                                               flags};
+}
+
+AI_tdst_Instance *ScriptFixture::Instance(std::vector<AI_tdst_Function *> tracks) {
+    AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
+    for (size_t t = 0; t < tracks.size() && t < AI_C_NbTracks; ++t) desc->apst_TrackFunctions[t] = tracks[t];
+    auto *instance = static_cast<AI_tdst_Instance *>(Zeroed(sizeof(AI_tdst_Instance)));
+    instance->pst_Model = Model;
+    Model->uw_UseCount += 1;
+    instance->pc_VarsBuffer = static_cast<uint8_t *>(Zeroed(desc->ul_Size));
+    instance->pc_VarsBufferInit = static_cast<uint8_t *>(Zeroed(desc->ul_Size));
+    std::memcpy(instance->pc_VarsBufferInit, desc->pc_InitValues, desc->ul_Size);
+    AI_ReinitInstance(instance, 1);
+    LooseInstances.push_back(instance);
+    return instance;
+}
+
+OBJ_tdst_GameObject *ScriptFixture::ScriptObject(AI_tdst_Instance *instance, uint32_t extraIdentity) {
+    OBJ_tdst_GameObject *object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject |
+                                                        OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_AI |
+                                                        extraIdentity);
+    object->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    object->pst_Extended->pst_AI = instance;
+    std::erase(LooseInstances, instance);
+    WOR_World_AddObject(World, object);
+    WOR_AddObjectToLists(World, object);
+    return object;
+}
+
+AI_tdst_Node *ScriptFixture::Run(const datakit::NodeListBuilder &list) {
+    AI_tdst_Function *function = Function(list);
+    Current = Instance({function});
+    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = Current;
+    AI_gi_CurrentTrackIndex = 0;
+    AI_gi_StackLevel = 0;
+    return AI_RunFunction(function, &Current->apst_TrackNode[0], 0, 0);
+}
+
+// AI_RunFunction puts the offset back to its base; the level tells what the list left.
+static const uint8_t *CellAtDepth(int depth) {
+    return reinterpret_cast<const uint8_t *>(AI_gast_StackCells) + (AI_gi_StackLevel - depth) * AI_C_StackCellSize;
+}
+
+int32_t ScriptFixture::StackInt(int depth) const {
+    int32_t v;
+    std::memcpy(&v, CellAtDepth(depth), 4);
+    return v;
+}
+
+float ScriptFixture::StackFloat(int depth) const {
+    float v;
+    std::memcpy(&v, CellAtDepth(depth), 4);
+    return v;
+}
+
+int16_t ScriptFixture::StackRow(int depth) const { return AI_gast_StackTypes[AI_gi_StackLevel - depth].w_TypeRow; }

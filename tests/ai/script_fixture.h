@@ -1,0 +1,47 @@
+// Runnable scripts for the interpreter tests: node lists from the data kit's
+// builder, resolved to table rows through the ID lookup; one model per test
+// that owns every function made; instances on game objects of one world.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ai/AIinterp.h"
+#include "ai/AIstruct.h"
+#include "tools/datakit/nodelist_builder.h"
+
+struct WOR_tdst_World;
+struct OBJ_tdst_GameObject;
+
+// The builder's list with IDs turned into rows, in engine memory.
+AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list);
+
+class ScriptFixture : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A function of the test's model running the list.
+    AI_tdst_Function *Function(const datakit::NodeListBuilder &list);
+    // Declares a variable of the model's block (offset, dimension words, elements, type ID).
+    void Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags = 0);
+    // An instance of the model with the given track functions (the model's description gets them).
+    AI_tdst_Instance *Instance(std::vector<AI_tdst_Function *> tracks = {});
+    // A script object of the world's active table holding the instance.
+    OBJ_tdst_GameObject *ScriptObject(AI_tdst_Instance *instance, uint32_t extraIdentity = 0);
+    // Runs the list once as track 0 of a fresh instance; its result.
+    AI_tdst_Node *Run(const datakit::NodeListBuilder &list);
+    // The word of the value at depth (1 = top) of the value stack.
+    int32_t StackInt(int depth = 1) const;
+    float StackFloat(int depth = 1) const;
+    int16_t StackRow(int depth = 1) const;
+
+    uint32_t VarsSize = 256;
+    float FrameStep = 0.1f;
+    int32_t LoopRunning = 1;
+    WOR_tdst_World *World = nullptr;
+    AI_tdst_Model *Model = nullptr;
+    AI_tdst_Instance *Current = nullptr; // the instance Run used
+    std::vector<AI_tdst_Instance *> LooseInstances;
+};

@@ -1,0 +1,38 @@
+#include "support/audio_measure.h"
+
+#include <cmath>
+
+namespace audio_test {
+
+double Rms(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count) {
+    double sum = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        double v = stereo[2 * i + size_t(channel)] / 32768.0;
+        sum += v * v;
+    }
+    return count ? std::sqrt(sum / double(count)) : 0.0;
+}
+
+double Decibels(double ratio) { return 20.0 * std::log10(ratio); }
+
+double ToneFrequency(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count, uint32_t rate) {
+    size_t firstCrossing = 0, lastCrossing = 0, crossings = 0;
+    for (size_t i = first + 1; i < first + count; ++i) {
+        if (stereo[2 * (i - 1) + size_t(channel)] < 0 && stereo[2 * i + size_t(channel)] >= 0) {
+            if (!crossings) firstCrossing = i;
+            lastCrossing = i;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0;
+    return double(crossings - 1) * rate / double(lastCrossing - firstCrossing);
+}
+
+std::vector<int16_t> Sine(double frequency, uint32_t rate, size_t frames, double amplitude) {
+    std::vector<int16_t> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * double(i) / rate)));
+    return samples;
+}
+
+} // namespace audio_test

@@ -1,0 +1,19 @@
+// Measures of rendered 16-bit stereo: the level of a channel and the
+// frequency of a single tone in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace audio_test {
+
+// Root mean square of one channel (0 left, 1 right) over frames [first, first + count), full scale 1.0.
+double Rms(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count);
+double Decibels(double ratio);
+// The frequency of the one tone in a channel, from its rising zero crossings.
+double ToneFrequency(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count, uint32_t rate);
+// A 16-bit mono sine of frames samples.
+std::vector<int16_t> Sine(double frequency, uint32_t rate, size_t frames, double amplitude);
+
+} // namespace audio_test
