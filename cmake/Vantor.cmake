@@ -2,9 +2,14 @@
 # library per source folder and GoogleTest executables under tests/.
 
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+find_program(ENV_PROGRAM env)
+if(CCACHE_PROGRAM AND ENV_PROGRAM)
+  # ccache caches compiles that use a precompiled header only when told that
+  # the header's macros and time stamps may be trusted.
+  set(launcher ${ENV_PROGRAM} CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -fno-pie)
@@ -53,13 +58,30 @@ function(vantor_library name)
     file(GLOB sources CONFIGURE_DEPENDS ${globs})
   endif()
   add_library(vantor_${name} STATIC ${sources})
+  if(VANTOR_FUZZ)
+    # The fuzz build makes every library, linked by a fuzz target or not, so
+    # clang's warnings are checked on all of them.
+    set_target_properties(vantor_${name} PROPERTIES EXCLUDE_FROM_ALL OFF)
+  endif()
   target_include_directories(vantor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vantor_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# The test framework and the standard headers most tests include, parsed once
+# per test executable of several sources instead of once per source.
+set(VANTOR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>
+    <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
+# GCC before 13 drops the standard library's own "#pragma GCC diagnostic" in a
+# precompiled header, so the warnings it silences around its string copies come
+# back as false alarms in every test; the sanitizer legs check the same
+# accesses at run time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(VANTOR_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+endif()
+
 # vantor_test(NAME SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
-# (default: unit).
+# (default: unit). The ThreadSanitizer build makes only the tsan-labelled ones.
 function(vantor_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_LABELS)
@@ -71,6 +93,12 @@ function(vantor_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  list(LENGTH ARG_SOURCES source_count)
+  if(source_count GREATER 1)
+    # With one source a header compiled ahead only adds a step.
+    target_precompile_headers(${name} PRIVATE ${VANTOR_TEST_PCH})
+    target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Discovery cannot carry list-valued properties, so the labels and the
   # environment are set by a file that CTest reads after the discovered tests.

@@ -1,6 +1,9 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
 // for 120 frames of the demo's start world.
+#include "platform/named_object.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,13 +22,22 @@ std::string Read(const std::string &path) {
 
 // Runs scripts/run-demo after PREFIX (environment changes, a wrapper);
 // answers its exit code, its output (kept in the build folder as OUTNAME) in out.
+// Another game runs meanwhile and holds its instance mutex in the named-object
+// folder the command inherits; the run has a folder of its own.
 int RunDemo(const std::string &prefix, const std::string &outName, std::string &out) {
+    TempFolder names;
+    setenv("VANTOR_NAMESPACE", (names / "taken").c_str(), 1);
+    plat::NamedMutex otherGame;
+    bool held = otherGame.Create("QOR_Game");
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
-    std::string command = "env -u WAYLAND_DISPLAY VANTOR_EXIT_AFTER_FRAMES=120 ALSOFT_DRIVERS=null VANTOR_BUILD_DIR='" +
+    std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 ALSOFT_DRIVERS=null VANTOR_BUILD_DIR='" +
                           std::string(VANTOR_BUILD_DIR) + "' " + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";
     int status = std::system(command.c_str());
+    unsetenv("VANTOR_NAMESPACE");
     out = Read(outPath);
+    EXPECT_TRUE(held) << "the other game's mutex";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
