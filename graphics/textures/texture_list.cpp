@@ -84,6 +84,7 @@ void TEX_List_Close() {
         }
         Mem_Free(L.dst_Palette);
     }
+    TEX_Anim_Close();
     List_Clear(&L.st_TexturesToLoad);
     List_Clear(&L.st_PalettesToLoad);
     L = TEX_tdst_List{};
@@ -202,7 +203,7 @@ void TEX_List_Release(int16_t index) {
         List_Remove(&L.st_TexturesToLoad, texture);
     }
     texture->ul_Use &= ~TEX_OnDevice;
-    if (texture->uw_Flags & TEX_C_Animated) TEX_Anim_Release(texture);
+    if (texture->uw_Flags & TEX_C_Animated) TEX_Anim_Free(index);
     if (texture->uw_Flags & TEX_C_Paletted) {
         TEX_List_ReleasePalette(texture->w_Param1);
         texture->uw_Flags &= uint16_t(~TEX_C_Paletted);

@@ -1,0 +1,192 @@
+// Texture file pieces: the pixel format table, mip sizes, palette files by
+// size in both colour orders, paletted registration and animated textures.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/memory/allocator.h"
+#include "graphics/textures.h"
+#include "graphics/textures/texture_anim.h"
+#include "graphics/textures/texture_file.h"
+#include "graphics/textures/texture_list.h"
+
+namespace {
+
+struct TextureFiles : testing::Test {
+    TextureFiles() { TEX_List_Init(); }
+    ~TextureFiles() override { TEX_List_Close(); }
+};
+
+TEST_F(TextureFiles, shouldSetDepthsAndMasksByFormatCode) {
+    struct Case {
+        uint8_t format, bpp, target;
+        uint32_t alpha, red, green, blue;
+    } cases[] = {
+        {0x10, 32, 32, 0xFF000000, 0xFF0000, 0xFF00, 0xFF}, {0x20, 24, 24, 0, 0xFF0000, 0xFF00, 0xFF},
+        {0x30, 16, 16, 0x8000, 0x7C00, 0x3E0, 0x1F},        {0x31, 16, 16, 0xF000, 0xF00, 0xF0, 0xF},
+        {0x40, 8, 8, 0, 0, 0, 0},                            {0x50, 4, 4, 0, 0, 0, 0},
+        {0x60, 4, 0, 0, 0, 0, 0},                            {0x05, 24, 24, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        TEX_tdst_FileInfo info{};
+        info.uc_Format = c.format;
+        info.uw_HeaderWidth = 64;
+        info.uw_HeaderHeight = 32;
+        if (c.format == 0x60) info.uc_Bpp = 4; // the payload's depth stays, the target is not set
+        if (c.format == 0x05) info.uc_Bpp = 24;
+        TEX_File_SetFormat(&info);
+        EXPECT_EQ(info.uw_Width, 64);
+        EXPECT_EQ(info.uw_Height, 32);
+        EXPECT_EQ(info.uc_Bpp, c.bpp) << int(c.format);
+        EXPECT_EQ(info.uc_TargetBpp, c.target) << int(c.format);
+        EXPECT_EQ(info.ul_AlphaMask, c.alpha) << int(c.format);
+        EXPECT_EQ(info.ul_RedMask, c.red);
+        EXPECT_EQ(info.ul_GreenMask, c.green);
+        EXPECT_EQ(info.ul_BlueMask, c.blue);
+    }
+}
+
+TEST_F(TextureFiles, shouldSizeMipLevelsWithoutGoingBelowEight) {
+    EXPECT_EQ(64u * 64 / 4 * 8 / 4 + TEX_File_MipDataSize(64, 64, 0.5f, 3), 2048u + 672u);
+    EXPECT_EQ(TEX_File_MipDataSize(64, 64, 0.5f, 0), 0u);
+    EXPECT_EQ(TEX_File_MipDataSize(16, 256, 4.0f, 2), (8 * 128 + 8 * 64) * 4u);
+    EXPECT_EQ(TEX_File_MipDataSize(8, 8, 1.0f, 3), 3 * 64u);
+}
+
+TEST_F(TextureFiles, shouldReadPaletteFilesBySizeInBothColourOrders) {
+    struct Case {
+        uint32_t size;
+        uint8_t flags;
+        uint32_t colours;
+        bool alpha;
+    } cases[] = {{48, 0x19, 16, false},  {64, 0x1B, 16, true},    {256, 0x1B, 16, true},
+                 {768, 0x18, 256, false}, {1024, 0x1A, 256, true}, {2176, 0x1A, 256, true}};
+    for (const Case &c : cases)
+        for (bool argb : {false, true}) {
+            std::vector<uint8_t> file(c.size);
+            uint32_t entry = c.alpha ? 4 : 3;
+            for (uint32_t i = 0; i < c.colours; ++i) {
+                file[i * entry + 0] = uint8_t(i);      // red
+                file[i * entry + 1] = 0x22;            // green
+                file[i * entry + 2] = 0x33;            // blue
+                if (c.alpha) file[i * entry + 3] = 0x80;
+            }
+            TEX_tdst_Palette palette{};
+            ASSERT_TRUE(TEX_File_ReadPaletteData(&palette, file.data(), c.size, argb)) << c.size;
+            EXPECT_EQ(palette.uc_Flags, c.flags) << c.size;
+            EXPECT_EQ(TEX_List_PaletteDataSize(&palette), c.colours * 4) << c.size;
+            uint32_t a = c.alpha ? 0x80u : 0xFFu, last = c.colours - 1;
+            uint32_t expected = argb ? (a << 24 | last << 16 | 0x2233u) : (a << 24 | 0x332200u | last);
+            EXPECT_EQ(palette.p_Colors[last], expected) << c.size << (argb ? " argb" : " abgr");
+            Mem_Free(palette.p_Colors);
+        }
+    std::vector<uint8_t> odd(300);
+    TEX_tdst_Palette palette{};
+    EXPECT_FALSE(TEX_File_ReadPaletteData(&palette, odd.data(), 300, false));
+    EXPECT_EQ(palette.uc_Flags, TEX_C_PaletteBadSize);
+    EXPECT_EQ(palette.p_Colors, nullptr);
+}
+
+TEST_F(TextureFiles, shouldRegisterPalettePairsAndEnginePalettedTextures) {
+    int16_t pair = TEX_List_AddTexture(0x100, false);
+    TEX_tdst_FileInfo info{};
+    info.uc_Kind = 7;
+    info.uw_HeaderFlags = TEX_C_HeaderKeepPalette;
+    info.l_TextureKey = 0x200;
+    info.l_PaletteKey = 0x300;
+    info.l_AltKey = 0x400;
+    // An alternative key without full palette support takes the true-colour texture.
+    TEX_tdst_FileInfo alt = info;
+    int32_t altIndex = TEX_File_RegisterPaletted(0x3000, &alt, pair);
+    EXPECT_EQ(TEX_List_GetTexture(int16_t(altIndex))->ul_Key, 0x400u);
+    EXPECT_EQ(alt.l_PaletteMode, 2);
+    EXPECT_EQ(alt.ul_Param2, uint32_t(altIndex));
+    EXPECT_EQ(TEX_List_FindPaletteByKey(0x300), nullptr);
+
+    int32_t pixels = TEX_File_RegisterPaletted(0x7000, &info, pair);
+    TEX_tdst_Texture *pixelEntry = TEX_List_GetTexture(int16_t(pixels));
+    ASSERT_NE(pixelEntry, nullptr);
+    EXPECT_EQ(pixelEntry->ul_Key, 0x200u);
+    EXPECT_EQ(pixelEntry->ul_Use & TEX_UseCountMask, 1u);
+    TEX_tdst_Palette *palette = TEX_List_GetPalette(int16_t(info.l_PaletteKey));
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->ul_Key, 0x300u);
+    EXPECT_EQ(palette->uc_Flags, 0x18);
+    EXPECT_EQ(info.l_PaletteMode, 1);
+    EXPECT_EQ(TEX_List_GetTexture(pair)->w_Param1, palette->w_Index);
+    EXPECT_EQ(TEX_List_GetTexture(pair)->w_Param2, pixels);
+    EXPECT_EQ(info.ul_Param0, uint32_t(pixels));
+
+    int16_t engine = TEX_List_AddTexture(0x500, false);
+    TEX_List_IncRef(engine);
+    TEX_tdst_FileInfo own{};
+    own.uc_Kind = 10;
+    own.uc_Format = 0x40;
+    own.l_PaletteKey = 0x24001BFE;
+    own.l_PaletteMode = 0;
+    EXPECT_EQ(TEX_File_RegisterPaletted(0, &own, engine), engine);
+    EXPECT_EQ(own.l_PaletteMode, 4);
+    EXPECT_EQ(TEX_List_GetTexture(engine)->w_Param2, engine) << "holds its own pixels";
+    EXPECT_EQ(TEX_List_GetTexture(engine)->ul_Use & TEX_UseCountMask, 2u);
+
+    TEX_tdst_FileInfo other{};
+    other.uc_Kind = 10;
+    other.uc_Format = 0x10;
+    EXPECT_EQ(TEX_File_RegisterPaletted(0x7000, &other, engine), -1);
+}
+
+TEST_F(TextureFiles, shouldStepAnimatedTexturesThroughTheirFrames) {
+    int16_t animated = TEX_List_AddTexture(1, false);
+    TEX_List_IncRef(animated);
+    int16_t frameA = TEX_List_AddTexture(2, false), frameB = TEX_List_AddTexture(3, false);
+    TEX_List_IncRef(frameA);
+    TEX_List_IncRef(frameB);
+    auto *frames = static_cast<TEX_tdst_AnimFrame *>(Mem_AllocZeroed(2 * sizeof(TEX_tdst_AnimFrame)));
+    frames[0] = {2, 10, frameA};
+    frames[1] = {3, 20, frameB};
+    TEX_tdst_Anim *record = TEX_Anim_Add(animated, 2, 7, frames);
+    TEX_List_GetTexture(animated)->uw_Flags |= TEX_C_Animated;
+    EXPECT_EQ(TEX_List_GetTexture(animated)->w_Param2, frameA);
+    auto tick = [](int n) {
+        for (int i = 0; i < n; ++i) TEX_Anim_Step(1.0f / 60.0f);
+    };
+    tick(10);
+    EXPECT_EQ(record->uc_Current, 0);
+    tick(1);
+    EXPECT_EQ(record->uc_Current, 1);
+    EXPECT_EQ(TEX_List_GetTexture(animated)->w_Param2, frameB);
+    tick(20);
+    EXPECT_EQ(record->uc_Current, 1);
+    tick(1);
+    EXPECT_EQ(record->uc_Current, 0);
+    EXPECT_EQ(TEX_List_GetTexture(animated)->w_Param2, frameA);
+
+    // Without frames a record shows nothing and never moves.
+    int16_t still = TEX_List_AddTexture(4, false);
+    TEX_tdst_Anim *empty = TEX_Anim_Add(still, 0, 0, nullptr);
+    EXPECT_EQ(empty->uc_Current, 255);
+    EXPECT_EQ(TEX_List_GetTexture(still)->w_Param2, -1);
+    tick(5);
+    EXPECT_EQ(empty->uc_Current, 255);
+
+    // The last release frees the record and releases the frames.
+    TEX_List_Release(animated);
+    EXPECT_EQ(TEX_Anim_Find(animated), nullptr);
+    EXPECT_FALSE(TEX_List_TextureExists(frameA));
+    EXPECT_FALSE(TEX_List_TextureExists(frameB));
+    EXPECT_EQ(TEX_Anim_Find(-1), record) << "the freed record is reused first";
+}
+
+TEST_F(TextureFiles, shouldGrowTheAnimationTableSixteenRecordsAtATime) {
+    std::vector<TEX_tdst_Anim *> records;
+    for (int16_t i = 0; i < 17; ++i) {
+        TEX_Anim_Add(i, 0, uint16_t(i), nullptr);
+    }
+    for (int16_t i = 0; i < 17; ++i) {
+        ASSERT_NE(TEX_Anim_Find(i), nullptr);
+        EXPECT_EQ(TEX_Anim_Find(i)->uw_Value, i) << "records survive the growth";
+    }
+    EXPECT_NE(TEX_Anim_Find(-1), nullptr);
+}
+
+} // namespace
