@@ -1,5 +1,7 @@
 #include "graphics/textures/texture_file.h"
 
+#include <cstring>
+
 #include "base/memory/allocator.h"
 #include "graphics/textures/texture_list.h"
 
@@ -119,4 +121,66 @@ int32_t TEX_File_RegisterPaletted(uint32_t options, TEX_tdst_FileInfo *info, int
         return texture;
     }
     return -1;
+}
+
+namespace {
+
+uint32_t Word(const uint8_t *at, bool bigEndian) {
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return bigEndian ? __builtin_bswap32(value) : value;
+}
+uint16_t Half(const uint8_t *at, bool bigEndian) {
+    uint16_t value;
+    std::memcpy(&value, at, 2);
+    return bigEndian ? __builtin_bswap16(value) : value;
+}
+
+} // namespace
+
+bool TEX_File_ReadHeader(TEX_tdst_FileInfo *info, const uint8_t *header, bool bigEndian) {
+    info->ul_HeaderWord0 = Word(header, bigEndian);
+    uint16_t flags = Half(header + 4, bigEndian);
+    if ((flags & 7) == 4 && !(flags & (TEX_C_HeaderDeviceLoader | TEX_C_HeaderFont))) flags = 6;
+    info->uw_HeaderFlags = flags;
+    info->uc_Kind = header[6];
+    info->uc_Format = header[7];
+    info->uw_HeaderWidth = Half(header + 8, bigEndian);
+    info->uw_HeaderHeight = Half(header + 10, bigEndian);
+    info->ul_HeaderWord3 = Word(header + 12, bigEndian);
+    info->ul_Param0 = Word(header + 16, bigEndian);
+    info->ul_Param1 = Word(header + 20, bigEndian);
+    info->ul_Param2 = Word(header + 24, bigEndian);
+    info->ul_Param3 = Word(header + 28, bigEndian);
+    bool newStyle = info->ul_Param1 == 0xCAD01234 && info->ul_Param2 == 0x00FF00FF && info->ul_Param3 == 0xC0DEC0DE;
+    if (!newStyle) {
+        info->uc_Kind = uint8_t(info->ul_HeaderWord0 >> 28);
+        info->uw_HeaderFlags = uint16_t(info->ul_HeaderWord0);
+        info->uc_Format = 0;
+        info->ul_HeaderWord3 = Word(header + 4, bigEndian);
+        info->uw_Request &= uint16_t(~TEX_C_RequestHeaderOnly);
+        return false;
+    }
+    switch (info->uc_Kind) {
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 10: info->uw_Request &= uint16_t(~TEX_C_RequestHeaderOnly); break;
+    default: break;
+    }
+    return true;
+}
+
+bool TEX_File_ReadPalettePair(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian) {
+    info->l_TextureKey = info->l_PaletteKey = info->l_AltKey = -1;
+    if (size == 8 || size == 12) {
+        info->l_TextureKey = int32_t(Word(payload, bigEndian));
+        info->l_PaletteKey = int32_t(Word(payload + 4, bigEndian));
+        if (size == 12) info->l_AltKey = int32_t(Word(payload + 8, bigEndian));
+    }
+    info->ul_Param0 = uint32_t(info->l_TextureKey);
+    info->ul_Param1 = uint32_t(info->l_PaletteKey);
+    info->ul_Param2 = uint32_t(info->l_AltKey);
+    return true;
 }

@@ -69,3 +69,13 @@ bool TEX_File_ReadPaletteData(TEX_tdst_Palette *palette, const uint8_t *data, ui
 // Registers the pixel texture and the palette of a paletted texture (kinds 7
 // and 10) after the header pass; the index it registered, or -1.
 int32_t TEX_File_RegisterPaletted(uint32_t options, TEX_tdst_FileInfo *info, int16_t texture);
+
+constexpr uint32_t TEX_C_HeaderSize = 32;
+
+// Reads the 32-byte header into the descriptor's header words, with the
+// flags fix-up and the old-style rules; drops the header-only request where
+// the payload must be read all the same. False for an old-style header.
+bool TEX_File_ReadHeader(TEX_tdst_FileInfo *info, const uint8_t *header, bool bigEndian);
+// Kind 7: 8 bytes name the pixel texture and the palette, 12 bytes add an
+// alternative true-colour texture; any other size names none.
+bool TEX_File_ReadPalettePair(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian);

@@ -9,6 +9,7 @@
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "tools/datakit/texture_writer.h"
 
 namespace {
 
@@ -187,6 +188,83 @@ TEST_F(TextureFiles, shouldGrowTheAnimationTableSixteenRecordsAtATime) {
         EXPECT_EQ(TEX_Anim_Find(i)->uw_Value, i) << "records survive the growth";
     }
     EXPECT_NE(TEX_Anim_Find(-1), nullptr);
+}
+
+// The header at the end of a writer-made file, read as the reader sees it.
+TEX_tdst_FileInfo ReadTrailer(const std::vector<uint8_t> &file, uint16_t request, bool bigEndian, bool *newStyle) {
+    TEX_tdst_FileInfo info{};
+    info.uw_Request = request;
+    *newStyle = TEX_File_ReadHeader(&info, file.data() + file.size() - TEX_C_HeaderSize, bigEndian);
+    return info;
+}
+
+TEST_F(TextureFiles, shouldReadNewAndOldStyleHeadersInBothByteOrders) {
+    using datakit::ByteOrder;
+    struct Case {
+        const char *name;
+        datakit::TextureHeader header;
+        bool newStyle;
+        uint16_t flags;
+        uint8_t kind, format;
+        bool headerOnlyKept;
+    } cases[] = {
+        {"tga", {0x11, 0x0008, 1, 0x10, 64, 32, 0x33, 0}, true, 0x0008, 1, 0x10, true},
+        {"flags 4 become 6", {0, 0x1034, 6, 0x20, 8, 8, 0, 0}, true, 6, 6, 0x20, true},
+        {"flags 4 with the device loader", {0, 0x0204, 6, 0x20, 8, 8, 0, 0}, true, 0x0204, 6, 0x20, true},
+        {"flags 4 with a font", {0, 0x0044, 6, 0x20, 8, 8, 0, 0x99}, true, 0x0044, 6, 0x20, true},
+        {"palette pair", {0, 0, 7, 0, 0, 0, 0, 0}, true, 0, 7, 0, false},
+        {"engine format", {0, 0, 10, 0x60, 64, 64, 0, 0}, true, 0, 10, 0x60, false},
+        {"procedural", {0, 0, 5, 0, 0, 0, 0, 0}, true, 0, 5, 0, false},
+        {"animated", {0, 0, 9, 0, 0, 0, 0, 0}, true, 0, 9, 0, false},
+        {"old style", {0, 0x0008, 2, 0, 16, 16, 0x77, 0, true}, false, 0x0008, 2, 0, false},
+    };
+    for (const Case &c : cases)
+        for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+            SCOPED_TRACE(std::string(c.name) + (order == ByteOrder::Big ? " big" : " little"));
+            std::vector<uint8_t> file = datakit::WriteTextureFile(c.header, {1, 2, 3}, order);
+            bool newStyle = false;
+            TEX_tdst_FileInfo info = ReadTrailer(file, TEX_C_RequestHeader | TEX_C_RequestHeaderOnly,
+                                                 order == ByteOrder::Big, &newStyle);
+            EXPECT_EQ(newStyle, c.newStyle);
+            EXPECT_EQ(info.uw_HeaderFlags, c.flags);
+            EXPECT_EQ(info.uc_Kind, c.kind);
+            EXPECT_EQ(info.uc_Format, c.format);
+            EXPECT_EQ(info.uw_HeaderWidth, c.header.width);
+            EXPECT_EQ(info.uw_HeaderHeight, c.header.height);
+            EXPECT_EQ(bool(info.uw_Request & TEX_C_RequestHeaderOnly), c.headerOnlyKept);
+            if (c.newStyle) {
+                EXPECT_EQ(info.ul_HeaderWord0, c.header.word0);
+                EXPECT_EQ(info.ul_HeaderWord3, c.header.word3);
+                EXPECT_EQ(info.ul_Param0, c.header.param);
+            } else {
+                // The 32 bits at offset 4 (flags, kind, format of a new header).
+                EXPECT_EQ(info.ul_HeaderWord3, c.header.word3);
+            }
+        }
+}
+
+TEST_F(TextureFiles, shouldReadPalettePairKeysBySize) {
+    using datakit::ByteOrder;
+    uint32_t alt = 0x30;
+    struct Case {
+        std::vector<uint8_t> payload;
+        int32_t texture, palette, altKey;
+    };
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        bool big = order == ByteOrder::Big;
+        Case cases[] = {{datakit::WritePalettePair(0x10, 0x20, nullptr, order), 0x10, 0x20, -1},
+                        {datakit::WritePalettePair(0x10, 0x20, &alt, order), 0x10, 0x20, 0x30},
+                        {{1, 2, 3, 4}, -1, -1, -1},
+                        {{}, -1, -1, -1}};
+        for (const Case &c : cases) {
+            TEX_tdst_FileInfo info{};
+            EXPECT_TRUE(TEX_File_ReadPalettePair(&info, c.payload.data(), uint32_t(c.payload.size()), big));
+            EXPECT_EQ(info.l_TextureKey, c.texture) << c.payload.size();
+            EXPECT_EQ(info.l_PaletteKey, c.palette);
+            EXPECT_EQ(info.l_AltKey, c.altKey);
+            EXPECT_EQ(info.ul_Param2, uint32_t(c.altKey));
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#include "tools/datakit/texture_writer.h"
+
+namespace datakit {
+
+namespace {
+
+void PutHalf(std::vector<uint8_t> &out, uint16_t value, ByteOrder order) {
+    if (order == ByteOrder::Big) value = __builtin_bswap16(value);
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+} // namespace
+
+std::vector<uint8_t> WriteTextureHeader(const TextureHeader &header, ByteOrder order) {
+    std::vector<uint8_t> out;
+    if (header.oldStyle) {
+        PutWord(out, uint32_t(header.kind) << 28 | (header.word0 & 0x0FFF0000) | header.flags, order);
+        PutWord(out, header.word3, order);
+        PutHalf(out, header.width, order);
+        PutHalf(out, header.height, order);
+        for (int i = 0; i < 5; ++i) PutWord(out, 0, order);
+        return out;
+    }
+    PutWord(out, header.word0, order);
+    PutHalf(out, header.flags, order);
+    out.push_back(header.kind);
+    out.push_back(header.format);
+    PutHalf(out, header.width, order);
+    PutHalf(out, header.height, order);
+    PutWord(out, header.word3, order);
+    PutWord(out, header.param, order);
+    PutWord(out, 0xCAD01234, order);
+    PutWord(out, 0x00FF00FF, order);
+    PutWord(out, 0xC0DEC0DE, order);
+    return out;
+}
+
+std::vector<uint8_t> WriteTextureFile(const TextureHeader &header, const std::vector<uint8_t> &payload,
+                                      ByteOrder order) {
+    std::vector<uint8_t> out = payload;
+    std::vector<uint8_t> trailer = WriteTextureHeader(header, order);
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+}
+
+std::vector<uint8_t> WritePalettePair(uint32_t textureKey, uint32_t paletteKey, const uint32_t *altKey,
+                                      ByteOrder order) {
+    std::vector<uint8_t> out;
+    PutWord(out, textureKey, order);
+    PutWord(out, paletteKey, order);
+    if (altKey) PutWord(out, *altKey, order);
+    return out;
+}
+
+} // namespace datakit

@@ -1,0 +1,31 @@
+// Writes texture files: the payload followed by the 32-byte header, new
+// style (with the three closing magic words) or old style (kind in the top
+// four bits of the first word), in either byte order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/datakit/archive_byte_order.h"
+
+namespace datakit {
+
+struct TextureHeader {
+    uint32_t word0 = 0;
+    uint16_t flags = 0;
+    uint8_t kind = 0;
+    uint8_t format = 0;
+    uint16_t width = 0, height = 0;
+    uint32_t word3 = 0;
+    uint32_t param = 0; // the font descriptor's key with flag 0x0040
+    bool oldStyle = false;
+};
+
+std::vector<uint8_t> WriteTextureHeader(const TextureHeader &header, ByteOrder order = ByteOrder::Little);
+std::vector<uint8_t> WriteTextureFile(const TextureHeader &header, const std::vector<uint8_t> &payload,
+                                      ByteOrder order = ByteOrder::Little);
+// Kind 7's payload: texture and palette keys, and an alternative key when given.
+std::vector<uint8_t> WritePalettePair(uint32_t textureKey, uint32_t paletteKey, const uint32_t *altKey = nullptr,
+                                      ByteOrder order = ByteOrder::Little);
+
+} // namespace datakit
