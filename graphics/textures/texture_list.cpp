@@ -125,43 +125,53 @@ int32_t TEX_List_GetMaxPalettes() { return L.l_NumberMaxOfPalettes; }
 bool TEX_List_HasNewTextures() { return L.uc_NewTextures != 0; }
 void TEX_List_ClearNewTextures() { L.uc_NewTextures = 0; }
 
+namespace {
+
+// One side of the list: its slots, counters and load list, and what the full
+// report names.
+template <typename Entry> struct Side {
+    Entry *slots;
+    int32_t capacity;
+    int32_t &hint;
+    int32_t &count;
+    List_tdst_List &toLoad;
+    int line;
+    const char *expression;
+};
+
+template <typename Entry> int16_t AddEntry(Side<Entry> side, uint32_t key, bool noLoadList) {
+    if (!noLoadList && side.count)
+        if (Entry *known = FindKey(side.slots, side.capacity, key)) return known->w_Index;
+    if (side.count >= side.capacity) ERR_AssertFailed(0, "TEXlist", side.line, side.expression, kTooMany, nullptr, 1);
+    int32_t slot = TakeSlot(side.slots, side.capacity, side.hint, side.count);
+    Entry &entry = side.slots[slot];
+    entry = Entry{};
+    entry.w_Index = int16_t(slot);
+    entry.ul_Key = key;
+    entry.ul_Use = TEX_InUse;
+    if (!noLoadList) List_Insert(&side.toLoad, &entry);
+    return int16_t(slot);
+}
+
+} // namespace
+
 int16_t TEX_List_AddTexture(uint32_t key, bool noLoadList) {
     if (key == 0xFFFFFFFF) return -1;
-    if (!noLoadList) {
-        L.uc_NewTextures = 1;
-        if (L.l_NumberOfTextures)
-            if (TEX_tdst_Texture *known = TEX_List_FindByKey(key)) return known->w_Index;
-    }
-    if (L.l_NumberOfTextures >= L.l_NumberMaxOfTextures)
-        ERR_AssertFailed(0, "TEXlist", 218,
-                         "(TEX_gst_GlobalTexList.l_NumberOfTextures < TEX_gst_GlobalTexList.l_NumberMaxOfTextures)",
-                         kTooMany, nullptr, 1);
-    int32_t slot = TakeSlot(L.dst_Texture, L.l_NumberMaxOfTextures, L.l_FirstFreeTexture, L.l_NumberOfTextures);
-    TEX_tdst_Texture &texture = L.dst_Texture[slot];
-    texture = TEX_tdst_Texture{};
-    texture.w_Index = int16_t(slot);
-    texture.ul_Key = key;
-    texture.ul_Use = TEX_InUse;
-    if (!noLoadList) List_Insert(&L.st_TexturesToLoad, &texture);
-    return int16_t(slot);
+    if (!noLoadList) L.uc_NewTextures = 1;
+    return AddEntry(Side<TEX_tdst_Texture>{
+                        L.dst_Texture, L.l_NumberMaxOfTextures, L.l_FirstFreeTexture, L.l_NumberOfTextures,
+                        L.st_TexturesToLoad, 218,
+                        "(TEX_gst_GlobalTexList.l_NumberOfTextures < TEX_gst_GlobalTexList.l_NumberMaxOfTextures)"},
+                    key, noLoadList);
 }
 
 int16_t TEX_List_AddPalette(uint32_t key, bool noLoadList) {
     if (key == 0xFFFFFFFF) return -1;
-    if (!noLoadList && L.l_NumberOfPalettes)
-        if (TEX_tdst_Palette *known = TEX_List_FindPaletteByKey(key)) return known->w_Index;
-    if (L.l_NumberOfPalettes >= L.l_NumberMaxOfPalettes)
-        ERR_AssertFailed(0, "TEXlist", 506,
-                         "(TEX_gst_GlobalTexList.l_NumberOfPalettes < TEX_gst_GlobalTexList.l_NumberMaxOfPalettes)",
-                         kTooMany, nullptr, 1);
-    int32_t slot = TakeSlot(L.dst_Palette, L.l_NumberMaxOfPalettes, L.l_FirstFreePalette, L.l_NumberOfPalettes);
-    TEX_tdst_Palette &palette = L.dst_Palette[slot];
-    palette = TEX_tdst_Palette{};
-    palette.w_Index = int16_t(slot);
-    palette.ul_Key = key;
-    palette.ul_Use = TEX_InUse;
-    if (!noLoadList) List_Insert(&L.st_PalettesToLoad, &palette);
-    return int16_t(slot);
+    return AddEntry(Side<TEX_tdst_Palette>{
+                        L.dst_Palette, L.l_NumberMaxOfPalettes, L.l_FirstFreePalette, L.l_NumberOfPalettes,
+                        L.st_PalettesToLoad, 506,
+                        "(TEX_gst_GlobalTexList.l_NumberOfPalettes < TEX_gst_GlobalTexList.l_NumberMaxOfPalettes)"},
+                    key, noLoadList);
 }
 
 TEX_tdst_Texture *TEX_List_IncRef(int16_t index) {
