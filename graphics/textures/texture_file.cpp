@@ -42,14 +42,14 @@ void TEX_File_SetFormat(TEX_tdst_FileInfo *info) {
     }
 }
 
-uint32_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uint32_t count) {
+uint64_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uint32_t count) {
     float total = 0.0f;
     for (uint32_t level = 0; level < count; ++level) {
         if (width > 8) width /= 2;
         if (height > 8) height /= 2;
-        total += float(width * height) * factor;
+        total += float(uint64_t(width) * height) * factor;
     }
-    return uint32_t(total);
+    return uint64_t(total);
 }
 
 void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info) {
@@ -182,5 +182,94 @@ bool TEX_File_ReadPalettePair(TEX_tdst_FileInfo *info, const uint8_t *payload, u
     info->ul_Param0 = uint32_t(info->l_TextureKey);
     info->ul_Param1 = uint32_t(info->l_PaletteKey);
     info->ul_Param2 = uint32_t(info->l_AltKey);
+    return true;
+}
+
+namespace {
+
+struct EngineFormat {
+    uint8_t bits;
+    uint8_t code; // 0: unchanged
+    float factor; // bytes a pixel of the mip levels
+    uint32_t paletteKey; // 0: not paletted; 1: the key is in the file
+};
+
+bool EngineFormatOf(uint32_t format, EngineFormat *out) {
+    switch (format) {
+    case 0: *out = {32, 0, 4.0f, 0}; return true;
+    case 5:
+    case 12: *out = {4, 0x60, 0.5f, 0}; return true;
+    case 6: *out = {8, 0x70, 1.0f, 0}; return true;
+    case 7: *out = {8, 0x80, 1.0f, 0}; return true;
+    case 1: *out = {8, 0, 1.0f, 1}; return true;
+    case 2: *out = {4, 0, 0.5f, 1}; return true;
+    case 3: *out = {8, 0, 1.0f, 0x24001BFE}; return true;
+    case 4: *out = {8, 0, 1.0f, 0x24001BFF}; return true;
+    case 8: *out = {4, 0, 0.5f, 0x24002029}; return true;
+    case 9: *out = {4, 0, 0.5f, 0x2400202B}; return true;
+    case 10: *out = {8, 0, 1.0f, 0x24002028}; return true;
+    case 11: *out = {4, 0, 0.5f, 0x2400202A}; return true;
+    default: return false;
+    }
+}
+
+void *CopyPixels(const uint8_t *from, uint32_t size) {
+    void *pixels = Mem_AllocZeroed(size);
+    std::memcpy(pixels, from, size);
+    return pixels;
+}
+
+} // namespace
+
+bool TEX_File_ReadEngine(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian) {
+    if (size < 4) return false;
+    uint32_t version = Word(payload, bigEndian);
+    bool pixels = info->uw_Request & TEX_C_RequestPixels;
+    if (version == 0) return !pixels; // no data: a pixel request has nothing to give
+    uint32_t at = version >= 3 ? 24 : 20;
+    if (size < at) return false;
+    uint32_t format = Word(payload + 4, bigEndian);
+    uint32_t width = Word(payload + 8, bigEndian), height = Word(payload + 12, bigEndian);
+    uint32_t mips = Word(payload + 16, bigEndian);
+    EngineFormat shape;
+    if (!EngineFormatOf(format, &shape)) return !pixels;
+    if (width > 0xFFFF || height > 0xFFFF || mips > 0xFF) return false;
+
+    uint32_t paletteKey = shape.paletteKey;
+    if (paletteKey == 1) {
+        if (size < at + 4) return false;
+        paletteKey = Word(payload + at, bigEndian);
+        at += 4;
+    }
+    uint64_t first = shape.code == 0x60   ? uint64_t(width / 4) * (height / 4) * 8
+                     : shape.code != 0    ? uint64_t(width / 4) * (height / 4) * 16
+                                          : uint64_t(width) * height * shape.bits / 8;
+    uint64_t total = first + (mips ? TEX_File_MipDataSize(width, height, shape.factor, mips) : 0);
+    uint32_t buffers = format == 12 ? 2 : 1;
+    if (total == 0 || total * buffers > size - at) return false;
+
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        info->uw_Width = uint16_t(width);
+        info->uw_Height = uint16_t(height);
+        info->uc_Bpp = info->uc_TargetBpp = shape.bits;
+        if (shape.code) info->uc_Format = shape.code;
+        if (format == 0) SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
+        info->p_FilePixels = payload + at;
+        info->p_FilePalette = nullptr;
+        info->uc_PaletteEntryBits = 0;
+        if (paletteKey) {
+            info->uc_PaletteEntryBits = 32;
+            info->w_PaletteColors = 0;
+            info->l_AltKey = info->l_TextureKey = -1;
+            info->l_PaletteKey = int32_t(paletteKey);
+        }
+        info->uc_MipCount = uint8_t(mips);
+    }
+    if (pixels) {
+        info->p_Pixels = CopyPixels(payload + at, uint32_t(total));
+        if (buffers == 2) info->p_Pixels2 = CopyPixels(payload + at + total, uint32_t(total));
+        if (format == 11)
+            for (uint32_t i = 0; i < total; ++i) static_cast<uint8_t *>(info->p_Pixels)[i] ^= 0xFF;
+    }
     return true;
 }

@@ -59,7 +59,7 @@ struct TEX_tdst_FileInfo {
 void TEX_File_SetFormat(TEX_tdst_FileInfo *info);
 // Bytes of count mip levels below a w x h first level, factor bytes a pixel;
 // no side drops below 8.
-uint32_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uint32_t count);
+uint64_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uint32_t count);
 void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info);
 
 // Reads a palette file's bytes into the entry by the file's size; a size of
@@ -79,3 +79,7 @@ bool TEX_File_ReadHeader(TEX_tdst_FileInfo *info, const uint8_t *header, bool bi
 // Kind 7: 8 bytes name the pixel texture and the palette, 12 bytes add an
 // alternative true-colour texture; any other size names none.
 bool TEX_File_ReadPalettePair(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian);
+// Kind 10, the engine's own pixel formats (32-bit, DXT1/3/5, paletted) with
+// their mip levels. Data that does not fit the payload is refused; a pixel
+// request on a version-0 file or an unknown format fails.
+bool TEX_File_ReadEngine(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian);

@@ -48,10 +48,11 @@ TEST_F(TextureFiles, shouldSetDepthsAndMasksByFormatCode) {
 }
 
 TEST_F(TextureFiles, shouldSizeMipLevelsWithoutGoingBelowEight) {
-    EXPECT_EQ(64u * 64 / 4 * 8 / 4 + TEX_File_MipDataSize(64, 64, 0.5f, 3), 2048u + 672u);
-    EXPECT_EQ(TEX_File_MipDataSize(64, 64, 0.5f, 0), 0u);
-    EXPECT_EQ(TEX_File_MipDataSize(16, 256, 4.0f, 2), (8 * 128 + 8 * 64) * 4u);
-    EXPECT_EQ(TEX_File_MipDataSize(8, 8, 1.0f, 3), 3 * 64u);
+    EXPECT_EQ(TEX_File_MipDataSize(64, 64, 0.5f, 3), 672ull);
+    EXPECT_EQ(TEX_File_MipDataSize(64, 64, 0.5f, 0), 0ull);
+    EXPECT_EQ(TEX_File_MipDataSize(0xFFFF, 0xFFFF, 4.0f, 1), uint64_t(float(32767.0 * 32767.0 * 4.0)));
+    EXPECT_EQ(TEX_File_MipDataSize(16, 256, 4.0f, 2), (8 * 128 + 8 * 64) * 4ull);
+    EXPECT_EQ(TEX_File_MipDataSize(8, 8, 1.0f, 3), 3 * 64ull);
 }
 
 TEST_F(TextureFiles, shouldReadPaletteFilesBySizeInBothColourOrders) {
@@ -263,6 +264,101 @@ TEST_F(TextureFiles, shouldReadPalettePairKeysBySize) {
             EXPECT_EQ(info.l_PaletteKey, c.palette);
             EXPECT_EQ(info.l_AltKey, c.altKey);
             EXPECT_EQ(info.ul_Param2, uint32_t(c.altKey));
+        }
+    }
+}
+
+TEST_F(TextureFiles, shouldReadEngineFormatsWithTheirMipLevels) {
+    using datakit::ByteOrder;
+    struct Case {
+        const char *name;
+        uint32_t version, format, width, height, mips, paletteKey;
+        uint32_t dataSize;
+        uint8_t bpp, code;
+        int32_t expectedPaletteKey;
+    } cases[] = {
+        {"argb", 2, 0, 8, 4, 0, 0, 128, 32, 0, 0},
+        {"dxt1 with three mips", 3, 5, 64, 64, 3, 0, 2048 + 672, 4, 0x60, 0},
+        {"dxt3", 2, 6, 16, 16, 0, 0, 256, 8, 0x70, 0},
+        {"dxt5", 1, 7, 16, 16, 0, 0, 256, 8, 0x80, 0},
+        {"palette key in the file", 3, 1, 8, 8, 0, 0x12345, 64, 8, 0, 0x12345},
+        {"4-bit palette key in the file", 2, 2, 8, 8, 0, 0x777, 32, 4, 0, 0x777},
+        {"fixed palette", 2, 9, 8, 8, 0, 0, 32, 4, 0, 0x2400202B},
+    };
+    for (const Case &c : cases)
+        for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+            SCOPED_TRACE(c.name);
+            std::vector<uint8_t> data(c.dataSize);
+            for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+            std::vector<uint8_t> payload =
+                datakit::WriteEngineTexture(c.version, c.format, c.width, c.height, c.mips, data, c.paletteKey, order);
+            TEX_tdst_FileInfo info{};
+            info.uw_Request = TEX_C_RequestHeader | TEX_C_RequestPixels;
+            ASSERT_TRUE(TEX_File_ReadEngine(&info, payload.data(), uint32_t(payload.size()), order == ByteOrder::Big));
+            EXPECT_EQ(info.uw_Width, c.width);
+            EXPECT_EQ(info.uw_Height, c.height);
+            EXPECT_EQ(info.uc_Bpp, c.bpp);
+            EXPECT_EQ(info.uc_Format, c.code);
+            EXPECT_EQ(info.uc_MipCount, c.mips);
+            EXPECT_EQ(info.l_PaletteKey, c.expectedPaletteKey);
+            EXPECT_EQ(info.uc_PaletteEntryBits, c.expectedPaletteKey ? 32 : 0);
+            ASSERT_NE(info.p_Pixels, nullptr);
+            EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t *>(info.p_Pixels),
+                                           static_cast<uint8_t *>(info.p_Pixels) + c.dataSize),
+                      data);
+            TEX_File_FreeBuffers(&info);
+            // One byte short of the data is refused.
+            TEX_tdst_FileInfo shortInfo{};
+            shortInfo.uw_Request = TEX_C_RequestPixels;
+            uint32_t trailing = c.version >= 2 ? 4 : 0;
+            EXPECT_FALSE(TEX_File_ReadEngine(&shortInfo, payload.data(), uint32_t(payload.size() - trailing - 1),
+                                             order == ByteOrder::Big));
+            EXPECT_EQ(shortInfo.p_Pixels, nullptr);
+        }
+}
+
+TEST_F(TextureFiles, shouldInvertFormatElevenSplitFormatTwelveAndRefuseWhatHasNoPixels) {
+    std::vector<uint8_t> data = {0x00, 0x0F, 0xF0, 0xFF, 0x12, 0x34, 0x56, 0x78};
+    std::vector<uint8_t> payload = datakit::WriteEngineTexture(2, 11, 4, 4, 0, data);
+    TEX_tdst_FileInfo info{};
+    info.uw_Request = TEX_C_RequestPixels;
+    ASSERT_TRUE(TEX_File_ReadEngine(&info, payload.data(), uint32_t(payload.size()), false));
+    const uint8_t *read = static_cast<uint8_t *>(info.p_Pixels);
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 8), (std::vector<uint8_t>{0xFF, 0xF0, 0x0F, 0x00, 0xED, 0xCB, 0xA9, 0x87}));
+    TEX_File_FreeBuffers(&info);
+
+    std::vector<uint8_t> two(16);
+    for (size_t i = 0; i < two.size(); ++i) two[i] = uint8_t(i);
+    payload = datakit::WriteEngineTexture(2, 12, 4, 4, 0, two);
+    info = {};
+    info.uw_Request = TEX_C_RequestPixels;
+    ASSERT_TRUE(TEX_File_ReadEngine(&info, payload.data(), uint32_t(payload.size()), false));
+    EXPECT_EQ(static_cast<uint8_t *>(info.p_Pixels)[7], 7);
+    EXPECT_EQ(static_cast<uint8_t *>(info.p_Pixels2)[0], 8);
+    TEX_File_FreeBuffers(&info);
+
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> payload;
+        bool header, pixels;
+    } cases[] = {
+        {"version 0", datakit::WriteEngineTexture(0, 0, 0, 0, 0, {}), true, false},
+        {"format 13", datakit::WriteEngineTexture(2, 13, 4, 4, 0, {}), true, false},
+        {"no data", datakit::WriteEngineTexture(2, 0, 0, 4, 0, {}), false, false},
+        {"dxt smaller than a block", datakit::WriteEngineTexture(2, 5, 2, 2, 0, {}), false, false},
+        {"width past 16 bits", datakit::WriteEngineTexture(2, 0, 0x10000, 1, 0, std::vector<uint8_t>(0x40000)), false, false},
+        {"cut inside the size words", {1, 0, 0, 0, 0, 0, 0, 0, 4}, false, false},
+        {"too short for a version", {1, 0}, false, false},
+        {"huge size", datakit::WriteEngineTexture(2, 0, 0xFFFF, 0xFFFF, 0xFF, {1, 2, 3}), false, false},
+    };
+    for (const Case &c : cases) {
+        for (bool pixels : {false, true}) {
+            TEX_tdst_FileInfo probe{};
+            probe.uw_Request = pixels ? TEX_C_RequestPixels : TEX_C_RequestHeader;
+            EXPECT_EQ(TEX_File_ReadEngine(&probe, c.payload.data(), uint32_t(c.payload.size()), false),
+                      pixels ? c.pixels : c.header)
+                << c.name << (pixels ? " pixels" : " header");
+            EXPECT_EQ(probe.p_Pixels, nullptr) << c.name;
         }
     }
 }

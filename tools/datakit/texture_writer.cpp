@@ -53,4 +53,18 @@ std::vector<uint8_t> WritePalettePair(uint32_t textureKey, uint32_t paletteKey, 
     return out;
 }
 
+std::vector<uint8_t> WriteEngineTexture(uint32_t version, uint32_t format, uint32_t width, uint32_t height,
+                                        uint32_t mips, const std::vector<uint8_t> &data, uint32_t paletteKey,
+                                        ByteOrder order) {
+    std::vector<uint8_t> out;
+    PutWord(out, version, order);
+    if (version == 0) return out;
+    for (uint32_t word : {format, width, height, mips}) PutWord(out, word, order);
+    if (version >= 3) PutWord(out, 0, order);
+    if (format == 1 || format == 2) PutWord(out, paletteKey, order);
+    out.insert(out.end(), data.begin(), data.end());
+    if (version >= 2) PutWord(out, 0, order);
+    return out;
+}
+
 } // namespace datakit

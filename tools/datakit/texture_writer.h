@@ -28,4 +28,11 @@ std::vector<uint8_t> WriteTextureFile(const TextureHeader &header, const std::ve
 std::vector<uint8_t> WritePalettePair(uint32_t textureKey, uint32_t paletteKey, const uint32_t *altKey = nullptr,
                                       ByteOrder order = ByteOrder::Little);
 
+// Kind 10's payload: version, format, size, mip count (an extra word from
+// version 3), the palette key for formats 1 and 2, the data, and the closing
+// word from version 2. Version 0 is the version word alone.
+std::vector<uint8_t> WriteEngineTexture(uint32_t version, uint32_t format, uint32_t width, uint32_t height,
+                                        uint32_t mips, const std::vector<uint8_t> &data, uint32_t paletteKey = 0,
+                                        ByteOrder order = ByteOrder::Little);
+
 } // namespace datakit
