@@ -1,5 +1,6 @@
 #include "graphics/textures/texture_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/memory/allocator.h"
@@ -271,5 +272,78 @@ bool TEX_File_ReadEngine(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32
         if (format == 11)
             for (uint32_t i = 0; i < total; ++i) static_cast<uint8_t *>(info->p_Pixels)[i] ^= 0xFF;
     }
+    return true;
+}
+
+namespace {
+
+// Unpacks run-length packets of pixelBytes-byte pixels until out is full;
+// false when a packet runs past the input.
+bool DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSize, uint32_t pixelBytes) {
+    uint32_t read = 0, written = 0;
+    while (written < outSize) {
+        if (read >= inSize) return false;
+        uint8_t packet = in[read++];
+        uint32_t count = (packet & 0x7Fu) + 1;
+        uint32_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (inSize - read < bytes) return false;
+        for (uint32_t i = 0; i < count && written < outSize; ++i) {
+            const uint8_t *pixel = in + read + ((packet & 0x80) ? 0 : i * pixelBytes);
+            uint32_t n = std::min(pixelBytes, outSize - written);
+            std::memcpy(out + written, pixel, n);
+            written += n;
+        }
+        read += bytes;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size) {
+    constexpr uint32_t kData = 18;
+    if (size < kData) return false;
+    uint8_t type = payload[2];
+    uint16_t mapLength = uint16_t(payload[5] | payload[6] << 8);
+    uint8_t mapBits = payload[7];
+    uint16_t width = uint16_t(payload[12] | payload[13] << 8);
+    uint16_t height = uint16_t(payload[14] | payload[15] << 8);
+    uint8_t bpp = payload[16];
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    uint32_t mapBytes = uint32_t(mapLength) * mapBits / 8;
+    if (mapBytes > size - kData) return false;
+
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        info->uw_Width = width;
+        info->uw_Height = height;
+        info->w_PaletteColors = int16_t(mapLength);
+        info->uc_Bpp = info->uc_TargetBpp = bpp;
+        info->uc_PaletteEntryBits = mapBits;
+        if (info->uw_HeaderFlags & TEX_C_HeaderMipmapped) info->uw_Extra |= 0x10;
+        switch (bpp) {
+        case 32: SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF); break;
+        case 24: SetMasks(info, 0, 0xFF0000, 0xFF00, 0xFF); break;
+        case 16: SetMasks(info, 0, 0x7C00, 0x3E0, 0x1F); break;
+        default:
+            info->p_FilePalette = payload + kData;
+            info->p_FilePixels = payload + kData + mapBytes;
+            break;
+        }
+    }
+    if (!(info->uw_Request & TEX_C_RequestPixels)) return true;
+    uint32_t pixels = uint32_t(width) * height;
+    uint8_t target = std::max(info->uc_TargetBpp, bpp);
+    if (!pixels) return false;
+    uint32_t bytes = pixels * (bpp / 8);
+    const uint8_t *data = payload + kData + mapBytes;
+    uint32_t available = size - kData - mapBytes;
+    auto *out = static_cast<uint8_t *>(Mem_AllocZeroed(pixels * (target / 8)));
+    bool read = type >= 9 ? DecodeRle(data, available, out, bytes, bpp / 8) : bytes <= available;
+    if (read && type < 9) std::memcpy(out, data, bytes);
+    if (!read) {
+        Mem_Free(out);
+        return false;
+    }
+    info->p_Pixels = out;
     return true;
 }

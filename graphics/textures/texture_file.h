@@ -83,3 +83,8 @@ bool TEX_File_ReadPalettePair(TEX_tdst_FileInfo *info, const uint8_t *payload, u
 // their mip levels. Data that does not fit the payload is refused; a pixel
 // request on a version-0 file or an unknown format fails.
 bool TEX_File_ReadEngine(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian);
+// Kind 1, TGA images (8-bit with a colour map, 16, 24 and 32 bits, copied or
+// run-length packed). The pixels are read at the file's depth into a buffer
+// sized for the target depth; data, colour map or packets that run past the
+// payload are refused.
+bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size);

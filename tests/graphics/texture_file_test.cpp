@@ -2,6 +2,7 @@
 // size in both colour orders, paletted registration and animated textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/memory/allocator.h"
@@ -360,6 +361,93 @@ TEST_F(TextureFiles, shouldInvertFormatElevenSplitFormatTwelveAndRefuseWhatHasNo
                 << c.name << (pixels ? " pixels" : " header");
             EXPECT_EQ(probe.p_Pixels, nullptr) << c.name;
         }
+    }
+}
+
+std::vector<uint8_t> Pixels(const TEX_tdst_FileInfo &info, size_t bytes) {
+    const uint8_t *p = static_cast<const uint8_t *>(info.p_Pixels);
+    return std::vector<uint8_t>(p, p + bytes);
+}
+
+TEST_F(TextureFiles, shouldReadTgaImagesCopiedAndRunLengthPacked) {
+    struct Case {
+        const char *name;
+        uint8_t type, bpp;
+        uint16_t width, height;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> expected;
+        uint32_t alphaMask, redMask;
+    } cases[] = {
+        {"24-bit copied", 2, 24, 2, 1, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, 0, 0xFF0000},
+        {"16-bit copied", 2, 16, 2, 1, {1, 2, 3, 4}, {1, 2, 3, 4}, 0, 0x7C00},
+        {"32-bit run written three times", 10, 32, 3, 1, {0x82, 9, 8, 7, 6}, {9, 8, 7, 6, 9, 8, 7, 6, 9, 8, 7, 6},
+         0xFF000000, 0xFF0000},
+        {"24-bit raw packet then run", 10, 24, 3, 1, {0x00, 1, 2, 3, 0x81, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 4, 5, 6}, 0,
+         0xFF0000},
+        {"16-bit run of two-byte pixels", 10, 16, 2, 1, {0x81, 0x34, 0x12}, {0x34, 0x12, 0x34, 0x12}, 0, 0x7C00},
+        {"run longer than the image stops at its end", 10, 32, 1, 1, {0x85, 1, 2, 3, 4}, {1, 2, 3, 4}, 0xFF000000,
+         0xFF0000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> tga = datakit::WriteTga(c.type, c.bpp, c.width, c.height, c.bytes);
+        TEX_tdst_FileInfo info{};
+        info.uw_Request = TEX_C_RequestHeader | TEX_C_RequestPixels;
+        info.uw_HeaderFlags = TEX_C_HeaderMipmapped;
+        ASSERT_TRUE(TEX_File_ReadTga(&info, tga.data(), uint32_t(tga.size())));
+        EXPECT_EQ(info.uw_Width, c.width);
+        EXPECT_EQ(info.uc_Bpp, c.bpp);
+        EXPECT_EQ(info.ul_AlphaMask, c.alphaMask);
+        EXPECT_EQ(info.ul_RedMask, c.redMask);
+        EXPECT_EQ(info.uw_Extra, 0x10);
+        EXPECT_EQ(Pixels(info, c.expected.size()), c.expected);
+        TEX_File_FreeBuffers(&info);
+    }
+}
+
+TEST_F(TextureFiles, shouldSizeTgaPixelsForTheTargetDepthAndReadTheColourMap) {
+    // A 24-bit image bound for a 32-bit target reads its own bytes only.
+    std::vector<uint8_t> tga = datakit::WriteTga(2, 24, 2, 2, std::vector<uint8_t>(12, 0xAB));
+    TEX_tdst_FileInfo info{};
+    info.uw_Request = TEX_C_RequestPixels;
+    info.uc_TargetBpp = 32;
+    ASSERT_TRUE(TEX_File_ReadTga(&info, tga.data(), uint32_t(tga.size())));
+    std::vector<uint8_t> expected(16, 0);
+    std::fill(expected.begin(), expected.begin() + 12, 0xAB);
+    EXPECT_EQ(Pixels(info, 16), expected);
+    TEX_File_FreeBuffers(&info);
+
+    std::vector<uint8_t> map = {10, 20, 30, 40, 50, 60};
+    std::vector<uint8_t> indexed = datakit::WriteTga(1, 8, 2, 1, {1, 0}, 2, 24, map);
+    TEX_tdst_FileInfo header{};
+    header.uw_Request = TEX_C_RequestHeader | TEX_C_RequestHeaderOnly;
+    ASSERT_TRUE(TEX_File_ReadTga(&header, indexed.data(), uint32_t(indexed.size())));
+    EXPECT_EQ(header.w_PaletteColors, 2);
+    EXPECT_EQ(header.uc_PaletteEntryBits, 24);
+    EXPECT_EQ(header.p_FilePalette, indexed.data() + 18);
+    EXPECT_EQ(header.p_FilePixels, indexed.data() + 24);
+    EXPECT_EQ(header.p_Pixels, nullptr) << "no pixels without the pixel request";
+}
+
+TEST_F(TextureFiles, shouldRefuseTgaDataThatDoesNotFitThePayload) {
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> tga;
+    } cases[] = {
+        {"shorter than the header", std::vector<uint8_t>(17)},
+        {"15-bit depth", datakit::WriteTga(2, 15, 1, 1, {1, 2})},
+        {"no pixels", datakit::WriteTga(2, 32, 0, 4, {})},
+        {"copied data one byte short", datakit::WriteTga(2, 24, 2, 1, {1, 2, 3, 4, 5})},
+        {"run pixel cut", datakit::WriteTga(10, 32, 2, 1, {0x81, 1, 2, 3})},
+        {"raw packet cut", datakit::WriteTga(10, 24, 2, 1, {0x01, 1, 2, 3, 4})},
+        {"packets end before the image", datakit::WriteTga(10, 24, 2, 1, {0x80, 1, 2, 3})},
+        {"colour map past the end", datakit::WriteTga(1, 8, 1, 1, {0}, 256, 32, {1, 2, 3, 4})},
+    };
+    for (const Case &c : cases) {
+        TEX_tdst_FileInfo info{};
+        info.uw_Request = TEX_C_RequestHeader | TEX_C_RequestPixels;
+        EXPECT_FALSE(TEX_File_ReadTga(&info, c.tga.data(), uint32_t(c.tga.size()))) << c.name;
+        EXPECT_EQ(info.p_Pixels, nullptr) << c.name;
     }
 }
 

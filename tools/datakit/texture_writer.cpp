@@ -67,4 +67,20 @@ std::vector<uint8_t> WriteEngineTexture(uint32_t version, uint32_t format, uint3
     return out;
 }
 
+std::vector<uint8_t> WriteTga(uint8_t imageType, uint8_t bpp, uint16_t width, uint16_t height,
+                              const std::vector<uint8_t> &pixelBytes, uint16_t mapLength, uint8_t mapBits,
+                              const std::vector<uint8_t> &colourMap) {
+    std::vector<uint8_t> out(18);
+    out[1] = mapLength ? 1 : 0;
+    out[2] = imageType;
+    out[5] = uint8_t(mapLength), out[6] = uint8_t(mapLength >> 8);
+    out[7] = mapBits;
+    out[12] = uint8_t(width), out[13] = uint8_t(width >> 8);
+    out[14] = uint8_t(height), out[15] = uint8_t(height >> 8);
+    out[16] = bpp;
+    out.insert(out.end(), colourMap.begin(), colourMap.end());
+    out.insert(out.end(), pixelBytes.begin(), pixelBytes.end());
+    return out;
+}
+
 } // namespace datakit

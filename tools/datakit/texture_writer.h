@@ -35,4 +35,11 @@ std::vector<uint8_t> WriteEngineTexture(uint32_t version, uint32_t format, uint3
                                         uint32_t mips, const std::vector<uint8_t> &data, uint32_t paletteKey = 0,
                                         ByteOrder order = ByteOrder::Little);
 
+// Kind 1's payload: an 18-byte TGA header (no identification field), the
+// colour map and the pixel bytes as given (raw, or run-length packets for
+// image types 9 and above).
+std::vector<uint8_t> WriteTga(uint8_t imageType, uint8_t bpp, uint16_t width, uint16_t height,
+                              const std::vector<uint8_t> &pixelBytes, uint16_t mapLength = 0, uint8_t mapBits = 0,
+                              const std::vector<uint8_t> &colourMap = {});
+
 } // namespace datakit
