@@ -1,0 +1,349 @@
+#include "graphics/textures/texture_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/memory/allocator.h"
+#include "graphics/textures/texture_list.h"
+
+namespace {
+
+void SetMasks(TEX_tdst_FileInfo *info, uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
+    info->ul_AlphaMask = alpha;
+    info->ul_RedMask = red;
+    info->ul_GreenMask = green;
+    info->ul_BlueMask = blue;
+}
+
+void SetDepth(TEX_tdst_FileInfo *info, uint8_t bpp) { info->uc_Bpp = info->uc_TargetBpp = bpp; }
+
+// The palette's "keep in memory" marks when the header asks for them.
+void KeepPalette(const TEX_tdst_FileInfo *info, int16_t palette) {
+    if (!(info->uw_HeaderFlags & TEX_C_HeaderKeepPalette) || palette == -1) return;
+    if (TEX_tdst_Palette *entry = TEX_List_GetPalette(palette))
+        entry->uc_Flags |= TEX_C_PaletteFromFile | TEX_C_PaletteOwnsColors;
+}
+
+} // namespace
+
+void TEX_File_SetFormat(TEX_tdst_FileInfo *info) {
+    info->uw_Width = info->uw_HeaderWidth;
+    info->uw_Height = info->uw_HeaderHeight;
+    switch (info->uc_Format) {
+    case 0x10: SetDepth(info, 32), SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF); break;
+    case 0x20: SetDepth(info, 24), SetMasks(info, 0, 0xFF0000, 0xFF00, 0xFF); break;
+    case 0x30: SetDepth(info, 16), SetMasks(info, 0x8000, 0x7C00, 0x3E0, 0x1F); break;
+    case 0x31: SetDepth(info, 16), SetMasks(info, 0xF000, 0xF00, 0xF0, 0xF); break;
+    case 0x40: SetDepth(info, 8); break;
+    case 0x50: SetDepth(info, 4); break;
+    case 0x60:
+    case 0x70:
+    case 0x80: break; // the payload gives the depth
+    default: info->uc_TargetBpp = info->uc_Bpp; break;
+    }
+}
+
+uint64_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uint32_t count) {
+    float total = 0.0f;
+    for (uint32_t level = 0; level < count; ++level) {
+        if (width > 8) width /= 2;
+        if (height > 8) height /= 2;
+        total += float(uint64_t(width) * height) * factor;
+    }
+    return uint64_t(total);
+}
+
+void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info) {
+    if (info->w_PaletteColors) Mem_Free(info->p_Palette);
+    Mem_Free(info->p_Pixels);
+    Mem_Free(info->p_Pixels2);
+    if (info->w_PaletteColors) info->p_Palette = nullptr;
+    info->p_Pixels = info->p_Pixels2 = nullptr;
+}
+
+bool TEX_File_ReadPaletteData(TEX_tdst_Palette *palette, const uint8_t *data, uint32_t size, bool argbOrder) {
+    struct Layout {
+        uint32_t size;
+        uint8_t flags;
+        uint32_t colours;
+        uint32_t entryBytes;
+    };
+    static constexpr Layout kLayouts[] = {{48, 0x01, 16, 3},    {64, 0x03, 16, 4},    {256, 0x03, 16, 4},
+                                          {768, 0x00, 256, 3},  {1024, 0x02, 256, 4}, {2176, 0x02, 256, 4}};
+    const Layout *layout = nullptr;
+    for (const Layout &candidate : kLayouts)
+        if (candidate.size == size) layout = &candidate;
+    if (!layout || !data) {
+        palette->uc_Flags |= TEX_C_PaletteBadSize;
+        return false;
+    }
+    palette->uc_Flags |= layout->flags | TEX_C_PaletteFromFile | TEX_C_PaletteOwnsColors;
+    Mem_Free(palette->p_Colors);
+    palette->p_Colors = static_cast<uint32_t *>(Mem_AllocZeroed(layout->colours * 4));
+    for (uint32_t i = 0; i < layout->colours; ++i) {
+        const uint8_t *e = data + i * layout->entryBytes;
+        uint32_t r = e[0], g = e[1], b = e[2], a = layout->entryBytes == 4 ? e[3] : 255;
+        // Stored bytes R, G, B(, A): as read they make A-B-G-R words.
+        palette->p_Colors[i] = argbOrder ? (a << 24 | r << 16 | g << 8 | b) : (a << 24 | b << 16 | g << 8 | r);
+    }
+    return true;
+}
+
+int32_t TEX_File_RegisterPaletted(uint32_t options, TEX_tdst_FileInfo *info, int16_t texture) {
+    bool full = (options & TEX_C_OptionFullPalette) == TEX_C_OptionFullPalette;
+    if (info->uc_Kind == 7) {
+        if (info->l_TextureKey != -1 && info->l_PaletteKey != -1 && (info->l_AltKey == -1 || full)) {
+            int16_t palette = TEX_List_AddPalette(uint32_t(info->l_PaletteKey), false);
+            int16_t pixels = TEX_List_AddTexture(uint32_t(info->l_TextureKey), false);
+            info->l_PaletteKey = palette;
+            info->l_TextureKey = pixels;
+            TEX_List_SetPalette(texture, palette);
+            TEX_List_Link(texture, pixels);
+            info->l_PaletteMode = full ? 1 : 5;
+            KeepPalette(info, palette);
+            info->ul_Param0 = uint32_t(pixels);
+            info->ul_Param1 = uint32_t(palette);
+            return pixels;
+        }
+        if (info->l_AltKey != -1) info->l_AltKey = TEX_List_AddTexture(uint32_t(info->l_AltKey), false);
+        info->l_PaletteMode = 2;
+        info->ul_Param2 = uint32_t(info->l_AltKey);
+        return info->l_AltKey;
+    }
+    if (info->uc_Kind == 10 && (info->uc_Format == 0x40 || info->uc_Format == 0x50)) {
+        int16_t palette = TEX_List_AddPalette(uint32_t(info->l_PaletteKey), false);
+        info->l_TextureKey = texture;
+        TEX_List_SetPalette(texture, palette);
+        TEX_List_Link(texture, texture);
+        if (!full) info->l_PaletteMode |= 4;
+        KeepPalette(info, palette);
+        info->ul_Param0 = uint32_t(texture);
+        info->ul_Param1 = uint32_t(palette);
+        return texture;
+    }
+    return -1;
+}
+
+namespace {
+
+uint32_t Word(const uint8_t *at, bool bigEndian) {
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return bigEndian ? __builtin_bswap32(value) : value;
+}
+uint16_t Half(const uint8_t *at, bool bigEndian) {
+    uint16_t value;
+    std::memcpy(&value, at, 2);
+    return bigEndian ? __builtin_bswap16(value) : value;
+}
+
+} // namespace
+
+bool TEX_File_ReadHeader(TEX_tdst_FileInfo *info, const uint8_t *header, bool bigEndian) {
+    info->ul_HeaderWord0 = Word(header, bigEndian);
+    uint16_t flags = Half(header + 4, bigEndian);
+    if ((flags & 7) == 4 && !(flags & (TEX_C_HeaderDeviceLoader | TEX_C_HeaderFont))) flags = 6;
+    info->uw_HeaderFlags = flags;
+    info->uc_Kind = header[6];
+    info->uc_Format = header[7];
+    info->uw_HeaderWidth = Half(header + 8, bigEndian);
+    info->uw_HeaderHeight = Half(header + 10, bigEndian);
+    info->ul_HeaderWord3 = Word(header + 12, bigEndian);
+    info->ul_Param0 = Word(header + 16, bigEndian);
+    info->ul_Param1 = Word(header + 20, bigEndian);
+    info->ul_Param2 = Word(header + 24, bigEndian);
+    info->ul_Param3 = Word(header + 28, bigEndian);
+    bool newStyle = info->ul_Param1 == 0xCAD01234 && info->ul_Param2 == 0x00FF00FF && info->ul_Param3 == 0xC0DEC0DE;
+    if (!newStyle) {
+        info->uc_Kind = uint8_t(info->ul_HeaderWord0 >> 28);
+        info->uw_HeaderFlags = uint16_t(info->ul_HeaderWord0);
+        info->uc_Format = 0;
+        info->ul_HeaderWord3 = Word(header + 4, bigEndian);
+        info->uw_Request &= uint16_t(~TEX_C_RequestHeaderOnly);
+        return false;
+    }
+    switch (info->uc_Kind) {
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 10: info->uw_Request &= uint16_t(~TEX_C_RequestHeaderOnly); break;
+    default: break;
+    }
+    return true;
+}
+
+bool TEX_File_ReadPalettePair(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian) {
+    info->l_TextureKey = info->l_PaletteKey = info->l_AltKey = -1;
+    if (size == 8 || size == 12) {
+        info->l_TextureKey = int32_t(Word(payload, bigEndian));
+        info->l_PaletteKey = int32_t(Word(payload + 4, bigEndian));
+        if (size == 12) info->l_AltKey = int32_t(Word(payload + 8, bigEndian));
+    }
+    info->ul_Param0 = uint32_t(info->l_TextureKey);
+    info->ul_Param1 = uint32_t(info->l_PaletteKey);
+    info->ul_Param2 = uint32_t(info->l_AltKey);
+    return true;
+}
+
+namespace {
+
+struct EngineFormat {
+    uint8_t bits;
+    uint8_t code; // 0: unchanged
+    float factor; // bytes a pixel of the mip levels
+    uint32_t paletteKey; // 0: not paletted; 1: the key is in the file
+};
+
+bool EngineFormatOf(uint32_t format, EngineFormat *out) {
+    switch (format) {
+    case 0: *out = {32, 0, 4.0f, 0}; return true;
+    case 5:
+    case 12: *out = {4, 0x60, 0.5f, 0}; return true;
+    case 6: *out = {8, 0x70, 1.0f, 0}; return true;
+    case 7: *out = {8, 0x80, 1.0f, 0}; return true;
+    case 1: *out = {8, 0, 1.0f, 1}; return true;
+    case 2: *out = {4, 0, 0.5f, 1}; return true;
+    case 3: *out = {8, 0, 1.0f, 0x24001BFE}; return true;
+    case 4: *out = {8, 0, 1.0f, 0x24001BFF}; return true;
+    case 8: *out = {4, 0, 0.5f, 0x24002029}; return true;
+    case 9: *out = {4, 0, 0.5f, 0x2400202B}; return true;
+    case 10: *out = {8, 0, 1.0f, 0x24002028}; return true;
+    case 11: *out = {4, 0, 0.5f, 0x2400202A}; return true;
+    default: return false;
+    }
+}
+
+void *CopyPixels(const uint8_t *from, uint32_t size) {
+    void *pixels = Mem_AllocZeroed(size);
+    std::memcpy(pixels, from, size);
+    return pixels;
+}
+
+} // namespace
+
+bool TEX_File_ReadEngine(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian) {
+    if (size < 4) return false;
+    uint32_t version = Word(payload, bigEndian);
+    bool pixels = info->uw_Request & TEX_C_RequestPixels;
+    if (version == 0) return !pixels; // no data: a pixel request has nothing to give
+    uint32_t at = version >= 3 ? 24 : 20;
+    if (size < at) return false;
+    uint32_t format = Word(payload + 4, bigEndian);
+    uint32_t width = Word(payload + 8, bigEndian), height = Word(payload + 12, bigEndian);
+    uint32_t mips = Word(payload + 16, bigEndian);
+    EngineFormat shape;
+    if (!EngineFormatOf(format, &shape)) return !pixels;
+    if (width > 0xFFFF || height > 0xFFFF || mips > 0xFF) return false;
+
+    uint32_t paletteKey = shape.paletteKey;
+    if (paletteKey == 1) {
+        if (size < at + 4) return false;
+        paletteKey = Word(payload + at, bigEndian);
+        at += 4;
+    }
+    uint64_t first = shape.code == 0x60   ? uint64_t(width / 4) * (height / 4) * 8
+                     : shape.code != 0    ? uint64_t(width / 4) * (height / 4) * 16
+                                          : uint64_t(width) * height * shape.bits / 8;
+    uint64_t total = first + (mips ? TEX_File_MipDataSize(width, height, shape.factor, mips) : 0);
+    uint32_t buffers = format == 12 ? 2 : 1;
+    if (total == 0 || total * buffers > size - at) return false;
+
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        info->uw_Width = uint16_t(width);
+        info->uw_Height = uint16_t(height);
+        info->uc_Bpp = info->uc_TargetBpp = shape.bits;
+        if (shape.code) info->uc_Format = shape.code;
+        if (format == 0) SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
+        info->p_FilePixels = payload + at;
+        info->p_FilePalette = nullptr;
+        info->uc_PaletteEntryBits = 0;
+        if (paletteKey) {
+            info->uc_PaletteEntryBits = 32;
+            info->w_PaletteColors = 0;
+            info->l_AltKey = info->l_TextureKey = -1;
+            info->l_PaletteKey = int32_t(paletteKey);
+        }
+        info->uc_MipCount = uint8_t(mips);
+    }
+    if (pixels) {
+        info->p_Pixels = CopyPixels(payload + at, uint32_t(total));
+        if (buffers == 2) info->p_Pixels2 = CopyPixels(payload + at + total, uint32_t(total));
+        if (format == 11)
+            for (uint32_t i = 0; i < total; ++i) static_cast<uint8_t *>(info->p_Pixels)[i] ^= 0xFF;
+    }
+    return true;
+}
+
+namespace {
+
+// Unpacks run-length packets of pixelBytes-byte pixels until out is full;
+// false when a packet runs past the input.
+bool DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSize, uint32_t pixelBytes) {
+    uint32_t read = 0, written = 0;
+    while (written < outSize) {
+        if (read >= inSize) return false;
+        uint8_t packet = in[read++];
+        uint32_t count = (packet & 0x7Fu) + 1;
+        uint32_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (inSize - read < bytes) return false;
+        for (uint32_t i = 0; i < count && written < outSize; ++i) {
+            const uint8_t *pixel = in + read + ((packet & 0x80) ? 0 : i * pixelBytes);
+            uint32_t n = std::min(pixelBytes, outSize - written);
+            std::memcpy(out + written, pixel, n);
+            written += n;
+        }
+        read += bytes;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size) {
+    constexpr uint32_t kData = 18;
+    if (size < kData) return false;
+    uint8_t type = payload[2];
+    uint16_t mapLength = uint16_t(payload[5] | payload[6] << 8);
+    uint8_t mapBits = payload[7];
+    uint16_t width = uint16_t(payload[12] | payload[13] << 8);
+    uint16_t height = uint16_t(payload[14] | payload[15] << 8);
+    uint8_t bpp = payload[16];
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    uint32_t mapBytes = uint32_t(mapLength) * mapBits / 8;
+    if (mapBytes > size - kData) return false;
+
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        info->uw_Width = width;
+        info->uw_Height = height;
+        info->w_PaletteColors = int16_t(mapLength);
+        info->uc_Bpp = info->uc_TargetBpp = bpp;
+        info->uc_PaletteEntryBits = mapBits;
+        if (info->uw_HeaderFlags & TEX_C_HeaderMipmapped) info->uw_Extra |= 0x10;
+        switch (bpp) {
+        case 32: SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF); break;
+        case 24: SetMasks(info, 0, 0xFF0000, 0xFF00, 0xFF); break;
+        case 16: SetMasks(info, 0, 0x7C00, 0x3E0, 0x1F); break;
+        default:
+            info->p_FilePalette = payload + kData;
+            info->p_FilePixels = payload + kData + mapBytes;
+            break;
+        }
+    }
+    if (!(info->uw_Request & TEX_C_RequestPixels)) return true;
+    uint32_t pixels = uint32_t(width) * height;
+    uint8_t target = std::max(info->uc_TargetBpp, bpp);
+    if (!pixels) return false;
+    uint32_t bytes = pixels * (bpp / 8);
+    const uint8_t *data = payload + kData + mapBytes;
+    uint32_t available = size - kData - mapBytes;
+    auto *out = static_cast<uint8_t *>(Mem_AllocZeroed(pixels * (target / 8)));
+    bool read = type >= 9 ? DecodeRle(data, available, out, bytes, bpp / 8) : bytes <= available;
+    if (read && type < 9) std::memcpy(out, data, bytes);
+    if (!read) {
+        Mem_Free(out);
+        return false;
+    }
+    info->p_Pixels = out;
+    return true;
+}
