@@ -14,7 +14,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
-#include "engine/events/EVEobject.h"
+#include "engine/events/EVEdata.h"
 #include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
@@ -203,7 +203,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     if (!ext) return;
     if (ext->pst_Group) GRP_ObjDetachGroup(object);
     AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
-    EVE_FreeRecord(ext->pst_Events);
+    EVE_FreeObjectTracks(object);
     OBJ_FreeLinks(ext);
     GRO_Release(ext->pst_Light);
     Mem_Free(ext->pst_Design);
