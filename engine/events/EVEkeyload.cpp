@@ -36,13 +36,6 @@ constexpr uint16_t kCompressedRotation = 0x0780;
 constexpr uint16_t kCompressedTranslation = 0xF800;
 constexpr uint16_t kQuat16 = 0x1000;
 
-// Record size of a packed key of the track whose first key has these flags and size.
-uint16_t PackedStride(uint16_t flags, uint16_t size) {
-    if ((flags & kRotation) == kQuaternion) return 12;
-    if ((flags & 3) && (flags & kCompressedTranslation)) return 16;
-    return size;
-}
-
 // The three-value base of a delta-coded key plus its deltas.
 void ReadDeltaRotation(LOA_tdst_Cursor *c, uint16_t flags, EVE_tdst_KeyReadState *state, int16_t out[3]) {
     float base[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -73,6 +66,12 @@ void ReadCompressedTranslation(LOA_tdst_Cursor *c, uint16_t flags, float v[3]) {
 
 } // namespace
 
+uint16_t EVE_PackedKeyStride(uint16_t flags, uint16_t size) {
+    if ((flags & kRotation) == kQuaternion) return 12;
+    if ((flags & 3) && (flags & kCompressedTranslation)) return 16;
+    return size;
+}
+
 int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_tdst_KeyRoom *room, uint32_t offset,
                       uint16_t slot, int mode, EVE_tdst_KeyReadState *state) {
     bool packed = mode & EVE_C_KeyMode_Packed;
@@ -83,7 +82,7 @@ int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_
     uint16_t fileFlags = shared && !first ? state->uw_FirstFileFlags : LOA_ReadUShort(cursor, 0);
     if (first) {
         state->uw_FirstFileFlags = fileFlags;
-        state->uw_FirstSize = packed ? PackedStride(fileFlags, size) : size;
+        state->uw_FirstSize = packed ? EVE_PackedKeyStride(fileFlags, size) : size;
         if (packed) size = state->uw_FirstSize;
     }
     if (size < 4) {

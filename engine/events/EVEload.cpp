@@ -36,10 +36,7 @@ uint32_t PeekPackedStride(LOA_tdst_Cursor probe, uint16_t formatBits, uint16_t l
         return 4;
     uint16_t size = LOA_ReadUShort(&probe, 0);
     uint16_t keyFlags = LOA_ReadUShort(&probe, 0);
-    if (probe.b_Failed) return 4;
-    if ((keyFlags & 0x14) == 0x10) return 12;
-    if ((keyFlags & 3) && (keyFlags & 0xF800)) return 16;
-    return size;
+    return probe.b_Failed ? 4 : EVE_PackedKeyStride(keyFlags, size);
 }
 
 } // namespace

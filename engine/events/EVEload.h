@@ -28,6 +28,10 @@ struct EVE_tdst_KeyReadState {
 constexpr int EVE_C_KeyMode_Packed = 0x2000;
 constexpr int EVE_C_KeyMode_SharedFlags = 0x1000;
 
+// The record size of every packed key of a track whose first key has these
+// flags and size word: its key buffer holds count x (size - 4) bytes.
+uint16_t EVE_PackedKeyStride(uint16_t keyFlags, uint16_t size);
+
 // Reads one key of event index slot into the room at offset (ignored when
 // packed: packed keys lie at stride x slot). Gives the bytes of room the key
 // took (0 when packed), or -1 when the key does not fit the file or the room.

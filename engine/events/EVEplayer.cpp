@@ -17,8 +17,6 @@ namespace {
 
 constexpr float kFrame = 0.016666668f;
 
-float Seconds(uint16_t duration) { return float(duration) / 60.0f; }
-
 bool Masked(const EVE_tdst_Track *track) {
     const uint32_t *mask = EVE_gst_Play.pul_GizmoMask;
     uint16_t g = track->uw_Gizmo;
@@ -60,7 +58,7 @@ int EVE_FindLabel(const EVE_tdst_Track *track, uint16_t label, float *time) {
             if (time) *time = sum;
             return i;
         }
-        sum += Seconds(event->uw_Duration);
+        sum += EVE_Seconds(event->uw_Duration);
     }
     return -1;
 }
@@ -70,7 +68,7 @@ int EVE_FindEventAtTime(const EVE_tdst_Track *track, float *time) {
     float left = *time;
     uint16_t last = uint16_t(track->uw_NumEvents - 1);
     for (uint16_t i = 0; i < track->uw_NumEvents; ++i) {
-        float length = Seconds(track->pst_AllEvents[i].uw_Duration);
+        float length = EVE_Seconds(track->pst_AllEvents[i].uw_Duration);
         if (left <= length) {
             if (length - left < kFrame) {
                 if (i == last) {
@@ -85,7 +83,7 @@ int EVE_FindEventAtTime(const EVE_tdst_Track *track, float *time) {
         }
         left -= length;
     }
-    *time = Seconds(track->pst_AllEvents[last].uw_Duration);
+    *time = EVE_Seconds(track->pst_AllEvents[last].uw_Duration);
     return last;
 }
 
@@ -111,7 +109,7 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
     const bool loops = track->uw_Flags & EVE_C_TrackFlag_Loop;
     float left = dt;
     if (listMode && dt > 0.0f && run->uw_CurrentEvent == last && loops &&
-        run->f_Time == Seconds(EVE_GetEvent(track, run, last)->uw_Duration)) {
+        run->f_Time == EVE_Seconds(EVE_GetEvent(track, run, last)->uw_Duration)) {
         run->uw_CurrentEvent = 0;
         run->f_Time = 0.0f;
         run->uw_Flags &= ~EVE_C_RunFlag_Fired;
@@ -125,7 +123,7 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
         EVE_gst_Play.pst_Event = event;
         EVE_gst_Play.f_TimeDone = dt - left;
         float total = left + run->f_Time;
-        float length = Seconds(event->uw_Duration);
+        float length = EVE_Seconds(event->uw_Duration);
         float used;
         if (total > length) {
             used = length - run->f_Time;
@@ -173,13 +171,13 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
             if (run->uw_CurrentEvent > 0) {
                 run->uw_Flags &= ~EVE_C_RunFlag_Fired;
                 --run->uw_CurrentEvent;
-                run->f_Time = Seconds(EVE_GetEvent(track, run, run->uw_CurrentEvent)->uw_Duration);
+                run->f_Time = EVE_Seconds(EVE_GetEvent(track, run, run->uw_CurrentEvent)->uw_Duration);
                 continue;
             }
             if (!loops) break;
             run->uw_Flags &= ~EVE_C_RunFlag_Fired;
             run->uw_CurrentEvent = last;
-            run->f_Time = Seconds(EVE_GetEvent(track, run, last)->uw_Duration);
+            run->f_Time = EVE_Seconds(EVE_GetEvent(track, run, last)->uw_Duration);
             if (IsOwnersKeyTrack(EVE_GetEvent(track, run, last), listMode)) {
                 if (out) *out = left;
                 return 1;

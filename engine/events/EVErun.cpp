@@ -19,8 +19,6 @@ EVE_tdst_Track *TrackWithEvents(const EVE_tdst_Data *data, uint16_t i) {
     return track->pst_AllEvents && track->uw_NumEvents ? track : nullptr;
 }
 
-float Seconds(uint16_t duration) { return float(duration) / 60.0f; }
-
 } // namespace
 
 void EVE_ResetTrackRun(EVE_tdst_Data *data, uint16_t i) {
@@ -80,7 +78,7 @@ void EVE_GetTrackTimes(EVE_tdst_Data *data, uint16_t i, float *elapsed, float *t
     float before = 0.0f, sum = 0.0f;
     for (uint16_t e = 0; e < track->uw_NumEvents; ++e) {
         if (e == run->uw_CurrentEvent) before = sum;
-        sum += Seconds(EVE_GetEvent(track, run, e)->uw_Duration);
+        sum += EVE_Seconds(EVE_GetEvent(track, run, e)->uw_Duration);
     }
     if (run->uw_CurrentEvent >= track->uw_NumEvents) before = sum;
     if (elapsed) *elapsed = before + run->f_Time;
@@ -97,7 +95,7 @@ void EVE_SetTracksTime(EVE_tdst_Data *data, float time) {
         bool inside = false;
         for (uint16_t e = 0; e < track->uw_NumEvents; ++e) {
             run->uw_Flags |= EVE_C_RunFlag_Fired;
-            float length = Seconds(EVE_GetEvent(track, run, e)->uw_Duration);
+            float length = EVE_Seconds(EVE_GetEvent(track, run, e)->uw_Duration);
             if (left < length) {
                 run->uw_CurrentEvent = e;
                 run->f_Time = left;
@@ -117,6 +115,6 @@ void EVE_SetTracksToEnd(EVE_tdst_Data *data) {
         EVE_tdst_TrackRun *run = &data->pst_Runs[i];
         if (!track->pst_AllEvents || !track->uw_NumEvents) continue;
         run->uw_CurrentEvent = uint16_t(track->uw_NumEvents - 1);
-        run->f_Time = Seconds(EVE_GetEvent(track, run, run->uw_CurrentEvent)->uw_Duration);
+        run->f_Time = EVE_Seconds(EVE_GetEvent(track, run, run->uw_CurrentEvent)->uw_Duration);
     }
 }

@@ -89,6 +89,8 @@ struct EVE_tdst_Data {
 };
 
 inline uint16_t EVE_EventKind(const EVE_tdst_Event *event) { return event->uw_Flags & EVE_C_EventKindMask; }
+// A duration of 1/60 s units in seconds.
+inline float EVE_Seconds(uint16_t duration) { return float(duration) / 60.0f; }
 inline bool EVE_IsPackedKey(uintptr_t data) { return (data & 1) != 0; }
 // A packed data word: low 16 bits 2 x record size + 1, high 16 bits the key flags.
 inline uintptr_t EVE_PackKey(uint16_t size, uint16_t keyFlags) {
