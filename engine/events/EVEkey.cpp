@@ -2,7 +2,11 @@
 #include "engine/events/EVEkey.h"
 
 #include "engine/events/EVEkeycodec.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
+#include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/MATHs/MATHquat.h"
 
 #include <cstring>
 
@@ -114,4 +118,126 @@ float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time) {
         ++k;
     }
     return sum + (time - start(k)) * slope(k);
+}
+
+namespace {
+
+bool Mirrored(const EVE_tdst_Event *event) { return event->uw_Flags & EVE_C_EventFlag_SharedKey; }
+
+// The key's rotation as a quaternion (its matrix or its stored quaternion).
+void KeyRotation(const EVE_tdst_Event *event, bool second, MATH_tdst_Quaternion *q) {
+    uint16_t flags = EVE_KeyFlags(event);
+    if (second) {
+        const void *slot = EVE_KeySecondRotationSlot(event);
+        if (flags & kMatrix)
+            Quat_FromMatrix(q, static_cast<const MATH_tdst_Matrix *>(slot));
+        else
+            std::memcpy(q, slot, 16);
+    } else if (flags & kMatrix) {
+        Quat_FromMatrix(q, static_cast<const MATH_tdst_Matrix *>(EVE_KeyMatrixSlot(event)));
+    } else {
+        EVE_GetKeyQuaternion(&q->x, event);
+    }
+    if (Mirrored(event)) {
+        q->y = -q->y;
+        q->z = -q->z;
+    }
+}
+
+MATH_tdst_Vector KeyPoint(const EVE_tdst_Event *event) {
+    const float *p = EVE_KeyTranslationSlot(event);
+    MATH_tdst_Vector v{p[0], p[1], p[2]};
+    if (Mirrored(event)) v.x = -v.x;
+    return v;
+}
+
+} // namespace
+
+void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
+    EVE_tdst_PlayContext &play = EVE_gst_Play;
+    EVE_tdst_Track *track = play.pst_Track;
+    uint16_t flags = EVE_KeyFlags(k0);
+    if (!track || !play.pst_Run || flags == EVE_C_NoKey || !play.pst_TrackObject) return;
+    if (track->uw_Gizmo != EVE_C_Gizmo_Object) return;
+    OBJ_tdst_GameObject *target = play.pst_TrackObject;
+    MATH_tdst_Matrix *destination = target->pst_Matrices;
+    if ((target->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && target->pst_Base &&
+        target->pst_Base->pst_Hierarchy && target->pst_Base->pst_Hierarchy->pst_Father)
+        destination = &target->pst_Base->pst_Hierarchy->st_LocalMatrix;
+
+    const EVE_tdst_TrackRun *run = play.pst_Run;
+    uint16_t index = run->uw_CurrentEvent;
+    const EVE_tdst_Event *k1 = k0;
+    if (index + 1 < track->uw_NumEvents)
+        k1 = EVE_GetEvent(track, run, index + 1u);
+    else if (track->uw_Flags & EVE_C_TrackFlag_Loop)
+        k1 = EVE_GetEvent(track, run, 0);
+    uint16_t kind1 = EVE_EventKind(k1);
+    if (kind1 != 0 && kind1 != EVE_C_Event_InterpolationKey) return;
+    uint16_t flags1 = EVE_KeyFlags(k1);
+    if (kind1 == EVE_C_Event_InterpolationKey && flags1 == EVE_C_NoKey) return;
+    if (kind1 == 0) flags1 = 0;
+
+    float t = flags & kCurve ? EVE_EvalTimeCurve(k0, run->f_Time) : run->f_Time;
+    float d = EVE_Seconds(k0->uw_Duration);
+    bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold);
+
+    if (flags & 3) {
+        MATH_tdst_Vector a = KeyPoint(k0), result = a;
+        if ((flags1 & 3) && moves) {
+            MATH_tdst_Vector b;
+            if (flags & kSecond) {
+                const float *p = static_cast<const float *>(EVE_KeySecondRotationSlot(k0));
+                b = {p[0], p[1], p[2]};
+            } else {
+                b = KeyPoint(k1);
+            }
+            if (t >= d) {
+                result = b;
+            } else {
+                const float *c = EVE_KeyTranslationSlot(k0);
+                float u = t / d, w = 1.0f - u;
+                float wa, wb, w1 = 0, w2 = 0;
+                switch (flags & 3) {
+                case 1: wa = w, wb = u; break;
+                case 2: wa = w * w, w1 = 2 * w * u, wb = u * u; break;
+                default: wa = w * w * w, w1 = 3 * w * w * u, w2 = 3 * w * u * u, wb = u * u * u; break;
+                }
+                float *out = &result.x;
+                const float *pa = &a.x, *pb = &b.x;
+                for (int i = 0; i < 3; ++i) {
+                    out[i] = wa * pa[i] + wb * pb[i];
+                    if ((flags & 3) >= 2) out[i] += w1 * c[3 + i];
+                    if ((flags & 3) == 3) out[i] += w2 * c[6 + i];
+                }
+            }
+        }
+        destination->T = result;
+        destination->lType |= 0x2;
+    }
+    if (flags & (kMatrix | kQuaternion)) {
+        MATH_tdst_Quaternion q;
+        bool towardsNext = (flags1 & (kMatrix | kQuaternion)) || (flags & kSecond);
+        if (moves && towardsNext && t < d) {
+            MATH_tdst_Quaternion q0, q1;
+            KeyRotation(k0, false, &q0);
+            if (flags & kSecond)
+                KeyRotation(k0, true, &q1);
+            else
+                KeyRotation(k1, false, &q1);
+            Quat_Slerp(&q, &q0, &q1, t / d, true);
+        } else if (moves && towardsNext) {
+            if (flags & kSecond)
+                KeyRotation(k0, true, &q);
+            else
+                KeyRotation(k1, false, &q);
+        } else {
+            KeyRotation(k0, false, &q);
+        }
+        MATH_tdst_Matrix rotation{};
+        Matrix_SetIdentity(&rotation);
+        Matrix_FromQuat(&rotation, &q);
+        Matrix_CopyRotation(destination, &rotation);
+        destination->lType |= 0x4;
+    }
 }

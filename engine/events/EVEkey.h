@@ -21,3 +21,8 @@ void EVE_GetKeyQuaternion(float out[4], const EVE_tdst_Event *event);
 void EVE_SetKeyQuaternion(const EVE_tdst_Event *event, const float q[4]);
 // The time warped by the key's curve (a curve of no steps leaves it as it is).
 float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time);
+
+// Plays the play context's current event as a key of the track object
+// (tracks of gizmos need a skeleton and play nothing yet): translation along
+// its curve towards the next key, rotation by shorter-arc interpolation.
+void EVE_PlayInterpolationKey(EVE_tdst_Event *event);

@@ -5,6 +5,7 @@
 #include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/events/EVEdata.h"
+#include "engine/events/EVEkey.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 #include <cmath>
@@ -149,7 +150,9 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
         if (acts) {
             uint16_t kind = EVE_EventKind(event);
             uint16_t label = event->uw_Flags & EVE_C_EventLabelMask;
-            if (kind == EVE_C_Event_GotoLabel) {
+            if (kind == EVE_C_Event_InterpolationKey) {
+                if (left == 0.0f || run->uw_CurrentEvent == last) EVE_PlayInterpolationKey(event);
+            } else if (kind == EVE_C_Event_GotoLabel) {
                 int target = EVE_FindLabel(track, label, nullptr);
                 if (target >= 0) {
                     run->uw_CurrentEvent = uint16_t(target);

@@ -1,8 +1,8 @@
 // Playing event tracks: the play context the player and the event handlers
 // share, track play forwards and backwards, labels and list jumps.
 //
-// Interpolation keys and script calls are not fired yet: their handlers do not
-// exist, so the player moves the runs through such events without acting.
+// Script calls and recorder snapshots are not fired yet: their handlers do
+// not exist, so the player moves the runs through such events without acting.
 #pragma once
 
 #include <cstdint>

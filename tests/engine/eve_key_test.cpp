@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,69 @@ TEST(KeyItems, slotsFollowTheFlagsAndPackedKeysTheirTrack) {
     EVE_tdst_Event nothing{6, 0x0080, 0};
     EXPECT_EQ(EVE_KeyFlags(&nothing), EVE_C_NoKey);
     EXPECT_EQ(EVE_KeyTranslationSlot(&nothing), nullptr);
+}
+
+} // namespace
+
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/events/EVEdata.h"
+#include "sdk/MATHs/MATHquat.h"
+
+namespace {
+
+// An object driven by one track of two keys, played through the player.
+TEST(KeyPlay, keysMoveAndTurnTheTrackObject) {
+    struct Case {
+        const char *name;
+        uint16_t count;      // translation count of key 0
+        uint16_t duration;   // of key 0
+        uint16_t eventFlags; // of key 0
+        float step;
+        float expectX;
+    };
+    // Key 0: A = 2, control points 8 and 8 (x); key 1: B = 16. At D/2 (0.05 s):
+    // count 3 gives (A + 3 C1 + 3 C2 + B) / 8 = (2 + 24 + 24 + 16) / 8.
+    const Case cases[] = {
+        {"linear at D/2", 1, 6, 0, 0.05f, 9.0f},
+        {"second degree at D/2", 2, 6, 0, 0.05f, (2 + 16 + 16) / 4.0f},
+        {"third degree at D/2", 3, 6, 0, 0.05f, 66 / 8.0f},
+        {"linear at D/4", 1, 6, 0, 0.025f, 5.5f},
+        {"held by 0x0800", 1, 6, EVE_C_EventFlag_Hold, 0.05f, 2.0f},
+        {"held by duration 0", 1, 0, 0, 0.0f, 2.0f},
+        {"mirrored key: A's x negated", 1, 6, EVE_C_EventFlag_SharedKey, 0.05f, 7.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> p0{2, 1, 2, 8, 1, 2, 8, 1, 2};
+        p0.resize(3 * c.count);
+        float half = std::sqrt(0.5f);
+        std::vector<float> q0{0, 0, 0, 1}, q1{0, 0, half, half};
+        std::vector<uint8_t> k0 = Floats(p0), k1 = Floats({16, 1, 2});
+        Record r0(c.count, k0), r1(1, k1), r2(0x0010, Floats(q0)), r3(0x0010, Floats(q1));
+        EVE_tdst_ListTracks *list = EVE_NewList(2);
+        EVE_tdst_Event moves[2] = {r0.Event(), r1.Event()}, turns[2] = {r2.Event(), r3.Event()};
+        moves[0].uw_Duration = turns[0].uw_Duration = c.duration;
+        moves[0].uw_Flags |= c.eventFlags;
+        turns[0].uw_Flags |= c.eventFlags & EVE_C_EventFlag_Hold;
+        list->pst_AllTracks[0] = {nullptr, moves, nullptr, 2, 0, 0xFFFF, 0};
+        list->pst_AllTracks[1] = {nullptr, turns, nullptr, 2, 0, 0xFFFF, 0};
+        OBJ_tdst_GameObject *object = OBJ_GameObject_Create(0);
+        EVE_tdst_TrackRun runs[2] = {{0, 0, 0, 0, EVE_C_RunFlag_Running}, {0, 0, 0, 0, EVE_C_RunFlag_Running}};
+        EVE_PlayTrackWithTime(object, list, &runs[0], &list->pst_AllTracks[0], c.step);
+        EVE_PlayTrackWithTime(object, list, &runs[1], &list->pst_AllTracks[1], c.step);
+        const MATH_tdst_Matrix *m = object->pst_Matrices;
+        EXPECT_NEAR(m->T.x, c.expectX, 1e-4f);
+        EXPECT_NEAR(m->T.y, 1.0f, 1e-5f);
+        EXPECT_TRUE(m->lType & 0x6);
+        MATH_tdst_Quaternion q;
+        Quat_FromMatrix(&q, m);
+        float angle = 2.0f * std::atan2(std::fabs(q.z), std::fabs(q.w));
+        float expectAngle = c.duration && !(c.eventFlags & EVE_C_EventFlag_Hold) ? 1.5707964f * c.step / 0.1f : 0.0f;
+        EXPECT_NEAR(angle, expectAngle, 1e-3f);
+        OBJ_GameObject_Remove(object);
+        list->pst_AllTracks[0] = list->pst_AllTracks[1] = {};
+        EVE_FreeListStorage(list);
+    }
 }
 
 } // namespace
