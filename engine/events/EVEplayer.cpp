@@ -233,3 +233,54 @@ int EVE_PlayTrackWithTime(OBJ_tdst_GameObject *owner, EVE_tdst_ListTracks *list,
     play.pst_Track = nullptr;
     return wrap;
 }
+
+int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
+    EVE_tdst_PlayContext &play = EVE_gst_Play;
+    EVE_tdst_ListTracks *list = data ? data->pst_ListTracks : nullptr;
+    if (!list || !data->pst_Runs) return 0;
+    EVE_tdst_Track *savedTrack = play.pst_Track;
+    EVE_tdst_TrackRun *savedRun = play.pst_Run;
+    OBJ_tdst_GameObject *savedObject = play.pst_TrackObject;
+    OBJ_tdst_GameObject *owner = play.pst_Owner;
+    float factor = owner && owner->pst_Extended ? owner->pst_Extended->f_TimeFactor : 1.0f;
+    EVE_gf_Step *= factor;
+    play.pst_Data = data;
+    play.pst_List = list;
+    int wrap = 0;
+    float leftover = 0.0f;
+    bool restarted = false;
+    uint16_t count = list->uw_NumTracks < data->uw_NumRuns ? list->uw_NumTracks : data->uw_NumRuns;
+    for (uint16_t i = 0; i < count; ++i) {
+        EVE_tdst_Track *track = &list->pst_AllTracks[i];
+        EVE_tdst_TrackRun *run = &data->pst_Runs[i];
+        OBJ_tdst_GameObject *object = track->pst_GO ? track->pst_GO : owner;
+        // Keys of objects that are not drawn this frame are not worth playing.
+        if (i >= 2 && object && ((object->ul_ControlFlags & 0x0004) || !(object->ul_ControlFlags & 0x0002)) &&
+            track->pst_AllEvents && track->uw_NumEvents &&
+            EVE_EventKind(&track->pst_AllEvents[0]) == EVE_C_Event_InterpolationKey)
+            continue;
+        if ((run->uw_Flags & (EVE_C_RunFlag_Running | EVE_C_RunFlag_Paused)) != EVE_C_RunFlag_Running) continue;
+        MATH_tdst_Matrix *savedExtra = play.pst_ExtraMatrix;
+        play.pst_Track = track;
+        play.pst_Run = run;
+        play.pst_TrackObject = object;
+        if (track->pst_GO) play.pst_ExtraMatrix = OBJ_GetExtraMatrix(track->pst_GO);
+        play.i_RestartRequest = 0;
+        float left = 0.0f;
+        if (EVE_PlayTrack(track, run, 1, &left)) {
+            wrap = 1;
+            if (i == 0) leftover = left;
+        }
+        play.pst_ExtraMatrix = savedExtra;
+        if (play.i_RestartRequest && !restarted) {
+            // Once per call: a jump whose label lies within the step would loop for ever.
+            restarted = true;
+            i = uint16_t(-1);
+        }
+    }
+    play.pst_Track = savedTrack;
+    play.pst_Run = savedRun;
+    play.pst_TrackObject = savedObject;
+    if (out) *out = factor != 0.0f ? leftover / factor : 0.0f;
+    return wrap;
+}

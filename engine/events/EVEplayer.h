@@ -44,3 +44,8 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
 // One track of owner's list by step; the wrap signal.
 int EVE_PlayTrackWithTime(OBJ_tdst_GameObject *owner, EVE_tdst_ListTracks *list, EVE_tdst_TrackRun *run,
                           EVE_tdst_Track *track, float step);
+// Plays every running, unpaused track of data's list (the play context's
+// owner set) by EVE_gf_Step times the owner's time factor, which the step
+// keeps; a list jump restarts from track 0 once per call. Gives the wrap
+// signal; with out, track 0's leftover over the time factor.
+int EVE_PlayListTracks(EVE_tdst_Data *data, float *out);

@@ -184,3 +184,36 @@ TEST(PlayerLookup, eventAtTime) {
 }
 
 } // namespace
+
+#include "engine/OBJects/OBJcreate.h"
+
+namespace {
+
+TEST_F(PlayerTest, listPlayScalesByTheOwnersTimeFactorAndSkipsStoppedOrPausedTracks) {
+    Make({{{6, 0}, {6, 0}}, {{6, 0}, {6, 0}}, {{6, 0}, {6, 0}}}, 0);
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(0x2000);
+    owner->pst_Extended->f_TimeFactor = 0.5f;
+    data->pst_Runs[0].uw_Flags = EVE_C_RunFlag_Running;
+    data->pst_Runs[1].uw_Flags = EVE_C_RunFlag_Running | EVE_C_RunFlag_Paused;
+    data->pst_Runs[2].uw_Flags = 0;
+    EVE_gst_Play.pst_Owner = owner;
+    EVE_gf_Step = 0.1f;
+    EXPECT_EQ(EVE_PlayListTracks(data, nullptr), 0);
+    EXPECT_NEAR(EVE_gf_Step, 0.05f, 1e-7f); // left scaled for the caller to restore
+    EXPECT_NEAR(data->pst_Runs[0].f_Time, 0.05f, 1e-6f);
+    EXPECT_EQ(data->pst_Runs[1].f_Time, 0.0f);
+    EXPECT_EQ(data->pst_Runs[2].f_Time, 0.0f);
+    OBJ_GameObject_Remove(owner);
+}
+
+TEST_F(PlayerTest, aListJumpWithinTheStepRestartsTheListOnlyOnce) {
+    // Track 0 jumps to its own start at once: every call would restart for ever.
+    Make({{{0, 0x4000}, {0, EVE_C_Event_GotoListLabel | 0x4000}, {6, 0}}, {{6, 0}, {6, 0}}}, 0);
+    data->pst_Runs[0].uw_Flags = EVE_C_RunFlag_Running;
+    data->pst_Runs[1].uw_Flags = EVE_C_RunFlag_Running;
+    EVE_gf_Step = 0.05f;
+    EVE_PlayListTracks(data, nullptr);
+    EXPECT_NEAR(data->pst_Runs[1].f_Time, 0.05f, 1e-6f); // played once after the restart
+}
+
+} // namespace
