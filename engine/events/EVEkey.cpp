@@ -2,6 +2,7 @@
 #include "engine/events/EVEkey.h"
 
 #include "engine/events/EVEkeycodec.h"
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
@@ -239,5 +240,20 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
         Matrix_FromQuat(&rotation, &q);
         Matrix_CopyRotation(destination, &rotation);
         destination->lType |= 0x4;
+    }
+}
+
+void EVE_PreallocKeyEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint16_t kind, uint16_t keyFlags) {
+    uint16_t ring = run->uw_RingSize;
+    if (!ring || !track->pst_AllEvents) return;
+    auto size = uint16_t(4 + VectorBytes(keyFlags) + (keyFlags & kMatrix ? 68 : 0) + (keyFlags & kQuaternion ? 16 : 0));
+    Mem_Free(track->pc_KeyBuffer);
+    track->pc_KeyBuffer = static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(ring) * size));
+    for (uint16_t i = 0; i < ring; ++i) {
+        uint8_t *record = track->pc_KeyBuffer + size_t(i) * size;
+        EVE_tdst_KeyRecord head{size, keyFlags};
+        std::memcpy(record, &head, 4);
+        track->pst_AllEvents[i].uw_Flags = kind;
+        track->pst_AllEvents[i].ul_Data = reinterpret_cast<uintptr_t>(record);
     }
 }

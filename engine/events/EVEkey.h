@@ -26,3 +26,7 @@ float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time);
 // (tracks of gizmos need a skeleton and play nothing yet): translation along
 // its curve towards the next key, rotation by shorter-arc interpolation.
 void EVE_PlayInterpolationKey(EVE_tdst_Event *event);
+// Recorder tracks: one zeroed block of ring size records with these key flags
+// (head, 12 bytes a translation vector, 68 for a matrix, 16 for a quaternion),
+// slot i's event of the kind pointing at record i. Replaces an earlier block.
+void EVE_PreallocKeyEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint16_t kind, uint16_t keyFlags);

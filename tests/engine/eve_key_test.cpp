@@ -172,3 +172,31 @@ TEST(KeyPlay, keysMoveAndTurnTheTrackObject) {
 }
 
 } // namespace
+
+#include "tests/engine/allocator_counts.h"
+
+namespace {
+
+TEST(KeyPlay, recorderSlotsGetRecordsOfTheirKeyFlags) {
+    AllocatorCounts start = DefaultAllocatorCounts();
+    EVE_tdst_Data *data = EVE_CreateRingData(1, 4, 1, 2);
+    EVE_tdst_Track *tracks = data->pst_ListTracks->pst_AllTracks;
+    EVE_PreallocKeyEvents(&tracks[0], &data->pst_Runs[0], EVE_C_Event_InterpolationKey, 0x0001);
+    EVE_PreallocKeyEvents(&tracks[1], &data->pst_Runs[1], EVE_C_Event_InterpolationKey, 0x0010);
+    for (uint16_t i = 0; i < 4; ++i) {
+        auto *record = reinterpret_cast<EVE_tdst_KeyRecord *>(tracks[0].pst_AllEvents[i].ul_Data);
+        EXPECT_EQ(reinterpret_cast<uint8_t *>(record), tracks[0].pc_KeyBuffer + 16 * i);
+        EXPECT_EQ(record->uw_Size, 16);
+        EXPECT_EQ(EVE_KeyFlags(&tracks[0].pst_AllEvents[i]), 1);
+    }
+    float q[4] = {0, 0, 1, 0};
+    EVE_SetKeyQuaternion(&tracks[1].pst_AllEvents[1], q);
+    float back[4];
+    EVE_GetKeyQuaternion(back, &tracks[1].pst_AllEvents[1]);
+    EXPECT_EQ(back[2], 1.0f);
+    EXPECT_EQ(reinterpret_cast<EVE_tdst_KeyRecord *>(tracks[1].pst_AllEvents[1].ul_Data)->uw_Size, 20);
+    EVE_FreeRingData(data);
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+} // namespace
