@@ -17,7 +17,7 @@
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
-#include "engine/events/EVEobject.h"
+#include "engine/events/EVEdata.h"
 #include "engine/loader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
@@ -206,7 +206,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     if (!ext) return;
     if (ext->pst_Group) GRP_ObjDetachGroup(object);
     AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
-    EVE_FreeRecord(ext->pst_Events);
+    EVE_FreeObjectTracks(object);
     OBJ_FreeLinks(ext);
     GRO_Release(ext->pst_Light);
     Mem_Free(ext->pst_Design);

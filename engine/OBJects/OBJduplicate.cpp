@@ -13,7 +13,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
-#include "engine/events/EVEobject.h"
+#include "engine/events/EVEdata.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
@@ -78,7 +78,7 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     MDF_DuplicateChain(copy, source);
     if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(copy, source);
     AI_CopyInstance(source, copy);
-    if (from->pst_Events) to->pst_Events = EVE_CopyRecord(from->pst_Events);
+    EVE_DuplicateObjectTracks(source, copy);
     if (from->pst_Sound) OBJ_CopySoundRecord(from->pst_Sound, &to->pst_Sound);
     to->pst_Light = from->pst_Light;
     if (to->pst_Collision && from->pst_Collision) {

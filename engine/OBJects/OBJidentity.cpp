@@ -18,7 +18,7 @@
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
-#include "engine/events/EVEobject.h"
+#include "engine/events/EVEdata.h"
 #include "graphics/graphic_object.h"
 
 namespace {
@@ -219,10 +219,9 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         DropListedFlag(o, OBJ_C_IdentityFlag_AI, world, &WOR_tdst_World::st_AIList);
     }
     if (c.Removed(OBJ_C_IdentityFlag_Group)) GRP_ObjDetachGroup(o);
-    if (c.Added(OBJ_C_IdentityFlag_Events)) ext->pst_Events = EVE_CreateRecord(o);
+    if (c.Added(OBJ_C_IdentityFlag_Events)) ext->pst_Events = EVE_CreateObjectData(o);
     if (c.Removed(OBJ_C_IdentityFlag_Events)) {
-        EVE_FreeRecord(ext->pst_Events);
-        ext->pst_Events = nullptr;
+        EVE_FreeObjectTracks(o);
         DropListedFlag(o, OBJ_C_IdentityFlag_Events, world, &WOR_tdst_World::st_EventList);
     }
     if (c.Added(OBJ_C_IdentityFlag_Sound)) OBJ_CreateSoundRecord(&ext->pst_Sound);

@@ -10,6 +10,8 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/events/EVEdata.h"
+#include "engine/events/EVEload.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -204,8 +206,13 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
         if (instance != 0 && instance != kNoKey) LOA_AddPendingRef(instance, &ext->pst_AI, AI_ul_CallbackLoadInstance, 17);
     }
     // Keys of resources whose loaders belong to later subsystems.
-    for (uint32_t bit : {OBJ_C_IdentityFlag_Events, OBJ_C_IdentityFlag_FileOnly})
-        if (id & bit) LOA_ReadULong(c, 0);
+    if (id & OBJ_C_IdentityFlag_Events) {
+        // The list arrives through the key loader; runs are made when the object is prepared.
+        auto *events = static_cast<EVE_tdst_Data *>(OBJ_AllocZeroed(sizeof(EVE_tdst_Data)));
+        ext->pst_Events = events;
+        Queue(LOA_ReadULong(c, 0), &events->pst_ListTracks, EVE_LoadListTracks);
+    }
+    if (id & OBJ_C_IdentityFlag_FileOnly) LOA_ReadULong(c, 0);
     if (id & OBJ_C_IdentityFlag_Sound) OBJ_ReadSoundRecord(&ext->pst_Sound, c);
     for (uint32_t bit : {OBJ_C_IdentityFlag_Links, OBJ_C_IdentityFlag_Lights})
         if (id & bit) LOA_ReadULong(c, 0);

@@ -11,9 +11,11 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/collision/COLobject.h"
 #include "engine/collision/COLreinit.h"
 #include "engine/collision/DYNrecord.h"
-#include "engine/events/EVEobject.h"
+#include "engine/events/EVEdata.h"
+#include "engine/events/EVErun.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/network_links.h"
 #include "graphics/graphic_object.h"
@@ -62,7 +64,7 @@ void ResetExtended(OBJ_tdst_GameObject *object) {
     if (!ext) return;
     AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     if (ext->pst_Design) ext->pst_Design->aul_Words[19] = ext->pst_Design->aul_Words[20];
-    EVE_ResetRecord(ext->pst_Events);
+    EVE_ResetTracksRun(static_cast<EVE_tdst_Data *>(ext->pst_Events));
     NET_ReinitLinks(ext->pst_Links);
     if (ext->pst_Messages) ext->pst_Messages->ul_Count = 0;
 }

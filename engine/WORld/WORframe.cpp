@@ -116,7 +116,7 @@ void OBJ_HierarchyUpdateUnderBones(WOR_tdst_World *world) {
 
 static void SimulationPasses(WOR_tdst_World *world) {
     WOR_gi_EventPassRunning = 1;
-    EVE_WorldEventPass(world);
+    EVE_PlayWorldTracks(world);
     WOR_gi_EventPassRunning = 0;
     ANI_WorldAnimationPass(world);
     WOR_gi_AIPassRunning = 1;

@@ -1,7 +1,9 @@
-// The world frame's event-track pass as the world frame sees it. Event tracks
-// are not built yet: a seam that plays nothing.
+// The world frame's event-track pass.
 #pragma once
 
 struct WOR_tdst_World;
 
-void EVE_WorldEventPass(WOR_tdst_World *world);
+// Plays the tracks of every active object of the world that owns event data
+// and is active this frame and not disabled (nor, with extended flag 0x0004,
+// of display size 0), each by the frame step times its own time factor.
+void EVE_PlayWorldTracks(WOR_tdst_World *world);

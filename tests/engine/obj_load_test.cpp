@@ -8,6 +8,8 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/events/EVEstruct.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -15,6 +17,7 @@
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/graphic_object_writer.h"
+#include "tools/datakit/track_writer.h"
 
 namespace {
 
@@ -351,3 +354,70 @@ TEST(GaoLoad, aVersionOneFileEndsWithItsName) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> OneTrackList(bool damaged) {
+    datakit::TrackList list;
+    datakit::TrackRecord track;
+    track.flags = 0x8000 | 0x0001; // no object key, auto-start
+    track.keySize = 2 * 16;
+    for (float x : {0.0f, 4.0f})
+        track.events.push_back({30, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({x, 0, 0}))});
+    if (damaged) track.keySize = 8;
+    list.tracks = {track};
+    return datakit::WriteTrackList(list);
+}
+
+} // namespace
+
+TEST_F(GaoArchiveTest, objectsShareTheirTrackListAndFreeItWithTheLastOwner) {
+    GaoObject a, b, broken;
+    for (GaoObject *o : {&a, &b, &broken}) o->identity = 0x1000 | 0x2000 | 0x2000000;
+    a.eventsKey = b.eventsKey = 0x30;
+    broken.eventsKey = 0x31;
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x10, datakit::WriteGao(a));
+    writer.AddFile(0x20, datakit::WriteGao(b));
+    writer.AddFile(0x21, datakit::WriteGao(broken));
+    writer.AddFile(0x30, OneTrackList(false));
+    writer.AddFile(0x31, OneTrackList(true));
+    Open(writer);
+    OBJ_tdst_GameObject *first = nullptr, *second = nullptr, *refused = nullptr;
+    LOA_AddPendingRef(0x10, &first, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_AddPendingRef(0x20, &second, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_AddPendingRef(0x21, &refused, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_TRUE(first && second && refused);
+    for (OBJ_tdst_GameObject *o : {first, second, refused}) OBJ_ResolveAfterLoad(o);
+
+    auto *data = static_cast<EVE_tdst_Data *>(first->pst_Extended->pst_Events);
+    EVE_tdst_ListTracks *list = data->pst_ListTracks;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list, static_cast<EVE_tdst_Data *>(second->pst_Extended->pst_Events)->pst_ListTracks);
+    EXPECT_EQ(list->l_NbUsers, 2);
+    EXPECT_TRUE(list->uw_Flags & EVE_C_ListFlag_Linked);
+    ASSERT_EQ(data->uw_NumRuns, 1);
+    EXPECT_EQ(data->pst_Runs[0].uw_Flags, EVE_C_RunFlag_Running);
+    EXPECT_EQ(static_cast<EVE_tdst_Data *>(refused->pst_Extended->pst_Events)->pst_ListTracks, nullptr);
+
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(nullptr, first, 0, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto *copied = static_cast<EVE_tdst_Data *>(copy->pst_Extended->pst_Events);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied->pst_ListTracks, list);
+    EXPECT_EQ(copied->pst_ListTracks->l_NbUsers, 1);
+
+    data->pst_Runs[0].uw_CurrentEvent = 1;
+    OBJ_Reinit(first, 0);
+    EXPECT_EQ(data->pst_Runs[0].uw_CurrentEvent, 0);
+
+    uint32_t position = LOA_FindKeyOfAddress(list);
+    EXPECT_NE(position, 0xFFFFFFFFu);
+    OBJ_GameObject_Remove(first);
+    EXPECT_EQ(LOA_FindKeyOfAddress(list), position);
+    OBJ_GameObject_Remove(second);
+    EXPECT_EQ(LOA_FindKeyOfAddress(list), 0xFFFFFFFFu);
+    OBJ_GameObject_Remove(copy);
+    OBJ_GameObject_Remove(refused);
+}

@@ -15,7 +15,7 @@
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/events/EVEobject.h"
+#include "engine/events/EVEdata.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"

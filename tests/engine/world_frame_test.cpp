@@ -32,7 +32,7 @@ void Trace(const char *name, WOR_tdst_World *world) {
 }
 } // namespace
 
-void EVE_WorldEventPass(WOR_tdst_World *w) {
+void EVE_PlayWorldTracks(WOR_tdst_World *w) {
     g_eventFlagSeen = WOR_gi_EventPassRunning;
     Trace("events", w);
 }

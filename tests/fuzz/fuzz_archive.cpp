@@ -8,7 +8,7 @@
 // graphic-object loader (so every kind that registers a loader is fuzzed), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
-// to the sorted key-list reader and to the world-list expansion; the references these readers queue are
+// to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
 // dropped unresolved with the key loader. The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -27,6 +27,9 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/events/EVEdata.h"
+#include "engine/events/EVEload.h"
+#include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
 
 #include <cstdio>
@@ -75,6 +78,20 @@ void LoadGameObject(const void *data, uint32_t length) {
     std::vector<uint8_t> withMagic = {'.', 'g', 'a', 'o'};
     withMagic.insert(withMagic.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     OBJ_GameObject_Remove(OBJ_GameObject_Load(withMagic.data(), uint32_t(withMagic.size())));
+}
+
+// A track list read from the file, linked, given to an owner, copied and freed.
+void LoadTrackList(const void *data, uint32_t length) {
+    EVE_tdst_ListTracks *list = EVE_ReadListTracks(data, length);
+    if (!list) return;
+    EVE_LinkListTracks(list);
+    auto *owner = static_cast<EVE_tdst_Data *>(Mem_AllocZeroed(sizeof(EVE_tdst_Data)));
+    EVE_SetDataList(owner, list);
+    list->l_NbUsers = 1;
+    EVE_ResetTracksRun(owner);
+    EVE_SetTracksTime(owner, 1.5f);
+    EVE_FreeData(EVE_DuplicateData(owner));
+    EVE_FreeData(owner);
 }
 
 // A world read from the file at position, with every file of the archive as its object list.
@@ -136,6 +153,7 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadGameObject(data, length);
+        LoadTrackList(data, length);
         GRO_Release(GFX_LoadGraphicObjectData(data, length, nullptr));
         LoadWorld(keys.p_Pairs[i].ul_Value, keys);
         WOR_FreeKeyList(static_cast<WOR_tdst_KeyList *>(WOR_ReadKeyList(keys.p_Pairs[i].ul_Value)));

@@ -111,8 +111,8 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
         out.Byte(o.extFileByte);
         out.Half(o.extFlags);
         if (id & 0x20) out.Word(o.instanceKey);
-        for (uint32_t bit : {0x2000000u, 0x8000000u})
-            if (id & bit) out.Word(kNoKey);
+        if (id & 0x2000000) out.Word(o.eventsKey);
+        if (id & 0x8000000) out.Word(kNoKey);
         if (id & 0x20000000) {
             const GaoSound &s = o.sound;
             out.Word(s.size);

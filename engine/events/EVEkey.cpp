@@ -1,0 +1,259 @@
+// Interpolation-key items; see EVEkey.h.
+#include "engine/events/EVEkey.h"
+
+#include "engine/events/EVEkeycodec.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/events/EVEdata.h"
+#include "engine/events/EVEplayer.h"
+#include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/MATHs/MATHquat.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kMatrix = 0x0004, kCurve = 0x0008, kQuaternion = 0x0010, kSecond = 0x0040;
+
+uint8_t *Payload(const EVE_tdst_Event *event) {
+    uintptr_t data = event->ul_Data;
+    if (!data) return nullptr;
+    if (!EVE_IsPackedKey(data)) return reinterpret_cast<uint8_t *>(data) + 4;
+    const EVE_tdst_Track *track = EVE_gst_Play.pst_Track;
+    if (!track || !track->pc_KeyBuffer || event < track->pst_AllEvents ||
+        event >= track->pst_AllEvents + track->uw_NumEvents)
+        return nullptr;
+    return track->pc_KeyBuffer + size_t(EVE_PackedKeySize(data) - 4) * size_t(event - track->pst_AllEvents);
+}
+
+uint8_t *Slot(const EVE_tdst_Event *event, uint16_t need, uint32_t offset) {
+    uint16_t flags = EVE_KeyFlags(event);
+    if (flags == EVE_C_NoKey || !(flags & need)) return nullptr;
+    uint8_t *payload = Payload(event);
+    return payload ? payload + offset : nullptr;
+}
+
+uint32_t VectorBytes(uint16_t flags) { return 12u * (flags & 3); }
+
+} // namespace
+
+uint16_t EVE_KeyFlags(const EVE_tdst_Event *event) {
+    uintptr_t data = event->ul_Data;
+    if (!data) return EVE_C_NoKey;
+    if (EVE_IsPackedKey(data)) return EVE_PackedKeyFlags(data);
+    return reinterpret_cast<const EVE_tdst_KeyRecord *>(data)->uw_KeyFlags;
+}
+
+float *EVE_KeyTranslationSlot(const EVE_tdst_Event *event) {
+    return reinterpret_cast<float *>(Slot(event, 3, 0));
+}
+
+void *EVE_KeyMatrixSlot(const EVE_tdst_Event *event) { return Slot(event, kMatrix, VectorBytes(EVE_KeyFlags(event))); }
+
+void *EVE_KeyQuaternionSlot(const EVE_tdst_Event *event) {
+    uint16_t flags = EVE_KeyFlags(event);
+    return Slot(event, kQuaternion, VectorBytes(flags) + (flags & kMatrix ? 68 : 0));
+}
+
+void *EVE_KeySecondRotationSlot(const EVE_tdst_Event *event) {
+    uint16_t flags = EVE_KeyFlags(event);
+    uint32_t at = (flags & 3) ? VectorBytes(flags) : (flags & kMatrix) ? 68 : 16;
+    return Slot(event, kSecond, at);
+}
+
+uint32_t *EVE_KeyTimeCurveSlot(const EVE_tdst_Event *event) {
+    uint16_t flags = EVE_KeyFlags(event);
+    uint32_t at = VectorBytes(flags) + (flags & kMatrix ? 68 : 0) + (flags & kQuaternion ? 16 : 0);
+    return reinterpret_cast<uint32_t *>(Slot(event, kCurve, at));
+}
+
+void EVE_GetKeyQuaternion(float out[4], const EVE_tdst_Event *event) {
+    const uint8_t *slot = static_cast<const uint8_t *>(EVE_KeyQuaternionSlot(event));
+    if (!slot) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        return;
+    }
+    uint16_t flags = EVE_KeyFlags(event);
+    if (flags & 0x0800) {
+        for (int i = 0; i < 4; ++i) out[i] = float(int8_t(slot[i])) * 0.007874016f;
+    } else if (flags & 0x1000) {
+        int16_t v[4];
+        std::memcpy(v, slot, 8);
+        EVE_QuatFrom16(v, out);
+    } else if (flags & 0x2000) {
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t *b = slot + 3 * i;
+            float magnitude = float(uint32_t(b[0] & 0x7F) << 16 | uint32_t(b[1]) << 8 | b[2]) * 1.1920930e-7f;
+            out[i] = b[0] & 0x80 ? -magnitude : magnitude;
+        }
+    } else {
+        std::memcpy(out, slot, 16);
+    }
+}
+
+void EVE_SetKeyQuaternion(const EVE_tdst_Event *event, const float q[4]) {
+    // A compressed form has no room for four floats.
+    if (EVE_KeyFlags(event) & 0x3800) return;
+    if (void *slot = EVE_KeyQuaternionSlot(event)) std::memcpy(slot, q, 16);
+}
+
+float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time) {
+    const uint32_t *slot = EVE_KeyTimeCurveSlot(event);
+    if (!slot) return time;
+    uint32_t n;
+    std::memcpy(&n, slot, 4);
+    if (!n) return time;
+    // Words after the count: s0, t1, s1, ..., t(n-1), s(n-1); t0 is 0.
+    auto word = [&](uint32_t i) {
+        float f;
+        std::memcpy(&f, slot + 1 + i, 4);
+        return f;
+    };
+    auto slope = [&](uint32_t k) { return word(2 * k); };
+    auto start = [&](uint32_t k) { return k ? word(2 * k - 1) : 0.0f; };
+    float sum = 0.0f;
+    uint32_t k = 0;
+    while (k + 1 < n && start(k + 1) <= time) {
+        sum += (start(k + 1) - start(k)) * slope(k);
+        ++k;
+    }
+    return sum + (time - start(k)) * slope(k);
+}
+
+namespace {
+
+bool Mirrored(const EVE_tdst_Event *event) { return event->uw_Flags & EVE_C_EventFlag_SharedKey; }
+
+// The key's rotation as a quaternion (its matrix or its stored quaternion).
+void KeyRotation(const EVE_tdst_Event *event, bool second, MATH_tdst_Quaternion *q) {
+    uint16_t flags = EVE_KeyFlags(event);
+    if (second) {
+        const void *slot = EVE_KeySecondRotationSlot(event);
+        if (flags & kMatrix)
+            Quat_FromMatrix(q, static_cast<const MATH_tdst_Matrix *>(slot));
+        else
+            std::memcpy(q, slot, 16);
+    } else if (flags & kMatrix) {
+        Quat_FromMatrix(q, static_cast<const MATH_tdst_Matrix *>(EVE_KeyMatrixSlot(event)));
+    } else {
+        EVE_GetKeyQuaternion(&q->x, event);
+    }
+    if (Mirrored(event)) {
+        q->y = -q->y;
+        q->z = -q->z;
+    }
+}
+
+MATH_tdst_Vector KeyPoint(const EVE_tdst_Event *event) {
+    const float *p = EVE_KeyTranslationSlot(event);
+    MATH_tdst_Vector v{p[0], p[1], p[2]};
+    if (Mirrored(event)) v.x = -v.x;
+    return v;
+}
+
+} // namespace
+
+void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
+    EVE_tdst_PlayContext &play = EVE_gst_Play;
+    EVE_tdst_Track *track = play.pst_Track;
+    uint16_t flags = EVE_KeyFlags(k0);
+    if (!track || !play.pst_Run || flags == EVE_C_NoKey || !play.pst_TrackObject) return;
+    if (track->uw_Gizmo != EVE_C_Gizmo_Object) return;
+    OBJ_tdst_GameObject *target = play.pst_TrackObject;
+    MATH_tdst_Matrix *destination = target->pst_Matrices;
+    if ((target->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && target->pst_Base &&
+        target->pst_Base->pst_Hierarchy && target->pst_Base->pst_Hierarchy->pst_Father)
+        destination = &target->pst_Base->pst_Hierarchy->st_LocalMatrix;
+
+    const EVE_tdst_TrackRun *run = play.pst_Run;
+    uint16_t index = run->uw_CurrentEvent;
+    const EVE_tdst_Event *k1 = k0;
+    if (index + 1 < track->uw_NumEvents)
+        k1 = EVE_GetEvent(track, run, index + 1u);
+    else if (track->uw_Flags & EVE_C_TrackFlag_Loop)
+        k1 = EVE_GetEvent(track, run, 0);
+    uint16_t kind1 = EVE_EventKind(k1);
+    if (kind1 != 0 && kind1 != EVE_C_Event_InterpolationKey) return;
+    uint16_t flags1 = EVE_KeyFlags(k1);
+    if (kind1 == EVE_C_Event_InterpolationKey && flags1 == EVE_C_NoKey) return;
+    if (kind1 == 0) flags1 = 0;
+
+    float t = flags & kCurve ? EVE_EvalTimeCurve(k0, run->f_Time) : run->f_Time;
+    float d = EVE_Seconds(k0->uw_Duration);
+    bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold);
+
+    if (flags & 3) {
+        MATH_tdst_Vector a = KeyPoint(k0), result = a;
+        if ((flags1 & 3) && moves) {
+            MATH_tdst_Vector b;
+            if (flags & kSecond) {
+                const float *p = static_cast<const float *>(EVE_KeySecondRotationSlot(k0));
+                b = {p[0], p[1], p[2]};
+            } else {
+                b = KeyPoint(k1);
+            }
+            if (t >= d) {
+                result = b;
+            } else {
+                const float *c = EVE_KeyTranslationSlot(k0);
+                float u = t / d, w = 1.0f - u;
+                float wa, wb, w1 = 0, w2 = 0;
+                switch (flags & 3) {
+                case 1: wa = w, wb = u; break;
+                case 2: wa = w * w, w1 = 2 * w * u, wb = u * u; break;
+                default: wa = w * w * w, w1 = 3 * w * w * u, w2 = 3 * w * u * u, wb = u * u * u; break;
+                }
+                float *out = &result.x;
+                const float *pa = &a.x, *pb = &b.x;
+                for (int i = 0; i < 3; ++i) {
+                    out[i] = wa * pa[i] + wb * pb[i];
+                    if ((flags & 3) >= 2) out[i] += w1 * c[3 + i];
+                    if ((flags & 3) == 3) out[i] += w2 * c[6 + i];
+                }
+            }
+        }
+        destination->T = result;
+        destination->lType |= 0x2;
+    }
+    if (flags & (kMatrix | kQuaternion)) {
+        MATH_tdst_Quaternion q;
+        bool towardsNext = (flags1 & (kMatrix | kQuaternion)) || (flags & kSecond);
+        if (moves && towardsNext && t < d) {
+            MATH_tdst_Quaternion q0, q1;
+            KeyRotation(k0, false, &q0);
+            if (flags & kSecond)
+                KeyRotation(k0, true, &q1);
+            else
+                KeyRotation(k1, false, &q1);
+            Quat_Slerp(&q, &q0, &q1, t / d, true);
+        } else if (moves && towardsNext) {
+            if (flags & kSecond)
+                KeyRotation(k0, true, &q);
+            else
+                KeyRotation(k1, false, &q);
+        } else {
+            KeyRotation(k0, false, &q);
+        }
+        MATH_tdst_Matrix rotation{};
+        Matrix_SetIdentity(&rotation);
+        Matrix_FromQuat(&rotation, &q);
+        Matrix_CopyRotation(destination, &rotation);
+        destination->lType |= 0x4;
+    }
+}
+
+void EVE_PreallocKeyEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint16_t kind, uint16_t keyFlags) {
+    uint16_t ring = run->uw_RingSize;
+    if (!ring || !track->pst_AllEvents) return;
+    auto size = uint16_t(4 + VectorBytes(keyFlags) + (keyFlags & kMatrix ? 68 : 0) + (keyFlags & kQuaternion ? 16 : 0));
+    Mem_Free(track->pc_KeyBuffer);
+    track->pc_KeyBuffer = static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(ring) * size));
+    for (uint16_t i = 0; i < ring; ++i) {
+        uint8_t *record = track->pc_KeyBuffer + size_t(i) * size;
+        EVE_tdst_KeyRecord head{size, keyFlags};
+        std::memcpy(record, &head, 4);
+        track->pst_AllEvents[i].uw_Flags = kind;
+        track->pst_AllEvents[i].ul_Data = reinterpret_cast<uintptr_t>(record);
+    }
+}

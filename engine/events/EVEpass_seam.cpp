@@ -1,3 +1,0 @@
-#include "engine/events/EVEpass.h"
-
-void EVE_WorldEventPass(WOR_tdst_World *) {}
