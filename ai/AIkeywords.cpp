@@ -257,6 +257,18 @@ template <int Id> AI_tdst_Node *AI_Kw_Arith(AI_tdst_Node *node) {
 // A value read through its copy operation into a cell-sized buffer.
 static void ReadValue(const AI_tdst_StackEntry &entry, void *out) { AI_CopyTyped(entry.w_TypeRow, entry.p_Value, out); }
 
+// The comparison keyword Id applied to two values of one kind.
+template <int Id, class T> static bool CompareAs(T a, T b) {
+    switch (Id) {
+    case 2209: return a == b;
+    case 2214: return a != b;
+    case 2210: return a >= b;
+    case 2212: return a > b;
+    case 2211: return a <= b;
+    default: return a < b;
+    }
+}
+
 template <int Id> AI_tdst_Node *AI_Kw_Compare(AI_tdst_Node *node) {
     if (!Need(2)) return AI_Code(AI_C_Code_LeaveTrack);
     alignas(16) uint8_t l[AI_C_StackCellSize] = {}, r[AI_C_StackCellSize] = {};
@@ -265,25 +277,9 @@ template <int Id> AI_tdst_Node *AI_Kw_Compare(AI_tdst_Node *node) {
     ReadValue(Entry(1), r);
     bool result;
     if (lr == AI_C_Row_Float) {
-        float a = F(l), b = rr == AI_C_Row_Float ? F(r) : float(I(r));
-        switch (Id) {
-        case 2209: result = a == b; break;
-        case 2214: result = a != b; break;
-        case 2210: result = a >= b; break;
-        case 2212: result = a > b; break;
-        case 2211: result = a <= b; break;
-        default: result = a < b; break;
-        }
+        result = CompareAs<Id>(F(l), rr == AI_C_Row_Float ? F(r) : float(I(r)));
     } else {
-        int32_t a = I(l), b = (lr == AI_C_Row_Int && rr == AI_C_Row_Float) ? AI_RoundToInt(F(r)) : I(r);
-        switch (Id) {
-        case 2209: result = a == b; break;
-        case 2214: result = a != b; break;
-        case 2210: result = a >= b; break;
-        case 2212: result = a > b; break;
-        case 2211: result = a <= b; break;
-        default: result = a < b; break;
-        }
+        result = CompareAs<Id>(I(l), (lr == AI_C_Row_Int && rr == AI_C_Row_Float) ? AI_RoundToInt(F(r)) : I(r));
     }
     Drop(1);
     uint8_t *cell = Cell(1);
