@@ -68,7 +68,7 @@ function(vantor_library name)
 endfunction()
 
 # The test framework and the standard headers most tests include, parsed once
-# per test executable of several sources instead of once per source.
+# for all test executables of several sources (vantor_test_pch in tests/).
 set(VANTOR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
 # GCC before 13 drops the standard library's own "#pragma GCC diagnostic" in a
@@ -79,11 +79,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   set(VANTOR_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 
-# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
 # (default: unit). The ThreadSanitizer build makes only the tsan-labelled ones.
 function(vantor_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LINK_OPTIONS" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -93,10 +93,11 @@ function(vantor_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_options(${name} PRIVATE ${ARG_LINK_OPTIONS})
   list(LENGTH ARG_SOURCES source_count)
   if(source_count GREATER 1)
     # With one source a header compiled ahead only adds a step.
-    target_precompile_headers(${name} PRIVATE ${VANTOR_TEST_PCH})
+    target_precompile_headers(${name} REUSE_FROM vantor_test_pch)
     target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
