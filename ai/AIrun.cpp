@@ -16,7 +16,7 @@ void AI_RunNodes(AI_tdst_Node *node) {
 // How far the event player's nested run raises the value stack.
 constexpr int32_t kNestedEntries = 128;
 
-uint32_t AI_RunNodesNested(AI_tdst_Node *first) {
+uint32_t AI_RunNodesNested(AI_tdst_Node *first, bool *left) {
     uint32_t offset = AI_gul_StackOffset;
     int32_t level = AI_gi_StackLevel;
     if (uint32_t(level + kNestedEntries) >= AI_C_StackEntries) AI_StackFull("value stack");
@@ -26,6 +26,7 @@ uint32_t AI_RunNodesNested(AI_tdst_Node *first) {
     *base = 0;
     AI_RunNodes(first);
     uint32_t result = *base;
+    if (left) *left = AI_gi_StackLevel > level + kNestedEntries;
     AI_gul_StackOffset = offset;
     AI_gi_StackLevel = level;
     return result;

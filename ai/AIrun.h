@@ -11,8 +11,9 @@
 void AI_RunNodes(AI_tdst_Node *first);
 // Runs a node list for the event player inside a nested context: the value
 // stack counters are raised around it so the caller's values stay, and the
-// first word of the value the list left at the nested base is returned.
-uint32_t AI_RunNodesNested(AI_tdst_Node *first);
+// first word of the value the list left at the nested base is returned
+// (0 when it left none; with left, whether it left a value).
+uint32_t AI_RunNodesNested(AI_tdst_Node *first, bool *left = nullptr);
 // Runs one function from the node at *position (natively when bound):
 // the last handler's result, a track code or the end node.
 AI_tdst_Node *AI_RunFunction(AI_tdst_Function *function, AI_tdst_Node **position, uint32_t localFrame,

@@ -3,6 +3,8 @@
 // built yet: seams that make no record and do nothing.
 #pragma once
 
+#include <cstdint>
+
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
@@ -32,6 +34,10 @@ void ANI_LinkTrackLists(OBJ_tdst_GameObject *object);
 // and an animated object's skeleton is set up (once).
 void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *object);
 void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *object);
+
+// The object of gizmo g of an animated object's skeleton; null when the
+// object has no skeleton or its skeleton has no gizmo g.
+OBJ_tdst_GameObject *ANI_GizmoObject(OBJ_tdst_GameObject *object, uint16_t gizmo);
 
 void GRP_Retain(void *group);
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object);

@@ -3,6 +3,7 @@
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/events/EVEscript.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -74,7 +75,10 @@ void EVE_LinkTrack(EVE_tdst_ListTracks *list, EVE_tdst_Track *track) {
     if (!track->pst_AllEvents || !(track->uw_Flags & EVE_C_TrackFlag_NeedsLink)) return;
     for (uint16_t i = 0; i < track->uw_NumEvents; ++i) {
         EVE_tdst_Event *event = &track->pst_AllEvents[i];
-        if (!(event->uw_Flags & EVE_C_EventFlag_SharedKey)) continue;
+        if (!(event->uw_Flags & EVE_C_EventFlag_SharedKey)) {
+            EVE_ResolveAIEventNodes(event);
+            continue;
+        }
         auto reference = uint32_t(event->ul_Data);
         auto trackIndex = int16_t(reference & 0xFFFF);
         uint16_t eventIndex = uint16_t(reference >> 16);

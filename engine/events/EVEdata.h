@@ -13,7 +13,8 @@ EVE_tdst_ListTracks *EVE_NewList(uint16_t count);
 // Frees every track's storage, the tracks and the list (no use count, no key loader).
 void EVE_FreeListStorage(EVE_tdst_ListTracks *list);
 
-// Links once (list flag 0x0002): shared-key references become data pointers.
+// Links once (list flag 0x0002): shared-key references become data pointers
+// and script-call node lists are resolved.
 void EVE_LinkListTracks(EVE_tdst_ListTracks *list);
 void EVE_LinkTrack(EVE_tdst_ListTracks *list, EVE_tdst_Track *track);
 

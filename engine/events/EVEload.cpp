@@ -50,10 +50,20 @@ int EVE_LoadAIEventData(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EV
         LOG_Printf("EVE: script-call list of %u nodes does not fit\n", unsigned(count));
         return -1;
     }
+    // The interpreter reads nodes in place: they must be aligned and end with
+    // their end node, or resolving and running would walk past the record.
+    if (offset % 4) {
+        LOG_Printf("EVE: script-call list at misaligned key offset %u\n", unsigned(offset));
+        return -1;
+    }
     uint8_t *record = room->pc_Buffer + offset;
     uint32_t size = uint32_t(bytes);
     std::memcpy(record, &size, 4);
     for (uint32_t i = 0; i < count; ++i) LOA_ReadPackedRecord8(cursor, record + 4 + 8 * i, 0);
+    if (reinterpret_cast<const AI_tdst_Node *>(record + 4)[count - 1].uc_Category != AI_C_Category_End) {
+        LOG_Printf("EVE: script-call list of %u nodes has no end node\n", unsigned(count));
+        return -1;
+    }
     event->ul_Data = reinterpret_cast<uintptr_t>(record);
     return int(size);
 }

@@ -40,7 +40,8 @@ int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_
 
 // Reads a script-call node list into the room at offset as a record (size
 // word, nodes). Gives the bytes used (4 when the list is empty, leaving the
-// event's data null), or -1 when it does not fit.
+// event's data null), or -1 when it does not fit, lies at an offset that is
+// not a multiple of 4 or does not end with its end node.
 int EVE_LoadAIEventData(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_tdst_KeyRoom *room,
                         uint32_t offset);
 

@@ -1,6 +1,6 @@
 // What the script interpreter reads of the event being played: the second
 // word of the playing track's run record (the value its last script event
-// left). Event tracks are not built yet: a seam with no event playing.
+// left).
 #pragma once
 
 #include <cstdint>

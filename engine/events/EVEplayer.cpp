@@ -1,17 +1,20 @@
 // The track player; see EVEplayer.h.
 #include "engine/events/EVEplayer.h"
 
+#include "base/log.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEkey.h"
+#include "engine/events/EVEscript.h"
+#include "engine/recorder_playback.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 #include <cmath>
 
 EVE_tdst_PlayContext EVE_gst_Play = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     0.0f,    0.0f,    0,       nullptr, 1};
+                                     0.0f,    0.0f,    0,       0,       nullptr, 1};
 float EVE_gf_Step = 0.0f;
 
 namespace {
@@ -45,6 +48,23 @@ bool IsOwnersKeyTrack(const EVE_tdst_Event *event, int listMode) {
     OBJ_tdst_GameObject *owner = EVE_gst_Play.pst_Owner;
     return listMode && owner && EVE_gst_Play.pst_TrackObject == owner && (owner->ul_IdentityFlags & 0x0002) &&
            EVE_EventKind(event) == EVE_C_Event_InterpolationKey;
+}
+
+// Runs a script call; false when the event waits. The wait flags are no
+// longer supported: they are reported (the work goes on) and honoured, the
+// value the nodes left deciding (non-zero is true).
+bool ScriptCallGoesOn(EVE_tdst_Event *event) {
+    uint16_t wait = event->uw_Flags & EVE_C_EventFlag_WaitMask;
+    if (wait & 0x0008)
+        LOG_Printf("Assertion failed: EVEplay(741) !(pst_Current->uw_Flags & 0x0008): "
+                   "EVE_C_EventFlag_WaitFalse no longer supported\n");
+    if (wait & 0x0010)
+        LOG_Printf("Assertion failed: EVEplay(742) !(pst_Current->uw_Flags & 0x0010): "
+                   "EVE_C_EventFlag_WaitTrue no longer supported\n");
+    uint32_t value = EVE_RunAIEvent(event);
+    if (wait & 0x0008) return value == 0;
+    if (wait & 0x0010) return value != 0;
+    return true;
 }
 
 } // namespace
@@ -150,7 +170,12 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
         if (acts) {
             uint16_t kind = EVE_EventKind(event);
             uint16_t label = event->uw_Flags & EVE_C_EventLabelMask;
-            if (kind == EVE_C_Event_InterpolationKey) {
+            if (kind == EVE_C_Event_AIFunction) {
+                if (!REC_IsPlayingBack() && !ScriptCallGoesOn(event)) {
+                    run->f_Time = 0.0f;
+                    return 0;
+                }
+            } else if (kind == EVE_C_Event_InterpolationKey) {
                 if (left == 0.0f || run->uw_CurrentEvent == last) EVE_PlayInterpolationKey(event);
             } else if (kind == EVE_C_Event_GotoLabel) {
                 int target = EVE_FindLabel(track, label, nullptr);

@@ -1,8 +1,8 @@
 // Playing event tracks: the play context the player and the event handlers
 // share, track play forwards and backwards, labels and list jumps.
 //
-// Script calls and recorder snapshots are not fired yet: their handlers do
-// not exist, so the player moves the runs through such events without acting.
+// Recorder snapshots are not restored yet: the player moves the runs through
+// them without acting.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ struct EVE_tdst_PlayContext {
     float f_TimeUsed;
     float f_TimeDone;
     int i_RestartRequest;
+    int i_AIRestrict; // non-zero: only tracks with 0x0008 run their script calls
     const uint32_t *pul_GizmoMask; // two words: bit g hides tracks of gizmo g
     int i_CaptureEnable;
 };

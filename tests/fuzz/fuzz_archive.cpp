@@ -20,6 +20,7 @@
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
 
+#include "ai/AItables.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
@@ -177,6 +178,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
+    // Linking a track list resolves its script-call nodes through these tables.
+    AI_InitNodeTables();
     return 0;
 }
 

@@ -1,3 +1,0 @@
-#include "engine/events/EVEplay.h"
-
-const uint32_t *EVE_CurrentPlayValue() { return nullptr; }

@@ -1,0 +1,69 @@
+// Script-call events; see EVEscript.h.
+#include "engine/events/EVEscript.h"
+
+#include "ai/AIinterp.h"
+#include "ai/AIload.h"
+#include "ai/AIrun.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/events/EVEplay.h"
+#include "engine/events/EVEplayer.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The run's ring fields hold the value a script call left: one 32-bit word.
+static_assert(offsetof(EVE_tdst_TrackRun, uw_RingStart) == offsetof(EVE_tdst_TrackRun, uw_RingSize) + 2);
+static_assert(offsetof(EVE_tdst_TrackRun, uw_RingSize) % 4 == 0);
+
+// A script call that also claims a shared key had its data replaced by the
+// link, and that data need not be a node list: it never runs.
+AI_tdst_Node *Nodes(const EVE_tdst_Event *event) {
+    if (EVE_EventKind(event) != EVE_C_Event_AIFunction || (event->uw_Flags & EVE_C_EventFlag_SharedKey) ||
+        !event->ul_Data)
+        return nullptr;
+    return reinterpret_cast<AI_tdst_Node *>(event->ul_Data + 4);
+}
+
+// The object a script call runs on; null when its gizmo does not exist.
+OBJ_tdst_GameObject *Target() {
+    const EVE_tdst_PlayContext &play = EVE_gst_Play;
+    OBJ_tdst_GameObject *object = play.pst_Track && play.pst_Track->pst_GO ? play.pst_Track->pst_GO : play.pst_Owner;
+    if (!play.pst_Track || play.pst_Track->uw_Gizmo == EVE_C_Gizmo_Object) return object;
+    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims)) return nullptr;
+    return ANI_GizmoObject(object, play.pst_Track->uw_Gizmo);
+}
+
+} // namespace
+
+void EVE_ResolveAIEventNodes(EVE_tdst_Event *event) {
+    // The reader keeps only lists that end with their end node, so resolution
+    // stays inside the record.
+    if (AI_tdst_Node *nodes = Nodes(event)) AI_ResolveNodes(nodes, nullptr, -1);
+}
+
+uint32_t EVE_RunAIEvent(EVE_tdst_Event *event) {
+    const EVE_tdst_PlayContext &play = EVE_gst_Play;
+    if (play.i_AIRestrict && !(play.pst_Track && (play.pst_Track->uw_Flags & EVE_C_TrackFlag_AllowAI))) return 0;
+    AI_tdst_Node *nodes = Nodes(event);
+    OBJ_tdst_GameObject *target = nodes ? Target() : nullptr;
+    if (!target) return 0;
+    AI_tdst_Instance *savedInstance = AI_gpst_CurrentInstance;
+    OBJ_tdst_GameObject *savedObject = AI_gpst_CurrentGameObject;
+    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = nullptr;
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = target;
+    bool left = false;
+    uint32_t value = AI_RunNodesNested(nodes, &left);
+    if (left && play.pst_Run) std::memcpy(&play.pst_Run->uw_RingSize, &value, 4);
+    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = savedInstance;
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = savedObject;
+    return left ? value : 0;
+}
+
+const uint32_t *EVE_CurrentPlayValue() {
+    const EVE_tdst_PlayContext &play = EVE_gst_Play;
+    if (!play.pst_Track || !play.pst_Run) return nullptr;
+    return reinterpret_cast<const uint32_t *>(&play.pst_Run->uw_RingSize);
+}
