@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "ai/AIerror.h"
 #include "ai/builtins/AImaths.h"
@@ -50,14 +51,15 @@ protected:
     }
 };
 
-auto F(std::initializer_list<float> args, int16_t id) {
-    return [=](NodeListBuilder &l) {
+// The arguments are copied: an initializer list's array dies with the call.
+auto F(std::initializer_list<float> list, int16_t id) {
+    return [args = std::vector<float>(list), id](NodeListBuilder &l) {
         for (float a : args) l.Float(a);
         l.Call(id);
     };
 }
-auto I(std::initializer_list<int32_t> args, int16_t id) {
-    return [=](NodeListBuilder &l) {
+auto I(std::initializer_list<int32_t> list, int16_t id) {
+    return [args = std::vector<int32_t>(list), id](NodeListBuilder &l) {
         for (int32_t a : args) l.Int(a);
         l.Call(id);
     };
