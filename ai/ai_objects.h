@@ -28,4 +28,3 @@ void AI_InstancePostLoad(void *instance);
 // Takes the object out of the script engine's object list (w_Id1, w_Id2).
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *object);
 void AI_ResetObjectGroups();
-void AI_SetFloatEpsilon(float epsilon);

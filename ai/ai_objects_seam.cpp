@@ -3,4 +3,3 @@
 void AI_DetachInstance(void *) {}
 void AI_RemoveFromObjectList(OBJ_tdst_GameObject *) {}
 void AI_ResetObjectGroups() {}
-void AI_SetFloatEpsilon(float) {}

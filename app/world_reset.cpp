@@ -10,13 +10,12 @@
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
 #include "graphics/graphic_object.h"
+#include "sdk/MATHs/MATHscalar.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_objects.h"
 
 int ENG_gi_Resetting = 0;
-
-constexpr float kScriptEpsilon = 0.0001f;
 
 void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     if (!world) return;
@@ -33,7 +32,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     NET_ComputeLengths(world);
     GFX_DestroyWorldEffects(world, mode);
     COL_BroadPhaseReset(world);
-    AI_SetFloatEpsilon(kScriptEpsilon);
+    MATH_gf_Epsilon = MATH_Cf_EpsilonStart;
     INO_ResetMasks();
     WOR_View_SetFlags(world, WOR_C_ViewFlag_Reset);
     SNDITF_StopAll();

@@ -42,6 +42,12 @@ struct AI_ArgVector {
     static Type Take() { return static_cast<const MATH_tdst_Vector *>(AI_TakeEntry().p_Value); }
 };
 
+// A vector variable that the built-in changes in place: its typed address.
+struct AI_ArgVectorVar {
+    using Type = MATH_tdst_Vector *;
+    static Type Take() { return static_cast<MATH_tdst_Vector *>(AI_TakeEntry().p_Value); }
+};
+
 // The called object, which the evaluator's target is: nothing comes off the stack.
 struct AI_ArgCalledObject {
     using Type = OBJ_tdst_GameObject *;
@@ -65,14 +71,21 @@ inline void AI_PushResult(AI_tdst_Function *function) {
     AI_PushValue(&word, AI_C_Row_Function);
 }
 
-template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node *node) {
+inline void AI_PushResult(const MATH_tdst_Vector &value) { AI_PushValue(&value, AI_C_Row_Vector); }
+
+// The arguments of the kinds, taken off the value stack (the last one is on top).
+template <typename... Kinds> std::tuple<typename Kinds::Type...> AI_TakeArgs() {
     std::tuple<typename Kinds::Type...> args;
-    // The last argument is on top: fill the tuple from its end.
     [&]<size_t... I>(std::index_sequence<I...>) {
         ((std::get<sizeof...(Kinds) - 1 - I>(args) =
               std::tuple_element_t<sizeof...(Kinds) - 1 - I, std::tuple<Kinds...>>::Take()),
          ...);
     }(std::index_sequence_for<Kinds...>{});
+    return args;
+}
+
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node *node) {
+    auto args = AI_TakeArgs<Kinds...>();
     using Result = decltype(std::apply(Twin, args));
     if constexpr (std::is_void_v<Result>) {
         std::apply(Twin, args);
@@ -82,5 +95,16 @@ template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node
         AI_ResetCalledPair();
         AI_PushResult(result);
     }
+    return node + 1;
+}
+
+// The same for a twin that writes a vector through an output pointer given
+// last: the vector is pushed.
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakeVectorEvaluator(AI_tdst_Node *node) {
+    auto args = AI_TakeArgs<Kinds...>();
+    MATH_tdst_Vector out{};
+    std::apply([&](auto... a) { Twin(a..., &out); }, args);
+    AI_ResetCalledPair();
+    AI_PushResult(out);
     return node + 1;
 }

@@ -2,6 +2,8 @@
 
 #include "sdk/MATHs/MATHrand.h"
 
+float MATH_gf_Epsilon = MATH_Cf_EpsilonStart;
+
 float Math_RandomFloat(float a, float b) {
     return a + (b - a) * static_cast<float>(MATH_rand()) / static_cast<float>(MATH_RAND_MAX);
 }

@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+// The engine's tolerance of the near-zero tests, which scripts read and set;
+// the world reset puts it back to its starting value.
+constexpr float MATH_Cf_EpsilonStart = 0.0001f;
+extern float MATH_gf_Epsilon;
+
 inline uint32_t MATH_FloatBits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);

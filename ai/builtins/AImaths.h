@@ -1,0 +1,120 @@
+// The maths built-ins' C twins, which compiled scripts call: scalars, bits,
+// random numbers and vectors. Vectors come by pointer; vector results go
+// through an output pointer given last.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/AIinterp.h"
+#include "sdk/MATHs/MATHvector.h"
+
+// Scalars.
+float AI_EvalFunc_MATHSin_C(float x);
+float AI_EvalFunc_MATHCos_C(float x);
+float AI_EvalFunc_MATHAcos_C(float x);
+float AI_EvalFunc_MATHLog10_C(float x);
+float AI_EvalFunc_MATHPow_C(float a, float b);
+// -1 for a negative x, 1 otherwise (also for -0).
+float AI_EvalFunc_MATHSign_C(float x);
+int32_t AI_EvalFunc_MATHIntSign_C(int32_t n);
+// The high bound is tested first.
+float AI_EvalFunc_MATHClamp_C(float x, float low, float high);
+// t limited to 0..1; a NaN t stays NaN.
+float AI_EvalFunc_MATHLerp_C(float a, float b, float t);
+// Truncated remainder; by 0 a script error giving 0, INT_MIN by -1 gives 0.
+int32_t AI_EvalFunc_MATHIntMod_C(int32_t n, int32_t m);
+float AI_EvalFunc_MATHFloatMod_C(float a, float b);
+// step x round(a / step), halves to even.
+float AI_EvalFunc_MATHRoundTo_C(float a, float step);
+int32_t AI_EvalFunc_MATHFloatIsZero_C(float x);
+int32_t AI_EvalFunc_MATHFloatNear_C(float a, float b, float tolerance);
+
+// Random numbers from the shared generator.
+float AI_EvalFunc_MATHRandFloat_C(float a, float b);
+int32_t AI_EvalFunc_MATHRandInt_C(int32_t n, int32_t m);
+
+// Vectors.
+void AI_VecSet_C(float x, float y, float z, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHVecNormalize_C(const MATH_tdst_Vector *src, MATH_tdst_Vector *dst);
+void AI_EvalFunc_MATHVecSetNorm_C(MATH_tdst_Vector *v, float length);
+void AI_EvalFunc_MATHVecHorizNormalize_C(MATH_tdst_Vector *v);
+void AI_EvalFunc_MATHVecCross_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHVecProject_C(const MATH_tdst_Vector *v, const MATH_tdst_Vector *d, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHVecDiv_C(MATH_tdst_Vector *dst, const MATH_tdst_Vector *src, float x);
+float AI_EvalFunc_MATHVecCosAngle_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
+float AI_EvalFunc_MATHVecAngleAbs_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
+// Unsigned when axis is null.
+float AI_EvalFunc_MATHVecAngle_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, const MATH_tdst_Vector *axis);
+void AI_EvalFunc_MATHVecBlend_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float t, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHVecSlerp_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float t, MATH_tdst_Vector *out);
+// The axis comes back of unit length.
+void AI_EvalFunc_MATHVecRotate_C(const MATH_tdst_Vector *v, MATH_tdst_Vector *axis, float angle,
+                                 MATH_tdst_Vector *out);
+int32_t AI_EvalFunc_MATHVecIsNull_C(const MATH_tdst_Vector *v);
+int32_t AI_EvalFunc_MATHVecIsNullEps_C(const MATH_tdst_Vector *v, float tolerance);
+int32_t AI_EvalFunc_MATHVecNear_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float tolerance);
+
+// Tolerance tests on the float bit patterns (sign cleared, compared as signed
+// integers, x first): a NaN never passes, a negative tolerance passes nothing.
+bool AI_VecNearTest(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float tolerance);
+bool AI_VecIsNullTest(const MATH_tdst_Vector *v, float tolerance);
+// Rodrigues' rotation of v about axis by angle (right-handed); the axis is
+// made of unit length in place. An axis of squared length below 1e-9 leaves v.
+void AI_VecRotateAroundAxis(MATH_tdst_Vector *out, MATH_tdst_Vector *axis, const MATH_tdst_Vector *v, float angle);
+
+// The evaluators.
+AI_tdst_Node *AI_EvalFunc_MATHSin(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHCos(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHAcos(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSqrt(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHLog(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHLog10(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHPow(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHAbs(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHIntAbs(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSign(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHIntSign(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHClamp(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHMin(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHMax(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHLerp(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHIntMod(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHFloatMod(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHRoundTo(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHFloatIsZero(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHFloatIsZeroEps(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHFloatNear(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHEpsilonSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHEpsilonGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHBitSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHBitClear(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHBitToggle(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHBitTest(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHRandFloat(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHRandInt(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHRandSteps(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecLength(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecSquaredLength(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecDistance(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecNormalize(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecNormalizeVar(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecSetNorm(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecHorizNormalize(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecZero(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecDot(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecCross(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecProject(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecCosAngle(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecAngleAbs(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecAngle(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecSine(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecBlend(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecSlerp(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecRotate(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecCone(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecRoundTo(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecIsExactlyNull(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecIsNull(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecIsNullEps(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecNear(AI_tdst_Node *node);
