@@ -9,7 +9,10 @@
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
-// dropped unresolved with the key loader. The archive's fatal
+// dropped unresolved with the key loader. Every file is then loaded through the
+// key loader as each script record in turn (instance, model, variables,
+// function, translation table), with what those queue; instances are prepared,
+// which resolves their model's nodes and variables, and every record is freed. The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -20,6 +23,10 @@
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
 
+#include "ai/AIdynfunc.h"
+#include "ai/AIload.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_objects.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
@@ -121,6 +128,58 @@ const std::vector<uint8_t> &GoodGroup() {
     return group;
 }
 
+// Frees a script record the key loader made for the loader.
+void FreeScriptRecord(void *(*loader)(uint32_t), void *record) {
+    if (loader == AI_ul_CallbackLoadInstance) {
+        auto *instance = static_cast<AI_tdst_Instance *>(record);
+        if (instance->pst_Model) {
+            AI_PrepareInstance(instance);
+            AI_FreeInstance(instance, 0);
+            return;
+        }
+        // Without a model the instance is only its record and its own variables.
+        LOA_DeleteAddress(instance);
+        AI_FreeVarsDesc(instance->pst_VarsDesc);
+        Mem_Free(instance);
+    } else if (loader == AI_LoadModelFiles) {
+        auto *model = static_cast<AI_tdst_Model *>(record);
+        AI_ResolveModelNodes(model);
+        AI_FreeModel(model, 0);
+    } else if (loader == AI_ul_CallbackLoadVars) {
+        AI_FreeVarsDesc(static_cast<AI_tdst_VarsDesc *>(record));
+    } else if (loader == AI_ul_CallbackLoadFunction) {
+        auto *function = static_cast<AI_tdst_Function *>(record);
+        AI_ResolveNodes(function->pst_Nodes, nullptr, -1);
+        LOA_DeleteAddress(function);
+        Mem_Free(function->pst_Nodes);
+        Mem_Free(function->pc_Data);
+        Mem_Free(function);
+    }
+}
+
+// Every file as each kind of script record, a fresh key loader per kind.
+void LoadScripts(const LOA_tdst_Table &keys) {
+    void *(*const loaders[])(uint32_t) = {AI_ul_CallbackLoadInstance, AI_LoadModelFiles, AI_ul_CallbackLoadVars,
+                                          AI_ul_CallbackLoadFunction, AI_ul_CallbackLoadTranslation};
+    for (auto loader : loaders) {
+        LOA_Close();
+        LOA_Init();
+        void *records[kMaxFiles] = {};
+        const int count = keys.i_Count < kMaxFiles ? keys.i_Count : kMaxFiles;
+        for (int i = 0; i < count; ++i) LOA_AddPendingRef(keys.p_Pairs[i].ul_Key, &records[i], loader, 0);
+        LOA_Resolve();
+        // One key may reach a record another key reached: free each once.
+        for (int i = 0; i < count; ++i) {
+            if (!records[i]) continue;
+            for (int j = i + 1; j < count; ++j)
+                if (records[j] == records[i]) records[j] = nullptr;
+            FreeScriptRecord(loader, records[i]);
+        }
+        AI_FreeLoadedFunctions();
+        AI_ClearDynNodeStacks();
+    }
+}
+
 std::vector<uint8_t> Image(const uint8_t *data, size_t size) {
     uint8_t mode = size ? data[0] % 3 : 0;
     if (mode == 0) return {data, data + size};
@@ -160,6 +219,7 @@ void Exercise() {
         WOR_tdst_KeySet worlds;
         WOR_ExpandWorldList(keys.p_Pairs[i].ul_Key, &worlds);
     }
+    LoadScripts(keys);
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
     LOA_SetLoadFlag(1);
@@ -177,6 +237,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
+    AI_InitNodeTables();
+    AI_ResetGlobals();
     return 0;
 }
 
