@@ -116,6 +116,12 @@ bool ReadValues(LOA_tdst_Cursor &c, const AI_tdst_VarDescriptor &d, uint8_t *blo
     return true;
 }
 
+// A required key the archive lacks, which would stop the key loader; while
+// streaming, files come by key and are not looked up.
+bool Missing(uint32_t key) {
+    return key != 0 && key != 0xFFFFFFFF && !LOA_IsStreaming() && BIG_FindKeyPosition(key) == 0xFFFFFFFF;
+}
+
 bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     desc->ul_FirstWord = LOA_ReadULong(&c, 0);
     uint32_t bytes = LOA_ReadULong(&c, 0);
@@ -171,6 +177,11 @@ bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
         desc->ppst_Callbacks = ZeroedArray<AI_tdst_Function *>(count);
     }
     if (c.b_Failed) return Refuse("the variable file is cut short", key);
+    LOA_tdst_Cursor callbacks = c;
+    for (uint32_t track : tracks)
+        if (Missing(track)) return Refuse("a track function is not in the archive", key);
+    for (int32_t i = 0; i < desc->i_NbCallbacks; ++i)
+        if (Missing(LOA_ReadULong(&callbacks, 0))) return Refuse("a callback function is not in the archive", key);
     // Queued only once the file is whole: a refused description is freed.
     for (int t = 0; t < AI_C_NbTracks; ++t)
         if (tracks[t])
@@ -227,12 +238,6 @@ void StoreModelFunction(void *slot, void *address) {
     auto *function = static_cast<AI_tdst_Function *>(address);
     *static_cast<AI_tdst_Function **>(slot) = function;
     if (function) function->w_UseCount += 1;
-}
-
-// A required key the archive lacks, which would stop the key loader; while
-// streaming, files come by key and are not looked up.
-bool Missing(uint32_t key) {
-    return key != 0 && key != 0xFFFFFFFF && !LOA_IsStreaming() && BIG_FindKeyPosition(key) == 0xFFFFFFFF;
 }
 
 // The table a node category takes its w_Param ID from: its rows and count.

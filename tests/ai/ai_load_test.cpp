@@ -277,6 +277,11 @@ TEST_F(ScriptLoad, damagedFilesAreRefusedAndLoadingGoesOn) {
         {"descriptor block not of whole descriptors", AI_ul_CallbackLoadVars, patched(good, 4, 13)},
         {"descriptor block past the end", AI_ul_CallbackLoadVars, patched(good, 4, 0x7FFFFFF8)},
         {"name count differs", AI_ul_CallbackLoadVars, patched(good, 8 + 72, 5)},
+        {"track function missing", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.tracks = {0x9999}; })},
+        {"callback function missing", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) {
+             v.hasCallbacks = true;
+             v.callbacks = {kTrack0, 0x9999};
+         })},
         {"unsupported type", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.variables[1].type = 124; })},
         {"unknown type", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.variables[1].type = 999; })},
         {"offset past the block", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.variables[1].offset = 58; })},

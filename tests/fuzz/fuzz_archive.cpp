@@ -40,6 +40,7 @@
 #include "graphics/graphic_object.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -128,12 +129,36 @@ const std::vector<uint8_t> &GoodGroup() {
     return group;
 }
 
+// The functions a round of script loading made: those model slots hold (the
+// model frees them) and those only variable files name (no record owns them:
+// a variable file's tracks and callbacks are meant to be functions of its model).
+struct LoadedFunctions {
+    std::set<AI_tdst_Function *> owned, named;
+    void Name(const AI_tdst_VarsDesc *desc) {
+        if (!desc) return;
+        for (AI_tdst_Function *function : desc->apst_TrackFunctions) named.insert(function);
+        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) named.insert(desc->ppst_Callbacks[i]);
+    }
+    void Own(const AI_tdst_Model *model) {
+        for (int32_t i = 0; i < model->l_NbFunctions; ++i) owned.insert(model->ppst_Functions[i]);
+        Name(model->pst_VarsDesc);
+    }
+    void FreeUnowned() {
+        for (AI_tdst_Function *function : named) {
+            if (!function || owned.count(function)) continue;
+            LOA_DeleteAddress(function);
+            Mem_Free(function->pst_Nodes);
+            Mem_Free(function->pc_Data);
+            Mem_Free(function);
+        }
+    }
+};
+
 // Frees a script record the key loader made for the loader.
-void FreeScriptRecord(void *(*loader)(uint32_t), void *record) {
+void FreeScriptRecord(void *(*loader)(uint32_t), void *record, LoadedFunctions &functions) {
     if (loader == AI_ul_CallbackLoadInstance) {
         auto *instance = static_cast<AI_tdst_Instance *>(record);
         if (instance->pst_Model) {
-            AI_PrepareInstance(instance);
             AI_FreeInstance(instance, 0);
             return;
         }
@@ -143,17 +168,16 @@ void FreeScriptRecord(void *(*loader)(uint32_t), void *record) {
         Mem_Free(instance);
     } else if (loader == AI_LoadModelFiles) {
         auto *model = static_cast<AI_tdst_Model *>(record);
+        functions.Own(model);
         AI_ResolveModelNodes(model);
         AI_FreeModel(model, 0);
     } else if (loader == AI_ul_CallbackLoadVars) {
+        functions.Name(static_cast<AI_tdst_VarsDesc *>(record));
         AI_FreeVarsDesc(static_cast<AI_tdst_VarsDesc *>(record));
     } else if (loader == AI_ul_CallbackLoadFunction) {
         auto *function = static_cast<AI_tdst_Function *>(record);
         AI_ResolveNodes(function->pst_Nodes, nullptr, -1);
-        LOA_DeleteAddress(function);
-        Mem_Free(function->pst_Nodes);
-        Mem_Free(function->pc_Data);
-        Mem_Free(function);
+        functions.named.insert(function);
     }
 }
 
@@ -169,12 +193,21 @@ void LoadScripts(const LOA_tdst_Table &keys) {
         for (int i = 0; i < count; ++i) LOA_AddPendingRef(keys.p_Pairs[i].ul_Key, &records[i], loader, 0);
         LOA_Resolve();
         // One key may reach a record another key reached: free each once.
+        LoadedFunctions functions;
         for (int i = 0; i < count; ++i) {
             if (!records[i]) continue;
             for (int j = i + 1; j < count; ++j)
                 if (records[j] == records[i]) records[j] = nullptr;
-            FreeScriptRecord(loader, records[i]);
+            // Instances are all prepared (which resolves their models) before any frees a shared model.
+            if (loader != AI_ul_CallbackLoadInstance) continue;
+            auto *instance = static_cast<AI_tdst_Instance *>(records[i]);
+            functions.Name(instance->pst_VarsDesc);
+            if (instance->pst_Model) functions.Own(instance->pst_Model);
+            AI_PrepareInstance(instance);
         }
+        for (int i = 0; i < count; ++i)
+            if (records[i]) FreeScriptRecord(loader, records[i], functions);
+        functions.FreeUnowned();
         AI_FreeLoadedFunctions();
         AI_ClearDynNodeStacks();
     }
