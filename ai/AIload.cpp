@@ -28,6 +28,7 @@ constexpr uint32_t kNameBytes = 30;
 // A variable block larger than this is taken for a damaged file.
 constexpr uint32_t kMaxBlockSize = 1u << 24;
 constexpr uint8_t kEndCategory = 31;
+constexpr uint8_t kOwnVarsFlags = 17 | LOA_C_KeepUnrecorded;
 
 void *Zeroed(size_t size) {
     if (!size) return nullptr;
@@ -115,6 +116,12 @@ bool ReadValues(LOA_tdst_Cursor &c, const AI_tdst_VarDescriptor &d, uint8_t *blo
     return true;
 }
 
+// A required key the archive lacks, which would stop the key loader; while
+// streaming, files come by key and are not looked up.
+bool Missing(uint32_t key) {
+    return key != 0 && key != 0xFFFFFFFF && !LOA_IsStreaming() && BIG_FindKeyPosition(key) == 0xFFFFFFFF;
+}
+
 bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     desc->ul_FirstWord = LOA_ReadULong(&c, 0);
     uint32_t bytes = LOA_ReadULong(&c, 0);
@@ -170,6 +177,11 @@ bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
         desc->ppst_Callbacks = ZeroedArray<AI_tdst_Function *>(count);
     }
     if (c.b_Failed) return Refuse("the variable file is cut short", key);
+    LOA_tdst_Cursor callbacks = c;
+    for (uint32_t track : tracks)
+        if (Missing(track)) return Refuse("a track function is not in the archive", key);
+    for (int32_t i = 0; i < desc->i_NbCallbacks; ++i)
+        if (Missing(LOA_ReadULong(&callbacks, 0))) return Refuse("a callback function is not in the archive", key);
     // Queued only once the file is whole: a refused description is freed.
     for (int t = 0; t < AI_C_NbTracks; ++t)
         if (tracks[t])
@@ -219,6 +231,15 @@ bool IsExtension(const uint8_t *chars, const char *extension) {
     return true;
 }
 
+// A model's function slot. The key loader hands a loaded function to later
+// references without calling the loader again, so the use count counts the
+// model slots here: a function two models share is freed with the last.
+void StoreModelFunction(void *slot, void *address) {
+    auto *function = static_cast<AI_tdst_Function *>(address);
+    *static_cast<AI_tdst_Function **>(slot) = function;
+    if (function) function->w_UseCount += 1;
+}
+
 // The table a node category takes its w_Param ID from: its rows and count.
 const AI_tdst_NodeKind *ParamTable(int category, int *count) {
     switch (category) {
@@ -263,9 +284,16 @@ void CutList(AI_tdst_Node *first, const char *why) {
     first->uc_Flags |= AI_C_NodeFlag_Resolved;
 }
 
-bool ResolveNode(AI_tdst_Node *node, const AI_tdst_Function *owner) {
+bool IsJumpKeyword(int id) { return id >= 2300 && id <= 2306 && id != 2303; }
+
+// Node at index of a list whose end node is at end: a jump must land inside the list.
+bool ResolveNode(AI_tdst_Node *node, const AI_tdst_Function *owner, int64_t index, int64_t end) {
     const int category = node->uc_Category;
     if (!CategoryKnown(category)) return false;
+    if (category == 2 && IsJumpKeyword(node->w_Param)) {
+        const int64_t target = index + node->l_Value;
+        if (target < 0 || target > end) return false;
+    }
     if (category == 1) {
         int type = node->w_Param;
         if (type == 38 && owner) {
@@ -293,8 +321,10 @@ bool ResolveNode(AI_tdst_Node *node, const AI_tdst_Function *owner) {
 
 void ResolveList(AI_tdst_Node *first, const AI_tdst_Function *owner) {
     if (!first || (first->uc_Flags & AI_C_NodeFlag_Resolved)) return;
+    int64_t end = 0;
+    while (first[end].uc_Category != kEndCategory) ++end;
     for (AI_tdst_Node *node = first; node->uc_Category != kEndCategory; ++node) {
-        if (!ResolveNode(node, owner)) {
+        if (!ResolveNode(node, owner, node - first, end)) {
             char why[96];
             std::snprintf(why, sizeof why, "bad node %d (category %d, parameter %d)", int(node - first),
                           node->uc_Category, node->w_Param);
@@ -317,19 +347,32 @@ void *AI_ul_CallbackLoadInstance(uint32_t position) {
     if (LOA_Remaining(&c) != 8) return Refuse("not an instance file", key), nullptr;
     uint32_t modelKey = LOA_ReadULong(&c, 0);
     uint32_t varsKey = LOA_ReadULong(&c, 0);
-    bool noModel = modelKey == 0 || modelKey == 0xFFFFFFFF;
-    if (!noModel && !LOA_IsStreaming() && BIG_FindKeyPosition(modelKey) == 0xFFFFFFFF)
-        return Refuse("the instance's model is not in the archive", key), nullptr;
+    if (Missing(modelKey)) return Refuse("the instance's model is not in the archive", key), nullptr;
+    if (Missing(varsKey)) return Refuse("the instance's variable file is not in the archive", key), nullptr;
     auto *instance = ZeroedArray<AI_tdst_Instance>(1);
     LOA_AddPendingRef(modelKey, &instance->pst_Model, AI_LoadModelFiles, LOA_C_Required);
-    LOA_AddPendingRef(varsKey, &instance->pst_VarsDesc, AI_ul_CallbackLoadVars, 17);
+    // Variable descriptions are each owner's own copy (freed with it), even
+    // when two owners name one file.
+    LOA_AddPendingRef(varsKey, &instance->pst_VarsDesc, AI_ul_CallbackLoadVars, kOwnVarsFlags);
     return instance;
 }
 
 void *AI_LoadModelFiles(uint32_t position) {
+    const uint32_t key = LOA_GetCurrentRefKey();
     LOA_tdst_Cursor c = ReadFile(position);
     const uint32_t entries = LOA_Remaining(&c) / 8;
     const uint8_t *first = c.pc_Pos;
+    // Functions and variables are required: one the archive lacks refuses the
+    // model here rather than stopping the key loader. A model has one variable file.
+    uint32_t varsFiles = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        LOA_tdst_Cursor entry = LOA_Cursor(first + 8 * i, 4);
+        uint32_t file = LOA_ReadULong(&entry, 0);
+        if (file && IsExtension(first + 8 * i + 4, ".ova") && ++varsFiles > 1)
+            return Refuse("the model lists more than one variable file", key), nullptr;
+        if ((IsExtension(first + 8 * i + 4, ".ofc") || IsExtension(first + 8 * i + 4, ".ova")) && Missing(file))
+            return Refuse("a file of the model is not in the archive", key), nullptr;
+    }
     auto *model = ZeroedArray<AI_tdst_Model>(1);
     for (uint32_t i = 0; i < entries; ++i)
         if (IsExtension(first + 8 * i + 4, ".ofc")) ++model->l_NbFunctions;
@@ -343,9 +386,9 @@ void *AI_LoadModelFiles(uint32_t position) {
         AI_tdst_Function **destination = function ? &model->ppst_Functions[slot++] : nullptr;
         if (!file) continue;
         if (function)
-            LOA_AddPendingRef(file, destination, AI_ul_CallbackLoadFunction, LOA_C_Required);
+            LOA_AddPendingRefTo(file, destination, StoreModelFunction, AI_ul_CallbackLoadFunction, LOA_C_Required);
         else if (IsExtension(entry + 4, ".ova"))
-            LOA_AddPendingRef(file, &model->pst_VarsDesc, AI_ul_CallbackLoadVars, 17);
+            LOA_AddPendingRef(file, &model->pst_VarsDesc, AI_ul_CallbackLoadVars, kOwnVarsFlags);
         else if (IsExtension(entry + 4, ".ttt"))
             LOA_AddPendingRefNoDestination(file, AI_ul_CallbackLoadTranslation, LOA_C_KeepUnrecorded);
     }
@@ -362,14 +405,9 @@ void *AI_ul_CallbackLoadVars(uint32_t position) {
 }
 
 void *AI_ul_CallbackLoadFunction(uint32_t position) {
-    if (auto *loaded = static_cast<AI_tdst_Function *>(LOA_FindAddress(position))) {
-        loaded->w_UseCount += 1;
-        return loaded;
-    }
     const uint32_t key = LOA_GetCurrentRefKey();
     LOA_tdst_Cursor c = ReadFile(position);
     auto *function = ZeroedArray<AI_tdst_Function>(1);
-    function->w_UseCount = 1;
     if (!ParseFunction(c, function, key)) {
         FreeFunction(function);
         return nullptr;

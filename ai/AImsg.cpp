@@ -9,6 +9,9 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "base/log.h"
+#include "sound/sound_interface.h"
 
 AI_tdst_Message AI_gst_EmptyMessage;
 OBJ_tdst_GameObject *AI_gpst_MessageOwner = nullptr;
@@ -65,6 +68,42 @@ void AI_EvalFunc_MSGSendSimple_C(OBJ_tdst_GameObject *object, int32_t id, int32_
 void AI_EvalFunc_MSGSendInts_C(OBJ_tdst_GameObject *object, int32_t id, int32_t int1, int32_t int2) {
     SendIds(object, id, int1, int2);
 }
+void AI_EvalFunc_MSGSendFull_C(OBJ_tdst_GameObject *object, int32_t id, OBJ_tdst_GameObject *sender,
+                               OBJ_tdst_GameObject *second, const MATH_tdst_Vector *vector1,
+                               const MATH_tdst_Vector *vector2, float float1, float float2, int32_t int1, int32_t int2) {
+    AI_tdst_Message message{};
+    message.st_Sender = Ref32::Of(sender);
+    message.st_Second = Ref32::Of(second);
+    std::memcpy(message.af_Vector1, vector1, sizeof message.af_Vector1);
+    std::memcpy(message.af_Vector2, vector2, sizeof message.af_Vector2);
+    message.f_Float1 = float1;
+    message.f_Float2 = float2;
+    message.i_Int1 = int1;
+    message.i_Int2 = int2;
+    message.i_Id = id;
+    AI_EvalFunc_MSGSend_C(object, &message);
+}
+
+int32_t AI_EvalFunc_MSGSendWithSound_C(OBJ_tdst_GameObject *object, int32_t group, int32_t soundEvent, int32_t id,
+                                       int32_t int1) {
+    SendIds(object, id, int1, 0);
+    return SNDITF_PlayEventOnObject(object, group, soundEvent, 0);
+}
+
+void AI_EvalFunc_MSGSendAll_C(AI_tdst_Message *message) {
+    constexpr uint32_t kControl = OBJ_C_ControlFlag_ActiveThisFrame | OBJ_C_ControlFlag_ForceInactive;
+    constexpr uint32_t kIdentity = OBJ_C_IdentityFlag_AI | OBJ_C_IdentityFlag_Msg;
+    for (int w = 0; w < WOR_gst_Universe.i_End; ++w) {
+        WOR_tdst_World *world = WOR_gst_Universe.ast_Entries[w].pst_World;
+        if (!world) continue;
+        WOR_ForEachObject(world, [&](OBJ_tdst_GameObject *object) {
+            if ((object->ul_ControlFlags & kControl) == OBJ_C_ControlFlag_ActiveThisFrame &&
+                (object->ul_IdentityFlags & kIdentity) == kIdentity)
+                AI_EvalFunc_MSGSend_C(object, message);
+        });
+    }
+}
+
 void AI_EvalFunc_MSGSendDelayed_C(OBJ_tdst_GameObject *object, AI_tdst_Message *message, float seconds) {
     AI_PostDelayedMessage(object, message, seconds);
 }
@@ -210,12 +249,42 @@ AI_tdst_Message *GetById(OBJ_tdst_GameObject *object, int32_t id) {
 
 void SetOwner(OBJ_tdst_GameObject *object) { AI_gpst_MessageOwner = object; }
 
+// The sound event is 0 while the sound interface is off or switched off.
+struct SoundEventArg {
+    using Type = int32_t;
+    static Type Take() {
+        int32_t soundEvent = AI_TakeNumber();
+        return SNDITF_SoundOn && !SNDITF_SoundDisabled ? soundEvent : 0;
+    }
+};
+void SendWithSound(OBJ_tdst_GameObject *object, int32_t group, int32_t soundEvent, int32_t id, int32_t int1) {
+    AI_EvalFunc_MSGSendWithSound_C(object, group, soundEvent, id, int1);
+}
+
 using Called = AI_ArgCalledObject;
 
 } // namespace
 
 AI_tdst_Node *AI_EvalFunc_MSGSend(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_MSGSend_C, Called, AI_ArgMessage>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGSendFull(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGSendFull_C, Called, AI_ArgInt, AI_ArgObject, AI_ArgObject, AI_ArgVector,
+                         AI_ArgVector, AI_ArgFloat, AI_ArgFloat, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGSendWithSound(AI_tdst_Node *node) {
+    return MakeEvaluator<&SendWithSound, Called, AI_ArgInt, SoundEventArg, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MSGSendAll(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_MSGSendAll_C, AI_ArgMessage>(node);
+}
+// Has no native form: with an owner that hears messages it is a fatal stop;
+// otherwise it does nothing and takes nothing off the stack.
+AI_tdst_Node *AI_EvalFunc_MSGSendAllOwner(AI_tdst_Node *node) {
+    if (ListOf(AI_gpst_MessageOwner))
+        ERR_AssertFailed(0, __FILE__, __LINE__, "",
+                         "The function AI_EvalFunc_MSGSendAllOwner doesn't have a C implemantation.", "", 1);
+    return node + 1;
 }
 AI_tdst_Node *AI_EvalFunc_MSGGetLast(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGGetLast_C, Called>(node); }
 AI_tdst_Node *AI_EvalFunc_MSGClearAll(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_MSGClearAll_C, Called>(node); }

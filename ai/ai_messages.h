@@ -11,6 +11,7 @@
 #include "ai/AIstruct.h"
 
 struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
 
 // The message the reading built-ins give when there is nothing to give.
 extern AI_tdst_Message AI_gst_EmptyMessage;
@@ -20,6 +21,16 @@ extern AI_tdst_Message AI_gst_EmptyMessage;
 int AI_EvalFunc_MSGSend_C(OBJ_tdst_GameObject *object, AI_tdst_Message *message);
 void AI_EvalFunc_MSGSendSimple_C(OBJ_tdst_GameObject *object, int32_t id, int32_t int1);
 void AI_EvalFunc_MSGSendInts_C(OBJ_tdst_GameObject *object, int32_t id, int32_t int1, int32_t int2);
+void AI_EvalFunc_MSGSendFull_C(OBJ_tdst_GameObject *object, int32_t id, OBJ_tdst_GameObject *sender,
+                               OBJ_tdst_GameObject *second, const MATH_tdst_Vector *vector1,
+                               const MATH_tdst_Vector *vector2, float float1, float float2, int32_t int1, int32_t int2);
+// Sends {current object, id, int1}, then plays the sound event on the object
+// (group 0 music, 1 voices, 2 effects); the play handle, -1 when nothing plays.
+int32_t AI_EvalFunc_MSGSendWithSound_C(OBJ_tdst_GameObject *object, int32_t group, int32_t soundEvent, int32_t id,
+                                       int32_t int1);
+// Sends the message to every object of every loaded world that runs its AI
+// this frame (control 0x40000, not 0x400000) and has identity 0x20 and 0x8000.
+void AI_EvalFunc_MSGSendAll_C(AI_tdst_Message *message);
 void AI_EvalFunc_MSGSendDelayed_C(OBJ_tdst_GameObject *object, AI_tdst_Message *message, float seconds);
 int32_t AI_EvalFunc_MSGCount_C(OBJ_tdst_GameObject *object);
 AI_tdst_Message *AI_EvalFunc_MSGGetLast_C(OBJ_tdst_GameObject *object);
@@ -37,8 +48,12 @@ void AI_EvalFunc_MSGEnable_C(OBJ_tdst_GameObject *object);
 // The object ID 8062 remembers.
 extern OBJ_tdst_GameObject *AI_gpst_MessageOwner;
 
-// Evaluators; the target is the called object. 8056, 8061, 8064 and 8065 are not built.
+// Evaluators; the target is the called object.
 AI_tdst_Node *AI_EvalFunc_MSGSend(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendFull(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendWithSound(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendAll(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MSGSendAllOwner(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MSGGetLast(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MSGClearAll(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MSGEnable(AI_tdst_Node *node);

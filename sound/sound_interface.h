@@ -3,6 +3,8 @@
 // bodies do nothing; sound stays off (SNDITF_SoundOn 0) and no manager exists.
 #pragma once
 
+struct OBJ_tdst_GameObject;
+
 extern int SNDITF_SoundOn;
 extern int SNDITF_SoundDisabled;
 
@@ -21,6 +23,9 @@ void SNDITF_SetGroupVolume(int group, float decibels);
 // The 3D algorithm of new 3D buffers: 0 full HRTF, 1 light HRTF, 2 none; others change nothing.
 void SNDITF_Set3DAlgorithm(int algorithm);
 bool SNDITF_IsEaxSupported();
+// Plays the sound event (an editor id) on the object in the group (0 music
+// without object, 1 voices, others effects); the play handle, -1 when nothing plays.
+int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, int group, int soundEvent, int forced);
 bool SNDITF_EnableEax(bool on);
 // While set, sounds play without 3D positioning.
 void SNDITF_Disable3D(bool disabled);

@@ -198,6 +198,34 @@ TEST_F(ScriptLoad, writtenScriptsLoadMergeAndRunInEveryByteOrderAndLayout) {
     }
 }
 
+// A second instance of the model and a second model sharing its function and
+// variable files: each owner frees what is its own, shared functions go with the last model.
+TEST_F(ScriptLoad, sharedScriptFilesAreFreedOnceByTheirLastOwner) {
+    constexpr uint32_t kSecond = 0x501, kSharingModel = 0x101;
+    OpenScripts(ByteOrder::Little, ScriptLayout::Normal,
+                {{kSecond, datakit::InstanceFile(kModel, kOwnVars, ByteOrder::Little)},
+                 {kSharingModel, datakit::ModelFile({{kTrack0, ".ofc"}, {kVars, ".ova"}}, ByteOrder::Little)}});
+    auto *second = Load<AI_tdst_Instance *>(kSecond, AI_ul_CallbackLoadInstance);
+    ASSERT_NE(second, nullptr);
+    auto *sharing = Load<AI_tdst_Model *>(kSharingModel, AI_LoadModelFiles);
+    ASSERT_NE(sharing, nullptr);
+    ASSERT_NE(LoadInstance(), nullptr);
+    AI_PrepareInstance(second);
+    AI_ReinitInstance(second, 0);
+    ASSERT_NE(sharing->pst_VarsDesc, nullptr);
+    EXPECT_NE(sharing->pst_VarsDesc, m_instance->pst_Model->pst_VarsDesc) << "each model owns its description";
+    EXPECT_EQ(Word(0), 11);
+    int32_t count;
+    std::memcpy(&count, second->pc_VarsBuffer, 4);
+    EXPECT_EQ(count, 11) << "the second instance merged its own stored values";
+    EXPECT_EQ(sharing->ppst_Functions[0], m_instance->pst_Model->ppst_Functions[1]);
+    EXPECT_EQ(sharing->ppst_Functions[0]->w_UseCount, 2) << "one use per model slot";
+    AI_FreeInstance(second, 0);
+    AI_FreeModel(sharing, 0);
+    EXPECT_EQ(m_instance->pst_Model->ppst_Functions[1]->w_UseCount, 1);
+    EXPECT_EQ(AI_RunInstance(m_instance), 1) << "the remaining model still runs its function";
+}
+
 TEST_F(ScriptLoad, aGameObjectLoadsItsInstanceAndPreparesItAfterLoading) {
     constexpr uint32_t kObject = 0x900;
     datakit::GaoObject gao;
@@ -249,6 +277,11 @@ TEST_F(ScriptLoad, damagedFilesAreRefusedAndLoadingGoesOn) {
         {"descriptor block not of whole descriptors", AI_ul_CallbackLoadVars, patched(good, 4, 13)},
         {"descriptor block past the end", AI_ul_CallbackLoadVars, patched(good, 4, 0x7FFFFFF8)},
         {"name count differs", AI_ul_CallbackLoadVars, patched(good, 8 + 72, 5)},
+        {"track function missing", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.tracks = {0x9999}; })},
+        {"callback function missing", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) {
+             v.hasCallbacks = true;
+             v.callbacks = {kTrack0, 0x9999};
+         })},
         {"unsupported type", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.variables[1].type = 124; })},
         {"unknown type", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.variables[1].type = 999; })},
         {"offset past the block", AI_ul_CallbackLoadVars, vars([](datakit::VarsFile &v) { v.variables[1].offset = 58; })},
@@ -262,6 +295,12 @@ TEST_F(ScriptLoad, damagedFilesAreRefusedAndLoadingGoesOn) {
         {"data past the end", AI_ul_CallbackLoadFunction, cut(function, function.size() - 2)},
         {"instance file of three keys", AI_ul_CallbackLoadInstance, Bytes(12, 0)},
         {"instance of a missing model", AI_ul_CallbackLoadInstance, datakit::InstanceFile(0x9999, 0, ByteOrder::Little)},
+        {"instance of missing variables", AI_ul_CallbackLoadInstance, datakit::InstanceFile(kModel, 0x9999, ByteOrder::Little)},
+        {"model of a missing function", AI_LoadModelFiles,
+         datakit::ModelFile({{kTrack0, ".ofc"}, {0x9999, ".ofc"}}, ByteOrder::Little)},
+        {"model of missing variables", AI_LoadModelFiles, datakit::ModelFile({{0x9999, ".ova"}}, ByteOrder::Little)},
+        {"model of two variable files", AI_LoadModelFiles,
+         datakit::ModelFile({{kVars, ".ova"}, {kOwnVars, ".ova"}}, ByteOrder::Little)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,10 +317,18 @@ TEST_F(ScriptLoad, damagedFilesAreRefusedAndLoadingGoesOn) {
 }
 
 TEST_F(ScriptLoad, badNodesCutTheirListToNothing) {
+    NodeListBuilder toEnd;
+    toEnd.Int(1);
+    toEnd.Land(toEnd.Jump(2301));
     struct Case {
         const char *name;
         NodeListBuilder list;
+        bool refused = true;
     } cases[] = {
+        {"jump past the end node", NodeListBuilder().Int(1).Keyword(2300, 2)},
+        {"jump before the first node", NodeListBuilder().Int(1).Keyword(2305, -2)},
+        {"jump onto the end node", toEnd, false},
+        {"jump back to the first node", NodeListBuilder().Int(1).Keyword(2300, -1), false},
         {"unknown category", NodeListBuilder().Int(1).Raw(9, 0, 0)},
         {"keyword ID of no keyword", NodeListBuilder().Int(1).Keyword(33)},
         {"built-in ID of a keyword", NodeListBuilder().Int(1).Call(2200)},
@@ -303,7 +350,7 @@ TEST_F(ScriptLoad, badNodesCutTheirListToNothing) {
         model.ppst_Functions = functions;
         model.l_NbFunctions = 1;
         AI_ResolveModelNodes(&model);
-        EXPECT_EQ(function->pst_Nodes[0].uc_Category, AI_C_Category_End);
+        EXPECT_EQ(function->pst_Nodes[0].uc_Category == AI_C_Category_End, c.refused);
         EXPECT_TRUE(function->pst_Nodes[0].uc_Flags & AI_C_NodeFlag_Resolved);
         function->w_UseCount = 0;
         Mem_Free(function->pst_Nodes);

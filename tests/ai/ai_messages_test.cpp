@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
 #include "engine/world_change.h"
+#include "engine/WORld/WORworld.h"
+#include "sound/sound_interface.h"
 #include "script_fixture.h"
 
 namespace {
@@ -143,6 +147,106 @@ TEST_F(Messages, evaluatorsActOnTheCalledObjectAndPushMessageReferences) {
     AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = mute;
     Run(datakit::NodeListBuilder().Call(8053).Int(3).Int(0).Call(8054).Call(8060));
     EXPECT_EQ(StackInt(), 1) << "8053 gave the object a message list";
+    AI_gpst_MessageOwner = nullptr;
+}
+
+TEST_F(Messages, sendFullFillsEveryFieldInScriptOrder) {
+    constexpr int16_t kObject = 40, kVector = 37;
+    OBJ_tdst_GameObject *sender = ScriptObject(Instance());
+    OBJ_tdst_GameObject *second = ScriptObject(Instance());
+    const float v1[3] = {1, 2, 3}, v2[3] = {4, 5, 6};
+    std::memcpy(AI_gac_LocalStack + 16, v1, 12);
+    std::memcpy(AI_gac_LocalStack + 32, v2, 12);
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Receiver;
+    Run(datakit::NodeListBuilder()
+            .Int(77)
+            .Constant(kObject, int32_t(Mem_PtrToWord(sender)))
+            .Constant(kObject, int32_t(Mem_PtrToWord(second)))
+            .Local(kVector, 16)
+            .Local(kVector, 32)
+            .Float(0.5f)
+            .Float(-2.0f)
+            .Int(11)
+            .Int(12)
+            .Call(8056));
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+    ASSERT_EQ(Ids(), std::vector<int32_t>{77});
+    const AI_tdst_Message &m = Receiver->pst_Extended->pst_Messages->ast_Messages[0];
+    EXPECT_EQ(m.st_Sender, Ref32::Of(sender));
+    EXPECT_EQ(m.st_Second, Ref32::Of(second));
+    EXPECT_EQ(std::memcmp(m.af_Vector1, v1, 12), 0);
+    EXPECT_EQ(std::memcmp(m.af_Vector2, v2, 12), 0);
+    EXPECT_EQ(m.f_Float1, 0.5f);
+    EXPECT_EQ(m.f_Float2, -2.0f);
+    EXPECT_EQ(m.i_Int1, 11);
+    EXPECT_EQ(m.i_Int2, 12);
+
+    AI_EvalFunc_MSGSendFull_C(Receiver, 78, nullptr, nullptr, reinterpret_cast<const MATH_tdst_Vector *>(v2),
+                              reinterpret_cast<const MATH_tdst_Vector *>(v1), 0, 0, 0, 0);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(Receiver, 1)->st_Sender, Ref32::Of(Receiver)) << "a sender of 0 is the sender";
+}
+
+TEST_F(Messages, sendWithSoundSendsWhileTheSoundInterfaceIsOff) {
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Receiver;
+    Run(datakit::NodeListBuilder().Int(2).Int(4321).Int(9).Int(3).Call(8064));
+    EXPECT_EQ(AI_gi_StackLevel, 0) << "pushes nothing";
+    ASSERT_EQ(Ids(), std::vector<int32_t>{9});
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(Receiver, 0)->i_Int1, 3);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(Receiver, 0)->st_Sender, Ref32::Of(Receiver));
+    EXPECT_EQ(AI_EvalFunc_MSGSendWithSound_C(Receiver, 1, 5, 10, 0), -1) << "nothing plays";
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{9, 10}));
+}
+
+TEST_F(Messages, sendAllReachesTheListeningObjectsOfEveryLoadedWorld) {
+    WOR_tdst_World *other = WOR_World_Create("other", 4, true);
+    ASSERT_GE(WOR_Universe_Add(World, true), 0);
+    ASSERT_GE(WOR_Universe_Add(other, false), 0);
+    struct Case {
+        const char *name;
+        uint32_t identity, controlOn, controlOff;
+        bool hears;
+    };
+    const Case cases[] = {
+        {"listening", OBJ_C_IdentityFlag_Msg, 0, 0, true},
+        {"no message list", 0, 0, 0, false},
+        {"forced inactive", OBJ_C_IdentityFlag_Msg, OBJ_C_ControlFlag_ForceInactive, 0, false},
+        {"not running this frame", OBJ_C_IdentityFlag_Msg, 0, OBJ_C_ControlFlag_ActiveThisFrame, false},
+    };
+    std::vector<OBJ_tdst_GameObject *> objects;
+    for (const Case &c : cases) {
+        OBJ_tdst_GameObject *object = ScriptObject(Instance(), c.identity);
+        object->ul_ControlFlags = (object->ul_ControlFlags | c.controlOn) & ~c.controlOff;
+        objects.push_back(object);
+    }
+    OBJ_tdst_GameObject *away = ScriptObject(Instance(), OBJ_C_IdentityFlag_Msg);
+    WOR_LeaveWorld(World, away);
+    WOR_World_AddObject(other, away);
+    AI_gpst_CurrentGameObject = Receiver;
+    AI_tdst_Message message{};
+    message.i_Id = 111;
+    AI_EvalFunc_MSGSendAll_C(&message);
+    EXPECT_EQ(message.st_Sender, Ref32::Of(Receiver));
+    EXPECT_EQ(Ids(), std::vector<int32_t>{111});
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(away), 1) << "a world that is loaded but not active";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        objects[i]->ul_IdentityFlags |= OBJ_C_IdentityFlag_Msg; // so the count reads the list
+        EXPECT_EQ(AI_EvalFunc_MSGCount_C(objects[i]), cases[i].hears ? 1 : 0) << cases[i].name;
+    }
+    WOR_LeaveWorld(other, away);
+    WOR_World_AddObject(World, away);
+    WOR_Universe_Remove(World);
+    WOR_World_Destroy(other);
+}
+
+TEST_F(Messages, sendAllOwnerStopsOnlyWhenTheOwnerHearsMessages) {
+    AI_gpst_MessageOwner = nullptr;
+    Run(datakit::NodeListBuilder().Int(5).Call(8061));
+    EXPECT_EQ(StackInt(), 5) << "takes nothing off the stack";
+    AI_gpst_MessageOwner = ScriptObject(Instance());
+    Run(datakit::NodeListBuilder().Call(8061));
+    AI_gpst_MessageOwner = Receiver;
+    EXPECT_DEATH(Run(datakit::NodeListBuilder().Call(8061)),
+                 "The function AI_EvalFunc_MSGSendAllOwner doesn't have a C implemantation.");
     AI_gpst_MessageOwner = nullptr;
 }
 

@@ -9,7 +9,10 @@
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
-// dropped unresolved with the key loader. The archive's fatal
+// dropped unresolved with the key loader. Every file is then loaded through the
+// key loader as each script record in turn (instance, model, variables,
+// function, translation table), with what those queue; instances are prepared,
+// which resolves their model's nodes and variables, and every record is freed. The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -20,7 +23,11 @@
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
 
+#include "ai/AIdynfunc.h"
+#include "ai/AIinterp.h"
+#include "ai/AIload.h"
 #include "ai/AItables.h"
+#include "ai/ai_objects.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
@@ -34,6 +41,7 @@
 #include "graphics/graphic_object.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +130,90 @@ const std::vector<uint8_t> &GoodGroup() {
     return group;
 }
 
+// The functions a round of script loading made: those model slots hold (the
+// model frees them) and those only variable files name (no record owns them:
+// a variable file's tracks and callbacks are meant to be functions of its model).
+struct LoadedFunctions {
+    std::set<AI_tdst_Function *> owned, named;
+    void Name(const AI_tdst_VarsDesc *desc) {
+        if (!desc) return;
+        for (AI_tdst_Function *function : desc->apst_TrackFunctions) named.insert(function);
+        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) named.insert(desc->ppst_Callbacks[i]);
+    }
+    void Own(const AI_tdst_Model *model) {
+        for (int32_t i = 0; i < model->l_NbFunctions; ++i) owned.insert(model->ppst_Functions[i]);
+        Name(model->pst_VarsDesc);
+    }
+    void FreeUnowned() {
+        for (AI_tdst_Function *function : named) {
+            if (!function || owned.count(function)) continue;
+            LOA_DeleteAddress(function);
+            Mem_Free(function->pst_Nodes);
+            Mem_Free(function->pc_Data);
+            Mem_Free(function);
+        }
+    }
+};
+
+// Frees a script record the key loader made for the loader.
+void FreeScriptRecord(void *(*loader)(uint32_t), void *record, LoadedFunctions &functions) {
+    if (loader == AI_ul_CallbackLoadInstance) {
+        auto *instance = static_cast<AI_tdst_Instance *>(record);
+        if (instance->pst_Model) {
+            AI_FreeInstance(instance, 0);
+            return;
+        }
+        // Without a model the instance is only its record and its own variables.
+        LOA_DeleteAddress(instance);
+        AI_FreeVarsDesc(instance->pst_VarsDesc);
+        Mem_Free(instance);
+    } else if (loader == AI_LoadModelFiles) {
+        auto *model = static_cast<AI_tdst_Model *>(record);
+        functions.Own(model);
+        AI_ResolveModelNodes(model);
+        AI_FreeModel(model, 0);
+    } else if (loader == AI_ul_CallbackLoadVars) {
+        functions.Name(static_cast<AI_tdst_VarsDesc *>(record));
+        AI_FreeVarsDesc(static_cast<AI_tdst_VarsDesc *>(record));
+    } else if (loader == AI_ul_CallbackLoadFunction) {
+        auto *function = static_cast<AI_tdst_Function *>(record);
+        AI_ResolveNodes(function->pst_Nodes, nullptr, -1);
+        functions.named.insert(function);
+    }
+}
+
+// Every file as each kind of script record, a fresh key loader per kind.
+void LoadScripts(const LOA_tdst_Table &keys) {
+    void *(*const loaders[])(uint32_t) = {AI_ul_CallbackLoadInstance, AI_LoadModelFiles, AI_ul_CallbackLoadVars,
+                                          AI_ul_CallbackLoadFunction, AI_ul_CallbackLoadTranslation};
+    for (auto loader : loaders) {
+        LOA_Close();
+        LOA_Init();
+        void *records[kMaxFiles] = {};
+        const int count = keys.i_Count < kMaxFiles ? keys.i_Count : kMaxFiles;
+        for (int i = 0; i < count; ++i) LOA_AddPendingRef(keys.p_Pairs[i].ul_Key, &records[i], loader, 0);
+        LOA_Resolve();
+        // One key may reach a record another key reached: free each once.
+        LoadedFunctions functions;
+        for (int i = 0; i < count; ++i) {
+            if (!records[i]) continue;
+            for (int j = i + 1; j < count; ++j)
+                if (records[j] == records[i]) records[j] = nullptr;
+            // Instances are all prepared (which resolves their models) before any frees a shared model.
+            if (loader != AI_ul_CallbackLoadInstance) continue;
+            auto *instance = static_cast<AI_tdst_Instance *>(records[i]);
+            functions.Name(instance->pst_VarsDesc);
+            if (instance->pst_Model) functions.Own(instance->pst_Model);
+            AI_PrepareInstance(instance);
+        }
+        for (int i = 0; i < count; ++i)
+            if (records[i]) FreeScriptRecord(loader, records[i], functions);
+        functions.FreeUnowned();
+        AI_FreeLoadedFunctions();
+        AI_ClearDynNodeStacks();
+    }
+}
+
 std::vector<uint8_t> Image(const uint8_t *data, size_t size) {
     uint8_t mode = size ? data[0] % 3 : 0;
     if (mode == 0) return {data, data + size};
@@ -161,6 +253,7 @@ void Exercise() {
         WOR_tdst_KeySet worlds;
         WOR_ExpandWorldList(keys.p_Pairs[i].ul_Key, &worlds);
     }
+    LoadScripts(keys);
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
     LOA_SetLoadFlag(1);
@@ -180,6 +273,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     GFX_InitTypeTable();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
+    AI_ResetGlobals();
     return 0;
 }
 
