@@ -180,7 +180,12 @@ bool ReadEventLines(LOA_tdst_Cursor *c, COL_tdst_EventLineList **out, const char
     return true;
 }
 
-const void *ReadFile(uint32_t position, uint32_t *length) { return BIG_ReadFileAtPos(position, length, 1); }
+// The file at the archive position through a parser.
+template <class T> void *ReadAt(uint32_t position, T *(*parse)(const void *, uint32_t)) {
+    uint32_t length = 0;
+    const void *data = BIG_ReadFileAtPos(position, &length, 1);
+    return data ? parse(data, length) : nullptr;
+}
 
 } // namespace
 
@@ -337,32 +342,8 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
     return set;
 }
 
-void *COL_LoadColMap(uint32_t position) {
-    uint32_t length = 0;
-    const void *data = ReadFile(position, &length);
-    return data ? COL_ReadColMap(data, length) : nullptr;
-}
-
-void *COL_LoadCob(uint32_t position) {
-    uint32_t length = 0;
-    const void *data = ReadFile(position, &length);
-    return data ? COL_ReadCob(data, length) : nullptr;
-}
-
-void *COL_LoadMaterialList(uint32_t position) {
-    uint32_t length = 0;
-    const void *data = ReadFile(position, &length);
-    return data ? COL_ReadMaterialList(data, length) : nullptr;
-}
-
-void *COL_LoadZoneSet(uint32_t position) {
-    uint32_t length = 0;
-    const void *data = ReadFile(position, &length);
-    return data ? COL_ReadZoneSet(data, length) : nullptr;
-}
-
-void *COL_LoadZoneList(uint32_t position) {
-    uint32_t length = 0;
-    const void *data = ReadFile(position, &length);
-    return data ? COL_ReadZoneList(data, length) : nullptr;
-}
+void *COL_LoadColMap(uint32_t position) { return ReadAt(position, COL_ReadColMap); }
+void *COL_LoadCob(uint32_t position) { return ReadAt(position, COL_ReadCob); }
+void *COL_LoadMaterialList(uint32_t position) { return ReadAt(position, COL_ReadMaterialList); }
+void *COL_LoadZoneSet(uint32_t position) { return ReadAt(position, COL_ReadZoneSet); }
+void *COL_LoadZoneList(uint32_t position) { return ReadAt(position, COL_ReadZoneList); }
