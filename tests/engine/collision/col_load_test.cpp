@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJload.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLload.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -12,6 +14,7 @@
 #include "tests/engine/allocator_counts.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/collision_writer.h"
+#include "tools/datakit/gao_writer.h"
 
 namespace {
 
@@ -254,10 +257,51 @@ TEST_F(ColLoadTest, everyKindLoadsAsWrittenInBothOrdersAndLayouts) {
             BIG_Close();
             LOA_Close();
             // The key loader keeps the room its first use gives it.
-            if (round++) EXPECT_EQ(DefaultAllocatorCounts(), start);
+            if (round++) {
+                EXPECT_EQ(DefaultAllocatorCounts(), start);
+            }
         } catch (const bigtest::Fatal &fatal) {
             FAIL() << fatal.message << " " << fatal.detail;
         }
+}
+
+// The game object's two keys reach the collision record; 0 and -1 name nothing.
+TEST_F(ColLoadTest, gameObjectQueuesItsZoneSetAndCollisionMap) {
+    for (uint32_t mapKey : {0x10u, 0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(mapKey);
+        datakit::GaoObject in;
+        in.identity = 0x2000 | 0x100 | 0x200;
+        in.colMapKey = mapKey;
+        in.zoneSetKey = mapKey ? 0x40 : 0;
+        datakit::ArchiveWriter writer;
+        writer.AddFile(0x100, datakit::WriteGao(in));
+        writer.AddFile(0x10, datakit::WriteColMap({false, 0xff, 0, 0, {0xFFFFFFFF}}));
+        writer.AddFile(0x40, datakit::WriteZoneSet({}));
+        Open(writer);
+        OBJ_tdst_GameObject *o = nullptr;
+        LOA_AddPendingRef(0x100, &o, OBJ_ul_GameObjectCallback, LOA_C_Required);
+        try {
+            LOA_Resolve();
+        } catch (const bigtest::Fatal &fatal) {
+            FAIL() << fatal.message << " " << fatal.detail;
+        }
+        ASSERT_NE(o, nullptr);
+        ASSERT_NE(o->pst_Extended, nullptr);
+        OBJ_tdst_Collision *col = o->pst_Extended->pst_Collision;
+        COL_tdst_ColMap *map = col ? col->pst_CobMap : nullptr;
+        COL_tdst_ZoneSet *set = col ? col->pst_ZoneSet : nullptr;
+        EXPECT_EQ(map != nullptr, mapKey == 0x10);
+        EXPECT_EQ((o->ul_ControlFlags & OBJ_C_ControlFlag_HasCobMap) != 0, mapKey == 0x10);
+        EXPECT_EQ(set != nullptr, mapKey != 0);
+        // The attach and free steps are not built yet: the records are freed here.
+        if (col) col->pst_CobMap = nullptr, col->pst_ZoneSet = nullptr;
+        COL_FreeColMapRecord(map);
+        COL_FreeZoneSetRecord(set);
+        OBJ_GameObject_Remove(o);
+        BIG_Close();
+        LOA_Close();
+        LOA_Init();
+    }
 }
 
 TEST(ColLoad, shortFormsAndMismatchedCountsReadAsStored) {
