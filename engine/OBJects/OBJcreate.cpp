@@ -92,7 +92,7 @@ void OBJ_FreeDetectionList(OBJ_tdst_GameObject *object) {
     object->ul_ControlFlags &= ~OBJ_C_ControlFlag_HasDetection;
 }
 
-void *OBJ_CreateCobMap(OBJ_tdst_GameObject *object) {
+COL_tdst_ColMap *OBJ_CreateCobMap(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Collision *collision = OBJ_EnsureCollision(object);
     collision->pst_CobMap = COL_CreateCobMap();
     return collision->pst_CobMap;

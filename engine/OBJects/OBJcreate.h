@@ -40,6 +40,6 @@ OBJ_tdst_Collision *OBJ_EnsureCollision(OBJ_tdst_GameObject *object);
 void OBJ_CreateDetectionList(OBJ_tdst_GameObject *object);
 void OBJ_FreeDetectionList(OBJ_tdst_GameObject *object);
 // Collision record when missing, then a new empty collision map.
-void *OBJ_CreateCobMap(OBJ_tdst_GameObject *object);
+COL_tdst_ColMap *OBJ_CreateCobMap(OBJ_tdst_GameObject *object);
 // Replaces the additional matrices by count zeroed entries (vector references when vectors).
 void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vectors);

@@ -7,6 +7,7 @@
 #include "ai/AIload.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/collision/COLload.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJsound.h"
@@ -264,8 +265,17 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     if (ok && (identity & OBJ_C_IdentityFlag_BaseObject)) ok = LoadBase(c, o, v);
     if (ok && (identity & OBJ_C_IdentityFlag_ExtendedObject)) ok = LoadExtended(c, o, v);
     if (ok) {
-        if (identity & (OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB)) LOA_ReadULong(c, 0);
-        if (identity & OBJ_C_IdentityFlag_ColMap) LOA_ReadULong(c, 0);
+        if (identity & (OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB)) {
+            uint32_t key = LOA_ReadULong(c, 0);
+            if (key) Queue(key, &OBJ_EnsureCollision(o)->pst_ZoneSet, COL_LoadZoneSet);
+        }
+        if (identity & OBJ_C_IdentityFlag_ColMap) {
+            uint32_t key = LOA_ReadULong(c, 0);
+            if (key && key != kNoKey) {
+                Queue(key, &OBJ_EnsureCollision(o)->pst_CobMap, COL_LoadColMap);
+                o->ul_ControlFlags |= OBJ_C_ControlFlag_HasCobMap; // it belongs in the broad phase
+            }
+        }
         if (v < 2) SkipNameBlock(c);
     }
     if (!ok || c->b_Failed) {

@@ -18,6 +18,8 @@
 struct WOR_tdst_World;
 class OBJ_PositionSource;
 struct DYN_tdst_Dynamics;
+struct COL_tdst_ZoneSet;
+struct COL_tdst_ColMap;
 
 // Identity flags.
 constexpr uint32_t OBJ_C_IdentityFlag_Bone = 0x1;
@@ -145,8 +147,8 @@ struct OBJ_tdst_DetectionList {
 
 struct OBJ_tdst_Collision {
     OBJ_tdst_DetectionList *pst_Detection;
-    void *pst_ZoneSet;
-    void *pst_CobMap;
+    COL_tdst_ZoneSet *pst_ZoneSet;
+    COL_tdst_ColMap *pst_CobMap;
 };
 
 struct OBJ_tdst_MessageList {

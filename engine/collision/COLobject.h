@@ -8,13 +8,15 @@
 struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 struct MATH_tdst_Vector;
+struct COL_tdst_ZoneSet;
+struct COL_tdst_ColMap;
 
-void *COL_CreateCobMap();
-void COL_FreeCobMap(void *cobMap);
+COL_tdst_ColMap *COL_CreateCobMap();
+void COL_FreeCobMap(COL_tdst_ColMap *cobMap);
 // A new map sharing the source's collision objects, each use count raised.
-void *COL_DuplicateCobMap(void *cobMap);
-void COL_FreeZoneSet(void *zoneSet);
-void *COL_DuplicateZoneSet(void *zoneSet);
+COL_tdst_ColMap *COL_DuplicateCobMap(COL_tdst_ColMap *cobMap);
+void COL_FreeZoneSet(COL_tdst_ZoneSet *zoneSet);
+COL_tdst_ZoneSet *COL_DuplicateZoneSet(COL_tdst_ZoneSet *zoneSet);
 // Attaches or re-references the object's collision map and zone sets when it enters a world.
 void COL_AttachCollisionMap(OBJ_tdst_GameObject *object);
 // The other object of the first collision report of the world that names the

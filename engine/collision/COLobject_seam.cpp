@@ -1,10 +1,10 @@
 #include "engine/collision/COLobject.h"
 
-void *COL_CreateCobMap() { return nullptr; }
-void COL_FreeCobMap(void *) {}
-void *COL_DuplicateCobMap(void *) { return nullptr; }
-void COL_FreeZoneSet(void *) {}
-void *COL_DuplicateZoneSet(void *) { return nullptr; }
+COL_tdst_ColMap *COL_CreateCobMap() { return nullptr; }
+void COL_FreeCobMap(COL_tdst_ColMap *) {}
+COL_tdst_ColMap *COL_DuplicateCobMap(COL_tdst_ColMap *) { return nullptr; }
+void COL_FreeZoneSet(COL_tdst_ZoneSet *) {}
+COL_tdst_ZoneSet *COL_DuplicateZoneSet(COL_tdst_ZoneSet *) { return nullptr; }
 void COL_AttachCollisionMap(OBJ_tdst_GameObject *) {}
 void COL_DropReports(WOR_tdst_World *, OBJ_tdst_GameObject *) {}
 void COL_ZonesAndCobsReinit(OBJ_tdst_GameObject *) {}

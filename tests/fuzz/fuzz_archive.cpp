@@ -12,7 +12,9 @@
 // dropped unresolved with the key loader. Every file is then loaded through the
 // key loader as each script record in turn (instance, model, variables,
 // function, translation table), with what those queue; instances are prepared,
-// which resolves their model's nodes and variables, and every record is freed. The archive's fatal
+// which resolves their model's nodes and variables, and every record is freed.
+// Last, every file goes to the five collision readers in both byte orders, in
+// the ordinary layout and while a stream is open (freeing what they accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -35,6 +37,8 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/COLfree.h"
+#include "engine/collision/COLload.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
@@ -101,6 +105,20 @@ void LoadTrackList(const void *data, uint32_t length) {
     EVE_SetTracksTime(owner, 1.5f);
     EVE_FreeData(EVE_DuplicateData(owner));
     EVE_FreeData(owner);
+}
+
+// The file as each collision kind, in both byte orders; what loads is freed.
+void LoadCollision(const void *data, uint32_t length) {
+    const bool swap = BIG_gb_SwapBytes;
+    for (bool order : {false, true}) {
+        BIG_gb_SwapBytes = order;
+        COL_FreeColMapRecord(COL_ReadColMap(data, length));
+        COL_FreeCobRecord(COL_ReadCob(data, length));
+        COL_FreeMaterialListRecord(COL_ReadMaterialList(data, length));
+        COL_FreeZoneListRecord(COL_ReadZoneList(data, length));
+        COL_FreeZoneSetRecord(COL_ReadZoneSet(data, length));
+    }
+    BIG_gb_SwapBytes = swap;
 }
 
 // A world read from the file at position, with every file of the archive as its object list.
@@ -254,12 +272,20 @@ void Exercise() {
         WOR_ExpandWorldList(keys.p_Pairs[i].ul_Key, &worlds);
     }
     LoadScripts(keys);
+    // No resolve follows: the references the collision readers queue into freed records are never stored.
+    for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
+        uint32_t length;
+        void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
+        LoadCollision(data, length);
+    }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
     LOA_SetLoadFlag(1);
     for (int i = 0; i < kMaxFiles && LOA_IsStreaming(); ++i) {
         uint32_t length;
-        Parse(BIG_ReadFileAtPos(0, &length, 1), length);
+        void *data = BIG_ReadFileAtPos(0, &length, 1);
+        Parse(data, length);
+        if (data) LoadCollision(data, length);
     }
 }
 

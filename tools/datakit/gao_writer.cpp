@@ -129,8 +129,8 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
         }
         if (o.miscFlags & 0x10) out.Word(0), out.Word(o.positionSourceKey);
     }
-    if (id & 0x600) out.Word(kNoKey);
-    if (id & 0x100) out.Word(kNoKey);
+    if (id & 0x600) out.Word(o.zoneSetKey);
+    if (id & 0x100) out.Word(o.colMapKey);
     if (v < 2) out.Name(o.name);
     return out.bytes;
 }

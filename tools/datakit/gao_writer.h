@@ -62,6 +62,8 @@ struct GaoObject {
     GaoSound sound;
     uint32_t positionSourceKey = kNoKey; // miscFlags bit 0x10
     uint32_t instanceKey = kNoKey;       // script instance file, identity 0x20
+    uint32_t zoneSetKey = kNoKey;        // identity 0x200 or 0x400
+    uint32_t colMapKey = kNoKey;         // identity 0x100
 };
 
 std::vector<uint8_t> WriteGao(const GaoObject &object, bool compact = false);

@@ -1,0 +1,77 @@
+// Freeing of collision records; see COLfree.h.
+#include "engine/collision/COLfree.h"
+
+#include "base/memory/allocator.h"
+
+void COL_FreePartition(COL_tdst_Partition *partition) {
+    if (!partition) return;
+    for (int b = 0; b < partition->l_NbBoxes; ++b) {
+        COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        for (int e = 0; e < box.l_NbEntries; ++e) Mem_Free(box.dst_Entries[e].puw_Triangles);
+        Mem_Free(box.dst_Entries);
+    }
+    Mem_Free(partition->dst_Boxes);
+    Mem_Free(partition);
+}
+
+void COL_FreeEventLines(COL_tdst_EventLineList *lines) {
+    if (!lines) return;
+    for (uint32_t i = 0; i < lines->ul_Count; ++i) Mem_Free(lines->dpst_Lines[i]);
+    Mem_Free(lines->dpst_Lines);
+    Mem_Free(lines);
+}
+
+void COL_FreeCobRecord(COL_tdst_Cob *cob) {
+    if (!cob) return;
+    if (cob->uc_Type == COL_C_CobTriangles) {
+        if (auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry)) {
+            for (uint32_t e = 0; e < tri->ul_NbElements; ++e) Mem_Free(tri->dst_Element[e].dst_Triangle);
+            Mem_Free(tri->dst_Element);
+            Mem_Free(tri->dst_Point);
+            Mem_Free(tri->dst_FaceNormal);
+            Mem_Free(tri->dst_PointCopy);
+            COL_FreePartition(tri->pst_Partition);
+            Mem_Free(tri);
+        }
+    } else if (auto *shape = static_cast<COL_tdst_Shape *>(cob->p_Geometry)) {
+        Mem_Free(shape->p_Data);
+        Mem_Free(shape);
+    }
+    COL_FreeEventLines(cob->pst_EventLines);
+    Mem_Free(cob);
+}
+
+void COL_FreeMaterialListRecord(COL_tdst_MaterialList *list) {
+    if (!list) return;
+    Mem_Free(list->pul_Ids);
+    Mem_Free(list->dst_Materials);
+    Mem_Free(list);
+}
+
+void COL_FreeZones(COL_tdst_Zone *zones, int count) {
+    if (!zones) return;
+    for (int i = 0; i < count; ++i) Mem_Free(zones[i].p_Shape);
+    Mem_Free(zones);
+}
+
+void COL_FreeZoneListRecord(COL_tdst_ZoneList *list) {
+    if (!list) return;
+    COL_FreeZones(list->dst_Zones, list->uc_NbZones);
+    Mem_Free(list->puc_IndexMap);
+    Mem_Free(list);
+}
+
+void COL_FreeZoneSetRecord(COL_tdst_ZoneSet *set) {
+    if (!set) return;
+    COL_FreeZones(set->dst_Own, set->uc_NbOwn);
+    Mem_Free(set->pul_SlotIndex);
+    Mem_Free(set->dpst_Slot);
+    Mem_Free(set->pst_MatrixCopy);
+    Mem_Free(set);
+}
+
+void COL_FreeColMapRecord(COL_tdst_ColMap *map) {
+    if (!map) return;
+    Mem_Free(map->dpst_Cob);
+    Mem_Free(map);
+}

@@ -1,0 +1,160 @@
+// Run-time records of collision objects (cobs), collision maps, material
+// lists, detection-zone lists and zone sets, as the archive loaders build them.
+// Cobs, material lists and zone lists are shared by key between objects and
+// carry use counts; a zone set belongs to one object.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/MATHs/MATHvector.h"
+
+constexpr uint8_t COL_C_CobBox = 1;
+constexpr uint8_t COL_C_CobSphere = 2;
+constexpr uint8_t COL_C_CobCylinder = 3;
+constexpr uint8_t COL_C_CobTriangles = 5;
+constexpr uint8_t COL_C_CobFlag_Materials = 0x01;
+constexpr uint8_t COL_C_CobFlag_Partition = 0x08;
+constexpr int COL_C_MaxCobs = 8;
+constexpr int COL_C_MaxZones = 16;
+
+struct COL_tdst_Material {
+    uint32_t ul_Flags; // low 16 bits meet a caster's zone flag word
+    float f_Value1;
+    float f_Value2;
+    uint8_t uc_Type;
+    uint8_t uc_Byte;
+    uint16_t uw_Id;
+};
+
+struct COL_tdst_MaterialList {
+    uint32_t ul_Count;
+    uint32_t *pul_Ids; // ascending from 11 ids on
+    COL_tdst_Material *dst_Materials;
+    uint32_t ul_UseCount;
+};
+
+// Shape data in the owner's space.
+struct COL_tdst_BoxShape {
+    MATH_tdst_Vector st_Max, st_Min;
+};
+struct COL_tdst_SphereShape {
+    MATH_tdst_Vector st_Center;
+    float f_Radius;
+};
+struct COL_tdst_CylinderShape { // vertical axis
+    MATH_tdst_Vector st_Center;
+    float f_Radius, f_HalfHeight;
+};
+
+struct COL_tdst_Shape {
+    void *p_Data; // COL_tdst_BoxShape, SphereShape or CylinderShape by the cob's type
+    uint32_t ul_MaterialId;
+};
+
+struct COL_tdst_Triangle {
+    uint16_t auw_Index[3];
+    int16_t aw_Neighbour[3]; // across edges 0-1, 0-2, 1-2; counted over all elements; -1 none
+};
+
+struct COL_tdst_Element {
+    uint16_t uw_NbTriangles;
+    uint16_t uw_Word;
+    uint32_t ul_MaterialId;
+    COL_tdst_Triangle *dst_Triangle; // null when there are none
+};
+
+struct COL_tdst_PartitionEntry {
+    uint16_t uw_Element;
+    uint16_t uw_NbTriangles;
+    uint16_t *puw_Triangles; // indexes within the element; null when none
+};
+
+struct COL_tdst_PartitionBox {
+    MATH_tdst_Vector st_Min, st_Max;
+    int32_t l_NbEntries;
+    COL_tdst_PartitionEntry *dst_Entries;
+};
+
+struct COL_tdst_Partition {
+    int32_t l_NbBoxes;
+    COL_tdst_PartitionBox *dst_Boxes;
+};
+
+struct COL_tdst_IndexedTriangles {
+    uint32_t ul_NbVertices;
+    uint32_t ul_NbTriangles; // face normals, over all elements
+    uint32_t ul_NbElements;
+    MATH_tdst_Vector *dst_Point;
+    MATH_tdst_Vector *dst_FaceNormal;
+    COL_tdst_Element *dst_Element;
+    COL_tdst_Partition *pst_Partition;
+    MATH_tdst_Vector *dst_PointCopy; // while present the casts ignore the partition
+};
+
+constexpr uint32_t COL_C_EventLine = 1;
+constexpr uint32_t COL_C_MovableEventLine = 2;
+
+// A segment marking an edge, beam or place to act. A movable line keeps the
+// ends and up as read, to be placed again from them.
+struct COL_tdst_EventLine {
+    uint32_t ul_Class; // COL_C_EventLine or COL_C_MovableEventLine
+    uint32_t ul_Flags;
+    MATH_tdst_Vector st_A, st_B, st_Up;
+    float f_Length;
+    int32_t l_Value;
+    MATH_tdst_Vector st_SavedA, st_SavedB, st_SavedUp; // movable lines only
+};
+
+struct COL_tdst_EventLineList {
+    uint32_t ul_Count;
+    COL_tdst_EventLine **dpst_Lines;
+};
+
+struct COL_tdst_Cob {
+    uint8_t uc_Type;
+    uint8_t uc_Flags;
+    uint16_t uw_UseCount; // collision maps holding the cob
+    COL_tdst_MaterialList *pst_MaterialList;
+    void *p_Geometry; // COL_tdst_Shape (types 1-3) or COL_tdst_IndexedTriangles (type 5)
+    COL_tdst_EventLineList *pst_EventLines;
+};
+
+struct COL_tdst_ColMap {
+    uint8_t uc_NbCobs;
+    uint8_t uc_Active; // bit i: cob i takes part in the tests
+    uint8_t uc_Byte2, uc_Byte3;
+    COL_tdst_Cob **dpst_Cob;
+};
+
+struct COL_tdst_Zone {
+    uint8_t uc_Flags; // bit 0: collides with cobs; bit 3: ignores the owner's scale
+    uint8_t uc_Type;  // 1 box, 2 sphere, 3 cylinder
+    uint8_t uc_Byte;
+    uint8_t uc_Tag;
+    void *p_Shape; // null for another type
+};
+
+struct COL_tdst_ZoneList {
+    uint8_t uc_NbZones;
+    uint8_t uc_Byte;
+    uint16_t uw_UseCount; // zone sets bound to the list
+    COL_tdst_Zone *dst_Zones;
+    uint8_t *puc_IndexMap; // 16 bytes: slot of zone number j, 0xff none
+    uint32_t ul_Word;
+};
+
+struct COL_tdst_ZoneSet {
+    COL_tdst_ZoneList *pst_List;
+    uint8_t uc_NbSlots, uc_NbShared, uc_NbOwn, uc_Byte;
+    uint32_t *pul_SlotIndex;    // stored zone index of each slot
+    COL_tdst_Zone **dpst_Slot;  // bound zone of each slot, made at attach
+    COL_tdst_Zone *dst_Own;
+    uint16_t uw_ActiveMask;  // bit j: zone number j is active
+    uint16_t uw_OwnMask;     // bit i: slot i uses an own zone
+    uint16_t uw_ZoneFlags;   // met by material flag words in the casts
+    uint16_t uw_PassFlags;
+    uint8_t uc_Byte1, uc_Byte2;
+    int32_t l_State;
+    MATH_tdst_Matrix *pst_MatrixCopy;
+};
