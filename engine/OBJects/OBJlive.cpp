@@ -6,7 +6,7 @@ namespace {
 // Checking bookkeeping, not an engine record: it lives on the C heap so that
 // the engine allocators' counts stay those of the engine's own blocks.
 using LiveSet = std::unordered_set<const OBJ_tdst_GameObject *>;
-LiveSet &Live() {
+[[maybe_unused]] LiveSet &Live() {
     static LiveSet set;
     return set;
 }
