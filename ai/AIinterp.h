@@ -107,18 +107,65 @@ void AI_ResetGlobals();
 // Stops the program with the fatal report of a stack that ran out.
 [[noreturn]] void AI_StackFull(const char *stack);
 
-// Value stack operations. The pushes are inline: every node pushes or takes.
-// The next free cell, checked against both arrays.
-inline uint8_t *AI_NextCell() {
-    if (AI_gul_StackOffset > (AI_C_StackEntries - 1) * AI_C_StackCellSize ||
-        uint32_t(AI_gi_StackLevel) >= AI_C_StackEntries)
-        AI_StackFull("value stack");
-    return reinterpret_cast<uint8_t *>(AI_gast_StackCells) + AI_gul_StackOffset;
+// The value-stack counters as a running loop keeps them in registers:
+// loaded from the globals, and stored back before anything outside the loop
+// may read them. The global operations below work through a loaded copy.
+struct AI_tdst_StackRegs {
+    uint32_t ul_Offset; // bytes: the next free cell
+    int32_t i_Level;    // entries
+
+    static AI_tdst_StackRegs Load() { return {AI_gul_StackOffset, AI_gi_StackLevel}; }
+    void Store() const {
+        AI_gul_StackOffset = ul_Offset;
+        AI_gi_StackLevel = i_Level;
+    }
+    uint8_t *Cell(int depth) const {
+        return reinterpret_cast<uint8_t *>(AI_gast_StackCells) + ul_Offset - depth * AI_C_StackCellSize;
+    }
+    AI_tdst_StackEntry &Entry(int depth) const { return AI_gast_StackTypes[i_Level - depth]; }
+    bool Holds(int n) const { return i_Level >= n && ul_Offset >= uint32_t(n) * AI_C_StackCellSize; }
+    bool HasRoom() const {
+        return ul_Offset <= (AI_C_StackEntries - 1) * AI_C_StackCellSize && uint32_t(i_Level) < AI_C_StackEntries;
+    }
+    void Drop(int n) {
+        ul_Offset -= n * AI_C_StackCellSize;
+        i_Level -= n;
+    }
+    // The next free cell, checked against both arrays.
+    uint8_t *Next() const {
+        if (!HasRoom()) {
+            Store();
+            AI_StackFull("value stack");
+        }
+        return Cell(0);
+    }
+    void Record(int16_t row, void *address) {
+        AI_gast_StackTypes[i_Level] = {row, address};
+        ul_Offset += AI_C_StackCellSize;
+        i_Level += 1;
+    }
+    // Pushes a bool, integer or float word.
+    void PushWord(const void *value, int16_t row) {
+        uint8_t *cell = Next();
+        __builtin_memcpy(cell, value, 4);
+        Record(row, cell);
+    }
+};
+
+// The local at offset from the frame base, size bytes long, or null when it
+// would leave the local stack.
+inline uint8_t *AI_LocalSlot(int32_t offset, uint32_t size, uint32_t base) {
+    uint64_t at = uint64_t(base) + uint64_t(int64_t(offset));
+    if (offset < 0 || at + size > AI_C_LocalStackSize) [[unlikely]] return nullptr;
+    return AI_gac_LocalStack + at;
 }
+
+// Value stack operations. The pushes are inline: every node pushes or takes.
+inline uint8_t *AI_NextCell() { return AI_tdst_StackRegs::Load().Next(); }
 inline void AI_RecordPush(int16_t row, void *address) {
-    AI_gast_StackTypes[AI_gi_StackLevel] = {row, address};
-    AI_gul_StackOffset += AI_C_StackCellSize;
-    AI_gi_StackLevel += 1;
+    AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
+    s.Record(row, address);
+    s.Store();
 }
 inline void AI_PushValue(const void *value, int16_t typeRow) {
     uint8_t *cell = AI_NextCell();
