@@ -142,13 +142,10 @@ const char *AI_TakeString() {
 
 void AI_ParamPush(const AI_tdst_StackEntry *entry) {
     uint32_t size = AI_TypeSize(entry->w_TypeRow);
-    if (AI_gul_PushOffset + size > AI_C_ParamStackBytes || uint32_t(AI_gi_PushLevel) >= AI_C_ParamStackEntries)
-        AI_StackFull("parameter stack");
-    uint8_t *slot = AI_gst_ParamStack.ac_Values + AI_gul_PushOffset;
-    AI_CopyTyped(entry->w_TypeRow, entry->p_Value, slot);
-    AI_gst_ParamStack.ast_Entries[AI_gi_PushLevel] = {entry->w_TypeRow, slot};
-    AI_gul_PushOffset += size;
-    AI_gi_PushLevel += 1;
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
+    if (!p.HasRoom(size)) AI_StackFull("parameter stack");
+    p.Push(entry->w_TypeRow, entry->p_Value, size);
+    p.Store();
 }
 
 void AI_ParamTake() {
@@ -157,10 +154,12 @@ void AI_ParamTake() {
         AI_PushInt(0);
         return;
     }
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     AI_gi_PushLevel -= 1;
-    const AI_tdst_StackEntry &entry = AI_gst_ParamStack.ast_Entries[AI_gi_PushLevel];
+    const AI_tdst_StackEntry &entry = p.Top();
     AI_PushValue(entry.p_Value, entry.w_TypeRow);
-    AI_gul_PushOffset -= AI_TypeSize(entry.w_TypeRow);
+    p.Take(AI_TypeSize(entry.w_TypeRow));
+    p.Store();
 }
 
 void AI_SaveCallContext() {

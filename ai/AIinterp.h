@@ -160,6 +160,36 @@ inline uint8_t *AI_LocalSlot(int32_t offset, uint32_t size, uint32_t base) {
     return AI_gac_LocalStack + at;
 }
 
+// The parameter-stack counters, kept in registers the same way.
+struct AI_tdst_ParamRegs {
+    uint32_t ul_Offset; // bytes
+    int32_t i_Level;    // entries
+
+    static AI_tdst_ParamRegs Load() { return {AI_gul_PushOffset, AI_gi_PushLevel}; }
+    void Store() const {
+        AI_gul_PushOffset = ul_Offset;
+        AI_gi_PushLevel = i_Level;
+    }
+    bool HasRoom(uint32_t size) const {
+        return ul_Offset + size <= AI_C_ParamStackBytes && uint32_t(i_Level) < AI_C_ParamStackEntries;
+    }
+    // Copies a value of size bytes, checked by HasRoom, on top.
+    void Push(int16_t row, const void *value, uint32_t size) {
+        uint8_t *slot = AI_gst_ParamStack.ac_Values + ul_Offset;
+        AI_CopyTyped(row, value, slot);
+        AI_gst_ParamStack.ast_Entries[i_Level] = {row, slot};
+        ul_Offset += size;
+        i_Level += 1;
+    }
+    // Removes the top entry (there is one) and returns it; its value stays until the next push.
+    const AI_tdst_StackEntry &Take(uint32_t size) {
+        i_Level -= 1;
+        ul_Offset -= size;
+        return AI_gst_ParamStack.ast_Entries[i_Level];
+    }
+    const AI_tdst_StackEntry &Top() const { return AI_gst_ParamStack.ast_Entries[i_Level - 1]; }
+};
+
 // Value stack operations. The pushes are inline: every node pushes or takes.
 inline uint8_t *AI_NextCell() { return AI_tdst_StackRegs::Load().Next(); }
 inline void AI_RecordPush(int16_t row, void *address) {

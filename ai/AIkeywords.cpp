@@ -544,6 +544,13 @@ AI_tdst_Node *AI_Kw_AssignFirstWord(AI_tdst_Node *node) {
 
 // The value rows whose copies are plain bytes: their nodes need no call out.
 static inline bool PlainRow(int16_t row) { return uint32_t(row) <= uint32_t(AI_C_Row_Vector); }
+// Copies a plain value of 4 or 12 bytes with fixed-size moves.
+static inline void CopyPlain(void *destination, const void *source, uint32_t size) {
+    if (size == 12)
+        std::memcpy(destination, source, 12);
+    else
+        std::memcpy(destination, source, 4);
+}
 static inline bool PlainTop(const AI_tdst_StackRegs &s, int n) {
     if (!s.Holds(n)) return false;
     for (int d = 1; d <= n; ++d)
@@ -556,6 +563,7 @@ AI_tdst_Node *AI_RunInline(AI_tdst_Node *node) {
     const uint32_t base = AI_gul_SizeLocalStack;
     const bool inCall = AI_gi_FunctionStackLevel > 0;
     uint32_t frame = AI_gul_SizeLocalFrame;
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     for (;;) {
         const int16_t param = node->w_Param;
         AI_tdst_Node *next;
@@ -572,16 +580,35 @@ AI_tdst_Node *AI_RunInline(AI_tdst_Node *node) {
             if (!local) goto leave;
             if (inCall && uint32_t(node->l_Value) + size > frame) frame = uint32_t(node->l_Value) + size;
             uint8_t *cell = s.Cell(0);
-            if (size == 12)
-                std::memcpy(cell, local, 12);
-            else
-                std::memcpy(cell, local, 4);
+            CopyPlain(cell, local, size);
             s.Record(param, local);
             next = node + 1;
             break;
         }
         case AI_C_CategRow_Keyword:
             switch (uint16_t(param)) {
+            case AI_C_KwRow_ParamPush: {
+                if (!PlainTop(s, 1)) goto leave;
+                const AI_tdst_StackEntry &top = s.Entry(1);
+                uint32_t size = top.w_TypeRow == AI_C_Row_Vector ? 12 : 4;
+                if (!p.HasRoom(size)) goto leave;
+                s.Drop(1);
+                p.Push(top.w_TypeRow, top.p_Value, size);
+                next = node + 1;
+                break;
+            }
+            case AI_C_KwRow_ParamTake: {
+                if (p.i_Level <= 0 || !s.HasRoom()) goto leave;
+                const AI_tdst_StackEntry &top = p.Top();
+                if (!PlainRow(top.w_TypeRow)) goto leave;
+                uint32_t size = top.w_TypeRow == AI_C_Row_Vector ? 12 : 4;
+                uint8_t *cell = s.Cell(0);
+                CopyPlain(cell, top.p_Value, size);
+                s.Record(top.w_TypeRow, cell);
+                p.Take(size);
+                next = node + 1;
+                break;
+            }
 #define AI_INLINE_KEYWORD(row, operands, core)                                                                         \
     case row:                                                                                                          \
         if (!PlainTop(s, operands)) goto leave;                                                                        \
@@ -625,6 +652,7 @@ AI_tdst_Node *AI_RunInline(AI_tdst_Node *node) {
     }
 leave:
     s.Store();
+    p.Store();
     AI_gul_SizeLocalFrame = frame;
     return node;
 }
