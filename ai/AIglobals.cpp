@@ -161,31 +161,3 @@ void AI_ParamTake() {
     p.Take(AI_TypeSize(entry.w_TypeRow));
     p.Store();
 }
-
-void AI_SaveCallContext() {
-    if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
-    AI_gast_CallContexts[AI_gi_CallContextLevel++] = {AI_gpst_CurrentFunction,   AI_gpst_CurrentInstance,
-                                                     AI_gpst_CalledInstance,    AI_gpul_CurrentTrack,
-                                                     AI_gpst_CurrentGameObject, AI_gpst_CalledGameObject};
-}
-
-void AI_ReloadCallContext() {
-    const AI_tdst_CallContext &c = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
-    AI_gpst_CurrentFunction = c.pst_CurrentFunction;
-    AI_gpst_CurrentInstance = c.pst_CurrentInstance;
-    AI_gpst_CalledInstance = c.pst_CalledInstance;
-    AI_gpul_CurrentTrack = c.ppst_CurrentTrack;
-    AI_gpst_CurrentGameObject = c.pst_CurrentGameObject;
-    AI_gpst_CalledGameObject = c.pst_CalledGameObject;
-}
-
-void AI_RestoreCallContext() {
-    AI_ReloadCallContext();
-    AI_gi_CallContextLevel -= 1;
-}
-
-void AI_SwapCallContexts() {
-    AI_tdst_CallContext top = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
-    AI_gast_CallContexts[AI_gi_CallContextLevel - 1] = AI_gast_CallContexts[AI_gi_CallContextLevel - 2];
-    AI_gast_CallContexts[AI_gi_CallContextLevel - 2] = top;
-}

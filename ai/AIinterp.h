@@ -233,11 +233,34 @@ AI_tdst_StackEntry *AI_TopEntry();
 void AI_ParamPush(const AI_tdst_StackEntry *entry);
 void AI_ParamTake();
 
-// Call contexts.
-void AI_SaveCallContext();
-void AI_RestoreCallContext();
-void AI_ReloadCallContext();
-void AI_SwapCallContexts();
+// Call contexts: inline, as every call of a script-defined function takes several.
+inline void AI_SaveCallContext() {
+    if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
+    AI_gast_CallContexts[AI_gi_CallContextLevel++] = {AI_gpst_CurrentFunction,   AI_gpst_CurrentInstance,
+                                                     AI_gpst_CalledInstance,    AI_gpul_CurrentTrack,
+                                                     AI_gpst_CurrentGameObject, AI_gpst_CalledGameObject};
+}
+
+inline void AI_ReloadCallContext() {
+    const AI_tdst_CallContext &c = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
+    AI_gpst_CurrentFunction = c.pst_CurrentFunction;
+    AI_gpst_CurrentInstance = c.pst_CurrentInstance;
+    AI_gpst_CalledInstance = c.pst_CalledInstance;
+    AI_gpul_CurrentTrack = c.ppst_CurrentTrack;
+    AI_gpst_CurrentGameObject = c.pst_CurrentGameObject;
+    AI_gpst_CalledGameObject = c.pst_CalledGameObject;
+}
+
+inline void AI_RestoreCallContext() {
+    AI_ReloadCallContext();
+    AI_gi_CallContextLevel -= 1;
+}
+
+inline void AI_SwapCallContexts() {
+    AI_tdst_CallContext top = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
+    AI_gast_CallContexts[AI_gi_CallContextLevel - 1] = AI_gast_CallContexts[AI_gi_CallContextLevel - 2];
+    AI_gast_CallContexts[AI_gi_CallContextLevel - 2] = top;
+}
 
 // Float to integer as the engine rounds: nearest, halves to even (adding
 // 1.5 x 2^52 in double precision and keeping the low 32 bits of the result).
