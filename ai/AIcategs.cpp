@@ -7,6 +7,7 @@
 #include "ai/AIerror.h"
 #include "ai/AIarray.h"
 #include "ai/AIinterp.h"
+#include "ai/AIkeywords.h"
 #include "ai/AItables.h"
 #include "base/log.h"
 #include "engine/events/EVEplay.h"
@@ -44,13 +45,13 @@ static inline void TouchFrame(uint64_t end) {
 
 // The local of the node, size bytes from its offset, inside the local stack; else the scratch cell.
 static inline uint8_t *LocalAddress(const AI_tdst_Node *node, uint32_t size) {
-    uint64_t at = uint64_t(AI_gul_SizeLocalStack) + uint64_t(int64_t(node->l_Value));
-    if (node->l_Value < 0 || at + size > AI_C_LocalStackSize) [[unlikely]] {
+    uint8_t *local = AI_LocalSlot(node->l_Value, size, AI_gul_SizeLocalStack);
+    if (!local) [[unlikely]] {
         AI_ScriptError("local offset beyond the local stack");
         return static_cast<uint8_t *>(AI_ScratchCell());
     }
     TouchFrame(uint64_t(node->l_Value) + size);
-    return AI_gac_LocalStack + at;
+    return local;
 }
 
 static inline void PushReference(int16_t row, void *address) {
@@ -195,7 +196,9 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
 
     AI_tdst_Node *result = nullptr;
     AI_tdst_Node *n = node + 1;
-    while (n->uc_Category != AI_C_CategRow_EndOfArgs) {
+    for (;;) {
+        n = AI_RunInline(n);
+        if (AI_IsCode(n) || n->uc_Category == AI_C_CategRow_EndOfArgs) break;
         n = AI_RunNode(n);
         if (AI_IsCode(n)) break;
     }
@@ -225,9 +228,12 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
             AI_tdst_Node *native = function->pfn_Native();
             if (AI_IsCode(native)) result = native;
         } else if (function->pst_Nodes) {
-            for (AI_tdst_Node *b = function->pst_Nodes + 1; b->uc_Category != AI_C_CategRow_BodyEnd;) {
-                if (b->uc_Category == AI_C_Category_End) break;
-                b = AI_RunNode(b);
+            for (AI_tdst_Node *b = function->pst_Nodes + 1;;) {
+                b = AI_RunInline(b);
+                if (!AI_IsCode(b)) {
+                    if (b->uc_Category == AI_C_CategRow_BodyEnd || b->uc_Category == AI_C_Category_End) break;
+                    b = AI_RunNode(b);
+                }
                 if (AI_IsCode(b)) {
                     // A stop or suspension inside the body ends the call; the track stops.
                     result = b == AI_Code(AI_C_Code_Suspend) ? AI_Code(AI_C_Code_Stop) : b;

@@ -142,13 +142,10 @@ const char *AI_TakeString() {
 
 void AI_ParamPush(const AI_tdst_StackEntry *entry) {
     uint32_t size = AI_TypeSize(entry->w_TypeRow);
-    if (AI_gul_PushOffset + size > AI_C_ParamStackBytes || uint32_t(AI_gi_PushLevel) >= AI_C_ParamStackEntries)
-        AI_StackFull("parameter stack");
-    uint8_t *slot = AI_gst_ParamStack.ac_Values + AI_gul_PushOffset;
-    AI_CopyTyped(entry->w_TypeRow, entry->p_Value, slot);
-    AI_gst_ParamStack.ast_Entries[AI_gi_PushLevel] = {entry->w_TypeRow, slot};
-    AI_gul_PushOffset += size;
-    AI_gi_PushLevel += 1;
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
+    if (!p.HasRoom(size)) AI_StackFull("parameter stack");
+    p.Push(entry->w_TypeRow, entry->p_Value, size);
+    p.Store();
 }
 
 void AI_ParamTake() {
@@ -157,36 +154,10 @@ void AI_ParamTake() {
         AI_PushInt(0);
         return;
     }
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     AI_gi_PushLevel -= 1;
-    const AI_tdst_StackEntry &entry = AI_gst_ParamStack.ast_Entries[AI_gi_PushLevel];
+    const AI_tdst_StackEntry &entry = p.Top();
     AI_PushValue(entry.p_Value, entry.w_TypeRow);
-    AI_gul_PushOffset -= AI_TypeSize(entry.w_TypeRow);
-}
-
-void AI_SaveCallContext() {
-    if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
-    AI_gast_CallContexts[AI_gi_CallContextLevel++] = {AI_gpst_CurrentFunction,   AI_gpst_CurrentInstance,
-                                                     AI_gpst_CalledInstance,    AI_gpul_CurrentTrack,
-                                                     AI_gpst_CurrentGameObject, AI_gpst_CalledGameObject};
-}
-
-void AI_ReloadCallContext() {
-    const AI_tdst_CallContext &c = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
-    AI_gpst_CurrentFunction = c.pst_CurrentFunction;
-    AI_gpst_CurrentInstance = c.pst_CurrentInstance;
-    AI_gpst_CalledInstance = c.pst_CalledInstance;
-    AI_gpul_CurrentTrack = c.ppst_CurrentTrack;
-    AI_gpst_CurrentGameObject = c.pst_CurrentGameObject;
-    AI_gpst_CalledGameObject = c.pst_CalledGameObject;
-}
-
-void AI_RestoreCallContext() {
-    AI_ReloadCallContext();
-    AI_gi_CallContextLevel -= 1;
-}
-
-void AI_SwapCallContexts() {
-    AI_tdst_CallContext top = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
-    AI_gast_CallContexts[AI_gi_CallContextLevel - 1] = AI_gast_CallContexts[AI_gi_CallContextLevel - 2];
-    AI_gast_CallContexts[AI_gi_CallContextLevel - 2] = top;
+    p.Take(AI_TypeSize(entry.w_TypeRow));
+    p.Store();
 }

@@ -107,18 +107,95 @@ void AI_ResetGlobals();
 // Stops the program with the fatal report of a stack that ran out.
 [[noreturn]] void AI_StackFull(const char *stack);
 
-// Value stack operations. The pushes are inline: every node pushes or takes.
-// The next free cell, checked against both arrays.
-inline uint8_t *AI_NextCell() {
-    if (AI_gul_StackOffset > (AI_C_StackEntries - 1) * AI_C_StackCellSize ||
-        uint32_t(AI_gi_StackLevel) >= AI_C_StackEntries)
-        AI_StackFull("value stack");
-    return reinterpret_cast<uint8_t *>(AI_gast_StackCells) + AI_gul_StackOffset;
+// The value-stack counters as a running loop keeps them in registers:
+// loaded from the globals, and stored back before anything outside the loop
+// may read them. The global operations below work through a loaded copy.
+struct AI_tdst_StackRegs {
+    uint32_t ul_Offset; // bytes: the next free cell
+    int32_t i_Level;    // entries
+
+    static AI_tdst_StackRegs Load() { return {AI_gul_StackOffset, AI_gi_StackLevel}; }
+    void Store() const {
+        AI_gul_StackOffset = ul_Offset;
+        AI_gi_StackLevel = i_Level;
+    }
+    uint8_t *Cell(int depth) const {
+        return reinterpret_cast<uint8_t *>(AI_gast_StackCells) + ul_Offset - depth * AI_C_StackCellSize;
+    }
+    AI_tdst_StackEntry &Entry(int depth) const { return AI_gast_StackTypes[i_Level - depth]; }
+    bool Holds(int n) const { return i_Level >= n && ul_Offset >= uint32_t(n) * AI_C_StackCellSize; }
+    bool HasRoom() const {
+        return ul_Offset <= (AI_C_StackEntries - 1) * AI_C_StackCellSize && uint32_t(i_Level) < AI_C_StackEntries;
+    }
+    void Drop(int n) {
+        ul_Offset -= n * AI_C_StackCellSize;
+        i_Level -= n;
+    }
+    // The next free cell, checked against both arrays.
+    uint8_t *Next() const {
+        if (!HasRoom()) {
+            Store();
+            AI_StackFull("value stack");
+        }
+        return Cell(0);
+    }
+    void Record(int16_t row, void *address) {
+        AI_gast_StackTypes[i_Level] = {row, address};
+        ul_Offset += AI_C_StackCellSize;
+        i_Level += 1;
+    }
+    // Pushes a bool, integer or float word.
+    void PushWord(const void *value, int16_t row) {
+        uint8_t *cell = Next();
+        __builtin_memcpy(cell, value, 4);
+        Record(row, cell);
+    }
+};
+
+// The local at offset from the frame base, size bytes long, or null when it
+// would leave the local stack.
+inline uint8_t *AI_LocalSlot(int32_t offset, uint32_t size, uint32_t base) {
+    uint64_t at = uint64_t(base) + uint64_t(int64_t(offset));
+    if (offset < 0 || at + size > AI_C_LocalStackSize) [[unlikely]] return nullptr;
+    return AI_gac_LocalStack + at;
 }
+
+// The parameter-stack counters, kept in registers the same way.
+struct AI_tdst_ParamRegs {
+    uint32_t ul_Offset; // bytes
+    int32_t i_Level;    // entries
+
+    static AI_tdst_ParamRegs Load() { return {AI_gul_PushOffset, AI_gi_PushLevel}; }
+    void Store() const {
+        AI_gul_PushOffset = ul_Offset;
+        AI_gi_PushLevel = i_Level;
+    }
+    bool HasRoom(uint32_t size) const {
+        return ul_Offset + size <= AI_C_ParamStackBytes && uint32_t(i_Level) < AI_C_ParamStackEntries;
+    }
+    // Copies a value of size bytes, checked by HasRoom, on top.
+    void Push(int16_t row, const void *value, uint32_t size) {
+        uint8_t *slot = AI_gst_ParamStack.ac_Values + ul_Offset;
+        AI_CopyTyped(row, value, slot);
+        AI_gst_ParamStack.ast_Entries[i_Level] = {row, slot};
+        ul_Offset += size;
+        i_Level += 1;
+    }
+    // Removes the top entry (there is one) and returns it; its value stays until the next push.
+    const AI_tdst_StackEntry &Take(uint32_t size) {
+        i_Level -= 1;
+        ul_Offset -= size;
+        return AI_gst_ParamStack.ast_Entries[i_Level];
+    }
+    const AI_tdst_StackEntry &Top() const { return AI_gst_ParamStack.ast_Entries[i_Level - 1]; }
+};
+
+// Value stack operations. The pushes are inline: every node pushes or takes.
+inline uint8_t *AI_NextCell() { return AI_tdst_StackRegs::Load().Next(); }
 inline void AI_RecordPush(int16_t row, void *address) {
-    AI_gast_StackTypes[AI_gi_StackLevel] = {row, address};
-    AI_gul_StackOffset += AI_C_StackCellSize;
-    AI_gi_StackLevel += 1;
+    AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
+    s.Record(row, address);
+    s.Store();
 }
 inline void AI_PushValue(const void *value, int16_t typeRow) {
     uint8_t *cell = AI_NextCell();
@@ -156,11 +233,34 @@ AI_tdst_StackEntry *AI_TopEntry();
 void AI_ParamPush(const AI_tdst_StackEntry *entry);
 void AI_ParamTake();
 
-// Call contexts.
-void AI_SaveCallContext();
-void AI_RestoreCallContext();
-void AI_ReloadCallContext();
-void AI_SwapCallContexts();
+// Call contexts: inline, as every call of a script-defined function takes several.
+inline void AI_SaveCallContext() {
+    if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
+    AI_gast_CallContexts[AI_gi_CallContextLevel++] = {AI_gpst_CurrentFunction,   AI_gpst_CurrentInstance,
+                                                     AI_gpst_CalledInstance,    AI_gpul_CurrentTrack,
+                                                     AI_gpst_CurrentGameObject, AI_gpst_CalledGameObject};
+}
+
+inline void AI_ReloadCallContext() {
+    const AI_tdst_CallContext &c = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
+    AI_gpst_CurrentFunction = c.pst_CurrentFunction;
+    AI_gpst_CurrentInstance = c.pst_CurrentInstance;
+    AI_gpst_CalledInstance = c.pst_CalledInstance;
+    AI_gpul_CurrentTrack = c.ppst_CurrentTrack;
+    AI_gpst_CurrentGameObject = c.pst_CurrentGameObject;
+    AI_gpst_CalledGameObject = c.pst_CalledGameObject;
+}
+
+inline void AI_RestoreCallContext() {
+    AI_ReloadCallContext();
+    AI_gi_CallContextLevel -= 1;
+}
+
+inline void AI_SwapCallContexts() {
+    AI_tdst_CallContext top = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
+    AI_gast_CallContexts[AI_gi_CallContextLevel - 1] = AI_gast_CallContexts[AI_gi_CallContextLevel - 2];
+    AI_gast_CallContexts[AI_gi_CallContextLevel - 2] = top;
+}
 
 // Float to integer as the engine rounds: nearest, halves to even (adding
 // 1.5 x 2^52 in double precision and keeping the low 32 bits of the result).

@@ -39,5 +39,12 @@ AI_tdst_Node *AI_Kw_AssignWhole(AI_tdst_Node *node);
 AI_tdst_Node *AI_Kw_TextRefAdd(AI_tdst_Node *node);
 AI_tdst_Node *AI_Kw_AssignFirstWord(AI_tdst_Node *node);
 
+// Runs from node on the nodes it can run with the value-stack counters held
+// in registers: plain constants and locals, and the assignment, increment,
+// comparison, arithmetic, jump and vector keywords on plain values. Returns
+// the first node it leaves to the node tables (unrun), or a track code; the
+// globals are stored back before it returns.
+AI_tdst_Node *AI_RunInline(AI_tdst_Node *node);
+
 // The countdown step of 2055 on an instance's current track: 1 while waiting.
 int AI_WaitTimerStep(AI_tdst_Instance *instance);

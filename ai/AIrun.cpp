@@ -1,6 +1,7 @@
 #include "ai/AIrun.h"
 
 #include "ai/AIinterp.h"
+#include "ai/AIkeywords.h"
 #include "ai/AItables.h"
 #include "engine/frame_time.h"
 
@@ -10,7 +11,11 @@ void AI_RunNodes(AI_tdst_Node *node) {
     if (node->l_Value == 0 && node->uc_Category == AI_C_CategRow_Keyword &&
         uint16_t(node->w_Param) < AI_C_NbKeywords && (AI_gast_KeywordTable[node->w_Param].ul_Key & 0xFFFF) == 2054)
         node += 2;
-    while (!AI_IsCode(node) && node->uc_Category != AI_C_Category_End) node = AI_RunNode(node);
+    for (;;) {
+        node = AI_RunInline(node);
+        if (AI_IsCode(node) || node->uc_Category == AI_C_Category_End) break;
+        node = AI_RunNode(node);
+    }
 }
 
 // How far the event player's nested run raises the value stack.
@@ -54,7 +59,11 @@ AI_tdst_Node *AI_RunFunction(AI_tdst_Function *function, AI_tdst_Node **position
     AI_tdst_Node *node = *position;
     if (node == AI_NativePosition()) node = function->pst_Nodes; // bound earlier, run interpreted now
     if (!AI_IsCode(node)) {
-        while (node->uc_Category != AI_C_Category_End) {
+        for (;;) {
+            AI_tdst_Node *from = node;
+            node = AI_RunInline(node);
+            if (node != from) AI_gpul_CurrentTrack = position;
+            if (AI_IsCode(node) || node->uc_Category == AI_C_Category_End) break;
             AI_gpul_CurrentTrack = position;
             if (node->uc_Category == AI_C_CategRow_BodyStart) {
                 while (node->uc_Category != AI_C_CategRow_BodyEnd && node->uc_Category != AI_C_Category_End) ++node;

@@ -49,7 +49,7 @@ const AI_tdst_TypeKind AI_gast_TypeTable[AI_C_NbTypes] = {
     {Key(132, 4), CopyBytes<4>},  {Key(133, 12), CopyBytes<12>},
 };
 
-const AI_tdst_NodeKind AI_gast_KeywordTable[AI_C_NbKeywords] = {
+constexpr AI_tdst_NodeKind AI_gast_KeywordTable[AI_C_NbKeywords] = {
     {2048, AI_Node_Skip},
     {2049, AI_Node_Skip},
     {2050, AI_Node_Skip},
@@ -126,6 +126,16 @@ const AI_tdst_NodeKind AI_gast_KeywordTable[AI_C_NbKeywords] = {
     {2551, AI_Kw_TextRefAdd},
     {2600, AI_Kw_AssignFirstWord},
 };
+
+// The keyword rows the inline runner names must hold their IDs.
+constexpr bool KeywordRun(uint16_t row, uint32_t firstId, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (AI_gast_KeywordTable[row + i].ul_Key != firstId + i) return false;
+    return true;
+}
+static_assert(KeywordRun(AI_C_KwRow_ParamPush, 2102, 2) && KeywordRun(AI_C_KwRow_Assign, 2200, 19) &&
+              KeywordRun(AI_C_KwRow_Jump, 2300, 3) && KeywordRun(AI_C_KwRow_Jump + 3, 2304, 3) &&
+              KeywordRun(AI_C_KwRow_Vector, 2400, 13));
 
 const AI_tdst_NodeKind AI_gast_FieldTable[AI_C_NbFields] = {
     {512, AI_Field_NotAvailable}, {513, AI_Field_NotAvailable}, {514, AI_Field_NotAvailable},

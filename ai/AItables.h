@@ -83,10 +83,21 @@ inline AI_tdst_Node *AI_RunNode(AI_tdst_Node *node) {
 }
 
 // Category rows the loops test.
+constexpr uint8_t AI_C_CategRow_Constant = 0;
 constexpr uint8_t AI_C_CategRow_Keyword = 1;
+constexpr uint8_t AI_C_CategRow_Local = 4;
 constexpr uint8_t AI_C_CategRow_EndOfArgs = 16;
 constexpr uint8_t AI_C_CategRow_BodyStart = 19;
 constexpr uint8_t AI_C_CategRow_BodyEnd = 20;
+
+// Keyword rows the inline runner handles itself: the parameter push and
+// take (2102, 2103), the run 2200-2218, the jumps 2300-2302 and 2304-2306
+// and the vector run 2400-2412.
+constexpr uint16_t AI_C_KwRow_ParamPush = 12;
+constexpr uint16_t AI_C_KwRow_ParamTake = 13;
+constexpr uint16_t AI_C_KwRow_Assign = 21;
+constexpr uint16_t AI_C_KwRow_Jump = 52;
+constexpr uint16_t AI_C_KwRow_Vector = 58;
 
 // The evaluator of a built-in whose family is not built: logs
 // "built-in N not available" once per ID and leaves the track (code 2).
