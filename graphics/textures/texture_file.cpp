@@ -288,7 +288,7 @@ namespace {
 
 // Unpacks run-length packets of pixelBytes-byte pixels until out is full;
 // false when a packet runs past the input.
-bool DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSize, uint32_t pixelBytes) {
+bool TEX_File_DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSize, uint32_t pixelBytes) {
     uint32_t read = 0, written = 0;
     while (written < outSize) {
         if (read >= inSize) return false;
@@ -372,7 +372,7 @@ bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t 
     if (type < 9) return CopyImage(info, data, available, width, height, bpp);
     uint8_t *out = NewImage(info, width, height, bpp);
     if (!out) return false;
-    if (!DecodeRle(data, available, out, uint32_t(width) * height * (bpp / 8), bpp / 8)) {
+    if (!TEX_File_DecodeRle(data, available, out, uint32_t(width) * height * (bpp / 8), bpp / 8)) {
         Mem_Free(out);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "sdk/BIGfiles/BIGread.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/texture_writer.h"
 
@@ -26,6 +27,11 @@ struct TextureArchive : bigtest::ArchiveTest {
     }
     void TearDown() override {
         TEX_List_Close();
+        // The archive's shared read buffer outlives every read; it is given back as at quit.
+        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
+        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
+        BIG_FreeTempBuffers();
+        BIG_gst_Links.pfnb_QuitRequested = quitLink;
         ArchiveTest::TearDown();
     }
 };
