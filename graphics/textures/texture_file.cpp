@@ -370,9 +370,12 @@ bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t 
     const uint8_t *data = payload + kData + mapBytes;
     uint32_t available = size - kData - mapBytes;
     if (type < 9) return CopyImage(info, data, available, width, height, bpp);
+    // A packet byte and one pixel give at most 128 pixels: a size the data cannot reach is refused unallocated.
+    uint64_t bytes = uint64_t(width) * height * (bpp / 8);
+    if (bytes > uint64_t(available) * 128) return false;
     uint8_t *out = NewImage(info, width, height, bpp);
     if (!out) return false;
-    if (!TEX_File_DecodeRle(data, available, out, uint32_t(width) * height * (bpp / 8), bpp / 8)) {
+    if (!TEX_File_DecodeRle(data, available, out, uint32_t(bytes), bpp / 8)) {
         Mem_Free(out);
         return false;
     }

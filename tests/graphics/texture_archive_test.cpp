@@ -182,6 +182,8 @@ TEST_F(TextureArchive, shouldRefuseWhatCannotBeReadAndGoOn) {
         {"BMP 8", datakit::WriteTextureFile(Header(2), datakit::WriteBmp(8, 2, 2, Ramp(1024 + 4)))},
         {"BMP short", datakit::WriteTextureFile(Header(2), datakit::WriteBmp(32, 4, 4, Ramp(63)))},
         {"BMP header cut", datakit::WriteTextureFile(Header(2), Ramp(53))},
+        {"TGA run-length image far larger than its packets could give",
+         datakit::WriteTextureFile(Header(1), datakit::WriteTga(10, 32, 0xFFFF, 0xFFFF, {0xFF, 1, 2, 3, 4}))},
         {"raw short", datakit::WriteTextureFile(Header(6, 0x20, 4, 4), Ramp(47))},
         {"raw of no size", datakit::WriteTextureFile(Header(6, 0x20, 0, 4), Ramp(48))},
         {"raw of unknown format", datakit::WriteTextureFile(Header(6, 0x05, 4, 4), Ramp(64))},
