@@ -14,6 +14,7 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "graphics/textures/texture_anim.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -142,7 +143,7 @@ void APP_OneFrame() {
     if (display && !moviePlaying) {
         SoundUpdate();
         GFX_UpdateDynamicTextures(display);
-        GFX_AnimateTextures(display);
+        TEX_Anim_Step(TIM_gf_FrameDelta);
     }
     if (AI_gpst_MainActors[0]) WOR_PortalCrossing(AI_gpst_MainActors[0], 1);
     SND_fn_vUpdateBankLoading();

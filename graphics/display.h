@@ -171,6 +171,5 @@ void Display_EndFrame(DisplayData *display);
 void GFX_Init();
 void GFX_Close();
 void GFX_UpdateDynamicTextures(DisplayData *display);
-void GFX_AnimateTextures(DisplayData *display);
 // The kit's text slot N (eight slots of 32 characters), null for N of 8 or more.
 char *GFX_GetTextSlot(uint32_t n);

@@ -1,5 +1,4 @@
 #include "graphics/display.h"
 
 void GFX_UpdateDynamicTextures(DisplayData *) {}
-void GFX_AnimateTextures(DisplayData *) {}
 char *GFX_GetTextSlot(uint32_t) { return nullptr; }

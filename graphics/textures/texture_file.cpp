@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/log.h"
 #include "base/memory/allocator.h"
+#include "graphics/textures.h"
+#include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_list.h"
+#include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
 
 namespace {
 
@@ -57,6 +64,8 @@ void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info) {
     if (info->w_PaletteColors) Mem_Free(info->p_Palette);
     Mem_Free(info->p_Pixels);
     Mem_Free(info->p_Pixels2);
+    Mem_Free(info->dst_Frames);
+    info->dst_Frames = nullptr;
     if (info->w_PaletteColors) info->p_Palette = nullptr;
     info->p_Pixels = info->p_Pixels2 = nullptr;
 }
@@ -279,7 +288,7 @@ namespace {
 
 // Unpacks run-length packets of pixelBytes-byte pixels until out is full;
 // false when a packet runs past the input.
-bool DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSize, uint32_t pixelBytes) {
+bool TEX_File_DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSize, uint32_t pixelBytes) {
     uint32_t read = 0, written = 0;
     while (written < outSize) {
         if (read >= inSize) return false;
@@ -296,6 +305,36 @@ bool DecodeRle(const uint8_t *in, uint32_t inSize, uint8_t *out, uint32_t outSiz
         read += bytes;
     }
     return true;
+}
+
+// A zeroed buffer for width x height pixels at the larger of the read and
+// target depths (pixels are widened in place later); null for no pixels.
+uint8_t *NewImage(const TEX_tdst_FileInfo *info, uint16_t width, uint16_t height, uint8_t bpp) {
+    uint64_t pixels = uint64_t(width) * height;
+    if (!pixels) return nullptr;
+    uint8_t target = std::max(info->uc_TargetBpp, bpp);
+    return static_cast<uint8_t *>(Mem_AllocZeroed(size_t((pixels * target + 7) / 8)));
+}
+
+// Copies width x height pixels of bpp bits into the descriptor's pixels;
+// false when they do not fit the data.
+bool CopyImage(TEX_tdst_FileInfo *info, const uint8_t *data, uint32_t available, uint16_t width, uint16_t height,
+               uint8_t bpp) {
+    uint64_t bytes = (uint64_t(width) * height * bpp + 7) / 8;
+    if (bytes > available) return false;
+    uint8_t *out = NewImage(info, width, height, bpp);
+    if (!out) return false;
+    std::memcpy(out, data, size_t(bytes));
+    info->p_Pixels = out;
+    return true;
+}
+
+void SetTrueColourMasks(TEX_tdst_FileInfo *info, uint8_t bpp) {
+    switch (bpp) {
+    case 32: SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF); break;
+    case 24: SetMasks(info, 0, 0xFF0000, 0xFF00, 0xFF); break;
+    default: break;
+    }
 }
 
 } // namespace
@@ -320,30 +359,215 @@ bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t 
         info->uc_Bpp = info->uc_TargetBpp = bpp;
         info->uc_PaletteEntryBits = mapBits;
         if (info->uw_HeaderFlags & TEX_C_HeaderMipmapped) info->uw_Extra |= 0x10;
-        switch (bpp) {
-        case 32: SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF); break;
-        case 24: SetMasks(info, 0, 0xFF0000, 0xFF00, 0xFF); break;
-        case 16: SetMasks(info, 0, 0x7C00, 0x3E0, 0x1F); break;
-        default:
+        SetTrueColourMasks(info, bpp);
+        if (bpp == 16) SetMasks(info, 0, 0x7C00, 0x3E0, 0x1F);
+        if (bpp == 8) {
             info->p_FilePalette = payload + kData;
             info->p_FilePixels = payload + kData + mapBytes;
-            break;
         }
     }
     if (!(info->uw_Request & TEX_C_RequestPixels)) return true;
-    uint32_t pixels = uint32_t(width) * height;
-    uint8_t target = std::max(info->uc_TargetBpp, bpp);
-    if (!pixels) return false;
-    uint32_t bytes = pixels * (bpp / 8);
     const uint8_t *data = payload + kData + mapBytes;
     uint32_t available = size - kData - mapBytes;
-    auto *out = static_cast<uint8_t *>(Mem_AllocZeroed(pixels * (target / 8)));
-    bool read = type >= 9 ? DecodeRle(data, available, out, bytes, bpp / 8) : bytes <= available;
-    if (read && type < 9) std::memcpy(out, data, bytes);
-    if (!read) {
+    if (type < 9) return CopyImage(info, data, available, width, height, bpp);
+    // A packet byte and one pixel give at most 128 pixels: a size the data cannot reach is refused unallocated.
+    uint64_t bytes = uint64_t(width) * height * (bpp / 8);
+    if (bytes > uint64_t(available) * 128) return false;
+    uint8_t *out = NewImage(info, width, height, bpp);
+    if (!out) return false;
+    if (!TEX_File_DecodeRle(data, available, out, uint32_t(bytes), bpp / 8)) {
         Mem_Free(out);
         return false;
     }
     info->p_Pixels = out;
     return true;
+}
+
+bool TEX_File_ReadBmp(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size) {
+    constexpr uint32_t kData = 54;
+    if (size < kData) return false;
+    uint16_t width = uint16_t(payload[18] | payload[19] << 8);
+    uint16_t height = uint16_t(payload[22] | payload[23] << 8);
+    uint8_t bpp = payload[28];
+    if (bpp != 16 && bpp != 24 && bpp != 32) return false;
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        info->uw_Width = width;
+        info->uw_Height = height;
+        info->uc_Bpp = info->uc_TargetBpp = bpp;
+        if (info->uw_HeaderFlags & TEX_C_HeaderMipmapped) info->uw_Extra |= 0x10;
+        SetTrueColourMasks(info, bpp);
+        if (bpp == 16) SetMasks(info, 0x8000, 0x7C00, 0x3E0, 0x1F);
+    }
+    if (!(info->uw_Request & TEX_C_RequestPixels)) return true;
+    return CopyImage(info, payload + kData, size - kData, width, height, bpp);
+}
+
+bool TEX_File_ReadRaw(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size) {
+    if (!(info->uw_Request & TEX_C_RequestPixels)) return true;
+    uint8_t bpp = info->uc_Bpp;
+    if (bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    return CopyImage(info, payload, size, info->uw_Width, info->uw_Height, bpp);
+}
+
+bool TEX_File_ReadProcedural(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian) {
+    constexpr uint32_t kData = 12;
+    uint16_t width = 128, height = 128, type = 0, flags = 0;
+    const uint8_t *data = nullptr;
+    uint32_t dataSize = 0;
+    if (size) {
+        if (size < kData) return false;
+        uint32_t headerSize = Word(payload, bigEndian);
+        if (headerSize < kData || headerSize > size) return false;
+        flags = Half(payload + 4, bigEndian);
+        width = Half(payload + 6, bigEndian);
+        height = Half(payload + 8, bigEndian);
+        type = Half(payload + 10, bigEndian);
+        data = payload + kData;
+        dataSize = size - headerSize;
+    }
+    info->uw_Request |= TEX_C_RequestNoPixels;
+    if (flags & 1) info->uw_HeaderFlags |= TEX_C_HeaderDeviceLoader;
+    info->uw_Width = width;
+    info->uw_Height = height;
+    SetDepth(info, 32);
+    SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
+    info->p_Procedural = TEX_Proc_CreateState(type, data, dataSize, width, height);
+    info->ul_Param0 = type;
+    info->ul_Param1 = 0;
+    info->ul_Param2 = uint32_t(int32_t(int16_t(flags)));
+    return true;
+}
+
+bool TEX_File_ReadAnimated(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian,
+                           bool compact) {
+    const uint32_t head = compact ? 7 : 8, frameBytes = compact ? 6 : 8;
+    if (size < head) return false;
+    uint16_t value = Half(payload + 4, bigEndian);
+    uint8_t count = payload[6];
+    if (uint64_t(count) * frameBytes > size - head) return false;
+    auto *frames = count ? static_cast<TEX_tdst_AnimFrame *>(Mem_AllocZeroed(count * sizeof(TEX_tdst_AnimFrame)))
+                         : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t *at = payload + head + i * frameBytes;
+        frames[i] = {Word(at, bigEndian), Half(at + 4, bigEndian), -1};
+    }
+    info->uw_Request |= TEX_C_RequestNoPixels;
+    Mem_Free(info->dst_Frames);
+    info->dst_Frames = frames;
+    info->ul_Param0 = count;
+    info->ul_Param1 = 0;
+    info->ul_Param2 = value;
+    return true;
+}
+
+namespace {
+
+// The payload reader of the descriptor's kind.
+bool ReadPayload(uint32_t key, TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool compact) {
+    bool swap = BIG_gb_SwapBytes;
+    switch (info->uc_Kind) {
+    case 1: return TEX_File_ReadTga(info, payload, size);
+    case 2: return TEX_File_ReadBmp(info, payload, size);
+    case 3: DBG_Printf("Texture %08X: JPEG textures are no longer supported\n", key); return false;
+    case 4: return TEX_File_ReadSpriteRecord(key, payload, info, size);
+    case 5: return TEX_File_ReadProcedural(info, payload, size, swap);
+    case 6: return TEX_File_ReadRaw(info, payload, size);
+    case 7: return TEX_File_ReadPalettePair(info, payload, size, swap);
+    case 9: return TEX_File_ReadAnimated(info, payload, size, swap, compact);
+    case 10: return TEX_File_ReadEngine(info, payload, size, swap);
+    default: return false;
+    }
+}
+
+// The file of key through the shared read buffer; in the compact streamed
+// layout the stream is read on until a file that starts with the key.
+const uint8_t *ReadFile(uint32_t key, uint32_t *length, bool *compact) {
+    *compact = LOA_IsStreaming();
+    uint32_t position = *compact ? BIG_FindKeyIndex(key) : BIG_FindKeyPosition(key);
+    if (!*compact && position == 0xFFFFFFFFu) return nullptr;
+    LOA_SetExpectedKey(key);
+    const uint8_t *data = nullptr;
+    if (*compact) {
+        LOA_SetLoadFlag(1);
+        do data = static_cast<const uint8_t *>(BIG_ReadFileAtPos(position, length, 1));
+        while (data && (*length < 4 || BIG_Get32(data) != key));
+        LOA_SetLoadFlag(0);
+    } else {
+        data = static_cast<const uint8_t *>(BIG_ReadFileAtPos(position, length, 1));
+    }
+    LOA_SetExpectedKey(0xFFFFFFFFu);
+    return data;
+}
+
+bool Refuse(uint32_t key, const char *why) {
+    LOG_Printf("Texture %08X refused: %s\n", key, why);
+    return false;
+}
+
+} // namespace
+
+bool TEX_File_Read(uint32_t key, TEX_tdst_FileInfo *info) {
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        uint16_t request = info->uw_Request;
+        *info = TEX_tdst_FileInfo{};
+        info->uw_Request = request;
+    }
+    bool compact;
+    uint32_t length = 0;
+    const uint8_t *file = ReadFile(key, &length, &compact);
+    if (!file) return Refuse(key, "not in the archive");
+    const uint8_t *header, *payload;
+    uint32_t size;
+    if (compact) {
+        if (length < 4 + TEX_C_HeaderSize) return Refuse(key, "shorter than its header");
+        header = file + 4;
+        payload = header + TEX_C_HeaderSize;
+        size = length - 4 - TEX_C_HeaderSize;
+    } else {
+        if (length < TEX_C_HeaderSize) return Refuse(key, "shorter than its header");
+        payload = file;
+        size = length - TEX_C_HeaderSize;
+        header = file + size;
+    }
+    bool newStyle = TEX_File_ReadHeader(info, header, BIG_gb_SwapBytes);
+    if (info->uw_Request & TEX_C_RequestHeader) {
+        TEX_File_SetFormat(info);
+        if (info->uw_Request & TEX_C_RequestHeaderOnly) return true;
+    }
+    if (!ReadPayload(key, info, payload, size, compact)) return Refuse(key, "its data does not fit its kind");
+    if (!newStyle) {
+        info->uc_Format = info->uc_Bpp == 32 ? 0x10 : 0x20;
+        info->uw_HeaderWidth = info->uw_Width;
+        info->uw_HeaderHeight = info->uw_Height;
+    }
+    if ((info->uw_Request & TEX_C_RequestPixels) && (info->uw_HeaderFlags & TEX_C_HeaderFont)) TEX_Font_Load(key, info);
+    return true;
+}
+
+bool TEX_File_GetInfo(uint32_t key, TEX_tdst_FileInfo *info, bool headerOnly) {
+    info->uw_Request = uint16_t((info->uw_Request | TEX_C_RequestHeader) & ~TEX_C_RequestPixels);
+    if (headerOnly) info->uw_Request |= TEX_C_RequestHeaderOnly;
+    else info->uw_Request &= uint16_t(~TEX_C_RequestHeaderOnly);
+    return TEX_File_Read(key, info);
+}
+
+bool TEX_File_LoadPixels(uint32_t key, TEX_tdst_FileInfo *info) {
+    info->uw_Request = uint16_t((info->uw_Request | TEX_C_RequestPixels) & ~(TEX_C_RequestHeader | TEX_C_RequestHeaderOnly));
+    return TEX_File_Read(key, info);
+}
+
+bool TEX_File_ReadPalette(TEX_tdst_Palette *palette, bool argbOrder) {
+    uint32_t position = LOA_IsStreaming() ? BIG_FindKeyIndex(palette->ul_Key) : BIG_FindKeyPosition(palette->ul_Key);
+    if (!LOA_IsStreaming() && position == 0xFFFFFFFFu) {
+        palette->uc_Flags |= TEX_C_PaletteBadSize;
+        LOG_Printf("Palette %08X refused: not in the archive\n", palette->ul_Key);
+        return false;
+    }
+    LOA_SetExpectedKey(palette->ul_Key);
+    uint32_t length = 0;
+    const auto *data = static_cast<const uint8_t *>(BIG_ReadFileAtPos(position, &length, 1));
+    LOA_SetExpectedKey(0xFFFFFFFFu);
+    if (TEX_File_ReadPaletteData(palette, data, length, argbOrder)) return true;
+    LOG_Printf("Palette %08X refused: %u bytes is no palette size\n", palette->ul_Key, length);
+    return false;
 }

@@ -53,6 +53,12 @@ struct TEX_tdst_FileInfo {
     uint32_t ul_Param0, ul_Param1, ul_Param2;
     uint32_t ul_Param3;
     uint8_t uc_MipCount;
+    // Native pointers beside the 32-bit parameters: the procedural state
+    // (kind 5), the sprite record (kind 4) and the frame array (kind 9, owned
+    // until handed to TEX_Anim_Add).
+    void *p_Procedural;
+    void *p_Sprite;
+    struct TEX_tdst_AnimFrame *dst_Frames;
 };
 
 // Applies the pixel format code: sizes from the header, depths and masks.
@@ -60,7 +66,21 @@ void TEX_File_SetFormat(TEX_tdst_FileInfo *info);
 // Bytes of count mip levels below a w x h first level, factor bytes a pixel;
 // no side drops below 8.
 uint64_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uint32_t count);
+// Frees the palette (when the file had one), both pixel buffers and a frame
+// array not yet handed on.
 void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info);
+
+// Reads the texture file of key from the archive and runs the descriptor's
+// request. A key the archive lacks or a file that does not hold together is
+// refused with a logged line naming the key.
+bool TEX_File_Read(uint32_t key, TEX_tdst_FileInfo *info);
+// Header pass: fills the descriptor from the header (and, headerOnly false or
+// for kinds whose payload carries their description, from the payload).
+bool TEX_File_GetInfo(uint32_t key, TEX_tdst_FileInfo *info, bool headerOnly);
+// Pixel pass on a descriptor the header pass filled.
+bool TEX_File_LoadPixels(uint32_t key, TEX_tdst_FileInfo *info);
+// Reads the palette file of the entry's key into the entry.
+bool TEX_File_ReadPalette(TEX_tdst_Palette *palette, bool argbOrder);
 
 // Reads a palette file's bytes into the entry by the file's size; a size of
 // no palette layout sets 0x04, keeps no colours and answers false.
@@ -88,3 +108,18 @@ bool TEX_File_ReadEngine(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32
 // sized for the target depth; data, colour map or packets that run past the
 // payload are refused.
 bool TEX_File_ReadTga(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size);
+// Kind 2, BMP images of 16, 24 and 32 bits copied as stored. 8-bit images
+// (whose colour table would be read as pixels) and data that does not fit
+// the payload are refused.
+bool TEX_File_ReadBmp(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size);
+// Kind 6, pixels in the header's format: width x height at the read depth,
+// into a buffer sized for the target depth.
+bool TEX_File_ReadRaw(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size);
+// Kind 5: size, flags and type of a procedural texture, and the state its
+// type's create operation makes. An empty payload is 128 x 128 of type 0; a
+// header size outside the payload is refused.
+bool TEX_File_ReadProcedural(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian);
+// Kind 9: the frames of an animated texture into dst_Frames (texture index -1
+// each). The compact streamed layout has no padding bytes.
+bool TEX_File_ReadAnimated(TEX_tdst_FileInfo *info, const uint8_t *payload, uint32_t size, bool bigEndian,
+                           bool compact);

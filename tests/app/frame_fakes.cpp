@@ -13,6 +13,7 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "graphics/textures/texture_anim.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -121,7 +122,7 @@ int Display_AttachWorld(DisplayData *, WOR_tdst_World *) {
 void Display_BeginFrame(DisplayData *) { Trace("Display_BeginFrame"); }
 void Display_EndFrame(DisplayData *) { Trace("Display_EndFrame"); }
 void GFX_UpdateDynamicTextures(DisplayData *) { Trace("GFX_UpdateDynamicTextures"); }
-void GFX_AnimateTextures(DisplayData *) { Trace("GFX_AnimateTextures"); }
+void TEX_Anim_Step(float) { Trace("TEX_Anim_Step"); }
 
 // Menus
 PCMenuManager *g_pPCMenuManager = nullptr;

@@ -8,6 +8,7 @@
 // graphic-object loader (so every kind that registers a loader is fuzzed), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
+// to the texture file reader (header pass, then pixels) and the palette file reader,
 // to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
 // dropped unresolved with the key loader. Every file is then loaded through the
 // key loader as each script record in turn (instance, model, variables,
@@ -43,6 +44,8 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
+#include "graphics/textures/texture_file.h"
+#include "graphics/textures/texture_list.h"
 
 #include <cstdio>
 #include <set>
@@ -119,6 +122,19 @@ void LoadCollision(const void *data, uint32_t length) {
         COL_FreeZoneSetRecord(COL_ReadZoneSet(data, length));
     }
     BIG_gb_SwapBytes = swap;
+}
+
+// The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
+void LoadTexture(uint32_t key) {
+    TEX_tdst_FileInfo info{};
+    TEX_File_GetInfo(key, &info, true);
+    TEX_File_FreeBuffers(&info);
+    if (TEX_File_GetInfo(key, &info, false)) TEX_File_LoadPixels(key, &info);
+    TEX_File_FreeBuffers(&info);
+    TEX_tdst_Palette palette{};
+    palette.ul_Key = key;
+    TEX_File_ReadPalette(&palette, key & 1);
+    Mem_Free(palette.p_Colors);
 }
 
 // A world read from the file at position, with every file of the archive as its object list.
@@ -270,6 +286,7 @@ void Exercise() {
         WOR_FreeKeyList(static_cast<WOR_tdst_KeyList *>(WOR_ReadKeyList(keys.p_Pairs[i].ul_Value)));
         WOR_tdst_KeySet worlds;
         WOR_ExpandWorldList(keys.p_Pairs[i].ul_Key, &worlds);
+        LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
     // No resolve follows: the references the collision readers queue into freed records are never stored.
@@ -287,6 +304,7 @@ void Exercise() {
         Parse(data, length);
         if (data) LoadCollision(data, length);
     }
+    if (LOA_IsStreaming()) LoadTexture(0x3); // the compact layout: the stream is read on to a file starting with the key
 }
 
 } // namespace

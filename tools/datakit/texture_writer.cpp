@@ -44,6 +44,16 @@ std::vector<uint8_t> WriteTextureFile(const TextureHeader &header, const std::ve
     return out;
 }
 
+std::vector<uint8_t> WriteCompactTextureFile(uint32_t key, const TextureHeader &header,
+                                             const std::vector<uint8_t> &payload, ByteOrder order) {
+    std::vector<uint8_t> out;
+    PutWord(out, key, order);
+    std::vector<uint8_t> trailer = WriteTextureHeader(header, order);
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
 std::vector<uint8_t> WritePalettePair(uint32_t textureKey, uint32_t paletteKey, const uint32_t *altKey,
                                       ByteOrder order) {
     std::vector<uint8_t> out;
@@ -80,6 +90,41 @@ std::vector<uint8_t> WriteTga(uint8_t imageType, uint8_t bpp, uint16_t width, ui
     out[16] = bpp;
     out.insert(out.end(), colourMap.begin(), colourMap.end());
     out.insert(out.end(), pixelBytes.begin(), pixelBytes.end());
+    return out;
+}
+
+std::vector<uint8_t> WriteBmp(uint8_t bpp, uint16_t width, uint16_t height, const std::vector<uint8_t> &pixelBytes) {
+    std::vector<uint8_t> out(54);
+    out[0] = 'B', out[1] = 'M';
+    out[18] = uint8_t(width), out[19] = uint8_t(width >> 8);
+    out[22] = uint8_t(height), out[23] = uint8_t(height >> 8);
+    out[26] = 1;
+    out[28] = bpp;
+    out.insert(out.end(), pixelBytes.begin(), pixelBytes.end());
+    return out;
+}
+
+std::vector<uint8_t> WriteProcedural(uint16_t flags, uint16_t width, uint16_t height, uint16_t type,
+                                     const std::vector<uint8_t> &data, uint32_t headerSize, ByteOrder order) {
+    std::vector<uint8_t> out;
+    PutWord(out, headerSize, order);
+    for (uint16_t half : {flags, width, height, type}) PutHalf(out, half, order);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<uint8_t> WriteAnimated(uint16_t value, const std::vector<AnimFrame> &frames, bool compact,
+                                   ByteOrder order) {
+    std::vector<uint8_t> out;
+    PutWord(out, 0, order);
+    PutHalf(out, value, order);
+    out.push_back(uint8_t(frames.size()));
+    if (!compact) out.push_back(0);
+    for (const AnimFrame &frame : frames) {
+        PutWord(out, frame.key, order);
+        PutHalf(out, frame.duration, order);
+        if (!compact) PutHalf(out, 0, order);
+    }
     return out;
 }
 

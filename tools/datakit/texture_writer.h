@@ -24,6 +24,10 @@ struct TextureHeader {
 std::vector<uint8_t> WriteTextureHeader(const TextureHeader &header, ByteOrder order = ByteOrder::Little);
 std::vector<uint8_t> WriteTextureFile(const TextureHeader &header, const std::vector<uint8_t> &payload,
                                       ByteOrder order = ByteOrder::Little);
+// The compact streamed layout: the file's key, the header, the payload.
+std::vector<uint8_t> WriteCompactTextureFile(uint32_t key, const TextureHeader &header,
+                                             const std::vector<uint8_t> &payload,
+                                             ByteOrder order = ByteOrder::Little);
 // Kind 7's payload: texture and palette keys, and an alternative key when given.
 std::vector<uint8_t> WritePalettePair(uint32_t textureKey, uint32_t paletteKey, const uint32_t *altKey = nullptr,
                                       ByteOrder order = ByteOrder::Little);
@@ -41,5 +45,23 @@ std::vector<uint8_t> WriteEngineTexture(uint32_t version, uint32_t format, uint3
 std::vector<uint8_t> WriteTga(uint8_t imageType, uint8_t bpp, uint16_t width, uint16_t height,
                               const std::vector<uint8_t> &pixelBytes, uint16_t mapLength = 0, uint8_t mapBits = 0,
                               const std::vector<uint8_t> &colourMap = {});
+
+// Kind 2's payload: a 54-byte BMP header (size at 18 and 22, depth at 28)
+// and the pixel bytes as given.
+std::vector<uint8_t> WriteBmp(uint8_t bpp, uint16_t width, uint16_t height, const std::vector<uint8_t> &pixelBytes);
+
+// Kind 5's payload: header size, flags, size and type, then the type's data.
+std::vector<uint8_t> WriteProcedural(uint16_t flags, uint16_t width, uint16_t height, uint16_t type,
+                                     const std::vector<uint8_t> &data, uint32_t headerSize = 12,
+                                     ByteOrder order = ByteOrder::Little);
+
+struct AnimFrame {
+    uint32_t key;
+    uint16_t duration; // 1/60 s
+};
+// Kind 9's payload: an unused word, the value, the frame count and the
+// frames, with padding bytes unless compact (the streamed layout).
+std::vector<uint8_t> WriteAnimated(uint16_t value, const std::vector<AnimFrame> &frames, bool compact = false,
+                                   ByteOrder order = ByteOrder::Little);
 
 } // namespace datakit
