@@ -80,11 +80,10 @@ datakit::FunctionFile Track0() {
     return {0xABC, l.End(), {1, 2, 3}, {'h', 'e', 'l', 'l', 'o', 0}};
 }
 
-class ScriptLoad : public bigtest::ArchiveTest {
+class ScriptLoad : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
+        KeyLoaderArchiveTest::SetUp();
         AI_InitNodeTables();
         AI_ResetGlobals();
         AI_ClearDynNodeStacks();
@@ -95,8 +94,7 @@ protected:
         AI_UnregisterCompiledList(&m_list);
         AI_FreeLoadedFunctions();
         AI_ClearDynNodeStacks();
-        LOA_Close();
-        ArchiveTest::TearDown();
+        KeyLoaderArchiveTest::TearDown();
     }
     void OpenScripts(ByteOrder order, ScriptLayout layout, std::vector<std::pair<uint32_t, std::vector<uint8_t>>> extra = {}) {
         datakit::ArchiveWriter w(order);

@@ -22,11 +22,10 @@ constexpr uint32_t kUnloadedKey = 0x1101;
 constexpr uint32_t kObjectKey = 3; // a small key: only 1 and 2 are the main actors
 constexpr uint32_t kMissingKey = 0x7777;
 
-class ReferenceTest : public bigtest::ArchiveTest {
+class ReferenceTest : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
+        KeyLoaderArchiveTest::SetUp();
         datakit::ArchiveWriter writer;
         for (uint32_t key : {kLoadedKey, kUnloadedKey, kObjectKey}) writer.AddFile(key, bigtest::Bytes("data"));
         Open(writer);
@@ -35,11 +34,10 @@ protected:
         LOA_AddAddress(BIG_FindKeyPosition(kObjectKey), m_block);
     }
     void TearDown() override {
-        LOA_Close();
+        KeyLoaderArchiveTest::TearDown();
         Mem_Free(m_block);
         SNDITF_SoundOn = 0;
         SNDITF_SoundDisabled = 0;
-        ArchiveTest::TearDown();
     }
     void *m_block = nullptr;
 };

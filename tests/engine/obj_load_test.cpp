@@ -154,17 +154,7 @@ TEST(GaoLoad, hugeCountsAreRefusedBeforeAllocating) {
     }
 }
 
-class GaoArchiveTest : public bigtest::ArchiveTest {
-protected:
-    void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
-    }
-    void TearDown() override {
-        LOA_Close();
-        ArchiveTest::TearDown();
-    }
-};
+class GaoArchiveTest : public bigtest::KeyLoaderArchiveTest {};
 
 TEST_F(GaoArchiveTest, writerObjectsLoadWithEveryFieldInTheCompactLayout) {
     for (uint32_t version : {1u, 3u, 10u}) {

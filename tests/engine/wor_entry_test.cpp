@@ -46,11 +46,10 @@ constexpr uint32_t kWorldA = 0x3E000000, kWorldB = 0x3E000001, kWorldC = 0x3E000
 constexpr uint32_t kListA = 0x3E000010, kListB = 0x3E000011, kListC = 0x3E000012;
 constexpr uint32_t kShared = 0x3E000020, kOnlyA = 0x3E000021, kOnlyB = 0x3E000022;
 
-class WorldEntryTest : public bigtest::ArchiveTest {
+class WorldEntryTest : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
+        KeyLoaderArchiveTest::SetUp();
         g_postLoads.clear();
         datakit::ArchiveWriter writer;
         datakit::GaoObject tracked;
@@ -60,10 +59,6 @@ protected:
         AddWorld(writer, kWorldB, kListB, {kOnlyB, kShared});
         AddWorld(writer, kWorldC, kListC, {kOnlyB});
         Open(writer);
-    }
-    void TearDown() override {
-        LOA_Close();
-        ArchiveTest::TearDown();
     }
     static void AddWorld(datakit::ArchiveWriter &writer, uint32_t key, uint32_t list, std::vector<uint32_t> objects) {
         datakit::WowWorld world;

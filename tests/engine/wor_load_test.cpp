@@ -21,11 +21,10 @@ namespace {
 constexpr uint32_t kWorld = 0x3D000000, kList = 0x3D000001, kFather = 0x3D000010, kChild = 0x3D000011;
 constexpr uint32_t kText = 0x3D000020, kMute = 0x3D000030;
 
-class WorldLoadTest : public bigtest::ArchiveTest {
+class WorldLoadTest : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
+        KeyLoaderArchiveTest::SetUp();
         world.name = "Start world";
         world.objectCount = 2;
         world.objectListKey = kList;
@@ -43,8 +42,7 @@ protected:
     }
     void TearDown() override {
         WOR_World_Destroy(loaded);
-        LOA_Close();
-        ArchiveTest::TearDown();
+        KeyLoaderArchiveTest::TearDown();
     }
     // Writes the archive in one layout, in the order the files load: the world, its
     // mute list, its object list (child listed before father) and both objects.

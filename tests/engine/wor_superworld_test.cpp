@@ -49,17 +49,15 @@ std::vector<OBJ_tdst_GameObject *> Objects(WOR_tdst_World *world) {
     return objects;
 }
 
-class SuperWorldTest : public bigtest::ArchiveTest {
+class SuperWorldTest : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
+        KeyLoaderArchiveTest::SetUp();
         WOR_InitModule();
     }
     void TearDown() override {
         WOR_CloseModule();
-        LOA_Close();
-        ArchiveTest::TearDown();
+        KeyLoaderArchiveTest::TearDown();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
 
@@ -94,6 +95,19 @@ protected:
     static constexpr uint32_t kStreamedKey = 0x0D0A899F;
     static constexpr uint32_t kStreamedGroup = 0xFF0D899F;
     std::filesystem::path path;
+};
+
+// An archive test with the key loader open for the test's whole length.
+class KeyLoaderArchiveTest : public ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        LOA_Init();
+    }
+    void TearDown() override {
+        LOA_Close();
+        ArchiveTest::TearDown();
+    }
 };
 
 } // namespace bigtest

@@ -156,17 +156,7 @@ void ExpectCob(const COL_tdst_Cob *cob, const datakit::CobFile &w, bool neighbou
     }
 }
 
-class ColLoadTest : public bigtest::ArchiveTest {
-protected:
-    void SetUp() override {
-        ArchiveTest::SetUp();
-        LOA_Init();
-    }
-    void TearDown() override {
-        LOA_Close();
-        ArchiveTest::TearDown();
-    }
-};
+class ColLoadTest : public bigtest::KeyLoaderArchiveTest {};
 
 // Map 0x10 of a mesh (0x20, materials 0x30), an empty slot and a sphere (0x21);
 // zone set 0x40 on zone list 0x50; in the order the key loader asks for them.
