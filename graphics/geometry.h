@@ -7,3 +7,7 @@ struct GraphicObject;
 
 // The geometry's sort value: larger values draw first among equals.
 int32_t GEO_GetSortValue(const GraphicObject *geometry);
+
+// The triangle elements of a geometry and the sub-material index of each.
+int32_t GEO_GetTriangleElementCount(const GraphicObject *geometry);
+int32_t GEO_GetTriangleElementMaterial(const GraphicObject *geometry, int32_t element);

@@ -5,7 +5,8 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
-// graphic-object loader (so every kind that registers a loader is fuzzed), to the
+// graphic-object loader (so every kind that registers a loader is fuzzed: materials
+// register their layers' textures in the texture list), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the texture file reader (header pass, then pixels) and the palette file reader,
@@ -44,6 +45,8 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
+#include "graphics/material.h"
+#include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
 
@@ -315,6 +318,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
+    MAT_Register();
+    TEX_List_Init();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();
