@@ -49,6 +49,7 @@
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/textures/texture_sprite.h"
 
 #include <cstdio>
 #include <set>
@@ -130,9 +131,16 @@ void LoadCollision(const void *data, uint32_t length) {
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
 void LoadTexture(uint32_t key) {
     TEX_tdst_FileInfo info{};
-    TEX_File_GetInfo(key, &info, true);
+    // A surface sprite record takes a use of its quads' texture at every read: given back here.
+    auto read = [&](bool headerOnly) {
+        const bool ok = TEX_File_GetInfo(key, &info, headerOnly);
+        if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
+        return ok;
+    };
+    read(true);
     TEX_File_FreeBuffers(&info);
-    if (TEX_File_GetInfo(key, &info, false)) TEX_File_LoadPixels(key, &info);
+    if (read(false)) TEX_File_LoadPixels(key, &info);
+    if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
     TEX_tdst_Palette palette{};
     palette.ul_Key = key;
