@@ -13,6 +13,7 @@
 #include "graphics/textures/texture_list.h"
 #include "graphics/textures/texture_sprite.h"
 #include "sdk/BIGfiles/BIGread.h"
+#include "tests/graphics/texture_fixture.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/texture_writer.h"
 
@@ -21,36 +22,13 @@ namespace {
 using datakit::ByteOrder;
 using datakit::TextureHeader;
 
-struct TextureArchive : bigtest::ArchiveTest {
-    void SetUp() override {
-        ArchiveTest::SetUp();
-        TEX_List_Init();
-    }
-    void TearDown() override {
-        TEX_List_Close();
-        // The archive's shared read buffer outlives every read; it is given back as at quit.
-        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
-        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
-        BIG_FreeTempBuffers();
-        BIG_gst_Links.pfnb_QuitRequested = quitLink;
-        ArchiveTest::TearDown();
-    }
-};
+using TextureArchive = textest::TextureArchiveTest;
+using textest::Header;
 
 std::vector<uint8_t> Ramp(size_t size) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + 1);
     return bytes;
-}
-
-TextureHeader Header(uint8_t kind, uint8_t format = 0, uint16_t width = 0, uint16_t height = 0, bool old = false) {
-    TextureHeader header;
-    header.kind = kind;
-    header.format = format;
-    header.width = width;
-    header.height = height;
-    header.oldStyle = old;
-    return header;
 }
 
 struct FileCase {
@@ -67,9 +45,9 @@ struct FileCase {
 std::vector<FileCase> Cases(ByteOrder order) {
     std::vector<uint8_t> px32 = Ramp(4 * 4 * 4), px24 = Ramp(4 * 2 * 3), px16 = Ramp(2 * 2 * 2);
     return {
-        {"old-style TGA 32", Header(1, 0, 0, 0, true), datakit::WriteTga(2, 32, 4, 4, px32), 0x10, 32, 32,
+        {"old-style TGA 32", Header(1, 0, 0, 0, 0, true), datakit::WriteTga(2, 32, 4, 4, px32), 0x10, 32, 32,
          0xFF000000, 0xFF0000, 4, 4, px32.size(), px32},
-        {"old-style TGA 24", Header(1, 0, 0, 0, true), datakit::WriteTga(2, 24, 4, 2, px24), 0x20, 24, 24, 0,
+        {"old-style TGA 24", Header(1, 0, 0, 0, 0, true), datakit::WriteTga(2, 24, 4, 2, px24), 0x20, 24, 24, 0,
          0xFF0000, 4, 2, px24.size(), px24},
         {"BMP 32", Header(2, 0x10), datakit::WriteBmp(32, 4, 4, px32), 0x10, 32, 32, 0xFF000000, 0xFF0000, 4, 4,
          px32.size(), px32},

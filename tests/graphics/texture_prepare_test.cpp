@@ -14,7 +14,7 @@
 #include "graphics/textures/texture_list.h"
 #include "graphics/textures/texture_prepare.h"
 #include "sdk/BIGfiles/BIGread.h"
-#include "tests/sdk/big_test_support.h"
+#include "tests/graphics/texture_fixture.h"
 #include "tests/support/recording_driver.h"
 #include "tools/datakit/texture_writer.h"
 
@@ -23,15 +23,7 @@ namespace {
 using Words = std::vector<uint32_t>;
 using Bytes = std::vector<uint8_t>;
 
-datakit::TextureHeader Header(uint8_t kind, uint8_t format, uint16_t width, uint16_t height, uint16_t flags = 0) {
-    datakit::TextureHeader header;
-    header.kind = kind;
-    header.format = format;
-    header.width = width;
-    header.height = height;
-    header.flags = flags;
-    return header;
-}
+using textest::Header;
 
 TEX_tdst_FileInfo Descriptor(uint16_t w, uint16_t h, uint8_t bpp, uint16_t tw, uint16_t th, uint8_t tbpp) {
     TEX_tdst_FileInfo info{};
@@ -286,26 +278,20 @@ TEST(TexturePreparation, shouldResampleByCoveredArea) {
     EXPECT_EQ(result, (Bytes{0, uint8_t(84 * 255 * 200 / (170 * 256)), uint8_t(171 * 255 * 200 / (170 * 256))}));
 }
 
-struct TextureUpload : bigtest::ArchiveTest {
+struct TextureUpload : textest::TextureArchiveTest {
     RecordingDriver driver;
     DisplayData *display = nullptr;
 
     void SetUp() override {
-        ArchiveTest::SetUp();
+        TextureArchiveTest::SetUp();
         display = Display_Create();
         driver.Install(display);
         GFX_gpst_CurrentDisplay = display;
-        TEX_List_Init();
     }
     void TearDown() override {
-        TEX_List_Close();
         GFX_gpst_CurrentDisplay = nullptr;
         Display_Destroy(display);
-        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
-        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
-        BIG_FreeTempBuffers();
-        BIG_gst_Links.pfnb_QuitRequested = quitLink;
-        ArchiveTest::TearDown();
+        TextureArchiveTest::TearDown();
     }
     // Registers the key, runs the header pass and the budget, then the
     // preparation; the words the driver got (target size) are returned.
