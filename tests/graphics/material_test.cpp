@@ -97,7 +97,7 @@ TEST_F(Materials, shouldConvertEveryVersionInBothByteOrders) {
     for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "version " << c.version << (order == ByteOrder::Big ? " big" : ""));
-            MaterialRecord record{.colour = kColour, .flags = MAT_C_NoDepthWrite, .renderFlags = 0xDEAD};
+            MaterialRecord record{.colour = kColour, .flags = MAT_C_NoDepthWrite, .renderFlags = 0xDEAD, .layers = {}};
             record.layers.push_back(
                 {.params = 0x1234, .flags = kOldLayerFlags, .uWord = 0x40000002, .vWord = 7, .anim = 0x120F8E10,
                  .textureKey = kTextureKey});
