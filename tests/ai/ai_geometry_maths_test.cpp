@@ -5,42 +5,25 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 
-#include "ai/AIrun.h"
 #include "ai/builtins/AImaths.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
-#include "script_fixture.h"
 #include "sdk/MATHs/MATHmatrix.h"
-#include "sdk/MATHs/MATHscalar.h"
+#include "vector_maths_fixture.h"
 
 namespace {
 
 using datakit::NodeListBuilder;
 using Vec = MATH_tdst_Vector;
+using VecCase = AI_Test_VectorCase;
+using NumberCase = AI_Test_NumberCase;
 constexpr int16_t kVector = 37, kFloat = 34, kObject = 40;
+constexpr auto *Push = &AI_Test_PushVector;
+constexpr auto *ExpectVec = &AI_Test_ExpectVector;
 
-void Push(NodeListBuilder &l, Vec v) { l.Float(v.x).Float(v.y).Float(v.z).Call(6000); }
-
-void ExpectVec(Vec got, Vec want, const char *name) {
-    EXPECT_NEAR(got.x, want.x, 1e-4) << name;
-    EXPECT_NEAR(got.y, want.y, 1e-4) << name;
-    EXPECT_NEAR(got.z, want.z, 1e-4) << name;
-}
-
-class GeometryBuiltIns : public ScriptFixture {
+class GeometryBuiltIns : public VectorMathsFixture {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        MATH_gf_Epsilon = MATH_Cf_EpsilonStart;
-    }
-    Vec StackVector() const {
-        Vec v;
-        std::memcpy(&v, reinterpret_cast<const uint8_t *>(AI_gast_StackCells) + (AI_gi_StackLevel - 1) * AI_C_StackCellSize,
-                    12);
-        return v;
-    }
     Vec VarVector(uint32_t offset) const {
         Vec v;
         std::memcpy(&v, Current->pc_VarsBuffer + offset, 12);
@@ -64,12 +47,6 @@ protected:
         m->lType |= MATH_Ci_Rotation | MATH_Ci_Translation;
         return object;
     }
-};
-
-struct VecCase {
-    const char *name;
-    std::function<void(NodeListBuilder &)> build;
-    Vec expected;
 };
 
 TEST_F(GeometryBuiltIns, shouldPushPointsOfLinesPlanesFramesAndCurves) {
@@ -121,23 +98,8 @@ TEST_F(GeometryBuiltIns, shouldPushPointsOfLinesPlanesFramesAndCurves) {
         {"target coming at equal speed", [](NodeListBuilder &l) { Push(l, {0, 0, 0}); Push(l, {10, 0, 0}); l.Int(1); Push(l, {-1, 0, 0}); l.Call(6160); }, {5, 0, 0}},
         {"pursuer on the target", [](NodeListBuilder &l) { Push(l, {3, 0, 0}); Push(l, {3, 0, 0}); l.Int(1); Push(l, {-1, 0, 0}); l.Call(6160); }, {3, 0, 0}},
     };
-    for (const VecCase &c : cases) {
-        NodeListBuilder list;
-        c.build(list);
-        Run(list);
-        ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
-        EXPECT_EQ(StackRow(), AI_C_Row_Vector) << c.name;
-        Vec got = StackVector();
-        EXPECT_TRUE(std::isfinite(got.x) && std::isfinite(got.y) && std::isfinite(got.z)) << c.name;
-        ExpectVec(got, c.expected, c.name);
-    }
+    RunCases(cases);
 }
-
-struct NumberCase {
-    const char *name;
-    std::function<void(NodeListBuilder &)> build;
-    double expected;
-};
 
 TEST_F(GeometryBuiltIns, shouldMeasureDistancesAndTestBoxes) {
     const NumberCase cases[] = {
@@ -151,14 +113,7 @@ TEST_F(GeometryBuiltIns, shouldMeasureDistancesAndTestBoxes) {
         {"a NaN point is outside", [](NodeListBuilder &l) { Push(l, {0, 0, 0}); Push(l, {2, 2, 2}); Push(l, {1, NAN, 1}); l.Call(6158); }, 0},
         {"a flat box", [](NodeListBuilder &l) { Push(l, {0, 0, 1}); Push(l, {2, 2, 1}); Push(l, {1, 1, 1}); l.Call(6158); }, 1},
     };
-    for (const NumberCase &c : cases) {
-        NodeListBuilder list;
-        c.build(list);
-        Run(list);
-        ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
-        if (StackRow() == AI_C_Row_Int) EXPECT_EQ(StackInt(), int32_t(c.expected)) << c.name;
-        else EXPECT_NEAR(StackFloat(), c.expected, 1e-5) << c.name;
-    }
+    RunCases(cases);
 }
 
 TEST_F(GeometryBuiltIns, shouldWriteTheHitOfASegmentOnASphere) {
@@ -178,6 +133,13 @@ TEST_F(GeometryBuiltIns, shouldWriteTheHitOfASegmentOnASphere) {
         {"a point inside", {0.5f, 0, 0}, {0.5f, 0, 0}, 1, {9, 9, 9}, -1},
         {"a point outside", {3, 0, 0}, {3, 0, 0}, 0, {9, 9, 9}, 7},
     };
+    // The hit and the distance start as (9, 9, 9) and 7.
+    Variable(0, 0, 1, kVector);
+    Variable(16, 0, 1, kFloat);
+    const Vec unset{9, 9, 9};
+    const float unsetDistance = 7;
+    std::memcpy(Model->pst_VarsDesc->pc_InitValues, &unset, 12);
+    std::memcpy(Model->pst_VarsDesc->pc_InitValues + 16, &unsetDistance, 4);
     for (const auto &c : cases) {
         NodeListBuilder list;
         list.Var(kVector, 0).Var(kFloat, 16);
@@ -185,15 +147,7 @@ TEST_F(GeometryBuiltIns, shouldWriteTheHitOfASegmentOnASphere) {
         Push(list, c.b);
         Push(list, {0, 0, 0});
         list.Int(1).Call(6151);
-        AI_tdst_Function *function = Function(list);
-        Current = Instance({function});
-        const Vec unset{9, 9, 9};
-        const float unsetDistance = 7;
-        std::memcpy(Current->pc_VarsBuffer, &unset, 12);
-        std::memcpy(Current->pc_VarsBuffer + 16, &unsetDistance, 4);
-        AI_gpst_CurrentInstance = AI_gpst_CalledInstance = Current;
-        AI_gi_StackLevel = 0;
-        AI_RunFunction(function, &Current->apst_TrackNode[0], 0, 0);
+        Run(list);
         ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
         EXPECT_EQ(StackInt(), c.result) << c.name;
         ExpectVec(VarVector(0), c.hit, c.name);
@@ -224,11 +178,7 @@ TEST_F(GeometryBuiltIns, shouldBlendSightAndUpFrames) {
         Push(list, c.s2);
         Push(list, c.u2);
         list.Float(c.t).Call(6115);
-        AI_tdst_Function *function = Function(list);
-        Current = Instance({function});
-        AI_gpst_CurrentInstance = AI_gpst_CalledInstance = Current;
-        AI_gi_StackLevel = 0;
-        AI_RunFunction(function, &Current->apst_TrackNode[0], 0, 0);
+        Run(list);
         EXPECT_EQ(AI_gi_StackLevel, 0) << c.name;
         ExpectVec(VarVector(0), c.sight, c.name);
         ExpectVec(VarVector(16), c.up, c.name);
