@@ -36,8 +36,9 @@ void LinePlane(const Vec *q, const Vec *n, const Vec *a, const Vec *b, bool segm
         *out = {0.0f, 0.0f, 0.0f};
         return;
     }
-    Vec3_ScaledCopy(out, a, 1.0f - g);
-    Vec3_AddScaled(out, out, b, g);
+    Vec point;
+    Vec3_ScaledCopy(&point, a, 1.0f - g);
+    Vec3_AddScaled(out, &point, b, g);
 }
 
 // The rotation whose rows are U x S, -S and U (the frame looks along -J),

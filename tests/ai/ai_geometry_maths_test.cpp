@@ -264,6 +264,9 @@ TEST_F(GeometryBuiltIns, shouldKeepTheTwinsOutputContracts) {
     const Vec from{0, 0, 0}, to{2, 0, 0};
     AI_EvalFunc_MATHPointToLineVec_C(&at, &from, &to, &at);
     ExpectVec(at, {1, 0, 0}, "projection in place");
+    Vec end{1, 0, -1};
+    AI_EvalFunc_MATHLineThroughPlane_C(&origin, &n, &a, &end, &end);
+    ExpectVec(end, {1, 0, 0}, "crossing point over an end");
     Vec point{5, 1, 0};
     AI_EvalFunc_MATHSegClosestPoint_C(&point, &from, &to, &point);
     ExpectVec(point, {2, 0, 0}, "closest point in place");
