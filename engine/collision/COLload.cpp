@@ -110,9 +110,9 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
         if (!Fits(c, t, 6)) return what = "neighbour section", false;
         for (uint32_t i = 0; i < e; ++i)
             for (int k = 0; k < tri->dst_Element[i].uw_NbTriangles; ++k)
-                for (int16_t &n : tri->dst_Element[i].dst_Triangle[k].aw_Neighbour) {
-                    n = int16_t(LOA_ReadUShort(c, 0));
-                    if (n < -1 || (n >= 0 && uint32_t(n) >= t)) return what = "neighbour index", false;
+                for (uint16_t &n : tri->dst_Element[i].dst_Triangle[k].auw_Neighbour) {
+                    n = LOA_ReadUShort(c, 0);
+                    if (n != COL_C_NoNeighbour && n >= t) return what = "neighbour index", false;
                 }
     }
     if (!neighbours || !(cob->uc_Flags & COL_C_CobFlag_Partition)) return true;
@@ -122,7 +122,7 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
     auto *partition = AllocZeroed<COL_tdst_Partition>();
     tri->pst_Partition = partition;
     partition->dst_Boxes = AllocZeroed<COL_tdst_PartitionBox>(b);
-    partition->l_NbBoxes = int32_t(b);
+    partition->l_NbBoxes = partition->l_Capacity = int32_t(b);
     for (uint32_t i = 0; i < b; ++i) {
         COL_tdst_PartitionBox &box = partition->dst_Boxes[i];
         uint32_t m = LOA_ReadULong(c, 0);
@@ -180,6 +180,19 @@ bool ReadEventLines(LOA_tdst_Cursor *c, COL_tdst_EventLineList **out, const char
     return true;
 }
 
+// Stores a loaded record into a holder's field and counts the holder.
+template <class T> void StoreCounted(void *to, void *address) {
+    auto *record = static_cast<T *>(address);
+    *static_cast<T **>(to) = record;
+    if (record) ++record->uw_UseCount;
+}
+
+void StoreMaterialList(void *to, void *address) {
+    auto *list = static_cast<COL_tdst_MaterialList *>(address);
+    *static_cast<COL_tdst_MaterialList **>(to) = list;
+    if (list) ++list->ul_UseCount;
+}
+
 // The file at the archive position through a parser.
 template <class T> void *ReadAt(uint32_t position, T *(*parse)(const void *, uint32_t)) {
     uint32_t length = 0;
@@ -209,7 +222,8 @@ COL_tdst_ColMap *COL_ReadColMap(const void *data, uint32_t length) {
     map->dpst_Cob = AllocZeroed<COL_tdst_Cob *>(count);
     for (int i = 0; i < count; ++i) {
         uint32_t key = LOA_ReadULong(c, 0);
-        if (key != kNoKey) LOA_AddPendingRef(key, &map->dpst_Cob[i], COL_LoadCob, LOA_C_Required);
+        if (key != kNoKey)
+            LOA_AddPendingRefTo(key, &map->dpst_Cob[i], StoreCounted<COL_tdst_Cob>, COL_LoadCob, LOA_C_Required);
     }
     return map;
 }
@@ -248,7 +262,8 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
     }
     if (materialKey != kNoKey) {
         cob->uc_Flags |= COL_C_CobFlag_Materials;
-        LOA_AddPendingRef(materialKey, &cob->pst_MaterialList, COL_LoadMaterialList, LOA_C_Required);
+        LOA_AddPendingRefTo(materialKey, &cob->pst_MaterialList, StoreMaterialList, COL_LoadMaterialList,
+                            LOA_C_Required);
     }
     return cob;
 }
@@ -338,9 +353,13 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
         return static_cast<COL_tdst_ZoneSet *>(Refuse("zone set", "truncated or bad zone"));
     }
     set->l_State = 1;
-    if (listKey != kNoKey) LOA_AddPendingRef(listKey, &set->pst_List, COL_LoadZoneList, LOA_C_Required);
+    if (listKey != kNoKey)
+        LOA_AddPendingRefTo(listKey, &set->pst_List, StoreCounted<COL_tdst_ZoneList>, COL_LoadZoneList, LOA_C_Required);
     return set;
 }
+
+void COL_StoreColMap(void *field, void *map) { StoreCounted<COL_tdst_ColMap>(field, map); }
+void COL_StoreZoneSet(void *field, void *set) { StoreCounted<COL_tdst_ZoneSet>(field, set); }
 
 void *COL_LoadColMap(uint32_t position) { return ReadAt(position, COL_ReadColMap); }
 void *COL_LoadCob(uint32_t position) { return ReadAt(position, COL_ReadCob); }

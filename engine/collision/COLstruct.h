@@ -31,7 +31,7 @@ struct COL_tdst_MaterialList {
     uint32_t ul_Count;
     uint32_t *pul_Ids; // ascending from 11 ids on
     COL_tdst_Material *dst_Materials;
-    uint32_t ul_UseCount;
+    uint32_t ul_UseCount; // cobs holding the list
 };
 
 // Shape data in the owner's space.
@@ -54,7 +54,7 @@ struct COL_tdst_Shape {
 
 struct COL_tdst_Triangle {
     uint16_t auw_Index[3];
-    int16_t aw_Neighbour[3]; // across edges 0-1, 0-2, 1-2; counted over all elements; -1 none
+    uint16_t auw_Neighbour[3]; // across edges 0-1, 0-2, 1-2; counted over all elements; 0xffff none
 };
 
 struct COL_tdst_Element {
@@ -79,6 +79,7 @@ struct COL_tdst_PartitionBox {
 struct COL_tdst_Partition {
     int32_t l_NbBoxes;
     COL_tdst_PartitionBox *dst_Boxes;
+    int32_t l_Capacity; // boxes the array has room for
 };
 
 struct COL_tdst_IndexedTriangles {
@@ -111,10 +112,13 @@ struct COL_tdst_EventLineList {
     COL_tdst_EventLine **dpst_Lines;
 };
 
+constexpr uint16_t COL_C_NoNeighbour = 0xffff;
+
 struct COL_tdst_Cob {
     uint8_t uc_Type;
     uint8_t uc_Flags;
-    uint16_t uw_UseCount; // collision maps holding the cob
+    uint16_t uw_UseCount; // collision map slots holding the cob
+    uint8_t uc_Attached;  // neighbours and partition made by a first attach
     COL_tdst_MaterialList *pst_MaterialList;
     void *p_Geometry; // COL_tdst_Shape (types 1-3) or COL_tdst_IndexedTriangles (type 5)
     COL_tdst_EventLineList *pst_EventLines;
@@ -124,6 +128,7 @@ struct COL_tdst_ColMap {
     uint8_t uc_NbCobs;
     uint8_t uc_Active; // bit i: cob i takes part in the tests
     uint8_t uc_Byte2, uc_Byte3;
+    uint16_t uw_UseCount; // objects holding the map
     COL_tdst_Cob **dpst_Cob;
 };
 
@@ -138,7 +143,7 @@ struct COL_tdst_Zone {
 struct COL_tdst_ZoneList {
     uint8_t uc_NbZones;
     uint8_t uc_Byte;
-    uint16_t uw_UseCount; // zone sets bound to the list
+    uint16_t uw_UseCount; // zone sets holding the list
     COL_tdst_Zone *dst_Zones;
     uint8_t *puc_IndexMap; // 16 bytes: slot of zone number j, 0xff none
     uint32_t ul_Word;
@@ -147,6 +152,7 @@ struct COL_tdst_ZoneList {
 struct COL_tdst_ZoneSet {
     COL_tdst_ZoneList *pst_List;
     uint8_t uc_NbSlots, uc_NbShared, uc_NbOwn, uc_Byte;
+    uint16_t uw_UseCount; // objects holding the set
     uint32_t *pul_SlotIndex;    // stored zone index of each slot
     COL_tdst_Zone **dpst_Slot;  // bound zone of each slot, made at attach
     COL_tdst_Zone *dst_Own;
@@ -157,4 +163,22 @@ struct COL_tdst_ZoneSet {
     uint8_t uc_Byte1, uc_Byte2;
     int32_t l_State;
     MATH_tdst_Matrix *pst_MatrixCopy;
+};
+
+struct OBJ_tdst_GameObject;
+
+constexpr int COL_C_MaxCrossed = 16;
+
+// A world's record of its last ray cast: a cast without a hit changes only the
+// crossed count. Elements and triangles are -1 for box, sphere and cylinder cobs.
+struct COL_tdst_LastCast {
+    OBJ_tdst_GameObject *apst_Crossed[COL_C_MaxCrossed]; // volumes crossed, when gathered
+    int32_t l_NbCrossed;
+    OBJ_tdst_GameObject *pst_HitObject;
+    MATH_tdst_Vector st_HitPoint;  // world space
+    MATH_tdst_Vector st_HitNormal; // world space
+    int32_t l_Element;
+    int32_t l_Triangle;       // within its element
+    int32_t l_TriangleNumber; // over all elements: the face-normal index
+    COL_tdst_Material *pst_Material;
 };
