@@ -15,6 +15,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
+#include "engine/collision/COLevent.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
@@ -243,6 +244,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     AI_RemoveDelayedMessagesOf(object);
     if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA))
         COL_DropReports(WOR_gpst_CurrentWorld, object);
+    COL_ForgetInQueries(object, nullptr, nullptr);
     SND_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);

@@ -74,4 +74,5 @@ struct WOR_tdst_World {
     PtrTable st_DynamicsList;            // capacity 500: identity 0x4
     COL_tdst_BroadPhase *pst_BroadPhase; // made and freed with the world
     COL_tdst_LastCast st_LastCast;
+    COL_tdst_EventLineQuery ast_EventLineQueries[COL_C_EventLineQueries];
 };

@@ -4,6 +4,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/COLevent.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 void COL_FreePartition(COL_tdst_Partition *partition) {
@@ -19,8 +20,7 @@ void COL_FreePartition(COL_tdst_Partition *partition) {
 
 void COL_FreeEventLines(COL_tdst_EventLineList *lines) {
     if (!lines) return;
-    for (uint32_t i = 0; i < lines->ul_Count; ++i) Mem_Free(lines->dpst_Lines[i]);
-    Mem_Free(lines->dpst_Lines);
+    COL_EventLineListFree(lines);
     Mem_Free(lines);
 }
 
@@ -106,7 +106,9 @@ template <class Count> bool LetGo(void *record, Count &useCount) {
 } // namespace
 
 void COL_FreeMaterialList(COL_tdst_MaterialList *list) {
-    if (list && LetGo(list, list->ul_UseCount)) COL_FreeMaterialListRecord(list);
+    if (!list || !LetGo(list, list->ul_UseCount)) return;
+    COL_ForgetInQueries(nullptr, nullptr, list);
+    COL_FreeMaterialListRecord(list);
 }
 
 void COL_FreeCob(COL_tdst_Cob *cob) {
@@ -114,6 +116,7 @@ void COL_FreeCob(COL_tdst_Cob *cob) {
     COL_FreeMaterialList(cob->pst_MaterialList);
     cob->pst_MaterialList = nullptr;
     cob->uc_Flags &= ~COL_C_CobFlag_Materials;
+    COL_ForgetInQueries(nullptr, cob->pst_EventLines, nullptr);
     COL_FreeCobRecord(cob);
 }
 

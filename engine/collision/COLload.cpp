@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/collision/COLevent.h"
 #include "engine/collision/COLfree.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGread.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kNeighbourMarker = 0xFFFEDCBA;
-constexpr uint32_t kLineHasValue = 0x80000000;
 
 void *Refuse(const char *kind, const char *what) {
     LOG_Printf("COL: %s file refused: %s\n", kind, what);
@@ -149,37 +149,6 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
     return !c->b_Failed || (what = "truncated", false);
 }
 
-// The event-line section; false with what set when refused.
-bool ReadEventLines(LOA_tdst_Cursor *c, COL_tdst_EventLineList **out, const char *&what) {
-    uint32_t count = LOA_ReadULong(c, 0);
-    if (c->b_Failed || !Fits(c, count, 48)) return what = "event-line count", false;
-    if (!count) return true;
-    auto *list = AllocZeroed<COL_tdst_EventLineList>();
-    *out = list;
-    list->dpst_Lines = AllocZeroed<COL_tdst_EventLine *>(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t kind = LOA_ReadULong(c, 0);
-        if (kind != COL_C_EventLine && kind != COL_C_MovableEventLine) return what = "event-line kind", false;
-        auto *line = AllocZeroed<COL_tdst_EventLine>();
-        list->dpst_Lines[list->ul_Count++] = line;
-        line->ul_Class = kind;
-        uint32_t header = LOA_ReadULong(c, 0);
-        line->ul_Flags = header & ~kLineHasValue;
-        LOA_ReadVector(c, &line->st_A, 0);
-        LOA_ReadVector(c, &line->st_B, 0);
-        LOA_ReadVector(c, &line->st_Up, 0);
-        line->f_Length = LOA_ReadFloat(c, 0);
-        line->l_Value = (header & kLineHasValue) ? int32_t(LOA_ReadULong(c, 0)) : 0;
-        if (kind == COL_C_MovableEventLine) {
-            line->st_SavedA = line->st_A;
-            line->st_SavedB = line->st_B;
-            line->st_SavedUp = line->st_Up;
-        }
-        if (c->b_Failed) return what = "truncated event line", false;
-    }
-    return true;
-}
-
 // Stores a loaded record into a holder's field and counts the holder.
 template <class T> void StoreCounted(void *to, void *address) {
     auto *record = static_cast<T *>(address);
@@ -251,7 +220,7 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
             shape->p_Data = ReadShape(c, type);
             ok = !c->b_Failed;
         }
-        ok = ok && ReadEventLines(c, &cob->pst_EventLines, what);
+        ok = ok && COL_LoadEventLines(&cob->pst_EventLines, c, &what) >= 0;
     } catch (...) {
         COL_FreeCobRecord(cob);
         throw;

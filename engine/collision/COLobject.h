@@ -29,7 +29,6 @@ void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *object);
 // Centres (object frame) and radii of the object's sphere zones that collide
 // with cobs (flag 0x01), slot by slot, at most max; the number written.
 int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres, float *radii, int max);
-void COL_EventLinesReorient(OBJ_tdst_GameObject *object);
 // The other object of the first collision report of the world that names the
 // object and has all of flags; null when none.
 OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t flags);

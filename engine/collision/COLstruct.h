@@ -96,8 +96,11 @@ struct COL_tdst_IndexedTriangles {
 constexpr uint32_t COL_C_EventLine = 1;
 constexpr uint32_t COL_C_MovableEventLine = 2;
 
-// A segment marking an edge, beam or place to act. A movable line keeps the
-// ends and up as read, to be placed again from them.
+struct LOA_tdst_Cursor;
+
+// A segment marking an edge, beam or place to act, in its owner's space. A
+// movable line keeps the ends and up as read, to be placed again from them.
+// The operations act by the line's class.
 struct COL_tdst_EventLine {
     uint32_t ul_Class; // COL_C_EventLine or COL_C_MovableEventLine
     uint32_t ul_Flags;
@@ -105,6 +108,23 @@ struct COL_tdst_EventLine {
     float f_Length;
     int32_t l_Value;
     MATH_tdst_Vector st_SavedA, st_SavedB, st_SavedUp; // movable lines only
+
+    // An end of each line within 2 of the other on every axis.
+    int IsConnected(const COL_tdst_EventLine *other) const;
+    float DistanceToPointWorld(const MATH_tdst_Vector *point, const MATH_tdst_Matrix *matrix) const;
+    float DistanceToPoint(const MATH_tdst_Vector *point) const;
+    int IntersectsParallelogram(const float *parallelogram) const;
+    int IntersectsOBB(const float *obb) const;
+    void GetCenter(MATH_tdst_Vector *out) const;
+    int GetType() const { return 1; }
+    int GetClass() const { return int(ul_Class); }
+    uint32_t GetFlags() const { return ul_Flags; }
+    // Same type and both ends within 0.1 on every axis.
+    int IsSame(const COL_tdst_EventLine *other) const;
+    void Restore();
+    // The stored record after the kind word: the bytes consumed (44, or 48 with a value).
+    uint32_t Read(LOA_tdst_Cursor *cursor);
+    void Translate(const MATH_tdst_Vector *offsetA, const MATH_tdst_Vector *offsetB);
 };
 
 struct COL_tdst_EventLineList {
@@ -181,4 +201,26 @@ struct COL_tdst_LastCast {
     int32_t l_Triangle;       // within its element
     int32_t l_TriangleNumber; // over all elements: the face-normal index
     COL_tdst_Material *pst_Material;
+};
+
+constexpr int COL_C_EventLineQueries = 2;
+constexpr int COL_C_EventLineHits = 10;
+constexpr uint32_t COL_C_QueryOBB = 1, COL_C_QuerySphere = 2, COL_C_QueryParallelogram = 6;
+constexpr uint32_t COL_C_HitReversed = 0x1; // the line is taken from B to A
+
+struct COL_tdst_EventLineHit {
+    uint32_t ul_Flags;
+    OBJ_tdst_GameObject *pst_Owner; // null: the line is in world space
+    COL_tdst_EventLine *pst_Line;   // null once its cob is freed
+};
+
+// One of a world's two event-line queries: the shape in world space (sphere:
+// centre and radius; box: centre, three axes, three half extents;
+// parallelogram: origin, normal, two edges) and the lines it met.
+struct COL_tdst_EventLineQuery {
+    OBJ_tdst_GameObject *pst_Object;
+    uint32_t ul_Kind;
+    float af_Shape[15];
+    uint32_t ul_NbHits;
+    COL_tdst_EventLineHit ast_Hits[COL_C_EventLineHits];
 };

@@ -1,3 +1,0 @@
-#include "engine/collision/COLobject.h"
-
-void COL_EventLinesReorient(OBJ_tdst_GameObject *) {}
