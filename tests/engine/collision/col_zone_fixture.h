@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "engine/collision/COLobject.h"
 #include "tests/engine/collision/col_fixture.h"
 
@@ -24,7 +25,8 @@ struct ZoneFixture : WorldFixture {
     }
     // An object at (x, y, z), in the world's lists, with a unit box volume and the zones.
     OBJ_tdst_GameObject *Zoned(MATH_tdst_Vector at, const std::vector<ZoneSpec> &zones, uint32_t identity = 0x400) {
-        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0x2000 | 0x1000 | identity);
+        // A collision map (0x100) is left to the caller: the attach step would give it an empty cob.
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0x2000 | 0x1000 | (identity & ~0x100u));
         o->pst_Matrices[0].T = at;
         o->pst_Matrices[0].lType |= MATH_Ci_Translation;
         const float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
@@ -49,8 +51,9 @@ struct ZoneFixture : WorldFixture {
         set->uw_ActiveMask = 0xffff;
         set->pst_MatrixCopy = Zeroed<MATH_tdst_Matrix>();
         set->l_State = 1;
-        o->pst_Extended->pst_Collision->pst_ZoneSet = set;
+        OBJ_EnsureCollision(o)->pst_ZoneSet = set;
         COL_AttachObjectCollision(o); // the set follows its list: slot i on zone i
+        o->ul_IdentityFlags |= identity & 0x100;
         Add(o);
         return o;
     }
