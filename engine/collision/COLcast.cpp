@@ -2,12 +2,16 @@
 #include "engine/collision/COLcast.h"
 
 #include <cmath>
+#include <vector>
+
+#include "base/memory/allocator.h"
 
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLpartition.h"
 #include "engine/collision/GEOprimitives.h"
 #include "graphics/geometry.h"
 
@@ -97,10 +101,11 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
     MATH_tdst_Vector end;
     Vec3_AddScaled(&end, &ray.origin, &ray.direction, c.best);
     const float *o3 = &ray.origin.x, *e3 = &end.x, *d3 = &ray.direction.x;
-    const float *p[3] = {&a.x, &b.x, &v.x};
+    const float *p0 = &a.x, *p1 = &b.x, *p2 = &v.x;
     for (int axis = 0; axis < 3; ++axis) {
-        const float lo = std::fmin(p[0][axis], std::fmin(p[1][axis], p[2][axis]));
-        const float hi = std::fmax(p[0][axis], std::fmax(p[1][axis], p[2][axis]));
+        const float x0 = p0[axis], x1 = p1[axis], x2 = p2[axis];
+        const float lo = x0 < x1 ? (x0 < x2 ? x0 : x2) : (x1 < x2 ? x1 : x2);
+        const float hi = x0 > x1 ? (x0 > x2 ? x0 : x2) : (x1 > x2 ? x1 : x2);
         if (d3[axis] > 0 ? (hi < o3[axis] || lo > e3[axis]) : (lo > o3[axis] || hi < e3[axis])) return false;
     }
     if (Vec3_Dot(&normal, &ray.direction) > 0) return false; // back face
@@ -130,14 +135,13 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
 }
 
 // The triangles of a mesh: each element's, or through the partition its boxes'.
-// Mesh gives Count(e), Index(e, k), Normal(e, k, number) and Material(e) (with
-// a skipped element's triangles still numbered).
+// Mesh gives Count(e), Index(e, k), Normal(e, k, number) and Material(e); a
+// filtered element's triangles are skipped but still numbered.
 template <class Mesh>
 void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_tdst_Vector *points, uint32_t elements,
-              const COL_tdst_Partition *partition, bool visualScaled, Mesh &mesh) {
-    auto triangle = [&](uint32_t e, int k, int number) {
-        COL_tdst_Material *material = mesh.Material(e);
-        if (Filtered(c, material)) return false;
+              COL_tdst_Partition *partition, bool visualScaled, Mesh &mesh) {
+    // Per element: its material, and whether the filters skip it.
+    auto triangle = [&](uint32_t e, int k, int number, COL_tdst_Material *material) {
         const uint16_t *i = mesh.Index(e, k);
         const MATH_tdst_Vector normal = mesh.Normal(e, k, number);
         return TestTriangle(c, o, ray, points[i[0]], points[i[1]], points[i[2]], normal, visualScaled, int(e), k, number,
@@ -145,22 +149,41 @@ void WalkMesh(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MATH_t
     };
     if (!partition) {
         int number = 0;
-        for (uint32_t e = 0; e < elements; ++e)
+        for (uint32_t e = 0; e < elements; ++e) {
+            COL_tdst_Material *material = mesh.Material(e);
+            if (Filtered(c, material)) {
+                number += mesh.Count(e);
+                continue;
+            }
             for (int k = 0; k < mesh.Count(e); ++k, ++number)
-                if (triangle(e, k, number)) return;
+                if (triangle(e, k, number, material)) return;
+        }
         return;
     }
-    for (int b = 0; b < partition->l_NbBoxes; ++b) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+    // Only boxes near the segment the caster may reach can be hit; they are met in box order.
+    static std::vector<int, MemAllocator<int>> nearby;
+    nearby.resize(size_t(partition->l_NbBoxes) * 2);
+    MATH_tdst_Vector end, lo, hi;
+    Vec3_AddScaled(&end, &ray.origin, &ray.direction, c.maxDistance);
+    lo = {std::fmin(ray.origin.x, end.x), std::fmin(ray.origin.y, end.y), std::fmin(ray.origin.z, end.z)};
+    hi = {std::fmax(ray.origin.x, end.x), std::fmax(ray.origin.y, end.y), std::fmax(ray.origin.z, end.z)};
+    const int count = COL_PartitionBoxesNear(partition, &lo, &hi, nearby.data());
+    for (int n = 0; n < count; ++n) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[nearby[size_t(n)]];
         float d;
         if (!COL_RayHitsBox(&ray.origin, &ray.direction, &box.st_Min, &box.st_Max, &d, c.maxDistance)) continue;
-        for (int n = 0; n < box.l_NbEntries; ++n) {
-            const COL_tdst_PartitionEntry &entry = box.dst_Entries[n];
+        // Every triangle is listed by the boxes that cover it, so a box entered
+        // no nearer than the best hit holds no nearer triangle.
+        if (d >= c.best) continue;
+        for (int e = 0; e < box.l_NbEntries; ++e) {
+            const COL_tdst_PartitionEntry &entry = box.dst_Entries[e];
             if (entry.uw_Element >= elements) continue;
+            COL_tdst_Material *material = mesh.Material(entry.uw_Element);
+            if (Filtered(c, material)) continue;
             int first = 0;
             for (uint32_t e = 0; e < entry.uw_Element; ++e) first += mesh.Count(e);
             for (int t = 0; t < entry.uw_NbTriangles; ++t)
-                if (triangle(entry.uw_Element, entry.puw_Triangles[t], first + entry.puw_Triangles[t])) return;
+                if (triangle(entry.uw_Element, entry.puw_Triangles[t], first + entry.puw_Triangles[t], material)) return;
         }
     }
 }
@@ -197,7 +220,7 @@ void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     const LocalRay ray = Carry(c, WithoutScale(OBJ_pst_GetAbsoluteMatrix(o)));
     CobMesh mesh{cob, tri};
     // Moving points (a saved copy) may have left the partition's boxes.
-    const COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
+    COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
     WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, false, mesh);
 }
 

@@ -20,7 +20,7 @@ struct COL_tdst_TriangleSource {
     const MATH_tdst_Vector *dst_Point;
     uint32_t ul_NbElements;
     const COL_tdst_SourceElement *dst_Element;
-    const COL_tdst_Partition *pst_Partition; // a visual geometry's, for the casts; may be null
+    COL_tdst_Partition *pst_Partition; // a visual geometry's, for the casts; may be null
 };
 
 // Appends a cob of the type to the object's collision map (at most 8; a ninth

@@ -5,6 +5,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/collision/COLevent.h"
+#include "engine/collision/COLpartition.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 void COL_FreePartition(COL_tdst_Partition *partition) {
@@ -15,6 +16,11 @@ void COL_FreePartition(COL_tdst_Partition *partition) {
         Mem_Free(box.dst_Entries);
     }
     Mem_Free(partition->dst_Boxes);
+    if (COL_tdst_PartitionGrid *grid = partition->pst_Grid) {
+        Mem_Free(grid->pul_Start);
+        Mem_Free(grid->pul_Boxes);
+        Mem_Free(grid);
+    }
     Mem_Free(partition);
 }
 

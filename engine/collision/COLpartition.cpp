@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -332,4 +333,95 @@ void COL_PartitionBuild(OBJ_tdst_GameObject *object, int kind, int rebuild) {
     }
     cob->uc_Flags |= COL_C_CobFlag_Partition;
     COL_PartitionShrinkBoxes(partition, tri, kind);
+}
+
+namespace {
+
+constexpr int kMaxCellsPerAxis = 64;
+
+// The cell range on each axis that [min, max] covers, clamped to the grid.
+void CellRange(const COL_tdst_PartitionGrid *grid, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max, int lo[3],
+               int hi[3]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const float from = (Axis(*min, axis) - Axis(grid->st_Min, axis)) * Axis(grid->st_InvCell, axis);
+        const float to = (Axis(*max, axis) - Axis(grid->st_Min, axis)) * Axis(grid->st_InvCell, axis);
+        const int last = grid->al_Cells[axis] - 1;
+        lo[axis] = from <= 0 ? 0 : from >= float(last) ? last : int(from);
+        hi[axis] = to <= 0 ? 0 : to >= float(last) ? last : int(to);
+    }
+}
+
+COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
+    auto *grid = NewZeroed<COL_tdst_PartitionGrid>(1);
+    MATH_tdst_Vector low{kFar, kFar, kFar}, high{-kFar, -kFar, -kFar}, total{0, 0, 0};
+    for (int b = 0; b < partition->l_NbBoxes; ++b) {
+        const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
+        for (int axis = 0; axis < 3; ++axis) {
+            Axis(low, axis) = std::min(Axis(low, axis), Axis(box.st_Min, axis));
+            Axis(high, axis) = std::max(Axis(high, axis), Axis(box.st_Max, axis));
+            Axis(total, axis) += Axis(box.st_Max, axis) - Axis(box.st_Min, axis);
+        }
+    }
+    grid->st_Min = low;
+    int cells = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+        // About one cell per average box size along the axis.
+        const float extent = Axis(high, axis) - Axis(low, axis);
+        const float average = Axis(total, axis) / float(partition->l_NbBoxes);
+        int n = average > 0 ? int(extent / average) + 1 : 1;
+        n = std::clamp(n, 1, kMaxCellsPerAxis);
+        grid->al_Cells[axis] = n;
+        Axis(grid->st_InvCell, axis) = extent > 0 ? float(n) / extent : 0.0f;
+        cells *= n;
+    }
+    grid->pul_Start = NewZeroed<uint32_t>(size_t(cells) + 1);
+    // Two passes: count each cell's boxes, then fill the lists in box order.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<uint32_t, MemAllocator<uint32_t>> fill;
+        if (pass) fill.assign(grid->pul_Start, grid->pul_Start + cells);
+        for (int b = 0; b < partition->l_NbBoxes; ++b) {
+            int lo[3], hi[3];
+            CellRange(grid, &partition->dst_Boxes[b].st_Min, &partition->dst_Boxes[b].st_Max, lo, hi);
+            for (int z = lo[2]; z <= hi[2]; ++z)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int x = lo[0]; x <= hi[0]; ++x) {
+                        const int c = (z * grid->al_Cells[1] + y) * grid->al_Cells[0] + x;
+                        if (pass)
+                            grid->pul_Boxes[fill[c]++] = uint32_t(b);
+                        else
+                            ++grid->pul_Start[c + 1];
+                    }
+        }
+        if (!pass) {
+            for (int c = 0; c < cells; ++c) grid->pul_Start[c + 1] += grid->pul_Start[c];
+            grid->pul_Boxes = NewZeroed<uint32_t>(std::max<size_t>(grid->pul_Start[cells], 1));
+        }
+    }
+    return grid;
+}
+
+} // namespace
+
+int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
+                           int *out) {
+    if (!partition->l_NbBoxes) return 0;
+    if (!partition->pst_Grid) partition->pst_Grid = MakeGrid(partition);
+    const COL_tdst_PartitionGrid *grid = partition->pst_Grid;
+    int lo[3], hi[3];
+    CellRange(grid, min, max, lo, hi);
+    // One bit per box in the caller's room: repeats fall together and the walk is in box order.
+    const int words = (partition->l_NbBoxes + 31) / 32;
+    auto *bits = reinterpret_cast<uint32_t *>(out + partition->l_NbBoxes);
+    std::fill(bits, bits + words, 0u);
+    for (int z = lo[2]; z <= hi[2]; ++z)
+        for (int y = lo[1]; y <= hi[1]; ++y)
+            for (int x = lo[0]; x <= hi[0]; ++x) {
+                const int c = (z * grid->al_Cells[1] + y) * grid->al_Cells[0] + x;
+                for (uint32_t i = grid->pul_Start[c]; i < grid->pul_Start[c + 1]; ++i)
+                    bits[grid->pul_Boxes[i] / 32] |= 1u << (grid->pul_Boxes[i] % 32);
+            }
+    int count = 0;
+    for (int w = 0; w < words; ++w)
+        for (uint32_t word = bits[w]; word; word &= word - 1) out[count++] = w * 32 + __builtin_ctz(word);
+    return count;
 }

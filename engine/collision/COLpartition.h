@@ -39,3 +39,19 @@ uint32_t COL_SegmentPointOutcode(const MATH_tdst_Vector *p, const MATH_tdst_Vect
 // 1 when the segment p -> q crosses a face of the box named by the joined face bits.
 int COL_SegmentCrossesBoxFace(const MATH_tdst_Vector *p, const MATH_tdst_Vector *q, uint32_t faces,
                               const MATH_tdst_Vector *min, const MATH_tdst_Vector *max);
+
+// Uniform grid over a partition's boxes, each cell listing the boxes that
+// reach into it, so that a cast looks only at boxes near its ray. It is made
+// by the first query and freed with the partition.
+struct COL_tdst_PartitionGrid {
+    int32_t al_Cells[3];
+    MATH_tdst_Vector st_Min;
+    MATH_tdst_Vector st_InvCell; // cells per unit on each axis
+    uint32_t *pul_Start;         // cell c lists pul_Boxes[pul_Start[c] .. pul_Start[c + 1])
+    uint32_t *pul_Boxes;
+};
+
+// The indexes, ascending, of the boxes that may meet [min, max] (every box
+// that meets it is among them); out has room for twice the box count. The count.
+int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
+                           int *out);

@@ -76,10 +76,13 @@ struct COL_tdst_PartitionBox {
     COL_tdst_PartitionEntry *dst_Entries;
 };
 
+struct COL_tdst_PartitionGrid;
+
 struct COL_tdst_Partition {
     int32_t l_NbBoxes;
     COL_tdst_PartitionBox *dst_Boxes;
-    int32_t l_Capacity; // boxes the array has room for
+    int32_t l_Capacity;              // boxes the array has room for
+    COL_tdst_PartitionGrid *pst_Grid; // made by the first cast, to find boxes near a ray
 };
 
 struct COL_tdst_IndexedTriangles {

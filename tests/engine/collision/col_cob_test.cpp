@@ -4,6 +4,7 @@
 // patterns, clean-up and the triangle-against-box test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -285,6 +286,20 @@ TEST_F(CobTest, partitionIsBuiltFromSeventyFiveTrianglesOverTwoUnits) {
             EXPECT_LE(references, 75);
         }
         for (int t = 0; t < k.triangles; ++t) EXPECT_GT(listed[t], 0) << "triangle " << t << " in some box";
+        // The grid finds, in box order, every box that meets a query box.
+        COL_tdst_Partition *grid = Geometry(cob)->pst_Partition;
+        std::vector<int> near(size_t(grid->l_NbBoxes) * 2);
+        for (float x = -1; x < k.length + 1; x += k.length / 7) {
+            const MATH_tdst_Vector lo{x, 0.2f, -1}, hi{x + 1.5f, 0.4f, 1};
+            const int n = COL_PartitionBoxesNear(grid, &lo, &hi, near.data());
+            EXPECT_TRUE(std::is_sorted(near.begin(), near.begin() + n));
+            for (int b = 0; b < grid->l_NbBoxes; ++b) {
+                const COL_tdst_PartitionBox &box = grid->dst_Boxes[b];
+                const bool meets = box.st_Min.x <= hi.x && lo.x <= box.st_Max.x && box.st_Min.y <= hi.y &&
+                                   lo.y <= box.st_Max.y && box.st_Min.z <= hi.z && lo.z <= box.st_Max.z;
+                if (meets) EXPECT_NE(std::find(near.begin(), near.begin() + n, b), near.begin() + n) << "box " << b;
+            }
+        }
         const COL_tdst_Partition *kept = p;
         COL_PartitionBuild(o, COL_C_PartitionAttach);
         EXPECT_EQ(Geometry(cob)->pst_Partition, kept) << "kept without rebuild";
