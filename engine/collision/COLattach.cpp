@@ -9,6 +9,7 @@
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/COLpartition.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/DYNstruct.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -18,16 +19,10 @@ namespace {
 constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 constexpr float kRestTolerance = 1e-4f;
 
-template <class T> T *NewZeroed(size_t count = 1) {
-    if (!count) return nullptr;
-    auto *p = static_cast<T *>(Mem_AllocateArray(count, sizeof(T)));
-    std::memset(static_cast<void *>(p), 0, count * sizeof(T));
-    return p;
-}
 
 template <class T> T *CopyOf(const T *from, size_t count = 1) {
     if (!from || !count) return nullptr;
-    T *p = NewZeroed<T>(count);
+    T *p = COL_NewZeroed<T>(count);
     std::memcpy(static_cast<void *>(p), from, count * sizeof(T));
     return p;
 }
@@ -38,14 +33,11 @@ size_t ShapeBytes(uint8_t type) {
     return type >= 1 && type <= 3 ? kBytes[type] : 0;
 }
 
-OBJ_tdst_Collision *CollisionOf(OBJ_tdst_GameObject *object) {
-    return object && object->pst_Extended ? object->pst_Extended->pst_Collision : nullptr;
-}
 
 // Slot i takes own zone d or zone d of the list; false for a zone the set or
 // list does not have.
 bool BindSlots(COL_tdst_ZoneSet *set) {
-    if (!set->dpst_Slot && set->uc_NbSlots) set->dpst_Slot = NewZeroed<COL_tdst_Zone *>(set->uc_NbSlots);
+    if (!set->dpst_Slot && set->uc_NbSlots) set->dpst_Slot = COL_NewZeroed<COL_tdst_Zone *>(set->uc_NbSlots);
     for (int i = 0; i < set->uc_NbSlots; ++i) {
         const uint32_t d = set->pul_SlotIndex[i] & 0xff;
         const bool own = set->uw_OwnMask & (1u << i);
@@ -64,7 +56,7 @@ void FollowList(COL_tdst_ZoneSet *set) {
     Mem_Free(set->pul_SlotIndex);
     Mem_Free(set->dpst_Slot);
     set->dpst_Slot = nullptr;
-    set->pul_SlotIndex = NewZeroed<uint32_t>(count);
+    set->pul_SlotIndex = COL_NewZeroed<uint32_t>(count);
     for (int i = 0; i < count; ++i) set->pul_SlotIndex[i] = uint32_t(i);
     set->uc_NbSlots = set->uc_NbShared = count;
     set->uw_OwnMask = 0;
@@ -119,7 +111,7 @@ void AttachZoneSet(OBJ_tdst_GameObject *object, OBJ_tdst_Collision *collision) {
 } // namespace
 
 COL_tdst_ColMap *COL_CreateCobMap() {
-    auto *map = NewZeroed<COL_tdst_ColMap>();
+    auto *map = COL_NewZeroed<COL_tdst_ColMap>();
     map->uc_Active = 0xff;
     map->uw_UseCount = 1;
     return map;
@@ -152,12 +144,12 @@ COL_tdst_ZoneSet *COL_DuplicateZoneSet(const COL_tdst_ZoneSet *from) {
 }
 
 void COL_AttachObjectCollision(OBJ_tdst_GameObject *object) {
-    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) AttachColMap(object, CollisionOf(object));
-    if (object->ul_IdentityFlags & kZoneSets) AttachZoneSet(object, CollisionOf(object));
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) AttachColMap(object, COL_CollisionOf(object));
+    if (object->ul_IdentityFlags & kZoneSets) AttachZoneSet(object, COL_CollisionOf(object));
 }
 
 int COL_ZoneSetIsAtRest(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Collision *collision = CollisionOf(object);
+    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
     const COL_tdst_ZoneSet *set = collision ? collision->pst_ZoneSet : nullptr;
     if (!set) return 1;
     const MATH_tdst_Vector &was = set->pst_MatrixCopy->T, &is = OBJ_pst_GetAbsoluteMatrix(object)->T;
@@ -172,13 +164,13 @@ int COL_ZoneSetIsAtRest(OBJ_tdst_GameObject *object) {
 }
 
 void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Collision *collision = CollisionOf(object);
+    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
     if (collision && collision->pst_ZoneSet)
         Matrix_Copy(collision->pst_ZoneSet->pst_MatrixCopy, OBJ_pst_GetAbsoluteMatrix(object));
 }
 
 int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres, float *radii, int max) {
-    OBJ_tdst_Collision *collision = CollisionOf(object);
+    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
     const COL_tdst_ZoneSet *set = collision ? collision->pst_ZoneSet : nullptr;
     if (!set || !set->dpst_Slot) return 0;
     int count = 0;

@@ -10,6 +10,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLcast.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/COLzone.h"
 #include "engine/collision/GEOprimitives.h"
 #include "engine/modifiers/MDFtype27.h"
@@ -65,11 +66,6 @@ int Contains(const Volume &v, const MATH_tdst_Vector &p) {
     }
 }
 
-MATH_tdst_Matrix WithoutScale(const MATH_tdst_Matrix *m) {
-    MATH_tdst_Matrix out = *m;
-    out.lType &= ~MATH_Ci_Scale;
-    return out;
-}
 
 // The large variant's oriented box, in the object's frame.
 void LargeBox(const OBJ_tdst_GameObject *o, MATH_tdst_Vector *min, MATH_tdst_Vector *max) {
@@ -86,7 +82,7 @@ int WorldBoxAgainstLarge(OBJ_tdst_GameObject *p, OBJ_tdst_GameObject *q) {
     Vec3_Scale(&middle, 0.5f);
     Vec3_Sub(&half, &max, &min);
     Vec3_Scale(&half, 0.5f);
-    const MATH_tdst_Matrix m = WithoutScale(OBJ_pst_GetAbsoluteMatrix(p));
+    const MATH_tdst_Matrix m = COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(p));
     Matrix_TransformVertex(&centre, &m, &middle);
     const MATH_tdst_Vector i = Matrix_GetRow(&m, 0), j = Matrix_GetRow(&m, 1), k = Matrix_GetRow(&m, 2);
     if (box.type != OBJ_C_BV_AABBox) {
@@ -101,7 +97,7 @@ int WorldBoxAgainstLarge(OBJ_tdst_GameObject *p, OBJ_tdst_GameObject *q) {
 }
 
 int LargeAgainstLarge(OBJ_tdst_GameObject *p, OBJ_tdst_GameObject *q) {
-    const MATH_tdst_Matrix mp = WithoutScale(OBJ_pst_GetAbsoluteMatrix(p)), mq = WithoutScale(OBJ_pst_GetAbsoluteMatrix(q));
+    const MATH_tdst_Matrix mp = COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(p)), mq = COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(q));
     MATH_tdst_Matrix inverse, relative;
     Matrix_Invert(&inverse, &mp);
     Matrix_Mul(&relative, &mq, &inverse);

@@ -12,6 +12,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLpartition.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/GEOprimitives.h"
 #include "graphics/geometry.h"
 
@@ -42,9 +43,6 @@ struct LocalRay {
     MATH_tdst_Vector origin, direction;
 };
 
-COL_tdst_ColMap *MapOf(OBJ_tdst_GameObject *o) {
-    return o->pst_Extended && o->pst_Extended->pst_Collision ? o->pst_Extended->pst_Collision->pst_CobMap : nullptr;
-}
 
 uint16_t CasterZoneFlags(OBJ_tdst_GameObject *caster, uint16_t otherwise) {
     if (caster && (caster->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && caster->pst_Extended &&
@@ -59,12 +57,6 @@ bool Filtered(const Cast &c, const COL_tdst_Material *m) {
            (c.filter200000 && (m->ul_Flags & kMaterialFlag200000));
 }
 
-MATH_tdst_Matrix WithoutScale(const MATH_tdst_Matrix *m) {
-    MATH_tdst_Matrix out = *m;
-    out.Sx = out.Sy = out.Sz = 0;
-    out.lType &= ~MATH_Ci_Scale;
-    return out;
-}
 
 // Through carry's inverse when it turns or scales, else by its translation only.
 LocalRay Carry(const Cast &c, const MATH_tdst_Matrix &carry) {
@@ -217,7 +209,7 @@ struct VisualMesh {
 void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry);
     if (!tri || !tri->dst_Element) return;
-    const LocalRay ray = Carry(c, WithoutScale(OBJ_pst_GetAbsoluteMatrix(o)));
+    const LocalRay ray = Carry(c, COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(o)));
     CobMesh mesh{cob, tri};
     // Moving points (a saved copy) may have left the partition's boxes.
     COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
@@ -305,7 +297,7 @@ void CastCollisionMap(Cast &c, OBJ_tdst_GameObject *o, bool gather) {
         Gather(c, o);
         return;
     }
-    COL_tdst_ColMap *map = MapOf(o);
+    COL_tdst_ColMap *map = COL_MapOf(o);
     if (!map || !map->uc_NbCobs || !map->dpst_Cob || !map->dpst_Cob[0]) return;
     if (map->dpst_Cob[0]->uc_Type != COL_C_CobTriangles)
         CastShapes(c, o, map);
@@ -418,7 +410,7 @@ OBJ_tdst_GameObject *COL_RayCastObjects(WOR_tdst_World *world, OBJ_tdst_GameObje
             CastVisual(c, o);
             return;
         }
-        COL_tdst_ColMap *map = MapOf(o);
+        COL_tdst_ColMap *map = COL_MapOf(o);
         if (map && map->uc_NbCobs && map->dpst_Cob && map->dpst_Cob[0] && map->dpst_Cob[0]->uc_Type != COL_C_CobTriangles)
             CastShapes(c, o, map);
     });
@@ -499,7 +491,7 @@ int COL_SphereCollectObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *caster,
         if (o == caster || (o->ul_ControlFlags & (kActive | kListed)) != (kActive | kListed)) return;
         if ((options & 1) && (o->ul_ControlFlags & COL_C_ControlFlag_CastSkip)) return;
         if (!OBJ_FilterTest(o, setMask, clearMask, kind) || !COL_SphereTouchesObjectBV(centre, radius, o)) return;
-        COL_tdst_ColMap *map = MapOf(o);
+        COL_tdst_ColMap *map = COL_MapOf(o);
         if (!map || !map->uc_NbCobs || !map->dpst_Cob || !map->dpst_Cob[0]) return;
         const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
         MATH_tdst_Matrix inverse;
@@ -534,7 +526,7 @@ int COL_SphereCollectObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *caster,
         COL_tdst_Cob *cob = map->dpst_Cob[0];
         auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry);
         if (!tri) return;
-        const MATH_tdst_Matrix unscaled = WithoutScale(m);
+        const MATH_tdst_Matrix unscaled = COL_MatrixWithoutScale(m);
         MATH_tdst_Matrix unscaledInverse;
         Matrix_Invert(&unscaledInverse, &unscaled);
         Matrix_TransformVertex(&local, &unscaledInverse, centre);

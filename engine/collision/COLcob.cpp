@@ -12,15 +12,11 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLobject.h"
+#include "engine/collision/COLutil.h"
 #include "graphics/geometry.h"
 
 namespace {
 
-template <class T> T *NewZeroed(size_t count = 1) {
-    auto *p = static_cast<T *>(Mem_AllocateArray(count, sizeof(T)));
-    std::memset(static_cast<void *>(p), 0, count * sizeof(T));
-    return p;
-}
 
 // Triangle numbers over all elements in order.
 struct TriangleRef {
@@ -54,8 +50,8 @@ int SharedEdge(const COL_tdst_Triangle &t, const COL_tdst_Triangle &u) {
 } // namespace
 
 void COL_CobCreateSphere(COL_tdst_Cob *cob, const COL_tdst_Cob *source, const MATH_tdst_Vector *centre) {
-    auto *shape = NewZeroed<COL_tdst_Shape>();
-    auto *sphere = NewZeroed<COL_tdst_SphereShape>();
+    auto *shape = COL_NewZeroed<COL_tdst_Shape>();
+    auto *sphere = COL_NewZeroed<COL_tdst_SphereShape>();
     shape->p_Data = sphere;
     cob->p_Geometry = shape;
     cob->uc_Type = COL_C_CobSphere;
@@ -76,10 +72,10 @@ void COL_CobCreateTriangles(COL_tdst_Cob *cob, const COL_tdst_TriangleSource *ge
     }
     if (!geometry || !geometry->ul_NbPoints || !geometry->ul_NbElements) return;
     cob->uc_Type = COL_C_CobTriangles;
-    auto *tri = NewZeroed<COL_tdst_IndexedTriangles>();
+    auto *tri = COL_NewZeroed<COL_tdst_IndexedTriangles>();
     cob->p_Geometry = tri;
     tri->ul_NbVertices = geometry->ul_NbPoints;
-    tri->dst_Point = NewZeroed<MATH_tdst_Vector>(geometry->ul_NbPoints);
+    tri->dst_Point = COL_NewZeroed<MATH_tdst_Vector>(geometry->ul_NbPoints);
     MATH_tdst_Vector scale{1, 1, 1};
     if (object) Matrix_GetScale(&scale, OBJ_pst_GetAbsoluteMatrix(object));
     for (uint32_t i = 0; i < geometry->ul_NbPoints; ++i) {
@@ -87,9 +83,9 @@ void COL_CobCreateTriangles(COL_tdst_Cob *cob, const COL_tdst_TriangleSource *ge
         tri->dst_Point[i] = {p.x * scale.x, p.y * scale.y, p.z * scale.z};
     }
     tri->ul_NbElements = geometry->ul_NbElements;
-    tri->dst_Element = NewZeroed<COL_tdst_Element>(geometry->ul_NbElements);
+    tri->dst_Element = COL_NewZeroed<COL_tdst_Element>(geometry->ul_NbElements);
     for (uint32_t e = 0; e < geometry->ul_NbElements; ++e) tri->ul_NbTriangles += geometry->dst_Element[e].uw_NbTriangles;
-    tri->dst_FaceNormal = tri->ul_NbTriangles ? NewZeroed<MATH_tdst_Vector>(tri->ul_NbTriangles) : nullptr;
+    tri->dst_FaceNormal = tri->ul_NbTriangles ? COL_NewZeroed<MATH_tdst_Vector>(tri->ul_NbTriangles) : nullptr;
     uint32_t number = 0;
     for (uint32_t e = 0; e < geometry->ul_NbElements; ++e) {
         const COL_tdst_SourceElement &from = geometry->dst_Element[e];
@@ -97,7 +93,7 @@ void COL_CobCreateTriangles(COL_tdst_Cob *cob, const COL_tdst_TriangleSource *ge
         to.uw_NbTriangles = from.uw_NbTriangles;
         to.ul_MaterialId = from.ul_MaterialId;
         if (!from.uw_NbTriangles) continue;
-        to.dst_Triangle = NewZeroed<COL_tdst_Triangle>(from.uw_NbTriangles);
+        to.dst_Triangle = COL_NewZeroed<COL_tdst_Triangle>(from.uw_NbTriangles);
         for (int k = 0; k < from.uw_NbTriangles; ++k, ++number) {
             COL_tdst_Triangle &t = to.dst_Triangle[k];
             std::memcpy(t.auw_Index, from.dauw_Index[k], sizeof t.auw_Index);
@@ -198,7 +194,7 @@ void COL_CobSavePoints(COL_tdst_Cob *cob) {
     if (!cob || cob->uc_Type != COL_C_CobTriangles || !cob->p_Geometry) return;
     auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry);
     if (tri->dst_PointCopy || !tri->ul_NbVertices) return;
-    tri->dst_PointCopy = NewZeroed<MATH_tdst_Vector>(tri->ul_NbVertices);
+    tri->dst_PointCopy = COL_NewZeroed<MATH_tdst_Vector>(tri->ul_NbVertices);
     std::memcpy(tri->dst_PointCopy, tri->dst_Point, tri->ul_NbVertices * sizeof(MATH_tdst_Vector));
 }
 
@@ -326,7 +322,7 @@ COL_tdst_Cob *COL_CobAdd(OBJ_tdst_GameObject *object, uint8_t type, const COL_td
     if (map->uc_NbCobs) std::memcpy(grown, map->dpst_Cob, map->uc_NbCobs * sizeof(COL_tdst_Cob *));
     Mem_Free(map->dpst_Cob);
     map->dpst_Cob = grown;
-    auto *cob = NewZeroed<COL_tdst_Cob>();
+    auto *cob = COL_NewZeroed<COL_tdst_Cob>();
     grown[map->uc_NbCobs] = cob;
     if (type == COL_C_CobSphere) {
         COL_CobCreateSphere(cob, sourceCob, centre);

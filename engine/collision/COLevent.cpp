@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/GEOprimitives.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
@@ -31,11 +32,6 @@ float SegmentDistance(const MATH_tdst_Vector *p, const MATH_tdst_Vector *a, cons
     return Vec3_Distance(&closest, p);
 }
 
-template <class T> T *NewZeroed(size_t count = 1) {
-    auto *p = static_cast<T *>(Mem_AllocateArray(count, sizeof(T)));
-    std::memset(static_cast<void *>(p), 0, count * sizeof(T));
-    return p;
-}
 
 COL_tdst_EventLineQuery *Query(int n) {
     if (n < 0 || n >= COL_C_EventLineQueries || !WOR_gpst_CurrentWorld) return nullptr;
@@ -81,10 +77,7 @@ void DirectedEnds(const COL_tdst_EventLineHit &hit, MATH_tdst_Vector *start, MAT
 }
 
 COL_tdst_ColMap *MapOf(OBJ_tdst_GameObject *object) {
-    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !object->pst_Extended ||
-        !object->pst_Extended->pst_Collision)
-        return nullptr;
-    return object->pst_Extended->pst_Collision->pst_CobMap;
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) ? COL_MapOf(object) : nullptr;
 }
 
 // The object's bounding volume against the query's world shape.
@@ -305,14 +298,14 @@ int32_t COL_LoadEventLines(COL_tdst_EventLineList **destination, LOA_tdst_Cursor
     const uint32_t count = LOA_ReadULong(c, 0);
     if (c->b_Failed || uint64_t(count) * (kLineBytes + 4) > LOA_Remaining(c)) return *what = "event-line count", -1;
     if (!count) return int32_t(before - LOA_Remaining(c));
-    auto *list = NewZeroed<COL_tdst_EventLineList>();
+    auto *list = COL_NewZeroed<COL_tdst_EventLineList>();
     *destination = list;
-    list->dpst_Lines = NewZeroed<COL_tdst_EventLine *>(count);
+    list->dpst_Lines = COL_NewZeroed<COL_tdst_EventLine *>(count);
     for (uint32_t i = 0; i < count; ++i) {
         // An unknown kind would consume nothing and misread the rest: the file is refused.
         const uint32_t kind = LOA_ReadULong(c, 0);
         if (kind != COL_C_EventLine && kind != COL_C_MovableEventLine) return *what = "event-line kind", -1;
-        auto *line = NewZeroed<COL_tdst_EventLine>();
+        auto *line = COL_NewZeroed<COL_tdst_EventLine>();
         list->dpst_Lines[list->ul_Count++] = line;
         line->ul_Class = kind;
         line->Read(c);

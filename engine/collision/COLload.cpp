@@ -7,6 +7,7 @@
 #include "base/memory/allocator.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLfree.h"
+#include "engine/collision/COLutil.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -31,12 +32,6 @@ template <class T> T *AllocArray(uint64_t count) {
     return count ? static_cast<T *>(Mem_AllocateArray(size_t(count), sizeof(T))) : nullptr;
 }
 
-template <class T> T *AllocZeroed(uint64_t count = 1) {
-    if (!count) return nullptr;
-    T *p = AllocArray<T>(count);
-    std::memset(static_cast<void *>(p), 0, size_t(count) * sizeof(T));
-    return p;
-}
 
 void ReadFloats(LOA_tdst_Cursor *c, float *to, int n) {
     for (int i = 0; i < n; ++i) to[i] = LOA_ReadFloat(c, 0);
@@ -66,7 +61,7 @@ bool ReadZone(LOA_tdst_Cursor *c, COL_tdst_Zone *zone) {
 
 // A triangle cob's geometry up to its event lines; what - the reason when refused.
 bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
-    auto *tri = AllocZeroed<COL_tdst_IndexedTriangles>();
+    auto *tri = COL_NewZeroed<COL_tdst_IndexedTriangles>();
     cob->p_Geometry = tri;
     uint32_t v = LOA_ReadULong(c, 0);
     if (!Fits(c, v, 12)) return what = "vertex count", false;
@@ -81,7 +76,7 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
     uint32_t e = LOA_ReadULong(c, 0);
     if (!Fits(c, e, 8)) return what = "element count", false;
     tri->ul_NbElements = e;
-    tri->dst_Element = AllocZeroed<COL_tdst_Element>(e);
+    tri->dst_Element = COL_NewZeroed<COL_tdst_Element>(e);
     uint64_t sum = 0;
     for (uint32_t i = 0; i < e; ++i) {
         COL_tdst_Element &el = tri->dst_Element[i];
@@ -90,7 +85,7 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
         el.ul_MaterialId = LOA_ReadULong(c, 0);
         if (c->b_Failed || !Fits(c, el.uw_NbTriangles, 6)) return what = "element triangles", false;
         sum += el.uw_NbTriangles;
-        el.dst_Triangle = AllocZeroed<COL_tdst_Triangle>(el.uw_NbTriangles);
+        el.dst_Triangle = COL_NewZeroed<COL_tdst_Triangle>(el.uw_NbTriangles);
         for (int k = 0; k < el.uw_NbTriangles; ++k)
             for (uint16_t &index : el.dst_Triangle[k].auw_Index) {
                 index = LOA_ReadUShort(c, 0);
@@ -119,9 +114,9 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
 
     uint32_t b = LOA_ReadULong(c, 0);
     if (!Fits(c, b, 28)) return what = "partition box count", false;
-    auto *partition = AllocZeroed<COL_tdst_Partition>();
+    auto *partition = COL_NewZeroed<COL_tdst_Partition>();
     tri->pst_Partition = partition;
-    partition->dst_Boxes = AllocZeroed<COL_tdst_PartitionBox>(b);
+    partition->dst_Boxes = COL_NewZeroed<COL_tdst_PartitionBox>(b);
     partition->l_NbBoxes = partition->l_Capacity = int32_t(b);
     for (uint32_t i = 0; i < b; ++i) {
         COL_tdst_PartitionBox &box = partition->dst_Boxes[i];
@@ -129,7 +124,7 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
         LOA_ReadVector(c, &box.st_Max, 0);
         LOA_ReadVector(c, &box.st_Min, 0);
         if (c->b_Failed || m > 0x7FFFFFFF || !Fits(c, m, 4)) return what = "partition entry count", false;
-        box.dst_Entries = AllocZeroed<COL_tdst_PartitionEntry>(m);
+        box.dst_Entries = COL_NewZeroed<COL_tdst_PartitionEntry>(m);
         box.l_NbEntries = int32_t(m);
         for (uint32_t j = 0; j < m; ++j) {
             COL_tdst_PartitionEntry &entry = box.dst_Entries[j];
@@ -183,12 +178,12 @@ COL_tdst_ColMap *COL_ReadColMap(const void *data, uint32_t length) {
         if (count > COL_C_MaxCobs || !Fits(c, count, 4))
             return static_cast<COL_tdst_ColMap *>(Refuse("collision map", "cob count"));
     }
-    auto *map = AllocZeroed<COL_tdst_ColMap>();
+    auto *map = COL_NewZeroed<COL_tdst_ColMap>();
     map->uc_NbCobs = count;
     map->uc_Active = active;
     map->uc_Byte2 = byte2;
     map->uc_Byte3 = byte3;
-    map->dpst_Cob = AllocZeroed<COL_tdst_Cob *>(count);
+    map->dpst_Cob = COL_NewZeroed<COL_tdst_Cob *>(count);
     for (int i = 0; i < count; ++i) {
         uint32_t key = LOA_ReadULong(c, 0);
         if (key != kNoKey)
@@ -205,7 +200,7 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
     if (c->b_Failed) return static_cast<COL_tdst_Cob *>(Refuse("cob", "truncated"));
     if (type != COL_C_CobBox && type != COL_C_CobSphere && type != COL_C_CobCylinder && type != COL_C_CobTriangles)
         return static_cast<COL_tdst_Cob *>(Refuse("cob", "unknown type"));
-    auto *cob = AllocZeroed<COL_tdst_Cob>();
+    auto *cob = COL_NewZeroed<COL_tdst_Cob>();
     cob->uc_Type = type;
     cob->uc_Flags = flags;
     const char *what = "truncated";
@@ -214,7 +209,7 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
         if (type == COL_C_CobTriangles) {
             ok = ReadTriangles(c, cob, what);
         } else {
-            auto *shape = AllocZeroed<COL_tdst_Shape>();
+            auto *shape = COL_NewZeroed<COL_tdst_Shape>();
             cob->p_Geometry = shape;
             shape->ul_MaterialId = LOA_ReadULong(c, 0);
             shape->p_Data = ReadShape(c, type);
@@ -241,10 +236,10 @@ COL_tdst_MaterialList *COL_ReadMaterialList(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
     uint32_t n = LOA_ReadULong(c, 0);
     if (c->b_Failed || !Fits(c, n, 20)) return static_cast<COL_tdst_MaterialList *>(Refuse("material list", "count"));
-    auto *list = AllocZeroed<COL_tdst_MaterialList>();
+    auto *list = COL_NewZeroed<COL_tdst_MaterialList>();
     list->ul_Count = n;
     list->pul_Ids = AllocArray<uint32_t>(n);
-    list->dst_Materials = AllocZeroed<COL_tdst_Material>(n);
+    list->dst_Materials = COL_NewZeroed<COL_tdst_Material>(n);
     for (uint32_t i = 0; i < n; ++i) list->pul_Ids[i] = LOA_ReadULong(c, 0);
     for (uint32_t i = 0; i < n; ++i) {
         COL_tdst_Material &m = list->dst_Materials[i];
@@ -260,7 +255,7 @@ COL_tdst_MaterialList *COL_ReadMaterialList(const void *data, uint32_t length) {
 
 COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
-    auto *list = AllocZeroed<COL_tdst_ZoneList>();
+    auto *list = COL_NewZeroed<COL_tdst_ZoneList>();
     list->puc_IndexMap = AllocArray<uint8_t>(COL_C_MaxZones);
     std::memset(list->puc_IndexMap, 0xff, COL_C_MaxZones);
     uint8_t count = LOA_ReadUChar(c, 0);
@@ -269,7 +264,7 @@ COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
     LOA_ReadData(c, list->puc_IndexMap, COL_C_MaxZones, 0);
     bool ok = !c->b_Failed && Fits(c, count, 4);
     if (ok) {
-        list->dst_Zones = AllocZeroed<COL_tdst_Zone>(count);
+        list->dst_Zones = COL_NewZeroed<COL_tdst_Zone>(count);
         list->uc_NbZones = count;
         for (int i = 0; ok && i < count; ++i) ok = ReadZone(c, &list->dst_Zones[i]);
     }
@@ -282,9 +277,9 @@ COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
 
 COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
-    auto *set = AllocZeroed<COL_tdst_ZoneSet>();
+    auto *set = COL_NewZeroed<COL_tdst_ZoneSet>();
     set->uw_ActiveMask = 0xffff;
-    set->pst_MatrixCopy = AllocZeroed<MATH_tdst_Matrix>();
+    set->pst_MatrixCopy = COL_NewZeroed<MATH_tdst_Matrix>();
     uint32_t listKey = LOA_ReadULong(c, 0);
     bool ok = !c->b_Failed;
     if (ok && length != 4) {
@@ -296,12 +291,12 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
             if (ok) {
                 set->uc_NbSlots = slots;
                 set->uc_NbShared = shared;
-                set->pul_SlotIndex = AllocZeroed<uint32_t>(slots);
+                set->pul_SlotIndex = COL_NewZeroed<uint32_t>(slots);
                 for (int i = 0; i < slots; ++i) set->pul_SlotIndex[i] = LOA_ReadUChar(c, 0);
                 ok = Fits(c, own, 4);
             }
             if (ok) {
-                set->dst_Own = AllocZeroed<COL_tdst_Zone>(own);
+                set->dst_Own = COL_NewZeroed<COL_tdst_Zone>(own);
                 set->uc_NbOwn = own;
                 for (int i = 0; ok && i < own; ++i) ok = ReadZone(c, &set->dst_Own[i]);
             }

@@ -8,6 +8,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/collision/COLfree.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/GEOprimitives.h"
 
 namespace {
@@ -15,12 +16,6 @@ namespace {
 constexpr int kBoxStep = 50;
 constexpr float kFar = 1000000.0f;
 
-template <class T> T *NewZeroed(size_t count) {
-    if (!count) return nullptr;
-    auto *p = static_cast<T *>(Mem_AllocateArray(count, sizeof(T)));
-    std::memset(static_cast<void *>(p), 0, count * sizeof(T));
-    return p;
-}
 
 float Axis(const MATH_tdst_Vector &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 float &Axis(MATH_tdst_Vector &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -179,7 +174,7 @@ int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const 
     if (count > partition->l_Capacity) {
         // Grown 50 boxes at a time past what is needed.
         partition->l_Capacity = count + kBoxStep;
-        auto *grown = NewZeroed<COL_tdst_PartitionBox>(size_t(partition->l_Capacity));
+        auto *grown = COL_NewZeroed<COL_tdst_PartitionBox>(size_t(partition->l_Capacity));
         std::memcpy(grown, partition->dst_Boxes, size_t(partition->l_NbBoxes) * sizeof(COL_tdst_PartitionBox));
         Mem_Free(partition->dst_Boxes);
         partition->dst_Boxes = grown;
@@ -188,7 +183,7 @@ int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const 
     COL_tdst_PartitionBox *boxes = partition->dst_Boxes + partition->l_NbBoxes; // the new ones, at the end
     size_t widest = 0;
     for (int e = 0; e < parent.l_NbEntries; ++e) widest = std::max<size_t>(widest, parent.dst_Entries[e].uw_NbTriangles);
-    auto *gathered = NewZeroed<uint16_t>(std::max<size_t>(widest, 1));
+    auto *gathered = COL_NewZeroed<uint16_t>(std::max<size_t>(widest, 1));
     for (int k = 0; k < made; ++k) {
         COL_tdst_PartitionBox &box = boxes[k];
         box.st_Min = parent.st_Min;
@@ -203,7 +198,7 @@ int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const 
                 Axis(box.st_Min, axis) = middle;
         }
         box.l_NbEntries = parent.l_NbEntries;
-        box.dst_Entries = NewZeroed<COL_tdst_PartitionEntry>(size_t(parent.l_NbEntries));
+        box.dst_Entries = COL_NewZeroed<COL_tdst_PartitionEntry>(size_t(parent.l_NbEntries));
         for (int e = 0; e < parent.l_NbEntries; ++e) {
             const COL_tdst_PartitionEntry &from = parent.dst_Entries[e];
             COL_tdst_PartitionEntry &to = box.dst_Entries[e];
@@ -215,7 +210,7 @@ int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const 
                 if (COL_TriangleIntersectsBox(a, b, c, &box.st_Min, &box.st_Max)) gathered[n++] = from.puw_Triangles[t];
             }
             to.uw_NbTriangles = uint16_t(n);
-            to.puw_Triangles = NewZeroed<uint16_t>(size_t(n));
+            to.puw_Triangles = COL_NewZeroed<uint16_t>(size_t(n));
             if (n) std::memcpy(to.puw_Triangles, gathered, size_t(n) * sizeof(uint16_t));
         }
     }
@@ -226,7 +221,7 @@ int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const 
     COL_tdst_PartitionBox old = all[index];
     FreeEntries(old);
     const int total = partition->l_NbBoxes + made;
-    COL_tdst_PartitionBox *fresh = NewZeroed<COL_tdst_PartitionBox>(size_t(made));
+    COL_tdst_PartitionBox *fresh = COL_NewZeroed<COL_tdst_PartitionBox>(size_t(made));
     std::memcpy(fresh, all + partition->l_NbBoxes, size_t(made) * sizeof(COL_tdst_PartitionBox));
     std::memmove(all + index + made, all + index + 1, size_t(partition->l_NbBoxes - index - 1) * sizeof(COL_tdst_PartitionBox));
     std::memcpy(all + index, fresh, size_t(made) * sizeof(COL_tdst_PartitionBox));
@@ -306,21 +301,21 @@ void COL_PartitionBuild(OBJ_tdst_GameObject *object, int kind, int rebuild) {
             Axis(high, axis) = std::max(Axis(high, axis), Axis(tri->dst_Point[i], axis));
         }
     if (high.x - low.x < 2.0f && high.y - low.y < 2.0f && high.z - low.z < 2.0f) return;
-    auto *partition = NewZeroed<COL_tdst_Partition>(1);
+    auto *partition = COL_NewZeroed<COL_tdst_Partition>(1);
     tri->pst_Partition = partition;
-    partition->dst_Boxes = NewZeroed<COL_tdst_PartitionBox>(kBoxStep);
+    partition->dst_Boxes = COL_NewZeroed<COL_tdst_PartitionBox>(kBoxStep);
     partition->l_Capacity = kBoxStep;
     partition->l_NbBoxes = 1;
     COL_tdst_PartitionBox &first = partition->dst_Boxes[0];
     first.st_Min = low;
     first.st_Max = high;
     first.l_NbEntries = int32_t(tri->ul_NbElements);
-    first.dst_Entries = NewZeroed<COL_tdst_PartitionEntry>(tri->ul_NbElements);
+    first.dst_Entries = COL_NewZeroed<COL_tdst_PartitionEntry>(tri->ul_NbElements);
     for (uint32_t e = 0; e < tri->ul_NbElements; ++e) {
         COL_tdst_PartitionEntry &entry = first.dst_Entries[e];
         entry.uw_Element = uint16_t(e);
         entry.uw_NbTriangles = tri->dst_Element[e].uw_NbTriangles;
-        entry.puw_Triangles = NewZeroed<uint16_t>(entry.uw_NbTriangles);
+        entry.puw_Triangles = COL_NewZeroed<uint16_t>(entry.uw_NbTriangles);
         for (int t = 0; t < entry.uw_NbTriangles; ++t) entry.puw_Triangles[t] = uint16_t(t);
     }
     COL_PartitionSplitBox(tri, 0, nullptr, kind);
@@ -352,7 +347,7 @@ void CellRange(const COL_tdst_PartitionGrid *grid, const MATH_tdst_Vector *min, 
 }
 
 COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
-    auto *grid = NewZeroed<COL_tdst_PartitionGrid>(1);
+    auto *grid = COL_NewZeroed<COL_tdst_PartitionGrid>(1);
     MATH_tdst_Vector low{kFar, kFar, kFar}, high{-kFar, -kFar, -kFar}, total{0, 0, 0};
     for (int b = 0; b < partition->l_NbBoxes; ++b) {
         const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
@@ -374,7 +369,7 @@ COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
         Axis(grid->st_InvCell, axis) = extent > 0 ? float(n) / extent : 0.0f;
         cells *= n;
     }
-    grid->pul_Start = NewZeroed<uint32_t>(size_t(cells) + 1);
+    grid->pul_Start = COL_NewZeroed<uint32_t>(size_t(cells) + 1);
     // Two passes: count each cell's boxes, then fill the lists in box order.
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<uint32_t, MemAllocator<uint32_t>> fill;
@@ -394,7 +389,7 @@ COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
         }
         if (!pass) {
             for (int c = 0; c < cells; ++c) grid->pul_Start[c + 1] += grid->pul_Start[c];
-            grid->pul_Boxes = NewZeroed<uint32_t>(std::max<size_t>(grid->pul_Start[cells], 1));
+            grid->pul_Boxes = COL_NewZeroed<uint32_t>(std::max<size_t>(grid->pul_Start[cells], 1));
         }
     }
     return grid;

@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/GEOprimitives.h"
 
 namespace {
@@ -71,13 +72,6 @@ void SphereInWorld(const COL_tdst_Zone *zone, OBJ_tdst_GameObject *o, MATH_tdst_
     *radius = b.x;
 }
 
-// A matrix that is m without its scale.
-MATH_tdst_Matrix Unscaled(const MATH_tdst_Matrix *m) {
-    MATH_tdst_Matrix out = *m;
-    out.lType &= ~MATH_Ci_Scale;
-    out.Sx = out.Sy = out.Sz = 0;
-    return out;
-}
 
 int PointInZone(OBJ_tdst_GameObject *zoneOwner, int n, OBJ_tdst_GameObject *pointOwner, bool centre) {
     if (!Placed(zoneOwner) || !Placed(pointOwner)) return 0;
@@ -93,7 +87,7 @@ int PointInZone(OBJ_tdst_GameObject *zoneOwner, int n, OBJ_tdst_GameObject *poin
         const COL_tdst_BoxShape &box = Box(zone);
         if (box.st_Min.x == box.st_Max.x || box.st_Min.y == box.st_Max.y || box.st_Min.z == box.st_Max.z) return 0;
         // The scale counts only for a zone that says it ignores it elsewhere.
-        const MATH_tdst_Matrix frame = (zone->uc_Flags & COL_C_ZoneNoScale) ? *m : Unscaled(m);
+        const MATH_tdst_Matrix frame = (zone->uc_Flags & COL_C_ZoneNoScale) ? *m : COL_MatrixWithoutScale(m);
         MATH_tdst_Vector l;
         Matrix_InvTransformVertex(&l, &frame, &p);
         return box.st_Min.x < l.x && l.x < box.st_Max.x && box.st_Min.y < l.y && l.y < box.st_Max.y &&
@@ -233,7 +227,7 @@ int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) 
             Matrix_TransformVertex(&centre, sm, &sphere.st_Center);
         else
             Matrix_TransformVertexNoScale(&centre, sm, &sphere.st_Center);
-        const MATH_tdst_Matrix frame = Unscaled(bm);
+        const MATH_tdst_Matrix frame = COL_MatrixWithoutScale(bm);
         Matrix_InvTransformVertex(&local, &frame, &centre);
         if (sphereScaled) radius *= Matrix_GetMaxScale(sm);
     } else {
