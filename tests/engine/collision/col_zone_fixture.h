@@ -58,16 +58,21 @@ struct ZoneFixture : WorldFixture {
         return o;
     }
     static COL_tdst_ZoneSet *Set(OBJ_tdst_GameObject *o) { return o->pst_Extended->pst_Collision->pst_ZoneSet; }
-    // Makes zone slot i the object's own copy.
+    // Makes zone slot i the object's own copy (added to its own zones).
     static void MakeOwn(OBJ_tdst_GameObject *o, int i) {
         COL_tdst_ZoneSet *set = Set(o);
-        set->dst_Own = Zeroed<COL_tdst_Zone>();
-        set->uc_NbOwn = 1;
-        set->dst_Own[0] = *set->dpst_Slot[i];
-        set->dst_Own[0].p_Shape = Zeroed<float>(6);
-        std::memcpy(set->dst_Own[0].p_Shape, set->dpst_Slot[i]->p_Shape, set->dst_Own[0].uc_Type == 1 ? 24 : 16);
-        set->pul_SlotIndex[i] = 0;
+        const int n = set->uc_NbOwn;
+        auto *own = Zeroed<COL_tdst_Zone>(size_t(n) + 1);
+        if (n) std::memcpy(own, set->dst_Own, size_t(n) * sizeof(COL_tdst_Zone));
+        Mem_Free(set->dst_Own);
+        set->dst_Own = own;
+        own[n] = *set->dpst_Slot[i];
+        own[n].p_Shape = Zeroed<float>(6);
+        std::memcpy(own[n].p_Shape, set->dpst_Slot[i]->p_Shape, own[n].uc_Type == 1 ? 24 : 16);
+        set->uc_NbOwn = uint8_t(n + 1);
+        set->pul_SlotIndex[i] = uint32_t(n);
         set->uw_OwnMask |= uint16_t(1u << i);
-        set->dpst_Slot[i] = &set->dst_Own[0];
+        for (int slot = 0; slot < set->uc_NbSlots; ++slot)
+            if (set->uw_OwnMask & (1u << slot)) set->dpst_Slot[slot] = &own[set->pul_SlotIndex[slot]];
     }
 };
