@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/builtins/AImaths.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -152,10 +153,7 @@ int COL_ZoneSetIsAtRest(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Collision *collision = COL_CollisionOf(object);
     const COL_tdst_ZoneSet *set = collision ? collision->pst_ZoneSet : nullptr;
     if (!set) return 1;
-    const MATH_tdst_Vector &was = set->pst_MatrixCopy->T, &is = OBJ_pst_GetAbsoluteMatrix(object)->T;
-    if (std::fabs(was.x - is.x) > kRestTolerance || std::fabs(was.y - is.y) > kRestTolerance ||
-        std::fabs(was.z - is.z) > kRestTolerance)
-        return 0;
+    if (!AI_VecNearTest(&set->pst_MatrixCopy->T, &OBJ_pst_GetAbsoluteMatrix(object)->T, kRestTolerance)) return 0;
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !object->pst_Base) return 1;
     const DYN_tdst_Dynamics *dyn = object->pst_Base->pst_Dynamics;
     if (!dyn || !dyn->pst_Rotation) return 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/builtins/AImaths.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -23,7 +24,7 @@ constexpr float kQuarterTurn = 1.5707964f, kHalfTurn = 3.1415927f;
 
 // Every coordinate within the tolerance (a difference that is not a number never is).
 bool Agree(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float tolerance) {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+    return AI_VecNearTest(&a, &b, tolerance);
 }
 
 float SegmentDistance(const MATH_tdst_Vector *p, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {

@@ -130,6 +130,9 @@ struct COL_tdst_EventLine {
     void Translate(const MATH_tdst_Vector *offsetA, const MATH_tdst_Vector *offsetB);
 };
 
+// A movable line is the same record with its saved copy in use (class 2).
+using COL_tdst_MovableEventLine = COL_tdst_EventLine;
+
 struct COL_tdst_EventLineList {
     uint32_t ul_Count;
     COL_tdst_EventLine **dpst_Lines;
@@ -189,6 +192,13 @@ struct COL_tdst_ZoneSet {
 };
 
 struct OBJ_tdst_GameObject;
+struct OBJ_tdst_Collision;
+struct OBJ_tdst_DetectionList;
+
+// An object's collision record (overlap list, zone set, collision map) and its
+// overlap list are the game object's own records.
+using COL_tdst_ObjectCollision = OBJ_tdst_Collision;
+using COL_tdst_OverlapList = OBJ_tdst_DetectionList;
 
 constexpr int COL_C_MaxCrossed = 16;
 
