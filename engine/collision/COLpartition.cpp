@@ -334,15 +334,18 @@ namespace {
 
 constexpr int kMaxCellsPerAxis = 64;
 
-// The cell range on each axis that [min, max] covers, clamped to the grid.
+// The cell range on each axis that [min, max] covers, clamped to the grid; a
+// coordinate that is not a number widens the range to the grid's end.
 void CellRange(const COL_tdst_PartitionGrid *grid, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max, int lo[3],
                int hi[3]) {
     for (int axis = 0; axis < 3; ++axis) {
         const float from = (Axis(*min, axis) - Axis(grid->st_Min, axis)) * Axis(grid->st_InvCell, axis);
         const float to = (Axis(*max, axis) - Axis(grid->st_Min, axis)) * Axis(grid->st_InvCell, axis);
         const int last = grid->al_Cells[axis] - 1;
-        lo[axis] = from <= 0 ? 0 : from >= float(last) ? last : int(from);
-        hi[axis] = to <= 0 ? 0 : to >= float(last) ? last : int(to);
+        lo[axis] = from > 0 ? (from < float(last) ? int(from) : last) : 0;
+        hi[axis] = to < float(last) ? (to > 0 ? int(to) : 0) : last;
+        if (from != from) lo[axis] = 0;
+        if (to != to) hi[axis] = last;
     }
 }
 
@@ -363,10 +366,15 @@ COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
         // About one cell per average box size along the axis.
         const float extent = Axis(high, axis) - Axis(low, axis);
         const float average = Axis(total, axis) / float(partition->l_NbBoxes);
-        int n = average > 0 ? int(extent / average) + 1 : 1;
-        n = std::clamp(n, 1, kMaxCellsPerAxis);
+        const float ratio = extent / average; // not a number or infinite for odd bounds: one cell
+        int n = 1;
+        if (ratio >= float(kMaxCellsPerAxis))
+            n = kMaxCellsPerAxis;
+        else if (ratio > 0)
+            n = int(ratio) + 1;
         grid->al_Cells[axis] = n;
-        Axis(grid->st_InvCell, axis) = extent > 0 ? float(n) / extent : 0.0f;
+        const float inverse = float(n) / extent;
+        Axis(grid->st_InvCell, axis) = n > 1 && inverse > 0 && inverse < kFar ? inverse : 0.0f;
         cells *= n;
     }
     grid->pul_Start = COL_NewZeroed<uint32_t>(size_t(cells) + 1);

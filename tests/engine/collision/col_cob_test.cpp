@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -354,6 +355,31 @@ TEST(Partition, triangleAgainstBoxByOutcodesEdgesAndDiagonals) {
         {"corner touched", {1, 1, 1}, {2, 1, 1}, {1, 2, 1}, 1},
     };
     for (const Case &k : cases) EXPECT_EQ(COL_TriangleIntersectsBox(&k.a, &k.b, &k.c, &min, &max), k.want) << k.name;
+}
+
+} // namespace
+
+namespace {
+
+// A stored partition may carry bounds that are not numbers: the grid keeps
+// such a box among the candidates of every query instead of misplacing it.
+TEST(Partition, boxesWithOddBoundsStayCandidates) {
+    COL_tdst_PartitionBox boxes[3] = {{{0, 0, 0}, {1, 1, 1}, 0, nullptr},
+                                      {{NAN, 0, 0}, {3, 1, 1}, 0, nullptr},
+                                      {{8, 0, 0}, {INFINITY, 1, 1}, 0, nullptr}};
+    COL_tdst_Partition partition{3, boxes, 3, nullptr};
+    int near[6];
+    const MATH_tdst_Vector lo{0.2f, 0.2f, 0.2f}, hi{0.4f, 0.4f, 0.4f}, farLo{50, 0, 0}, farHi{51, 1, 1};
+    const int n = COL_PartitionBoxesNear(&partition, &lo, &hi, near);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(near[0], 0);
+    EXPECT_EQ(near[1], 1);
+    const int m = COL_PartitionBoxesNear(&partition, &farLo, &farHi, near);
+    EXPECT_NE(std::find(near, near + m, 2), near + m) << "the box reaching to infinity";
+    partition.dst_Boxes = nullptr;
+    Mem_Free(partition.pst_Grid->pul_Start);
+    Mem_Free(partition.pst_Grid->pul_Boxes);
+    Mem_Free(partition.pst_Grid);
 }
 
 } // namespace
