@@ -139,7 +139,9 @@ TEST_F(ColAttachTest, sharedRecordsAreCountedPerHolderAndFreedWithTheLastObject)
         OBJ_GameObject_Remove(o[1]);
         BIG_Close();
         LOA_Close();
-        if (round) EXPECT_EQ(DefaultAllocatorCounts(), start);
+        if (round) {
+            EXPECT_EQ(DefaultAllocatorCounts(), start);
+        }
         LOA_Init();
     }
 }
@@ -181,7 +183,9 @@ TEST_F(ColAttachTest, aMapWithARefusedCobIsDroppedAndFreed) {
         OBJ_GameObject_Remove(o);
         BIG_Close();
         LOA_Close();
-        if (round) EXPECT_EQ(DefaultAllocatorCounts(), start);
+        if (round) {
+            EXPECT_EQ(DefaultAllocatorCounts(), start);
+        }
         LOA_Init();
     }
 }

@@ -32,7 +32,7 @@ struct Mesh {
         for (auto &e : elements)
             views.push_back({uint16_t(e.size()), uint32_t(views.size() + 1),
                              reinterpret_cast<const uint16_t(*)[3]>(e.data())});
-        source = {uint32_t(points.size()), points.data(), uint32_t(views.size()), views.data()};
+        source = {uint32_t(points.size()), points.data(), uint32_t(views.size()), views.data(), nullptr};
         return &source;
     }
 };
@@ -298,7 +298,9 @@ TEST_F(CobTest, partitionIsBuiltFromSeventyFiveTrianglesOverTwoUnits) {
                 const COL_tdst_PartitionBox &box = grid->dst_Boxes[b];
                 const bool meets = box.st_Min.x <= hi.x && lo.x <= box.st_Max.x && box.st_Min.y <= hi.y &&
                                    lo.y <= box.st_Max.y && box.st_Min.z <= hi.z && lo.z <= box.st_Max.z;
-                if (meets) EXPECT_NE(std::find(near.begin(), near.begin() + n, b), near.begin() + n) << "box " << b;
+                if (meets) {
+                    EXPECT_NE(std::find(near.begin(), near.begin() + n, b), near.begin() + n) << "box " << b;
+                }
             }
         }
         const COL_tdst_Partition *kept = p;

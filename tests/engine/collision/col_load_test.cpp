@@ -282,8 +282,12 @@ TEST_F(ColLoadTest, gameObjectQueuesItsZoneSetAndCollisionMap) {
         EXPECT_EQ(map != nullptr, mapKey == 0x10);
         EXPECT_EQ((o->ul_ControlFlags & OBJ_C_ControlFlag_HasCobMap) != 0, mapKey == 0x10);
         EXPECT_EQ(set != nullptr, mapKey != 0);
-        if (map) EXPECT_EQ(map->uw_UseCount, 1) << "held by the object";
-        if (set) EXPECT_EQ(set->uw_UseCount, 1) << "held by the object";
+        if (map) {
+            EXPECT_EQ(map->uw_UseCount, 1) << "held by the object";
+        }
+        if (set) {
+            EXPECT_EQ(set->uw_UseCount, 1) << "held by the object";
+        }
         OBJ_GameObject_Remove(o); // frees the map and the zone set
         BIG_Close();
         LOA_Close();
