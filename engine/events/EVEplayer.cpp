@@ -14,7 +14,8 @@
 #include <cmath>
 
 EVE_tdst_PlayContext EVE_gst_Play = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     0.0f,    0.0f,    0,       0,       nullptr, 1};
+                                     0.0f,    0.0f,    0,       0,       nullptr, 1,
+                                     nullptr, nullptr, 1};
 float EVE_gf_Step = 0.0f;
 
 namespace {
