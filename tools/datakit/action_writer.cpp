@@ -7,12 +7,6 @@ namespace datakit {
 
 namespace {
 
-void PutHalf(std::vector<uint8_t> &out, uint16_t value, ByteOrder order) {
-    if (order == ByteOrder::Big) value = __builtin_bswap16(value);
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
 void PutFloat(std::vector<uint8_t> &out, float value, ByteOrder order) {
     uint32_t word;
     std::memcpy(&word, &value, 4);

@@ -2,16 +2,6 @@
 
 namespace datakit {
 
-namespace {
-
-void PutHalf(std::vector<uint8_t> &out, uint16_t value, ByteOrder order) {
-    if (order == ByteOrder::Big) value = __builtin_bswap16(value);
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-} // namespace
-
 std::vector<uint8_t> WriteTextureHeader(const TextureHeader &header, ByteOrder order) {
     std::vector<uint8_t> out;
     if (header.oldStyle) {
