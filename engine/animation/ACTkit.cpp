@@ -12,8 +12,8 @@
 
 namespace {
 
-void Checkpoint(int checkpoint, const char *label) {
-    if (checkpoint) ENG_LoaderCheckpoint(label);
+void Checkpoint(int checkpoint, const char *label, uint32_t step) {
+    if (checkpoint) ENG_LoaderCheckpoint(label, step);
 }
 
 // The slot's action replaced by action, which gains one use.
@@ -47,19 +47,19 @@ void ACT_ReleaseShared(ANI_tdst_Shape **shape) {
 void ACT_FreeAction(ACT_tdst_Action **slot, int checkpoint) {
     ACT_tdst_Action *action = *slot;
     if (!action) return;
-    Checkpoint(checkpoint, "ACT_FreeAction");
+    Checkpoint(checkpoint, "ACT_FreeAction", 0);
     for (uint8_t i = 0; i < action->uc_NbItems; ++i) {
         ACT_tdst_ActionItem *item = &action->dst_Items[i];
         // A list's uses include the action's, so it outlives the action's other holders.
         for (EVE_tdst_ListTracks *list : item->apst_Lists) EVE_ListTracks_Release(list);
-        Checkpoint(checkpoint, "ACT_FreeAction");
+        Checkpoint(checkpoint, "ACT_FreeAction", 1);
         ACT_ReleaseShared(&item->pst_Shape);
-        Checkpoint(checkpoint, "ACT_FreeAction");
+        Checkpoint(checkpoint, "ACT_FreeAction", 2);
     }
     if (action->uw_NbUsers > 0 && --action->uw_NbUsers > 0) return;
     for (uint8_t i = 0; i < action->uc_NbItems; ++i) {
         Mem_Free(action->dst_Items[i].pst_Transitions);
-        Checkpoint(checkpoint, "ACT_FreeAction");
+        Checkpoint(checkpoint, "ACT_FreeAction", 3);
     }
     LOA_DeleteAddress(action);
     Mem_Free(action);
@@ -84,7 +84,7 @@ void ACT_ActionRestoreInit(ACT_tdst_ActionKit *kit, int checkpoint) {
         } else {
             ACT_FreeAction(&kit->dpst_SavedInit[i], checkpoint);
         }
-        Checkpoint(checkpoint, "ACT_ActionRestoreInit");
+        Checkpoint(checkpoint, "ACT_ActionRestoreInit", i);
     }
     Mem_Free(kit->dpst_SavedInit);
     kit->dpst_SavedInit = nullptr;
@@ -106,7 +106,7 @@ void ACT_FreeActionKit(ACT_tdst_ActionKit **slot, int checkpoint) {
     ACT_ActionRestoreInit(kit, checkpoint);
     for (uint16_t i = 0; i < kit->uw_NbActions; ++i) {
         ACT_FreeAction(&kit->dpst_Actions[i], checkpoint);
-        Checkpoint(checkpoint, "ACT_FreeActionKit");
+        Checkpoint(checkpoint, "ACT_FreeActionKit", i);
     }
     if (kit->uw_NbUsers > 0 && --kit->uw_NbUsers > 0) return;
     LOA_DeleteAddress(kit);

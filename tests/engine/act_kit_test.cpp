@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ACTload.h"
 #include "engine/events/EVEstruct.h"
+#include "engine/loader.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/allocator_counts.h"
@@ -220,6 +222,34 @@ TEST_F(ActionKitTest, transitionLookUpMissesGiveNull) {
         }
     }
     ACT_FreeActionKit(&kit, 0);
+}
+
+std::vector<std::pair<std::string, uint32_t>> g_yields;
+
+// On the loader thread a release offers the loader a yield point between steps.
+TEST_F(ActionKitTest, releasesWithTheCheckpointFlagOfferTheLoaderItsYieldPoints) {
+    ActionFile file;
+    file.items.resize(1);
+    file.items[0].transitions = {{2, 2, 0, 0}};
+    std::vector<uint8_t> bytes = datakit::WriteAction(file);
+    ACT_tdst_ActionKit *kit = ACT_ReadActionKit(nullptr, 0);
+    kit->uw_NbActions = 2; // slot 1 stays empty
+    kit->dpst_Actions[0] = ACT_ReadAction(bytes.data(), uint32_t(bytes.size()));
+    Hold(kit);
+    cLoader loader;
+    g_pLoader = &loader;
+    BIG_gst_Links.pfnv_CheckTimeSlice = [](const char *label, uint32_t step) { g_yields.emplace_back(label, step); };
+    ACT_FreeActionKit(&kit, 1);
+    BIG_gst_Links.pfnv_CheckTimeSlice = nullptr;
+    g_pLoader = nullptr;
+    using Yield = std::pair<std::string, uint32_t>;
+    EXPECT_EQ(g_yields, (std::vector<Yield>{{"ACT_FreeAction", 0},
+                                            {"ACT_FreeAction", 1},
+                                            {"ACT_FreeAction", 2},
+                                            {"ACT_FreeAction", 3},
+                                            {"ACT_FreeActionKit", 0},
+                                            {"ACT_FreeActionKit", 1}}));
+    EXPECT_EQ(kit, nullptr);
 }
 
 struct Counts {
