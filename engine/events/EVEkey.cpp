@@ -211,27 +211,31 @@ void LocalFromGlobal(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *global
     Hierarchy(object)->st_LocalMatrix = local;
 }
 
+// The object's global matrix from its chain of locals (its own matrix at the top).
+MATH_tdst_Matrix GlobalOf(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Matrix global = *object->pst_Matrices;
+    if (OBJ_tdst_Hierarchy *hierarchy = Hierarchy(object); hierarchy && hierarchy->pst_Father)
+        OBJ_HierarchyComputeGlobal(object, &global, 1);
+    return global;
+}
+
 // The bone above the gizmo is placed so that both bones keep their lengths
 // and the gizmo stays where its key put it.
 void TwoBoneReach(OBJ_tdst_GameObject *gizmo) {
     OBJ_tdst_GameObject *middle = OBJ_GetInitialFather(gizmo);
     OBJ_tdst_GameObject *root = OBJ_GetInitialFather(middle);
     if (!Hierarchy(gizmo) || !Hierarchy(middle) || !root) return;
-    MATH_tdst_Matrix rootGlobal, middleGlobal, gizmoGlobal;
-    OBJ_HierarchyComputeGlobal(root, &rootGlobal, 1);
-    OBJ_HierarchyComputeGlobal(middle, &middleGlobal, 1);
-    OBJ_HierarchyComputeGlobal(gizmo, &gizmoGlobal, 1);
+    MATH_tdst_Matrix rootGlobal = GlobalOf(root), middleGlobal = GlobalOf(middle), gizmoGlobal = GlobalOf(gizmo);
     float upper = Vec3_Length(&OBJ_GetInitMatrix(middle)->T);
     float lower = Vec3_Length(&OBJ_GetInitMatrix(gizmo)->T);
     GEO_TwoSpheresIntersectPoint(&rootGlobal, &middleGlobal, &gizmoGlobal, upper, lower);
-    MATH_tdst_Matrix fatherGlobal;
     if (OBJ_tdst_Hierarchy *hierarchy = Hierarchy(root); hierarchy && hierarchy->pst_Father) {
-        OBJ_HierarchyComputeGlobal(hierarchy->pst_Father, &fatherGlobal, 1);
-        LocalFromGlobal(root, &rootGlobal, &fatherGlobal);
+        MATH_tdst_Matrix father = GlobalOf(hierarchy->pst_Father);
+        LocalFromGlobal(root, &rootGlobal, &father);
     }
     LocalFromGlobal(middle, &middleGlobal, &rootGlobal);
     if (OBJ_tdst_GameObject *father = Hierarchy(gizmo)->pst_Father) {
-        OBJ_HierarchyComputeGlobal(father, &fatherGlobal, 1);
+        MATH_tdst_Matrix fatherGlobal = GlobalOf(father);
         LocalFromGlobal(gizmo, &gizmoGlobal, &fatherGlobal);
     }
 }
