@@ -287,16 +287,16 @@ TEST(KeyPlay, keysWriteWhereTheObjectAndThePlayContextSay) {
         EVE_gst_Play.pst_RotationSink = nullptr;
         EVE_gst_Play.i_LocalWriteEnable = 1;
 
-        const MATH_tdst_Matrix *written =
-            c.child && c.localWrites ? &object->pst_Base->pst_Hierarchy->st_LocalMatrix : object->pst_Matrices;
-        const MATH_tdst_Matrix *other =
-            c.child && c.localWrites ? object->pst_Matrices : &object->pst_Base->pst_Hierarchy->st_LocalMatrix;
+        const MATH_tdst_Matrix *local = c.child ? &object->pst_Base->pst_Hierarchy->st_LocalMatrix : nullptr;
+        const MATH_tdst_Matrix *written = c.child && c.localWrites ? local : object->pst_Matrices;
         EXPECT_NEAR(written->T.x, c.expectT.x, 1e-4f);
         EXPECT_NEAR(written->T.y, c.expectT.y, 1e-4f);
         EXPECT_NEAR(written->T.z, c.expectT.z, 1e-4f);
         if (c.child) {
+            // The other matrix is left alone.
+            const MATH_tdst_Matrix *other = c.localWrites ? object->pst_Matrices : local;
             EXPECT_EQ(other->T.x, 10.0f);
-        } // the other matrix is left alone
+        }
         // An eighth of a turn from the keys, plus the extra matrix's quarter when relative.
         float angle = std::atan2(written->Iy, written->Ix);
         EXPECT_NEAR(angle, c.rotated ? 3 * 0.7853982f : 0.7853982f, 1e-3f);
