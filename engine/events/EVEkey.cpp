@@ -310,10 +310,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     float d = EVE_Seconds(k0->uw_Duration);
     bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold);
     bool gizmoKey = flags & kGizmo;
-    if (gizmo && local) {
-        SetGizmoFather(target, trackObject, gizmoKey);
-        destination = &hierarchy->st_LocalMatrix;
-    }
+    if (gizmo && local) SetGizmoFather(target, trackObject, gizmoKey);
 
     // Keys of a gizmo hanging from the track object, and the object's own keys
     // after an extra-matrix capture, are relative to the extra matrix.
