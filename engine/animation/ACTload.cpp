@@ -98,9 +98,10 @@ template <class T> void *ReadAt(uint32_t position, T *(*parse)(const void *, uin
 ACT_tdst_ActionKit *ACT_ReadActionKit(const void *data, uint32_t length) {
     if (!length) return NewKit(kEmptyKitSlots, 0);
     uint32_t entry = LOA_IsStreaming() ? 4 : 8;
+    // Bytes after the last whole entry name no slot.
     uint32_t slots = length / entry;
-    if (length % entry || slots > 0xFFFF) {
-        LOG_Printf("ACT: kit of %u bytes refused: not a whole number of at most 65535 slots\n", unsigned(length));
+    if (slots > 0xFFFF) {
+        LOG_Printf("ACT: kit of %u slots refused: more than an action number can reach\n", unsigned(slots));
         return nullptr;
     }
     ACT_tdst_ActionKit *kit = NewKit(slots, uint16_t(slots));

@@ -166,6 +166,17 @@ TEST_F(ActionKitTest, emptyFilesGiveEmptyRecordsAndBadFilesAreRefused) {
     ACT_FreeAction(&action, 0);
     EXPECT_EQ(action, nullptr);
 
+    // Bytes after the last whole entry name no slot; more slots than action
+    // numbers reach are refused.
+    const uint8_t partial[9] = {0, 0, 0, 0, 5, 6, 7, 8, 9};
+    kit = ACT_ReadActionKit(partial, sizeof partial);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->uw_NbActions, 1);
+    EXPECT_EQ(kit->dpst_Actions[0], nullptr);
+    ACT_FreeActionKit(&kit, 0);
+    std::vector<uint8_t> huge(8 * 0x10000);
+    EXPECT_EQ(ACT_ReadActionKit(huge.data(), uint32_t(huge.size())), nullptr);
+
     std::vector<uint8_t> good = datakit::WriteAction(Walk());
     // The transition block starts after the head and two 52-byte items.
     const size_t block = 4 + 2 * 52;
@@ -174,7 +185,6 @@ TEST_F(ActionKitTest, emptyFilesGiveEmptyRecordsAndBadFilesAreRefused) {
         std::vector<uint8_t> bytes;
     };
     std::vector<Case> cases;
-    cases.push_back({"kit not a whole number of slots", {1, 2, 3, 4, 5, 6, 7, 8, 9}});
     cases.push_back({"item count beyond the file", {200, 0, 0, 0, 1, 2, 3}});
     cases.push_back({"cut inside an item", std::vector<uint8_t>(good.begin(), good.begin() + 60)});
     std::vector<uint8_t> bigCount = good;
@@ -185,10 +195,7 @@ TEST_F(ActionKitTest, emptyFilesGiveEmptyRecordsAndBadFilesAreRefused) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AllocatorCounts before = DefaultAllocatorCounts();
-        if (c.bytes.size() == 9)
-            EXPECT_EQ(ACT_ReadActionKit(c.bytes.data(), uint32_t(c.bytes.size())), nullptr);
-        else
-            EXPECT_EQ(ACT_ReadAction(c.bytes.data(), uint32_t(c.bytes.size())), nullptr);
+        EXPECT_EQ(ACT_ReadAction(c.bytes.data(), uint32_t(c.bytes.size())), nullptr);
         EXPECT_EQ(DefaultAllocatorCounts(), before);
     }
 }
