@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ ActionFile Walk() {
     first.mode = 0x53;
     first.itemFlags = 0x81;
     first.itemWord = 0xBEEF;
-    first.transitions = {{1, 4, 0x11, 0x03}, {7, 9, 0x40, 0x80}, {65534, 0, 0, 0x05}};
+    first.transitions = {{65534, 0, 0, 0x05}, {1, 4, 0x11, 0x03}, {7, 9, 0x40, 0x80}}; // written ascending
     ActionItemFile second;
     second.lists[0] = kListA;
     second.repeat = 0;
@@ -178,8 +179,14 @@ TEST_F(ActionKitTest, emptyFilesGiveEmptyRecordsAndBadFilesAreRefused) {
     EXPECT_EQ(ACT_ReadActionKit(huge.data(), uint32_t(huge.size())), nullptr);
 
     std::vector<uint8_t> good = datakit::WriteAction(Walk());
-    // The transition block starts after the head and two 52-byte items.
+    // The transition block starts after the head and two 52-byte items; the
+    // writer puts its keys in ascending order.
     const size_t block = 4 + 2 * 52;
+    for (auto [at, key] : {std::pair<size_t, uint32_t>{16, 1}, {24, 7}, {32, 65534}}) {
+        uint32_t word;
+        std::memcpy(&word, &good[block + at], 4);
+        EXPECT_EQ(word, key) << at;
+    }
     struct Case {
         const char *what;
         std::vector<uint8_t> bytes;
@@ -204,6 +211,7 @@ TEST_F(ActionKitTest, emptyFilesGiveEmptyRecordsAndBadFilesAreRefused) {
 TEST_F(ActionKitTest, transitionLookUpMissesGiveNull) {
     ActionFile file = Walk();
     file.items[0].transitions = {{9, 1, 0, 0}, {2, 2, 0, 0}, {5, 3, 0, 0}};
+    file.items[0].keepKeyOrder = true;
     for (auto &item : file.items) item.lists = {0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> bytes = datakit::WriteAction(file);
     ACT_tdst_ActionKit *kit = ACT_ReadActionKit(nullptr, 0);

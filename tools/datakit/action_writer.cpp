@@ -1,6 +1,7 @@
 // Kit and action writer; see action_writer.h.
 #include "tools/datakit/action_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace datakit {
@@ -40,15 +41,19 @@ std::vector<uint8_t> WriteAction(const ActionFile &action, ByteOrder order, bool
     }
     for (const ActionItemFile &item : action.items) {
         if (item.transitions.empty()) continue;
+        std::vector<ActionTransition> transitions = item.transitions;
+        if (!item.keepKeyOrder)
+            std::stable_sort(transitions.begin(), transitions.end(),
+                             [](const ActionTransition &a, const ActionTransition &b) { return a.key < b.key; });
         if (!compact) PutWord(out, 0, order);
-        PutWord(out, uint32_t(item.transitions.size()), order);
+        PutWord(out, uint32_t(transitions.size()), order);
         if (!compact) PutWord(out, 0, order);
         PutWord(out, item.growthStep, order);
-        for (const ActionTransition &t : item.transitions) {
+        for (const ActionTransition &t : transitions) {
             PutWord(out, t.key, order);
             if (!compact) PutWord(out, 0, order);
         }
-        for (const ActionTransition &t : item.transitions) {
+        for (const ActionTransition &t : transitions) {
             PutHalf(out, t.action, order);
             out.push_back(t.flags);
             out.push_back(t.blend);

@@ -1,7 +1,7 @@
 // Writes action kit and action files, in either byte order and in the normal
 // or the compact (streamed) layout. Transition blocks follow the items, one
-// per item that has transitions, keys in the order given (ascending, as the
-// game's files have them, unless a test wants otherwise).
+// per item that has transitions, keys in ascending order as the game's files
+// have them (or as given, for files that break that rule).
 #pragma once
 
 #include <array>
@@ -26,6 +26,7 @@ struct ActionItemFile {
     uint8_t repeat = 1, reserved = 0, mode = 0, itemFlags = 0;
     uint16_t itemWord = 0;
     std::vector<ActionTransition> transitions; // a block is written when not empty
+    bool keepKeyOrder = false;                 // write the transitions unsorted
     uint32_t growthStep = 4;
 };
 
