@@ -50,9 +50,10 @@ bool SectionsInside(const uint8_t *block, uint32_t size) {
         return false;
     for (uint32_t i = 0; i < HeaderWord(64); ++i) {
         const uint8_t *set = block + HeaderWord(60) + i * SND_C_BankSetSize;
-        if (!TableInside(uint32_t(SND_fn_lStoredWordSnd(set, 40)), uint32_t(SND_fn_lStoredWordSnd(set, 44)),
-                         SND_C_BankEntrySize, size))
-            return false;
+        uint32_t entries = uint32_t(SND_fn_lStoredWordSnd(set, 40)), count = uint32_t(SND_fn_lStoredWordSnd(set, 44));
+        if (!std::memchr(set, 0, 36) || !TableInside(entries, count, SND_C_BankEntrySize, size)) return false;
+        for (uint32_t e = 0; e < count; ++e)
+            if (!std::memchr(block + entries + e * SND_C_BankEntrySize, 0, 12)) return false;
     }
     if (HeaderWord(kEnvironmentBlock) == 2)
         for (uint32_t table : {80u, 88u})
