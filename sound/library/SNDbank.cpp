@@ -200,10 +200,15 @@ bool UnloadCheck(SND_tdstBankSet *set) {
     return true;
 }
 
+// Ends the load the queue's head has under way: aborted, and run to its
+// end, which the head's load step then records.
 void StopLoader() {
-    if (!SND_fn_pGetBankLoaderBankSnd(g_Layer.p_Loader)) return;
+    Node<SND_tdstBank> *head = g_Layer.st_Requests.p_Head;
+    if (!head || head->l_Kind != 0 || SND_fn_bIsBankLoaderIdleSnd(g_Layer.p_Loader)) return;
     SND_fn_vAbortBankLoaderSnd(g_Layer.p_Loader);
-    while (SND_fn_eGetBankLoaderStateSnd(g_Layer.p_Loader) == 1) SND_fn_vStepBankLoaderSnd(g_Layer.p_Loader);
+    while (!LoadStep(head->p_Item)) {
+    }
+    g_Layer.st_Requests.PopHead();
 }
 
 } // namespace
@@ -242,7 +247,7 @@ int32_t SND_fn_bDesInitBanksSnd() {
     while (g_Layer.st_Requests.p_Head) SND_fn_vProcessBankRequestsSnd();
     int32_t result = 1;
     for (SND_tdstBank *bank = g_Layer.p_Banks; bank; bank = bank->p_Next)
-        if (bank->l_Loaded || SND_fn_eGetBankUnloadStatusSnd(bank) != 2) result = 0;
+        if (bank->l_Loaded) result = 0;
     while (SND_tdstBank *bank = g_Layer.p_Banks) {
         g_Layer.p_Banks = bank->p_Next;
         SND_fn_vFreeSnd(bank->p_Events);

@@ -116,6 +116,7 @@ void SND_fn_vStartBankLoaderSnd(SND_tdstBankLoader *loader, SND_tdstBank *bank);
 void SND_fn_vStepBankLoaderSnd(SND_tdstBankLoader *loader);
 // 0 idle, 1 busy, 2 failed, 3 done (failed and done make it idle).
 int32_t SND_fn_eGetBankLoaderStateSnd(SND_tdstBankLoader *loader);
+int32_t SND_fn_bIsBankLoaderIdleSnd(const SND_tdstBankLoader *loader);
 SND_tdstBank *SND_fn_pGetBankLoaderBankSnd(const SND_tdstBankLoader *loader);
 void SND_fn_vAbortBankLoaderSnd(SND_tdstBankLoader *loader);
 void SND_fn_vFreeBankLoaderSnd(SND_tdstBankLoader *loader);

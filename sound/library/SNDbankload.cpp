@@ -516,10 +516,13 @@ int32_t SND_fn_eGetBankLoaderStateSnd(SND_tdstBankLoader *loader) {
     return loader->l_State == kFailed ? 2 : 3;
 }
 
+int32_t SND_fn_bIsBankLoaderIdleSnd(const SND_tdstBankLoader *loader) { return loader->b_Idle; }
+
 SND_tdstBank *SND_fn_pGetBankLoaderBankSnd(const SND_tdstBankLoader *loader) { return loader->b_Idle ? nullptr : loader->p_Bank; }
 
+// A loader that already failed, or finished its bank, runs to its end.
 void SND_fn_vAbortBankLoaderSnd(SND_tdstBankLoader *loader) {
-    if (!loader->b_Idle && loader->l_State != kFailed && loader->l_State != kFailure) Fail(loader);
+    if (!loader->b_Idle && loader->l_State != kFailed && loader->l_State != kFailure && loader->l_State != kDone) Fail(loader);
 }
 
 void SND_fn_vFreeBankLoaderSnd(SND_tdstBankLoader *loader) {
