@@ -230,8 +230,8 @@ TEST_F(SoundBankTest, ResourcesByKind) {
 
     // An in-memory sample whose bytes would run past the memory handed over.
     Bytes sample = Sample([](StoredSample &r) { r.m_Id = 42; r.m_Offset = 60; r.m_AttackBytes = 8; });
-    Bytes memory(64);
-    source = {sample.data(), memory.data(), uint32_t(memory.size()), nullptr, 0};
+    Bytes memory(68);
+    source = {sample.data(), memory.data(), 64, nullptr, 0};
     EXPECT_EQ(SND_fn_bLoadResSnd(&source, &records[2]), 0);
     EXPECT_TRUE(reports.Has(13, "The data of sample 42 lies outside its memory"));
     EXPECT_EQ(records[2].st_Header.l_Kind, 0);
