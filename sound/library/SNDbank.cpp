@@ -211,6 +211,27 @@ void StopLoader() {
     g_Layer.st_Requests.PopHead();
 }
 
+// Queues a set request in the new status; deferral 0 processes it at once.
+SND_tdstBankSet *RequestSet(SND_tdstBankSet *set, int32_t kind, int32_t status, int32_t deferred) {
+    set->l_Status = status;
+    if (!g_Layer.st_SetRequests.Push(kind, set)) return nullptr;
+    if (deferred == 0) SND_fn_vProcessBankSetRequestsSnd();
+    return deferred == 0 || deferred == 1 ? set : nullptr;
+}
+
+// Runs the set update until the status query leaves the busy answer; yields
+// between passes, as the disk reads in the background.
+int32_t RunSet(SND_tdstBankSet *set, int32_t (*status)(const SND_tdstBankSet *), int32_t busy, int32_t success) {
+    if (!set) return 0;
+    int32_t now;
+    for (;;) {
+        SND_fn_vUpdateBankSetsSnd();
+        if ((now = status(set)) != busy) break;
+        std::this_thread::yield();
+    }
+    return now == success;
+}
+
 } // namespace
 
 int32_t SND_fn_bInitBanksSnd() {
@@ -408,11 +429,8 @@ SND_tdstBankSet *SND_fn_hLoadBankSetSnd(const char *name, int32_t deferred) {
         return nullptr;
     }
     if (set->l_Status < 3 || set->l_Status > 5) return nullptr;
-    set->l_Status = 1;
     set->b_Failed = 0;
-    if (!g_Layer.st_SetRequests.Push(0, set)) return nullptr;
-    if (deferred == 0) SND_fn_vProcessBankSetRequestsSnd();
-    return deferred == 0 || deferred == 1 ? set : nullptr;
+    return RequestSet(set, 0, 1, deferred);
 }
 
 SND_tdstBankSet *SND_fn_hUnLoadBankSetSnd(const char *name, int32_t deferred) {
@@ -424,10 +442,7 @@ SND_tdstBankSet *SND_fn_hUnLoadBankSetSnd(const char *name, int32_t deferred) {
         return nullptr;
     }
     if (set->l_Status < 1 || set->l_Status > 3) return nullptr;
-    set->l_Status = 4;
-    if (!g_Layer.st_SetRequests.Push(1, set)) return nullptr;
-    if (deferred == 0) SND_fn_vProcessBankSetRequestsSnd();
-    return deferred == 0 || deferred == 1 ? set : nullptr;
+    return RequestSet(set, 1, 4, deferred);
 }
 
 int32_t SND_fn_eGetBankSetLoadStatusSnd(const SND_tdstBankSet *set) {
@@ -549,27 +564,11 @@ SoundEvent *SND_fn_pGetLoaderEventSnd(int32_t index) { return SND_fn_pGetBankLoa
 SoundResource *SND_fn_pGetLoaderResourceSnd(int32_t index) { return SND_fn_pGetBankLoaderResourceSnd(g_Layer.p_Loader, index); }
 
 int32_t SND_fn_bLoadBankSetNowSnd(const char *name) {
-    SND_tdstBankSet *set = SND_fn_hLoadBankSetSnd(name, 0);
-    if (!set) return 0;
-    int32_t status;
-    for (;;) {
-        SND_fn_vUpdateBankSetsSnd();
-        if ((status = SND_fn_eGetBankSetLoadStatusSnd(set)) != 2) break;
-        std::this_thread::yield(); // the disk reads in the background
-    }
-    return status == 3;
+    return RunSet(SND_fn_hLoadBankSetSnd(name, 0), SND_fn_eGetBankSetLoadStatusSnd, 2, 3);
 }
 
 int32_t SND_fn_bUnLoadBankSetNowSnd(const char *name) {
-    SND_tdstBankSet *set = SND_fn_hUnLoadBankSetSnd(name, 0);
-    if (!set) return 0;
-    int32_t status;
-    for (;;) {
-        SND_fn_vUpdateBankSetsSnd();
-        if ((status = SND_fn_eGetBankSetUnloadStatusSnd(set)) != 1) break;
-        std::this_thread::yield();
-    }
-    return status == 2;
+    return RunSet(SND_fn_hUnLoadBankSetSnd(name, 0), SND_fn_eGetBankSetUnloadStatusSnd, 1, 2);
 }
 
 SND_tdstBankSet *SND_fn_hRequestBankSetLoadSnd(const char *name, int32_t deferred) { return SND_fn_hLoadBankSetSnd(name, deferred); }

@@ -146,14 +146,7 @@ void Wait(SND_tdstBankLoader *loader, int32_t next) {
     if (loader->l_State != kFailure && loader->b_ReadFinished) loader->l_State = next;
 }
 
-// Whether the counts of the header fit the file: 64-bit sums, so no count wraps.
-bool HeaderFits(const SND_tdstBankHeader &header, uint32_t fileSize) {
-    uint64_t tables = SND_C_BankHeaderSize + uint64_t(header.ul_EventCount) * SND_C_EventSize +
-                      uint64_t(header.ul_ResourceCount) * SND_C_StoredResourceSize + header.ul_DataSize +
-                      uint64_t(header.ul_SubBlockCount) * 8;
-    return tables <= fileSize;
-}
-
+// Where the sub-block contents start: 64-bit sums, so no count wraps.
 uint64_t TablesEnd(const SND_tdstBankHeader &header) {
     return SND_C_BankHeaderSize + uint64_t(header.ul_EventCount) * SND_C_EventSize +
            uint64_t(header.ul_ResourceCount) * SND_C_StoredResourceSize + header.ul_DataSize +
@@ -185,7 +178,7 @@ void CheckHeader(SND_tdstBankLoader *loader) {
     if (header.l_Version != SND_fn_lDataVersionSnd()) {
         SND_fn_vDisplayErrorEx(9, SND_fn_szFormatStringSnd("The version of the bank %s is incorrect.", loader->p_Bank->sz_Name), 3);
         Fail(loader);
-    } else if (!HeaderFits(header, loader->ul_FileSize)) {
+    } else if (TablesEnd(header) > loader->ul_FileSize) {
         Corrupted(loader);
     } else {
         loader->l_State = kEvents;

@@ -16,12 +16,7 @@
 namespace {
 
 using namespace datakit;
-
-Bytes Pattern(uint32_t size, uint8_t seed) {
-    Bytes bytes(size);
-    for (uint32_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7);
-    return bytes;
-}
+using snd_test::Pattern;
 
 // A bank of one play event on one in-memory sample whose 8 bytes end its sub-block.
 BankFile SampleBank(uint32_t eventId, int32_t sampleId, uint32_t subBlockSize, uint8_t seed) {

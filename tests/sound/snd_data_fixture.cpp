@@ -125,6 +125,12 @@ int32_t SoundDataTest::Count(const std::string &call) const {
     return int32_t(std::count(m_StandIns.m_Calls.begin(), m_StandIns.m_Calls.end(), call));
 }
 
+datakit::Bytes Pattern(uint32_t size, uint8_t seed) {
+    datakit::Bytes bytes(size);
+    for (uint32_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7);
+    return bytes;
+}
+
 SoundEvent *ArenaEvent(const datakit::StoredEvent &event) {
     auto *record = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
     datakit::Bytes bytes = datakit::BuildEvent(event);

@@ -44,6 +44,9 @@ protected:
     StandIns m_StandIns;
 };
 
+// size bytes that differ from their neighbours, from seed.
+datakit::Bytes Pattern(uint32_t size, uint8_t seed);
+
 // An event record in engine memory (event words may hold addresses).
 SoundEvent *ArenaEvent(const datakit::StoredEvent &event);
 

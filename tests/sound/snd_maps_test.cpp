@@ -14,12 +14,7 @@
 namespace {
 
 using namespace datakit;
-
-Bytes Pattern(uint32_t size, uint8_t seed) {
-    Bytes bytes(size);
-    for (uint32_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 5);
-    return bytes;
-}
+using snd_test::Pattern;
 
 Bytes InMemorySample(int32_t id) {
     StoredSample sample;
