@@ -31,8 +31,17 @@ constexpr uint32_t kFileNameLimit = 32;
 constexpr uint32_t kEnvironmentBlock = 76;
 constexpr uint32_t kEnvironmentSize = 20;
 
+// The loaded project's header, kept while it is loaded, and its data block while it is read.
+struct ProjectHeader {
+    uint8_t auc_Bytes[SND_C_ProjectHeaderSize];
+};
+struct ProjectDataBlock {
+    uint8_t *p_Bytes;
+};
+
 int32_t g_bInitialised = 0;
-uint8_t g_Header[SND_C_ProjectHeaderSize];
+ProjectHeader g_Project;
+uint8_t *const g_Header = g_Project.auc_Bytes;
 
 uint32_t HeaderWord(uint32_t byte) { return uint32_t(SND_fn_lStoredWordSnd(g_Header, byte)); }
 
@@ -86,7 +95,7 @@ float RollOffFloat(uint32_t byte, bool keepNone) {
 
 struct LoadState {
     SND_tdhFile h_File = SND_C_InvalidFile;
-    uint8_t *p_Block = nullptr;
+    ProjectDataBlock st_Block{};
     bool b_Handed = false;
 };
 
@@ -119,14 +128,14 @@ bool LoadProject(const char *name, LoadState &state) {
         return Fail(13, "ERROR: This project is localised and you have not set any language.");
     if (size != 0) {
         if (size > fileSize - offset) return Fail(13, "ERROR: Error reading, project file is corrupted.");
-        state.p_Block = static_cast<uint8_t *>(SND_fn_pvMallocSnd_Real(size, nullptr));
-        if (!state.p_Block) return Fail(10, "ERROR: Cannot allocate sufficient memory to load project file.");
-        if (SND_fn_ulReadFileSnd(state.h_File, size, state.p_Block) != size)
+        state.st_Block.p_Bytes = static_cast<uint8_t *>(SND_fn_pvMallocSnd_Real(size, nullptr));
+        if (!state.st_Block.p_Bytes) return Fail(10, "ERROR: Cannot allocate sufficient memory to load project file.");
+        if (SND_fn_ulReadFileSnd(state.h_File, size, state.st_Block.p_Bytes) != size)
             return Fail(13, "ERROR: Error reading, project file is corrupted.");
     }
     if (HeaderWord(68) == 0) return Fail(13, "ERROR: Error reading, Size of SndToc is 0.");
-    if (!SectionsInside(state.p_Block, size)) return Fail(13, "ERROR: Error reading, project sections lie outside the data block.");
-    const uint8_t *block = state.p_Block;
+    if (!SectionsInside(state.st_Block.p_Bytes, size)) return Fail(13, "ERROR: Error reading, project sections lie outside the data block.");
+    const uint8_t *block = state.st_Block.p_Bytes;
     auto section = [&](uint32_t offsetByte, uint32_t countByte) -> const uint8_t * {
         return HeaderWord(countByte) && block ? block + HeaderWord(offsetByte) : nullptr;
     };
@@ -148,8 +157,8 @@ bool LoadProject(const char *name, LoadState &state) {
         SND_fn_vSetFadeDefaultSnd(i, SND_tdstReal(HeaderWord(96 + 4 * uint32_t(i))), int32_t(HeaderWord(120 + 4 * uint32_t(i))));
     SND_fn_vSetDefaultRollOffParamSnd(RollOffFloat(144, false), RollOffFloat(148, true), RollOffFloat(152, true),
                                       RollOffFloat(156, true));
-    SND_fn_vFreeSnd(state.p_Block);
-    state.p_Block = nullptr;
+    SND_fn_vFreeSnd(state.st_Block.p_Bytes);
+    state.st_Block.p_Bytes = nullptr;
 
     char kind[9] = {};
     std::memcpy(kind, g_Header + 4, 8);
@@ -175,7 +184,7 @@ bool LoadProject(const char *name, LoadState &state) {
 
 } // namespace
 
-void SND_fn_vParseVersionSnd(const char *text, int32_t *major, int32_t *minor, int32_t *patch) {
+int32_t SND_fn_lParseVersionSnd(const char *text, int32_t *major, int32_t *minor, int32_t *patch) {
     if (*text == 'M') ++text;
     char copy[16] = {};
     std::strncpy(copy, text, 15);
@@ -186,12 +195,12 @@ void SND_fn_vParseVersionSnd(const char *text, int32_t *major, int32_t *minor, i
     *major = SND_fn_lAtoiSnd(copy);
     *minor = second ? SND_fn_lAtoiSnd(second) : 0;
     *patch = third ? SND_fn_lAtoiSnd(third) : 0;
+    return *major * 65536 + *minor;
 }
 
 int32_t SND_fn_lDataVersionSnd() {
     int32_t major, minor, patch;
-    SND_fn_vParseVersionSnd(SND_C_VersionText, &major, &minor, &patch);
-    return major * 65536 + minor;
+    return SND_fn_lParseVersionSnd(SND_C_VersionText, &major, &minor, &patch);
 }
 
 int32_t SND_fn_bLoadProjectSnd(const char *name) {
@@ -203,7 +212,7 @@ int32_t SND_fn_bLoadProjectSnd(const char *name) {
     }
     SND_fn_vDisplayError(8, "ERROR: Cannot initialize project.");
     g_bInitialised = 0;
-    SND_fn_vFreeSnd(state.p_Block);
+    SND_fn_vFreeSnd(state.st_Block.p_Bytes);
     if (state.b_Handed) ReleaseSections(true);
     std::memset(g_Header + 44, 0, 76 - 44);
     if (state.h_File != SND_C_InvalidFile) SND_fn_vCloseFileSnd(state.h_File);

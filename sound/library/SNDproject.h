@@ -35,8 +35,9 @@ SoundResource *SND_fn_pstGetResFromEdIdSnd(uint32_t editorId);
 int32_t SND_fn_bIsProjectLocalisedSnd();
 
 // The library's version text, "10.4.2", and its parts: a leading "M" is
-// skipped, at most 15 characters are read, the parts split at the dots.
+// skipped, at most 15 characters are read, the parts split at the dots;
+// answers major x 65536 + minor.
 constexpr const char *SND_C_VersionText = "10.4.2";
-void SND_fn_vParseVersionSnd(const char *text, int32_t *major, int32_t *minor, int32_t *patch);
+int32_t SND_fn_lParseVersionSnd(const char *text, int32_t *major, int32_t *minor, int32_t *patch);
 // major x 65536 + minor of the library's version: the word every data file starts with.
 int32_t SND_fn_lDataVersionSnd();

@@ -357,9 +357,9 @@ TEST_F(SoundProjectTest, ALocalisedProjectLoadsOnceALanguageIsSet) {
 
 TEST(SoundVersion, PartsOfTheVersionText) {
     int32_t major, minor, patch;
-    SND_fn_vParseVersionSnd("M10.4.2", &major, &minor, &patch);
+    EXPECT_EQ(SND_fn_lParseVersionSnd("M10.4.2", &major, &minor, &patch), (10 << 16) + 4);
     EXPECT_EQ(std::vector<int32_t>({major, minor, patch}), std::vector<int32_t>({10, 4, 2}));
-    SND_fn_vParseVersionSnd("7", &major, &minor, &patch);
+    SND_fn_lParseVersionSnd("7", &major, &minor, &patch);
     EXPECT_EQ(std::vector<int32_t>({major, minor, patch}), std::vector<int32_t>({7, 0, 0}));
     EXPECT_EQ(SND_fn_lDataVersionSnd(), (10 << 16) + 4);
 }
