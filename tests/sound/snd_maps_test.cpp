@@ -7,6 +7,9 @@
 #include "sound/library/SNDproject.h"
 
 #include "sound/snd_data_fixture.h"
+#include "support/temp_folder.h"
+
+#include "sdk/PackFiles/bigfile.h"
 
 #include <cstring>
 #include <functional>
@@ -234,6 +237,28 @@ TEST_F(SoundMapsTest, DamagedMapsFilesAreRefused) {
     }
     Put("maps.sm0", good);
     EXPECT_EQ(SND_fn_bLoadMapSnd("Level1", nullptr, 0, nullptr, 0), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoundDisks, WrittenIntoTheGameFolderWithLowerCaseNames) {
+    TempFolder dir;
+    Bytes project = BuildProject({});
+    ASSERT_TRUE(WriteSoundDisks(dir.Path(), {{"GameSnd.SP0", project}, {"MAPS.SM0", BuildMaps({})}},
+                                {{"english/Voice.wav", {1, 2}}}));
+    for (const char *disk : {"sound/sound", "sound/soundlocal"}) {
+        PackFile_tdst_Pack *pack = PackFile_Open(("z:" + dir.Path() + "/" + disk).c_str());
+        ASSERT_NE(pack, nullptr);
+        bool main = std::string(disk) == "sound/sound";
+        EXPECT_EQ(pack->ul_Count, main ? 2u : 1u);
+        EXPECT_TRUE(PackFile_Exists(pack, main ? "gamesnd.sp0" : "english/voice.wav"));
+        PackFile_Close(pack);
+    }
+    // A folder that cannot be made: a file stands in its way.
+    ASSERT_TRUE(WriteSoundDisks(dir / "blocker", {}, {}));
+    EXPECT_FALSE(WriteSoundDisks(dir / "blocker/sound/sound.big", {}, {}));
 }
 
 } // namespace

@@ -331,7 +331,7 @@ Bytes BuildMaps(const MapsFile &maps) {
 bool WriteSoundDisks(const std::string &folder, const std::vector<SoundDiskFile> &main,
                      const std::vector<SoundDiskFile> &localised) {
     std::error_code error;
-    std::filesystem::create_directories(folder + "/disks/sound", error);
+    std::filesystem::create_directories(folder + "/sound", error);
     auto write = [&](const std::string &disk, const std::vector<SoundDiskFile> &files) {
         std::vector<PackFileEntry> entries;
         for (const SoundDiskFile &file : files) {
@@ -339,7 +339,7 @@ bool WriteSoundDisks(const std::string &folder, const std::vector<SoundDiskFile>
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             entries.push_back({name, file.m_Bytes});
         }
-        return WritePackFile(folder + "/disks/sound/" + disk, entries);
+        return WritePackFile(folder + "/sound/" + disk, entries);
     };
     return write("sound", main) && write("soundlocal", localised);
 }

@@ -180,8 +180,9 @@ Bytes BuildMaps(const MapsFile &maps);
 // A resource or event id of a map project: set (the map fix), half (localised), index.
 int32_t MapId(bool fix, bool localised, uint32_t index);
 
-// Writes the two sound disks under folder ("disks/sound/sound", "disks/sound/soundlocal");
-// names are stored in lower case, as the sound library looks them up.
+// Writes the two sound disks into a game folder ("sound/sound" and "sound/soundlocal",
+// each a ".big" and a ".fat"); names are stored in lower case, as the sound library
+// looks them up.
 struct SoundDiskFile {
     std::string m_Name;
     Bytes m_Bytes;
