@@ -575,9 +575,11 @@ SND_tdstBankSet *SND_fn_hRequestBankSetLoadSnd(const char *name, int32_t deferre
 SND_tdstBankSet *SND_fn_hRequestBankSetUnLoadSnd(const char *name, int32_t deferred) { return SND_fn_hUnLoadBankSetSnd(name, deferred); }
 void SND_fn_vApplyBankSetRequestsSnd() { SND_fn_vProcessBankSetRequestsSnd(); }
 
+// The main loop calls it every frame, also while the library is not started
+// (its locks do not exist then): the started flag is read first.
 void SND_fn_vUpdateBankLoading() {
-    SND_tdstSoundLock hold;
     if (!g_Layer.b_Started) return;
+    SND_tdstSoundLock hold;
     if (g_Layer.l_Mode == 1) SND_fn_vProcessBankRequestsSnd();
     else if (g_Layer.l_Mode == 2) SND_fn_vUpdateBankSetsSnd();
 }

@@ -591,6 +591,8 @@ int32_t SND_fn_bUnLoadMapSnd(const char *name, int32_t keepMemory) {
     if (g_Maps.ast_Half[set][0].b_SubMapFix) ok &= SND_fn_bUnLoadSubMapSnd(kSubMapFix, set) != 0;
     ok &= UnloadHalf(&main, 0, keepMemory);
     if (g_Maps.b_Localised) ok &= UnloadHalf(&local, 1, keepMemory);
+    // A map unloaded by name is no longer the current one, so loading it again reads it.
+    if (ok) (set ? g_Maps.b_FixLoaded : g_Maps.b_MapLoaded) = 0;
     return ok;
 }
 
@@ -663,7 +665,9 @@ void SND_fn_vReloadMapsSnd() {
                            main.ul_BlockSize, main.l_SubMapId};
         std::memcpy(remembered[set].sz_Name, set ? g_Maps.sz_Fix : g_Maps.sz_Map, kNameSize);
     }
-    if (!SND_fn_bUnLoadCurrentMapSnd() || !SND_fn_bUnLoadMapFixSnd(1)) {
+    bool unloaded = !g_Maps.b_MapLoaded || SND_fn_bUnLoadMapSnd(g_Maps.sz_Map, 1);
+    if (unloaded) g_Maps.b_MapLoaded = 0;
+    if (!unloaded || !SND_fn_bUnLoadMapFixSnd(1)) {
         SND_fn_vDisplayError(8, "ERROR: Error while unloading current map.");
         return;
     }

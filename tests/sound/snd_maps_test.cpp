@@ -185,6 +185,31 @@ TEST_F(SoundMapsTest, LocalisedHalves) {
     EXPECT_EQ(SND_fn_bUnLoadMapFixSnd(0), 1);
 }
 
+TEST_F(SoundMapsTest, CallerMemoryIsKeptThroughTheLanguageReload) {
+    LoadProject(true);
+    const Bytes &file = m_Disks.m_Disks["sound/sound"]["maps.sm0"];
+    uint32_t size = uint32_t(SND_fn_lStoredWordSnd(file.data(), 12 + 52 + 12)); // Level1's block
+    uint8_t *memory = static_cast<uint8_t *>(SND_fn_pvMallocSnd_Real(size, nullptr));
+    uint32_t blocks = LiveBlocks();
+    ASSERT_EQ(SND_fn_bLoadMapSnd("Level1", memory, size, nullptr, 0), 1);
+    auto inside = [&](uint32_t editorId) {
+        auto *event = reinterpret_cast<uint8_t *>(SND_fn_hGetSoundEventHandleFromEditorId(editorId));
+        return event >= memory && event < memory + size;
+    };
+    EXPECT_TRUE(inside(100));
+    SND_fn_vSetCurrentLanguage("english");
+    SND_fn_vSetCurrentLanguage("french");
+    EXPECT_TRUE(inside(100)); // the caller's block again
+    EXPECT_TRUE(Has(800));
+    EXPECT_EQ(SND_fn_bUnLoadMapSnd("Level1", 1), 1);
+    EXPECT_FALSE(Has(100));
+    SND_fn_vFreeSnd(memory);
+    EXPECT_EQ(LiveBlocks(), blocks - 1 + 2); // the caller's block gone, the two descriptor lists read
+    // Unloaded by name, the map is read again by its next load.
+    ASSERT_EQ(SND_fn_bLoadMapSnd("Level1", nullptr, 0, nullptr, 0), 1);
+    EXPECT_TRUE(Has(100));
+}
+
 TEST_F(SoundMapsTest, DamagedMapsFilesAreRefused) {
     MapsFile maps;
     maps.m_Maps = {Map("Level1", 0, 1, false, 100, 2)};
