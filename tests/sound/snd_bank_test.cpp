@@ -415,7 +415,12 @@ TEST_F(SoundBankSetTest, ASetUnloadedAndReloadedInOneBatchTouchesNoBank) {
 TEST_F(SoundBankSetTest, ASetWhoseBankFailsReleasesOnlyWhatNoOtherSetUses) {
     snd_test::Reports reports;
     ASSERT_EQ(SND_fn_bLoadBankSetNowSnd("A"), 1);
-    EXPECT_EQ(SND_fn_bLoadBankSetNowSnd("Bad"), 0);
+    SND_tdstBankSet *bad = SND_fn_hRequestBankSetLoadSnd("Bad", 0);
+    ASSERT_NE(bad, nullptr);
+    Settle();
+    EXPECT_EQ(bad->l_Status, 4);
+    EXPECT_EQ(SND_fn_eGetBankSetLoadStatusSnd(bad), 1); // failed, until the next load request
+    EXPECT_EQ(SND_fn_bLoadBankSetNowSnd("Bad"), 0);     // which is accepted, and fails again
     EXPECT_TRUE(reports.Has(12, "Problem while opening the bank file nofile."));
     EXPECT_TRUE(Loaded(20));
     EXPECT_TRUE(Loaded(10));
