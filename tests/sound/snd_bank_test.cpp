@@ -95,6 +95,14 @@ TEST_F(SoundBankTest, ABankLoadsInTheBackgroundAChunkAFrame) {
     EXPECT_EQ(SND_fn_hGetSoundEventHandleFromEditorId(500), nullptr);
 }
 
+TEST_F(SoundBankTest, TheFrameStepWaitsForABankProject) {
+    snd_test::Reports reports;
+    SND_fn_vUpdateBankLoading(); // every frame, also before any project
+    EXPECT_TRUE(reports.m_List.empty());
+    EXPECT_EQ(SND_fn_bDesInitBanksSnd(), 0);
+    EXPECT_TRUE(reports.Has(8, "ERROR: Cannot unload project, project has not been initialized yet."));
+}
+
 TEST_F(SoundBankTest, LoaderEdgeCases) {
     LoadProject();
     SND_tdstBankLoader *loader = SND_fn_pCreateBankLoaderSnd();

@@ -185,6 +185,39 @@ TEST_F(SoundMapsTest, LocalisedHalves) {
     EXPECT_EQ(SND_fn_bUnLoadMapFixSnd(0), 1);
 }
 
+TEST_F(SoundMapsTest, SubmapRequestsThatDoNotFitAreRefused) {
+    LoadProject(false);
+    ASSERT_EQ(SND_fn_bLoadMapSnd("Level1", nullptr, 0, nullptr, 0), 1);
+    struct Case {
+        const char *what;
+        std::function<int32_t()> request;
+        const char *message;
+    } cases[] = {
+        {"the submap fix twice", [] { return SND_fn_bLoadSubMapSnd(-1, 0); }, "ERROR: Submap fix of map already loaded."},
+        {"an unknown submap", [] { return SND_fn_bLoadSubMapSnd(9, 0); }, "ERROR: Cannot find SubMap."},
+        {"an unload of no submap", [] { return SND_fn_bUnLoadSubMapSnd(7, 0); },
+         "ERROR: Can't unload SubMap, there's no SubMap currently loaded."},
+        {"an unload of -2", [] { return SND_fn_bUnLoadSubMapSnd(-2, 0); }, "ERROR: Can't unload SubMap, SubMap Id specified is invalid."},
+        {"a submap in the empty map-fix set", [] { return SND_fn_bLoadSubMapSnd(7, 1); }, "ERROR: Invalid Map header."},
+        {"a second submap", [] { return SND_fn_bChangeSubMapSnd(7) && SND_fn_bLoadSubMapSnd(7, 0); }, "ERROR: A SubMap is already loaded."},
+        {"an unload of another submap", [] { return SND_fn_bUnLoadSubMapSnd(9, 0); }, "ERROR: Can't unload SubMap, another SubMap is loaded."},
+        {"the submap fix under a submap", [] { return SND_fn_bUnLoadSubMapSnd(-1, 0); },
+         "ERROR: Can't unload SubMapFix because another SubMap is loaded."},
+    };
+    snd_test::Reports reports;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.Clear();
+        EXPECT_EQ(c.request(), 0);
+        EXPECT_TRUE(reports.Has(8, c.message));
+    }
+    // In order they are accepted: the submap, then the submap fix.
+    EXPECT_EQ(SND_fn_bUnLoadSubMapSnd(7, 0), 1);
+    EXPECT_EQ(SND_fn_bUnLoadSubMapSnd(-1, 0), 1);
+    EXPECT_EQ(Count("release 100"), 1);
+    EXPECT_EQ(SND_fn_bLoadSubMapSnd(-1, 0), 1);
+}
+
 TEST_F(SoundMapsTest, CallerMemoryIsKeptThroughTheLanguageReload) {
     LoadProject(true);
     const Bytes &file = m_Disks.m_Disks["sound/sound"]["maps.sm0"];
