@@ -586,7 +586,8 @@ void SND_fn_vStepBankUnloaderSnd(SND_tdstBankUnloader *unloader) {
     case 3:
         if (bank->p_SubBlocks && unloader->ul_SubBlock < subBlocks) {
             SND_tdstSubBlock &subBlock = bank->p_SubBlocks[unloader->ul_SubBlock++];
-            if (subBlock.l_Id == 0 || subBlock.l_Id == 1) SND_fn_vFreeSubBlockSnd(subBlock.p_Memory, subBlock.l_Id);
+            // Resident sub-blocks, and those of id 3, which have memory but are never transient.
+            SND_fn_vFreeSubBlockSnd(subBlock.p_Memory, subBlock.l_Id);
             break;
         }
         Free(bank->p_SubBlocks);

@@ -103,6 +103,22 @@ TEST_F(SoundBankTest, TheFrameStepWaitsForABankProject) {
     EXPECT_TRUE(reports.Has(8, "ERROR: Cannot unload project, project has not been initialized yet."));
 }
 
+TEST_F(SoundBankTest, SubBlocksOfEveryIdGoWithTheirBank) {
+    BankFile file = SampleBank(1, 1, 100, 0);
+    file.m_SubBlocks = {{0, Pattern(100, 0)}, {1, Pattern(10, 1)}, {2, Pattern(20, 2)}, {3, Pattern(30, 3)}};
+    PutBank("b1", file);
+    LoadProject();
+    uint32_t before = LiveBlocks();
+    SND_tdstBank *bank = SND_fn_hLoadBankSnd("b1");
+    ASSERT_GT(FramesUntil([&] { return bank->l_Status == SND_C_BankLoaded; }), 0);
+    EXPECT_NE(bank->p_SubBlocks[1].p_Memory, nullptr);
+    EXPECT_EQ(bank->p_SubBlocks[2].p_Memory, nullptr); // transient: freed once the resources are loaded
+    EXPECT_EQ(std::memcmp(bank->p_SubBlocks[3].p_Memory, Pattern(30, 3).data(), 30), 0);
+    SND_fn_hUnLoadBankSnd("b1");
+    ASSERT_GT(FramesUntil([&] { return bank->l_Status == SND_C_BankUnloaded; }), 0);
+    EXPECT_EQ(LiveBlocks(), before + 2); // the bank record and its event array
+}
+
 TEST_F(SoundBankTest, LoaderEdgeCases) {
     LoadProject();
     SND_tdstBankLoader *loader = SND_fn_pCreateBankLoaderSnd();
