@@ -206,8 +206,7 @@ void StopLoader() {
     Node<SND_tdstBank> *head = g_Layer.st_Requests.p_Head;
     if (!head || head->l_Kind != 0 || SND_fn_bIsBankLoaderIdleSnd(g_Layer.p_Loader)) return;
     SND_fn_vAbortBankLoaderSnd(g_Layer.p_Loader);
-    while (!LoadStep(head->p_Item)) {
-    }
+    while (!LoadStep(head->p_Item)) std::this_thread::yield();
     g_Layer.st_Requests.PopHead();
 }
 
@@ -265,7 +264,10 @@ int32_t SND_fn_bDesInitBanksSnd() {
         if (bank->l_Status == SND_C_BankLoadQueued || bank->l_Status == SND_C_BankLoading) bank->l_Status = SND_C_BankUnloaded;
         if (bank->l_Status == SND_C_BankLoaded) SND_fn_hUnLoadBankSnd(bank->sz_Name);
     }
-    while (g_Layer.st_Requests.p_Head) SND_fn_vProcessBankRequestsSnd();
+    while (g_Layer.st_Requests.p_Head) {
+        SND_fn_vProcessBankRequestsSnd();
+        std::this_thread::yield();
+    }
     int32_t result = 1;
     for (SND_tdstBank *bank = g_Layer.p_Banks; bank; bank = bank->p_Next)
         if (bank->l_Loaded) result = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -144,8 +145,8 @@ int32_t SND_fn_eCheckLoadResSnd(intptr_t value) {
 int32_t SND_fn_bLoadResSnd(const SND_tdstResourceSource *source, SoundResource *record) {
     intptr_t handle = SND_fn_lStartLoadResSnd(source, record);
     int32_t result;
-    while ((result = SND_fn_eCheckLoadResSnd(handle)) == 2) {
-    }
+    // The renderer prepares the sample on its own thread.
+    while ((result = SND_fn_eCheckLoadResSnd(handle)) == 2) std::this_thread::yield();
     return result == 3;
 }
 
