@@ -15,8 +15,9 @@
 // key loader as each script record in turn (instance, model, variables,
 // function, translation table), with what those queue; instances are prepared,
 // which resolves their model's nodes and variables, and every record is freed.
-// Last, every file goes to the five collision readers in both byte orders, in
-// the ordinary layout and while a stream is open (freeing what they accept). The archive's fatal
+// Last, every file goes to the five collision readers and to the action kit and
+// action readers in both byte orders, in the ordinary layout and while a stream
+// is open (freeing what they accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -39,6 +40,8 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ACTkit.h"
+#include "engine/animation/ACTload.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLload.h"
 #include "engine/events/EVEdata.h"
@@ -124,6 +127,19 @@ void LoadCollision(const void *data, uint32_t length) {
         COL_FreeMaterialListRecord(COL_ReadMaterialList(data, length));
         COL_FreeZoneListRecord(COL_ReadZoneList(data, length));
         COL_FreeZoneSetRecord(COL_ReadZoneSet(data, length));
+    }
+    BIG_gb_SwapBytes = swap;
+}
+
+// The file as a kit and as an action, in both byte orders; what loads is freed.
+void LoadActions(const void *data, uint32_t length) {
+    const bool swap = BIG_gb_SwapBytes;
+    for (bool order : {false, true}) {
+        BIG_gb_SwapBytes = order;
+        ACT_tdst_ActionKit *kit = ACT_ReadActionKit(data, length);
+        ACT_FreeActionKit(&kit, 0);
+        ACT_tdst_Action *action = ACT_ReadAction(data, length);
+        ACT_FreeAction(&action, 0);
     }
     BIG_gb_SwapBytes = swap;
 }
@@ -300,11 +316,12 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision readers queue into freed records are never stored.
+    // No resolve follows: the references the collision and action readers queue into freed records are never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
+        LoadActions(data, length);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
@@ -313,7 +330,9 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(0, &length, 1);
         Parse(data, length);
-        if (data) LoadCollision(data, length);
+        if (!data) continue;
+        LoadCollision(data, length);
+        LoadActions(data, length);
     }
     if (LOA_IsStreaming()) LoadTexture(0x3); // the compact layout: the stream is read on to a file starting with the key
 }
