@@ -12,7 +12,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 

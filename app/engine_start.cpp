@@ -94,7 +94,8 @@ void ENG_InitApplication() {
     ENG_gst_AppLinks = {.pfnv_ResetWorld = ENG_ResetWorld, .pi_LoopRunning = &APP_gi_LoopRunning,
                         .pf_GameTime = &TIM_gf_GameTime, .pull_GameTime = &TIM_gull_GameTime,
                         .pull_PlayTimeStart = &TIM_gull_PlayTimeStart, .pull_PlayTimeStop = &TIM_gull_PlayTimeStop,
-                        .pfnv_ResetPlayTime = TIM_ResetPlayTime};
+                        .pfnv_ResetPlayTime = TIM_ResetPlayTime, .pi_RepeatDelta = &TIM_gi_RepeatDelta,
+                        .pfnv_UpdateButtons = INO_UpdateButtons};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

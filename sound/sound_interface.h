@@ -26,6 +26,8 @@ bool SNDITF_IsEaxSupported();
 // Plays the sound event (an editor id) on the object in the group (0 music
 // without object, 1 voices, others effects); the play handle, -1 when nothing plays.
 int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, int group, int soundEvent, int forced);
+// The sound engine drops the object from its sound tables (a world leaving).
+void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
 bool SNDITF_EnableEax(bool on);
 // While set, sounds play without 3D positioning.
 void SNDITF_Disable3D(bool disabled);

@@ -18,7 +18,7 @@
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEdata.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/depth_list.h"

@@ -24,6 +24,7 @@ struct DisplayData;
 struct WOR_tdst_View;
 struct WOR_tdst_KeyList;
 struct COL_tdst_BroadPhase;
+struct WOR_tdst_Portal;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -58,6 +59,8 @@ struct WOR_tdst_World {
     uint32_t ul_DynCounter;
     uint32_t ul_HierarchyCounter;
     WOR_tdst_KeyList *pst_MuteList; // the world file's sorted key list, owned
+    uint32_t ul_NbPortals;
+    WOR_tdst_Portal **dpst_Portals; // ul_NbPortals records, owned
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;

@@ -13,16 +13,18 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORkeylist.h"
+#include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "engine/network.h"
 #include "engine/world.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
+#include "sound/sound_interface.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 WOR_tdst_WorldTable WOR_gst_Universe;
@@ -220,6 +222,17 @@ void WOR_ActivateObjects(WOR_tdst_World *world) {
     WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) { o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; });
 }
 
+void WOR_DeactivateObjects(WOR_tdst_World *world) {
+    constexpr int kCallbackDeactivate = 8;
+    WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) {
+        if (o->ul_WorldCount > 1) return;
+        if (o->pst_Extended && o->pst_Extended->pst_AI && (o->uc_MiscFlags & OBJ_C_MiscFlag_Activated))
+            AI_RunCallback(o, kCallbackDeactivate);
+        SNDITF_ForgetObject(o);
+        o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
+    });
+}
+
 int WOR_World_Close(WOR_tdst_World *world) {
     if (!world) return 0;
     GFX_DestroyWorldEffects(world, 0);
@@ -242,7 +255,7 @@ int WOR_World_Close(WOR_tdst_World *world) {
             if (world->b_Full) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
             continue;
         }
-        OBJ_GameObject_Remove(o);
+        OBJ_GameObject_Remove(o, g_pLoader && g_pLoader->RemovalTimeSliced());
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable_Destroy(table);
@@ -266,6 +279,7 @@ int WOR_World_Destroy(WOR_tdst_World *world) {
     if (GFX_gpst_CurrentDisplay && GFX_gpst_CurrentDisplay->pst_World == world)
         Display_AttachWorld(GFX_gpst_CurrentDisplay, nullptr);
     if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+    WOR_FreePortals(world);
     WOR_FreeKeyList(world->pst_MuteList);
     Mem_Free(world);
     return 0;

@@ -34,3 +34,5 @@ int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres
 void COL_EventLinesReorient(OBJ_tdst_GameObject *object);
 // Whether the current world's report table holds a report of the object with all these flags.
 int COL_ReportExists(OBJ_tdst_GameObject *object, uint32_t flags);
+// The object's position before this frame's move, kept by its collision data; false when none is kept.
+bool COL_GetPreviousPosition(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -12,3 +12,4 @@ void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *) {}
 int COL_GatherSphereZones(OBJ_tdst_GameObject *, MATH_tdst_Vector *, float *, int) { return 0; }
 void COL_EventLinesReorient(OBJ_tdst_GameObject *) {}
 int COL_ReportExists(OBJ_tdst_GameObject *, uint32_t) { return 0; }
+bool COL_GetPreviousPosition(OBJ_tdst_GameObject *, MATH_tdst_Vector *) { return false; }
