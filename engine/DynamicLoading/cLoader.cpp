@@ -136,7 +136,7 @@ cLoader::~cLoader() {
     m_iEnabled = 0;
     Finish();
     m_iQuit = 1;
-    m_pThread->RunLoader();
+    RunLoader();
     m_iTimeSliced = 0;
     m_pThread->ReleaseLoader();
     m_pThread->Join();
@@ -160,22 +160,28 @@ bool cLoader::IsLoaderThread() const { return m_pThread && m_pThread->IsLoaderTh
 void cLoader::RestartSlice() { m_ullSliceEnd = NowMicroseconds() + m_ullSliceLength; }
 
 void cLoader::Yield() {
+    ++m_ulYields;
     AllocatorEndLoading();
     m_pThread->YieldToMain();
     RestartSlice();
     AllocatorBeginLoading();
 }
 
+void cLoader::RunLoader() {
+    ++m_ulTurns;
+    m_pThread->RunLoader();
+}
+
 void cLoader::Kick() {
     if (m_iIdle && m_ulWantedKey == m_ulCurrentKey) return;
-    m_pThread->RunLoader();
+    RunLoader();
 }
 
 void cLoader::Finish() {
     m_iFinishing = 1;
     do {
         if (zyl::ReadAheadSet *streams = zyl::Singleton<zyl::ReadAheadSet>::Peek()) streams->Update();
-        if (!m_iIdle || m_ulWantedKey != m_ulCurrentKey) m_pThread->RunLoader();
+        if (!m_iIdle || m_ulWantedKey != m_ulCurrentKey) RunLoader();
     } while (!m_iIdle);
     m_iFinishing = 0;
 }
@@ -192,8 +198,9 @@ void cLoader::MarkMerged(uint32_t worldKey) {
 }
 
 void cLoader::CheckTimeSlice(const char *, uint32_t) {
-    if (!m_iTimeSliced || m_iFinishing || !IsLoaderThread()) return;
-    if (NowMicroseconds() < m_ullSliceEnd) return;
+    if (!IsLoaderThread()) return;
+    ++m_ulCheckpoints;
+    if (!m_iTimeSliced || m_iFinishing || NowMicroseconds() < m_ullSliceEnd) return;
     Yield();
 }
 
@@ -409,7 +416,7 @@ WOR_tdst_World *cLoader::SwitchWOLNow(uint32_t listKey) {
         m_SetB.clear();
         m_ulWantedKey = listKey;
         m_iWantedLoaderValue = 1;
-        m_pThread->RunLoader();
+        RunLoader();
         Finish();
     }
     ActivateWOL(listKey, listKey != m_ulCurrentKey);

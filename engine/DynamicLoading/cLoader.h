@@ -92,6 +92,11 @@ public:
     const WorldMap &LoadedWorlds() const { return m_LoadedWorlds; }
     const WOR_tdst_KeySet &ResidentSet() const { return *m_pResident; }
     bool IsLoaderThread() const;
+    // Turns the main side has given the loader thread; checkpoints passed and
+    // yields made on the loader thread.
+    uint32_t TurnsGiven() const { return m_ulTurns; }
+    uint32_t CheckpointsPassed() const { return m_ulCheckpoints; }
+    uint32_t Yields() const { return m_ulYields; }
     // Length of a time slice in µs (1000 at creation; 0 yields at every checkpoint).
     void SetSliceLength(uint64_t microseconds) { m_ullSliceLength = microseconds; }
     // Debug builds: how many of the two sides run at once (never above 1).
@@ -109,6 +114,7 @@ private:
     void Yield();
     void DeactivateWorld(uint32_t key);
     void DestroyWorld(uint32_t key);
+    void RunLoader();
     bool InActiveSet(uint32_t key) const;
 
     uint32_t m_ulCurrentKey = 0;
@@ -131,6 +137,9 @@ private:
     int32_t m_iRemovalCheckpoints = 1;
     int32_t m_iWantedLoaderValue = 1;
     WorldMap m_LoadedWorlds;
+    uint32_t m_ulTurns = 0;
+    uint32_t m_ulCheckpoints = 0;
+    uint32_t m_ulYields = 0;
     uint64_t m_ullSliceLength = 1000;
     uint64_t m_ullSliceEnd = 0;
     uint64_t m_ullNextCompaction = 60000000u;

@@ -149,6 +149,8 @@ void WOR_DynamicLoadingClose() {
     }
     WOR_tdst_KeySet().swap(g_resident);
     g_mainWorldKey = kNone;
+    // The next SuperWorld's first list loads on the main thread again.
+    g_firstLoad = true;
     g_superWorld = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
 }
