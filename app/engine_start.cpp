@@ -10,7 +10,7 @@
 #include "base/memory/allocator.h"
 #include "engine/collision/collision.h"
 #include "engine/modifiers/modifiers.h"
-#include "engine/network.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/text.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"

@@ -6,7 +6,7 @@
 #include "app/frame_clock.h"
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLbroadphase.h"
-#include "engine/network_links.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
 #include "graphics/graphic_object.h"

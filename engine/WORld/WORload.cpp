@@ -16,6 +16,7 @@
 #include "engine/collision/COLobject.h"
 #include "engine/world_change.h"
 #include "engine/WORld/WORkeylist.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -66,7 +67,7 @@ void *WOR_ReadWorldFile(uint32_t position) {
     LOA_ReadULong(c, 0); // grid key 1
     LOA_ReadULong(c, 0); // grid key 2
     uint32_t objectListKey = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, 0); // networks key
+    uint32_t networksKey = LOA_ReadULong(c, 0);
     uint32_t textKey = LOA_ReadULong(c, 0);
     if (c->b_Failed) return Refuse("truncated");
 
@@ -88,6 +89,8 @@ void *WOR_ReadWorldFile(uint32_t position) {
     if (muteListKey != 0 && muteListKey != kNoKey)
         LOA_AddPendingRef(muteListKey, &world->pst_MuteList, WOR_ReadKeyList, LOA_C_KeepUnrecorded);
     LOA_AddPendingRefNoDestination(objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
+    if (networksKey != 0 && networksKey != kNoKey)
+        LOA_AddPendingRef(networksKey, &world->pst_Networks, NET_ReadNetworkList, 0);
     return world;
 }
 

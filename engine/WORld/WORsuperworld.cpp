@@ -12,6 +12,7 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
@@ -181,6 +182,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     superWorld->st_WorldMatrix = world->st_WorldMatrix;
     superWorld->ul_FileSettingA = world->ul_FileSettingA;
     superWorld->i_LODThreshold = world->i_LODThreshold;
+    NET_MergeNetworks(superWorld, world);
     ++ENG_gul_ReferenceGeneration;
 }
 
@@ -200,6 +202,8 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
     });
+    ENG_LoaderCheckpoint("WOR_RemoveWorld", 1);
+    NET_RemoveNetworks(superWorld, world);
 }
 
 void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {

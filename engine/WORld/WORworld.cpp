@@ -19,7 +19,7 @@
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/DynamicLoading/cLoader.h"
-#include "engine/network.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/world.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
@@ -265,6 +265,14 @@ int WOR_World_Close(WOR_tdst_World *world) {
         DepthList_Reset();
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
+    if (world->b_Full) {
+        // The SuperWorld's record lists networks its merged worlds own.
+        if (world->pst_Networks) Mem_Free(world->pst_Networks->dpst_Networks);
+        Mem_Free(world->pst_Networks);
+    } else {
+        NET_FreeNetworks(world->pst_Networks);
+    }
+    world->pst_Networks = nullptr;
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     WOR_View_FreeAll(world);
     return 0;
