@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/collision/collision.h"
+#include "engine/WORld/WORshapelist.h"
 #include "engine/modifiers/modifiers.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/text.h"

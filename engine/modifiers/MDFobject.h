@@ -11,5 +11,7 @@ void MDF_ReinitAll(OBJ_tdst_GameObject *object);
 void MDF_DestroyChain(OBJ_tdst_GameObject *object);
 // The flags of every modifier of the object's chain, or-ed; 0 without one.
 uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);
+// Whether the object's bounding-volume centre lies within the type-27 shape.
+int MDF_Type27Shape_TestObject(void *shape, OBJ_tdst_GameObject *object, void *spare);
 // The shape held by the object's first modifier, or null.
 void *MDF_GetFirstShape(OBJ_tdst_GameObject *object);

@@ -37,6 +37,7 @@
 #include "engine/WORld/WORDynLoad.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLload.h"
@@ -122,6 +123,16 @@ void LoadCollision(const void *data, uint32_t length) {
         COL_FreeZoneSetRecord(COL_ReadZoneSet(data, length));
     }
     BIG_gb_SwapBytes = swap;
+}
+
+// The file at position as a network list, a network and network links; what loads is freed.
+void LoadNetworks(uint32_t position) {
+    auto *list = static_cast<NET_tdst_Networks *>(NET_ReadNetworkList(position));
+    // Its slots are filled by a resolve, which never comes here.
+    if (list) std::fill(list->dpst_Networks, list->dpst_Networks + list->ul_Count, nullptr);
+    NET_FreeNetworks(list);
+    Mem_Free(NET_ReadNetwork(position));
+    NET_FreeObjectLinks(static_cast<OBJ_tdst_Links *>(NET_ReadLinks(position)));
 }
 
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
@@ -289,11 +300,12 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision readers queue into freed records are never stored.
+    // No resolve follows: the references the collision and network readers queue into freed records are never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
+        LoadNetworks(keys.p_Pairs[i].ul_Value);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
