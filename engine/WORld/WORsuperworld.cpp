@@ -11,6 +11,7 @@
 #include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORportal.h"
@@ -183,6 +184,7 @@ void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     superWorld->ul_FileSettingA = world->ul_FileSettingA;
     superWorld->i_LODThreshold = world->i_LODThreshold;
     NET_MergeNetworks(superWorld, world);
+    GRI_AddWorldGrids(world->pst_AllGrids);
     ++ENG_gul_ReferenceGeneration;
 }
 
@@ -204,6 +206,7 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     });
     ENG_LoaderCheckpoint("WOR_RemoveWorld", 1);
     NET_RemoveNetworks(superWorld, world);
+    GRI_FreeGridList(&world->pst_AllGrids);
 }
 
 void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {

@@ -12,6 +12,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORdisplay.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -273,6 +274,7 @@ int WOR_World_Close(WOR_tdst_World *world) {
         NET_FreeNetworks(world->pst_Networks);
     }
     world->pst_Networks = nullptr;
+    GRI_FreeGridList(&world->pst_AllGrids);
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     WOR_View_FreeAll(world);
     return 0;

@@ -15,8 +15,11 @@
 // function, translation table), with what those queue; instances are prepared,
 // which resolves their model's nodes and variables, and every record is freed.
 // Last, every file goes to the five collision readers in both byte orders, in
-// the ordinary layout and while a stream is open (freeing what they accept). The archive's fatal
+// the ordinary layout and while a stream is open, and to the network list,
+// network and network-links readers (freeing what they accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
+#include <algorithm>
+
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
