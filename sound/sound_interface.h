@@ -3,6 +3,8 @@
 // bodies do nothing; sound stays off (SNDITF_SoundOn 0) and no manager exists.
 #pragma once
 
+#include <cstdint>
+
 struct OBJ_tdst_GameObject;
 
 extern int SNDITF_SoundOn;
@@ -26,6 +28,9 @@ bool SNDITF_IsEaxSupported();
 // Plays the sound event (an editor id) on the object in the group (0 music
 // without object, 1 voices, others effects); the play handle, -1 when nothing plays.
 int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, int group, int soundEvent, int forced);
+// With sound on, the bank set named "0x%08x" with the world list's key takes
+// the place of the previous one; runUntilDone: the bank loading runs to its end.
+void SNDITF_SwitchListBanks(uint32_t listKey, int runUntilDone);
 // The sound engine drops the object from its sound tables (a world leaving).
 void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
 bool SNDITF_EnableEax(bool on);

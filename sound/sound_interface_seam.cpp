@@ -24,3 +24,4 @@ CSoundEventManager *CSoundEventManager::GetInstance() { return nullptr; }
 void CSoundEventManager::OneFrame() {}
 CVoiceManager *CVoiceManager::GetInstance() { return nullptr; }
 void CVoiceManager::OneFrame() {}
+void SNDITF_SwitchListBanks(uint32_t, int) {}

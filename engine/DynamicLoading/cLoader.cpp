@@ -20,6 +20,7 @@
 #include "engine/world_objects_reset.h"
 #include "graphics/textures.h"
 #include "platform/thread.h"
+#include "sound/sound_interface.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -383,6 +384,7 @@ void cLoader::ActivateWOL(uint32_t listKey, int keep) {
         m_ulWantedKey = listKey;
         Finish();
     }
+    SNDITF_SwitchListBanks(m_ulMergedKey, !m_iTimeSliced);
     // Only a pass fills the wanted set: activating the live list again must
     // not swap in the emptied set and purge every resident world.
     if (m_iWantedFilled) std::swap(m_pResident, m_pWanted);

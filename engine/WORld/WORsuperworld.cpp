@@ -20,6 +20,7 @@
 #include "engine/world.h"
 #include "engine/world_change.h"
 #include "graphics/textures.h"
+#include "sound/sound_interface.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -117,6 +118,7 @@ void LoadList(uint32_t listKey, int keyLoaded) {
         if (!keyLoaded) LOA_EndLoadKey();
     }
     UseWorlds(wanted, mainKey);
+    SNDITF_SwitchListBanks(listKey, 1);
     ++ENG_gul_ReferenceGeneration;
 }
 

@@ -16,7 +16,9 @@
 // which resolves their model's nodes and variables, and every record is freed.
 // Last, every file goes to the five collision readers in both byte orders, in
 // the ordinary layout and while a stream is open, and to the network list,
-// network and network-links readers (freeing what they accept). The archive's fatal
+// network and network-links readers, and to the grid list and grid readers (a
+// grid with the same file as its block data, its window unpacked and moved)
+// (freeing what they accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include <algorithm>
 
@@ -39,6 +41,7 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORDynLoad.h"
 #include "engine/WORld/WORkeylist.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORworld.h"
@@ -136,6 +139,22 @@ void LoadNetworks(uint32_t position) {
     NET_FreeNetworks(list);
     Mem_Free(NET_ReadNetwork(position));
     NET_FreeObjectLinks(static_cast<OBJ_tdst_Links *>(NET_ReadLinks(position)));
+}
+
+// The file at position as a grid list and as a grid whose block data is the
+// same file: its window unpacked, moved (packing back) and the grid freed.
+void LoadGrids(uint32_t position) {
+    auto *list = static_cast<GRI_tdst_GridList *>(GRI_LoadGridList(position));
+    // Its slots are filled by a resolve, which never comes here.
+    if (list) std::fill(list->ppst_AllGrids, list->ppst_AllGrids + list->ul_Num, nullptr);
+    GRI_FreeGridList(&list);
+    auto *grid = static_cast<GRI_tdst_Grid *>(GRI_LoadGrid(position));
+    if (!grid) return;
+    grid->pst_BlockData = static_cast<GRI_tdst_BlockData *>(GRI_LoadGridData(position));
+    GRI_ResetWindow(grid);
+    GRI_MoveWindow(grid, grid->w_NbBlocksX * grid->uc_BlockSize, grid->w_NbBlocksY * grid->uc_BlockSize);
+    GRI_MoveWindow(grid, 0, 0);
+    GRI_FreeGrid(grid);
 }
 
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
@@ -309,6 +328,7 @@ void Exercise() {
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
         LoadNetworks(keys.p_Pairs[i].ul_Value);
+        LoadGrids(keys.p_Pairs[i].ul_Value);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
