@@ -134,9 +134,7 @@ void *GRI_LoadGridList(uint32_t position) {
 }
 
 void *GRI_LoadGrid(uint32_t position) {
-    uint32_t length = 0;
-    void *data = BIG_ReadFileAtPos(position, &length, 1);
-    LOA_tdst_Cursor cursor = LOA_Cursor(data, data ? length : 0);
+    LOA_tdst_Cursor cursor = LOA_FileCursor(position);
     LOA_tdst_Cursor *c = &cursor;
     LOA_ReadData(c, nullptr, 8, LOA_C_NotInStream);
     uint32_t dataKey = LOA_ReadULong(c, 0);

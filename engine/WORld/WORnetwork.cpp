@@ -104,9 +104,7 @@ void *NET_ReadNetworkList(uint32_t position) {
 }
 
 void *NET_ReadNetwork(uint32_t position) {
-    uint32_t length = 0;
-    void *data = BIG_ReadFileAtPos(position, &length, 1);
-    LOA_tdst_Cursor cursor = LOA_Cursor(data, data ? length : 0);
+    LOA_tdst_Cursor cursor = LOA_FileCursor(position);
     uint32_t rootKey = LOA_ReadULong(&cursor, 0);
     uint32_t flags = LOA_ReadULong(&cursor, 0);
     if (cursor.b_Failed) return Refuse("network", position);
@@ -118,9 +116,7 @@ void *NET_ReadNetwork(uint32_t position) {
 }
 
 void *NET_ReadLinks(uint32_t position) {
-    uint32_t length = 0;
-    void *data = BIG_ReadFileAtPos(position, &length, 1);
-    LOA_tdst_Cursor cursor = LOA_Cursor(data, data ? length : 0);
+    LOA_tdst_Cursor cursor = LOA_FileCursor(position);
     // The whole file is checked before anything is made or queued.
     LOA_tdst_Cursor check = cursor;
     uint32_t count = LOA_ReadULong(&check, 0);
