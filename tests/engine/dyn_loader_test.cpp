@@ -126,7 +126,9 @@ TEST_P(LoaderTest, aSwitchDrivenByOneKickAFrameCompletesWithOneSideRunningAtATim
     ASSERT_LT(frames, kMaxFrames);
     EXPECT_GT(frames, 3u) << "the pass ran in turns";
     EXPECT_GT(loader->Yields(), 3u);
-    if (Streamed()) EXPECT_GT(g_loaderCheckpoints, 3) << "reads and the key loader yield too";
+    if (Streamed()) {
+        EXPECT_GT(g_loaderCheckpoints, 3) << "reads and the key loader yield too";
+    }
     EXPECT_EQ(g_mostSides, 1) << "the two threads never ran together";
     EXPECT_EQ(loader->PassLoaderValue(), 7);
     EXPECT_EQ(loader->MainWorldKey(), D);
