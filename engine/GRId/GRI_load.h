@@ -27,10 +27,12 @@ struct WOR_tdst_World;
 constexpr int GRI_C_MaxGrids = 100;
 constexpr uint8_t GRI_C_Locked = 0x80;
 
+// Per window cell, for the path search (GRI_compute.h): states 0 untouched, 1 closed, 2 open.
 struct GRI_tdst_PathItem {
-    int32_t l_Cost;
-    int32_t l_Parent;
-    int32_t l_State;
+    float f_Cost;
+    int16_t w_ParentX; // -1 for the start
+    int16_t w_ParentY;
+    uint8_t uc_State;
 };
 
 // The packed blocks of a grid file: a length, then the bytes.

@@ -7,6 +7,9 @@
 #include <random>
 
 #include "base/memory/allocator.h"
+#include "ai/ai.h"
+#include "engine/GRId/GRI_compute.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORstruct.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -16,6 +19,9 @@
 namespace {
 
 using Cells = std::vector<uint8_t>;
+struct Offset8 {
+    int dx, dy;
+};
 
 // A grid made in memory: blocks x by y of size cells, a window of w by h
 // blocks, and block data of the given packed blocks (offsets follow them).
@@ -34,7 +40,8 @@ struct MemoryGrid {
         std::memcpy(grid->pl_BlockOffsets, offsets.data(), offsets.size() * 4);
         grid->ppc_EditedBlocks = static_cast<uint8_t **>(Mem_AllocZeroed(offsets.size() * sizeof(uint8_t *)));
         grid->pc_Cells = static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(w) * h * size * size));
-        grid->pst_PathItems = static_cast<GRI_tdst_PathItem *>(Mem_AllocZeroed(sizeof(GRI_tdst_PathItem)));
+        grid->pst_PathItems =
+            static_cast<GRI_tdst_PathItem *>(Mem_AllocZeroed(uint32_t(w) * h * size * size * sizeof(GRI_tdst_PathItem)));
         auto *record = static_cast<GRI_tdst_BlockData *>(Mem_AllocZeroed(sizeof(GRI_tdst_BlockData) + data.size()));
         record->ul_Length = uint32_t(data.size());
         record->pc_Data = reinterpret_cast<uint8_t *>(record + 1);
@@ -193,6 +200,184 @@ TEST_F(GridFileTest, aListLoadsItsGridsSkippingLinkEntriesAndBadGrids) {
     GRI_FreeGridList(&world.pst_AllGrids);
     EXPECT_EQ(world.pst_AllGrids, nullptr);
     EXPECT_EQ(GRID_guc_AllGrids_Count, 0);
+}
+
+// Queries on a grid at origin (10, 20) of 4 x 4 blocks of 8 cells, its window the first 2 x 2 blocks.
+struct QueryGrid : MemoryGrid {
+    QueryGrid() : MemoryGrid(4, 4, 2, 2, 8, {}) {
+        grid->f_OriginX = 10;
+        grid->f_OriginY = 20;
+    }
+    void Block(int x, int y) { At(x, y) = GRI_C_Blocked; }
+};
+
+TEST(GridQueries, positionsMapToCellsAndWindowCells) {
+    QueryGrid g;
+    struct Case {
+        float x, y;
+        int cx, cy;
+        bool inside, inWindow;
+    } cases[] = {
+        {10.0f, 20.0f, 0, 0, true, true},   {41.9f, 20.0f, 31, 0, true, false},
+        {42.0f, 20.0f, 32, 0, true, false}, {42.1f, 20.0f, 31, 0, false, false},
+        {9.99f, 25.0f, 0, 5, false, true},  {25.5f, 35.9f, 15, 15, true, true},
+    };
+    for (const Case &c : cases) {
+        MATH_tdst_Vector p{c.x, c.y, 0};
+        int cx, cy;
+        EXPECT_EQ(GRI_PosToCell(g.grid, &p, &cx, &cy), c.inside) << c.x;
+        EXPECT_EQ(cx, c.cx) << c.x;
+        EXPECT_EQ(cy, c.cy) << c.x;
+        EXPECT_EQ(GRI_CellToWindow(g.grid, &cx, &cy), c.inWindow) << c.x;
+        EXPECT_TRUE(cx >= 0 && cx < 16 && cy >= 0 && cy < 16) << "clamped into the window";
+    }
+}
+
+TEST(GridQueries, additionsClampLeaveLockedCellsAndValue32Alone) {
+    QueryGrid g;
+    MATH_tdst_Vector p{10.5f, 20.5f, 0};
+    struct Case {
+        uint8_t cell;
+        int add;
+        uint32_t options;
+        uint8_t after;
+    } cases[] = {
+        {60, 5, 0, 63}, {3, -5, 0, 0}, {0x40 | 3, 2, 0, 0x40 | 5}, {0x85, 5, 0, 0x85}, {0, -1, 0, 0},
+        {32, -1, 0, 32}, {32, -1, GRI_C_OptionTouch32, 31}, {32, 1, GRI_C_OptionTouch32, 32},
+    };
+    for (const Case &c : cases) {
+        g.At(0, 0) = c.cell;
+        GRI_gul_PathOptions = c.options;
+        EXPECT_EQ(GRI_AddCellAtPos(g.grid, &p, c.add), 1);
+        EXPECT_EQ(g.At(0, 0), c.after) << int(c.cell) << " + " << c.add;
+    }
+    GRI_gul_PathOptions = 0;
+    g.At(0, 0) = 0x85;
+    GRI_SetCellAtPos(g.grid, &p, 7);
+    EXPECT_EQ(g.At(0, 0), 0x85) << "a locked cell keeps its byte";
+    EXPECT_EQ(GRI_GetCellAtPos(g.grid, &p), 5);
+}
+
+TEST(GridQueries, theGridUnderAPositionIsTheNearestInHeightThenInThePlane) {
+    QueryGrid low, high;
+    high.grid->f_Height = 3.0f;
+    high.grid->f_OriginX = 5; // its point at origin + 25 x blocks lies nearer to (20, 30)
+    high.grid->f_OriginY = 15;
+    GRI_tdst_Grid *grids[] = {low.grid, high.grid};
+    GRI_tdst_GridList list{grids, 2};
+    GRI_AddWorldGrids(&list);
+    MATH_tdst_Vector p{20, 30, 1.0f};
+    EXPECT_EQ(GRI_GetGridAtPos(&p), low.grid);
+    p.z = 1.5f;
+    EXPECT_EQ(GRI_GetGridAtPos(&p), high.grid) << "tie in height: nearer in the plane";
+    p = {1000, 1000, 0};
+    EXPECT_EQ(GRI_GetGridAtPos(&p), low.grid) << "none under it: the first";
+    GRI_RemoveGrid(low.grid, 0);
+    GRI_RemoveGrid(high.grid, 0);
+    EXPECT_EQ(GRI_GetGridAtPos(&p), nullptr);
+}
+
+TEST(GridQueries, rectanglesBelow200CellsAreMarked) {
+    QueryGrid g;
+    MATH_tdst_Vector a{10, 20, 0}, b{23.5f, 33.5f, 0}, c{10, 20, 0}, d{29.5f, 29.5f, 0};
+    EXPECT_EQ(GRI_AddRect(g.grid, &a, &b, 1), 1);
+    int marked = 0;
+    for (int i = 0; i < 256; ++i) marked += g.grid->pc_Cells[i] == 1;
+    EXPECT_EQ(marked, 14 * 14);
+    EXPECT_EQ(GRI_AddRect(g.grid, &c, &d, 1), 0) << "20 x 10 cells";
+    EXPECT_EQ(g.At(15, 0), 0);
+}
+
+TEST(GridQueries, snapsAndClearanceReadTheBlockedBit) {
+    QueryGrid g;
+    g.Block(5, 5);
+    g.Block(4, 5);
+    MATH_tdst_Vector p{15.2f, 25.7f, 9};
+    EXPECT_EQ(GRI_SnapToFreeCell(g.grid, &p), 1);
+    EXPECT_FLOAT_EQ(p.x, 14.5f) << "(-1, 0) is blocked, (-1, -1) is the first free";
+    EXPECT_FLOAT_EQ(p.y, 24.5f);
+    MATH_tdst_Vector points[3] = {{15.5f, 26.5f, 0}, {11.5f, 30.5f, 0}, {13.5f, 23.5f, 0}};
+    EXPECT_EQ(GRI_ClearPrefix(g.grid, points, 3), 1) << "the last two are clear, the first touches a blocked cell";
+}
+
+// A small maze (S start, T target, # blocked) in the window's first rows:
+//   y=0  S . # . .
+//   y=1  . . # . .
+//   y=2  . . # T .
+//   y=3  . . . . .
+TEST(GridPaths, aMazeGivesTheKnownCellsTargetFirst) {
+    QueryGrid g;
+    for (int y = 0; y < 3; ++y) g.Block(2, y);
+    MATH_tdst_Vector start{10.5f, 20.5f, 0}, target{13.5f, 22.5f, 0};
+    MATH_tdst_Vector points[20];
+    int count = GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 100.0f, 20, 20);
+    std::vector<std::pair<int, int>> cells;
+    for (int i = 0; i < count; ++i) cells.push_back({int(points[i].x - 10), int(points[i].y - 20)});
+    // Seven cells at least: no diagonal step may cut past the wall's end at (2, 2),
+    // so the way goes round (2, 3) and (3, 3); the costs choose the first diagonal.
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{3, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}, {1, 1}, {0, 0}}));
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(g.grid->pst_PathItems[i].uc_State, 0) << "every item reset";
+    EXPECT_EQ(GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 100.0f, 20, 2), 2);
+    EXPECT_FLOAT_EQ(points[0].x, 11.5f) << "the budget keeps the cells nearest the start";
+    EXPECT_FLOAT_EQ(points[1].x, 10.5f);
+}
+
+TEST(GridPaths, aBlockedTargetMovesToItsFirstFreeNeighbourAndAnEnclosedOneGivesNothing) {
+    QueryGrid g;
+    g.Block(8, 8);
+    MATH_tdst_Vector start{10.5f, 28.5f, 0}, target{18.5f, 28.5f, 0};
+    MATH_tdst_Vector points[32];
+    int count = GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 100.0f, 20, 32);
+    ASSERT_GT(count, 0);
+    EXPECT_FLOAT_EQ(points[0].x, 18.5f);
+    EXPECT_FLOAT_EQ(points[0].y, 27.5f) << "the (0, -1) neighbour first";
+    for (const Offset8 &n : std::vector<Offset8>{{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}})
+        g.Block(8 + n.dx, 8 + n.dy);
+    EXPECT_EQ(GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 100.0f, 20, 32), 0);
+}
+
+TEST(GridPaths, aFarTargetIsSearchedAtTheMaximumDistance) {
+    QueryGrid g;
+    MATH_tdst_Vector start{10.5f, 20.5f, 0}, target{25.5f, 20.5f, 0};
+    MATH_tdst_Vector points[32];
+    int count = GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 5.0f, 20, 32);
+    ASSERT_GT(count, 0);
+    EXPECT_FLOAT_EQ(points[0].x, 15.5f);
+}
+
+TEST(GridPaths, aFullClosedListEndsWithoutAPath) {
+    // 64 x 64 cells: the target behind a wall with a gap at the far end.
+    MemoryGrid g(8, 8, 8, 8, 8, {});
+    for (int y = 0; y < 63; ++y) g.At(40, y) = GRI_C_Blocked;
+    MATH_tdst_Vector start{0.5f, 0.5f, 0}, target{41.5f, 0.5f, 0};
+    MATH_tdst_Vector points[128];
+    EXPECT_EQ(GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 1000.0f, 64, 128), 0);
+    for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(g.grid->pst_PathItems[i].uc_State, 0);
+    g.At(40, 5) = 0; // a gap near the start: found within the lists
+    EXPECT_GT(GRI_FindPath(nullptr, g.grid, g.grid, &start, &target, points, 1000.0f, 64, 128), 0);
+}
+
+TEST(GridPaths, twoGridsAreJoinedThroughALinkPair) {
+    QueryGrid low, high;
+    high.grid->f_Height = 3.0f;
+    low.At(5, 0) = GRI_C_Locked | 2;  // the start grid's link: code 2 going up
+    high.At(6, 0) = GRI_C_Locked | 4; // within 3 units
+    OBJ_tdst_GameObject *second = AI_gpst_MainActors[1];
+    alignas(OBJ_tdst_GameObject) static unsigned char storage[sizeof(OBJ_tdst_GameObject)];
+    AI_gpst_MainActors[1] = reinterpret_cast<OBJ_tdst_GameObject *>(storage);
+    MATH_tdst_Matrix m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, {0, 0, 0}, 1, 0};
+    AI_gpst_MainActors[1]->pst_Matrices = &m;
+    MATH_tdst_Vector start{10.5f, 20.5f, 0}, target{18.5f, 20.5f, 3};
+    MATH_tdst_Vector points[32];
+    int count = GRI_FindPath(AI_gpst_MainActors[1], low.grid, high.grid, &start, &target, points, 100.0f, 20, 32);
+    AI_gpst_MainActors[1] = second;
+    ASSERT_EQ(count, 9);
+    EXPECT_FLOAT_EQ(points[0].x, 18.5f);
+    EXPECT_FLOAT_EQ(points[0].z, 3.0f) << "the second leg on the upper grid";
+    EXPECT_FLOAT_EQ(points[2].x, 16.5f) << "from its link";
+    EXPECT_FLOAT_EQ(points[3].x, 15.5f);
+    EXPECT_FLOAT_EQ(points[3].z, 0.0f) << "then the first leg, ending at the start";
+    EXPECT_FLOAT_EQ(points[8].x, 10.5f);
 }
 
 } // namespace
