@@ -12,7 +12,8 @@
 #include "engine/WORld/WORshapelist.h"
 #include "engine/modifiers/modifiers.h"
 #include "engine/WORld/WORnetwork.h"
-#include "engine/text.h"
+#include "app/local_settings.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
@@ -56,7 +57,7 @@ void ENG_InitModules() {
     COL_gf_ResponseRate2 = -3.0f;
     COL_gf_ResponseRate1 = -10.0f;
     COL_gf_ResponseRateOther = -1.0f;
-    TEXT_InitLanguage();
+    TEXT_InitLanguage(g_pLocalSettings ? g_pLocalSettings->GetText("General", "Language") : nullptr);
     COL_gf_GlobalFloat = 0.5f;
     WOR_InitModule();
     void *recorder = Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(CTimeRecorder));

@@ -31,6 +31,9 @@ int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, int group, int soundEv
 // With sound on, the bank set named "0x%08x" with the world list's key takes
 // the place of the previous one; runUntilDone: the bank loading runs to its end.
 void SNDITF_SwitchListBanks(uint32_t listKey, int runUntilDone);
+// The sound engine takes the text language (0 English, 1 French, 2 Spanish,
+// 3 Italian, 4 German) and its language bank.
+void SNDITF_SwitchLanguage(int language);
 // The sound engine drops the object from its sound tables (a world leaving).
 void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
 bool SNDITF_EnableEax(bool on);

@@ -25,3 +25,4 @@ void CSoundEventManager::OneFrame() {}
 CVoiceManager *CVoiceManager::GetInstance() { return nullptr; }
 void CVoiceManager::OneFrame() {}
 void SNDITF_SwitchListBanks(uint32_t, int) {}
+void SNDITF_SwitchLanguage(int) {}

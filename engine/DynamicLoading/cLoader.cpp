@@ -10,6 +10,7 @@
 #include "base/file/readahead.h"
 #include "base/log.h"
 #include "base/singleton.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORload.h"
@@ -354,6 +355,8 @@ void cLoader::LoadWorlds() {
         }
         m_LoadedWorlds[key] = kLoaded;
     }
+    WOR_tdst_World *main = m_ulMainWorldKey == kNone ? nullptr : WOR_FindLoadedWorld(m_ulMainWorldKey);
+    if (main) TEXT_LoadWorldText(main->ul_TextKey);
 }
 
 void cLoader::MergeLoadedWorlds() {

@@ -9,6 +9,7 @@
 #include "base/memory/address32.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/GRId/GRI_load.h"
@@ -89,6 +90,8 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
         if (key != mainKey && !std::count(g_resident.begin(), g_resident.end(), key)) MakeResident(key);
     if (mainKey != kNone && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
     std::sort(g_resident.begin(), g_resident.end());
+    if (WOR_tdst_World *main = mainKey == kNone ? nullptr : WOR_FindLoadedWorld(mainKey))
+        TEXT_LoadWorldText(main->ul_TextKey);
     WOR_gpst_CurrentWorld = g_superWorld;
     ENG_PrepareWorld(g_superWorld);
     g_superWorld->i_BroadPhaseRebuild = 1;
@@ -101,6 +104,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
 void LoadList(uint32_t listKey, int keyLoaded) {
     LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
     ENG_gi_WorldListChangeRequest = 1;
+    TEXT_FreeTables(1);
     WOR_tdst_KeySet wanted;
     uint32_t mainKey = kNone;
     BIG_tdst_WorldList indexed;

@@ -18,9 +18,11 @@
 // the ordinary layout and while a stream is open, and to the network list,
 // network and network-links readers, and to the grid list and grid readers (a
 // grid with the same file as its block data, its window unpacked and moved)
-// (freeing what they accept). The archive's fatal
+// and to the text list, bank, ids and strings readers (freeing what they
+// accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include <algorithm>
+#include <cstdlib>
 
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -42,6 +44,7 @@
 #include "engine/WORld/WORDynLoad.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/GRId/GRI_load.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORworld.h"
@@ -155,6 +158,18 @@ void LoadGrids(uint32_t position) {
     GRI_MoveWindow(grid, grid->w_NbBlocksX * grid->uc_BlockSize, grid->w_NbBlocksY * grid->uc_BlockSize);
     GRI_MoveWindow(grid, 0, 0);
     GRI_FreeGrid(grid);
+}
+
+// The file at position as a text list, a bank, an ids file and a strings file.
+void LoadTexts(uint32_t position) {
+    auto *list = static_cast<TEXT_tdst_Table *>(TEXT_ReadBankList(position));
+    if (list) Mem_Free(list->dpst_Banks);
+    Mem_Free(list);
+    Mem_Free(TEXT_ReadBank(position));
+    Mem_Free(TEXT_ReadIds(position));
+    auto *strings = static_cast<TEXT_tdst_Strings *>(TEXT_ReadStrings(position));
+    if (strings && strings->ac_Data[strings->ul_Size] != 0) std::abort();
+    Mem_Free(strings);
 }
 
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
@@ -329,6 +344,7 @@ void Exercise() {
         LoadCollision(data, length);
         LoadNetworks(keys.p_Pairs[i].ul_Value);
         LoadGrids(keys.p_Pairs[i].ul_Value);
+        LoadTexts(keys.p_Pairs[i].ul_Value);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
