@@ -3,15 +3,14 @@
 
 #include <cstring>
 
+#include "tools/datakit/file_bytes.h"
 #include "tools/datakit/worldlist_writer.h"
 
 namespace datakit {
 
 namespace {
 
-void Put(std::vector<uint8_t> &out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
+void Put(std::vector<uint8_t> &out, uint64_t value, int bytes) { PutLittleEndian(out, value, bytes); }
 
 void PutFloat(std::vector<uint8_t> &out, float value) {
     uint32_t bits;

@@ -1,13 +1,13 @@
 // Network files; see network_writer.h.
 #include "tools/datakit/network_writer.h"
 
+#include "tools/datakit/file_bytes.h"
+
 namespace datakit {
 
 namespace {
 
-void Put(std::vector<uint8_t> &out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
+void Put(std::vector<uint8_t> &out, uint32_t value, int bytes) { PutLittleEndian(out, value, bytes); }
 
 } // namespace
 

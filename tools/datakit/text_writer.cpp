@@ -1,15 +1,14 @@
 // Text files; see text_writer.h.
 #include "tools/datakit/text_writer.h"
 
+#include "tools/datakit/file_bytes.h"
 #include "tools/datakit/worldlist_writer.h"
 
 namespace datakit {
 
 namespace {
 
-void Put(std::vector<uint8_t> &out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
+void Put(std::vector<uint8_t> &out, uint32_t value) { PutLittleEndian(out, value, 4); }
 
 constexpr size_t kLabel = 64;
 
