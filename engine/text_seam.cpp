@@ -2,4 +2,6 @@
 
 void TEXT_InitLanguage() {}
 void TEXT_Close() {}
-const char *TEXT_GetString(uint32_t, int32_t) { return nullptr; }
+void TEXT_SetLanguage(int) {}
+int TEXT_GetLanguage() { return 0; }
+int TEXT_GetLanguageCount() { return 5; }
