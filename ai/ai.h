@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ai/AIfactory.h"
 #include "ai/AItime.h"
 
 struct OBJ_tdst_GameObject;
@@ -16,8 +17,6 @@ void AI_EvalFunc_WORObjectsEnable_C(int world, int mask);
 void AI_ResetGlobals();
 // Clears the stack counters and resets the world-level instance with force.
 void AI_ReinitWorldInstance();
-void AI_Factory_ResetKeyMap();
-void AI_Factory_ClearKeyMap(int resetCounter);
 // Fills the ID-to-row lookup of the node-kind tables (ai/AItables.h).
 void AI_InitNodeTables();
 void AI_FreeLoadedFunctions();

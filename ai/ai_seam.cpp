@@ -2,6 +2,3 @@
 
 void AI_EvalFunc_WORObjectsDisable_C(int, int) {}
 void AI_EvalFunc_WORObjectsEnable_C(int, int) {}
-
-void AI_Factory_ResetKeyMap() {}
-void AI_Factory_ClearKeyMap(int) {}
