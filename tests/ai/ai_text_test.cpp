@@ -81,10 +81,12 @@ TEST_F(TextReferences, referencesReadTheirBankAndCountWhatIsLeft) {
             EXPECT_EQ(text, nullptr);
         EXPECT_EQ(AI_GetTextRemaining(&c.ref), c.remaining);
     }
+    char *strings = bank.Bank().pc_Strings;
     bank.Bank().pc_Strings = nullptr; // a bank without string data
     AI_tdst_TextRef ref{kBank, 4};
     EXPECT_EQ(AI_GetTextString(&ref), nullptr);
     EXPECT_EQ(AI_GetTextRemaining(&ref), 0u);
+    bank.Bank().pc_Strings = strings;
 }
 
 TEST_F(TextReferences, aDamagedBlockGivesNoString) {

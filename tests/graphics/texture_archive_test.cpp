@@ -27,11 +27,6 @@ struct TextureArchive : bigtest::ArchiveTest {
     }
     void TearDown() override {
         TEX_List_Close();
-        // The archive's shared read buffer outlives every read; it is given back as at quit.
-        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
-        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
-        BIG_FreeTempBuffers();
-        BIG_gst_Links.pfnb_QuitRequested = quitLink;
         ArchiveTest::TearDown();
     }
 };

@@ -6,6 +6,7 @@
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
@@ -52,6 +53,7 @@ protected:
     }
     void TearDown() override {
         LOA_ResetStream();
+        ReleaseReadBuffer();
         BIG_Close();
         BIG_SetFatalHook(nullptr);
         BIG_gb_SwapBytes = false;
@@ -61,6 +63,13 @@ protected:
     }
     void WriteImage(const std::vector<uint8_t> &image) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()), image.size());
+    }
+    // The archive's shared read buffer outlives every read; it is given back as at quit.
+    static void ReleaseReadBuffer() {
+        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
+        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
+        BIG_FreeTempBuffers();
+        BIG_gst_Links.pfnb_QuitRequested = quitLink;
     }
     void Open(const datakit::ArchiveWriter &writer) {
         ASSERT_TRUE(writer.Write(path.string()));
