@@ -14,7 +14,9 @@
 #include "ai/builtins/AIevaluator.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFobject.h"
 #include "sdk/MATHs/MATHvector.h"
 
 AI_tdst_FactoryData (&AI_gast_FactoryPool)[AI_C_FactoryPoolSize] = AI_gst_SaveBlock.ast_Pool;
@@ -215,6 +217,18 @@ void AI_Factory_CheckpointCalled() {
 }
 
 uint32_t AI_Factory_LiveCount() { return uint32_t(Map().size()); }
+
+void *AI_EvalFunc_OBJTeleport_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
+    OBJ_HierarchyUpdateChain(object);
+    OBJ_SetTranslation(object, position);
+    OBJ_HierarchyComputeLocal(object);
+    return MDF_Type25Teleported(object);
+}
+
+OBJ_tdst_GameObject *AI_GetHierarchyFirstWord(const OBJ_tdst_GameObject *object) {
+    const OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
+    return hierarchy ? hierarchy->pst_InitialFather : nullptr;
+}
 
 void AI_EvalFunc_FACTPositionSet_C(const MATH_tdst_Vector *position) { AI_Factory_SetPosition(CalledRecord(), position); }
 void AI_EvalFunc_FACTSightSet_C(const MATH_tdst_Vector *sight) { AI_Factory_SetSight(CalledRecord(), sight); }

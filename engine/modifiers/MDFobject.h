@@ -9,3 +9,7 @@ void MDF_ReinitAll(OBJ_tdst_GameObject *object);
 void MDF_DestroyChain(OBJ_tdst_GameObject *object);
 // The shape held by the object's first modifier, or null.
 void *MDF_GetFirstShape(OBJ_tdst_GameObject *object);
+// After a teleport: the object's two-segment chain modifier (type 25), bound
+// when not yet bound and solved once; null when it had data or there is none,
+// else the modifier without data.
+void *MDF_Type25Teleported(OBJ_tdst_GameObject *object);

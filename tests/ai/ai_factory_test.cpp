@@ -141,3 +141,26 @@ TEST_F(Factory, saveQueriesAnswerFromTheirTables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Factory, teleportMovesTheObjectAndKeepsItsLocalMatrix) {
+    OBJ_tdst_GameObject *father = ScriptObject(Instance());
+    OBJ_tdst_GameObject *child = ScriptObject(Instance(), OBJ_C_IdentityFlag_Hierarchy);
+    father->pst_Matrices[0].T = {10.0f, 0.0f, 0.0f};
+    father->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(child);
+    ASSERT_NE(hierarchy, nullptr);
+    hierarchy->pst_Father = hierarchy->pst_InitialFather = father;
+    MATH_tdst_Vector to{12.0f, 3.0f, 4.0f};
+    EXPECT_EQ(AI_EvalFunc_OBJTeleport_C(child, &to), nullptr) << "no chain modifier";
+    EXPECT_FLOAT_EQ(child->pst_Matrices[0].T.x, 12.0f);
+    EXPECT_TRUE(child->pst_Matrices[0].lType & MATH_Ci_Translation);
+    EXPECT_FLOAT_EQ(hierarchy->st_LocalMatrix.T.x, 2.0f) << "the local matrix follows the new place";
+    EXPECT_FLOAT_EQ(hierarchy->st_LocalMatrix.T.z, 4.0f);
+    EXPECT_EQ(AI_GetHierarchyFirstWord(child), father);
+    EXPECT_EQ(AI_GetHierarchyFirstWord(father), nullptr);
+    EXPECT_EQ(AI_GetHierarchyFirstWord(nullptr), nullptr);
+}
+
+} // namespace
