@@ -78,7 +78,9 @@ TEST_F(InstanceBuiltIns, frameSpreadingFollowsTheObjectSerial) {
             ASSERT_EQ(StackInt(3), int(phase % 2 == 0)) << counter;
             ASSERT_EQ(StackInt(2), int(phase % 5 == 0)) << counter;
             ASSERT_EQ(StackInt(1), int(phase % 11 == 0)) << counter;
-            if (previous >= 0) ASSERT_NE(StackInt(3), previous) << "every other frame alternates";
+            if (previous >= 0) {
+                ASSERT_NE(StackInt(3), previous) << "every other frame alternates";
+            }
             previous = StackInt(3);
         }
     }
