@@ -43,6 +43,14 @@ inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
 
 // Opens archives from temporary files and leaves the module closed and the
 // switches as found.
+// The archive's shared read buffer outlives every read; it is given back as at quit.
+inline void ReleaseReadBuffer() {
+    auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
+    BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
+    BIG_FreeTempBuffers();
+    BIG_gst_Links.pfnb_QuitRequested = quitLink;
+}
+
 class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,13 +71,6 @@ protected:
     }
     void WriteImage(const std::vector<uint8_t> &image) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()), image.size());
-    }
-    // The archive's shared read buffer outlives every read; it is given back as at quit.
-    static void ReleaseReadBuffer() {
-        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
-        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
-        BIG_FreeTempBuffers();
-        BIG_gst_Links.pfnb_QuitRequested = quitLink;
     }
     void Open(const datakit::ArchiveWriter &writer) {
         ASSERT_TRUE(writer.Write(path.string()));
