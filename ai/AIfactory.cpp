@@ -24,12 +24,10 @@ uint32_t AI_gul_FactoryPoolCount = 0;
 
 namespace {
 
-using KeyMap = std::map<uint32_t, AI_tdst_FactoryData *, std::less<uint32_t>,
-                        MemAllocator<std::pair<const uint32_t, AI_tdst_FactoryData *>>>;
-KeyMap &Map() {
-    static KeyMap s_map;
-    return s_map;
-}
+// The live records by key, in ascending key order.
+std::map<uint32_t, AI_tdst_FactoryData *, std::less<uint32_t>,
+         MemAllocator<std::pair<const uint32_t, AI_tdst_FactoryData *>>>
+    AI_gst_FactoryKeyMap;
 
 [[noreturn]] void Fatal(int line, const char *expression, const char *message) {
     ERR_AssertFailed(0, "AIfactory", line, expression, message, nullptr, 1);
@@ -141,7 +139,7 @@ float AI_Factory_GetOffsetFloat(const AI_tdst_FactoryData *data, int32_t offset)
 
 int AI_Factory_GetOrCreate(uint32_t key, AI_tdst_FactoryData **data, int create) {
     *data = nullptr;
-    auto [entry, inserted] = Map().emplace(key, nullptr);
+    auto [entry, inserted] = AI_gst_FactoryKeyMap.emplace(key, nullptr);
     if (!inserted) {
         *data = entry->second;
         return 1;
@@ -150,7 +148,7 @@ int AI_Factory_GetOrCreate(uint32_t key, AI_tdst_FactoryData **data, int create)
     for (uint32_t i = 0; i < AI_gul_FactoryPoolCount && !pooled; ++i)
         if (AI_gast_FactoryPool[i].ul_Link == key) pooled = &AI_gast_FactoryPool[i];
     if (!create && !pooled) {
-        Map().erase(entry);
+        AI_gst_FactoryKeyMap.erase(entry);
         return 0;
     }
     auto *live = static_cast<AI_tdst_FactoryData *>(Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(AI_tdst_FactoryData)));
@@ -181,8 +179,8 @@ int AI_Factory_Find(uint32_t key, AI_tdst_FactoryData **data) {
 }
 
 void AI_Factory_ClearKeyMap(int reset) {
-    for (auto &[key, live] : Map()) Mem_Free(live);
-    Map().clear();
+    for (auto &[key, live] : AI_gst_FactoryKeyMap) Mem_Free(live);
+    AI_gst_FactoryKeyMap.clear();
     if (reset) AI_gul_FactoryPoolCount = 0;
     if (WOR_gpst_WorldAIInstance) WOR_gpst_WorldAIInstance->pst_FactoryData = nullptr;
     if (!WOR_gpst_CurrentWorld) return;
@@ -192,7 +190,7 @@ void AI_Factory_ClearKeyMap(int reset) {
 }
 
 void AI_Factory_ResetKeyMap() {
-    for (auto &[key, live] : Map()) {
+    for (auto &[key, live] : AI_gst_FactoryKeyMap) {
         uint8_t flags = live->uc_Flag;
         uint32_t link = live->ul_Link;
         live->uc_Flag &= 0x01 | AI_C_Factory_Checkpointed | 0x04;
@@ -206,17 +204,17 @@ void AI_Factory_ResetKeyMap() {
 }
 
 void AI_Factory_CheckpointAll() {
-    for (auto &[key, live] : Map()) Checkpoint(key, live);
+    for (auto &[key, live] : AI_gst_FactoryKeyMap) Checkpoint(key, live);
     AI_Factory_ClearKeyMap(0);
 }
 
 void AI_Factory_CheckpointCalled() {
     AI_tdst_FactoryData *data = CalledRecord();
-    for (auto &[key, live] : Map())
+    for (auto &[key, live] : AI_gst_FactoryKeyMap)
         if (live == data) Checkpoint(key, live);
 }
 
-uint32_t AI_Factory_LiveCount() { return uint32_t(Map().size()); }
+uint32_t AI_Factory_LiveCount() { return uint32_t(AI_gst_FactoryKeyMap.size()); }
 
 void *AI_EvalFunc_OBJTeleport_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
     OBJ_HierarchyUpdateChain(object);
