@@ -133,8 +133,10 @@ void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vecto
 }
 
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
+    static uint32_t s_serial;
     auto *object = NewRecord<OBJ_tdst_GameObject>();
     OBJ_LiveAdd(object);
+    object->ul_Serial = s_serial++;
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 

@@ -74,3 +74,9 @@ OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object) {
         object = OBJ_GetHierarchyFather(object);
     return object;
 }
+
+void OBJ_SetTranslation(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
+    MATH_tdst_Matrix *global = OBJ_pst_GetAbsoluteMatrix(object);
+    global->T = *position;
+    global->lType |= MATH_Ci_Translation;
+}

@@ -42,6 +42,9 @@ struct PendingRef {
 };
 std::vector<PendingRef, MemAllocator<PendingRef>> g_refs;
 
+// Empties the queue and gives back its room: nothing stays allocated between loads.
+void ClearRefs() { decltype(g_refs)().swap(g_refs); }
+
 template <class T> void Queue(uint32_t key, T **field, LOA_tdpfnp_Callback callback) {
     if (key != kNoKey)
         g_refs.push_back({key, field, [](void *to, void *address) { *static_cast<T **>(to) = static_cast<T *>(address); },
@@ -62,7 +65,7 @@ void FlushRefs() {
         else
             LOA_AddPendingRefWord(ref.key, static_cast<uint32_t *>(ref.destination), ref.callback, LOA_C_Required);
     }
-    g_refs.clear();
+    ClearRefs();
 }
 
 void SkipNameBlock(LOA_tdst_Cursor *c) { LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0), 0); }
@@ -287,7 +290,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     }
     if (!ok || c->b_Failed) {
         if (ok) Refuse("truncated");
-        g_refs.clear();
+        ClearRefs();
         OBJ_GameObject_Remove(o);
         return nullptr;
     }

@@ -219,6 +219,7 @@ struct OBJ_tdst_GameObject {
     uint8_t uc_StatusFlags;
     uint32_t ul_WorldCount;
     WOR_tdst_World *pst_World;
+    uint32_t ul_Serial; // given at creation, never reused: spreads per-object work over frames
 };
 
 inline MATH_tdst_Matrix *OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject *o) { return o->pst_Matrices; }

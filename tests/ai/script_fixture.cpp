@@ -83,7 +83,11 @@ void ScriptFixture::Variable(uint32_t offset, int dims, uint32_t elements, int16
 
 AI_tdst_Instance *ScriptFixture::Instance(std::vector<AI_tdst_Function *> tracks) {
     AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
-    for (size_t t = 0; t < tracks.size() && t < AI_C_NbTracks; ++t) desc->apst_TrackFunctions[t] = tracks[t];
+    for (size_t t = 0; t < tracks.size() && t < AI_C_NbTracks; ++t) {
+        AI_RetainFunction(tracks[t]); // the description holds its track functions counted
+        AI_ReleaseFunction(desc->apst_TrackFunctions[t]);
+        desc->apst_TrackFunctions[t] = tracks[t];
+    }
     auto *instance = static_cast<AI_tdst_Instance *>(Zeroed(sizeof(AI_tdst_Instance)));
     instance->pst_Model = Model;
     Model->uw_UseCount += 1;

@@ -100,6 +100,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_FindActiveWorld(0), nullptr);
     LOA_Close();
     BIG_Close();
+    bigtest::ReleaseReadBuffer();
 }
 
 // Allocators keep some bookkeeping of their own once a size is first served:

@@ -64,7 +64,6 @@
 #include "graphics/textures/texture_sprite.h"
 
 #include <cstdio>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -238,33 +237,8 @@ const std::vector<uint8_t> &GoodGroup() {
     return group;
 }
 
-// The functions a round of script loading made: those model slots hold (the
-// model frees them) and those only variable files name (no record owns them:
-// a variable file's tracks and callbacks are meant to be functions of its model).
-struct LoadedFunctions {
-    std::set<AI_tdst_Function *> owned, named;
-    void Name(const AI_tdst_VarsDesc *desc) {
-        if (!desc) return;
-        for (AI_tdst_Function *function : desc->apst_TrackFunctions) named.insert(function);
-        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) named.insert(desc->ppst_Callbacks[i]);
-    }
-    void Own(const AI_tdst_Model *model) {
-        for (int32_t i = 0; i < model->l_NbFunctions; ++i) owned.insert(model->ppst_Functions[i]);
-        Name(model->pst_VarsDesc);
-    }
-    void FreeUnowned() {
-        for (AI_tdst_Function *function : named) {
-            if (!function || owned.count(function)) continue;
-            LOA_DeleteAddress(function);
-            Mem_Free(function->pst_Nodes);
-            Mem_Free(function->pc_Data);
-            Mem_Free(function);
-        }
-    }
-};
-
 // Frees a script record the key loader made for the loader.
-void FreeScriptRecord(void *(*loader)(uint32_t), void *record, LoadedFunctions &functions) {
+void FreeScriptRecord(void *(*loader)(uint32_t), void *record) {
     if (loader == AI_ul_CallbackLoadInstance) {
         auto *instance = static_cast<AI_tdst_Instance *>(record);
         if (instance->pst_Model) {
@@ -277,16 +251,14 @@ void FreeScriptRecord(void *(*loader)(uint32_t), void *record, LoadedFunctions &
         Mem_Free(instance);
     } else if (loader == AI_LoadModelFiles) {
         auto *model = static_cast<AI_tdst_Model *>(record);
-        functions.Own(model);
         AI_ResolveModelNodes(model);
         AI_FreeModel(model, 0);
     } else if (loader == AI_ul_CallbackLoadVars) {
-        functions.Name(static_cast<AI_tdst_VarsDesc *>(record));
         AI_FreeVarsDesc(static_cast<AI_tdst_VarsDesc *>(record));
     } else if (loader == AI_ul_CallbackLoadFunction) {
         auto *function = static_cast<AI_tdst_Function *>(record);
         AI_ResolveNodes(function->pst_Nodes, nullptr, -1);
-        functions.named.insert(function);
+        AI_ReleaseFunction(function); // a function record of its own: no slot counts it
     }
 }
 
@@ -302,21 +274,16 @@ void LoadScripts(const LOA_tdst_Table &keys) {
         for (int i = 0; i < count; ++i) LOA_AddPendingRef(keys.p_Pairs[i].ul_Key, &records[i], loader, 0);
         LOA_Resolve();
         // One key may reach a record another key reached: free each once.
-        LoadedFunctions functions;
         for (int i = 0; i < count; ++i) {
             if (!records[i]) continue;
             for (int j = i + 1; j < count; ++j)
                 if (records[j] == records[i]) records[j] = nullptr;
             // Instances are all prepared (which resolves their models) before any frees a shared model.
             if (loader != AI_ul_CallbackLoadInstance) continue;
-            auto *instance = static_cast<AI_tdst_Instance *>(records[i]);
-            functions.Name(instance->pst_VarsDesc);
-            if (instance->pst_Model) functions.Own(instance->pst_Model);
-            AI_PrepareInstance(instance);
+            AI_PrepareInstance(static_cast<AI_tdst_Instance *>(records[i]));
         }
         for (int i = 0; i < count; ++i)
-            if (records[i]) FreeScriptRecord(loader, records[i], functions);
-        functions.FreeUnowned();
+            if (records[i]) FreeScriptRecord(loader, records[i]);
         AI_FreeLoadedFunctions();
         AI_ClearDynNodeStacks();
     }

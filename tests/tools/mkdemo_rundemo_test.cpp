@@ -48,6 +48,8 @@ void ExpectACleanRun(const std::string &demo) {
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
     EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 4 objects\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
+    EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
     EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/DefaultProfile.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/VantorSM"));

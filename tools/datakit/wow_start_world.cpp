@@ -6,7 +6,7 @@
 
 namespace datakit {
 
-void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey) {
+void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey) {
     const uint32_t listKey = worldKey + 1, root = worldKey + 0x10;
     // (key, father key, local offset along x)
     const struct {
@@ -24,6 +24,9 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey) {
             gao.fatherKey = o.father;
             gao.localMatrix.T = {o.offset, 0, 0};
             gao.localMatrix.lType = MATH_Ci_Translation;
+        } else if (rootInstanceKey != kNoKey) {
+            gao.identity = 0x2000 | 0x20; // extended record, script instance
+            gao.instanceKey = rootInstanceKey;
         }
         writer.AddFile(o.key, WriteGao(gao));
         keys.push_back(o.key);

@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/gao_writer.h"
 
 namespace datakit {
 
 constexpr uint32_t kStartWorldKey = 0x3E000000;
 constexpr uint32_t kStartWorldObjects = 4;
 
-void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey = kStartWorldKey);
+// With a script instance key, the root object carries that instance.
+void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey = kStartWorldKey, uint32_t rootInstanceKey = kNoKey);
 
 } // namespace datakit
