@@ -1,16 +1,7 @@
 // The device-reset hooks of the renderer managers that are not built yet:
-// the texture manager (default-pool textures and shadow textures), the
-// post-processing and shadow managers, the water pass and the occlusion
+// the post-processing and shadow managers, the water pass and the occlusion
 // queries. Their bodies are seams that hold no device objects.
 #pragma once
-
-class PCTextureMgr {
-public:
-    static void CreateShadowTextures();
-    static void ReleaseShadowTextures();
-    static void ReleaseDeviceObjects();
-    static void RestoreDeviceObjects(); // every texture, then the shadow textures
-};
 
 class PostFXMgr {
 public:

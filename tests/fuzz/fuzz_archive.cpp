@@ -44,6 +44,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
+#include "graphics/pc/texture_layout.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
 
@@ -124,12 +125,24 @@ void LoadCollision(const void *data, uint32_t length) {
     BIG_gb_SwapBytes = swap;
 }
 
+// The device's level layout of a read texture, with and without full detail;
+// paletted indices expanded (reads stay inside the pixels the reader made).
+void ExpandForDevice(const TEX_tdst_FileInfo &info) {
+    if (!info.p_Pixels) return;
+    for (bool fullDetail : {false, true}) {
+        PCTextureLayout layout;
+        if (!PCTexture_Layout(info, fullDetail, &layout) || !layout.paletted) continue;
+        std::vector<uint8_t> indices(layout.indexBytes);
+        PCTexture_ExpandIndices(static_cast<const uint8_t *>(info.p_Pixels), layout, indices.data());
+    }
+}
+
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
 void LoadTexture(uint32_t key) {
     TEX_tdst_FileInfo info{};
     TEX_File_GetInfo(key, &info, true);
     TEX_File_FreeBuffers(&info);
-    if (TEX_File_GetInfo(key, &info, false)) TEX_File_LoadPixels(key, &info);
+    if (TEX_File_GetInfo(key, &info, false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
     TEX_File_FreeBuffers(&info);
     TEX_tdst_Palette palette{};
     palette.ul_Key = key;
