@@ -11,6 +11,13 @@ struct GraphicObject;
 // The geometry's sort value: larger values draw first among equals.
 int32_t GEO_GetSortValue(const GraphicObject *geometry);
 
+// The triangle elements of a geometry and the sub-material index of each.
+int32_t GEO_GetTriangleElementCount(const GraphicObject *geometry);
+int32_t GEO_GetTriangleElementMaterial(const GraphicObject *geometry, int32_t element);
+// The geometry's vertex count and its normals (null when it has none).
+int32_t GEO_GetVertexCount(const GraphicObject *geometry);
+const MATH_tdst_Vector *GEO_GetNormals(const GraphicObject *geometry);
+
 // The geometry record (graphic-object type 1) as the display driver and the
 // material layers read it; the geometry loader fills it.
 class PCElementIndices;

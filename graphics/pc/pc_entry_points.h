@@ -41,11 +41,10 @@ void PCGraphics_DrawLetterbox(DisplayData *display);
 // The render-state cache back to an untextured opaque material, everything sent again.
 void PCGraphics_SetDefaultRenderState();
 
-// The kit's current light, which the kit fills before each PCGraphics_AddLight.
-extern PCLight PCGraphics_gst_Light;
-// type: 1 directional, 2 attenuated directional, 3 omni, 4 spot; at most 4 lights
-// between two switches of the lighting.
-void PCGraphics_AddLight(int32_t type);
+// The kit's current light (Light_gst_Lighting, in the object's space) into
+// the vertex shader's next light slot. type: 1 directional, 2 attenuated
+// directional, 3 omni, 4 spot; at most 4 lights between two switches of the
+// lighting. Declared with the vertex lighting (graphics/vertex_lighting.h).
 // A 2D quad of the menus rotated about its centre by angle radians.
 void PCGraphics_DrawRotatedQuad(float x0, float y0, float x1, float y1, float ua, float va, float ub, float vb,
                                 uint32_t colour0, uint32_t colour1, uint32_t colour2, uint32_t colour3, float angle,

@@ -7,6 +7,8 @@
 
 #include "base/log.h"
 #include "graphics/display.h"
+#include "graphics/light.h"
+#include "graphics/vertex_lighting.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_colour.h"
 #include "graphics/pc/pc_links.h"
@@ -23,8 +25,6 @@
 #include "platform/window.h"
 
 #include <cmath>
-
-PCLight PCGraphics_gst_Light;
 
 namespace {
 
@@ -162,10 +162,19 @@ void PCGraphics_SetCamera(const DisplayCamera *constCamera) {
     g_PCRender.SetViewport(&viewport, true);
 }
 
-void PCGraphics_AddLight(int32_t type) {
+void PCGraphics_AddLight(uint32_t type) {
     int32_t count = g_PCShaderState.LightCount();
-    if (count >= int32_t(kMaxShaderLights)) return;
-    g_PCShaderState.SetLight(PCGraphics_gst_Light, uint32_t(type), uint32_t(count));
+    const LightingState &current = Light_gst_Lighting;
+    if (count >= int32_t(kMaxShaderLights) || !current.pst_Light) return;
+    const Light &light = *current.pst_Light;
+    const PCLight shaderLight{current.ul_Color,
+                              {current.st_Position.x, current.st_Position.y, current.st_Position.z},
+                              {current.st_Axis.x, current.st_Axis.y, current.st_Axis.z},
+                              light.f_Near,
+                              light.f_Far,
+                              light.f_Inner,
+                              light.f_Outer};
+    g_PCShaderState.SetLight(shaderLight, type, uint32_t(count));
 }
 
 void PCGraphics_SetRenderFlags(int32_t texture, uint32_t layerFlags, uint32_t alphaWord) {

@@ -5,7 +5,8 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
-// graphic-object loader (so every kind that registers a loader is fuzzed), to the
+// graphic-object loader (so every kind that registers a loader is fuzzed: materials
+// register their layers' textures in the texture list), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the texture file reader (header pass, then pixels) and the palette file reader,
@@ -45,8 +46,11 @@
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
 #include "graphics/pc/texture_layout.h"
+#include "graphics/material.h"
+#include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/textures/texture_sprite.h"
 
 #include <cstdio>
 #include <set>
@@ -140,9 +144,16 @@ void ExpandForDevice(const TEX_tdst_FileInfo &info) {
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
 void LoadTexture(uint32_t key) {
     TEX_tdst_FileInfo info{};
-    TEX_File_GetInfo(key, &info, true);
+    // A surface sprite record takes a use of its quads' texture at every read: given back here.
+    auto read = [&](bool headerOnly) {
+        const bool ok = TEX_File_GetInfo(key, &info, headerOnly);
+        if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
+        return ok;
+    };
+    read(true);
     TEX_File_FreeBuffers(&info);
-    if (TEX_File_GetInfo(key, &info, false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
+    if (read(false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
+    if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
     TEX_tdst_Palette palette{};
     palette.ul_Key = key;
@@ -328,6 +339,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
+    MAT_Register();
+    TEX_List_Init();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();

@@ -8,6 +8,8 @@
 #include "base/memory/allocator.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
+#include "graphics/light.h"
+#include "graphics/vertex_lighting.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/pc_render.h"
@@ -280,18 +282,26 @@ TEST_F(DriverTest, shouldFitViewportAndProjectionToFlagsAndAspectModes) {
 TEST_F(DriverTest, shouldIgnoreFifthLightOfAFrame) {
     ASSERT_TRUE(Open());
     g_PCShaderState.SetLighting(true, 0xFF202020u);
-    PCGraphics_gst_Light = PCLight{0xFFFFFFFFu, {0, 0, 0}, {0, 0, 1}, 1.0f, 10.0f, 0.5f, 0.5f};
-    for (int32_t type : {1, 3, 4, 2}) PCGraphics_AddLight(type);
+    Light light{};
+    light.ul_Color = 0xFFFFFFFFu;
+    light.f_Near = 1.0f, light.f_Far = 10.0f, light.f_Inner = light.f_Outer = 0.5f;
+    Light_gst_Lighting = LightingState{};
+    Light_gst_Lighting.pst_Light = &light;
+    Light_gst_Lighting.ul_Color = 0xFF4080C0u;
+    Light_gst_Lighting.st_Axis = {0, 0, 1};
+    for (uint32_t type : {1u, 3u, 4u, 2u}) PCGraphics_AddLight(type);
+    // The light's colour as applied, red in the low byte: c28 of slot 0.
+    EXPECT_FLOAT_EQ(g_PCShaderState.Register(28)[0], float(0xC0) / 255.0f);
     EXPECT_EQ(g_PCShaderState.LightCount(), 4);
     uint32_t key = g_PCShaderState.Key();
-    PCGraphics_AddLight(3);
+    PCGraphics_AddLight(3u);
     EXPECT_EQ(g_PCShaderState.LightCount(), 4);
     EXPECT_EQ(g_PCShaderState.Key(), key);
     EXPECT_EQ(PCKey_LightType(key, 0), 1u);
     EXPECT_EQ(PCKey_LightType(key, 3), 2u);
     g_PCShaderState.SetLighting(false, 0);
     g_PCShaderState.SetLighting(true, 0);
-    PCGraphics_AddLight(4);
+    PCGraphics_AddLight(4u);
     EXPECT_EQ(PCKey_LightType(g_PCShaderState.Key(), 0), 4u);
 }
 
