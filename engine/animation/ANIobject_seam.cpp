@@ -17,3 +17,4 @@ void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *) {}
 OBJ_tdst_GameObject *ANI_GizmoObject(OBJ_tdst_GameObject *, uint16_t) { return nullptr; }
 void GRP_Retain(void *) {}
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}
+OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *, int) { return nullptr; }
