@@ -8,6 +8,9 @@
 #include "base/memory/allocator.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "graphics/layer.h"
+#include "graphics/material.h"
 #include "graphics/light.h"
 #include "graphics/vertex_lighting.h"
 #include "graphics/pc/buffers.h"
@@ -41,6 +44,7 @@ protected:
         RendererTest::SetUp();
         m_display = Display_Create();
         ASSERT_NE(m_display, nullptr);
+        Display_SetDefaultCallbacks(m_display);
         m_display->st_Viewport = {0, 1.0f, 0.75f, 0};
         std::memset(&m_identity, 0, sizeof m_identity);
         m_identity.Ix = m_identity.Jy = m_identity.Kz = m_identity.w = 1.0f;
@@ -167,6 +171,53 @@ TEST_F(DriverTest, shouldShowTexelUnchangedThroughElementWithNeutralVertexColour
     GeometryElement element{1, 0, triangles, nullptr, nullptr};
     PCGraphics_DrawElement(&element, positions, uvs, 3);
     EXPECT_TRUE(ColorNear(PixelAt(32, 32) | 0xFF000000u, 0xFFA06030u)) << "texel 0xFFA06030 as given";
+}
+
+TEST_F(DriverTest, shouldPaintTwoLayerMaterialModulatedThenAdded) {
+    ASSERT_TRUE(Open());
+    GFX_InitTypeTable();
+    // Texture 0 mid grey, texture 1 dark blue (kit order: red in the low byte).
+    auto load = [&](int number, uint32_t abgr) {
+        std::vector<uint32_t> texels(4, abgr);
+        TEX_tdst_FileInfo info{};
+        info.uw_Width = info.uw_Height = 2;
+        info.uc_Format = 16;
+        info.uc_TargetBpp = 32;
+        info.p_Pixels = texels.data();
+        ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, number), 0);
+    };
+    load(0, 0xFF808080u);
+    load(1, 0xFF400000u);
+    ClipSpace();
+    PCGraphics_Clear(3, 0xFF000000u);
+    const uint32_t colourMode3 = 3u << MAT_C_Layer_ColorModeShift; // the geometry's colours
+    MaterialLayer second{1, 0, colourMode3 | (4u << MAT_C_Layer_BlendModeShift), 0, 0, 0, 0, 0, 0, nullptr};
+    MaterialLayer first{0, 0, colourMode3, 0, 0, 0, 0, 0, 0, &second};
+    Material material{};
+    material.st_Header.pst_Type = &GFX_gast_TypeTable[GRO_C_TypeMaterial];
+    material.ul_Diffuse = 0xFFFFFFFFu;
+    material.pst_FirstLayer = &first;
+    MATH_tdst_Vector positions[3] = {{-1, -1, 0.5f}, {3, -1, 0.5f}, {-1, 3, 0.5f}};
+    GEO_tdst_UV uvs[3] = {};
+    uint32_t colours[3] = {0xFF204080u, 0xFF204080u, 0xFF204080u}; // doubled by the stage: 0x40, 0x80, 0xFF
+    GeometryTriangle triangles[2] = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 0, 0}, {0, 0, 0}, 0xFFFFFFFFu}};
+    GeometryElement element{1, 0, triangles, nullptr, nullptr};
+    Geometry geometry{};
+    geometry.st_Header.pst_Type = &GFX_gast_TypeTable[GRO_C_TypeGeometry];
+    geometry.l_NbPoints = 3;
+    geometry.dst_Point = positions;
+    geometry.l_NbUVs = 3;
+    geometry.dst_UV = uvs;
+    m_display->pst_Vertices = positions;
+    m_display->pul_GeometryColors = colours;
+    m_display->ul_RenderFlags = 0x1 | PCDRAW_NoCulling;
+    m_display->ul_DrawFlags = 0;
+    Layer_DrawElement(&geometry, &material.st_Header, &element);
+    // Layer 0: grey x colour x 2 = (0x80, 0x40, 0x20) in red, green, blue; layer 1 adds its blue
+    // texel 0x40 x the colour's blue 0x20 x 2 = 0x10.
+    uint32_t pixel = PixelAt(32, 32) | 0xFF000000u;
+    EXPECT_TRUE(ColorNear(pixel, 0xFF804030u, 3)) << std::hex << pixel;
+    GFX_InitTypeTable();
 }
 
 TEST_F(DriverTest, shouldSkipStripsWithCornerCoordinatesAndDrawThemOtherwise) {
