@@ -14,7 +14,6 @@ void ANI_ClearCachedValues(void *) {}
 void ANI_LinkTrackLists(OBJ_tdst_GameObject *) {}
 void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *) {}
 void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *) {}
-OBJ_tdst_GameObject *ANI_GizmoObject(OBJ_tdst_GameObject *, uint16_t) { return nullptr; }
 void GRP_Retain(void *) {}
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}
 OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *, int) { return nullptr; }

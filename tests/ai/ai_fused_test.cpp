@@ -168,7 +168,7 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
             SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
             NodeListBuilder list;
             c.build(list);
-            AI_tdst_Node *nodes = AI_Test_ResolveList(list);
+            AI_tdst_Node *nodes = Function(list)->pst_Nodes;
             RunState fused = Inline(nodes, inCall);
             RunState reference = Stepwise(nodes, inCall);
             EXPECT_EQ(0, std::memcmp(fused.locals, reference.locals, kLocalBytes));
@@ -189,7 +189,7 @@ TEST_F(FusedRuns, shouldComputeWhatTheNodesSay) {
     size_t top = loop.Here();
     loop.Local(kInt, 8).Keyword(2203);
     loop.Local(kInt, 8).Int(4).Keyword(2213).JumpTo(2305, top);
-    RunState counted = Inline(AI_Test_ResolveList(loop), true);
+    RunState counted = Inline(Function(loop)->pst_Nodes, true);
     int32_t i8;
     std::memcpy(&i8, counted.locals + 8, 4);
     EXPECT_EQ(i8, 4);
@@ -198,7 +198,7 @@ TEST_F(FusedRuns, shouldComputeWhatTheNodesSay) {
 
     NodeListBuilder take;
     take.Local(kInt, 8).Keyword(2103).Keyword(2200);
-    RunState taken = Inline(AI_Test_ResolveList(take), false);
+    RunState taken = Inline(Function(take)->pst_Nodes, false);
     std::memcpy(&i8, taken.locals + 8, 4);
     EXPECT_EQ(i8, 2); // 1.5 rounds to even
     EXPECT_EQ(taken.i_PushLevel, 1);

@@ -32,13 +32,15 @@ TEST(ColorWords, shouldAddAndSubtractSaturatingPerChannel) {
     for (uint32_t a = 0; a < 256; a += 5) {
         for (uint32_t b = 0; b < 256; b += 3) {
             for (int lane = 0; lane < 4; ++lane) {
-                uint32_t p = (a << (8 * lane)) | 0x80808080u & ~(0xFFu << (8 * lane));
-                const uint32_t c = (b << (8 * lane)) | 0xFEFEFEFEu & ~(0xFFu << (8 * lane));
+                uint32_t p = (a << (8 * lane)) | (0x80808080u & ~(0xFFu << (8 * lane)));
+                const uint32_t c = (b << (8 * lane)) | (0xFEFEFEFEu & ~(0xFFu << (8 * lane)));
                 Color_AddSaturate(&p, c);
                 const uint32_t s = (a >> 1) + (b >> 1);
                 ASSERT_EQ(Channel(p, lane), s >= 128 ? 255 : 2 * s);
-                for (int other = 0; other < 4; ++other)
-                    if (other != lane) ASSERT_EQ(Channel(p, other), 0xFFu) << "no carry between channels";
+                for (int other = 0; other < 4; ++other) {
+                    if (other == lane) continue;
+                    ASSERT_EQ(Channel(p, other), 0xFFu) << "no carry between channels";
+                }
             }
         }
     }

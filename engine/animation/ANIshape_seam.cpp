@@ -1,0 +1,3 @@
+#include "engine/animation/ANIshape.h"
+
+void *ANI_ReadShape(uint32_t) { return nullptr; }
