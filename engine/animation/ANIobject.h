@@ -35,6 +35,9 @@ void ANI_LinkTrackLists(OBJ_tdst_GameObject *object);
 void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *object);
 void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *object);
 
+// The n-th skeleton entry (bone object) of an animated object; null when absent.
+OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *object, int n);
+
 // The object of gizmo g of an animated object's skeleton; null when the
 // object has no skeleton or its skeleton has no gizmo g.
 OBJ_tdst_GameObject *ANI_GizmoObject(OBJ_tdst_GameObject *object, uint16_t gizmo);

@@ -16,3 +16,4 @@ void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *) {}
 void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *) {}
 void GRP_Retain(void *) {}
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *) {}
+OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *, int) { return nullptr; }

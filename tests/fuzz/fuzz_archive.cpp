@@ -57,6 +57,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
+#include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
@@ -139,6 +140,18 @@ void LoadCollision(const void *data, uint32_t length) {
     BIG_gb_SwapBytes = swap;
 }
 
+// The device's level layout of a read texture, with and without full detail;
+// paletted indices expanded (reads stay inside the pixels the reader made).
+void ExpandForDevice(const TEX_tdst_FileInfo &info) {
+    if (!info.p_Pixels) return;
+    for (bool fullDetail : {false, true}) {
+        PCTextureLayout layout;
+        if (!PCTexture_Layout(info, fullDetail, &layout) || !layout.paletted) continue;
+        std::vector<uint8_t> indices(layout.indexBytes);
+        PCTexture_ExpandIndices(static_cast<const uint8_t *>(info.p_Pixels), layout, indices.data());
+    }
+}
+
 // The file as a kit and as an action, in both byte orders; what loads is freed.
 void LoadActions(const void *data, uint32_t length) {
     const bool swap = BIG_gb_SwapBytes;
@@ -201,7 +214,7 @@ void LoadTexture(uint32_t key) {
     };
     read(true);
     TEX_File_FreeBuffers(&info);
-    if (read(false)) TEX_File_LoadPixels(key, &info);
+    if (read(false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
     if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
     TEX_tdst_Palette palette{};
