@@ -24,7 +24,6 @@ struct Call {
 std::vector<Call> g_calls;
 void Record(const char *kind, uint32_t a, uint32_t b, uint32_t c) { g_calls.push_back({kind, a, b, c}); }
 
-Call Render(uint32_t state, uint32_t value) { return {"render", 0, state, value}; }
 Call Stage(uint32_t state, uint32_t value) { return {"stage", 0, state, value}; }
 
 // The render-state value the log last sent for state, or -1.
