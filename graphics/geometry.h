@@ -1,4 +1,5 @@
-// What the world's display order reads of a geometry graphic object.
+// What the world's display order, the lighting and the collision objects read of a geometry
+// graphic object.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include "sdk/MATHs/MATHvector.h"
 
 struct GraphicObject;
+struct COL_tdst_TriangleSource;
 
 // The geometry's sort value: larger values draw first among equals.
 int32_t GEO_GetSortValue(const GraphicObject *geometry);
@@ -16,3 +18,6 @@ int32_t GEO_GetTriangleElementMaterial(const GraphicObject *geometry, int32_t el
 // The geometry's vertex count and its normals (null when it has none).
 int32_t GEO_GetVertexCount(const GraphicObject *geometry);
 const MATH_tdst_Vector *GEO_GetNormals(const GraphicObject *geometry);
+// The geometry's points and elements as a triangle cob is built from them;
+// false when it has none.
+bool GEO_GetCollisionTriangles(const GraphicObject *geometry, COL_tdst_TriangleSource *out);

@@ -11,7 +11,6 @@ void SNDITF_StopAll() {}
 void SNDITF_UpdateGlobalLevel() {}
 void SNDITF_ExpireEffects() {}
 void SND_fn_vSynchroSound() {}
-void SND_fn_vUpdateBankLoading() {}
 void SNDITF_SetGroupVolume(int, float) {}
 void SNDITF_Set3DAlgorithm(int) {}
 bool SNDITF_IsEaxSupported() { return false; }

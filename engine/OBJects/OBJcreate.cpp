@@ -15,6 +15,8 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
+#include "engine/collision/COLevent.h"
+#include "engine/collision/COLfree.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEdata.h"
@@ -212,12 +214,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     Mem_Free(ext->pst_Design);
     Mem_Free(ext->pst_Messages);
     OBJ_PositionSource_Destroy(ext->pst_PositionSource);
-    if (OBJ_tdst_Collision *collision = ext->pst_Collision) {
-        OBJ_FreeDetectionList(object);
-        COL_FreeZoneSet(collision->pst_ZoneSet);
-        COL_FreeCobMap(collision->pst_CobMap);
-        Mem_Free(collision);
-    }
+    COL_FreeObjectCollision(object);
     MDF_DestroyChain(object);
     OBJ_FreeSoundRecord(&ext->pst_Sound);
     Mem_Free(ext);
@@ -247,6 +244,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     AI_RemoveDelayedMessagesOf(object);
     if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA))
         COL_DropReports(WOR_gpst_CurrentWorld, object);
+    COL_ForgetInQueries(object, nullptr, nullptr);
     SND_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);

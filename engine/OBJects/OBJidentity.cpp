@@ -16,6 +16,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
+#include "engine/collision/COLfree.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEdata.h"
@@ -178,7 +179,7 @@ void ChangeCollision(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
             c.a &= ~OBJ_C_IdentityFlag_ColMap;
         }
     } else if (c.Removed(OBJ_C_IdentityFlag_ColMap) && ext->pst_Collision) {
-        COL_FreeCobMap(ext->pst_Collision->pst_CobMap);
+        COL_FreeColMap(ext->pst_Collision->pst_CobMap);
         ext->pst_Collision->pst_CobMap = nullptr;
     }
     // The two kinds of zone set share one record and go together.

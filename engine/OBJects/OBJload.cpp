@@ -267,12 +267,13 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     if (ok) {
         if (identity & (OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB)) {
             uint32_t key = LOA_ReadULong(c, 0);
-            if (key) Queue(key, &OBJ_EnsureCollision(o)->pst_ZoneSet, COL_LoadZoneSet);
+            if (key && key != kNoKey)
+                g_refs.push_back({key, &OBJ_EnsureCollision(o)->pst_ZoneSet, COL_StoreZoneSet, COL_LoadZoneSet});
         }
         if (identity & OBJ_C_IdentityFlag_ColMap) {
             uint32_t key = LOA_ReadULong(c, 0);
             if (key && key != kNoKey) {
-                Queue(key, &OBJ_EnsureCollision(o)->pst_CobMap, COL_LoadColMap);
+                g_refs.push_back({key, &OBJ_EnsureCollision(o)->pst_CobMap, COL_StoreColMap, COL_LoadColMap});
                 o->ul_ControlFlags |= OBJ_C_ControlFlag_HasCobMap; // it belongs in the broad phase
             }
         }

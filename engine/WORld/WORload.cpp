@@ -170,7 +170,7 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
 void OBJ_EnterWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int initialise, int prepare) {
     OBJ_ReinitVisuals(object);
     OBJ_LinkBorrowedMatrices(object);
-    if (object->ul_IdentityFlags & kCollisionIdentity) COL_AttachCollisionMap(object);
+    if (object->ul_IdentityFlags & kCollisionIdentity) COL_AttachObjectCollision(object);
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) OBJ_SetupSkeletonOnce(object);
     if (prepare) OBJ_PrepareForWorld(world, object, 1);
     if (initialise) OBJ_ResolveAfterLoad(object);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "engine/collision/COLstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/containers/list.h"
 #include "sdk/containers/ptrtable.h"
@@ -72,4 +73,6 @@ struct WOR_tdst_World {
     // Collision and dynamics (full worlds only).
     PtrTable st_DynamicsList;            // capacity 500: identity 0x4
     COL_tdst_BroadPhase *pst_BroadPhase; // made and freed with the world
+    COL_tdst_LastCast st_LastCast;
+    COL_tdst_EventLineQuery ast_EventLineQueries[COL_C_EventLineQueries];
 };

@@ -2,6 +2,11 @@
 #include "engine/collision/COLfree.h"
 
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/COLevent.h"
+#include "engine/collision/COLpartition.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 void COL_FreePartition(COL_tdst_Partition *partition) {
     if (!partition) return;
@@ -11,32 +16,47 @@ void COL_FreePartition(COL_tdst_Partition *partition) {
         Mem_Free(box.dst_Entries);
     }
     Mem_Free(partition->dst_Boxes);
+    if (COL_tdst_PartitionGrid *grid = partition->pst_Grid) {
+        Mem_Free(grid->pul_Start);
+        Mem_Free(grid->pul_Boxes);
+        Mem_Free(grid);
+    }
     Mem_Free(partition);
 }
 
 void COL_FreeEventLines(COL_tdst_EventLineList *lines) {
     if (!lines) return;
-    for (uint32_t i = 0; i < lines->ul_Count; ++i) Mem_Free(lines->dpst_Lines[i]);
-    Mem_Free(lines->dpst_Lines);
+    COL_EventLineListFree(lines);
     Mem_Free(lines);
+}
+
+void COL_FreeCobShape(COL_tdst_Cob *cob) {
+    if (auto *shape = static_cast<COL_tdst_Shape *>(cob->p_Geometry)) {
+        Mem_Free(shape->p_Data);
+        Mem_Free(shape);
+    }
+    cob->p_Geometry = nullptr;
+}
+
+void COL_FreeCobTriangles(COL_tdst_Cob *cob) {
+    if (auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry)) {
+        for (uint32_t e = 0; e < tri->ul_NbElements; ++e) Mem_Free(tri->dst_Element[e].dst_Triangle);
+        Mem_Free(tri->dst_Element);
+        Mem_Free(tri->dst_Point);
+        Mem_Free(tri->dst_FaceNormal);
+        Mem_Free(tri->dst_PointCopy);
+        COL_FreePartition(tri->pst_Partition);
+        Mem_Free(tri);
+    }
+    cob->p_Geometry = nullptr;
 }
 
 void COL_FreeCobRecord(COL_tdst_Cob *cob) {
     if (!cob) return;
-    if (cob->uc_Type == COL_C_CobTriangles) {
-        if (auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry)) {
-            for (uint32_t e = 0; e < tri->ul_NbElements; ++e) Mem_Free(tri->dst_Element[e].dst_Triangle);
-            Mem_Free(tri->dst_Element);
-            Mem_Free(tri->dst_Point);
-            Mem_Free(tri->dst_FaceNormal);
-            Mem_Free(tri->dst_PointCopy);
-            COL_FreePartition(tri->pst_Partition);
-            Mem_Free(tri);
-        }
-    } else if (auto *shape = static_cast<COL_tdst_Shape *>(cob->p_Geometry)) {
-        Mem_Free(shape->p_Data);
-        Mem_Free(shape);
-    }
+    if (cob->uc_Type == COL_C_CobTriangles)
+        COL_FreeCobTriangles(cob);
+    else
+        COL_FreeCobShape(cob);
     COL_FreeEventLines(cob->pst_EventLines);
     Mem_Free(cob);
 }
@@ -74,4 +94,61 @@ void COL_FreeColMapRecord(COL_tdst_ColMap *map) {
     if (!map) return;
     Mem_Free(map->dpst_Cob);
     Mem_Free(map);
+}
+
+namespace {
+
+// True when the caller held the last use: the record's address is then forgotten.
+template <class Count> bool LetGo(void *record, Count &useCount) {
+    if (useCount > 1) {
+        --useCount;
+        return false;
+    }
+    useCount = 0;
+    LOA_DeleteAddress(record);
+    return true;
+}
+
+} // namespace
+
+void COL_FreeMaterialList(COL_tdst_MaterialList *list) {
+    if (!list || !LetGo(list, list->ul_UseCount)) return;
+    COL_ForgetInQueries(nullptr, nullptr, list);
+    COL_FreeMaterialListRecord(list);
+}
+
+void COL_FreeCob(COL_tdst_Cob *cob) {
+    if (!cob || !LetGo(cob, cob->uw_UseCount)) return;
+    COL_FreeMaterialList(cob->pst_MaterialList);
+    cob->pst_MaterialList = nullptr;
+    cob->uc_Flags &= ~COL_C_CobFlag_Materials;
+    COL_ForgetInQueries(nullptr, cob->pst_EventLines, nullptr);
+    COL_FreeCobRecord(cob);
+}
+
+void COL_FreeColMap(COL_tdst_ColMap *map) {
+    if (!map || !LetGo(map, map->uw_UseCount)) return;
+    for (int i = 0; i < map->uc_NbCobs; ++i) COL_FreeCob(map->dpst_Cob[i]);
+    COL_FreeColMapRecord(map);
+}
+
+void COL_FreeZoneList(COL_tdst_ZoneList *list) {
+    if (list && LetGo(list, list->uw_UseCount)) COL_FreeZoneListRecord(list);
+}
+
+void COL_FreeZoneSet(COL_tdst_ZoneSet *set) {
+    if (!set || !LetGo(set, set->uw_UseCount)) return;
+    COL_FreeZoneList(set->pst_List);
+    COL_FreeZoneSetRecord(set);
+}
+
+void COL_FreeObjectCollision(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Extended *ext = object->pst_Extended;
+    OBJ_tdst_Collision *collision = ext ? ext->pst_Collision : nullptr;
+    if (!collision) return;
+    COL_FreeZoneSet(collision->pst_ZoneSet);
+    OBJ_FreeDetectionList(object);
+    COL_FreeColMap(collision->pst_CobMap);
+    Mem_Free(collision);
+    ext->pst_Collision = nullptr;
 }

@@ -5,7 +5,9 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/collision/COLevent.h"
 #include "engine/collision/COLfree.h"
+#include "engine/collision/COLutil.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -16,7 +18,6 @@ namespace {
 constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kNeighbourMarker = 0xFFFEDCBA;
-constexpr uint32_t kLineHasValue = 0x80000000;
 
 void *Refuse(const char *kind, const char *what) {
     LOG_Printf("COL: %s file refused: %s\n", kind, what);
@@ -31,12 +32,6 @@ template <class T> T *AllocArray(uint64_t count) {
     return count ? static_cast<T *>(Mem_AllocateArray(size_t(count), sizeof(T))) : nullptr;
 }
 
-template <class T> T *AllocZeroed(uint64_t count = 1) {
-    if (!count) return nullptr;
-    T *p = AllocArray<T>(count);
-    std::memset(static_cast<void *>(p), 0, size_t(count) * sizeof(T));
-    return p;
-}
 
 void ReadFloats(LOA_tdst_Cursor *c, float *to, int n) {
     for (int i = 0; i < n; ++i) to[i] = LOA_ReadFloat(c, 0);
@@ -66,7 +61,7 @@ bool ReadZone(LOA_tdst_Cursor *c, COL_tdst_Zone *zone) {
 
 // A triangle cob's geometry up to its event lines; what - the reason when refused.
 bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
-    auto *tri = AllocZeroed<COL_tdst_IndexedTriangles>();
+    auto *tri = COL_NewZeroed<COL_tdst_IndexedTriangles>();
     cob->p_Geometry = tri;
     uint32_t v = LOA_ReadULong(c, 0);
     if (!Fits(c, v, 12)) return what = "vertex count", false;
@@ -81,7 +76,7 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
     uint32_t e = LOA_ReadULong(c, 0);
     if (!Fits(c, e, 8)) return what = "element count", false;
     tri->ul_NbElements = e;
-    tri->dst_Element = AllocZeroed<COL_tdst_Element>(e);
+    tri->dst_Element = COL_NewZeroed<COL_tdst_Element>(e);
     uint64_t sum = 0;
     for (uint32_t i = 0; i < e; ++i) {
         COL_tdst_Element &el = tri->dst_Element[i];
@@ -90,7 +85,7 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
         el.ul_MaterialId = LOA_ReadULong(c, 0);
         if (c->b_Failed || !Fits(c, el.uw_NbTriangles, 6)) return what = "element triangles", false;
         sum += el.uw_NbTriangles;
-        el.dst_Triangle = AllocZeroed<COL_tdst_Triangle>(el.uw_NbTriangles);
+        el.dst_Triangle = COL_NewZeroed<COL_tdst_Triangle>(el.uw_NbTriangles);
         for (int k = 0; k < el.uw_NbTriangles; ++k)
             for (uint16_t &index : el.dst_Triangle[k].auw_Index) {
                 index = LOA_ReadUShort(c, 0);
@@ -110,26 +105,26 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
         if (!Fits(c, t, 6)) return what = "neighbour section", false;
         for (uint32_t i = 0; i < e; ++i)
             for (int k = 0; k < tri->dst_Element[i].uw_NbTriangles; ++k)
-                for (int16_t &n : tri->dst_Element[i].dst_Triangle[k].aw_Neighbour) {
-                    n = int16_t(LOA_ReadUShort(c, 0));
-                    if (n < -1 || (n >= 0 && uint32_t(n) >= t)) return what = "neighbour index", false;
+                for (uint16_t &n : tri->dst_Element[i].dst_Triangle[k].auw_Neighbour) {
+                    n = LOA_ReadUShort(c, 0);
+                    if (n != COL_C_NoNeighbour && n >= t) return what = "neighbour index", false;
                 }
     }
     if (!neighbours || !(cob->uc_Flags & COL_C_CobFlag_Partition)) return true;
 
     uint32_t b = LOA_ReadULong(c, 0);
     if (!Fits(c, b, 28)) return what = "partition box count", false;
-    auto *partition = AllocZeroed<COL_tdst_Partition>();
+    auto *partition = COL_NewZeroed<COL_tdst_Partition>();
     tri->pst_Partition = partition;
-    partition->dst_Boxes = AllocZeroed<COL_tdst_PartitionBox>(b);
-    partition->l_NbBoxes = int32_t(b);
+    partition->dst_Boxes = COL_NewZeroed<COL_tdst_PartitionBox>(b);
+    partition->l_NbBoxes = partition->l_Capacity = int32_t(b);
     for (uint32_t i = 0; i < b; ++i) {
         COL_tdst_PartitionBox &box = partition->dst_Boxes[i];
         uint32_t m = LOA_ReadULong(c, 0);
         LOA_ReadVector(c, &box.st_Max, 0);
         LOA_ReadVector(c, &box.st_Min, 0);
         if (c->b_Failed || m > 0x7FFFFFFF || !Fits(c, m, 4)) return what = "partition entry count", false;
-        box.dst_Entries = AllocZeroed<COL_tdst_PartitionEntry>(m);
+        box.dst_Entries = COL_NewZeroed<COL_tdst_PartitionEntry>(m);
         box.l_NbEntries = int32_t(m);
         for (uint32_t j = 0; j < m; ++j) {
             COL_tdst_PartitionEntry &entry = box.dst_Entries[j];
@@ -149,35 +144,17 @@ bool ReadTriangles(LOA_tdst_Cursor *c, COL_tdst_Cob *cob, const char *&what) {
     return !c->b_Failed || (what = "truncated", false);
 }
 
-// The event-line section; false with what set when refused.
-bool ReadEventLines(LOA_tdst_Cursor *c, COL_tdst_EventLineList **out, const char *&what) {
-    uint32_t count = LOA_ReadULong(c, 0);
-    if (c->b_Failed || !Fits(c, count, 48)) return what = "event-line count", false;
-    if (!count) return true;
-    auto *list = AllocZeroed<COL_tdst_EventLineList>();
-    *out = list;
-    list->dpst_Lines = AllocZeroed<COL_tdst_EventLine *>(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t kind = LOA_ReadULong(c, 0);
-        if (kind != COL_C_EventLine && kind != COL_C_MovableEventLine) return what = "event-line kind", false;
-        auto *line = AllocZeroed<COL_tdst_EventLine>();
-        list->dpst_Lines[list->ul_Count++] = line;
-        line->ul_Class = kind;
-        uint32_t header = LOA_ReadULong(c, 0);
-        line->ul_Flags = header & ~kLineHasValue;
-        LOA_ReadVector(c, &line->st_A, 0);
-        LOA_ReadVector(c, &line->st_B, 0);
-        LOA_ReadVector(c, &line->st_Up, 0);
-        line->f_Length = LOA_ReadFloat(c, 0);
-        line->l_Value = (header & kLineHasValue) ? int32_t(LOA_ReadULong(c, 0)) : 0;
-        if (kind == COL_C_MovableEventLine) {
-            line->st_SavedA = line->st_A;
-            line->st_SavedB = line->st_B;
-            line->st_SavedUp = line->st_Up;
-        }
-        if (c->b_Failed) return what = "truncated event line", false;
-    }
-    return true;
+// Stores a loaded record into a holder's field and counts the holder.
+template <class T> void StoreCounted(void *to, void *address) {
+    auto *record = static_cast<T *>(address);
+    *static_cast<T **>(to) = record;
+    if (record) ++record->uw_UseCount;
+}
+
+void StoreMaterialList(void *to, void *address) {
+    auto *list = static_cast<COL_tdst_MaterialList *>(address);
+    *static_cast<COL_tdst_MaterialList **>(to) = list;
+    if (list) ++list->ul_UseCount;
 }
 
 // The file at the archive position through a parser.
@@ -201,15 +178,16 @@ COL_tdst_ColMap *COL_ReadColMap(const void *data, uint32_t length) {
         if (count > COL_C_MaxCobs || !Fits(c, count, 4))
             return static_cast<COL_tdst_ColMap *>(Refuse("collision map", "cob count"));
     }
-    auto *map = AllocZeroed<COL_tdst_ColMap>();
+    auto *map = COL_NewZeroed<COL_tdst_ColMap>();
     map->uc_NbCobs = count;
     map->uc_Active = active;
     map->uc_Byte2 = byte2;
     map->uc_Byte3 = byte3;
-    map->dpst_Cob = AllocZeroed<COL_tdst_Cob *>(count);
+    map->dpst_Cob = COL_NewZeroed<COL_tdst_Cob *>(count);
     for (int i = 0; i < count; ++i) {
         uint32_t key = LOA_ReadULong(c, 0);
-        if (key != kNoKey) LOA_AddPendingRef(key, &map->dpst_Cob[i], COL_LoadCob, LOA_C_Required);
+        if (key != kNoKey)
+            LOA_AddPendingRefTo(key, &map->dpst_Cob[i], StoreCounted<COL_tdst_Cob>, COL_LoadCob, LOA_C_Required);
     }
     return map;
 }
@@ -222,7 +200,7 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
     if (c->b_Failed) return static_cast<COL_tdst_Cob *>(Refuse("cob", "truncated"));
     if (type != COL_C_CobBox && type != COL_C_CobSphere && type != COL_C_CobCylinder && type != COL_C_CobTriangles)
         return static_cast<COL_tdst_Cob *>(Refuse("cob", "unknown type"));
-    auto *cob = AllocZeroed<COL_tdst_Cob>();
+    auto *cob = COL_NewZeroed<COL_tdst_Cob>();
     cob->uc_Type = type;
     cob->uc_Flags = flags;
     const char *what = "truncated";
@@ -231,13 +209,13 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
         if (type == COL_C_CobTriangles) {
             ok = ReadTriangles(c, cob, what);
         } else {
-            auto *shape = AllocZeroed<COL_tdst_Shape>();
+            auto *shape = COL_NewZeroed<COL_tdst_Shape>();
             cob->p_Geometry = shape;
             shape->ul_MaterialId = LOA_ReadULong(c, 0);
             shape->p_Data = ReadShape(c, type);
             ok = !c->b_Failed;
         }
-        ok = ok && ReadEventLines(c, &cob->pst_EventLines, what);
+        ok = ok && COL_LoadEventLines(&cob->pst_EventLines, c, &what) >= 0;
     } catch (...) {
         COL_FreeCobRecord(cob);
         throw;
@@ -248,7 +226,8 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
     }
     if (materialKey != kNoKey) {
         cob->uc_Flags |= COL_C_CobFlag_Materials;
-        LOA_AddPendingRef(materialKey, &cob->pst_MaterialList, COL_LoadMaterialList, LOA_C_Required);
+        LOA_AddPendingRefTo(materialKey, &cob->pst_MaterialList, StoreMaterialList, COL_LoadMaterialList,
+                            LOA_C_Required);
     }
     return cob;
 }
@@ -257,10 +236,10 @@ COL_tdst_MaterialList *COL_ReadMaterialList(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
     uint32_t n = LOA_ReadULong(c, 0);
     if (c->b_Failed || !Fits(c, n, 20)) return static_cast<COL_tdst_MaterialList *>(Refuse("material list", "count"));
-    auto *list = AllocZeroed<COL_tdst_MaterialList>();
+    auto *list = COL_NewZeroed<COL_tdst_MaterialList>();
     list->ul_Count = n;
     list->pul_Ids = AllocArray<uint32_t>(n);
-    list->dst_Materials = AllocZeroed<COL_tdst_Material>(n);
+    list->dst_Materials = COL_NewZeroed<COL_tdst_Material>(n);
     for (uint32_t i = 0; i < n; ++i) list->pul_Ids[i] = LOA_ReadULong(c, 0);
     for (uint32_t i = 0; i < n; ++i) {
         COL_tdst_Material &m = list->dst_Materials[i];
@@ -276,7 +255,7 @@ COL_tdst_MaterialList *COL_ReadMaterialList(const void *data, uint32_t length) {
 
 COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
-    auto *list = AllocZeroed<COL_tdst_ZoneList>();
+    auto *list = COL_NewZeroed<COL_tdst_ZoneList>();
     list->puc_IndexMap = AllocArray<uint8_t>(COL_C_MaxZones);
     std::memset(list->puc_IndexMap, 0xff, COL_C_MaxZones);
     uint8_t count = LOA_ReadUChar(c, 0);
@@ -285,7 +264,7 @@ COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
     LOA_ReadData(c, list->puc_IndexMap, COL_C_MaxZones, 0);
     bool ok = !c->b_Failed && Fits(c, count, 4);
     if (ok) {
-        list->dst_Zones = AllocZeroed<COL_tdst_Zone>(count);
+        list->dst_Zones = COL_NewZeroed<COL_tdst_Zone>(count);
         list->uc_NbZones = count;
         for (int i = 0; ok && i < count; ++i) ok = ReadZone(c, &list->dst_Zones[i]);
     }
@@ -298,9 +277,9 @@ COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
 
 COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
-    auto *set = AllocZeroed<COL_tdst_ZoneSet>();
+    auto *set = COL_NewZeroed<COL_tdst_ZoneSet>();
     set->uw_ActiveMask = 0xffff;
-    set->pst_MatrixCopy = AllocZeroed<MATH_tdst_Matrix>();
+    set->pst_MatrixCopy = COL_NewZeroed<MATH_tdst_Matrix>();
     uint32_t listKey = LOA_ReadULong(c, 0);
     bool ok = !c->b_Failed;
     if (ok && length != 4) {
@@ -312,12 +291,12 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
             if (ok) {
                 set->uc_NbSlots = slots;
                 set->uc_NbShared = shared;
-                set->pul_SlotIndex = AllocZeroed<uint32_t>(slots);
+                set->pul_SlotIndex = COL_NewZeroed<uint32_t>(slots);
                 for (int i = 0; i < slots; ++i) set->pul_SlotIndex[i] = LOA_ReadUChar(c, 0);
                 ok = Fits(c, own, 4);
             }
             if (ok) {
-                set->dst_Own = AllocZeroed<COL_tdst_Zone>(own);
+                set->dst_Own = COL_NewZeroed<COL_tdst_Zone>(own);
                 set->uc_NbOwn = own;
                 for (int i = 0; ok && i < own; ++i) ok = ReadZone(c, &set->dst_Own[i]);
             }
@@ -338,9 +317,13 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
         return static_cast<COL_tdst_ZoneSet *>(Refuse("zone set", "truncated or bad zone"));
     }
     set->l_State = 1;
-    if (listKey != kNoKey) LOA_AddPendingRef(listKey, &set->pst_List, COL_LoadZoneList, LOA_C_Required);
+    if (listKey != kNoKey)
+        LOA_AddPendingRefTo(listKey, &set->pst_List, StoreCounted<COL_tdst_ZoneList>, COL_LoadZoneList, LOA_C_Required);
     return set;
 }
+
+void COL_StoreColMap(void *field, void *map) { StoreCounted<COL_tdst_ColMap>(field, map); }
+void COL_StoreZoneSet(void *field, void *set) { StoreCounted<COL_tdst_ZoneSet>(field, set); }
 
 void *COL_LoadColMap(uint32_t position) { return ReadAt(position, COL_ReadColMap); }
 void *COL_LoadCob(uint32_t position) { return ReadAt(position, COL_ReadCob); }

@@ -7,6 +7,11 @@
 // the record it names: a bad file is refused with a logged line and gives
 // null, and nothing of it is kept. Keys a file names are queued with
 // LOA_AddPendingRef only once the whole file is accepted.
+//
+// A record is counted by every field the key loader stores it into (a map slot
+// counts its cob, a cob its material list, a zone set its zone list, an object
+// its map and zone set): the frees release it at the last holder, so records
+// that no object ever attaches are freed too.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,10 @@ void *COL_LoadCob(uint32_t position);
 void *COL_LoadMaterialList(uint32_t position);
 void *COL_LoadZoneSet(uint32_t position);
 void *COL_LoadZoneList(uint32_t position);
+
+// Key-loader stores for an object's collision-map and zone-set fields.
+void COL_StoreColMap(void *field, void *map);
+void COL_StoreZoneSet(void *field, void *set);
 
 COL_tdst_ColMap *COL_ReadColMap(const void *data, uint32_t length);
 COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length);

@@ -1,6 +1,6 @@
-// What game objects and the dynamics call in the collision services that are
-// not built yet: zone sets, collision maps, event lines and the report table.
-// Seams that make no record and do nothing.
+// A game object's collision records at run time: the attach step that binds
+// what the key loader gave it, copies for duplicated objects, the zone-set
+// matrix copy and rest test, and what the dynamics read of the zones.
 #pragma once
 
 #include <cstdint>
@@ -11,26 +11,33 @@ struct MATH_tdst_Vector;
 struct COL_tdst_ZoneSet;
 struct COL_tdst_ColMap;
 
+// An empty collision map held by one object.
 COL_tdst_ColMap *COL_CreateCobMap();
-void COL_FreeCobMap(COL_tdst_ColMap *cobMap);
-// A new map sharing the source's collision objects, each use count raised.
-COL_tdst_ColMap *COL_DuplicateCobMap(COL_tdst_ColMap *cobMap);
-void COL_FreeZoneSet(COL_tdst_ZoneSet *zoneSet);
-COL_tdst_ZoneSet *COL_DuplicateZoneSet(COL_tdst_ZoneSet *zoneSet);
-// Attaches or re-references the object's collision map and zone sets when it enters a world.
-void COL_AttachCollisionMap(OBJ_tdst_GameObject *object);
+// A new map of one holder sharing the source's collision objects, each use count raised.
+COL_tdst_ColMap *COL_DuplicateCobMap(const COL_tdst_ColMap *cobMap);
+// A new zone set of one holder: own zones copied, the zone list shared, slots bound like the source's.
+COL_tdst_ZoneSet *COL_DuplicateZoneSet(const COL_tdst_ZoneSet *zoneSet);
+// Binds the object's collision map and zone set when it is placed in a world.
+// An object whose map or zone set another object also holds takes its own
+// copy first, so placing an object again counts nothing twice.
+void COL_AttachObjectCollision(OBJ_tdst_GameObject *object);
+// 0 when the object moved more than 1e-4 from the zone set's matrix copy or
+// still turns; else 1.
+int COL_ZoneSetIsAtRest(OBJ_tdst_GameObject *object);
+// The zone set's copy of the object's matrix takes the current matrix.
+void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *object);
+// Centres (object frame) and radii of the object's sphere zones that collide
+// with cobs (flag 0x01), slot by slot, at most max; the number written.
+int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres, float *radii, int max);
 // The other object of the first collision report of the world that names the
 // object and has all of flags; null when none.
 OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t flags);
 // Drops every collision report naming the object from the world's table.
 void COL_DropReports(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
-// The re-initialisation of the object's zone set and collision map.
-void COL_ZonesAndCobsReinit(OBJ_tdst_GameObject *object);
-// The zone set's copy of the object's matrix takes the current matrix.
-void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *object);
-// Centres (object frame) and radii of the object's active sphere zones, at most
-// max; the number written.
-int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres, float *radii, int max);
-void COL_EventLinesReorient(OBJ_tdst_GameObject *object);
+// The first report of the world whose object A is the object, of a wall or
+// ceiling (flags 0x80 or 0x100000) at a triangle feature: its point, object B,
+// element and triangle. 0 when none.
+int COL_FindEdgeReport(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *point,
+                       OBJ_tdst_GameObject **other, int *element, int *triangle);
 // Whether the current world's report table holds a report of the object with all these flags.
 int COL_ReportExists(OBJ_tdst_GameObject *object, uint32_t flags);

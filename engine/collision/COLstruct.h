@@ -31,7 +31,7 @@ struct COL_tdst_MaterialList {
     uint32_t ul_Count;
     uint32_t *pul_Ids; // ascending from 11 ids on
     COL_tdst_Material *dst_Materials;
-    uint32_t ul_UseCount;
+    uint32_t ul_UseCount; // cobs holding the list
 };
 
 // Shape data in the owner's space.
@@ -54,7 +54,7 @@ struct COL_tdst_Shape {
 
 struct COL_tdst_Triangle {
     uint16_t auw_Index[3];
-    int16_t aw_Neighbour[3]; // across edges 0-1, 0-2, 1-2; counted over all elements; -1 none
+    uint16_t auw_Neighbour[3]; // across edges 0-1, 0-2, 1-2; counted over all elements; 0xffff none
 };
 
 struct COL_tdst_Element {
@@ -76,9 +76,13 @@ struct COL_tdst_PartitionBox {
     COL_tdst_PartitionEntry *dst_Entries;
 };
 
+struct COL_tdst_PartitionGrid;
+
 struct COL_tdst_Partition {
     int32_t l_NbBoxes;
     COL_tdst_PartitionBox *dst_Boxes;
+    int32_t l_Capacity;              // boxes the array has room for
+    COL_tdst_PartitionGrid *pst_Grid; // made by the first cast, to find boxes near a ray
 };
 
 struct COL_tdst_IndexedTriangles {
@@ -95,8 +99,11 @@ struct COL_tdst_IndexedTriangles {
 constexpr uint32_t COL_C_EventLine = 1;
 constexpr uint32_t COL_C_MovableEventLine = 2;
 
-// A segment marking an edge, beam or place to act. A movable line keeps the
-// ends and up as read, to be placed again from them.
+struct LOA_tdst_Cursor;
+
+// A segment marking an edge, beam or place to act, in its owner's space. A
+// movable line keeps the ends and up as read, to be placed again from them.
+// The operations act by the line's class.
 struct COL_tdst_EventLine {
     uint32_t ul_Class; // COL_C_EventLine or COL_C_MovableEventLine
     uint32_t ul_Flags;
@@ -104,17 +111,40 @@ struct COL_tdst_EventLine {
     float f_Length;
     int32_t l_Value;
     MATH_tdst_Vector st_SavedA, st_SavedB, st_SavedUp; // movable lines only
+
+    // An end of each line within 2 of the other on every axis.
+    int IsConnected(const COL_tdst_EventLine *other) const;
+    float DistanceToPointWorld(const MATH_tdst_Vector *point, const MATH_tdst_Matrix *matrix) const;
+    float DistanceToPoint(const MATH_tdst_Vector *point) const;
+    int IntersectsParallelogram(const float *parallelogram) const;
+    int IntersectsOBB(const float *obb) const;
+    void GetCenter(MATH_tdst_Vector *out) const;
+    int GetType() const { return 1; }
+    int GetClass() const { return int(ul_Class); }
+    uint32_t GetFlags() const { return ul_Flags; }
+    // Same type and both ends within 0.1 on every axis.
+    int IsSame(const COL_tdst_EventLine *other) const;
+    void Restore();
+    // The stored record after the kind word: the bytes consumed (44, or 48 with a value).
+    uint32_t Read(LOA_tdst_Cursor *cursor);
+    void Translate(const MATH_tdst_Vector *offsetA, const MATH_tdst_Vector *offsetB);
 };
+
+// A movable line is the same record with its saved copy in use (class 2).
+using COL_tdst_MovableEventLine = COL_tdst_EventLine;
 
 struct COL_tdst_EventLineList {
     uint32_t ul_Count;
     COL_tdst_EventLine **dpst_Lines;
 };
 
+constexpr uint16_t COL_C_NoNeighbour = 0xffff;
+
 struct COL_tdst_Cob {
     uint8_t uc_Type;
     uint8_t uc_Flags;
-    uint16_t uw_UseCount; // collision maps holding the cob
+    uint16_t uw_UseCount; // collision map slots holding the cob
+    uint8_t uc_Attached;  // neighbours and partition made by a first attach
     COL_tdst_MaterialList *pst_MaterialList;
     void *p_Geometry; // COL_tdst_Shape (types 1-3) or COL_tdst_IndexedTriangles (type 5)
     COL_tdst_EventLineList *pst_EventLines;
@@ -124,6 +154,7 @@ struct COL_tdst_ColMap {
     uint8_t uc_NbCobs;
     uint8_t uc_Active; // bit i: cob i takes part in the tests
     uint8_t uc_Byte2, uc_Byte3;
+    uint16_t uw_UseCount; // objects holding the map
     COL_tdst_Cob **dpst_Cob;
 };
 
@@ -138,7 +169,7 @@ struct COL_tdst_Zone {
 struct COL_tdst_ZoneList {
     uint8_t uc_NbZones;
     uint8_t uc_Byte;
-    uint16_t uw_UseCount; // zone sets bound to the list
+    uint16_t uw_UseCount; // zone sets holding the list
     COL_tdst_Zone *dst_Zones;
     uint8_t *puc_IndexMap; // 16 bytes: slot of zone number j, 0xff none
     uint32_t ul_Word;
@@ -147,6 +178,7 @@ struct COL_tdst_ZoneList {
 struct COL_tdst_ZoneSet {
     COL_tdst_ZoneList *pst_List;
     uint8_t uc_NbSlots, uc_NbShared, uc_NbOwn, uc_Byte;
+    uint16_t uw_UseCount; // objects holding the set
     uint32_t *pul_SlotIndex;    // stored zone index of each slot
     COL_tdst_Zone **dpst_Slot;  // bound zone of each slot, made at attach
     COL_tdst_Zone *dst_Own;
@@ -157,4 +189,51 @@ struct COL_tdst_ZoneSet {
     uint8_t uc_Byte1, uc_Byte2;
     int32_t l_State;
     MATH_tdst_Matrix *pst_MatrixCopy;
+};
+
+struct OBJ_tdst_GameObject;
+struct OBJ_tdst_Collision;
+struct OBJ_tdst_DetectionList;
+
+// An object's collision record (overlap list, zone set, collision map) and its
+// overlap list are the game object's own records.
+using COL_tdst_ObjectCollision = OBJ_tdst_Collision;
+using COL_tdst_OverlapList = OBJ_tdst_DetectionList;
+
+constexpr int COL_C_MaxCrossed = 16;
+
+// A world's record of its last ray cast: a cast without a hit changes only the
+// crossed count. Elements and triangles are -1 for box, sphere and cylinder cobs.
+struct COL_tdst_LastCast {
+    OBJ_tdst_GameObject *apst_Crossed[COL_C_MaxCrossed]; // volumes crossed, when gathered
+    int32_t l_NbCrossed;
+    OBJ_tdst_GameObject *pst_HitObject;
+    MATH_tdst_Vector st_HitPoint;  // world space
+    MATH_tdst_Vector st_HitNormal; // world space
+    int32_t l_Element;
+    int32_t l_Triangle;       // within its element
+    int32_t l_TriangleNumber; // over all elements: the face-normal index
+    COL_tdst_Material *pst_Material;
+};
+
+constexpr int COL_C_EventLineQueries = 2;
+constexpr int COL_C_EventLineHits = 10;
+constexpr uint32_t COL_C_QueryOBB = 1, COL_C_QuerySphere = 2, COL_C_QueryParallelogram = 6;
+constexpr uint32_t COL_C_HitReversed = 0x1; // the line is taken from B to A
+
+struct COL_tdst_EventLineHit {
+    uint32_t ul_Flags;
+    OBJ_tdst_GameObject *pst_Owner; // null: the line is in world space
+    COL_tdst_EventLine *pst_Line;   // null once its cob is freed
+};
+
+// One of a world's two event-line queries: the shape in world space (sphere:
+// centre and radius; box: centre, three axes, three half extents;
+// parallelogram: origin, normal, two edges) and the lines it met.
+struct COL_tdst_EventLineQuery {
+    OBJ_tdst_GameObject *pst_Object;
+    uint32_t ul_Kind;
+    float af_Shape[15];
+    uint32_t ul_NbHits;
+    COL_tdst_EventLineHit ast_Hits[COL_C_EventLineHits];
 };

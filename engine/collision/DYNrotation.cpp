@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/COLevent.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
@@ -137,7 +138,7 @@ int DYN_SnapLevel(OBJ_tdst_GameObject *object, MATH_tdst_Matrix *matrix, DYN_tds
         MATH_tdst_Vector vertical = {0.0f, 0.0f, row.z < 0.0f ? -1.0f : 1.0f};
         Matrix_SetRow(matrix, r, &vertical);
         keep[r](matrix, false);
-        if (rotation->ul_Flags & DYN_C_RotationSnapStops) COL_EventLinesReorient(object);
+        if (rotation->ul_Flags & DYN_C_RotationSnapStops) COL_EventLinesReorient(object, matrix, &rotation->st_CentreOfMass);
         return 1;
     }
     return 0;

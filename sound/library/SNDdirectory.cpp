@@ -4,6 +4,7 @@
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDfiles_local.h"
 #include "sound/library/SNDplatform.h"
+#include "sound/library/SNDproject.h"
 #include "sound/library/SNDthread.h"
 
 #include <cstdio>

@@ -158,6 +158,8 @@ int32_t SND_fn_eSynchStreamAsyncSnd(SND_tdhStreamAsync stream, uint32_t count, v
 
 int32_t SND_fn_bIsLastStreamAsyncDoneSnd(SND_tdhStreamAsync stream) { return g_pOps->p_fn_IsDone(stream->st_File.p_File); }
 
+uint32_t SND_fn_ulGetStreamAsyncSizeSnd(SND_tdhStreamAsync stream) { return g_pOps->p_fn_Size(stream->st_File.p_File); }
+
 void SND_fn_vAbortLastStreamAsyncSnd(SND_tdhStreamAsync stream) { g_pOps->p_fn_Abort(stream->st_File.p_File); }
 
 void SND_fn_vDestroyStreamAsyncSnd(SND_tdhStreamAsync stream) {

@@ -50,6 +50,3 @@ void SND_fn_vLoadSndTocSnd(uint32_t size, const void *image);
 void SND_fn_vFreeSndTocSnd();
 // 0 no table or no key, 1 localised entry, 2 plain entry, 3 not in the table.
 int32_t SND_fn_lFindInSndTocSnd(const char *name);
-
-// The language setter's reload of the localised part of the project.
-void SND_fn_vReloadLocalisedProjectSnd();

@@ -52,6 +52,8 @@ void SND_fn_vStartStreamAsyncSnd(SND_tdhStreamAsync stream, uint32_t offset, uin
 // read (blocking); 3 the end came before the count; 4 not ready, nothing copied.
 int32_t SND_fn_eSynchStreamAsyncSnd(SND_tdhStreamAsync stream, uint32_t count, void *buffer, uint32_t *got);
 int32_t SND_fn_bIsLastStreamAsyncDoneSnd(SND_tdhStreamAsync stream);
+// The size of the stream's file (the loaders check stored counts against it).
+uint32_t SND_fn_ulGetStreamAsyncSizeSnd(SND_tdhStreamAsync stream);
 void SND_fn_vAbortLastStreamAsyncSnd(SND_tdhStreamAsync stream);
 void SND_fn_vDestroyStreamAsyncSnd(SND_tdhStreamAsync stream);
 

@@ -1,5 +1,4 @@
-// The track player while the time recorder plays back: a recorder whose
-// playback the test switches stands in for the engine's.
+// The track player while the time recorder plays back (the recorder stand-in).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,23 +8,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
 #include "engine/time_recorder.h"
-
-namespace {
-bool g_playingBack = false;
-} // namespace
-
-CTimeRecorder *g_pTimeRecorder = nullptr;
-bool CTimeRecorder::IsRecording() const { return false; }
-bool CTimeRecorder::IsPaused() const { return false; }
-bool CTimeRecorder::IsPlayingBack() const { return g_playingBack; }
-void CTimeRecorder::Pause() {}
-void CTimeRecorder::Resume() {}
-void CTimeRecorder::RecordStep() {}
-void CTimeRecorder::PlaybackStep() {}
-void CTimeRecorder::Close() {}
-void CTimeRecorder::ClearHistory() {}
-void CTimeRecorder::AddObject(OBJ_tdst_GameObject *) {}
-void CTimeRecorder::RemoveObject(OBJ_tdst_GameObject *) {}
+#include "support/recorder_standin.h"
 
 namespace {
 
@@ -36,7 +19,7 @@ TEST(TrackPlayback, oneShotEventsActAgainWhilePlayingBack) {
     g_pTimeRecorder = &recorder;
     for (bool playingBack : {false, true}) {
         SCOPED_TRACE(playingBack ? "playing back" : "live");
-        g_playingBack = playingBack;
+        recorder_standin::g_PlayingBack = playingBack;
         // Two point-key records (1, 2, 3): head {size 16, flags 1}, three floats.
         std::vector<uint8_t> records(32);
         for (int k = 0; k < 2; ++k) {
@@ -63,7 +46,7 @@ TEST(TrackPlayback, oneShotEventsActAgainWhilePlayingBack) {
         list->pst_AllTracks[0] = {};
         EVE_FreeListStorage(list);
     }
-    g_playingBack = false;
+    recorder_standin::g_PlayingBack = false;
     g_pTimeRecorder = nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include "engine/time_recorder.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
+#include "support/recorder_standin.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/engine/translation_matrix.h"
 
@@ -50,22 +51,8 @@ constexpr int kCountingRow = 3;
 void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
 void GEO_VertexDataRelease(void *record) { Count(record, -1); }
 
-namespace {
-std::vector<const OBJ_tdst_GameObject *> g_recorded, g_forgotten;
-} // namespace
-
-CTimeRecorder *g_pTimeRecorder = nullptr;
-bool CTimeRecorder::IsRecording() const { return false; }
-bool CTimeRecorder::IsPaused() const { return false; }
-bool CTimeRecorder::IsPlayingBack() const { return false; }
-void CTimeRecorder::Pause() {}
-void CTimeRecorder::Resume() {}
-void CTimeRecorder::RecordStep() {}
-void CTimeRecorder::PlaybackStep() {}
-void CTimeRecorder::Close() {}
-void CTimeRecorder::ClearHistory() {}
-void CTimeRecorder::AddObject(OBJ_tdst_GameObject *object) { g_recorded.push_back(object); }
-void CTimeRecorder::RemoveObject(OBJ_tdst_GameObject *object) { g_forgotten.push_back(object); }
+using recorder_standin::g_Added;
+using recorder_standin::g_Removed;
 
 namespace {
 
@@ -261,10 +248,10 @@ TEST_F(LifecycleFixture, preparingForAWorldTakesTheUsesItsRemovalGivesBack) {
 TEST_F(LifecycleFixture, theRecorderFollowsCopiesAndForgetsObjectsWithRecordingFlags) {
     CTimeRecorder recorder;
     g_pTimeRecorder = &recorder;
-    g_recorded.clear();
+    g_Added.clear();
     OBJ_tdst_GameObject *loose = OBJ_GameObject_Duplicate(world, father, 0, 0, nullptr);
     OBJ_tdst_GameObject *registered = OBJ_GameObject_Duplicate(world, father, 1, 0, nullptr);
-    EXPECT_EQ(g_recorded, (std::vector<const OBJ_tdst_GameObject *>{loose, registered}));
+    EXPECT_EQ(g_Added, (std::vector<const OBJ_tdst_GameObject *>{loose, registered}));
     OBJ_GameObject_Remove(loose);
 
     // Bits 0x0004, 0x0008 and 0x0010 alone do not make an object recorded.
@@ -274,18 +261,18 @@ TEST_F(LifecycleFixture, theRecorderFollowsCopiesAndForgetsObjectsWithRecordingF
     } cases[] = {{0, false}, {0x001C, false}, {0x0001, true}, {0x0804, true}, {0x8000, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flags);
-        g_forgotten.clear();
+        g_Removed.clear();
         OBJ_tdst_GameObject *o = OBJ_GameObject_Create(E);
         o->pst_Extended->uw_Flags = c.flags;
         OBJ_GameObject_Remove(o);
-        EXPECT_EQ(g_forgotten.size(), size_t(c.forgotten));
+        EXPECT_EQ(g_Removed.size(), size_t(c.forgotten));
     }
     g_pTimeRecorder = nullptr;
-    g_forgotten.clear();
+    g_Removed.clear();
     OBJ_tdst_GameObject *o = OBJ_GameObject_Create(E);
     o->pst_Extended->uw_Flags = 0x0001;
     OBJ_GameObject_Remove(o);
-    EXPECT_TRUE(g_forgotten.empty()) << "no recorder, nothing to tell";
+    EXPECT_TRUE(g_Removed.empty()) << "no recorder, nothing to tell";
 }
 
 TEST_F(LifecycleFixture, aCopyOwnsItsRecordsAndTakesTheSourcesState) {

@@ -1,24 +1,128 @@
 // Fuzz target: the input is loaded as a sound table of contents image and
 // names taken from it and from the input are looked up and resolved against
-// a master, a partial and a language directory over an in-memory disk.
+// a master, a partial and a language directory over an in-memory disk. Then
+// it goes through the project load of both kinds (the input with a valid
+// version and kind written over it), and, under small valid projects of each
+// kind, it is a maps file (the descriptor list, its first map and a submap of
+// it) and a bank file run through the bank loader to its end, with stand-ins
+// for the sound manager and the renderer.
+#include "sound/library/SNDbank.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDfiles.h"
+#include "sound/library/SNDmaps.h"
+#include "sound/library/SNDproject.h"
 #include "sound/library/SNDthread.h"
+#include "sound/library/SNDtool.h"
 
+#include "sound/sound_interface.h"
 #include "support/snd_memory_disk.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 snd_test::MemoryDisks g_Disks;
+std::map<std::string, std::vector<uint8_t>> *g_pFiles = nullptr;
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Word(const Bytes &bytes, uint32_t offset) {
+    uint32_t value = 0;
+    if (offset <= bytes.size() && bytes.size() - offset >= 4) std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+void PutWord(Bytes &bytes, uint32_t offset, uint32_t value) {
+    if (bytes.size() < offset + 4) bytes.resize(offset + 4);
+    std::memcpy(bytes.data() + offset, &value, 4);
+}
+
+// A project of the kind with an empty table of contents and nothing else.
+Bytes SmallProject(const char *kind) {
+    Bytes project(160 + 1024);
+    PutWord(project, 0, uint32_t(SND_fn_lDataVersionSnd()));
+    std::memcpy(project.data() + 4, kind, 4);
+    PutWord(project, 32, 160);
+    PutWord(project, 36, 1024);
+    PutWord(project, 68, 1024);
+    PutWord(project, 144, 32768);
+    return project;
+}
+
+Bytes WithVersion(const uint8_t *data, size_t size) {
+    Bytes bytes(data, data + size);
+    PutWord(bytes, 0, uint32_t(SND_fn_lDataVersionSnd()));
+    return bytes;
+}
+
+const SND_tdstSoundManagerOps &Manager() {
+    static const SND_tdstSoundManagerOps ops = [] {
+        SND_tdstSoundManagerOps m{};
+        m.p_fn_Create = [](const SND_tdstOutputFormat *, const void *) { return int32_t(1); };
+        m.p_fn_Destroy = [] {};
+        m.p_fn_SetDistanceDefaults = [](const RollOffParams *) {};
+        m.p_fn_SetEnvironmentBlock = [](const void *) { return int32_t(1); };
+        m.p_fn_ProjectLoaded = [] { return int32_t(1); };
+        m.p_fn_ProjectUnloaded = [] {};
+        return m;
+    }();
+    return ops;
+}
+
+// The renderer reads the sample bytes it is handed, so the sanitizers see where they lie.
+const SND_tdstRendererOps g_Renderer = {
+    [](SND_tdstSampleRecord *record, const void *) {
+        volatile uint8_t sum = 0;
+        if (!record->st_Part.l_Streamed)
+            for (uint32_t i = 0; i < record->st_Part.ul_Length; ++i) sum = uint8_t(sum + record->st_Part.p_Data[i]);
+        return int32_t(1);
+    },
+    [](SND_tdstSampleRecord *) { return int32_t(3); },
+    [](SND_tdstSampleRecord *record, const void *stored) {
+        std::memcpy(&record->l_Id, stored, 8);
+        std::memcpy(&record->st_Part.l_Streamed, static_cast<const uint8_t *>(stored) + 36, 4);
+        std::memcpy(&record->st_Part.ul_Length, static_cast<const uint8_t *>(stored) + 52, 4);
+        return int32_t(1);
+    },
+    [](SND_tdstSampleRecord *, int32_t) {},
+};
+
+void MapsRun(const Bytes &maps) {
+    (*g_pFiles)["maps.sm0"] = maps;
+    (*g_pFiles)["gamesnd.sp0"] = SmallProject("MAP ");
+    if (!SND_fn_bLoadProjectSnd("gamesnd")) return;
+    // The first descriptor's name and the id of its block's first submap.
+    uint32_t list = Word(maps, 4), block = Word(maps, list + 8);
+    char name[36] = "m";
+    if (list <= maps.size() && maps.size() - list >= 52) std::memcpy(name, maps.data() + list + 16, 35);
+    name[35] = 0;
+    SND_fn_bLoadMapSnd(name, nullptr, 0, nullptr, 0);
+    SND_fn_bChangeSubMapSnd(int32_t(Word(maps, block + Word(maps, block + 20))));
+    SND_fn_hGetSoundEventHandleFromEditorId(Word(maps, 8));
+    SND_fn_bUnLoadProjectSnd();
+}
+
+void BankRun(const Bytes &bank, uint32_t step) {
+    (*g_pFiles)["b1.sb0"] = bank;
+    (*g_pFiles)["gamesnd.sp0"] = SmallProject("BANK");
+    if (!SND_fn_bLoadProjectSnd("gamesnd")) return;
+    g_Disks.m_ulStep = step;
+    SND_fn_hLoadBankSnd("b1");
+    for (int i = 0; i < 200000 && SND_fn_bIsBankLoadingBusySnd(); ++i) SND_fn_vUpdateBankLoading();
+    SND_fn_hGetSoundEventHandleFromEditorId(Word(bank, 28));
+    SND_fn_bUnLoadProjectSnd();
+    g_Disks.m_ulStep = 0xFFFFFFFF;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_Disks.m_Disks["sound/sound"] = {{"master/a.wav", {1, 2, 3}}, {"part/english/b.wav", {4}}};
+    g_pFiles = &g_Disks.m_Disks["sound/sound"];
     snd_test::InstallMemoryDisks(&g_Disks);
     SND_fn_vInitThreadSnd();
     QuitCriticalSectionTool();
@@ -26,6 +130,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     SND_fn_vSetMasterDirectory("master/");
     SND_fn_vAddPartialDirectory("part/");
     SND_fn_vSetCurrentLangDirectory("english");
+    SND_fn_vInitToolState();
+    SND_SetSoundManagerOps(&Manager());
+    SND_SetRendererOps(&g_Renderer);
+    SND_fn_bInitTool(nullptr);
     return 0;
 }
 
@@ -45,5 +153,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SND_fn_vResolveInMasterDirSnd(text.c_str(), path, sizeof path);
     SND_fn_bFileNameExist(text.c_str());
     SND_fn_vFreeSndTocSnd();
+
+    // The project files live in the master directory; the table of contents stays empty.
+    SND_fn_vSetMasterDirectory("");
+    SND_fn_bInitSndTocSnd();
+    for (const char *kind : {"MAP ", "BANK"}) {
+        Bytes project = WithVersion(data, size);
+        if (project.size() < 12) project.resize(12);
+        std::memcpy(project.data() + 4, kind, 4);
+        (*g_pFiles)["gamesnd.sp0"] = project;
+        if (SND_fn_bLoadProjectSnd("gamesnd")) SND_fn_bUnLoadProjectSnd();
+    }
+    MapsRun(WithVersion(data, size));
+    BankRun(WithVersion(data, size), size ? 1 + uint32_t(data[0]) * 257 : 1);
+    SND_fn_vFreeSndTocSnd();
+    SND_fn_vSetMasterDirectory("master/");
     return 0;
 }

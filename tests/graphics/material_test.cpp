@@ -9,12 +9,14 @@
 
 #include "base/memory/allocator.h"
 #include "engine/frame_time.h"
+#include "engine/time_recorder.h"
 #include "graphics/display.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "support/recorder_standin.h"
 #include "tools/datakit/material_writer.h"
 
 namespace {
@@ -483,6 +485,33 @@ TEST_F(Materials, shouldTurnAndScrollOncePerDisplayFrame) {
     EXPECT_GT(layer->f_UScroll, -1.0f);
     EXPECT_LT(layer->f_UScroll, 1.0f);
     EXPECT_EQ((layer->ul_Anim & MAT_C_Anim_FrameMask) >> MAT_C_Anim_FrameShift, display->ul_FrameCounter & 0xF);
+    GRO_Release(material);
+}
+
+TEST_F(Materials, shouldTurnAndScrollBackwardsWhileTheRecorderPlaysBack) {
+    Material *material = Material_Create(GRO_C_TypeMaterial);
+    MaterialLayer *layer = AddLayer(material, MAT_C_Layer_UScroll);
+    layer->ul_Anim = MAT_C_Anim_Rotating | 3600;
+    MaterialLayer_SetOffset(&layer->ul_UWord, 0.75f);
+    MaterialLayer_SetScale(&layer->ul_UWord, 1.0f);
+    TIM_gf_FrameDelta = 1.0f / 60.0f;
+    CTimeRecorder recorder;
+    g_pTimeRecorder = &recorder;
+    MaterialUVTransform t;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ++display->ul_FrameCounter;
+            MaterialLayer_UpdateUVTransform(layer, &t);
+        }
+    };
+    frames(20);
+    const float rotation = layer->f_Rotation, scroll = layer->f_UScroll;
+    recorder_standin::g_PlayingBack = true;
+    frames(15);
+    EXPECT_NEAR(layer->f_Rotation, rotation - std::numbers::pi / 2, 1e-3) << "a quarter turn back";
+    EXPECT_NEAR(layer->f_UScroll, scroll - 0.1875f, 1e-4);
+    recorder_standin::g_PlayingBack = false;
+    g_pTimeRecorder = nullptr;
     GRO_Release(material);
 }
 

@@ -89,10 +89,11 @@ void ExpectZone(const COL_tdst_Zone &z, const datakit::ZoneEntry &w) {
     ExpectFloats(z.p_Shape, w.shape);
 }
 
-void ExpectCob(const COL_tdst_Cob *cob, const datakit::CobFile &w, bool neighbours) {
+// uses: the map slots the key loader stored the cob into.
+void ExpectCob(const COL_tdst_Cob *cob, const datakit::CobFile &w, bool neighbours, int uses = 0) {
     ASSERT_NE(cob, nullptr);
     EXPECT_EQ(cob->uc_Type, w.type);
-    EXPECT_EQ(cob->uw_UseCount, 0);
+    EXPECT_EQ(cob->uw_UseCount, uses);
     EXPECT_EQ(cob->uc_Flags & COL_C_CobFlag_Materials, w.materialListKey != 0xFFFFFFFF ? 1 : 0);
     if (w.type != 5) {
         auto *shape = static_cast<COL_tdst_Shape *>(cob->p_Geometry);
@@ -115,7 +116,7 @@ void ExpectCob(const COL_tdst_Cob *cob, const datakit::CobFile &w, bool neighbou
                 for (int j = 0; j < 3; ++j) {
                     EXPECT_EQ(el.dst_Triangle[k].auw_Index[j], w.elements[e].triangles[k][j]);
                     if (neighbours) {
-                        EXPECT_EQ(el.dst_Triangle[k].aw_Neighbour[j], w.neighbours[t][j]);
+                        EXPECT_EQ(el.dst_Triangle[k].auw_Neighbour[j], uint16_t(w.neighbours[t][j]));
                     }
                 }
         }
@@ -195,11 +196,12 @@ TEST_F(ColLoadTest, everyKindLoadsAsWrittenInBothOrdersAndLayouts) {
             EXPECT_EQ(map->uc_Byte2, 1);
             EXPECT_EQ(map->uc_Byte3, 2);
             EXPECT_EQ(map->dpst_Cob[1], nullptr);
-            ExpectCob(map->dpst_Cob[0], Mesh(), true);
-            ExpectCob(map->dpst_Cob[2], Sphere(), true);
+            ExpectCob(map->dpst_Cob[0], Mesh(), true, 1);
+            ExpectCob(map->dpst_Cob[2], Sphere(), true, 1);
             COL_tdst_MaterialList *materials = map->dpst_Cob[0]->pst_MaterialList;
             ASSERT_NE(materials, nullptr);
             ASSERT_EQ(materials->ul_Count, 2u);
+            EXPECT_EQ(materials->ul_UseCount, 1u) << "held by the mesh";
             for (size_t i = 0; i < 2; ++i) {
                 const datakit::MaterialEntry w = Materials()[i];
                 const COL_tdst_Material &m = materials->dst_Materials[i];
@@ -230,17 +232,14 @@ TEST_F(ColLoadTest, everyKindLoadsAsWrittenInBothOrdersAndLayouts) {
             ASSERT_NE(set->pst_List, nullptr);
             const datakit::ZoneListFile wl = Zones();
             EXPECT_EQ(set->pst_List->uc_Byte, 3);
-            EXPECT_EQ(set->pst_List->uw_UseCount, 0);
+            EXPECT_EQ(set->pst_List->uw_UseCount, 1) << "held by the set";
             EXPECT_EQ(0, std::memcmp(set->pst_List->puc_IndexMap, wl.indexMap.data(), 16));
             ASSERT_EQ(set->pst_List->uc_NbZones, 3);
             for (int i = 0; i < 3; ++i) ExpectZone(set->pst_List->dst_Zones[i], wl.zones[i]);
 
-            COL_FreeMaterialListRecord(materials);
-            COL_FreeCobRecord(map->dpst_Cob[0]);
-            COL_FreeCobRecord(map->dpst_Cob[2]);
-            COL_FreeColMapRecord(map);
-            COL_FreeZoneListRecord(set->pst_List);
-            COL_FreeZoneSetRecord(set);
+            // The counted frees let go of everything the two records hold.
+            COL_FreeColMap(map);
+            COL_FreeZoneSet(set);
             LOA_ResetStream();
             LOA_gb_SpeedMode = false;
             BIG_gb_SwapBytes = false;
@@ -283,11 +282,13 @@ TEST_F(ColLoadTest, gameObjectQueuesItsZoneSetAndCollisionMap) {
         EXPECT_EQ(map != nullptr, mapKey == 0x10);
         EXPECT_EQ((o->ul_ControlFlags & OBJ_C_ControlFlag_HasCobMap) != 0, mapKey == 0x10);
         EXPECT_EQ(set != nullptr, mapKey != 0);
-        // The attach and free steps are not built yet: the records are freed here.
-        if (col) col->pst_CobMap = nullptr, col->pst_ZoneSet = nullptr;
-        COL_FreeColMapRecord(map);
-        COL_FreeZoneSetRecord(set);
-        OBJ_GameObject_Remove(o);
+        if (map) {
+            EXPECT_EQ(map->uw_UseCount, 1) << "held by the object";
+        }
+        if (set) {
+            EXPECT_EQ(set->uw_UseCount, 1) << "held by the object";
+        }
+        OBJ_GameObject_Remove(o); // frees the map and the zone set
         BIG_Close();
         LOA_Close();
         LOA_Init();

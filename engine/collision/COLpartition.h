@@ -1,0 +1,57 @@
+// Box partition of triangle cobs: a flat list of axis-aligned boxes, each
+// listing element by element the triangles that meet it, so that casts and
+// contact tests look at a few dozen triangles instead of the whole mesh.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/collision/COLstruct.h"
+
+struct OBJ_tdst_GameObject;
+
+constexpr int COL_C_PartitionAttach = 1; // the only kind that builds
+constexpr int COL_C_PartitionMaxReferences = 75;
+
+// Builds the partition of the first cob of the object's collision map when it
+// is a triangle cob of at least 75 triangles spanning 2 or more on some axis.
+// Without rebuild a partition read from the file is kept.
+void COL_PartitionBuild(OBJ_tdst_GameObject *object, int kind, int rebuild = 0);
+// Splits box index by the pattern (bit 0 z, bit 1 y, bit 2 x; null: chosen by
+// the box's extents); 1 when it split.
+int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const int *pattern, int kind);
+// Drops empty entries and boxes, then shrinks every box onto its triangles.
+void COL_PartitionShrinkBoxes(COL_tdst_Partition *partition, const COL_tdst_IndexedTriangles *geometry, int kind);
+void COL_PartitionShrinkBox(COL_tdst_PartitionBox *box, const COL_tdst_IndexedTriangles *geometry, int kind);
+void COL_GetTriangleVertices(const COL_tdst_IndexedTriangles *geometry, int element, int triangle,
+                             const MATH_tdst_Vector **a, const MATH_tdst_Vector **b, const MATH_tdst_Vector **c);
+
+// Triangle against the closed box [min, max] by outcodes (faces, edge bevels,
+// corner bevels), then the triangle's edges against the faces and the box's
+// diagonals against the triangle.
+int COL_TriangleIntersectsBox(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, const MATH_tdst_Vector *c,
+                              const MATH_tdst_Vector *min, const MATH_tdst_Vector *max);
+uint32_t COL_BoxOutcode(const MATH_tdst_Vector *p, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max);
+uint32_t COL_BevelOutcode2D(const MATH_tdst_Vector *d, const MATH_tdst_Vector *h);
+uint32_t COL_BevelOutcode3D(const MATH_tdst_Vector *d, const MATH_tdst_Vector *h);
+// The face outcode of the point at t on p -> q, without the face bit.
+uint32_t COL_SegmentPointOutcode(const MATH_tdst_Vector *p, const MATH_tdst_Vector *q, float t, uint32_t faceMask,
+                                 const MATH_tdst_Vector *min, const MATH_tdst_Vector *max);
+// 1 when the segment p -> q crosses a face of the box named by the joined face bits.
+int COL_SegmentCrossesBoxFace(const MATH_tdst_Vector *p, const MATH_tdst_Vector *q, uint32_t faces,
+                              const MATH_tdst_Vector *min, const MATH_tdst_Vector *max);
+
+// Uniform grid over a partition's boxes, each cell listing the boxes that
+// reach into it, so that a cast looks only at boxes near its ray. It is made
+// by the first query and freed with the partition.
+struct COL_tdst_PartitionGrid {
+    int32_t al_Cells[3];
+    MATH_tdst_Vector st_Min;
+    MATH_tdst_Vector st_InvCell; // cells per unit on each axis
+    uint32_t *pul_Start;         // cell c lists pul_Boxes[pul_Start[c] .. pul_Start[c + 1])
+    uint32_t *pul_Boxes;
+};
+
+// The indexes, ascending, of the boxes that may meet [min, max] (every box
+// that meets it is among them); out has room for twice the box count. The count.
+int COL_PartitionBoxesNear(COL_tdst_Partition *partition, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
+                           int *out);

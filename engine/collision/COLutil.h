@@ -1,0 +1,36 @@
+// Small helpers the collision modules share.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "sdk/MATHs/MATHmatrix.h"
+
+// count zeroed records from the default allocator; null for a count of 0.
+template <class T> T *COL_NewZeroed(size_t count = 1) {
+    if (!count) return nullptr;
+    auto *p = static_cast<T *>(Mem_AllocateArray(count, sizeof(T)));
+    std::memset(static_cast<void *>(p), 0, count * sizeof(T));
+    return p;
+}
+
+// A copy of the matrix without its scale (scale values 0, scale bit cleared).
+inline MATH_tdst_Matrix COL_MatrixWithoutScale(const MATH_tdst_Matrix *m) {
+    MATH_tdst_Matrix out = *m;
+    out.Sx = out.Sy = out.Sz = 0;
+    out.lType &= ~MATH_Ci_Scale;
+    return out;
+}
+
+// The object's collision record, or null.
+inline OBJ_tdst_Collision *COL_CollisionOf(OBJ_tdst_GameObject *object) {
+    return object && object->pst_Extended ? object->pst_Extended->pst_Collision : nullptr;
+}
+
+// The object's collision map whatever its identity flags, or null.
+inline COL_tdst_ColMap *COL_MapOf(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
+    return collision ? collision->pst_CobMap : nullptr;
+}

@@ -1,0 +1,238 @@
+// Ray and sphere casts: the bounding-volume pre-tests, the three casters over
+// box, sphere, cylinder and triangle cobs (partitioned or not), occlusion,
+// gathering, material filters, the first object by volume and the sphere
+// collection, each against the world's last-cast block.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJBoundingvolume.h"
+#include "engine/collision/COLcast.h"
+#include "engine/collision/COLcob.h"
+#include "engine/collision/COLpartition.h"
+#include "tests/engine/collision/col_fixture.h"
+#include "tests/engine/collision/geo_test_util.h"
+
+namespace {
+
+struct Grid {
+    std::vector<MATH_tdst_Vector> points;
+    std::vector<std::array<uint16_t, 3>> triangles;
+    COL_tdst_SourceElement element{};
+    COL_tdst_TriangleSource source{};
+};
+
+// An n x n grid of unit quads over (0..n, 0..n) with bumpy heights, facing up.
+Grid Terrain(int n, unsigned seed) {
+    Grid g;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> height(-0.5f, 0.5f);
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x) g.points.push_back({float(x), float(y), height(random)});
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const uint16_t a = uint16_t(y * (n + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + n + 1), d = uint16_t(c + 1);
+            g.triangles.push_back({a, b, d});
+            g.triangles.push_back({a, d, c});
+        }
+    g.element = {uint16_t(g.triangles.size()), 9, reinterpret_cast<const uint16_t(*)[3]>(g.triangles.data())};
+    g.source = {uint32_t(g.points.size()), g.points.data(), 1, &g.element, nullptr};
+    return g;
+}
+
+struct CastTest : WorldFixture {
+    // An object at `at` with a box volume [lo, hi] and a collision map.
+    OBJ_tdst_GameObject *Mapped(MATH_tdst_Vector at, MATH_tdst_Vector lo, MATH_tdst_Vector hi) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0x2000 | 0x1000 | 0x100);
+        o->pst_Matrices[0].T = at;
+        o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+        std::memcpy(o->pst_BV, &lo, sizeof lo);
+        std::memcpy(o->pst_BV + 3, &hi, sizeof hi);
+        Add(o);
+        return o;
+    }
+    OBJ_tdst_GameObject *Shape(MATH_tdst_Vector at, uint8_t type, std::vector<float> data) {
+        OBJ_tdst_GameObject *o = Mapped(at, {-3, -3, -3}, {3, 3, 3});
+        COL_tdst_Cob *cob = COL_CobAdd(o, type == 2 ? 2 : 1, nullptr, nullptr, nullptr);
+        cob->uc_Type = type;
+        auto *shape = static_cast<COL_tdst_Shape *>(cob->p_Geometry);
+        if (!shape) {
+            shape = static_cast<COL_tdst_Shape *>(Mem_AllocateArray(1, sizeof(COL_tdst_Shape)));
+            *shape = {nullptr, 0};
+            cob->p_Geometry = shape;
+        }
+        Mem_Free(shape->p_Data);
+        shape->p_Data = Mem_AllocateArray(data.size(), sizeof(float));
+        std::memcpy(shape->p_Data, data.data(), data.size() * sizeof(float));
+        return o;
+    }
+    OBJ_tdst_GameObject *Mesh(MATH_tdst_Vector at, const COL_tdst_TriangleSource *source, bool partition,
+                              MATH_tdst_Vector hi = {30, 30, 1}) {
+        OBJ_tdst_GameObject *o = Mapped(at, {0, 0, -1}, hi);
+        COL_CobAdd(o, COL_C_CobTriangles, nullptr, source, nullptr);
+        if (partition) COL_PartitionBuild(o, COL_C_PartitionAttach);
+        return o;
+    }
+    OBJ_tdst_GameObject *Maps(const MATH_tdst_Vector &o, const MATH_tdst_Vector &d, float max, int *occlusion = nullptr,
+                              OBJ_tdst_GameObject *caster = nullptr) {
+        return COL_RayCastCollisionMaps(world, caster, &o, &d, max, 0x100, 0, 0, occlusion, 0, 0, 0, 0);
+    }
+    COL_tdst_LastCast &Block() { return world->st_LastCast; }
+};
+
+const MATH_tdst_Vector kDown{0, 0, -1};
+
+TEST_F(CastTest, partitionedAndPlainMeshesGiveTheSameHits) {
+    Grid g = Terrain(30, 3);
+    OBJ_tdst_GameObject *plain = Mesh({0, 0, 0}, &g.source, false);
+    OBJ_tdst_GameObject *split = Mesh({100, 0, 0}, &g.source, true);
+    ASSERT_NE(static_cast<COL_tdst_IndexedTriangles *>(
+                  split->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->p_Geometry)->pst_Partition, nullptr);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> where(-2, 32), tilt(-1, 1);
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        MATH_tdst_Vector o{where(random), where(random), 3}, d{tilt(random), tilt(random), -1};
+        Vec3_NormalizeInPlace(&d);
+        const float max = 2 + 10 * (tilt(random) + 1);
+        OBJ_tdst_GameObject *a = Maps(o, d, max);
+        const COL_tdst_LastCast first = Block();
+        MATH_tdst_Vector shifted = o;
+        shifted.x += 100;
+        Block() = {};
+        OBJ_tdst_GameObject *b = Maps(shifted, d, max);
+        ASSERT_EQ(a == plain, b == split);
+        if (!a) continue;
+        ++hits;
+        EXPECT_EQ(first.l_TriangleNumber, Block().l_TriangleNumber);
+        EXPECT_EQ(first.l_Triangle, Block().l_Triangle);
+        EXPECT_VEC_NEAR(first.st_HitNormal, Block().st_HitNormal, 1e-6);
+        EXPECT_NEAR(first.st_HitPoint.x + 100, Block().st_HitPoint.x, 1e-3);
+        EXPECT_NEAR(first.st_HitPoint.z, Block().st_HitPoint.z, 1e-4);
+    }
+    EXPECT_GT(hits, 100);
+}
+
+TEST_F(CastTest, triangleHitsFillTheBlockAndKeepTheFirstOfEqualDistances) {
+    Grid g = Terrain(4, 5);
+    for (MATH_tdst_Vector &p : g.points) p.z = 0;
+    OBJ_tdst_GameObject *first = Mesh({0, 0, 0}, &g.source, false, {4, 4, 1});
+    Mesh({0, 0, 0}, &g.source, false, {4, 4, 1});
+    const MATH_tdst_Vector o{1.25f, 0.5f, 2};
+    EXPECT_EQ(Maps(o, kDown, 10), first) << "same distance: the first walked stays";
+    EXPECT_VEC_NEAR(Block().st_HitPoint, V(1.25f, 0.5f, 0), 1e-6);
+    EXPECT_VEC_NEAR(Block().st_HitNormal, V(0, 0, 1), 1e-6);
+    EXPECT_EQ(Block().l_Element, 0);
+    EXPECT_EQ(Block().l_Triangle, 3) << "the upper triangle of the second quad";
+    EXPECT_EQ(Block().l_TriangleNumber, 3);
+    const MATH_tdst_Vector up{0, 0, 1}, below{1.25f, 0.5f, -2}, flat{1, 0, 0}, side{-1, 0.5f, 0};
+    Block() = {};
+    EXPECT_EQ(Maps(below, up, 10), nullptr) << "back faces are skipped";
+    EXPECT_EQ(Maps(side, flat, 10), nullptr) << "a ray in the plane";
+    EXPECT_EQ(Maps(o, kDown, 1.5f), nullptr) << "beyond the maximum distance";
+    EXPECT_EQ(Block().pst_HitObject, nullptr) << "a miss leaves the block";
+    int occlusion = 7;
+    EXPECT_EQ(Maps(o, kDown, 10, &occlusion), nullptr);
+    EXPECT_EQ(occlusion, 0) << "an occlusion cast stops at the triangle";
+}
+
+TEST_F(CastTest, shapeCobsAndTheirNormals) {
+    OBJ_tdst_GameObject *box = Shape({0, 0, 0}, 1, {1, 1, 1, -1, -1, -1});
+    Matrix_SetRotationZ(OBJ_pst_GetAbsoluteMatrix(box), 1.5707964f, false);
+    OBJ_tdst_GameObject *ball = Shape({10, 0, 0}, 2, {0, 0, 0, 1});
+    OBJ_tdst_GameObject *post = Shape({20, 0, 0}, 3, {0, 0, 0, 1, 2});
+    const MATH_tdst_Vector east{1, 0, 0};
+    struct Case {
+        MATH_tdst_Vector origin;
+        OBJ_tdst_GameObject *want;
+        MATH_tdst_Vector point, normal;
+    };
+    const Case cases[] = {{{-5, 0, 0}, box, {-1, 0, 0}, {-1, 0, 0}},
+                          {{5, 0, 0}, ball, {9, 0, 0}, {0, 0, 1}},
+                          {{15, 0, 0}, post, {19, 0, 0}, {-1, 0, 0}}};
+    for (const Case &k : cases) {
+        int occlusion = 7;
+        EXPECT_EQ(Maps(k.origin, east, 4.5f, &occlusion), k.want);
+        EXPECT_EQ(occlusion, 1) << "shape cobs do not end an occlusion cast";
+        EXPECT_VEC_NEAR(Block().st_HitPoint, k.point, 1e-5);
+        EXPECT_VEC_NEAR(Block().st_HitNormal, k.normal, 1e-5);
+        EXPECT_EQ(Block().l_Element, -1);
+        EXPECT_EQ(Block().l_TriangleNumber, -1);
+    }
+}
+
+TEST_F(CastTest, materialFiltersSkipCobs) {
+    OBJ_tdst_GameObject *o = Shape({0, 0, 0}, 2, {0, 0, 0, 1});
+    COL_tdst_Cob *cob = o->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0];
+    uint32_t id = 4;
+    COL_tdst_Material record{0x1000 | 0x2, 0, 0, 0, 0, 0};
+    COL_tdst_MaterialList list{1, &id, &record, 2};
+    static_cast<COL_tdst_Shape *>(cob->p_Geometry)->ul_MaterialId = 4;
+    cob->pst_MaterialList = &list;
+    const MATH_tdst_Vector from{-5, 0, 0}, east{1, 0, 0};
+    EXPECT_EQ(COL_RayCastCollisionMaps(world, nullptr, &from, &east, 10, 0x100, 0, 0, nullptr, 0, 0, 0, 0), o);
+    EXPECT_EQ(Block().pst_Material, &record);
+    EXPECT_EQ(COL_RayCastCollisionMaps(world, nullptr, &from, &east, 10, 0x100, 0, 0, nullptr, 0, 0, 1, 0), nullptr);
+    EXPECT_EQ(COL_RayCastCollisionMaps(world, nullptr, &from, &east, 10, 0x100, 0, 0, nullptr, 0, 0, 0, 1), o);
+    cob->pst_MaterialList = nullptr;
+}
+
+TEST_F(CastTest, gatheringKeepsSixteenAndReplacesTheLast) {
+    std::vector<OBJ_tdst_GameObject *> crossed;
+    for (int i = 0; i < 18; ++i) {
+        OBJ_tdst_GameObject *o = Shape({float(i) * 3 + 3, 0, 0}, 2, {0, 0, 0, 1});
+        o->ul_ControlFlags |= COL_C_ControlFlag_CastSkip;
+        crossed.push_back(o);
+    }
+    const MATH_tdst_Vector from{0, 0, 0}, east{1, 0, 0};
+    EXPECT_EQ(COL_RayCastCollisionMaps(world, nullptr, &from, &east, 100, 0x100, 0, 0, nullptr, 1, 0, 0, 0), nullptr);
+    EXPECT_EQ(Block().l_NbCrossed, 16);
+    EXPECT_EQ(Block().apst_Crossed[14], crossed[14]);
+    EXPECT_EQ(Block().apst_Crossed[15], crossed[17]);
+    EXPECT_NE(COL_RayCastCollisionMaps(world, nullptr, &from, &east, 100, 0x100, 0, 0, nullptr, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(Block().l_NbCrossed, 0) << "every cast starts the count again";
+}
+
+TEST_F(CastTest, overlapListCasterWalksItsListOnly) {
+    OBJ_tdst_GameObject *caster = Mapped({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    OBJ_CreateDetectionList(caster);
+    OBJ_tdst_GameObject *near = Shape({5, 0, 0}, 2, {0, 0, 0, 1});
+    OBJ_tdst_GameObject *far = Shape({10, 0, 0}, 2, {0, 0, 0, 1});
+    OBJ_tdst_DetectionList *list = caster->pst_Extended->pst_Collision->pst_Detection;
+    list->pul_Entries[list->ul_Count++] = Mem_PtrToWord(far);
+    const MATH_tdst_Vector from{0, 0, 0}, east{1, 0, 0};
+    EXPECT_EQ(COL_RayCastOverlapList(world, caster, &from, &east, 20, 0x100, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0), far);
+    EXPECT_EQ(COL_RayCastOverlapList(world, caster, &from, &east, 20, 0x100, 0, 0, 0, far, nullptr, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(COL_RayCastOverlapList(world, near, &from, &east, 20, 0x100, 0, 0, 0, nullptr, nullptr, 0, 0, 0, 0), nullptr)
+        << "a caster without an overlap list";
+}
+
+TEST_F(CastTest, firstObjectByVolumeAndSphereCollection) {
+    OBJ_tdst_GameObject *around = Mapped({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    OBJ_tdst_GameObject *near = Mapped({5, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    Mapped({9, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    const MATH_tdst_Vector from{0, 0, 0}, east{1, 0, 0};
+    EXPECT_EQ(COL_RayFirstObjectByBV(&world->st_AllWorldObjects, &from, &east, 20, 0x100, 0, 0, 0), near)
+        << "the volume the ray starts in is ignored";
+    float d;
+    EXPECT_EQ(COL_RayHitsBoxBV(&from, &east, around, &d, 20), 1);
+    EXPECT_EQ(d, -1);
+
+    OBJ_tdst_GameObject *ball = Shape({20, 0, 0}, 2, {0, 0, 0, 1});
+    OBJ_tdst_GameObject *block = Shape({23, 0, 0}, 1, {1, 1, 1, -1, -1, -1});
+    const MATH_tdst_Vector above{0, 0, 3};
+    COL_CobAdd(block, COL_C_CobSphere, nullptr, nullptr, &above);
+    const MATH_tdst_Vector centre{21.5f, 0, 0};
+    OBJ_tdst_GameObject *out[2] = {};
+    EXPECT_EQ(COL_SphereCollectObjects(world, nullptr, &centre, 0.8f, 0x100, 0, 0, 0, out, 2), 2);
+    EXPECT_EQ(out[0], ball);
+    EXPECT_EQ(out[1], block);
+    EXPECT_EQ(COL_SphereCollectObjects(world, nullptr, &centre, 2.5f, 0x100, 0, 0, 0, out, 2), 3)
+        << "the block's box and sphere both touch: counted beyond the room";
+}
+
+} // namespace
