@@ -6,6 +6,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIarrays.h"
 #include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AImaths.h"
 
@@ -620,13 +621,13 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {11188, AI_EvalFunc_NotAvailable},
     {11189, AI_EvalFunc_DYNUprightPositionGet},
     {11190, AI_EvalFunc_NotAvailable},
-    {11201, AI_EvalFunc_NotAvailable},
-    {11202, AI_EvalFunc_NotAvailable},
-    {11203, AI_EvalFunc_NotAvailable},
-    {11204, AI_EvalFunc_NotAvailable},
-    {11205, AI_EvalFunc_NotAvailable},
-    {11206, AI_EvalFunc_NotAvailable},
-    {11207, AI_EvalFunc_NotAvailable},
+    {11201, AI_EvalFunc_COLBVRadiusGet},
+    {11202, AI_EvalFunc_COLBVRandomPointGet},
+    {11203, AI_EvalFunc_COLBVMinGet},
+    {11204, AI_EvalFunc_COLBVMinSet},
+    {11205, AI_EvalFunc_COLBVMaxGet},
+    {11206, AI_EvalFunc_COLBVMaxSet},
+    {11207, AI_EvalFunc_COLBVInnerRadiusGet},
     {11300, AI_EvalFunc_NotAvailable},
     {11301, AI_EvalFunc_NotAvailable},
     {11302, AI_EvalFunc_NotAvailable},
