@@ -1,9 +1,11 @@
 // Collision built-ins on an object's bounding volume: half extents, a random
-// point, and the corners the tests use with their stored copies. See
-// AIcollision.h.
+// point, the corners the tests use with their stored copies, position and
+// overlap tests; and the flags of the collision map. See AIcollision.h.
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIevaluator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
+#include "engine/collision/COLbv.h"
+#include "engine/collision/COLstruct.h"
 #include "sdk/MATHs/MATHrand.h"
 #include "sdk/MATHs/MATHscalar.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -61,6 +63,14 @@ template <int Copy, int Sign> void CornerGet(Object *object, Vec *out) {
 
 float Fraction() { return float(MATH_rand()) / float(MATH_RAND_MAX); }
 
+// The collision map of an object with identity 0x100, or null.
+COL_tdst_ColMap *CobMap(const Object *object) {
+    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !object->pst_Extended ||
+        !object->pst_Extended->pst_Collision)
+        return nullptr;
+    return object->pst_Extended->pst_Collision->pst_CobMap;
+}
+
 } // namespace
 
 float AI_EvalFunc_COLBVRadiusGet_C(Object *object) { return HalfExtent<&Math_FMax3>(object); }
@@ -92,6 +102,37 @@ void AI_EvalFunc_COLBVRandomPointGet_C(Object *object, int32_t middleHeight, Vec
 void AI_EvalFunc_COLBVMinGet_C(Object *object, Vec *out) { CornerGet<kMinCopy, -1>(object, out); }
 void AI_EvalFunc_COLBVMaxGet_C(Object *object, Vec *out) { CornerGet<kMaxCopy, 1>(object, out); }
 
+int32_t AI_EvalFunc_COLBVTest_C(Object *object, Object *other) {
+    return COL_ObjectPositionInBV(other, object, 1);
+}
+
+int32_t AI_EvalFunc_COLBVTestEx_C(Object *object, Object *other) {
+    return COL_ObjectPositionInBV(object, other, 1);
+}
+
+int32_t AI_EvalFunc_COLBVPointTest_C(Object *object, const Vec *point) {
+    return object ? COL_PointInObjectBV(object, point) : 0;
+}
+
+int32_t AI_EvalFunc_COLObjectsCollide_C(Object *object, Object *other) {
+    return object && other ? COL_ObjectsCollide(object, other, 1, 1, 1) : 0;
+}
+
+int32_t AI_EvalFunc_COLInstanceFlagsGet_C(Object *object) {
+    const COL_tdst_ColMap *map = CobMap(object);
+    return map ? map->uc_Active : 0;
+}
+
+void AI_EvalFunc_COLInstanceFlags_C(Object *object, int32_t setMask, int32_t clearMask) {
+    if (COL_tdst_ColMap *map = CobMap(object))
+        map->uc_Active = uint8_t(uint32_t(setMask) | (map->uc_Active & ~uint32_t(clearMask)));
+}
+
+int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(Object *object) {
+    const COL_tdst_ColMap *map = CobMap(object);
+    return map && map->uc_NbCobs && map->dpst_Cob && map->dpst_Cob[0] ? map->dpst_Cob[0]->uc_Flags : 0;
+}
+
 AI_tdst_Node *AI_EvalFunc_COLBVRadiusGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_COLBVRadiusGet_C, AI_ArgCalledObject>(node);
 }
@@ -112,4 +153,25 @@ AI_tdst_Node *AI_EvalFunc_COLBVMaxSet(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_COLBVInnerRadiusGet(AI_tdst_Node *node) {
     return MakeEvaluator<&HalfExtent<&Math_FMin3>, AI_ArgCalledObject>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLObjectsCollide(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLObjectsCollide_C, AI_ArgCalledObject, AI_ArgObject>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLBVTest(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLBVTest_C, AI_ArgCalledObject, AI_ArgObject>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLBVTestEx(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLBVTestEx_C, AI_ArgCalledObject, AI_ArgObject>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLBVPointTest(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLBVPointTest_C, AI_ArgCalledObject, AI_ArgVector>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLFirstCobFlagsGet(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLFirstCobFlagsGet_C, AI_ArgCalledObject>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLInstanceFlags(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLInstanceFlags_C, AI_ArgCalledObject, AI_ArgInt, AI_ArgInt>(node);
+}
+AI_tdst_Node *AI_EvalFunc_COLInstanceFlagsGet(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_COLInstanceFlagsGet_C, AI_ArgCalledObject>(node);
 }

@@ -12,6 +12,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/COLstruct.h"
 #include "script_fixture.h"
 #include "sdk/MATHs/MATHrand.h"
 
@@ -35,6 +36,7 @@ class VolumeBuiltIns : public ScriptFixture {
 protected:
     void SetUp() override {
         ScriptFixture::SetUp();
+        WOR_gpst_CurrentWorld = World; // destroying the world clears it
         SelfInstance = Instance();
         Self = ScriptObject(SelfInstance);
         // Extents 2, 4 and 6; the copies differ, so a read of the wrong floats shows.
@@ -43,10 +45,10 @@ protected:
         Cylinder = Placed({0, 1, 0, 2, 3, 0}, OBJ_C_BV_Cylinder);
     }
 
-    Object *Placed(std::vector<float> volume, int type) {
-        Object *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    Object *Placed(std::vector<float> volume, int type, Vec position = kPosition, uint32_t identity = 0) {
+        Object *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | identity);
         Matrix_SetIdentity(&o->pst_Matrices[0]);
-        o->pst_Matrices[0].T = kPosition;
+        o->pst_Matrices[0].T = position;
         o->pst_Matrices[0].lType |= MATH_Ci_Translation;
         std::memcpy(o->pst_BV, volume.data(), volume.size() * sizeof(float));
         if (type != OBJ_C_BV_AABBox) OBJ_BV_SetMarker(o->pst_BV, type);
@@ -161,6 +163,90 @@ TEST_F(VolumeBuiltIns, shouldDrawARandomPointOfTheVolume) {
     Vec out;
     AI_EvalFunc_COLBVRandomPointGet_C(Box, 1, &out);
     EXPECT_EQ(out.z, 30.0f);
+}
+
+// The position tests and the volume overlap: Near stands inside the box with
+// a small sphere that holds none of the box's position; Far stands away.
+// 11110 and 11111 answer opposite questions on the same pair.
+TEST_F(VolumeBuiltIns, shouldTestPositionsAndOverlapsOfVolumes) {
+    Object *near = Placed({0, 0, 0, 0.1f, 0, 0}, OBJ_C_BV_Sphere, {10.5f, 20, 30});
+    Object *far = Placed({0, 0, 0, 0.1f, 0, 0}, OBJ_C_BV_Sphere, {100, 20, 30});
+    auto other = [](Object *o) {
+        return [o](NodeListBuilder &l) { l.Constant(kObject, o ? int32_t(Ref32::Of(o).ul_Word) : 0); };
+    };
+    auto point = [](Vec p) { return [p](NodeListBuilder &l) { Push(l, p); }; };
+    struct Case {
+        const char *name;
+        int16_t id;
+        std::function<void(NodeListBuilder &)> args;
+        int32_t onBox;
+    } cases[] = {
+        {"other's position in the box", 11110, other(near), 1},
+        {"the box's position in the other", 11111, other(near), 0},
+        {"far position in the box", 11110, other(far), 0},
+        {"no other", 11110, other(nullptr), 0},
+        {"point inside", 11117, point({10.9f, 21.9f, 32.9f}), 1},
+        {"point on the face", 11117, point({11, 20, 30}), 0},
+        {"volumes meet", 11004, other(near), 1},
+        {"volumes apart", 11004, other(far), 0},
+        {"object 0", 11004, other(nullptr), 0},
+    };
+    for (const Case &c : cases) {
+        for (WOR_tdst_World *current : {World, static_cast<WOR_tdst_World *>(nullptr)}) {
+            WOR_gpst_CurrentWorld = current;
+            RunOn(Box, c.args, c.id);
+            WOR_gpst_CurrentWorld = World;
+            ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
+            EXPECT_EQ(StackRow(), AI_C_Row_Int) << c.name;
+            EXPECT_EQ(StackInt(), c.onBox) << c.name;
+            EXPECT_EQ(AI_gpst_CalledGameObject, Self) << c.name;
+        }
+        RunOn(nullptr, c.args, c.id);
+        ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
+        EXPECT_EQ(StackInt(), 0) << c.name << " on object 0";
+    }
+    // Out of the active list an object holds no position and is in no volume.
+    near->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
+    EXPECT_EQ(AI_EvalFunc_COLBVTest_C(Box, near), 0);
+    near->ul_ControlFlags |= OBJ_C_ControlFlag_InActiveList;
+    EXPECT_EQ(AI_EvalFunc_COLBVTest_C(Box, near), 1);
+}
+
+// The collision map's active mask and first collision object's flags, only
+// with identity 0x100.
+TEST_F(VolumeBuiltIns, shouldReadAndChangeTheCollisionMapFlags) {
+    Object *mapped = Placed({-1, -1, -1, 1, 1, 1}, OBJ_C_BV_AABBox, kPosition,
+                            OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_ColMap);
+    COL_tdst_ColMap *map = OBJ_CreateCobMap(mapped);
+    ASSERT_NE(map, nullptr);
+    auto none = [](NodeListBuilder &) {};
+    RunOn(mapped, [](NodeListBuilder &l) { l.Int(0x100 | 0x3).Int(0xF0); }, 11302);
+    EXPECT_EQ(AI_gi_StackLevel, 0);
+    EXPECT_EQ(map->uc_Active, 0x0F);
+    RunOn(mapped, none, 11303);
+    EXPECT_EQ(StackInt(), 0x0F);
+    RunOn(mapped, none, 11190);
+    EXPECT_EQ(StackInt(), 0) << "no collision object";
+    COL_tdst_Cob cob{};
+    cob.uc_Flags = 0x24;
+    COL_tdst_Cob *cobs[] = {&cob};
+    map->dpst_Cob = cobs;
+    map->uc_NbCobs = 1;
+    RunOn(mapped, none, 11190);
+    EXPECT_EQ(StackInt(), 0x24);
+    // Without identity 0x100 the map is there but not read or changed.
+    mapped->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
+    for (int16_t id : {11303, 11190}) {
+        RunOn(mapped, none, id);
+        EXPECT_EQ(StackInt(), 0) << id;
+    }
+    AI_EvalFunc_COLInstanceFlags_C(mapped, 0, 0xFF);
+    EXPECT_EQ(map->uc_Active, 0x0F);
+    AI_EvalFunc_COLInstanceFlags_C(nullptr, 0, 0xFF);
+    EXPECT_EQ(AI_EvalFunc_COLInstanceFlagsGet_C(Box), 0);
+    mapped->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
+    map->dpst_Cob = nullptr;
+    map->uc_NbCobs = 0;
 }
 
 } // namespace
