@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "ai/AIref32.h"
-#include "ai/AIrun.h"
 #include "ai/builtins/AIcollision.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -26,12 +25,6 @@ constexpr Vec kPosition = {10, 20, 30};
 
 void Push(NodeListBuilder &l, Vec v) { l.Float(v.x).Float(v.y).Float(v.z).Call(6000); }
 
-void ExpectVec(const Vec &got, const Vec &want, const std::string &what) {
-    EXPECT_NEAR(got.x, want.x, 1e-5) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-5) << what;
-}
-
 class VolumeBuiltIns : public ScriptFixture {
 protected:
     void SetUp() override {
@@ -46,14 +39,9 @@ protected:
     }
 
     Object *Placed(std::vector<float> volume, int type, Vec position = kPosition, uint32_t identity = 0) {
-        Object *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | identity);
-        Matrix_SetIdentity(&o->pst_Matrices[0]);
-        o->pst_Matrices[0].T = position;
-        o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+        Object *o = PlacedObject(OBJ_C_IdentityFlag_BaseObject | identity, position);
         std::memcpy(o->pst_BV, volume.data(), volume.size() * sizeof(float));
         if (type != OBJ_C_BV_AABBox) OBJ_BV_SetMarker(o->pst_BV, type);
-        WOR_World_AddObject(World, o);
-        WOR_AddObjectToLists(World, o);
         return o;
     }
 
@@ -63,19 +51,7 @@ protected:
         args(list);
         if (target) list.Constant(kObject, int32_t(Ref32::Of(target).ul_Word)).Keyword(2054);
         list.Call(id);
-        AI_tdst_Function *function = Function(list);
-        AI_gpst_CurrentInstance = AI_gpst_CalledInstance = SelfInstance;
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = target ? Self : nullptr;
-        AI_gi_StackLevel = 0;
-        SelfInstance->apst_TrackFunction[0] = function;
-        SelfInstance->apst_TrackNode[0] = function->pst_Nodes;
-        AI_RunFunction(function, &SelfInstance->apst_TrackNode[0], 0, 0);
-    }
-    Vec StackVector() const {
-        Vec v;
-        const uint8_t *cells = reinterpret_cast<const uint8_t *>(AI_gast_StackCells);
-        std::memcpy(&v, cells + (AI_gi_StackLevel - 1) * AI_C_StackCellSize, 12);
-        return v;
+        RunAsTrack(SelfInstance, target ? Self : nullptr, list);
     }
     Vec Floats(const Object *o, int first) const {
         return {o->pst_BV[first], o->pst_BV[first + 1], o->pst_BV[first + 2]};
@@ -108,7 +84,7 @@ TEST_F(VolumeBuiltIns, shouldAnswerForEveryVolumeKind) {
             ASSERT_EQ(AI_gi_StackLevel, 1) << id;
             EXPECT_EQ(StackRow(), row.vector ? AI_C_Row_Vector : AI_C_Row_Float) << id;
             if (row.vector)
-                ExpectVec(StackVector(), want, id);
+                AI_Test_ExpectVec(StackVector(), want, id, 1e-5f);
             else
                 EXPECT_NEAR(StackFloat(), want.x, 1e-6) << id;
             EXPECT_EQ(AI_gpst_CalledGameObject, object ? Self : nullptr) << id;
@@ -129,10 +105,10 @@ TEST_F(VolumeBuiltIns, shouldWriteBothCopiesOfABoxCorner) {
             EXPECT_EQ(std::memcmp(before.data(), object->pst_BV, 12 * sizeof(float)), 0) << id;
         }
     }
-    ExpectVec(Floats(Box, 0), {-7, 8, -9}, "minimum");
-    ExpectVec(Floats(Box, 6), {-7, 8, -9}, "minimum copy");
-    ExpectVec(Floats(Box, 3), {-7, 8, -9}, "maximum");
-    ExpectVec(Floats(Box, 9), {-7, 8, -9}, "maximum copy");
+    AI_Test_ExpectVec(Floats(Box, 0), {-7, 8, -9}, "minimum", 1e-5f);
+    AI_Test_ExpectVec(Floats(Box, 6), {-7, 8, -9}, "minimum copy", 1e-5f);
+    AI_Test_ExpectVec(Floats(Box, 3), {-7, 8, -9}, "maximum", 1e-5f);
+    AI_Test_ExpectVec(Floats(Box, 9), {-7, 8, -9}, "maximum copy", 1e-5f);
 }
 
 // 11202 draws x, y and z from the shared generator; at middle height the
@@ -157,7 +133,7 @@ TEST_F(VolumeBuiltIns, shouldDrawARandomPointOfTheVolume) {
         ASSERT_EQ(AI_gi_StackLevel, 1);
         float fz = c.middle ? 0.5f : fraction(z);
         Vec want = {c.low.x + c.size.x * fraction(x), c.low.y + c.size.y * fraction(y), c.low.z + c.size.z * fz};
-        ExpectVec(StackVector(), want, std::to_string(c.middle));
+        AI_Test_ExpectVec(StackVector(), want, std::to_string(c.middle), 1e-5f);
         EXPECT_EQ(MATH_rand(), c.middle ? z : next) << c.middle;
     }
     Vec out;

@@ -10,9 +10,7 @@
 #include <functional>
 
 #include "ai/AIref32.h"
-#include "ai/AIrun.h"
 #include "ai/builtins/AIdynamics.h"
-#include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/DYNpass.h"
@@ -38,12 +36,6 @@ constexpr Vec kBarePosition = {-1, -2, -3};
 void Push(NodeListBuilder &l, Vec v) { l.Float(v.x).Float(v.y).Float(v.z).Call(6000); }
 
 DYN_tdst_Dynamics *Dyn(Object *o) { return AI_EvalFunc_DYNGet_C(o); }
-
-void ExpectVec(const Vec &got, const Vec &want, const std::string &what, float tolerance = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 Vec Speed(Object *o) {
     Vec v;
@@ -71,20 +63,10 @@ protected:
         WOR_gpst_CurrentWorld = World; // destroying the world clears it
         SelfInstance = Instance();
         Self = ScriptObject(SelfInstance, OBJ_C_IdentityFlag_Dyna);
-        Body = Placed(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna, kBodyPosition);
-        Bare = Placed(OBJ_C_IdentityFlag_BaseObject, kBarePosition);
+        Body = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna, kBodyPosition);
+        Bare = PlacedObject(OBJ_C_IdentityFlag_BaseObject, kBarePosition);
         Prepare(Body, 1.0f);
         Prepare(Self, 10.0f);
-    }
-
-    Object *Placed(uint32_t identity, Vec position) {
-        Object *o = OBJ_GameObject_Create(identity);
-        Matrix_SetIdentity(&o->pst_Matrices[0]);
-        o->pst_Matrices[0].T = position;
-        o->pst_Matrices[0].lType |= MATH_Ci_Translation;
-        WOR_World_AddObject(World, o);
-        WOR_AddObjectToLists(World, o);
-        return o;
     }
 
     // The standard body; the current object's values are those times ten where
@@ -119,14 +101,7 @@ protected:
     void RunOn(Object *current, const std::function<void(NodeListBuilder &)> &build) {
         NodeListBuilder list;
         build(list);
-        AI_tdst_Function *function = Function(list);
-        AI_gpst_CurrentInstance = AI_gpst_CalledInstance = SelfInstance;
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = current;
-        AI_gi_CurrentTrackIndex = 0;
-        AI_gi_StackLevel = 0;
-        SelfInstance->apst_TrackFunction[0] = function;
-        SelfInstance->apst_TrackNode[0] = function->pst_Nodes;
-        AI_RunFunction(function, &SelfInstance->apst_TrackNode[0], 0, 0);
+        RunAsTrack(SelfInstance, current, list);
     }
     void RunOnBody(const std::function<void(NodeListBuilder &)> &build) { RunOn(Self, build); }
     // A call of the built-in on the target, named right before the call: the
@@ -137,12 +112,6 @@ protected:
     }
     void On(NodeListBuilder &l, int16_t id) const { CallOn(l, Body, id); }
 
-    Vec StackVector() const {
-        Vec v;
-        const uint8_t *cells = reinterpret_cast<const uint8_t *>(AI_gast_StackCells);
-        std::memcpy(&v, cells + (AI_gi_StackLevel - 1) * AI_C_StackCellSize, 12);
-        return v;
-    }
     int32_t RunInt(const std::function<void(NodeListBuilder &)> &build) {
         RunOnBody(build);
         EXPECT_EQ(AI_gi_StackLevel, 1);
@@ -167,7 +136,7 @@ protected:
             break;
         default:
             EXPECT_EQ(StackRow(), AI_C_Row_Vector) << what;
-            ExpectVec(StackVector(), want.v, what);
+            AI_Test_ExpectVec(StackVector(), want.v, what);
         }
     }
 
@@ -205,16 +174,16 @@ TEST_F(DynamicsBuiltIns, shouldTakeTheirArgumentsAndAnswerForEveryId) {
         {10015, none, R::I(0x400), nothing, i0, i0},
         {10016, [](NodeListBuilder &l) { l.Int(0xFFFFF800); }, n,
          [](D b, D) { EXPECT_EQ(b->ul_DynFlags, (kBodyFlags & ~0xC00u) | 0x800u); }, n, n},
-        {10001, vec({1, 2, 3}), R::I(1), [](D b, D) { ExpectVec(b->st_Momentum, {2, 4, 6}, "10001"); }, i0, i0},
+        {10001, vec({1, 2, 3}), R::I(1), [](D b, D) { AI_Test_ExpectVec(b->st_Momentum, {2, 4, 6}, "10001"); }, i0, i0},
         {10002, none, R::V(3, 4, 0), nothing, kZero3, kZero3},
         {10011, none, R::F(5), nothing, f0, f0},
-        {10012, num(10), n, [](D b, D) { ExpectVec(b->st_Momentum, {12, 16, 0}, "10012"); }, n, n},
-        {10043, vec({1, 2, 3}), n, [](D b, D) { ExpectVec(b->st_Momentum, {2, 4, 0}, "10043"); }, n, n},
-        {10049, none, n, [](D b, D) { ExpectVec(b->st_Momentum, {0, -10, 0}, "10049"); }, n, n},
+        {10012, num(10), n, [](D b, D) { AI_Test_ExpectVec(b->st_Momentum, {12, 16, 0}, "10012"); }, n, n},
+        {10043, vec({1, 2, 3}), n, [](D b, D) { AI_Test_ExpectVec(b->st_Momentum, {2, 4, 0}, "10043"); }, n, n},
+        {10049, none, n, [](D b, D) { AI_Test_ExpectVec(b->st_Momentum, {0, -10, 0}, "10049"); }, n, n},
         {10022, [](NodeListBuilder &l) { l.Int(4); }, R::I(1),
          [](D b, D) {
              EXPECT_EQ(b->f_InvMass, 0.25f);
-             ExpectVec(b->st_Momentum, {6, 8, 0}, "10022");
+             AI_Test_ExpectVec(b->st_Momentum, {6, 8, 0}, "10022");
          },
          i0, i0},
         {10023, none, R::F(2), nothing, f0, f0},
@@ -240,38 +209,41 @@ TEST_F(DynamicsBuiltIns, shouldTakeTheirArgumentsAndAnswerForEveryId) {
         {10039, none, R::F(20), nothing, f0, f0},
         {10041, none, R::F(30), nothing, f0, f0},
         {10047, num(0.6f), n, [](D b, D) { EXPECT_EQ(b->f_CollisionParam, 0.6f); }, n, n},
-        {10048, vec({1, 2, 3}), n, [](D b, D) { ExpectVec(b->st_StopPoint, {1, 2, 3}, "10048"); }, n, n},
+        {10048, vec({1, 2, 3}), n, [](D b, D) { AI_Test_ExpectVec(b->st_StopPoint, {1, 2, 3}, "10048"); }, n, n},
         {10051, num(0.1f), n, [](D b, D) { EXPECT_EQ(b->f_ProbeLength, 0.1f); }, n, n},
         {10053, none, R::F(0.3f), nothing, f0, f0},
-        {10052, vec({0, 1, 0}), n, [](D b, D) { ExpectVec(b->st_ProbeDir, {0, 1, 0}, "10052"); }, n, n},
+        {10052, vec({0, 1, 0}), n, [](D b, D) { AI_Test_ExpectVec(b->st_ProbeDir, {0, 1, 0}, "10052"); }, n, n},
         {10054, none, R::V(0, 0, -1), nothing, kZero3, kZero3},
         // k = -ln(|6 / (5 - 6)| / 11) x mass / time; F = (1, 0, 0) x 6 x k / mass.
         {10000, [](NodeListBuilder &l) { Push(l, {6, 0, 0}); l.Int(1); }, R::I(1),
          [](D b, D) {
              float k = -std::log(6.0f / 11.0f) * 2.0f;
              EXPECT_NEAR(b->pst_Forces->st_Friction.x, k, 1e-5);
-             ExpectVec(b->pst_Forces->st_ForceB, {6 * k * 0.5f, 0, 0}, "10000");
+             AI_Test_ExpectVec(b->pst_Forces->st_ForceB, {6 * k * 0.5f, 0, 0}, "10000");
          },
          i0, i0},
         {10024, [](NodeListBuilder &l) { Push(l, {10, 20, 30}); l.Float(5); }, n,
          [](D b, D) {
-             ExpectVec(b->pst_Forces->st_ForceB, {0, 0, 0}, "10024 force");
-             ExpectVec(b->pst_Forces->st_Friction, {0, 0, 0}, "10024 friction");
+             AI_Test_ExpectVec(b->pst_Forces->st_ForceB, {0, 0, 0}, "10024 force");
+             AI_Test_ExpectVec(b->pst_Forces->st_Friction, {0, 0, 0}, "10024 friction");
              EXPECT_EQ(b->f_SpeedLimit, DYN_C_NoLimit);
              // Straight up 5 and back: sqrt(2 x 5 x 10) = 10, times the mass.
-             ExpectVec(b->st_Momentum, {0, 0, 20}, "10024 launch");
+             AI_Test_ExpectVec(b->st_Momentum, {0, 0, 20}, "10024 launch");
          },
          n, n},
         // Forces sub-record.
-        {10006, vec({0, 0, -20}), n, [](D b, D) { ExpectVec(b->pst_Forces->st_Gravity, {0, 0, -20}, "10006"); }, n, n},
+        {10006, vec({0, 0, -20}), n,
+         [](D b, D) { AI_Test_ExpectVec(b->pst_Forces->st_Gravity, {0, 0, -20}, "10006"); }, n, n},
         {10057, none, R::V(0, 0, -10), nothing, kZero3, kZero3},
-        {10007, vec({5, 0, 0}), n, [](D b, D) { ExpectVec(b->pst_Forces->st_ForceB, {5, 0, 0}, "10007"); }, n, n},
-        {10008, vec({0, 5, 0}), n, [](D b, D) { ExpectVec(b->pst_Forces->st_ForceC, {0, 5, 0}, "10008"); }, n, n},
+        {10007, vec({5, 0, 0}), n,
+         [](D b, D) { AI_Test_ExpectVec(b->pst_Forces->st_ForceB, {5, 0, 0}, "10007"); }, n, n},
+        {10008, vec({0, 5, 0}), n,
+         [](D b, D) { AI_Test_ExpectVec(b->pst_Forces->st_ForceC, {0, 5, 0}, "10008"); }, n, n},
         {10050, none, R::V(0, 2, 0), nothing, kZero3, kZero3},
         {10010, num(0.7f), R::I(1), [](D b, D) { EXPECT_EQ(b->pst_Forces->st_Friction.x, 0.7f); }, i0, i0},
         {10021, none, R::F(0.5f), nothing, f0, f0},
         {10019, vec({0.1f, 0.2f, 0.3f}), R::I(1),
-         [](D b, D) { ExpectVec(b->pst_Forces->st_Friction, {0.1f, 0.2f, 0.3f}, "10019"); }, i0, i0},
+         [](D b, D) { AI_Test_ExpectVec(b->pst_Forces->st_Friction, {0.1f, 0.2f, 0.3f}, "10019"); }, i0, i0},
         {10020, none, R::V(0.5f, 0.25f, 0.125f), nothing, kZero3, kZero3},
         {10009, num(4), R::I(1), [](D b, D) { EXPECT_EQ(b->pst_Forces->st_Friction.x, 0.25f); }, i0, i0},
         // Rotation sub-record.
@@ -279,19 +251,19 @@ TEST_F(DynamicsBuiltIns, shouldTakeTheirArgumentsAndAnswerForEveryId) {
          [](D b, D) { EXPECT_EQ(b->pst_Rotation->ul_Flags, 0x4u); }, n, n},
         {10027, vec({1, 1, 1}), n,
          [](D b, D s) {
-             ExpectVec(s->pst_Rotation->st_Rotation, {1, 1, 1}, "10027 current");
-             ExpectVec(b->pst_Rotation->st_Rotation, {0.1f, 0.2f, 0.3f}, "10027 called");
+             AI_Test_ExpectVec(s->pst_Rotation->st_Rotation, {1, 1, 1}, "10027 current");
+             AI_Test_ExpectVec(b->pst_Rotation->st_Rotation, {0.1f, 0.2f, 0.3f}, "10027 called");
          },
          n, n},
         {10028, none, R::V(0.1f, 0.2f, 0.3f), nothing, kZero3, kZero3},
         {10025, vec({4, 5, 6}), n,
-         [](D b, D) { ExpectVec(b->pst_Rotation->st_RotationAcc, {4, 5, 6}, "10025"); }, n, n},
+         [](D b, D) { AI_Test_ExpectVec(b->pst_Rotation->st_RotationAcc, {4, 5, 6}, "10025"); }, n, n},
         {10026, none, R::V(10, 20, 30), nothing, R::V(10, 20, 30), kZero3},
         {10029, num(9), n, [](D b, D) { EXPECT_EQ(b->pst_Rotation->f_Limit, 9.0f); }, n, n},
         {10030, none, R::F(50), nothing, R::F(50), f0},
         // Arm (1, 0, 0) from the centre of mass, force (0, 1, 0): the rotation grows by (0, 0, 1).
         {10056, [](NodeListBuilder &l) { Push(l, {1, 0, 0.5f}); Push(l, {0, 1, 0}); }, n,
-         [](D b, D) { ExpectVec(b->pst_Rotation->st_Rotation, {0.1f, 0.2f, 1.3f}, "10056"); }, n, n},
+         [](D b, D) { AI_Test_ExpectVec(b->pst_Rotation->st_Rotation, {0.1f, 0.2f, 1.3f}, "10056"); }, n, n},
         // Surface-response sub-record.
         {10033, num(0.9f), n, [](D b, D) { EXPECT_EQ(b->pst_Bounce->f_Bounce, 0.9f); }, n, n},
         {10034, none, R::F(0.25f), nothing, f0, f0},
@@ -307,9 +279,9 @@ TEST_F(DynamicsBuiltIns, shouldTakeTheirArgumentsAndAnswerForEveryId) {
          [](D b, D) {
              DYN_tdst_Constraint *c = b->pst_Constraint;
              EXPECT_EQ(c->uc_Type, DYN_C_ConstraintSegment);
-             ExpectVec(c->st_A, {1, 0, 0}, "10017 A");
-             ExpectVec(c->st_B, {2, 0, 0}, "10017 B");
-             ExpectVec(c->st_C, {0, 0, 0}, "10017 C");
+             AI_Test_ExpectVec(c->st_A, {1, 0, 0}, "10017 A");
+             AI_Test_ExpectVec(c->st_B, {2, 0, 0}, "10017 B");
+             AI_Test_ExpectVec(c->st_C, {0, 0, 0}, "10017 C");
              EXPECT_EQ(c->f_Param, 0.0f);
          },
          n, n},
@@ -317,9 +289,9 @@ TEST_F(DynamicsBuiltIns, shouldTakeTheirArgumentsAndAnswerForEveryId) {
          [](D b, D) {
              DYN_tdst_Constraint *c = b->pst_Constraint;
              EXPECT_EQ(c->uc_Type, DYN_C_ConstraintCurve);
-             ExpectVec(c->st_A, {1, 0, 0}, "10018 A");
-             ExpectVec(c->st_B, {2, 0, 0}, "10018 B");
-             ExpectVec(c->st_C, {3, 0, 0}, "10018 C");
+             AI_Test_ExpectVec(c->st_A, {1, 0, 0}, "10018 A");
+             AI_Test_ExpectVec(c->st_B, {2, 0, 0}, "10018 B");
+             AI_Test_ExpectVec(c->st_C, {3, 0, 0}, "10018 C");
              EXPECT_EQ(c->f_Param, 2.0f);
          },
          n, n},
@@ -393,7 +365,7 @@ TEST_F(DynamicsBuiltIns, shouldAttachForcesAndAnswerTheComputedFlagWord) {
               int32_t(DYN_C_DefaultFlags | 0x4));
     EXPECT_EQ(dyn->ul_DynFlags, (DYN_C_DefaultFlags | 0x4) & ~DYN_C_NoForces);
     ASSERT_NE(dyn->pst_Forces, nullptr);
-    ExpectVec(dyn->pst_Forces->st_Friction, {1, 0, 0}, "a new forces sub-record");
+    AI_Test_ExpectVec(dyn->pst_Forces->st_Friction, {1, 0, 0}, "a new forces sub-record");
     // Clearing the flag frees it; a gravity set then has nowhere to go.
     RunOnBody([this](NodeListBuilder &l) { l.Int(0).Int(0x4); On(l, 10003); });
     EXPECT_EQ(dyn->pst_Forces, nullptr);
@@ -402,7 +374,7 @@ TEST_F(DynamicsBuiltIns, shouldAttachForcesAndAnswerTheComputedFlagWord) {
         Push(l, {0, 0, -9});
         On(l, 10006); On(l, 10057);
     });
-    ExpectVec(StackVector(), {0, 0, 0}, "gravity without forces");
+    AI_Test_ExpectVec(StackVector(), {0, 0, 0}, "gravity without forces");
     // 10005 then 10004: the switch of the dynamics pass goes off and on again.
     RunOnBody([this](NodeListBuilder &l) { On(l, 10005); });
     EXPECT_FALSE(dyn->ul_DynFlags & DYN_C_Active);
@@ -415,7 +387,7 @@ TEST_F(DynamicsBuiltIns, shouldKeepTheMomentumWhenTheMassChanges) {
     dyn->f_InvMass = 1.0f;
     dyn->st_Momentum = {4, 0, 0};
     EXPECT_EQ(RunInt([this](NodeListBuilder &l) { l.Float(2); On(l, 10022); }), 1);
-    ExpectVec(Speed(Body), {2, 0, 0}, "mass 2");
+    AI_Test_ExpectVec(Speed(Body), {2, 0, 0}, "mass 2");
     // No mass without a finite positive inverse is taken: the record stays.
     for (float mass : {0.0f, -1.0f, 1e-40f, NAN}) {
         EXPECT_EQ(RunInt([this, mass](NodeListBuilder &l) { l.Float(mass); On(l, 10022); }), 0) << mass;
@@ -424,7 +396,7 @@ TEST_F(DynamicsBuiltIns, shouldKeepTheMomentumWhenTheMassChanges) {
     // A resting object stays at rest whatever length its speed is given.
     dyn->st_Momentum = {0, 0, 0};
     RunOnBody([this](NodeListBuilder &l) { l.Float(3); On(l, 10012); });
-    ExpectVec(dyn->st_Momentum, {0, 0, 0}, "at rest");
+    AI_Test_ExpectVec(dyn->st_Momentum, {0, 0, 0}, "at rest");
 }
 
 TEST_F(DynamicsBuiltIns, shouldSetTheSpeedWithoutItsGravityPartOnlyWhenGravityCounts) {
@@ -447,7 +419,7 @@ TEST_F(DynamicsBuiltIns, shouldSetTheSpeedWithoutItsGravityPartOnlyWhenGravityCo
             Push(l, {1, 2, 3});
             On(l, 10043);
         });
-        ExpectVec(Speed(Body), c.speed, c.name);
+        AI_Test_ExpectVec(Speed(Body), c.speed, c.name);
     }
 }
 
@@ -524,7 +496,7 @@ TEST_F(DynamicsBuiltIns, shouldJumpThroughTheApexToTheTarget) {
         Vec end;
         Vec3_AddScaled(&end, &start, &v, t);
         Vec3_AddScaled(&end, &end, &g, 0.5f * t * t);
-        ExpectVec(end, c.target, c.name, 2e-3f);
+        AI_Test_ExpectVec(end, c.target, c.name, 2e-3f);
     }
     // Without flight time (apex 0, a target level with the start) or without
     // gravity the record stays as it was.
@@ -535,8 +507,8 @@ TEST_F(DynamicsBuiltIns, shouldJumpThroughTheApexToTheTarget) {
             Push(l, {15, 20, 30});
             l.Float(0); On(l, 10024);
         });
-        ExpectVec(dyn->st_Momentum, {6, 8, 0}, "no jump");
-        ExpectVec(dyn->pst_Forces->st_ForceB, {1, 0, 0}, "no jump");
+        AI_Test_ExpectVec(dyn->st_Momentum, {6, 8, 0}, "no jump");
+        AI_Test_ExpectVec(dyn->pst_Forces->st_ForceB, {1, 0, 0}, "no jump");
         EXPECT_EQ(dyn->f_SpeedLimit, 20.0f);
     }
 }
@@ -563,9 +535,9 @@ TEST_F(DynamicsBuiltIns, shouldReadAndWriteTheForcesAsTheirFlagsSay) {
         On(l, 10006);
         l.Float(0.9f); On(l, 10010);
     });
-    ExpectVec(dyn->pst_Forces->st_ForceB, {5, 0, 0}, "ForceB");
-    ExpectVec(dyn->pst_Forces->st_ForceC, {0, 2, 0}, "ForceC");
-    ExpectVec(dyn->pst_Forces->st_Gravity, {0, 0, -10}, "gravity");
+    AI_Test_ExpectVec(dyn->pst_Forces->st_ForceB, {5, 0, 0}, "ForceB");
+    AI_Test_ExpectVec(dyn->pst_Forces->st_ForceC, {0, 2, 0}, "ForceC");
+    AI_Test_ExpectVec(dyn->pst_Forces->st_Gravity, {0, 0, -10}, "gravity");
     EXPECT_NEAR(dyn->pst_Forces->st_Friction.x, 0.7f, 1e-6);
     ASSERT_EQ(AI_gi_StackLevel, 1);
     EXPECT_EQ(StackInt(), 0);
@@ -583,7 +555,7 @@ TEST_F(DynamicsBuiltIns, shouldTurnTheForceArmIntoWorldAxes) {
         Push(l, {3, 4, 5});
         On(l, 10056);
     });
-    ExpectVec(r->st_Rotation, {0.1f, 0.2f, 0.3f}, "at the centre");
+    AI_Test_ExpectVec(r->st_Rotation, {0.1f, 0.2f, 0.3f}, "at the centre");
     // A body turned a quarter about z and scaled 2: the local arm (1, 0, 0)
     // becomes (0, 2, 0) in the world; with the force (1, 0, 0) the rotation
     // grows by (0, 2, 0) x (1, 0, 0) = (0, 0, -2).
@@ -595,7 +567,7 @@ TEST_F(DynamicsBuiltIns, shouldTurnTheForceArmIntoWorldAxes) {
         Push(l, {1, 0, 0});
         On(l, 10056);
     });
-    ExpectVec(r->st_Rotation, {0.1f, 0.2f, -1.7f}, "turned and scaled");
+    AI_Test_ExpectVec(r->st_Rotation, {0.1f, 0.2f, -1.7f}, "turned and scaled");
 }
 
 // 11189: the object's origin after the turn that sets it upright about its
@@ -637,11 +609,11 @@ TEST_F(DynamicsBuiltIns, shouldGiveThePositionAfterTurningUpright) {
         Matrix_RotationAroundPoint(&turn, &centre, &c.axis, c.angle, nullptr, true);
         Matrix_SetIdentity(&turned);
         Matrix_Mul(&turned, &turn, &m);
-        ExpectVec(StackVector(), turned.T, c.name);
+        AI_Test_ExpectVec(StackVector(), turned.T, c.name);
         Vec worldCentre, turnedCentre;
         Matrix_TransformVertex(&worldCentre, &m, &centre);
         Matrix_TransformVertex(&turnedCentre, &turned, &centre);
-        ExpectVec(turnedCentre, worldCentre, std::string(c.name) + " centre");
+        AI_Test_ExpectVec(turnedCentre, worldCentre, std::string(c.name) + " centre");
         if (c.upright) {
             EXPECT_NEAR(turned.Kz, 1.0f, 1e-5) << c.name;
         }
@@ -649,7 +621,7 @@ TEST_F(DynamicsBuiltIns, shouldGiveThePositionAfterTurningUpright) {
     // Without the rotation sub-record: the position.
     DYN_SetFlags(Dyn(Body), kBodyFlags & ~DYN_C_HasRotation, Dyn(Body)->ul_DynFlags);
     RunOnBody([this](NodeListBuilder &l) { On(l, 11189); });
-    ExpectVec(StackVector(), kBodyPosition, "without rotation");
+    AI_Test_ExpectVec(StackVector(), kBodyPosition, "without rotation");
 }
 
 // 10026, 10027 and 10030 and the twins of the first two act on the current
@@ -659,8 +631,8 @@ TEST_F(DynamicsBuiltIns, shouldWorkOnTheCurrentObjectForTheContextBuiltIns) {
         Push(l, {4, 4, 4});
         On(l, 10027);
     });
-    ExpectVec(Dyn(Self)->pst_Rotation->st_Rotation, {4, 4, 4}, "10027 current");
-    ExpectVec(Dyn(Body)->pst_Rotation->st_Rotation, {0.1f, 0.2f, 0.3f}, "10027 called");
+    AI_Test_ExpectVec(Dyn(Self)->pst_Rotation->st_Rotation, {4, 4, 4}, "10027 current");
+    AI_Test_ExpectVec(Dyn(Body)->pst_Rotation->st_Rotation, {0.1f, 0.2f, 0.3f}, "10027 called");
 
     AI_gpst_CurrentGameObject = Self;
     AI_gpst_CurrentInstance = SelfInstance;
@@ -668,17 +640,17 @@ TEST_F(DynamicsBuiltIns, shouldWorkOnTheCurrentObjectForTheContextBuiltIns) {
     AI_gpst_CalledInstance = nullptr;
     Vec v = {7, 7, 7};
     AI_EvalFunc_DYNExtVecSet_C(Body, &v);
-    ExpectVec(Dyn(Self)->pst_Rotation->st_Rotation, {7, 7, 7}, "twin set");
+    AI_Test_ExpectVec(Dyn(Self)->pst_Rotation->st_Rotation, {7, 7, 7}, "twin set");
     EXPECT_EQ(AI_gpst_CalledGameObject, Self);
     EXPECT_EQ(AI_gpst_CalledInstance, SelfInstance);
     AI_gpst_CalledGameObject = Body;
     AI_EvalFunc_DYNExtVec2Get_C(Body, &v);
-    ExpectVec(v, {10, 20, 30}, "twin get");
+    AI_Test_ExpectVec(v, {10, 20, 30}, "twin get");
     EXPECT_EQ(AI_gpst_CalledGameObject, Self);
     // The other twins act on their argument and leave the context alone.
     AI_gpst_CalledGameObject = Body;
     AI_EvalFunc_DYNExtVecGet_C(Body, &v);
-    ExpectVec(v, {0.1f, 0.2f, 0.3f}, "twin on its argument");
+    AI_Test_ExpectVec(v, {0.1f, 0.2f, 0.3f}, "twin on its argument");
     EXPECT_EQ(AI_gpst_CalledGameObject, Body);
     EXPECT_EQ(AI_EvalFunc_DYNFlagsSetMask_C(nullptr, 1, 0), -1);
     EXPECT_EQ(AI_EvalFunc_DYNFlagsSetMask_C(Bare, 1, 0), 0);
