@@ -41,3 +41,5 @@ int COL_FindEdgeReport(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_
                        OBJ_tdst_GameObject **other, int *element, int *triangle);
 // Whether the current world's report table holds a report of the object with all these flags.
 int COL_ReportExists(OBJ_tdst_GameObject *object, uint32_t flags);
+// The object's position before this frame's move, kept by its collision data; false when none is kept.
+bool COL_GetPreviousPosition(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
