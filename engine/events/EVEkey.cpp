@@ -3,7 +3,10 @@
 
 #include "engine/events/EVEkeycodec.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIobject.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
 #include "sdk/MATHs/MATHmatrix.h"
@@ -154,17 +157,77 @@ MATH_tdst_Vector KeyPoint(const EVE_tdst_Event *event) {
 
 } // namespace
 
+namespace {
+
+// Whether root keys of T play against its extra matrix: some track of the
+// list up to the current one drives T and starts with a key that captures it.
+bool AgainstExtraMatrix(const OBJ_tdst_GameObject *target) {
+    const EVE_tdst_PlayContext &play = EVE_gst_Play;
+    const EVE_tdst_ListTracks *list = play.pst_List;
+    if (!list || !list->pst_AllTracks || play.pst_Track < list->pst_AllTracks ||
+        play.pst_Track >= list->pst_AllTracks + list->uw_NumTracks)
+        return false;
+    for (const EVE_tdst_Track *t = list->pst_AllTracks; t <= play.pst_Track; ++t) {
+        const OBJ_tdst_GameObject *driven = t->pst_GO ? t->pst_GO : play.pst_Owner;
+        if (driven == target && t->uw_Gizmo == EVE_C_Gizmo_Object && t->pst_AllEvents && t->uw_NumEvents &&
+            EVE_EventKind(&t->pst_AllEvents[0]) == EVE_C_Event_InterpolationKey &&
+            (t->pst_AllEvents[0].uw_Flags & EVE_C_EventFlag_ExtraMatrix))
+            return true;
+    }
+    return false;
+}
+
+OBJ_tdst_Hierarchy *FatheredHierarchy(const OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Hierarchy *h =
+        (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base ? object->pst_Base->pst_Hierarchy
+                                                                                      : nullptr;
+    return h && h->pst_Father ? h : nullptr;
+}
+
+} // namespace
+
 void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     EVE_tdst_PlayContext &play = EVE_gst_Play;
     EVE_tdst_Track *track = play.pst_Track;
     uint16_t flags = EVE_KeyFlags(k0);
     if (!track || !play.pst_Run || flags == EVE_C_NoKey || !play.pst_TrackObject) return;
-    if (track->uw_Gizmo != EVE_C_Gizmo_Object) return;
-    OBJ_tdst_GameObject *target = play.pst_TrackObject;
-    MATH_tdst_Matrix *destination = target->pst_Matrices;
-    if ((target->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && target->pst_Base &&
-        target->pst_Base->pst_Hierarchy && target->pst_Base->pst_Hierarchy->pst_Father)
-        destination = &target->pst_Base->pst_Hierarchy->st_LocalMatrix;
+    OBJ_tdst_GameObject *owner = play.pst_TrackObject;
+    OBJ_tdst_GameObject *target = owner;
+    const bool gizmo = track->uw_Gizmo != EVE_C_Gizmo_Object;
+    if (gizmo) {
+        target = ANI_GizmoObject(owner, track->uw_Gizmo);
+        if (!target || (target->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix)) return;
+        // The gizmo hangs from the track's object while a key with 0x0020 plays.
+        if (OBJ_tdst_Hierarchy *h = FatheredHierarchy(target)) {
+            OBJ_tdst_GameObject *father = (flags & 0x0020) ? owner : h->pst_InitialFather;
+            if (father && father != h->pst_Father) {
+                h->pst_Father = father;
+                OBJ_HierarchyComputeLocal(target);
+            }
+        }
+    }
+    // The reference the key's transform is turned by, when it applies.
+    MATH_tdst_Matrix reference;
+    bool referenced = false;
+    if (!gizmo) {
+        // Root keys play against the matrix the play context names (the
+        // object's extra matrix, or a player's own reference).
+        if (play.pst_ExtraMatrix && AgainstExtraMatrix(owner)) {
+            reference = *play.pst_ExtraMatrix;
+            referenced = true;
+        }
+    } else if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(owner)) {
+        OBJ_tdst_Hierarchy *gh = FatheredHierarchy(target);
+        if (gh && gh->pst_Father == owner) {
+            OBJ_tdst_Hierarchy *oh = FatheredHierarchy(owner);
+            MATH_tdst_Matrix inverse;
+            Matrix_Invert(&inverse, oh ? &oh->st_LocalMatrix : owner->pst_Matrices);
+            Matrix_Mul(&reference, extra, &inverse);
+            referenced = true;
+        }
+    }
+    OBJ_tdst_Hierarchy *th = FatheredHierarchy(target);
+    MATH_tdst_Matrix *destination = th ? &th->st_LocalMatrix : target->pst_Matrices;
 
     const EVE_tdst_TrackRun *run = play.pst_Run;
     uint16_t index = run->uw_CurrentEvent;
@@ -213,6 +276,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
                 }
             }
         }
+        if (referenced) Matrix_TransformVertex(&result, &reference, &result);
         destination->T = result;
         destination->lType |= 0x2;
     }
@@ -238,6 +302,11 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
         MATH_tdst_Matrix rotation{};
         Matrix_SetIdentity(&rotation);
         Matrix_FromQuat(&rotation, &q);
+        if (referenced) {
+            MATH_tdst_Matrix turned;
+            Matrix_Mul(&turned, &rotation, &reference);
+            rotation = turned;
+        }
         Matrix_CopyRotation(destination, &rotation);
         destination->lType |= 0x4;
     }
