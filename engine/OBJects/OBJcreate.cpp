@@ -14,6 +14,7 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
@@ -153,8 +154,9 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
             base->pst_Visual = visual;
         }
         if (flags & OBJ_C_IdentityFlag_Anims) {
-            base->pst_Visual = ANI_CreateAnim(object);
-            if (flags & OBJ_C_IdentityFlag_SecondPlayer) ANI_SetSecondPlayer(base->pst_Visual, 1);
+            auto *anim = ANI_Create();
+            base->pst_Visual = anim;
+            if (flags & OBJ_C_IdentityFlag_SecondPlayer) ANI_SetPartialPlayer(anim, 1);
         }
         if (flags & OBJ_C_IdentityFlag_Dyna) base->pst_Dynamics = DYN_Create(object);
         if (flags & OBJ_C_IdentityFlag_Hierarchy) base->pst_Hierarchy = OBJ_NewHierarchy();
@@ -180,7 +182,7 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
     }
     if (OBJ_tdst_Extended *ext = object->pst_Extended) {
         GRO_AddRef(ext->pst_Light);
-        GRP_Retain(ext->pst_Group);
+        if (ext->pst_Group) ++static_cast<GRP_tdst_Group *>(ext->pst_Group)->l_NbUsers;
     }
 }
 
@@ -193,7 +195,7 @@ static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
     if (!base) return;
     uint32_t id = object->ul_IdentityFlags;
     if (id & OBJ_C_IdentityFlag_Visu) OBJ_VisualDestroy(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
-    if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(base->pst_Visual);
+    if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(static_cast<ANI_tdst_Anim *>(base->pst_Visual), 0);
     DYN_Free(base->pst_Dynamics);
     if (!borrowed) Mem_Free(base->pst_Hierarchy);
     OBJ_FreeAddMatrices(base);
@@ -204,7 +206,7 @@ static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
 static void FreeExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
-    if (ext->pst_Group) GRP_ObjDetachGroup(object);
+    if (ext->pst_Group) GRP_ObjDetachGroup(object, 0);
     AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     EVE_FreeObjectTracks(object);
     OBJ_FreeLinks(ext);

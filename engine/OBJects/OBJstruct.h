@@ -219,6 +219,9 @@ struct OBJ_tdst_GameObject {
     WOR_tdst_World *pst_World;
 };
 
+// Father fields of bones may hold object reference codes 1 and 2 (the main
+// actors) instead of an address: never followed.
+inline bool OBJ_IsObjectAddress(const OBJ_tdst_GameObject *o) { return reinterpret_cast<uintptr_t>(o) > 2; }
 inline MATH_tdst_Matrix *OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject *o) { return o->pst_Matrices; }
 // The visual record (identity 0x4000), or null.
 inline OBJ_tdst_Visual *OBJ_pst_GetVisual(const OBJ_tdst_GameObject *o) {

@@ -14,3 +14,11 @@ void GRP_AddObject(GRP_tdst_Group *group, OBJ_tdst_GameObject *object);
 OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t index);
 // Slots in use, holes included.
 uint32_t GRP_SlotCount(const GRP_tdst_Group *group);
+// One use less; the last removes the member bones from their world (up to
+// the first object that is not a bone) and frees the group.
+void GRP_Release(GRP_tdst_Group *group, int timeSliced);
+// Links the object with the group (one use more), leaving any group it had.
+GRP_tdst_Group *GRP_ObjAttachGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *group);
+// The object leaves its group; the last user that is itself a member takes
+// the other members out of the world and removes them.
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object, int checkpoint);
