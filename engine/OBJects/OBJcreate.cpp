@@ -14,6 +14,7 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLobject.h"
@@ -180,6 +181,10 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
         GRO_AddRef(visual->pst_GraphicObject);
         GRO_AddRef(visual->pst_Material);
     }
+    // Without a kit the action players own the lists they play.
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object); anim && !anim->pst_ActionKit)
+        for (ACT_tdst_ActionPlayer *player : anim->apst_Players)
+            if (player) ANI_PlayerRetain(&player->st_Player);
     if (OBJ_tdst_Extended *ext = object->pst_Extended) {
         GRO_AddRef(ext->pst_Light);
         if (ext->pst_Group) ++static_cast<GRP_tdst_Group *>(ext->pst_Group)->l_NbUsers;

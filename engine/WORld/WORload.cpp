@@ -12,6 +12,7 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORskeleton.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/world_change.h"

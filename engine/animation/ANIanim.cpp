@@ -58,6 +58,26 @@ void TakeSkeletonCopy(WOR_tdst_World *world, OBJ_tdst_GameObject *object, ANI_td
     ANI_AttachSkeleton(anim->pst_Skeleton, object);
 }
 
+OBJ_tdst_GameObject *FirstObject(const GRP_tdst_Group *group) {
+    for (uint32_t i = 0, n = GRP_SlotCount(group); i < n; ++i)
+        if (OBJ_tdst_GameObject *object = GRP_GetObject(group, i)) return object;
+    return nullptr;
+}
+
+// The own skeleton removes its bones with its last use. A skeleton set up
+// from a loaded one holds the template's own bones: the template then only
+// loses a use, and when others still hold it, it forgets the removed bones.
+void ReleaseSkeletons(ANI_tdst_Anim *anim, int checkpoint) {
+    GRP_tdst_Group *own = anim->pst_SavedSkeleton ? anim->pst_SavedSkeleton : anim->pst_Skeleton;
+    GRP_tdst_Group *model = anim->pst_SkeletonModel;
+    const bool shared = own && model && own != model && FirstObject(own) && FirstObject(own) == FirstObject(model);
+    GRP_Release(own, checkpoint);
+    if (!shared) return GRP_Release(model, checkpoint);
+    if (--model->l_NbUsers <= 0) return GRP_Free(model);
+    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(model->pst_Objects); p < PtrTable_EndPair(model->pst_Objects); ++p)
+        p->ul_Key = 1;
+}
+
 } // namespace
 
 ANI_tdst_Anim *ANI_ObjectAnim(const OBJ_tdst_GameObject *object) {
@@ -130,7 +150,8 @@ void OBJ_SetPlayerChannels(ANI_tdst_Anim *anim, int eight, int release) {
 }
 
 void ANI_ReleaseShape(ANI_tdst_Shape *shape) {
-    if (!shape || --shape->uw_NbUsers > 0) return;
+    // A shape no one counted yet (a refused load) goes at once.
+    if (!shape || (shape->uw_NbUsers && --shape->uw_NbUsers)) return;
     LOA_DeleteAddress(shape);
     Mem_Free(shape);
 }
@@ -158,10 +179,15 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {
     }
     step();
     ACT_FreePlayer(anim->pst_Partial, release);
-    GRP_Release(anim->pst_SavedSkeleton ? anim->pst_SavedSkeleton : anim->pst_Skeleton, checkpoint);
-    GRP_Release(anim->pst_SkeletonModel, checkpoint);
+    ReleaseSkeletons(anim, checkpoint);
     step();
     ANI_ReleaseShape(anim->pst_DefaultShape);
+    // The bone visuals of the file took no use of what they name.
+    for (uint32_t i = 0; i < anim->ul_NbBoneVisuals; ++i)
+        if (auto *visual = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i])) {
+            Mem_Free(visual->pul_Table);
+            Mem_Free(visual);
+        }
     Mem_Free(anim->ppst_BoneVisuals);
     Mem_Free(anim);
     step();
@@ -205,7 +231,7 @@ void ANI_DuplicateSkeleton(WOR_tdst_World *world, GRP_tdst_Group *model, GRP_tds
         OBJ_tdst_GameObject *bone = GRP_GetObject(model, i);
         if (!bone) {
             // Keeps the positions of the copies those of the template.
-            PtrTable_Add(&group->st_Objects, 1, 0);
+            PtrTable_Add(group->pst_Objects, 1, 0);
             continue;
         }
         OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, bone, 1, 0, nullptr);
@@ -325,8 +351,7 @@ void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_G
     }
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (anim) {
-        GRP_Release(anim->pst_SavedSkeleton ? anim->pst_SavedSkeleton : anim->pst_Skeleton, 0);
-        GRP_Release(anim->pst_SkeletonModel, 0);
+        ReleaseSkeletons(anim, 0);
         ANI_ReleaseShape(anim->pst_DefaultShape);
         anim->pst_Skeleton = anim->pst_SavedSkeleton = anim->pst_SkeletonModel = nullptr;
         anim->pst_DefaultShape = anim->pst_CurrentShape = nullptr;

@@ -1,6 +1,6 @@
 // What game objects, worlds and the event player call in the animation
 // services beyond the record itself (ANIanim.h): moves of the references,
-// the hierarchy's alignment, gizmos, and the set-up when objects enter a world.
+// the hierarchy's alignment and gizmos.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,3 @@ void ANI_LinkTrackLists(OBJ_tdst_GameObject *object);
 // The bone at position g of an animated object's skeleton; null when the
 // object has no skeleton or it has no bone g.
 OBJ_tdst_GameObject *ANI_GizmoObject(OBJ_tdst_GameObject *object, uint16_t gizmo);
-
-// When an object enters a world: the matrices it borrows from bones are linked,
-// and an animated object's skeleton is set up (once).
-void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *object);
-void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *object);

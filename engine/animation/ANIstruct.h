@@ -92,7 +92,7 @@ constexpr uint8_t ANI_C_Deferred_NoRate = 255;
 // A group of objects: a skeleton's bones, or the objects an object's extended
 // record links it with.
 struct GRP_tdst_Group {
-    PtrTable st_Objects;
+    PtrTable *pst_Objects; // its own record: an object-list file loads into one
     uint32_t ul_Word;
     int32_t l_NbUsers;
 };

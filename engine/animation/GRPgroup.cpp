@@ -8,34 +8,44 @@
 #include "engine/loader.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
-GRP_tdst_Group *GRP_Create() {
-    auto *group = static_cast<GRP_tdst_Group *>(Mem_AllocZeroed(sizeof(GRP_tdst_Group)));
+PtrTable *GRP_NewObjectTable(uint32_t capacity) {
+    auto *table = static_cast<PtrTable *>(Mem_AllocZeroed(sizeof(PtrTable)));
     // Threshold 1.0 keeps the table out of the compaction registry: a bone's
     // position is its number and must never move.
-    PtrTable_Init(&group->st_Objects, 0, 1.0f);
+    PtrTable_Init(table, capacity, 1.0f);
+    return table;
+}
+
+GRP_tdst_Group *GRP_Create() {
+    auto *group = static_cast<GRP_tdst_Group *>(Mem_AllocZeroed(sizeof(GRP_tdst_Group)));
+    group->pst_Objects = GRP_NewObjectTable(0);
     return group;
 }
 
 void GRP_Free(GRP_tdst_Group *group) {
     if (!group) return;
-    LOA_DeleteAddress(group->st_Objects.pul_Base);
-    PtrTable_Destroy(&group->st_Objects);
+    if (group->pst_Objects) {
+        LOA_DeleteAddress(group->pst_Objects);
+        PtrTable_Destroy(group->pst_Objects);
+        Mem_Free(group->pst_Objects);
+    }
     LOA_DeleteAddress(group);
     Mem_Free(group);
 }
 
 void GRP_AddObject(GRP_tdst_Group *group, OBJ_tdst_GameObject *object) {
-    PtrTable_Add(&group->st_Objects, Mem_PtrToWord(object), 0);
+    if (!group->pst_Objects) group->pst_Objects = GRP_NewObjectTable(0);
+    PtrTable_Add(group->pst_Objects, Mem_PtrToWord(object), 0);
 }
 
 uint32_t GRP_SlotCount(const GRP_tdst_Group *group) {
-    if (!group || !group->st_Objects.pul_Base) return 0;
-    return uint32_t(PtrTable_EndPair(&group->st_Objects) - PtrTable_FirstPair(&group->st_Objects));
+    if (!group || !group->pst_Objects || !group->pst_Objects->pul_Base) return 0;
+    return uint32_t(PtrTable_EndPair(group->pst_Objects) - PtrTable_FirstPair(group->pst_Objects));
 }
 
 OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t index) {
     if (index >= GRP_SlotCount(group)) return nullptr;
-    uint32_t word = PtrTable_FirstPair(&group->st_Objects)[index].ul_Key;
+    uint32_t word = PtrTable_FirstPair(group->pst_Objects)[index].ul_Key;
     return PtrTable_IsFree(word) ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
 }
 

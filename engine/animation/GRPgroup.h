@@ -6,6 +6,8 @@
 #include "engine/animation/ANIstruct.h"
 
 GRP_tdst_Group *GRP_Create();
+// An empty object table (never compacted) with room for capacity slots.
+PtrTable *GRP_NewObjectTable(uint32_t capacity);
 // Destroys the table and the group and forgets their key-loader addresses.
 void GRP_Free(GRP_tdst_Group *group);
 void GRP_AddObject(GRP_tdst_Group *group, OBJ_tdst_GameObject *object);

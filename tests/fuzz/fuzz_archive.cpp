@@ -35,6 +35,9 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORDynLoad.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
@@ -122,6 +125,16 @@ void LoadCollision(const void *data, uint32_t length) {
         COL_FreeZoneSetRecord(COL_ReadZoneSet(data, length));
     }
     BIG_gb_SwapBytes = swap;
+}
+
+// The file as a shape, a group object list and a group; what loads is freed.
+void LoadSkeletonFiles(const void *data, uint32_t length) {
+    ANI_ReleaseShape(ANI_ParseShape(data, length));
+    if (PtrTable *table = GRP_ParseObjectList(data, length)) {
+        PtrTable_Destroy(table);
+        Mem_Free(table);
+    }
+    GRP_Free(GRP_ParseGroup(data, length));
 }
 
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
@@ -289,11 +302,12 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision readers queue into freed records are never stored.
+    // No resolve follows: the references the collision and group readers queue into freed records are never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
+        LoadSkeletonFiles(data, length);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
@@ -302,7 +316,7 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(0, &length, 1);
         Parse(data, length);
-        if (data) LoadCollision(data, length);
+        if (data) LoadCollision(data, length), LoadSkeletonFiles(data, length);
     }
     if (LOA_IsStreaming()) LoadTexture(0x3); // the compact layout: the stream is read on to a file starting with the key
 }
