@@ -188,9 +188,13 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
         return AfterArguments(node);
     }
     AI_tdst_DynAIFunction *function = &AI_gpast_DynAIFunctionTT[node->w_Param];
-    AI_SaveCallContext();
+    // The caller's context, and the one its arguments start from (called
+    // pair reset), kept here: they take two slots of the context stack's depth.
+    if (uint32_t(AI_gi_CallContextLevel) + 2 > AI_C_CallContexts) AI_StackFull("call context stack");
+    AI_gi_CallContextLevel += 2;
+    const AI_tdst_CallContext caller = AI_CurrentCallContext();
     AI_ResetCalledPair();
-    AI_SaveCallContext();
+    const AI_tdst_CallContext reset = AI_CurrentCallContext();
     uint32_t stackOffset = AI_gul_StackOffset;
     int32_t stackLevel = AI_gi_StackLevel;
 
@@ -206,7 +210,8 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
     if (AI_IsCode(n)) result = n;
 
     uint32_t extent = AI_gul_SizeLocalFrame, base = AI_gul_SizeLocalStack;
-    if (!result) {
+    const bool ran = !result;
+    if (ran) {
         AI_gul_SizeLocalFrame = 0;
         uint32_t newBase = AI_gi_FunctionStackLevel == 0 ? AI_C_FirstCallFrame : base + extent + AI_C_CallFrameGap;
         if (uint64_t(newBase) + AI_C_CallFrameReserve >= AI_C_LocalStackSize)
@@ -216,13 +221,12 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
         AI_gul_SizeLocalStack = newBase;
         AI_gapst_FunctionStack[AI_gi_FunctionStackLevel++] = function;
 
-        AI_ReloadCallContext();
-        AI_SwapCallContexts();
-        AI_ReloadCallContext();
-        const AI_tdst_CallContext &a = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
-        if (a.pst_CalledInstance != a.pst_CurrentInstance || a.pst_CalledGameObject != a.pst_CurrentGameObject) {
-            AI_gpst_CurrentInstance = a.pst_CalledInstance;
-            AI_gpst_CurrentGameObject = a.pst_CalledGameObject;
+        // The body runs in the caller's context, on its called pair when it named one.
+        AI_SetCallContext(caller);
+        if (caller.pst_CalledInstance != caller.pst_CurrentInstance ||
+            caller.pst_CalledGameObject != caller.pst_CurrentGameObject) {
+            AI_gpst_CurrentInstance = caller.pst_CalledInstance;
+            AI_gpst_CurrentGameObject = caller.pst_CalledGameObject;
         }
         if (AI_gul_UseCompiledFunctions && function->pfn_Native) {
             AI_tdst_Node *native = function->pfn_Native();
@@ -244,8 +248,10 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
         AI_gi_FunctionStackLevel -= 1;
         AI_gapst_FunctionStack[AI_gi_FunctionStackLevel] = nullptr;
     }
-    AI_RestoreCallContext();
-    AI_RestoreCallContext();
+    // A call whose arguments stopped the track leaves the caller's context as
+    // it was; a run call leaves the called pair reset.
+    AI_SetCallContext(ran ? reset : caller);
+    AI_gi_CallContextLevel -= 2;
     AI_gul_StackOffset = stackOffset;
     AI_gi_StackLevel = stackLevel;
     AI_gul_SizeLocalFrame = extent;

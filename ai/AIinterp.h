@@ -124,8 +124,10 @@ struct AI_tdst_StackRegs {
     }
     AI_tdst_StackEntry &Entry(int depth) const { return AI_gast_StackTypes[i_Level - depth]; }
     bool Holds(int n) const { return i_Level >= n && ul_Offset >= uint32_t(n) * AI_C_StackCellSize; }
-    bool HasRoom() const {
-        return ul_Offset <= (AI_C_StackEntries - 1) * AI_C_StackCellSize && uint32_t(i_Level) < AI_C_StackEntries;
+    // Room for n more entries in both arrays.
+    bool HasRoom(int n = 1) const {
+        return ul_Offset + uint32_t(n - 1) * AI_C_StackCellSize <= (AI_C_StackEntries - 1) * AI_C_StackCellSize &&
+               uint32_t(i_Level + n - 1) < AI_C_StackEntries;
     }
     void Drop(int n) {
         ul_Offset -= n * AI_C_StackCellSize;
@@ -234,15 +236,12 @@ void AI_ParamPush(const AI_tdst_StackEntry *entry);
 void AI_ParamTake();
 
 // Call contexts: inline, as every call of a script-defined function takes several.
-inline void AI_SaveCallContext() {
-    if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
-    AI_gast_CallContexts[AI_gi_CallContextLevel++] = {AI_gpst_CurrentFunction,   AI_gpst_CurrentInstance,
-                                                     AI_gpst_CalledInstance,    AI_gpul_CurrentTrack,
-                                                     AI_gpst_CurrentGameObject, AI_gpst_CalledGameObject};
+// The six context globals as a record, and set back from one.
+inline AI_tdst_CallContext AI_CurrentCallContext() {
+    return {AI_gpst_CurrentFunction,   AI_gpst_CurrentInstance,   AI_gpst_CalledInstance,
+            AI_gpul_CurrentTrack,      AI_gpst_CurrentGameObject, AI_gpst_CalledGameObject};
 }
-
-inline void AI_ReloadCallContext() {
-    const AI_tdst_CallContext &c = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
+inline void AI_SetCallContext(const AI_tdst_CallContext &c) {
     AI_gpst_CurrentFunction = c.pst_CurrentFunction;
     AI_gpst_CurrentInstance = c.pst_CurrentInstance;
     AI_gpst_CalledInstance = c.pst_CalledInstance;
@@ -251,15 +250,16 @@ inline void AI_ReloadCallContext() {
     AI_gpst_CalledGameObject = c.pst_CalledGameObject;
 }
 
+inline void AI_SaveCallContext() {
+    if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
+    AI_gast_CallContexts[AI_gi_CallContextLevel++] = AI_CurrentCallContext();
+}
+
+inline void AI_ReloadCallContext() { AI_SetCallContext(AI_gast_CallContexts[AI_gi_CallContextLevel - 1]); }
+
 inline void AI_RestoreCallContext() {
     AI_ReloadCallContext();
     AI_gi_CallContextLevel -= 1;
-}
-
-inline void AI_SwapCallContexts() {
-    AI_tdst_CallContext top = AI_gast_CallContexts[AI_gi_CallContextLevel - 1];
-    AI_gast_CallContexts[AI_gi_CallContextLevel - 1] = AI_gast_CallContexts[AI_gi_CallContextLevel - 2];
-    AI_gast_CallContexts[AI_gi_CallContextLevel - 2] = top;
 }
 
 // Float to integer as the engine rounds: nearest, halves to even (adding

@@ -17,5 +17,5 @@ extern cLoader *g_pLoader;
 
 // A checkpoint between units of world work that may run on the loader
 // thread (object removal, world close): the loader may suspend its thread
-// here. Nothing while no loader exists.
-void ENG_LoaderCheckpoint(const char *label);
+// here, told the label and step of the work. Nothing while no loader exists.
+void ENG_LoaderCheckpoint(const char *label, uint32_t step = 0);

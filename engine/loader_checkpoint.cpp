@@ -3,6 +3,6 @@
 
 #include "sdk/BIGfiles/BIGio.h"
 
-void ENG_LoaderCheckpoint(const char *label) {
-    if (g_pLoader && BIG_gst_Links.pfnv_CheckTimeSlice) BIG_gst_Links.pfnv_CheckTimeSlice(label, 0);
+void ENG_LoaderCheckpoint(const char *label, uint32_t step) {
+    if (g_pLoader && BIG_gst_Links.pfnv_CheckTimeSlice) BIG_gst_Links.pfnv_CheckTimeSlice(label, step);
 }

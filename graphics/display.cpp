@@ -6,6 +6,7 @@
 #include "graphics/display_links.h"
 #include "graphics/effects.h"
 #include "graphics/graphic_object.h"
+#include "graphics/material.h"
 #include "graphics/textures.h"
 
 DisplayData *GFX_gpst_CurrentDisplay = nullptr;
@@ -33,6 +34,7 @@ void DropWorld(DisplayData *display) {
 
 void GFX_Init() {
     GFX_InitTypeTable();
+    MAT_Register();
     TEX_List_Init();
     TEX_Proc_Init();
     DepthList_Init();

@@ -16,8 +16,6 @@ void TEX_Proc_FreeAll();
 void *TEX_Proc_CreateState(uint16_t type, const uint8_t *data, uint32_t size, uint16_t width, uint16_t height);
 
 struct TEX_tdst_FileInfo;
-// Kind 4: the surface sprite record of the file (descriptor's p_Sprite).
-bool TEX_File_ReadSpriteRecord(uint32_t key, const uint8_t *payload, TEX_tdst_FileInfo *info, uint32_t size);
 // The font record of a texture read with its pixels whose header has the font flag.
 void TEX_Font_Load(uint32_t textureKey, TEX_tdst_FileInfo *info);
 // Uploads the textures the world uses to the display's device.

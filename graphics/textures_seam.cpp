@@ -6,10 +6,4 @@ void TEX_Proc_Init() {}
 void TEX_Proc_FreeAll() {}
 void *TEX_Proc_CreateState(uint16_t, const uint8_t *, uint32_t, uint16_t, uint16_t) { return nullptr; }
 
-bool TEX_File_ReadSpriteRecord(uint32_t, const uint8_t *, TEX_tdst_FileInfo *info, uint32_t) {
-    info->p_Sprite = nullptr;
-    info->ul_Param0 = 0;
-    return true;
-}
-
 void TEX_Font_Load(uint32_t, TEX_tdst_FileInfo *) {}

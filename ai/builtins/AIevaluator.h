@@ -48,6 +48,32 @@ struct AI_ArgVectorVar {
     static Type Take() { return static_cast<MATH_tdst_Vector *>(AI_TakeEntry().p_Value); }
 };
 
+// An array argument: the typed reference to its first element. The element
+// is read through its type's copy operation, as every taken value is; the
+// built-in then works on the words from that address.
+struct AI_ArgArray {
+    using Type = uint32_t *;
+    static Type Take() {
+        AI_tdst_StackEntry entry = AI_TakeEntry();
+        alignas(16) uint8_t scratch[AI_C_StackCellSize];
+        AI_CopyTyped(entry.w_TypeRow, entry.p_Value, scratch);
+        return static_cast<uint32_t *>(entry.p_Value);
+    }
+};
+// A value's raw first word, whatever its row.
+struct AI_ArgWord {
+    using Type = uint32_t;
+    static Type Take() { return AI_TakeEntryWord(); }
+};
+// A value taken off the stack and not used.
+struct AI_ArgIgnored {
+    using Type = int32_t;
+    static Type Take() {
+        AI_DropValues(1);
+        return 0;
+    }
+};
+
 // The called object, which the evaluator's target is: nothing comes off the stack.
 struct AI_ArgCalledObject {
     using Type = OBJ_tdst_GameObject *;
@@ -84,18 +110,29 @@ template <typename... Kinds> std::tuple<typename Kinds::Type...> AI_TakeArgs() {
     return args;
 }
 
-template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node *node) {
+// Runs Twin on the arguments and pushes its result; Reset returns the called
+// pair to the current pair first (built-ins that address an object do).
+template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI_tdst_Node *node) {
     auto args = AI_TakeArgs<Kinds...>();
     using Result = decltype(std::apply(Twin, args));
     if constexpr (std::is_void_v<Result>) {
         std::apply(Twin, args);
-        AI_ResetCalledPair();
+        if constexpr (Reset) AI_ResetCalledPair();
     } else {
         Result result = std::apply(Twin, args);
-        AI_ResetCalledPair();
+        if constexpr (Reset) AI_ResetCalledPair();
         AI_PushResult(result);
     }
     return node + 1;
+}
+
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node *node) {
+    return AI_Evaluate<true, Twin, Kinds...>(node);
+}
+
+// The same for built-ins that address no object: the called pair stays as it is.
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakePlainEvaluator(AI_tdst_Node *node) {
+    return AI_Evaluate<false, Twin, Kinds...>(node);
 }
 
 // The same for a twin that writes a vector through an output pointer given

@@ -13,6 +13,11 @@ OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object) {
     return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
 }
 
+OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
+    return hierarchy ? hierarchy->pst_InitialFather : nullptr;
+}
+
 int OBJ_HasFather(const OBJ_tdst_GameObject *object) {
     return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(object);
 }

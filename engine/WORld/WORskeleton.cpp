@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
@@ -46,9 +47,9 @@ ANI_tdst_Shape *ANI_ParseShape(const void *data, uint32_t length) {
         return nullptr;
     }
     auto *shape = static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)));
-    std::memset(shape->auc_A, 0xFF, sizeof shape->auc_A);
-    std::memset(shape->auc_B, 0xFF, sizeof shape->auc_B);
-    shape->uw_Count = uint16_t(n);
+    std::memset(shape->auc_TableA, 0xFF, sizeof shape->auc_TableA);
+    std::memset(shape->auc_TableB, 0xFF, sizeof shape->auc_TableB);
+    shape->uw_NbEntries = uint16_t(n);
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t bone = LOA_ReadUChar(&cursor, 0), a = LOA_ReadUChar(&cursor, 0), b = LOA_ReadUChar(&cursor, 0);
         if (bone >= ANI_C_MaxBones) {
@@ -56,8 +57,8 @@ ANI_tdst_Shape *ANI_ParseShape(const void *data, uint32_t length) {
                        ANI_C_MaxBones);
             continue;
         }
-        shape->auc_A[bone] = a;
-        shape->auc_B[bone] = b;
+        shape->auc_TableA[bone] = a;
+        shape->auc_TableB[bone] = b;
     }
     return shape;
 }
@@ -126,7 +127,7 @@ void ANI_ApplyShapeToBones(OBJ_tdst_GameObject *object) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim || !anim->pst_Skeleton || !anim->pst_CurrentShape) return;
     for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i)
-        ANI_SetBoneVisual(object, i, int8_t(anim->pst_CurrentShape->auc_B[i]), 0);
+        ANI_SetBoneVisual(object, i, int8_t(anim->pst_CurrentShape->auc_TableB[i]), 0);
     ANI_UpdateSkeletonFlag(object);
 }
 
@@ -163,7 +164,7 @@ void OBJ_SetupSkeleton(uint32_t trackListKey, uint32_t shapeKey, uint32_t skelet
     }
     if (shape) {
         ++shape->uw_NbUsers;
-        ANI_ReleaseShape(anim->pst_DefaultShape);
+        ACT_ReleaseShared(&anim->pst_DefaultShape);
         anim->pst_DefaultShape = anim->pst_CurrentShape = shape;
     }
     if (list) {

@@ -10,10 +10,10 @@
 
 struct WOR_tdst_World;
 
-// Shape files: one byte n (cut to 64), then n entries (bone, value A, value
-// B). Null (logged) when the entries do not fit the file.
+// Shape files (ANI_ReadShape, ANIshape.h): one byte n (cut to 64), then n
+// entries (bone, value A, value B). Null (logged) when the entries do not fit
+// the file.
 ANI_tdst_Shape *ANI_ParseShape(const void *data, uint32_t length);
-void *ANI_ReadShape(uint32_t position);
 // Group object lists: an object key per entry (followed by a word in the
 // normal layout); each key is queued into its slot of the table. Null
 // (logged) for a length that is not a whole number of entries.

@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/events/EVErun.h"
@@ -149,13 +150,6 @@ void OBJ_SetPlayerChannels(ANI_tdst_Anim *anim, int eight, int release) {
     }
 }
 
-void ANI_ReleaseShape(ANI_tdst_Shape *shape) {
-    // A shape no one counted yet (a refused load) goes at once.
-    if (!shape || (shape->uw_NbUsers && --shape->uw_NbUsers)) return;
-    LOA_DeleteAddress(shape);
-    Mem_Free(shape);
-}
-
 MATH_tdst_Matrix *ANI_AddMatrix(OBJ_tdst_GameObject *owner, int32_t i) {
     if (!owner || !(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix) ||
         (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer) || !owner->pst_Base)
@@ -181,7 +175,7 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {
     ACT_FreePlayer(anim->pst_Partial, release);
     ReleaseSkeletons(anim, checkpoint);
     step();
-    ANI_ReleaseShape(anim->pst_DefaultShape);
+    ACT_ReleaseShared(&anim->pst_DefaultShape);
     // The bone visuals of the file took no use of what they name.
     for (uint32_t i = 0; i < anim->ul_NbBoneVisuals; ++i)
         if (auto *visual = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i])) {
@@ -352,7 +346,7 @@ void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_G
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (anim) {
         ReleaseSkeletons(anim, 0);
-        ANI_ReleaseShape(anim->pst_DefaultShape);
+        ACT_ReleaseShared(&anim->pst_DefaultShape);
         anim->pst_Skeleton = anim->pst_SavedSkeleton = anim->pst_SkeletonModel = nullptr;
         anim->pst_DefaultShape = anim->pst_CurrentShape = nullptr;
     } else {

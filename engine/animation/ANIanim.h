@@ -36,7 +36,5 @@ void ANI_DuplicateSkeleton(WOR_tdst_World *world, GRP_tdst_Group *model, GRP_tds
 OBJ_tdst_GameObject *ANI_GetBoneRoot(OBJ_tdst_GameObject *object);
 void ANI_BorrowSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 void ANI_ReturnSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
-// One use less; the last frees the shape and forgets its key-loader address.
-void ANI_ReleaseShape(ANI_tdst_Shape *shape);
 // The owner's additional matrix i, or null (none, vector entries, out of range).
 MATH_tdst_Matrix *ANI_AddMatrix(OBJ_tdst_GameObject *owner, int32_t i);

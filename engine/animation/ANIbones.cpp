@@ -26,7 +26,7 @@ uint8_t ANI_FindSkeletonEntryIndex(OBJ_tdst_GameObject *object, uint8_t channel)
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim || !anim->pst_CurrentShape) return 0xFF;
     for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i)
-        if (anim->pst_CurrentShape->auc_A[i] == channel && ANI_Bone(anim, i)) return uint8_t(i);
+        if (anim->pst_CurrentShape->auc_TableA[i] == channel && ANI_Bone(anim, i)) return uint8_t(i);
     return 0xFF;
 }
 

@@ -56,7 +56,3 @@ void ANI_LinkTrackLists(OBJ_tdst_GameObject *object) {
                 EVE_LinkListTracks(list);
     }
 }
-
-OBJ_tdst_GameObject *ANI_GizmoObject(OBJ_tdst_GameObject *object, uint16_t gizmo) {
-    return ANI_Bone(ANI_ObjectAnim(object), gizmo);
-}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/animation/ANIshape.h"
 #include "engine/events/EVEstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/containers/ptrtable.h"
@@ -97,12 +98,6 @@ struct GRP_tdst_Group {
     int32_t l_NbUsers;
 };
 
-struct ANI_tdst_Shape {
-    uint16_t uw_NbUsers;
-    uint16_t uw_Count;
-    uint8_t auc_A[ANI_C_MaxBones];
-    uint8_t auc_B[ANI_C_MaxBones]; // the attachment slot (visual index) of each bone; 0xFF none
-};
 
 struct ANI_tdst_Anim {
     uint8_t uc_StartBits;

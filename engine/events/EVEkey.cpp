@@ -7,16 +7,19 @@
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/collision/COLstruct.h"
+#include "engine/modifiers/GEOtwospheres.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHquat.h"
+#include "sdk/MATHs/MATHvector.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint16_t kMatrix = 0x0004, kCurve = 0x0008, kQuaternion = 0x0010, kSecond = 0x0040;
+constexpr uint16_t kMatrix = 0x0004, kCurve = 0x0008, kQuaternion = 0x0010, kGizmo = 0x0020, kSecond = 0x0040;
 
 uint8_t *Payload(const EVE_tdst_Event *event) {
     uintptr_t data = event->ul_Data;
@@ -128,6 +131,11 @@ namespace {
 
 bool Mirrored(const EVE_tdst_Event *event) { return event->uw_Flags & EVE_C_EventFlag_SharedKey; }
 
+void Mirror(MATH_tdst_Quaternion *q) {
+    q->y = -q->y;
+    q->z = -q->z;
+}
+
 // The key's rotation as a quaternion (its matrix or its stored quaternion).
 void KeyRotation(const EVE_tdst_Event *event, bool second, MATH_tdst_Quaternion *q) {
     uint16_t flags = EVE_KeyFlags(event);
@@ -142,10 +150,7 @@ void KeyRotation(const EVE_tdst_Event *event, bool second, MATH_tdst_Quaternion 
     } else {
         EVE_GetKeyQuaternion(&q->x, event);
     }
-    if (Mirrored(event)) {
-        q->y = -q->y;
-        q->z = -q->z;
-    }
+    if (Mirrored(event)) Mirror(q);
 }
 
 MATH_tdst_Vector KeyPoint(const EVE_tdst_Event *event) {
@@ -155,79 +160,138 @@ MATH_tdst_Vector KeyPoint(const EVE_tdst_Event *event) {
     return v;
 }
 
-} // namespace
+void ToSink(const MATH_tdst_Quaternion *q) {
+    if (EVE_gst_Play.pst_RotationSink) *EVE_gst_Play.pst_RotationSink = *q;
+}
 
-namespace {
+OBJ_tdst_Hierarchy *Hierarchy(OBJ_tdst_GameObject *object) {
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
+               ? object->pst_Base->pst_Hierarchy
+               : nullptr;
+}
 
-// Whether root keys of T play against its extra matrix: some track of the
-// list up to the current one drives T and starts with a key that captures it.
-bool AgainstExtraMatrix(const OBJ_tdst_GameObject *target) {
-    const EVE_tdst_PlayContext &play = EVE_gst_Play;
-    const EVE_tdst_ListTracks *list = play.pst_List;
-    if (!list || !list->pst_AllTracks || play.pst_Track < list->pst_AllTracks ||
-        play.pst_Track >= list->pst_AllTracks + list->uw_NumTracks)
-        return false;
-    for (const EVE_tdst_Track *t = list->pst_AllTracks; t <= play.pst_Track; ++t) {
-        const OBJ_tdst_GameObject *driven = t->pst_GO ? t->pst_GO : play.pst_Owner;
-        if (driven == target && t->uw_Gizmo == EVE_C_Gizmo_Object && t->pst_AllEvents && t->uw_NumEvents &&
-            EVE_EventKind(&t->pst_AllEvents[0]) == EVE_C_Event_InterpolationKey &&
-            (t->pst_AllEvents[0].uw_Flags & EVE_C_EventFlag_ExtraMatrix))
+// The matrix the object's keys move: its local one under a father.
+MATH_tdst_Matrix *CurrentMatrix(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Hierarchy *hierarchy = Hierarchy(object);
+    return hierarchy && hierarchy->pst_Father ? &hierarchy->st_LocalMatrix : object->pst_Matrices;
+}
+
+// Some track of the list up to the current one drives the object and starts
+// by capturing its extra matrix: the object's keys are then relative to it.
+bool KeysFollowExtraMatrix(OBJ_tdst_GameObject *object) {
+    const EVE_tdst_ListTracks *list = EVE_gst_Play.pst_List;
+    if (!list) return false;
+    for (const EVE_tdst_Track *track = list->pst_AllTracks; track < list->pst_AllTracks + list->uw_NumTracks;
+         ++track) {
+        OBJ_tdst_GameObject *driven = track->pst_GO ? track->pst_GO : EVE_gst_Play.pst_Owner;
+        if (driven == object && track->uw_NumEvents && track->pst_AllEvents &&
+            EVE_EventKind(&track->pst_AllEvents[0]) == EVE_C_Event_InterpolationKey &&
+            (track->pst_AllEvents[0].uw_Flags & EVE_C_EventFlag_ExtraMatrix))
             return true;
+        if (track == EVE_gst_Play.pst_Track) break;
     }
     return false;
 }
 
-OBJ_tdst_Hierarchy *FatheredHierarchy(const OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Hierarchy *h =
-        (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base ? object->pst_Base->pst_Hierarchy
-                                                                                      : nullptr;
-    return h && h->pst_Father ? h : nullptr;
+// A gizmo hangs from the track object while its keys say so, else from its own father.
+void SetGizmoFather(OBJ_tdst_GameObject *gizmo, OBJ_tdst_GameObject *trackObject, bool toTrackObject) {
+    OBJ_tdst_Hierarchy *hierarchy = Hierarchy(gizmo);
+    OBJ_tdst_GameObject *father = toTrackObject ? trackObject : hierarchy->pst_InitialFather;
+    if (hierarchy->pst_Father == father) return;
+    hierarchy->pst_Father = father;
+    OBJ_HierarchyComputeLocal(gizmo);
+}
+
+// local = global x inverse(father's global), made orthonormal.
+void LocalFromGlobal(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *global, const MATH_tdst_Matrix *father) {
+    MATH_tdst_Matrix inverse, local;
+    Matrix_Invert(&inverse, father);
+    Matrix_Mul(&local, global, &inverse);
+    Matrix_Orthonormalize(&local);
+    Hierarchy(object)->st_LocalMatrix = local;
+}
+
+// The object's global matrix from its chain of locals (its own matrix at the top).
+MATH_tdst_Matrix GlobalOf(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Matrix global = *object->pst_Matrices;
+    if (OBJ_tdst_Hierarchy *hierarchy = Hierarchy(object); hierarchy && hierarchy->pst_Father)
+        OBJ_HierarchyComputeGlobal(object, &global, 1);
+    return global;
+}
+
+// The bone above the gizmo is placed so that both bones keep their lengths
+// and the gizmo stays where its key put it.
+void TwoBoneReach(OBJ_tdst_GameObject *gizmo) {
+    OBJ_tdst_GameObject *middle = OBJ_GetInitialFather(gizmo);
+    OBJ_tdst_GameObject *root = OBJ_GetInitialFather(middle);
+    if (!Hierarchy(gizmo) || !Hierarchy(middle) || !root) return;
+    MATH_tdst_Matrix rootGlobal = GlobalOf(root), middleGlobal = GlobalOf(middle), gizmoGlobal = GlobalOf(gizmo);
+    float upper = Vec3_Length(&OBJ_GetInitMatrix(middle)->T);
+    float lower = Vec3_Length(&OBJ_GetInitMatrix(gizmo)->T);
+    GEO_TwoSpheresIntersectPoint(&rootGlobal, &middleGlobal, &gizmoGlobal, upper, lower);
+    if (OBJ_tdst_Hierarchy *hierarchy = Hierarchy(root); hierarchy && hierarchy->pst_Father) {
+        MATH_tdst_Matrix father = GlobalOf(hierarchy->pst_Father);
+        LocalFromGlobal(root, &rootGlobal, &father);
+    }
+    LocalFromGlobal(middle, &middleGlobal, &rootGlobal);
+    if (OBJ_tdst_GameObject *father = Hierarchy(gizmo)->pst_Father) {
+        MATH_tdst_Matrix fatherGlobal = GlobalOf(father);
+        LocalFromGlobal(gizmo, &gizmoGlobal, &fatherGlobal);
+    }
 }
 
 } // namespace
+
+void EVE_SetRotationFromKey(MATH_tdst_Matrix *destination, const EVE_tdst_Event *key, int second) {
+    uint16_t flags = EVE_KeyFlags(key);
+    MATH_tdst_Quaternion q;
+    if (flags & kMatrix) {
+        const void *matrix = second ? EVE_KeySecondRotationSlot(key) : EVE_KeyMatrixSlot(key);
+        std::memcpy(static_cast<void *>(destination), matrix, sizeof(MATH_tdst_Matrix));
+        if (!Mirrored(key)) return;
+        Quat_FromMatrix(&q, destination);
+        Mirror(&q);
+    } else if (flags & kQuaternion) {
+        KeyRotation(key, second, &q);
+        destination->lType = 0;
+    } else {
+        return;
+    }
+    Matrix_FromQuat(destination, &q);
+    ToSink(&q);
+}
+
+void EVE_InterpolateKeyRotation(OBJ_tdst_GameObject *, MATH_tdst_Matrix *destination, const EVE_tdst_Event *k0,
+                                const EVE_tdst_Event *k1, float t) {
+    uint16_t flags = EVE_KeyFlags(k0);
+    if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
+    uint16_t flags1 = EVE_KeyFlags(k1);
+    bool second = flags & kSecond;
+    bool towardsNext = second || (flags1 != EVE_C_NoKey && (flags1 & (kMatrix | kQuaternion)));
+    bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold) && towardsNext;
+    float d = EVE_Seconds(k0->uw_Duration);
+    if (!moves) return EVE_SetRotationFromKey(destination, k0, 0);
+    if (t >= d) return second ? EVE_SetRotationFromKey(destination, k0, 1) : EVE_SetRotationFromKey(destination, k1, 0);
+    MATH_tdst_Quaternion q0, q1, q;
+    KeyRotation(k0, false, &q0);
+    KeyRotation(second ? k0 : k1, second, &q1);
+    Quat_Slerp(&q, &q0, &q1, t / d, true);
+    Matrix_FromQuat(destination, &q);
+    ToSink(&q);
+}
 
 void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     EVE_tdst_PlayContext &play = EVE_gst_Play;
     EVE_tdst_Track *track = play.pst_Track;
     uint16_t flags = EVE_KeyFlags(k0);
-    if (!track || !play.pst_Run || flags == EVE_C_NoKey || !play.pst_TrackObject) return;
-    OBJ_tdst_GameObject *owner = play.pst_TrackObject;
-    OBJ_tdst_GameObject *target = owner;
-    const bool gizmo = track->uw_Gizmo != EVE_C_Gizmo_Object;
-    if (gizmo) {
-        target = ANI_GizmoObject(owner, track->uw_Gizmo);
-        if (!target || (target->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix)) return;
-        // The gizmo hangs from the track's object while a key with 0x0020 plays.
-        if (OBJ_tdst_Hierarchy *h = FatheredHierarchy(target)) {
-            OBJ_tdst_GameObject *father = (flags & 0x0020) ? owner : h->pst_InitialFather;
-            if (father && father != h->pst_Father) {
-                h->pst_Father = father;
-                OBJ_HierarchyComputeLocal(target);
-            }
-        }
-    }
-    // The reference the key's transform is turned by, when it applies.
-    MATH_tdst_Matrix reference;
-    bool referenced = false;
-    if (!gizmo) {
-        // Root keys play against the matrix the play context names (the
-        // object's extra matrix, or a player's own reference).
-        if (play.pst_ExtraMatrix && AgainstExtraMatrix(owner)) {
-            reference = *play.pst_ExtraMatrix;
-            referenced = true;
-        }
-    } else if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(owner)) {
-        OBJ_tdst_Hierarchy *gh = FatheredHierarchy(target);
-        if (gh && gh->pst_Father == owner) {
-            OBJ_tdst_Hierarchy *oh = FatheredHierarchy(owner);
-            MATH_tdst_Matrix inverse;
-            Matrix_Invert(&inverse, oh ? &oh->st_LocalMatrix : owner->pst_Matrices);
-            Matrix_Mul(&reference, extra, &inverse);
-            referenced = true;
-        }
-    }
-    OBJ_tdst_Hierarchy *th = FatheredHierarchy(target);
-    MATH_tdst_Matrix *destination = th ? &th->st_LocalMatrix : target->pst_Matrices;
+    OBJ_tdst_GameObject *trackObject = play.pst_TrackObject;
+    if (!track || !play.pst_Run || flags == EVE_C_NoKey || !trackObject) return;
+    bool gizmo = track->uw_Gizmo != EVE_C_Gizmo_Object;
+    OBJ_tdst_GameObject *target = gizmo ? ANI_GizmoObject(trackObject, track->uw_Gizmo) : trackObject;
+    if (!target) return;
+    OBJ_tdst_Hierarchy *hierarchy = Hierarchy(target);
+    bool local = play.i_LocalWriteEnable && hierarchy && hierarchy->pst_Father;
+    MATH_tdst_Matrix *destination = local ? &hierarchy->st_LocalMatrix : target->pst_Matrices;
 
     const EVE_tdst_TrackRun *run = play.pst_Run;
     uint16_t index = run->uw_CurrentEvent;
@@ -245,6 +309,25 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     float t = flags & kCurve ? EVE_EvalTimeCurve(k0, run->f_Time) : run->f_Time;
     float d = EVE_Seconds(k0->uw_Duration);
     bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold);
+    bool gizmoKey = flags & kGizmo;
+    if (gizmo && local) SetGizmoFather(target, trackObject, gizmoKey);
+
+    // Keys of a gizmo hanging from the track object, and the object's own keys
+    // after an extra-matrix capture, are relative to the extra matrix (for the
+    // object's own keys, the one the play context names: a player may play
+    // them against its own reference, or against none to read a bare pose).
+    MATH_tdst_Matrix *extra = gizmo ? OBJ_GetExtraMatrix(trackObject) : play.pst_ExtraMatrix;
+    MATH_tdst_Matrix reference;
+    bool relative = false;
+    if (extra && gizmo && OBJ_GetHierarchyFather(target) == trackObject) {
+        MATH_tdst_Matrix inverse;
+        Matrix_Invert(&inverse, CurrentMatrix(trackObject));
+        Matrix_Mul(&reference, extra, &inverse);
+        relative = true;
+    } else if (extra && !gizmo && KeysFollowExtraMatrix(trackObject)) {
+        reference = *extra;
+        relative = true;
+    }
 
     if (flags & 3) {
         MATH_tdst_Vector a = KeyPoint(k0), result = a;
@@ -276,33 +359,23 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
                 }
             }
         }
-        if (referenced) Matrix_TransformVertex(&result, &reference, &result);
+        if (!gizmo && play.pst_TranslationSink) *play.pst_TranslationSink = result;
+        if (relative) Matrix_TransformVertex(&result, &reference, &result);
         destination->T = result;
         destination->lType |= 0x2;
+        OBJ_tdst_Collision *collision = target->pst_Extended ? target->pst_Extended->pst_Collision : nullptr;
+        if (!gizmo && (k0->uw_Flags & EVE_C_EventFlag_Hold) && (target->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) &&
+            collision && collision->pst_ZoneSet && collision->pst_ZoneSet->pst_MatrixCopy) {
+            MATH_tdst_Vector at = result;
+            if (local) Matrix_TransformVertex(&at, hierarchy->pst_Father->pst_Matrices, &result);
+            collision->pst_ZoneSet->pst_MatrixCopy->T = at;
+        }
     }
     if (flags & (kMatrix | kQuaternion)) {
-        MATH_tdst_Quaternion q;
-        bool towardsNext = (flags1 & (kMatrix | kQuaternion)) || (flags & kSecond);
-        if (moves && towardsNext && t < d) {
-            MATH_tdst_Quaternion q0, q1;
-            KeyRotation(k0, false, &q0);
-            if (flags & kSecond)
-                KeyRotation(k0, true, &q1);
-            else
-                KeyRotation(k1, false, &q1);
-            Quat_Slerp(&q, &q0, &q1, t / d, true);
-        } else if (moves && towardsNext) {
-            if (flags & kSecond)
-                KeyRotation(k0, true, &q);
-            else
-                KeyRotation(k1, false, &q);
-        } else {
-            KeyRotation(k0, false, &q);
-        }
-        MATH_tdst_Matrix rotation{};
+        MATH_tdst_Matrix rotation;
         Matrix_SetIdentity(&rotation);
-        Matrix_FromQuat(&rotation, &q);
-        if (referenced) {
+        EVE_InterpolateKeyRotation(target, &rotation, k0, k1, t);
+        if (relative) {
             MATH_tdst_Matrix turned;
             Matrix_Mul(&turned, &rotation, &reference);
             rotation = turned;
@@ -310,6 +383,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
         Matrix_CopyRotation(destination, &rotation);
         destination->lType |= 0x4;
     }
+    if (gizmo && gizmoKey && (flags & 3)) TwoBoneReach(target);
 }
 
 void EVE_PreallocKeyEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint16_t kind, uint16_t keyFlags) {

@@ -6,6 +6,8 @@
 
 #include "engine/events/EVEstruct.h"
 
+struct MATH_tdst_Matrix;
+
 // Key flags of the event's key (0xFFFF when it has none).
 uint16_t EVE_KeyFlags(const EVE_tdst_Event *event);
 // Addresses of the key's items, null when the key lacks them. A packed key
@@ -22,9 +24,21 @@ void EVE_SetKeyQuaternion(const EVE_tdst_Event *event, const float q[4]);
 // The time warped by the key's curve (a curve of no steps leaves it as it is).
 float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time);
 
-// Plays the play context's current event as a key of the track object
-// (tracks of gizmos need a skeleton and play nothing yet): translation along
-// its curve towards the next key, rotation by shorter-arc interpolation.
+// The key's rotation (its second one when asked) into destination: a matrix
+// key's matrix whole, a quaternion key's as a rotation; mirrored when the
+// event says so. The play context's rotation sink receives what is computed
+// from a quaternion.
+void EVE_SetRotationFromKey(MATH_tdst_Matrix *destination, const EVE_tdst_Event *key, int second);
+// The rotation at time t of key k0 towards k1 (or towards k0's own end
+// rotation) by shorter-arc interpolation; held keys and keys at their end set
+// the key's rotation. Nothing for a key without rotation.
+void EVE_InterpolateKeyRotation(OBJ_tdst_GameObject *target, MATH_tdst_Matrix *destination, const EVE_tdst_Event *k0,
+                                const EVE_tdst_Event *k1, float t);
+// Plays the play context's current event as a key of the track object or of
+// the track's gizmo of its skeleton: translation along its curve towards the
+// next key, rotation by shorter-arc interpolation, relative to the extra
+// matrix where it applies; gizmo keys choose the gizmo's father and, with a
+// translation, place the bone above it by the two-bone reach.
 void EVE_PlayInterpolationKey(EVE_tdst_Event *event);
 // Recorder tracks: one zeroed block of ring size records with these key flags
 // (head, 12 bytes a translation vector, 68 for a matrix, 16 for a quaternion),

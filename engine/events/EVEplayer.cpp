@@ -14,7 +14,8 @@
 #include <cmath>
 
 EVE_tdst_PlayContext EVE_gst_Play = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                     0.0f,    0.0f,    0,       0,       nullptr, 1};
+                                     0.0f,    0.0f,    0,       0,       nullptr, 1,
+                                     nullptr, nullptr, 1};
 float EVE_gf_Step = 0.0f;
 
 namespace {
@@ -194,6 +195,9 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
             }
         }
         run->uw_Flags |= EVE_C_RunFlag_Fired;
+        // Playback replays recorded frames: a one-shot event the step ends in acts again.
+        if (REC_IsPlayingBack() && (event->uw_Flags & EVE_C_EventFlag_OneShot) && std::fabs(left) < 1e-6f)
+            run->uw_Flags &= ~EVE_C_RunFlag_Fired;
         if (left == 0.0f || dt == 0.0f) break;
         if (dt < 0.0f) {
             if (run->uw_CurrentEvent > 0) {

@@ -10,6 +10,8 @@
 #include "engine/events/EVEstruct.h"
 
 struct MATH_tdst_Matrix;
+struct MATH_tdst_Quaternion;
+struct MATH_tdst_Vector;
 
 struct EVE_tdst_PlayContext {
     OBJ_tdst_GameObject *pst_Owner;
@@ -26,6 +28,12 @@ struct EVE_tdst_PlayContext {
     int i_AIRestrict; // non-zero: only tracks with 0x0008 run their script calls
     const uint32_t *pul_GizmoMask; // two words: bit g hides tracks of gizmo g
     int i_CaptureEnable;
+    // Where interpolation keys also write what they compute (null: nowhere);
+    // the animation players set them while they blend.
+    MATH_tdst_Quaternion *pst_RotationSink;
+    MATH_tdst_Vector *pst_TranslationSink;
+    // On: keys of a target with a hierarchy father write its local matrix; off: its matrix.
+    int i_LocalWriteEnable;
 };
 
 extern EVE_tdst_PlayContext EVE_gst_Play;

@@ -12,6 +12,10 @@
 #include <cstddef>
 #include <cstring>
 
+bool EVE_gb_Interpolating = false;
+float EVE_gf_InterpolatingTime = 0.0f;
+uint16_t EVE_guw_InterpolatingDuration = 0;
+
 namespace {
 
 // The run's ring fields hold the value a script call left: one 32-bit word.
@@ -54,8 +58,18 @@ uint32_t EVE_RunAIEvent(EVE_tdst_Event *event) {
     OBJ_tdst_GameObject *savedObject = AI_gpst_CurrentGameObject;
     AI_gpst_CurrentInstance = AI_gpst_CalledInstance = nullptr;
     AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = target;
+    // A call may play tracks in turn: the outer event's values come back after it.
+    const bool savedInterpolating = EVE_gb_Interpolating;
+    const float savedTime = EVE_gf_InterpolatingTime;
+    const uint16_t savedDuration = EVE_guw_InterpolatingDuration;
+    EVE_gb_Interpolating = true;
+    EVE_gf_InterpolatingTime = play.pst_Run ? play.pst_Run->f_Time : 0.0f;
+    EVE_guw_InterpolatingDuration = event->uw_Duration;
     bool left = false;
     uint32_t value = AI_RunNodesNested(nodes, &left);
+    EVE_gb_Interpolating = savedInterpolating;
+    EVE_gf_InterpolatingTime = savedTime;
+    EVE_guw_InterpolatingDuration = savedDuration;
     if (left && play.pst_Run) std::memcpy(&play.pst_Run->uw_RingSize, &value, 4);
     AI_gpst_CurrentInstance = AI_gpst_CalledInstance = savedInstance;
     AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = savedObject;

@@ -4,6 +4,12 @@
 
 #include "engine/events/EVEstruct.h"
 
+// While a script call of a track runs: set, with the time reached in the
+// event (seconds) and its duration (1/60 s), for the built-ins that blend by them.
+extern bool EVE_gb_Interpolating;
+extern float EVE_gf_InterpolatingTime;
+extern uint16_t EVE_guw_InterpolatingDuration;
+
 // Resolves the event's node list (references, parameter and category rows);
 // a list already resolved, or none, is left alone.
 void EVE_ResolveAIEventNodes(EVE_tdst_Event *event);

@@ -8,6 +8,7 @@
 #include "graphics/textures.h"
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/textures/texture_sprite.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"

@@ -12,6 +12,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVEplay.h"
 #include "engine/events/EVEplayer.h"
+#include "engine/events/EVEscript.h"
 #include "script_fixture.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/datakit/track_writer.h"
@@ -153,8 +154,16 @@ TEST_F(ScriptEvents, theScriptContextIsSetForTheCallAndPutBack) {
     AI_gpst_CalledGameObject = nullptr;
     AI_gi_StackLevel = 2;
     AI_gul_StackOffset = 2 * AI_C_StackCellSize;
+    // As inside an outer event's call: its interpolation values come back.
+    EVE_gb_Interpolating = true;
+    EVE_gf_InterpolatingTime = 0.7f;
+    EVE_guw_InterpolatingDuration = 9;
     Play(0.1f, 1);
     EXPECT_EQ(RunValue(), 1u);
+    EXPECT_TRUE(EVE_gb_Interpolating);
+    EXPECT_EQ(EVE_gf_InterpolatingTime, 0.7f);
+    EXPECT_EQ(EVE_guw_InterpolatingDuration, 9);
+    EVE_gb_Interpolating = false;
     // The called pair takes the current pair back; the stack is the caller's.
     EXPECT_EQ(AI_gpst_CurrentInstance, instance);
     EXPECT_EQ(AI_gpst_CalledInstance, instance);

@@ -200,3 +200,188 @@ TEST(KeyPlay, recorderSlotsGetRecordsOfTheirKeyFlags) {
 }
 
 } // namespace
+
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJreset.h"
+#include "engine/collision/COLstruct.h"
+#include "engine/modifiers/GEOtwospheres.h"
+#include "sdk/MATHs/MATHtables.h"
+#include "sdk/MATHs/MATHvector.h"
+
+namespace {
+
+// One track of two point keys (1, 2, 3) to (5, 2, 3) over 0.1 s and two
+// quaternion keys, identity to a quarter turn about z, played for 0.05 s.
+struct KeyPair {
+    Record p0{1, Floats({1, 2, 3})}, p1{1, Floats({5, 2, 3})};
+    Record q0{0x0010, Floats({0, 0, 0, 1})}, q1{0x0010, Floats({0, 0, std::sqrt(0.5f), std::sqrt(0.5f)})};
+    EVE_tdst_Event moves[2] = {p0.Event(), p1.Event()}, turns[2] = {q0.Event(), q1.Event()};
+    EVE_tdst_ListTracks *list = EVE_NewList(2);
+    KeyPair(uint16_t firstFlags) {
+        moves[0].uw_Flags |= firstFlags;
+        list->pst_AllTracks[0] = {nullptr, moves, nullptr, 2, 0, 0xFFFF, 0};
+        list->pst_AllTracks[1] = {nullptr, turns, nullptr, 2, 0, 0xFFFF, 0};
+    }
+    ~KeyPair() {
+        list->pst_AllTracks[0] = list->pst_AllTracks[1] = {};
+        EVE_FreeListStorage(list);
+    }
+    void Play(OBJ_tdst_GameObject *object) {
+        EVE_tdst_TrackRun runs[2] = {{0, 0, 0, 0, EVE_C_RunFlag_Running}, {0, 0, 0, 0, EVE_C_RunFlag_Running}};
+        for (int t = 0; t < 2; ++t) EVE_PlayTrackWithTime(object, list, &runs[t], &list->pst_AllTracks[t], 0.05f);
+    }
+};
+
+// Where the keys write: the extra matrix a first event captured makes them
+// relative to it; a hierarchy child writes its local matrix unless local
+// writes are off; the sinks see the key's own values; a held key of an
+// object with zone sets moves their collision matrix too.
+TEST(KeyPlay, keysWriteWhereTheObjectAndThePlayContextSay) {
+    struct Case {
+        const char *name;
+        uint16_t firstFlags;
+        bool child, localWrites, zoneSet;
+        MATH_tdst_Vector expectT; // in the matrix the key writes
+        bool rotated;             // the rotation is turned by the extra matrix (a quarter turn about z)
+    };
+    const Case cases[] = {
+        {"plain object", 0, false, true, false, {3, 2, 3}, false},
+        {"captured extra matrix", EVE_C_EventFlag_ExtraMatrix, false, true, false, {8, 3, 3}, true},
+        {"child writes its local matrix", 0, true, true, false, {3, 2, 3}, false},
+        {"child with local writes off", 0, true, false, false, {3, 2, 3}, false},
+        {"held key moves the collision matrix", EVE_C_EventFlag_Hold, true, true, true, {1, 2, 3}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyPair keys(c.firstFlags);
+        uint32_t identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
+        if (c.child) identity |= OBJ_C_IdentityFlag_Hierarchy;
+        if (c.zoneSet) identity |= OBJ_C_IdentityFlag_ZoneSetA;
+        OBJ_tdst_GameObject *object = OBJ_GameObject_Create(identity);
+        OBJ_tdst_GameObject *father = OBJ_GameObject_Create(0);
+        father->pst_Matrices->T = {0, 0, 10};
+        father->pst_Matrices->lType |= 0x2;
+        // The object stands at (10, 0, 0) turned a quarter about z: captured, it is the extra matrix.
+        MATH_tdst_Matrix *start = object->pst_Matrices;
+        Matrix_SetRotationZ(start, 1.5707964f, true);
+        start->T = {10, 0, 0};
+        if (c.child) {
+            OBJ_tdst_Hierarchy *h = object->pst_Base->pst_Hierarchy;
+            h->pst_Father = h->pst_InitialFather = father;
+            h->st_LocalMatrix = *start;
+        }
+        COL_tdst_ZoneSet zones{};
+        MATH_tdst_Matrix collision{};
+        if (c.zoneSet) {
+            ASSERT_NE(object->pst_Extended->pst_Collision, nullptr);
+            zones.pst_MatrixCopy = &collision;
+            object->pst_Extended->pst_Collision->pst_ZoneSet = &zones;
+        }
+        MATH_tdst_Vector translationSink{-1, -1, -1};
+        MATH_tdst_Quaternion rotationSink{-1, -1, -1, -1};
+        EVE_gst_Play.pst_TranslationSink = &translationSink;
+        EVE_gst_Play.pst_RotationSink = &rotationSink;
+        EVE_gst_Play.i_LocalWriteEnable = c.localWrites;
+        keys.Play(object);
+        EVE_gst_Play.pst_TranslationSink = nullptr;
+        EVE_gst_Play.pst_RotationSink = nullptr;
+        EVE_gst_Play.i_LocalWriteEnable = 1;
+
+        const MATH_tdst_Matrix *local = c.child ? &object->pst_Base->pst_Hierarchy->st_LocalMatrix : nullptr;
+        const MATH_tdst_Matrix *written = c.child && c.localWrites ? local : object->pst_Matrices;
+        EXPECT_NEAR(written->T.x, c.expectT.x, 1e-4f);
+        EXPECT_NEAR(written->T.y, c.expectT.y, 1e-4f);
+        EXPECT_NEAR(written->T.z, c.expectT.z, 1e-4f);
+        if (c.child) {
+            // The other matrix is left alone.
+            const MATH_tdst_Matrix *other = c.localWrites ? object->pst_Matrices : local;
+            EXPECT_EQ(other->T.x, 10.0f);
+        }
+        // An eighth of a turn from the keys, plus the extra matrix's quarter when relative.
+        float angle = std::atan2(written->Iy, written->Ix);
+        EXPECT_NEAR(angle, c.rotated ? 3 * 0.7853982f : 0.7853982f, 1e-3f);
+        // The sinks get the keys' own values, before the extra matrix.
+        MATH_tdst_Vector keyPoint = c.firstFlags & EVE_C_EventFlag_Hold ? MATH_tdst_Vector{1, 2, 3}
+                                                                        : MATH_tdst_Vector{3, 2, 3};
+        EXPECT_NEAR(translationSink.x, keyPoint.x, 1e-4f);
+        EXPECT_NEAR(rotationSink.z, std::sin(0.3926991f), 1e-3f);
+        EXPECT_NEAR(rotationSink.w, std::cos(0.3926991f), 1e-3f);
+        if (c.zoneSet) {
+            // The local result placed under the father.
+            EXPECT_NEAR(collision.T.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(collision.T.z, 13.0f, 1e-4f);
+            object->pst_Extended->pst_Collision->pst_ZoneSet = nullptr;
+        }
+        OBJ_GameObject_Remove(object);
+        OBJ_GameObject_Remove(father);
+    }
+}
+
+TEST(KeyPlay, initialFatherIsTheOneTheObjectWasMadeWith) {
+    OBJ_tdst_GameObject *bare = OBJ_GameObject_Create(0);
+    OBJ_tdst_GameObject *child = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+    EXPECT_EQ(OBJ_GetInitialFather(bare), nullptr);
+    EXPECT_EQ(OBJ_GetInitialFather(child), nullptr);
+    child->pst_Base->pst_Hierarchy->pst_InitialFather = bare;
+    child->pst_Base->pst_Hierarchy->pst_Father = nullptr;
+    EXPECT_EQ(OBJ_GetInitialFather(child), bare);
+    EXPECT_EQ(OBJ_GetInitialFather(nullptr), nullptr);
+    OBJ_GameObject_Remove(child);
+    OBJ_GameObject_Remove(bare);
+}
+
+MATH_tdst_Matrix At(float x, float y, float z) {
+    MATH_tdst_Matrix m;
+    Matrix_SetIdentity(&m);
+    m.T = {x, y, z};
+    return m;
+}
+
+bool Finite(const MATH_tdst_Matrix &m) {
+    const float *f = &m.Ix;
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(f[i])) return false;
+    return true;
+}
+
+// Root at the origin, the end at (0, 0, c): the middle joint bends out.
+TEST(TwoBoneReach, keepsBothLengthsWhenReachableAndNeverGivesNaN) {
+    MATH_InitModule(); // the square root of the reach reads the maths tables
+    struct Case {
+        const char *name;
+        float endZ, a, b;
+        bool reachable;
+    } cases[] = {{"bent", 5, 4, 3, true},        {"unequal bones", 6, 5, 2, true}, {"straight", 7, 4, 3, true},
+                 {"beyond reach", 10, 4, 3, false}, {"too close", 0.5f, 4, 3, false}, {"end on the root", 0, 4, 3, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MATH_tdst_Matrix root = At(0, 0, 0), middle = At(1, 1, 1), end = At(0, 0, c.endZ);
+        // The root's third row must not lie along the limb for the bend to have a side.
+        Matrix_SetRotationX(&root, 0.5f, false);
+        GEO_TwoSpheresIntersectPoint(&root, &middle, &end, c.a, c.b);
+        EXPECT_TRUE(Finite(root));
+        EXPECT_TRUE(Finite(middle));
+        if (c.endZ == 0) {
+            EXPECT_EQ(middle.T.x, 1.0f); // nothing moves
+            continue;
+        }
+        if (c.reachable) {
+            EXPECT_NEAR(Vec3_Distance(&root.T, &middle.T), c.a, 1e-3f);
+            EXPECT_NEAR(Vec3_Distance(&middle.T, &end.T), c.b, 1e-3f);
+        } else {
+            // Stretched along the line to the end.
+            EXPECT_NEAR(middle.T.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(middle.T.y, 0.0f, 1e-4f);
+        }
+        // Both bones lie along their third rows, which stay unit.
+        MATH_tdst_Vector k = Matrix_GetRow(&root, 2), along, toEnd;
+        Vec3_Normalize(&along, &middle.T);
+        EXPECT_NEAR(Vec3_Dot(&k, &along), 1.0f, 1e-3f);
+        k = Matrix_GetRow(&middle, 2);
+        Vec3_Sub(&toEnd, &end.T, &middle.T);
+        Vec3_NormalizeInPlace(&toEnd);
+        EXPECT_NEAR(Vec3_Dot(&k, &toEnd), 1.0f, 1e-3f);
+    }
+}
+
+} // namespace

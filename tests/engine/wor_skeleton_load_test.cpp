@@ -105,7 +105,7 @@ TEST_F(SkeletonLoadTest, anAnimatedObjectGetsItsSkeletonShapeAndTracksOnceInBoth
         ASSERT_NE(anim->pst_DefaultShape, nullptr);
         EXPECT_EQ(anim->pst_CurrentShape, anim->pst_DefaultShape);
         EXPECT_EQ(anim->pst_DefaultShape->uw_NbUsers, 1);
-        EXPECT_EQ(anim->pst_DefaultShape->auc_A[2], 9);
+        EXPECT_EQ(anim->pst_DefaultShape->auc_TableA[2], 9);
         EXPECT_TRUE(bones[1]->ul_ControlFlags & OBJ_C_ControlFlag_InitHidden) << "B value -3 hides bone 1";
         EXPECT_EQ(actor->pst_Base->pst_AddMatrices->l_Count, 3);
         ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(anim);

@@ -7,6 +7,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/GRPgroup.h"
@@ -27,11 +28,11 @@ TEST(ShapeFiles, entriesFillTheTablesByBoneAndBadFilesAreRefused) {
     std::vector<uint8_t> bytes = ShapeFile(70, seventy);
     ANI_tdst_Shape *shape = ANI_ParseShape(bytes.data(), uint32_t(bytes.size()));
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->uw_Count, 64) << "70 announced: 64 loaded";
+    EXPECT_EQ(shape->uw_NbEntries, 64) << "70 announced: 64 loaded";
     EXPECT_EQ(shape->uw_NbUsers, 0);
-    EXPECT_EQ(shape->auc_A[5], 105);
-    EXPECT_EQ(shape->auc_B[63], 63) << "entries past the 64th are not read";
-    ANI_ReleaseShape(shape);
+    EXPECT_EQ(shape->auc_TableA[5], 105);
+    EXPECT_EQ(shape->auc_TableB[63], 63) << "entries past the 64th are not read";
+    ACT_ReleaseShared(&shape);
 
     struct Bad {
         const char *name;
@@ -48,10 +49,10 @@ TEST(ShapeFiles, entriesFillTheTablesByBoneAndBadFilesAreRefused) {
         ANI_tdst_Shape *s = ANI_ParseShape(c.bytes.data(), uint32_t(c.bytes.size()));
         EXPECT_EQ(s == nullptr, c.refused);
         if (!s) continue;
-        EXPECT_EQ(s->auc_B[7], 4);
+        EXPECT_EQ(s->auc_TableB[7], 4);
         for (int i = 0; i < ANI_C_MaxBones; ++i)
-            if (i != 7) EXPECT_EQ(s->auc_B[i], 0xFF) << i;
-        ANI_ReleaseShape(s);
+            if (i != 7) EXPECT_EQ(s->auc_TableB[i], 0xFF) << i;
+        ACT_ReleaseShared(&s);
     }
     EXPECT_EQ(DefaultAllocatorCounts(), start);
 }

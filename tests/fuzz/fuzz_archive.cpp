@@ -5,7 +5,8 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
-// graphic-object loader (so every kind that registers a loader is fuzzed), to the
+// graphic-object loader (so every kind that registers a loader is fuzzed: materials
+// register their layers' textures in the texture list), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the texture file reader (header pass, then pixels) and the palette file reader,
@@ -14,8 +15,9 @@
 // key loader as each script record in turn (instance, model, variables,
 // function, translation table), with what those queue; instances are prepared,
 // which resolves their model's nodes and variables, and every record is freed.
-// Last, every file goes to the five collision readers in both byte orders, in
-// the ordinary layout and while a stream is open (freeing what they accept). The archive's fatal
+// Last, every file goes to the five collision readers and to the action kit and
+// action readers in both byte orders, in the ordinary layout and while a stream
+// is open (freeing what they accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -41,14 +43,19 @@
 #include "engine/WORld/WORkeylist.h"
 #include "engine/WORld/WORload.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ACTkit.h"
+#include "engine/animation/ACTload.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLload.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
+#include "graphics/material.h"
+#include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/textures/texture_sprite.h"
 
 #include <cstdio>
 #include <set>
@@ -129,7 +136,8 @@ void LoadCollision(const void *data, uint32_t length) {
 
 // The file as a shape, a group object list and a group; what loads is freed.
 void LoadSkeletonFiles(const void *data, uint32_t length) {
-    ANI_ReleaseShape(ANI_ParseShape(data, length));
+    ANI_tdst_Shape *shape = ANI_ParseShape(data, length);
+    ACT_ReleaseShared(&shape);
     if (PtrTable *table = GRP_ParseObjectList(data, length)) {
         PtrTable_Destroy(table);
         Mem_Free(table);
@@ -137,12 +145,32 @@ void LoadSkeletonFiles(const void *data, uint32_t length) {
     GRP_Free(GRP_ParseGroup(data, length));
 }
 
+// The file as a kit and as an action, in both byte orders; what loads is freed.
+void LoadActions(const void *data, uint32_t length) {
+    const bool swap = BIG_gb_SwapBytes;
+    for (bool order : {false, true}) {
+        BIG_gb_SwapBytes = order;
+        ACT_tdst_ActionKit *kit = ACT_ReadActionKit(data, length);
+        ACT_FreeActionKit(&kit, 0);
+        ACT_tdst_Action *action = ACT_ReadAction(data, length);
+        ACT_FreeAction(&action, 0);
+    }
+    BIG_gb_SwapBytes = swap;
+}
+
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
 void LoadTexture(uint32_t key) {
     TEX_tdst_FileInfo info{};
-    TEX_File_GetInfo(key, &info, true);
+    // A surface sprite record takes a use of its quads' texture at every read: given back here.
+    auto read = [&](bool headerOnly) {
+        const bool ok = TEX_File_GetInfo(key, &info, headerOnly);
+        if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
+        return ok;
+    };
+    read(true);
     TEX_File_FreeBuffers(&info);
-    if (TEX_File_GetInfo(key, &info, false)) TEX_File_LoadPixels(key, &info);
+    if (read(false)) TEX_File_LoadPixels(key, &info);
+    if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
     TEX_tdst_Palette palette{};
     palette.ul_Key = key;
@@ -302,11 +330,13 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision and group readers queue into freed records are never stored.
+    // No resolve follows: the references the collision, action and group readers queue into freed records are
+    // never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
+        LoadActions(data, length);
         LoadSkeletonFiles(data, length);
     }
     LOA_gb_SpeedMode = true;
@@ -316,7 +346,10 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(0, &length, 1);
         Parse(data, length);
-        if (data) LoadCollision(data, length), LoadSkeletonFiles(data, length);
+        if (!data) continue;
+        LoadCollision(data, length);
+        LoadActions(data, length);
+        LoadSkeletonFiles(data, length);
     }
     if (LOA_IsStreaming()) LoadTexture(0x3); // the compact layout: the stream is read on to a file starting with the key
 }
@@ -329,6 +362,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
+    MAT_Register();
+    TEX_List_Init();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();

@@ -11,7 +11,9 @@
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/textures/texture_sprite.h"
 #include "sdk/BIGfiles/BIGread.h"
+#include "tests/graphics/texture_fixture.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/texture_writer.h"
 
@@ -20,36 +22,13 @@ namespace {
 using datakit::ByteOrder;
 using datakit::TextureHeader;
 
-struct TextureArchive : bigtest::ArchiveTest {
-    void SetUp() override {
-        ArchiveTest::SetUp();
-        TEX_List_Init();
-    }
-    void TearDown() override {
-        TEX_List_Close();
-        // The archive's shared read buffer outlives every read; it is given back as at quit.
-        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
-        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
-        BIG_FreeTempBuffers();
-        BIG_gst_Links.pfnb_QuitRequested = quitLink;
-        ArchiveTest::TearDown();
-    }
-};
+using TextureArchive = textest::TextureArchiveTest;
+using textest::Header;
 
 std::vector<uint8_t> Ramp(size_t size) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + 1);
     return bytes;
-}
-
-TextureHeader Header(uint8_t kind, uint8_t format = 0, uint16_t width = 0, uint16_t height = 0, bool old = false) {
-    TextureHeader header;
-    header.kind = kind;
-    header.format = format;
-    header.width = width;
-    header.height = height;
-    header.oldStyle = old;
-    return header;
 }
 
 struct FileCase {
@@ -66,9 +45,9 @@ struct FileCase {
 std::vector<FileCase> Cases(ByteOrder order) {
     std::vector<uint8_t> px32 = Ramp(4 * 4 * 4), px24 = Ramp(4 * 2 * 3), px16 = Ramp(2 * 2 * 2);
     return {
-        {"old-style TGA 32", Header(1, 0, 0, 0, true), datakit::WriteTga(2, 32, 4, 4, px32), 0x10, 32, 32,
+        {"old-style TGA 32", Header(1, 0, 0, 0, 0, true), datakit::WriteTga(2, 32, 4, 4, px32), 0x10, 32, 32,
          0xFF000000, 0xFF0000, 4, 4, px32.size(), px32},
-        {"old-style TGA 24", Header(1, 0, 0, 0, true), datakit::WriteTga(2, 24, 4, 2, px24), 0x20, 24, 24, 0,
+        {"old-style TGA 24", Header(1, 0, 0, 0, 0, true), datakit::WriteTga(2, 24, 4, 2, px24), 0x20, 24, 24, 0,
          0xFF0000, 4, 2, px24.size(), px24},
         {"BMP 32", Header(2, 0x10), datakit::WriteBmp(32, 4, 4, px32), 0x10, 32, 32, 0xFF000000, 0xFF0000, 4, 4,
          px32.size(), px32},
@@ -275,6 +254,72 @@ TEST_F(TextureArchive, shouldReadPaletteFilesByKey) {
         EXPECT_EQ(bad.uc_Flags, TEX_C_PaletteBadSize);
         EXPECT_EQ(bad.p_Colors, nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureArchive, shouldReadAndCacheSurfaceSpriteRecordsInBothByteOrders) {
+    // Keys of their own: the record cache is kit-wide and lives on.
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        SCOPED_TRACE(order == ByteOrder::Big ? "big-endian" : "little-endian");
+        const uint32_t base = order == ByteOrder::Big ? 0x5B00 : 0x5A00;
+        datakit::SpriteRecord record{.textureKey = base + 9, .flags = 0x0149, .size = 2.5f, .normalOffset = 0.5f,
+                                     .jitter = 0.25f, .sizeVariation = 0.125f, .lodDistance = 3.0f,
+                                     .maxStretch = 1.5f, .height = 0.75f};
+        std::vector<uint8_t> shortRecord = datakit::WriteSpriteRecord(record, order);
+        shortRecord.resize(40);
+        datakit::ArchiveWriter writer(order);
+        writer.AddFile(base + 1, datakit::WriteTextureFile(Header(4), datakit::WriteSpriteRecord(record, order), order));
+        writer.AddFile(base + 2, datakit::WriteTextureFile(Header(4), {}, order));
+        writer.AddFile(base + 3, datakit::WriteTextureFile(Header(4), shortRecord, order));
+        writer.AddFile(base + 4, datakit::WriteTextureFile(Header(4), datakit::WriteSpriteRecord({}, order), order));
+        BIG_gb_SwapBytes = order == ByteOrder::Big;
+        Open(writer);
+
+        TEX_tdst_FileInfo info{};
+        ASSERT_TRUE(TEX_File_GetInfo(base + 1, &info, false));
+        const auto *read = static_cast<const TEX_tdst_SpriteRecord *>(info.p_Sprite);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->ul_TextureKey, base + 9);
+        EXPECT_EQ(read->uw_Flags, 0x0149);
+        EXPECT_EQ(read->f_Size, 2.5f);
+        EXPECT_EQ(read->f_NormalOffset, 0.5f);
+        EXPECT_EQ(read->f_Jitter, 0.25f);
+        EXPECT_EQ(read->f_SizeVariation, 0.125f);
+        EXPECT_EQ(read->f_LodDistance, 3.0f);
+        EXPECT_EQ(read->f_MaxStretch, 1.5f);
+        EXPECT_EQ(read->f_Height, 0.75f);
+        EXPECT_EQ(read->ul_RunTime, 0u) << "cleared at load";
+        const TEX_tdst_Texture *quads = TEX_List_FindByKey(base + 9);
+        ASSERT_NE(quads, nullptr);
+        EXPECT_EQ(read->w_Texture, quads->w_Index) << "the file's index is replaced";
+        EXPECT_EQ(quads->ul_Use & TEX_UseCountMask, 1u);
+        TEX_tdst_FileInfo again{};
+        ASSERT_TRUE(TEX_File_GetInfo(base + 1, &again, false));
+        EXPECT_EQ(again.p_Sprite, read) << "one record a key";
+        EXPECT_EQ(quads->ul_Use & TEX_UseCountMask, 2u) << "each read takes a use";
+
+        ASSERT_TRUE(TEX_File_GetInfo(base + 2, &info, false));
+        const auto *defaults = static_cast<const TEX_tdst_SpriteRecord *>(info.p_Sprite);
+        ASSERT_NE(defaults, nullptr);
+        EXPECT_EQ(defaults->aul_Marker[0], 0xC0DE1999u);
+        EXPECT_EQ(defaults->ul_TextureKey, 0xFFFFFFFFu);
+        EXPECT_EQ(defaults->w_Texture, -1);
+        EXPECT_EQ(defaults->f_Size, 1.0f);
+        EXPECT_EQ(defaults->f_LodDistance, 1.0f);
+        EXPECT_EQ(defaults->f_MaxStretch, 1.2f);
+
+        EXPECT_FALSE(TEX_File_GetInfo(base + 3, &info, false)) << "a record cut short is refused";
+        EXPECT_EQ(info.p_Sprite, nullptr);
+        const int32_t textures = TEX_gst_GlobalTexList.l_NumberOfTextures;
+        ASSERT_TRUE(TEX_File_GetInfo(base + 4, &info, false));
+        EXPECT_EQ(static_cast<const TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture, -1);
+        EXPECT_EQ(TEX_gst_GlobalTexList.l_NumberOfTextures, textures) << "no key, no texture";
+        BIG_Close();
+    }
+    BIG_gb_SwapBytes = false;
 }
 
 } // namespace

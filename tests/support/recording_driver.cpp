@@ -73,13 +73,14 @@ void RecordingDriver::Install(DisplayData *display) {
         Log("ReserveTextures(%d, %d)", textures, palettes);
         return 0;
     };
-    d.LoadTexture = [](DisplayData *, void *, void *, int number) {
+    d.LoadTexture = [](DisplayData *, void *, void *fileInfo, int number) {
         Log("LoadTexture(%d)", number);
+        if (g_recorder->onLoadTexture) g_recorder->onLoadTexture(fileInfo);
         return 0;
     };
     d.LoadSecondaryTexture = [](DisplayData *, void *, void *, int number) {
         Log("LoadSecondaryTexture(%d)", number);
-        return 0;
+        return g_recorder->secondaryTextureResult;
     };
     d.LoadPalette = [](DisplayData *, void *, int number) {
         Log("LoadPalette(%d)", number);

@@ -5,6 +5,7 @@
 // are plain functions, so one recorder serves at a time.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct RecordingDriver {
     std::vector<DisplayCamera> cameras;
     int initResult = 0;
     int reopenResult = 0;
+    int secondaryTextureResult = 0; // LoadSecondaryTexture's answer
+    // Called by LoadTexture with the texture file descriptor, when set.
+    std::function<void(const void *fileInfo)> onLoadTexture;
 
     RecordingDriver();
     ~RecordingDriver();

@@ -16,6 +16,12 @@ inline void PutWord(std::vector<uint8_t> &out, uint32_t value, ByteOrder order) 
     out.insert(out.end(), bytes, bytes + 4);
 }
 
+inline void PutHalf(std::vector<uint8_t> &out, uint16_t value, ByteOrder order) {
+    if (order == ByteOrder::Big) value = __builtin_bswap16(value);
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
 inline void SetWord(std::vector<uint8_t> &out, size_t at, uint32_t value, ByteOrder order) {
     if (order == ByteOrder::Big) value = __builtin_bswap32(value);
     std::memcpy(out.data() + at, &value, 4);

@@ -12,12 +12,6 @@ namespace {
 
 constexpr size_t kNameBytes = 30;
 
-void PutHalf(std::vector<uint8_t> &out, uint16_t value, ByteOrder order) {
-    if (order == ByteOrder::Big) value = __builtin_bswap16(value);
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
 void PutText(std::vector<uint8_t> &out, const std::string &text) {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);

@@ -1,16 +1,8 @@
 #include "tools/datakit/texture_writer.h"
 
+#include <bit>
+
 namespace datakit {
-
-namespace {
-
-void PutHalf(std::vector<uint8_t> &out, uint16_t value, ByteOrder order) {
-    if (order == ByteOrder::Big) value = __builtin_bswap16(value);
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-} // namespace
 
 std::vector<uint8_t> WriteTextureHeader(const TextureHeader &header, ByteOrder order) {
     std::vector<uint8_t> out;
@@ -125,6 +117,29 @@ std::vector<uint8_t> WriteAnimated(uint16_t value, const std::vector<AnimFrame> 
         PutHalf(out, frame.duration, order);
         if (!compact) PutHalf(out, 0, order);
     }
+    return out;
+}
+
+std::vector<uint8_t> WriteSpriteRecord(const SpriteRecord &record, ByteOrder order) {
+    std::vector<uint8_t> out;
+    auto putFloat = [&](float value) { PutWord(out, std::bit_cast<uint32_t>(value), order); };
+    PutWord(out, 0xC0DE1999, order);
+    PutWord(out, 0xC0DE2000, order);
+    PutWord(out, record.textureKey, order);
+    PutHalf(out, record.flags, order);
+    PutHalf(out, uint16_t(record.texture), order);
+    putFloat(record.size);
+    putFloat(record.normalOffset);
+    putFloat(-0.0f);
+    putFloat(record.jitter);
+    putFloat(record.sizeVariation);
+    putFloat(record.lodDistance);
+    putFloat(record.maxStretch);
+    PutWord(out, 0xFFFFFFFF, order);
+    PutWord(out, record.runTime, order);
+    putFloat(1.0f);
+    putFloat(record.height);
+    PutWord(out, 0, order);
     return out;
 }
 

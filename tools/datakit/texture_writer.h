@@ -64,4 +64,16 @@ struct AnimFrame {
 std::vector<uint8_t> WriteAnimated(uint16_t value, const std::vector<AnimFrame> &frames, bool compact = false,
                                    ByteOrder order = ByteOrder::Little);
 
+// Kind 4's payload: the 64-byte surface sprite record (markers and the
+// words the reader does not use at their usual values).
+struct SpriteRecord {
+    uint32_t textureKey = 0xFFFFFFFF;
+    uint16_t flags = 0;
+    int16_t texture = 0x7777; // ignored by the reader
+    float size = 1.0f, normalOffset = 0.0f, jitter = 0.0f, sizeVariation = 0.0f, lodDistance = 1.0f,
+          maxStretch = 1.2f, height = 0.0f;
+    uint32_t runTime = 0x5555; // cleared by the reader
+};
+std::vector<uint8_t> WriteSpriteRecord(const SpriteRecord &record, ByteOrder order = ByteOrder::Little);
+
 } // namespace datakit

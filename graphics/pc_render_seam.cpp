@@ -1,0 +1,3 @@
+#include "graphics/vertex_lighting.h"
+
+void PCGraphics_AddLight(uint32_t) {}

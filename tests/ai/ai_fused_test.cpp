@@ -1,0 +1,208 @@
+// The inline runner runs short node sequences as one step. Each sequence
+// here runs twice from the same state: through the inline runner, and one
+// node at a time through the node tables, which never fuse. The variables,
+// both stacks, the call frame and where the run ended must agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "ai/AIinterp.h"
+#include "ai/AIkeywords.h"
+#include "ai/AItables.h"
+#include "script_fixture.h"
+
+namespace {
+
+using datakit::NodeListBuilder;
+constexpr int16_t kInt = 33, kFloat = 34, kVector = 37;
+constexpr uint32_t kLocalBytes = 64;
+
+struct RunState {
+    uint8_t locals[kLocalBytes];
+    int32_t i_Level;
+    std::vector<int16_t> rows;
+    std::vector<uint32_t> words;
+    int32_t i_PushLevel;
+    uint32_t ul_PushOffset;
+    uint32_t ul_Frame;
+    ptrdiff_t end;
+};
+
+class FusedRuns : public ScriptFixture {
+protected:
+    // Locals: int 5 at 0, float 2.5 at 4, int -3 at 8, float -0.5 at 12, vector (1, 2, 3) at 16;
+    // parameters: int 7 under float 1.5.
+    void Prepare(bool inCall) {
+        AI_ClearStackCounters();
+        std::memset(AI_gac_LocalStack, 0, kLocalBytes);
+        const int32_t i0 = 5, i8 = -3;
+        const float f4 = 2.5f, f12 = -0.5f, v[3] = {1, 2, 3};
+        std::memcpy(AI_gac_LocalStack + 0, &i0, 4);
+        std::memcpy(AI_gac_LocalStack + 4, &f4, 4);
+        std::memcpy(AI_gac_LocalStack + 8, &i8, 4);
+        std::memcpy(AI_gac_LocalStack + 12, &f12, 4);
+        std::memcpy(AI_gac_LocalStack + 16, v, 12);
+        AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
+        const int32_t seven = 7;
+        const float half = 1.5f;
+        p.Push(AI_C_Row_Int, &seven, 4);
+        p.Push(AI_C_Row_Float, &half, 4);
+        p.Store();
+        AI_gi_FunctionStackLevel = inCall ? 1 : 0;
+        AI_gul_SizeLocalFrame = 0;
+    }
+
+    RunState Capture(const AI_tdst_Node *start, const AI_tdst_Node *end) const {
+        RunState state{};
+        std::memcpy(state.locals, AI_gac_LocalStack, kLocalBytes);
+        state.i_Level = AI_gi_StackLevel;
+        for (int d = 1; d <= AI_gi_StackLevel; ++d) {
+            const AI_tdst_StackEntry &entry = AI_gast_StackTypes[AI_gi_StackLevel - d];
+            uint32_t word;
+            std::memcpy(&word, entry.p_Value, 4);
+            state.rows.push_back(entry.w_TypeRow);
+            state.words.push_back(word);
+        }
+        state.i_PushLevel = AI_gi_PushLevel;
+        state.ul_PushOffset = AI_gul_PushOffset;
+        state.ul_Frame = AI_gul_SizeLocalFrame;
+        state.end = end - start;
+        return state;
+    }
+
+    static bool Done(const AI_tdst_Node *node) {
+        return AI_IsCode(node) || node->uc_Category == AI_C_Category_End;
+    }
+
+    RunState Inline(AI_tdst_Node *nodes, bool inCall) {
+        Prepare(inCall);
+        AI_tdst_Node *node = nodes;
+        for (;;) {
+            node = AI_RunInline(node);
+            if (Done(node)) break;
+            node = AI_RunNode(node);
+            if (Done(node)) break;
+        }
+        return Capture(nodes, node);
+    }
+
+    RunState Stepwise(AI_tdst_Node *nodes, bool inCall) {
+        Prepare(inCall);
+        AI_tdst_Node *node = nodes;
+        while (!Done(node)) node = AI_RunNode(node);
+        return Capture(nodes, node);
+    }
+};
+
+struct FusedCase {
+    const char *name;
+    std::function<void(NodeListBuilder &)> build;
+};
+
+void Forward(NodeListBuilder &l, int16_t jump) {
+    size_t at = l.Jump(jump);
+    l.Int(111);
+    l.Land(at);
+    l.Int(222);
+}
+
+TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
+    const FusedCase cases[] = {
+        {"int local stepped up", [](NodeListBuilder &l) { l.Local(kInt, 0).Keyword(2203); }},
+        {"float local stepped down", [](NodeListBuilder &l) { l.Local(kFloat, 4).Keyword(2204); }},
+        {"vector local stepped: first word", [](NodeListBuilder &l) { l.Local(kVector, 16).Keyword(2203); }},
+        {"comparison left as a bool", [](NodeListBuilder &l) { l.Local(kInt, 0).Int(9).Keyword(2213); }},
+        {"int against float rounds", [](NodeListBuilder &l) { l.Local(kInt, 0).Float(5.4f).Keyword(2209); }},
+        {"float against int", [](NodeListBuilder &l) { l.Local(kFloat, 4).Local(kInt, 0).Keyword(2212); }},
+        {"jump if zero taken",
+         [](NodeListBuilder &l) {
+             l.Local(kInt, 0).Int(3).Keyword(2213);
+             Forward(l, 2304);
+         }},
+        {"jump if zero not taken",
+         [](NodeListBuilder &l) {
+             l.Local(kInt, 0).Int(9).Keyword(2213);
+             Forward(l, 2304);
+         }},
+        {"jump if non-zero taken",
+         [](NodeListBuilder &l) {
+             l.Local(kInt, 8).Local(kInt, 0).Keyword(2211);
+             Forward(l, 2305);
+         }},
+        {"jump if non-zero not taken",
+         [](NodeListBuilder &l) {
+             l.Int(4).Local(kInt, 8).Keyword(2214).Keyword(2207);
+             Forward(l, 2305);
+         }},
+        {"sum of int and float", [](NodeListBuilder &l) { l.Local(kInt, 0).Local(kFloat, 4).Keyword(2216); }},
+        {"difference of ints", [](NodeListBuilder &l) { l.Local(kInt, 8).Int(10).Keyword(2215); }},
+        {"product of constants", [](NodeListBuilder &l) { l.Int(6).Float(0.5f).Keyword(2217); }},
+        {"int local takes a float", [](NodeListBuilder &l) { l.Local(kInt, 0).Float(2.5f).Keyword(2200); }},
+        {"float local adds a local", [](NodeListBuilder &l) { l.Local(kFloat, 12).Local(kInt, 8).Keyword(2201); }},
+        {"int local subtracts", [](NodeListBuilder &l) { l.Local(kInt, 0).Int(7).Keyword(2202); }},
+        {"int local multiplied by a float", [](NodeListBuilder &l) { l.Local(kInt, 0).Float(1.5f).Keyword(2205); }},
+        {"a constant assigned to is a cell", [](NodeListBuilder &l) { l.Int(3).Int(4).Keyword(2200); }},
+        {"local pushed as a parameter", [](NodeListBuilder &l) { l.Local(kFloat, 4).Keyword(2102); }},
+        {"vector pushed as a parameter", [](NodeListBuilder &l) { l.Local(kVector, 16).Keyword(2102); }},
+        {"constant pushed as a parameter", [](NodeListBuilder &l) { l.Int(12).Keyword(2102); }},
+        {"float parameter taken into an int local",
+         [](NodeListBuilder &l) { l.Local(kInt, 8).Keyword(2103).Keyword(2200); }},
+        {"two parameters taken into locals",
+         [](NodeListBuilder &l) {
+             l.Local(kFloat, 12).Keyword(2103).Keyword(2200);
+             l.Local(kFloat, 4).Keyword(2103).Keyword(2200);
+         }},
+        {"a parameter taken and kept", [](NodeListBuilder &l) { l.Local(kInt, 0).Keyword(2103).Keyword(2216); }},
+        {"counting loop",
+         [](NodeListBuilder &l) {
+             size_t top = l.Here();
+             l.Local(kInt, 8).Keyword(2203);
+             l.Local(kInt, 8).Int(4).Keyword(2213).JumpTo(2305, top);
+         }},
+    };
+    for (const FusedCase &c : cases) {
+        for (bool inCall : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
+            NodeListBuilder list;
+            c.build(list);
+            AI_tdst_Node *nodes = Function(list)->pst_Nodes;
+            RunState fused = Inline(nodes, inCall);
+            RunState reference = Stepwise(nodes, inCall);
+            EXPECT_EQ(0, std::memcmp(fused.locals, reference.locals, kLocalBytes));
+            EXPECT_EQ(fused.i_Level, reference.i_Level);
+            EXPECT_EQ(fused.rows, reference.rows);
+            EXPECT_EQ(fused.words, reference.words);
+            EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
+            EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
+            EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
+            EXPECT_EQ(fused.end, reference.end);
+        }
+    }
+}
+
+// The comparison spots above do not show that a sequence ran at all: pin a few results.
+TEST_F(FusedRuns, shouldComputeWhatTheNodesSay) {
+    NodeListBuilder loop;
+    size_t top = loop.Here();
+    loop.Local(kInt, 8).Keyword(2203);
+    loop.Local(kInt, 8).Int(4).Keyword(2213).JumpTo(2305, top);
+    RunState counted = Inline(Function(loop)->pst_Nodes, true);
+    int32_t i8;
+    std::memcpy(&i8, counted.locals + 8, 4);
+    EXPECT_EQ(i8, 4);
+    EXPECT_EQ(counted.i_Level, 0);
+    EXPECT_EQ(counted.ul_Frame, 12u); // the local at 8 is 4 bytes long
+
+    NodeListBuilder take;
+    take.Local(kInt, 8).Keyword(2103).Keyword(2200);
+    RunState taken = Inline(Function(take)->pst_Nodes, false);
+    std::memcpy(&i8, taken.locals + 8, 4);
+    EXPECT_EQ(i8, 2); // 1.5 rounds to even
+    EXPECT_EQ(taken.i_PushLevel, 1);
+    EXPECT_EQ(taken.ul_PushOffset, 4u);
+}
+
+} // namespace
