@@ -13,5 +13,3 @@ void CTimeRecorder::Close() {}
 void CTimeRecorder::ClearHistory() {}
 void CTimeRecorder::AddObject(OBJ_tdst_GameObject *) {}
 void CTimeRecorder::RemoveObject(OBJ_tdst_GameObject *) {}
-void CTimeRecorder::RecordActionChange(OBJ_tdst_GameObject *) {}
-void CTimeRecorder::RecordActionPlayerChange(OBJ_tdst_GameObject *) {}

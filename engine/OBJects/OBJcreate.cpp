@@ -14,6 +14,7 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLbroadphase.h"
@@ -181,10 +182,16 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
         GRO_AddRef(visual->pst_GraphicObject);
         GRO_AddRef(visual->pst_Material);
     }
-    // Without a kit the action players own the lists they play.
-    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object); anim && !anim->pst_ActionKit)
+    // A kit and its actions, or without a kit the lists the action players play.
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object); anim && anim->pst_ActionKit) {
+        ACT_tdst_ActionKit *kit = anim->pst_ActionKit;
+        ++kit->uw_NbUsers;
+        for (uint16_t i = 0; i < kit->uw_NbActions; ++i)
+            if (kit->dpst_Actions[i]) ACT_RetainAction(kit->dpst_Actions[i]);
+    } else if (anim) {
         for (ACT_tdst_ActionPlayer *player : anim->apst_Players)
             if (player) ANI_PlayerRetain(&player->st_Player);
+    }
     if (OBJ_tdst_Extended *ext = object->pst_Extended) {
         GRO_AddRef(ext->pst_Light);
         if (ext->pst_Group) ++static_cast<GRP_tdst_Group *>(ext->pst_Group)->l_NbUsers;

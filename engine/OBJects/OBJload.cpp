@@ -12,6 +12,7 @@
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJsound.h"
 #include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ACTload.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
@@ -173,8 +174,8 @@ static bool LoadAnimation(LOA_tdst_Cursor *c, ANI_tdst_Anim *anim, uint32_t v) {
             if (c->b_Failed) return Refuse("truncated bone visual");
         }
     }
-    // The action kit's key: kits are not read yet.
-    LOA_ReadULong(c, 0);
+    uint32_t kit = LOA_ReadULong(c, 0);
+    if (kit) Queue(kit, &anim->pst_ActionKit, ACT_LoadActionKit);
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ACTset.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/world_change.h"
@@ -164,6 +166,11 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
         if (OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object))
             if (OBJ_IsObjectAddress(hierarchy->pst_Father)) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    // An object with a kit starts action 0; the bones' geometry decides how its skeleton is drawn.
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) {
+        if (anim->pst_ActionKit) ACT_SetAction(object, 0, 0, nullptr);
+        ANI_UpdateSkeletonFlag(object);
+    }
     world->i_BroadPhaseRebuild = 1;
     object->uc_MiscFlags |= WOR_C_MiscFlag_Prepared;
 }

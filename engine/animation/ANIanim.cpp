@@ -13,6 +13,7 @@
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/events/EVErun.h"
+#include "engine/WORld/WORskeleton.h"
 #include "engine/loader.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -92,6 +93,7 @@ ANI_tdst_Anim *ANI_Create() {
     anim->uw_CurrentAction = 0xFFFF;
     anim->uc_CurrentItem = 255;
     anim->uw_Target = 0xFFFF;
+    anim->st_Pending.uw_Action = ACT_C_NoAction;
     for (uint32_t &key : anim->aul_FileKeys) key = 0xFFFFFFFF;
     return anim;
 }
@@ -167,6 +169,7 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {
     step();
     // With a kit the actions own the lists the players play.
     const int release = anim->pst_ActionKit ? 0 : 1;
+    ACT_FreeActionKit(&anim->pst_ActionKit, checkpoint);
     for (ACT_tdst_ActionPlayer *&player : anim->apst_Players) {
         ACT_FreePlayer(player, release);
         player = nullptr;
@@ -291,6 +294,7 @@ void ANI_ReturnSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other)
 void ANI_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object), *from = ANI_ObjectAnim(source);
     if (!anim || !from) return;
+    if (from->pst_ActionKit) ACT_ActionRestoreInit(from->pst_ActionKit, 0);
     ACT_tdst_ActionPlayer *partial = anim->pst_Partial;
     *anim = *from;
     anim->pst_Partial = partial;
@@ -323,11 +327,14 @@ void ANI_Reset(OBJ_tdst_GameObject *object) {
             EVE_ResetTracksRun(&player->st_Player.pst_Channels[i].st_Data);
         ANI_PlayerReset(&player->st_Player);
     }
-    anim->pst_CurrentShape = anim->pst_DefaultShape;
+    anim->st_Pending.uw_Action = ACT_C_NoAction;
+    if (anim->pst_ActionKit) ACT_ActionRestoreInit(anim->pst_ActionKit, 0);
     if (anim->pst_SavedSkeleton) {
         anim->pst_Skeleton = anim->pst_SavedSkeleton;
         anim->pst_SavedSkeleton = nullptr;
     }
+    anim->pst_CurrentShape = anim->pst_DefaultShape;
+    ANI_ApplyShapeToBones(object);
     if (anim->uc_RefBits & 0x10) {
         anim->uc_RefBits = uint8_t((anim->uc_RefBits & ~0x10) | 0x08);
         anim->pst_RefObject = nullptr;

@@ -49,6 +49,15 @@ void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object) {
 void ANI_LinkTrackLists(OBJ_tdst_GameObject *object) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim) return;
+    if (const ACT_tdst_ActionKit *kit = anim->pst_ActionKit) {
+        for (uint16_t a = 0; a < kit->uw_NbActions; ++a) {
+            const ACT_tdst_Action *action = kit->dpst_Actions[a];
+            for (uint8_t i = 0; action && i < action->uc_NbItems; ++i)
+                for (EVE_tdst_ListTracks *list : action->dst_Items[i].apst_Lists)
+                    if (list) EVE_LinkListTracks(list);
+        }
+        return;
+    }
     for (ACT_tdst_ActionPlayer *player : anim->apst_Players) {
         if (!player || !player->st_Player.pst_Channels) continue;
         for (int i = 0, n = ANI_ChannelCount(&player->st_Player); i < n; ++i)

@@ -10,14 +10,13 @@
 
 #include <cstdint>
 
+#include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIshape.h"
 #include "engine/events/EVEstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/containers/ptrtable.h"
 
 struct OBJ_tdst_GameObject;
-struct ACT_tdst_ActionKit;
-struct ACT_tdst_Action;
 
 constexpr int ANI_C_MaxBones = 64;
 constexpr int ANI_C_PlayerSlots = 4;
@@ -70,6 +69,7 @@ struct ACT_tdst_ActionPlayer {
     float f_Envelope;               // partial player: its weight
     uint32_t aul_BoneMask[2];       // partial player: bones 0-31, 32-63
     uint8_t uc_BlendIn, uc_BlendOut, uc_PartialRepeat;
+    float f_BlendWeight;            // transition player: how far the blend has come, eased
     uint16_t uw_Action;
     uint8_t uc_Item;
     uint8_t uc_TransitionFlags;
@@ -119,6 +119,7 @@ struct ANI_tdst_Anim {
     ACT_tdst_ActionPlayer *pst_Partial;
     ACT_tdst_Action *pst_CurrentAction;
     ACT_tdst_ActionKit *pst_ActionKit;
+    ACT_tdst_Transition st_Pending; // played towards uw_Target; action 0xFFFF none
     uint16_t uw_CurrentAction; // 0xFFFF none
     uint8_t uc_CurrentItem;    // 255 none
     uint8_t uc_Repeat;
