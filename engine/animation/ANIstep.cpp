@@ -86,14 +86,14 @@ void PlayerLoop(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Actio
 // The transition blend's course: its weight rises over the blend's length.
 void TransitionTiming(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *tp, float dt,
                       const MATH_tdst_Vector *speed) {
-    const float elapsed = float(tp->uw_BlendElapsed) / 15360.0f;
-    const float length = float((tp->uc_Blend & ACT_C_Blend_LengthMask) + 1) / 60.0f;
+    // In units of 1/15360 s, where a frame of 1/60 s is exactly 256.
     const float factor = object->pst_Extended ? object->pst_Extended->f_TimeFactor : 1.0f;
-    const float step = dt * factor;
-    if (elapsed + step >= length) return ACT_ClearTransitionBlend(object);
+    const long elapsed = long(tp->uw_BlendElapsed) + std::lround(dt * factor * 15360.0f);
+    const long length = long((tp->uc_Blend & ACT_C_Blend_LengthMask) + 1) * 256;
+    if (elapsed >= length) return ACT_ClearTransitionBlend(object);
     tp->f_BlendWeight =
-        ANI_Ease((elapsed + step) / length, tp->uc_Blend & ACT_C_Blend_EaseIn, tp->uc_Blend & ACT_C_Blend_EaseOut);
-    tp->uw_BlendElapsed = uint16_t((elapsed + step) * 15360.0f);
+        ANI_Ease(float(elapsed) / float(length), tp->uc_Blend & ACT_C_Blend_EaseIn, tp->uc_Blend & ACT_C_Blend_EaseOut);
+    tp->uw_BlendElapsed = uint16_t(elapsed < 0 ? 0 : elapsed);
     if ((tp->uw_Mode & kRootMode) == 2 && speed) ANI_PlayerSetRate(&tp->st_Player, ANI_SpeedRate(speed, dt));
 }
 
@@ -192,8 +192,8 @@ void ANI_NextItem(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt) {
     int next = dt >= 0.0f ? item + 1 : item - 1;
     if (next >= count || next < 0) {
         if (dt >= 0.0f && anim->st_Pending.uw_Action != ACT_C_NoAction) {
+            // The change sees the pending transition (no second choice after it), not its target.
             const uint16_t target = anim->uw_Target;
-            anim->st_Pending.uw_Action = ACT_C_NoAction;
             anim->uw_Target = ACT_C_NoAction;
             ACT_SetAction(object, target, 1, nullptr);
             return;
