@@ -42,7 +42,7 @@ protected:
             {kShape, datakit::WriteShape({{0, 7, 0xFF}, {1, 8, 0xFD}, {2, 9, 0xFE}})},
             {kGroup, datakit::WriteGroup(kBones, 0x55)},
             {kTracks, Tracks(compact)},
-            {kBones, datakit::WriteGroupObjectList({kBone0, kBone0 + 1, kBone0 + 2}, compact)},
+            {kBones, datakit::WriteObjectList({kBone0, kBone0 + 1, kBone0 + 2}, compact)},
         };
         for (uint32_t i = 0; i < 3; ++i) {
             datakit::GaoObject bone;

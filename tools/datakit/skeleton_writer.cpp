@@ -19,15 +19,6 @@ std::vector<uint8_t> WriteShape(const std::vector<ShapeEntry> &entries, int coun
     return bytes;
 }
 
-std::vector<uint8_t> WriteGroupObjectList(const std::vector<uint32_t> &objectKeys, bool compact) {
-    std::vector<uint8_t> bytes;
-    for (uint32_t key : objectKeys) {
-        AppendU32(bytes, key);
-        if (!compact) AppendU32(bytes, 0);
-    }
-    return bytes;
-}
-
 std::vector<uint8_t> WriteGroup(uint32_t objectListKey, uint32_t word) {
     std::vector<uint8_t> bytes;
     AppendU32(bytes, objectListKey);

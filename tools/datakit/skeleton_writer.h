@@ -1,6 +1,6 @@
 // Writes the files a skeleton is set up from: shapes (a count byte, then
-// bone, value A, value B per entry), group object lists (object keys, each
-// followed by a word in the normal layout) and groups (object-list key, word).
+// bone, value A, value B per entry) and groups (object-list key, word). A
+// group's object list has the form of a world's (WriteObjectList, wow_writer.h).
 #pragma once
 
 #include <array>
@@ -15,7 +15,6 @@ struct ShapeEntry {
 
 // count: the count byte (the entries' number when negative).
 std::vector<uint8_t> WriteShape(const std::vector<ShapeEntry> &entries, int count = -1);
-std::vector<uint8_t> WriteGroupObjectList(const std::vector<uint32_t> &objectKeys, bool compact = false);
 std::vector<uint8_t> WriteGroup(uint32_t objectListKey, uint32_t word = 0);
 
 } // namespace datakit
