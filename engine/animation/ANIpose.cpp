@@ -48,12 +48,12 @@ bool Posed(OBJ_tdst_GameObject *object) {
     return !anim || (anim->uc_StartBits & ANI_C_Start_Posed);
 }
 
-void PoseOwnerFirst(OBJ_tdst_GameObject *object, int depth) {
+void ANI_PoseOwnerFirst(OBJ_tdst_GameObject *object, int depth) {
     OBJ_tdst_GameObject *owner = OBJ_GetHierarchyFather(object);
     for (int guard = 0; owner && (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && guard < 256; ++guard)
         owner = OBJ_GetHierarchyFather(owner);
     if (!owner || owner == object || Posed(owner) || depth > 16) return;
-    if (HangsFromBone(owner)) PoseOwnerFirst(owner, depth + 1);
+    if (HangsFromBone(owner)) ANI_PoseOwnerFirst(owner, depth + 1);
     ANI_ApplyPose(owner);
     OBJ_HierarchyUpdateGlobal(object);
 }
@@ -136,7 +136,7 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
     if (!anim) return;
     anim->uc_StartBits |= ANI_C_Start_Posed;
     ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
-    if (!(anim->uc_StartBits & ANI_C_Start_FirstFrame) && ap) ANI_StepObject(object, 0.0f);
+    if (!(anim->uc_StartBits & ANI_C_Start_FirstFrame) && ap) ANI_StepObjectAtZero(object);
     if ((anim->uc_Activity & ANI_C_Active_Transition) && ANI_TransitionPlayer(anim) &&
         !(ANI_TransitionPlayer(anim)->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))
         ANI_BlendPlayers(object);
@@ -157,7 +157,7 @@ void ANI_WorldPosePass(WOR_tdst_World *world) {
     });
     WOR_ForEachListed(&world->st_AnimationList, [](OBJ_tdst_GameObject *o) {
         if ((o->ul_ControlFlags & 0x4) || Posed(o)) return;
-        if (HangsFromBone(o)) PoseOwnerFirst(o, 0);
+        if (HangsFromBone(o)) ANI_PoseOwnerFirst(o, 0);
         ANI_ApplyPose(o);
     });
 }

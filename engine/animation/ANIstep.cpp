@@ -62,7 +62,7 @@ void ApplyDeferred(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Ac
     ANI_RefreshPose(object, 3);
 }
 
-void PlayerLoop(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap, float dt) {
+void ANI_PlayerLoop(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap, float dt) {
     float left = dt;
     for (int round = 0; round < kMaxItemsPerStep; ++round) {
         if ((ap->uw_Mode & ACT_C_Mode_Finished) && !anim->uc_Deferred) return;
@@ -128,6 +128,12 @@ void ANI_StepObject(OBJ_tdst_GameObject *object, float dt) {
     ANI_Step(object, anim, dt, dyn ? &speed : nullptr);
 }
 
+void ANI_StepObjectAtZero(OBJ_tdst_GameObject *object) {
+    const ANI_tdst_State saved = ANI_gst_State;
+    ANI_StepObject(object, 0.0f);
+    ANI_gst_State = saved;
+}
+
 void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_tdst_Vector *speed) {
     const float savedTime = ANI_gst_State.f_FrameTime;
     const MATH_tdst_Vector start = object->pst_Matrices->T;
@@ -146,7 +152,7 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
         float rate = ANI_SpeedRate(speed, dt);
         if (rate != ap->st_Player.f_Frequency) ANI_PlayerSetRate(&ap->st_Player, rate);
     }
-    if (!finished || anim->uc_Deferred) PlayerLoop(object, anim, ap, dt);
+    if (!finished || anim->uc_Deferred) ANI_PlayerLoop(object, anim, ap, dt);
     ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
     const bool blending = (anim->uc_Activity & ANI_C_Active_Transition) && tp;
     if (blending && !(tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))

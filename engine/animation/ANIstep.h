@@ -9,6 +9,8 @@ struct WOR_tdst_World;
 
 void ANI_WorldAnimationPass(WOR_tdst_World *world);
 void ANI_StepObject(OBJ_tdst_GameObject *object, float dt);
+// A step of no time, the global animation state kept.
+void ANI_StepObjectAtZero(OBJ_tdst_GameObject *object);
 // Root motion by the player's mode: 0 hands delta / dt to the dynamics as its
 // speed, 2 plays at the rate the speed calls for, 6 keeps the object in place.
 void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_tdst_Vector *speed);
