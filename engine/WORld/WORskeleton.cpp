@@ -11,6 +11,7 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIbones.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/ANIplayer.h"
@@ -184,6 +185,7 @@ void OBJ_SetupSkeleton(uint32_t trackListKey, uint32_t shapeKey, uint32_t skelet
         ANI_AttachSkeleton(anim->pst_Skeleton, object);
     }
     if (shape) ANI_ApplyShapeToBones(object);
+    if (skeleton) ANI_ApplyBoneVisuals(anim);
 }
 
 void OBJ_SetupSkeletonOnce(OBJ_tdst_GameObject *object) {

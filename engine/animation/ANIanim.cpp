@@ -10,7 +10,9 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ACTkit.h"
+#include "engine/OBJects/OBJreset.h"
 #include "engine/animation/ANIplayer.h"
+#include "engine/animation/ANIstep.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/events/EVErun.h"
 #include "engine/WORld/WORskeleton.h"
@@ -341,7 +343,7 @@ void ANI_Reset(OBJ_tdst_GameObject *object) {
     }
 }
 
-void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source, int) {
+void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source, int n) {
     ANI_tdst_Anim *from = ANI_ObjectAnim(source);
     if (!from || !from->pst_Skeleton || !from->pst_SkeletonModel || !world ||
         (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu))
@@ -368,4 +370,19 @@ void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_G
     anim->pst_DefaultShape = from->pst_DefaultShape;
     anim->pst_CurrentShape = from->pst_CurrentShape;
     Retain(anim->pst_DefaultShape);
+    ANI_ApplyShapeToBones(object);
+    const ACT_tdst_ActionKit *kit = from->pst_ActionKit;
+    if (n == -1 || !kit || n < 0 || n >= kit->uw_NbActions) return;
+    const ACT_tdst_Action *action = (kit->dpst_SavedInit ? kit->dpst_SavedInit : kit->dpst_Actions)[n];
+    if (!action || !action->uc_NbItems || !action->dst_Items[0].apst_Lists[0]) return;
+    // The first pose of the action, held: played once at rate 60 for no time, then rate 0.
+    ACT_tdst_ActionPlayer *&ap = anim->apst_Players[0];
+    if (!ap) ap = ACT_CreatePlayer(object);
+    ANI_PlayerLoadChannels(&ap->st_Player, action->dst_Items[0].apst_Lists, 1, 0, 0);
+    ANI_PlayerRetain(&ap->st_Player);
+    anim->uc_Activity |= ANI_C_Active_Action;
+    const MATH_tdst_Matrix placement = *object->pst_Matrices;
+    OBJ_SetExtraMatrix(object, &placement);
+    ANI_Step(object, anim, 0.0f, nullptr);
+    ANI_PlayerSetRate(&ap->st_Player, 0.0f);
 }

@@ -25,7 +25,8 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint);
 void ANI_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 void ANI_Reset(OBJ_tdst_GameObject *object);
 // Gives object (without a visual) a copy of source's skeleton and shapes;
-// with n other than -1 it holds the first pose of source's action n.
+// with n other than -1 it holds the first pose of source's action n (its
+// initial one when the kit borrows).
 void ANI_CopyPose(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source, int n);
 
 // The bones hang from object, are group members and leave the display list.

@@ -1,6 +1,7 @@
 // Bones; see ANIbones.h.
 #include "engine/animation/ANIbones.h"
 
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -18,6 +19,13 @@ bool ShowsGeometry(const OBJ_tdst_GameObject *bone) {
     if (!visual || !visual->pst_GraphicObject || (visual->ul_VisualFlags & 0x40)) return false;
     int type = GRO_GetType(visual->pst_GraphicObject);
     return type == 1 || type == 8;
+}
+
+void SkeletonFlag(ANI_tdst_Anim *anim) {
+    anim->uc_SkeletonFlags &= ~0x01;
+    for (uint32_t i = 0, n = GRP_SlotCount(anim->pst_Skeleton); i < n; ++i)
+        if (OBJ_tdst_GameObject *bone = GRP_GetObject(anim->pst_Skeleton, i); bone && ShowsGeometry(bone))
+            anim->uc_SkeletonFlags |= 0x01;
 }
 
 } // namespace
@@ -45,12 +53,39 @@ void ANI_SetShape(OBJ_tdst_GameObject *object, ANI_tdst_Shape *shape) {
 }
 
 void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object) {
-    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
-    if (!anim) return;
-    anim->uc_SkeletonFlags &= ~0x01;
-    for (uint32_t i = 0, n = GRP_SlotCount(anim->pst_Skeleton); i < n; ++i)
-        if (OBJ_tdst_GameObject *bone = GRP_GetObject(anim->pst_Skeleton, i); bone && ShowsGeometry(bone))
-            anim->uc_SkeletonFlags |= 0x01;
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) SkeletonFlag(anim);
+}
+
+void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim) {
+    for (uint32_t i = 0; i < anim->ul_NbBoneVisuals; ++i) {
+        auto *listed = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i]);
+        if (!listed) continue;
+        OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
+        OBJ_tdst_Visual *visual = bone ? OBJ_pst_GetVisual(bone) : nullptr;
+        if (visual && visual->pst_GraphicObject == listed->pst_GraphicObject) {
+            OBJ_tdst_Visual kept = *visual;
+            *visual = *listed;
+            visual->pst_GraphicObject = kept.pst_GraphicObject;
+            visual->pst_Material = kept.pst_Material;
+            visual->ap_Lighting[0] = kept.ap_Lighting[0];
+            visual->ap_Lighting[1] = kept.ap_Lighting[1];
+            visual->pst_VertexData = kept.pst_VertexData;
+            visual->pst_ColourBlock = kept.pst_ColourBlock;
+            visual->pst_RefObject = kept.pst_RefObject;
+            visual->pst_RefObject2 = kept.pst_RefObject2;
+            visual->pst_ParticleData = kept.pst_ParticleData;
+            // The listed table moves to the bone.
+            Mem_Free(kept.pul_Table);
+            listed->pul_Table = nullptr;
+        }
+        // The listed visual took no use of what it names.
+        Mem_Free(listed->pul_Table);
+        Mem_Free(listed);
+    }
+    Mem_Free(anim->ppst_BoneVisuals);
+    anim->ppst_BoneVisuals = nullptr;
+    anim->ul_NbBoneVisuals = 0;
+    SkeletonFlag(anim);
 }
 
 void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t position, int index, int byChannel) {

@@ -19,3 +19,7 @@ void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object);
 // visual index of its own group: -1 nothing, -2 shown, -3 hidden, else that
 // group object's graphic object and material.
 void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t bone, int index, int byChannel);
+// Consumes the bone visuals the object's file listed: a bone showing the same
+// graphic object takes the listed visual's settings (keeping its own
+// buffers and counted references); the list is freed. The skeleton flag follows.
+void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim);

@@ -346,3 +346,38 @@ TEST(PosePass, anObjectOnAnEnemysBoneIsPlacedAfterThatSkeletonWhateverTheListOrd
 }
 
 } // namespace
+
+namespace {
+
+TEST(CopyPose, anActionNumberHoldsTheFirstPoseOfThatAction) {
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *world = WOR_World_Create("statues", 8, true);
+    OBJ_tdst_GameObject *source = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject);
+    ANI_tdst_Anim *from = ANI_ObjectAnim(source);
+    from->pst_ActionKit = MakeKit({{{{}}, 0}});
+    from->pst_SkeletonModel = from->pst_Skeleton = GRP_Create();
+    from->pst_Skeleton->l_NbUsers = 2;
+    GRP_AddObject(from->pst_Skeleton, OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject |
+                                                            OBJ_C_IdentityFlag_Hierarchy));
+    OBJ_tdst_GameObject *statue = OBJ_GameObject_Create(0);
+    statue->pst_Matrices->T = {3, 0, 0};
+    ANI_CopyPose(world, statue, source, 0);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(statue);
+    ASSERT_NE(anim, nullptr);
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    ASSERT_NE(ap, nullptr);
+    EXPECT_TRUE(anim->uc_Activity & ANI_C_Active_Action);
+    EXPECT_EQ(ap->st_Player.f_Frequency, 0.0f) << "held";
+    EXPECT_EQ(ap->st_Player.pst_Channels[0].st_Data.pst_ListTracks, from->pst_ActionKit->dpst_Actions[0]->dst_Items[0].apst_Lists[0]);
+    ASSERT_NE(OBJ_GetExtraMatrix(statue), nullptr);
+    EXPECT_NEAR(statue->pst_Matrices->T.x, 3.0f, 1e-4f) << "the first key, from where it stood";
+    float x = statue->pst_Matrices->T.x;
+    ANI_Step(statue, anim, 0.05f, nullptr);
+    EXPECT_EQ(statue->pst_Matrices->T.x, x) << "rate 0: the pose does not move";
+    WOR_World_Destroy(world);
+    OBJ_GameObject_Remove(statue);
+    OBJ_GameObject_Remove(source);
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+} // namespace

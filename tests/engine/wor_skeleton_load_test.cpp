@@ -34,7 +34,9 @@ protected:
         datakit::GaoObject actor;
         actor.identity = 0x1000 | 0x2;
         actor.animKeys = {kTracks, kShape, kGroup};
-        actor.boneVisuals = {{false, {}}, {true, {}}};
+        datakit::GaoVisual listed;
+        listed.flags = 0x1234;
+        actor.boneVisuals = {{false, {}}, {true, listed}};
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files = {
             {kWorld, datakit::WriteWow(world, compact)},
             {kList, datakit::WriteObjectList({kActor}, compact)},
@@ -46,7 +48,7 @@ protected:
         };
         for (uint32_t i = 0; i < 3; ++i) {
             datakit::GaoObject bone;
-            bone.identity = 0x1000 | 0x400000;
+            bone.identity = 0x1000 | 0x400000 | 0x4000;
             bone.fatherKey = i ? kBone0 + i - 1 : datakit::kNoKey;
             bone.localMatrix.T = {0, 0, 1};
             bone.localMatrix.lType = MATH_Ci_Translation;
@@ -86,7 +88,9 @@ TEST_F(SkeletonLoadTest, anAnimatedObjectGetsItsSkeletonShapeAndTracksOnceInBoth
         OBJ_tdst_GameObject *actor = Actor(world);
         ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
         ASSERT_NE(anim, nullptr);
-        EXPECT_EQ(anim->ul_NbBoneVisuals, 2u);
+        EXPECT_EQ(anim->ul_NbBoneVisuals, 0u) << "the listed visuals are consumed";
+        EXPECT_EQ(OBJ_pst_GetVisual(ANI_Bone(anim, 1))->ul_VisualFlags, 0x1234u) << "bone 1 took its listed visual";
+        EXPECT_NE(OBJ_pst_GetVisual(ANI_Bone(anim, 0))->ul_VisualFlags, 0x1234u);
         ASSERT_NE(anim->pst_Skeleton, nullptr);
         ASSERT_NE(anim->pst_SkeletonModel, nullptr);
         EXPECT_EQ(anim->pst_SkeletonModel->ul_Word, 0x55u);
