@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORload.h"
@@ -12,6 +14,10 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/sdk/big_test_support.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJduplicate.h"
+#include "engine/animation/ACTstruct.h"
+#include "tools/datakit/action_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/track_writer.h"
@@ -19,21 +25,23 @@
 
 namespace {
 
-constexpr uint32_t kWorld = 0x3E000000, kList = 0x3E000001, kActor = 0x3E000002, kTracks = 0x3E000003,
+constexpr uint32_t kKit = 0x3E000007, kAction = 0x3E000008, kWorld = 0x3E000000, kList = 0x3E000001, kActor = 0x3E000002, kTracks = 0x3E000003,
                    kShape = 0x3E000004, kGroup = 0x3E000005, kBones = 0x3E000006, kBone0 = 0x3E000010;
 
 // A world with one animated object: a three-bone chain, a shape and a track
 // list, written in the order they load.
 class SkeletonLoadTest : public bigtest::KeyLoaderArchiveTest {
 protected:
-    void Build(bool compact) {
+    // withKit: the actor plays action 0 of a kit (one item: the same track list) instead of a default list.
+    void Build(bool compact, bool withKit = false) {
         datakit::WowWorld world;
         world.name = "Skeletons";
         world.objectCount = 1;
         world.objectListKey = kList;
         datakit::GaoObject actor;
         actor.identity = 0x1000 | 0x2;
-        actor.animKeys = {kTracks, kShape, kGroup};
+        actor.animKeys = {withKit ? datakit::kNoKey : kTracks, kShape, kGroup};
+        if (withKit) actor.kitKey = kKit;
         datakit::GaoVisual listed;
         listed.flags = 0x1234;
         actor.boneVisuals = {{false, {}}, {true, listed}};
@@ -46,6 +54,17 @@ protected:
             {kTracks, Tracks(compact)},
             {kBones, datakit::WriteObjectList({kBone0, kBone0 + 1, kBone0 + 2}, compact)},
         };
+        if (withKit) {
+            datakit::ActionFile action;
+            datakit::ActionItemFile item;
+            item.lists[0] = kTracks;
+            action.items = {item};
+            // The kit loads with the actor, its action and list before the skeleton.
+            files.insert(files.begin() + 3, {{kKit, datakit::WriteActionKit({kAction}, datakit::ByteOrder::Little, compact)},
+                                             {kAction, datakit::WriteAction(action, datakit::ByteOrder::Little, compact)},
+                                             {kTracks, Tracks(compact)}});
+            files.erase(std::find_if(files.begin() + 6, files.end(), [](auto &f) { return f.first == kTracks; }));
+        }
         for (uint32_t i = 0; i < 3; ++i) {
             datakit::GaoObject bone;
             bone.identity = 0x1000 | 0x400000 | 0x4000;
@@ -133,6 +152,63 @@ TEST_F(SkeletonLoadTest, anAnimatedObjectGetsItsSkeletonShapeAndTracksOnceInBoth
 TEST_F(SkeletonLoadTest, loadingAndDestroyingAnAnimatedWorldGivesBackItsMemory) {
     Build(false);
     // The key loader's tables keep the room their first use gives them.
+    WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
+    BIG_FreeTempBuffers();
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
+    BIG_FreeTempBuffers();
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+TEST_F(SkeletonLoadTest, anObjectWithAKitStartsActionZeroAndGivesEveryUseBack) {
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        WOR_tdst_World *world = nullptr;
+        try {
+            Build(compact, true);
+            world = WOR_LoadWorld(kWorld, 1);
+        } catch (const bigtest::Fatal &f) {
+            FAIL() << f.message << " " << f.detail;
+        }
+        ASSERT_NE(world, nullptr);
+        OBJ_tdst_GameObject *actor = Actor(world);
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+        ASSERT_NE(anim->pst_ActionKit, nullptr);
+        const ACT_tdst_ActionKit *kit = anim->pst_ActionKit;
+        ACT_tdst_Action *action = kit->dpst_Actions[0];
+        EXPECT_EQ(kit->uw_NbUsers, 1);
+        EXPECT_EQ(action->uw_NbUsers, 1);
+        EXPECT_EQ(anim->uw_CurrentAction, 0);
+        EXPECT_EQ(anim->uc_CurrentItem, 0);
+        ASSERT_NE(ANI_ActionPlayer(anim), nullptr);
+        EVE_tdst_ListTracks *list = action->dst_Items[0].apst_Lists[0];
+        EXPECT_EQ(ANI_ActionPlayer(anim)->st_Player.pst_Channels[0].st_Data.pst_ListTracks, list);
+        const int32_t listUses = list->l_NbUsers;
+        const int32_t modelUses = anim->pst_SkeletonModel->l_NbUsers;
+
+        OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, actor, 1, 0, nullptr);
+        ANI_tdst_Anim *copied = ANI_ObjectAnim(copy);
+        EXPECT_EQ(copied->pst_ActionKit, kit);
+        EXPECT_EQ(kit->uw_NbUsers, 2);
+        EXPECT_EQ(action->uw_NbUsers, 2);
+        EXPECT_EQ(copied->uw_CurrentAction, 0) << "the copy starts action 0 when prepared";
+        EXPECT_EQ(anim->pst_SkeletonModel->l_NbUsers, modelUses + 1);
+        EXPECT_NE(copied->pst_Skeleton, anim->pst_Skeleton);
+        WOR_DetachObject(world, copy);
+        OBJ_GameObject_Remove(copy);
+        EXPECT_EQ(kit->uw_NbUsers, 1);
+        EXPECT_EQ(action->uw_NbUsers, 1);
+        EXPECT_EQ(list->l_NbUsers, listUses);
+        EXPECT_EQ(anim->pst_SkeletonModel->l_NbUsers, modelUses);
+        WOR_World_Destroy(world);
+        LOA_ResetStream();
+        LOA_gb_SpeedMode = false;
+        BIG_Close();
+    }
+}
+
+TEST_F(SkeletonLoadTest, loadingAndDestroyingAWorldWithAKitGivesBackItsMemory) {
+    Build(false, true);
     WOR_World_Destroy(WOR_LoadWorld(kWorld, 1));
     BIG_FreeTempBuffers();
     AllocatorCounts start = DefaultAllocatorCounts();
