@@ -47,7 +47,7 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 4 objects\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 5 objects\r\n"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/DefaultProfile.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/VantorSM"));
