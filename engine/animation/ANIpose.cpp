@@ -105,16 +105,28 @@ void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which) {
     ANI_gst_State = saved;
 }
 
-void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write) {
+namespace {
+
+// The position of father in the owner's skeleton, looked for from near first
+// (a bone's father usually stands just before it); n when absent.
+uint32_t FatherIndex(const ANI_tdst_Anim *anim, const OBJ_tdst_GameObject *father, uint32_t near) {
+    const uint32_t n = anim ? GRP_SlotCount(anim->pst_Skeleton) : 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        uint32_t i = (near + n - k) % n;
+        if (ANI_Bone(anim, i) == father) return i;
+    }
+    return n;
+}
+
+void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write,
+               uint32_t near) {
     OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(bone);
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(bone);
     ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
     if (father == owner && h) {
         *out = h->st_LocalMatrix;
     } else if (father && (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && h) {
-        MATH_tdst_Matrix *fatherRelative = nullptr;
-        for (uint32_t i = 0, n = GRP_SlotCount(anim ? anim->pst_Skeleton : nullptr); i < n && !fatherRelative; ++i)
-            if (ANI_Bone(anim, i) == father) fatherRelative = ANI_AddMatrix(owner, int32_t(i));
+        MATH_tdst_Matrix *fatherRelative = ANI_AddMatrix(owner, int32_t(FatherIndex(anim, father, near)));
         if (fatherRelative)
             Matrix_Mul(out, &h->st_LocalMatrix, fatherRelative);
         else
@@ -129,6 +141,12 @@ void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_t
         Matrix_Mul(&global, out, owner->pst_Matrices);
         *bone->pst_Matrices = global;
     }
+}
+
+} // namespace
+
+void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write) {
+    PlaceBone(bone, owner, out, write, 0);
 }
 
 void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
@@ -147,7 +165,7 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
     for (uint32_t i = 0, n = GRP_SlotCount(anim->pst_Skeleton); i < n && int32_t(i) < matrices; ++i) {
         OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
         MATH_tdst_Matrix *out = ANI_AddMatrix(object, int32_t(i));
-        if (bone && out) OBJ_PlaceBone(bone, object, out, 1);
+        if (bone && out) PlaceBone(bone, object, out, 1, i ? i - 1 : 0);
     }
 }
 
