@@ -3,7 +3,7 @@
 
 #include "base/log.h"
 #include "engine/OBJects/OBJstruct.h"
-#include "engine/animation/ANIobject.h"
+#include "engine/animation/ANIbones.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "graphics/material.h"
@@ -140,7 +140,7 @@ bool ProjectionSpace(const DisplayData *display, OBJ_tdst_GameObject *object, ui
     }
     if (space == 3 && object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix)) {
         // A bone beyond the skeleton gives the object's own matrix.
-        OBJ_tdst_GameObject *bone = ANI_FindSkeletonEntry(object, (params >> 8) & 7);
+        OBJ_tdst_GameObject *bone = ANI_FindSkeletonEntry(object, uint8_t((params >> 8) & 7));
         *out = WorldWithScale(bone ? bone : object);
         return true;
     }

@@ -11,7 +11,7 @@
 static inline OBJ_tdst_GameObject *HierarchyFather(const OBJ_tdst_GameObject *object) {
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) || !object->pst_Base) return nullptr;
     const OBJ_tdst_Hierarchy *hierarchy = object->pst_Base->pst_Hierarchy;
-    return hierarchy ? hierarchy->pst_Father : nullptr;
+    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
 }
 
 static inline bool HasHierarchyFather(const OBJ_tdst_GameObject *object) { return HierarchyFather(object); }

@@ -43,6 +43,9 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORDynLoad.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/Text/TEXTload.h"
@@ -150,6 +153,17 @@ void ExpandForDevice(const TEX_tdst_FileInfo &info) {
         std::vector<uint8_t> indices(layout.indexBytes);
         PCTexture_ExpandIndices(static_cast<const uint8_t *>(info.p_Pixels), layout, indices.data());
     }
+}
+
+// The file as a shape, a group object list and a group; what loads is freed.
+void LoadSkeletonFiles(const void *data, uint32_t length) {
+    ANI_tdst_Shape *shape = ANI_ParseShape(data, length);
+    ACT_ReleaseShared(&shape);
+    if (PtrTable *table = GRP_ParseObjectList(data, length)) {
+        PtrTable_Destroy(table);
+        Mem_Free(table);
+    }
+    GRP_Free(GRP_ParseGroup(data, length));
 }
 
 // The file as a kit and as an action, in both byte orders; what loads is freed.
@@ -343,8 +357,8 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision, action and network readers queue into freed records are
-    // never stored.
+    // No resolve follows: the references the collision, action, network and group readers queue into freed
+    // records are never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
@@ -353,6 +367,7 @@ void Exercise() {
         LoadNetworks(keys.p_Pairs[i].ul_Value);
         LoadGrids(keys.p_Pairs[i].ul_Value);
         LoadTexts(keys.p_Pairs[i].ul_Value);
+        LoadSkeletonFiles(data, length);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
@@ -364,6 +379,7 @@ void Exercise() {
         if (!data) continue;
         LoadCollision(data, length);
         LoadActions(data, length);
+        LoadSkeletonFiles(data, length);
     }
     if (LOA_IsStreaming()) LoadTexture(0x3); // the compact layout: the stream is read on to a file starting with the key
 }

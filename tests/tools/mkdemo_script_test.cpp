@@ -40,8 +40,11 @@ TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
     WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
     WOR_tdst_World *super = WOR_GetSuperWorld();
     ASSERT_NE(super, nullptr);
-    auto *root = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&super->st_AllWorldObjects)[0].ul_Key);
-    AI_tdst_Instance *instance = AI_InstanceOf(root);
+    // The one object with a script instance: the root.
+    AI_tdst_Instance *instance = nullptr;
+    WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
+        if (!instance) instance = AI_InstanceOf(object);
+    });
     ASSERT_NE(instance, nullptr) << "the root carries the demo's instance";
     auto count = [&] {
         int32_t value;
