@@ -185,18 +185,7 @@ void PlainLoop(benchmark::State &state) {
 int main(int argc, char **argv) {
     MATH_InitModule();
     Generate();
-    benchmark::internal::Benchmark *benchmarks[] = {
-        benchmark::RegisterBenchmark("pose pass", Passes),
-        benchmark::RegisterBenchmark("plain", PlainLoop),
-    };
-    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b);
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("pose pass vs plain", "pose pass", "plain");
+    bench::RunFastestPair(argc, argv, "pose pass vs plain", {"pose pass", Passes}, {"plain", PlainLoop}, 9, 0.05);
     WOR_World_Destroy(g_world);
     return 0;
 }
