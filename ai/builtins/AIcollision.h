@@ -1,0 +1,64 @@
+// Collision built-ins: bounding volumes, overlap lists, position tests and
+// the collision map of the addressed object (the called object for the
+// evaluators, the first argument for the C twins). Each evaluator resets the
+// called pair. Every twin answers 0 (or the null vector, or nothing) for
+// object 0; the overlap-list ones also without a current world's broad phase
+// or an overlap list.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/AIinterp.h"
+#include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+
+// Object results go out with the game-object row (0 for none).
+void AI_PushResult(OBJ_tdst_GameObject *object);
+
+// Bounding volumes.
+float AI_EvalFunc_COLBVRadiusGet_C(OBJ_tdst_GameObject *object);
+void AI_EvalFunc_COLBVRandomPointGet_C(OBJ_tdst_GameObject *object, int32_t middleHeight, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLBVMinGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLBVMaxGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+
+// Position tests: 1 inside, 0 outside.
+int32_t AI_EvalFunc_COLBVTest_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
+int32_t AI_EvalFunc_COLBVTestEx_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
+int32_t AI_EvalFunc_COLBVPointTest_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *point);
+int32_t AI_EvalFunc_COLObjectsCollide_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
+
+// Overlap list, after entering the object into the current world's broad phase.
+OBJ_tdst_GameObject *AI_EvalFunc_COLOverlapFirstGet_C(OBJ_tdst_GameObject *object, int32_t setMask,
+                                                      int32_t clearMask, int32_t kind);
+// Writes the matching objects and a closing 0, at most capacity words in all.
+int32_t AI_EvalFunc_COLOverlapListGet_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t capacity,
+                                        int32_t setMask, int32_t clearMask, int32_t kind);
+
+// Collision map.
+int32_t AI_EvalFunc_COLInstanceFlagsGet_C(OBJ_tdst_GameObject *object);
+void AI_EvalFunc_COLInstanceFlags_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object);
+
+// Words a built-in may write from the first element of a script array: its
+// one-dimension length when the word before it gives one that fits, else
+// what is left of the variable block it lies in (0 outside every block).
+int32_t AI_ArrayRoom(const uint32_t *first);
+
+AI_tdst_Node *AI_EvalFunc_COLOverlapCount(AI_tdst_Node *node);      // 11000
+AI_tdst_Node *AI_EvalFunc_COLOverlapFirstGet(AI_tdst_Node *node);   // 11001
+AI_tdst_Node *AI_EvalFunc_COLOverlapListGet(AI_tdst_Node *node);    // 11002
+AI_tdst_Node *AI_EvalFunc_COLObjectsCollide(AI_tdst_Node *node);    // 11004
+AI_tdst_Node *AI_EvalFunc_COLBVTest(AI_tdst_Node *node);            // 11110
+AI_tdst_Node *AI_EvalFunc_COLBVTestEx(AI_tdst_Node *node);          // 11111
+AI_tdst_Node *AI_EvalFunc_COLBVPointTest(AI_tdst_Node *node);       // 11117
+AI_tdst_Node *AI_EvalFunc_COLFirstCobFlagsGet(AI_tdst_Node *node);  // 11190
+AI_tdst_Node *AI_EvalFunc_COLBVRadiusGet(AI_tdst_Node *node);       // 11201
+AI_tdst_Node *AI_EvalFunc_COLBVRandomPointGet(AI_tdst_Node *node);  // 11202
+AI_tdst_Node *AI_EvalFunc_COLBVMinGet(AI_tdst_Node *node);          // 11203
+AI_tdst_Node *AI_EvalFunc_COLBVMinSet(AI_tdst_Node *node);          // 11204
+AI_tdst_Node *AI_EvalFunc_COLBVMaxGet(AI_tdst_Node *node);          // 11205
+AI_tdst_Node *AI_EvalFunc_COLBVMaxSet(AI_tdst_Node *node);          // 11206
+AI_tdst_Node *AI_EvalFunc_COLBVSmallRadiusGet(AI_tdst_Node *node);  // 11207
+AI_tdst_Node *AI_EvalFunc_COLInstanceFlags(AI_tdst_Node *node);     // 11302
+AI_tdst_Node *AI_EvalFunc_COLInstanceFlagsGet(AI_tdst_Node *node);  // 11303
