@@ -62,3 +62,53 @@ AI_tdst_Node *AI_EvalFunc_COLBVMaxSet(AI_tdst_Node *node);          // 11206
 AI_tdst_Node *AI_EvalFunc_COLBVSmallRadiusGet(AI_tdst_Node *node);  // 11207
 AI_tdst_Node *AI_EvalFunc_COLInstanceFlags(AI_tdst_Node *node);     // 11302
 AI_tdst_Node *AI_EvalFunc_COLInstanceFlagsGet(AI_tdst_Node *node);  // 11303
+
+// Detection zones: n is the zone number (0..15). The zone built-ins check the
+// whole chain of records (and that the zone exists) before they touch a zone.
+int32_t AI_EvalFunc_COLZoneExists_C(OBJ_tdst_GameObject *object, int32_t n);
+int32_t AI_EvalFunc_COLZoneTagGet_C(OBJ_tdst_GameObject *object, int32_t n);
+void AI_EvalFunc_COLZoneTagSet_C(OBJ_tdst_GameObject *object, int32_t n, int32_t tag);
+float AI_EvalFunc_COLZoneRadiusGet_C(OBJ_tdst_GameObject *object, int32_t n);
+void AI_EvalFunc_COLZoneCenterGet_C(OBJ_tdst_GameObject *object, int32_t n, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLZoneBoxMaxGet_C(OBJ_tdst_GameObject *object, int32_t n, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLZoneBoxMinGet_C(OBJ_tdst_GameObject *object, int32_t n, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLZoneSizeSet_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *size);
+void AI_EvalFunc_COLZoneCenterSet_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *position);
+int32_t AI_EvalFunc_COLZoneActiveMaskGet_C(OBJ_tdst_GameObject *object);
+void AI_EvalFunc_COLZoneActiveMaskSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+int32_t AI_EvalFunc_COLZoneFlagsGet_C(OBJ_tdst_GameObject *object);
+void AI_EvalFunc_COLZoneFlagsSet_C(OBJ_tdst_GameObject *object, int32_t value);
+void AI_EvalFunc_COLZoneFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+void AI_EvalFunc_COLPreviousPosSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
+int32_t AI_EvalFunc_COLIsAtRest_C(OBJ_tdst_GameObject *object);
+// Zone tests: 1 true, 0 false.
+int32_t AI_EvalFunc_COLZonesTest_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other, int32_t mine,
+                                   int32_t theirs);
+
+AI_tdst_Node *AI_EvalFunc_COLZoneFlagsSetMask(AI_tdst_Node *node);   // 11021
+AI_tdst_Node *AI_EvalFunc_COLZonePriorityGet(AI_tdst_Node *node);    // 11025
+AI_tdst_Node *AI_EvalFunc_COLZonePrioritySet(AI_tdst_Node *node);    // 11026
+AI_tdst_Node *AI_EvalFunc_COLZoneFlagsGet(AI_tdst_Node *node);       // 11046
+AI_tdst_Node *AI_EvalFunc_COLZoneFlagsSet(AI_tdst_Node *node);       // 11047
+AI_tdst_Node *AI_EvalFunc_COLZonesTest(AI_tdst_Node *node);          // 11102
+AI_tdst_Node *AI_EvalFunc_COLZoneMeetsBV(AI_tdst_Node *node);        // 11103
+AI_tdst_Node *AI_EvalFunc_COLPositionInZone(AI_tdst_Node *node);     // 11104
+AI_tdst_Node *AI_EvalFunc_COLBVCenterInZone(AI_tdst_Node *node);     // 11112
+AI_tdst_Node *AI_EvalFunc_COLPreviousPosSet(AI_tdst_Node *node);     // 11115
+AI_tdst_Node *AI_EvalFunc_COLZoneCenterSet(AI_tdst_Node *node);      // 11150
+AI_tdst_Node *AI_EvalFunc_COLZoneSizeSet(AI_tdst_Node *node);        // 11151
+AI_tdst_Node *AI_EvalFunc_COLZoneTagGet(AI_tdst_Node *node);         // 11152
+AI_tdst_Node *AI_EvalFunc_COLZoneRadiusGet(AI_tdst_Node *node);      // 11153
+AI_tdst_Node *AI_EvalFunc_COLZoneTypeGet(AI_tdst_Node *node);        // 11154
+AI_tdst_Node *AI_EvalFunc_COLZoneBoxMaxGet(AI_tdst_Node *node);      // 11155
+AI_tdst_Node *AI_EvalFunc_COLZoneBoxMinGet(AI_tdst_Node *node);      // 11156
+AI_tdst_Node *AI_EvalFunc_COLZoneCenterGet(AI_tdst_Node *node);      // 11157
+AI_tdst_Node *AI_EvalFunc_COLZoneCobsOn(AI_tdst_Node *node);         // 11158
+AI_tdst_Node *AI_EvalFunc_COLZoneCobsOff(AI_tdst_Node *node);        // 11159
+AI_tdst_Node *AI_EvalFunc_COLZoneExists(AI_tdst_Node *node);         // 11160
+AI_tdst_Node *AI_EvalFunc_COLZoneTagSet(AI_tdst_Node *node);         // 11183
+AI_tdst_Node *AI_EvalFunc_COLIsAtRest(AI_tdst_Node *node);           // 11185
+AI_tdst_Node *AI_EvalFunc_COLZoneActiveMaskSetMask(AI_tdst_Node *node); // 11300
+AI_tdst_Node *AI_EvalFunc_COLZoneActiveMaskGet(AI_tdst_Node *node);  // 11301
+AI_tdst_Node *AI_EvalFunc_COLZoneBytesSet(AI_tdst_Node *node);       // 11304
+AI_tdst_Node *AI_EvalFunc_COLZoneStateSet(AI_tdst_Node *node);       // 11305

@@ -14,6 +14,7 @@
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLbv.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/collision/COLutil.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHrand.h"
 #include "sdk/MATHs/MATHscalar.h"
@@ -64,10 +65,6 @@ template <int Corner, int Copy> void SetCorner(OBJ_tdst_GameObject *object, cons
 
 float Fraction() { return float(MATH_rand()) / float(MATH_RAND_MAX); }
 
-OBJ_tdst_Collision *CollisionOf(const OBJ_tdst_GameObject *object) {
-    return object && object->pst_Extended ? object->pst_Extended->pst_Collision : nullptr;
-}
-
 // Enters the object into the current world's broad phase on first use; its
 // overlap list, or null.
 OBJ_tdst_DetectionList *OverlapList(OBJ_tdst_GameObject *object) {
@@ -78,7 +75,7 @@ OBJ_tdst_DetectionList *OverlapList(OBJ_tdst_GameObject *object) {
         COL_BroadPhaseUpdateObject(object, world->pst_BroadPhase);
         COL_BroadPhaseSortAxes(world->pst_BroadPhase, 0);
     }
-    OBJ_tdst_Collision *collision = CollisionOf(object);
+    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
     return collision ? collision->pst_Detection : nullptr;
 }
 
@@ -101,10 +98,8 @@ int32_t OverlapListInto(OBJ_tdst_GameObject *object, uint32_t *array, int32_t se
     return AI_EvalFunc_COLOverlapListGet_C(object, array, AI_ArrayRoom(array), set, clear, kind);
 }
 
-COL_tdst_ColMap *CobMap(const OBJ_tdst_GameObject *object) {
-    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap)) return nullptr;
-    OBJ_tdst_Collision *collision = CollisionOf(object);
-    return collision ? collision->pst_CobMap : nullptr;
+COL_tdst_ColMap *CobMap(OBJ_tdst_GameObject *object) {
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) ? COL_MapOf(object) : nullptr;
 }
 
 using Obj = AI_ArgCalledObject;
