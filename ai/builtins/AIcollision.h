@@ -112,3 +112,22 @@ AI_tdst_Node *AI_EvalFunc_COLZoneActiveMaskSetMask(AI_tdst_Node *node); // 11300
 AI_tdst_Node *AI_EvalFunc_COLZoneActiveMaskGet(AI_tdst_Node *node);  // 11301
 AI_tdst_Node *AI_EvalFunc_COLZoneBytesSet(AI_tdst_Node *node);       // 11304
 AI_tdst_Node *AI_EvalFunc_COLZoneStateSet(AI_tdst_Node *node);       // 11305
+
+// Gathering objects of the current world into a script array: at most
+// capacity objects (and at most 255, the collector's count); the number written.
+int32_t AI_EvalFunc_COLBVOverlapList_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t capacity, int32_t n,
+                                       int32_t mode, int32_t setMask, int32_t clearMask, int32_t kind);
+int32_t AI_EvalFunc_COLBVOverlapListMax_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t capacity, int32_t n,
+                                          int32_t setMask, int32_t clearMask, int32_t kind);
+int32_t AI_EvalFunc_COLObjectsOnSegment_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t capacity, int32_t most,
+                                          const MATH_tdst_Vector *start, const MATH_tdst_Vector *end, int32_t n,
+                                          int32_t setMask, int32_t clearMask, int32_t kind);
+
+AI_tdst_Node *AI_EvalFunc_COLSegmentCrossesZone(AI_tdst_Node *node); // 11043
+AI_tdst_Node *AI_EvalFunc_COLObjectsOnSegment(AI_tdst_Node *node);   // 11044
+AI_tdst_Node *AI_EvalFunc_COLBVOverlapList(AI_tdst_Node *node);      // 11100
+AI_tdst_Node *AI_EvalFunc_COLListedObjects(AI_tdst_Node *node);      // 11132
+AI_tdst_Node *AI_EvalFunc_COLObjectNearPoint(AI_tdst_Node *node);    // 11116
+// 11101, 11105, 11106, 11107, 11108, 11109, 11113, 11114: the collector in
+// one mode; without a zone argument zone 0.
+template <int Mode, bool ZoneArgument> AI_tdst_Node *AI_EvalFunc_COLCollect(AI_tdst_Node *node);
