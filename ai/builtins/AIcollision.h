@@ -131,3 +131,53 @@ AI_tdst_Node *AI_EvalFunc_COLObjectNearPoint(AI_tdst_Node *node);    // 11116
 // 11101, 11105, 11106, 11107, 11108, 11109, 11113, 11114: the collector in
 // one mode; without a zone argument zone 0.
 template <int Mode, bool ZoneArgument> AI_tdst_Node *AI_EvalFunc_COLCollect(AI_tdst_Node *node);
+
+// Casts by mode (0 the visual caster; 1 to 5 the map or overlap caster with
+// the mode's material filters; others cast nothing) from the object, which
+// the casters pass over; the object of the nearest hit, else 0. A null reach
+// casts nothing.
+OBJ_tdst_GameObject *AI_EvalFunc_COLRayCastDir_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *origin,
+                                                 const MATH_tdst_Vector *direction, float length, int32_t setMask,
+                                                 int32_t clearMask, int32_t kind, int32_t mode);
+OBJ_tdst_GameObject *AI_EvalFunc_COLRayCast_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *origin,
+                                              const MATH_tdst_Vector *reach, int32_t setMask, int32_t clearMask,
+                                              int32_t kind, int32_t mode);
+OBJ_tdst_GameObject *AI_EvalFunc_COLRayCastObjectsDir_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *origin,
+                                                        const MATH_tdst_Vector *direction, float length,
+                                                        int32_t setMask, int32_t clearMask, int32_t kind, int32_t mode,
+                                                        int32_t zoneWord, OBJ_tdst_GameObject *excluded);
+OBJ_tdst_GameObject *AI_EvalFunc_COLRayCastEx_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *origin,
+                                                const MATH_tdst_Vector *reach, int32_t setMask, int32_t clearMask,
+                                                int32_t kind, int32_t mode, int32_t zoneWord,
+                                                OBJ_tdst_GameObject *excluded);
+// The object whose bounding volume the ray enters first; the object is not used.
+OBJ_tdst_GameObject *AI_EvalFunc_COLRayNearestObjectBV_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *origin,
+                                                         const MATH_tdst_Vector *reach, int32_t setMask,
+                                                         int32_t clearMask, int32_t kind);
+// Every touch counted; objects written while fewer than capacity (at most 256) are.
+int32_t AI_EvalFunc_COLSphereObjectsGet_C(OBJ_tdst_GameObject *object, uint32_t *array, const MATH_tdst_Vector *centre,
+                                          float radius, int32_t setMask, int32_t clearMask, int32_t kind,
+                                          int32_t options, int32_t capacity);
+// The current world's last hit (the null vector without a world); the object is not used.
+void AI_EvalFunc_COLRayHitPointGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLRayHitNormalGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+// The first free one of seventeen directions about the wanted vector, as
+// long as it; *state gets 0x10 (and 0x20 when its end does not see the object) or neither.
+void AI_EvalFunc_COLFreeDirectionFind_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *start,
+                                        const MATH_tdst_Vector *wanted, int32_t setMask, int32_t clearMask,
+                                        int32_t kind, int32_t skip, uint32_t *state, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLGlobalFloatSet_C(float value);
+
+AI_tdst_Node *AI_EvalFunc_COLRayFirstObjectByBV(AI_tdst_Node *node);  // 11005
+AI_tdst_Node *AI_EvalFunc_COLRayNearestObjectBV(AI_tdst_Node *node);  // 11006
+AI_tdst_Node *AI_EvalFunc_COLRayCastDir(AI_tdst_Node *node);          // 11009
+AI_tdst_Node *AI_EvalFunc_COLRayCast(AI_tdst_Node *node);             // 11010
+AI_tdst_Node *AI_EvalFunc_COLRayHitPointGet(AI_tdst_Node *node);      // 11011
+AI_tdst_Node *AI_EvalFunc_COLRayHitNormalGet(AI_tdst_Node *node);     // 11012
+AI_tdst_Node *AI_EvalFunc_COLGlobalFloatSet(AI_tdst_Node *node);      // 11018
+AI_tdst_Node *AI_EvalFunc_COLFreeDirectionFind(AI_tdst_Node *node);   // 11023
+AI_tdst_Node *AI_EvalFunc_COLCrossedObjectGet(AI_tdst_Node *node);    // 11027
+AI_tdst_Node *AI_EvalFunc_COLCrossedCountGet(AI_tdst_Node *node);     // 11028
+AI_tdst_Node *AI_EvalFunc_COLSphereObjectsGet(AI_tdst_Node *node);    // 11039
+AI_tdst_Node *AI_EvalFunc_COLRayCastObjectsDir(AI_tdst_Node *node);   // 11049
+AI_tdst_Node *AI_EvalFunc_COLRayCastEx(AI_tdst_Node *node);           // 11050
