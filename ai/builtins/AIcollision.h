@@ -40,10 +40,11 @@ int32_t AI_EvalFunc_COLInstanceFlagsGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_COLInstanceFlags_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object);
 
-// Words a built-in may write from the first element of a script array: its
-// one-dimension length when the word before it gives one that fits, else
-// what is left of the variable block it lies in (0 outside every block).
-int32_t AI_ArrayRoom(const uint32_t *first);
+// Elements of `words` words each that a built-in may write from the first
+// element of a script array: its one-dimension length when the word before it
+// gives one that fits, else what is left of the variable block it lies in (0
+// outside every block).
+int32_t AI_ArrayRoom(const uint32_t *first, int32_t words = 1);
 
 AI_tdst_Node *AI_EvalFunc_COLOverlapCount(AI_tdst_Node *node);      // 11000
 AI_tdst_Node *AI_EvalFunc_COLOverlapFirstGet(AI_tdst_Node *node);   // 11001
@@ -181,3 +182,68 @@ AI_tdst_Node *AI_EvalFunc_COLCrossedCountGet(AI_tdst_Node *node);     // 11028
 AI_tdst_Node *AI_EvalFunc_COLSphereObjectsGet(AI_tdst_Node *node);    // 11039
 AI_tdst_Node *AI_EvalFunc_COLRayCastObjectsDir(AI_tdst_Node *node);   // 11049
 AI_tdst_Node *AI_EvalFunc_COLRayCastEx(AI_tdst_Node *node);           // 11050
+
+// Event lines: queries n (0 or 1) of the current world made by the object
+// (object 0 queries nothing), then hits m read, searched and turned by
+// number. Failed reads give 0, -1 or the null vector.
+int32_t AI_EvalFunc_COLLineEvtTest_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *centre,
+                                     float radius);
+int32_t AI_EvalFunc_COLLineEvtTestLocal_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *centre,
+                                          float radius);
+int32_t AI_EvalFunc_COLLineEvtTestBox_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *p,
+                                        const MATH_tdst_Vector *q);
+int32_t AI_EvalFunc_COLLineEvtTestBoxLocal_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *p,
+                                             const MATH_tdst_Vector *q);
+int32_t AI_EvalFunc_COLLineEvtTestAxes_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *point,
+                                         float b, float c);
+// The second edge is turned in the plane until perpendicular to the first.
+int32_t AI_EvalFunc_COLLineEvtTestRect_C(OBJ_tdst_GameObject *object, int32_t n, const MATH_tdst_Vector *origin,
+                                         const MATH_tdst_Vector *u, const MATH_tdst_Vector *v);
+int32_t AI_EvalFunc_COLLineEvtCountGet_C(int32_t n);
+int32_t AI_EvalFunc_COLLineEvtTypeGet_C(int32_t n, int32_t m);
+int32_t AI_EvalFunc_COLLineEvtFlagsGet_C(int32_t n, int32_t m);
+OBJ_tdst_GameObject *AI_EvalFunc_COLLineEvtOwnerGet_C(int32_t n, int32_t m);
+int32_t AI_EvalFunc_COLLineEvtValueGet_C(int32_t n, int32_t m);
+float AI_EvalFunc_COLLineEvtLengthGet_C(int32_t n, int32_t m);
+void AI_EvalFunc_COLLineEvtPointGet_C(int32_t n, int32_t m, int32_t end, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLLineEvtUpGet_C(int32_t n, int32_t m, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLLineEvtClosestPointGet_C(int32_t n, int32_t m, const MATH_tdst_Vector *point,
+                                             MATH_tdst_Vector *out);
+void AI_EvalFunc_COLLineEvtSnap_C(int32_t n, int32_t m, MATH_tdst_Vector *out);
+int32_t AI_EvalFunc_COLLineEvtNearestGet_C(int32_t n, const MATH_tdst_Vector *point, int32_t type, int32_t mask);
+int32_t AI_EvalFunc_COLLineEvtNextGet_C(int32_t n, int32_t m, int32_t type, int32_t mask, int32_t selector);
+int32_t AI_EvalFunc_COLLineEvtNextInDirGet_C(int32_t n, int32_t m, int32_t type, int32_t mask,
+                                             const MATH_tdst_Vector *direction, int32_t selector);
+int32_t AI_EvalFunc_COLLineEvtSphereHits_C(int32_t n, const MATH_tdst_Vector *centre, float radius, int32_t type,
+                                           int32_t mask, uint32_t *indices, uint32_t *points, int32_t most);
+int32_t AI_EvalFunc_COLLineEvtSphereHitsLocal_C(int32_t n, const MATH_tdst_Vector *centre, float radius,
+                                                int32_t type, int32_t mask, uint32_t *indices, uint32_t *points,
+                                                int32_t most);
+void AI_EvalFunc_COLLineEvtOrientSet_C(int32_t n, int32_t m, const MATH_tdst_Vector *direction);
+void AI_EvalFunc_COLLineEvtChainOrient_C(int32_t n, int32_t m, int32_t k);
+void AI_EvalFunc_COLLineEvtAlignToObject_C(OBJ_tdst_GameObject *object);
+
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTestLocal(AI_tdst_Node *node);       // 11161
+AI_tdst_Node *AI_EvalFunc_COLLineEvtCountGet(AI_tdst_Node *node);        // 11162
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTypeGet(AI_tdst_Node *node);         // 11163
+AI_tdst_Node *AI_EvalFunc_COLLineEvtSnap(AI_tdst_Node *node);            // 11164
+AI_tdst_Node *AI_EvalFunc_COLLineEvtPointGet(AI_tdst_Node *node);        // 11165
+AI_tdst_Node *AI_EvalFunc_COLLineEvtUpGet(AI_tdst_Node *node);           // 11166
+AI_tdst_Node *AI_EvalFunc_COLLineEvtLengthGet(AI_tdst_Node *node);       // 11167
+AI_tdst_Node *AI_EvalFunc_COLLineEvtOwnerGet(AI_tdst_Node *node);        // 11168
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTest(AI_tdst_Node *node);            // 11169
+AI_tdst_Node *AI_EvalFunc_COLLineEvtFlagsGet(AI_tdst_Node *node);        // 11170
+AI_tdst_Node *AI_EvalFunc_COLLineEvtNearestGet(AI_tdst_Node *node);      // 11171
+AI_tdst_Node *AI_EvalFunc_COLLineEvtNextGet(AI_tdst_Node *node);         // 11172
+AI_tdst_Node *AI_EvalFunc_COLLineEvtChainOrient(AI_tdst_Node *node);     // 11173
+AI_tdst_Node *AI_EvalFunc_COLLineEvtOrientSet(AI_tdst_Node *node);       // 11174
+AI_tdst_Node *AI_EvalFunc_COLLineEvtClosestPointGet(AI_tdst_Node *node); // 11175
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTestBoxLocal(AI_tdst_Node *node);    // 11176
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTestBox(AI_tdst_Node *node);         // 11177
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTestAxes(AI_tdst_Node *node);        // 11178
+AI_tdst_Node *AI_EvalFunc_COLLineEvtTestRect(AI_tdst_Node *node);        // 11179
+AI_tdst_Node *AI_EvalFunc_COLLineEvtSphereHits(AI_tdst_Node *node);      // 11180
+AI_tdst_Node *AI_EvalFunc_COLLineEvtSphereHitsLocal(AI_tdst_Node *node); // 11181
+AI_tdst_Node *AI_EvalFunc_COLLineEvtNextInDirGet(AI_tdst_Node *node);    // 11182
+AI_tdst_Node *AI_EvalFunc_COLLineEvtValueGet(AI_tdst_Node *node);        // 11184
+AI_tdst_Node *AI_EvalFunc_COLLineEvtAlignToObject(AI_tdst_Node *node);   // 11188

@@ -115,11 +115,11 @@ void AI_PushResult(OBJ_tdst_GameObject *object) {
     AI_PushValue(&word, AI_C_Row_Object);
 }
 
-int32_t AI_ArrayRoom(const uint32_t *first) {
+int32_t AI_ArrayRoom(const uint32_t *first, int32_t words) {
     AI_tdst_Bounds block;
-    if (!first || !AI_ArrayBounds(first, &block)) return 0;
+    if (!first || words <= 0 || !AI_ArrayBounds(first, &block)) return 0;
     const auto *begin = reinterpret_cast<const uint8_t *>(first);
-    auto room = int32_t((block.pc_End - begin) / 4);
+    auto room = int32_t((block.pc_End - begin) / (4 * words));
     if (begin - 4 >= block.pc_Begin) {
         uint32_t length;
         std::memcpy(&length, begin - 4, 4);
