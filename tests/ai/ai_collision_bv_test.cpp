@@ -17,33 +17,13 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLstruct.h"
 #include "sdk/MATHs/MATHrand.h"
-#include "script_fixture.h"
+#include "collision_script_fixture.h"
 
 namespace {
 
-using datakit::NodeListBuilder;
-using Vec = MATH_tdst_Vector;
-constexpr int16_t kInt = 33, kVector = 37;
-// A one-dimension array in locals: its length word at 0, elements from 4.
-constexpr int32_t kArray = 0;
 
-class CollisionBV : public ScriptFixture {
+class CollisionBV : public CollisionScript {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        std::memset(AI_gac_LocalStack, 0, 256);
-        SetArrayLength(12);
-        Self = ScriptObject(Instance());
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Self;
-    }
-    void TearDown() override {
-        WOR_gpst_CurrentWorld = nullptr;
-        ScriptFixture::TearDown();
-    }
-
-    static void SetArrayLength(uint32_t length) { std::memcpy(AI_gac_LocalStack + kArray, &length, 4); }
-    static uint32_t *Elements() { return reinterpret_cast<uint32_t *>(AI_gac_LocalStack + kArray + 4); }
-
     // An object at `at` with the box [min, max] about its translation (both copies kept).
     OBJ_tdst_GameObject *Box(Vec at, Vec min, Vec max) {
         OBJ_tdst_GameObject *o = ScriptObject(Instance());
@@ -60,50 +40,12 @@ protected:
         OBJ_BV_SetMarker(o->pst_BV, OBJ_C_BV_Sphere);
         return o;
     }
-    static int32_t Word(const OBJ_tdst_GameObject *o) { return int32_t(Ref32::Of(o).ul_Word); }
-
-    // Runs the list on the object (the called one); the called pair must be back to the current one.
-    void On(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        NodeListBuilder list;
-        build(list);
-        AI_gpst_CalledGameObject = object;
-        Run(list);
-        EXPECT_EQ(AI_gpst_CalledGameObject, AI_gpst_CurrentGameObject) << "the called pair is reset";
-    }
-    int32_t IntOn(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        On(object, build);
-        EXPECT_EQ(AI_gi_StackLevel, 1);
-        return StackInt();
-    }
     float FloatOn(OBJ_tdst_GameObject *object, int16_t id) {
-        On(object, [&](NodeListBuilder &l) { l.Call(id); });
+        On(object, [&](Builder &l) { l.Call(id); });
         EXPECT_EQ(StackRow(), AI_C_Row_Float);
         return StackFloat();
     }
-    Vec VectorOn(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        On(object, build);
-        EXPECT_EQ(StackRow(), AI_C_Row_Vector);
-        Vec v;
-        std::memcpy(&v, static_cast<const void *>(AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value), sizeof v);
-        return v;
-    }
-    // Vectors go in through locals from 128 on: a vector built by a built-in would reset the called pair.
-    void Vector(NodeListBuilder &l, Vec v) {
-        const int32_t at = 128 + 12 * (VectorsUsed++ % 8);
-        std::memcpy(AI_gac_LocalStack + at, &v, sizeof v);
-        l.Local(kVector, at);
-    }
-    static void Array(NodeListBuilder &l) { l.Int(0).Local(kInt, kArray, 1); }
-
-    OBJ_tdst_GameObject *Self = nullptr;
-    int VectorsUsed = 0;
 };
-
-void ExpectVec(const Vec &got, Vec want) {
-    EXPECT_FLOAT_EQ(got.x, want.x);
-    EXPECT_FLOAT_EQ(got.y, want.y);
-    EXPECT_FLOAT_EQ(got.z, want.z);
-}
 
 TEST_F(CollisionBV, halfExtentsAndCornersByVolumeKind) {
     OBJ_tdst_GameObject *box = Box({10, 0, 0}, {-1, -2, -3}, {1, 2, 3});
@@ -113,33 +55,33 @@ TEST_F(CollisionBV, halfExtentsAndCornersByVolumeKind) {
     EXPECT_FLOAT_EQ(FloatOn(ball, 11201), 5.0f);
     EXPECT_FLOAT_EQ(FloatOn(ball, 11207), 5.0f);
     ball->pst_BV[3] = 2;
-    ExpectVec(VectorOn(ball, [](NodeListBuilder &l) { l.Call(11203); }), {-2, -2, -2});
-    ExpectVec(VectorOn(ball, [](NodeListBuilder &l) { l.Call(11205); }), {2, 2, 2});
+    ExpectVec(VectorOn(ball, [](Builder &l) { l.Call(11203); }), {-2, -2, -2});
+    ExpectVec(VectorOn(ball, [](Builder &l) { l.Call(11205); }), {2, 2, 2});
     box->pst_BV[6] = -9; // the getters read the kept copy
-    ExpectVec(VectorOn(box, [](NodeListBuilder &l) { l.Call(11203); }), {-9, -2, -3});
-    ExpectVec(VectorOn(box, [](NodeListBuilder &l) { l.Call(11205); }), {1, 2, 3});
+    ExpectVec(VectorOn(box, [](Builder &l) { l.Call(11203); }), {-9, -2, -3});
+    ExpectVec(VectorOn(box, [](Builder &l) { l.Call(11205); }), {1, 2, 3});
 }
 
 TEST_F(CollisionBV, cornerSettersChangeBothCopiesOfABoxOnly) {
     OBJ_tdst_GameObject *box = Box({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
     const Vec outside{3, 0, 0};
-    On(box, [&](NodeListBuilder &l) {
+    On(box, [&](Builder &l) {
         Vector(l, outside);
         l.Call(11117);
     });
     EXPECT_EQ(StackInt(), 0);
-    On(box, [&](NodeListBuilder &l) {
+    On(box, [&](Builder &l) {
         Vector(l, {4, 2, 2});
         l.Call(11206);
     });
     EXPECT_EQ(AI_gi_StackLevel, 0) << "the setters push nothing";
-    On(box, [&](NodeListBuilder &l) {
+    On(box, [&](Builder &l) {
         Vector(l, {-4, -3, -2});
         l.Call(11204);
     });
     const float want[12] = {-4, -3, -2, 4, 2, 2, -4, -3, -2, 4, 2, 2};
     EXPECT_EQ(std::memcmp(box->pst_BV, want, sizeof want), 0);
-    EXPECT_EQ(IntOn(box, [&](NodeListBuilder &l) {
+    EXPECT_EQ(IntOn(box, [&](Builder &l) {
                   Vector(l, outside);
                   l.Call(11117);
               }),
@@ -150,7 +92,7 @@ TEST_F(CollisionBV, cornerSettersChangeBothCopiesOfABoxOnly) {
     float before[12];
     std::memcpy(before, ball->pst_BV, sizeof before);
     for (int16_t id : {11204, 11206})
-        On(ball, [&](NodeListBuilder &l) {
+        On(ball, [&](Builder &l) {
             Vector(l, {9, 9, 9});
             l.Call(id);
         });
@@ -166,13 +108,13 @@ TEST_F(CollisionBV, randomPointDrawsXThenYThenZFromTheEngineGenerator) {
         float c3 = middle ? 0.5f : float(MATH_rand()) / 32767.0f;
         const int next = MATH_rand();
         MATH_srand(77);
-        Vec p = VectorOn(box, [&](NodeListBuilder &l) { l.Int(middle).Call(11202); });
+        Vec p = VectorOn(box, [&](Builder &l) { l.Int(middle).Call(11202); });
         ExpectVec(p, {9 + 2 * c1, 18 + 4 * c2, 27 + 6 * c3});
         EXPECT_EQ(MATH_rand(), next) << "draws made";
     }
     // A sphere's box is about its centre carried into the world.
     OBJ_tdst_GameObject *ball = Sphere({1, 1, 1}, {0, 0, 2}, 1);
-    Vec p = VectorOn(ball, [](NodeListBuilder &l) { l.Int(7).Call(11202); });
+    Vec p = VectorOn(ball, [](Builder &l) { l.Int(7).Call(11202); });
     EXPECT_FLOAT_EQ(p.z, 3.0f);
     EXPECT_GE(p.x, 0.0f);
     EXPECT_LE(p.x, 2.0f);
@@ -182,7 +124,7 @@ TEST_F(CollisionBV, positionTestsPutTheOtherObjectInsideOrTheObjectInsideTheOthe
     OBJ_tdst_GameObject *big = Box({0, 0, 0}, {-5, -5, -5}, {5, 5, 5});
     OBJ_tdst_GameObject *small = Box({3, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
     auto test = [&](OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other, int16_t id) {
-        return IntOn(object, [&](NodeListBuilder &l) { l.Int(Word(other)).Call(id); });
+        return IntOn(object, [&](Builder &l) { l.Int(Word(other)).Call(id); });
     };
     EXPECT_EQ(test(big, small, 11110), 1) << "small's position in big's volume";
     EXPECT_EQ(test(big, small, 11111), 0) << "big's position in small's volume";
@@ -205,34 +147,34 @@ TEST_F(CollisionBV, overlapBuiltInsEnterTheBroadPhaseOnFirstUse) {
         o->ul_ControlFlags &= ~OBJ_C_ControlFlag_HasCobMap;
     }
     c->ul_IdentityFlags |= 0x4000; // the filter's mark
-    EXPECT_EQ(IntOn(b, [](NodeListBuilder &l) { l.Call(11000); }), 0) << "b alone in the broad phase";
+    EXPECT_EQ(IntOn(b, [](Builder &l) { l.Call(11000); }), 0) << "b alone in the broad phase";
     EXPECT_NE(b->ul_ControlFlags & OBJ_C_ControlFlag_HasCobMap, 0u);
-    EXPECT_EQ(IntOn(c, [](NodeListBuilder &l) { l.Call(11000); }), 1);
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { l.Call(11000); }), 2);
+    EXPECT_EQ(IntOn(c, [](Builder &l) { l.Call(11000); }), 1);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Call(11000); }), 2);
 
     // Set mask, clear mask, kind (0: identity flags).
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { l.Int(0x4000).Int(0).Int(0).Call(11001); }), Word(c));
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(0x4000).Int(0).Int(0).Call(11001); }), Word(c));
     EXPECT_EQ(StackRow(), AI_C_Row_Object);
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { l.Int(-1).Int(0x4000).Int(0).Call(11001); }), Word(b));
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { l.Int(-1).Int(0).Int(0).Call(11001); }),
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(-1).Int(0x4000).Int(0).Call(11001); }), Word(b));
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(-1).Int(0).Int(0).Call(11001); }),
               int32_t(a->pst_Extended->pst_Collision->pst_Detection->pul_Entries[0]))
         << "the first in list order";
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { l.Int(0x8000).Int(0).Int(0).Call(11001); }), 0);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(0x8000).Int(0).Int(0).Call(11001); }), 0);
 
     std::fill_n(Elements(), 12, 0xABCDu);
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { Array(l), l.Int(0x8000).Int(0).Int(0).Call(11002); }), 0);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { Array(l), l.Int(0x8000).Int(0).Int(0).Call(11002); }), 0);
     EXPECT_EQ(Elements()[0], 0u) << "one closing 0";
     EXPECT_EQ(Elements()[1], 0xABCDu);
     const uint32_t *listed = a->pst_Extended->pst_Collision->pst_Detection->pul_Entries;
     const uint32_t first = listed[0], second = listed[1];
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11002); }), 2);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11002); }), 2);
     EXPECT_EQ(std::vector<uint32_t>(Elements(), Elements() + 4), (std::vector<uint32_t>{first, second, 0, 0xABCDu}))
         << "in list order";
 
     // An array of two words holds one object and the closing 0.
     std::fill_n(Elements(), 12, 0xABCDu);
     SetArrayLength(2);
-    EXPECT_EQ(IntOn(a, [](NodeListBuilder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11002); }), 1);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11002); }), 1);
     EXPECT_EQ(std::vector<uint32_t>(Elements(), Elements() + 3), (std::vector<uint32_t>{first, 0, 0xABCDu}));
 }
 
@@ -242,14 +184,14 @@ TEST_F(CollisionBV, collisionMapFlagsNeedIdentityFlag0x100) {
     ASSERT_NE(map, nullptr);
     map->uc_Active = 0x0F;
     o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11303); }), 0) << "a map without the flag";
-    On(o, [](NodeListBuilder &l) { l.Int(0xF0).Int(0).Call(11302); });
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11303); }), 0) << "a map without the flag";
+    On(o, [](Builder &l) { l.Int(0xF0).Int(0).Call(11302); });
     EXPECT_EQ(map->uc_Active, 0x0F);
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11303); }), 0x0F);
-    On(o, [](NodeListBuilder &l) { l.Int(0x101).Int(0x03).Call(11302); });
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11303); }), 0x0F);
+    On(o, [](Builder &l) { l.Int(0x101).Int(0x03).Call(11302); });
     EXPECT_EQ(map->uc_Active, 0x0D) << "bit 0 named in both masks ends set; a byte";
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11190); }), 0) << "no cob";
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11190); }), 0) << "no cob";
     COL_tdst_Cob cob{};
     cob.uc_Flags = 0x42;
     COL_tdst_Cob *cobs[1] = {&cob};
@@ -257,7 +199,7 @@ TEST_F(CollisionBV, collisionMapFlagsNeedIdentityFlag0x100) {
     const uint8_t keptCount = map->uc_NbCobs;
     map->dpst_Cob = cobs;
     map->uc_NbCobs = 1;
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11190); }), 0x42);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11190); }), 0x42);
     map->dpst_Cob = kept;
     map->uc_NbCobs = keptCount;
 }
@@ -271,7 +213,7 @@ TEST_F(CollisionBV, everyIdTakesItsArgumentsAndAnswersMissingThings) {
         int16_t id;
         const char *args;
         int16_t row;
-        std::optional<float> plain, none, noWorld;
+        std::optional<double> plain, none, noWorld;
     };
     const int16_t I = AI_C_Row_Int, F = AI_C_Row_Float, V = AI_C_Row_Vector, O = AI_C_Row_Object;
     const std::nullopt_t any = std::nullopt;
@@ -294,7 +236,7 @@ TEST_F(CollisionBV, everyIdTakesItsArgumentsAndAnswersMissingThings) {
             WOR_gpst_CurrentWorld = c == 2 ? nullptr : World;
             SetArrayLength(12);
             Elements()[0] = 0xABCDu;
-            On(c == 1 ? nullptr : object, [&](NodeListBuilder &l) {
+            On(c == 1 ? nullptr : object, [&](Builder &l) {
                 for (const char *a = r.args; *a; ++a) {
                     if (*a == 'o') l.Int(Word(other));
                     if (*a == 'i') l.Int(0);
@@ -303,16 +245,7 @@ TEST_F(CollisionBV, everyIdTakesItsArgumentsAndAnswersMissingThings) {
                 }
                 l.Call(r.id);
             });
-            ASSERT_EQ(AI_gi_StackLevel, r.row ? 1 : 0) << "every argument taken, one result";
-            if (!r.row) continue;
-            EXPECT_EQ(StackRow(), r.row);
-            const std::optional<float> want = c == 0 ? r.plain : c == 1 ? r.none : r.noWorld;
-            if (!want) continue;
-            if (r.row == F || r.row == V) {
-                EXPECT_FLOAT_EQ(StackFloat(), *want) << "the value, or a vector's first component";
-            } else {
-                EXPECT_EQ(StackInt(), int32_t(*want));
-            }
+            ExpectPushed(r.row, c == 0 ? r.plain : c == 1 ? r.none : r.noWorld);
             if (r.id == 11002) {
                 EXPECT_EQ(Elements()[0], 0u) << "the closing 0";
             }

@@ -13,34 +13,18 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/collision.h"
-#include "script_fixture.h"
+#include "collision_script_fixture.h"
 
 namespace {
 
-using datakit::NodeListBuilder;
-using Vec = MATH_tdst_Vector;
-constexpr int16_t kInt = 33, kVector = 37;
-constexpr int32_t kArray = 0; // length word at 0, elements from 4
 constexpr int32_t kState = 96;
 
-class CollisionCasts : public ScriptFixture {
+class CollisionCasts : public CollisionScript {
 protected:
     void SetUp() override {
-        ScriptFixture::SetUp();
-        std::memset(AI_gac_LocalStack, 0, 256);
-        SetArrayLength(12);
-        WOR_gpst_CurrentWorld = World;
-        Self = ScriptObject(Instance());
+        CollisionScript::SetUp();
         Caster = ScriptObject(Instance());
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Self;
     }
-    void TearDown() override {
-        WOR_gpst_CurrentWorld = nullptr;
-        ScriptFixture::TearDown();
-    }
-    static void SetArrayLength(uint32_t length) { std::memcpy(AI_gac_LocalStack + kArray, &length, 4); }
-    static uint32_t *Elements() { return reinterpret_cast<uint32_t *>(AI_gac_LocalStack + kArray + 4); }
-    static int32_t Word(const OBJ_tdst_GameObject *o) { return o ? int32_t(Ref32::Of(o).ul_Word) : 0; }
     COL_tdst_LastCast &Last() { return World->st_LastCast; }
 
     // An object at `at` with a collision map of `cobs` unit sphere cobs about its translation.
@@ -55,51 +39,17 @@ protected:
         for (int i = 0; i < cobs; ++i) COL_CobAdd(o, 2, nullptr, nullptr, &centre);
         return o;
     }
-    void Vector(NodeListBuilder &l, Vec v) {
-        const int32_t at = 128 + 12 * (VectorsUsed++ % 10);
-        std::memcpy(AI_gac_LocalStack + at, &v, sizeof v);
-        l.Local(kVector, at);
-    }
-    static void Array(NodeListBuilder &l) { l.Int(0).Local(kInt, kArray, 1); }
-    void On(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build, bool resets = true) {
-        NodeListBuilder list;
-        build(list);
-        AI_gpst_CalledGameObject = object;
-        Run(list);
-        if (resets) {
-            EXPECT_EQ(AI_gpst_CalledGameObject, AI_gpst_CurrentGameObject) << "the called pair is reset";
-        }
-    }
-    int32_t IntOn(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        On(object, build);
-        EXPECT_EQ(AI_gi_StackLevel, 1);
-        return StackInt();
-    }
-    Vec VectorOn(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        On(object, build);
-        EXPECT_EQ(StackRow(), AI_C_Row_Vector);
-        Vec v;
-        std::memcpy(&v, static_cast<const void *>(AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value), sizeof v);
-        return v;
-    }
     // 11009 from the origin along +x, 10 long, any object.
     int32_t CastDir(int mode) {
-        return IntOn(Caster, [&](NodeListBuilder &l) {
+        return IntOn(Caster, [&](Builder &l) {
             Vector(l, {0, 0, 0});
             Vector(l, {1, 0, 0});
             l.Float(10).Int(-1).Int(0).Int(0).Int(mode).Call(11009);
         });
     }
 
-    OBJ_tdst_GameObject *Self = nullptr, *Caster = nullptr;
-    int VectorsUsed = 0;
+    OBJ_tdst_GameObject *Caster = nullptr;
 };
-
-void ExpectVec(const Vec &got, Vec want) {
-    EXPECT_NEAR(got.x, want.x, 1e-5f);
-    EXPECT_NEAR(got.y, want.y, 1e-5f);
-    EXPECT_NEAR(got.z, want.z, 1e-5f);
-}
 
 TEST_F(CollisionCasts, modesChooseTheCasterAndTheBlockKeepsTheLastHit) {
     OBJ_tdst_GameObject *target = Target({5, 0, 0});
@@ -110,8 +60,8 @@ TEST_F(CollisionCasts, modesChooseTheCasterAndTheBlockKeepsTheLastHit) {
         EXPECT_EQ(StackRow(), AI_C_Row_Object);
         EXPECT_EQ(Last().pst_HitObject, target);
     }
-    ExpectVec(VectorOn(nullptr, [](NodeListBuilder &l) { l.Call(11011); }), {4, 0, 0});
-    ExpectVec(VectorOn(nullptr, [](NodeListBuilder &l) { l.Call(11012); }), {0, 0, 1}); // as sphere cobs give it
+    ExpectVec(VectorOn(nullptr, [](Builder &l) { l.Call(11011); }), {4, 0, 0});
+    ExpectVec(VectorOn(nullptr, [](Builder &l) { l.Call(11012); }), {0, 0, 1}); // as sphere cobs give it
 
     Last().st_HitPoint = {7, 7, 7};
     Last().l_NbCrossed = 3;
@@ -120,10 +70,10 @@ TEST_F(CollisionCasts, modesChooseTheCasterAndTheBlockKeepsTheLastHit) {
     EXPECT_EQ(CastDir(0), 0) << "the visual caster finds no visual geometry";
     EXPECT_EQ(Last().l_NbCrossed, 0) << "and gathers nothing";
     // A missed cast leaves the older hit.
-    ExpectVec(VectorOn(nullptr, [](NodeListBuilder &l) { l.Call(11011); }), {7, 7, 7});
+    ExpectVec(VectorOn(nullptr, [](Builder &l) { l.Call(11011); }), {7, 7, 7});
 
     auto reach = [&](int16_t id, Vec r, bool overlapArgs) {
-        return IntOn(Caster, [&](NodeListBuilder &l) {
+        return IntOn(Caster, [&](Builder &l) {
             Vector(l, {0, 0, 0});
             Vector(l, r);
             l.Int(-1).Int(0).Int(0).Int(2);
@@ -145,7 +95,7 @@ TEST_F(CollisionCasts, firstObjectByVolume) {
     OBJ_tdst_GameObject *near = Target({5, 0, 0}), *far = Target({8, 0, 0});
     (void)far;
     auto dir = [&](float length) {
-        return IntOn(nullptr, [&](NodeListBuilder &l) {
+        return IntOn(nullptr, [&](Builder &l) {
             Vector(l, {2, 0, 0});
             Vector(l, {1, 0, 0});
             l.Float(length).Int(OBJ_C_IdentityFlag_ColMap).Int(0).Int(0).Call(11005);
@@ -153,7 +103,7 @@ TEST_F(CollisionCasts, firstObjectByVolume) {
     };
     EXPECT_EQ(dir(10), Word(near));
     EXPECT_EQ(dir(1.5f), 0);
-    EXPECT_EQ(IntOn(Caster, [&](NodeListBuilder &l) {
+    EXPECT_EQ(IntOn(Caster, [&](Builder &l) {
                   Vector(l, {2, 0, 0});
                   Vector(l, {10, 0, 0});
                   l.Int(OBJ_C_IdentityFlag_ColMap).Int(0).Int(0).Call(11006);
@@ -166,17 +116,17 @@ TEST_F(CollisionCasts, crossedObjectsOfTheLastCast) {
     Last().apst_Crossed[0] = a;
     Last().apst_Crossed[1] = b;
     Last().l_NbCrossed = 2;
-    EXPECT_EQ(IntOn(nullptr, [](NodeListBuilder &l) { l.Call(11028); }), 2);
-    EXPECT_EQ(IntOn(nullptr, [](NodeListBuilder &l) { l.Int(1).Call(11027); }), Word(b));
+    EXPECT_EQ(IntOn(nullptr, [](Builder &l) { l.Call(11028); }), 2);
+    EXPECT_EQ(IntOn(nullptr, [](Builder &l) { l.Int(1).Call(11027); }), Word(b));
     EXPECT_EQ(StackRow(), AI_C_Row_Object);
-    EXPECT_EQ(IntOn(nullptr, [](NodeListBuilder &l) { l.Int(2).Call(11027); }), 0) << "at the count";
-    EXPECT_EQ(IntOn(nullptr, [](NodeListBuilder &l) { l.Int(-1).Call(11027); }), 0);
+    EXPECT_EQ(IntOn(nullptr, [](Builder &l) { l.Int(2).Call(11027); }), 0) << "at the count";
+    EXPECT_EQ(IntOn(nullptr, [](Builder &l) { l.Int(-1).Call(11027); }), 0);
 }
 
 TEST_F(CollisionCasts, sphereCountsEveryTouchAndWritesUpToTheCapacity) {
     OBJ_tdst_GameObject *target = Target({5, 0, 0}, 4);
     auto sphere = [&](int capacity) {
-        return IntOn(Caster, [&](NodeListBuilder &l) {
+        return IntOn(Caster, [&](Builder &l) {
             Array(l);
             Vector(l, {5, 0, 0});
             l.Float(2).Int(-1).Int(0).Int(0).Int(0).Int(capacity).Call(11039);
@@ -198,7 +148,7 @@ TEST_F(CollisionCasts, sphereCountsEveryTouchAndWritesUpToTheCapacity) {
 TEST_F(CollisionCasts, freeDirectionWithNothingAroundIsTheWantedOne) {
     const uint32_t before = 0x120;
     std::memcpy(AI_gac_LocalStack + kState, &before, 4);
-    Vec got = VectorOn(Caster, [&](NodeListBuilder &l) {
+    Vec got = VectorOn(Caster, [&](Builder &l) {
         Vector(l, {1.04f, 2.06f, 0.25f});
         Vector(l, {0, 3, 0});
         l.Int(-1).Int(0).Int(0).Int(1).Local(kInt, kState).Call(11023);
@@ -210,7 +160,7 @@ TEST_F(CollisionCasts, freeDirectionWithNothingAroundIsTheWantedOne) {
 
     // A sphere straight ahead: the first free candidate turns 45 degrees.
     Target({1, 5, 0}, 1, OBJ_C_IdentityFlag_Anims);
-    got = VectorOn(Caster, [&](NodeListBuilder &l) {
+    got = VectorOn(Caster, [&](Builder &l) {
         Vector(l, {1, 2, 0});
         Vector(l, {0, 6, 0});
         l.Int(-1).Int(0).Int(0).Int(1).Local(kInt, kState).Call(11023);
@@ -220,7 +170,7 @@ TEST_F(CollisionCasts, freeDirectionWithNothingAroundIsTheWantedOne) {
 }
 
 TEST_F(CollisionCasts, globalFloatLeavesTheCalledPair) {
-    On(Caster, [](NodeListBuilder &l) { l.Float(0.25f).Call(11018); }, false);
+    On(Caster, [](Builder &l) { l.Float(0.25f).Call(11018); }, false);
     EXPECT_EQ(COL_gf_GlobalFloat, 0.25f);
     EXPECT_EQ(AI_gpst_CalledGameObject, Caster);
     EXPECT_EQ(AI_gi_StackLevel, 0);
@@ -260,7 +210,7 @@ TEST_F(CollisionCasts, everyIdTakesItsArgumentsAndAnswersMissingThings) {
             Last().st_HitPoint = {4, 0, 0};
             Last().st_HitNormal = {-1, 0, 0};
             int vectors = 0;
-            On(c == 1 ? nullptr : Caster, [&](NodeListBuilder &l) {
+            On(c == 1 ? nullptr : Caster, [&](Builder &l) {
                 for (const char *a = r.args; *a; ++a) {
                     if (*a == 'v') Vector(l, vectors++ == 0 ? Vec{0, 0, 0} : Vec{1, 0, 0});
                     if (*a == 'r') Vector(l, {10, 0, 0});
@@ -274,16 +224,7 @@ TEST_F(CollisionCasts, everyIdTakesItsArgumentsAndAnswersMissingThings) {
                 }
                 l.Call(r.id);
             }, r.id != 11018);
-            ASSERT_EQ(AI_gi_StackLevel, r.row ? 1 : 0) << "every argument taken, one result";
-            if (!r.row) continue;
-            EXPECT_EQ(StackRow(), r.row);
-            const std::optional<double> want = c == 0 ? r.plain : c == 1 ? r.none : r.noWorld;
-            if (!want) continue;
-            if (r.row == V) {
-                EXPECT_FLOAT_EQ(StackFloat(), float(*want));
-            } else {
-                EXPECT_EQ(StackInt(), int32_t(*want));
-            }
+            ExpectPushed(r.row, c == 0 ? r.plain : c == 1 ? r.none : r.noWorld);
         }
     }
 }

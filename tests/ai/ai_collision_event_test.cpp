@@ -12,36 +12,24 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
-#include "script_fixture.h"
+#include "collision_script_fixture.h"
 #include "tests/engine/collision/col_event_lines.h"
 
 namespace {
 
-using datakit::NodeListBuilder;
-using Vec = MATH_tdst_Vector;
-constexpr int16_t kInt = 33, kVector = 37;
-constexpr int32_t kIndices = 0, kPoints = 64; // arrays: length word, then elements
 
-class CollisionEvents : public ScriptFixture {
+class CollisionEvents : public CollisionScript {
 protected:
+    static constexpr int32_t kIndices = 0, kPoints = 64; // arrays: length word, then elements
+
     void SetUp() override {
-        ScriptFixture::SetUp();
-        std::memset(AI_gac_LocalStack, 0, 256);
-        SetLength(kIndices, 4);
-        SetLength(kPoints, 4);
-        WOR_gpst_CurrentWorld = World;
-        Self = ScriptObject(Instance());
+        CollisionScript::SetUp();
+        SetArrayLength(4, kIndices);
+        SetArrayLength(4, kPoints);
         Asker = ScriptObject(Instance());
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Self;
     }
-    void TearDown() override {
-        WOR_gpst_CurrentWorld = nullptr;
-        ScriptFixture::TearDown();
-    }
-    static void SetLength(int32_t array, uint32_t length) { std::memcpy(AI_gac_LocalStack + array, &length, 4); }
-    static int32_t *Indices() { return reinterpret_cast<int32_t *>(AI_gac_LocalStack + kIndices + 4); }
-    static Vec *Points() { return reinterpret_cast<Vec *>(AI_gac_LocalStack + kPoints + 4); }
-    static int32_t Word(const OBJ_tdst_GameObject *o) { return o ? int32_t(Ref32::Of(o).ul_Word) : 0; }
+    static int32_t *Indices() { return reinterpret_cast<int32_t *>(Elements(kIndices)); }
+    static Vec *Points() { return reinterpret_cast<Vec *>(Elements(kPoints)); }
     COL_tdst_EventLineQuery &Query(int n) { return World->ast_EventLineQueries[n]; }
 
     // An object at `at` whose first cob carries the lines.
@@ -54,50 +42,20 @@ protected:
         AddLineCobs(o, {lines});
         return o;
     }
-    void Vector(NodeListBuilder &l, Vec v) {
-        const int32_t at = 160 + 12 * (VectorsUsed++ % 8);
-        std::memcpy(AI_gac_LocalStack + at, &v, sizeof v);
-        l.Local(kVector, at);
-    }
-    // Runs the list with the called object; queries reset the called pair, the others leave it.
-    void On(OBJ_tdst_GameObject *called, bool resets, const std::function<void(NodeListBuilder &)> &build) {
-        NodeListBuilder list;
-        build(list);
-        AI_gpst_CalledGameObject = called;
-        Run(list);
-        EXPECT_EQ(AI_gpst_CalledGameObject, resets ? AI_gpst_CurrentGameObject : called) << "the called pair";
-    }
-    int32_t Int(const std::function<void(NodeListBuilder &)> &build) {
-        On(Asker, false, build);
-        EXPECT_EQ(AI_gi_StackLevel, 1);
-        return StackInt();
-    }
-    Vec VectorOf(const std::function<void(NodeListBuilder &)> &build) {
-        On(Asker, false, build);
-        EXPECT_EQ(StackRow(), AI_C_Row_Vector);
-        Vec v;
-        std::memcpy(&v, static_cast<const void *>(AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value), sizeof v);
-        return v;
-    }
+    // The hit built-ins run on the asker and leave the called pair.
+    int32_t Int(const std::function<void(Builder &)> &build) { return IntOn(Asker, build, false); }
+    Vec VectorOf(const std::function<void(Builder &)> &build) { return VectorOn(Asker, build, false); }
     // 11169 by the asker: query n, sphere at the centre.
     int32_t Sphere(int n, Vec centre, float radius) {
-        On(Asker, true, [&](NodeListBuilder &l) {
+        return IntOn(Asker, [&](Builder &l) {
             l.Int(n);
             Vector(l, centre);
             l.Float(radius).Call(11169);
         });
-        return StackInt();
     }
 
-    OBJ_tdst_GameObject *Self = nullptr, *Asker = nullptr;
-    int VectorsUsed = 0;
+    OBJ_tdst_GameObject *Asker = nullptr;
 };
-
-void ExpectVec(const Vec &got, Vec want) {
-    EXPECT_NEAR(got.x, want.x, 1e-5f);
-    EXPECT_NEAR(got.y, want.y, 1e-5f);
-    EXPECT_NEAR(got.z, want.z, 1e-5f);
-}
 
 TEST_F(CollisionEvents, aQueryKeepsTenHitsAndReadsFailAtTheCount) {
     std::vector<Line> lines;
@@ -105,37 +63,37 @@ TEST_F(CollisionEvents, aQueryKeepsTenHitsAndReadsFailAtTheCount) {
     OBJ_tdst_GameObject *owner = Owner({0, 0, 0}, lines);
     EXPECT_EQ(Sphere(0, {0.5f, 0.5f, 0}, 3), 1);
     EXPECT_EQ(Query(0).pst_Object, Asker);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Call(11162); }), 10);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(1).Call(11162); }), 0) << "the other query";
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Int(9).Call(11163); }), 1);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Int(10).Call(11163); }), 0);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Int(2).Call(11168); }), Word(owner));
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Call(11162); }), 10);
+    EXPECT_EQ(Int([](Builder &l) { l.Int(1).Call(11162); }), 0) << "the other query";
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Int(9).Call(11163); }), 1);
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Int(10).Call(11163); }), 0);
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Int(2).Call(11168); }), Word(owner));
     EXPECT_EQ(StackRow(), AI_C_Row_Object);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Int(10).Call(11168); }), 0);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Int(3).Call(11170); }), 7);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Int(3).Call(11184); }), 3);
-    On(Asker, false, [](NodeListBuilder &l) { l.Int(0).Int(1).Call(11167); });
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Int(10).Call(11168); }), 0);
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Int(3).Call(11170); }), 7);
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Int(3).Call(11184); }), 3);
+    On(Asker, [](Builder &l) { l.Int(0).Int(1).Call(11167); }, false);
     EXPECT_FLOAT_EQ(StackFloat(), 1.0f);
-    ExpectVec(VectorOf([](NodeListBuilder &l) { l.Int(0).Int(2).Int(1).Call(11165); }), {0.2f, 1, 0});
-    ExpectVec(VectorOf([](NodeListBuilder &l) { l.Int(0).Int(2).Call(11166); }), {0, 0, 1});
-    ExpectVec(VectorOf([&](NodeListBuilder &l) {
+    ExpectVec(VectorOf([](Builder &l) { l.Int(0).Int(2).Int(1).Call(11165); }), {0.2f, 1, 0});
+    ExpectVec(VectorOf([](Builder &l) { l.Int(0).Int(2).Call(11166); }), {0, 0, 1});
+    ExpectVec(VectorOf([&](Builder &l) {
                   l.Int(0).Int(2);
                   Vector(l, {5, 0.5f, 0});
                   l.Call(11175);
               }),
               {0.2f, 0.5f, 0});
     // Failed reads push the null vector.
-    ExpectVec(VectorOf([](NodeListBuilder &l) { l.Int(0).Int(10).Int(1).Call(11165); }), {0, 0, 0});
-    ExpectVec(VectorOf([](NodeListBuilder &l) { l.Int(0).Int(10).Call(11166); }), {0, 0, 0});
-    ExpectVec(VectorOf([&](NodeListBuilder &l) {
+    ExpectVec(VectorOf([](Builder &l) { l.Int(0).Int(10).Int(1).Call(11165); }), {0, 0, 0});
+    ExpectVec(VectorOf([](Builder &l) { l.Int(0).Int(10).Call(11166); }), {0, 0, 0});
+    ExpectVec(VectorOf([&](Builder &l) {
                   l.Int(0).Int(10);
                   Vector(l, {5, 0, 0});
                   l.Call(11175);
               }),
               {0, 0, 0});
-    ExpectVec(VectorOf([](NodeListBuilder &l) { l.Int(0).Int(10).Call(11164); }), {0, 0, 0});
+    ExpectVec(VectorOf([](Builder &l) { l.Int(0).Int(10).Call(11164); }), {0, 0, 0});
     EXPECT_EQ(Sphere(0, {50, 50, 50}, 1), 0);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(0).Call(11162); }), 0) << "the query was reset";
+    EXPECT_EQ(Int([](Builder &l) { l.Int(0).Call(11162); }), 0) << "the query was reset";
 }
 
 TEST_F(CollisionEvents, searchesJoinHitsAndTurnThem) {
@@ -143,19 +101,19 @@ TEST_F(CollisionEvents, searchesJoinHitsAndTurnThem) {
     Owner({0, 0, 0}, {{{2, 0, 0}, {4, 0, 0}, 1}, {{2, 0, 0}, {0, 0, 0}, 1}, {{4, 0, 0}, {4, 3, 0}, 2}});
     ASSERT_EQ(Sphere(0, {2, 0, 0}, 5), 1);
     auto next = [&](int m, int type, int mask, int selector) {
-        return Int([&](NodeListBuilder &l) { l.Int(0).Int(m).Int(type).Int(mask).Int(selector).Call(11172); });
+        return Int([&](Builder &l) { l.Int(0).Int(m).Int(type).Int(mask).Int(selector).Call(11172); });
     };
     EXPECT_EQ(next(0, 1, 0, 0), 2);
     EXPECT_EQ(next(0, 0, 0, 0), -1) << "only type 1 joins";
     EXPECT_EQ(next(0, 1, 1, 0), -1) << "the flag mask";
-    EXPECT_EQ(Int([&](NodeListBuilder &l) {
+    EXPECT_EQ(Int([&](Builder &l) {
                   l.Int(0);
                   Vector(l, {0.5f, 0.2f, 0});
                   l.Int(0).Int(0).Call(11171);
               }),
               1);
     for (COL_tdst_EventLineHit &hit : Query(0).ast_Hits) hit.ul_Flags = 0;
-    EXPECT_EQ(Int([&](NodeListBuilder &l) {
+    EXPECT_EQ(Int([&](Builder &l) {
                   l.Int(0).Int(2).Int(1).Int(0);
                   Vector(l, {1, 0, 0});
                   l.Int(1).Call(11182);
@@ -164,31 +122,31 @@ TEST_F(CollisionEvents, searchesJoinHitsAndTurnThem) {
         << "from hit 2's start (4, 0, 0) hit 0 runs along +x";
 
     // Orienting: hit 1 (2 -> 0) along +x is reversed, its start becomes (0, 0, 0).
-    On(Asker, false, [&](NodeListBuilder &l) {
+    On(Asker, [&](Builder &l) {
         l.Int(0).Int(1);
         Vector(l, {1, 0, 0});
         l.Call(11174);
-    });
+    }, false);
     EXPECT_EQ(AI_gi_StackLevel, 0);
-    ExpectVec(VectorOf([](NodeListBuilder &l) { l.Int(0).Int(1).Int(0).Call(11165); }), {0, 0, 0});
-    On(Asker, false, [](NodeListBuilder &l) { l.Int(0).Int(1).Int(0).Call(11173); });
+    ExpectVec(VectorOf([](Builder &l) { l.Int(0).Int(1).Int(0).Call(11165); }), {0, 0, 0});
+    On(Asker, [](Builder &l) { l.Int(0).Int(1).Int(0).Call(11173); }, false);
     EXPECT_EQ(AI_gi_StackLevel, 0);
 
     Owner({40, 0, 0}, {{{0, 0, 0}, {1, 0, 0}, 1}});
     ASSERT_EQ(Sphere(1, {40, 0, 0}, 2), 1);
-    EXPECT_EQ(Int([](NodeListBuilder &l) { l.Int(1).Int(0).Int(1).Int(0).Int(0).Call(11172); }), -1)
+    EXPECT_EQ(Int([](Builder &l) { l.Int(1).Int(0).Int(1).Int(0).Int(0).Call(11172); }), -1)
         << "a query with one hit";
 }
 
 TEST_F(CollisionEvents, rectangleQueryTurnsTheSecondEdgePerpendicular) {
     Owner({0, 0, 0}, {{{1, 0.5f, -1}, {1, 0.5f, 1}, 1}});
-    On(Asker, true, [&](NodeListBuilder &l) {
+    On(Asker, [&](Builder &l) {
         l.Int(0);
         Vector(l, {0, 0, 0});
         Vector(l, {2, 0, 0});
         Vector(l, {1, 1, 0});
         l.Call(11179);
-    });
+    }, true);
     EXPECT_EQ(StackInt(), 1);
     const float *shape = Query(0).af_Shape;
     EXPECT_NEAR(shape[5], 1.0f, 1e-6f) << "normal (0, 0, 1)";
@@ -197,12 +155,12 @@ TEST_F(CollisionEvents, rectangleQueryTurnsTheSecondEdgePerpendicular) {
     EXPECT_NEAR(shape[10], 1.4142135f, 1e-6f);
     EXPECT_NEAR(shape[11], 0.0f, 1e-6f);
     // The world box between two corners.
-    On(Asker, true, [&](NodeListBuilder &l) {
+    On(Asker, [&](Builder &l) {
         l.Int(1);
         Vector(l, {0, 0, -2});
         Vector(l, {2, 1, 2});
         l.Call(11177);
-    });
+    }, true);
     EXPECT_EQ(StackInt(), 1);
     const float want[15] = {1, 0.5f, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0.5f, 2};
     EXPECT_EQ(std::memcmp(Query(1).af_Shape, want, sizeof want), 0);
@@ -212,14 +170,14 @@ TEST_F(CollisionEvents, localCrossingsUseTheQueryingObjectsSpaceAndTheArrays) {
     Owner({10, 0, 0}, {{{-1, 0, 0}, {1, 0, 0}, 1}, {{0, -1, 0}, {0, 1, 0}, 1}});
     Asker->pst_Matrices[0].T = {10, 0, 0};
     Asker->pst_Matrices[0].lType |= MATH_Ci_Translation;
-    On(Asker, true, [&](NodeListBuilder &l) {
+    On(Asker, [&](Builder &l) {
         l.Int(0);
         Vector(l, {0, 0, 0});
         l.Float(3).Call(11161);
-    });
+    }, true);
     ASSERT_EQ(StackInt(), 1);
     auto crossings = [&](int16_t id, int most) {
-        return Int([&](NodeListBuilder &l) {
+        return Int([&](Builder &l) {
             l.Int(0);
             Vector(l, {0, 0, 0});
             l.Float(0.5f).Int(1).Int(0).Int(0).Local(kInt, kIndices, 1).Int(0).Local(kVector, kPoints, 1).Int(most);
@@ -231,7 +189,7 @@ TEST_F(CollisionEvents, localCrossingsUseTheQueryingObjectsSpaceAndTheArrays) {
     EXPECT_EQ(Indices()[0] + Indices()[1] + Indices()[2] + Indices()[3], 2) << "two crossings of each hit";
     EXPECT_NEAR(std::fabs(Points()[0].x - 10) + std::fabs(Points()[0].y), 0.5f, 1e-5f);
     EXPECT_EQ(crossings(11180, 8), 0) << "11180 takes the centre in world space";
-    SetLength(kIndices, 3);
+    SetArrayLength(3, kIndices);
     Indices()[3] = 77;
     EXPECT_EQ(crossings(11181, 8), 3) << "bounded by the shorter array";
     EXPECT_EQ(Indices()[3], 77);
@@ -241,7 +199,7 @@ TEST_F(CollisionEvents, aligningReplacesMovableLinesOnlyForATurningBody) {
     OBJ_tdst_GameObject *o = Owner({0, 0, 0}, {{{1, 0, 0}, {2, 0, 0}, 1, COL_C_MovableEventLine}});
     COL_tdst_EventLine *line = o->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->pst_EventLines->dpst_Lines[0];
     line->st_A = {9, 9, 9};
-    On(o, true, [](NodeListBuilder &l) { l.Call(11188); });
+    On(o, [](Builder &l) { l.Call(11188); }, true);
     EXPECT_EQ(AI_gi_StackLevel, 0);
     ExpectVec(line->st_A, {9, 9, 9}); // no dynamics: nothing happens
 }
@@ -257,7 +215,7 @@ TEST_F(CollisionEvents, everyIdTakesItsArgumentsAndAnswersMissingThings) {
         const char *args;
         int16_t row;
         bool resets;
-        std::optional<float> plain, none, noWorld;
+        std::optional<double> plain, none, noWorld;
     };
     const int16_t I = AI_C_Row_Int, F = AI_C_Row_Float, V = AI_C_Row_Vector, O = AI_C_Row_Object;
     const std::nullopt_t any = std::nullopt;
@@ -285,7 +243,7 @@ TEST_F(CollisionEvents, everyIdTakesItsArgumentsAndAnswersMissingThings) {
             World->ast_EventLineQueries[0].pst_Object = Asker;
             int vectors = 0;
             OBJ_tdst_GameObject *called = c == 1 ? nullptr : Asker;
-            On(called, r.resets, [&](NodeListBuilder &l) {
+            On(called, [&](Builder &l) {
                 for (const char *a = r.args; *a; ++a) {
                     if (*a == 'q' || *a == 'm' || *a == 'i') l.Int(0);
                     if (*a == 't') l.Int(1);
@@ -294,17 +252,8 @@ TEST_F(CollisionEvents, everyIdTakesItsArgumentsAndAnswersMissingThings) {
                     if (*a == 'a') l.Int(0).Local(kInt, kIndices, 1);
                 }
                 l.Call(r.id);
-            });
-            ASSERT_EQ(AI_gi_StackLevel, r.row ? 1 : 0) << "every argument taken, one result";
-            if (!r.row) continue;
-            EXPECT_EQ(StackRow(), r.row);
-            const std::optional<float> want = c == 0 ? r.plain : c == 1 ? r.none : r.noWorld;
-            if (!want) continue;
-            if (r.row == F || r.row == V) {
-                EXPECT_FLOAT_EQ(StackFloat(), *want);
-            } else {
-                EXPECT_EQ(StackInt(), int32_t(*want));
-            }
+            }, r.resets);
+            ExpectPushed(r.row, c == 0 ? r.plain : c == 1 ? r.none : r.noWorld);
         }
     }
 }

@@ -12,35 +12,17 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
-#include "script_fixture.h"
+#include "collision_script_fixture.h"
 #include "sdk/containers/list.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
 
-using datakit::NodeListBuilder;
-using Vec = MATH_tdst_Vector;
-constexpr int16_t kInt = 33, kVector = 37;
-constexpr int32_t kArray = 0; // length word at 0, elements from 4
 
-class CollisionGather : public ScriptFixture {
+class CollisionGather : public CollisionScript {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        std::memset(AI_gac_LocalStack, 0, 256);
-        SetArrayLength(12);
-        WOR_gpst_CurrentWorld = World;
-        Self = ScriptObject(Instance());
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Self;
-    }
-    void TearDown() override {
-        WOR_gpst_CurrentWorld = nullptr;
-        ScriptFixture::TearDown();
-    }
-    static void SetArrayLength(uint32_t length) { std::memcpy(AI_gac_LocalStack + kArray, &length, 4); }
-    static uint32_t *Elements() { return reinterpret_cast<uint32_t *>(AI_gac_LocalStack + kArray + 4); }
     static std::vector<uint32_t> Written(int count) { return {Elements(), Elements() + count}; }
-    static uint32_t Word(const OBJ_tdst_GameObject *o) { return Ref32::Of(o).ul_Word; }
+    static uint32_t WordOf(const OBJ_tdst_GameObject *o) { return uint32_t(Word(o)); }
 
     // A unit box volume about `at`; with zones, identity flag 0x400 and the zones.
     OBJ_tdst_GameObject *Object(Vec at, const std::vector<ZoneSpec> &zones = {}, bool zoned = true) {
@@ -56,33 +38,14 @@ protected:
         }
         return o;
     }
-    void Vector(NodeListBuilder &l, Vec v) {
-        const int32_t at = 128 + 12 * (VectorsUsed++ % 8);
-        std::memcpy(AI_gac_LocalStack + at, &v, sizeof v);
-        l.Local(kVector, at);
-    }
-    static void Array(NodeListBuilder &l) { l.Int(0).Local(kInt, kArray, 1); }
-    // Runs the list on the object and returns the integer or object word it leaves.
-    int32_t On(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        NodeListBuilder list;
-        build(list);
-        AI_gpst_CalledGameObject = object;
-        Run(list);
-        EXPECT_EQ(AI_gpst_CalledGameObject, AI_gpst_CurrentGameObject) << "the called pair is reset";
-        EXPECT_EQ(AI_gi_StackLevel, 1);
-        return AI_gi_StackLevel ? StackInt() : -1;
-    }
     // The collector of id with an array and the filter (any object), after the zone number when given.
     int32_t Collect(OBJ_tdst_GameObject *object, int16_t id, std::optional<int> zone = std::nullopt) {
-        return On(object, [&](NodeListBuilder &l) {
+        return IntOn(object, [&](Builder &l) {
             Array(l);
             if (zone) l.Int(*zone);
             l.Int(-1).Int(0).Int(0).Call(id);
         });
     }
-
-    OBJ_tdst_GameObject *Self = nullptr;
-    int VectorsUsed = 0;
 };
 
 const ZoneSpec kBigBox{1, {2, 2, 2, -2, -2, -2}};
@@ -98,9 +61,9 @@ TEST_F(CollisionGather, volumeCollectorsAnswerOppositeQuestionsAndSkipTheObject)
     (void)far;
 
     EXPECT_EQ(Collect(big, 11106), 1) << "translations in big's volume, big's own left out";
-    EXPECT_EQ(Written(1), std::vector<uint32_t>{Word(near)});
+    EXPECT_EQ(Written(1), std::vector<uint32_t>{WordOf(near)});
     EXPECT_EQ(Collect(near, 11109), 1) << "volumes holding near's translation";
-    EXPECT_EQ(Written(1), std::vector<uint32_t>{Word(big)});
+    EXPECT_EQ(Written(1), std::vector<uint32_t>{WordOf(big)});
     EXPECT_EQ(Collect(big, 11109), 0);
 
     EXPECT_EQ(Collect(big, 11105, 0), 1) << "translations in big's zone 0";
@@ -113,12 +76,12 @@ TEST_F(CollisionGather, volumeCollectorsAnswerOppositeQuestionsAndSkipTheObject)
 
     // Picking near a point takes any object in table order, even one left out above.
     auto pick = [&](Vec at, float radius) {
-        return On(nullptr, [&](NodeListBuilder &l) {
+        return IntOn(nullptr, [&](Builder &l) {
             Vector(l, at);
             l.Float(radius).Int(-1).Int(0).Int(0).Call(11116);
         });
     };
-    EXPECT_EQ(pick({2, 0.5f, 0}, 0.6f), int32_t(Word(idle)));
+    EXPECT_EQ(pick({2, 0.5f, 0}, 0.6f), int32_t(WordOf(idle)));
     EXPECT_EQ(StackRow(), AI_C_Row_Object);
     EXPECT_EQ(pick({2, 0.5f, 0}, 0.5f), 0) << "strictly within the radius";
     WOR_gpst_CurrentWorld = nullptr;
@@ -130,13 +93,13 @@ TEST_F(CollisionGather, zoneCollectorModesAndArrayBounds) {
     std::vector<OBJ_tdst_GameObject *> others;
     for (float x : {0.5f, 1.0f, 1.5f}) others.push_back(Object({x, 0, 0}, {ZoneSpec{2, {0, 0, 0, 0.25f}}}));
     auto mode = [&](OBJ_tdst_GameObject *object, int m) {
-        return On(object, [&](NodeListBuilder &l) {
+        return IntOn(object, [&](Builder &l) {
             Array(l);
             l.Int(0).Int(m).Int(-1).Int(0).Int(0).Call(11100);
         });
     };
     EXPECT_EQ(mode(o, 0x100), 3) << "the low byte: zone 0 against the others' zone 0";
-    EXPECT_EQ(Written(3), (std::vector<uint32_t>{Word(others[0]), Word(others[1]), Word(others[2])}));
+    EXPECT_EQ(Written(3), (std::vector<uint32_t>{WordOf(others[0]), WordOf(others[1]), WordOf(others[2])}));
     EXPECT_EQ(mode(o, 5), 0) << "their zone 5 is unused";
     OBJ_tdst_GameObject *unzoned = Object({0, 0, 0}, {}, false);
     Elements()[0] = 0xABCDu;
@@ -154,16 +117,16 @@ TEST_F(CollisionGather, sweptSegmentCrossesZonesAndStopsAtMost) {
     OBJ_tdst_GameObject *first = Object({3, 0, 0}, {kBigBox}), *second = Object({3, 0, 1}, {kBigBox});
     Object({30, 0, 0}, {kBigBox});
     auto crosses = [&](Vec end, OBJ_tdst_GameObject *other) {
-        return On(blade, [&](NodeListBuilder &l) {
+        return IntOn(blade, [&](Builder &l) {
             Vector(l, {0, 0, 0});
             Vector(l, end);
-            l.Int(int32_t(Word(other))).Int(0).Call(11043);
+            l.Int(int32_t(WordOf(other))).Int(0).Call(11043);
         });
     };
     EXPECT_EQ(crosses({2, 0, 0}, first), 1);
     EXPECT_EQ(crosses({0.5f, 0, 0}, first), 0);
     auto onSegment = [&](int most) {
-        return On(blade, [&](NodeListBuilder &l) {
+        return IntOn(blade, [&](Builder &l) {
             Array(l);
             l.Int(most);
             Vector(l, {0, 0, 0});
@@ -172,9 +135,9 @@ TEST_F(CollisionGather, sweptSegmentCrossesZonesAndStopsAtMost) {
         });
     };
     EXPECT_EQ(onSegment(5), 2);
-    EXPECT_EQ(Written(2), (std::vector<uint32_t>{Word(first), Word(second)}));
+    EXPECT_EQ(Written(2), (std::vector<uint32_t>{WordOf(first), WordOf(second)}));
     EXPECT_EQ(onSegment(1), 1) << "stops at the first in table order";
-    EXPECT_EQ(Written(1), std::vector<uint32_t>{Word(first)});
+    EXPECT_EQ(Written(1), std::vector<uint32_t>{WordOf(first)});
     EXPECT_EQ(onSegment(0), 0);
 }
 
@@ -183,8 +146,8 @@ TEST_F(CollisionGather, listedObjectsAreTheDisplayedOnes) {
     shown->uc_DisplaySize = 4;
     List_Insert(&World->st_DisplayList, shown);
     List_Insert(&World->st_DisplayList, hidden);
-    EXPECT_EQ(On(nullptr, [](NodeListBuilder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11132); }), 1);
-    EXPECT_EQ(Written(1), std::vector<uint32_t>{Word(shown)});
+    EXPECT_EQ(IntOn(nullptr, [](Builder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11132); }), 1);
+    EXPECT_EQ(Written(1), std::vector<uint32_t>{WordOf(shown)});
     List_Remove(&World->st_DisplayList, shown);
     List_Remove(&World->st_DisplayList, hidden);
 }
@@ -217,10 +180,10 @@ TEST_F(CollisionGather, everyIdTakesItsArgumentsAndAnswersMissingThings) {
             OBJ_tdst_GameObject *object = Object(at, {}, false);
             OBJ_tdst_GameObject *other = Object(at, {kBigBox});
             WOR_gpst_CurrentWorld = c == 2 ? nullptr : World;
-            const int32_t got = On(c == 1 ? nullptr : object, [&](NodeListBuilder &l) {
+            const int32_t got = IntOn(c == 1 ? nullptr : object, [&](Builder &l) {
                 for (const char *a = r.args; *a; ++a) {
                     if (*a == 'a') Array(l);
-                    if (*a == 'o') l.Int(int32_t(Word(other)));
+                    if (*a == 'o') l.Int(int32_t(WordOf(other)));
                     if (*a == 'v') Vector(l, at);
                     if (*a == 'f') l.Float(1.0f);
                     if (*a == 'i') l.Int(0);

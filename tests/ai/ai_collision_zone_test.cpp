@@ -12,28 +12,15 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLstruct.h"
-#include "script_fixture.h"
+#include "collision_script_fixture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
 
-using datakit::NodeListBuilder;
-using Vec = MATH_tdst_Vector;
 constexpr int16_t kVector = 37;
 
-class CollisionZones : public ScriptFixture {
+class CollisionZones : public CollisionScript {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WOR_gpst_CurrentWorld = World;
-        Self = ScriptObject(Instance());
-        AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = Self;
-    }
-    void TearDown() override {
-        WOR_gpst_CurrentWorld = nullptr;
-        ScriptFixture::TearDown();
-    }
-
     // An object at `at` with the zones (zone number i on slot i) and a unit box volume.
     OBJ_tdst_GameObject *Zoned(Vec at, const std::vector<ZoneSpec> &zones) {
         OBJ_tdst_GameObject *o = Plain(at);
@@ -51,47 +38,7 @@ protected:
     }
     static COL_tdst_ZoneSet *Set(OBJ_tdst_GameObject *o) { return o->pst_Extended->pst_Collision->pst_ZoneSet; }
     static COL_tdst_Zone *Zone(OBJ_tdst_GameObject *o, int slot) { return Set(o)->dpst_Slot[slot]; }
-    static int32_t Word(const OBJ_tdst_GameObject *o) { return int32_t(Ref32::Of(o).ul_Word); }
-
-    // Vectors go in through locals: a vector built by a built-in would reset the called pair.
-    void Vector(NodeListBuilder &l, Vec v) {
-        const int32_t at = 128 + 12 * (VectorsUsed++ % 8);
-        std::memcpy(AI_gac_LocalStack + at, &v, sizeof v);
-        l.Local(kVector, at);
-    }
-    // Runs the list on the object (the called one); the called pair must be back to the current one.
-    void On(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build, bool resets = true) {
-        NodeListBuilder list;
-        build(list);
-        AI_gpst_CalledGameObject = object;
-        Run(list);
-        if (resets) {
-            EXPECT_EQ(AI_gpst_CalledGameObject, AI_gpst_CurrentGameObject) << "the called pair is reset";
-        }
-    }
-    int32_t IntOn(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        On(object, build);
-        EXPECT_EQ(AI_gi_StackLevel, 1);
-        EXPECT_EQ(StackRow(), AI_C_Row_Int);
-        return StackInt();
-    }
-    Vec VectorOn(OBJ_tdst_GameObject *object, const std::function<void(NodeListBuilder &)> &build) {
-        On(object, build);
-        EXPECT_EQ(StackRow(), AI_C_Row_Vector);
-        Vec v;
-        std::memcpy(&v, static_cast<const void *>(AI_gast_StackTypes[AI_gi_StackLevel - 1].p_Value), sizeof v);
-        return v;
-    }
-
-    OBJ_tdst_GameObject *Self = nullptr;
-    int VectorsUsed = 0;
 };
-
-void ExpectVec(const Vec &got, Vec want) {
-    EXPECT_FLOAT_EQ(got.x, want.x);
-    EXPECT_FLOAT_EQ(got.y, want.y);
-    EXPECT_FLOAT_EQ(got.z, want.z);
-}
 
 const ZoneSpec kBoxZone{1, {3, 3, 3, -1, -1, -1}};   // (-1,-1,-1)-(3,3,3)
 const ZoneSpec kBox246{1, {1, 2, 3, -1, -2, -3}};    // extents 2, 4, 6
@@ -101,10 +48,10 @@ TEST_F(CollisionZones, shapeQueriesReadTheZoneOfTheNumber) {
     OBJ_tdst_GameObject *o = Zoned({10, 0, 0}, {kBox246, kSphereZone});
     OBJ_tdst_GameObject *plain = Plain({0, 0, 0});
     auto intOf = [&](OBJ_tdst_GameObject *object, int16_t id, int n) {
-        return IntOn(object, [&](NodeListBuilder &l) { l.Int(n).Call(id); });
+        return IntOn(object, [&](Builder &l) { l.Int(n).Call(id); });
     };
     auto vecOf = [&](OBJ_tdst_GameObject *object, int16_t id, int n) {
-        return VectorOn(object, [&](NodeListBuilder &l) { l.Int(n).Call(id); });
+        return VectorOn(object, [&](Builder &l) { l.Int(n).Call(id); });
     };
     EXPECT_EQ(intOf(o, 11160, 1), 1);
     EXPECT_EQ(intOf(o, 11160, 2), 0) << "index-map entry 0xff";
@@ -117,14 +64,14 @@ TEST_F(CollisionZones, shapeQueriesReadTheZoneOfTheNumber) {
     EXPECT_EQ(intOf(o, 11152, 5), -1) << "an unused zone";
     EXPECT_EQ(intOf(o, 11152, 16), 0);
     EXPECT_EQ(intOf(plain, 11152, 0), 0) << "no zones";
-    On(o, [](NodeListBuilder &l) { l.Int(0).Int(0x1FF).Call(11183); });
+    On(o, [](Builder &l) { l.Int(0).Int(0x1FF).Call(11183); });
     EXPECT_EQ(Zone(o, 0)->uc_Tag, 0xFF);
 
-    On(o, [](NodeListBuilder &l) { l.Int(0).Call(11153); });
+    On(o, [](Builder &l) { l.Int(0).Call(11153); });
     EXPECT_FLOAT_EQ(StackFloat(), 6.0f) << "the full largest extent, not halved";
-    On(o, [](NodeListBuilder &l) { l.Int(1).Call(11153); });
+    On(o, [](Builder &l) { l.Int(1).Call(11153); });
     EXPECT_FLOAT_EQ(StackFloat(), 2.0f);
-    On(plain, [](NodeListBuilder &l) { l.Int(0).Call(11153); });
+    On(plain, [](Builder &l) { l.Int(0).Call(11153); });
     EXPECT_EQ(StackRow(), AI_C_Row_Float);
     EXPECT_FLOAT_EQ(StackFloat(), 0.0f);
 
@@ -136,11 +83,11 @@ TEST_F(CollisionZones, shapeQueriesReadTheZoneOfTheNumber) {
     ExpectVec(vecOf(o, 11157, 0), {10, 0, 0});
     ExpectVec(vecOf(plain, 11157, 0), {0, 0, 0});
 
-    On(o, [](NodeListBuilder &l) { l.Int(1).Call(11158); });
+    On(o, [](Builder &l) { l.Int(1).Call(11158); });
     EXPECT_EQ(Zone(o, 1)->uc_Flags, 0x15);
-    On(o, [](NodeListBuilder &l) { l.Int(1).Call(11159); });
+    On(o, [](Builder &l) { l.Int(1).Call(11159); });
     EXPECT_EQ(Zone(o, 1)->uc_Flags, 0x05);
-    On(o, [](NodeListBuilder &l) { l.Int(9).Call(11158); });
+    On(o, [](Builder &l) { l.Int(9).Call(11158); });
     EXPECT_EQ(AI_gi_StackLevel, 0);
 }
 
@@ -149,7 +96,7 @@ TEST_F(CollisionZones, resizeAndMoveChangeOnlyOwnZones) {
     ZoneFixture::MakeOwn(o, 0);
     ZoneFixture::MakeOwn(o, 1);
     auto withVector = [&](int16_t id, int n, Vec v) {
-        On(o, [&](NodeListBuilder &l) {
+        On(o, [&](Builder &l) {
             l.Int(n);
             Vector(l, v);
             l.Call(id);
@@ -157,18 +104,18 @@ TEST_F(CollisionZones, resizeAndMoveChangeOnlyOwnZones) {
         EXPECT_EQ(AI_gi_StackLevel, 0);
     };
     withVector(11151, 0, {2, 4, 6});
-    ExpectVec(VectorOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11156); }), {0, -1, -2});
-    ExpectVec(VectorOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11155); }), {2, 3, 4});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Int(0).Call(11156); }), {0, -1, -2});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Int(0).Call(11155); }), {2, 3, 4});
     withVector(11151, 2, {2, 4, 6});
-    ExpectVec(VectorOn(o, [](NodeListBuilder &l) { l.Int(2).Call(11155); }), {3, 3, 3}); // a shared zone stays
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Int(2).Call(11155); }), {3, 3, 3}); // a shared zone stays
     withVector(11151, 1, {5, 9, 9});
-    On(o, [](NodeListBuilder &l) { l.Int(1).Call(11153); });
+    On(o, [](Builder &l) { l.Int(1).Call(11153); });
     EXPECT_FLOAT_EQ(StackFloat(), 5.0f) << "a sphere takes the first component";
     withVector(11150, 0, {10, 10, 10});
-    ExpectVec(VectorOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11156); }), {9, 8, 7});
-    ExpectVec(VectorOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11155); }), {11, 12, 13});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Int(0).Call(11156); }), {9, 8, 7});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Int(0).Call(11155); }), {11, 12, 13});
     withVector(11150, 1, {4, 5, 6});
-    ExpectVec(VectorOn(o, [](NodeListBuilder &l) { l.Int(1).Call(11157); }), {4, 5, 6});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Int(1).Call(11157); }), {4, 5, 6});
     withVector(11150, 7, {4, 5, 6}); // unused: nothing to move
 }
 
@@ -176,54 +123,54 @@ TEST_F(CollisionZones, setWordsMasksAndBytes) {
     OBJ_tdst_GameObject *o = Zoned({0, 0, 0}, {kBoxZone});
     COL_tdst_ZoneSet *set = Set(o);
     set->uw_ActiveMask = 0x00F0;
-    On(o, [](NodeListBuilder &l) { l.Int(0x0001).Int(0x0001).Call(11300); });
+    On(o, [](Builder &l) { l.Int(0x0001).Int(0x0001).Call(11300); });
     EXPECT_EQ(set->uw_ActiveMask, 0x00F1) << "a bit named in both masks ends set";
-    On(o, [](NodeListBuilder &l) { l.Int(0x10000).Int(0x0030).Call(11300); });
+    On(o, [](Builder &l) { l.Int(0x10000).Int(0x0030).Call(11300); });
     EXPECT_EQ(set->uw_ActiveMask, 0x00C1) << "16 bits";
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11301); }), 0x00C1);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11301); }), 0x00C1);
 
-    On(o, [](NodeListBuilder &l) { l.Int(0x12345).Call(11047); });
+    On(o, [](Builder &l) { l.Int(0x12345).Call(11047); });
     EXPECT_EQ(set->uw_ZoneFlags, 0x2345);
-    On(o, [](NodeListBuilder &l) { l.Int(0x8000).Int(0x0300).Call(11021); });
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11046); }), 0xA045);
+    On(o, [](Builder &l) { l.Int(0x8000).Int(0x0300).Call(11021); });
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11046); }), 0xA045);
 
-    On(o, [](NodeListBuilder &l) { l.Int(0x1FE).Call(11026); });
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11025); }), 0xFE);
+    On(o, [](Builder &l) { l.Int(0x1FE).Call(11026); });
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11025); }), 0xFE);
 
-    On(o, [](NodeListBuilder &l) { l.Int(1).Int(2).Call(11304); });
+    On(o, [](Builder &l) { l.Int(1).Int(2).Call(11304); });
     EXPECT_EQ(set->uc_Byte1, 2);
     EXPECT_EQ(set->uc_Byte2, 1);
-    On(o, [](NodeListBuilder &l) { l.Int(-7).Call(11305); });
+    On(o, [](Builder &l) { l.Int(-7).Call(11305); });
     EXPECT_EQ(set->l_State, 1);
-    On(o, [](NodeListBuilder &l) { l.Int(0).Call(11305); });
+    On(o, [](Builder &l) { l.Int(0).Call(11305); });
     EXPECT_EQ(set->l_State, 0);
 
     // The old matrix's translation and the rest test that reads it.
     o->pst_Matrices[0].T = {1, 2, 3};
-    On(o, [&](NodeListBuilder &l) {
+    On(o, [&](Builder &l) {
         Vector(l, {1, 2, 3});
         l.Call(11115);
     });
     ExpectVec(set->pst_MatrixCopy->T, {1, 2, 3});
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11185); }), 1);
-    On(o, [&](NodeListBuilder &l) {
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11185); }), 1);
+    On(o, [&](Builder &l) {
         Vector(l, {1, 2, 3.001f});
         l.Call(11115);
     });
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11185); }), 0);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11185); }), 0);
 
     // A zone set reached through the records alone answers the set built-ins
     // but not those that need the zone identity flags.
     o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ZoneSetB;
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11046); }), 0xA045);
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Call(11301); }), 0);
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11160); }), 1);
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11154); }), 0);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11046); }), 0xA045);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11301); }), 0);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11160); }), 1);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11154); }), 0);
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ZoneSetB;
     set->pst_List = nullptr; // an identity change leaves a set without its list
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11152); }), 0);
-    EXPECT_EQ(IntOn(o, [](NodeListBuilder &l) { l.Int(0).Call(11160); }), 0);
-    On(o, [](NodeListBuilder &l) { l.Int(1).Int(2).Call(11304); });
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11152); }), 0);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11160); }), 0);
+    On(o, [](Builder &l) { l.Int(1).Int(2).Call(11304); });
 }
 
 TEST_F(CollisionZones, zoneTestsBetweenTwoObjects) {
@@ -234,7 +181,7 @@ TEST_F(CollisionZones, zoneTestsBetweenTwoObjects) {
     const float bv[6] = {0, -0.5f, -0.5f, 1, 0.5f, 0.5f};
     std::memcpy(other->pst_BV, bv, sizeof bv);
     auto test = [&](int16_t id, std::vector<int32_t> ints) {
-        return IntOn(o, [&](NodeListBuilder &l) {
+        return IntOn(o, [&](Builder &l) {
             l.Int(Word(other));
             for (int32_t i : ints) l.Int(i);
             l.Call(id);
@@ -255,7 +202,7 @@ TEST_F(CollisionZones, zoneTestsBetweenTwoObjects) {
 
 TEST_F(CollisionZones, builtIn11136LeavesTheCalledPairAlone) {
     OBJ_tdst_GameObject *o = Zoned({0, 0, 0}, {kBoxZone});
-    On(o, [](NodeListBuilder &l) { l.Call(11136); }, false);
+    On(o, [](Builder &l) { l.Call(11136); }, false);
     EXPECT_EQ(AI_gi_StackLevel, 0);
     EXPECT_EQ(AI_gpst_CalledGameObject, o);
 }
@@ -270,7 +217,7 @@ TEST_F(CollisionZones, everyIdTakesItsArgumentsAndAnswersMissingThings) {
         int16_t id;
         const char *args;
         int16_t row;
-        std::optional<float> noZones, none, noWorld;
+        std::optional<double> noZones, none, noWorld;
     };
     const int16_t I = AI_C_Row_Int, F = AI_C_Row_Float, V = AI_C_Row_Vector;
     const std::nullopt_t any = std::nullopt;
@@ -292,7 +239,7 @@ TEST_F(CollisionZones, everyIdTakesItsArgumentsAndAnswersMissingThings) {
             OBJ_tdst_GameObject *object = c == 0 ? Plain({0, 0, 0}) : Zoned({0, 0, 0}, {kBox246});
             OBJ_tdst_GameObject *other = Zoned({0, 0, 0}, {kBox246});
             WOR_gpst_CurrentWorld = c == 2 ? nullptr : World;
-            On(c == 1 ? nullptr : object, [&](NodeListBuilder &l) {
+            On(c == 1 ? nullptr : object, [&](Builder &l) {
                 for (const char *a = r.args; *a; ++a) {
                     if (*a == 'o') l.Int(Word(other));
                     if (*a == 'i') l.Int(0);
@@ -300,16 +247,7 @@ TEST_F(CollisionZones, everyIdTakesItsArgumentsAndAnswersMissingThings) {
                 }
                 l.Call(r.id);
             });
-            ASSERT_EQ(AI_gi_StackLevel, r.row ? 1 : 0) << "every argument taken, one result";
-            if (!r.row) continue;
-            EXPECT_EQ(StackRow(), r.row);
-            const std::optional<float> want = c == 0 ? r.noZones : c == 1 ? r.none : r.noWorld;
-            if (!want) continue;
-            if (r.row == I) {
-                EXPECT_EQ(StackInt(), int32_t(*want));
-            } else {
-                EXPECT_FLOAT_EQ(StackFloat(), *want);
-            }
+            ExpectPushed(r.row, c == 0 ? r.noZones : c == 1 ? r.none : r.noWorld);
         }
     }
 }
