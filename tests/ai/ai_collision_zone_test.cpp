@@ -167,10 +167,14 @@ TEST_F(CollisionZones, setWordsMasksAndBytes) {
     EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11160); }), 1);
     EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11154); }), 0);
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ZoneSetB;
+    COL_tdst_ZoneList *list = set->pst_List;
     set->pst_List = nullptr; // an identity change leaves a set without its list
     EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11152); }), 0);
     EXPECT_EQ(IntOn(o, [](Builder &l) { l.Int(0).Call(11160); }), 0);
+    set->uc_Byte1 = 9;
     On(o, [](Builder &l) { l.Int(1).Int(2).Call(11304); });
+    EXPECT_EQ(set->uc_Byte1, 9) << "no list: no zones";
+    set->pst_List = list; // freed with the object
 }
 
 TEST_F(CollisionZones, zoneTestsBetweenTwoObjects) {
