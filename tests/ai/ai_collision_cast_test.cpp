@@ -169,6 +169,22 @@ TEST_F(CollisionCasts, freeDirectionWithNothingAroundIsTheWantedOne) {
     EXPECT_NEAR(std::fabs(got.x), 6 * 0.7071068f, 1e-3f);
 }
 
+TEST_F(CollisionCasts, freeDirectionCastsFromTheStartRoundedToTenths) {
+    // Along +y from x = 1.0 the ray passes 1.02 from the sphere's centre; from 1.04 it would meet it.
+    Target({2.02f, 5, 0.2f}, 1, OBJ_C_IdentityFlag_Anims);
+    const uint32_t before = 0;
+    std::memcpy(AI_gac_LocalStack + kState, &before, 4);
+    Vec got = VectorOn(Caster, [&](Builder &l) {
+        Vector(l, {1.04f, 2.06f, 0.25f});
+        Vector(l, {0, 5, 0});
+        l.Int(-1).Int(0).Int(0).Int(1).Local(kInt, kState).Call(11023);
+    });
+    ExpectVec(got, {0, 5, 0});
+    uint32_t state;
+    std::memcpy(&state, AI_gac_LocalStack + kState, 4);
+    EXPECT_EQ(state, 0x10u);
+}
+
 TEST_F(CollisionCasts, globalFloatLeavesTheCalledPair) {
     On(Caster, [](Builder &l) { l.Float(0.25f).Call(11018); }, false);
     EXPECT_EQ(COL_gf_GlobalFloat, 0.25f);

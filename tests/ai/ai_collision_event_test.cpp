@@ -132,6 +132,21 @@ TEST_F(CollisionEvents, searchesJoinHitsAndTurnThem) {
     On(Asker, [](Builder &l) { l.Int(0).Int(1).Int(0).Call(11173); }, false);
     EXPECT_EQ(AI_gi_StackLevel, 0);
 
+    // Two hits join hit 0 at its end (2, 0, 0): hit 1 ends there, hit 2 starts there.
+    Owner({60, 0, 0}, {{{0, 0, 0}, {2, 0, 0}, 1}, {{4, 0, 0}, {2, 0, 0}, 1}, {{2, 0, 0}, {2, 3, 0}, 1}});
+    ASSERT_EQ(Sphere(1, {61, 0, 0}, 4), 1);
+    ASSERT_EQ(Int([](Builder &l) { l.Int(1).Call(11162); }), 3);
+    Query(1).ast_Hits[1].ul_Flags = 0;
+    Query(1).ast_Hits[2].ul_Flags = COL_C_HitReversed;
+    EXPECT_EQ(Int([&](Builder &l) {
+                  l.Int(1).Int(0).Int(1).Int(0);
+                  Vector(l, {0, 1, 0});
+                  l.Int(0).Call(11182);
+              }),
+              2);
+    EXPECT_EQ(Query(1).ast_Hits[1].ul_Flags & COL_C_HitReversed, COL_C_HitReversed) << "turned to continue hit 0";
+    EXPECT_EQ(Query(1).ast_Hits[2].ul_Flags & COL_C_HitReversed, 0u);
+
     Owner({40, 0, 0}, {{{0, 0, 0}, {1, 0, 0}, 1}});
     ASSERT_EQ(Sphere(1, {40, 0, 0}, 2), 1);
     EXPECT_EQ(Int([](Builder &l) { l.Int(1).Int(0).Int(1).Int(0).Int(0).Call(11172); }), -1)
