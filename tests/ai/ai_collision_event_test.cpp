@@ -12,6 +12,8 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/DYNrecord.h"
+#include "engine/collision/DYNstruct.h"
 #include "collision_script_fixture.h"
 #include "tests/engine/collision/col_event_lines.h"
 
@@ -217,6 +219,13 @@ TEST_F(CollisionEvents, aligningReplacesMovableLinesOnlyForATurningBody) {
     On(o, [](Builder &l) { l.Call(11188); }, true);
     EXPECT_EQ(AI_gi_StackLevel, 0);
     ExpectVec(line->st_A, {9, 9, 9}); // no dynamics: nothing happens
+    DYN_tdst_Dynamics *dyn = o->pst_Base->pst_Dynamics = DYN_Create(o); // freed with the object
+    On(o, [](Builder &l) { l.Call(11188); }, true);
+    ExpectVec(line->st_A, {9, 9, 9}); // dynamics without the rotation sub-record: nothing either
+    dyn->pst_Rotation = DYN_RotationAlloc();
+    DYN_RotationInit(dyn->pst_Rotation);
+    On(o, [](Builder &l) { l.Call(11188); }, true);
+    ExpectVec(line->st_A, {1, 0, 0}); // upright: the line is restored
 }
 
 // Every ID of the family: arguments (q query 0, m hit 0, i 0, t type 1, v the
