@@ -102,8 +102,9 @@ inline void AI_PushResult(AI_tdst_Function *function) {
     AI_PushValue(&word, AI_C_Row_Function);
 }
 
+// An object goes out with the game-object row (0 for none).
 inline void AI_PushResult(OBJ_tdst_GameObject *object) {
-    uint32_t word = Ref32::Of(object).ul_Word;
+    uint32_t word = object ? Ref32::Of(object).ul_Word : 0;
     AI_PushValue(&word, AI_C_Row_Object);
 }
 inline void AI_PushResult(const MATH_tdst_Vector &value) { AI_PushValue(&value, AI_C_Row_Vector); }

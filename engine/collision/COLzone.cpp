@@ -17,11 +17,6 @@ namespace {
 constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 constexpr uint8_t kBox = 1, kSphere = 2;
 
-COL_tdst_ZoneSet *SetOf(OBJ_tdst_GameObject *o) {
-    if (!o || !(o->ul_IdentityFlags & kZoneSets) || !o->pst_Extended || !o->pst_Extended->pst_Collision) return nullptr;
-    return o->pst_Extended->pst_Collision->pst_ZoneSet;
-}
-
 // The slot of zone number n; -1 without one.
 int SlotOf(const COL_tdst_ZoneSet *set, int n) {
     if (!set || !set->pst_List || !set->dpst_Slot || n < 0 || n >= COL_C_MaxZones) return -1;
@@ -29,16 +24,9 @@ int SlotOf(const COL_tdst_ZoneSet *set, int n) {
     return slot < set->uc_NbSlots && set->dpst_Slot[slot] ? slot : -1;
 }
 
-// The zone of number n whatever its flags; null without one.
-COL_tdst_Zone *ZoneOf(OBJ_tdst_GameObject *o, int n) {
-    COL_tdst_ZoneSet *set = SetOf(o);
-    const int slot = SlotOf(set, n);
-    return slot < 0 ? nullptr : set->dpst_Slot[slot];
-}
-
 // The zone of number n when it may be tested: active, flag 0x04, a box or sphere with a shape.
 const COL_tdst_Zone *TestedZone(OBJ_tdst_GameObject *o, int n) {
-    COL_tdst_ZoneSet *set = SetOf(o);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(o);
     const int slot = SlotOf(set, n);
     if (slot < 0 || !COL_ZoneIsActive(set, slot)) return nullptr;
     const COL_tdst_Zone *zone = set->dpst_Slot[slot];
@@ -47,7 +35,7 @@ const COL_tdst_Zone *TestedZone(OBJ_tdst_GameObject *o, int n) {
 }
 
 COL_tdst_Zone *OwnZone(OBJ_tdst_GameObject *o, int n) {
-    COL_tdst_ZoneSet *set = SetOf(o);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(o);
     const int slot = SlotOf(set, n);
     if (slot < 0 || !(set->uw_OwnMask & (1u << slot))) return nullptr;
     COL_tdst_Zone *zone = set->dpst_Slot[slot];
@@ -102,6 +90,17 @@ int PointInZone(OBJ_tdst_GameObject *zoneOwner, int n, OBJ_tdst_GameObject *poin
 }
 
 } // namespace
+
+COL_tdst_ZoneSet *COL_ZoneSetOf(OBJ_tdst_GameObject *o) {
+    if (!o || !(o->ul_IdentityFlags & kZoneSets) || !o->pst_Extended || !o->pst_Extended->pst_Collision) return nullptr;
+    return o->pst_Extended->pst_Collision->pst_ZoneSet;
+}
+
+COL_tdst_Zone *COL_ZoneOf(OBJ_tdst_GameObject *o, int n) {
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(o);
+    const int slot = SlotOf(set, n);
+    return slot < 0 ? nullptr : set->dpst_Slot[slot];
+}
 
 int COL_ZoneIsActive(const COL_tdst_ZoneSet *set, int slot) {
     if (!set || !set->pst_List) return 0;
@@ -239,7 +238,7 @@ int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) 
 
 int COL_SegmentCrossesZone(OBJ_tdst_GameObject *a, const MATH_tdst_Vector *p0, const MATH_tdst_Vector *p1,
                            OBJ_tdst_GameObject *b, int n) {
-    COL_tdst_ZoneSet *set = SetOf(a);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(a);
     if (!set || !set->pst_MatrixCopy || !Placed(a) || !Placed(b)) return 0;
     const COL_tdst_Zone *zone = TestedZone(b, n);
     if (!zone) return 0;
@@ -310,7 +309,7 @@ void COL_ZoneSetCenter(OBJ_tdst_GameObject *object, int n, const MATH_tdst_Vecto
 }
 
 float COL_ZoneGetRadius(OBJ_tdst_GameObject *object, int n) {
-    const COL_tdst_Zone *zone = ZoneOf(object, n);
+    const COL_tdst_Zone *zone = COL_ZoneOf(object, n);
     if (!zone || !zone->p_Shape) return 0;
     if (zone->uc_Type == kSphere) return Sphere(zone).f_Radius;
     if (zone->uc_Type != kBox) return 0;
@@ -320,7 +319,7 @@ float COL_ZoneGetRadius(OBJ_tdst_GameObject *object, int n) {
 
 void COL_ZoneGetCenter(OBJ_tdst_GameObject *object, int n, MATH_tdst_Vector *out) {
     *out = {0, 0, 0};
-    const COL_tdst_Zone *zone = ZoneOf(object, n);
+    const COL_tdst_Zone *zone = COL_ZoneOf(object, n);
     if (!zone || !zone->p_Shape) return;
     MATH_tdst_Vector centre;
     if (zone->uc_Type == kSphere) {

@@ -15,6 +15,11 @@ constexpr uint8_t COL_C_ZoneCollides = 0x01;
 constexpr uint8_t COL_C_ZoneTested = 0x04;
 constexpr uint8_t COL_C_ZoneNoScale = 0x08;
 
+// The zone set of an object that has zones (identity flag 0x200 or 0x400), or null.
+COL_tdst_ZoneSet *COL_ZoneSetOf(OBJ_tdst_GameObject *object);
+// Zone number n (0..15) of the object whatever its flags: the zone of its slot
+// when the zone list maps n to an existing slot; null otherwise.
+COL_tdst_Zone *COL_ZoneOf(OBJ_tdst_GameObject *object, int n);
 // Bit of the first zone number whose index-map byte names the slot.
 int COL_ZoneIsActive(const COL_tdst_ZoneSet *set, int slot);
 // World extents: a box's minimum and maximum (from its one rotated

@@ -1,228 +1,256 @@
-// Collision built-ins on bounding volumes run through node lists: one table
-// over every ID on a box, a sphere, a cylinder and object 0, then the writes
-// and the random point.
+// Collision built-ins of bounding volumes, overlap lists, position tests and
+// the collision map, run as node lists on objects of the fixture's world.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "ai/AIref32.h"
 #include "ai/builtins/AIcollision.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLstruct.h"
-#include "script_fixture.h"
 #include "sdk/MATHs/MATHrand.h"
+#include "collision_script_fixture.h"
 
 namespace {
 
-using datakit::NodeListBuilder;
-using Vec = MATH_tdst_Vector;
-using Object = OBJ_tdst_GameObject;
-constexpr int16_t kObject = 40;
-constexpr Vec kPosition = {10, 20, 30};
 
-void Push(NodeListBuilder &l, Vec v) { l.Float(v.x).Float(v.y).Float(v.z).Call(6000); }
-
-class VolumeBuiltIns : public ScriptFixture {
+class CollisionBV : public CollisionScript {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        WOR_gpst_CurrentWorld = World; // destroying the world clears it
-        SelfInstance = Instance();
-        Self = ScriptObject(SelfInstance);
-        // Extents 2, 4 and 6; the copies differ, so a read of the wrong floats shows.
-        Box = Placed({-1, -2, -3, 1, 2, 3, -1.5f, -2.5f, -3.5f, 1.5f, 2.5f, 3.5f}, OBJ_C_BV_AABBox);
-        Sphere = Placed({0, 0, 1, 5, 0, 0}, OBJ_C_BV_Sphere);
-        Cylinder = Placed({0, 1, 0, 2, 3, 0}, OBJ_C_BV_Cylinder);
-    }
-
-    Object *Placed(std::vector<float> volume, int type, Vec position = kPosition, uint32_t identity = 0) {
-        Object *o = PlacedObject(OBJ_C_IdentityFlag_BaseObject | identity, position);
-        std::memcpy(o->pst_BV, volume.data(), volume.size() * sizeof(float));
-        if (type != OBJ_C_BV_AABBox) OBJ_BV_SetMarker(o->pst_BV, type);
+    // An object at `at` with the box [min, max] about its translation (both copies kept).
+    OBJ_tdst_GameObject *Box(Vec at, Vec min, Vec max) {
+        OBJ_tdst_GameObject *o = ScriptObject(Instance());
+        o->pst_Matrices[0].T = at;
+        o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+        const float bv[12] = {min.x, min.y, min.z, max.x, max.y, max.z, min.x, min.y, min.z, max.x, max.y, max.z};
+        std::memcpy(o->pst_BV, bv, sizeof bv);
         return o;
     }
-
-    // Runs the arguments and the call on the target (none: object 0 as current object).
-    void RunOn(Object *target, const std::function<void(NodeListBuilder &)> &args, int16_t id) {
-        NodeListBuilder list;
-        args(list);
-        if (target) list.Constant(kObject, int32_t(Ref32::Of(target).ul_Word)).Keyword(2054);
-        list.Call(id);
-        RunAsTrack(SelfInstance, target ? Self : nullptr, list);
+    OBJ_tdst_GameObject *Sphere(Vec at, Vec centre, float radius) {
+        OBJ_tdst_GameObject *o = Box(at, {0, 0, 0}, {0, 0, 0});
+        const float bv[4] = {centre.x, centre.y, centre.z, radius};
+        std::memcpy(o->pst_BV, bv, sizeof bv);
+        OBJ_BV_SetMarker(o->pst_BV, OBJ_C_BV_Sphere);
+        return o;
     }
-    Vec Floats(const Object *o, int first) const {
-        return {o->pst_BV[first], o->pst_BV[first + 1], o->pst_BV[first + 2]};
+    float FloatOn(OBJ_tdst_GameObject *object, int16_t id) {
+        On(object, [&](Builder &l) { l.Call(id); });
+        EXPECT_EQ(StackRow(), AI_C_Row_Float);
+        return StackFloat();
     }
-
-    AI_tdst_Instance *SelfInstance = nullptr;
-    Object *Self = nullptr, *Box = nullptr, *Sphere = nullptr, *Cylinder = nullptr;
 };
 
-// Every bounding-volume ID on each kind of volume and on object 0: the
-// result pushed (a float, a vector or nothing) and the called pair given back.
-TEST_F(VolumeBuiltIns, shouldAnswerForEveryVolumeKind) {
-    struct Row {
-        int16_t id;
-        bool vector;
-        Vec box, sphere, cylinder; // a float result in x
-    } rows[] = {
-        {11201, false, {3, 0, 0}, {5, 0, 0}, {2, 0, 0}},
-        {11207, false, {1, 0, 0}, {5, 0, 0}, {2, 0, 0}},
-        {11203, true, {-1.5f, -2.5f, -3.5f}, {-5, -5, -5}, {-2, -2, -2}},
-        {11205, true, {1.5f, 2.5f, 3.5f}, {5, 5, 5}, {2, 2, 2}},
-    };
-    auto none = [](NodeListBuilder &) {};
-    for (const Row &row : rows) {
-        const std::string id = std::to_string(row.id);
-        const std::pair<Object *, Vec> cases[] = {{Box, row.box}, {Sphere, row.sphere}, {Cylinder, row.cylinder},
-                                                  {nullptr, {0, 0, 0}}};
-        for (const auto &[object, want] : cases) {
-            RunOn(object, none, row.id);
-            ASSERT_EQ(AI_gi_StackLevel, 1) << id;
-            EXPECT_EQ(StackRow(), row.vector ? AI_C_Row_Vector : AI_C_Row_Float) << id;
-            if (row.vector)
-                AI_Test_ExpectVec(StackVector(), want, id, 1e-5f);
-            else
-                EXPECT_NEAR(StackFloat(), want.x, 1e-6) << id;
-            EXPECT_EQ(AI_gpst_CalledGameObject, object ? Self : nullptr) << id;
-        }
-    }
+TEST_F(CollisionBV, halfExtentsAndCornersByVolumeKind) {
+    OBJ_tdst_GameObject *box = Box({10, 0, 0}, {-1, -2, -3}, {1, 2, 3});
+    OBJ_tdst_GameObject *ball = Sphere({0, 0, 0}, {7, 7, 7}, 5);
+    EXPECT_FLOAT_EQ(FloatOn(box, 11201), 3.0f);
+    EXPECT_FLOAT_EQ(FloatOn(box, 11207), 1.0f);
+    EXPECT_FLOAT_EQ(FloatOn(ball, 11201), 5.0f);
+    EXPECT_FLOAT_EQ(FloatOn(ball, 11207), 5.0f);
+    ball->pst_BV[3] = 2;
+    ExpectVec(VectorOn(ball, [](Builder &l) { l.Call(11203); }), {-2, -2, -2});
+    ExpectVec(VectorOn(ball, [](Builder &l) { l.Call(11205); }), {2, 2, 2});
+    box->pst_BV[6] = -9; // the getters read the kept copy
+    ExpectVec(VectorOn(box, [](Builder &l) { l.Call(11203); }), {-9, -2, -3});
+    ExpectVec(VectorOn(box, [](Builder &l) { l.Call(11205); }), {1, 2, 3});
 }
 
-// 11204 and 11206 write both copies of a box's corner, so the tests use the
-// new corner at once; a sphere, a cylinder and object 0 take nothing.
-TEST_F(VolumeBuiltIns, shouldWriteBothCopiesOfABoxCorner) {
-    for (int16_t id : {11204, 11206}) {
-        for (Object *object : {Box, Sphere, Cylinder, static_cast<Object *>(nullptr)}) {
-            std::vector<float> before = object ? std::vector<float>(object->pst_BV, object->pst_BV + 12)
-                                               : std::vector<float>{};
-            RunOn(object, [](NodeListBuilder &l) { Push(l, {-7, 8, -9}); }, id);
-            EXPECT_EQ(AI_gi_StackLevel, 0) << id;
-            if (!object || object == Box) continue;
-            EXPECT_EQ(std::memcmp(before.data(), object->pst_BV, 12 * sizeof(float)), 0) << id;
-        }
-    }
-    AI_Test_ExpectVec(Floats(Box, 0), {-7, 8, -9}, "minimum", 1e-5f);
-    AI_Test_ExpectVec(Floats(Box, 6), {-7, 8, -9}, "minimum copy", 1e-5f);
-    AI_Test_ExpectVec(Floats(Box, 3), {-7, 8, -9}, "maximum", 1e-5f);
-    AI_Test_ExpectVec(Floats(Box, 9), {-7, 8, -9}, "maximum copy", 1e-5f);
+TEST_F(CollisionBV, cornerSettersChangeBothCopiesOfABoxOnly) {
+    OBJ_tdst_GameObject *box = Box({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    const Vec outside{3, 0, 0};
+    On(box, [&](Builder &l) {
+        Vector(l, outside);
+        l.Call(11117);
+    });
+    EXPECT_EQ(StackInt(), 0);
+    On(box, [&](Builder &l) {
+        Vector(l, {4, 2, 2});
+        l.Call(11206);
+    });
+    EXPECT_EQ(AI_gi_StackLevel, 0) << "the setters push nothing";
+    On(box, [&](Builder &l) {
+        Vector(l, {-4, -3, -2});
+        l.Call(11204);
+    });
+    const float want[12] = {-4, -3, -2, 4, 2, 2, -4, -3, -2, 4, 2, 2};
+    EXPECT_EQ(std::memcmp(box->pst_BV, want, sizeof want), 0);
+    EXPECT_EQ(IntOn(box, [&](Builder &l) {
+                  Vector(l, outside);
+                  l.Call(11117);
+              }),
+              1)
+        << "the tests use the new corner at once";
+
+    OBJ_tdst_GameObject *ball = Sphere({0, 0, 0}, {1, 2, 3}, 4);
+    float before[12];
+    std::memcpy(before, ball->pst_BV, sizeof before);
+    for (int16_t id : {11204, 11206})
+        On(ball, [&](Builder &l) {
+            Vector(l, {9, 9, 9});
+            l.Call(id);
+        });
+    EXPECT_EQ(std::memcmp(ball->pst_BV, before, sizeof before), 0);
 }
 
-// 11202 draws x, y and z from the shared generator; at middle height the
-// point is at the exact middle of the world box and only two draws are made.
-TEST_F(VolumeBuiltIns, shouldDrawARandomPointOfTheVolume) {
-    auto fraction = [](int draw) { return float(draw) / 32767.0f; };
-    struct Case {
-        Object *object;
-        int32_t middle;
-        Vec low, size;
-    } cases[] = {
-        {Box, 1, {9, 18, 27}, {2, 4, 6}},
-        {Box, 0, {9, 18, 27}, {2, 4, 6}},
-        {Sphere, 0, {5, 15, 26}, {10, 10, 10}},
-        {Cylinder, 1, {8, 19, 28}, {4, 4, 4}},
-    };
-    for (const Case &c : cases) {
-        MATH_srand(7);
-        int x = MATH_rand(), y = MATH_rand(), z = MATH_rand(), next = MATH_rand();
-        MATH_srand(7);
-        RunOn(c.object, [&c](NodeListBuilder &l) { l.Int(c.middle); }, 11202);
-        ASSERT_EQ(AI_gi_StackLevel, 1);
-        float fz = c.middle ? 0.5f : fraction(z);
-        Vec want = {c.low.x + c.size.x * fraction(x), c.low.y + c.size.y * fraction(y), c.low.z + c.size.z * fz};
-        AI_Test_ExpectVec(StackVector(), want, std::to_string(c.middle), 1e-5f);
-        EXPECT_EQ(MATH_rand(), c.middle ? z : next) << c.middle;
+TEST_F(CollisionBV, randomPointDrawsXThenYThenZFromTheEngineGenerator) {
+    OBJ_tdst_GameObject *box = Box({10, 20, 30}, {-1, -2, -3}, {1, 2, 3});
+    for (int middle : {1, 0}) {
+        SCOPED_TRACE(middle);
+        MATH_srand(77);
+        float c1 = float(MATH_rand()) / 32767.0f, c2 = float(MATH_rand()) / 32767.0f;
+        float c3 = middle ? 0.5f : float(MATH_rand()) / 32767.0f;
+        const int next = MATH_rand();
+        MATH_srand(77);
+        Vec p = VectorOn(box, [&](Builder &l) { l.Int(middle).Call(11202); });
+        ExpectVec(p, {9 + 2 * c1, 18 + 4 * c2, 27 + 6 * c3});
+        EXPECT_EQ(MATH_rand(), next) << "draws made";
     }
-    Vec out;
-    AI_EvalFunc_COLBVRandomPointGet_C(Box, 1, &out);
-    EXPECT_EQ(out.z, 30.0f);
+    // A sphere's box is about its centre carried into the world.
+    OBJ_tdst_GameObject *ball = Sphere({1, 1, 1}, {0, 0, 2}, 1);
+    Vec p = VectorOn(ball, [](Builder &l) { l.Int(7).Call(11202); });
+    EXPECT_FLOAT_EQ(p.z, 3.0f);
+    EXPECT_GE(p.x, 0.0f);
+    EXPECT_LE(p.x, 2.0f);
 }
 
-// The position tests and the volume overlap: Near stands inside the box with
-// a small sphere that holds none of the box's position; Far stands away.
-// 11110 and 11111 answer opposite questions on the same pair.
-TEST_F(VolumeBuiltIns, shouldTestPositionsAndOverlapsOfVolumes) {
-    Object *near = Placed({0, 0, 0, 0.1f, 0, 0}, OBJ_C_BV_Sphere, {10.5f, 20, 30});
-    Object *far = Placed({0, 0, 0, 0.1f, 0, 0}, OBJ_C_BV_Sphere, {100, 20, 30});
-    auto other = [](Object *o) {
-        return [o](NodeListBuilder &l) { l.Constant(kObject, o ? int32_t(Ref32::Of(o).ul_Word) : 0); };
+TEST_F(CollisionBV, positionTestsPutTheOtherObjectInsideOrTheObjectInsideTheOther) {
+    OBJ_tdst_GameObject *big = Box({0, 0, 0}, {-5, -5, -5}, {5, 5, 5});
+    OBJ_tdst_GameObject *small = Box({3, 0, 0}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    auto test = [&](OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other, int16_t id) {
+        return IntOn(object, [&](Builder &l) { l.Int(Word(other)).Call(id); });
     };
-    auto point = [](Vec p) { return [p](NodeListBuilder &l) { Push(l, p); }; };
-    struct Case {
-        const char *name;
-        int16_t id;
-        std::function<void(NodeListBuilder &)> args;
-        int32_t onBox;
-    } cases[] = {
-        {"other's position in the box", 11110, other(near), 1},
-        {"the box's position in the other", 11111, other(near), 0},
-        {"far position in the box", 11110, other(far), 0},
-        {"no other", 11110, other(nullptr), 0},
-        {"point inside", 11117, point({10.9f, 21.9f, 32.9f}), 1},
-        {"point on the face", 11117, point({11, 20, 30}), 0},
-        {"volumes meet", 11004, other(near), 1},
-        {"volumes apart", 11004, other(far), 0},
-        {"object 0", 11004, other(nullptr), 0},
-    };
-    for (const Case &c : cases) {
-        for (WOR_tdst_World *current : {World, static_cast<WOR_tdst_World *>(nullptr)}) {
-            WOR_gpst_CurrentWorld = current;
-            RunOn(Box, c.args, c.id);
-            WOR_gpst_CurrentWorld = World;
-            ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
-            EXPECT_EQ(StackRow(), AI_C_Row_Int) << c.name;
-            EXPECT_EQ(StackInt(), c.onBox) << c.name;
-            EXPECT_EQ(AI_gpst_CalledGameObject, Self) << c.name;
-        }
-        RunOn(nullptr, c.args, c.id);
-        ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
-        EXPECT_EQ(StackInt(), 0) << c.name << " on object 0";
-    }
-    // Out of the active list an object holds no position and is in no volume.
-    near->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
-    EXPECT_EQ(AI_EvalFunc_COLBVTest_C(Box, near), 0);
-    near->ul_ControlFlags |= OBJ_C_ControlFlag_InActiveList;
-    EXPECT_EQ(AI_EvalFunc_COLBVTest_C(Box, near), 1);
+    EXPECT_EQ(test(big, small, 11110), 1) << "small's position in big's volume";
+    EXPECT_EQ(test(big, small, 11111), 0) << "big's position in small's volume";
+    EXPECT_EQ(test(small, big, 11111), 1);
+    EXPECT_EQ(test(big, small, 11004), 1);
+    EXPECT_EQ(test(big, nullptr, 11004), 0);
+    EXPECT_EQ(test(big, Box({20, 0, 0}, {-1, -1, -1}, {1, 1, 1}), 11004), 0);
+    small->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
+    EXPECT_EQ(test(big, small, 11110), 0) << "both objects must be in the lists";
 }
 
-// The collision map's active mask and first collision object's flags, only
-// with identity 0x100.
-TEST_F(VolumeBuiltIns, shouldReadAndChangeTheCollisionMapFlags) {
-    Object *mapped = Placed({-1, -1, -1, 1, 1, 1}, OBJ_C_BV_AABBox, kPosition,
-                            OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_ColMap);
-    COL_tdst_ColMap *map = OBJ_CreateCobMap(mapped);
+TEST_F(CollisionBV, overlapBuiltInsEnterTheBroadPhaseOnFirstUse) {
+    WOR_gpst_CurrentWorld = World;
+    ASSERT_NE(World->pst_BroadPhase, nullptr);
+    OBJ_tdst_GameObject *a = Box({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    OBJ_tdst_GameObject *b = Box({1, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    OBJ_tdst_GameObject *c = Box({-1, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    for (OBJ_tdst_GameObject *o : {a, b, c}) {
+        OBJ_CreateDetectionList(o);
+        o->ul_ControlFlags &= ~OBJ_C_ControlFlag_HasCobMap;
+    }
+    c->ul_IdentityFlags |= 0x4000; // the filter's mark
+    EXPECT_EQ(IntOn(b, [](Builder &l) { l.Call(11000); }), 0) << "b alone in the broad phase";
+    EXPECT_NE(b->ul_ControlFlags & OBJ_C_ControlFlag_HasCobMap, 0u);
+    EXPECT_EQ(IntOn(c, [](Builder &l) { l.Call(11000); }), 1);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Call(11000); }), 2);
+
+    // Set mask, clear mask, kind (0: identity flags).
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(0x4000).Int(0).Int(0).Call(11001); }), Word(c));
+    EXPECT_EQ(StackRow(), AI_C_Row_Object);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(-1).Int(0x4000).Int(0).Call(11001); }), Word(b));
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(-1).Int(0).Int(0).Call(11001); }),
+              int32_t(a->pst_Extended->pst_Collision->pst_Detection->pul_Entries[0]))
+        << "the first in list order";
+    EXPECT_EQ(IntOn(a, [](Builder &l) { l.Int(0x8000).Int(0).Int(0).Call(11001); }), 0);
+
+    std::fill_n(Elements(), 12, 0xABCDu);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { Array(l), l.Int(0x8000).Int(0).Int(0).Call(11002); }), 0);
+    EXPECT_EQ(Elements()[0], 0u) << "one closing 0";
+    EXPECT_EQ(Elements()[1], 0xABCDu);
+    const uint32_t *listed = a->pst_Extended->pst_Collision->pst_Detection->pul_Entries;
+    const uint32_t first = listed[0], second = listed[1];
+    EXPECT_EQ(IntOn(a, [](Builder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11002); }), 2);
+    EXPECT_EQ(std::vector<uint32_t>(Elements(), Elements() + 4), (std::vector<uint32_t>{first, second, 0, 0xABCDu}))
+        << "in list order";
+
+    // An array of two words holds one object and the closing 0.
+    std::fill_n(Elements(), 12, 0xABCDu);
+    SetArrayLength(2);
+    EXPECT_EQ(IntOn(a, [](Builder &l) { Array(l), l.Int(-1).Int(0).Int(0).Call(11002); }), 1);
+    EXPECT_EQ(std::vector<uint32_t>(Elements(), Elements() + 3), (std::vector<uint32_t>{first, 0, 0xABCDu}));
+}
+
+TEST_F(CollisionBV, collisionMapFlagsNeedIdentityFlag0x100) {
+    OBJ_tdst_GameObject *o = Box({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    COL_tdst_ColMap *map = OBJ_CreateCobMap(o);
     ASSERT_NE(map, nullptr);
-    auto none = [](NodeListBuilder &) {};
-    RunOn(mapped, [](NodeListBuilder &l) { l.Int(0x100 | 0x3).Int(0xF0); }, 11302);
-    EXPECT_EQ(AI_gi_StackLevel, 0);
+    map->uc_Active = 0x0F;
+    o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11303); }), 0) << "a map without the flag";
+    On(o, [](Builder &l) { l.Int(0xF0).Int(0).Call(11302); });
     EXPECT_EQ(map->uc_Active, 0x0F);
-    RunOn(mapped, none, 11303);
-    EXPECT_EQ(StackInt(), 0x0F);
-    RunOn(mapped, none, 11190);
-    EXPECT_EQ(StackInt(), 0) << "no collision object";
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11303); }), 0x0F);
+    On(o, [](Builder &l) { l.Int(0x101).Int(0x03).Call(11302); });
+    EXPECT_EQ(map->uc_Active, 0x0D) << "bit 0 named in both masks ends set; a byte";
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11190); }), 0) << "no cob";
     COL_tdst_Cob cob{};
-    cob.uc_Flags = 0x24;
-    COL_tdst_Cob *cobs[] = {&cob};
+    cob.uc_Flags = 0x42;
+    COL_tdst_Cob *cobs[1] = {&cob};
+    COL_tdst_Cob **kept = map->dpst_Cob;
+    const uint8_t keptCount = map->uc_NbCobs;
     map->dpst_Cob = cobs;
     map->uc_NbCobs = 1;
-    RunOn(mapped, none, 11190);
-    EXPECT_EQ(StackInt(), 0x24);
-    // Without identity 0x100 the map is there but not read or changed.
-    mapped->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
-    for (int16_t id : {11303, 11190}) {
-        RunOn(mapped, none, id);
-        EXPECT_EQ(StackInt(), 0) << id;
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(11190); }), 0x42);
+    map->dpst_Cob = kept;
+    map->uc_NbCobs = keptCount;
+}
+
+// Every ID of the family: what it takes, the row it pushes, and its result on
+// an object without zones or collision record, on object 0 and with no current
+// world. The arguments: o another object (at the same place), i 0, v the null
+// vector, a the local array. Row 0: nothing pushed. No value: not checked.
+TEST_F(CollisionBV, everyIdTakesItsArgumentsAndAnswersMissingThings) {
+    struct Row {
+        int16_t id;
+        const char *args;
+        int16_t row;
+        std::optional<double> plain, none, noWorld;
+    };
+    const int16_t I = AI_C_Row_Int, F = AI_C_Row_Float, V = AI_C_Row_Vector, O = AI_C_Row_Object;
+    const std::nullopt_t any = std::nullopt;
+    const Row rows[] = {
+        {11000, "", I, 0, 0, 0},          {11001, "iii", O, 0, 0, 0},     {11002, "aiii", I, 0, 0, 0},
+        {11004, "o", I, 1, 0, 1},         {11110, "o", I, 1, 0, 1},       {11111, "o", I, 1, 0, 1},
+        {11117, "v", I, 1, 0, 1},         {11190, "", I, 0, 0, 0},        {11201, "", F, 3, 0, 3},
+        {11202, "i", V, any, 0, any},     {11203, "", V, -1, 0, -1},      {11204, "v", 0, any, any, any},
+        {11205, "", V, 3, 0, 3},          {11206, "v", 0, any, any, any}, {11207, "", F, 1, 0, 1},
+        {11302, "ii", 0, any, any, any},  {11303, "", I, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id);
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(c);
+            OBJ_tdst_GameObject *object = Box({0, 0, 0}, {-1, -2, -3}, {1, 2, 3});
+            object->pst_BV[6] = object->pst_BV[7] = object->pst_BV[8] = -1;
+            object->pst_BV[9] = object->pst_BV[10] = object->pst_BV[11] = 3;
+            OBJ_tdst_GameObject *other = Box({0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+            WOR_gpst_CurrentWorld = c == 2 ? nullptr : World;
+            SetArrayLength(12);
+            Elements()[0] = 0xABCDu;
+            On(c == 1 ? nullptr : object, [&](Builder &l) {
+                for (const char *a = r.args; *a; ++a) {
+                    if (*a == 'o') l.Int(Word(other));
+                    if (*a == 'i') l.Int(0);
+                    if (*a == 'v') Vector(l, {0, 0, 0});
+                    if (*a == 'a') Array(l);
+                }
+                l.Call(r.id);
+            });
+            ExpectPushed(r.row, c == 0 ? r.plain : c == 1 ? r.none : r.noWorld);
+            if (r.id == 11002) {
+                EXPECT_EQ(Elements()[0], 0u) << "the closing 0";
+            }
+        }
     }
-    AI_EvalFunc_COLInstanceFlags_C(mapped, 0, 0xFF);
-    EXPECT_EQ(map->uc_Active, 0x0F);
-    AI_EvalFunc_COLInstanceFlags_C(nullptr, 0, 0xFF);
-    EXPECT_EQ(AI_EvalFunc_COLInstanceFlagsGet_C(Box), 0);
-    mapped->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
-    map->dpst_Cob = nullptr;
-    map->uc_NbCobs = 0;
 }
 
 } // namespace

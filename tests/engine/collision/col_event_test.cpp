@@ -13,17 +13,12 @@
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLload.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
+#include "tests/engine/collision/col_event_lines.h"
 #include "tests/engine/collision/col_fixture.h"
 #include "tests/engine/collision/geo_test_util.h"
 #include "tools/datakit/collision_writer.h"
 
 namespace {
-
-struct Line {
-    MATH_tdst_Vector a, b;
-    uint32_t flags = 1;
-    uint32_t kind = COL_C_EventLine;
-};
 
 struct EventTest : WorldFixture {
     // An object (freed with the world) at (x, y, z) with a box volume of half-size 10 whose first cob
@@ -35,26 +30,7 @@ struct EventTest : WorldFixture {
         const float box[6] = {-10, -10, -10, 10, 10, 10};
         std::memcpy(o->pst_BV, box, sizeof box);
         Add(o);
-        for (const std::vector<Line> &lines : cobs) {
-            COL_tdst_Cob *cob = COL_CobAdd(o, COL_C_CobSphere, nullptr, nullptr, nullptr);
-            if (lines.empty()) continue;
-            auto *list = static_cast<COL_tdst_EventLineList *>(Mem_AllocateArray(1, sizeof(COL_tdst_EventLineList)));
-            list->ul_Count = uint32_t(lines.size());
-            list->dpst_Lines = static_cast<COL_tdst_EventLine **>(Mem_AllocateArray(lines.size(), sizeof(void *)));
-            for (size_t i = 0; i < lines.size(); ++i) {
-                auto *line = static_cast<COL_tdst_EventLine *>(Mem_AllocateArray(1, sizeof(COL_tdst_EventLine)));
-                std::memset(static_cast<void *>(line), 0, sizeof *line);
-                line->ul_Class = lines[i].kind;
-                line->ul_Flags = lines[i].flags;
-                line->st_A = line->st_SavedA = lines[i].a;
-                line->st_B = line->st_SavedB = lines[i].b;
-                line->st_Up = line->st_SavedUp = {0, 0, 1};
-                line->f_Length = Vec3_Distance(&lines[i].a, &lines[i].b);
-                line->l_Value = int32_t(i);
-                list->dpst_Lines[i] = line;
-            }
-            cob->pst_EventLines = list;
-        }
+        AddLineCobs(o, cobs);
         return o;
     }
 };

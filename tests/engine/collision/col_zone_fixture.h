@@ -31,6 +31,13 @@ struct ZoneFixture : WorldFixture {
         o->pst_Matrices[0].lType |= MATH_Ci_Translation;
         const float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
         std::memcpy(o->pst_BV, box, sizeof box);
+        GiveZones(o, zones);
+        o->ul_IdentityFlags |= identity & 0x100;
+        Add(o);
+        return o;
+    }
+    // Gives an object with zone identity flags a zone list of the zones and its zone set.
+    static void GiveZones(OBJ_tdst_GameObject *o, const std::vector<ZoneSpec> &zones) {
         auto *list = Zeroed<COL_tdst_ZoneList>();
         list->uc_NbZones = uint8_t(zones.size());
         list->uw_UseCount = 1;
@@ -53,9 +60,6 @@ struct ZoneFixture : WorldFixture {
         set->l_State = 1;
         OBJ_EnsureCollision(o)->pst_ZoneSet = set;
         COL_AttachObjectCollision(o); // the set follows its list: slot i on zone i
-        o->ul_IdentityFlags |= identity & 0x100;
-        Add(o);
-        return o;
     }
     static COL_tdst_ZoneSet *Set(OBJ_tdst_GameObject *o) { return o->pst_Extended->pst_Collision->pst_ZoneSet; }
     // Makes zone slot i the object's own copy (added to its own zones).
