@@ -3,4 +3,9 @@
 #include "engine/world.h"
 #include "engine/world_change.h"
 
-void ENG_PrepareWorld(WOR_tdst_World *) { ENG_gi_FullResortRequest = 1; }
+#include "engine/WORld/WORstruct.h"
+
+void ENG_PrepareWorld(WOR_tdst_World *world) {
+    ENG_gi_FullResortRequest = 1;
+    world->l_NbReports = 0;
+}

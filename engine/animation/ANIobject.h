@@ -20,6 +20,9 @@ void ANI_SetSecondPlayer(void *anim, int present);
 int ANI_HasActionKit(const void *anim);
 // Moves the roots of the object's active skeleton by the world-space step (the dynamics move).
 void ANI_MoveSkeletonRoots(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *step);
+// flags 1: the extra matrix's translation moves by the vector; 2: with a
+// pose (ANI_HasPose) the transition player's start pose moves too.
+void OBJ_MoveExtraAndPose(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *move, int flags);
 // The record's byte that the view-volume test fills with straddle flags; null when none.
 unsigned char *ANI_StraddleByte(void *anim);
 // The animation record forgets the values it caches (flag 0x10: the first, and

@@ -1,0 +1,3 @@
+#include "engine/animation/ANIobject.h"
+
+void OBJ_MoveExtraAndPose(OBJ_tdst_GameObject *, const MATH_tdst_Vector *, int) {}
