@@ -136,12 +136,20 @@ template <auto Twin, typename... Kinds> AI_tdst_Node *MakePlainEvaluator(AI_tdst
 }
 
 // The same for a twin that writes a vector through an output pointer given
-// last: the vector is pushed.
-template <auto Twin, typename... Kinds> AI_tdst_Node *MakeVectorEvaluator(AI_tdst_Node *node) {
+// last: the vector is pushed (the zero vector when the twin writes nothing).
+template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_EvaluateVector(AI_tdst_Node *node) {
     auto args = AI_TakeArgs<Kinds...>();
     MATH_tdst_Vector out{};
     std::apply([&](auto... a) { Twin(a..., &out); }, args);
-    AI_ResetCalledPair();
+    if constexpr (Reset) AI_ResetCalledPair();
     AI_PushResult(out);
     return node + 1;
+}
+
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakeVectorEvaluator(AI_tdst_Node *node) {
+    return AI_EvaluateVector<true, Twin, Kinds...>(node);
+}
+
+template <auto Twin, typename... Kinds> AI_tdst_Node *MakePlainVectorEvaluator(AI_tdst_Node *node) {
+    return AI_EvaluateVector<false, Twin, Kinds...>(node);
 }

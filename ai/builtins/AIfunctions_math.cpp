@@ -94,74 +94,74 @@ int32_t AI_EvalFunc_MATHRandInt_C(int32_t n, int32_t m) {
 }
 
 AI_tdst_Node *AI_EvalFunc_MATHSin(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHSin_C, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHSin_C, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHCos(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHCos_C, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHCos_C, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHAcos(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHAcos_C, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHAcos_C, AI_ArgFloat>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHSqrt(AI_tdst_Node *node) { return MakeEvaluator<&Sqrt, AI_ArgFloat>(node); }
-AI_tdst_Node *AI_EvalFunc_MATHLog(AI_tdst_Node *node) { return MakeEvaluator<&Log, AI_ArgFloat>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHSqrt(AI_tdst_Node *node) { return MakePlainEvaluator<&Sqrt, AI_ArgFloat>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHLog(AI_tdst_Node *node) { return MakePlainEvaluator<&Log, AI_ArgFloat>(node); }
 AI_tdst_Node *AI_EvalFunc_MATHLog10(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHLog10_C, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHLog10_C, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHPow(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHPow_C, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHPow_C, AI_ArgFloat, AI_ArgFloat>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHAbs(AI_tdst_Node *node) { return MakeEvaluator<&Abs, AI_ArgFloat>(node); }
-AI_tdst_Node *AI_EvalFunc_MATHIntAbs(AI_tdst_Node *node) { return MakeEvaluator<&IntAbs, AI_ArgInt>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHAbs(AI_tdst_Node *node) { return MakePlainEvaluator<&Abs, AI_ArgFloat>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHIntAbs(AI_tdst_Node *node) { return MakePlainEvaluator<&IntAbs, AI_ArgInt>(node); }
 AI_tdst_Node *AI_EvalFunc_MATHSign(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHSign_C, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHSign_C, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHIntSign(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHIntSign_C, AI_ArgInt>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHIntSign_C, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHClamp(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHClamp_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHClamp_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHMin(AI_tdst_Node *node) { return MakeEvaluator<&Min, AI_ArgFloat, AI_ArgFloat>(node); }
-AI_tdst_Node *AI_EvalFunc_MATHMax(AI_tdst_Node *node) { return MakeEvaluator<&Max, AI_ArgFloat, AI_ArgFloat>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHMin(AI_tdst_Node *node) { return MakePlainEvaluator<&Min, AI_ArgFloat, AI_ArgFloat>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHMax(AI_tdst_Node *node) { return MakePlainEvaluator<&Max, AI_ArgFloat, AI_ArgFloat>(node); }
 AI_tdst_Node *AI_EvalFunc_MATHLerp(AI_tdst_Node *node) {
-    return MakeEvaluator<&LerpLimited, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&LerpLimited, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHIntMod(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHIntMod_C, AI_ArgInt, AI_ArgInt>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHIntMod_C, AI_ArgInt, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHFloatMod(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHFloatMod_C, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHFloatMod_C, AI_ArgFloat, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHRoundTo(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHRoundTo_C, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHRoundTo_C, AI_ArgFloat, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHFloatIsZero(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHFloatIsZero_C, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHFloatIsZero_C, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHFloatIsZeroEps(AI_tdst_Node *node) {
-    return MakeEvaluator<&IsZeroEps, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&IsZeroEps, AI_ArgFloat, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHFloatNear(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHFloatNear_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHFloatNear_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHEpsilonSet(AI_tdst_Node *node) { return MakeEvaluator<&EpsilonSet, AI_ArgFloat>(node); }
-AI_tdst_Node *AI_EvalFunc_MATHEpsilonGet(AI_tdst_Node *node) { return MakeEvaluator<&EpsilonGet>(node); }
-AI_tdst_Node *AI_EvalFunc_MATHBitSet(AI_tdst_Node *node) { return MakeEvaluator<&BitSet, AI_ArgInt, AI_ArgInt>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHEpsilonSet(AI_tdst_Node *node) { return MakePlainEvaluator<&EpsilonSet, AI_ArgFloat>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHEpsilonGet(AI_tdst_Node *node) { return MakePlainEvaluator<&EpsilonGet>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHBitSet(AI_tdst_Node *node) { return MakePlainEvaluator<&BitSet, AI_ArgInt, AI_ArgInt>(node); }
 AI_tdst_Node *AI_EvalFunc_MATHBitClear(AI_tdst_Node *node) {
-    return MakeEvaluator<&BitClear, AI_ArgInt, AI_ArgInt>(node);
+    return MakePlainEvaluator<&BitClear, AI_ArgInt, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHBitToggle(AI_tdst_Node *node) {
-    return MakeEvaluator<&BitToggle, AI_ArgInt, AI_ArgInt>(node);
+    return MakePlainEvaluator<&BitToggle, AI_ArgInt, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHBitTest(AI_tdst_Node *node) {
-    return MakeEvaluator<&BitTest, AI_ArgInt, AI_ArgInt>(node);
+    return MakePlainEvaluator<&BitTest, AI_ArgInt, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHRandFloat(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHRandFloat_C, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHRandFloat_C, AI_ArgFloat, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHRandInt(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHRandInt_C, AI_ArgInt, AI_ArgInt>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHRandInt_C, AI_ArgInt, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHRandSteps(AI_tdst_Node *node) {
-    return MakeEvaluator<&RandSteps, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&RandSteps, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
 }

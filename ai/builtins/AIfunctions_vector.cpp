@@ -144,73 +144,73 @@ int32_t AI_EvalFunc_MATHVecNear_C(const Vec *a, const Vec *b, float tolerance) {
 }
 
 AI_tdst_Node *AI_EvalFunc_MATHVecSet(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&AI_VecSet_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
+    return MakePlainVectorEvaluator<&AI_VecSet_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHVecLength(AI_tdst_Node *node) { return MakeEvaluator<&Length, AI_ArgVector>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHVecLength(AI_tdst_Node *node) { return MakePlainEvaluator<&Length, AI_ArgVector>(node); }
 AI_tdst_Node *AI_EvalFunc_MATHVecSquaredLength(AI_tdst_Node *node) {
-    return MakeEvaluator<&SquaredLength, AI_ArgVector>(node);
+    return MakePlainEvaluator<&SquaredLength, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecDistance(AI_tdst_Node *node) {
-    return MakeEvaluator<&Distance, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainEvaluator<&Distance, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecNormalize(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&AI_EvalFunc_MATHVecNormalize_C, AI_ArgVector>(node);
+    return MakePlainVectorEvaluator<&AI_EvalFunc_MATHVecNormalize_C, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecNormalizeVar(AI_tdst_Node *node) {
-    return MakeEvaluator<&NormalizeVar, AI_ArgVectorVar>(node);
+    return MakePlainEvaluator<&NormalizeVar, AI_ArgVectorVar>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecSetNorm(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecSetNorm_C, AI_ArgVectorVar, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecSetNorm_C, AI_ArgVectorVar, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecHorizNormalize(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecHorizNormalize_C, AI_ArgVectorVar>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecHorizNormalize_C, AI_ArgVectorVar>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHVecZero(AI_tdst_Node *node) { return MakeEvaluator<&ZeroVar, AI_ArgVectorVar>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHVecZero(AI_tdst_Node *node) { return MakePlainEvaluator<&ZeroVar, AI_ArgVectorVar>(node); }
 AI_tdst_Node *AI_EvalFunc_MATHVecDot(AI_tdst_Node *node) {
-    return MakeEvaluator<&Dot, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainEvaluator<&Dot, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecCross(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&AI_EvalFunc_MATHVecCross_C, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainVectorEvaluator<&AI_EvalFunc_MATHVecCross_C, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecProject(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&AI_EvalFunc_MATHVecProject_C, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainVectorEvaluator<&AI_EvalFunc_MATHVecProject_C, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecCosAngle(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecCosAngle_C, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecCosAngle_C, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecAngleAbs(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecAngleAbs_C, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecAngleAbs_C, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecAngle(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecAngle_C, AI_ArgVector, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecAngle_C, AI_ArgVector, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecSine(AI_tdst_Node *node) {
-    return MakeEvaluator<&Sine, AI_ArgVector, AI_ArgVector, AI_ArgVector>(node);
+    return MakePlainEvaluator<&Sine, AI_ArgVector, AI_ArgVector, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecBlend(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&AI_EvalFunc_MATHVecBlend_C, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
+    return MakePlainVectorEvaluator<&AI_EvalFunc_MATHVecBlend_C, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecSlerp(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&AI_EvalFunc_MATHVecSlerp_C, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
+    return MakePlainVectorEvaluator<&AI_EvalFunc_MATHVecSlerp_C, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecRotate(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&Rotate, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
+    return MakePlainVectorEvaluator<&Rotate, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecCone(AI_tdst_Node *node) {
-    return MakeVectorEvaluator<&Cone, AI_ArgVector, AI_ArgVector, AI_ArgFloat, AI_ArgInt>(node);
+    return MakePlainVectorEvaluator<&Cone, AI_ArgVector, AI_ArgVector, AI_ArgFloat, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecRoundTo(AI_tdst_Node *node) {
-    return MakeEvaluator<&RoundVar, AI_ArgVectorVar, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&RoundVar, AI_ArgVectorVar, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecIsExactlyNull(AI_tdst_Node *node) {
-    return MakeEvaluator<&IsExactlyNull, AI_ArgVector>(node);
+    return MakePlainEvaluator<&IsExactlyNull, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecIsNull(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecIsNull_C, AI_ArgVector>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecIsNull_C, AI_ArgVector>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecIsNullEps(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecIsNullEps_C, AI_ArgVector, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecIsNullEps_C, AI_ArgVector, AI_ArgFloat>(node);
 }
 AI_tdst_Node *AI_EvalFunc_MATHVecNear(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_MATHVecNear_C, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_MATHVecNear_C, AI_ArgVector, AI_ArgVector, AI_ArgFloat>(node);
 }

@@ -1,5 +1,5 @@
 // The maths built-ins' C twins, which compiled scripts call: scalars, bits,
-// random numbers and vectors. Vectors come by pointer; vector results go
+// random numbers, vectors, and lines, planes and object frames. Vectors come by pointer; vector results go
 // through an output pointer given last.
 #pragma once
 
@@ -7,6 +7,8 @@
 
 #include "ai/AIinterp.h"
 #include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
 
 // Scalars.
 float AI_EvalFunc_MATHSin_C(float x);
@@ -61,6 +63,39 @@ bool AI_VecIsNullTest(const MATH_tdst_Vector *v, float tolerance);
 // Rodrigues' rotation of v about axis by angle (right-handed); the axis is
 // made of unit length in place. An axis of squared length below 1e-9 leaves v.
 void AI_VecRotateAroundAxis(MATH_tdst_Vector *out, MATH_tdst_Vector *axis, const MATH_tdst_Vector *v, float angle);
+
+// Lines, planes and object frames.
+// The orthogonal projection of p on the line through a and b (a when a = b):
+// the maths library's projection, which its closest points use too.
+void AI_VecPointToLine(MATH_tdst_Vector *out, const MATH_tdst_Vector *p, const MATH_tdst_Vector *a,
+                       const MATH_tdst_Vector *b);
+void AI_EvalFunc_MATHPointToLineVec_C(const MATH_tdst_Vector *p, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b,
+                                      MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHSegClosestPoint_C(const MATH_tdst_Vector *p, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b,
+                                       MATH_tdst_Vector *out);
+// The closest point kept at least d from both ends (the middle of a segment
+// shorter than 4 d).
+void AI_EvalFunc_MATHSegClosestPointInset_C(const MATH_tdst_Vector *p, const MATH_tdst_Vector *a,
+                                            const MATH_tdst_Vector *b, float d, MATH_tdst_Vector *out);
+// Where the line through p along d meets the plane through q (the origin for
+// the second) with normal n; out is left as it is when they are parallel.
+void AI_EvalFunc_MATHLinePlaneIntersect_C(const MATH_tdst_Vector *p, const MATH_tdst_Vector *q,
+                                          const MATH_tdst_Vector *n, const MATH_tdst_Vector *d, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHPointProjectOnPlane_C(const MATH_tdst_Vector *p, const MATH_tdst_Vector *n,
+                                           const MATH_tdst_Vector *d, MATH_tdst_Vector *out);
+// Where the segment ab (the whole line for the second) meets the plane
+// through q with normal n; the zero vector when it does not.
+void AI_EvalFunc_MATHSegPlaneIntersect_C(const MATH_tdst_Vector *q, const MATH_tdst_Vector *n,
+                                         const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHLineThroughPlane_C(const MATH_tdst_Vector *q, const MATH_tdst_Vector *n,
+                                        const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, MATH_tdst_Vector *out);
+// 1 when p lies between a and b on each axis, bounds included, corners in either order.
+int32_t AI_EvalFunc_MATHPointInBox_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, const MATH_tdst_Vector *p);
+// By the object's world matrix: its inverse, its rotation alone, the whole
+// matrix. Without an object out is left as it is.
+void AI_EvalFunc_MATHVecToLocal_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *v, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHVecTransform_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *v, MATH_tdst_Vector *out);
+void AI_EvalFunc_MATHPointToGlobal_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *p, MATH_tdst_Vector *out);
 
 // The evaluators.
 AI_tdst_Node *AI_EvalFunc_MATHSin(AI_tdst_Node *node);
@@ -118,3 +153,21 @@ AI_tdst_Node *AI_EvalFunc_MATHVecIsExactlyNull(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MATHVecIsNull(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MATHVecIsNullEps(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MATHVecNear(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHPointToLineDist(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHPointToLineVec(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSegClosestPoint(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSegClosestPointInset(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHLinePlaneIntersect(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHPointProjectOnPlane(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSegPlaneIntersect(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHLineThroughPlane(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHPointInBox(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecToLocal(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecTransform(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHPointToGlobal(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHVecFromSightUp(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSightUpBlend(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHCurvePoint(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHBezier2(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHSegHitSphere(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MATHInterceptPoint(AI_tdst_Node *node);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/AIerror.h"
+#include "ai/AIref32.h"
 #include "ai/builtins/AImaths.h"
 #include "script_fixture.h"
 #include "sdk/MATHs/MATHrand.h"
@@ -202,6 +203,30 @@ TEST_F(MathsBuiltIns, shouldSpreadRandomStepsAroundTheMean) {
         sum += r;
     }
     EXPECT_NEAR(sum / kDraws, 3.0, 0.1);
+}
+
+// Maths built-ins address no object: a target selected before them is still
+// the called object afterwards, for the built-in that follows.
+TEST_F(MathsBuiltIns, shouldLeaveTheCalledPairAsItIs) {
+    OBJ_tdst_GameObject *target = ScriptObject(Instance());
+    const struct {
+        const char *name;
+        std::function<void(NodeListBuilder &)> call;
+    } cases[] = {
+        {"sine", [](NodeListBuilder &l) { l.Float(1.0f).Call(6043); }},
+        {"random integer", [](NodeListBuilder &l) { l.Int(1).Int(5).Call(6046); }},
+        {"vector length", [](NodeListBuilder &l) { l.Float(3).Float(4).Float(0).Call(6000).Call(6100); }},
+        {"vector normalised", [](NodeListBuilder &l) { l.Float(3).Float(4).Float(0).Call(6000).Call(6101); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeListBuilder list;
+        list.Constant(38, int32_t(Ref32::Of(target).ul_Word)).Keyword(2054);
+        c.call(list);
+        Run(list);
+        EXPECT_EQ(AI_gi_StackLevel, 1);
+        EXPECT_EQ(AI_gpst_CalledGameObject, target);
+    }
 }
 
 } // namespace

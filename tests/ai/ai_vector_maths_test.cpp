@@ -7,29 +7,23 @@
 
 #include "ai/AIrun.h"
 #include "ai/builtins/AImaths.h"
-#include "script_fixture.h"
 #include "sdk/MATHs/MATHscalar.h"
+#include "vector_maths_fixture.h"
 
 namespace {
 
 using datakit::NodeListBuilder;
 using Vec = MATH_tdst_Vector;
+using FloatCase = AI_Test_NumberCase;
+using VecCase = AI_Test_VectorCase;
 constexpr int16_t kVector = 37;
 constexpr float kPi = 3.1415927f;
 
-void Push(NodeListBuilder &l, Vec v) { l.Float(v.x).Float(v.y).Float(v.z).Call(6000); }
+constexpr auto *Push = &AI_Test_PushVector;
+constexpr auto *ExpectVec = &AI_Test_ExpectVector;
 
-class VectorBuiltIns : public ScriptFixture {
+class VectorBuiltIns : public VectorMathsFixture {
 protected:
-    void SetUp() override {
-        ScriptFixture::SetUp();
-        MATH_gf_Epsilon = MATH_Cf_EpsilonStart;
-    }
-    Vec StackVector(int depth = 1) const {
-        Vec v;
-        std::memcpy(&v, reinterpret_cast<const uint8_t *>(AI_gast_StackCells) + (AI_gi_StackLevel - depth) * AI_C_StackCellSize, 12);
-        return v;
-    }
     // Runs an in-place built-in on the vector variable at offset 0 holding start.
     Vec InPlace(Vec start, const std::function<void(NodeListBuilder &)> &args, int16_t id) {
         NodeListBuilder list;
@@ -47,18 +41,6 @@ protected:
         std::memcpy(&v, Current->pc_VarsBuffer, 12);
         return v;
     }
-};
-
-void ExpectVec(Vec got, Vec want, const char *name) {
-    EXPECT_NEAR(got.x, want.x, 1e-4) << name;
-    EXPECT_NEAR(got.y, want.y, 1e-4) << name;
-    EXPECT_NEAR(got.z, want.z, 1e-4) << name;
-}
-
-struct FloatCase {
-    const char *name;
-    std::function<void(NodeListBuilder &)> build;
-    double expected;
 };
 
 TEST_F(VectorBuiltIns, shouldComputeLengthsProductsAndAngles) {
@@ -84,21 +66,8 @@ TEST_F(VectorBuiltIns, shouldComputeLengthsProductsAndAngles) {
         {"near", [](NodeListBuilder &l) { Push(l, {1, 2, 3}); Push(l, {1.5f, 2, 2.5f}); l.Float(0.5f); l.Call(6152); }, 1},
         {"not near", [](NodeListBuilder &l) { Push(l, {1, 2, 3}); Push(l, {1, 2.6f, 3}); l.Float(0.5f); l.Call(6152); }, 0},
     };
-    for (const FloatCase &c : cases) {
-        NodeListBuilder list;
-        c.build(list);
-        Run(list);
-        ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
-        if (StackRow() == AI_C_Row_Int) EXPECT_EQ(StackInt(), int32_t(c.expected)) << c.name;
-        else EXPECT_NEAR(StackFloat(), c.expected, 1e-5) << c.name;
-    }
+    RunCases(cases);
 }
-
-struct VecCase {
-    const char *name;
-    std::function<void(NodeListBuilder &)> build;
-    Vec expected;
-};
 
 TEST_F(VectorBuiltIns, shouldPushVectorResults) {
     const VecCase cases[] = {
@@ -117,14 +86,7 @@ TEST_F(VectorBuiltIns, shouldPushVectorResults) {
         {"cone scales by |v|", [](NodeListBuilder &l) { Push(l, {3, 0, 0}); Push(l, {0, 5, 0}); l.Float(kPi / 4).Int(0); l.Call(6144); }, {2.1213203f, 2.1213203f, 0}},
         {"cone to unit length", [](NodeListBuilder &l) { Push(l, {0, 2, 0}); Push(l, {0, 1, 0}); l.Float(kPi / 4).Int(4); l.Call(6144); }, {0, 1, 0}},
     };
-    for (const VecCase &c : cases) {
-        NodeListBuilder list;
-        c.build(list);
-        Run(list);
-        ASSERT_EQ(AI_gi_StackLevel, 1) << c.name;
-        EXPECT_EQ(StackRow(), AI_C_Row_Vector) << c.name;
-        ExpectVec(StackVector(), c.expected, c.name);
-    }
+    RunCases(cases);
 }
 
 TEST_F(VectorBuiltIns, shouldChangeVectorVariablesInPlace) {
