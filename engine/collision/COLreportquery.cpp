@@ -64,6 +64,14 @@ const COL_tdst_Material *FilterMaterial(OBJ_tdst_GameObject *object, WOR_tdst_Wo
     return row ? row->pst_Material : nullptr;
 }
 
+// A field of the surface getters' material; none when there is no material.
+template <class T>
+T MaterialField(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, T COL_tdst_Material::*field,
+                T none = T()) {
+    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
+    return m ? m->*field : none;
+}
+
 OBJ_tdst_GameObject *Opposing(OBJ_tdst_GameObject *object, WOR_tdst_World *world, const MATH_tdst_Vector *direction,
                               float threshold, int32_t *index, uint32_t exclusion) {
     float t = threshold == 0.0f ? 0.0f : 0.001f - threshold;
@@ -181,28 +189,23 @@ OBJ_tdst_GameObject *COL_ReportOpposingEx(OBJ_tdst_GameObject *object, WOR_tdst_
 }
 
 uint32_t COL_ReportMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
-    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
-    return m ? m->ul_Flags : 0;
+    return MaterialField(object, world, filter, &COL_tdst_Material::ul_Flags);
 }
 float COL_ReportMaterialValue1(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
-    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
-    return m ? m->f_Value1 : 0.0f;
+    return MaterialField(object, world, filter, &COL_tdst_Material::f_Value1);
 }
 float COL_ReportMaterialValue2(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
-    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
-    return m ? m->f_Value2 : 0.0f;
+    return MaterialField(object, world, filter, &COL_tdst_Material::f_Value2);
 }
 int COL_GetReportMaterialType(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
-    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
-    return m ? m->uc_Type : 0;
+    return MaterialField(object, world, filter, &COL_tdst_Material::uc_Type);
 }
 int COL_ReportMaterialByte(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
-    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
-    return m ? m->uc_Byte : 0;
+    return MaterialField(object, world, filter, &COL_tdst_Material::uc_Byte);
 }
 int COL_ReportMaterialId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
-    const COL_tdst_Material *m = FilterMaterial(object, world, filter);
-    return m && m->uw_Id != 0xFFFF ? m->uw_Id : -1;
+    int id = MaterialField(object, world, filter, &COL_tdst_Material::uw_Id, uint16_t(0xFFFF));
+    return id == 0xFFFF ? -1 : id;
 }
 
 int32_t COL_ReportFindByMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
