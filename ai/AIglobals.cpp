@@ -5,7 +5,7 @@
 #include "ai/AItables.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
-#include "engine/text.h"
+#include "engine/Text/TEXTload.h"
 
 AI_tdst_Instance *AI_gpst_CurrentInstance = nullptr;
 AI_tdst_Instance *AI_gpst_CalledInstance = nullptr;

@@ -12,8 +12,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/loader.h"
-#include "sdk/BIGfiles/BIGio.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 namespace {
@@ -28,7 +27,7 @@ void *Duplicate(const void *source, uint32_t size) {
 }
 
 void YieldPoint(int yield, const char *label, uint32_t step) {
-    if (yield && g_pLoader && BIG_gst_Links.pfnv_CheckTimeSlice) BIG_gst_Links.pfnv_CheckTimeSlice(label, step);
+    if (yield) ENG_LoaderCheckpoint(label, step);
 }
 
 // Bytes of a variable: its dimension words, then its elements.

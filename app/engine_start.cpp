@@ -9,9 +9,11 @@
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/collision/collision.h"
+#include "engine/WORld/WORshapelist.h"
 #include "engine/modifiers/modifiers.h"
-#include "engine/network.h"
-#include "engine/text.h"
+#include "engine/WORld/WORnetwork.h"
+#include "app/local_settings.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
@@ -55,7 +57,7 @@ void ENG_InitModules() {
     COL_gf_ResponseRate2 = -3.0f;
     COL_gf_ResponseRate1 = -10.0f;
     COL_gf_ResponseRateOther = -1.0f;
-    TEXT_InitLanguage();
+    TEXT_InitLanguage(g_pLocalSettings ? g_pLocalSettings->GetText("General", "Language") : nullptr);
     COL_gf_GlobalFloat = 0.5f;
     WOR_InitModule();
     void *recorder = Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(CTimeRecorder));
@@ -94,7 +96,8 @@ void ENG_InitApplication() {
     ENG_gst_AppLinks = {.pfnv_ResetWorld = ENG_ResetWorld, .pi_LoopRunning = &APP_gi_LoopRunning,
                         .pf_GameTime = &TIM_gf_GameTime, .pull_GameTime = &TIM_gull_GameTime,
                         .pull_PlayTimeStart = &TIM_gull_PlayTimeStart, .pull_PlayTimeStop = &TIM_gull_PlayTimeStop,
-                        .pfnv_ResetPlayTime = TIM_ResetPlayTime};
+                        .pfnv_ResetPlayTime = TIM_ResetPlayTime, .pi_RepeatDelta = &TIM_gi_RepeatDelta,
+                        .pfnv_UpdateButtons = INO_UpdateButtons};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

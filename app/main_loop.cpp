@@ -10,7 +10,7 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORview.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"

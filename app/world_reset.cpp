@@ -6,7 +6,8 @@
 #include "app/frame_clock.h"
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLbroadphase.h"
-#include "engine/network_links.h"
+#include "engine/GRId/GRI_load.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/world.h"
 #include "engine/world_objects_reset.h"
 #include "graphics/graphic_object.h"
@@ -31,6 +32,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     ENG_ReinitWorldObjects(world, mode);
 
     NET_ComputeLengths(world);
+    GRI_ResetWorldGrids(world);
     GFX_DestroyWorldEffects(world, mode);
     COL_BroadPhaseReset(world);
     MATH_gf_Epsilon = MATH_Cf_EpsilonStart;

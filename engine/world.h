@@ -1,6 +1,4 @@
 // What the application shell calls in the engine's worlds and engine frame.
-// Rendering and portal crossing are seams until the renderer's world drawing
-// and the portals exist.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +23,6 @@ void WOR_CloseModule();
 // the key's world is merged into the SuperWorld, which becomes active.
 void WOR_StartFromKey(uint32_t key);
 void WOR_Render(WOR_tdst_World *world, DisplayData *display);
+// The first main actor's portal pass, once a frame (engine/WORld/WORportal.h).
 void WOR_PortalCrossing(OBJ_tdst_GameObject *actor, int preload);
 void ENG_OneFrame(CGameMenuManager *menus);

@@ -6,7 +6,8 @@
 #include "base/memory/address32.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
+#include "engine/WORld/WORportal.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 
@@ -42,6 +43,7 @@ template <class F> void ForEachObjectOfEveryWorld(F visit) {
 void ENG_ResetWorlds() {
     if (g_pLoader) g_pLoader->Finish();
     if (g_pTimeRecorder) g_pTimeRecorder->ClearHistory();
+    WOR_ForgetCrossedPortal();
     AI_ReinitWorldInstance();
     AI_Factory_ResetKeyMap();
     ++ENG_gul_ReferenceGeneration;

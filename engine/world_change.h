@@ -28,12 +28,17 @@ struct ENG_tdst_AppLinks {
     uint64_t *pull_PlayTimeStart;
     uint64_t *pull_PlayTimeStop;
     void (*pfnv_ResetPlayTime)();
+    int *pi_RepeatDelta; // the frame clock's one-off reuse of the previous step
+    void (*pfnv_UpdateButtons)(); // a fresh poll of the input buttons
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 
 // Changes at every world reset, world-list load and world merge: native
 // script functions re-resolve their kept references when it changes.
 extern uint32_t ENG_gul_ReferenceGeneration;
+
+// The frame clock reuses the previous frame's step once (after a load that took long).
+void ENG_RequestRepeatDelta();
 
 void ENG_ResetWorlds();
 // Nothing unless a world change or a reset is requested.

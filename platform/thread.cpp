@@ -18,6 +18,22 @@ unsigned Thread::Join() {
     return m_result;
 }
 
+bool Semaphore::Release() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_count >= m_max) return false;
+        ++m_count;
+    }
+    m_ready.notify_one();
+    return true;
+}
+
+void Semaphore::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_ready.wait(lock, [this] { return m_count > 0; });
+    --m_count;
+}
+
 void Sleep(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 } // namespace plat

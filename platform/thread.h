@@ -4,6 +4,7 @@
 // argument; Join waits for it and gives its result.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,22 @@ public:
 private:
     std::thread m_thread;
     unsigned m_result = 0;
+};
+
+// A counting semaphore with a maximum, as Windows semaphores are: a release
+// that would pass the maximum fails and changes nothing.
+class Semaphore {
+public:
+    Semaphore(int initial, int maximum) : m_count(initial), m_max(maximum) {}
+    bool Release();
+    // Waits without time-out for a count, then takes it.
+    void Wait();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    int m_count;
+    int m_max;
 };
 
 void Sleep(unsigned milliseconds);

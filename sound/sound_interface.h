@@ -4,6 +4,8 @@
 // manager exists. SND_fn_vUpdateBankLoading steps the bank layer (SNDbank.cpp).
 #pragma once
 
+#include <cstdint>
+
 struct OBJ_tdst_GameObject;
 
 extern int SNDITF_SoundOn;
@@ -27,6 +29,14 @@ bool SNDITF_IsEaxSupported();
 // Plays the sound event (an editor id) on the object in the group (0 music
 // without object, 1 voices, others effects); the play handle, -1 when nothing plays.
 int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, int group, int soundEvent, int forced);
+// With sound on, the bank set named "0x%08x" with the world list's key takes
+// the place of the previous one; runUntilDone: the bank loading runs to its end.
+void SNDITF_SwitchListBanks(uint32_t listKey, int runUntilDone);
+// The sound engine takes the text language (0 English, 1 French, 2 Spanish,
+// 3 Italian, 4 German) and its language bank.
+void SNDITF_SwitchLanguage(int language);
+// The sound engine drops the object from its sound tables (a world leaving).
+void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
 bool SNDITF_EnableEax(bool on);
 // While set, sounds play without 3D positioning.
 void SNDITF_Disable3D(bool disabled);

@@ -15,6 +15,7 @@ void SNDITF_SetGroupVolume(int, float) {}
 void SNDITF_Set3DAlgorithm(int) {}
 bool SNDITF_IsEaxSupported() { return false; }
 int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *, int, int, int) { return -1; }
+void SNDITF_ForgetObject(OBJ_tdst_GameObject *) {}
 bool SNDITF_EnableEax(bool) { return false; }
 void SNDITF_Disable3D(bool) {}
 
@@ -22,3 +23,5 @@ CSoundEventManager *CSoundEventManager::GetInstance() { return nullptr; }
 void CSoundEventManager::OneFrame() {}
 CVoiceManager *CVoiceManager::GetInstance() { return nullptr; }
 void CVoiceManager::OneFrame() {}
+void SNDITF_SwitchListBanks(uint32_t, int) {}
+void SNDITF_SwitchLanguage(int) {}

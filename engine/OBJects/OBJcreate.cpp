@@ -1,5 +1,6 @@
 // Creation and removal of game objects; see OBJcreate.h.
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/OBJects/OBJlive.h"
 
 #include <cstring>
@@ -21,7 +22,7 @@
 #include "engine/collision/COLreport.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEdata.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/time_recorder.h"
 #include "graphics/depth_list.h"
@@ -109,9 +110,7 @@ void OBJ_FreeAddMatrices(OBJ_tdst_Base *base) {
 }
 
 void OBJ_FreeLinks(OBJ_tdst_Extended *ext) {
-    if (!ext->pst_Links) return;
-    Mem_Free(ext->pst_Links->p_Entries);
-    Mem_Free(ext->pst_Links);
+    NET_FreeObjectLinks(ext->pst_Links);
     ext->pst_Links = nullptr;
 }
 

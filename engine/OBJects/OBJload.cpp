@@ -1,5 +1,6 @@
 // Game object file reader; see OBJload.h.
 #include "engine/OBJects/OBJload.h"
+#include "engine/WORld/WORnetwork.h"
 
 #include <cstring>
 #include <vector>
@@ -215,8 +216,13 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     }
     if (id & OBJ_C_IdentityFlag_FileOnly) LOA_ReadULong(c, 0);
     if (id & OBJ_C_IdentityFlag_Sound) OBJ_ReadSoundRecord(&ext->pst_Sound, c);
-    for (uint32_t bit : {OBJ_C_IdentityFlag_Links, OBJ_C_IdentityFlag_Lights})
-        if (id & bit) LOA_ReadULong(c, 0);
+    if (id & OBJ_C_IdentityFlag_Links) {
+        // The identity change made an empty record: the file's takes its place.
+        NET_FreeObjectLinks(ext->pst_Links);
+        ext->pst_Links = nullptr;
+        Queue(LOA_ReadULong(c, 0), &ext->pst_Links, NET_ReadLinks);
+    }
+    if (id & OBJ_C_IdentityFlag_Lights) LOA_ReadULong(c, 0);
     if (id & OBJ_C_IdentityFlag_DesignStruct) {
         auto *design = ext->pst_Design =
             static_cast<OBJ_tdst_DesignStruct *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_DesignStruct)));

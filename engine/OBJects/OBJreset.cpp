@@ -17,7 +17,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVErun.h"
 #include "engine/modifiers/MDFobject.h"
-#include "engine/network_links.h"
+#include "engine/WORld/WORnetwork.h"
 #include "graphics/graphic_object.h"
 
 namespace {
@@ -65,7 +65,7 @@ void ResetExtended(OBJ_tdst_GameObject *object) {
     AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     if (ext->pst_Design) ext->pst_Design->aul_Words[19] = ext->pst_Design->aul_Words[20];
     EVE_ResetTracksRun(static_cast<EVE_tdst_Data *>(ext->pst_Events));
-    NET_ReinitLinks(ext->pst_Links);
+    NET_ResetLinks(ext->pst_Links);
     if (ext->pst_Messages) ext->pst_Messages->ul_Count = 0;
 }
 

@@ -172,8 +172,10 @@ struct OBJ_tdst_SoundRecord {
     uint32_t ul_Sixth; // 0 in a copy
 };
 
+struct NET_tdst_Entry;
+// The object's entries in the networks it belongs to (engine/WORld/WORnetwork.h).
 struct OBJ_tdst_Links {
-    void *p_Entries;
+    NET_tdst_Entry *dst_Entries;
     uint32_t ul_Count;
 };
 

@@ -15,7 +15,9 @@
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/world_change.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORkeylist.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -63,10 +65,11 @@ void *WOR_ReadWorldFile(uint32_t position) {
     LOA_ReadULong(c, kNormal);
     int32_t lod = int32_t(LOA_ReadULong(c, 0));
     LOA_ReadData(c, nullptr, 44, kNormal);
-    LOA_ReadULong(c, 0); // grid key 1
-    LOA_ReadULong(c, 0); // grid key 2
+    uint32_t gridKey = LOA_ReadULong(c, 0);
+    uint32_t secondGridKey = LOA_ReadULong(c, 0);
+    if (secondGridKey != 0 && secondGridKey != kNoKey) gridKey = secondGridKey;
     uint32_t objectListKey = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, 0); // networks key
+    uint32_t networksKey = LOA_ReadULong(c, 0);
     uint32_t textKey = LOA_ReadULong(c, 0);
     if (c->b_Failed) return Refuse("truncated");
 
@@ -88,6 +91,10 @@ void *WOR_ReadWorldFile(uint32_t position) {
     if (muteListKey != 0 && muteListKey != kNoKey)
         LOA_AddPendingRef(muteListKey, &world->pst_MuteList, WOR_ReadKeyList, LOA_C_KeepUnrecorded);
     LOA_AddPendingRefNoDestination(objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
+    if (gridKey != 0 && gridKey != kNoKey)
+        LOA_AddPendingRef(gridKey, &world->pst_AllGrids, GRI_LoadGridList, LOA_C_Required);
+    if (networksKey != 0 && networksKey != kNoKey)
+        LOA_AddPendingRef(networksKey, &world->pst_Networks, NET_ReadNetworkList, 0);
     return world;
 }
 
@@ -207,6 +214,8 @@ WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise) {
         WOR_gpst_CurrentWorld = world;
         OBJ_EnterWorld(world, object, initialise, 1);
     });
+    // A world loaded on its own keeps no grids: they never enter the engine's table.
+    if (world->pst_AllGrids) GRI_ClearWorldGridList(world);
     return world;
 }
 

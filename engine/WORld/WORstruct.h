@@ -26,6 +26,9 @@ struct WOR_tdst_View;
 struct WOR_tdst_KeyList;
 struct COL_tdst_BroadPhase;
 struct COL_tdst_Report;
+struct WOR_tdst_Portal;
+struct NET_tdst_Networks;
+struct GRI_tdst_GridList;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -60,6 +63,10 @@ struct WOR_tdst_World {
     uint32_t ul_DynCounter;
     uint32_t ul_HierarchyCounter;
     WOR_tdst_KeyList *pst_MuteList; // the world file's sorted key list, owned
+    NET_tdst_Networks *pst_Networks; // owned; the SuperWorld's lists its merged worlds' networks
+    GRI_tdst_GridList *pst_AllGrids; // owned; its grids are in the engine-wide table once merged
+    uint32_t ul_NbPortals;
+    WOR_tdst_Portal **dpst_Portals; // ul_NbPortals records, owned
     uint32_t ul_WorldKey;
     uint32_t ul_TextKey;
     bool b_Full;

@@ -7,17 +7,27 @@
 #include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORnetwork.h"
+#include "engine/WORld/WORportal.h"
+#include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
+#include "graphics/textures.h"
+#include "sound/sound_interface.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+
+bool WOR_gb_GameMode = true;
 
 namespace {
 
@@ -37,16 +47,8 @@ uint32_t PositionOf(uint32_t key) {
     return position == key ? kNone : position;
 }
 
-// In speed mode a file the archive lacks comes from a stream and is recorded under its key.
-WOR_tdst_World *LoadedWorld(uint32_t key) {
-    uint32_t position = PositionOf(key);
-    if (position == kNone && LOA_gb_SpeedMode) position = key;
-    return position == kNone ? nullptr
-                             : static_cast<WOR_tdst_World *>(LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile));
-}
-
 void ForgetWorld(uint32_t key) {
-    if (WOR_tdst_World *world = LoadedWorld(key)) {
+    if (WOR_tdst_World *world = WOR_FindLoadedWorld(key)) {
         WOR_RemoveWorld(g_superWorld, world);
         WOR_World_Destroy(world);
     }
@@ -55,7 +57,7 @@ void ForgetWorld(uint32_t key) {
 
 // Loads and merges one world that the archive has and that is not loaded yet.
 void MakeResident(uint32_t key) {
-    if (LoadedWorld(key)) return;
+    if (WOR_FindLoadedWorld(key)) return;
     LOA_BeginLoadKey(key, 0);
     if (PositionOf(key) == kNone && !LOA_IsStreaming()) {
         LOA_EndLoadKey();
@@ -63,13 +65,17 @@ void MakeResident(uint32_t key) {
         return;
     }
     WOR_tdst_World *world = WOR_LoadWorldForMerge(key);
-    if (world) MergeWorld(g_superWorld, world);
+    if (world) {
+        MergeWorld(g_superWorld, world);
+        Display_LoadWorldTextures(WOR_GetDisplay(g_superWorld), world);
+    }
     LOA_EndLoadKey();
     if (!world) {
         LOG_Printf("WOR: world %08X refused: not merged\n", key);
         return;
     }
     g_resident.push_back(key);
+    if (g_pLoader) g_pLoader->MarkMerged(key);
 }
 
 // Makes exactly the wanted worlds resident, the main world loaded last, and
@@ -84,6 +90,8 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
         if (key != mainKey && !std::count(g_resident.begin(), g_resident.end(), key)) MakeResident(key);
     if (mainKey != kNone && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
     std::sort(g_resident.begin(), g_resident.end());
+    if (WOR_tdst_World *main = mainKey == kNone ? nullptr : WOR_FindLoadedWorld(mainKey))
+        TEXT_LoadWorldText(main->ul_TextKey);
     WOR_gpst_CurrentWorld = g_superWorld;
     ENG_PrepareWorld(g_superWorld);
     g_superWorld->i_BroadPhaseRebuild = 1;
@@ -96,6 +104,7 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
 void LoadList(uint32_t listKey, int keyLoaded) {
     LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
     ENG_gi_WorldListChangeRequest = 1;
+    TEXT_FreeTables(1);
     WOR_tdst_KeySet wanted;
     uint32_t mainKey = kNone;
     BIG_tdst_WorldList indexed;
@@ -113,6 +122,7 @@ void LoadList(uint32_t listKey, int keyLoaded) {
         if (!keyLoaded) LOA_EndLoadKey();
     }
     UseWorlds(wanted, mainKey);
+    SNDITF_SwitchListBanks(listKey, 1);
     ++ENG_gul_ReferenceGeneration;
 }
 
@@ -127,10 +137,19 @@ WOR_tdst_World *WOR_CreateSuperWorld() {
     WOR_tdst_World *world = WOR_World_Create(name, WOR_C_SuperWorldCapacity, true);
     WOR_Universe_Add(world, false);
     g_resident.reserve(kResidentRoom);
+    if (WOR_gb_GameMode) {
+        auto *loader = static_cast<cLoader *>(Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(cLoader)));
+        new (loader) cLoader(world);
+    }
     return world;
 }
 
 void WOR_DynamicLoadingClose() {
+    if (cLoader *loader = g_pLoader) {
+        // Its worlds are purged with it; the SuperWorld must still be there.
+        loader->~cLoader();
+        Mem_Free(loader);
+    }
     if (g_superWorld) {
         // Each world removed frees the objects it alone still holds.
         while (!g_resident.empty()) ForgetWorld(g_resident.back());
@@ -138,6 +157,8 @@ void WOR_DynamicLoadingClose() {
     }
     WOR_tdst_KeySet().swap(g_resident);
     g_mainWorldKey = kNone;
+    // The next SuperWorld's first list loads on the main thread again.
+    g_firstLoad = true;
     g_superWorld = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
 }
@@ -157,26 +178,41 @@ WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey) {
 
 void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
     WOR_ForEachObject(superWorld, [](OBJ_tdst_GameObject *o) { o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld; });
+    ENG_LoaderCheckpoint("MergeWorld");
     WOR_ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
         if (o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld) return;
         o->pst_World = world;
         WOR_AddObject(superWorld, o, 0);
+        ENG_LoaderCheckpoint("MergeWorld", 1);
         o->uc_StatusFlags |= WOR_C_StatusFlag_InSuperWorld;
     });
     superWorld->st_WorldMatrix = world->st_WorldMatrix;
     superWorld->ul_FileSettingA = world->ul_FileSettingA;
     superWorld->i_LODThreshold = world->i_LODThreshold;
+    NET_MergeNetworks(superWorld, world);
+    GRI_AddWorldGrids(world->pst_AllGrids);
     ++ENG_gul_ReferenceGeneration;
 }
 
 void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world) {
-    WOR_ForEachObject(world, [superWorld](OBJ_tdst_GameObject *o) {
-        if (o->ul_WorldCount > 1 || !(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
+    WOR_ForEachObject(world, [superWorld, world](OBJ_tdst_GameObject *o) {
+        ENG_LoaderCheckpoint("WOR_RemoveWorld");
+        // Held by another loaded world: it only leaves this one, which must
+        // not free it, however many worlds are removed before any is destroyed.
+        if (o->ul_WorldCount > 1) {
+            WOR_LeaveWorld(world, o);
+            if (o->pst_World == world) o->pst_World = nullptr;
+            return;
+        }
+        if (!(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld)) return;
         WOR_RemoveObjectFromLists(superWorld, o);
         WOR_RemoveObjectFromDisplay(o, superWorld);
         PtrTable_RemoveKey(&superWorld->st_AllWorldObjects, Mem_PtrToWord(o));
         o->uc_StatusFlags &= uint8_t(~WOR_C_StatusFlag_InSuperWorld);
     });
+    ENG_LoaderCheckpoint("WOR_RemoveWorld", 1);
+    NET_RemoveNetworks(superWorld, world);
+    GRI_FreeGridList(&world->pst_AllGrids);
 }
 
 void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
@@ -210,13 +246,31 @@ WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
 }
 
 WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey) {
+    WOR_ForgetCrossedPortal();
+    if (g_pLoader) {
+        WOR_tdst_World *main = g_pLoader->SwitchWOLNow(listKey);
+        if (ENG_gst_AppLinks.pfnv_UpdateButtons) ENG_gst_AppLinks.pfnv_UpdateButtons();
+        return main;
+    }
     // Without a world loader the list loads here, on the main thread.
     LoadList(listKey, 0);
-    return g_mainWorldKey == kNone ? nullptr : LoadedWorld(g_mainWorldKey);
+    return g_mainWorldKey == kNone ? nullptr : WOR_FindLoadedWorld(g_mainWorldKey);
 }
 
-const WOR_tdst_KeySet &WOR_GetResidentKeys() { return g_resident; }
-uint32_t WOR_GetMainWorldKey() { return g_mainWorldKey; }
+WOR_tdst_World *WOR_FindLoadedWorld(uint32_t key) {
+    uint32_t position = PositionOf(key);
+    // In speed mode a file the archive lacks comes from a stream and is recorded under its key.
+    if (position == kNone && LOA_gb_SpeedMode) position = key;
+    return position == kNone ? nullptr
+                             : static_cast<WOR_tdst_World *>(LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile));
+}
+
+// With a loader, its resident set (which the main thread's first list joined) and, once it has
+// merged a list, its main world.
+const WOR_tdst_KeySet &WOR_GetResidentKeys() { return g_pLoader ? g_pLoader->ResidentSet() : g_resident; }
+uint32_t WOR_GetMainWorldKey() {
+    return g_pLoader && g_pLoader->MergedKey() ? g_pLoader->MainWorldKey() : g_mainWorldKey;
+}
 
 void WOR_StartFromKey(uint32_t key) {
     WOR_DynamicLoadingClose();
@@ -235,7 +289,7 @@ void WOR_StartFromKey(uint32_t key) {
     UseWorlds(start, key);
     ENG_gi_WorldListChangeRequest = 1;
     WOR_Universe_Activate(WOR_GetWorldIndex(g_superWorld));
-    WOR_tdst_World *world = LoadedWorld(key);
+    WOR_tdst_World *world = WOR_FindLoadedWorld(key);
     if (!world) return;
     LOG_Printf("World \"%s\" (0x%08X) started: %u objects\n", world->sz_Name, key, world->st_AllWorldObjects.ul_NbUsed);
 }

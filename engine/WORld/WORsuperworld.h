@@ -24,17 +24,27 @@
 
 constexpr uint32_t WOR_C_SuperWorldCapacity = 4000;
 
+// On in the game: the SuperWorld comes with a world loader (engine/DynamicLoading/cLoader.h),
+// through which later list switches go. Tools and tests may clear it to load every
+// list on the main thread.
+extern bool WOR_gb_GameMode;
+
 void WOR_SetSuperWorld(WOR_tdst_World *world);
 WOR_tdst_World *WOR_GetSuperWorld();
-// A full world of 4000 entries named "SuperWorld %d", entered inactive in the world table.
+// A full world of 4000 entries named "SuperWorld %d", entered inactive in the
+// world table; in game mode with its world loader.
 WOR_tdst_World *WOR_CreateSuperWorld();
-// Removes and destroys every resident world, then destroys the SuperWorld.
+// Shuts the world loader down (it purges its worlds), removes and destroys
+// every resident world, then destroys the SuperWorld.
 void WOR_DynamicLoadingClose();
 
 // Reads a world file as a world of its own with the SuperWorld current and
 // prepares its objects that the SuperWorld does not hold yet; null when refused.
 WOR_tdst_World *WOR_LoadWorldForMerge(uint32_t worldKey);
 void MergeWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
+// The world's objects that another loaded world still holds leave its table
+// (and the world leaves their holders); the others leave the SuperWorld, and
+// destroying the world frees them.
 void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
 // Once per object (not for run-time copies): the archive keys in words 11 to
 // 14 of its design record become the addresses loaded for them; keys the
@@ -44,8 +54,11 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world);
 // Makes the list's worlds resident (keyLoaded: the caller's keyed load is open);
 // returns the SuperWorld. Later loads switch lists.
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded);
-// Makes the list's worlds resident; returns the main world when it is loaded.
+// Makes the list's worlds resident (through the world loader when there is
+// one, synchronously); returns the main world when it is loaded.
 WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey);
+// The world of the key when the key loader holds it as a world, else null.
+WOR_tdst_World *WOR_FindLoadedWorld(uint32_t key);
 
 // The keys of the merged worlds, sorted.
 const WOR_tdst_KeySet &WOR_GetResidentKeys();

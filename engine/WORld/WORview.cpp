@@ -65,3 +65,7 @@ void WOR_View_KeepFirst(WOR_tdst_World *world) {
 void WOR_View_SetFlags(WOR_tdst_World *world, uint8_t flags) {
     for (uint32_t i = 0; i < world->ul_NbViews; ++i) world->pst_View[i].uc_Flags |= flags;
 }
+
+DisplayData *WOR_GetDisplay(const WOR_tdst_World *world) {
+    return world && world->ul_NbViews && world->pst_View ? world->pst_View[0].pst_Display : nullptr;
+}

@@ -46,3 +46,5 @@ void WOR_View_FreeAll(WOR_tdst_World *world);
 void WOR_View_KeepFirst(WOR_tdst_World *world);
 // Sets the flag bits on every view of the world.
 void WOR_View_SetFlags(WOR_tdst_World *world, uint8_t flags);
+// The first view's display, or null.
+DisplayData *WOR_GetDisplay(const WOR_tdst_World *world);

@@ -12,18 +12,21 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORdisplay.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/WORld/WORkeylist.h"
+#include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLreport.h"
-#include "engine/loader.h"
-#include "engine/network.h"
+#include "engine/DynamicLoading/cLoader.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/world.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
+#include "sound/sound_interface.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 WOR_tdst_WorldTable WOR_gst_Universe;
@@ -222,6 +225,17 @@ void WOR_ActivateObjects(WOR_tdst_World *world) {
     WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) { o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; });
 }
 
+void WOR_DeactivateObjects(WOR_tdst_World *world) {
+    constexpr int kCallbackDeactivate = 8;
+    WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) {
+        if (o->ul_WorldCount > 1) return;
+        if (o->pst_Extended && o->pst_Extended->pst_AI && (o->uc_MiscFlags & OBJ_C_MiscFlag_Activated))
+            AI_RunCallback(o, kCallbackDeactivate);
+        SNDITF_ForgetObject(o);
+        o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
+    });
+}
+
 int WOR_World_Close(WOR_tdst_World *world) {
     if (!world) return 0;
     GFX_DestroyWorldEffects(world, 0);
@@ -245,7 +259,7 @@ int WOR_World_Close(WOR_tdst_World *world) {
             if (world->b_Full) o->ul_ControlFlags &= ~OBJ_C_ControlFlag_InActiveList;
             continue;
         }
-        OBJ_GameObject_Remove(o);
+        OBJ_GameObject_Remove(o, g_pLoader && g_pLoader->RemovalTimeSliced());
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable_Destroy(table);
@@ -255,6 +269,15 @@ int WOR_World_Close(WOR_tdst_World *world) {
         DepthList_Reset();
     }
     ENG_LoaderCheckpoint("WOR_World_Close");
+    if (world->b_Full) {
+        // The SuperWorld's record lists networks its merged worlds own.
+        if (world->pst_Networks) Mem_Free(world->pst_Networks->dpst_Networks);
+        Mem_Free(world->pst_Networks);
+    } else {
+        NET_FreeNetworks(world->pst_Networks);
+    }
+    world->pst_Networks = nullptr;
+    GRI_FreeGridList(&world->pst_AllGrids);
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     WOR_View_FreeAll(world);
     return 0;
@@ -269,6 +292,7 @@ int WOR_World_Destroy(WOR_tdst_World *world) {
     if (GFX_gpst_CurrentDisplay && GFX_gpst_CurrentDisplay->pst_World == world)
         Display_AttachWorld(GFX_gpst_CurrentDisplay, nullptr);
     if (WOR_gpst_CurrentWorld == world) WOR_gpst_CurrentWorld = nullptr;
+    WOR_FreePortals(world);
     WOR_FreeKeyList(world->pst_MuteList);
     Mem_Free(world);
     return 0;

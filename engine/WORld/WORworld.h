@@ -90,6 +90,11 @@ template <class F> void WOR_ForEachObject(WOR_tdst_World *world, F visit) {
 }
 // Sets control bit 0x40000 on every object of the world.
 void WOR_ActivateObjects(WOR_tdst_World *world);
+// For each object no other world holds: its deactivation callback (8) when
+// its activation callbacks ran, the sound engine forgets it, and control bit
+// 0x40000 is cleared. Runs on the loader thread too, while the main thread
+// waits (see engine/DynamicLoading/cLoader.h).
+void WOR_DeactivateObjects(WOR_tdst_World *world);
 
 // Index of the entry, or -1 when the table is full.
 int WOR_Universe_Add(WOR_tdst_World *world, bool active);

@@ -4,7 +4,7 @@
 #include "base/memory/allocator.h"
 #include "engine/animation/ANIshape.h"
 #include "engine/events/EVEdata.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 #include <algorithm>

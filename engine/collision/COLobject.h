@@ -29,3 +29,5 @@ void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *object);
 // Centres (object frame) and radii of the object's sphere zones that collide
 // with cobs (flag 0x01), slot by slot, at most max; the number written.
 int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres, float *radii, int max);
+// The object's position before this frame's move, kept by its collision data; false when none is kept.
+bool COL_GetPreviousPosition(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -2,10 +2,16 @@
 // yet: seams that do nothing (no object has modifiers).
 #pragma once
 
+#include <cstdint>
+
 struct OBJ_tdst_GameObject;
 
 void MDF_DuplicateChain(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source);
 void MDF_ReinitAll(OBJ_tdst_GameObject *object);
 void MDF_DestroyChain(OBJ_tdst_GameObject *object);
+// The flags of every modifier of the object's chain, or-ed; 0 without one.
+uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);
+// Whether the object's bounding-volume centre lies within the type-27 shape.
+int MDF_Type27Shape_TestObject(void *shape, OBJ_tdst_GameObject *object, void *spare);
 // The shape held by the object's first modifier, or null.
 void *MDF_GetFirstShape(OBJ_tdst_GameObject *object);

@@ -1,5 +1,3 @@
 #include "engine/modifiers/modifiers.h"
 
 void MDF_InitTypes() {}
-void MDF_Type27List_Create() {}
-void MDF_Type27List_Free() {}

@@ -7,7 +7,9 @@
 
 // They are also built for AVX2 processors, picked when the program
 // starts: there the broadcasts of single numbers are loads rather than shuffles.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: its instrumented choice runs before the sanitizer
+// starts, while the dynamic linker binds it, and crashes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VANTOR_TSAN)
 #define MATH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define MATH_VECTOR_CLONES

@@ -20,7 +20,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "script_fixture.h"
 
@@ -294,7 +294,7 @@ TEST_F(Instances, shouldResetOnlyFlaggedWorldVariablesUnlessForced) {
 std::vector<std::pair<std::string, uint32_t>> g_yields;
 
 TEST_F(Instances, shouldOfferTheLoaderItsYieldPointsWhileReleasing) {
-    cLoader loader;
+    cLoader loader(nullptr);
     g_pLoader = &loader;
     BIG_gst_Links.pfnv_CheckTimeSlice = [](const char *label, uint32_t step) { g_yields.emplace_back(label, step); };
     AI_tdst_Instance *instance = Instance({Function(Count(0))});

@@ -9,7 +9,7 @@
 #include "app/window.h"
 #include "app/world_reset.h"
 #include "engine/WORld/WORframe.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
@@ -32,7 +32,8 @@ CGameMenuManager g_gameMenus;
 CSoundEventManager g_soundEvents;
 CVoiceManager g_voices;
 int g_actorStorage;
-cLoader g_loader;
+// Stands for the loader: the main loop only asks it the two questions the fakes answer.
+alignas(cLoader) unsigned char g_loaderStorage[sizeof(cLoader)];
 void Trace(const char *name) { g_trace.push_back(name); }
 } // namespace
 
@@ -59,7 +60,7 @@ void ResetFakes(const FakeWorld &world) {
     WOR_guc_WorldState = 255;
     WOR_gpst_ViewWorld = nullptr;
     LOA_gb_SpeedMode = world.speedMode;
-    g_pLoader = world.loader ? &g_loader : nullptr;
+    g_pLoader = world.loader ? reinterpret_cast<cLoader *>(g_loaderStorage) : nullptr;
     TIM_gull_GameTime = 0;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ACTload.h"
 #include "engine/events/EVEstruct.h"
-#include "engine/loader.h"
+#include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/allocator_counts.h"
@@ -251,7 +251,7 @@ TEST_F(ActionKitTest, releasesWithTheCheckpointFlagOfferTheLoaderItsYieldPoints)
     kit->uw_NbActions = 2; // slot 1 stays empty
     kit->dpst_Actions[0] = ACT_ReadAction(bytes.data(), uint32_t(bytes.size()));
     Hold(kit);
-    cLoader loader;
+    cLoader loader(nullptr);
     g_pLoader = &loader;
     BIG_gst_Links.pfnv_CheckTimeSlice = [](const char *label, uint32_t step) { g_yields.emplace_back(label, step); };
     ACT_FreeActionKit(&kit, 1);

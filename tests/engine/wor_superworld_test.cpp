@@ -49,14 +49,18 @@ std::vector<OBJ_tdst_GameObject *> Objects(WOR_tdst_World *world) {
     return objects;
 }
 
+// Lists load on the main thread here; the world loader's tests are in
+// dyn_loader_test.cpp.
 class SuperWorldTest : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
         KeyLoaderArchiveTest::SetUp();
+        WOR_gb_GameMode = false;
         WOR_InitModule();
     }
     void TearDown() override {
         WOR_CloseModule();
+        WOR_gb_GameMode = true;
         KeyLoaderArchiveTest::TearDown();
     }
 };

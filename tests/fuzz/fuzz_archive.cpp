@@ -17,8 +17,14 @@
 // which resolves their model's nodes and variables, and every record is freed.
 // Last, every file goes to the five collision readers and to the action kit and
 // action readers in both byte orders, in the ordinary layout and while a stream
-// is open (freeing what they accept). The archive's fatal
+// is open, and to the network list, network and network-links readers, and to
+// the grid list and grid readers (a grid with the same file as its block data,
+// its window unpacked and moved) and to the text list, bank, ids and strings
+// readers (freeing what they accept). The archive's fatal
 // stop is turned into an exception so each input ends cleanly.
+#include <algorithm>
+#include <cstdlib>
+
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -38,7 +44,10 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORDynLoad.h"
 #include "engine/WORld/WORkeylist.h"
+#include "engine/GRId/GRI_load.h"
+#include "engine/Text/TEXTload.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ACTload.h"
@@ -142,6 +151,44 @@ void LoadActions(const void *data, uint32_t length) {
         ACT_FreeAction(&action, 0);
     }
     BIG_gb_SwapBytes = swap;
+}
+
+// The file at position as a network list, a network and network links; what loads is freed.
+void LoadNetworks(uint32_t position) {
+    auto *list = static_cast<NET_tdst_Networks *>(NET_ReadNetworkList(position));
+    // Its slots are filled by a resolve, which never comes here.
+    if (list) std::fill(list->dpst_Networks, list->dpst_Networks + list->ul_Count, nullptr);
+    NET_FreeNetworks(list);
+    Mem_Free(NET_ReadNetwork(position));
+    NET_FreeObjectLinks(static_cast<OBJ_tdst_Links *>(NET_ReadLinks(position)));
+}
+
+// The file at position as a grid list and as a grid whose block data is the
+// same file: its window unpacked, moved (packing back) and the grid freed.
+void LoadGrids(uint32_t position) {
+    auto *list = static_cast<GRI_tdst_GridList *>(GRI_LoadGridList(position));
+    // Its slots are filled by a resolve, which never comes here.
+    if (list) std::fill(list->ppst_AllGrids, list->ppst_AllGrids + list->ul_Num, nullptr);
+    GRI_FreeGridList(&list);
+    auto *grid = static_cast<GRI_tdst_Grid *>(GRI_LoadGrid(position));
+    if (!grid) return;
+    grid->pst_BlockData = static_cast<GRI_tdst_BlockData *>(GRI_LoadGridData(position));
+    GRI_ResetWindow(grid);
+    GRI_MoveWindow(grid, grid->w_NbBlocksX * grid->uc_BlockSize, grid->w_NbBlocksY * grid->uc_BlockSize);
+    GRI_MoveWindow(grid, 0, 0);
+    GRI_FreeGrid(grid);
+}
+
+// The file at position as a text list, a bank, an ids file and a strings file.
+void LoadTexts(uint32_t position) {
+    auto *list = static_cast<TEXT_tdst_Table *>(TEXT_ReadBankList(position));
+    if (list) Mem_Free(list->dpst_Banks);
+    Mem_Free(list);
+    Mem_Free(TEXT_ReadBank(position));
+    Mem_Free(TEXT_ReadIds(position));
+    auto *strings = static_cast<TEXT_tdst_Strings *>(TEXT_ReadStrings(position));
+    if (strings && strings->ac_Data[strings->ul_Size] != 0) std::abort();
+    Mem_Free(strings);
 }
 
 // The file of key as a texture (header only, whole header pass, pixel pass) and as a palette.
@@ -316,12 +363,16 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision and action readers queue into freed records are never stored.
+    // No resolve follows: the references the collision, action and network readers queue into freed records are
+    // never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadCollision(data, length);
         LoadActions(data, length);
+        LoadNetworks(keys.p_Pairs[i].ul_Value);
+        LoadGrids(keys.p_Pairs[i].ul_Value);
+        LoadTexts(keys.p_Pairs[i].ul_Value);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -54,3 +55,26 @@ TEST(Threads, shouldRefuseTryEnterFromAnotherThreadWhileHeld) {
 }
 
 } // namespace
+
+// The world loader's hand-off relies on the maximum: a release past it fails,
+// so an extra release never lets two waits through.
+TEST(Threads, semaphoreRefusesReleasesPastItsMaximumAndWakesOneWaiterPerCount) {
+    plat::Semaphore semaphore(0, 1);
+    EXPECT_TRUE(semaphore.Release());
+    EXPECT_FALSE(semaphore.Release()) << "count already at the maximum";
+    semaphore.Wait();
+    std::atomic<int> passed{0};
+    std::thread waiter([&] {
+        semaphore.Wait();
+        ++passed;
+        semaphore.Wait();
+        ++passed;
+    });
+    EXPECT_TRUE(semaphore.Release());
+    while (passed.load() < 1) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(passed.load(), 1) << "one count lets one wait through";
+    EXPECT_TRUE(semaphore.Release());
+    waiter.join();
+    EXPECT_EQ(passed.load(), 2);
+}

@@ -3,7 +3,9 @@
 #include "base/memory/address32.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -204,6 +206,36 @@ TEST_F(KeyLoaderTest, ResolveGivesTheLoaderItsTimeSlices) {
     LOA_Resolve();
     BIG_gst_Links.pfnv_CheckTimeSlice = nullptr;
     EXPECT_EQ(labels, std::vector<std::string>{"LOA_Resolve"});
+}
+
+// The world loader's thread keeps the key loader's section across a yield in a
+// resolve: a thread that queues or resolves meanwhile is stopped, not blocked for ever.
+TEST_F(KeyLoaderTest, QueueingOrResolvingWhileAnotherThreadsResolveIsSuspendedStops) {
+    static std::promise<void> suspended;
+    static std::promise<void> resume;
+    suspended = {};
+    resume = {};
+    BIG_gst_Links.pfnv_CheckTimeSlice = [](const char *, uint32_t) {
+        suspended.set_value();
+        resume.get_future().wait();
+    };
+    LOA_gb_SpeedMode = true;
+    std::thread loader([] {
+        uint8_t *object;
+        LOA_AddPendingRef(1, &object, Load, 0);
+        LOA_Resolve();
+    });
+    suspended.get_future().wait();
+    uint8_t *object;
+    EXPECT_THROW(LOA_AddPendingRef(2, &object, Load, 0), Fatal);
+    EXPECT_THROW(LOA_Resolve(), Fatal);
+    resume.set_value();
+    loader.join();
+    BIG_gst_Links.pfnv_CheckTimeSlice = nullptr;
+    EXPECT_EQ(g_loads, 1) << "the suspended resolve ends normally";
+    LOA_AddPendingRef(2, &object, Load, 0);
+    LOA_Resolve();
+    EXPECT_EQ(g_loads, 2);
 }
 
 TEST_F(KeyLoaderTest, HandlesCountAndResolve) {

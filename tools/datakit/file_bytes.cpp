@@ -10,4 +10,8 @@ bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
     return bool(out);
 }
 
+void PutLittleEndian(std::vector<uint8_t> &out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
 } // namespace datakit

@@ -7,6 +7,9 @@
 
 namespace datakit {
 
+// Appends the low bytes of value, least significant first.
+void PutLittleEndian(std::vector<uint8_t> &out, uint64_t value, int bytes);
+
 // Creates or truncates the file at path and writes bytes; false on any failure.
 bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 

@@ -121,8 +121,8 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
             out.Word(s.third);
             if (s.size >= 16) out.Float(s.fourth), out.Float(s.fifth);
         }
-        for (uint32_t bit : {0x40000u, 0x10u})
-            if (id & bit) out.Word(kNoKey);
+        if (id & 0x40000u) out.Word(o.linksKey);
+        if (id & 0x10u) out.Word(kNoKey);
         if (id & 0x40) {
             out.Word(0);
             for (uint32_t w : o.design) out.Word(w);

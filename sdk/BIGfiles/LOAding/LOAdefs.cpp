@@ -114,8 +114,18 @@ void LOA_Close() {
     LOA_ResetStream();
 }
 
+// A resolve on the world loader's thread keeps the section across its yields
+// (the loader's strict hand-off lets the main thread run meanwhile): a thread
+// that queued or resolved then would wait for ever. It stops with a message.
+static void CheckNoSuspendedResolve() {
+    if (!g_section.try_lock())
+        BIG_Fatal("LOA: references queued or resolved while another thread's resolve is suspended");
+    g_section.unlock();
+}
+
 void LOA_AddPendingRefTo(uint32_t key, void *destination, LOA_tdpfnv_Store store, LOA_tdpfnp_Callback callback,
                          uint8_t flags) {
+    CheckNoSuspendedResolve();
     std::lock_guard lock(g_section);
     if (key == 0 || key == 0xFFFFFFFFu) {
         if (destination) store(destination, nullptr);
@@ -136,6 +146,7 @@ void LOA_AddPendingRefNoDestination(uint32_t key, LOA_tdpfnp_Callback callback, 
 }
 
 void LOA_Resolve() {
+    CheckNoSuspendedResolve();
     std::lock_guard lock(g_section);
     while (g_read != g_write) {
         const LOA_tdst_Ref ref = g_ring[g_read];

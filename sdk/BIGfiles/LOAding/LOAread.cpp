@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGread.h"
 
 #include <cstring>
 
@@ -99,6 +100,12 @@ template <size_t N> void ReadRecord(LOA_tdst_Cursor *cursor, void *destination, 
 LOA_tdst_Cursor LOA_Cursor(const void *data, uint32_t length) {
     const uint8_t *begin = static_cast<const uint8_t *>(data);
     return {begin, begin + (begin ? length : 0), false};
+}
+
+LOA_tdst_Cursor LOA_FileCursor(uint32_t position) {
+    uint32_t length = 0;
+    void *data = BIG_ReadFileAtPos(position, &length, 1);
+    return LOA_Cursor(data, data ? length : 0);
 }
 
 uint32_t LOA_ReadULong(LOA_tdst_Cursor *cursor, int flags) { return ReadScalar(cursor, flags, 4); }

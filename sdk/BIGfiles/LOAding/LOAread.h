@@ -25,6 +25,9 @@ struct LOA_tdst_Cursor {
 };
 
 LOA_tdst_Cursor LOA_Cursor(const void *data, uint32_t length);
+// A cursor over the archive file at position (BIG_ReadFileAtPos, redirects
+// followed, or the stream's next file); empty when there is no data.
+LOA_tdst_Cursor LOA_FileCursor(uint32_t position);
 inline uint32_t LOA_Remaining(const LOA_tdst_Cursor *cursor) { return uint32_t(cursor->pc_End - cursor->pc_Pos); }
 
 uint32_t LOA_ReadULong(LOA_tdst_Cursor *cursor, int flags);
