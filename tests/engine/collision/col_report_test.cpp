@@ -357,4 +357,39 @@ TEST_F(Reports, afterTheLastIterationWallsSlideAndBlockedBodiesGoBack) {
     COL_gi_LastIteration = 0;
 }
 
+TEST_F(Reports, aChildMovesInTheWorldAndItsLocalMatrixFollows) {
+    // The child hangs 1 to the right of a father at x = 10; both have dynamics.
+    OBJ_tdst_GameObject *father = Body(10);
+    OBJ_tdst_GameObject *child = Body(11);
+    child->ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    child->pst_Base->pst_Hierarchy = static_cast<OBJ_tdst_Hierarchy *>(Mem_AllocateArray(1, sizeof(OBJ_tdst_Hierarchy)));
+    OBJ_tdst_Hierarchy *h = child->pst_Base->pst_Hierarchy;
+    h->pst_Father = h->pst_InitialFather = father;
+    h->st_LocalMatrix = MATH_IdentityMatrix;
+    h->st_LocalMatrix.T = {1, 0, 0};
+    h->st_LocalMatrix.lType = MATH_Ci_Translation;
+    context.pst_ZoneObject = child;
+    context.pst_ZoneSet = ZoneSet(child);
+    context.pst_CobObject = father;
+    ZoneSet(father)->uc_Byte = 1; // the father outranks the child: no transfer
+    Add({0, 0, 1}, COL_C_ReportGround, {0, 0, 0.5f});
+    Add({-1, 0, 0}, COL_C_ReportWall, {-0.25f, 0, 0});
+    COL_ApplyReports(&context);
+    EXPECT_EQ(child->pst_Matrices[0].T.z, 0.5f);
+    EXPECT_NEAR(h->st_LocalMatrix.T.z, 0.5f, 1e-6f);
+    EXPECT_NEAR(h->st_LocalMatrix.T.x, 1.0f, 1e-6f);
+    // A child's contact with another body marks both as touching a wall, not the ground.
+    EXPECT_TRUE(DynFlags(child) & DYN_C_WallContact);
+    EXPECT_TRUE(DynFlags(father) & DYN_C_WallContact);
+    EXPECT_FALSE(DynFlags(child) & DYN_C_OnGround);
+    // The wall slide moves a child's local translation (a ground row would drop the wall).
+    world->l_NbReports = context.l_NbReports = 0;
+    COL_gi_LastIteration = 1;
+    const float before = h->st_LocalMatrix.T.x;
+    Put(child, father, {1, 0, 0}, kSphereWall);
+    COL_ApplyReports(&context);
+    COL_gi_LastIteration = 0;
+    EXPECT_NEAR(h->st_LocalMatrix.T.x, before - 0.005f, 1e-6f);
+}
+
 } // namespace
