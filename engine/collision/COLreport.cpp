@@ -30,11 +30,6 @@ constexpr uint32_t kWallOrCeiling = COL_C_ReportWall | COL_C_ReportCeiling;
 constexpr uint16_t kMoveExtraAndPose = 3;
 constexpr float kSlideStep = 0.005f;
 
-COL_tdst_ZoneSet *ZoneSetOf(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
-    return collision ? collision->pst_ZoneSet : nullptr;
-}
-
 uint16_t ExtendedFlags(const OBJ_tdst_GameObject *object) {
     return object->pst_Extended ? object->pst_Extended->uw_Flags : 0;
 }
@@ -132,7 +127,7 @@ void SlideAlongWalls(WOR_tdst_World *world) {
     for (int i = 0; i < world->l_NbReports; ++i) {
         const COL_tdst_Report &row = world->dst_Reports[i];
         if ((row.ul_Flags & kSlideSkip) || row.pst_A == followed) continue;
-        const COL_tdst_ZoneSet *zoneSet = ZoneSetOf(row.pst_A);
+        const COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(row.pst_A);
         if (!zoneSet || !zoneSet->l_State || (zoneSet->uw_PassFlags & COL_C_PassStill)) continue;
         if ((zoneSet->uw_PassFlags & COL_C_PassNoSlide) && !(row.ul_Flags & COL_C_ReportForceSlide)) continue;
         MATH_tdst_Vector move{-kSlideStep * row.st_Normal.x, -kSlideStep * row.st_Normal.y, 0.0f};
@@ -145,7 +140,7 @@ void RestoreBlocked(WOR_tdst_World *world) {
         const COL_tdst_Report &row = world->dst_Reports[i];
         if (row.ul_Flags & kRestoreSkip) continue;
         OBJ_tdst_GameObject *a = row.pst_A;
-        COL_tdst_ZoneSet *zoneSet = ZoneSetOf(a);
+        COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(a);
         if (!AI_EvalFunc_DYNGet_C(a) || !zoneSet || !(zoneSet->uw_PassFlags & COL_C_PassStill)) continue;
         zoneSet->uw_PassFlags &= ~COL_C_PassStill;
         if (!zoneSet->pst_MatrixCopy) continue;
@@ -221,7 +216,7 @@ int COL_TransferReport(int index, COL_tdst_Context *context) {
     OBJ_tdst_GameObject *a = row->pst_A, *b = row->pst_B;
     if (!b) return 0;
     DYN_tdst_Dynamics *dynA = AI_EvalFunc_DYNGet_C(a), *dynB = AI_EvalFunc_DYNGet_C(b);
-    COL_tdst_ZoneSet *zoneA = ZoneSetOf(a), *zoneB = ZoneSetOf(b);
+    COL_tdst_ZoneSet *zoneA = COL_ZoneSetOf(a), *zoneB = COL_ZoneSetOf(b);
     if (dynA && dynB && (dynA->ul_DynFlags & DYN_C_TwoBody) && (dynB->ul_DynFlags & DYN_C_TwoBody)) {
         if (!(row->ul_Flags & kWallOrCeiling)) return 0;
         if (zoneA && (zoneA->uw_PassFlags & COL_C_PassTransferred)) return 0;
@@ -249,7 +244,7 @@ int COL_TransferReport(int index, COL_tdst_Context *context) {
 
 void COL_MarkTouchedObject(COL_tdst_Context *context, OBJ_tdst_GameObject *object, uint16_t bits) {
     if (!object) return;
-    if (COL_tdst_ZoneSet *zoneSet = ZoneSetOf(object)) zoneSet->uw_PassFlags |= bits;
+    if (COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(object)) zoneSet->uw_PassFlags |= bits;
     for (int i = 0; i < context->uc_NbIterate; ++i)
         if (context->apst_Iterate[i] == object) return;
     if (context->uc_NbIterate < COL_C_MaxIterate) context->apst_Iterate[context->uc_NbIterate++] = object;
@@ -269,7 +264,7 @@ void COL_ReduceReports(COL_tdst_Context *context) {
             COL_MarkTouchedObject(context, r->pst_B, 256);
             continue;
         }
-        COL_tdst_ZoneSet *zoneSet = ZoneSetOf(a);
+        COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(a);
         if (a == followed && zoneSet) zoneSet->uw_PassFlags |= COL_C_PassFollowed;
         // A ground contact decides: the object's wall and ceiling contacts go.
         bool dropped = false;
@@ -304,7 +299,7 @@ void COL_ReduceReports(COL_tdst_Context *context) {
         COL_tdst_Report *r = &rows[i];
         if (r->ul_Flags & kSecondWalkSkip) continue;
         OBJ_tdst_GameObject *a = r->pst_A;
-        if (COL_tdst_ZoneSet *zoneSet = ZoneSetOf(a)) zoneSet->uw_PassFlags |= COL_C_PassFollowed;
+        if (COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(a)) zoneSet->uw_PassFlags |= COL_C_PassFollowed;
         if (Transferable(*r) && COL_TransferReport(i, context)) {
             COL_MarkTouchedObject(context, r->pst_B, 256);
             continue;

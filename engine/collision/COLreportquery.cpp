@@ -115,8 +115,7 @@ bool COL_ReportMatches(const COL_tdst_Report *row, const OBJ_tdst_GameObject *ob
 
 int COL_ReportExists(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
     if (filter >= 0 && (uint32_t(filter) & COL_C_FilterPassFlags)) {
-        OBJ_tdst_Collision *collision = COL_CollisionOf(object);
-        COL_tdst_ZoneSet *zoneSet = collision ? collision->pst_ZoneSet : nullptr;
+        COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(object);
         return zoneSet ? (zoneSet->uw_PassFlags & COL_C_PassNoSlide) : 0;
     }
     return FirstMatch(world, object, filter, [](const COL_tdst_Report &, int) { return true; }) ? 1 : 0;
