@@ -3,9 +3,9 @@
 #include "ai/AIerror.h"
 #include "ai/AIinterp.h"
 #include "ai/AItables.h"
+#include "ai/builtins/AItext.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
-#include "engine/Text/TEXTload.h"
 
 AI_tdst_Instance *AI_gpst_CurrentInstance = nullptr;
 AI_tdst_Instance *AI_gpst_CalledInstance = nullptr;
@@ -126,18 +126,18 @@ float AI_StackGetFloat() {
 const char *AI_TakeString() {
     uint8_t *cell;
     AI_tdst_StackEntry entry = TakeTop(&cell);
-    uint32_t words[2] = {0, 0};
     if (entry.w_TypeRow == AI_gw_TypeRowString) {
-        std::memcpy(words, entry.p_Value, 4);
-        return Mem_WordTo<const char>(words[0]);
+        uint32_t word;
+        std::memcpy(&word, entry.p_Value, 4);
+        return Mem_WordTo<const char>(word);
     }
     if (entry.w_TypeRow != AI_C_Row_TextRef) {
         AI_ScriptError("a value that is not a text taken as a text");
         return nullptr;
     }
-    std::memcpy(words, entry.p_Value, 8);
-    if (words[0] == 0xFFFFFFFFu) return "";
-    return TEXT_GetString(words[0], int32_t(words[1]));
+    AI_tdst_TextRef reference;
+    std::memcpy(&reference, entry.p_Value, sizeof reference);
+    return AI_GetTextString(&reference);
 }
 
 void AI_ParamPush(const AI_tdst_StackEntry *entry) {

@@ -99,18 +99,34 @@ void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destinati
         desc->pst_Descriptors = static_cast<AI_tdst_VarDescriptor *>(
             Duplicate(own->pst_Descriptors, own->ul_Count * sizeof(AI_tdst_VarDescriptor)));
         desc->pul_Identifiers = static_cast<uint32_t *>(Duplicate(own->pul_Identifiers, own->ul_Count * 8));
-        // The callback array stays the source's; only the copied arrays are the copy's own.
-        desc->ppst_Callbacks = nullptr;
-        desc->i_NbCallbacks = 0;
+        desc->ppst_Callbacks = static_cast<AI_tdst_Function **>(
+            Duplicate(own->ppst_Callbacks, uint32_t(own->i_NbCallbacks) * sizeof(AI_tdst_Function *)));
+        for (AI_tdst_Function *function : desc->apst_TrackFunctions) AI_RetainFunction(function);
+        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i)
+            AI_RetainFunction(desc->ppst_Callbacks[i]);
         copy->pst_VarsDesc = desc;
     }
     if (model) model->uw_UseCount += 1;
     AI_ReinitInstance(copy, 0);
 }
 
+void AI_RetainFunction(AI_tdst_Function *function) {
+    if (function) function->w_UseCount += 1;
+}
+
+void AI_ReleaseFunction(AI_tdst_Function *function) {
+    if (!function || --function->w_UseCount > 0) return;
+    LOA_DeleteAddress(function);
+    Mem_Free(function->pst_Nodes);
+    Mem_Free(function->pc_Data);
+    Mem_Free(function);
+}
+
 void AI_FreeVarsDesc(AI_tdst_VarsDesc *desc) {
     if (!desc) return;
     LOA_DeleteAddress(desc);
+    for (AI_tdst_Function *function : desc->apst_TrackFunctions) AI_ReleaseFunction(function);
+    for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) AI_ReleaseFunction(desc->ppst_Callbacks[i]);
     Mem_Free(desc->pc_InitValues);
     Mem_Free(desc->pst_Descriptors);
     Mem_Free(desc->pul_Identifiers);
@@ -127,13 +143,7 @@ void AI_FreeModel(AI_tdst_Model *model, int yield) {
     LOA_DeleteAddress(model);
     AI_FreeVarsDesc(model->pst_VarsDesc);
     YieldPoint(yield, "AI_FreeModel", 1);
-    for (int32_t i = 0; i < model->l_NbFunctions; ++i) {
-        AI_tdst_Function *function = model->ppst_Functions[i];
-        if (!function || --function->w_UseCount > 0) continue;
-        Mem_Free(function->pst_Nodes);
-        Mem_Free(function->pc_Data);
-        Mem_Free(function);
-    }
+    for (int32_t i = 0; i < model->l_NbFunctions; ++i) AI_ReleaseFunction(model->ppst_Functions[i]);
     Mem_Free(model->ppst_Functions);
     Mem_Free(model);
 }

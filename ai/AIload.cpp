@@ -122,6 +122,15 @@ bool Missing(uint32_t key) {
     return key != 0 && key != 0xFFFFFFFF && !LOA_IsStreaming() && BIG_FindKeyPosition(key) == 0xFFFFFFFF;
 }
 
+// A model's or variable description's function slot. The key loader hands a
+// loaded function to later references without calling the loader again, so
+// the use count counts the slots here: a shared function is freed with the last.
+void StoreCountedFunction(void *slot, void *address) {
+    auto *function = static_cast<AI_tdst_Function *>(address);
+    *static_cast<AI_tdst_Function **>(slot) = function;
+    AI_RetainFunction(function);
+}
+
 bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     desc->ul_FirstWord = LOA_ReadULong(&c, 0);
     uint32_t bytes = LOA_ReadULong(&c, 0);
@@ -185,10 +194,13 @@ bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     // Queued only once the file is whole: a refused description is freed.
     for (int t = 0; t < AI_C_NbTracks; ++t)
         if (tracks[t])
-            LOA_AddPendingRef(tracks[t], &desc->apst_TrackFunctions[t], AI_ul_CallbackLoadFunction, LOA_C_Required);
+            LOA_AddPendingRefTo(tracks[t], &desc->apst_TrackFunctions[t], StoreCountedFunction,
+                                AI_ul_CallbackLoadFunction, LOA_C_Required);
     for (int32_t i = 0; i < desc->i_NbCallbacks; ++i) {
         uint32_t function = LOA_ReadULong(&c, 0);
-        if (function) LOA_AddPendingRef(function, &desc->ppst_Callbacks[i], AI_ul_CallbackLoadFunction, LOA_C_Required);
+        if (function)
+            LOA_AddPendingRefTo(function, &desc->ppst_Callbacks[i], StoreCountedFunction, AI_ul_CallbackLoadFunction,
+                                LOA_C_Required);
     }
     return true;
 }
@@ -219,25 +231,10 @@ bool ParseFunction(LOA_tdst_Cursor &c, AI_tdst_Function *function, uint32_t key)
     return !c.b_Failed || Refuse("the function file is cut short", key);
 }
 
-void FreeFunction(AI_tdst_Function *function) {
-    Mem_Free(function->pst_Nodes);
-    Mem_Free(function->pc_Data);
-    Mem_Free(function);
-}
-
 bool IsExtension(const uint8_t *chars, const char *extension) {
     for (int i = 0; i < 4; ++i)
         if (std::tolower(chars[i]) != extension[i]) return false;
     return true;
-}
-
-// A model's function slot. The key loader hands a loaded function to later
-// references without calling the loader again, so the use count counts the
-// model slots here: a function two models share is freed with the last.
-void StoreModelFunction(void *slot, void *address) {
-    auto *function = static_cast<AI_tdst_Function *>(address);
-    *static_cast<AI_tdst_Function **>(slot) = function;
-    if (function) function->w_UseCount += 1;
 }
 
 // The table a node category takes its w_Param ID from: its rows and count.
@@ -386,7 +383,7 @@ void *AI_LoadModelFiles(uint32_t position) {
         AI_tdst_Function **destination = function ? &model->ppst_Functions[slot++] : nullptr;
         if (!file) continue;
         if (function)
-            LOA_AddPendingRefTo(file, destination, StoreModelFunction, AI_ul_CallbackLoadFunction, LOA_C_Required);
+            LOA_AddPendingRefTo(file, destination, StoreCountedFunction, AI_ul_CallbackLoadFunction, LOA_C_Required);
         else if (IsExtension(entry + 4, ".ova"))
             LOA_AddPendingRef(file, &model->pst_VarsDesc, AI_ul_CallbackLoadVars, kOwnVarsFlags);
         else if (IsExtension(entry + 4, ".ttt"))
@@ -409,7 +406,7 @@ void *AI_ul_CallbackLoadFunction(uint32_t position) {
     LOA_tdst_Cursor c = ReadFile(position);
     auto *function = ZeroedArray<AI_tdst_Function>(1);
     if (!ParseFunction(c, function, key)) {
-        FreeFunction(function);
+        AI_ReleaseFunction(function);
         return nullptr;
     }
     if (AI_gul_UseCompiledFunctions) function->pfn_Native = AI_FindCompiledFunction(key);

@@ -16,6 +16,7 @@
 #include "ai/AIref32.h"
 
 struct OBJ_tdst_GameObject;
+struct AI_tdst_FactoryData;
 
 struct AI_tdst_Node {
     int32_t l_Value;     // constant, variable offset, jump distance or archive key
@@ -122,7 +123,7 @@ struct AI_tdst_Instance {
     int32_t i_NbCallbacks;
     AI_tdst_Callback *pst_Callbacks;
     AI_tdst_VarsDesc *pst_VarsDesc; // own stored values, until merged
-    void *pst_FactoryData;
+    AI_tdst_FactoryData *pst_FactoryData; // the live factory record it works on
 };
 
 // A value-stack entry: the type row and where the value lies (the cell, or

@@ -5,6 +5,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
 #include "ai/AIref32.h"
+#include "ai/builtins/AIfields.h"
 #include "base/log.h"
 
 namespace {
@@ -138,15 +139,15 @@ static_assert(KeywordRun(AI_C_KwRow_ParamPush, 2102, 2) && KeywordRun(AI_C_KwRow
               KeywordRun(AI_C_KwRow_Vector, 2400, 13));
 
 const AI_tdst_NodeKind AI_gast_FieldTable[AI_C_NbFields] = {
-    {512, AI_Field_NotAvailable}, {513, AI_Field_NotAvailable}, {514, AI_Field_NotAvailable},
-    {515, AI_Field_NotAvailable}, {516, AI_Field_NotAvailable}, {517, AI_Field_NotAvailable},
-    {518, AI_Field_NotAvailable}, {519, AI_Field_NotAvailable}, {520, AI_Field_NotAvailable},
-    {521, AI_Field_NotAvailable}, {522, AI_Field_NotAvailable}, {523, AI_Field_NotAvailable},
-    {550, AI_Field_NotAvailable}, {551, AI_Field_NotAvailable}, {552, AI_Field_NotAvailable},
-    {553, AI_Field_NotAvailable}, {554, AI_Field_NotAvailable}, {555, AI_Field_NotAvailable},
-    {556, AI_Field_NotAvailable}, {557, AI_Field_NotAvailable}, {558, AI_Field_NotAvailable},
-    {559, AI_Field_NotAvailable}, {560, AI_Field_NotAvailable}, {561, AI_Field_NotAvailable},
-    {562, AI_Field_NotAvailable}, {563, AI_Field_NotAvailable}, {564, AI_Field_NotAvailable},
+    {512, AI_Field_VecX}, {513, AI_Field_VecY}, {514, AI_Field_VecZ},
+    {515, AI_Field_MsgSender}, {516, AI_Field_MsgId}, {517, AI_Field_MsgVec1},
+    {518, AI_Field_MsgVec2}, {519, AI_Field_MsgFloat1}, {520, AI_Field_MsgFloat2},
+    {521, AI_Field_MsgObject2}, {522, AI_Field_MsgInt1}, {523, AI_Field_MsgInt2},
+    {550, AI_Field_DesignFlags1}, {551, AI_Field_DesignInt1}, {552, AI_Field_DesignInt2},
+    {553, AI_Field_DesignFloat1}, {554, AI_Field_DesignFloat2}, {555, AI_Field_DesignVec1},
+    {556, AI_Field_DesignVec2}, {557, AI_Field_DesignObject1}, {558, AI_Field_DesignObject2},
+    {559, AI_Field_DesignRef1}, {560, AI_Field_DesignRef2}, {561, AI_Field_DesignText1},
+    {562, AI_Field_DesignText2}, {563, AI_Field_DesignInt3}, {564, AI_Field_DesignFlags2},
 };
 
 uint16_t AI_gaw_IdToRow[AI_C_MaxId + 1];

@@ -102,5 +102,3 @@ constexpr uint16_t AI_C_KwRow_Vector = 58;
 // The evaluator of a built-in whose family is not built: logs
 // "built-in N not available" once per ID and leaves the track (code 2).
 AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node);
-// The field rows' handler until the field nodes exist.
-AI_tdst_Node *AI_Field_NotAvailable(AI_tdst_Node *node);

@@ -1,10 +1,12 @@
 // What the application shell and the frame clock call in the script engine.
-// The object built-ins and the factory key map are seams (ai/ai_seam.cpp)
-// that do nothing; the time pause is the script clock's (ai/AItime.h).
+// The object built-ins the shell calls are seams (ai/ai_seam.cpp) that do
+// nothing; the time pause is the script clock's (ai/AItime.h), the factory
+// key map the factory data's (ai/AIfactory.h).
 #pragma once
 
 #include <cstdint>
 
+#include "ai/AIfactory.h"
 #include "ai/AItime.h"
 
 struct OBJ_tdst_GameObject;
@@ -16,8 +18,6 @@ void AI_EvalFunc_WORObjectsEnable_C(int world, int mask);
 void AI_ResetGlobals();
 // Clears the stack counters and resets the world-level instance with force.
 void AI_ReinitWorldInstance();
-void AI_Factory_ResetKeyMap();
-void AI_Factory_ClearKeyMap(int resetCounter);
 // Fills the ID-to-row lookup of the node-kind tables (ai/AItables.h).
 void AI_InitNodeTables();
 void AI_FreeLoadedFunctions();

@@ -1,20 +1,20 @@
 #include "ai/ai_module.h"
 
+#include "ai/AIsave.h"
 #include "ai/ai.h"
 #include "base/memory/allocator.h"
 
 #include <cstring>
 
-uint8_t AI_gauc_StateBlock[AI_STATE_BLOCK_SIZE];
-uint32_t AI_gul_StateBlockWord = 0;
+AI_tdst_SaveBlock AI_gst_SaveBlock;
 AI_tdst_DelayedList *AI_gpst_DelayedMessages = nullptr;
 
 void AI_InitModule() {
     AI_InitNodeTables();
     AI_gi_FunctionStackLevel = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
-    std::memset(AI_gauc_StateBlock, 0, sizeof AI_gauc_StateBlock);
-    AI_gul_StateBlockWord = 0;
+    std::memset(&AI_gst_SaveBlock, 0, sizeof AI_gst_SaveBlock);
+    AI_gul_FactoryPoolCount = 0;
 
     Allocator *allocator = Mem_GetDefaultAllocator();
     auto *list = static_cast<AI_tdst_DelayedList *>(Allocator::Allocate(allocator, sizeof(AI_tdst_DelayedList)));

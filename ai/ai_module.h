@@ -1,6 +1,6 @@
 // Start and close of the script engine module, and the script engine globals
-// they set up: the function-stack level, the script state block that saved
-// games store (with the word beside it) and the list of delayed messages (a
+// they set up: the function-stack level, the saved-game block (ai/AIsave.h)
+// with the factory pool count, and the list of delayed messages (a
 // circular doubly linked list around a sentinel node; each node holds one
 // message). The list object and its nodes come from the default allocator.
 // Main thread only.
@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-constexpr uint32_t AI_STATE_BLOCK_SIZE = 36220;
 constexpr uint32_t AI_MESSAGE_SIZE = 52;
 
 struct OBJ_tdst_GameObject;
@@ -32,8 +31,6 @@ struct AI_tdst_DelayedList {
 };
 
 extern int32_t AI_gi_FunctionStackLevel;
-extern uint8_t AI_gauc_StateBlock[AI_STATE_BLOCK_SIZE];
-extern uint32_t AI_gul_StateBlockWord;
 extern AI_tdst_DelayedList *AI_gpst_DelayedMessages;
 
 void AI_InitModule();

@@ -7,6 +7,7 @@ struct OBJ_tdst_GameObject;
 struct AI_tdst_Instance;
 struct AI_tdst_Model;
 struct AI_tdst_VarsDesc;
+struct AI_tdst_Function;
 
 constexpr int AI_C_Callback_Remove = 6;
 
@@ -14,7 +15,12 @@ constexpr int AI_C_Callback_Remove = 6;
 // loader may take its time slice between the steps.
 void AI_FreeInstance(AI_tdst_Instance *instance, int yield);
 void AI_FreeModel(AI_tdst_Model *model, int yield);
+// Frees the description, giving back its uses of its track and callback functions.
 void AI_FreeVarsDesc(AI_tdst_VarsDesc *desc);
+// A function's use count counts the model slots and variable descriptions
+// holding it: the last release frees it (and drops it from the key loader).
+void AI_RetainFunction(AI_tdst_Function *function);
+void AI_ReleaseFunction(AI_tdst_Function *function);
 // Gives the destination object a copy of the source object's instance, reset
 // to the source's initial values.
 void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destination);

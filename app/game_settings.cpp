@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "base/log.h"
 #include "graphics/pc/pc_render.h"
+#include "graphics/pc/texture_mgr.h"
 
 #include <algorithm>
 #include <tuple>
@@ -111,8 +112,13 @@ int GameSettingsMgr::ApplyVideoSettings(GameVideoRecord &record) {
     stored.thirdLevel = record.thirdLevel;
     stored.shadows = record.shadows;
     if (record.shadows != oldShadows) {
-        if (oldShadows != 0) PCTextureMgr::ReleaseShadowTextures();
-        if (record.shadows != 0) PCTextureMgr::CreateShadowTextures();
+        if (oldShadows != 0) g_PCTextureMgr.ReleaseShadowTextures();
+        if (record.shadows != 0) {
+            // Making the shadow targets leaves the last one bound: back to the back buffer.
+            g_PCTextureMgr.CreateShadowTextures();
+            render->RestoreRenderTarget();
+            render->SetViewport(nullptr, false);
+        }
     }
 
     bool waterChanged = stored.flags[VIDEO_Water] != record.flags[VIDEO_Water];

@@ -1,5 +1,7 @@
 #include "app/main_loop.h"
 
+#include "app/object_log.h"
+
 #include "ai/ai.h"
 #include "app/app_state.h"
 #include "app/frame_clock.h"
@@ -101,6 +103,8 @@ void APP_MainLoop() {
     APP_gi_Quit = 0;
     APP_gi_Pause = 0;
     long framesLeft = FramesBeforeExit();
+    const std::vector<uint32_t> logged = APP_ObjectLogKeys();
+    long frame = 0;
     while (APP_gi_Quit == 0 && APP_GetErrorCode() == 0) {
         uint8_t state = WOR_guc_WorldState;
         APP_gpfn_Render = APP_RenderFrame;
@@ -116,6 +120,7 @@ void APP_MainLoop() {
             WOR_guc_WorldState = kNoWorldStart;
         }
         APP_OneFrame();
+        if (!logged.empty()) APP_LogObjects(logged, ++frame);
         if (framesLeft > 0 && --framesLeft == 0) APP_gi_Quit = 1;
     }
     SNDITF_StopAll();

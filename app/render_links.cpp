@@ -21,6 +21,11 @@ void ReadSettings(PCRenderSettings &out) {
     out.water = video.flags[VIDEO_Water] != 0;
     out.gamma = float(video.gamma) / 100.0f;
     out.caps = settings->GetCaps();
+    out.caps2 = settings->GetCaps2();
+    for (int option = 0; option < VIDEO_FlagCount; ++option)
+        if (video.flags[option]) out.options |= 1u << option;
+    out.textureFilter = video.filtering;
+    out.shadowLevel = video.shadows;
 }
 
 void WriteCaps(uint32_t caps) {

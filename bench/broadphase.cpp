@@ -140,18 +140,7 @@ int main(int argc, char **argv) {
         std::printf("links after %d frames: ours %zu, bullet %zu\n", 3 * kSteps, ours.Links(), bullet.Links());
         walks.frame = 0;
     }
-    benchmark::internal::Benchmark *benchmarks[] = {
-        benchmark::RegisterBenchmark("broadphase", Run<Ours>),
-        benchmark::RegisterBenchmark("bullet axis sweep", Run<Bullet>),
-    };
-    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b);
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("broadphase vs bullet", "broadphase", "bullet axis sweep");
+    bench::RunFastestPair(argc, argv, "broadphase vs bullet", {"broadphase", Run<Ours>}, {"bullet axis sweep", Run<Bullet>}, 9, 0.1);
     WOR_CloseModule();
     return 0;
 }

@@ -144,17 +144,6 @@ int main(int argc, char **argv) {
         for (const Pair &p : field.pairs) ours += field.Ours(p, points), theirs += plain.Search(p);
         std::printf("path cells over %d searches: ours %d, plain %d\n", kPairs, ours, theirs);
     }
-    benchmark::internal::Benchmark *benchmarks[] = {
-        benchmark::RegisterBenchmark("path", RunOurs),
-        benchmark::RegisterBenchmark("plain best-first", RunPlain),
-    };
-    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b);
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("path vs plain", "path", "plain best-first");
+    bench::RunFastestPair(argc, argv, "path vs plain", {"path", RunOurs}, {"plain best-first", RunPlain}, 9, 0.1);
     return 0;
 }

@@ -149,18 +149,7 @@ int main(int argc, char **argv) {
         Bullet bullet;
         std::printf("hits of %d rays: ours %d, bullet %d\n", kRays, ours.Cast(), bullet.Cast());
     }
-    benchmark::internal::Benchmark *benchmarks[] = {
-        benchmark::RegisterBenchmark("raycast", Run<Ours>),
-        benchmark::RegisterBenchmark("bullet bvh raycast", Run<Bullet>),
-    };
-    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b);
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.1"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("raycast vs bullet", "raycast", "bullet bvh raycast");
+    bench::RunFastestPair(argc, argv, "raycast vs bullet", {"raycast", Run<Ours>}, {"bullet bvh raycast", Run<Bullet>}, 9, 0.1);
     WOR_CloseModule();
     return 0;
 }

@@ -172,18 +172,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "track player and plain loop left different matrices\n");
         return 1;
     }
-    benchmark::internal::Benchmark *benchmarks[] = {
-        benchmark::RegisterBenchmark("track player", Player),
-        benchmark::RegisterBenchmark("plain lerp and slerp", PlainLoop),
-    };
-    for (benchmark::internal::Benchmark *b : benchmarks) bench::WithFastest(b);
-    bench::Initialize(argc, argv,
-                      {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
-                       "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.05"});
-    bench::RatioReporter reporter(bench::Keep::kFastest, bench::Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("track player vs plain", "track player", "plain lerp and slerp");
+    bench::RunFastestPair(argc, argv, "track player vs plain", {"track player", Player}, {"plain lerp and slerp", PlainLoop}, 15, 0.05);
     for (int i = 0; i < kObjects; ++i) {
         EVE_FreeData(g_data[i]);
         OBJ_GameObject_Remove(g_objects[i]);

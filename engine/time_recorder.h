@@ -21,6 +21,9 @@ public:
     // Registers an object whose moves are recorded.
     void AddObject(OBJ_tdst_GameObject *object);
     void RemoveObject(OBJ_tdst_GameObject *object);
+    // An object's action was set; its partial player was set, ran out or stopped.
+    void RecordActionChange(OBJ_tdst_GameObject *object);
+    void RecordActionPlayerChange(OBJ_tdst_GameObject *object);
 };
 
 // The global recorder, created by the engine start from allocator 2.

@@ -1,9 +1,10 @@
-// What the world's display order, the lighting and the collision objects read of a geometry
-// graphic object.
+// The geometry record and what the world's display order, the lighting and the
+// collision objects read of it.
 #pragma once
 
 #include <cstdint>
 
+#include "graphics/graphic_object.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct GraphicObject;
@@ -21,3 +22,75 @@ const MATH_tdst_Vector *GEO_GetNormals(const GraphicObject *geometry);
 // The geometry's points and elements as a triangle cob is built from them;
 // false when it has none.
 bool GEO_GetCollisionTriangles(const GraphicObject *geometry, COL_tdst_TriangleSource *out);
+
+// The geometry record (graphic-object type 1) as the display driver and the
+// material layers read it; the geometry loader fills it.
+class PCElementIndices;
+struct GEO_tdst_Skin;
+
+struct GeometryTriangle {
+    uint16_t auw_Index[3]; // vertex indices a, b, c
+    uint16_t auw_UV[3];    // texture-coordinate indices of a, b, c
+    uint32_t ul_Flags;     // smoothing and flags; -1 in the extra last entry
+};
+static_assert(sizeof(GeometryTriangle) == 16);
+
+struct GeometryStripPair {
+    uint16_t uw_Vertex, uw_UV;
+};
+
+struct GeometryStrip {
+    uint32_t ul_NbVertices;
+    GeometryStripPair *pst_Pairs;
+};
+
+constexpr uint32_t GEO_C_StripsPresent = 0x1;
+
+struct GeometryStripData {
+    uint32_t ul_Flags; // GEO_C_StripsPresent
+    uint32_t ul_NbStrips;
+    GeometryStrip *pst_Strips;
+    GeometryStripPair *pst_AllPairs; // one block holding every strip's pairs, in strip order
+    uint32_t aul_Cleared[3];
+};
+
+struct GeometryElement {
+    int32_t l_NbTriangles;
+    int32_t l_MaterialId; // sub-material index into the visual's multi-material
+    GeometryTriangle *dst_Triangle;
+    GeometryStripData *pst_Strips;
+    PCElementIndices *p_DeviceIndices;
+};
+
+struct GeometrySpriteList {
+    uint32_t ul_NbSprites;
+    int32_t l_MaterialId;
+    // One word a sprite: its low 16 bits index the centre vertex; read as a float it is the size.
+    uint32_t *pul_Sprites;
+    float f_SizeScale;
+    float f_Stretch; // horizontal stretch
+};
+
+struct GEO_tdst_UV {
+    float fU, fV;
+};
+
+struct Geometry {
+    GraphicObject st_Header;
+    int32_t l_NbPoints;
+    MATH_tdst_Vector *dst_Point;
+    MATH_tdst_Vector *dst_Normal; // or null
+    uint32_t *dul_Colors;         // the count word, the colours after it; or null
+    int32_t l_NbUVs;
+    GEO_tdst_UV *dst_UV;
+    int32_t l_NbElements;
+    GeometryElement *dst_Element;
+    GEO_tdst_Skin *pst_Skin;
+    uint32_t ul_ElementOptions; // bit 0: the elements carry strips
+    int32_t l_NbSprites;
+    GeometrySpriteList *dst_Sprites;
+    uint32_t ul_GeoFlags;
+    int32_t l_VertexFormat;
+    void *p_DeviceBuffers;
+    int32_t l_NoDeviceBuffer;
+};

@@ -123,11 +123,22 @@ void StopVideo() {
 // A window ready for OpenGL when the driver offers it, else a plain one.
 SDL_Window *CreateSdlWindow(const char *title, int width, int height, Uint32 flags) {
     [[maybe_unused]] DriverAllocations loading;
+    PrepareOpenGLAttributes(); // some drivers fix the context's configuration with the window
     SDL_Window *sdl = SDL_CreateWindow(title, 0, 0, width, height, flags | SDL_WINDOW_OPENGL);
     return sdl ? sdl : SDL_CreateWindow(title, 0, 0, width, height, flags);
 }
 
 } // namespace
+
+void PrepareOpenGLAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device's targets, the back buffer included, are textures with their own depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
 
 Window *CreateWindow(const char *title, WindowStyle style, int width, int height, WindowProc proc) {
     if (!proc || !StartVideo()) return nullptr;

@@ -57,6 +57,10 @@ void ShowWindow(Window *window);
 void DestroyWindow(Window *window);
 intptr_t DefWindowProc(Window *window, unsigned message, uintptr_t wParam, intptr_t lParam);
 SDL_Window *SdlWindowOf(Window *window);
+// The OpenGL context attributes the renderer's device needs (a 4.5
+// compatibility context, double-buffered, no window depth); every window is
+// made with them.
+void PrepareOpenGLAttributes();
 // Where the window's client area sits on the screen.
 void GetWindowPosition(SDL_Window *window, int &x, int &y);
 

@@ -92,11 +92,20 @@ inline void AI_PushResult(AI_tdst_Message *message) {
     AI_PushTyped(&entry);
 }
 inline void AI_PushResult(float value) { AI_PushFloat(value); }
+// A string value (type 38): the string's address word.
+inline void AI_PushResult(const char *string) {
+    uint32_t word = Ref32::Of(string).ul_Word;
+    AI_PushValue(&word, AI_gw_TypeRowString);
+}
 inline void AI_PushResult(AI_tdst_Function *function) {
     uint32_t word = Ref32::Of(function).ul_Word;
     AI_PushValue(&word, AI_C_Row_Function);
 }
 
+inline void AI_PushResult(OBJ_tdst_GameObject *object) {
+    uint32_t word = Ref32::Of(object).ul_Word;
+    AI_PushValue(&word, AI_C_Row_Object);
+}
 inline void AI_PushResult(const MATH_tdst_Vector &value) { AI_PushValue(&value, AI_C_Row_Vector); }
 
 // The arguments of the kinds, taken off the value stack (the last one is on top).

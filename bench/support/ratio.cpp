@@ -44,4 +44,18 @@ void RatioReporter::PrintRatio(const char *what, const std::string &ours, const 
     std::printf("ratio %s: %.2f\n", what, p->second / o->second);
 }
 
+void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
+                    double minTime) {
+    for (const Side *side : {&ours, &peer}) WithFastest(benchmark::RegisterBenchmark(side->name, side->run));
+    const std::string repetitionsOption = "--benchmark_repetitions=" + std::to_string(repetitions);
+    const std::string minTimeOption = "--benchmark_min_time=" + std::to_string(minTime);
+    Initialize(argc, argv,
+               {repetitionsOption.c_str(), "--benchmark_enable_random_interleaving=true",
+                "--benchmark_report_aggregates_only=true", minTimeOption.c_str()});
+    RatioReporter reporter(Keep::kFastest, Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.PrintRatio(what, ours.name, peer.name);
+}
+
 } // namespace bench

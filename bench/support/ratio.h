@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -38,5 +40,17 @@ private:
     Clock m_clock;
     std::map<std::string, double> m_times;
 };
+
+// One side of a comparison: a benchmark's name and body.
+struct Side {
+    const char *name;
+    std::function<void(benchmark::State &)> run;
+};
+
+// Runs our benchmark and its peer's side by side (interleaved repetitions,
+// the fastest repetition of each in CPU time, minTime seconds a repetition),
+// then prints "ratio <what>: X".
+void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
+                    double minTime);
 
 } // namespace bench

@@ -10,7 +10,7 @@ void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object) {
 OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object) {
     if (!object) return nullptr;
     OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
-    return hierarchy ? hierarchy->pst_Father : nullptr;
+    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
 }
 
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object) {

@@ -15,6 +15,9 @@
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/ACTkit.h"
+#include "engine/animation/ANIplayer.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLfree.h"
@@ -134,8 +137,10 @@ void OBJ_SetAddMatrixCount(OBJ_tdst_GameObject *object, int32_t count, int vecto
 }
 
 OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
+    static uint32_t s_serial;
     auto *object = NewRecord<OBJ_tdst_GameObject>();
     OBJ_LiveAdd(object);
+    object->ul_Serial = s_serial++;
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 
@@ -155,8 +160,9 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
             base->pst_Visual = visual;
         }
         if (flags & OBJ_C_IdentityFlag_Anims) {
-            base->pst_Visual = ANI_CreateAnim(object);
-            if (flags & OBJ_C_IdentityFlag_SecondPlayer) ANI_SetSecondPlayer(base->pst_Visual, 1);
+            auto *anim = ANI_Create();
+            base->pst_Visual = anim;
+            if (flags & OBJ_C_IdentityFlag_SecondPlayer) ANI_SetPartialPlayer(anim, 1);
         }
         if (flags & OBJ_C_IdentityFlag_Dyna) base->pst_Dynamics = DYN_Create(object);
         if (flags & OBJ_C_IdentityFlag_Hierarchy) base->pst_Hierarchy = OBJ_NewHierarchy();
@@ -180,9 +186,19 @@ void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object) {
         GRO_AddRef(visual->pst_GraphicObject);
         GRO_AddRef(visual->pst_Material);
     }
+    // A kit and its actions, or without a kit the lists the action players play.
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object); anim && anim->pst_ActionKit) {
+        ACT_tdst_ActionKit *kit = anim->pst_ActionKit;
+        ++kit->uw_NbUsers;
+        for (uint16_t i = 0; i < kit->uw_NbActions; ++i)
+            if (kit->dpst_Actions[i]) ACT_RetainAction(kit->dpst_Actions[i]);
+    } else if (anim) {
+        for (ACT_tdst_ActionPlayer *player : anim->apst_Players)
+            if (player) ANI_PlayerRetain(&player->st_Player);
+    }
     if (OBJ_tdst_Extended *ext = object->pst_Extended) {
         GRO_AddRef(ext->pst_Light);
-        GRP_Retain(ext->pst_Group);
+        if (ext->pst_Group) ++static_cast<GRP_tdst_Group *>(ext->pst_Group)->l_NbUsers;
     }
 }
 
@@ -195,7 +211,7 @@ static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
     if (!base) return;
     uint32_t id = object->ul_IdentityFlags;
     if (id & OBJ_C_IdentityFlag_Visu) OBJ_VisualDestroy(static_cast<OBJ_tdst_Visual *>(base->pst_Visual));
-    if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(base->pst_Visual);
+    if (id & OBJ_C_IdentityFlag_Anims) ANI_Free(static_cast<ANI_tdst_Anim *>(base->pst_Visual), 0);
     DYN_Free(base->pst_Dynamics);
     if (!borrowed) Mem_Free(base->pst_Hierarchy);
     OBJ_FreeAddMatrices(base);
@@ -206,7 +222,7 @@ static void FreeBase(OBJ_tdst_GameObject *object, bool borrowed) {
 static void FreeExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
-    if (ext->pst_Group) GRP_ObjDetachGroup(object);
+    if (ext->pst_Group) GRP_ObjDetachGroup(object, 0);
     AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     EVE_FreeObjectTracks(object);
     OBJ_FreeLinks(ext);

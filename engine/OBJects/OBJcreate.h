@@ -18,8 +18,9 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t identityFlags);
 // With timeSliced the loader thread may yield between the groups of steps.
 void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced = 0);
 // One use of each shared record the object holds (graphic object, material,
-// light, group): what preparing an object for a world takes and its removal
-// gives back.
+// light, group, the action kit and its actions or, without a kit, the track
+// lists of the players): what preparing an
+// object for a world takes and its removal gives back.
 void OBJ_RetainSharedRecords(OBJ_tdst_GameObject *object);
 
 // Zeroed block of allocator 2 through the front end.

@@ -76,7 +76,6 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     to->uw_InitialCustomBits = from->uw_InitialCustomBits;
     to->uc_AIPriority = from->uc_AIPriority;
     MDF_DuplicateChain(copy, source);
-    if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(copy, source);
     AI_CopyInstance(source, copy);
     EVE_DuplicateObjectTracks(source, copy);
     if (from->pst_Sound) OBJ_CopySoundRecord(from->pst_Sound, &to->pst_Sound);
@@ -108,6 +107,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     CopyBase(copy, source);
     OBJ_CopyBV(source, copy);
     CopyExtended(copy, source);
+    if (copy->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) ANI_Duplicate(world, copy, source);
 
     // An unregistered copy is never prepared for a world, yet its removal gives
     // back a use of every shared record: it takes them here.

@@ -11,7 +11,7 @@
 static inline OBJ_tdst_GameObject *HierarchyFather(const OBJ_tdst_GameObject *object) {
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) || !object->pst_Base) return nullptr;
     const OBJ_tdst_Hierarchy *hierarchy = object->pst_Base->pst_Hierarchy;
-    return hierarchy ? hierarchy->pst_Father : nullptr;
+    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
 }
 
 static inline bool HasHierarchyFather(const OBJ_tdst_GameObject *object) { return HierarchyFather(object); }
@@ -73,4 +73,10 @@ OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object) {
     while ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && HasHierarchyFather(object))
         object = OBJ_GetHierarchyFather(object);
     return object;
+}
+
+void OBJ_SetTranslation(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
+    MATH_tdst_Matrix *global = OBJ_pst_GetAbsoluteMatrix(object);
+    global->T = *position;
+    global->lType |= MATH_Ci_Translation;
 }

@@ -24,5 +24,7 @@ inline void OBJ_HierarchyComposeGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Ma
     *global = composed;
 }
 void OBJ_HierarchyComputeLocal(OBJ_tdst_GameObject *object);
+// Writes the translation of the object's global matrix and marks it translated.
+void OBJ_SetTranslation(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
 OBJ_tdst_GameObject *OBJ_FindSkeletonOwner(OBJ_tdst_GameObject *object);
 void OBJ_HierarchyUpdateWorld(WOR_tdst_World *world);

@@ -15,6 +15,7 @@
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLobject.h"
@@ -131,7 +132,7 @@ void ChangeBase(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     OBJ_tdst_Base *base = o->pst_Base;
     if (!base) return;
     if (c.Removed(OBJ_C_IdentityFlag_Anims)) {
-        ANI_Free(base->pst_Visual);
+        ANI_Free(static_cast<ANI_tdst_Anim *>(base->pst_Visual), 0);
         base->pst_Visual = nullptr;
         // The animation pass must not meet the object without its record.
         DropListedFlag(o, OBJ_C_IdentityFlag_Anims, world, &WOR_tdst_World::st_AnimationList);
@@ -143,12 +144,13 @@ void ChangeBase(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     }
     if (c.a & OBJ_C_IdentityFlag_Anims) {
         if (c.Added(OBJ_C_IdentityFlag_Anims))
-            base->pst_Visual = ANI_CreateAnim(o);
-        else if ((c.a ^ c.old) & OBJ_C_IdentityFlag_EightChannels)
-            ANI_SetPlayerChannels(base->pst_Visual, (c.a & OBJ_C_IdentityFlag_EightChannels) != 0,
-                                  !ANI_HasActionKit(base->pst_Visual));
-        if (c.Added(OBJ_C_IdentityFlag_SecondPlayer)) ANI_SetSecondPlayer(base->pst_Visual, 1);
-        if (c.Removed(OBJ_C_IdentityFlag_SecondPlayer)) ANI_SetSecondPlayer(base->pst_Visual, 0);
+            base->pst_Visual = ANI_Create();
+        auto *anim = static_cast<ANI_tdst_Anim *>(base->pst_Visual);
+        if (!c.Added(OBJ_C_IdentityFlag_Anims) && ((c.a ^ c.old) & OBJ_C_IdentityFlag_EightChannels))
+            OBJ_SetPlayerChannels(anim, (c.a & OBJ_C_IdentityFlag_EightChannels) != 0, !anim->pst_ActionKit);
+        if (c.Added(OBJ_C_IdentityFlag_SecondPlayer) || (c.Added(OBJ_C_IdentityFlag_Anims) && (c.a & OBJ_C_IdentityFlag_SecondPlayer)))
+            ANI_SetPartialPlayer(anim, 1);
+        if (c.Removed(OBJ_C_IdentityFlag_SecondPlayer)) ANI_SetPartialPlayer(anim, 0);
     }
     if (c.Added(OBJ_C_IdentityFlag_Dyna)) {
         base->pst_Dynamics = DYN_Create(o);
@@ -219,7 +221,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         ext->pst_AI = nullptr;
         DropListedFlag(o, OBJ_C_IdentityFlag_AI, world, &WOR_tdst_World::st_AIList);
     }
-    if (c.Removed(OBJ_C_IdentityFlag_Group)) GRP_ObjDetachGroup(o);
+    if (c.Removed(OBJ_C_IdentityFlag_Group)) GRP_ObjDetachGroup(o, 0);
     if (c.Added(OBJ_C_IdentityFlag_Events)) ext->pst_Events = EVE_CreateObjectData(o);
     if (c.Removed(OBJ_C_IdentityFlag_Events)) {
         EVE_FreeObjectTracks(o);

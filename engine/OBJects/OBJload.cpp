@@ -12,6 +12,9 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ACTload.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
 #include "graphics/graphic_object.h"
@@ -25,7 +28,6 @@ constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kFileControlMask = 0x7B900080;
 // Identity bits whose sub-records need readers of subsystems not built yet.
-constexpr uint32_t kUnreadIdentity = OBJ_C_IdentityFlag_Anims;
 
 bool Refuse(const char *what) {
     LOG_Printf("OBJ: game object file refused: %s\n", what);
@@ -41,6 +43,9 @@ struct PendingRef {
     LOA_tdpfnp_Callback callback;
 };
 std::vector<PendingRef, MemAllocator<PendingRef>> g_refs;
+
+// Empties the queue and gives back its room: nothing stays allocated between loads.
+void ClearRefs() { decltype(g_refs)().swap(g_refs); }
 
 template <class T> void Queue(uint32_t key, T **field, LOA_tdpfnp_Callback callback) {
     if (key != kNoKey)
@@ -62,7 +67,7 @@ void FlushRefs() {
         else
             LOA_AddPendingRefWord(ref.key, static_cast<uint32_t *>(ref.destination), ref.callback, LOA_C_Required);
     }
-    g_refs.clear();
+    ClearRefs();
 }
 
 void SkipNameBlock(LOA_tdst_Cursor *c) { LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0), 0); }
@@ -154,6 +159,30 @@ static bool LoadHeader(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
     return true;
 }
 
+// The animation part: the default track list, shape and skeleton keys (set up
+// when the object first enters a world), the bone visuals and the kit key.
+static bool LoadAnimation(LOA_tdst_Cursor *c, ANI_tdst_Anim *anim, uint32_t v) {
+    for (uint32_t &key : anim->aul_FileKeys) key = LOA_ReadULong(c, 0);
+    if (v >= 2) {
+        uint32_t m = LOA_ReadULong(c, 0);
+        if (m > 0xFFFF || !Fits(c, m, 4)) return Refuse("bone visual count");
+        if (m) {
+            anim->ppst_BoneVisuals = static_cast<void **>(OBJ_AllocZeroed(m * sizeof(void *)));
+            anim->ul_NbBoneVisuals = m;
+        }
+        for (uint32_t i = 0; i < m; ++i) {
+            if (!LOA_ReadULong(c, 0)) continue;
+            OBJ_tdst_Visual *visual = OBJ_NewVisual();
+            anim->ppst_BoneVisuals[i] = visual;
+            OBJ_LoadVisual(c, visual, v);
+            if (c->b_Failed) return Refuse("truncated bone visual");
+        }
+    }
+    uint32_t kit = LOA_ReadULong(c, 0);
+    if (kit) Queue(kit, &anim->pst_ActionKit, ACT_LoadActionKit);
+    return true;
+}
+
 static bool LoadBase(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
     OBJ_tdst_Base *base = o->pst_Base;
     uint32_t id = o->ul_IdentityFlags;
@@ -164,6 +193,8 @@ static bool LoadBase(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
         QueueObject(father, &base->pst_Hierarchy->pst_Father);
         LOA_ReadMatrix(c, &base->pst_Hierarchy->st_LocalMatrix, 0);
     }
+    if ((id & OBJ_C_IdentityFlag_Anims) && !LoadAnimation(c, static_cast<ANI_tdst_Anim *>(base->pst_Visual), v))
+        return false;
     if (id & OBJ_C_IdentityFlag_AdditionalMatrix) {
         uint32_t count = LOA_ReadULong(c, 0);
         bool refs = id & OBJ_C_IdentityFlag_AddMatArePointer;
@@ -187,7 +218,8 @@ static bool LoadBase(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
 static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
     OBJ_tdst_Extended *ext = o->pst_Extended;
     uint32_t id = o->ul_IdentityFlags;
-    LOA_ReadULong(c, 0); // group key
+    uint32_t group = LOA_ReadULong(c, 0);
+    if ((id & OBJ_C_IdentityFlag_Group) && group) Queue(group, &ext->pst_Group, GRP_LoadGroup);
     uint32_t modifiers = LOA_ReadULong(c, 0);
     if (modifiers) return Refuse("modifier chains are not read yet");
     ext->ul_FileWord = LOA_ReadULong(c, 0);
@@ -255,10 +287,6 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
         Refuse("truncated header or unknown version");
         return nullptr;
     }
-    if (identity & kUnreadIdentity) {
-        Refuse("animation records are not read yet");
-        return nullptr;
-    }
     // The flags must agree with the records they imply, or the parts below would be misread.
     if (((identity & OBJ_C_ForcesBase) && !(identity & OBJ_C_IdentityFlag_BaseObject)) ||
         ((identity & OBJ_C_ForcesExtended) && !(identity & OBJ_C_IdentityFlag_ExtendedObject))) {
@@ -287,7 +315,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     }
     if (!ok || c->b_Failed) {
         if (ok) Refuse("truncated");
-        g_refs.clear();
+        ClearRefs();
         OBJ_GameObject_Remove(o);
         return nullptr;
     }

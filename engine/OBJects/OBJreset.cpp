@@ -119,7 +119,7 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode) {
     OBJ_ComputeBV(object, 1, OBJ_C_BV_Current);
     COL_ObjectReinit(object);
     ResetHierarchy(object, world);
-    ANI_Reinit(object);
+    ANI_Reset(object);
     DYN_Reinit(object);
 
     uint32_t &control = object->ul_ControlFlags;

@@ -219,8 +219,12 @@ struct OBJ_tdst_GameObject {
     uint8_t uc_StatusFlags;
     uint32_t ul_WorldCount;
     WOR_tdst_World *pst_World;
+    uint32_t ul_Serial; // given at creation, never reused: spreads per-object work over frames
 };
 
+// Father fields of bones may hold object reference codes 1 and 2 (the main
+// actors) instead of an address: never followed.
+inline bool OBJ_IsObjectAddress(const OBJ_tdst_GameObject *o) { return reinterpret_cast<uintptr_t>(o) > 2; }
 inline MATH_tdst_Matrix *OBJ_pst_GetAbsoluteMatrix(OBJ_tdst_GameObject *o) { return o->pst_Matrices; }
 // The visual record (identity 0x4000), or null.
 inline OBJ_tdst_Visual *OBJ_pst_GetVisual(const OBJ_tdst_GameObject *o) {

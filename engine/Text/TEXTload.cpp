@@ -243,9 +243,13 @@ void *TEXT_ReadStrings(uint32_t position) {
     return strings;
 }
 
-const char *TEXT_GetString(uint32_t key, int32_t index) {
+TEXT_tdst_Bank *TEXT_FindBank(uint32_t key) {
     TEXT_tdst_Bank *bank = FindBank(g_world, key);
-    if (!bank) bank = FindBank(g_global, key);
+    return bank ? bank : FindBank(g_global, key);
+}
+
+const char *TEXT_GetString(uint32_t key, int32_t index) {
+    const TEXT_tdst_Bank *bank = TEXT_FindBank(key);
     if (!bank || !bank->pst_Strings || index < 0 || uint32_t(index) >= bank->ul_Count) return nullptr;
     const char *p = bank->pst_Strings->ac_Data, *end = p + bank->pst_Strings->ul_Size;
     for (int32_t i = 0; i < index; ++i) {

@@ -67,6 +67,8 @@ void *TEXT_ReadBank(uint32_t position);
 void *TEXT_ReadIds(uint32_t position);
 void *TEXT_ReadStrings(uint32_t position);
 
+// The loaded bank of the key, the per-world table first; null when none.
+TEXT_tdst_Bank *TEXT_FindBank(uint32_t key);
 // The string of the index in the bank of the key (the per-world table first):
 // the index-th NUL-ended string of its block; null when the bank is not
 // loaded, has no strings or the index lies outside them.

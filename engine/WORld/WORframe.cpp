@@ -10,7 +10,8 @@
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/animation/ANIpass.h"
+#include "engine/animation/ANIpose.h"
+#include "engine/animation/ANIstep.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLframe.h"
 #include "engine/collision/DYNpass.h"
@@ -154,7 +155,7 @@ void WOR_OneFrame(WOR_tdst_World *world) {
     else
         SimulationPasses(world);
     MDF_ApplyWorld(world);
-    ANI_WorldPostModifierPass(world);
+    ANI_WorldPosePass(world);
     OBJ_HierarchyUpdateUnderBones(world);
     WOR_View_RunCallbacks(world);
     MDF_WorldFrameEnd(world);

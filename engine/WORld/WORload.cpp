@@ -12,6 +12,9 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ACTset.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
 #include "engine/world_change.h"
@@ -169,7 +172,12 @@ void OBJ_PrepareForWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int
     OBJ_RetainSharedRecords(object);
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)
         if (OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object))
-            if (hierarchy->pst_Father) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+            if (OBJ_IsObjectAddress(hierarchy->pst_Father)) hierarchy->pst_Father->ul_ControlFlags |= OBJ_C_ControlFlag_MayBeFather;
+    // An object with a kit starts action 0; the bones' geometry decides how its skeleton is drawn.
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) {
+        if (anim->pst_ActionKit) ACT_SetAction(object, 0, 0, nullptr);
+        ANI_UpdateSkeletonFlag(object);
+    }
     world->i_BroadPhaseRebuild = 1;
     object->uc_MiscFlags |= WOR_C_MiscFlag_Prepared;
 }
@@ -188,7 +196,7 @@ void WOR_ClearVisualCaches(PtrTable *table) {
     WOR_ForEachListed(table, [](OBJ_tdst_GameObject *o) {
         if (!o->pst_Base || !o->pst_Base->pst_Visual) return;
         if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
-            ANI_ClearCachedValues(o->pst_Base->pst_Visual);
+            ANI_ClearCachedValues(static_cast<ANI_tdst_Anim *>(o->pst_Base->pst_Visual));
             return;
         }
         if (!(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu)) return;

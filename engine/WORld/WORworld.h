@@ -83,10 +83,15 @@ template <class F> void WOR_ForEachListed(const PtrTable *list, F visit) {
     for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(list); p && p < PtrTable_EndPair(list); ++p)
         if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
 }
-// Visits every object of the world's object table in table order; the visit
-// must not add to or remove from the table.
+// Visits, in table order, every object the world's object table holds when
+// the walk starts. A visit may add objects (bones entering the world with
+// their skeleton), which may move the table, but must not remove any.
 template <class F> void WOR_ForEachObject(WOR_tdst_World *world, F visit) {
-    WOR_ForEachListed(&world->st_AllWorldObjects, visit);
+    const PtrTable *table = &world->st_AllWorldObjects;
+    const auto count = table->pul_Base ? size_t(PtrTable_EndPair(table) - PtrTable_FirstPair(table)) : size_t(0);
+    for (size_t i = 0; i < count; ++i)
+        if (uint32_t key = PtrTable_FirstPair(table)[i].ul_Key; !PtrTable_IsFree(key))
+            visit(Mem_WordTo<OBJ_tdst_GameObject>(key));
 }
 // Sets control bit 0x40000 on every object of the world.
 void WOR_ActivateObjects(WOR_tdst_World *world);

@@ -38,7 +38,8 @@ void ACT_RetainAction(ACT_tdst_Action *action) {
 
 void ACT_ReleaseShared(ANI_tdst_Shape **shape) {
     if (!*shape) return;
-    if (--(*shape)->uw_NbUsers > 0) return;
+    // A shape no one counted yet (a refused load) goes at once.
+    if ((*shape)->uw_NbUsers && --(*shape)->uw_NbUsers) return;
     LOA_DeleteAddress(*shape);
     Mem_Free(*shape);
     *shape = nullptr;

@@ -206,8 +206,7 @@ void DYN_MovePosition(OBJ_tdst_GameObject *object, DYN_tdst_Dynamics *dyn, float
         d = {Vec3_Dot(&d, &i), Vec3_Dot(&d, &j), Vec3_Dot(&d, &k)};
     }
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && object->pst_Base && object->pst_Base->pst_Visual) {
-        if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object)) Vec3_AddInPlace(&extra->T, &d);
-        ANI_MoveSkeletonRoots(object, &d);
+        OBJ_MoveExtraAndPose(object, &d, 3);
     }
 }
 

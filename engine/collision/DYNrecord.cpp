@@ -92,7 +92,10 @@ void DYN_ForcesInit(DYN_tdst_Forces *forces, const MATH_tdst_Vector *gravity, co
 
 DYN_tdst_Bounce *DYN_CreateFactors() { return NewZeroed<DYN_tdst_Bounce>(); }
 
-void DYN_InitFactors(DYN_tdst_Bounce *bounce) { *bounce = {0.0f, 1.0f, 1.0f, 1.0f}; }
+void DYN_InitFactors(DYN_tdst_Bounce *bounce) {
+    bounce->f_Bounce = 0.0f;
+    bounce->f_Slide = bounce->f_SlopeLimit = bounce->f_SlopeLimit2 = 1.0f;
+}
 
 DYN_tdst_Rotation *DYN_RotationAlloc() { return NewZeroed<DYN_tdst_Rotation>(); }
 

@@ -71,6 +71,7 @@ struct DYN_tdst_Bounce {
     float f_Slide;
     float f_SlopeLimit;
     float f_SlopeLimit2;
+    float f_Spare; // set by scripts, read by nothing
 };
 
 constexpr uint8_t DYN_C_ConstraintNone = 0, DYN_C_ConstraintSegment = 1, DYN_C_ConstraintCurve = 2;

@@ -36,7 +36,7 @@ float FromEye(int plane, const MATH_tdst_Vector &p) {
 uint8_t *StraddleByte(const OBJ_tdst_GameObject *object) {
     void *record = object->pst_Base ? object->pst_Base->pst_Visual : nullptr;
     if (!record) return nullptr;
-    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) return ANI_StraddleByte(record);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) return ANI_StraddleByte(static_cast<ANI_tdst_Anim *>(record));
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) return &static_cast<OBJ_tdst_Visual *>(record)->uc_Straddle;
     return nullptr;
 }

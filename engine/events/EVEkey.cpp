@@ -313,8 +313,10 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     if (gizmo && local) SetGizmoFather(target, trackObject, gizmoKey);
 
     // Keys of a gizmo hanging from the track object, and the object's own keys
-    // after an extra-matrix capture, are relative to the extra matrix.
-    MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(trackObject);
+    // after an extra-matrix capture, are relative to the extra matrix (for the
+    // object's own keys, the one the play context names: a player may play
+    // them against its own reference, or against none to read a bare pose).
+    MATH_tdst_Matrix *extra = gizmo ? OBJ_GetExtraMatrix(trackObject) : play.pst_ExtraMatrix;
     MATH_tdst_Matrix reference;
     bool relative = false;
     if (extra && gizmo && OBJ_GetHierarchyFather(target) == trackObject) {

@@ -300,7 +300,8 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
             wrap = 1;
             if (i == 0) leftover = left;
         }
-        play.pst_ExtraMatrix = savedExtra;
+        // A capture on the owner's track moves its extra matrix: keep the new one.
+        if (track->pst_GO) play.pst_ExtraMatrix = savedExtra;
         if (play.i_RestartRequest && !restarted) {
             // Once per call: a jump whose label lies within the step would loop for ever.
             restarted = true;

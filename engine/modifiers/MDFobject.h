@@ -15,3 +15,7 @@ uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);
 int MDF_Type27Shape_TestObject(void *shape, OBJ_tdst_GameObject *object, void *spare);
 // The shape held by the object's first modifier, or null.
 void *MDF_GetFirstShape(OBJ_tdst_GameObject *object);
+// After a teleport: the object's two-segment chain modifier (type 25), bound
+// when not yet bound and solved once; null when it had data or there is none,
+// else the modifier without data.
+void *MDF_Type25Teleported(OBJ_tdst_GameObject *object);

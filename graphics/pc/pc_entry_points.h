@@ -6,10 +6,16 @@
 
 #include <cstdint>
 
+#include "graphics/pc/pc_shader_state.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct DisplayData;
 struct DisplayCamera;
+struct GFX_tdst_Fog;
+struct GeometryStripData;
+struct GeometryElement;
+class PCVertexBufferBase;
+struct PCNamedTexture;
 
 int PCGraphics_Init(void *window, DisplayData *display);
 int PCGraphics_Close(DisplayData *display);
@@ -32,13 +38,37 @@ void PCGraphics_SetRenderTarget(int target, int clear);
 
 // Post-processing, then the two cinema bars of f_LetterboxHeight.
 void PCGraphics_DrawLetterbox(DisplayData *display);
+// The render-state cache back to an untextured opaque material, everything sent again.
 void PCGraphics_SetDefaultRenderState();
+
+// The kit's current light (Light_gst_Lighting, in the object's space) into
+// the vertex shader's next light slot. type: 1 directional, 2 attenuated
+// directional, 3 omni, 4 spot; at most 4 lights between two switches of the
+// lighting. Declared with the vertex lighting (graphics/vertex_lighting.h).
+// A 2D quad of the menus rotated about its centre by angle radians.
+void PCGraphics_DrawRotatedQuad(float x0, float y0, float x1, float y1, float ua, float va, float ub, float vb,
+                                uint32_t colour0, uint32_t colour1, uint32_t colour2, uint32_t colour3, float angle,
+                                uint32_t blendMode, const PCNamedTexture *texture);
+// Whether post-processing effect `query` is allowed by the video options.
+int32_t PCGraphics_GetCaps(uint32_t query);
+void PCGraphics_DrawPoints(void *sprites, const MATH_tdst_Vector *positions);
+void PCGraphics_SetFog(const GFX_tdst_Fog *fog);
+// Strips from two rows of vertices (a modifier's height grid).
+void PCGraphics_DrawStripPairs(const GeometryStripData *strips, const MATH_tdst_Vector *positions);
+// Second pass of an object's elements with its per-vertex light stream: each
+// element that has an index list is drawn again over the object's vertex
+// buffer (stream 0) and the light stream (stream 1).
+void PCGraphics_DrawLightData(PCVertexBufferBase *lightStream, PCVertexBufferBase *vertices,
+                              const GeometryElement *elements, int32_t elementCount);
 
 // Per-frame passes after a view's objects: the shadow receivers; then the
 // glow-mask replay, the occlusion queries and the water pass, each when its
 // video option and capability are on.
 void PCGraphics_RenderShadowReceivers();
 void PCGraphics_RenderOptionalPasses();
+
+// Gives back the shared vertex buffers of the driver's own draws (driver close).
+void PCGraphics_ReleaseDrawBuffers();
 
 // Back to the default per-object shader key (bone count 0).
 void PCShaderState_ResetKey();

@@ -10,6 +10,7 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
+#include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
 
@@ -60,6 +61,8 @@ void RestoreVertexShaders() { g_VertexShaderMgr.Init(g_pD3DDevice); }
 void RestorePixelShaders() { g_PixelShaders.Init(g_pD3DDevice); }
 void RestoreShaderState() { g_PCShaderState.SetDevice(g_pD3DDevice); }
 void RestoreBuffers() { g_BufferMgr.RestoreDeviceObjects(); }
+void ReleaseTextures() { g_PCTextureMgr.ReleaseDeviceObjects(); }
+void RestoreTextures() { g_PCTextureMgr.RestoreDeviceObjects(); }
 
 const PCResetStep kReleaseSteps[] = {
     {"buffers", ReleaseBuffers},
@@ -69,7 +72,7 @@ const PCResetStep kReleaseSteps[] = {
     {"pixel shaders", ReleasePixelShaders},
     {"water pass", PCWaterPass::ReleaseDeviceObjects},
     {"occlusion queries", PCOcclusionQueries::ReleaseDeviceObjects},
-    {"textures", PCTextureMgr::ReleaseDeviceObjects},
+    {"textures", ReleaseTextures},
     {nullptr, nullptr},
 };
 
@@ -77,7 +80,7 @@ const PCResetStep kRestoreSteps[] = {
     {"vertex declarations", RestoreDeclarations},
     {"vertex shaders", RestoreVertexShaders},
     {"pixel shaders", RestorePixelShaders},
-    {"textures", PCTextureMgr::RestoreDeviceObjects},
+    {"textures", RestoreTextures},
     {"shader constants", RestoreShaderState},
     {"water pass", PCWaterPass::RestoreDeviceObjects},
     {"occlusion queries", PCOcclusionQueries::RestoreDeviceObjects},

@@ -2,6 +2,7 @@
 // screenshots (see pc_render.h).
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/d3d_error.h"
+#include "graphics/pc/pc_colour.h"
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_render_state.h"
@@ -30,11 +31,6 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 20);
 
-// The kit's colour words keep red in the low byte; the device's keep blue there.
-uint32_t SwapRedBlue(uint32_t colour) {
-    return (colour & 0xFF00FF00u) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
-}
-
 float Byte(uint32_t colour, int index) { return float((colour >> (8 * index)) & 0xFF) / 255.0f; }
 
 } // namespace
@@ -51,7 +47,7 @@ void PCRender::Fill(uint32_t flags, uint32_t colour, float depth, float stencil)
     uint32_t clear = 0;
     if ((flags & (kFillColour | kFillAlpha)) == (kFillColour | kFillAlpha)) clear |= d3d::CLEAR_TARGET;
     if (flags & kFillDepth) clear |= d3d::CLEAR_ZBUFFER | d3d::CLEAR_STENCIL;
-    if (clear) m_pDevice->Clear(0, nullptr, clear, SwapRedBlue(colour), depth, uint32_t(stencil));
+    if (clear) m_pDevice->Clear(0, nullptr, clear, PC_ABGRToARGB(colour), depth, uint32_t(stencil));
 
     float constant[4];
     switch (flags & (kFillColour | kFillAlpha)) {

@@ -1,36 +1,53 @@
-// The device-reset hooks of the renderer managers that are not built yet:
-// the texture manager (default-pool textures and shadow textures), the
-// post-processing and shadow managers, the water pass and the occlusion
-// queries. Their bodies are seams that hold no device objects.
+// The renderer managers that are not built yet, as far as the device reset
+// and the display driver reach them: the post-processing manager (only its
+// screen quad is built, postfx_quad.cpp), the shadow manager, the glow-mask
+// recorder, the water pass and the occlusion queries. Their other bodies are
+// seams that hold no device objects.
 #pragma once
 
-class PCTextureMgr {
-public:
-    static void CreateShadowTextures();
-    static void ReleaseShadowTextures();
-    static void ReleaseDeviceObjects();
-    static void RestoreDeviceObjects(); // every texture, then the shadow textures
-};
+#include <cstdint>
+
+struct DisplayData;
+namespace d3d {
+class Device;
+}
 
 class PostFXMgr {
 public:
+    static void Init(d3d::Device *device, DisplayData *display);
+    // The frame's post-processing effects.
+    static void Render();
+    // A pre-transformed quad between the edges (x0, y0) and (x1, y1), pixels,
+    // in one colour (red in the low byte), with stage s's texture coordinates
+    // from uv[s] = (u0, v0, u1, v1); invalidates the render-state cache.
+    static void DrawQuad(float x0, float y0, float x1, float y1, uint32_t colour, const float uv[4][4]);
+    // Gives back the quad's vertex buffer (driver close).
+    static void ReleaseQuad();
     static void ReleaseDeviceObjects();
     static void RestoreDeviceObjects();
 };
 
 class ShadowMgr {
 public:
+    static void Init(d3d::Device *device);
     static void RestoreDevice();
+};
+
+class PCGlowMaskRecorder {
+public:
+    static void Init(d3d::Device *device);
 };
 
 class PCWaterPass {
 public:
+    static void SetDevice(d3d::Device *device);
     static void ReleaseDeviceObjects();
     static void RestoreDeviceObjects();
 };
 
 class PCOcclusionQueries {
 public:
+    static void SetDevice(d3d::Device *device);
     static void ReleaseDeviceObjects();
     static void RestoreDeviceObjects();
 };

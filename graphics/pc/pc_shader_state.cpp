@@ -185,20 +185,29 @@ bool PCShaderState::SetBones(int32_t count) {
     return true;
 }
 
+D3DXMATRIX PCShaderState_KitMatrix(const MATH_tdst_Matrix &matrix) {
+    MATH_tdst_Matrix scaled;
+    Matrix_ApplyScale(&scaled, &matrix);
+    D3DXMATRIX m{};
+    const float rows[4][3] = {{scaled.Ix, scaled.Iy, scaled.Iz},
+                              {scaled.Jx, scaled.Jy, scaled.Jz},
+                              {scaled.Kx, scaled.Ky, scaled.Kz},
+                              {scaled.T.x, scaled.T.y, scaled.T.z}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) m.m[r][c] = rows[r][c];
+    m.m[3][3] = 1.0f;
+    return m;
+}
+
 void PCShaderState::SetBone(uint32_t index, const MATH_tdst_Matrix &matrix) {
     if (index >= kMaxBones) {
         LOG_Printf("[PCShaderState] bone %u refused, the palette holds %u\n", index, kMaxBones);
         return;
     }
-    MATH_tdst_Matrix scaled;
-    Matrix_ApplyScale(&scaled, &matrix);
     // Transposed rows of the 4 x 4 matrix (rows I, J, K, T): register r holds column r.
-    const float rows[4][3] = {{scaled.Ix, scaled.Iy, scaled.Iz},
-                              {scaled.Jx, scaled.Jy, scaled.Jz},
-                              {scaled.Kx, scaled.Ky, scaled.Kz},
-                              {scaled.T.x, scaled.T.y, scaled.T.z}};
+    D3DXMATRIX m = PCShaderState_KitMatrix(matrix);
     uint32_t base = kBoneRegister + 3 * index;
-    for (int r = 0; r < 3; ++r) SetRegister(base + r, rows[0][r], rows[1][r], rows[2][r], rows[3][r]);
+    for (int r = 0; r < 3; ++r) SetRegister(base + r, m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]);
 }
 
 uint32_t PCShaderState::BoneCapacity(uint32_t caps) {

@@ -162,6 +162,9 @@ private:
 
 extern PCShaderState g_PCShaderState;
 
+// A kit matrix (rows I, J, K, T) as a device matrix, its scale folded into the rotation rows.
+d3d::D3DXMATRIX PCShaderState_KitMatrix(const MATH_tdst_Matrix &matrix);
+
 // The graphics kit's way to g_PCShaderState.ResetKey (back to the default
 // per-object key before each object).
 void PCShaderState_ResetKey();

@@ -9,7 +9,9 @@ void PCRender::ReleaseWaterTarget() {}
 
 #include "graphics/pc/pc_reset_seams.h"
 
+void PCWaterPass::SetDevice(d3d::Device *) {}
 void PCWaterPass::ReleaseDeviceObjects() {}
 void PCWaterPass::RestoreDeviceObjects() {}
+void PCOcclusionQueries::SetDevice(d3d::Device *) {}
 void PCOcclusionQueries::ReleaseDeviceObjects() {}
 void PCOcclusionQueries::RestoreDeviceObjects() {}

@@ -2,6 +2,7 @@
 // chain (back buffer, last presented image, automatic depth surface), Reset,
 // scenes, Clear, Present and the gamma ramp.
 #include "platform/d3d/device.h"
+#include "platform/driver_allocations.h"
 
 #include "platform/d3d/gl_api.h"
 #include "platform/d3d/gl_backend.h"
@@ -287,6 +288,8 @@ void Device::DrawGammaCorrected(int width, int height) {
 
 Result Device::Present(const Rect *source, const Rect *dest, SDL_Window *window, const void *) {
     if (!Ready()) return ERR_INVALIDCALL;
+    // The driver keeps what its first blits and swaps allocate (a leak it owns).
+    [[maybe_unused]] plat::DriverAllocations presenting;
     SDL_Window *target = window ? window : m_window;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(target, &ww, &wh);

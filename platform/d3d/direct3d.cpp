@@ -11,6 +11,7 @@
 #include "platform/d3d/gl_api.h"
 #include "platform/debug_output.h"
 #include "platform/driver_allocations.h"
+#include "platform/window.h"
 
 #include <SDL2/SDL.h>
 
@@ -42,15 +43,7 @@ void Copy(char *to, size_t size, const GLubyte *from) {
 
 } // namespace
 
-void PrepareWindowAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Targets, the back buffer included, are textures with their own depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-}
+void PrepareWindowAttributes() { plat::PrepareOpenGLAttributes(); }
 
 Direct3D *Direct3D::Create() {
     auto *d3d = new Direct3D;

@@ -154,5 +154,6 @@ int INO_IsCurrentCode(int code) {
 
 int INO_GetSettingA() { return g_ino.settingA; }
 void INO_SetSettingA(int value) { g_ino.settingA = value; }
+int INO_GetSettingB() { return g_ino.settingB; }
 void INO_SetSettingB(int value) { g_ino.settingB = value; }
 void INO_SetSettingC(int value) { g_ino.settingC = value; }

@@ -36,6 +36,7 @@ void INO_RequestPause();
 int INO_IsCurrentCode(int code);
 
 int INO_GetSettingA();
+int INO_GetSettingB();
 void INO_SetSettingA(int value);
 void INO_SetSettingB(int value);
 void INO_SetSettingC(int value);

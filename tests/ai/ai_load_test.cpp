@@ -217,11 +217,48 @@ TEST_F(ScriptLoad, sharedScriptFilesAreFreedOnceByTheirLastOwner) {
     std::memcpy(&count, second->pc_VarsBuffer, 4);
     EXPECT_EQ(count, 11) << "the second instance merged its own stored values";
     EXPECT_EQ(sharing->ppst_Functions[0], m_instance->pst_Model->ppst_Functions[1]);
-    EXPECT_EQ(sharing->ppst_Functions[0]->w_UseCount, 2) << "one use per model slot";
+    EXPECT_EQ(sharing->ppst_Functions[0]->w_UseCount, 6)
+        << "one use per model slot and per description slot (track 0 and callback 1 of each model's description)";
     AI_FreeInstance(second, 0);
     AI_FreeModel(sharing, 0);
-    EXPECT_EQ(m_instance->pst_Model->ppst_Functions[1]->w_UseCount, 1);
+    EXPECT_EQ(m_instance->pst_Model->ppst_Functions[1]->w_UseCount, 3);
     EXPECT_EQ(AI_RunInstance(m_instance), 1) << "the remaining model still runs its function";
+}
+
+TEST_F(ScriptLoad, descriptionsHoldTheirTrackAndCallbackFunctionsCounted) {
+    OpenScripts(ByteOrder::Little, ScriptLayout::Normal);
+    auto *desc = Load<AI_tdst_VarsDesc *>(kVars, AI_ul_CallbackLoadVars);
+    ASSERT_NE(desc, nullptr);
+    AI_tdst_Function *track = desc->apst_TrackFunctions[0], *native = desc->apst_TrackFunctions[1];
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(desc->ppst_Callbacks[1], track);
+    EXPECT_EQ(track->w_UseCount, 2) << "track 0 and callback 1";
+    EXPECT_EQ(native->w_UseCount, 1) << "a function no model lists";
+
+    // An instance's own description is copied with the instance, each copy holding its uses.
+    OBJ_tdst_GameObject *objects[2];
+    for (auto *&object : objects)
+        object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                       OBJ_C_IdentityFlag_AI);
+    auto *instance = static_cast<AI_tdst_Instance *>(Mem_AllocZeroed(sizeof(AI_tdst_Instance)));
+    instance->pst_VarsDesc = desc;
+    objects[0]->pst_Extended->pst_AI = instance;
+    AI_CopyInstance(objects[0], objects[1]);
+    auto *copy = static_cast<AI_tdst_Instance *>(objects[1]->pst_Extended->pst_AI);
+    ASSERT_NE(copy->pst_VarsDesc, nullptr);
+    EXPECT_NE(copy->pst_VarsDesc->ppst_Callbacks, desc->ppst_Callbacks) << "the copy owns its callback array";
+    EXPECT_EQ(track->w_UseCount, 4);
+    EXPECT_EQ(native->w_UseCount, 2);
+    for (OBJ_tdst_GameObject *object : objects) {
+        auto *own = static_cast<AI_tdst_Instance *>(object->pst_Extended->pst_AI);
+        AI_FreeVarsDesc(own->pst_VarsDesc);
+        Mem_Free(own);
+        object->pst_Extended->pst_AI = nullptr;
+        OBJ_GameObject_Remove(object, 1);
+    }
+    // Both descriptions gave back their uses: the functions are freed (the sanitizer build sees any left).
+    EXPECT_EQ(LOA_FindKeyOfAddress(track), LOA_NotFound);
 }
 
 TEST_F(ScriptLoad, aGameObjectLoadsItsInstanceAndPreparesItAfterLoading) {

@@ -1,5 +1,6 @@
 #include "ai/ai_module.h"
 
+#include "ai/AIsave.h"
 #include "ai/ai.h"
 
 #include "base/memory/allocator.h"
@@ -12,8 +13,8 @@ namespace {
 
 TEST(AIModule, shouldStartWithAnEmptyDelayedListAndAZeroedStateBlock) {
     AI_gi_FunctionStackLevel = 9;
-    std::memset(AI_gauc_StateBlock, 0xAB, sizeof AI_gauc_StateBlock);
-    AI_gul_StateBlockWord = 3;
+    std::memset(&AI_gst_SaveBlock, 0xAB, sizeof AI_gst_SaveBlock);
+    AI_gul_FactoryPoolCount = 3;
     static int s_actor;
     AI_gpst_MainActors[1] = reinterpret_cast<OBJ_tdst_GameObject *>(&s_actor);
     AI_InitModule();
@@ -25,8 +26,9 @@ TEST(AIModule, shouldStartWithAnEmptyDelayedListAndAZeroedStateBlock) {
     EXPECT_EQ(sentinel->pst_Prev, sentinel);
     EXPECT_EQ(AI_gpst_DelayedMessages->ul_Count, 0u);
     EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
-    EXPECT_EQ(AI_gul_StateBlockWord, 0u);
-    for (uint8_t byte : AI_gauc_StateBlock) ASSERT_EQ(byte, 0);
+    EXPECT_EQ(AI_gul_FactoryPoolCount, 0u);
+    const auto *block = reinterpret_cast<const uint8_t *>(&AI_gst_SaveBlock);
+    for (size_t i = 0; i < sizeof AI_gst_SaveBlock; ++i) ASSERT_EQ(block[i], 0) << i;
     AI_CloseModule();
     EXPECT_EQ(AI_gpst_DelayedMessages, nullptr);
 }

@@ -200,7 +200,10 @@ protected:
         desc->i_NbCallbacks = int32_t(byKind.size());
         desc->ppst_Callbacks = static_cast<AI_tdst_Function **>(
             Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(byKind.size() * sizeof(void *))));
-        for (size_t k = 0; k < byKind.size(); ++k) desc->ppst_Callbacks[k] = byKind[k];
+        for (size_t k = 0; k < byKind.size(); ++k) {
+            desc->ppst_Callbacks[k] = byKind[k];
+            AI_RetainFunction(byKind[k]);
+        }
     }
 };
 

@@ -32,6 +32,13 @@ AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list) {
     return static_cast<AI_tdst_Node *>(nodes);
 }
 
+void AI_Test_ExpectVec(const MATH_tdst_Vector &got, const MATH_tdst_Vector &want, const std::string &what,
+                       float tolerance) {
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
 void ScriptFixture::SetUp() {
     AI_InitNodeTables();
     AI_ResetGlobals();
@@ -83,7 +90,11 @@ void ScriptFixture::Variable(uint32_t offset, int dims, uint32_t elements, int16
 
 AI_tdst_Instance *ScriptFixture::Instance(std::vector<AI_tdst_Function *> tracks) {
     AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
-    for (size_t t = 0; t < tracks.size() && t < AI_C_NbTracks; ++t) desc->apst_TrackFunctions[t] = tracks[t];
+    for (size_t t = 0; t < tracks.size() && t < AI_C_NbTracks; ++t) {
+        AI_RetainFunction(tracks[t]); // the description holds its track functions counted
+        AI_ReleaseFunction(desc->apst_TrackFunctions[t]);
+        desc->apst_TrackFunctions[t] = tracks[t];
+    }
     auto *instance = static_cast<AI_tdst_Instance *>(Zeroed(sizeof(AI_tdst_Instance)));
     instance->pst_Model = Model;
     Model->uw_UseCount += 1;
@@ -116,6 +127,28 @@ AI_tdst_Node *ScriptFixture::Run(const datakit::NodeListBuilder &list) {
     return AI_RunFunction(function, &Current->apst_TrackNode[0], 0, 0);
 }
 
+AI_tdst_Node *ScriptFixture::RunAsTrack(AI_tdst_Instance *instance, OBJ_tdst_GameObject *object,
+                                        const datakit::NodeListBuilder &list) {
+    AI_tdst_Function *function = Function(list);
+    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = instance;
+    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = object;
+    AI_gi_CurrentTrackIndex = 0;
+    AI_gi_StackLevel = 0;
+    instance->apst_TrackFunction[0] = function;
+    instance->apst_TrackNode[0] = function->pst_Nodes;
+    return AI_RunFunction(function, &instance->apst_TrackNode[0], 0, 0);
+}
+
+OBJ_tdst_GameObject *ScriptFixture::PlacedObject(uint32_t identity, const MATH_tdst_Vector &position) {
+    OBJ_tdst_GameObject *object = OBJ_GameObject_Create(identity);
+    Matrix_SetIdentity(&object->pst_Matrices[0]);
+    object->pst_Matrices[0].T = position;
+    object->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    WOR_World_AddObject(World, object);
+    WOR_AddObjectToLists(World, object);
+    return object;
+}
+
 // AI_RunFunction puts the offset back to its base; the level tells what the list left.
 static const uint8_t *CellAtDepth(int depth) {
     return reinterpret_cast<const uint8_t *>(AI_gast_StackCells) + (AI_gi_StackLevel - depth) * AI_C_StackCellSize;
@@ -130,6 +163,12 @@ int32_t ScriptFixture::StackInt(int depth) const {
 float ScriptFixture::StackFloat(int depth) const {
     float v;
     std::memcpy(&v, CellAtDepth(depth), 4);
+    return v;
+}
+
+MATH_tdst_Vector ScriptFixture::StackVector(int depth) const {
+    MATH_tdst_Vector v;
+    std::memcpy(&v, CellAtDepth(depth), sizeof v);
     return v;
 }
 

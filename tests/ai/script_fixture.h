@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ai/AIinterp.h"
 #include "ai/AIstruct.h"
 #include "engine/frame_time.h"
+#include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/nodelist_builder.h"
 
 struct WOR_tdst_World;
@@ -17,6 +19,10 @@ struct OBJ_tdst_GameObject;
 
 // The builder's list with IDs turned into rows, in engine memory.
 AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list);
+
+// Each component of got within tolerance of want.
+void AI_Test_ExpectVec(const MATH_tdst_Vector &got, const MATH_tdst_Vector &want, const std::string &what,
+                       float tolerance = 1e-4f);
 
 class ScriptFixture : public testing::Test {
 protected:
@@ -33,10 +39,17 @@ protected:
     OBJ_tdst_GameObject *ScriptObject(AI_tdst_Instance *instance, uint32_t extraIdentity = 0);
     // Runs the list once as track 0 of a fresh instance; its result.
     AI_tdst_Node *Run(const datakit::NodeListBuilder &list);
+    // Runs the list as track 0 of the instance, with object as the current
+    // and called object (null: none) and an empty value stack.
+    AI_tdst_Node *RunAsTrack(AI_tdst_Instance *instance, OBJ_tdst_GameObject *object,
+                             const datakit::NodeListBuilder &list);
+    // An object of the world's lists, unturned, at the position.
+    OBJ_tdst_GameObject *PlacedObject(uint32_t identity, const MATH_tdst_Vector &position);
     // The word of the value at depth (1 = top) of the value stack.
     int32_t StackInt(int depth = 1) const;
     float StackFloat(int depth = 1) const;
     int16_t StackRow(int depth = 1) const;
+    MATH_tdst_Vector StackVector(int depth = 1) const;
 
     uint32_t VarsSize = 256;
     float &FrameStep = TIM_gf_FrameDelta;

@@ -2,6 +2,7 @@
 
 #include "ai/ai.h"
 #include "app/app_state.h"
+#include "app/object_log.h"
 #include "app/frame_clock.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
@@ -147,3 +148,7 @@ CSoundEventManager *CSoundEventManager::GetInstance() { return &g_soundEvents; }
 void CSoundEventManager::OneFrame() { Trace("CSoundEventManager::OneFrame"); }
 CVoiceManager *CVoiceManager::GetInstance() { return &g_voices; }
 void CVoiceManager::OneFrame() { Trace("CVoiceManager::OneFrame"); }
+
+// The object-position hook stays off.
+std::vector<uint32_t> APP_ObjectLogKeys() { return {}; }
+void APP_LogObjects(const std::vector<uint32_t> &, long) {}

@@ -220,7 +220,7 @@ TEST(Launcher, shouldPrintTheFatalMessageOfAGameThatLeftNoCode) {
     EXPECT_EQ(ExitCode(game.Run({VANTOR_LAUNCHER_BIN, game.Path()})), 1);
     EXPECT_FALSE(game.Exists("QORError.DAT"));
     std::string out = game.Read("out.txt");
-    EXPECT_EQ(CountLines(out, "the game failed: Error detected: Big file corrupt (FAT descriptor outside the file) "
+    EXPECT_EQ(CountLines(out, "the game failed: Error detected: Big file corrupt (file count larger than the file) "
                               "(exit status 255)"),
               1)
         << out;

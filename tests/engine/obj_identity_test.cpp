@@ -83,8 +83,9 @@ TEST(ObjectIdentity, shouldLeaveFlagsAndSubRecordsInAgreement) {
         {"group cannot be added", 0, 0, 0x800000, 0, 0, 0, 1, 12},
         {"file-only bit cannot be added", 0, 0, 0x8000000, E, kExt, 0, 1, 12},
         {"file-only bit can be removed", E | 0x8000000, 0, E, E, kExt, 0, 1, 12},
-        {"animation replaces the visual", B | 0x4000, 0, B | 0x2, B | 0x2, kBase, 0, 1, 12},
-        {"animation and visual together keep the animation", 0, 0, 0x4002, B | 0x2, kBase, 0, 1, 12},
+        // The visual's field then holds the animation record.
+        {"animation replaces the visual", B | 0x4000, 0, B | 0x2, B | 0x2, kBase | kVisual, 0, 1, 12},
+        {"animation and visual together keep the animation", 0, 0, 0x4002, B | 0x2, kBase | kVisual, 0, 1, 12},
     };
     for (const IdentityCase &c : cases) {
         SCOPED_TRACE(c.what);

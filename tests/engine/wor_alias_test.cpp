@@ -17,6 +17,7 @@
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "support/temp_folder.h"
+#include "tests/sdk/big_test_support.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/worldlist_writer.h"
@@ -85,6 +86,7 @@ void StartRunAndClose(const AliasCase &c, const std::string &path) {
     WOR_CloseModule();
     LOA_Close();
     BIG_Close();
+    bigtest::ReleaseReadBuffer();
 }
 
 TEST(AliasedArchive, keysReachingOneRecordAreRefusedOrSkippedAndNothingLeaks) {

@@ -223,7 +223,7 @@ TEST_F(WorldLoadTest, demoStartWorldLoadsItsHierarchy) {
     loaded = WOR_LoadWorld(BIG_gst.st_ToSave.ul_StartKey, 1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->sz_Name, "Demo start world");
-    ASSERT_EQ(loaded->st_AllWorldObjects.ul_NbUsed, datakit::kStartWorldObjects);
+    ASSERT_EQ(loaded->st_AllWorldObjects.ul_NbUsed, datakit::kStartWorldObjects + datakit::kStartWorldBones);
     auto *grandChild = Mem_WordTo<OBJ_tdst_GameObject>(PtrTable_FirstPair(&loaded->st_AllWorldObjects)[3].ul_Key);
     OBJ_HierarchyUpdateChain(grandChild);
     EXPECT_FLOAT_EQ(grandChild->pst_Matrices->T.x, 3.0f);

@@ -12,6 +12,7 @@
 #include "base/memory/allocator.h"
 #include "base/memory/packedallocator.h"
 #include "base/memory/poolallocator.h"
+#include "engine/frame_time.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
@@ -80,19 +81,29 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_FindActiveWorld(0), super) << "the SuperWorld runs frames";
     EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
-    ASSERT_EQ(objects.size(), datakit::kStartWorldObjects);
-    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, datakit::kStartWorldObjects);
-    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldObjects - 1);
+    // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
+    ASSERT_EQ(objects.size(), datakit::kStartWorldObjects + datakit::kStartWorldBones);
+    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, datakit::kStartWorldObjects) << "bones are in no list";
+    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldObjects - 2);
+    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 1u);
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
         EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
         EXPECT_EQ(o->ul_WorldCount, 1u);
     }
 
+    TIM_gf_FrameDelta = 1.0f / 60.0f; // no frame clock runs here
     for (int frame = 0; frame < 120; ++frame) ENG_OneFrame(nullptr);
+    TIM_gf_FrameDelta = 0.0f;
     EXPECT_EQ(ENG_gi_WorldListChangeRequest, 0) << "the world change was applied";
     EXPECT_EQ(super->ul_HierarchyCounter, 240u) << "two hierarchy passes a frame";
-    EXPECT_FLOAT_EQ(objects[3]->pst_Matrices->T.x, 3.0f) << "the grandchild follows its fathers";
+    EXPECT_FLOAT_EQ(objects[datakit::kStartWorldBones + 3]->pst_Matrices->T.x, 3.0f)
+        << "the grandchild follows its fathers";
+    // The animated object went round its loop and is back where it began after 120 frames
+    // (two items of 120 frames each: halfway, 8 along -x).
+    OBJ_tdst_GameObject *animated = objects.back();
+    EXPECT_TRUE(animated->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims);
+    EXPECT_NEAR(animated->pst_Matrices->T.x, -8.0f, 0.3f);
 
     WOR_CloseModule();
     EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
@@ -100,6 +111,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_FindActiveWorld(0), nullptr);
     LOA_Close();
     BIG_Close();
+    bigtest::ReleaseReadBuffer();
 }
 
 // Allocators keep some bookkeeping of their own once a size is first served:

@@ -10,7 +10,8 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/animation/ANIpass.h"
+#include "engine/animation/ANIpose.h"
+#include "engine/animation/ANIstep.h"
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLframe.h"
 #include "engine/collision/DYNpass.h"
@@ -37,7 +38,7 @@ void EVE_PlayWorldTracks(WOR_tdst_World *w) {
     Trace("events", w);
 }
 void ANI_WorldAnimationPass(WOR_tdst_World *w) { Trace("animation", w); }
-void ANI_WorldPostModifierPass(WOR_tdst_World *w) { Trace("animation upkeep", w); }
+void ANI_WorldPosePass(WOR_tdst_World *w) { Trace("animation upkeep", w); }
 // The broad phase stand-ins see the world being run as the current world.
 int COL_BroadPhaseSortAxes(COL_tdst_BroadPhase *, int) {
     Trace("sort axes", WOR_gpst_CurrentWorld);

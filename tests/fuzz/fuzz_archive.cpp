@@ -43,6 +43,9 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/WORld/WORDynLoad.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/Text/TEXTload.h"
@@ -57,6 +60,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
 #include "graphics/graphic_object.h"
+#include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
@@ -64,7 +68,6 @@
 #include "graphics/textures/texture_sprite.h"
 
 #include <cstdio>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +143,29 @@ void LoadCollision(const void *data, uint32_t length) {
     BIG_gb_SwapBytes = swap;
 }
 
+// The device's level layout of a read texture, with and without full detail;
+// paletted indices expanded (reads stay inside the pixels the reader made).
+void ExpandForDevice(const TEX_tdst_FileInfo &info) {
+    if (!info.p_Pixels) return;
+    for (bool fullDetail : {false, true}) {
+        PCTextureLayout layout;
+        if (!PCTexture_Layout(info, fullDetail, &layout) || !layout.paletted) continue;
+        std::vector<uint8_t> indices(layout.indexBytes);
+        PCTexture_ExpandIndices(static_cast<const uint8_t *>(info.p_Pixels), layout, indices.data());
+    }
+}
+
+// The file as a shape, a group object list and a group; what loads is freed.
+void LoadSkeletonFiles(const void *data, uint32_t length) {
+    ANI_tdst_Shape *shape = ANI_ParseShape(data, length);
+    ACT_ReleaseShared(&shape);
+    if (PtrTable *table = GRP_ParseObjectList(data, length)) {
+        PtrTable_Destroy(table);
+        Mem_Free(table);
+    }
+    GRP_Free(GRP_ParseGroup(data, length));
+}
+
 // The file as a kit and as an action, in both byte orders; what loads is freed.
 void LoadActions(const void *data, uint32_t length) {
     const bool swap = BIG_gb_SwapBytes;
@@ -202,7 +228,7 @@ void LoadTexture(uint32_t key) {
     };
     read(true);
     TEX_File_FreeBuffers(&info);
-    if (read(false)) TEX_File_LoadPixels(key, &info);
+    if (read(false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
     if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
     TEX_tdst_Palette palette{};
@@ -238,33 +264,8 @@ const std::vector<uint8_t> &GoodGroup() {
     return group;
 }
 
-// The functions a round of script loading made: those model slots hold (the
-// model frees them) and those only variable files name (no record owns them:
-// a variable file's tracks and callbacks are meant to be functions of its model).
-struct LoadedFunctions {
-    std::set<AI_tdst_Function *> owned, named;
-    void Name(const AI_tdst_VarsDesc *desc) {
-        if (!desc) return;
-        for (AI_tdst_Function *function : desc->apst_TrackFunctions) named.insert(function);
-        for (int32_t i = 0; desc->ppst_Callbacks && i < desc->i_NbCallbacks; ++i) named.insert(desc->ppst_Callbacks[i]);
-    }
-    void Own(const AI_tdst_Model *model) {
-        for (int32_t i = 0; i < model->l_NbFunctions; ++i) owned.insert(model->ppst_Functions[i]);
-        Name(model->pst_VarsDesc);
-    }
-    void FreeUnowned() {
-        for (AI_tdst_Function *function : named) {
-            if (!function || owned.count(function)) continue;
-            LOA_DeleteAddress(function);
-            Mem_Free(function->pst_Nodes);
-            Mem_Free(function->pc_Data);
-            Mem_Free(function);
-        }
-    }
-};
-
 // Frees a script record the key loader made for the loader.
-void FreeScriptRecord(void *(*loader)(uint32_t), void *record, LoadedFunctions &functions) {
+void FreeScriptRecord(void *(*loader)(uint32_t), void *record) {
     if (loader == AI_ul_CallbackLoadInstance) {
         auto *instance = static_cast<AI_tdst_Instance *>(record);
         if (instance->pst_Model) {
@@ -277,16 +278,14 @@ void FreeScriptRecord(void *(*loader)(uint32_t), void *record, LoadedFunctions &
         Mem_Free(instance);
     } else if (loader == AI_LoadModelFiles) {
         auto *model = static_cast<AI_tdst_Model *>(record);
-        functions.Own(model);
         AI_ResolveModelNodes(model);
         AI_FreeModel(model, 0);
     } else if (loader == AI_ul_CallbackLoadVars) {
-        functions.Name(static_cast<AI_tdst_VarsDesc *>(record));
         AI_FreeVarsDesc(static_cast<AI_tdst_VarsDesc *>(record));
     } else if (loader == AI_ul_CallbackLoadFunction) {
         auto *function = static_cast<AI_tdst_Function *>(record);
         AI_ResolveNodes(function->pst_Nodes, nullptr, -1);
-        functions.named.insert(function);
+        AI_ReleaseFunction(function); // a function record of its own: no slot counts it
     }
 }
 
@@ -302,21 +301,16 @@ void LoadScripts(const LOA_tdst_Table &keys) {
         for (int i = 0; i < count; ++i) LOA_AddPendingRef(keys.p_Pairs[i].ul_Key, &records[i], loader, 0);
         LOA_Resolve();
         // One key may reach a record another key reached: free each once.
-        LoadedFunctions functions;
         for (int i = 0; i < count; ++i) {
             if (!records[i]) continue;
             for (int j = i + 1; j < count; ++j)
                 if (records[j] == records[i]) records[j] = nullptr;
             // Instances are all prepared (which resolves their models) before any frees a shared model.
             if (loader != AI_ul_CallbackLoadInstance) continue;
-            auto *instance = static_cast<AI_tdst_Instance *>(records[i]);
-            functions.Name(instance->pst_VarsDesc);
-            if (instance->pst_Model) functions.Own(instance->pst_Model);
-            AI_PrepareInstance(instance);
+            AI_PrepareInstance(static_cast<AI_tdst_Instance *>(records[i]));
         }
         for (int i = 0; i < count; ++i)
-            if (records[i]) FreeScriptRecord(loader, records[i], functions);
-        functions.FreeUnowned();
+            if (records[i]) FreeScriptRecord(loader, records[i]);
         AI_FreeLoadedFunctions();
         AI_ClearDynNodeStacks();
     }
@@ -363,8 +357,8 @@ void Exercise() {
         LoadTexture(keys.p_Pairs[i].ul_Key);
     }
     LoadScripts(keys);
-    // No resolve follows: the references the collision, action and network readers queue into freed records are
-    // never stored.
+    // No resolve follows: the references the collision, action, network and group readers queue into freed
+    // records are never stored.
     for (int i = 0; i < keys.i_Count && i < kMaxFiles; ++i) {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
@@ -373,6 +367,7 @@ void Exercise() {
         LoadNetworks(keys.p_Pairs[i].ul_Value);
         LoadGrids(keys.p_Pairs[i].ul_Value);
         LoadTexts(keys.p_Pairs[i].ul_Value);
+        LoadSkeletonFiles(data, length);
     }
     LOA_gb_SpeedMode = true;
     LOA_BeginLoadKey(kWorldKey, 0);
@@ -384,6 +379,7 @@ void Exercise() {
         if (!data) continue;
         LoadCollision(data, length);
         LoadActions(data, length);
+        LoadSkeletonFiles(data, length);
     }
     if (LOA_IsStreaming()) LoadTexture(0x3); // the compact layout: the stream is read on to a file starting with the key
 }

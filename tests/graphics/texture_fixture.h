@@ -17,11 +17,7 @@ struct TextureArchiveTest : bigtest::ArchiveTest {
     }
     void TearDown() override {
         TEX_List_Close();
-        auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
-        BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
-        BIG_FreeTempBuffers();
-        BIG_gst_Links.pfnb_QuitRequested = quitLink;
-        ArchiveTest::TearDown();
+        ArchiveTest::TearDown(); // gives back the archive's read buffer too
     }
 };
 

@@ -6,6 +6,7 @@
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/streamgroup_writer.h"
@@ -42,23 +43,41 @@ inline std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
 
 // Opens archives from temporary files and leaves the module closed and the
 // switches as found.
+// The archive's shared read buffer outlives every read; it is given back as at quit.
+inline void ReleaseReadBuffer() {
+    auto quitLink = BIG_gst_Links.pfnb_QuitRequested;
+    BIG_gst_Links.pfnb_QuitRequested = [] { return true; };
+    BIG_FreeTempBuffers();
+    BIG_gst_Links.pfnb_QuitRequested = quitLink;
+}
+
+// The running test's temporary archive file.
+inline std::filesystem::path TestArchivePath() {
+    return std::filesystem::temp_directory_path() /
+           ("vantor_big_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bf");
+}
+
+// Closes the archive module and its stream, puts the switches back and
+// removes the file.
+inline void CloseTestArchive(const std::filesystem::path &path) {
+    LOA_ResetStream();
+    ReleaseReadBuffer();
+    BIG_Close();
+    BIG_SetFatalHook(nullptr);
+    BIG_gb_SwapBytes = false;
+    LOA_gb_SpeedMode = false;
+    BIG_SetVersionIndex(1);
+    std::filesystem::remove(path);
+}
+
 class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = std::filesystem::temp_directory_path() /
-               ("vantor_big_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bf");
+        path = TestArchivePath();
         BIG_SetFatalHook(ThrowFatal);
     }
-    void TearDown() override {
-        LOA_ResetStream();
-        BIG_Close();
-        BIG_SetFatalHook(nullptr);
-        BIG_gb_SwapBytes = false;
-        LOA_gb_SpeedMode = false;
-        BIG_SetVersionIndex(1);
-        std::filesystem::remove(path);
-    }
+    void TearDown() override { CloseTestArchive(path); }
     void WriteImage(const std::vector<uint8_t> &image) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()), image.size());
     }

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_render.h"
+#include "graphics/pc/pc_render_state.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
@@ -73,6 +74,8 @@ bool RendererTest::StartRenderer() {
     g_VertexShaderMgr.Init(device);
     g_PixelShaders.Init(device);
     g_PixelShaders.Select(PCPS_Modulate2x);
+    g_PCRenderState = PCRenderState();
+    g_PCRenderState.SetDevice(device);
     return true;
 }
 
@@ -82,6 +85,7 @@ void RendererTest::StopRenderer() {
     g_VertexShaderMgr.Release();
     g_PCStream.Release();
     g_PCShaderState.SetDevice(nullptr);
+    g_PCRenderState.SetDevice(nullptr);
     g_PCRender.Release();
     g_BufferMgr.Destroy();
 }

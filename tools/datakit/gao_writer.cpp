@@ -89,6 +89,17 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
             out.Word(o.fatherKey);
             out.Matrix(o.localMatrix);
         }
+        if (id & 0x2) {
+            for (uint32_t key : o.animKeys) out.Word(key);
+            if (v >= 2) {
+                out.Word(uint32_t(o.boneVisuals.size()));
+                for (const auto &[present, visual] : o.boneVisuals) {
+                    out.Word(present ? 1 : 0);
+                    if (present) WriteVisual(out, visual, v);
+                }
+            }
+            out.Word(o.kitKey);
+        }
         if (id & 0x200000) {
             if (id & 0x1000000) {
                 out.Word(uint32_t(o.addMatrixRefs.size()));

@@ -49,6 +49,11 @@ struct GaoObject {
     GaoVisual visual;
     uint32_t fatherKey = kNoKey;
     MATH_tdst_Matrix localMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, {0, 0, 0}, 1, 0};
+    // Animation (identity 0x2): default track list, shape and skeleton keys,
+    // bone visuals (v >= 2; absent entries written as 0) and the kit key.
+    std::array<uint32_t, 3> animKeys{kNoKey, kNoKey, kNoKey};
+    std::vector<std::pair<bool, GaoVisual>> boneVisuals;
+    uint32_t kitKey = kNoKey;
     std::vector<MATH_tdst_Matrix> addMatrices;                  // without identity 0x1000000
     std::vector<std::pair<uint32_t, uint32_t>> addMatrixRefs;   // (owner key, index) with 0x1000000
     uint32_t groupKey = 0;

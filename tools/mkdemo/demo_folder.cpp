@@ -1,4 +1,5 @@
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_script.h"
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/datapack_writer.h"
@@ -56,7 +57,7 @@ std::vector<uint8_t> DemoPadLayouts() {
 
 datakit::ArchiveWriter DemoArchive() {
     datakit::ArchiveWriter archive;
-    datakit::AddStartWorld(archive);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, AddDemoScript(archive));
     return archive;
 }
 

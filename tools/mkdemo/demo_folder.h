@@ -3,7 +3,8 @@
 // devices ask for) and "gamepads.dat" (one pad layout); the sound archives
 // "Sound/Sound.BIG|FAT" and "Sound/SoundLocal.BIG|FAT" are valid empty packs;
 // "Vantor.BF" is the main archive holding the start world (a small hierarchy
-// of game objects), whose key its header names.
+// of game objects whose root runs the demo's first script, demo_script.h),
+// whose key its header names.
 #pragma once
 
 #include <cstdint>

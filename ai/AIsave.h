@@ -1,0 +1,59 @@
+// The saved-game block: the script state a save file carries behind the
+// shell's own header. Its header names the save point, the play time and
+// the caller's value; then the world instance's variables marked 0x10, the
+// factory pool's byte count and the pool itself, which lives here for good
+// (live factory records link into it). Save built-ins 6500-6509 fill, write,
+// read and restore it through the shell's save files. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/AIfactory.h"
+
+constexpr uint32_t AI_C_SaveVarsRoom = 200;
+constexpr uint32_t AI_C_SaveVersion = 327880;
+constexpr int AI_C_SaveResult_Save = 0;
+constexpr int AI_C_SaveResult_Load = 3;
+
+// 36220 bytes, little-endian like the machine.
+struct AI_tdst_SaveBlock {
+    uint32_t ul_SavePoint;
+    uint32_t ul_PlayTime; // seconds
+    uint32_t ul_CallerValue;
+    uint32_t ul_Version; // AI_C_SaveVersion, not checked on load
+    uint8_t auc_Vars[AI_C_SaveVarsRoom];
+    uint32_t ul_PoolBytes;
+    AI_tdst_FactoryData ast_Pool[AI_C_FactoryPoolSize];
+};
+static_assert(sizeof(AI_tdst_SaveBlock) == 36220);
+extern AI_tdst_SaveBlock AI_gst_SaveBlock;
+
+struct AI_tdst_SavePoint {
+    uint16_t uw_Code;
+    uint16_t uw_Percent;
+};
+constexpr int AI_C_NbSavePoints = 42;
+extern const AI_tdst_SavePoint AI_gast_SavePoints[AI_C_NbSavePoints];
+
+// The row of the code's low 12 bits, or -1.
+int AI_GetSavePointRow(uint32_t code);
+// Fills the variable part and the pool byte count. A world model whose saved
+// variables pass the 200 bytes logs, stores what fits and answers false.
+bool AI_StoreSaveBlock();
+// Puts the play time, the saved variables and the factory pool back.
+void AI_RestoreSaveBlock();
+
+void AI_EvalFunc_SAVESave_C(int32_t slot, int32_t code, int32_t value);
+void AI_EvalFunc_SAVELoad_C(int32_t slot);
+int AI_EvalFunc_SAVESlotInfoGet_C(int32_t kind);
+const char *AI_EvalFunc_SAVESlotNameGet_C(int32_t a, int32_t b);
+int AI_EvalFunc_SAVEStatusGet_C(int32_t kind);
+
+AI_tdst_Node *AI_EvalFunc_SAVEStore(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVESave(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVELoad(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVERestore(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVESlotInfoGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVESlotNameGet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVEAvailable(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_SAVEStatusGet(AI_tdst_Node *node);

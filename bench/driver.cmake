@@ -1,0 +1,1 @@
+vantor_bench(bench_driver SOURCES driver_bench.cpp LIBS vantor_graphics vantor_platform)

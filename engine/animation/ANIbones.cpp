@@ -1,0 +1,120 @@
+// Bones; see ANIbones.h.
+#include "engine/animation/ANIbones.h"
+
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJidentity.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/ANIplay.h"
+#include "engine/animation/GRPgroup.h"
+#include "graphics/graphic_object.h"
+
+namespace {
+
+constexpr uint32_t kHidden = OBJ_C_ControlFlag_InitHidden | OBJ_C_ControlFlag_ForceInvisible;
+
+bool ShowsGeometry(const OBJ_tdst_GameObject *bone) {
+    const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(bone);
+    if (!visual || !visual->pst_GraphicObject || (visual->ul_VisualFlags & 0x40)) return false;
+    int type = GRO_GetType(visual->pst_GraphicObject);
+    return type == 1 || type == 8;
+}
+
+void SkeletonFlag(ANI_tdst_Anim *anim) {
+    anim->uc_SkeletonFlags &= ~0x01;
+    for (uint32_t i = 0, n = GRP_SlotCount(anim->pst_Skeleton); i < n; ++i)
+        if (OBJ_tdst_GameObject *bone = GRP_GetObject(anim->pst_Skeleton, i); bone && ShowsGeometry(bone))
+            anim->uc_SkeletonFlags |= 0x01;
+}
+
+} // namespace
+
+uint8_t ANI_FindSkeletonEntryIndex(OBJ_tdst_GameObject *object, uint8_t channel) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (!anim || !anim->pst_CurrentShape) return 0xFF;
+    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i)
+        if (anim->pst_CurrentShape->auc_TableA[i] == channel && ANI_Bone(anim, i)) return uint8_t(i);
+    return 0xFF;
+}
+
+OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *object, uint8_t channel) {
+    uint8_t i = ANI_FindSkeletonEntryIndex(object, channel);
+    return i == 0xFF ? nullptr : ANI_Bone(ANI_ObjectAnim(object), i);
+}
+
+void ANI_SetShape(OBJ_tdst_GameObject *object, ANI_tdst_Shape *shape) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (!anim) return;
+    if (!shape) shape = anim->pst_DefaultShape;
+    if (!shape || shape == anim->pst_CurrentShape) return;
+    anim->pst_CurrentShape = shape;
+    ANI_ApplyShapeToBones(object);
+}
+
+void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object) {
+    if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) SkeletonFlag(anim);
+}
+
+void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim) {
+    for (uint32_t i = 0; i < anim->ul_NbBoneVisuals; ++i) {
+        auto *listed = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i]);
+        if (!listed) continue;
+        OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
+        OBJ_tdst_Visual *visual = bone ? OBJ_pst_GetVisual(bone) : nullptr;
+        if (visual && visual->pst_GraphicObject == listed->pst_GraphicObject) {
+            OBJ_tdst_Visual kept = *visual;
+            *visual = *listed;
+            visual->pst_GraphicObject = kept.pst_GraphicObject;
+            visual->pst_Material = kept.pst_Material;
+            visual->ap_Lighting[0] = kept.ap_Lighting[0];
+            visual->ap_Lighting[1] = kept.ap_Lighting[1];
+            visual->pst_VertexData = kept.pst_VertexData;
+            visual->pst_ColourBlock = kept.pst_ColourBlock;
+            visual->pst_RefObject = kept.pst_RefObject;
+            visual->pst_RefObject2 = kept.pst_RefObject2;
+            visual->pst_ParticleData = kept.pst_ParticleData;
+            // The listed table moves to the bone.
+            Mem_Free(kept.pul_Table);
+            listed->pul_Table = nullptr;
+        }
+        // The listed visual took no use of what it names.
+        Mem_Free(listed->pul_Table);
+        Mem_Free(listed);
+    }
+    Mem_Free(anim->ppst_BoneVisuals);
+    anim->ppst_BoneVisuals = nullptr;
+    anim->ul_NbBoneVisuals = 0;
+    SkeletonFlag(anim);
+}
+
+void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t position, int index, int byChannel) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (byChannel) position = ANI_FindSkeletonEntryIndex(object, uint8_t(position));
+    OBJ_tdst_GameObject *bone = ANI_Bone(anim, position);
+    if (!bone || index == -1) return;
+    if (index == -3) {
+        bone->ul_ControlFlags |= kHidden;
+        return;
+    }
+    auto *group = bone->pst_Extended ? static_cast<GRP_tdst_Group *>(bone->pst_Extended->pst_Group) : nullptr;
+    if (index == -2) {
+        bone->ul_ControlFlags &= ~kHidden;
+        return;
+    }
+    OBJ_tdst_GameObject *model = GRP_GetObject(group, uint32_t(index));
+    const OBJ_tdst_Visual *from = model ? OBJ_pst_GetVisual(model) : nullptr;
+    if (!from) return;
+    if (!(bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu))
+        OBJ_ChangeIdentityFlags(bone, bone->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, 0xFFFFFFFFu);
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(bone);
+    if (!visual) return;
+    GRO_AddRef(from->pst_GraphicObject);
+    GRO_AddRef(from->pst_Material);
+    GRO_Release(visual->pst_GraphicObject);
+    GRO_Release(visual->pst_Material);
+    visual->pst_GraphicObject = from->pst_GraphicObject;
+    visual->pst_Material = from->pst_Material;
+    visual->ul_VisualFlags = from->ul_VisualFlags;
+    bone->ul_ControlFlags &= ~kHidden;
+}

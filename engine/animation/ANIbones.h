@@ -1,0 +1,25 @@
+// Bones of a skeleton: look-ups through the shape's channel map, the shape
+// applied, the visual a bone shows and the skeleton's drawable flag.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/animation/ANIstruct.h"
+
+// The bone whose channel-map entry (the current shape's table A) is channel;
+// null, or 0xFF for the index, when none.
+OBJ_tdst_GameObject *ANI_FindSkeletonEntry(OBJ_tdst_GameObject *object, uint8_t channel);
+uint8_t ANI_FindSkeletonEntryIndex(OBJ_tdst_GameObject *object, uint8_t channel);
+// 0 takes the default shape; a change of shape is applied to the bones.
+void ANI_SetShape(OBJ_tdst_GameObject *object, ANI_tdst_Shape *shape);
+// Bit 0x01 of the skeleton flags: some bone shows geometry (graphic-object
+// type 1 or 8) without visual flag 0x40.
+void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object);
+// The bone at position bone (or, byChannel, the one of that channel) takes
+// visual index of its own group: -1 nothing, -2 shown, -3 hidden, else that
+// group object's graphic object and material.
+void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t bone, int index, int byChannel);
+// Consumes the bone visuals the object's file listed: a bone showing the same
+// graphic object takes the listed visual's settings (keeping its own
+// buffers and counted references); the list is freed. The skeleton flag follows.
+void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim);

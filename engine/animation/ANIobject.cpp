@@ -1,0 +1,67 @@
+// Object-facing animation services; see ANIobject.h.
+#include "engine/animation/ANIobject.h"
+
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJhierarchy.h"
+#include "engine/animation/ANIplay.h"
+#include "engine/animation/GRPgroup.h"
+#include "engine/events/EVEdata.h"
+
+bool ANI_HasPose(const ANI_tdst_Anim *anim) {
+    const ACT_tdst_ActionPlayer *transition = anim ? ANI_TransitionPlayer(anim) : nullptr;
+    return transition && (anim->uc_Activity & ANI_C_Active_Transition) &&
+           !(transition->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend);
+}
+
+void OBJ_MoveExtraAndPose(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *move, int flags) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (!anim) return;
+    if (flags & 1)
+        if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object)) Vec3_AddInPlace(&extra->T, move);
+    if ((flags & 2) && ANI_HasPose(anim)) Vec3_AddInPlace(&ANI_TransitionPlayer(anim)->st_PoseMatrix.T, move);
+}
+
+unsigned char *ANI_StraddleByte(ANI_tdst_Anim *anim) { return anim ? &anim->uc_Straddle : nullptr; }
+
+void ANI_ClearCachedValues(ANI_tdst_Anim *anim) {
+    if (!anim || !(anim->uc_RefBits & 0x10)) return;
+    anim->pst_RefObject = nullptr;
+    anim->uc_RefBits |= 0x08;
+}
+
+void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    if (!anim || !father || !ANI_ActionPlayer(anim)) return;
+    MATH_tdst_Matrix fatherGlobal = *father->pst_Matrices, turned;
+    OBJ_HierarchyComputeGlobal(father, &fatherGlobal, 1);
+    if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object)) {
+        Matrix_Mul(&turned, extra, &fatherGlobal);
+        *extra = turned;
+    }
+    if (ANI_HasPose(anim)) {
+        MATH_tdst_Matrix *pose = &ANI_TransitionPlayer(anim)->st_PoseMatrix;
+        Matrix_Mul(&turned, pose, &fatherGlobal);
+        *pose = turned;
+    }
+}
+
+void ANI_LinkTrackLists(OBJ_tdst_GameObject *object) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (!anim) return;
+    if (const ACT_tdst_ActionKit *kit = anim->pst_ActionKit) {
+        for (uint16_t a = 0; a < kit->uw_NbActions; ++a) {
+            const ACT_tdst_Action *action = kit->dpst_Actions[a];
+            for (uint8_t i = 0; action && i < action->uc_NbItems; ++i)
+                for (EVE_tdst_ListTracks *list : action->dst_Items[i].apst_Lists)
+                    if (list) EVE_LinkListTracks(list);
+        }
+        return;
+    }
+    for (ACT_tdst_ActionPlayer *player : anim->apst_Players) {
+        if (!player || !player->st_Player.pst_Channels) continue;
+        for (int i = 0, n = ANI_ChannelCount(&player->st_Player); i < n; ++i)
+            if (EVE_tdst_ListTracks *list = player->st_Player.pst_Channels[i].st_Data.pst_ListTracks)
+                EVE_LinkListTracks(list);
+    }
+}

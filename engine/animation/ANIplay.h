@@ -1,0 +1,48 @@
+// Playing animation players into an object: the root tracks move the object
+// against its reference matrix, the other tracks move the bones, and blended
+// channels are mixed into one pose.
+#pragma once
+
+#include "engine/animation/ANIstruct.h"
+
+// The global animation state: one set, saved and restored around every entry
+// point that plays, so that a pose refresh can nest inside a running play.
+struct ANI_tdst_State {
+    OBJ_tdst_GameObject *pst_Object;
+    ANI_tdst_Anim *pst_Anim;
+    ACT_tdst_ActionPlayer *pst_Player;
+    ANI_tdst_Channel *pst_Channel;
+    MATH_tdst_Matrix *pst_Reference; // receives root motion
+    int i_OwnReference; // the player's own reference (else the object's extra matrix, which may move)
+    float f_FrameTime;
+    MATH_tdst_Vector st_StartPosition;
+    MATH_tdst_Vector st_Position;
+};
+extern ANI_tdst_State ANI_gst_State;
+
+// The matrix the root keys write: the local matrix of an object hanging from
+// a father, else its global matrix.
+MATH_tdst_Matrix *ANI_PoseMatrix(OBJ_tdst_GameObject *object);
+// The reference matrix root motion is expressed against: the object's extra
+// matrix; null without one (root poses are then the object's matrix itself).
+MATH_tdst_Matrix *ANI_ReferenceMatrix(OBJ_tdst_GameObject *object);
+// The skeleton's bone i (null past the skeleton or on a hole).
+OBJ_tdst_GameObject *ANI_Bone(const ANI_tdst_Anim *anim, uint32_t i);
+// Bones a pose covers: the skeleton's slots, at most 64.
+uint32_t ANI_PoseBoneCount(const ANI_tdst_Anim *anim);
+
+// Plays dt seconds of world time; each channel advances dt x its frequency
+// / 60 of track time. 1 when the tracks ran out; out gets the unplayed world
+// time then. frozen: the transition player's rules (root tracks held).
+int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt,
+                   float *out, int frozen);
+// Only the root tracks of the transition player, against its own matrix.
+int ANI_PlayerPlayRoot(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt,
+                       float *out);
+// The reference matrix that reproduces the object's current placement from
+// the player's current root pose.
+void ANI_PlayerComputePose(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *player, MATH_tdst_Matrix *out);
+
+// Mixes rotation (shorter-arc slerp) and translation (linear) of src into dst
+// by factor; used for roots and bones alike.
+void ANI_MixMatrix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, float factor);

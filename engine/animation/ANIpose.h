@@ -1,0 +1,21 @@
+// Writing poses into skeletons: the players' poses blended into the bones,
+// the world's pose pass (owners posed before the objects hanging from their
+// bones) and the placement of each bone relative to its owner.
+#pragma once
+
+#include "engine/animation/ANIstruct.h"
+
+struct WOR_tdst_World;
+
+// Mixes the active players' poses into the bones: each after the first plays
+// its frame and is mixed with 1 minus its blend weight; an active partial
+// player plays its frame and is mixed on its bones by its envelope.
+void ANI_BlendPlayers(OBJ_tdst_GameObject *object);
+// Recomputes the action player's reference into the extra matrix (bit 0x1)
+// and the transition player's into its own matrix (bit 0x2).
+void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which);
+void ANI_WorldPosePass(WOR_tdst_World *world);
+void ANI_ApplyPose(OBJ_tdst_GameObject *object);
+// out = the bone's matrix relative to its owner; with write the bone's global
+// matrix follows (unless it keeps its own, control 0x80000000).
+void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write);

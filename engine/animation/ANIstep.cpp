@@ -1,0 +1,216 @@
+// The animation step; see ANIstep.h.
+#include "engine/animation/ANIstep.h"
+
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJhierarchy.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/animation/ACTpartial.h"
+#include "engine/animation/ACTset.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIobject.h"
+#include "engine/animation/ANIplay.h"
+#include "engine/animation/ANIplayer.h"
+#include "engine/animation/ANIpose.h"
+#include "engine/collision/DYNspeed.h"
+#include "engine/collision/DYNstruct.h"
+#include "engine/events/EVErun.h"
+#include "engine/frame_time.h"
+#include "engine/recorder_playback.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint16_t kRootMode = 0x000F;
+// Items of no length run out at once: a loop over them ends here.
+constexpr int kMaxItemsPerStep = 64;
+
+DYN_tdst_Dynamics *Dynamics(OBJ_tdst_GameObject *object) {
+    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base ? object->pst_Base->pst_Dynamics
+                                                                                   : nullptr;
+}
+
+// The first frame: every channel at the first track's elapsed time of channel 0.
+void FirstFrame(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap) {
+    float elapsed = 0.0f;
+    EVE_GetTrackTimes(&ap->st_Player.pst_Channels[0].st_Data, 0, &elapsed, nullptr);
+    for (int i = 0, n = ANI_ChannelCount(&ap->st_Player); i < n; ++i)
+        if (ANI_PlayerChannelIsUsed(&ap->st_Player, i)) EVE_SetTracksTime(&ap->st_Player.pst_Channels[i].st_Data, elapsed);
+    anim->uc_Activity &= ~ANI_C_Active_Transition;
+    anim->uc_StartBits |= ANI_C_Start_FirstFrame;
+    if (ap->uw_Mode & ACT_C_Mode_Finished) {
+        ap->uw_Mode &= ~ACT_C_Mode_Finished;
+        float left;
+        ANI_PlayerPlay(object, anim, ap, 0.0f, &left, 0);
+        ap->uw_Mode |= ACT_C_Mode_Finished;
+    }
+}
+
+// A deferred request is applied: the action the event pass asked for starts.
+void ApplyDeferred(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap) {
+    const MATH_tdst_Matrix saved = *object->pst_Matrices;
+    const uint16_t target = anim->uw_Target;
+    const uint8_t request = anim->uc_Deferred;
+    anim->uw_Target = ACT_C_NoAction;
+    anim->uc_Deferred = 0;
+    ACT_SetAction(object, target, 0, nullptr);
+    if (anim->uw_StartFrame) AI_ANIChannelsTimeSet(&ap->st_Player, float(anim->uw_StartFrame) / 60.0f);
+    if (request != ANI_C_Deferred_NoRate) ANI_PlayerSetRate(&ap->st_Player, float(request));
+    *object->pst_Matrices = saved;
+    ANI_RefreshPose(object, 3);
+}
+
+void ANI_PlayerLoop(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap, float dt) {
+    float left = dt;
+    for (int round = 0; round < kMaxItemsPerStep; ++round) {
+        if ((ap->uw_Mode & ACT_C_Mode_Finished) && !anim->uc_Deferred) return;
+        const bool deferred = anim->uc_Deferred;
+        float out = 0.0f;
+        const int ran = ANI_PlayerPlay(object, anim, ap, left, &out, 0);
+        if (deferred) {
+            left -= anim->f_DeferredConsumed;
+            anim->f_DeferredConsumed = 0.0f;
+            ApplyDeferred(object, anim, ap);
+            if (left == 0.0f) return;
+            continue;
+        }
+        if (!ran) return;
+        left = out;
+        ANI_NextItem(object, anim, dt);
+        if (left == 0.0f) return;
+    }
+}
+
+// The transition blend's course: its weight rises over the blend's length.
+void TransitionTiming(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *tp, float dt,
+                      const MATH_tdst_Vector *speed) {
+    // In units of 1/15360 s, where a frame of 1/60 s is exactly 256.
+    const float factor = object->pst_Extended ? object->pst_Extended->f_TimeFactor : 1.0f;
+    const long elapsed = long(tp->uw_BlendElapsed) + std::lround(dt * factor * 15360.0f);
+    const long length = long((tp->uc_Blend & ACT_C_Blend_LengthMask) + 1) * 256;
+    if (elapsed >= length) return ACT_ClearTransitionBlend(object);
+    tp->f_BlendWeight =
+        ANI_Ease(float(elapsed) / float(length), tp->uc_Blend & ACT_C_Blend_EaseIn, tp->uc_Blend & ACT_C_Blend_EaseOut);
+    tp->uw_BlendElapsed = uint16_t(elapsed < 0 ? 0 : elapsed);
+    if ((tp->uw_Mode & kRootMode) == 2 && speed) ANI_PlayerSetRate(&tp->st_Player, ANI_SpeedRate(speed, dt));
+}
+
+} // namespace
+
+float ANI_SpeedRate(const MATH_tdst_Vector *speed, float dt) {
+    MATH_tdst_Vector d = *speed;
+    Vec3_Scale(&d, dt);
+    const float dd = Vec3_SquaredLength(&d);
+    if (dd == 0.0f) return 1.0f;
+    const float rate = std::sqrt(Vec3_SquaredLength(speed) / dd);
+    return rate > 255.0f ? 255.0f : rate;
+}
+
+void ANI_WorldAnimationPass(WOR_tdst_World *world) {
+    const float dt = TIM_gf_FrameDelta;
+    WOR_ForEachListed(&world->st_AnimationList, [dt](OBJ_tdst_GameObject *o) {
+        if (ANI_ObjectAnim(o) && (o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) ANI_StepObject(o, dt);
+    });
+}
+
+void ANI_StepObject(OBJ_tdst_GameObject *object, float dt) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (!anim) return;
+    DYN_tdst_Dynamics *dyn = Dynamics(object);
+    MATH_tdst_Vector speed{};
+    if (dyn) AI_DYNSpeedVectorGet(dyn, &speed);
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    if ((object->ul_ControlFlags & OBJ_C_ControlFlag_InDisplayList) && !(object->ul_ControlFlags & 0x4) && ap &&
+        !(anim->uc_StartBits & ANI_C_Start_FirstFrame))
+        FirstFrame(object, anim, ap);
+    ANI_Step(object, anim, dt, dyn ? &speed : nullptr);
+}
+
+void ANI_StepObjectAtZero(OBJ_tdst_GameObject *object) {
+    const ANI_tdst_State saved = ANI_gst_State;
+    ANI_StepObject(object, 0.0f);
+    ANI_gst_State = saved;
+}
+
+void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_tdst_Vector *speed) {
+    const float savedTime = ANI_gst_State.f_FrameTime;
+    const MATH_tdst_Vector start = object->pst_Matrices->T;
+    ANI_gst_State.st_StartPosition = start;
+    ANI_gst_State.st_Position = ANI_PoseMatrix(object)->T;
+    ANI_gst_State.f_FrameTime = dt;
+    ACT_tdst_ActionPlayer *partial = (anim->uc_Activity & ANI_C_Active_Partial) ? anim->pst_Partial : nullptr;
+    if (partial) ACT_PlayerUpdateEnvelope(partial, dt);
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    if (!ap) {
+        ANI_gst_State.f_FrameTime = savedTime;
+        return;
+    }
+    const bool finished = ap->uw_Mode & ACT_C_Mode_Finished;
+    if (!finished && (ap->uw_Mode & kRootMode) == 2 && speed) {
+        float rate = ANI_SpeedRate(speed, dt);
+        if (rate != ap->st_Player.f_Frequency) ANI_PlayerSetRate(&ap->st_Player, rate);
+    }
+    if (!finished || anim->uc_Deferred) ANI_PlayerLoop(object, anim, ap, dt);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    const bool blending = (anim->uc_Activity & ANI_C_Active_Transition) && tp;
+    if (blending && !(tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))
+        TransitionTiming(object, tp, dt, speed);
+    if (partial && (!blending || (tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))) {
+        if (partial->f_Envelope > 0.0f && partial->f_Envelope < 1.0f)
+            ANI_BlendPlayers(object);
+        else if (!REC_IsPlayingBack())
+            ACT_PlayerStep(object, anim, dt);
+    }
+    const bool inHierarchy = OBJ_GetHierarchyFather(object) && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    if (inHierarchy) OBJ_HierarchyUpdateGlobal(object);
+    MATH_tdst_Vector delta;
+    Vec3_Sub(&delta, &object->pst_Matrices->T, &start);
+    const uint16_t mode = ap->uw_Mode & kRootMode;
+    if (mode == 6 || (mode == 0 && speed && dt != 0.0f)) {
+        // The object stays; its references move back by what the root moved.
+        object->pst_Matrices->T = start;
+        MATH_tdst_Vector shift = delta;
+        if (inHierarchy) {
+            OBJ_HierarchyComputeLocal(object);
+            Matrix_InvTransformVector(&shift, OBJ_GetHierarchyFather(object)->pst_Matrices, &delta);
+        }
+        Vec3_Scale(&shift, -1.0f);
+        OBJ_MoveExtraAndPose(object, &shift, 3);
+        if (mode == 0) {
+            Vec3_ScaledCopy(speed, &delta, 1.0f / dt);
+            AI_DYNSpeedVectorSet(Dynamics(object), speed);
+        }
+    }
+    ANI_gst_State.f_FrameTime = savedTime;
+}
+
+void ANI_NextItem(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt) {
+    const ACT_tdst_Action *action = anim->pst_CurrentAction;
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    if (!action || anim->uw_CurrentAction == ACT_C_NoAction || !ap) return;
+    if (anim->uc_Repeat > 1) {
+        --anim->uc_Repeat;
+        return;
+    }
+    const int count = action->uc_NbItems, item = anim->uc_CurrentItem;
+    int next = dt >= 0.0f ? item + 1 : item - 1;
+    if (next >= count || next < 0) {
+        if (dt >= 0.0f && anim->st_Pending.uw_Action != ACT_C_NoAction) {
+            // The change sees the pending transition (no second choice after it), not its target.
+            const uint16_t target = anim->uw_Target;
+            anim->uw_Target = ACT_C_NoAction;
+            ACT_SetAction(object, target, 1, nullptr);
+            return;
+        }
+        next = action->uc_LoopItem;
+        if (next == ACT_C_EndAction || !count) {
+            ap->uw_Mode |= ACT_C_Mode_Finished;
+            return;
+        }
+        if (next >= count) next = count - 1;
+    }
+    ACT_LoadItem(object, anim, next, 0, next == item);
+    if (dt < 0.0f) ANI_PlayerSetToEnd(&ap->st_Player);
+}

@@ -1,0 +1,21 @@
+// The animation step of the world frame: each active animated object's
+// action player plays the frame item after item, the transition blend runs
+// its course and root motion moves the object by its mode.
+#pragma once
+
+#include "engine/animation/ANIstruct.h"
+
+struct WOR_tdst_World;
+
+void ANI_WorldAnimationPass(WOR_tdst_World *world);
+void ANI_StepObject(OBJ_tdst_GameObject *object, float dt);
+// A step of no time, the global animation state kept.
+void ANI_StepObjectAtZero(OBJ_tdst_GameObject *object);
+// Root motion by the player's mode: 0 hands delta / dt to the dynamics as its
+// speed, 2 plays at the rate the speed calls for, 6 keeps the object in place.
+void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_tdst_Vector *speed);
+// The current item ran out: its repeats, then the next item, the loop item or
+// the pending target.
+void ANI_NextItem(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt);
+// The mode 2 rate: sqrt(|v|² / |v dt|²), at most 255; 1 when v dt is zero.
+float ANI_SpeedRate(const MATH_tdst_Vector *speed, float dt);

@@ -1,0 +1,26 @@
+// Groups: counted sets of game objects. A skeleton is a group of bones (an
+// object's position in the table is its bone number); an object may also be
+// attached to one group through its extended record (identity 0x800000).
+#pragma once
+
+#include "engine/animation/ANIstruct.h"
+
+GRP_tdst_Group *GRP_Create();
+// An empty object table (never compacted) with room for capacity slots.
+PtrTable *GRP_NewObjectTable(uint32_t capacity);
+// Destroys the table and the group and forgets their key-loader addresses.
+void GRP_Free(GRP_tdst_Group *group);
+void GRP_AddObject(GRP_tdst_Group *group, OBJ_tdst_GameObject *object);
+// The object in slot index (free slots count); null for a null group, a free
+// slot or an index past the end.
+OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t index);
+// Slots in use, holes included.
+uint32_t GRP_SlotCount(const GRP_tdst_Group *group);
+// One use less; the last removes the member bones from their world (up to
+// the first object that is not a bone) and frees the group.
+void GRP_Release(GRP_tdst_Group *group, int timeSliced);
+// Links the object with the group (one use more), leaving any group it had.
+GRP_tdst_Group *GRP_ObjAttachGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *group);
+// The object leaves its group; the last user that is itself a member takes
+// the other members out of the world and removes them.
+void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object, int checkpoint);

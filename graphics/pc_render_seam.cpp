@@ -1,3 +1,0 @@
-#include "graphics/vertex_lighting.h"
-
-void PCGraphics_AddLight(uint32_t) {}

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJhierarchy.h"
+#include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/animation/ACTkit.h"
+#include "engine/animation/ACTset.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIplay.h"
+#include "engine/animation/ANIplayer.h"
+#include "engine/animation/ANIpose.h"
+#include "engine/animation/ANIstep.h"
+#include "engine/animation/GRPgroup.h"
+#include "engine/collision/DYNspeed.h"
+#include "engine/events/EVErun.h"
+#include "tests/engine/allocator_counts.h"
+#include "tests/engine/anim_lists.h"
+
+namespace {
+
+struct ItemSpec {
+    uint8_t repeat = 1;
+    uint8_t mode = 0;
+    std::vector<std::pair<uint32_t, ACT_tdst_Transition>> transitions = {};
+};
+
+struct ActionSpec {
+    std::vector<ItemSpec> items;
+    uint8_t loop = 0;
+};
+
+// A kit as the loader leaves it once an object holds it: every item a root
+// line of 6 frames along x, counted once by its action, each action once by
+// the kit, the kit once by the object.
+ACT_tdst_ActionKit *MakeKit(const std::vector<ActionSpec> &actions) {
+    const auto n = uint16_t(actions.size());
+    auto *kit = static_cast<ACT_tdst_ActionKit *>(Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_ActionKit) + n * sizeof(void *))));
+    kit->dpst_Actions = reinterpret_cast<ACT_tdst_Action **>(kit + 1);
+    kit->uw_NbActions = n;
+    kit->uw_NbUsers = 1;
+    for (uint16_t a = 0; a < n; ++a) {
+        const ActionSpec &spec = actions[a];
+        const auto count = uint8_t(spec.items.size());
+        auto *action = static_cast<ACT_tdst_Action *>(
+            Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_Action) + count * sizeof(ACT_tdst_ActionItem))));
+        action->dst_Items = reinterpret_cast<ACT_tdst_ActionItem *>(action + 1);
+        action->uc_NbItems = count;
+        action->uc_LoopItem = spec.loop;
+        action->uw_NbUsers = 1;
+        for (uint8_t i = 0; i < count; ++i) {
+            ACT_tdst_ActionItem &item = action->dst_Items[i];
+            item.apst_Lists[0] = RootLine(6, {6, 0, 0});
+            item.apst_Lists[0]->l_NbUsers = 1;
+            item.f_Frequency = 60.0f;
+            item.uc_Repeat = spec.items[i].repeat;
+            item.uc_Mode = spec.items[i].mode;
+            const auto &t = spec.items[i].transitions;
+            if (t.empty()) continue;
+            const auto c = uint32_t(t.size());
+            auto *table = static_cast<ACT_tdst_TransitionTable *>(Mem_AllocZeroed(
+                uint32_t(sizeof(ACT_tdst_TransitionTable) + c * (sizeof(ACT_tdst_TransitionEntry) + sizeof(ACT_tdst_Transition)))));
+            table->dst_Entries = reinterpret_cast<ACT_tdst_TransitionEntry *>(table + 1);
+            table->i_Count = int32_t(c);
+            auto *records = reinterpret_cast<ACT_tdst_Transition *>(table->dst_Entries + c);
+            for (uint32_t k = 0; k < c; ++k) {
+                records[k] = t[k].second;
+                table->dst_Entries[k] = {t[k].first, &records[k]};
+            }
+            item.pst_Transitions = table;
+        }
+        kit->dpst_Actions[a] = action;
+    }
+    return kit;
+}
+
+class Actions : public ::testing::Test {
+protected:
+    void Make(const std::vector<ActionSpec> &actions, uint32_t more = 0) {
+        object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject | more);
+        anim = ANI_ObjectAnim(object);
+        anim->pst_ActionKit = MakeKit(actions);
+    }
+    void TearDown() override {
+        WOR_gi_EventPassRunning = 0;
+        OBJ_GameObject_Remove(object);
+        EXPECT_EQ(DefaultAllocatorCounts(), start) << "kit, actions, lists and players all go with the object";
+    }
+    void Step(float dt) { ANI_Step(object, anim, dt, nullptr); }
+    float Elapsed() {
+        float elapsed = 0;
+        EVE_GetTrackTimes(&ANI_ActionPlayer(anim)->st_Player.pst_Channels[0].st_Data, 0, &elapsed, nullptr);
+        return elapsed;
+    }
+    bool Finished() { return ANI_ActionPlayer(anim)->uw_Mode & ACT_C_Mode_Finished; }
+    AllocatorCounts start = DefaultAllocatorCounts();
+    OBJ_tdst_GameObject *object = nullptr;
+    ANI_tdst_Anim *anim = nullptr;
+};
+
+TEST_F(Actions, itemsRunOutIntoTheNextTheLoopItemOrTheEnd) {
+    struct Case {
+        const char *name;
+        ActionSpec action;
+        std::vector<int> items; // after each step of one item's length
+        bool finished;
+    };
+    const std::vector<Case> cases = {
+        {"loop item 0 on three items", {{{}, {}, {}}, 0}, {1, 2, 0, 1, 2, 0}, false},
+        {"loop item 7 loops on the last", {{{}, {}, {}}, 7}, {1, 2, 2, 2, 2}, false},
+        {"loop item 255 ends after the last", {{{}, {}, {}}, 255}, {1, 2, 2}, true},
+        {"repeat 2 plays the item twice", {{{2}, {}}, 0}, {0, 1, 0, 0, 1}, false},
+        {"repeat 0 plays once", {{{0}, {}}, 0}, {1, 0, 1}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({c.action});
+        ACT_SetAction(object, 0, 0, nullptr);
+        EXPECT_EQ(anim->uc_CurrentItem, 0);
+        Step(0.05f); // half an item: each later step crosses one item's end
+        std::vector<int> seen;
+        for (size_t k = 0; k < c.items.size(); ++k) {
+            Step(0.1f);
+            seen.push_back(anim->uc_CurrentItem);
+        }
+        EXPECT_EQ(seen, c.items);
+        EXPECT_EQ(Finished(), c.finished);
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+}
+
+TEST_F(Actions, aNegativeFrameTimePlaysItemsBackwardsEachFromItsEnd) {
+    Make({{{{}, {}, {}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    Step(0.15f);
+    ASSERT_EQ(anim->uc_CurrentItem, 1);
+    EXPECT_NEAR(Elapsed(), 0.05f, 1e-4f);
+    Step(-0.1f);
+    EXPECT_EQ(anim->uc_CurrentItem, 0);
+    EXPECT_NEAR(Elapsed(), 0.05f, 1e-4f) << "item 0 entered from its end";
+    Step(-0.1f);
+    EXPECT_EQ(anim->uc_CurrentItem, 0) << "before the first item the loop item (0) follows";
+    EXPECT_NEAR(Elapsed(), 0.05f, 1e-4f);
+}
+
+TEST_F(Actions, settingThePlayingActionAgainChangesNothingANegativeNumberRestartsIt) {
+    Make({{{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    Step(0.05f);
+    ACT_SetAction(object, 0, 0, nullptr);
+    EXPECT_NEAR(Elapsed(), 0.05f, 1e-4f);
+    ACT_SetAction(object, int(0x80000000u), 0, nullptr);
+    EXPECT_EQ(anim->uw_CurrentAction, 0);
+    EXPECT_EQ(Elapsed(), 0.0f);
+    ACT_SetAction(object, 5, 0, nullptr);
+    EXPECT_EQ(anim->uw_CurrentAction, 0) << "past the kit: ignored";
+}
+
+TEST_F(Actions, aRequestDuringTheEventPassWaitsForTheAnimationPass) {
+    Make({{{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    WOR_gi_EventPassRunning = 1;
+    ACT_SetAction(object, 1, 0, nullptr);
+    WOR_gi_EventPassRunning = 0;
+    EXPECT_EQ(anim->uw_CurrentAction, 0);
+    EXPECT_EQ(anim->uc_Deferred, ANI_C_Deferred_NoRate);
+    EXPECT_EQ(anim->uw_Target, 1);
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(anim->uw_CurrentAction, 1);
+    EXPECT_EQ(anim->uc_Deferred, 0);
+    EXPECT_EQ(anim->uw_Target, ACT_C_NoAction);
+}
+
+TEST_F(Actions, transitionsAreChosenByTheRules) {
+    constexpr uint8_t kSame = ACT_C_Transition_OnSameAction, kAlways = ACT_C_Transition_Always;
+    struct Case {
+        const char *name;
+        uint8_t entryFlags;    // the entry keyed 1 in action 1's first item, to action 2
+        int from;              // action playing before the request (-1 none)
+        int request;
+        int force;
+        bool explicitTo2;
+        int playing;           // action playing after
+    };
+    const Case cases[] = {
+        {"no action playing: straight in", kSame, -1, 1, 0, false, 1},
+        {"explicit transition", 0, 0, 1, 0, true, 2},
+        {"first-item entry with 0x10 from another action", kSame, 0, 1, 0, false, 2},
+        {"first-item entry without 0x10 is not taken", 0, 0, 1, 0, false, 1},
+        {"same action forced: 0x10 alone is not enough", kSame, 1, 1, 1, false, 1},
+        {"same action forced with 0x40", kSame | kAlways, 1, 1, 1, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({{{{}}, 0}, {{{0, 0, {{1, {2, c.entryFlags, 0}}}}}, 0}, {{{}}, 0}});
+        if (c.from >= 0) ACT_SetAction(object, c.from, 0, nullptr);
+        const ACT_tdst_Transition toTwo{2, 0, 0};
+        ACT_SetAction(object, c.request, c.force, c.explicitTo2 ? &toTwo : nullptr);
+        EXPECT_EQ(anim->uw_CurrentAction, c.playing);
+        // Without 0x40 the target starts straight when the transition's action runs out.
+        if (c.playing == 2 && !(c.entryFlags & kAlways)) {
+            EXPECT_EQ(anim->st_Pending.uw_Action, 2);
+            EXPECT_EQ(anim->uw_Target, 1);
+            // Asking again for the action a pending transition leads to is ignored.
+            ACT_SetAction(object, 1, 0, nullptr);
+            EXPECT_EQ(anim->uw_CurrentAction, 2);
+            // The transition's action runs out: the target starts.
+            Step(0.05f);
+            Step(0.1f);
+            EXPECT_EQ(anim->uw_CurrentAction, 1);
+            EXPECT_EQ(anim->st_Pending.uw_Action, ACT_C_NoAction);
+        }
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+}
+
+TEST_F(Actions, blendBytesCutOrCrossFadeForTheirLength) {
+    struct Case {
+        uint8_t blend;
+        int frames; // frames the blend stays on (0: a cut)
+    };
+    const Case cases[] = {{0x80, 0}, {0x03, 3}, {0x00 | 0x40, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.blend));
+        Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
+        ACT_SetAction(object, 0, 0, nullptr);
+        const ACT_tdst_Transition t{1, 0, c.blend};
+        ACT_SetAction(object, 2, 0, &t);
+        EXPECT_EQ(anim->uw_CurrentAction, 1);
+        int on = 0;
+        while ((anim->uc_Activity & ANI_C_Active_Transition) && on < 100) {
+            Step(1.0f / 60.0f);
+            ++on;
+        }
+        // The blend of n + 1 frames is still on after n steps and ends on the next.
+        EXPECT_EQ(on, c.frames ? c.frames + 1 : 0);
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+}
+
+TEST_F(Actions, theTransitionBlendLastsItsLengthInFrames) {
+    for (uint8_t blend : {uint8_t(0), uint8_t(63)}) {
+        SCOPED_TRACE(int(blend));
+        Make({{{{}}, 0}});
+        ACT_SetAction(object, 0, 0, nullptr);
+        ACT_tdst_ActionPlayer *&tp = anim->apst_Players[1];
+        tp = ACT_CreatePlayer(object);
+        tp->uc_Blend = blend;
+        anim->uc_Activity |= ANI_C_Active_Transition;
+        int steps = 0;
+        while ((anim->uc_Activity & ANI_C_Active_Transition) && steps < 1000) {
+            Step(1.0f / 60.0f);
+            ++steps;
+        }
+        EXPECT_EQ(steps, blend + 1);
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+}
+
+TEST_F(Actions, rootMotionModes) {
+    // Mode 6 keeps the object where it was; mode 0 hands delta / dt to the dynamics.
+    for (uint8_t mode : {uint8_t(6), uint8_t(0)}) {
+        SCOPED_TRACE(int(mode));
+        Make({{{{1, mode}}, 0}}, OBJ_C_IdentityFlag_Dyna);
+        object->pst_Matrices->T = {5, 0, 0};
+        ACT_SetAction(object, 0, 0, nullptr);
+        MATH_tdst_Vector speed{};
+        ANI_StepObject(object, 0.05f);
+        EXPECT_NEAR(object->pst_Matrices->T.x, 5.0f, 1e-4f);
+        ASSERT_NE(OBJ_GetExtraMatrix(object), nullptr);
+        EXPECT_NEAR(OBJ_GetExtraMatrix(object)->T.x, 2.0f, 1e-4f) << "the reference moved back by the root's 3";
+        AI_DYNSpeedVectorGet(object->pst_Base->pst_Dynamics, &speed);
+        EXPECT_NEAR(speed.x, mode == 0 ? 60.0f : 0.0f, 1e-2f);
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+}
+
+TEST(AnimationRate, modeTwoRateCancelsTheSpeed) {
+    // d = v dt, so sqrt(|v|² / |d|²) is 1 / dt whatever the speed.
+    const MATH_tdst_Vector slow{3, 4, 0}, fast{30, 40, 0}, still{0, 0, 0};
+    EXPECT_FLOAT_EQ(ANI_SpeedRate(&slow, 0.5f), 2.0f);
+    EXPECT_FLOAT_EQ(ANI_SpeedRate(&fast, 0.5f), 2.0f);
+    EXPECT_FLOAT_EQ(ANI_SpeedRate(&slow, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ANI_SpeedRate(&still, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(ANI_SpeedRate(&slow, 0.001f), 255.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PosePass, anObjectOnAnEnemysBoneIsPlacedAfterThatSkeletonWhateverTheListOrder) {
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *world = WOR_World_Create("pose", 8, true);
+    constexpr uint32_t kAnimated = OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject;
+    OBJ_tdst_GameObject *enemy = OBJ_GameObject_Create(kAnimated);
+    OBJ_tdst_GameObject *rider = OBJ_GameObject_Create(kAnimated | OBJ_C_IdentityFlag_Hierarchy);
+    // Two bones, each one up from its father; the rider one along x from the hand.
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(enemy);
+    anim->pst_Skeleton = GRP_Create();
+    anim->pst_Skeleton->l_NbUsers = 1;
+    OBJ_tdst_GameObject *bones[2];
+    for (int i = 0; i < 2; ++i) {
+        bones[i] = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+        OBJ_tdst_Hierarchy *h = bones[i]->pst_Base->pst_Hierarchy;
+        h->pst_Father = h->pst_InitialFather = i ? bones[0] : enemy;
+        h->st_LocalMatrix.T = {0, 0, 1};
+        h->st_LocalMatrix.lType |= MATH_Ci_Translation;
+        GRP_AddObject(anim->pst_Skeleton, bones[i]);
+    }
+    OBJ_SetAddMatrixCount(enemy, 2, 0);
+    for (int i = 0; i < 2; ++i) Matrix_SetIdentity(ANI_AddMatrix(enemy, i));
+    OBJ_tdst_Hierarchy *rh = rider->pst_Base->pst_Hierarchy;
+    rh->pst_Father = rh->pst_InitialFather = bones[1];
+    rh->st_LocalMatrix.T = {1, 0, 0};
+    rh->st_LocalMatrix.lType |= MATH_Ci_Translation;
+    for (OBJ_tdst_GameObject *o : {rider, enemy}) {
+        WOR_World_AddObject(world, o);
+        WOR_AddObjectToLists(world, o);
+    }
+    enemy->pst_Matrices->T = {10, 0, 0};
+    enemy->pst_Matrices->lType |= MATH_Ci_Translation;
+    bones[0]->ul_ControlFlags |= OBJ_C_ControlFlag_KeepBoneMatrix;
+    bones[0]->pst_Matrices->T = {-7, -7, -7};
+
+    ANI_WorldPosePass(world);
+    EXPECT_NEAR(rider->pst_Matrices->T.x, 11.0f, 1e-4f);
+    EXPECT_NEAR(rider->pst_Matrices->T.z, 2.0f, 1e-4f);
+    EXPECT_NEAR(bones[1]->pst_Matrices->T.z, 2.0f, 1e-4f);
+    EXPECT_NEAR(ANI_AddMatrix(enemy, 1)->T.z, 2.0f, 1e-4f) << "relative to the owner";
+    EXPECT_NEAR(ANI_AddMatrix(enemy, 0)->T.z, 1.0f, 1e-4f) << "written though the bone keeps its global";
+    EXPECT_EQ(bones[0]->pst_Matrices->T.x, -7.0f);
+    EXPECT_TRUE(anim->uc_StartBits & ANI_C_Start_Posed);
+
+    WOR_World_Destroy(world); // removes both objects; the skeleton's last release removes the bones
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CopyPose, anActionNumberHoldsTheFirstPoseOfThatAction) {
+    AllocatorCounts start = DefaultAllocatorCounts();
+    WOR_tdst_World *world = WOR_World_Create("statues", 8, true);
+    OBJ_tdst_GameObject *source = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject);
+    ANI_tdst_Anim *from = ANI_ObjectAnim(source);
+    from->pst_ActionKit = MakeKit({{{{}}, 0}});
+    from->pst_SkeletonModel = from->pst_Skeleton = GRP_Create();
+    from->pst_Skeleton->l_NbUsers = 2;
+    GRP_AddObject(from->pst_Skeleton, OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject |
+                                                            OBJ_C_IdentityFlag_Hierarchy));
+    OBJ_tdst_GameObject *statue = OBJ_GameObject_Create(0);
+    statue->pst_Matrices->T = {3, 0, 0};
+    ANI_CopyPose(world, statue, source, 0);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(statue);
+    ASSERT_NE(anim, nullptr);
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    ASSERT_NE(ap, nullptr);
+    EXPECT_TRUE(anim->uc_Activity & ANI_C_Active_Action);
+    EXPECT_EQ(ap->st_Player.f_Frequency, 0.0f) << "held";
+    EXPECT_EQ(ap->st_Player.pst_Channels[0].st_Data.pst_ListTracks, from->pst_ActionKit->dpst_Actions[0]->dst_Items[0].apst_Lists[0]);
+    ASSERT_NE(OBJ_GetExtraMatrix(statue), nullptr);
+    EXPECT_NEAR(statue->pst_Matrices->T.x, 3.0f, 1e-4f) << "the first key, from where it stood";
+    float x = statue->pst_Matrices->T.x;
+    ANI_Step(statue, anim, 0.05f, nullptr);
+    EXPECT_EQ(statue->pst_Matrices->T.x, x) << "rate 0: the pose does not move";
+    WOR_World_Destroy(world);
+    OBJ_GameObject_Remove(statue);
+    OBJ_GameObject_Remove(source);
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+} // namespace

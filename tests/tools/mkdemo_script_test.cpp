@@ -1,0 +1,69 @@
+// The demo's first script, run by the engine on the demo's start world.
+#include "ai/AIerror.h"
+#include "ai/AIinterp.h"
+#include "ai/AIsave.h"
+#include "ai/ai_module.h"
+#include "app/saves.h"
+#include "engine/WORld/WORsuperworld.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "engine/world_change.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_script.h"
+
+#include <cstring>
+
+namespace {
+
+class DemoScript : public bigtest::KeyLoaderArchiveTest {
+protected:
+    void SetUp() override {
+        KeyLoaderArchiveTest::SetUp();
+        ENG_gst_AppLinks = {};
+        ENG_gst_AppLinks.pi_LoopRunning = &m_loopRunning;
+        AI_InitModule();
+        WOR_InitModule();
+        PCHD_ResetOperationResults();
+    }
+    void TearDown() override {
+        WOR_CloseModule();
+        AI_CloseModule();
+        ENG_gst_AppLinks = {};
+        KeyLoaderArchiveTest::TearDown();
+    }
+    int32_t m_loopRunning = 1;
+};
+
+TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
+    Open(mkdemo::DemoArchive());
+    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+    WOR_tdst_World *super = WOR_GetSuperWorld();
+    ASSERT_NE(super, nullptr);
+    // The one object with a script instance: the root.
+    AI_tdst_Instance *instance = nullptr;
+    WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
+        if (!instance) instance = AI_InstanceOf(object);
+    });
+    ASSERT_NE(instance, nullptr) << "the root carries the demo's instance";
+    auto count = [&] {
+        int32_t value;
+        std::memcpy(&value, instance->pc_VarsBuffer, 4);
+        return value;
+    };
+    uint32_t errors = AI_gul_ScriptErrorCount;
+    for (int frame = 1; frame < mkdemo::kDemoSaveRun; ++frame) ENG_OneFrame(nullptr);
+    EXPECT_EQ(count(), mkdemo::kDemoSaveRun - 1);
+    EXPECT_EQ(AI_gst_SaveBlock.ul_SavePoint, 0u) << "nothing saved before the 60th run";
+    ENG_OneFrame(nullptr);
+    EXPECT_EQ(count(), mkdemo::kDemoSaveRun);
+    EXPECT_EQ(AI_gst_SaveBlock.ul_SavePoint, uint32_t(mkdemo::kDemoSavePoint));
+    EXPECT_EQ(AI_gst_SaveBlock.ul_CallerValue, uint32_t(mkdemo::kDemoSaveRun));
+    EXPECT_EQ(AI_gst_SaveBlock.ul_Version, AI_C_SaveVersion);
+    EXPECT_EQ(PCHD_GetOperationResult(AI_C_SaveResult_Save), 2) << "no profile is selected: the shell refuses the save";
+    for (int frame = 0; frame < 5; ++frame) ENG_OneFrame(nullptr);
+    EXPECT_EQ(count(), mkdemo::kDemoSaveRun + 5);
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// The demo's first script: the start world's root object runs an instance
+// whose track 0 counts its runs in a variable and, at the 60th, stores the
+// saved-game block and saves it (slot 0, save point 111, the count as the
+// caller's value).
+#pragma once
+
+#include <cstdint>
+
+#include "tools/datakit/archive_writer.h"
+
+namespace mkdemo {
+
+constexpr uint32_t kDemoInstanceKey = 0x3E000100;
+constexpr int32_t kDemoSaveRun = 60;
+constexpr int32_t kDemoSavePoint = 111;
+
+// Adds the instance, model, variable and function files; answers the instance key.
+uint32_t AddDemoScript(datakit::ArchiveWriter &archive);
+
+} // namespace mkdemo
