@@ -26,6 +26,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     ENG_gi_FullResortRequest = 1;
     AI_ResetGlobals();
     AI_ResetObjectGroups();
+    world->l_NbReports = 0;
     WOR_View_KeepFirst(world);
 
     ENG_ReinitWorldObjects(world, mode);

@@ -9,4 +9,5 @@ void ENG_PrepareWorld(WOR_tdst_World *world) {
     ENG_gi_FullResortRequest = 1;
     NET_ComputeLengths(world);
     GRI_ResetWorldGrids(world);
+    world->l_NbReports = 0;
 }

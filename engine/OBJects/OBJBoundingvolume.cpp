@@ -1,6 +1,7 @@
 // Bounding volume kinds, conversions, merge and computation; see OBJBoundingvolume.h.
 #include "engine/OBJects/OBJBoundingvolume.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -156,4 +157,17 @@ int OBJ_ComputeBV(OBJ_tdst_GameObject *object, int onlyWhenEmpty, int kind) {
         return 1;
     }
     return 0;
+}
+
+void BV_ExtendBoxByVector(float *box, const MATH_tdst_Matrix *matrix, const MATH_tdst_Vector *vector, int noScale) {
+    MATH_tdst_Vector v;
+    if (noScale)
+        Matrix_TransformVectorNoScale(&v, matrix, vector);
+    else
+        Matrix_TransformVector(&v, matrix, vector);
+    const float p[3] = {v.x, v.y, v.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        box[axis] = std::min(box[axis], p[axis]);
+        box[axis + 3] = std::max(box[axis + 3], p[axis]);
+    }
 }

@@ -27,3 +27,6 @@ void OBJ_BV_FlatAxisRule(float *minimum, float *maximum);
 void OBJ_GetBVCenterGlobal(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // Recomputes the volume: only the unit-volume source is built so far.
 int OBJ_ComputeBV(OBJ_tdst_GameObject *object, int onlyWhenEmpty, int kind);
+// The box (minimum x, y, z then maximum x, y, z) grown to contain the vector
+// turned by the matrix (its scale left out when noScale is set; no translation).
+void BV_ExtendBoxByVector(float *box, const MATH_tdst_Matrix *matrix, const MATH_tdst_Vector *vector, int noScale);

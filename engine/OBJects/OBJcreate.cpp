@@ -22,6 +22,7 @@
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLobject.h"
+#include "engine/collision/COLreport.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEdata.h"
 #include "engine/DynamicLoading/cLoader.h"
@@ -257,8 +258,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     CheckTimeSlice(timeSliced);
 
     AI_RemoveDelayedMessagesOf(object);
-    if (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_ColMap | OBJ_C_IdentityFlag_ZoneSetA))
-        COL_DropReports(WOR_gpst_CurrentWorld, object);
+    COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
     COL_ForgetInQueries(object, nullptr, nullptr);
     SND_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))

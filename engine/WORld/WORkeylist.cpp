@@ -10,7 +10,8 @@
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/collision/COLobject.h"
+#include "engine/collision/COLreport.h"
+#include "engine/collision/COLreportquery.h"
 #include "engine/world_change.h"
 
 void *WOR_ReadKeyList(uint32_t position) {
@@ -38,8 +39,9 @@ void *WOR_ReadKeyList(uint32_t position) {
 
 namespace {
 
-// Reports of the hero touching an object of another world.
-constexpr uint32_t kReportFlagTouch = 0x40;
+// Ground reports of the hero touching an object of another world, of any
+// kind but rejected ones.
+constexpr int32_t kReportFlagTouch = 0x40 | int32_t(COL_C_FilterExcluded & ~COL_C_ReportRejected);
 
 WOR_tdst_KeyList *g_heroMuteList = nullptr;
 float g_heroMuteTime = -1.0f;
@@ -52,7 +54,7 @@ WOR_tdst_KeyList *WOR_GetHeroMuteList() {
     g_heroMuteTime = now;
     OBJ_tdst_GameObject *hero = AI_gpst_MainActors[0];
     if (!hero || !WOR_gpst_CurrentWorld) return g_heroMuteList;
-    OBJ_tdst_GameObject *touched = COL_FindReportPartner(WOR_gpst_CurrentWorld, hero, kReportFlagTouch);
+    OBJ_tdst_GameObject *touched = COL_ReportOtherObject(hero, WOR_gpst_CurrentWorld, kReportFlagTouch);
     if (touched && touched->pst_World) g_heroMuteList = touched->pst_World->pst_MuteList;
     return g_heroMuteList;
 }

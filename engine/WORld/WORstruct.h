@@ -25,6 +25,7 @@ struct DisplayData;
 struct WOR_tdst_View;
 struct WOR_tdst_KeyList;
 struct COL_tdst_BroadPhase;
+struct COL_tdst_Report;
 struct WOR_tdst_Portal;
 struct NET_tdst_Networks;
 struct GRI_tdst_GridList;
@@ -80,6 +81,8 @@ struct WOR_tdst_World {
     // Collision and dynamics (full worlds only).
     PtrTable st_DynamicsList;            // capacity 500: identity 0x4
     COL_tdst_BroadPhase *pst_BroadPhase; // made and freed with the world
+    int32_t l_NbReports;                 // rows of dst_Reports written this frame
+    COL_tdst_Report *dst_Reports;        // COL_C_MaxReports rows, made and freed with the world
     COL_tdst_LastCast st_LastCast;
     COL_tdst_EventLineQuery ast_EventLineQueries[COL_C_EventLineQueries];
 };

@@ -19,6 +19,7 @@
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLbroadphase.h"
+#include "engine/collision/COLreport.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/world.h"
@@ -115,6 +116,7 @@ void WOR_World_Init(WOR_tdst_World *world, uint32_t capacity, bool full) {
         for (const RunTimeList &list : kRunTimeLists) PtrTable_Init(&(world->*list.pst_List), list.ul_Capacity, 1.0f);
         WOR_InitDisplayLists(world);
         world->pst_BroadPhase = COL_BroadPhaseCreate();
+        world->dst_Reports = COL_CreateReportTable();
     }
     world->i_BroadPhaseRebuild = 1;
 }
@@ -238,6 +240,7 @@ int WOR_World_Close(WOR_tdst_World *world) {
     if (!world) return 0;
     GFX_DestroyWorldEffects(world, 0);
     COL_BroadPhaseFree(world);
+    COL_FreeReportTable(world);
     ENG_LoaderCheckpoint("WOR_World_Close");
     PtrTable *table = &world->st_AllWorldObjects;
     // Removing an object may remove others (its children), so the bounds are read at each step.

@@ -11,6 +11,7 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/COLreportquery.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/COLutil.h"
 #include "graphics/geometry.h"

@@ -29,17 +29,5 @@ void COL_ZoneSetCopyMatrix(OBJ_tdst_GameObject *object);
 // Centres (object frame) and radii of the object's sphere zones that collide
 // with cobs (flag 0x01), slot by slot, at most max; the number written.
 int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres, float *radii, int max);
-// The other object of the first collision report of the world that names the
-// object and has all of flags; null when none.
-OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *world, OBJ_tdst_GameObject *object, uint32_t flags);
-// Drops every collision report naming the object from the world's table.
-void COL_DropReports(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
-// The first report of the world whose object A is the object, of a wall or
-// ceiling (flags 0x80 or 0x100000) at a triangle feature: its point, object B,
-// element and triangle. 0 when none.
-int COL_FindEdgeReport(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *point,
-                       OBJ_tdst_GameObject **other, int *element, int *triangle);
-// Whether the current world's report table holds a report of the object with all these flags.
-int COL_ReportExists(OBJ_tdst_GameObject *object, uint32_t flags);
 // The object's position before this frame's move, kept by its collision data; false when none is kept.
 bool COL_GetPreviousPosition(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -29,6 +29,12 @@ inline OBJ_tdst_Collision *COL_CollisionOf(OBJ_tdst_GameObject *object) {
     return object && object->pst_Extended ? object->pst_Extended->pst_Collision : nullptr;
 }
 
+// The object's zone set whatever its identity flags, or null.
+inline COL_tdst_ZoneSet *COL_ZoneSetOf(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
+    return collision ? collision->pst_ZoneSet : nullptr;
+}
+
 // The object's collision map whatever its identity flags, or null.
 inline COL_tdst_ColMap *COL_MapOf(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Collision *collision = COL_CollisionOf(object);

@@ -6,7 +6,9 @@
 
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/collision/COLevent.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/collision/COLobject.h"
+#include "engine/collision/COLreportquery.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
 #include "sdk/MATHs/MATHcurve.h"
@@ -156,7 +158,7 @@ void DYN_RotationStep(OBJ_tdst_GameObject *object, DYN_tdst_Dynamics *dyn, float
         rotation->st_Rotation = {0.0f, 0.0f, 0.0f};
         dyn->st_Momentum = {0.0f, 0.0f, 0.0f};
         if (dyn->pst_Bounce) dyn->pst_Bounce->f_Slide = 0.0f;
-        if ((rotation->ul_Flags & DYN_C_RotationSnapStops) && COL_ReportExists(object, kReportGround))
+        if ((rotation->ul_Flags & DYN_C_RotationSnapStops) && COL_ReportExists(object, WOR_gpst_CurrentWorld, kReportGround))
             dyn->ul_DynFlags &= ~DYN_C_Active;
         return;
     }

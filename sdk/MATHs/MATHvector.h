@@ -62,6 +62,8 @@ float Vec3_Distance(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
 void Vec3_Normalize(MATH_tdst_Vector *dst, const MATH_tdst_Vector *v);
 // The caller passes a vector that is not null.
 void Vec3_NormalizeInPlace(MATH_tdst_Vector *v);
+// v made unit unless all three components are zero (either sign).
+inline void Vec3_NormalizeIfNotNull(MATH_tdst_Vector *v) { Vec3_Normalize(v, v); }
 // dst = src x InverseLength(src) x length (a null src gives a null dst).
 void Vec3_SetLength(MATH_tdst_Vector *dst, const MATH_tdst_Vector *src, float length);
 // t clamped to 0..1; t = 0 copies a, t = 1 copies b.

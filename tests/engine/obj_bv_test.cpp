@@ -126,3 +126,38 @@ TEST(BVCompute, unitVolumeOnlyWhenEmptyOrAsked) {
 }
 
 } // namespace
+
+namespace {
+
+// A matrix turning x into y (a quarter turn about z) with scale 2 on every axis.
+MATH_tdst_Matrix QuarterTurnScaled() {
+    MATH_tdst_Matrix m;
+    Matrix_SetIdentity(&m);
+    m.Ix = 0, m.Iy = 1, m.Jx = -1, m.Jy = 0;
+    m.Sx = m.Sy = m.Sz = 2.0f;
+    m.T = {100, 100, 100};
+    m.lType = MATH_Ci_Rotation | MATH_Ci_Scale | MATH_Ci_Translation;
+    return m;
+}
+
+} // namespace
+
+TEST(BVExtend, growsTheBoxByTheTurnedVectorWithOrWithoutScale) {
+    const MATH_tdst_Matrix m = QuarterTurnScaled();
+    const MATH_tdst_Vector v{1, 0, -1};
+    struct Case {
+        int noScale;
+        float expected[6];
+    } cases[] = {
+        {1, {0, 0, -1, 0.5f, 1, 0.5f}}, // (0, 1, -1): y and z grow, no translation
+        {0, {0, 0, -2, 0.5f, 2, 0.5f}}, // (0, 2, -2)
+    };
+    for (const Case &c : cases) {
+        float box[6] = {0, 0, 0, 0.5f, 0.5f, 0.5f};
+        BV_ExtendBoxByVector(box, &m, &v, c.noScale);
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(box[i], c.expected[i]) << "noScale " << c.noScale << " float " << i;
+    }
+    float inside[6] = {-5, -5, -5, 5, 5, 5};
+    BV_ExtendBoxByVector(inside, &m, &v, 0);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(inside[i], i < 3 ? -5.0f : 5.0f);
+}

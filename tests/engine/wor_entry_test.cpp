@@ -10,6 +10,7 @@
 #include "base/memory/address32.h"
 #include "ai/ai.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/collision/COLreport.h"
 #include "engine/WORld/WORkeylist.h"
 #include "engine/world_change.h"
 #include "engine/WORld/WORload.h"
@@ -28,16 +29,6 @@ std::map<const OBJ_tdst_GameObject *, int> g_postLoads;
 void EVE_AttachObjectTracks(OBJ_tdst_GameObject *object, int takeReference) {
     EXPECT_EQ(takeReference, 1);
     ++g_postLoads[object];
-}
-
-namespace {
-OBJ_tdst_GameObject *g_touched = nullptr;
-uint32_t g_touchFlags = 0;
-} // namespace
-
-OBJ_tdst_GameObject *COL_FindReportPartner(WOR_tdst_World *, OBJ_tdst_GameObject *object, uint32_t flags) {
-    g_touchFlags = flags;
-    return object == AI_gpst_MainActors[0] ? g_touched : nullptr;
 }
 
 namespace {
@@ -113,7 +104,7 @@ TEST(HeroMuteList, theWorldTheHeroTouchesSaysWhichWorldsAreHeard) {
     float gameTime = 1.0f;
     ENG_gst_AppLinks.pf_GameTime = &gameTime;
     WOR_tdst_World *muting = WOR_World_Create("muting", 2, false);
-    WOR_tdst_World *silent = WOR_World_Create("silent", 2, false);
+    WOR_tdst_World *silent = WOR_World_Create("silent", 2, true);
     uint32_t keys[] = {5, 9, 40};
     auto *list = static_cast<WOR_tdst_KeyList *>(OBJ_AllocZeroed(sizeof(WOR_tdst_KeyList)));
     list->ul_Count = 3;
@@ -126,15 +117,19 @@ TEST(HeroMuteList, theWorldTheHeroTouchesSaysWhichWorldsAreHeard) {
     WOR_gpst_CurrentWorld = silent;
     AI_gpst_MainActors[0] = hero;
 
+    // The hero's wall contact (B wall) and then its ground contact (A wall,
+    // with the surface flag that the plain queries leave out).
+    silent->dst_Reports[0] = {hero, wall, {}, {}, {-1, 0, 0}, nullptr, 0x80, -1, -1, 0};
+    silent->dst_Reports[1] = {wall, hero, {}, {}, {0, 0, -1}, nullptr, 0x40 | 0x2000, -1, -1, 0};
+    silent->l_NbReports = 1;
     EXPECT_EQ(WOR_IsWorldAudible(9), 1) << "nothing touched yet";
-    g_touched = wall;
+    silent->l_NbReports = 2;
     EXPECT_EQ(WOR_IsWorldAudible(9), 1) << "looked up once per game-time value";
     gameTime = 2.0f;
     EXPECT_EQ(WOR_GetHeroMuteList(), list);
-    EXPECT_EQ(g_touchFlags, 0x40u);
     for (uint32_t key : {5u, 9u, 40u}) EXPECT_EQ(WOR_IsWorldAudible(key), 0) << key;
     for (uint32_t key : {0u, 6u, 41u, 0xFFFFFFFFu}) EXPECT_EQ(WOR_IsWorldAudible(key), 1) << key;
-    g_touched = nullptr;
+    silent->l_NbReports = 0;
     gameTime = 3.0f;
     EXPECT_EQ(WOR_GetHeroMuteList(), list) << "kept until another report gives another";
     WOR_World_Destroy(muting);
