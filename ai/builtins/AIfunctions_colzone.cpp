@@ -15,15 +15,9 @@ using Vec = MATH_tdst_Vector;
 constexpr uint8_t kBox = 1;
 constexpr uint8_t kCollidesWithMarkedCobs = 0x10;
 
-// The zone set through the records alone, whatever the identity flags.
-COL_tdst_ZoneSet *ChainedSet(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Collision *collision = COL_CollisionOf(object);
-    return collision ? collision->pst_ZoneSet : nullptr;
-}
-
 // The zone set of an object that has zones, with its zone list.
 COL_tdst_ZoneSet *ZonedSet(OBJ_tdst_GameObject *object) {
-    COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(object);
     return set && set->pst_List && set->pst_List->puc_IndexMap ? set : nullptr;
 }
 
@@ -60,11 +54,11 @@ uint16_t Masked(uint16_t old, int32_t setMask, int32_t clearMask) {
 }
 
 int32_t PriorityGet(OBJ_tdst_GameObject *object) {
-    COL_tdst_ZoneSet *set = ChainedSet(object);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
     return set ? set->uc_Byte : 0;
 }
 void PrioritySet(OBJ_tdst_GameObject *object, int32_t value) {
-    if (COL_tdst_ZoneSet *set = ChainedSet(object)) set->uc_Byte = uint8_t(value);
+    if (COL_tdst_ZoneSet *set = COL_ZoneSetOf(object)) set->uc_Byte = uint8_t(value);
 }
 
 // The first byte takes the second argument and the second byte the first.
@@ -96,7 +90,7 @@ using V = AI_ArgVector;
 } // namespace
 
 int32_t AI_EvalFunc_COLZoneExists_C(OBJ_tdst_GameObject *object, int32_t n) {
-    COL_tdst_ZoneSet *set = ChainedSet(object);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
     if (!set || !set->pst_List || !set->pst_List->puc_IndexMap || n < 0 || n >= COL_C_MaxZones) return 0;
     return set->pst_List->puc_IndexMap[n] < set->uc_NbSlots ? 1 : 0;
 }
@@ -137,30 +131,30 @@ int32_t AI_EvalFunc_COLZoneActiveMaskGet_C(OBJ_tdst_GameObject *object) {
 }
 
 void AI_EvalFunc_COLZoneActiveMaskSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
-    if (COL_tdst_ZoneSet *set = ChainedSet(object)) set->uw_ActiveMask = Masked(set->uw_ActiveMask, setMask, clearMask);
+    if (COL_tdst_ZoneSet *set = COL_ZoneSetOf(object)) set->uw_ActiveMask = Masked(set->uw_ActiveMask, setMask, clearMask);
 }
 
 int32_t AI_EvalFunc_COLZoneFlagsGet_C(OBJ_tdst_GameObject *object) {
-    COL_tdst_ZoneSet *set = ChainedSet(object);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
     return set ? set->uw_ZoneFlags : 0;
 }
 
 void AI_EvalFunc_COLZoneFlagsSet_C(OBJ_tdst_GameObject *object, int32_t value) {
-    if (COL_tdst_ZoneSet *set = ChainedSet(object)) set->uw_ZoneFlags = uint16_t(value);
+    if (COL_tdst_ZoneSet *set = COL_ZoneSetOf(object)) set->uw_ZoneFlags = uint16_t(value);
 }
 
 void AI_EvalFunc_COLZoneFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
-    if (COL_tdst_ZoneSet *set = ChainedSet(object)) set->uw_ZoneFlags = Masked(set->uw_ZoneFlags, setMask, clearMask);
+    if (COL_tdst_ZoneSet *set = COL_ZoneSetOf(object)) set->uw_ZoneFlags = Masked(set->uw_ZoneFlags, setMask, clearMask);
 }
 
 void AI_EvalFunc_COLPreviousPosSet_C(OBJ_tdst_GameObject *object, const Vec *position) {
-    COL_tdst_ZoneSet *set = ChainedSet(object);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
     if (set && set->pst_MatrixCopy) set->pst_MatrixCopy->T = *position;
 }
 
 // An object without a zone set (or its old matrix) has nothing that moved.
 int32_t AI_EvalFunc_COLIsAtRest_C(OBJ_tdst_GameObject *object) {
-    COL_tdst_ZoneSet *set = ChainedSet(object);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
     return set && !set->pst_MatrixCopy ? 1 : COL_ZoneSetIsAtRest(object);
 }
 

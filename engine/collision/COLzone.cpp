@@ -26,7 +26,7 @@ int SlotOf(const COL_tdst_ZoneSet *set, int n) {
 
 // The zone of number n when it may be tested: active, flag 0x04, a box or sphere with a shape.
 const COL_tdst_Zone *TestedZone(OBJ_tdst_GameObject *o, int n) {
-    COL_tdst_ZoneSet *set = COL_ZoneSetOf(o);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(o);
     const int slot = SlotOf(set, n);
     if (slot < 0 || !COL_ZoneIsActive(set, slot)) return nullptr;
     const COL_tdst_Zone *zone = set->dpst_Slot[slot];
@@ -35,7 +35,7 @@ const COL_tdst_Zone *TestedZone(OBJ_tdst_GameObject *o, int n) {
 }
 
 COL_tdst_Zone *OwnZone(OBJ_tdst_GameObject *o, int n) {
-    COL_tdst_ZoneSet *set = COL_ZoneSetOf(o);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(o);
     const int slot = SlotOf(set, n);
     if (slot < 0 || !(set->uw_OwnMask & (1u << slot))) return nullptr;
     COL_tdst_Zone *zone = set->dpst_Slot[slot];
@@ -91,13 +91,13 @@ int PointInZone(OBJ_tdst_GameObject *zoneOwner, int n, OBJ_tdst_GameObject *poin
 
 } // namespace
 
-COL_tdst_ZoneSet *COL_ZoneSetOf(OBJ_tdst_GameObject *o) {
+COL_tdst_ZoneSet *COL_ZoneSetOfZoned(OBJ_tdst_GameObject *o) {
     if (!o || !(o->ul_IdentityFlags & kZoneSets) || !o->pst_Extended || !o->pst_Extended->pst_Collision) return nullptr;
     return o->pst_Extended->pst_Collision->pst_ZoneSet;
 }
 
 COL_tdst_Zone *COL_ZoneOf(OBJ_tdst_GameObject *o, int n) {
-    COL_tdst_ZoneSet *set = COL_ZoneSetOf(o);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(o);
     const int slot = SlotOf(set, n);
     return slot < 0 ? nullptr : set->dpst_Slot[slot];
 }
@@ -238,7 +238,7 @@ int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) 
 
 int COL_SegmentCrossesZone(OBJ_tdst_GameObject *a, const MATH_tdst_Vector *p0, const MATH_tdst_Vector *p1,
                            OBJ_tdst_GameObject *b, int n) {
-    COL_tdst_ZoneSet *set = COL_ZoneSetOf(a);
+    COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(a);
     if (!set || !set->pst_MatrixCopy || !Placed(a) || !Placed(b)) return 0;
     const COL_tdst_Zone *zone = TestedZone(b, n);
     if (!zone) return 0;

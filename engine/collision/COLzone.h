@@ -15,8 +15,9 @@ constexpr uint8_t COL_C_ZoneCollides = 0x01;
 constexpr uint8_t COL_C_ZoneTested = 0x04;
 constexpr uint8_t COL_C_ZoneNoScale = 0x08;
 
-// The zone set of an object that has zones (identity flag 0x200 or 0x400), or null.
-COL_tdst_ZoneSet *COL_ZoneSetOf(OBJ_tdst_GameObject *object);
+// The zone set of an object that has zones (identity flag 0x200 or 0x400), or
+// null; COL_ZoneSetOf (COLutil.h) follows the record whatever the flags.
+COL_tdst_ZoneSet *COL_ZoneSetOfZoned(OBJ_tdst_GameObject *object);
 // Zone number n (0..15) of the object whatever its flags: the zone of its slot
 // when the zone list maps n to an existing slot; null otherwise.
 COL_tdst_Zone *COL_ZoneOf(OBJ_tdst_GameObject *object, int n);
