@@ -1,8 +1,11 @@
-// Level layout of a texture descriptor (see texture_layout.h). Levels halve
-// down to 1 x 1; a source level's size is what one level of its format holds:
+// Level layout of a texture descriptor (see texture_layout.h). Device levels
+// halve down to 1 x 1; a level copies what one level of its format holds:
 // half a byte, one, three or four bytes a pixel, or 4 x 4 blocks of 8 or 16
-// bytes. Paletted indices are counted in expanded bytes (one a pixel), so a
-// dropped level and every lower level land on their own indices.
+// bytes. The file stores no level smaller than 8 a side, so each lower level
+// starts where the file reader's mip sizes put it and a small level takes the
+// first bytes of its stored one. Paletted indices are counted in expanded
+// bytes (one a pixel), so a dropped level and every lower level land on their
+// own indices.
 #include "graphics/pc/texture_layout.h"
 
 #include "graphics/textures/texture_file.h"
@@ -21,6 +24,12 @@ uint64_t LevelBytes(const PCTextureLayout &layout, uint32_t level, uint32_t w, u
     if (level == 0) return uint64_t(w / 4) * (h / 4) * block;
     uint64_t pitch = uint64_t(w > 4 ? (w + 3) / 4 : 1) * block;
     return uint64_t(h) * pitch / 4;
+}
+
+// Bytes a pixel of the stored mip levels, as the file reader sizes them.
+float MipFactor(const PCTextureLayout &layout) {
+    if (layout.sourceBits) return float(layout.sourceBits) / 8.0f;
+    return layout.format == d3d::FMT_DXT1 ? 0.5f : 1.0f;
 }
 
 } // namespace
@@ -50,12 +59,14 @@ bool PCTexture_Layout(const TEX_tdst_FileInfo &info, bool fullDetail, PCTextureL
     uint32_t count = mipmapped ? info.uc_MipCount + 1u : 1u;
     layout->generateMips = mipmapped && info.uc_MipCount == 0;
     uint32_t w = info.uw_Width, h = info.uw_Height;
+    const uint64_t first = LevelBytes(*layout, 0, w, h);
     uint64_t offset = 0;
     for (uint32_t level = 0; level < count; ++level) {
         uint64_t bytes = LevelBytes(*layout, level, w, h);
-        if (offset + bytes > UINT32_MAX) return false;
+        uint64_t end = first + TEX_File_MipDataSize(info.uw_Width, info.uw_Height, MipFactor(*layout), level);
+        if (end > UINT32_MAX) return false;
         layout->levels.push_back({w, h, uint32_t(offset), uint32_t(bytes)});
-        offset += bytes;
+        offset = end;
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
     }

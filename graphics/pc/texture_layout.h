@@ -23,7 +23,7 @@ struct PCTextureLayout {
     uint8_t sourceBits = 0;    // 4, 8, 24 or 32 for uncompressed sources; 0 for DXT blocks
     bool generateMips = false; // mipmapped header without stored levels: one level, so nothing to fill
     std::vector<PCTextureLevel> levels; // the kept levels, largest first
-    uint32_t sourceBytes = 0;  // bytes of the descriptor's pixels read, from its start
+    uint32_t sourceBytes = 0;  // bytes of the descriptor's pixels the stored levels span
     uint32_t indexBytes = 0;   // paletted: one byte a pixel over the kept levels
 };
 

@@ -12,6 +12,7 @@
 #include "graphics/textures/texture_list.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/d3d/device.h"
+#include "tools/datakit/texture_writer.h"
 
 #include <cstring>
 #include <vector>
@@ -121,6 +122,76 @@ TEST_F(TextureMgrTest, shouldShowRightColoursOnEveryLevelOfMipmappedPalettedText
             ASSERT_FALSE(colours.empty());
             for (uint32_t colour : colours) ASSERT_EQ(colour, Shown(level + 1)) << "level " << level;
         }
+    }
+}
+
+// An engine texture file stores no mip level below 8 a side while the device
+// halves down to 1: read through the file reader, every level, the small last
+// ones included, shows the bytes stored for it.
+TEST_F(TextureMgrTest, shouldReadEveryMipLevelOfAnEngineTextureWhereTheFileStoresIt) {
+    Settings().options = 1u << PCOPT_FullTextureDetail;
+    ASSERT_TRUE(Start());
+    g_PCTextureMgr.LoadPalette(0, m_palette);
+    struct Case {
+        const char *name;
+        uint32_t fileFormat;
+        uint8_t code, bits;
+    } cases[] = {{"32-bit colour", 0, kUncompressed32, 32}, {"8-bit indices", 10, kFormat8, 8},
+                 {"4-bit indices", 8, kFormat4, 4}, {"DXT1", 5, kDxt1, 4}, {"DXT5", 7, kDxt5, 8}};
+    constexpr uint32_t kMips = 4; // device levels 16, 8, 4, 2, 1; stored 16, 8, 8, 8, 8
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool dxt = c.code >= kDxt1;
+        // Stored level L is filled with value L + 1 (colour words with red L + 1, indices L + 1, block bytes L + 1).
+        std::vector<uint8_t> data;
+        std::vector<size_t> starts;
+        for (uint32_t level = 0, side = 16; level <= kMips; ++level, side = side > 8 ? side / 2 : 8) {
+            starts.push_back(data.size());
+            uint8_t value = uint8_t(level + 1);
+            size_t bytes = dxt ? size_t(side / 4) * (side / 4) * (c.code == kDxt1 ? 8 : 16) : size_t(side) * side * c.bits / 8;
+            if (c.bits == 32) {
+                for (size_t i = 0; i < bytes / 4; ++i) data.insert(data.end(), {value, 0, 0, 0xFF});
+            } else {
+                data.insert(data.end(), bytes, c.bits == 4 && !dxt ? uint8_t(value << 4 | value) : value);
+            }
+        }
+        std::vector<uint8_t> file = datakit::WriteEngineTexture(2, c.fileFormat, 16, 16, kMips, data);
+        TEX_tdst_FileInfo info{};
+        info.uw_Request = TEX_C_RequestHeader | TEX_C_RequestPixels;
+        info.uw_HeaderFlags = TEX_C_HeaderMipmapped;
+        info.uc_Format = c.code; // the header's code, kept by the colour and paletted formats
+        ASSERT_TRUE(TEX_File_ReadEngine(&info, file.data(), uint32_t(file.size()), false));
+        ASSERT_EQ(info.uc_Format, c.code);
+        ASSERT_EQ(info.uc_MipCount, kMips);
+        PCTextureLayout layout;
+        ASSERT_TRUE(PCTexture_Layout(info, true, &layout));
+        EXPECT_EQ(layout.sourceBytes, data.size()) << "the levels span exactly what the reader read";
+        ASSERT_EQ(g_PCTextureMgr.LoadTexture(6, info), d3d::OK);
+        const PCTexture *texture = g_PCTextureMgr.Texture(6);
+        ASSERT_NE(texture->m_pStaging, nullptr);
+        ASSERT_EQ(texture->m_pStaging->GetLevelCount(), kMips + 1);
+        if (texture->m_bPaletted) {
+            g_PCTextureMgr.SetTexturePalette(6, 0);
+            g_PCTextureMgr.BindTexture(0, 6);
+        }
+        for (uint32_t level = 0; level <= kMips; ++level) {
+            uint8_t value = uint8_t(level + 1);
+            if (dxt) {
+                d3d::LockedRect locked;
+                ASSERT_EQ(texture->m_pStaging->LockRect(level, &locked, nullptr, d3d::LOCK_READONLY), d3d::OK);
+                const auto *bytes = static_cast<const uint8_t *>(locked.bits);
+                EXPECT_EQ(bytes[0], value) << "level " << level;
+                // The smallest DXT levels copy only part of a block: 2 bytes at 1 x 1.
+                EXPECT_EQ(std::memcmp(bytes, data.data() + starts[level], 2), 0) << "level " << level;
+                texture->m_pStaging->UnlockRect(level);
+                continue;
+            }
+            std::vector<uint32_t> colours = StagingLevel(texture, level);
+            ASSERT_EQ(colours.size(), size_t(256u >> (2 * level))) << "level " << level;
+            uint32_t expected = c.bits == 32 ? 0xFF000000u | uint32_t(value) << 16 : Shown(value);
+            for (uint32_t colour : colours) ASSERT_EQ(colour, expected) << "level " << level;
+        }
+        TEX_File_FreeBuffers(&info);
     }
 }
 
