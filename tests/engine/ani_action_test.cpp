@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "base/memory/allocator.h"
@@ -11,6 +12,7 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIobject.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/ANIpose.h"
@@ -282,6 +284,131 @@ TEST_F(Actions, rootMotionModes) {
         OBJ_GameObject_Remove(object);
         object = nullptr;
     }
+}
+
+TEST_F(Actions, aTransitionHoldingItsTimeTakesItsChannelsOwnTimeOnce) {
+    Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    Step(1.0f / 60.0f);
+    const ACT_tdst_Transition t{1, 0, 0x3F};
+    ACT_SetAction(object, 2, 0, &t);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_NE(tp->st_Player.pst_Channels[0].st_Data.pst_Runs, nullptr);
+    tp->uc_StateBits |= ACT_C_State_HoldTime;
+    tp->st_Player.pst_Channels[0].st_Data.pst_Runs[0].f_Time = 3.0f / 60.0f;
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(tp->uw_BlendElapsed, 3 * 256) << "the held frame counts its channel's time, not the frame's";
+    EXPECT_FALSE(tp->uc_StateBits & ACT_C_State_HoldTime);
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(tp->uw_BlendElapsed, 4 * 256) << "later frames count the frame time again";
+}
+
+TEST_F(Actions, theRootTracksLastSegmentGivesTheContinuingSpeed) {
+    Make({{{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    MATH_tdst_Vector v;
+    // The item's root goes 6 along x in 6 frames.
+    struct Case {
+        float rate;
+        float speed;
+    };
+    for (const Case c : {Case{60.0f, 60.0f}, Case{30.0f, 30.0f}}) {
+        ANI_PlayerSetRate(&ap->st_Player, c.rate);
+        EXPECT_TRUE(ANI_RootTrackSpeed(ap, &v));
+        EXPECT_NEAR(v.x, c.speed, 1e-3f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-5f);
+    }
+    ACT_tdst_ActionPlayer empty{};
+    EXPECT_FALSE(ANI_RootTrackSpeed(&empty, &v));
+    EXPECT_EQ(v.x, 0.0f);
+}
+
+TEST_F(Actions, aFinishedTransitionGoesOnAtItsLastSpeedTurnedByItsMatrix) {
+    Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    const ACT_tdst_Transition t{1, 0, 0x3F};
+    ACT_SetAction(object, 2, 0, &t);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_NE(OBJ_GetExtraMatrix(object), nullptr);
+    tp->uc_StateBits = ACT_C_State_ItemsOver;
+    Matrix_SetRotationZ(&tp->st_PoseMatrix, float(M_PI / 2), true);
+    const MATH_tdst_Vector extra = OBJ_GetExtraMatrix(object)->T;
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        ANI_gst_State.st_Position = {1, 2, 3};
+        ANI_ApplyRootSpeed(object, anim, tp, 0.5f);
+        EXPECT_EQ(tp->uc_StateBits, ACT_C_State_RootSpeed);
+        // 60 along the root's x, turned a quarter about z: 60 along y.
+        EXPECT_NEAR(std::fabs(anim->st_RootSpeed.y), 60.0f, 1e-3f);
+        EXPECT_NEAR(anim->st_RootSpeed.x, 0.0f, 1e-3f);
+        const float dy = anim->st_RootSpeed.y * 0.5f;
+        EXPECT_NEAR(object->pst_Matrices->T.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(object->pst_Matrices->T.y, 2.0f + dy, 1e-3f) << "from where the step began";
+        EXPECT_NEAR(OBJ_GetExtraMatrix(object)->T.y, extra.y + call * dy, 1e-3f) << "the reference goes along";
+    }
+}
+
+TEST_F(Actions, whileTheBlendRunsTheCarriedPositionFadesIntoThePlayedOne) {
+    // Action 0 ends at its last item; the transition from it carries its
+    // speed (60 a second) while action 1 plays at half that.
+    Make({{{{}}, ACT_C_EndAction}, {{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    for (int i = 0; i < 8; ++i) Step(1.0f / 60.0f);
+    ASSERT_TRUE(Finished());
+    const ACT_tdst_Transition t{1, 0, 0x03};
+    ACT_SetAction(object, 2, 0, &t);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_TRUE(tp->uc_StateBits & ACT_C_State_ItemsOver);
+    ANI_PlayerSetRate(&ANI_ActionPlayer(anim)->st_Player, 30.0f);
+    float x = object->pst_Matrices->T.x;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        Step(1.0f / 60.0f);
+        ASSERT_TRUE(anim->uc_Activity & ANI_C_Active_Transition);
+        const float w = tp->f_BlendWeight;
+        EXPECT_GT(w, 0.0f);
+        // carried x + 1, played x + 0.5: mixed by the weight.
+        EXPECT_NEAR(object->pst_Matrices->T.x, x + 1.0f - 0.5f * w, 1e-3f);
+        x = object->pst_Matrices->T.x;
+    }
+}
+
+TEST_F(Actions, aNewFatherTakesTheExtraMatrixIntoItsFrame) {
+    Make({{{{}}, 0}}, OBJ_C_IdentityFlag_Hierarchy);
+    ACT_SetAction(object, 0, 0, nullptr);
+    OBJ_tdst_GameObject *a = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    OBJ_tdst_GameObject *b = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    a->pst_Matrices->T = {10, 0, 0};
+    a->pst_Matrices->lType |= MATH_Ci_Translation;
+    Matrix_SetRotationZ(b->pst_Matrices, float(M_PI / 2), true);
+    b->pst_Matrices->T = {0, 5, 0};
+    b->pst_Matrices->lType |= MATH_Ci_Translation;
+    OBJ_tdst_Hierarchy *h = object->pst_Base->pst_Hierarchy;
+    h->pst_Father = a;
+    MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object);
+    ASSERT_NE(extra, nullptr);
+    extra->T = {1, 0, 0};
+    extra->lType |= MATH_Ci_Translation;
+    ANI_ReparentExtraMatrix(object, a);
+    EXPECT_NEAR(extra->T.x, 1.0f, 1e-5f) << "the same father changes nothing";
+    // Out of a's frame (x - 10), into b's (a quarter turn, then up 5).
+    ANI_ReparentExtraMatrix(object, b);
+    MATH_tdst_Vector world{-9, 0, 0}, expected;
+    Matrix_TransformVector(&expected, b->pst_Matrices, &world);
+    EXPECT_NEAR(extra->T.x, expected.x + 0.0f, 1e-4f);
+    EXPECT_NEAR(extra->T.y, expected.y + 5.0f, 1e-4f);
+    h->pst_Father = b;
+    const MATH_tdst_Vector inB = extra->T;
+    ANI_ReparentExtraMatrix(object, nullptr);
+    EXPECT_NEAR(extra->T.x, -9.0f, 1e-4f) << "without a new father, back into the world: " << inB.x;
+    EXPECT_NEAR(extra->T.y, 0.0f, 1e-4f);
+    h->pst_Father = nullptr;
+    OBJ_GameObject_Remove(a);
+    OBJ_GameObject_Remove(b);
 }
 
 TEST(AnimationRate, modeTwoRateCancelsTheSpeed) {
