@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIlookat.h"
+#include "engine/animation/ANIshape.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/ANIplayer.h"
@@ -505,6 +508,153 @@ TEST(CopyPose, anActionNumberHoldsTheFirstPoseOfThatAction) {
     OBJ_GameObject_Remove(statue);
     OBJ_GameObject_Remove(source);
     EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+} // namespace
+
+namespace {
+
+constexpr float kDeg = float(M_PI / 180.0);
+
+MATH_tdst_Vector Horizontal(float yawDeg, float pitchDeg) {
+    // Yaw from +y (where every bone of the fixture looks at rest), pitch up.
+    const float a = float(M_PI / 2) + yawDeg * kDeg, p = pitchDeg * kDeg;
+    return {10.0f * std::cos(p) * std::cos(a), 10.0f * std::cos(p) * std::sin(a), 10.0f * std::sin(p)};
+}
+
+TEST(LookAtAngles, yawWrapsAndPitchFolds) {
+    struct Case {
+        MATH_tdst_Vector from, to;
+        float yaw, pitch; // degrees
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, 90, 0},
+        {{-1, 0.1f, 0}, {-1, -0.1f, 0}, 2 * std::atan2(0.1f, 1.0f) / kDeg, 0},   // across +-180: the short way
+        {{0, 1, 0}, {0, 1, 1}, 0, 45},
+        {{0, 1, -1}, {0, 1, 1}, 0, 90},
+        {{0, 0, 0}, {0, 1, 0}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(OBJ_YawBetween(&c.from, &c.to) / kDeg, c.yaw, 1e-3f);
+        EXPECT_NEAR(OBJ_PitchBetween(&c.from, &c.to) / kDeg, c.pitch, 1e-3f);
+        EXPECT_LE(std::fabs(OBJ_PitchBetween(&c.from, &c.to)), float(M_PI / 2) + 1e-6f);
+    }
+}
+
+class LookAt : public Actions {
+protected:
+    // A rest bone and the two turning bones, all on the owner, looking along +y.
+    void SetUp() override {
+        Make({{{{}}, 0}});
+        ACT_SetAction(object, 0, 0, nullptr);
+        Item().uc_ItemFlags = ACT_C_ItemFlag_LookAt;
+        anim->pst_Skeleton = GRP_Create();
+        anim->pst_Skeleton->l_NbUsers = 1;
+        for (int i = 0; i < 3; ++i) {
+            bones[i] = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+            OBJ_tdst_Hierarchy *h = bones[i]->pst_Base->pst_Hierarchy;
+            h->pst_Father = h->pst_InitialFather = object;
+            h->st_LocalMatrix.T = {0, 0, float(i)};
+            h->st_LocalMatrix.lType |= MATH_Ci_Translation;
+            bones[i]->pst_Matrices->T = {0, 0, float(i)};
+            bones[i]->pst_Matrices->lType |= MATH_Ci_Translation;
+            GRP_AddObject(anim->pst_Skeleton, bones[i]);
+        }
+        std::fill(std::begin(shape.auc_TableA), std::end(shape.auc_TableA), uint8_t(0xFF));
+        shape.auc_TableA[1] = 0;
+        shape.auc_TableA[2] = 1;
+        anim->pst_CurrentShape = &shape;
+    }
+    void TearDown() override {
+        anim->pst_CurrentShape = nullptr;
+        Actions::TearDown();
+    }
+    ACT_tdst_ActionItem &Item() { return anim->pst_CurrentAction->dst_Items[0]; }
+    float Yaw(int bone) {
+        const MATH_tdst_Vector rest{0, 1, 0}, s{bones[bone]->pst_Matrices->Jx, bones[bone]->pst_Matrices->Jy,
+                                               bones[bone]->pst_Matrices->Jz};
+        return OBJ_YawBetween(&rest, &s) / kDeg;
+    }
+    float Pitch(int bone) {
+        const MATH_tdst_Vector rest{0, 1, 0}, s{bones[bone]->pst_Matrices->Jx, bones[bone]->pst_Matrices->Jy,
+                                               bones[bone]->pst_Matrices->Jz};
+        return OBJ_PitchBetween(&rest, &s) / kDeg;
+    }
+    void Look(float yaw, float pitch, int type, int fallback = 0, int unlimited = 0, float factor = 1.0f) {
+        MATH_tdst_Vector target = Horizontal(yaw, pitch);
+        target.z += 1.0f; // from the first turning bone
+        OBJ_LookAt(object, &target, factor, type, fallback, unlimited, 0, 0);
+    }
+    OBJ_tdst_GameObject *bones[3] = {};
+    ANI_tdst_Shape shape{};
+};
+
+TEST_F(LookAt, turnsWithinTheLimitsOfItsType) {
+    struct Case {
+        int type, unlimited;
+        float yaw, pitch;       // towards the target
+        float yaw0, pitch0, yaw1; // where the bones end up
+    };
+    const Case cases[] = {
+        {1, 0, 60, 0, 60, 0, 20},        {1, 0, 100, 0, 90, 0, 33.333f}, {0, 0, 100, 0, 100, 0, 33.333f},
+        {0, 0, 150, 0, 120, 0, 50},      {1, 1, 170, 0, 170, 0, 56.667f}, {1, 0, -100, 0, -90, 0, -33.333f},
+        {0, 0, 0, 80, 0, 25, 0},         {1, 0, 0, 80, 0, 55, 0},         {2, 0, 0, 80, 0, 60, 0},
+        {3, 0, 0, 80, 0, 46.25f, 0},     {7, 0, 0, 80, 0, 25, 0},         {1, 0, 0, -30, 0, -15, 0},
+        {0, 0, 0, -60, 0, -45, 0},       {0, 1, 0, -60, 0, -60, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " yaw " << c.yaw << " pitch " << c.pitch);
+        for (OBJ_tdst_GameObject *b : bones) {
+            const MATH_tdst_Vector t = b->pst_Matrices->T;
+            Matrix_SetIdentity(b->pst_Matrices)->T = t;
+            b->pst_Matrices->lType |= MATH_Ci_Translation;
+        }
+        Look(c.yaw, c.pitch, c.type, 0, c.unlimited);
+        EXPECT_NEAR(Yaw(1), c.yaw0, 0.01f);
+        EXPECT_NEAR(Pitch(1), c.pitch0, 0.01f);
+        EXPECT_NEAR(Yaw(2), c.yaw1, 0.01f);
+        EXPECT_NEAR(Yaw(0), 0.0f, 1e-4f) << "the rest bone stays";
+        EXPECT_NEAR(bones[1]->pst_Base->pst_Hierarchy->st_LocalMatrix.T.z, 1.0f, 1e-5f) << "local translation kept";
+    }
+}
+
+TEST_F(LookAt, fallbackLooksAheadAndAPinnedBoneDoesNotSwingAcross) {
+    Look(115, 0, 1, 1);
+    EXPECT_NEAR(Yaw(1), 0.0f, 0.01f) << "more than 10 degrees past the limit: ahead";
+    Look(99, 0, 1, 1);
+    EXPECT_NEAR(Yaw(1), 90.0f, 0.01f) << "within 10 degrees: up to the limit";
+    Look(-120, 0, 1, 0);
+    EXPECT_NEAR(Yaw(1), 90.0f, 0.01f) << "pinned at +90 with the target past -90: no turn";
+    Look(-60, 0, 1, 0);
+    EXPECT_NEAR(Yaw(1), -60.0f, 0.01f);
+}
+
+TEST_F(LookAt, relaxesForFiveFramesWhenTheItemDoesNotAllowIt) {
+    Look(60, 0, 1);
+    ASSERT_NEAR(Yaw(1), 60.0f, 0.01f);
+    Item().uc_ItemFlags = 0;
+    float expected = 60.0f;
+    for (int frame = 1; frame <= 7; ++frame) {
+        SCOPED_TRACE(frame);
+        Look(-60, 0, 1);
+        if (frame <= 5) expected *= 0.6f; // 0.4 of the way back to rest
+        EXPECT_NEAR(Yaw(1), expected, 0.02f);
+        EXPECT_EQ(anim->uc_LookAtCounter, std::min(frame, 6));
+    }
+    Item().uc_ItemFlags = ACT_C_ItemFlag_LookAt;
+    Look(-30, 0, 1);
+    EXPECT_EQ(anim->uc_LookAtCounter, 0);
+    EXPECT_NEAR(Yaw(1), -30.0f, 0.01f);
+}
+
+TEST_F(LookAt, withoutAnActionOrAChannelBoneNothingTurns) {
+    shape.auc_TableA[2] = 0xFF;
+    Look(60, 0, 1);
+    EXPECT_NEAR(Yaw(1), 0.0f, 1e-5f) << "no channel 1 bone";
+    shape.auc_TableA[2] = 1;
+    anim->pst_CurrentAction = nullptr;
+    Look(60, 0, 1);
+    EXPECT_NEAR(Yaw(1), 0.0f, 1e-5f) << "no current action";
 }
 
 } // namespace
