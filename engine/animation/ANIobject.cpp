@@ -29,21 +29,53 @@ void ANI_ClearCachedValues(ANI_tdst_Anim *anim) {
     anim->uc_RefBits |= 0x08;
 }
 
-void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object) {
-    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
-    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
-    if (!anim || !father || !ANI_ActionPlayer(anim)) return;
-    MATH_tdst_Matrix fatherGlobal = *father->pst_Matrices, turned;
-    OBJ_HierarchyComputeGlobal(father, &fatherGlobal, 1);
+namespace {
+
+// The extra matrix and, with a pose, the transition player's matrix turned by m.
+void TurnReferences(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, const MATH_tdst_Matrix *m) {
+    MATH_tdst_Matrix turned;
     if (MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object)) {
-        Matrix_Mul(&turned, extra, &fatherGlobal);
+        Matrix_Mul(&turned, extra, m);
         *extra = turned;
     }
     if (ANI_HasPose(anim)) {
         MATH_tdst_Matrix *pose = &ANI_TransitionPlayer(anim)->st_PoseMatrix;
-        Matrix_Mul(&turned, pose, &fatherGlobal);
+        Matrix_Mul(&turned, pose, m);
         *pose = turned;
     }
+}
+
+MATH_tdst_Matrix FatherGlobal(OBJ_tdst_GameObject *father) {
+    MATH_tdst_Matrix global = *father->pst_Matrices;
+    OBJ_HierarchyComputeGlobal(father, &global, 1);
+    return global;
+}
+
+} // namespace
+
+void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    if (!anim || !father || !ANI_ActionPlayer(anim)) return;
+    const MATH_tdst_Matrix fatherGlobal = FatherGlobal(father);
+    TurnReferences(object, anim, &fatherGlobal);
+}
+
+void ANI_ReparentExtraMatrix(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *newFather) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
+    if (!anim || !father || father == newFather || !ANI_ActionPlayer(anim)) return;
+    // Out of the old father's frame, into the new one's (into the world without one).
+    const MATH_tdst_Matrix oldGlobal = FatherGlobal(father);
+    MATH_tdst_Matrix t;
+    Matrix_Invert(&t, &oldGlobal);
+    if (newFather) {
+        const MATH_tdst_Matrix newGlobal = FatherGlobal(newFather);
+        MATH_tdst_Matrix composed;
+        Matrix_Mul(&composed, &t, &newGlobal);
+        t = composed;
+    }
+    TurnReferences(object, anim, &t);
 }
 
 void ANI_LinkTrackLists(OBJ_tdst_GameObject *object) {

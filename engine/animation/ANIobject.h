@@ -20,6 +20,10 @@ unsigned char *ANI_StraddleByte(ANI_tdst_Anim *anim);
 void ANI_ClearCachedValues(ANI_tdst_Anim *anim);
 // The extra matrix (and the transition player's) turned by the current father's global.
 void ANI_AlignToHierarchy(OBJ_tdst_GameObject *object);
+// The father of an animated object changes to newFather (null: none): the
+// extra matrix (and the transition player's) leave the current father's frame
+// for the new one's, so that root motion goes on from where the object is.
+void ANI_ReparentExtraMatrix(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *newFather);
 // Prepares every track list the object's players hold.
 void ANI_LinkTrackLists(OBJ_tdst_GameObject *object);
 // The bone at position g of an animated object's skeleton; null when the

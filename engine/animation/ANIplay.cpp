@@ -102,7 +102,7 @@ float TrackElapsed(ANI_tdst_Channel *channel, uint16_t track) {
 // The frozen player's time for this frame (the transition player's rules).
 float FrozenTime(ACT_tdst_ActionPlayer *player, float dt) {
     ANI_tdst_Channel *c0 = &player->st_Player.pst_Channels[0];
-    if ((player->uc_StateBits & ACT_C_State_HoldTime) && c0->st_Data.uw_NumRuns) dt = c0->st_Data.pst_Runs[0].f_Time;
+    dt = ANI_PlayerHeldTime(player, dt);
     if (player->uc_TransitionFlags & ACT_C_TransitionFlag_Frozen) return 0.0f;
     if (dt == 0.0f) return 0.0f;
     float time = TrackElapsed(c0, 0) - TrackElapsed(c0, 2);
@@ -260,6 +260,12 @@ void ANI_MixMatrix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, float fac
     Matrix_FromQuat(dst, &q);
     dst->T = t;
     dst->lType |= (src->lType & MATH_Ci_Translation);
+}
+
+float ANI_PlayerHeldTime(const ACT_tdst_ActionPlayer *player, float dt) {
+    const ANI_tdst_Channel *c0 = player->st_Player.pst_Channels;
+    return (player->uc_StateBits & ACT_C_State_HoldTime) && c0 && c0->st_Data.uw_NumRuns ? c0->st_Data.pst_Runs[0].f_Time
+                                                                                       : dt;
 }
 
 int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap, float dt, float *out,

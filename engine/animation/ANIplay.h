@@ -36,6 +36,9 @@ uint32_t ANI_PoseBoneCount(const ANI_tdst_Anim *anim);
 // time then. frozen: the transition player's rules (root tracks held).
 int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt,
                    float *out, int frozen);
+// The frame time of a player whose tracks were just loaded into a new item
+// (state bit 0x01): its channel's own time, else dt.
+float ANI_PlayerHeldTime(const ACT_tdst_ActionPlayer *player, float dt);
 // Only the root tracks of the transition player, against its own matrix.
 int ANI_PlayerPlayRoot(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt,
                        float *out);

@@ -15,6 +15,7 @@
 #include "engine/animation/ANIpose.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/DYNstruct.h"
+#include "engine/events/EVEkey.h"
 #include "engine/events/EVErun.h"
 #include "engine/frame_time.h"
 #include "engine/recorder_playback.h"
@@ -86,6 +87,10 @@ void ANI_PlayerLoop(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_A
 // The transition blend's course: its weight rises over the blend's length.
 void TransitionTiming(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *tp, float dt,
                       const MATH_tdst_Vector *speed) {
+    if (tp->uc_StateBits & ACT_C_State_HoldTime) {
+        dt = ANI_PlayerHeldTime(tp, dt);
+        --tp->uc_StateBits;
+    }
     // In units of 1/15360 s, where a frame of 1/60 s is exactly 256.
     const float factor = object->pst_Extended ? object->pst_Extended->f_TimeFactor : 1.0f;
     const long elapsed = long(tp->uw_BlendElapsed) + std::lround(dt * factor * 15360.0f);
@@ -95,9 +100,77 @@ void TransitionTiming(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *tp, fl
         ANI_Ease(float(elapsed) / float(length), tp->uc_Blend & ACT_C_Blend_EaseIn, tp->uc_Blend & ACT_C_Blend_EaseOut);
     tp->uw_BlendElapsed = uint16_t(elapsed < 0 ? 0 : elapsed);
     if ((tp->uw_Mode & kRootMode) == 2 && speed) ANI_PlayerSetRate(&tp->st_Player, ANI_SpeedRate(speed, dt));
+    ANI_TransitionMotion(object, ANI_ObjectAnim(object), tp, dt);
+}
+
+bool InHierarchy(OBJ_tdst_GameObject *object) {
+    return OBJ_GetHierarchyFather(object) && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+}
+
+// A world-space move in the frame the pose matrix is written in.
+MATH_tdst_Vector PoseFrameMove(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &move) {
+    if (!InHierarchy(object)) return move;
+    MATH_tdst_Vector local;
+    Matrix_InvTransformVector(&local, OBJ_GetHierarchyFather(object)->pst_Matrices, &move);
+    return local;
 }
 
 } // namespace
+
+bool ANI_RootTrackSpeed(const ACT_tdst_ActionPlayer *player, MATH_tdst_Vector *out) {
+    *out = {0, 0, 0};
+    const ANI_tdst_Channel *c0 = player->st_Player.pst_Channels;
+    const EVE_tdst_ListTracks *list = c0 ? c0->st_Data.pst_ListTracks : nullptr;
+    if (!list || !list->uw_NumTracks) return false;
+    const EVE_tdst_Track &root = list->pst_AllTracks[0];
+    // The last two keys with a position, from the end.
+    const EVE_tdst_Event *last = nullptr, *previous = nullptr;
+    for (int i = int(root.uw_NumEvents) - 1; i >= 0 && !previous; --i) {
+        const EVE_tdst_Event *e = &root.pst_AllEvents[i];
+        if (EVE_EventKind(e) != EVE_C_Event_InterpolationKey || !EVE_KeyTranslationSlot(e)) continue;
+        (last ? previous : last) = e;
+    }
+    if (!previous || !previous->uw_Duration) return false;
+    const float *a = EVE_KeyTranslationSlot(previous), *b = EVE_KeyTranslationSlot(last);
+    const float scale = player->st_Player.f_Frequency / float(previous->uw_Duration);
+    *out = {(b[0] - a[0]) * scale, (b[1] - a[1]) * scale, (b[2] - a[2]) * scale};
+    return true;
+}
+
+void ANI_ApplyRootSpeed(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt) {
+    if (player->uc_StateBits & ACT_C_State_ItemsOver) {
+        MATH_tdst_Vector keys;
+        ANI_RootTrackSpeed(player, &keys);
+        Matrix_TransformVectorNoScale(&anim->st_RootSpeed, &player->st_PoseMatrix, &keys);
+        player->uc_StateBits = uint8_t((player->uc_StateBits & ~ACT_C_State_ItemsOver) | ACT_C_State_RootSpeed);
+    }
+    if (!(player->uc_StateBits & ACT_C_State_RootSpeed)) return;
+    MATH_tdst_Vector world = anim->st_RootSpeed;
+    Vec3_Scale(&world, dt);
+    const MATH_tdst_Vector move = PoseFrameMove(object, world);
+    MATH_tdst_Matrix *pose = ANI_PoseMatrix(object);
+    Vec3_Add(&pose->T, &ANI_gst_State.st_Position, &move);
+    OBJ_MoveExtraAndPose(object, &move, 3);
+}
+
+void ANI_TransitionMotion(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt) {
+    if (!anim || !(player->uc_StateBits & (ACT_C_State_ItemsOver | ACT_C_State_RootSpeed))) return;
+    // Where the new action put the object, and where the old one's speed carries it.
+    MATH_tdst_Matrix *pose = ANI_PoseMatrix(object);
+    const MATH_tdst_Vector played = pose->T, before = ANI_gst_State.st_Position;
+    ANI_ApplyRootSpeed(object, anim, player, dt);
+    const MATH_tdst_Vector carried = pose->T;
+    MATH_tdst_Vector mixed;
+    Vec3_Lerp(&mixed, &carried, &played, player->f_BlendWeight);
+    pose->T = mixed;
+    // The references moved with the carried position; they follow the object
+    // from where the new action put it: by mixed - played in all.
+    MATH_tdst_Vector fix, moved;
+    Vec3_Sub(&moved, &carried, &before);
+    Vec3_Sub(&fix, &mixed, &played);
+    Vec3_Sub(&fix, &fix, &moved);
+    OBJ_MoveExtraAndPose(object, &fix, 3);
+}
 
 float ANI_SpeedRate(const MATH_tdst_Vector *speed, float dt) {
     MATH_tdst_Vector d = *speed;
@@ -163,7 +236,7 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
         else if (!REC_IsPlayingBack())
             ACT_PlayerStep(object, anim, dt);
     }
-    const bool inHierarchy = OBJ_GetHierarchyFather(object) && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    const bool inHierarchy = InHierarchy(object);
     if (inHierarchy) OBJ_HierarchyUpdateGlobal(object);
     MATH_tdst_Vector delta;
     Vec3_Sub(&delta, &object->pst_Matrices->T, &start);
@@ -171,11 +244,8 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
     if (mode == 6 || (mode == 0 && speed && dt != 0.0f)) {
         // The object stays; its references move back by what the root moved.
         object->pst_Matrices->T = start;
-        MATH_tdst_Vector shift = delta;
-        if (inHierarchy) {
-            OBJ_HierarchyComputeLocal(object);
-            Matrix_InvTransformVector(&shift, OBJ_GetHierarchyFather(object)->pst_Matrices, &delta);
-        }
+        if (inHierarchy) OBJ_HierarchyComputeLocal(object);
+        MATH_tdst_Vector shift = PoseFrameMove(object, delta);
         Vec3_Scale(&shift, -1.0f);
         OBJ_MoveExtraAndPose(object, &shift, 3);
         if (mode == 0) {

@@ -19,3 +19,13 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
 void ANI_NextItem(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt);
 // The mode 2 rate: sqrt(|v|² / |v dt|²), at most 255; 1 when v dt is zero.
 float ANI_SpeedRate(const MATH_tdst_Vector *speed, float dt);
+// The speed (units a second, in the root's own frame) of the last segment
+// of the player's root track; false (zero speed) without two position keys.
+bool ANI_RootTrackSpeed(const ACT_tdst_ActionPlayer *player, MATH_tdst_Vector *out);
+// A transition whose old items are over goes on at the root's last speed:
+// the first call takes it (turned by the player's matrix), every call moves
+// the object by dt times it from where the step began, references along.
+void ANI_ApplyRootSpeed(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt);
+// The transition's root motion while its blend runs: the position its
+// continuing speed gives is mixed with the played one by the blend weight.
+void ANI_TransitionMotion(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt);

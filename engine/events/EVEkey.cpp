@@ -198,6 +198,7 @@ void SetGizmoFather(OBJ_tdst_GameObject *gizmo, OBJ_tdst_GameObject *trackObject
     OBJ_tdst_Hierarchy *hierarchy = Hierarchy(gizmo);
     OBJ_tdst_GameObject *father = toTrackObject ? trackObject : hierarchy->pst_InitialFather;
     if (hierarchy->pst_Father == father) return;
+    ANI_ReparentExtraMatrix(gizmo, father);
     hierarchy->pst_Father = father;
     OBJ_HierarchyComputeLocal(gizmo);
 }

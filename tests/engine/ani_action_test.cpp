@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/memory/allocator.h"
@@ -11,6 +13,9 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIlookat.h"
+#include "engine/animation/ANIshape.h"
+#include "engine/animation/ANIobject.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/ANIpose.h"
@@ -284,6 +289,131 @@ TEST_F(Actions, rootMotionModes) {
     }
 }
 
+TEST_F(Actions, aTransitionHoldingItsTimeTakesItsChannelsOwnTimeOnce) {
+    Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    Step(1.0f / 60.0f);
+    const ACT_tdst_Transition t{1, 0, 0x3F};
+    ACT_SetAction(object, 2, 0, &t);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_NE(tp->st_Player.pst_Channels[0].st_Data.pst_Runs, nullptr);
+    tp->uc_StateBits |= ACT_C_State_HoldTime;
+    tp->st_Player.pst_Channels[0].st_Data.pst_Runs[0].f_Time = 3.0f / 60.0f;
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(tp->uw_BlendElapsed, 3 * 256) << "the held frame counts its channel's time, not the frame's";
+    EXPECT_FALSE(tp->uc_StateBits & ACT_C_State_HoldTime);
+    Step(1.0f / 60.0f);
+    EXPECT_EQ(tp->uw_BlendElapsed, 4 * 256) << "later frames count the frame time again";
+}
+
+TEST_F(Actions, theRootTracksLastSegmentGivesTheContinuingSpeed) {
+    Make({{{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
+    MATH_tdst_Vector v;
+    // The item's root goes 6 along x in 6 frames.
+    struct Case {
+        float rate;
+        float speed;
+    };
+    for (const Case c : {Case{60.0f, 60.0f}, Case{30.0f, 30.0f}}) {
+        ANI_PlayerSetRate(&ap->st_Player, c.rate);
+        EXPECT_TRUE(ANI_RootTrackSpeed(ap, &v));
+        EXPECT_NEAR(v.x, c.speed, 1e-3f);
+        EXPECT_NEAR(v.y, 0.0f, 1e-5f);
+    }
+    ACT_tdst_ActionPlayer empty{};
+    EXPECT_FALSE(ANI_RootTrackSpeed(&empty, &v));
+    EXPECT_EQ(v.x, 0.0f);
+}
+
+TEST_F(Actions, aFinishedTransitionGoesOnAtItsLastSpeedTurnedByItsMatrix) {
+    Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    const ACT_tdst_Transition t{1, 0, 0x3F};
+    ACT_SetAction(object, 2, 0, &t);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_NE(OBJ_GetExtraMatrix(object), nullptr);
+    tp->uc_StateBits = ACT_C_State_ItemsOver;
+    Matrix_SetRotationZ(&tp->st_PoseMatrix, float(M_PI / 2), true);
+    const MATH_tdst_Vector extra = OBJ_GetExtraMatrix(object)->T;
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        ANI_gst_State.st_Position = {1, 2, 3};
+        ANI_ApplyRootSpeed(object, anim, tp, 0.5f);
+        EXPECT_EQ(tp->uc_StateBits, ACT_C_State_RootSpeed);
+        // 60 along the root's x, turned a quarter about z: 60 along y.
+        EXPECT_NEAR(std::fabs(anim->st_RootSpeed.y), 60.0f, 1e-3f);
+        EXPECT_NEAR(anim->st_RootSpeed.x, 0.0f, 1e-3f);
+        const float dy = anim->st_RootSpeed.y * 0.5f;
+        EXPECT_NEAR(object->pst_Matrices->T.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(object->pst_Matrices->T.y, 2.0f + dy, 1e-3f) << "from where the step began";
+        EXPECT_NEAR(OBJ_GetExtraMatrix(object)->T.y, extra.y + call * dy, 1e-3f) << "the reference goes along";
+    }
+}
+
+TEST_F(Actions, whileTheBlendRunsTheCarriedPositionFadesIntoThePlayedOne) {
+    // Action 0 ends at its last item; the transition from it carries its
+    // speed (60 a second) while action 1 plays at half that.
+    Make({{{{}}, ACT_C_EndAction}, {{{}}, 0}, {{{}}, 0}});
+    ACT_SetAction(object, 0, 0, nullptr);
+    for (int i = 0; i < 8; ++i) Step(1.0f / 60.0f);
+    ASSERT_TRUE(Finished());
+    const ACT_tdst_Transition t{1, 0, 0x03};
+    ACT_SetAction(object, 2, 0, &t);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_TRUE(tp->uc_StateBits & ACT_C_State_ItemsOver);
+    ANI_PlayerSetRate(&ANI_ActionPlayer(anim)->st_Player, 30.0f);
+    float x = object->pst_Matrices->T.x;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        Step(1.0f / 60.0f);
+        ASSERT_TRUE(anim->uc_Activity & ANI_C_Active_Transition);
+        const float w = tp->f_BlendWeight;
+        EXPECT_GT(w, 0.0f);
+        // carried x + 1, played x + 0.5: mixed by the weight.
+        EXPECT_NEAR(object->pst_Matrices->T.x, x + 1.0f - 0.5f * w, 1e-3f);
+        x = object->pst_Matrices->T.x;
+    }
+}
+
+TEST_F(Actions, aNewFatherTakesTheExtraMatrixIntoItsFrame) {
+    Make({{{{}}, 0}}, OBJ_C_IdentityFlag_Hierarchy);
+    ACT_SetAction(object, 0, 0, nullptr);
+    OBJ_tdst_GameObject *a = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    OBJ_tdst_GameObject *b = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    a->pst_Matrices->T = {10, 0, 0};
+    a->pst_Matrices->lType |= MATH_Ci_Translation;
+    Matrix_SetRotationZ(b->pst_Matrices, float(M_PI / 2), true);
+    b->pst_Matrices->T = {0, 5, 0};
+    b->pst_Matrices->lType |= MATH_Ci_Translation;
+    OBJ_tdst_Hierarchy *h = object->pst_Base->pst_Hierarchy;
+    h->pst_Father = a;
+    MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object);
+    ASSERT_NE(extra, nullptr);
+    extra->T = {1, 0, 0};
+    extra->lType |= MATH_Ci_Translation;
+    ANI_ReparentExtraMatrix(object, a);
+    EXPECT_NEAR(extra->T.x, 1.0f, 1e-5f) << "the same father changes nothing";
+    // Out of a's frame (x - 10), into b's (a quarter turn, then up 5).
+    ANI_ReparentExtraMatrix(object, b);
+    MATH_tdst_Vector world{-9, 0, 0}, expected;
+    Matrix_TransformVector(&expected, b->pst_Matrices, &world);
+    EXPECT_NEAR(extra->T.x, expected.x + 0.0f, 1e-4f);
+    EXPECT_NEAR(extra->T.y, expected.y + 5.0f, 1e-4f);
+    h->pst_Father = b;
+    const MATH_tdst_Vector inB = extra->T;
+    ANI_ReparentExtraMatrix(object, nullptr);
+    EXPECT_NEAR(extra->T.x, -9.0f, 1e-4f) << "without a new father, back into the world: " << inB.x;
+    EXPECT_NEAR(extra->T.y, 0.0f, 1e-4f);
+    h->pst_Father = nullptr;
+    OBJ_GameObject_Remove(a);
+    OBJ_GameObject_Remove(b);
+}
+
 TEST(AnimationRate, modeTwoRateCancelsTheSpeed) {
     // d = v dt, so sqrt(|v|² / |d|²) is 1 / dt whatever the speed.
     const MATH_tdst_Vector slow{3, 4, 0}, fast{30, 40, 0}, still{0, 0, 0};
@@ -378,6 +508,153 @@ TEST(CopyPose, anActionNumberHoldsTheFirstPoseOfThatAction) {
     OBJ_GameObject_Remove(statue);
     OBJ_GameObject_Remove(source);
     EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+} // namespace
+
+namespace {
+
+constexpr float kDeg = float(M_PI / 180.0);
+
+MATH_tdst_Vector Horizontal(float yawDeg, float pitchDeg) {
+    // Yaw from +y (where every bone of the fixture looks at rest), pitch up.
+    const float a = float(M_PI / 2) + yawDeg * kDeg, p = pitchDeg * kDeg;
+    return {10.0f * std::cos(p) * std::cos(a), 10.0f * std::cos(p) * std::sin(a), 10.0f * std::sin(p)};
+}
+
+TEST(LookAtAngles, yawWrapsAndPitchFolds) {
+    struct Case {
+        MATH_tdst_Vector from, to;
+        float yaw, pitch; // degrees
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, 90, 0},
+        {{-1, 0.1f, 0}, {-1, -0.1f, 0}, 2 * std::atan2(0.1f, 1.0f) / kDeg, 0},   // across +-180: the short way
+        {{0, 1, 0}, {0, 1, 1}, 0, 45},
+        {{0, 1, -1}, {0, 1, 1}, 0, 90},
+        {{0, 0, 0}, {0, 1, 0}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(OBJ_YawBetween(&c.from, &c.to) / kDeg, c.yaw, 1e-3f);
+        EXPECT_NEAR(OBJ_PitchBetween(&c.from, &c.to) / kDeg, c.pitch, 1e-3f);
+        EXPECT_LE(std::fabs(OBJ_PitchBetween(&c.from, &c.to)), float(M_PI / 2) + 1e-6f);
+    }
+}
+
+class LookAt : public Actions {
+protected:
+    // A rest bone and the two turning bones, all on the owner, looking along +y.
+    void SetUp() override {
+        Make({{{{}}, 0}});
+        ACT_SetAction(object, 0, 0, nullptr);
+        Item().uc_ItemFlags = ACT_C_ItemFlag_LookAt;
+        anim->pst_Skeleton = GRP_Create();
+        anim->pst_Skeleton->l_NbUsers = 1;
+        for (int i = 0; i < 3; ++i) {
+            bones[i] = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+            OBJ_tdst_Hierarchy *h = bones[i]->pst_Base->pst_Hierarchy;
+            h->pst_Father = h->pst_InitialFather = object;
+            h->st_LocalMatrix.T = {0, 0, float(i)};
+            h->st_LocalMatrix.lType |= MATH_Ci_Translation;
+            bones[i]->pst_Matrices->T = {0, 0, float(i)};
+            bones[i]->pst_Matrices->lType |= MATH_Ci_Translation;
+            GRP_AddObject(anim->pst_Skeleton, bones[i]);
+        }
+        std::fill(std::begin(shape.auc_TableA), std::end(shape.auc_TableA), uint8_t(0xFF));
+        shape.auc_TableA[1] = 0;
+        shape.auc_TableA[2] = 1;
+        anim->pst_CurrentShape = &shape;
+    }
+    void TearDown() override {
+        anim->pst_CurrentShape = nullptr;
+        Actions::TearDown();
+    }
+    ACT_tdst_ActionItem &Item() { return anim->pst_CurrentAction->dst_Items[0]; }
+    float Yaw(int bone) {
+        const MATH_tdst_Vector rest{0, 1, 0}, s{bones[bone]->pst_Matrices->Jx, bones[bone]->pst_Matrices->Jy,
+                                               bones[bone]->pst_Matrices->Jz};
+        return OBJ_YawBetween(&rest, &s) / kDeg;
+    }
+    float Pitch(int bone) {
+        const MATH_tdst_Vector rest{0, 1, 0}, s{bones[bone]->pst_Matrices->Jx, bones[bone]->pst_Matrices->Jy,
+                                               bones[bone]->pst_Matrices->Jz};
+        return OBJ_PitchBetween(&rest, &s) / kDeg;
+    }
+    void Look(float yaw, float pitch, int type, int fallback = 0, int unlimited = 0, float factor = 1.0f) {
+        MATH_tdst_Vector target = Horizontal(yaw, pitch);
+        target.z += 1.0f; // from the first turning bone
+        OBJ_LookAt(object, &target, factor, type, fallback, unlimited, 0, 0);
+    }
+    OBJ_tdst_GameObject *bones[3] = {};
+    ANI_tdst_Shape shape{};
+};
+
+TEST_F(LookAt, turnsWithinTheLimitsOfItsType) {
+    struct Case {
+        int type, unlimited;
+        float yaw, pitch;       // towards the target
+        float yaw0, pitch0, yaw1; // where the bones end up
+    };
+    const Case cases[] = {
+        {1, 0, 60, 0, 60, 0, 20},        {1, 0, 100, 0, 90, 0, 33.333f}, {0, 0, 100, 0, 100, 0, 33.333f},
+        {0, 0, 150, 0, 120, 0, 50},      {1, 1, 170, 0, 170, 0, 56.667f}, {1, 0, -100, 0, -90, 0, -33.333f},
+        {0, 0, 0, 80, 0, 25, 0},         {1, 0, 0, 80, 0, 55, 0},         {2, 0, 0, 80, 0, 60, 0},
+        {3, 0, 0, 80, 0, 46.25f, 0},     {7, 0, 0, 80, 0, 25, 0},         {1, 0, 0, -30, 0, -15, 0},
+        {0, 0, 0, -60, 0, -45, 0},       {0, 1, 0, -60, 0, -60, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " yaw " << c.yaw << " pitch " << c.pitch);
+        for (OBJ_tdst_GameObject *b : bones) {
+            const MATH_tdst_Vector t = b->pst_Matrices->T;
+            Matrix_SetIdentity(b->pst_Matrices)->T = t;
+            b->pst_Matrices->lType |= MATH_Ci_Translation;
+        }
+        Look(c.yaw, c.pitch, c.type, 0, c.unlimited);
+        EXPECT_NEAR(Yaw(1), c.yaw0, 0.01f);
+        EXPECT_NEAR(Pitch(1), c.pitch0, 0.01f);
+        EXPECT_NEAR(Yaw(2), c.yaw1, 0.01f);
+        EXPECT_NEAR(Yaw(0), 0.0f, 1e-4f) << "the rest bone stays";
+        EXPECT_NEAR(bones[1]->pst_Base->pst_Hierarchy->st_LocalMatrix.T.z, 1.0f, 1e-5f) << "local translation kept";
+    }
+}
+
+TEST_F(LookAt, fallbackLooksAheadAndAPinnedBoneDoesNotSwingAcross) {
+    Look(115, 0, 1, 1);
+    EXPECT_NEAR(Yaw(1), 0.0f, 0.01f) << "more than 10 degrees past the limit: ahead";
+    Look(99, 0, 1, 1);
+    EXPECT_NEAR(Yaw(1), 90.0f, 0.01f) << "within 10 degrees: up to the limit";
+    Look(-120, 0, 1, 0);
+    EXPECT_NEAR(Yaw(1), 90.0f, 0.01f) << "pinned at +90 with the target past -90: no turn";
+    Look(-60, 0, 1, 0);
+    EXPECT_NEAR(Yaw(1), -60.0f, 0.01f);
+}
+
+TEST_F(LookAt, relaxesForFiveFramesWhenTheItemDoesNotAllowIt) {
+    Look(60, 0, 1);
+    ASSERT_NEAR(Yaw(1), 60.0f, 0.01f);
+    Item().uc_ItemFlags = 0;
+    float expected = 60.0f;
+    for (int frame = 1; frame <= 7; ++frame) {
+        SCOPED_TRACE(frame);
+        Look(-60, 0, 1);
+        if (frame <= 5) expected *= 0.6f; // 0.4 of the way back to rest
+        EXPECT_NEAR(Yaw(1), expected, 0.02f);
+        EXPECT_EQ(anim->uc_LookAtCounter, std::min(frame, 6));
+    }
+    Item().uc_ItemFlags = ACT_C_ItemFlag_LookAt;
+    Look(-30, 0, 1);
+    EXPECT_EQ(anim->uc_LookAtCounter, 0);
+    EXPECT_NEAR(Yaw(1), -30.0f, 0.01f);
+}
+
+TEST_F(LookAt, withoutAnActionOrAChannelBoneNothingTurns) {
+    shape.auc_TableA[2] = 0xFF;
+    Look(60, 0, 1);
+    EXPECT_NEAR(Yaw(1), 0.0f, 1e-5f) << "no channel 1 bone";
+    shape.auc_TableA[2] = 1;
+    anim->pst_CurrentAction = nullptr;
+    Look(60, 0, 1);
+    EXPECT_NEAR(Yaw(1), 0.0f, 1e-5f) << "no current action";
 }
 
 } // namespace
