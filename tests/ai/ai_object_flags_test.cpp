@@ -176,16 +176,6 @@ TEST_F(ObjectFlags, hidingMovesTheObjectOutOfTheDisplayListOnce) {
 
 class ObjectDisable : public ObjectFlags {
 protected:
-    void ModelCallbacks(std::vector<AI_tdst_Function *> byKind) {
-        AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
-        desc->i_NbCallbacks = int32_t(byKind.size());
-        desc->ppst_Callbacks = static_cast<AI_tdst_Function **>(
-            Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(byKind.size() * sizeof(void *))));
-        for (size_t k = 0; k < byKind.size(); ++k) {
-            desc->ppst_Callbacks[k] = byKind[k];
-            AI_RetainFunction(byKind[k]);
-        }
-    }
     static int32_t VarInt(const AI_tdst_Instance *instance, uint32_t offset) {
         int32_t v;
         std::memcpy(&v, instance->pc_VarsBuffer + offset, 4);
