@@ -296,7 +296,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8168, AI_EvalFunc_NotAvailable},
     {8169, AI_EvalFunc_OBJRadiusSquaredSet},
     {8170, AI_EvalFunc_NotAvailable},
-    {8171, AI_EvalFunc_NotAvailable},
+    {8171, AI_EvalFunc_OBJRadiusSquaredCompute},
     {8172, AI_EvalFunc_NotAvailable},
     {8173, AI_EvalFunc_NotAvailable},
     {8175, AI_EvalFunc_NotAvailable},

@@ -1,8 +1,12 @@
 // Object flag built-ins: control flags, the extended record's flag words,
 // identity flags and header bytes.
+#include <algorithm>
+#include <cmath>
+
 #include "ai/ai_world.h"
 #include "ai/builtins/AIevaluator.h"
 #include "ai/builtins/AIobjflags.h"
+#include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcontrol.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
@@ -18,6 +22,7 @@ using Float = AI_ArgFloat;
 constexpr uint32_t kUpper = 0xFFFF0000u;
 constexpr uint32_t kScriptBits = 0xFF00u;
 constexpr uint8_t kStatusInitBits = 0x0C;
+constexpr uint16_t kExtFlagRadiusComputed = 0x8;
 
 uint32_t Masked(uint32_t old, int32_t setMask, int32_t clearMask) {
     return uint32_t(setMask) | (old & ~uint32_t(clearMask));
@@ -136,6 +141,20 @@ void AI_EvalFunc_OBJExtFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMa
     if (OBJ_tdst_Extended *ext = Ext(object)) ext->uw_Flags = uint16_t(Masked(ext->uw_Flags, setMask, clearMask));
 }
 
+void AI_EvalFunc_OBJRadiusSquaredCompute_C(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Extended *ext = Ext(object);
+    if (!ext) return;
+    float squared = 8.0f;
+    // A sphere counts as a point at the object's position.
+    if (object->pst_BV && OBJ_BV_GetType(object->pst_BV) == OBJ_C_BV_AABBox)
+        for (int axis = 0; axis < 3; ++axis) {
+            const float far = std::max(std::fabs(object->pst_BV[axis]), std::fabs(object->pst_BV[axis + 3]));
+            squared += far * far;
+        }
+    ext->f_RadiusSquared = squared;
+    ext->uw_Flags |= kExtFlagRadiusComputed;
+}
+
 void AI_EvalFunc_OBJTimeFactorSet_C(OBJ_tdst_GameObject *object, float factor) {
     if (OBJ_tdst_Extended *ext = Ext(object)) ext->f_TimeFactor = factor;
 }
@@ -198,6 +217,9 @@ AI_tdst_Node *AI_EvalFunc_OBJExtFlagsSetMask(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_OBJRadiusSquaredSet(AI_tdst_Node *node) {
     return MakeEvaluator<&RadiusSquaredSet, Obj, Float>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJRadiusSquaredCompute(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJRadiusSquaredCompute_C, Obj>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OBJTimeFactorSet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJTimeFactorSet_C, Obj, Float>(node);

@@ -23,6 +23,8 @@ void AI_EvalFunc_OBJFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask,
 // The masked word itself (the evaluator pushes 1 or 0).
 int32_t AI_EvalFunc_OBJFlagsTest_C(OBJ_tdst_GameObject *object, int32_t mask);
 void AI_EvalFunc_OBJExtFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+// Squared-radius word from the box corners (a sphere: 0) plus 8; marks extended flag 0x8.
+void AI_EvalFunc_OBJRadiusSquaredCompute_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_OBJTimeFactorSet_C(OBJ_tdst_GameObject *object, float factor);
 // The factor as it is (1 without an extended record).
 float AI_EvalFunc_OBJTimeFactorGet_C(OBJ_tdst_GameObject *object);
@@ -49,6 +51,7 @@ AI_tdst_Node *AI_EvalFunc_OBJFlagsTest(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJFlagsToggle(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJExtFlagsSetMask(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJRadiusSquaredSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJRadiusSquaredCompute(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJTimeFactorSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJTimeFactorGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJIdentityFlagsSetMask(AI_tdst_Node *node);

@@ -78,6 +78,24 @@ TEST_F(ObjectFlags, eachBuiltInReadsAndWritesItsOwnWord) {
          [](const OBJ_tdst_GameObject *o) { return Ext(o).uw_Flags == 0x14; }},
         {"8169 the squared radius", none, [](B &l) { l.Float(12.5f).Call(8169); }, 0, std::nullopt,
          [](const OBJ_tdst_GameObject *o) { return Ext(o).f_RadiusSquared == 12.5f; }},
+        {"8171 from the box corners",
+         [](OBJ_tdst_GameObject *o) {
+             const float box[6] = {-3, 1, -2, 2, 4, 1};
+             std::memcpy(o->pst_BV, box, sizeof box);
+         },
+         [](B &l) { l.Call(8171); }, 0, std::nullopt,
+         [](const OBJ_tdst_GameObject *o) {
+             return Ext(o).f_RadiusSquared == 9 + 16 + 4 + 8.0f && (Ext(o).uw_Flags & 0x8);
+         }},
+        {"8171 a sphere counts as a point",
+         [](OBJ_tdst_GameObject *o) {
+             const float sphere[5] = {5, 5, 5, 10, 0};
+             const int32_t marker = -1;
+             std::memcpy(o->pst_BV, sphere, sizeof sphere);
+             std::memcpy(o->pst_BV + 5, &marker, sizeof marker);
+         },
+         [](B &l) { l.Call(8171); }, 0, std::nullopt,
+         [](const OBJ_tdst_GameObject *o) { return Ext(o).f_RadiusSquared == 8.0f; }},
         {"8470 sets the time factor", none, [](B &l) { l.Float(0.5f).Call(8470); }, 0, std::nullopt,
          [](const OBJ_tdst_GameObject *o) { return Ext(o).f_TimeFactor == 0.5f; }},
         {"8471 reads 0.5 untruncated", [](OBJ_tdst_GameObject *o) { Ext(o).f_TimeFactor = 0.5f; },
