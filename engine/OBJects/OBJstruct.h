@@ -199,6 +199,7 @@ struct OBJ_tdst_Extended {
     uint32_t ul_Reserved;
     int16_t w_Id1, w_Id2;
     float f_TimeFactor;
+    float f_RadiusSquared; // set by scripts
     OBJ_PositionSource *pst_PositionSource; // chosen by uc_MiscFlags 0x10 / 0x20
     float f_DisplayDistance; // drawn only nearer than this; -1: no limit
 };
@@ -220,6 +221,7 @@ struct OBJ_tdst_GameObject {
     uint32_t ul_WorldCount;
     WOR_tdst_World *pst_World;
     uint32_t ul_Serial; // given at creation, never reused: spreads per-object work over frames
+    uint8_t uc_DistanceByte; // compressed distance: 0-127 = value x 8, 128-255 = (value - 112) x 64
 };
 
 // Father fields of bones may hold object reference codes 1 and 2 (the main

@@ -79,7 +79,10 @@ constexpr RunTimeList kRunTimeLists[] = {
 };
 
 // A child of the object being detached no longer hangs from anything.
-void CutLoose(WOR_tdst_World *world, OBJ_tdst_GameObject *child) {
+
+} // namespace
+
+void WOR_DropHierarchyLink(WOR_tdst_World *world, OBJ_tdst_GameObject *child) {
     if (child->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix) ANI_AlignToHierarchy(child);
     OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(child);
     h->pst_Father = h->pst_InitialFather = nullptr;
@@ -88,8 +91,6 @@ void CutLoose(WOR_tdst_World *world, OBJ_tdst_GameObject *child) {
     if (!(child->ul_IdentityFlags & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(h);
     child->pst_Base->pst_Hierarchy = nullptr;
 }
-
-} // namespace
 
 OBJ_tdst_GameObject *WOR_FindBoneAbove(const OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
@@ -212,7 +213,7 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (current && (object->ul_ControlFlags & OBJ_C_ControlFlag_MayBeFather))
         WOR_ForEachObject(world, [world, object](OBJ_tdst_GameObject *o) {
             if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_GetHierarchyFather(o) == object)
-                CutLoose(world, o);
+                WOR_DropHierarchyLink(world, o);
         });
     WOR_LeaveWorld(world, object);
     if (!current) return true;

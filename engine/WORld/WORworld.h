@@ -75,6 +75,9 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // (WOR_LeaveWorld) and is hidden and disabled. False when the table did not
 // hold it (nothing changes then).
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Drops the child's hierarchy link: aligned to where the hierarchy put it,
+// out of the world's hierarchy lists, its hierarchy record freed.
+void WOR_DropHierarchyLink(WOR_tdst_World *world, OBJ_tdst_GameObject *child);
 // The first bone among the object's fathers; null when a father without a
 // hierarchy comes first or there is none.
 OBJ_tdst_GameObject *WOR_FindBoneAbove(const OBJ_tdst_GameObject *object);

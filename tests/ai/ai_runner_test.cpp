@@ -192,20 +192,7 @@ TEST_F(ScriptPass, shouldSkipSuspendedHiddenUndrawnAndNonScriptObjects) {
     EXPECT_EQ(std::count(g_order.begin(), g_order.end(), runs), 2);
 }
 
-class Callbacks : public ScriptFixture {
-protected:
-    // A model whose callback entries are the given functions (by kind).
-    void ModelCallbacks(std::vector<AI_tdst_Function *> byKind) {
-        AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
-        desc->i_NbCallbacks = int32_t(byKind.size());
-        desc->ppst_Callbacks = static_cast<AI_tdst_Function **>(
-            Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(byKind.size() * sizeof(void *))));
-        for (size_t k = 0; k < byKind.size(); ++k) {
-            desc->ppst_Callbacks[k] = byKind[k];
-            AI_RetainFunction(byKind[k]);
-        }
-    }
-};
+using Callbacks = ScriptFixture;
 
 TEST_F(Callbacks, shouldRunActivationOnceAndKeepKind4ForAfterKind5WhenTheModelHasIt) {
     AI_tdst_Function *kind4 = Function(Count(0));

@@ -173,3 +173,14 @@ MATH_tdst_Vector ScriptFixture::StackVector(int depth) const {
 }
 
 int16_t ScriptFixture::StackRow(int depth) const { return AI_gast_StackTypes[AI_gi_StackLevel - depth].w_TypeRow; }
+
+void ScriptFixture::ModelCallbacks(std::vector<AI_tdst_Function *> byKind) {
+    AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
+    desc->i_NbCallbacks = int32_t(byKind.size());
+    desc->ppst_Callbacks = static_cast<AI_tdst_Function **>(
+        Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(byKind.size() * sizeof(void *))));
+    for (size_t k = 0; k < byKind.size(); ++k) {
+        desc->ppst_Callbacks[k] = byKind[k];
+        AI_RetainFunction(byKind[k]);
+    }
+}

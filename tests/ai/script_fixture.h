@@ -33,6 +33,8 @@ protected:
     AI_tdst_Function *Function(const datakit::NodeListBuilder &list);
     // Declares a variable of the model's block (offset, dimension words, elements, type ID).
     void Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags = 0);
+    // Gives the model callback entries: the functions by kind.
+    void ModelCallbacks(std::vector<AI_tdst_Function *> byKind);
     // An instance of the model with the given track functions (the model's description gets them).
     AI_tdst_Instance *Instance(std::vector<AI_tdst_Function *> tracks = {});
     // A script object of the world's active table holding the instance.
