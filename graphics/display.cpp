@@ -5,6 +5,7 @@
 #include "graphics/depth_list.h"
 #include "graphics/display_links.h"
 #include "graphics/effects.h"
+#include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
@@ -35,6 +36,7 @@ void DropWorld(DisplayData *display) {
 void GFX_Init() {
     GFX_InitTypeTable();
     MAT_Register();
+    GEO_Register();
     TEX_List_Init();
     TEX_Proc_Init();
     DepthList_Init();

@@ -94,3 +94,46 @@ struct Geometry {
     void *p_DeviceBuffers;
     int32_t l_NoDeviceBuffer;
 };
+
+constexpr uint32_t GEO_C_ElementStrips = 0x1; // ul_ElementOptions
+constexpr uint32_t GEO_C_SkinMarker = 0xC0DE2002;
+constexpr uint32_t GEO_C_OptionDeviceBuffers = 0x4; // file options word: a device-buffer block ends the file
+constexpr int32_t GEO_C_MaxSpriteLists = 256;
+
+// The geometry a graphic object is, or null for another kind.
+inline const Geometry *GEO_AsGeometry(const GraphicObject *object) {
+    return object && object->pst_Type->l_Type == GRO_C_TypeGeometry ? reinterpret_cast<const Geometry *>(object)
+                                                                     : nullptr;
+}
+
+// Fills row 1 (geometry) of the graphic-object table.
+void GEO_Register();
+
+// A geometry of the given counts on row 1, arrays allocated with normals,
+// without device buffer.
+Geometry *Geometry_Create(int32_t vertices, int32_t uvs, int32_t elements, int32_t colors);
+// Positions and (when withNormals) normals for l_NbPoints, the colour block
+// (colors + 4 words: the count word set, then white colours; none for 0),
+// texture coordinates for l_NbUVs and zeroed elements for l_NbElements.
+void Geometry_AllocArrays(Geometry *geometry, bool withNormals, int32_t colors);
+// Triangle array of count + 1 entries, the last one's final word -1; strips null.
+void Element_AllocTriangles(GeometryElement *element);
+void Element_Free(GeometryElement *element);
+void Geometry_Free(Geometry *geometry);
+int Geometry_Release(GraphicObject *object);
+GraphicObject *Geometry_Duplicate(GraphicObject *object);
+GraphicObject *Geometry_Load(const GraphicObject *header, LOA_tdst_Cursor *cursor, OBJ_tdst_GameObject *context,
+                             uint32_t version);
+int Geometry_Query(OBJ_tdst_Visual *visual, GraphicObject **out);
+void Geometry_MarkTextures(GraphicObject *object, uint8_t *usedTextures, GraphicObject *material);
+// The file's flags word converted into ul_GeoFlags.
+uint32_t Geometry_ConvertFlags(uint32_t fileFlags);
+// Normals recomputed from positions (the flipped winding when render flag
+// 0x8000 is set); nothing without positions or normals.
+void Geometry_ComputeNormals(Geometry *geometry, const MATH_tdst_Vector *positions, bool flipped);
+// Types 1 and 12: itself; type 8: its first level; else null.
+Geometry *GraphicObject_GetGeometry(GraphicObject *object);
+// The colour count of the geometry's colour block (0 without one).
+inline int32_t Geometry_ColorCount(const Geometry *geometry) {
+    return geometry->dul_Colors ? int32_t(geometry->dul_Colors[0]) : 0;
+}

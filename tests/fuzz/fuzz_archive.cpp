@@ -6,7 +6,8 @@
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
 // graphic-object loader (so every kind that registers a loader is fuzzed: materials
-// register their layers' textures in the texture list), to the
+// register their layers' textures in the texture list; geometries check their
+// counts and indices), to the
 // game object reader, as it is and behind a ".gao" magic, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the texture file reader (header pass, then pixels) and the palette file reader,
@@ -59,6 +60,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
 #include "engine/events/EVErun.h"
+#include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
@@ -393,6 +395,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
     MAT_Register();
+    GEO_Register();
     TEX_List_Init();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
