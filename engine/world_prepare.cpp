@@ -9,4 +9,5 @@ void ENG_PrepareWorld(WOR_tdst_World *world) {
     ENG_gi_FullResortRequest = 1;
     NET_ComputeLengths(world);
     GRI_ResetWorldGrids(world);
+    GRI_gai_PathOptions[0] = GRI_gai_PathOptions[1] = 0;
 }
