@@ -12,6 +12,7 @@
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AItext.h"
 #include "engine/collision/COLbv.h"
@@ -423,18 +424,18 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {9501, AI_EvalFunc_NotAvailable},
     {9502, AI_EvalFunc_NotAvailable},
     {9503, AI_EvalFunc_NotAvailable},
-    {9504, AI_EvalFunc_NotAvailable},
-    {9505, AI_EvalFunc_NotAvailable},
+    {9504, AI_EvalFunc_NETLinkFlagsSetMask},
+    {9505, AI_EvalFunc_NETLinkFlagsGet},
     {9506, AI_EvalFunc_NotAvailable},
-    {9507, AI_EvalFunc_NotAvailable},
-    {9508, AI_EvalFunc_NotAvailable},
-    {9509, AI_EvalFunc_NotAvailable},
-    {9510, AI_EvalFunc_NotAvailable},
-    {9511, AI_EvalFunc_NotAvailable},
-    {9512, AI_EvalFunc_NotAvailable},
-    {9513, AI_EvalFunc_NotAvailable},
-    {9514, AI_EvalFunc_NotAvailable},
-    {9515, AI_EvalFunc_NotAvailable},
+    {9507, AI_EvalFunc_NETFirstGet},
+    {9508, AI_EvalFunc_NETLinkByteSetMask},
+    {9509, AI_EvalFunc_NETLinkByteGet},
+    {9510, AI_EvalFunc_NETRootGet},
+    {9511, AI_EvalFunc_NETLinkCountGet},
+    {9512, AI_EvalFunc_NETLinkCostSet},
+    {9513, AI_EvalFunc_NETLinkCostGet},
+    {9514, AI_EvalFunc_NETPreviousGet},
+    {9515, AI_EvalFunc_NETLinkExists},
     {10000, AI_EvalFunc_DYNApproach},
     {10001, AI_EvalFunc_DYNSpeedSet},
     {10002, AI_EvalFunc_DYNSpeedGet},
