@@ -10,4 +10,5 @@ void ENG_PrepareWorld(WOR_tdst_World *world) {
     NET_ComputeLengths(world);
     GRI_ResetWorldGrids(world);
     world->l_NbReports = 0;
+    GRI_gai_PathOptions[0] = GRI_gai_PathOptions[1] = 0;
 }

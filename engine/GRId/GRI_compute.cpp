@@ -180,6 +180,8 @@ int CollectLinks(const GRI_tdst_Grid *grid, uint8_t code, Offset *links) {
 
 } // namespace
 
+uint32_t GRI_gul_Flags = 0;
+
 GRI_tdst_Grid *GRI_GetGridAtPos(const MATH_tdst_Vector *position) {
     if (!GRID_guc_AllGrids_Count) {
         LOG_Printf("Assertion failed: GRI_compute GRID_guc_AllGrids_Count > 0: No Grid Available. Check that the "
@@ -272,7 +274,7 @@ int GRI_AddCellAtPos(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position, int 
     uint8_t *cell = CellAt(grid, position);
     if (!cell || (*cell & GRI_C_Locked)) return 1;
     int current = *cell & 0x3F;
-    if (current == 32 && (!(GRI_gul_PathOptions & GRI_C_OptionTouch32) || value > 0)) return 1;
+    if (current == 32 && (!(GRI_gul_Flags & GRI_C_OptionTouch32) || value > 0)) return 1;
     if (value < 0 && current == 0) return 1;
     int next = current + value;
     next = next < 0 ? 0 : next > 63 ? 63 : next;

@@ -21,7 +21,9 @@ constexpr uint8_t GRI_C_Blocked = 0x20;
 constexpr int GRI_C_OpenListSize = 1000;
 constexpr int GRI_C_ClosedListSize = 2000;
 constexpr int GRI_C_MaxFootprint = 20;
-// Bit 0 of GRI_gul_PathOptions: value additions may touch cells of value 32.
+// The grid option word the scripts set, kept for the whole run.
+extern uint32_t GRI_gul_Flags;
+// Bit 0 of GRI_gul_Flags: value additions may lower cells of value 32.
 constexpr uint32_t GRI_C_OptionTouch32 = 1;
 
 GRI_tdst_Grid *GRI_GetGridAtPos(const MATH_tdst_Vector *position);

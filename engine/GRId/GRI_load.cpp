@@ -14,7 +14,7 @@
 
 GRI_tdst_Grid *GRID_gapst_AllGrids[GRI_C_MaxGrids];
 uint8_t GRID_guc_AllGrids_Count = 0;
-uint32_t GRI_gul_PathOptions = 0;
+uint32_t GRI_gai_PathOptions[2] = {0, 0};
 
 namespace {
 
@@ -163,7 +163,7 @@ void *GRI_LoadGrid(uint32_t position) {
     if (header.f_Height < -kHeightLimit || header.f_Height > kHeightLimit) header.f_Height = 0.0f;
     header.w_WindowX = header.w_WindowY = 0;
 
-    GRI_gul_PathOptions = 0;
+    GRI_gai_PathOptions[0] = GRI_gai_PathOptions[1] = 0;
     auto *grid = static_cast<GRI_tdst_Grid *>(Allocate(sizeof(GRI_tdst_Grid)));
     *grid = header;
     uint32_t blocks = BlockCount(grid);

@@ -68,8 +68,9 @@ struct GRI_tdst_GridList {
 
 extern GRI_tdst_Grid *GRID_gapst_AllGrids[GRI_C_MaxGrids];
 extern uint8_t GRID_guc_AllGrids_Count;
-// The first path-option word of the script grid functions; a grid load clears it.
-extern uint32_t GRI_gul_PathOptions;
+// The two path-search option words the scripts set; a grid load and the
+// preparation of a world for play clear them.
+extern uint32_t GRI_gai_PathOptions[2];
 
 // Key-loader callbacks.
 void *GRI_LoadGridList(uint32_t position);
