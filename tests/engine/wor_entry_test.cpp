@@ -50,6 +50,12 @@ protected:
         AddWorld(writer, kWorldB, kListB, {kOnlyB, kShared});
         AddWorld(writer, kWorldC, kListC, {kOnlyB});
         Open(writer);
+        // The SuperWorlds here load on the main thread: no world loader.
+        WOR_gb_GameMode = false;
+    }
+    void TearDown() override {
+        WOR_gb_GameMode = true;
+        KeyLoaderArchiveTest::TearDown();
     }
     static void AddWorld(datakit::ArchiveWriter &writer, uint32_t key, uint32_t list, std::vector<uint32_t> objects) {
         datakit::WowWorld world;
