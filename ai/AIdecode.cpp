@@ -154,11 +154,3 @@ const AI_tdst_Decoded *AI_FindDecoded(const AI_tdst_Node *node) {
         if (uintptr_t(node) - uintptr_t(d->pst_First) < uintptr_t(d->ul_Count) * sizeof(AI_tdst_Node)) return d;
     return nullptr;
 }
-
-const AI_tdst_Decoded *AI_DynFunctionDecoded(AI_tdst_DynAIFunction *function) {
-    if (function->ul_DecodedStamp != AI_gul_DecodedStamp) {
-        function->pst_Decoded = AI_FindDecoded(function->pst_Nodes);
-        function->ul_DecodedStamp = AI_gul_DecodedStamp;
-    }
-    return function->pst_Decoded;
-}

@@ -65,4 +65,10 @@ void AI_DecodeFunction(AI_tdst_Function *function);
 // The registered decoded list holding the node, or null.
 const AI_tdst_Decoded *AI_FindDecoded(const AI_tdst_Node *node);
 // The script-defined function's list, looked up again after the stamp changed.
-const AI_tdst_Decoded *AI_DynFunctionDecoded(AI_tdst_DynAIFunction *function);
+inline const AI_tdst_Decoded *AI_DynFunctionDecoded(AI_tdst_DynAIFunction *function) {
+    if (function->ul_DecodedStamp != AI_gul_DecodedStamp) [[unlikely]] {
+        function->pst_Decoded = AI_FindDecoded(function->pst_Nodes);
+        function->ul_DecodedStamp = AI_gul_DecodedStamp;
+    }
+    return function->pst_Decoded;
+}

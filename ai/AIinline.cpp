@@ -435,7 +435,7 @@ leave:
 }
 
 // The runner, made twice: outside calls no frame extent is kept.
-template <bool InCall> [[gnu::noinline]] AI_tdst_Node *RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
+template <bool InCall> [[gnu::always_inline]] inline AI_tdst_Node *RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
     for (;;) {
         if (const AI_tdst_Step *step = StepOf(decoded, node); step && step->uc_Kind != AI_C_Step_None) {
             bool leave;
