@@ -5,6 +5,8 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIpose.h"
+#include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEkey.h"
 #include "engine/events/EVEscript.h"
@@ -17,6 +19,7 @@ EVE_tdst_PlayContext EVE_gst_Play = {nullptr, nullptr, nullptr, nullptr, nullptr
                                      0.0f,    0.0f,    0,       0,       nullptr, 1,
                                      nullptr, nullptr, 1};
 float EVE_gf_Step = 0.0f;
+int EVE_gi_PoseRefresh = 0;
 
 namespace {
 
@@ -66,6 +69,18 @@ bool ScriptCallGoesOn(EVE_tdst_Event *event) {
     if (wait & 0x0008) return value == 0;
     if (wait & 0x0010) return value != 0;
     return true;
+}
+
+// A refresh reaches the objects the tracks move: their own references are
+// recomputed (not cascading further) and their dynamics are told.
+void RefreshTrackObject(OBJ_tdst_GameObject *object, const OBJ_tdst_GameObject *owner) {
+    if (object != owner && OBJ_GetExtraMatrix(object)) {
+        EVE_gi_PoseRefresh = 0;
+        ANI_RefreshPose(object, 3);
+        EVE_gi_PoseRefresh = 1;
+    }
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base && object->pst_Base->pst_Dynamics)
+        object->pst_Base->pst_Dynamics->ul_DynFlags |= DYN_C_WallContact;
 }
 
 } // namespace
@@ -284,7 +299,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
         EVE_tdst_TrackRun *run = &data->pst_Runs[i];
         OBJ_tdst_GameObject *object = track->pst_GO ? track->pst_GO : owner;
         // Keys of objects that are not drawn this frame are not worth playing.
-        if (i >= 2 && object && ((object->ul_ControlFlags & 0x0004) || !(object->ul_ControlFlags & 0x0002)) &&
+        if (!EVE_gi_PoseRefresh && i >= 2 && object && ((object->ul_ControlFlags & 0x0004) || !(object->ul_ControlFlags & 0x0002)) &&
             track->pst_AllEvents && track->uw_NumEvents &&
             EVE_EventKind(&track->pst_AllEvents[0]) == EVE_C_Event_InterpolationKey)
             continue;
@@ -300,6 +315,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
             wrap = 1;
             if (i == 0) leftover = left;
         }
+        if (EVE_gi_PoseRefresh && object) RefreshTrackObject(object, owner);
         // A capture on the owner's track moves its extra matrix: keep the new one.
         if (track->pst_GO) play.pst_ExtraMatrix = savedExtra;
         if (play.i_RestartRequest && !restarted) {
