@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJhierarchy.h"
+#include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJduplicate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORworld.h"
@@ -87,6 +90,16 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
     EXPECT_EQ(H(GRP_GetObject(copy, 4))->pst_Father, nullptr);
     for (uint32_t i = 0; i < 5; ++i)
         EXPECT_FALSE(GRP_GetObject(copy, i)->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated);
+    // A code is never followed: placing a bone back and updating its chain
+    // treat it as no father, and the code stays.
+    for (uint32_t i : {2u, 3u}) {
+        OBJ_tdst_GameObject *bone = GRP_GetObject(copy, i);
+        EXPECT_EQ(OBJ_GetInitialFather(bone), nullptr);
+        bone->pst_Matrices->T = {4, 5, 6};
+        OBJ_RestoreInitialPlacement(bone);
+        OBJ_HierarchyUpdateChain(bone);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(H(bone)->pst_InitialFather), uintptr_t(i - 1));
+    }
     // The copy's bones leave with it; the record lets go of the template.
     copy->l_NbUsers = 1;
     GRP_Release(copy, 0);
