@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/log.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -11,6 +16,8 @@
 #include "engine/animation/ANIobject.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/animation/ANIplay.h"
+#include "support/temp_folder.h"
 #include "tests/engine/allocator_counts.h"
 
 namespace {
@@ -107,6 +114,25 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
     OBJ_GameObject_Remove(outsider);
     WOR_World_Destroy(world);
     EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+TEST(Skeletons, aSkeletonPastSixtyFourBonesIsPosedUpToItsSixtyFourthAndSaysSo) {
+    TempFolder folder;
+    LOG_SetFolder(folder.Path().c_str());
+    LOG_Restart();
+    AllocatorCounts start = DefaultAllocatorCounts();
+    OBJ_tdst_GameObject *owner = Animated();
+    GRP_tdst_Group *skeleton = Skeleton(owner, 70);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+    ASSERT_EQ(GRP_SlotCount(skeleton), 70u);
+    EXPECT_EQ(ANI_PoseBoneCount(anim), 64u) << "the players' pose buffers hold 64 bones";
+    OBJ_GameObject_Remove(owner);
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+    LOG_Close();
+    LOG_SetFolder("");
+    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
+    std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("ANI: skeleton of 70 bones: only the first 64 are posed"), std::string::npos) << log;
 }
 
 TEST(Skeletons, borrowingTwiceKeepsTheFirstSavedSkeletonAndReturningGivesTheBonesBack) {
