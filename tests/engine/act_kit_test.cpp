@@ -267,6 +267,20 @@ TEST_F(ActionKitTest, releasesWithTheCheckpointFlagOfferTheLoaderItsYieldPoints)
     EXPECT_EQ(kit, nullptr);
 }
 
+// Kit A holds walk and an empty action, kit B jump and walk.
+Files TwoKits() {
+    ActionFile jump;
+    jump.items.resize(1);
+    jump.items[0].lists[0] = kListB;
+    return {{kKit, datakit::WriteActionKit({kWalk, kEmpty})},
+            {kKitB, datakit::WriteActionKit({kJump, kWalk, 0})},
+            {kWalk, datakit::WriteAction(Walk())},
+            {kEmpty, {}},
+            {kJump, datakit::WriteAction(jump)},
+            {kListA, OneTrackList(12)},
+            {kListB, OneTrackList(24)}};
+}
+
 struct Counts {
     std::vector<ACT_tdst_Action *> slots;
     std::vector<uint16_t> actionUses;
@@ -283,20 +297,10 @@ Counts Snapshot(const ACT_tdst_ActionKit *kit, const std::vector<ACT_tdst_Action
     return counts;
 }
 
-// Kit A holds walk and an empty action, kit B jump and walk; every list,
-// action and kit goes back as the last holder lets go.
+// Every list, action and kit of the two kits goes back as the last holder
+// lets go.
 TEST_F(ActionKitTest, borrowingRestoresEveryUseAndTheLastReleaseFreesEverything) {
-    ActionFile jump;
-    jump.items.resize(1);
-    jump.items[0].lists[0] = kListB;
-    Files files = {{kKit, datakit::WriteActionKit({kWalk, kEmpty})},
-                   {kKitB, datakit::WriteActionKit({kJump, kWalk, 0})},
-                   {kWalk, datakit::WriteAction(Walk())},
-                   {kEmpty, {}},
-                   {kJump, datakit::WriteAction(jump)},
-                   {kListA, OneTrackList(12)},
-                   {kListB, OneTrackList(24)}};
-    OpenFiles(files, ByteOrder::Little, false);
+    OpenFiles(TwoKits(), ByteOrder::Little, false);
     AllocatorCounts start{};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -367,17 +371,7 @@ TEST_F(ActionKitTest, borrowingRestoresEveryUseAndTheLastReleaseFreesEverything)
 // object holds: it frees what only it had, each list once, and takes none of
 // B's counts.
 TEST_F(ActionKitTest, releasingAKitNoOneHeldFreesWhatOnlyItHadOnce) {
-    ActionFile jump;
-    jump.items.resize(1);
-    jump.items[0].lists[0] = kListB;
-    Files files = {{kKit, datakit::WriteActionKit({kWalk, kEmpty})},
-                   {kKitB, datakit::WriteActionKit({kJump, kWalk, 0})},
-                   {kWalk, datakit::WriteAction(Walk())},
-                   {kEmpty, {}},
-                   {kJump, datakit::WriteAction(jump)},
-                   {kListA, OneTrackList(12)},
-                   {kListB, OneTrackList(24)}};
-    OpenFiles(files, ByteOrder::Little, false);
+    OpenFiles(TwoKits(), ByteOrder::Little, false);
     AllocatorCounts start{};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);

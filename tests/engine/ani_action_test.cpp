@@ -30,6 +30,11 @@
 
 namespace {
 
+// An item's tracks over 6 frames: the root to x, bone 0 from y0 to y1.
+std::vector<AnimTrack> RootAndBone(float x, float y0, float y1) {
+    return {{0xFFFF, {{6, {0, 0, 0}}, {0, {x, 0, 0}}}}, {0, {{6, {0, y0, 0}}, {0, {0, y1, 0}}}}};
+}
+
 struct ItemSpec {
     uint8_t repeat = 1;
     uint8_t mode = 0;
@@ -105,6 +110,26 @@ protected:
         return elapsed;
     }
     bool Finished() { return ANI_ActionPlayer(anim)->uw_Mode & ACT_C_Mode_Finished; }
+    // A skeleton of one bone hanging from the object; the bone's hierarchy record.
+    OBJ_tdst_Hierarchy *OneBone() {
+        anim->pst_Skeleton = GRP_Create();
+        anim->pst_Skeleton->l_NbUsers = 1;
+        bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+        OBJ_tdst_Hierarchy *h = bone->pst_Base->pst_Hierarchy;
+        h->pst_Father = h->pst_InitialFather = object;
+        GRP_AddObject(anim->pst_Skeleton, bone);
+        return h;
+    }
+    OBJ_tdst_GameObject *bone = nullptr;
+    // Action 0 played for a while, then a fade of 64 frames through action 1
+    // towards action 2; the transition player.
+    ACT_tdst_ActionPlayer *FadeFromActionZero(float played) {
+        ACT_SetAction(object, 0, 0, nullptr);
+        Step(played);
+        const ACT_tdst_Transition t{1, 0, 0x3F};
+        ACT_SetAction(object, 2, 0, &t);
+        return ANI_TransitionPlayer(anim);
+    }
     AllocatorCounts start = DefaultAllocatorCounts();
     OBJ_tdst_GameObject *object = nullptr;
     ANI_tdst_Anim *anim = nullptr;
@@ -294,11 +319,7 @@ TEST_F(Actions, rootMotionModes) {
 
 TEST_F(Actions, aTransitionHoldingItsTimeTakesItsChannelsOwnTimeOnce) {
     Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
-    ACT_SetAction(object, 0, 0, nullptr);
-    Step(1.0f / 60.0f);
-    const ACT_tdst_Transition t{1, 0, 0x3F};
-    ACT_SetAction(object, 2, 0, &t);
-    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ACT_tdst_ActionPlayer *tp = FadeFromActionZero(1.0f / 60.0f);
     ASSERT_NE(tp, nullptr);
     ASSERT_NE(tp->st_Player.pst_Channels[0].st_Data.pst_Runs, nullptr);
     tp->uc_StateBits |= ACT_C_State_HoldTime;
@@ -388,11 +409,7 @@ TEST_F(Actions, theOldActionsItemsGoOnWhileTheTransitionFades) {
     // second. Action 1 stands still (rate 0): every move comes from the old
     // action's share, 1 - weight of a frame's 1.
     Make({{{{}, {}}, ACT_C_EndAction}, {{{}}, 0}, {{{}}, 0}});
-    ACT_SetAction(object, 0, 0, nullptr);
-    Step(2.5f / 60.0f);
-    const ACT_tdst_Transition t{1, 0, 0x3F};
-    ACT_SetAction(object, 2, 0, &t);
-    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ACT_tdst_ActionPlayer *tp = FadeFromActionZero(2.5f / 60.0f);
     ASSERT_NE(tp, nullptr);
     ASSERT_EQ(tp->uc_StateBits, 0) << "the old action is still inside its items";
     ANI_PlayerSetRate(&ANI_ActionPlayer(anim)->st_Player, 0.0f);
@@ -416,11 +433,7 @@ TEST_F(Actions, theOldActionsItemsGoOnWhileTheTransitionFades) {
 
 TEST_F(Actions, theOldActionsLoopItemFollowsItsLastDuringTheFade) {
     Make({{{{}, {}}, 0}, {{{}}, 0}, {{{}}, 0}});
-    ACT_SetAction(object, 0, 0, nullptr);
-    Step(2.5f / 60.0f);
-    const ACT_tdst_Transition t{1, 0, 0x3F};
-    ACT_SetAction(object, 2, 0, &t);
-    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ACT_tdst_ActionPlayer *tp = FadeFromActionZero(2.5f / 60.0f);
     ASSERT_NE(tp, nullptr);
     // Action 1 holds still: running out, it would start the target with a cut.
     ANI_PlayerSetRate(&ANI_ActionPlayer(anim)->st_Player, 0.0f);
@@ -436,18 +449,8 @@ TEST_F(Actions, theOldActionsLoopItemFollowsItsLastDuringTheFade) {
 
 TEST_F(Actions, theOldActionsBonesCatchUpWithItsRootAsThePlayersBlend) {
     // The old action raises bone 0 along y by 1 a frame; the new one keeps it at 0.
-    const std::vector<AnimTrack> raising = {{0xFFFF, {{6, {0, 0, 0}}, {0, {6, 0, 0}}}},
-                                            {0, {{6, {0, 0, 0}}, {0, {0, 6, 0}}}}};
-    const std::vector<AnimTrack> still = {{0xFFFF, {{6, {0, 0, 0}}, {0, {0, 0, 0}}}},
-                                          {0, {{6, {0, 0, 0}}, {0, {0, 0, 0}}}}};
-    Make({{{{1, 0, {}, raising}}, 0}, {{{1, 0, {}, still}}, 0}, {{{}}, 0}});
-    anim->pst_Skeleton = GRP_Create();
-    anim->pst_Skeleton->l_NbUsers = 1;
-    OBJ_tdst_GameObject *bone =
-        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
-    OBJ_tdst_Hierarchy *h = bone->pst_Base->pst_Hierarchy;
-    h->pst_Father = h->pst_InitialFather = object;
-    GRP_AddObject(anim->pst_Skeleton, bone);
+    Make({{{{1, 0, {}, RootAndBone(6, 0, 6)}}, 0}, {{{1, 0, {}, RootAndBone(0, 0, 0)}}, 0}, {{{}}, 0}});
+    OBJ_tdst_Hierarchy *h = OneBone();
     ACT_SetAction(object, 0, 0, nullptr);
     Step(1.5f / 60.0f);
     ANI_BlendPlayers(object);
@@ -471,18 +474,9 @@ TEST_F(Actions, aTransitionBegunDuringABlendMovesTheReachedPoseTowardsTheNewOne)
     // (0 to 1) blends; a second one (to 2) starts while it runs: the pose the
     // blend had reached goes to action 2's over 4 frames, a frame's part of
     // the time left at each step.
-    const std::vector<AnimTrack> high = {{0xFFFF, {{6, {0, 0, 0}}, {0, {0, 0, 0}}}},
-                                         {0, {{6, {0, 6, 0}}, {0, {0, 6, 0}}}}};
-    const std::vector<AnimTrack> low = {{0xFFFF, {{6, {0, 0, 0}}, {0, {0, 0, 0}}}},
-                                        {0, {{6, {0, 0, 0}}, {0, {0, 0, 0}}}}};
+    const std::vector<AnimTrack> high = RootAndBone(0, 6, 6), low = RootAndBone(0, 0, 0);
     Make({{{{1, 0, {}, low}}, 0}, {{{1, 0, {}, high}}, 0}, {{{1, 0, {}, low}}, 0}, {{{}}, 0}});
-    anim->pst_Skeleton = GRP_Create();
-    anim->pst_Skeleton->l_NbUsers = 1;
-    OBJ_tdst_GameObject *bone =
-        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
-    OBJ_tdst_Hierarchy *h = bone->pst_Base->pst_Hierarchy;
-    h->pst_Father = h->pst_InitialFather = object;
-    GRP_AddObject(anim->pst_Skeleton, bone);
+    OBJ_tdst_Hierarchy *h = OneBone();
     ACT_SetAction(object, 0, 0, nullptr);
     const ACT_tdst_Transition first{1, 0, 0x3F};
     ACT_SetAction(object, 3, 0, &first);
@@ -510,13 +504,7 @@ TEST_F(Actions, aPoseRefreshPlaysEveryKeyAndRefreshesTheObjectsTheTracksMove) {
     // The list of X (the fixture's object): its root, a track moving Y to x
     // 10, a track raising X's bone 0 to y 5.
     Make({{{{}}, 0}});
-    anim->pst_Skeleton = GRP_Create();
-    anim->pst_Skeleton->l_NbUsers = 1;
-    OBJ_tdst_GameObject *bone =
-        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
-    OBJ_tdst_Hierarchy *h = bone->pst_Base->pst_Hierarchy;
-    h->pst_Father = h->pst_InitialFather = object;
-    GRP_AddObject(anim->pst_Skeleton, bone);
+    OBJ_tdst_Hierarchy *h = OneBone();
     // Y plays its own action: 3 frames in, x 3 from its reference at 0.
     OBJ_tdst_GameObject *y =
         OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna);
