@@ -71,10 +71,11 @@ bool ScriptCallGoesOn(EVE_tdst_Event *event) {
     return true;
 }
 
-// A refresh reaches the objects the tracks move: their own references are
-// recomputed (not cascading further) and their dynamics are told.
-void RefreshTrackObject(OBJ_tdst_GameObject *object, const OBJ_tdst_GameObject *owner) {
-    if (object != owner && OBJ_GetExtraMatrix(object)) {
+// A refresh reaches the other objects the tracks move (the owner's own pose
+// is the one being refreshed): their references are recomputed (not
+// cascading further) and their dynamics are told.
+void RefreshTrackObject(OBJ_tdst_GameObject *object) {
+    if (OBJ_GetExtraMatrix(object)) {
         EVE_gi_PoseRefresh = 0;
         ANI_RefreshPose(object, 3);
         EVE_gi_PoseRefresh = 1;
@@ -315,7 +316,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
             wrap = 1;
             if (i == 0) leftover = left;
         }
-        if (EVE_gi_PoseRefresh && object) RefreshTrackObject(object, owner);
+        if (EVE_gi_PoseRefresh && object && object != owner) RefreshTrackObject(object);
         // A capture on the owner's track moves its extra matrix: keep the new one.
         if (track->pst_GO) play.pst_ExtraMatrix = savedExtra;
         if (play.i_RestartRequest && !restarted) {

@@ -503,7 +503,7 @@ TEST_F(Actions, aTransitionBegunDuringABlendMovesTheReachedPoseTowardsTheNewOne)
 TEST_F(Actions, aPoseRefreshPlaysEveryKeyAndRefreshesTheObjectsTheTracksMove) {
     // The list of X (the fixture's object): its root, a track moving Y to x
     // 10, a track raising X's bone 0 to y 5.
-    Make({{{{}}, 0}});
+    Make({{{{}}, 0}}, OBJ_C_IdentityFlag_Dyna);
     OBJ_tdst_Hierarchy *h = OneBone();
     // Y plays its own action: 3 frames in, x 3 from its reference at 0.
     OBJ_tdst_GameObject *y =
@@ -556,6 +556,7 @@ TEST_F(Actions, aPoseRefreshPlaysEveryKeyAndRefreshesTheObjectsTheTracksMove) {
     ASSERT_NE(yExtra, nullptr);
     EXPECT_NEAR(yExtra->T.x, 7.0f, 1e-4f);
     EXPECT_TRUE(y->pst_Base->pst_Dynamics->ul_DynFlags & DYN_C_WallContact);
+    EXPECT_FALSE(object->pst_Base->pst_Dynamics->ul_DynFlags & DYN_C_WallContact) << "X's own pose is the one refreshed";
     y->pst_Base->pst_Dynamics->ul_DynFlags &= ~DYN_C_WallContact;
     yExtra->T.x = 0.0f;
     play(0);
