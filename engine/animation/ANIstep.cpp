@@ -124,7 +124,8 @@ void PlayAndBlend(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Act
     if (keep) ANI_KeepPose(anim, kept);
     if (!(ap->uw_Mode & ACT_C_Mode_Finished) || anim->uc_Deferred) ANI_PlayerLoop(object, anim, ap, dt);
     tp = ANI_TransitionPlayer(anim);
-    if ((anim->uc_Activity & ANI_C_Active_Transition) && tp) TransitionTiming(object, tp, dt, speed, keep ? kept : nullptr);
+    if ((anim->uc_Activity & ANI_C_Active_Transition) && tp)
+        TransitionTiming(object, tp, dt, speed, keep ? kept : nullptr);
 }
 
 bool InHierarchy(OBJ_tdst_GameObject *object) {
@@ -178,9 +179,11 @@ void ANI_ApplyRootSpeed(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_td
 }
 
 void ANI_TransitionPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *tp, float dt) {
+    // Items over: only the continuing speed.
+    if (tp->uc_StateBits & (ACT_C_State_ItemsOver | ACT_C_State_RootSpeed))
+        return ANI_ApplyRootSpeed(object, anim, tp, dt);
     float time = dt;
-    for (int round = 0; round < kMaxItemsPerStep && !(tp->uc_StateBits & (ACT_C_State_ItemsOver | ACT_C_State_RootSpeed));
-         ++round) {
+    for (int round = 0; round < kMaxItemsPerStep; ++round) {
         float left = 0.0f;
         if (!ANI_PlayerPlayRoot(object, anim, tp, time, &left) || dt <= 0.0f) return;
         // The item ran out: the next one starts where it ended.
@@ -205,7 +208,6 @@ void ANI_TransitionPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_td
         if (left <= 0.0f) return;
         time = left;
     }
-    ANI_ApplyRootSpeed(object, anim, tp, dt);
 }
 
 void ANI_TransitionMotion(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *tp, float dt) {
