@@ -84,6 +84,29 @@ void RefreshTrackObject(OBJ_tdst_GameObject *object) {
         object->pst_Base->pst_Dynamics->ul_DynFlags |= DYN_C_WallContact;
 }
 
+// A list is walked track after track, and each track's events and key
+// records lie apart from the others': the current event of a track a few
+// ahead and the key records of a nearer one are fetched while this one plays.
+constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
+
+void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
+    if (i + kEventsAhead < count) {
+        const EVE_tdst_Track &far = list->pst_AllTracks[i + kEventsAhead];
+        const uint16_t at = data->pst_Runs[i + kEventsAhead].uw_CurrentEvent;
+        if (far.pst_AllEvents && at < far.uw_NumEvents) __builtin_prefetch(&far.pst_AllEvents[at]);
+    }
+    if (i + kRecordsAhead < count) {
+        EVE_tdst_Track *near = &list->pst_AllTracks[i + kRecordsAhead];
+        const EVE_tdst_TrackRun *run = &data->pst_Runs[i + kRecordsAhead];
+        if (!near->pst_AllEvents || run->uw_CurrentEvent >= near->uw_NumEvents) return;
+        // The key and the next one, which the interpolation reads too.
+        const EVE_tdst_Event *event = EVE_GetEvent(near, run, run->uw_CurrentEvent);
+        __builtin_prefetch(reinterpret_cast<const void *>(event->ul_Data));
+        if (run->uw_CurrentEvent + 1u < near->uw_NumEvents)
+            __builtin_prefetch(reinterpret_cast<const void *>(EVE_GetEvent(near, run, run->uw_CurrentEvent + 1u)->ul_Data));
+    }
+}
+
 } // namespace
 
 int EVE_FindLabel(const EVE_tdst_Track *track, uint16_t label, float *time) {
@@ -298,6 +321,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
     for (uint16_t i = 0; i < count; ++i) {
         EVE_tdst_Track *track = &list->pst_AllTracks[i];
         EVE_tdst_TrackRun *run = &data->pst_Runs[i];
+        FetchAhead(list, data, i, count);
         OBJ_tdst_GameObject *object = track->pst_GO ? track->pst_GO : owner;
         // Keys of objects that are not drawn this frame are not worth playing.
         if (!EVE_gi_PoseRefresh && i >= 2 && object && ((object->ul_ControlFlags & 0x0004) || !(object->ul_ControlFlags & 0x0002)) &&
