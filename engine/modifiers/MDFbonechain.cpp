@@ -8,12 +8,12 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFnoise.h"
+#include "engine/modifiers/MDFtypehelp.h"
 #include "engine/recorder_playback.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
 namespace {
 
-constexpr float kDefaultStep = 1.0f / 60.0f;
 // The recorder's playback-speed factor as created; its interface gives no other yet.
 constexpr float kPlaybackSpeed = 1.0f;
 
@@ -36,12 +36,6 @@ int PointOf(const MDF_tdst_BoneChainData *data, const OBJ_tdst_GameObject *point
     return -1;
 }
 
-// Through its fathers; an object without one keeps its matrix.
-void RecomputeGlobal(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Matrix global = *object->pst_Matrices;
-    OBJ_HierarchyComputeGlobal(object, &global, 1);
-    *object->pst_Matrices = global;
-}
 
 } // namespace
 
@@ -113,7 +107,7 @@ void MDF_BoneChain_ResolvePoints(MDF_tdst_Modifier *modifier) {
 
 void MDF_BoneChain_Apply(MDF_tdst_Modifier *modifier, void *) {
     MDF_tdst_BoneChainData *data = Data(modifier);
-    float dt = TIM_gf_FrameDelta == 0.0f ? kDefaultStep : TIM_gf_FrameDelta;
+    float dt = MDF_FrameStep();
     const uint32_t n = Walkable(data);
     if (REC_IsPlayingBack()) {
         data->b_Playback = 1;
@@ -125,9 +119,9 @@ void MDF_BoneChain_Apply(MDF_tdst_Modifier *modifier, void *) {
         dt *= kPlaybackSpeed;
         for (uint32_t i = 0; i < n; ++i) saved[i] = Position(data, i);
     }
-    RecomputeGlobal(data->pst_Owner);
+    MDF_RecomputeGlobal(data->pst_Owner);
     MDF_BoneChain_CancelOwnerMotion(data);
-    if (data->pst_Anchor != data->pst_Owner) RecomputeGlobal(data->pst_Anchor);
+    if (data->pst_Anchor != data->pst_Owner) MDF_RecomputeGlobal(data->pst_Anchor);
     MDF_BoneChain_AccumulateForces(data);
     MDF_BoneChain_Integrate(data, dt);
     for (int pass = 0; pass < 5; ++pass) {

@@ -10,32 +10,19 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFnoise.h"
+#include "engine/modifiers/MDFtypehelp.h"
 #include "engine/recorder_playback.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sdk/MATHs/MATHquat.h"
 
 namespace {
 
-constexpr float kDefaultStep = 1.0f / 60.0f;
-
 template <class T> T *Data(MDF_tdst_Modifier *modifier) { return static_cast<T *>(modifier->p_Data); }
 
+// A zeroed record, or a copy; every follower is applied at draw.
 template <class T> T *NewData(MDF_tdst_Modifier *modifier, const void *source) {
-    auto *data = static_cast<T *>(Mem_AllocZeroed(sizeof(T)));
-    if (source) *data = *static_cast<const T *>(source);
-    modifier->p_Data = data;
     modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
-    return data;
-}
-
-// The frame step; the followers divide by it, so a still frame counts as a sixtieth.
-float Step() { return TIM_gf_FrameDelta == 0.0f ? kDefaultStep : TIM_gf_FrameDelta; }
-
-// The object the recomputation starts from keeps its matrix without a father.
-void RecomputeGlobal(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Matrix global = *object->pst_Matrices;
-    OBJ_HierarchyComputeGlobal(object, &global, 1);
-    *object->pst_Matrices = global;
+    return MDF_NewData<T>(modifier, source, T{});
 }
 
 void TakeRestOffset(MDF_tdst_DangleData *data, const OBJ_tdst_GameObject *owner) {
@@ -100,14 +87,14 @@ void MDF_Dangle_Apply(MDF_tdst_Modifier *modifier, void *) {
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(owner);
     if ((modifier->ul_Flags & MDF_C_Flag_OwnerDisabled) || !father) return;
-    const float t = Step();
+    const float t = MDF_FrameStep();
     const bool reversed = REC_IsPlayingBack();
     const MATH_tdst_Matrix *a = father->pst_Matrices;
     if (!data->ul_Started) {
         data->st_LastRest = data->st_Previous = data->st_Current = owner->pst_Matrices->T;
         data->ul_Started = 1;
     }
-    MATH_tdst_Vector rest, r, q, v, l, accel = data->st_Gravity, motion;
+    MATH_tdst_Vector rest, r, v, l, accel = data->st_Gravity, motion;
     Matrix_TransformVertex(&rest, a, &data->st_RestOffset);
     if (reversed) {
         Vec3_Sub(&r, &data->st_LastRest, &rest);
@@ -116,8 +103,7 @@ void MDF_Dangle_Apply(MDF_tdst_Modifier *modifier, void *) {
         Vec3_Sub(&r, &rest, &data->st_LastRest);
         Vec3_Sub(&motion, &data->st_Current, &data->st_Previous);
     }
-    q = motion;
-    Vec3_Sub(&v, &q, &r);
+    Vec3_Sub(&v, &motion, &r);
     Vec3_Scale(&v, 1.0f / t);
     Vec3_Sub(&l, &data->st_Current, &rest);
     const float n = Vec3_Length(&l);
@@ -178,7 +164,7 @@ void MDF_MotionTilt_Apply(MDF_tdst_Modifier *modifier, void *) {
     if (!data->pst_Father || !h) return;
     const float t = TIM_gf_FrameDelta;
     const MATH_tdst_Matrix old = *owner->pst_Matrices;
-    RecomputeGlobal(owner);
+    MDF_RecomputeGlobal(owner);
     MATH_tdst_Vector s, world, oldK = Matrix_GetRow(&old, 2);
     Vec3_Sub(&world, &old.T, &owner->pst_Matrices->T);
     Vec3_AddInPlace(&world, &oldK);
@@ -243,7 +229,7 @@ void MDF_FollowChain_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = Data<MDF_tdst_FollowChainData>(modifier);
     if (!data->pst_First) return;
     const float t = TIM_gf_FrameDelta;
-    RecomputeGlobal(data->pst_First);
+    MDF_RecomputeGlobal(data->pst_First);
     float w = 0.0f;
     for (uint32_t i = 1; i < data->ul_NbObjects && i < MDF_C_FollowChainMaxObjects; ++i) {
         OBJ_tdst_GameObject *c = data->apst_Object[i - 1], *n = data->apst_Object[i];

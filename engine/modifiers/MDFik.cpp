@@ -8,6 +8,7 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/MDFnoise.h"
 #include "engine/modifiers/MDFobject.h"
+#include "engine/modifiers/MDFtypehelp.h"
 #include "graphics/display.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sdk/MATHs/MATHscalar.h"
@@ -17,19 +18,6 @@ namespace {
 
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kChainIK = 25;
-
-OBJ_tdst_GameObject *CurrentOwner(const MDF_tdst_Modifier *modifier) {
-    DisplayData *display = GFX_gpst_CurrentDisplay;
-    return display && display->pst_Object ? display->pst_Object : modifier->pst_GO;
-}
-
-template <class T> T *NewData(MDF_tdst_Modifier *modifier, const void *source, const T &defaults) {
-    auto *data = static_cast<T *>(Mem_AllocZeroed(sizeof(T)));
-    *data = source ? *static_cast<const T *>(source) : defaults;
-    modifier->p_Data = data;
-    modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
-    return data;
-}
 
 MATH_tdst_Matrix PoseIdentity() {
     MATH_tdst_Matrix m = MATH_IdentityMatrix;
@@ -107,7 +95,8 @@ void QueueKey(uint32_t key, OBJ_tdst_GameObject **field) {
 // --- type 3 ---
 
 void MDF_TwoBoneIK_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, void *source) {
-    NewData<MDF_tdst_TwoBoneIKData>(modifier, source, {nullptr, nullptr, 5.0f, 5.0f, nullptr, 0, 0, 0, 0});
+    MDF_NewData<MDF_tdst_TwoBoneIKData>(modifier, source, {nullptr, nullptr, 5.0f, 5.0f, nullptr, 0, 0, 0, 0});
+    modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
 }
 
 uint32_t MDF_TwoBoneIK_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
@@ -135,7 +124,7 @@ void MDF_TwoBoneIK_Reinit(MDF_tdst_Modifier *modifier) {
 
 void MDF_TwoBoneIK_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_TwoBoneIKData *>(modifier->p_Data);
-    OBJ_tdst_GameObject *owner = CurrentOwner(modifier);
+    OBJ_tdst_GameObject *owner = MDF_CurrentOwner(modifier);
     // Group numbers resolve for this call only: the fields keep the stored ones.
     OBJ_tdst_GameObject *upper = data->pst_Upper, *target = data->pst_Target;
     bool usable = true;
@@ -165,7 +154,8 @@ void MDF_TwoBoneIK_Apply(MDF_tdst_Modifier *modifier, void *) {
 
 void MDF_ChainIK_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, void *source) {
     const MATH_tdst_Matrix pose = PoseIdentity();
-    NewData<MDF_tdst_ChainIKData>(modifier, source, {0, 1.0f, nullptr, nullptr, nullptr, 0, 0, pose, pose, pose});
+    MDF_NewData<MDF_tdst_ChainIKData>(modifier, source, {0, 1.0f, nullptr, nullptr, nullptr, 0, 0, pose, pose, pose});
+    modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
 }
 
 uint32_t MDF_ChainIK_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
@@ -197,7 +187,7 @@ void MDF_ChainIK_Solve(MDF_tdst_ChainIKData *data) {
 
 void MDF_ChainIK_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_ChainIKData *>(modifier->p_Data);
-    if (!data->pst_End) MDF_ChainIK_Bind(CurrentOwner(modifier), data);
+    if (!data->pst_End) MDF_ChainIK_Bind(MDF_CurrentOwner(modifier), data);
     MDF_ChainIK_Solve(data);
 }
 

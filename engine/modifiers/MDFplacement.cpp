@@ -11,6 +11,7 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFnoise.h"
+#include "engine/modifiers/MDFtypehelp.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -20,19 +21,7 @@ namespace {
 
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 
-OBJ_tdst_GameObject *CurrentOwner(const MDF_tdst_Modifier *modifier) {
-    DisplayData *display = GFX_gpst_CurrentDisplay;
-    return display && display->pst_Object ? display->pst_Object : modifier->pst_GO;
-}
-
 const DisplayCamera *Camera() { return GFX_gpst_CurrentDisplay ? &GFX_gpst_CurrentDisplay->st_Camera : nullptr; }
-
-template <class T> T *NewData(MDF_tdst_Modifier *modifier, const void *source, const T &defaults) {
-    auto *data = static_cast<T *>(Mem_AllocZeroed(sizeof(T)));
-    *data = source ? *static_cast<const T *>(source) : defaults;
-    modifier->p_Data = data;
-    return data;
-}
 
 // Every corner of the copy back at the own geometry's corner position.
 void PlaceCorners(const MDF_tdst_ExplodeData *data) {
@@ -96,7 +85,7 @@ void MDF_Explode_Destroy(MDF_tdst_Modifier *modifier) {
 
 void MDF_Explode_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_ExplodeData *>(modifier->p_Data);
-    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(CurrentOwner(modifier));
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(MDF_CurrentOwner(modifier));
     if (!data || !visual) return;
     data->pst_Own = static_cast<Geometry *>(visual->pst_GraphicObject);
     visual->pst_GraphicObject = data->pst_Exploded;
@@ -113,7 +102,7 @@ void MDF_Explode_Apply(MDF_tdst_Modifier *modifier, void *) {
 
 void MDF_Explode_Unapply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_ExplodeData *>(modifier->p_Data);
-    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(CurrentOwner(modifier));
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(MDF_CurrentOwner(modifier));
     if (data && visual) visual->pst_GraphicObject = data->pst_Own;
 }
 
@@ -138,7 +127,7 @@ void MDF_AxisBillboard_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier
 }
 
 void MDF_AxisBillboard_Apply(MDF_tdst_Modifier *modifier, void *) {
-    OBJ_tdst_GameObject *owner = CurrentOwner(modifier);
+    OBJ_tdst_GameObject *owner = MDF_CurrentOwner(modifier);
     const DisplayCamera *camera = Camera();
     if (!owner || !camera) return;
     OBJ_HierarchyUpdateGlobal(owner);
@@ -158,7 +147,7 @@ void MDF_AxisBillboard_Apply(MDF_tdst_Modifier *modifier, void *) {
 
 void MDF_CameraPlacement_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, void *source) {
     modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
-    NewData<MDF_tdst_CameraPlacementData>(modifier, source, {2, {}, -1, nullptr, 5.0f, {5.0f, 5.0f}});
+    MDF_NewData<MDF_tdst_CameraPlacementData>(modifier, source, {2, {}, -1, nullptr, 5.0f, {5.0f, 5.0f}});
 }
 
 uint32_t MDF_CameraPlacement_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
@@ -183,7 +172,7 @@ uint32_t MDF_CameraPlacement_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *
 
 void MDF_CameraPlacement_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_CameraPlacementData *>(modifier->p_Data);
-    OBJ_tdst_GameObject *owner = CurrentOwner(modifier);
+    OBJ_tdst_GameObject *owner = MDF_CurrentOwner(modifier);
     const DisplayCamera *camera = Camera();
     if (!data || !owner || !camera) return;
     if (data->l_GroupNumber != -1) data->pst_Reference = GRP_GetObject(MDF_GetGroup(modifier), uint32_t(data->l_GroupNumber));
@@ -244,7 +233,7 @@ void MDF_CameraPlacement_Apply(MDF_tdst_Modifier *modifier, void *) {
 
 void MDF_NoiseScale_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, void *source) {
     modifier->ul_Flags = MDF_C_Flag_ApplyAtDraw;
-    NewData<MDF_tdst_NoiseScaleData>(modifier, source, {{1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    MDF_NewData<MDF_tdst_NoiseScaleData>(modifier, source, {{1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
 }
 
 void MDF_NoiseScale_Destroy(MDF_tdst_Modifier *modifier) {
@@ -265,7 +254,7 @@ uint32_t MDF_NoiseScale_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *curso
 
 void MDF_NoiseScale_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_NoiseScaleData *>(modifier->p_Data);
-    OBJ_tdst_GameObject *owner = CurrentOwner(modifier);
+    OBJ_tdst_GameObject *owner = MDF_CurrentOwner(modifier);
     if (!data || !owner) return;
     const float t = AI_EvalFunc_TIMEGet_C();
     const float offsets[3] = {6.11f, 22.0f, 16.34f};
@@ -280,6 +269,6 @@ void MDF_NoiseScale_Apply(MDF_tdst_Modifier *modifier, void *) {
 
 void MDF_NoiseScale_Unapply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_NoiseScaleData *>(modifier->p_Data);
-    OBJ_tdst_GameObject *owner = CurrentOwner(modifier);
+    OBJ_tdst_GameObject *owner = MDF_CurrentOwner(modifier);
     if (data && owner) Matrix_SetScale(owner->pst_Matrices, &data->st_Saved);
 }
