@@ -47,7 +47,7 @@ void MDF_Explode_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier,
     // Triangles index points by 16 bits: a copy needing more is not made.
     if (3 * triangles > 0xFFFF) return;
     Geometry *copy = Geometry_Create(3 * triangles, own->l_NbUVs, own->l_NbElements, 0);
-    std::memcpy(copy->dst_UV, own->dst_UV, sizeof(GEO_tdst_UV) * size_t(own->l_NbUVs));
+    if (own->l_NbUVs > 0) std::memcpy(copy->dst_UV, own->dst_UV, sizeof(GEO_tdst_UV) * size_t(own->l_NbUVs));
     copy->ul_GeoFlags = own->ul_GeoFlags;
     int32_t p = 0;
     for (int32_t e = 0; e < own->l_NbElements; ++e) {

@@ -68,6 +68,8 @@ struct MDF_tdst_Modifier {
 extern MDF_tdst_ModifierType MDF_gast_Types[MDF_C_NumberOfTypes];
 
 void MDF_InitTypes();
+// Frees what the types share (the trail's geometry); at engine close.
+void MDF_CloseTypes();
 
 // The new modifier, not linked into any chain; type ids 0 to 36.
 MDF_tdst_Modifier *MDF_Create(OBJ_tdst_GameObject *owner, uint32_t type, void *source);

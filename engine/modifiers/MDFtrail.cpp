@@ -195,6 +195,13 @@ Geometry *MDF_Trail_SharedGeometry() {
     return g_trail.pst_Geometry;
 }
 
+void MDF_Trail_FreeShared() {
+    if (!g_trail.pst_Geometry) return;
+    Geometry_Free(g_trail.pst_Geometry);
+    Mem_Free(g_trail.pst_Geometry);
+    g_trail.pst_Geometry = nullptr;
+}
+
 void MDF_Trail_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, void *source) {
     EnsureShared();
     auto *data = static_cast<MDF_tdst_TrailData *>(Mem_AllocZeroed(sizeof(MDF_tdst_TrailData)));

@@ -68,3 +68,5 @@ void MDF_Trail_GetPoint(OBJ_tdst_GameObject *owner, uint32_t index, uint32_t mod
                         const MATH_tdst_Vector *offset, MATH_tdst_Vector *position, MATH_tdst_Vector *side);
 // The shared geometry every trail draws through (made when first needed).
 Geometry *MDF_Trail_SharedGeometry();
+// Frees the shared geometry; the next trail makes it again.
+void MDF_Trail_FreeShared();

@@ -35,6 +35,8 @@ const MDF_tdst_ModifierType kRows[] = {
 
 } // namespace
 
+void MDF_CloseTypes() { MDF_Trail_FreeShared(); }
+
 void MDF_InitTypes() {
     for (MDF_tdst_ModifierType &row : MDF_gast_Types) row = {};
     for (const MDF_tdst_ModifierType &row : kRows) MDF_gast_Types[row.ul_Id] = row;

@@ -82,6 +82,7 @@ TEST_F(TrailGolden, smoothRibbonBehindAPointMovingAlongACurve) {
     }
     EXPECT_TRUE(golden::MatchesGolden("trail_smooth_curve", ReadBack()));
     OBJ_GameObject_Remove(owner);
+    MDF_CloseTypes();
 }
 
 } // namespace

@@ -42,8 +42,6 @@ struct TrailTest : mdftest::ModifierTest {
     std::vector<OBJ_tdst_GameObject *> owners;
 
     TrailTest() {
-        MDF_Trail_SharedGeometry();
-        start = DefaultAllocatorCounts(); // the shared geometry lives on
         driver.Install(display.get());
         display->st_Driver.DrawElement = [](void *, const MATH_tdst_Vector *, const void *, int count) {
             Draws().push_back(count);
@@ -56,6 +54,7 @@ struct TrailTest : mdftest::ModifierTest {
     ~TrailTest() override {
         for (OBJ_tdst_GameObject *o : owners) OBJ_GameObject_Remove(o);
         MatrixStack_Free(&display->st_MatrixStack);
+        MDF_CloseTypes();
     }
     MDF_tdst_TrailData *Make(const PayloadWriter &payload, uint32_t *consumed = nullptr) {
         owners.push_back(Owner());
