@@ -9,6 +9,8 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORskeleton.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/modifiers/MDFframe.h"
 #include "engine/modifiers/MDFobject.h"
@@ -331,6 +333,19 @@ TEST_F(Framework, groupIsTheModifiersOwnOrTheOwners) {
     MDF_SetChainGroup(o, own);
     EXPECT_EQ(MDF_GetGroup(m), own);
     o->pst_Extended->pst_Group = nullptr;
+    OBJ_GameObject_Remove(o);
+}
+
+TEST_F(Framework, aNewSkeletonBecomesTheGroupOfTheObjectsAndItsBonesModifiers) {
+    OBJ_tdst_GameObject *o = WithChain(ModifierListBuilder().Add(0, 0, Probe(0, 1)));
+    OBJ_tdst_GameObject *bone = WithChain(ModifierListBuilder().Add(0, 0, Probe(0, 2)).Add(1, 0, Probe(0, 3)));
+    GRP_tdst_Group *skeleton = GRP_Create();
+    GRP_AddObject(skeleton, bone);
+    ANI_NotifySkeletonModifiers(o, skeleton);
+    EXPECT_EQ(MDF_GetGroup(MDF_GetChain(o)), skeleton);
+    for (MDF_tdst_Modifier *m = MDF_GetChain(bone); m; m = m->pst_Next) EXPECT_EQ(MDF_GetGroup(m), skeleton);
+    GRP_Free(skeleton);
+    OBJ_GameObject_Remove(bone);
     OBJ_GameObject_Remove(o);
 }
 
