@@ -223,9 +223,7 @@ void MDF_BoneChain_OrientObjects(MDF_tdst_BoneChainData *data) {
             Vec3_NormalizeOrZero(&y, &d);
         }
         Vec3_Cross(&x, &y, &z);
-        Matrix_SetRow(m, 0, &x);
-        Matrix_SetRow(m, 1, &y);
-        Matrix_SetRow(m, 2, &z);
+        MDF_SetRows(m, &x, &y, &z);
         OBJ_HierarchyComputeLocal(data->apst_PointObject[i]);
         r = m;
         p = q;

@@ -182,9 +182,7 @@ void MDF_MotionTilt_Apply(MDF_tdst_Modifier *modifier, void *) {
     Vec3_NormalizeOrZero(&j, &j);
     Vec3_Cross(&i, &j, &v);
     Vec3_NormalizeOrZero(&i, &i);
-    Matrix_SetRow(&h->st_LocalMatrix, 0, &i);
-    Matrix_SetRow(&h->st_LocalMatrix, 1, &j);
-    Matrix_SetRow(&h->st_LocalMatrix, 2, &v);
+    MDF_SetRows(&h->st_LocalMatrix, &i, &j, &v);
 }
 
 // --- type 14 ---

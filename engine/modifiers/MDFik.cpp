@@ -60,9 +60,7 @@ void Solve(OBJ_tdst_GameObject *u, OBJ_tdst_GameObject *m, OBJ_tdst_GameObject *
     Vec3_NormalizeOrZero(&k, &k);
     Vec3_NormalizeOrZero(&i, &v);
     Vec3_Cross(&j, &k, &i);
-    Matrix_SetRow(um, 0, &i);
-    Matrix_SetRow(um, 1, &j);
-    Matrix_SetRow(um, 2, &k);
+    MDF_SetRows(um, &i, &j, &k);
     OBJ_HierarchyComputeLocal(u);
 
     Vec3_Sub(&v, &em->T, &mm->T);
@@ -71,9 +69,7 @@ void Solve(OBJ_tdst_GameObject *u, OBJ_tdst_GameObject *m, OBJ_tdst_GameObject *
     Vec3_Cross(&k, &v, &j);
     Vec3_NormalizeOrZero(&k, &k);
     Vec3_Cross(&j, &k, &i);
-    Matrix_SetRow(mm, 0, &i);
-    Matrix_SetRow(mm, 1, &j);
-    Matrix_SetRow(mm, 2, &k);
+    MDF_SetRows(mm, &i, &j, &k);
     OBJ_HierarchyComputeLocal(m);
     OBJ_HierarchyComputeLocal(e);
 }

@@ -182,11 +182,9 @@ void MDF_CameraPlacement_Apply(MDF_tdst_Modifier *modifier, void *) {
     MATH_tdst_Vector i, j, k;
     if (data->uc_Mode == 0) {
         Vec3_AddScaled(&m->T, &c.T, &ck, data->f_Distance);
-        Matrix_SetRow(m, 0, &ci);
         Vec3_ScaledCopy(&j, &ck, -1.0f);
         Vec3_ScaledCopy(&k, &cj, -1.0f);
-        Matrix_SetRow(m, 1, &j);
-        Matrix_SetRow(m, 2, &k);
+        MDF_SetRows(m, &ci, &j, &k);
         const MATH_tdst_Vector screen{0, 0, data->f_Distance};
         MATH_tdst_Vector view;
         Camera_ScreenToCamera(camera, &view, &screen);
@@ -215,9 +213,7 @@ void MDF_CameraPlacement_Apply(MDF_tdst_Modifier *modifier, void *) {
     Vec3_Cross(&k, &ci, &j);
     Vec3_NormalizeOrZero(&k, &k);
     Vec3_Cross(&i, &j, &k);
-    Matrix_SetRow(m, 0, &i);
-    Matrix_SetRow(m, 1, &j);
-    Matrix_SetRow(m, 2, &k);
+    MDF_SetRows(m, &i, &j, &k);
     if (data->uc_Mode == 1) { // the halo's width: the circle where the sphere meets the view
         MATH_tdst_Vector o;
         Vec3_Sub(&o, &m->T, &hp);

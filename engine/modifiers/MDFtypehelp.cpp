@@ -16,3 +16,9 @@ void MDF_RecomputeGlobal(OBJ_tdst_GameObject *object) {
     OBJ_HierarchyComputeGlobal(object, &global, 1);
     *object->pst_Matrices = global;
 }
+
+void MDF_SetRows(MATH_tdst_Matrix *m, const MATH_tdst_Vector *i, const MATH_tdst_Vector *j, const MATH_tdst_Vector *k) {
+    Matrix_SetRow(m, 0, i);
+    Matrix_SetRow(m, 1, j);
+    Matrix_SetRow(m, 2, k);
+}

@@ -105,12 +105,8 @@ TEST_F(BoneChain, payloadVersionsReadTheirLengthsInBothLayoutsAndOrders) {
 }
 
 TEST_F(BoneChain, moreThanFiftyPointsIsRefused) {
-    std::vector<uint8_t> bytes = datakit::ModifierListBuilder().Add(10, 0, Chain(2, 51, 1, {0, 0, 0})).Bytes();
-    OBJ_tdst_GameObject *o = Owner();
-    LOA_tdst_Cursor c = LOA_Cursor(bytes.data(), uint32_t(bytes.size()));
-    MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&o->pst_Extended->pst_Modifiers), &c, 1, o);
-    EXPECT_TRUE(c.b_Failed);
-    OBJ_GameObject_Remove(o);
+    EXPECT_TRUE(Refused(10, Chain(2, 51, 1, {0, 0, 0})));
+    EXPECT_FALSE(Refused(10, Chain(2, 50, 1, {0, 0, 0})));
 }
 
 TEST_F(BoneChain, aZeroFrameDeltaStepsASixtiethOfASecond) {

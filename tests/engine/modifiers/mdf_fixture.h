@@ -32,6 +32,10 @@ struct ModifierTest : testing::Test {
         GFX_gpst_CurrentDisplay = display.get();
     }
     ~ModifierTest() override {
+        for (OBJ_tdst_GameObject *o : made) {
+            if (o->pst_Extended) o->pst_Extended->pst_Group = nullptr; // the tests free their groups
+            OBJ_GameObject_Remove(o);
+        }
         GFX_gpst_CurrentDisplay = nullptr;
         EXPECT_EQ(DefaultAllocatorCounts(), start) << "blocks left behind";
     }
@@ -48,9 +52,35 @@ struct ModifierTest : testing::Test {
         if (consumed) *consumed = n - 8;
         return *head;
     }
+    // True when a stored list of one entry is refused (the cursor fails).
+    bool Refused(uint32_t type, const datakit::PayloadWriter &payload) {
+        std::vector<uint8_t> bytes = datakit::ModifierListBuilder(payload.Order()).Add(type, 0, payload).Bytes();
+        OBJ_tdst_GameObject *o = Owner();
+        LOA_tdst_Cursor c = LOA_Cursor(bytes.data(), uint32_t(bytes.size()));
+        MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&o->pst_Extended->pst_Modifiers), &c, 1, o);
+        OBJ_GameObject_Remove(o);
+        return c.b_Failed;
+    }
     OBJ_tdst_GameObject *Owner(uint32_t identity = kOwnerIdentity) { return OBJ_GameObject_Create(identity); }
+    // An object at a place (its initial matrix too, with identity 0x10000), hanging from
+    // father when given; removed with the fixture.
+    OBJ_tdst_GameObject *Make(uint32_t identity, MATH_tdst_Vector at, OBJ_tdst_GameObject *father = nullptr) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(identity);
+        o->pst_Matrices[0] = MATH_IdentityMatrix;
+        o->pst_Matrices[0].T = at;
+        if (identity & OBJ_C_IdentityFlag_HasInitialPos) o->pst_Matrices[1] = o->pst_Matrices[0];
+        if (father) {
+            OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(o);
+            h->pst_Father = h->pst_InitialFather = father;
+            h->st_LocalMatrix = MATH_IdentityMatrix;
+            Vec3_Sub(&h->st_LocalMatrix.T, &at, &father->pst_Matrices->T);
+        }
+        made.push_back(o);
+        return o;
+    }
 
     std::unique_ptr<DisplayData> display{new DisplayData{}};
+    std::vector<OBJ_tdst_GameObject *> made;
     AllocatorCounts start = DefaultAllocatorCounts();
 };
 

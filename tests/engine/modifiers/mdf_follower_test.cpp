@@ -24,26 +24,6 @@ PayloadWriter Dangle(uint32_t version, MATH_tdst_Vector boxMin = {-5, -5, -5}, f
 }
 
 struct Followers : mdftest::ModifierTest {
-    std::vector<OBJ_tdst_GameObject *> objects;
-    ~Followers() override {
-        for (OBJ_tdst_GameObject *o : objects) {
-            if (o->pst_Extended) o->pst_Extended->pst_Group = nullptr;
-            OBJ_GameObject_Remove(o);
-        }
-    }
-    OBJ_tdst_GameObject *Make(uint32_t identity, MATH_tdst_Vector at, OBJ_tdst_GameObject *father = nullptr) {
-        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(identity);
-        o->pst_Matrices[0] = MATH_IdentityMatrix;
-        o->pst_Matrices[0].T = at;
-        if (father) {
-            OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(o);
-            h->pst_Father = h->pst_InitialFather = father;
-            h->st_LocalMatrix = MATH_IdentityMatrix;
-            Vec3_Sub(&h->st_LocalMatrix.T, &at, &father->pst_Matrices->T);
-        }
-        objects.push_back(o);
-        return o;
-    }
 };
 
 TEST_F(Followers, dangleVersionsKeepOrReadTheWindFactor) {
@@ -174,11 +154,8 @@ TEST_F(FollowChain, moreThanTwentyObjectsIsRefused) {
     PayloadWriter p;
     p.Word(0).Word(21).Float(1).Float(1).Float(1);
     for (int i = 0; i < 20; ++i) p.Word(uint32_t(i));
-    std::vector<uint8_t> bytes = datakit::ModifierListBuilder().Add(14, 0, p).Bytes();
     owner = Followers::Make(mdftest::kOwnerIdentity, {0, 0, 0});
-    LOA_tdst_Cursor c = LOA_Cursor(bytes.data(), uint32_t(bytes.size()));
-    MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&owner->pst_Extended->pst_Modifiers), &c, 1, owner);
-    EXPECT_TRUE(c.b_Failed);
+    EXPECT_TRUE(Refused(14, p));
 }
 
 } // namespace

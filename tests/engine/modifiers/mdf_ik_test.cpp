@@ -23,27 +23,6 @@ bool Finite(const MATH_tdst_Matrix &m) {
 }
 
 struct IK : mdftest::ModifierTest {
-    std::vector<OBJ_tdst_GameObject *> objects;
-    ~IK() override {
-        for (OBJ_tdst_GameObject *o : objects) {
-            if (o->pst_Extended) o->pst_Extended->pst_Group = nullptr;
-            OBJ_GameObject_Remove(o);
-        }
-    }
-    OBJ_tdst_GameObject *Make(uint32_t identity, MATH_tdst_Vector at, OBJ_tdst_GameObject *father = nullptr) {
-        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(identity);
-        o->pst_Matrices[0] = MATH_IdentityMatrix;
-        o->pst_Matrices[0].T = at;
-        if (identity & I) o->pst_Matrices[1] = o->pst_Matrices[0];
-        if (father) {
-            OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(o);
-            h->pst_Father = h->pst_InitialFather = father;
-            h->st_LocalMatrix = MATH_IdentityMatrix;
-            Vec3_Sub(&h->st_LocalMatrix.T, &at, &father->pst_Matrices->T);
-        }
-        objects.push_back(o);
-        return o;
-    }
     MDF_tdst_TwoBoneIKData *TwoBone(OBJ_tdst_GameObject *middle, float a, float b, uint32_t flags = 0,
                                     uint32_t upper = 0xFFFFFFFF, uint32_t target = 0xFFFFFFFF) {
         PayloadWriter p;

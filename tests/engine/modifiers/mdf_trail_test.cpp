@@ -106,12 +106,7 @@ TEST_F(TrailTest, payloadVersionsReadTheirOptionalFields) {
 TEST_F(TrailTest, elementCountPastThePayloadIsRefusedBeforeAllocating) {
     PayloadWriter p;
     p.Word(0).Word(0).Word(0).Word(0x10000000);
-    std::vector<uint8_t> bytes = datakit::ModifierListBuilder().Add(9, 0, p).Bytes();
-    OBJ_tdst_GameObject *o = Owner();
-    LOA_tdst_Cursor c = LOA_Cursor(bytes.data(), uint32_t(bytes.size()));
-    MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&o->pst_Extended->pst_Modifiers), &c, 1, o);
-    EXPECT_TRUE(c.b_Failed);
-    OBJ_GameObject_Remove(o);
+    EXPECT_TRUE(Refused(9, p));
 }
 
 TEST_F(TrailTest, periodZeroSamplesEveryFrameAndTheRibbonCoversTheLastEight) {
