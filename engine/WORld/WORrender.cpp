@@ -15,6 +15,7 @@
 #include "engine/animation/ANIdraw.h"
 #include "engine/collision/GEOfrustum.h"
 #include "engine/modifiers/MDFrender.h"
+#include "engine/modifiers/MDFtrail.h"
 #include "engine/world.h"
 #include "engine/world_lights.h"
 #include "graphics/depth_list.h"
@@ -80,11 +81,11 @@ void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
     PCGraphics_RenderShadowReceivers();
     LIGHT_DrawQueued();
     Effect_DrawWorldList(world, kEffectsLow);
-    MDF_ViewPass(world, 0);
+    MDF_Trail_DrawQueued();
     DepthList_DrawAll();
     Effect_DrawWorldList(world, kEffectsHigh);
     PCGraphics_SetDefaultRenderState();
-    MDF_ViewPass(world, 1);
+    MDF_ViewPass(world);
 
     PCShaderState_ResetKey();
     PCGraphics_RenderOptionalPasses();
@@ -175,7 +176,7 @@ void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display) {
     WOR_VisibilityPass(world, display);
     WOR_ForEachDisplayed(world, [display](OBJ_tdst_GameObject *o) {
         if (o->ul_ControlFlags & kControl_NotDrawnThisView) return;
-        MDF_ApplyMasked(o, MDF_C_Flag_Display);
+        MDF_ApplyMasked(o, MDF_C_Flag_ApplyAtDraw);
         if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && o->pst_Base && o->pst_Base->pst_Visual) {
             display->pst_OverlayMaterial = o->pst_Base->pst_OverlayMaterial;
             GFX_DrawObject(o);
@@ -185,7 +186,7 @@ void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display) {
             OBJ_DrawSkeleton(o);
             if (scripted) AI_RunCallback(o, 1);
         }
-        MDF_ApplyFlagged(o);
+        MDF_UnapplyFlagged(o);
         display->pst_OverlayMaterial = nullptr;
         display->ul_DrawFlags &= ~kDrawFlagsPerObject;
     });

@@ -112,7 +112,8 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
     }
     if (id & 0x2000) {
         out.Word(o.groupKey);
-        out.Word(0); // no modifier chain
+        out.Word(o.modifiers.empty() ? 0 : 1);
+        out.bytes.insert(out.bytes.end(), o.modifiers.begin(), o.modifiers.end());
         out.Word(o.fileWord);
         out.Word(o.reserved);
         out.NormalZeros(20);

@@ -57,6 +57,8 @@ struct GaoObject {
     std::vector<MATH_tdst_Matrix> addMatrices;                  // without identity 0x1000000
     std::vector<std::pair<uint32_t, uint32_t>> addMatrixRefs;   // (owner key, index) with 0x1000000
     uint32_t groupKey = 0;
+    // A stored modifier list (ModifierListBuilder), written as is; empty: none.
+    std::vector<uint8_t> modifiers;
     uint32_t eventsKey = kNoKey; // track list, with identity 0x2000000
     uint32_t fileWord = 0;
     uint32_t reserved = 0;
