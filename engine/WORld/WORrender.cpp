@@ -16,7 +16,7 @@
 #include "engine/collision/GEOfrustum.h"
 #include "engine/modifiers/MDFrender.h"
 #include "engine/world.h"
-#include "engine/world_lights.h"
+#include "engine/WORld/WORlights.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/effects.h"

@@ -21,3 +21,7 @@ void MDF_PrepareViewFrame(WOR_tdst_World *world);
 // The two modifier passes after a view's objects: 0 after the low effect
 // list, 1 after the default render state.
 void MDF_ViewPass(WOR_tdst_World *world, int pass);
+// The world texture set-up: each modifier of the object marks the textures
+// it draws with, and every shadow modifier its shadow texture.
+void MDF_NotifyAll(OBJ_tdst_GameObject *object, uint8_t *usedTextures);
+void MDF_Shadow_MarkTextures(uint8_t *usedTextures);
