@@ -21,6 +21,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/temp_folder.h"
+#include "tests/sdk/big_test_support.h"
 #include "tools/datakit/light_writer.h"
 
 namespace {
@@ -167,6 +168,51 @@ TEST_F(LightFiles, shouldRefuseDamagedFilesWithALineNamingTheKey) {
     EXPECT_EQ(Handle_CountInUse(), 8) << "only the accepted zone keeps handles";
     GRO_Release(accepted);
     EXPECT_EQ(Handle_CountInUse(), 0);
+}
+
+// The compact layout of streamed archives leaves the reserved words out: read
+// while a stream is open, in both byte orders.
+struct StreamedLightFiles : bigtest::ArchiveTest {
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        GFX_InitTypeTable();
+        Light_Register();
+        LOA_Init();
+    }
+    void TearDown() override {
+        LOA_Close();
+        GFX_InitTypeTable();
+        ArchiveTest::TearDown();
+    }
+};
+
+TEST_F(StreamedLightFiles, shouldReadTheCompactLayoutWhileStreaming) {
+    LightRecord zone;
+    zone.flags = 0x200003;
+    zone.colour = 0x00102030;
+    zone.farDistance = 40.0f;
+    zone.portals = {{0x2E000010, {1, 2, 3}}};
+    zone.boxes.resize(1);
+    zone.boxes[0].maximum = {4, 5, 6};
+    for (ByteOrder order : {ByteOrder::Little, ByteOrder::Big})
+        for (uint32_t version : {4u, 5u, 9u}) {
+            SCOPED_TRACE(version);
+            const std::vector<uint8_t> compact = datakit::WriteLight(version, zone, order, true);
+            EXPECT_LT(compact.size(), datakit::WriteLight(version, zone, order).size());
+            OpenStream({{0x2E000001, compact}}, order);
+            GraphicObject *object = Load(compact, order);
+            LOA_ResetStream();
+            BIG_Close();
+            ASSERT_NE(object, nullptr);
+            const auto *light = reinterpret_cast<const Light *>(object);
+            EXPECT_FLOAT_EQ(light->f_Far, 40.0f);
+            EXPECT_EQ(light->ul_Color, version < 4 ? 0x00081018u : 0x00102030u);
+            if (version >= 9) {
+                EXPECT_FLOAT_EQ(light->pst_Portals->ast_Positions[0].z, 3.0f);
+                EXPECT_FLOAT_EQ(light->pst_Boxes->ast_Boxes[0].st_Max.z, 6.0f);
+            }
+            GRO_Release(object);
+        }
 }
 
 // A light game object at a position, its second axis along y.
