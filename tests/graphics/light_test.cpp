@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIstruct.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
@@ -474,6 +475,44 @@ TEST_F(ObjectColour, shouldTakeTheReferenceLightAndBlendOverTwoUnitsWhenItChange
     EXPECT_FALSE(Light_gst_Lighting.b_Blending);
     EXPECT_FALSE(block.ul_Flags & OBJ_C_RefFlag_Blending) << "the blend ends";
     EXPECT_EQ(block.ul_Previous, 0xFF0000FFu);
+}
+
+TEST_F(ObjectColour, shouldClimbToTheLitFatherAndBlendTowardsItsLinkedObjectsLight) {
+    WOR_tdst_World *world = WOR_World_Create("colour", 8, true);
+    display->pst_World = world;
+    LitObject child({0, 0, 0}), father({0, 0, 1}), grandfather({0, 0, 2});
+    OBJ_tdst_Hierarchy childLink{}, fatherLink{};
+    childLink.pst_Father = &father.object;
+    fatherLink.pst_Father = &grandfather.object;
+    child.base.pst_Hierarchy = &childLink;
+    father.base.pst_Hierarchy = &fatherLink;
+    child.object.ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    father.object.ul_IdentityFlags |= OBJ_C_IdentityFlag_Hierarchy;
+    father.object.uc_StatusFlags = 0x1; // a current state: the climb stops here
+    OBJ_tdst_GameObject *lamp = Add(0x1, 0x00204080, {0, 0, 0});
+    grandfather.visual.pst_RefObject = lamp;
+    father.visual.st_RefBlock.ul_Flags = OBJ_C_RefFlag_Recompute;
+    OBJ_tdst_GameObject *used = nullptr, *linked = nullptr;
+    EXPECT_EQ(Light_ObjectColor(&child.object, &child.visual.st_RefBlock, nullptr, 0, &used, &linked), 0x00204080u);
+    EXPECT_EQ(used, &father.object) << "the father with a state of its own";
+    EXPECT_EQ(linked, &grandfather.object) << "its father lights it";
+    const OBJ_tdst_RefBlock &block = father.visual.st_RefBlock;
+    EXPECT_EQ(block.ul_Current, 0x00204080u);
+    EXPECT_EQ(block.ul_Target, 0x00204080u);
+    EXPECT_EQ(block.ul_Flags & OBJ_C_RefFlag_Recompute, 0u);
+    EXPECT_EQ(child.visual.st_RefBlock.ul_Current, 0u) << "the child's own block is not used";
+
+    // The linked light changes colour: a blend starts where the father stands.
+    Light_OfObject(lamp)->ul_Color = 0x00FFFFFF;
+    EXPECT_EQ(Light_ObjectColor(&child.object, &child.visual.st_RefBlock, nullptr, 0, &used, &linked), 0x00204080u);
+    EXPECT_TRUE(Light_gst_Lighting.b_Blending);
+    EXPECT_EQ(block.ul_Previous, 0x00204080u);
+    EXPECT_EQ(block.ul_Target, 0x00FFFFFFu);
+    father.matrix.T.x = 1.0f; // one unit along the two of the blend
+    EXPECT_EQ(Light_ObjectColor(&child.object, &child.visual.st_RefBlock, nullptr, 0, &used, &linked),
+              Color_Lerp(0x00204080, 0x00FFFFFF, 0.5f));
+    display->pst_World = nullptr;
+    WOR_World_Destroy(world);
 }
 
 TEST_F(ObjectColour, shouldKeepTheStrongestLightsOfAnAnimatedObjectAndFadeOnceItMoves) {
