@@ -55,20 +55,6 @@ template <class T> void Queue(uint32_t key, T **field, LOA_tdpfnp_Callback callb
 
 void QueueObject(uint32_t key, OBJ_tdst_GameObject **field) { Queue(key, field, OBJ_ul_GameObjectCallback); }
 
-// The file's light takes the place of the one the identity change made, with
-// the use the object holds of it.
-void QueueLight(uint32_t key, OBJ_tdst_Extended *ext) {
-    if (key == 0 || key == kNoKey) return;
-    GRO_Release(ext->pst_Light);
-    ext->pst_Light = nullptr;
-    g_refs.push_back({key, &ext->pst_Light,
-                      [](void *to, void *address) {
-                          *static_cast<void **>(to) = address;
-                          GRO_AddRef(address);
-                      },
-                      GFX_LoadGraphicObject});
-}
-
 void QueueObjectWord(uint32_t key, uint32_t *word) {
     if (key != kNoKey)
         g_refs.push_back({key, word, nullptr, OBJ_ul_GameObjectCallback});
@@ -268,7 +254,11 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
         ext->pst_Links = nullptr;
         Queue(LOA_ReadULong(c, 0), &ext->pst_Links, NET_ReadLinks);
     }
-    if (id & OBJ_C_IdentityFlag_Lights) QueueLight(LOA_ReadULong(c, 0), ext);
+    if (id & OBJ_C_IdentityFlag_Lights) {
+        // Counted, as the visual's graphic objects are, when the object is prepared for a world.
+        const uint32_t light = LOA_ReadULong(c, 0);
+        if (light != 0) Queue(light, &ext->pst_Light, GFX_LoadGraphicObject);
+    }
     if (id & OBJ_C_IdentityFlag_DesignStruct) {
         auto *design = ext->pst_Design =
             static_cast<OBJ_tdst_DesignStruct *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_DesignStruct)));
