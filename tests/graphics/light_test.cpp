@@ -216,6 +216,29 @@ TEST_F(StreamedLightFiles, shouldReadTheCompactLayoutWhileStreaming) {
         }
 }
 
+TEST_F(StreamedLightFiles, aRefusedFileReachedByItsKeyIsNamedInTheLog) {
+    TempFolder folder;
+    LOG_SetFolder(folder.Path().c_str());
+    LOG_Restart();
+    LightRecord zone;
+    zone.flags = 0x200003;
+    zone.portalCount = 12;
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x2E000040, datakit::WriteLight(8, zone));
+    Open(writer);
+    GraphicObject *light = reinterpret_cast<GraphicObject *>(1);
+    LOA_AddPendingRef(0x2E000040, &light, GFX_LoadGraphicObject, LOA_C_Required);
+    LOA_Resolve();
+    EXPECT_EQ(light, nullptr) << "refused: not drawn, loading goes on";
+    LOG_Close();
+    LOG_SetFolder("");
+    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("Light 2E000040 refused: a zone table holds more than 8 entries"), std::string::npos)
+        << log.str();
+}
+
 // A light game object at a position, its second axis along y.
 struct LightObject {
     Light *light = Light_Create();
