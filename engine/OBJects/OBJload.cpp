@@ -258,7 +258,11 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
         ext->pst_Links = nullptr;
         Queue(LOA_ReadULong(c, 0), &ext->pst_Links, NET_ReadLinks);
     }
-    if (id & OBJ_C_IdentityFlag_Lights) LOA_ReadULong(c, 0);
+    if (id & OBJ_C_IdentityFlag_Lights) {
+        // Counted, as the visual's graphic objects are, when the object is prepared for a world.
+        const uint32_t light = LOA_ReadULong(c, 0);
+        if (light != 0) Queue(light, &ext->pst_Light, GFX_LoadGraphicObject);
+    }
     if (id & OBJ_C_IdentityFlag_DesignStruct) {
         auto *design = ext->pst_Design =
             static_cast<OBJ_tdst_DesignStruct *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_DesignStruct)));

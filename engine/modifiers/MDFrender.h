@@ -15,3 +15,5 @@ void MDF_PrepareViewFrame(WOR_tdst_World *world);
 // The modifier pass after a view's objects and effects, once the render
 // state is back to its default (the blades' frame).
 void MDF_ViewPass(WOR_tdst_World *world);
+// The world texture set-up: every shadow modifier marks its shadow texture.
+void MDF_Shadow_MarkTextures(uint8_t *usedTextures);

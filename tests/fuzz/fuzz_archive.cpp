@@ -7,7 +7,7 @@
 // input (the LZO decoder sees corrupt data). Every file is also given to the
 // graphic-object loader (so every kind that registers a loader is fuzzed: materials
 // register their layers' textures in the texture list; geometries check their
-// counts and indices), to the
+// counts and indices; lights check their fog-zone tables), to the
 // game object reader, as it is and behind a ".gao" magic, to the modifier list
 // reader as a bare list, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
@@ -64,6 +64,7 @@
 #include "engine/events/EVErun.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
+#include "graphics/light.h"
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
@@ -408,6 +409,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     MDF_InitTypes();
     MAT_Register();
     GEO_Register();
+    Light_Register();
     TEX_List_Init();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();

@@ -134,7 +134,7 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
             if (s.size >= 16) out.Float(s.fourth), out.Float(s.fifth);
         }
         if (id & 0x40000u) out.Word(o.linksKey);
-        if (id & 0x10u) out.Word(kNoKey);
+        if (id & 0x10u) out.Word(o.lightKey);
         if (id & 0x40) {
             out.Word(0);
             for (uint32_t w : o.design) out.Word(w);

@@ -72,6 +72,7 @@ struct GaoObject {
     uint32_t zoneSetKey = kNoKey;        // identity 0x200 or 0x400
     uint32_t colMapKey = kNoKey;         // identity 0x100
     uint32_t linksKey = kNoKey;          // network links, identity 0x40000
+    uint32_t lightKey = kNoKey;          // light graphic object, identity 0x10
 };
 
 std::vector<uint8_t> WriteGao(const GaoObject &object, bool compact = false);
