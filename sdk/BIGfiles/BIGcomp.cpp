@@ -220,6 +220,7 @@ void LOA_BeginLoadKey(uint32_t key, int variant) {
         group = (key >> 24) == 0xFD ? key : 0xFF000000u | LOA_CompressKey(key) | (variant ? 0x100000u : 0);
     }
     if (needsCurrent && current == 0) return;
+    CloseReadAhead();
     g_stream = StreamState{};
     g_stream.ul_GroupKey = group;
     g_stream.b_Raw = raw;
