@@ -145,6 +145,11 @@ protected:
         Place(Self, {0, 0, 0});
         for (int i = 0; i < kNodes; ++i) Place(Nodes[i], {10.0f + float(i), 0, 0});
     }
+    // The walks' visited registry goes back as at engine close.
+    void TearDown() override {
+        NET_CloseModule();
+        NetworkScript::TearDown();
+    }
     static void Place(OBJ_tdst_GameObject *o, Vec at) { OBJ_pst_GetAbsoluteMatrix(o)->T = at; }
     static void Bits(OBJ_tdst_GameObject *o, uint16_t bits) { o->pst_Extended->uw_CustomBits = bits; }
     std::vector<int32_t> Words(int32_t n) const {
