@@ -20,6 +20,7 @@
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -64,6 +65,7 @@ void ENG_InitModules() {
     g_pTimeRecorder = new (recorder) CTimeRecorder();
     MDF_Type27List_Create();
     g_pGameMenuManager = CGameMenuManager::Create();
+    BIG_InitDiskCache();
     LOA_InitStreamIndex(0);
 }
 
