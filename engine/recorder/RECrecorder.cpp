@@ -4,7 +4,6 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/events/EVEdata.h"
-#include "engine/events/EVEkey.h"
 #include "engine/events/EVEtyped.h"
 #include "engine/world_change.h"
 #include "sdk/MATHs/MATHquat.h"
@@ -33,15 +32,19 @@ void SetLastDuration(CTimeRecorderEntry *entry, int32_t flag, int64_t microsecon
     if (EVE_tdst_Track *track = entry->Track(flag, &run)) REC_LastEvent(track, run)->uw_Duration = REC_Duration(microseconds);
 }
 
+// The recorder's keys hold one item right behind the head (EVE_PreallocKeyEvents
+// with key flags 0x0001 or 0x0010): written without reading the record first,
+// so that a key costs a store into a cold ring slot and no load.
+void *KeyItem(EVE_tdst_Event *event) { return reinterpret_cast<uint8_t *>(event->ul_Data) + sizeof(EVE_tdst_KeyRecord); }
+
 void WriteTranslation(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
-    if (float *slot = EVE_KeyTranslationSlot(event)) std::memcpy(slot, &object->pst_Matrices->T, 12);
+    std::memcpy(KeyItem(event), &object->pst_Matrices->T, sizeof(MATH_tdst_Vector));
 }
 
 void WriteRotation(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
     MATH_tdst_Quaternion q;
     Quat_FromMatrix(&q, object->pst_Matrices);
-    const float values[4] = {q.x, q.y, q.z, q.w};
-    EVE_SetKeyQuaternion(event, values);
+    std::memcpy(KeyItem(event), &q, sizeof q);
 }
 
 // A frequent key of position or rotation; with force key, a zero-length copy
