@@ -9,6 +9,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIevents.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -864,23 +865,23 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {15105, AI_EvalFunc_NotAvailable},
     {15106, AI_EvalFunc_NoEffect<0, AI_Default::IntMinus1, false>},
     {15107, AI_EvalFunc_NotAvailable},
-    {15200, AI_EvalFunc_NotAvailable},
-    {15201, AI_EvalFunc_NotAvailable},
-    {15202, AI_EvalFunc_NotAvailable},
-    {15203, AI_EvalFunc_NotAvailable},
-    {15204, AI_EvalFunc_NotAvailable},
-    {15205, AI_EvalFunc_NotAvailable},
-    {15206, AI_EvalFunc_NotAvailable},
-    {15207, AI_EvalFunc_NotAvailable},
-    {15208, AI_EvalFunc_NotAvailable},
-    {15209, AI_EvalFunc_NotAvailable},
-    {15210, AI_EvalFunc_NotAvailable},
-    {15211, AI_EvalFunc_NotAvailable},
-    {15212, AI_EvalFunc_NotAvailable},
-    {15213, AI_EvalFunc_NotAvailable},
-    {15214, AI_EvalFunc_NotAvailable},
-    {15215, AI_EvalFunc_NotAvailable},
-    {15216, AI_EvalFunc_NotAvailable},
+    {15200, AI_EvalFunc_EVETracksStart},
+    {15201, AI_EvalFunc_EVETracksStop},
+    {15202, AI_EvalFunc_EVETracksPause},
+    {15203, AI_EvalFunc_EVETracksResume},
+    {15204, AI_EvalFunc_EVETrackStart},
+    {15205, AI_EvalFunc_EVETrackStop},
+    {15206, AI_EvalFunc_EVETrackPause},
+    {15207, AI_EvalFunc_EVETrackResume},
+    {15208, AI_EvalFunc_EVETracksReset},
+    {15209, AI_EvalFunc_EVETrackReset},
+    {15210, AI_EvalFunc_EVETrackIsStopped},
+    {15211, AI_EvalFunc_EVEFinished},
+    {15212, AI_EvalFunc_EVETrackToEnd},
+    {15213, AI_EvalFunc_EVETracksTimeSet},
+    {15214, AI_EvalFunc_EVETotalGet},
+    {15215, AI_EvalFunc_EVEElapsedGet},
+    {15216, AI_EvalFunc_EVESyncToMusic},
     {15300, AI_EvalFunc_NotAvailable},
     {15301, AI_EvalFunc_NotAvailable},
     {15302, AI_EvalFunc_NotAvailable},

@@ -44,6 +44,9 @@ bool SNDITF_EnableEax(bool on);
 // voice and sound-event managers refresh their state.
 void SNDITF_StopFutureEffects(uint64_t gameTime);
 void SNDITF_RefreshAfterRewind();
+// Seconds the sound-event manager's one-shot state sound has played; -1 when
+// that state is not active or its sound no longer plays.
+float SNDITF_OneShotStatePlayingTime();
 // While set, sounds play without 3D positioning.
 void SNDITF_Disable3D(bool disabled);
 
