@@ -18,6 +18,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ACTduration.h"
 #include "engine/animation/ACTpartial.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
@@ -202,16 +203,6 @@ void RestoreOwnTracks(OBJ_tdst_GameObject *object, const EVE_tdst_OwnTracksSnaps
         data->pst_Runs[i].uw_CurrentEvent = s->pst_Runs[i].uw_CurrentEvent;
         data->pst_Runs[i].uw_Flags = s->pst_Runs[i].uw_Flags;
     }
-}
-
-// Length in seconds of one play of an item: its first list's first track over its frequency.
-float ItemLength(const ACT_tdst_ActionItem *item) {
-    const EVE_tdst_ListTracks *list = item->apst_Lists[0];
-    if (!list || !list->uw_NumTracks || item->f_Frequency <= 0.0f) return 0.0f;
-    const EVE_tdst_Track *track = &list->pst_AllTracks[0];
-    uint32_t sum = 0;
-    for (uint16_t i = 0; i < track->uw_NumEvents; ++i) sum += track->pst_AllEvents[i].uw_Duration;
-    return float(sum) / item->f_Frequency;
 }
 
 } // namespace
@@ -436,7 +427,7 @@ void EVE_SetActionAtTime(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float
     // pass per item and repetition beyond what x covers.
     for (;;) {
         const ACT_tdst_ActionItem *it = &action->dst_Items[item];
-        float length = ItemLength(it);
+        float length = ACT_ItemDuration(it);
         if (length <= 0.0f || x < length) break;
         if (passed + 1 < it->uc_Repeat) {
             x -= length;

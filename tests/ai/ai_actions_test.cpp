@@ -1,0 +1,184 @@
+// Action built-ins run as node lists on animated script objects whose kits
+// hold actions of root-line items (6 frames along x at 60 frames a second).
+#include <gtest/gtest.h>
+
+#include "ai/AIerror.h"
+#include "ai/builtins/AIactions.h"
+#include "base/memory/allocator.h"
+#include "engine/animation/ACTkit.h"
+#include "engine/animation/ANIplayer.h"
+#include "engine/animation/ANIstep.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/events/EVErun.h"
+#include "collision_script_fixture.h"
+#include "tests/engine/anim_lists.h"
+
+namespace {
+
+// A kit of actions with the given item counts (0: an empty slot), each item
+// 6 frames at 60 frames a second, repeated once, flags 0x40 + i, word 0x1200 + i.
+ACT_tdst_ActionKit *MakeKit(std::initializer_list<int> items) {
+    const auto n = uint16_t(items.size());
+    auto *kit = static_cast<ACT_tdst_ActionKit *>(Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_ActionKit) + n * sizeof(void *))));
+    kit->dpst_Actions = reinterpret_cast<ACT_tdst_Action **>(kit + 1);
+    kit->uw_NbActions = n;
+    kit->uw_NbUsers = 1;
+    uint16_t a = 0;
+    for (int count : items) {
+        if (count) {
+            auto *action = static_cast<ACT_tdst_Action *>(
+                Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_Action) + count * sizeof(ACT_tdst_ActionItem))));
+            action->dst_Items = reinterpret_cast<ACT_tdst_ActionItem *>(action + 1);
+            action->uc_NbItems = uint8_t(count);
+            action->uc_LoopItem = 0;
+            action->uw_NbUsers = 1;
+            for (int i = 0; i < count; ++i) {
+                ACT_tdst_ActionItem &item = action->dst_Items[i];
+                item.apst_Lists[0] = RootLine(6, {6, 0, 0});
+                item.apst_Lists[0]->l_NbUsers = 1;
+                item.f_Frequency = 60.0f;
+                item.uc_Repeat = 1;
+                item.uc_ItemFlags = uint8_t(0x40 + i);
+                item.uw_ItemWord = uint16_t(0x1200 + i);
+            }
+            kit->dpst_Actions[a] = action;
+        }
+        ++a;
+    }
+    return kit;
+}
+
+class ActionBuiltins : public CollisionScript {
+protected:
+    void SetUp() override {
+        CollisionScript::SetUp();
+        actor = Animated({2, 1, 0, 3});
+    }
+    OBJ_tdst_GameObject *Animated(std::initializer_list<int> items) {
+        OBJ_tdst_GameObject *o = ScriptObject(Instance(), OBJ_C_IdentityFlag_Anims);
+        ANI_ObjectAnim(o)->pst_ActionKit = MakeKit(items);
+        return o;
+    }
+    static std::vector<uint16_t> Uses(const ACT_tdst_ActionKit *kit) {
+        std::vector<uint16_t> uses;
+        for (uint16_t i = 0; i < kit->uw_NbActions; ++i) uses.push_back(kit->dpst_Actions[i] ? kit->dpst_Actions[i]->uw_NbUsers : 0);
+        return uses;
+    }
+    float Elapsed() {
+        float elapsed = 0;
+        EVE_GetTrackTimes(&ANI_ActionPlayer(ANI_ObjectAnim(actor))->st_Player.pst_Channels[0].st_Data, 0, &elapsed, nullptr);
+        return elapsed;
+    }
+    int32_t Int(int id, std::initializer_list<int32_t> args = {}) {
+        return IntOn(actor, [&](Builder &l) {
+            for (int32_t a : args) l.Int(a);
+            l.Call(int16_t(id));
+        });
+    }
+    void Do(int id, std::initializer_list<int32_t> args = {}) {
+        On(actor, [&](Builder &l) {
+            for (int32_t a : args) l.Int(a);
+            l.Call(int16_t(id));
+        });
+    }
+    OBJ_tdst_GameObject *actor = nullptr;
+};
+
+TEST_F(ActionBuiltins, settingActionsRestartsOnlyWhenForcedAndPacksTransitions) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    Do(13201, {3});
+    EXPECT_EQ(Int(13200), 3);
+    EXPECT_EQ(Int(13206), 0);
+    EXPECT_EQ(Int(13202), 0x40);
+    EXPECT_EQ(Int(13203, {0x0F}), 0);
+    EXPECT_EQ(Int(13213), 0x1200);
+    EXPECT_EQ(Int(13214, {0x0300}), 0x0200);
+    ANI_Step(actor, anim, 0.05f, nullptr);
+    const float played = Elapsed();
+    ASSERT_GT(played, 0.0f);
+    Do(13201, {3});
+    EXPECT_FLOAT_EQ(Elapsed(), played) << "13201 on the playing action: no restart";
+    Do(13211, {3, 2});
+    EXPECT_FLOAT_EQ(Elapsed(), 0.0f) << "13211 restarts it";
+    EXPECT_EQ(anim->uw_StartFrame, 2) << "the start frame is written again after";
+
+    Do(13218, {0, 1, 0x10, 0x05});
+    EXPECT_EQ(anim->uw_StartFrame, 0);
+    EXPECT_EQ(Int(13200), 1) << "the transition's action plays on the way to 0";
+
+    EXPECT_EQ(Int(13215), 1);
+    OBJ_tdst_GameObject *plain = ScriptObject(Instance());
+    EXPECT_EQ(IntOn(plain, [](Builder &l) { l.Call(13215); }), 0);
+}
+
+TEST_F(ActionBuiltins, transitionRequestsPackNumberFlagsAndBlend) {
+    // The request of 13218 is the override ACT_SetAction receives: the
+    // requested action becomes the target and the transition's action plays.
+    Do(13201, {0});
+    Do(13218, {1, 3, 0x40, 0x0A});
+    const ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    EXPECT_EQ(anim->uw_Target, 1);
+    EXPECT_EQ(Int(13207), 1);
+    EXPECT_EQ(Int(13205), 1);
+    EXPECT_EQ(Int(13200), 3);
+    EXPECT_EQ(anim->st_Pending.uw_Action, 3);
+    EXPECT_EQ(anim->st_Pending.uc_Flags, 0x40);
+    EXPECT_EQ(anim->st_Pending.uc_Blend, 0x0A);
+}
+
+TEST_F(ActionBuiltins, durationsInSeconds) {
+    On(actor, [](Builder &l) { l.Int(0).Call(13216); });
+    ASSERT_EQ(AI_gi_StackLevel, 1);
+    EXPECT_FLOAT_EQ(StackFloat(), 0.2f) << "two items of 6 frames at 60 frames a second";
+    EXPECT_FLOAT_EQ(AI_EvalFunc_ACTActionItemDurationGet_C(actor, 3, 2), 0.1f);
+    ANI_ObjectAnim(actor)->pst_ActionKit->dpst_Actions[3]->dst_Items[1].uc_Repeat = 3;
+    EXPECT_FLOAT_EQ(AI_EvalFunc_ACTActionDurationGet_C(actor, 3), 0.5f);
+    EXPECT_EQ(Int(13219, {3}), 3);
+}
+
+TEST_F(ActionBuiltins, shareThenRestoreAndCopyingTwiceKeepUseCounts) {
+    OBJ_tdst_GameObject *other = Animated({1, 1, 1, 1});
+    ACT_tdst_ActionKit *kit = ANI_ObjectAnim(actor)->pst_ActionKit, *from = ANI_ObjectAnim(other)->pst_ActionKit;
+    const std::vector<ACT_tdst_Action *> mine(kit->dpst_Actions, kit->dpst_Actions + 4);
+    const auto myUses = Uses(kit), theirUses = Uses(from);
+
+    AI_EvalFunc_ACTKitActionsShare_C(actor, other, 1, 2);
+    EXPECT_EQ(kit->dpst_Actions[1], from->dpst_Actions[1]);
+    EXPECT_EQ(kit->dpst_Actions[2], from->dpst_Actions[2]);
+    Do(13210);
+    EXPECT_EQ(std::vector<ACT_tdst_Action *>(kit->dpst_Actions, kit->dpst_Actions + 4), mine);
+    EXPECT_EQ(Uses(kit), myUses);
+    EXPECT_EQ(Uses(from), theirUses);
+
+    On(actor, [&](Builder &l) { l.Int(Word(other)).Call(13221); });
+    const auto once = Uses(from);
+    EXPECT_EQ(once[0], theirUses[0] + 1) << "no saved actions: one reference";
+    AI_EvalFunc_ACTKitCopyActions_C(actor, other);
+    EXPECT_EQ(Uses(from), once);
+    ACT_SaveInitActions(kit);
+    const auto saved = Uses(from);
+    EXPECT_EQ(saved[0], once[0] + 1);
+    AI_EvalFunc_ACTKitCopyActions_C(actor, other);
+    EXPECT_EQ(Uses(from), saved) << "already in slot and saved copy";
+    AI_EvalFunc_ACTKitFreeActions_C(actor, other);
+    EXPECT_EQ(Uses(from), theirUses);
+    EXPECT_EQ(kit->dpst_Actions[0], nullptr);
+}
+
+TEST_F(ActionBuiltins, thePartialPlayerIdleAndBadNumbers) {
+    EXPECT_EQ(Int(13150), -1);
+    EXPECT_EQ(Int(13152), 1);
+    EXPECT_EQ(Int(13153), -1);
+    for (int32_t bad : {2, 4, -1, 300}) {
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        Do(13201, {bad});
+        EXPECT_EQ(Int(13200), 0xFFFF) << "nothing set";
+        EXPECT_EQ(Int(13219, {bad}), 0);
+        EXPECT_GT(AI_gul_ScriptErrorCount, errors) << bad;
+    }
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    EXPECT_EQ(AI_EvalFunc_ACTActionItemDurationGet_C(actor, 0, 2), 0.0f);
+    EXPECT_GT(AI_gul_ScriptErrorCount, errors) << "item outside the action";
+}
+
+} // namespace
