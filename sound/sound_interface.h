@@ -47,6 +47,9 @@ void SNDITF_RefreshAfterRewind();
 // Seconds the sound-event manager's one-shot state sound has played; -1 when
 // that state is not active or its sound no longer plays.
 float SNDITF_OneShotStatePlayingTime();
+// Seconds the sound-event manager's current voice event has played; -1 when
+// none plays.
+float SNDITF_VoiceEventPlayingTime();
 // While set, sounds play without 3D positioning.
 void SNDITF_Disable3D(bool disabled);
 

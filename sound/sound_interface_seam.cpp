@@ -22,6 +22,7 @@ void SNDITF_Disable3D(bool) {}
 void SNDITF_StopFutureEffects(uint64_t) {}
 void SNDITF_RefreshAfterRewind() {}
 float SNDITF_OneShotStatePlayingTime() { return -1.0f; }
+float SNDITF_VoiceEventPlayingTime() { return -1.0f; }
 
 CSoundEventManager *CSoundEventManager::GetInstance() { return nullptr; }
 void CSoundEventManager::OneFrame() {}
