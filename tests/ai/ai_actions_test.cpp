@@ -15,42 +15,9 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/events/EVErun.h"
 #include "collision_script_fixture.h"
-#include "tests/engine/anim_lists.h"
+#include "tests/engine/action_kits.h"
 
 namespace {
-
-// A kit of actions with the given item counts (0: an empty slot), each item
-// 60 frames at 60 frames a second, repeated once, flags 0x40 + i, word 0x1200 + i.
-ACT_tdst_ActionKit *MakeKit(std::initializer_list<int> items) {
-    const auto n = uint16_t(items.size());
-    auto *kit = static_cast<ACT_tdst_ActionKit *>(Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_ActionKit) + n * sizeof(void *))));
-    kit->dpst_Actions = reinterpret_cast<ACT_tdst_Action **>(kit + 1);
-    kit->uw_NbActions = n;
-    kit->uw_NbUsers = 1;
-    uint16_t a = 0;
-    for (int count : items) {
-        if (count) {
-            auto *action = static_cast<ACT_tdst_Action *>(
-                Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_Action) + count * sizeof(ACT_tdst_ActionItem))));
-            action->dst_Items = reinterpret_cast<ACT_tdst_ActionItem *>(action + 1);
-            action->uc_NbItems = uint8_t(count);
-            action->uc_LoopItem = 0;
-            action->uw_NbUsers = 1;
-            for (int i = 0; i < count; ++i) {
-                ACT_tdst_ActionItem &item = action->dst_Items[i];
-                item.apst_Lists[0] = RootLine(60, {6, 0, 0});
-                item.apst_Lists[0]->l_NbUsers = 1;
-                item.f_Frequency = 60.0f;
-                item.uc_Repeat = 1;
-                item.uc_ItemFlags = uint8_t(0x40 + i);
-                item.uw_ItemWord = uint16_t(0x1200 + i);
-            }
-            kit->dpst_Actions[a] = action;
-        }
-        ++a;
-    }
-    return kit;
-}
 
 class ActionBuiltins : public CollisionScript {
 protected:
@@ -60,7 +27,7 @@ protected:
     }
     OBJ_tdst_GameObject *Animated(std::initializer_list<int> items) {
         OBJ_tdst_GameObject *o = ScriptObject(Instance(), OBJ_C_IdentityFlag_Anims);
-        ANI_ObjectAnim(o)->pst_ActionKit = MakeKit(items);
+        ANI_ObjectAnim(o)->pst_ActionKit = RootLineKit(items);
         return o;
     }
     static std::vector<uint16_t> Uses(const ACT_tdst_ActionKit *kit) {

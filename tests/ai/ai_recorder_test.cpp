@@ -2,6 +2,7 @@
 // clock, with the fixture's script object registered.
 #include <gtest/gtest.h>
 
+#include "ai/AItime.h"
 #include "ai/builtins/AIrecorder.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/time_recorder.h"
@@ -123,6 +124,18 @@ TEST_F(RecorderBuiltins, playbackStartsWithBudgetOnlyAndHistoryClears) {
     On(Self, [](Builder &l) { l.Call(15790); }, false);
     EXPECT_EQ(recorder.i_ForceSlot, 1);
     EXPECT_EQ(recorder.ll_SlotStart, int64_t(g_now) + 1000);
+}
+
+TEST_F(RecorderBuiltins, theEndOfAScriptTimePauseMovesThePlaybackClock) {
+    for (bool playing : {false, true}) {
+        recorder.i_State = playing ? REC_C_PlayingBack : REC_C_Recording;
+        recorder.ll_SlotStart = 700000;
+        AI_EvalFunc_TIMEPause_C();
+        g_now += 500000;
+        AI_EvalFunc_TIMEResume_C();
+        EXPECT_EQ(recorder.ll_SlotStart, playing ? 1200000 : 700000) << playing;
+    }
+    recorder.i_State = REC_C_Idle;
 }
 
 } // namespace

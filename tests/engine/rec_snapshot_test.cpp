@@ -9,6 +9,9 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/events/EVEplayer.h"
 #include "engine/events/EVEtyped.h"
+#include "engine/events/EVErun.h"
+#include "engine/animation/ACTset.h"
+#include "tests/engine/action_kits.h"
 
 namespace {
 
@@ -154,6 +157,29 @@ const Case kSnapshots[] = {
              EXPECT_EQ(o->pst_Extended->uw_Flags, 0);
          }
          o->pst_Extended->pst_AI = nullptr;
+     }},
+    {"type 1 restores action, item and time",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0, OBJ_C_IdentityFlag_Anims);
+         ANI_tdst_Anim *anim = ANI_ObjectAnim(o);
+         anim->pst_ActionKit = RootLineKit({2, 1});
+         ACT_SetAction(o, 0, 1, nullptr);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Action, o);
+         EVE_RecordAction(s.Append(120), o);
+         ACT_SetAction(o, 1, 1, nullptr);
+         ASSERT_EQ(anim->uw_CurrentAction, 1);
+         s.PlayAt(0, 1.5f * 1000.0f / 60.0f); // 1.5 s into the action in player units
+         EXPECT_EQ(anim->uw_CurrentAction, 0);
+         EXPECT_EQ(anim->uc_CurrentItem, 1) << "past the first item of 1 s";
+         float elapsed = 0.0f;
+         EVE_GetTrackTimes(&ANI_ActionPlayer(anim)->st_Player.pst_Channels[0].st_Data, 0, &elapsed, nullptr);
+         EXPECT_NEAR(elapsed, 0.5f, 1e-3f);
+         EXPECT_EQ(anim->uc_Repeat, 1);
+         EXPECT_FALSE(ANI_ActionPlayer(anim)->uw_Mode & ACT_C_Mode_Finished);
+
+         EVE_ResetActionSnapshot(&s.track->pst_AllEvents[0]);
+         s.PlayAt(0, 0.2f);
+         EXPECT_EQ(anim->uc_CurrentItem, 1) << "a reset record restores nothing";
      }},
     {"own-track positions come back",
      [](RecorderWorld &w) {
