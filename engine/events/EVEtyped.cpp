@@ -154,29 +154,42 @@ COL_tdst_ColMap *CobMapOf(const OBJ_tdst_GameObject *object) {
                : nullptr;
 }
 
-void RestoreDynamics(OBJ_tdst_GameObject *object, const EVE_tdst_DynamicsSnapshot *s) {
+// The dynamics words a snapshot keeps, copied into the snapshot or back into
+// the object: one list of fields for both ways.
+template <bool Restore> void CopyDynamics(EVE_tdst_DynamicsSnapshot *s, OBJ_tdst_GameObject *object) {
     DYN_tdst_Dynamics *dyn = DynamicsOf(object);
-    if (!dyn) return;
-    if (dyn->ul_DynFlags != s->ul_Flags) DYN_SetFlags(dyn, s->ul_Flags, dyn->ul_DynFlags);
-    dyn->st_Momentum = s->st_Momentum;
-    dyn->st_Force = s->st_Force;
-    dyn->f_InvMass = s->f_InvMass;
-    dyn->f_SpeedLimit = s->f_SpeedLimit;
-    dyn->f_GravitySpeedLimit = s->f_GravitySpeedLimit;
-    dyn->f_CollisionParam = s->f_CollisionParam;
+    auto copy = [](auto &kept, auto &live) {
+        if constexpr (Restore)
+            live = kept;
+        else
+            kept = live;
+    };
+    if constexpr (Restore) {
+        if (dyn->ul_DynFlags != s->ul_Flags) DYN_SetFlags(dyn, s->ul_Flags, dyn->ul_DynFlags);
+    } else {
+        s->ul_Flags = dyn->ul_DynFlags;
+    }
+    copy(s->st_Momentum, dyn->st_Momentum);
+    copy(s->st_Force, dyn->st_Force);
+    copy(s->f_InvMass, dyn->f_InvMass);
+    copy(s->f_SpeedLimit, dyn->f_SpeedLimit);
+    copy(s->f_GravitySpeedLimit, dyn->f_GravitySpeedLimit);
+    copy(s->f_CollisionParam, dyn->f_CollisionParam);
     if ((s->ul_Flags & DYN_C_HasForces) && dyn->pst_Forces) {
-        dyn->pst_Forces->st_ForceB = s->st_ForceB;
-        dyn->pst_Forces->st_ForceC = s->st_ForceC;
+        copy(s->st_ForceB, dyn->pst_Forces->st_ForceB);
+        copy(s->st_ForceC, dyn->pst_Forces->st_ForceC);
     }
     if ((s->ul_Flags & DYN_C_HasRotation) && dyn->pst_Rotation) {
-        dyn->pst_Rotation->st_Rotation = s->st_Rotation;
-        dyn->pst_Rotation->ul_Flags = s->uc_RotationFlags;
+        copy(s->st_Rotation, dyn->pst_Rotation->st_Rotation);
+        uint32_t flags = s->uc_RotationFlags;
+        copy(flags, dyn->pst_Rotation->ul_Flags);
+        s->uc_RotationFlags = uint8_t(flags);
     }
     if (COL_tdst_ZoneSet *set = ZoneSetOf(object)) {
-        set->uw_ActiveMask = s->uw_ZoneActiveMask;
-        set->uw_ZoneFlags = s->uw_ZoneFlags;
+        copy(s->uw_ZoneActiveMask, set->uw_ActiveMask);
+        copy(s->uw_ZoneFlags, set->uw_ZoneFlags);
     }
-    if (COL_tdst_ColMap *map = CobMapOf(object)) map->uc_Active = s->uc_CobActive;
+    if (COL_tdst_ColMap *map = CobMapOf(object)) copy(s->uc_CobActive, map->uc_Active);
 }
 
 void RestorePartial(OBJ_tdst_GameObject *object, const EVE_tdst_PartialSnapshot *s, float runTime) {
@@ -335,29 +348,8 @@ void EVE_RecordScript(EVE_tdst_Event *event, OBJ_tdst_GameObject *object, const 
 }
 
 void EVE_RecordDynamics(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
-    auto *s = Typed<EVE_tdst_DynamicsSnapshot>(event, EVE_C_Snap_Dynamics);
-    const DYN_tdst_Dynamics *dyn = DynamicsOf(object);
-    if (!s || !dyn) return;
-    s->ul_Flags = dyn->ul_DynFlags;
-    s->st_Momentum = dyn->st_Momentum;
-    s->st_Force = dyn->st_Force;
-    s->f_InvMass = dyn->f_InvMass;
-    s->f_SpeedLimit = dyn->f_SpeedLimit;
-    s->f_GravitySpeedLimit = dyn->f_GravitySpeedLimit;
-    s->f_CollisionParam = dyn->f_CollisionParam;
-    if ((dyn->ul_DynFlags & DYN_C_HasForces) && dyn->pst_Forces) {
-        s->st_ForceB = dyn->pst_Forces->st_ForceB;
-        s->st_ForceC = dyn->pst_Forces->st_ForceC;
-    }
-    if ((dyn->ul_DynFlags & DYN_C_HasRotation) && dyn->pst_Rotation) {
-        s->st_Rotation = dyn->pst_Rotation->st_Rotation;
-        s->uc_RotationFlags = uint8_t(dyn->pst_Rotation->ul_Flags);
-    }
-    if (const COL_tdst_ZoneSet *set = ZoneSetOf(object)) {
-        s->uw_ZoneActiveMask = set->uw_ActiveMask;
-        s->uw_ZoneFlags = set->uw_ZoneFlags;
-    }
-    if (const COL_tdst_ColMap *map = CobMapOf(object)) s->uc_CobActive = map->uc_Active;
+    if (auto *s = Typed<EVE_tdst_DynamicsSnapshot>(event, EVE_C_Snap_Dynamics); s && DynamicsOf(object))
+        CopyDynamics<false>(s, object);
 }
 
 void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
@@ -496,7 +488,7 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
         if (atStart && object->pst_Extended) RestoreScript(object, Record<EVE_tdst_ScriptSnapshot>(event));
         break;
     case EVE_C_Snap_Dynamics:
-        if (atStart) RestoreDynamics(object, Record<EVE_tdst_DynamicsSnapshot>(event));
+        if (atStart && DynamicsOf(object)) CopyDynamics<true>(Record<EVE_tdst_DynamicsSnapshot>(event), object);
         break;
     case EVE_C_Snap_Hierarchy:
         if (!atStart) break;

@@ -78,4 +78,18 @@ struct RecorderWorld {
     }
 };
 
+// A table of acceptance cases, each run on a fresh recorder and clock.
+struct Case {
+    const char *name;
+    void (*run)(RecorderWorld &w);
+};
+
+template <size_t N> void RunCases(const Case (&cases)[N]) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderWorld w;
+        c.run(w);
+    }
+}
+
 } // namespace rec_test

@@ -11,6 +11,7 @@ namespace {
 
 using rec_test::g_frame;
 using rec_test::g_now;
+using rec_test::Case;
 using rec_test::RecorderWorld;
 
 // The known path: x grows 2 units a second of game time, y follows a slow wave.
@@ -45,11 +46,6 @@ int Rewind(RecorderWorld &w, float seconds) {
     }
     return frames;
 }
-
-struct Case {
-    const char *name;
-    void (*run)(RecorderWorld &w);
-};
 
 const Case kPlayback[] = {
     {"a path recorded for 3 s and rewound 1.5 s: the object sits where it was then",
@@ -165,12 +161,6 @@ const Case kPlayback[] = {
      }},
 };
 
-TEST(RecorderPlayback, acceptanceTable) {
-    for (const Case &c : kPlayback) {
-        SCOPED_TRACE(c.name);
-        RecorderWorld w;
-        c.run(w);
-    }
-}
+TEST(RecorderPlayback, acceptanceTable) { rec_test::RunCases(kPlayback); }
 
 } // namespace

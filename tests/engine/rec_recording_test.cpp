@@ -10,6 +10,7 @@ namespace {
 
 using rec_test::g_frame;
 using rec_test::g_now;
+using rec_test::Case;
 using rec_test::RecorderWorld;
 
 constexpr uint16_t kLongTracks = 0x0400 | 0x0080 | 0x0002 | 0x0001 | 0x0100 | 0x0200 | 0x0040;
@@ -56,12 +57,6 @@ TEST(RecorderEntries, recordingFlagsMakeTracksInTableOrderWithTheirRings) {
         for (size_t t = 0; t < c.rings.size(); ++t) EXPECT_EQ(entry->pst_Data->pst_Runs[t].uw_RingSize, c.rings[t]);
     }
 }
-
-// Each case runs on a fresh recorder and clock.
-struct Case {
-    const char *name;
-    void (*run)(RecorderWorld &w);
-};
 
 const Case kRecording[] = {
     {"a budget of 8,990,000 grows by a 16,666 frame to 9,000,000 and no further",
@@ -239,12 +234,6 @@ const Case kRecording[] = {
      }},
 };
 
-TEST(RecorderRecording, acceptanceTable) {
-    for (const Case &c : kRecording) {
-        SCOPED_TRACE(c.name);
-        RecorderWorld w;
-        c.run(w);
-    }
-}
+TEST(RecorderRecording, acceptanceTable) { rec_test::RunCases(kRecording); }
 
 } // namespace

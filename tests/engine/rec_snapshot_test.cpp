@@ -9,12 +9,14 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/events/EVEplayer.h"
 #include "engine/events/EVEtyped.h"
+#include "engine/collision/DYNstruct.h"
 #include "engine/events/EVErun.h"
 #include "engine/animation/ACTset.h"
 #include "tests/engine/action_kits.h"
 
 namespace {
 
+using rec_test::Case;
 using rec_test::RecorderWorld;
 
 // A ring track of four slots of one snapshot type, on its own.
@@ -47,11 +49,6 @@ struct SnapshotTrack {
         EVE_PlayTypedEvent(EVE_GetEvent(track, run, i), run);
         EVE_gst_Play.pst_Track = nullptr;
     }
-};
-
-struct Case {
-    const char *name;
-    void (*run)(RecorderWorld &w);
 };
 
 const Case kSnapshots[] = {
@@ -158,6 +155,23 @@ const Case kSnapshots[] = {
          }
          o->pst_Extended->pst_AI = nullptr;
      }},
+    {"type 3 restores the dynamics at its start only",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0, OBJ_C_IdentityFlag_Dyna);
+         DYN_tdst_Dynamics *dyn = o->pst_Base->pst_Dynamics;
+         ASSERT_NE(dyn, nullptr);
+         dyn->st_Momentum = {1, 2, 3};
+         dyn->f_SpeedLimit = 7.0f;
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Dynamics, o);
+         EVE_RecordDynamics(s.Append(30), o);
+         dyn->st_Momentum = {0, 0, 0};
+         dyn->f_SpeedLimit = 1.0f;
+         s.PlayAt(0, 0.2f);
+         EXPECT_EQ(dyn->st_Momentum.y, 0.0f);
+         s.PlayAt(0, 0.0f);
+         EXPECT_EQ(dyn->st_Momentum.y, 2.0f);
+         EXPECT_EQ(dyn->f_SpeedLimit, 7.0f);
+     }},
     {"type 1 restores action, item and time",
      [](RecorderWorld &w) {
          OBJ_tdst_GameObject *o = w.Make(0, OBJ_C_IdentityFlag_Anims);
@@ -207,12 +221,6 @@ const Case kSnapshots[] = {
      }},
 };
 
-TEST(RecorderSnapshots, acceptanceTable) {
-    for (const Case &c : kSnapshots) {
-        SCOPED_TRACE(c.name);
-        RecorderWorld w;
-        c.run(w);
-    }
-}
+TEST(RecorderSnapshots, acceptanceTable) { rec_test::RunCases(kSnapshots); }
 
 } // namespace
