@@ -46,7 +46,9 @@ float AI_EvalFunc_ACTActionItemDurationGet_C(OBJ_tdst_GameObject *object, int32_
 int32_t AI_EvalFunc_ACTActionItemCountGet_C(OBJ_tdst_GameObject *object, int32_t action);
 int32_t AI_EvalFunc_ACTKitIs_C(OBJ_tdst_GameObject *object);
 
-// The partial player: active while the animation record says so.
+struct ANI_tdst_Anim;
+// The partial player: active while the animation record says so (and it exists).
+int32_t AI_ACTPlayerIsActive(const ANI_tdst_Anim *anim);
 int32_t AI_EvalFunc_ACTPlayerActionGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_ACTPlayerActionSet_C(OBJ_tdst_GameObject *object, int32_t action);
 int32_t AI_EvalFunc_ACTPlayerIsIdle_C(OBJ_tdst_GameObject *object);

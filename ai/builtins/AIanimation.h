@@ -13,6 +13,10 @@
 
 struct OBJ_tdst_GameObject;
 
+struct ANI_tdst_Channel;
+// 0 without channels, 8 when the first channel says so, else 1.
+int32_t AI_ANIPlayerChannelCount(const ANI_tdst_Channel *channels);
+
 float AI_EvalFunc_ANIPlayerRateGet_C(OBJ_tdst_GameObject *object, int32_t n);
 // An equal rate changes nothing; another one refreshes the channel speeds.
 void AI_EvalFunc_ANIPlayerRateSet_C(OBJ_tdst_GameObject *object, int32_t n, float rate);

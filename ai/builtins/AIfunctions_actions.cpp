@@ -52,7 +52,7 @@ const ACT_tdst_ActionItem *CurrentItem(const OBJ_tdst_GameObject *object) {
 
 ACT_tdst_ActionPlayer *ActivePartial(const OBJ_tdst_GameObject *object) {
     ANI_tdst_Anim *anim = object ? ANI_ObjectAnim(object) : nullptr;
-    return anim && (anim->uc_Activity & ANI_C_Active_Partial) ? anim->pst_Partial : nullptr;
+    return AI_ACTPlayerIsActive(anim) ? anim->pst_Partial : nullptr;
 }
 
 // The first item of the kit action the partial player holds.
@@ -225,6 +225,10 @@ int32_t AI_EvalFunc_ACTActionItemCountGet_C(OBJ_tdst_GameObject *object, int32_t
     return a ? a->uc_NbItems : 0;
 }
 int32_t AI_EvalFunc_ACTKitIs_C(OBJ_tdst_GameObject *object) { return Animated(object) ? 1 : 0; }
+
+int32_t AI_ACTPlayerIsActive(const ANI_tdst_Anim *anim) {
+    return anim && (anim->uc_Activity & ANI_C_Active_Partial) && anim->pst_Partial ? 1 : 0;
+}
 
 int32_t AI_EvalFunc_ACTPlayerActionGet_C(OBJ_tdst_GameObject *object) {
     const ACT_tdst_ActionPlayer *partial = ActivePartial(object);

@@ -56,7 +56,7 @@ ANI_tdst_Player *MainPlayer(const OBJ_tdst_GameObject *object) {
 ANI_tdst_Channel *Channel(const OBJ_tdst_GameObject *object, int32_t index) {
     ANI_tdst_Player *player = MainPlayer(object);
     const uint8_t i = uint8_t(index);
-    if (player && i < ANI_ChannelCount(player)) return &player->pst_Channels[i];
+    if (player && i < AI_ANIPlayerChannelCount(player->pst_Channels)) return &player->pst_Channels[i];
     if (player) AI_ScriptError("channel outside the animation player");
     return nullptr;
 }
@@ -110,6 +110,11 @@ void SyncToVoice(const uint32_t *objects, int32_t count, float offset) {
 }
 
 } // namespace
+
+int32_t AI_ANIPlayerChannelCount(const ANI_tdst_Channel *channels) {
+    if (!channels) return 0;
+    return channels[0].uw_Flags & ANI_C_ChannelFlag_Eight ? 8 : 1;
+}
 
 float AI_EvalFunc_ANIPlayerRateGet_C(OBJ_tdst_GameObject *object, int32_t n) {
     const ACT_tdst_ActionPlayer *player = Player(object, n);

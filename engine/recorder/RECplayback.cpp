@@ -159,6 +159,8 @@ void CTimeRecorder::PlayEntries(float x) {
         } else if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
             // Removing the object removes the entry: the last one moves to this index.
             RemoveCopy(object);
+            // A recorder that is not the global one is not told by the removal.
+            if (i < ul_NbEntries && dpst_Entries[i] == entry) RemoveObject(object);
             continue;
         }
         ++i;
