@@ -138,4 +138,28 @@ TEST_F(RecorderBuiltins, theEndOfAScriptTimePauseMovesThePlaybackClock) {
     recorder.i_State = REC_C_Idle;
 }
 
+// An excluded object keeps living while the others rewind: its script runs
+// in the playback frame, the recorded objects play their tracks back.
+TEST_F(RecorderBuiltins, excludedObjectsRunTheirScriptDuringPlayback) {
+    Builder list;
+    list.Float(0.25f).Call(15756);
+    OBJ_tdst_GameObject *excluded = ScriptObject(Instance({Function(list)}));
+    excluded->pst_Extended->uw_Flags = REC_C_RecordFlag_Excluded;
+    excluded->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    recorder.AddObject(excluded);
+    ASSERT_EQ(recorder.FindEntry(excluded)->l_Flags, REC_C_Excluded);
+    recorder.StartRecording();
+    for (int i = 0; i < 60; ++i) {
+        Self->pst_Matrices->T.x = float(i);
+        g_now += uint64_t(g_frame);
+        recorder.RecordStep();
+    }
+    recorder.StartPlayback();
+    ASSERT_TRUE(recorder.IsPlayingBack());
+    recorder.PlaybackStep();
+    EXPECT_FLOAT_EQ(recorder.f_PlaybackSpeed, 0.25f) << "the excluded object's script ran";
+    EXPECT_LT(Self->pst_Matrices->T.x, 59.0f) << "the recorded object went back";
+    recorder.RemoveObject(excluded);
+}
+
 } // namespace
