@@ -100,7 +100,8 @@ void ENG_InitApplication() {
                         .pf_GameTime = &TIM_gf_GameTime, .pull_GameTime = &TIM_gull_GameTime,
                         .pull_PlayTimeStart = &TIM_gull_PlayTimeStart, .pull_PlayTimeStop = &TIM_gull_PlayTimeStop,
                         .pfnv_ResetPlayTime = TIM_ResetPlayTime, .pi_RepeatDelta = &TIM_gi_RepeatDelta,
-                        .pfnv_UpdateButtons = INO_UpdateButtons};
+                        .pfnv_UpdateButtons = INO_UpdateButtons, .pll_FrameDelta = &TIM_gll_FrameDelta,
+                        .pfnv_SetGameTime = TIM_SetGameTime};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();
