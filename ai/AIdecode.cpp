@@ -107,9 +107,10 @@ AI_tdst_Step Decode(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
         }
         break;
     }
-    case 15: step.uc_Kind = AI_C_Step_Sub; break;
-    case 16: step.uc_Kind = AI_C_Step_Add; break;
-    case 17: step.uc_Kind = AI_C_Step_Mul; break;
+    case 15: case 16: case 17:
+        step.uc_Kind = uint8_t((IsKeyword(first[i + 3], AI_C_KwRow_ParamPush) ? AI_C_Step_SubPush : AI_C_Step_Sub) +
+                               (kw - 15));
+        break;
     default: break;
     }
     return step;

@@ -28,6 +28,7 @@ enum AI_tde_StepKind : uint8_t {
     // a bool, and comparisons feeding a jump if zero or a jump if non-zero
     AI_C_Step_Assign, AI_C_Step_AssignAdd, AI_C_Step_AssignSub, AI_C_Step_AssignMul,
     AI_C_Step_Sub, AI_C_Step_Add, AI_C_Step_Mul,
+    AI_C_Step_SubPush, AI_C_Step_AddPush, AI_C_Step_MulPush, // the same, the result pushed as a parameter
     AI_C_Step_Compare,                         // six kinds, 2209-2214 in order
     AI_C_Step_CompareJumpIfZero = AI_C_Step_Compare + 6,
     AI_C_Step_CompareJumpIfNonZero = AI_C_Step_CompareJumpIfZero + 6,

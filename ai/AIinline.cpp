@@ -254,6 +254,15 @@ template <bool InCall> struct StepRunner {
         s.Record(ArithValues<Id>(node->w_Param, a, node[1].w_Param, b, cell), cell);
         return node + 3;
     }
+    // The result goes to the parameter stack as the push keyword after it would move it.
+    template <int Id> [[gnu::always_inline]] AI_tdst_Node *ArithPush(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a, *b;
+        if (!p.HasRoom(4) || !AB(node, step, a, b)) return nullptr;
+        alignas(4) uint8_t result[4];
+        const int16_t row = ArithValues<Id>(node->w_Param, a, node[1].w_Param, b, result);
+        p.Push(row, result, 4);
+        return node + 4;
+    }
     // Then: 0 pushes the bool, 1 jumps if it is zero, 2 if it is not.
     template <int Id, int Then>
     [[gnu::always_inline]] AI_tdst_Node *Compare(AI_tdst_Node *node, const AI_tdst_Step &step) {
@@ -283,6 +292,9 @@ template <bool InCall> struct StepRunner {
         case AI_C_Step_Sub: return Arith<2215>(node, step);
         case AI_C_Step_Add: return Arith<2216>(node, step);
         case AI_C_Step_Mul: return Arith<2217>(node, step);
+        case AI_C_Step_SubPush: return ArithPush<2215>(node, step);
+        case AI_C_Step_AddPush: return ArithPush<2216>(node, step);
+        case AI_C_Step_MulPush: return ArithPush<2217>(node, step);
 #define AI_STEP_COMPARE(n, id)                                                                                         \
     case AI_C_Step_Compare + n: return Compare<id, 0>(node, step);                                                     \
     case AI_C_Step_CompareJumpIfZero + n: return Compare<id, 1>(node, step);                                           \

@@ -173,7 +173,6 @@ TEST_F(TrackBuiltIns, shouldMarkTheNodeAfterTheMarkingTrace) {
 using TrackBuiltInsDeathTest = TrackBuiltIns;
 
 TEST_F(TrackBuiltInsDeathTest, shouldRefuseExecuteAndChangeNowInsideACalledFunction) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int16_t id : {6020, 6025}) {
         NodeListBuilder list;
         list.Constant(kFunction, 0).Call(id);

@@ -126,7 +126,6 @@ TEST_F(Calls, shouldEndACallAtAStopOrSuspensionInsideItAndStopTheTrack) {
 using CallsDeathTest = Calls;
 
 TEST_F(CallsDeathTest, shouldStopWhenNestedFramesReachTheEndOfTheLocalStack) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Bodies({Body([](NodeListBuilder &b) { b.CallFunction(0).EndOfArguments(); })});
     NodeListBuilder track;
     track.CallFunction(0).EndOfArguments();

@@ -26,8 +26,8 @@ TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
     l.Local(kVector, 16).Keyword(2102);                    // 21: vector pushed as a parameter
     l.Local(kInt, 0).Keyword(2103).Keyword(2200);          // 23: parameter taken into a local
     l.Int(1).Keyword(2103).Keyword(2200);                  // 26: taken into a constant: none
-    l.Local(kInt, 8).Int(2).Keyword(2216);                 // 29: sum
-    l.Keyword(2102);                                       // 32: the sum pushed as a parameter
+    l.Local(kInt, 8).Int(2).Keyword(2216);                 // 29: sum, pushed as a parameter by 32
+    l.Keyword(2102);                                       // 32: a push of the value on top
     l.Int(2).Local(kInt, 8).Keyword(2201);                 // 33: a constant assigned to: none
     l.Constant(kObject, 0).Keyword(2102);                  // 36: an object constant: none
     l.EndOfArguments();                                    // 38: left to the node tables
@@ -54,7 +54,7 @@ TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
         {21, AI_C_Step_PushParam, 0},
         {23, AI_C_Step_TakeParam, 0},
         {26, AI_C_Step_None, 0},
-        {29, AI_C_Step_Add, 0},
+        {29, AI_C_Step_AddPush, 0},
         {32, AI_C_Step_PushTop, 0},
         {33, AI_C_Step_None, 0},
         {36, AI_C_Step_None, 0},

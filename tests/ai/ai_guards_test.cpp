@@ -111,7 +111,6 @@ TEST_F(Guards, shouldCatchTheWordOfARemovedObject) {
 using GuardsDeathTest = Guards;
 
 TEST_F(GuardsDeathTest, shouldStopWhenAStackIsFullAndNameIt) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     NodeListBuilder pushes;
     for (uint32_t i = 0; i <= AI_C_StackEntries; ++i) pushes.Int(1);
     EXPECT_DEATH(Run(pushes), "value stack");
@@ -121,7 +120,6 @@ TEST_F(GuardsDeathTest, shouldStopWhenAStackIsFullAndNameIt) {
 }
 
 TEST_F(GuardsDeathTest, shouldStopWhenAHeapObjectBecomesAnObjectWord) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     NodeListBuilder list;
     list.Constant(kObject, 1);
     EXPECT_DEATH(

@@ -176,7 +176,6 @@ TEST_F(Keywords, shouldReturnFromATrackAtTrackLevel) {
 using KeywordsDeathTest = Keywords;
 
 TEST_F(KeywordsDeathTest, shouldStopOnReturnTrackInsideACalledFunction) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     NodeListBuilder list;
     list.Keyword(2107);
     EXPECT_DEATH(

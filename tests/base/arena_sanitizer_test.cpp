@@ -32,7 +32,6 @@ class ArenaSanitizer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!kPoisoning) GTEST_SKIP() << "only sanitizer builds poison arena memory";
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
     }
 };
 

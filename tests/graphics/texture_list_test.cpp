@@ -268,7 +268,6 @@ TEST_F(TextureList, shouldRefuseACloneWithoutThreeTextureOrTwoPaletteSlots) {
 using TextureListDeathTest = TextureList;
 
 TEST_F(TextureListDeathTest, shouldEndTheProgramOnTheFiveHundredAndFirstTexture) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char *text = "Too many referenced textures, check your multi-materials for unused textures";
     EXPECT_EXIT(
         {

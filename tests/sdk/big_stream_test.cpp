@@ -347,7 +347,6 @@ TEST_F(StreamTest, AFileCutShortStopsTheReadWithAnError) {
 TEST_F(StreamTest, RequestLargerThanTheBufferStopsWithItsText) {
     // The child runs the test afresh: a forked copy would lack the file
     // device's reader thread that the read-ahead stream waits on.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     OpenStream({{0x11, Pattern(0x100001, 7)}});
     BIG_SetFatalHook(nullptr);
     setenv("VANTOR_MSGBOX_ANSWERS", "ok", 1);

@@ -91,7 +91,6 @@ TEST_F(PackFileTest, SeekFromTheEndAndReadsCutToTheWindow) {
 }
 
 TEST_F(PackFileTest, SeekFromTheCurrentPositionIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // reader threads are running
     PackReader_tdst_Reader *reader = PackFile_OpenFile(m_pPack, "hundred.bin", 4096);
     g_keep[0] = reader->pst_Stream;
     g_keep[1] = m_pPack->pst_Big;

@@ -389,7 +389,6 @@ TEST_F(DriverTest, shouldAnswerRequestsAndWarnOnUnsupportedOnes) {
     EXPECT_EQ(PCGraphics_Request(31, 5), 0);
     // The debugger output is looked up once per process: a fresh process (the
     // threadsafe style starts one) sees it switched on.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("VANTOR_DEBUG_OUTPUT", "1", 1);
     EXPECT_EXIT(
         {
