@@ -64,7 +64,8 @@ uint32_t AddAnimatedObject(ArchiveWriter &writer, uint32_t worldKey) {
 
 } // namespace
 
-void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey) {
+void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey,
+                   const std::vector<uint32_t> &moreObjects) {
     const uint32_t listKey = worldKey + 1, root = worldKey + 0x10;
     // (key, father key, local offset along x)
     const struct {
@@ -90,9 +91,10 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstan
         keys.push_back(o.key);
     }
     keys.push_back(AddAnimatedObject(writer, worldKey));
+    keys.insert(keys.end(), moreObjects.begin(), moreObjects.end());
     WowWorld world;
     world.name = "Demo start world";
-    world.objectCount = kStartWorldObjects;
+    world.objectCount = uint32_t(keys.size());
     world.objectListKey = listKey;
     writer.AddFile(listKey, WriteObjectList(keys));
     writer.AddFile(worldKey, WriteWow(world));
