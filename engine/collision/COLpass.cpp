@@ -27,12 +27,6 @@ constexpr float kMoved = 0.00001f;
 constexpr float kStill = 0.001f;
 constexpr int kMoveExtraAndPose = 3;
 
-bool Active(const DYN_tdst_Dynamics *dyn) { return dyn && (dyn->ul_DynFlags & DYN_C_Active); }
-
-bool IsChild(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) != 0;
-}
-
 // True when some axis of the translation differs from the matrix copy's by at least the tolerance.
 bool MovedSinceCopy(const OBJ_tdst_GameObject *object, const COL_tdst_ZoneSet *zoneSet) {
     const MATH_tdst_Vector &now = object->pst_Matrices[0].T, &then = zoneSet->pst_MatrixCopy->T;
@@ -65,7 +59,7 @@ bool OverlapListEmpty(OBJ_tdst_GameObject *object) {
 // nor was moved horizontally. Then the flags the corrections set are cleared.
 void PrepareDynamics(OBJ_tdst_GameObject *object, COL_tdst_ZoneSet *zoneSet) {
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(object);
-    if (!Active(dyn)) return;
+    if (!COL_DynActive(dyn)) return;
     const MATH_tdst_Vector &now = object->pst_Matrices[0].T, &then = zoneSet->pst_MatrixCopy->T;
     const bool still = (dyn->ul_DynFlags & DYN_C_OnGround) && HorizontallyStill(dyn, kStill) &&
                        std::fabs(then.x - now.x) < kStill && std::fabs(then.y - now.y) < kStill;
@@ -106,7 +100,7 @@ void MarkTested(OBJ_tdst_GameObject *object) {
 bool NeedsTest(OBJ_tdst_GameObject *a, COL_tdst_ZoneSet *zoneSet) {
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(a);
     // A child without dynamics is tested all the same; only dynamics carry the mark.
-    if (IsChild(a)) {
+    if (COL_IsChild(a)) {
         MarkTested(a);
         return true;
     }
@@ -114,7 +108,7 @@ bool NeedsTest(OBJ_tdst_GameObject *a, COL_tdst_ZoneSet *zoneSet) {
         MarkTested(a);
         return true;
     }
-    if (!Active(dyn)) return MovedSinceCopy(a, zoneSet);
+    if (!COL_DynActive(dyn)) return MovedSinceCopy(a, zoneSet);
     if (dyn->ul_DynFlags & DYN_C_WallContact) return true;
     const MATH_tdst_Vector &f = dyn->st_Force;
     const bool pushed = std::fabs(f.x) >= kStill || std::fabs(f.y) >= kStill || std::fabs(f.z) >= kStill;
@@ -204,7 +198,7 @@ int COL_FirstCollidingSlot(const COL_tdst_ZoneSet *zoneSet) {
 bool COL_IsCobOwnerOf(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {
     if (!b || b == a || !(b->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap)) return false;
     if (!(b->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList)) return false;
-    const OBJ_tdst_Hierarchy *hierarchy = IsChild(b) ? OBJ_pst_GetHierarchy(b) : nullptr;
+    const OBJ_tdst_Hierarchy *hierarchy = COL_IsChild(b) ? OBJ_pst_GetHierarchy(b) : nullptr;
     return !hierarchy || hierarchy->pst_Father != a;
 }
 
@@ -239,28 +233,7 @@ void COL_ContextSetPair(COL_tdst_Context *context, OBJ_tdst_GameObject *a, OBJ_t
 }
 
 void COL_ContextTestPair(COL_tdst_Context *context) {
-    COL_tdst_ColMap *map = COL_MapOf(context->pst_CobObject);
-    COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(context->pst_ZoneObject);
-    if (!map || !map->dpst_Cob || !zoneSet || !zoneSet->dpst_Slot) return;
-    context->pst_ZoneSet = zoneSet;
-    context->pst_ColMap = map;
-    context->dpst_Zones = zoneSet->dpst_Slot;
-    bool inverted = false;
-    for (int slot = 0; slot < zoneSet->uc_NbSlots; ++slot) {
-        if (!COL_SlotCollides(zoneSet, slot)) continue;
-        if (!inverted) {
-            COL_InvertCobMatrix(context);
-            inverted = true;
-        }
-        context->pst_Zone = zoneSet->dpst_Slot[slot];
-        if (context->pst_Zone->uc_Type != 2 || !context->pst_Zone->p_Shape) continue;
-        COL_ContextPrepareZone(context);
-        for (int k = 0; k < map->uc_NbCobs && k < COL_C_MaxCobs; ++k) {
-            if (!(map->uc_Active & (1u << k)) || !map->dpst_Cob[k]) continue;
-            context->pst_Cob = map->dpst_Cob[k];
-            COL_SphereCobTest(context);
-        }
-    }
+    COL_ForEachZoneCob(context, [&] { COL_ContextPrepareZone(context); }, [&] { COL_SphereCobTest(context); });
 }
 
 void COL_PrepareZoneSweep(COL_tdst_Context *context, const MATH_tdst_Matrix *from, const MATH_tdst_Matrix *to) {
@@ -313,7 +286,7 @@ void COL_CollidePass(WOR_tdst_World *world) {
         zoneSet->uw_PassFlags = 0;
         if (!NeedsTest(a, zoneSet)) return;
         PrepareDynamics(a, zoneSet);
-        if (IsChild(a)) OBJ_HierarchyUpdateGlobal(a);
+        if (COL_IsChild(a)) OBJ_HierarchyUpdateGlobal(a);
         TestAgainstOverlaps(context, a);
     });
 }
@@ -352,7 +325,7 @@ void COL_CollideObjectNow(OBJ_tdst_GameObject *object) {
     if (!OverlapListEmpty(object)) {
         zoneSet->uw_PassFlags = 0;
         PrepareDynamics(object, zoneSet);
-        if (IsChild(object)) OBJ_HierarchyUpdateGlobal(object);
+        if (COL_IsChild(object)) OBJ_HierarchyUpdateGlobal(object);
         TestAgainstOverlaps(context, object);
         COL_ApplyReports(context);
         IterateAndFallBack(context, false);

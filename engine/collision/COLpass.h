@@ -57,3 +57,30 @@ void COL_MoveBackTo(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *positio
 // The inverse of B's matrix without its scale: B's geometry is in B's frame
 // without scale (baked into triangles, applied to shapes).
 void COL_InvertCobMatrix(COL_tdst_Context *context);
+// The pair's walk: each zone of A that collides, in slot order (the inverse of
+// B's matrix made on the first); for a sphere zone prepare(), then test() for
+// every active cob of B's map with pst_Cob set.
+template <class Prepare, class Test> void COL_ForEachZoneCob(COL_tdst_Context *context, Prepare prepare, Test test) {
+    COL_tdst_ColMap *map = COL_MapOf(context->pst_CobObject);
+    COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(context->pst_ZoneObject);
+    if (!map || !map->dpst_Cob || !zoneSet || !zoneSet->dpst_Slot) return;
+    context->pst_ZoneSet = zoneSet;
+    context->pst_ColMap = map;
+    context->dpst_Zones = zoneSet->dpst_Slot;
+    bool inverted = false;
+    for (int slot = 0; slot < zoneSet->uc_NbSlots; ++slot) {
+        if (!COL_SlotCollides(zoneSet, slot)) continue;
+        if (!inverted) {
+            COL_InvertCobMatrix(context);
+            inverted = true;
+        }
+        context->pst_Zone = zoneSet->dpst_Slot[slot];
+        if (context->pst_Zone->uc_Type != 2 || !context->pst_Zone->p_Shape) continue;
+        prepare();
+        for (int k = 0; k < map->uc_NbCobs && k < COL_C_MaxCobs; ++k) {
+            if (!(map->uc_Active & (1u << k)) || !map->dpst_Cob[k]) continue;
+            context->pst_Cob = map->dpst_Cob[k];
+            test();
+        }
+    }
+}

@@ -101,29 +101,10 @@ void COL_ProbePass(WOR_tdst_World *world) {
 }
 
 void COL_ProbePair(COL_tdst_Context *context, const MATH_tdst_Matrix *start, const MATH_tdst_Matrix *end) {
-    COL_tdst_ColMap *map = COL_MapOf(context->pst_CobObject);
-    COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(context->pst_ZoneObject);
-    if (!map || !map->dpst_Cob || !zoneSet || !zoneSet->dpst_Slot) return;
-    context->pst_ZoneSet = zoneSet;
-    context->pst_ColMap = map;
-    context->dpst_Zones = zoneSet->dpst_Slot;
-    bool inverted = false;
-    for (int slot = 0; slot < zoneSet->uc_NbSlots; ++slot) {
-        if (!COL_SlotCollides(zoneSet, slot)) continue;
-        if (!inverted) {
-            COL_InvertCobMatrix(context);
-            inverted = true;
-        }
-        context->pst_Zone = zoneSet->dpst_Slot[slot];
-        if (context->pst_Zone->uc_Type != 2 || !context->pst_Zone->p_Shape) continue;
-        COL_ProbePrepareZone(context, start, end);
-        for (int k = 0; k < map->uc_NbCobs && k < COL_C_MaxCobs; ++k) {
-            COL_tdst_Cob *cob = map->dpst_Cob[k];
-            if (!(map->uc_Active & (1u << k)) || !cob || cob->uc_Type != COL_C_CobTriangles) continue;
-            context->pst_Cob = cob;
-            COL_ProbeCob(context);
-        }
-    }
+    // Only triangle cobs are probed.
+    COL_ForEachZoneCob(context, [&] { COL_ProbePrepareZone(context, start, end); }, [&] {
+        if (context->pst_Cob->uc_Type == COL_C_CobTriangles) COL_ProbeCob(context);
+    });
 }
 
 void COL_ProbePrepareZone(COL_tdst_Context *context, const MATH_tdst_Matrix *start, const MATH_tdst_Matrix *end) {

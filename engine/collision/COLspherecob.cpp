@@ -24,25 +24,19 @@ constexpr uint32_t kMaterialMarked = 0x200000;
 constexpr float kSmall = 0.00001f;
 constexpr float kMainActorEdgeRadius = 0.4f;
 
-bool Active(const DYN_tdst_Dynamics *dyn) { return dyn && (dyn->ul_DynFlags & DYN_C_Active); }
-
-bool IsChild(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) != 0;
-}
-
 // Speed and up of A; true when the test must be a moving one (a falling child).
 bool PrepareSpeed(COL_tdst_Context *context) {
     OBJ_tdst_GameObject *a = context->pst_ZoneObject;
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(a);
     context->pv_Up = &MATH_gst_BaseVectorK;
     context->st_LocalSpeed = MATH_gst_ZeroVector;
-    if (!Active(dyn)) return false;
+    if (!COL_DynActive(dyn)) return false;
     bool moving = false;
     MATH_tdst_Vector speed;
     AI_DYNSpeedVectorGet(dyn, &speed);
     const DYN_tdst_Forces *forces = (dyn->ul_DynFlags & DYN_C_HasForces) ? dyn->pst_Forces : nullptr;
     if (forces && !Vec3_IsNull(&forces->st_Gravity)) {
-        if (IsChild(a)) {
+        if (COL_IsChild(a)) {
             OBJ_HierarchyUpdateGlobal(a);
             speed = MATH_gst_ZeroVector;
             moving = true;
@@ -61,7 +55,7 @@ bool PrepareSpeed(COL_tdst_Context *context) {
 bool WantsMovingTest(const COL_tdst_Context *context, bool forced) {
     OBJ_tdst_GameObject *a = context->pst_ZoneObject;
     const DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(a);
-    if (!Active(dyn) || forced) return forced;
+    if (!COL_DynActive(dyn) || forced) return forced;
     float dt = TIM_gf_FrameDelta;
     if ((dyn->ul_DynFlags & DYN_C_IgnoreTimeFactor) && TIM_gf_ScriptTimeFactor != 0.0f) dt /= TIM_gf_ScriptTimeFactor;
     if (Vec3_Length(&context->st_LocalSpeed) * dt > context->f_Radius) return true;
@@ -158,11 +152,11 @@ int COL_SphereTriangleBounds(COL_tdst_Context *context, COL_tdst_Triangle *trian
     if (Vec3_IsNull(faceNormal)) return 0;
     const MATH_tdst_Vector &N = *faceNormal;
     OBJ_tdst_GameObject *a = context->pst_ZoneObject;
-    if (Active(AI_EvalFunc_DYNGet_C(a)) && !(context->pst_Cob->uc_Flags & kCobNoCull)) {
+    if (COL_DynActive(AI_EvalFunc_DYNGet_C(a)) && !(context->pst_Cob->uc_Flags & kCobNoCull)) {
         const bool upright = std::fabs(context->pst_CobMatrix->Kz - 1.0f) < 0.001f;
         const bool wallFace = std::fabs(Vec3_Dot(&N, context->pv_Up)) < context->f_GroundLimit;
         const MATH_tdst_Vector &v = context->st_LocalSpeed;
-        if (IsChild(a) && !context->l_InIteration) {
+        if (COL_IsChild(a) && !context->l_InIteration) {
             if ((!upright || !wallFace || N.x * v.x + N.y * v.y > 0.0f) && Vec3_Dot(&v, &N) > 0.0f) return 0;
         } else {
             MATH_tdst_Vector M;

@@ -4,6 +4,7 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_script.h"
 
 namespace mkdemo {
 
@@ -11,8 +12,7 @@ namespace {
 
 constexpr uint32_t kFloorCob = kDemoFloorKey + 1, kFloorMap = kDemoFloorKey + 2;
 constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kZoneList = kDemoBoxKey + 3,
-                   kZoneSet = kDemoBoxKey + 4, kInstance = kDemoBoxKey + 5, kModel = kDemoBoxKey + 6,
-                   kVars = kDemoBoxKey + 7, kTrack = kDemoBoxKey + 8;
+                   kZoneSet = kDemoBoxKey + 4, kInstance = kDemoBoxKey + 5; // and its script's files after it
 constexpr int16_t kInt = 33;
 constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kVecSet = 6000, kDynFlagsSetMask = 10003, kDynGravitySet = 10006;
@@ -35,18 +35,7 @@ datakit::VarsFile Vars() {
     datakit::VarsFile vars;
     vars.variables = {{"runs", 0, 1, uint16_t(kInt), 0, {0}}, {"flags", 4, 1, uint16_t(kInt), 0, {0}}};
     vars.blockSize = 8;
-    vars.tracks = {kTrack, 0, 0, 0, 0};
     return vars;
-}
-
-// In the speed layout the game reads: its loader keeps the variables and
-// runs the track through the compiled function registered for its key.
-void AddBoxScript(datakit::ArchiveWriter &archive) {
-    const auto order = datakit::ByteOrder::Little;
-    archive.AddFile(kTrack, datakit::FunctionFileBytes(Track0(), order, datakit::ScriptLayout::Speed));
-    archive.AddFile(kVars, datakit::VarsFileBytes(Vars(), order, datakit::ScriptLayout::Speed));
-    archive.AddFile(kModel, datakit::ModelFile({{kTrack, ".ofc"}, {kVars, ".ova"}}, order));
-    archive.AddFile(kInstance, datakit::InstanceFile(kModel, kVars, order));
 }
 
 void AddFloor(datakit::ArchiveWriter &archive) {
@@ -82,7 +71,9 @@ void AddBox(datakit::ArchiveWriter &archive) {
     set.sharedCount = 1;
     set.slots = {0};
     archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
-    AddBoxScript(archive);
+    // In the speed layout the game reads: its loader keeps the variables and
+    // runs the track through the compiled function registered for its key.
+    AddScriptFiles(archive, kInstance, Track0(), Vars(), datakit::ScriptLayout::Speed);
     datakit::GaoObject gao;
     gao.name = "Demo box";
     // Base and extended records, dynamics, a script (and so an overlap list), zones and a collision map.

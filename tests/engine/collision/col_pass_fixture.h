@@ -112,13 +112,17 @@ struct PassFixture : ZoneFixture {
         Set(o)->pst_MatrixCopy->lType |= MATH_Ci_Translation;
         return o;
     }
-    // Gravity (an acceleration) through the forces sub-record.
-    static void Gravity(OBJ_tdst_GameObject *o, MATH_tdst_Vector g) {
+    // Dynamics flags set, their sub-records made.
+    static DYN_tdst_Dynamics *AddDynFlags(OBJ_tdst_GameObject *o, uint32_t flags) {
         DYN_tdst_Dynamics *dyn = Dyn(o);
         const uint32_t old = dyn->ul_DynFlags;
-        dyn->ul_DynFlags = (old | DYN_C_HasForces) & ~DYN_C_NoForces;
+        dyn->ul_DynFlags |= flags;
         DYN_SetFlags(dyn, dyn->ul_DynFlags, old);
-        dyn->pst_Forces->st_Gravity = g;
+        return dyn;
+    }
+    // Gravity (an acceleration) through the forces sub-record.
+    static void Gravity(OBJ_tdst_GameObject *o, MATH_tdst_Vector g) {
+        AddDynFlags(o, DYN_C_HasForces)->pst_Forces->st_Gravity = g;
     }
     static DYN_tdst_Dynamics *Dyn(OBJ_tdst_GameObject *o) { return AI_EvalFunc_DYNGet_C(o); }
     static MATH_tdst_Vector Speed(OBJ_tdst_GameObject *o) {

@@ -19,11 +19,7 @@ struct Response : PassFixture {
     }
     // The surface-response sub-record with the factors.
     static void Surface(OBJ_tdst_GameObject *o, float bounce, float slide, float slopeLimit) {
-        DYN_tdst_Dynamics *dyn = Dyn(o);
-        const uint32_t old = dyn->ul_DynFlags;
-        dyn->ul_DynFlags |= DYN_C_HasBounce;
-        DYN_SetFlags(dyn, dyn->ul_DynFlags, old);
-        *dyn->pst_Bounce = {bounce, slide, slopeLimit, 1.0f, 0.0f};
+        *AddDynFlags(o, DYN_C_HasBounce)->pst_Bounce = {bounce, slide, slopeLimit, 1.0f, 0.0f};
     }
     static void ExpectSpeed(OBJ_tdst_GameObject *o, MATH_tdst_Vector v, const char *what) {
         const MATH_tdst_Vector s = Speed(o);
@@ -141,10 +137,7 @@ TEST_F(Response, responsesFromAFirstReportLeaveTheEarlierRowsAlone) {
 }
 
 TEST_F(Response, aRollingBodyOnGroundTurnsItsRotationHorizontal) {
-    DYN_tdst_Dynamics *dyn = Dyn(body);
-    const uint32_t old = dyn->ul_DynFlags;
-    dyn->ul_DynFlags |= DYN_C_HasRotation;
-    DYN_SetFlags(dyn, dyn->ul_DynFlags, old);
+    DYN_tdst_Dynamics *dyn = AddDynFlags(body, DYN_C_HasRotation);
     dyn->pst_Rotation->st_Rotation = {0, 3, 4};
     EXPECT_EQ(COL_AlignRollAxis(body), 0) << "no ground report";
     AddRow(body, ground, {0, 0, 1}, COL_C_ReportGround);
@@ -162,10 +155,7 @@ TEST_F(Response, aRollingBodyOnGroundTurnsItsRotationHorizontal) {
 
 TEST_F(Response, tippingOverNeedsARotationAndAGroundOrWallReport) {
     EXPECT_EQ(COL_TipOverEdge(body, 1.0f, 1.0f), 0) << "no rotation sub-record";
-    DYN_tdst_Dynamics *dyn = Dyn(body);
-    const uint32_t old = dyn->ul_DynFlags;
-    dyn->ul_DynFlags |= DYN_C_HasRotation;
-    DYN_SetFlags(dyn, dyn->ul_DynFlags, old);
+    AddDynFlags(body, DYN_C_HasRotation);
     EXPECT_EQ(COL_TipOverEdge(body, 1.0f, 1.0f), 0) << "no report";
     AddRow(body, ground, {0, 0, 1}, COL_C_ReportGround, {0, 0, 4.5f});
     EXPECT_EQ(COL_TipOverEdge(body, 1.0f, 1.0f), 0) << "no event line";
