@@ -32,6 +32,7 @@
 #include "engine/frame_time.h"
 #include "engine/world.h"
 #include "sdk/MATHs/MATHtables.h"
+#include "support/bullet_mesh.h"
 #include "support/ratio.h"
 
 namespace {
@@ -155,10 +156,7 @@ struct Ours {
 };
 
 struct Bullet {
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    btTriangleIndexVertexArray *mesh = nullptr;
-    btBvhTriangleMeshShape *shape = nullptr;
+    bench::BulletMesh mesh{g_scene->points, g_scene->triangles};
     btSphereShape sphere{kRadius};
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -168,13 +166,7 @@ struct Bullet {
     std::vector<btCollisionObject> bodies = std::vector<btCollisionObject>(kBodies);
 
     Bullet() {
-        const Scene &s = *g_scene;
-        for (const MATH_tdst_Vector &p : s.points) vertices.insert(vertices.end(), {p.x, p.y, p.z});
-        for (const auto &t : s.triangles) indices.insert(indices.end(), {t[0], t[1], t[2]});
-        mesh = new btTriangleIndexVertexArray(int(s.triangles.size()), indices.data(), 3 * sizeof(int),
-                                              int(s.points.size()), vertices.data(), 3 * sizeof(float));
-        shape = new btBvhTriangleMeshShape(mesh, true);
-        floor.setCollisionShape(shape);
+        floor.setCollisionShape(mesh.Shape());
         world.addCollisionObject(&floor);
         for (btCollisionObject &body : bodies) {
             body.setCollisionShape(&sphere);
@@ -184,8 +176,6 @@ struct Bullet {
     ~Bullet() {
         for (btCollisionObject &body : bodies) world.removeCollisionObject(&body);
         world.removeCollisionObject(&floor);
-        delete shape;
-        delete mesh;
     }
     void Place(int frame) {
         const std::vector<MATH_tdst_Vector> &at = g_scene->placed[size_t(frame)];
