@@ -71,9 +71,7 @@ void AddBox(datakit::ArchiveWriter &archive) {
     set.sharedCount = 1;
     set.slots = {0};
     archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
-    // In the speed layout the game reads: its loader keeps the variables and
-    // runs the track through the compiled function registered for its key.
-    AddScriptFiles(archive, kInstance, Track0(), Vars(), datakit::ScriptLayout::Speed);
+    AddScriptFiles(archive, kInstance, Track0(), Vars(), datakit::ScriptLayout::Normal);
     datakit::GaoObject gao;
     gao.name = "Demo box";
     // Base and extended records, dynamics, a script (and so an overlap list), zones and a collision map.
