@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "ai/builtins/AIcollision.h"
 #include "collision_script_fixture.h"
@@ -247,6 +248,56 @@ TEST_F(CollisionReports, noCurrentWorldMeansNoReport) {
     AI_EvalFunc_COLReportContactGet_C(Self, 0, &out);
     ExpectVec(out, {0, 0, 0});
     EXPECT_EQ(AI_EvalFunc_COLReportExists_C(nullptr, 0), 0);
+}
+
+// Every ID of the family: what it takes, the row it pushes, and its result
+// with one report of the object (a ground row whose normal is (1, 0, 0) and
+// point (1, 2, 3), with the material), on object 0 and with no current world.
+// The arguments: i 0, f 0.0, v the null vector, a the local array, x an
+// integer local. Row 0: nothing pushed. No value: not checked.
+TEST_F(CollisionReports, everyIdTakesItsArgumentsAndAnswersMissingThings) {
+    struct Case {
+        int16_t id;
+        const char *args;
+        int16_t row;
+        std::optional<double> plain, none, noWorld;
+    };
+    const int16_t I = AI_C_Row_Int, F = AI_C_Row_Float, V = AI_C_Row_Vector, O = AI_C_Row_Object;
+    const std::nullopt_t any = std::nullopt;
+    const Case cases[] = {
+        {11007, "i", I, 1, 0, 0},     {11008, "i", V, 1, 0, 0},     {11013, "i", O, any, 0, 0},
+        {11014, "i", I, 0x0C, 0, 0},  {11015, "i", F, 1.5, 0, 0},   {11016, "i", F, 2.5, 0, 0},
+        {11017, "i", I, 7, 0, 0},     {11020, "fii", V, 0, 0, 0},   {11022, "avi", I, 0, 0, 0},
+        {11024, "vx", O, 0, 0, 0},    {11029, "i", V, 1, 0, 0},     {11030, "ix", V, 0, 0, 0},
+        {11037, "vx", O, 0, 0, 0},    {11038, "i", I, 42, -1, -1},  {11040, "ivfv", I, 0, 0, 0},
+        {11041, "ii", I, -1, -1, -1}, {11042, "ii", I, -1, -1, -1}, {11045, "i", I, 9, 0, 0},
+        {11048, "aii", I, 1, 0, 0},   {11051, "aii", I, 1, 0, 0},   {11131, "ai", I, 1, 0, 0},
+        {11133, "vfx", O, 0, 0, 0},   {11134, "i", I, 1, 0, 0},     {11135, "i", V, 1, 0, 0},
+        {11186, "ff", I, 0, 0, 0},    {11187, "", I, 0, 0, 0},
+    };
+    material.ul_Flags = 0x0C;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(kind);
+            World->l_NbReports = 0;
+            Row(Self, Other, {1, 0, 0}, 0x40, &material);
+            WOR_gpst_CurrentWorld = kind == 2 ? nullptr : World;
+            SetArrayLength(12);
+            On(kind == 1 ? nullptr : Self, [&](Builder &l) {
+                for (const char *a = c.args; *a; ++a) {
+                    if (*a == 'i') l.Int(0);
+                    if (*a == 'f') l.Float(0);
+                    if (*a == 'v') Vector(l, {0, 0, 0});
+                    if (*a == 'a') Array(l);
+                    if (*a == 'x') l.Local(kInt, kIndex);
+                }
+                l.Call(c.id);
+            });
+            ExpectPushed(c.row, kind == 0 ? c.plain : kind == 1 ? c.none : c.noWorld);
+        }
+    }
+    WOR_gpst_CurrentWorld = World;
 }
 
 } // namespace
