@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <list>
 
 #include "engine/collision/COLframe.h"
 #include "engine/collision/COLpass.h"
@@ -47,16 +48,26 @@ struct MeshCob {
         cob.uw_UseCount = 1000;
         cob.p_Geometry = &geometry;
     }
+    MeshCob(const MeshCob &) = delete; // the records point into it
     // One triangle at height z facing up that holds the square +-half, its
     // edges far from it (a sphere over a shared edge would touch two faces).
-    static MeshCob Floor(float z = 0.0f, float half = 10.0f) {
-        return MeshCob({{-4 * half, -2 * half, z}, {4 * half, -2 * half, z}, {0, 4 * half, z}}, {{0, 1, 2}});
+    static std::vector<MATH_tdst_Vector> FloorPoints(float z = 0.0f, float half = 10.0f) {
+        return {{-4 * half, -2 * half, z}, {4 * half, -2 * half, z}, {0, 4 * half, z}};
     }
 };
 
 struct PassFixture : ZoneFixture {
-    MeshCob floor = MeshCob::Floor();
+    // Cobs outlive the world's objects that hold them (freed in TearDown).
+    std::list<MeshCob> meshes;
+    MeshCob &floor = Mesh(MeshCob::FloorPoints(), {{0, 1, 2}});
+    COL_tdst_SphereShape sphereData{{0, 0, 0}, 0.5f};
+    COL_tdst_Shape sphereShape{&sphereData, 0};
+    COL_tdst_Cob sphereCob{COL_C_CobSphere, 0, 1000, 0, nullptr, &sphereShape, nullptr};
     OBJ_tdst_GameObject *ground = nullptr;
+
+    MeshCob &Mesh(std::vector<MATH_tdst_Vector> points, const std::vector<std::array<uint16_t, 3>> &faces) {
+        return meshes.emplace_back(std::move(points), faces);
+    }
 
     void SetUp() override {
         ZoneFixture::SetUp();

@@ -53,8 +53,8 @@ TEST_F(Pass, aRestingBodyOnGroundKeepsItsPlaceExactlyWithZeroSpeedAndNoReports) 
 // Two walls closer than the ball's width push it back and forth through every
 // extra iteration: it goes back to where it stood, keeping its height.
 TEST_F(Pass, aWallOnlyContactThroughSixIterationsEndsAtItsOldPlaceKeepingItsHeight) {
-    MeshCob walls({{-0.4f, -5, -5}, {-0.4f, 5, -5}, {-0.4f, 0, 5}, {0.4f, -5, -5}, {0.4f, 0, 5}, {0.4f, 5, -5}},
-                  {{0, 1, 2}, {3, 4, 5}});
+    MeshCob &walls = Mesh({{-0.4f, -5, -5}, {-0.4f, 5, -5}, {-0.4f, 0, 5}, {0.4f, -5, -5}, {0.4f, 0, 5}, {0.4f, 5, -5}},
+                          {{0, 1, 2}, {3, 4, 5}});
     ASSERT_GT(walls.normals[0].x, 0.99f);
     ASSERT_LT(walls.normals[1].x, -0.99f);
     OBJ_tdst_GameObject *slot = CobOwner({&walls.cob}, {0, 30, 2}, {-1, -6, -6}, {1, 6, 6});
@@ -98,7 +98,7 @@ TEST_F(Pass, onlyActiveCollidingSphereZonesWriteReports) {
 
 TEST_F(Pass, aCobOwnerThatIsTheMovingObjectsChildIsNeverTestedAgainstIt) {
     OBJ_tdst_GameObject *a = Ball({0, 0, 0.4f}, {0, 0, 0.45f}, 0.5f, false);
-    MeshCob plate = MeshCob::Floor(0.0f, 2.0f);
+    MeshCob &plate = Mesh(MeshCob::FloorPoints(0.0f, 2.0f), {{0, 1, 2}});
     OBJ_tdst_GameObject *child = CobOwner({&plate.cob}, {0, 0, 0.3f}, {-2, -2, -1}, {2, 2, 1},
                                           OBJ_C_IdentityFlag_Hierarchy);
     child->pst_Base->pst_Hierarchy->pst_Father = a;
@@ -113,16 +113,10 @@ TEST_F(Pass, aCobOwnerThatIsTheMovingObjectsChildIsNeverTestedAgainstIt) {
 }
 
 TEST_F(Pass, twoObjectsAreTestedBothWaysInOneIteration) {
-    COL_tdst_SphereShape shape{{0, 0, 0}, 0.5f};
-    COL_tdst_Shape sphereShape{&shape, 0};
-    COL_tdst_Cob sphere{};
-    sphere.uc_Type = COL_C_CobSphere;
-    sphere.uw_UseCount = 1000;
-    sphere.p_Geometry = &sphereShape;
     OBJ_tdst_GameObject *a = Ball({0, 0, 5}, {-0.2f, 0, 5}, 0.5f, false);
     OBJ_tdst_GameObject *b = Ball({0.8f, 0, 5}, {1.0f, 0, 5}, 0.5f, false);
     for (OBJ_tdst_GameObject *o : {a, b}) {
-        GiveCobs(o, {&sphere});
+        GiveCobs(o, {&sphereCob});
         o->ul_ControlFlags |= OBJ_C_ControlFlag_HasCobMap;
         Enter(o);
     }

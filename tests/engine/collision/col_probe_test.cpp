@@ -75,7 +75,7 @@ TEST_F(Probe, wallOnlyContactsLeaveTheObjectAndStayInTheTable) {
     floor.cob.uc_Type = 0; // out of the way
     // The plane y = k z facing -y and up: its normal's z is 0.3.
     const float k = 0.3f / 0.9539392f;
-    MeshCob steep({{-5, -5 * k, -5}, {5, -5 * k, -5}, {0, 5 * k, 5}}, {{0, 1, 2}});
+    MeshCob &steep = Mesh({{-5, -5 * k, -5}, {5, -5 * k, -5}, {0, 5 * k, 5}}, {{0, 1, 2}});
     ASSERT_NEAR(steep.normals[0].z, 0.3f, 1e-4f);
     CobOwner({&steep.cob}, {0, 0, 0}, {-6, -6, -6}, {6, 6, 6});
     OBJ_tdst_GameObject *a = Prober(0.0f, 0.25f);
