@@ -2,6 +2,7 @@
 // pair applies, the slide and bounce of the surface response, the normal bent
 // on gentle slopes, the two-body impulse, and the two script operations.
 #include "engine/collision/COLevent.h"
+#include "tests/engine/collision/col_event_lines.h"
 #include "engine/collision/DYNrotation.h"
 #include "tests/engine/collision/col_pass_fixture.h"
 
@@ -160,6 +161,40 @@ TEST_F(Response, tippingOverNeedsARotationAndAGroundOrWallReport) {
     AddRow(body, ground, {0, 0, 1}, COL_C_ReportGround, {0, 0, 4.5f});
     EXPECT_EQ(COL_TipOverEdge(body, 1.0f, 1.0f), 0) << "no event line";
     ExpectSpeed(body, {0, 0, 0}, "unchanged");
+}
+
+// A unit cube standing on an edge line 0.4 to its side: the push goes along
+// the line's up, the turn about the horizontal perpendicular to it.
+TEST_F(Response, tippingOverPushesAlongTheEdgesUpAndTurnsTheBody) {
+    OBJ_tdst_GameObject *edge = OBJ_GameObject_Create(0x2000 | 0x1000 | 0x100);
+    const float box[6] = {-10, -10, -10, 10, 10, 10};
+    std::memcpy(edge->pst_BV, box, sizeof box);
+    Add(edge);
+    AddLineCobs(edge, {{{{0.4f, -1, 0}, {0.4f, 1, 0}}}});
+    COL_tdst_EventLine *line = COL_MapOf(edge)->dpst_Cob[0]->pst_EventLines->dpst_Lines[0];
+    Gravity(body, {0, 0, -9.81f});
+    DYN_tdst_Dynamics *dyn = AddDynFlags(body, DYN_C_HasRotation);
+    // A unit cube of mass 1: inertia diagonal 2/3, half-sizes 0.5.
+    dyn->pst_Rotation->st_Inertia.Ix = dyn->pst_Rotation->st_Inertia.Jy = dyn->pst_Rotation->st_Inertia.Kz = 2.0f / 3;
+    dyn->pst_Rotation->st_CentreOfMass = {0, 0, 0};
+    body->pst_Matrices[0].T = {0, 0, 0.5f};
+    AddRow(body, ground, {0, 0, 1}, COL_C_ReportGround, {0.4f, 0, 0});
+    struct Case {
+        MATH_tdst_Vector up;
+        int acted;
+    } cases[] = {{{0, 0, 1}, 0}, {{-1, 0, 0}, 1}};
+    for (const Case &c : cases) {
+        line->st_Up = c.up;
+        SetSpeed(body, {0, 0, 0});
+        dyn->pst_Rotation->st_RotationAcc = {0, 0, 0};
+        EXPECT_EQ(COL_TipOverEdge(body, 2.0f, 3.0f), c.acted) << "up along the way from the edge to the centre";
+        if (!c.acted) continue;
+        ExpectSpeed(body, {-2, 0, 0}, "pushed along the up");
+        const MATH_tdst_Vector &turn = dyn->pst_Rotation->st_RotationAcc;
+        EXPECT_NEAR(turn.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(turn.y, -3.0f, 1e-5f);
+        EXPECT_NEAR(turn.z, 0.0f, 1e-5f);
+    }
 }
 
 } // namespace
