@@ -1,6 +1,7 @@
 // The animation record; see ANIanim.h.
 #include "engine/animation/ANIanim.h"
 
+#include "base/log.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJaccess.h"
@@ -193,6 +194,8 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {
 }
 
 void ANI_AttachSkeleton(GRP_tdst_Group *skeleton, OBJ_tdst_GameObject *object) {
+    if (const uint32_t n = GRP_SlotCount(skeleton); n > uint32_t(ANI_C_MaxBones))
+        LOG_Printf("ANI: skeleton of %u bones: only the first %d are posed\n", n, ANI_C_MaxBones);
     ForEachBone(skeleton, [](OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner) {
         if (!Hierarchy(bone)) {
             if (!bone->pst_Base) return;

@@ -13,6 +13,9 @@
 #include "engine/WORld/WORrender.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIdraw.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/world.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
@@ -252,6 +255,62 @@ TEST_F(RenderFixture, shouldMoveHiddenObjectsOutOfTheDisplayListAndBack) {
     EXPECT_EQ(DisplayOrder(), Names{}) << "a new bone leaves the display list";
     OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Bone, 0xFFFFFFFFu);
     EXPECT_EQ(DisplayOrder(), Names{"shown"}) << "and is offered to it again when it stops being one";
+}
+
+TEST_F(RenderFixture, shouldDrawTheShownBonesOfASkeletonWithItsOwner) {
+    // An animated owner in the display list; its bones: shown, hidden, without
+    // a visual, and a skinned one (two matrices) drawn in the owner's frame.
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject);
+    owner->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
+    owner->pst_Matrices->lType |= MATH_Ci_Translation;
+    for (int i = 0; i < 3; ++i) owner->pst_BV[i] = -0.5f, owner->pst_BV[i + 3] = 0.5f;
+    owner->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    WOR_World_AddObject(world, owner);
+    WOR_AddObjectToDisplay(owner, world);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+    anim->pst_Skeleton = GRP_Create();
+    anim->pst_Skeleton->l_NbUsers = 1;
+    std::vector<OBJ_tdst_GameObject *> bones;
+    for (const char *name : {"shown", "hidden", "no visual", "skinned"}) {
+        const bool visual = std::string(name) != "no visual";
+        OBJ_tdst_GameObject *bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject |
+                                                          (visual ? OBJ_C_IdentityFlag_Visu : 0));
+        g_names[bone] = name;
+        bone->pst_Matrices->T = {1.0f, -10.0f, 0.0f};
+        bone->pst_Matrices->lType |= MATH_Ci_Translation;
+        for (int i = 0; i < 3; ++i) bone->pst_BV[i] = -0.5f, bone->pst_BV[i + 3] = 0.5f;
+        if (visual) {
+            OBJ_pst_GetVisual(bone)->pst_GraphicObject = NewGraphic(GRO_C_TypeGeometry);
+            GRO_AddRef(OBJ_pst_GetVisual(bone)->pst_GraphicObject);
+        }
+        GRP_AddObject(anim->pst_Skeleton, bone);
+        bones.push_back(bone);
+    }
+    bones[1]->ul_ControlFlags |= OBJ_C_ControlFlag_InitHidden;
+    OBJ_SetAddMatrixCount(bones[3], 2, 0);
+
+    WOR_Render(world, display);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render shown", "Render skinned"}));
+    EXPECT_GT(bones[0]->uc_DisplaySize, 0) << "each bone's detail from its distance";
+    EXPECT_EQ(bones[3]->pst_Matrices->T.x, 0.0f) << "the skinned bone takes the owner's matrix";
+    EXPECT_EQ(bones[3]->pst_Matrices->T.y, -10.0f);
+
+    // An owner out of the display list draws only its skinned bones.
+    driver.log.clear();
+    GFX_gpst_CurrentDisplay = display;
+    owner->ul_ControlFlags &= ~OBJ_C_ControlFlag_InDisplayList;
+    OBJ_DrawSkeleton(owner);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render skinned"}));
+
+    // With an action player, only the bones the owner has matrices for.
+    driver.log.clear();
+    owner->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
+    anim->apst_Players[0] = ACT_CreatePlayer(owner);
+    OBJ_SetAddMatrixCount(owner, 2, 0);
+    OBJ_DrawSkeleton(owner);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render shown"}));
+    EXPECT_EQ(display->pst_Object, nullptr) << "the context is cleared afterwards";
+    GFX_gpst_CurrentDisplay = nullptr;
 }
 
 TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach) {
