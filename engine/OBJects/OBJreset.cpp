@@ -39,7 +39,7 @@ void ReinitVisuals(OBJ_tdst_GameObject *object, int depth) {
         auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
         GRO_Reinit(visual->pst_GraphicObject);
         GRO_Reinit(visual->pst_Material);
-        visual->ul_RefFlags |= OBJ_C_RefFlag_Recompute;
+        visual->st_RefBlock.ul_Flags |= OBJ_C_RefFlag_Recompute;
     }
     MDF_ReinitAll(object);
     if (object->pst_Extended && object->pst_Extended->pst_PositionSource)

@@ -19,6 +19,8 @@
 #include "engine/world.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
+#include "graphics/light.h"
+#include "engine/animation/ANIstruct.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "tests/support/recording_driver.h"
 
@@ -334,6 +336,36 @@ TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach
     EXPECT_EQ(world->st_SecondDisplayTable.ul_NbUsed, 0u);
     OBJ_GameObject_Remove(light);
     OBJ_GameObject_Remove(second);
+}
+
+TEST_F(RenderFixture, shouldRefreshAnAnimatedObjectsLightDataOncePerDisplayFrame) {
+    Light_Register();
+    OBJ_tdst_GameObject *lamp = OBJ_GameObject_Create(0);
+    OBJ_ChangeIdentityFlags(lamp, OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Lights, 0);
+    Light_OfObject(lamp)->ul_Flags = 0x200200 | LIGHT_C_Kind_Directional;
+    lamp->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    OBJ_tdst_GameObject *actor = OBJ_GameObject_Create(0);
+    OBJ_ChangeIdentityFlags(actor, OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims, 0);
+    actor->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) actor->pst_BV[i] = -0.5f, actor->pst_BV[i + 3] = 0.5f;
+    actor->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    for (OBJ_tdst_GameObject *o : {lamp, actor}) {
+        WOR_World_AddObject(world, o);
+        WOR_AddObjectToDisplay(o, world);
+    }
+    display->ul_FrameCounter = 3;
+    WOR_Render(world, display);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    ASSERT_NE(anim->pst_Fading, nullptr);
+    EXPECT_EQ(anim->ul_LightFrame, 3u);
+    ASSERT_EQ(anim->pst_Fading->uw_Count, 1);
+    EXPECT_EQ(anim->pst_Fading->apst_Lights[0], lamp) << "the display's light, chosen for the object";
+    anim->pst_Fading->ul_Ambient = 0x12345678;
+    WOR_Render(world, display);
+    EXPECT_EQ(anim->pst_Fading->ul_Ambient, 0x12345678u) << "the same frame: not refreshed";
+    display->ul_FrameCounter = 4;
+    WOR_Render(world, display);
+    EXPECT_EQ(anim->pst_Fading->ul_Ambient, 0xFF000000u) << "the next frame: refreshed";
 }
 
 } // namespace

@@ -89,7 +89,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     constexpr size_t kListed = datakit::kStartWorldObjects + 2;
     ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
-    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldObjects - 2);
+    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 1u);
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
