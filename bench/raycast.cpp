@@ -19,6 +19,7 @@
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLpartition.h"
 #include "engine/world.h"
+#include "support/bullet_mesh.h"
 #include "support/ratio.h"
 
 namespace {
@@ -95,23 +96,9 @@ struct Nearest : btTriangleRaycastCallback {
 };
 
 struct Bullet {
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    btTriangleIndexVertexArray *mesh = nullptr;
-    btBvhTriangleMeshShape *shape = nullptr;
+    bench::BulletMesh mesh{g_scene->points, g_scene->triangles};
+    btBvhTriangleMeshShape *shape = mesh.Shape();
 
-    Bullet() {
-        const Scene &s = *g_scene;
-        for (const MATH_tdst_Vector &p : s.points) vertices.insert(vertices.end(), {p.x, p.y, p.z});
-        for (const auto &t : s.triangles) indices.insert(indices.end(), {t[0], t[1], t[2]});
-        mesh = new btTriangleIndexVertexArray(int(s.triangles.size()), indices.data(), 3 * sizeof(int),
-                                              int(s.points.size()), vertices.data(), 3 * sizeof(float));
-        shape = new btBvhTriangleMeshShape(mesh, true);
-    }
-    ~Bullet() {
-        delete shape;
-        delete mesh;
-    }
     int Cast() {
         const Scene &s = *g_scene;
         int hits = 0;

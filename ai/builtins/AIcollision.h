@@ -245,3 +245,55 @@ AI_tdst_Node *AI_EvalFunc_COLLineEvtSphereHitsLocal(AI_tdst_Node *node); // 1118
 AI_tdst_Node *AI_EvalFunc_COLLineEvtNextInDirGet(AI_tdst_Node *node);    // 11182
 AI_tdst_Node *AI_EvalFunc_COLLineEvtValueGet(AI_tdst_Node *node);        // 11184
 AI_tdst_Node *AI_EvalFunc_COLLineEvtAlignToObject(AI_tdst_Node *node);   // 11188
+
+// Collision reports of the current world (see engine/collision/COLreportquery.h
+// for the filter): the called object's reports. Lists are written at most to
+// the script array's length.
+int32_t AI_EvalFunc_COLReportExists_C(OBJ_tdst_GameObject *object, int32_t filter);
+void AI_EvalFunc_COLReportFacingNormalGet_C(OBJ_tdst_GameObject *object, int32_t filter, MATH_tdst_Vector *out);
+void AI_EvalFunc_COLReportContactGet_C(OBJ_tdst_GameObject *object, int32_t filter, MATH_tdst_Vector *out);
+OBJ_tdst_GameObject *AI_EvalFunc_COLReportOtherGet_C(OBJ_tdst_GameObject *object, int32_t filter);
+int32_t AI_EvalFunc_COLReportSurfaceFlagsGet_C(OBJ_tdst_GameObject *object, int32_t filter);
+int32_t AI_EvalFunc_COLReportSurfaceByteGet_C(OBJ_tdst_GameObject *object, int32_t filter);
+// -1 without a material.
+int32_t AI_EvalFunc_COLReportSurfaceIdGet_C(OBJ_tdst_GameObject *object, int32_t filter);
+// A report reference (row | 0x80000000), or -1.
+int32_t AI_EvalFunc_COLReportFindBySurfaceFlags_C(OBJ_tdst_GameObject *object, int32_t filter, int32_t mask);
+int32_t AI_EvalFunc_COLReportFindByNormal_C(OBJ_tdst_GameObject *object, int32_t filter,
+                                            const MATH_tdst_Vector *direction, float bound, MATH_tdst_Vector *normal);
+// The B of the wall report most against the direction; its row goes to *index (0 when none).
+OBJ_tdst_GameObject *AI_EvalFunc_COLReportOpposingGet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *direction,
+                                                        float bound, uint32_t *index);
+// 1 when a report matched.
+int32_t AI_EvalFunc_COLReportNormalAverage_C(OBJ_tdst_GameObject *object, int32_t filter, MATH_tdst_Vector *out);
+int32_t AI_EvalFunc_COLReportPointsGet_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t most, int32_t filter);
+int32_t AI_EvalFunc_COLReportObjectsGet_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t most, int32_t filter);
+int32_t AI_EvalFunc_COLTipOverEdge_C(OBJ_tdst_GameObject *object, float push, float torque);
+int32_t AI_EvalFunc_COLAlignRollAxis_C(OBJ_tdst_GameObject *object);
+
+AI_tdst_Node *AI_EvalFunc_COLReportExists(AI_tdst_Node *node);               // 11007
+AI_tdst_Node *AI_EvalFunc_COLReportFacingNormalGet(AI_tdst_Node *node);      // 11008
+AI_tdst_Node *AI_EvalFunc_COLReportOtherGet(AI_tdst_Node *node);             // 11013
+AI_tdst_Node *AI_EvalFunc_COLReportSurfaceFlagsGet(AI_tdst_Node *node);      // 11014
+AI_tdst_Node *AI_EvalFunc_COLReportSurfaceValue1Get(AI_tdst_Node *node);     // 11015
+AI_tdst_Node *AI_EvalFunc_COLReportSurfaceValue2Get(AI_tdst_Node *node);     // 11016
+AI_tdst_Node *AI_EvalFunc_COLReportSurfaceTypeGet(AI_tdst_Node *node);       // 11017
+AI_tdst_Node *AI_EvalFunc_COLFollowEdge(AI_tdst_Node *node);                 // 11020
+AI_tdst_Node *AI_EvalFunc_COLReportHittersGet(AI_tdst_Node *node);           // 11022
+AI_tdst_Node *AI_EvalFunc_COLReportOpposingGet(AI_tdst_Node *node);          // 11024
+AI_tdst_Node *AI_EvalFunc_COLReportContactGet(AI_tdst_Node *node);           // 11029
+AI_tdst_Node *AI_EvalFunc_COLReportPointBySurfaceFlags(AI_tdst_Node *node);  // 11030
+AI_tdst_Node *AI_EvalFunc_COLReportOpposingExGet(AI_tdst_Node *node);        // 11037
+AI_tdst_Node *AI_EvalFunc_COLReportSurfaceIdGet(AI_tdst_Node *node);         // 11038
+AI_tdst_Node *AI_EvalFunc_COLReportFindByNormal(AI_tdst_Node *node);         // 11040
+AI_tdst_Node *AI_EvalFunc_COLReportFindBySurfaceFlags(AI_tdst_Node *node);   // 11041
+AI_tdst_Node *AI_EvalFunc_COLReportFindBySurfaceId(AI_tdst_Node *node);      // 11042
+AI_tdst_Node *AI_EvalFunc_COLReportSurfaceByteGet(AI_tdst_Node *node);       // 11045
+AI_tdst_Node *AI_EvalFunc_COLReportObjectsGet(AI_tdst_Node *node);           // 11048
+AI_tdst_Node *AI_EvalFunc_COLReportPointsGet(AI_tdst_Node *node);            // 11051
+AI_tdst_Node *AI_EvalFunc_COLReportNormalsGet(AI_tdst_Node *node);           // 11131
+AI_tdst_Node *AI_EvalFunc_COLReportOpposingBoundGet(AI_tdst_Node *node);     // 11133
+AI_tdst_Node *AI_EvalFunc_COLReportNormalCount(AI_tdst_Node *node);          // 11134
+AI_tdst_Node *AI_EvalFunc_COLReportNormalAverage(AI_tdst_Node *node);        // 11135
+AI_tdst_Node *AI_EvalFunc_COLTipOverEdge(AI_tdst_Node *node);                // 11186
+AI_tdst_Node *AI_EvalFunc_COLAlignRollAxis(AI_tdst_Node *node);              // 11187

@@ -125,7 +125,8 @@ static void SimulationPasses(WOR_tdst_World *world) {
     WOR_gi_AIPassRunning = 0;
     OBJ_HierarchyUpdateWorld(world);
     DYN_WorldPass(world);
-    COL_DetectionPasses(world);
+    COL_WorldCollision(world);
+    COL_ProbePass(world);
     COL_ApplyReportResponses(world, 0);
     OBJ_HierarchyUpdateWorld(world);
     if (AI_RunCallbacksOfWorld(world, 2)) OBJ_HierarchyUpdateWorld(world);

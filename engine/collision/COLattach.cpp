@@ -181,3 +181,10 @@ int COL_GatherSphereZones(OBJ_tdst_GameObject *object, MATH_tdst_Vector *centres
     }
     return count;
 }
+
+bool COL_GetPreviousPosition(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    const COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
+    if (!set || !set->pst_MatrixCopy) return false;
+    *out = set->pst_MatrixCopy->T;
+    return true;
+}

@@ -258,6 +258,8 @@ void COL_FollowEdge(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, float di
     } else if (!COL_FindEdgeReport(world, object, &p, &s, &element, &triangle)) {
         return;
     }
+    // The contact itself when there is no wall of triangles to walk.
+    *out = p;
     OBJ_tdst_Collision *collision = s && (s->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) && s->pst_Extended
                                         ? s->pst_Extended->pst_Collision
                                         : nullptr;

@@ -24,30 +24,19 @@ constexpr uint32_t kMaterialMarked = 0x200000;
 constexpr float kSmall = 0.00001f;
 constexpr float kMainActorEdgeRadius = 0.4f;
 
-void ClearSmall(MATH_tdst_Vector *v) {
-    for (float *f : {&v->x, &v->y, &v->z})
-        if (std::fabs(*f) < kSmall) *f = 0.0f;
-}
-
-bool Active(const DYN_tdst_Dynamics *dyn) { return dyn && (dyn->ul_DynFlags & DYN_C_Active); }
-
-bool IsChild(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) != 0;
-}
-
 // Speed and up of A; true when the test must be a moving one (a falling child).
 bool PrepareSpeed(COL_tdst_Context *context) {
     OBJ_tdst_GameObject *a = context->pst_ZoneObject;
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(a);
     context->pv_Up = &MATH_gst_BaseVectorK;
     context->st_LocalSpeed = MATH_gst_ZeroVector;
-    if (!Active(dyn)) return false;
+    if (!COL_DynActive(dyn)) return false;
     bool moving = false;
     MATH_tdst_Vector speed;
     AI_DYNSpeedVectorGet(dyn, &speed);
     const DYN_tdst_Forces *forces = (dyn->ul_DynFlags & DYN_C_HasForces) ? dyn->pst_Forces : nullptr;
     if (forces && !Vec3_IsNull(&forces->st_Gravity)) {
-        if (IsChild(a)) {
+        if (COL_IsChild(a)) {
             OBJ_HierarchyUpdateGlobal(a);
             speed = MATH_gst_ZeroVector;
             moving = true;
@@ -66,7 +55,7 @@ bool PrepareSpeed(COL_tdst_Context *context) {
 bool WantsMovingTest(const COL_tdst_Context *context, bool forced) {
     OBJ_tdst_GameObject *a = context->pst_ZoneObject;
     const DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(a);
-    if (!Active(dyn) || forced) return forced;
+    if (!COL_DynActive(dyn) || forced) return forced;
     float dt = TIM_gf_FrameDelta;
     if ((dyn->ul_DynFlags & DYN_C_IgnoreTimeFactor) && TIM_gf_ScriptTimeFactor != 0.0f) dt /= TIM_gf_ScriptTimeFactor;
     if (Vec3_Length(&context->st_LocalSpeed) * dt > context->f_Radius) return true;
@@ -74,49 +63,14 @@ bool WantsMovingTest(const COL_tdst_Context *context, bool forced) {
     return copy && Vec3_Distance(&a->pst_Matrices[0].T, &copy->T) > context->f_Radius;
 }
 
-COL_tdst_Material *ElementMaterial(COL_tdst_Context *context, COL_tdst_Element *element) {
-    return COL_GetMaterialRecord(context->pst_Cob, element);
-}
-
 void WalkTriangles(COL_tdst_Context *context, bool moving) {
-    auto *geometry = static_cast<COL_tdst_IndexedTriangles *>(context->pst_Cob->p_Geometry);
-    if (!geometry) return;
     const MATH_tdst_Vector &centre = moving ? context->st_SweepCenter : context->st_Center;
     const float radius = moving ? context->f_SweepRadius : context->f_Radius;
     const MATH_tdst_Vector qMin{centre.x - radius, centre.y - radius, centre.z - radius};
     const MATH_tdst_Vector qMax{centre.x + radius, centre.y + radius, centre.z + radius};
-    auto testElementTriangle = [&](uint32_t e, uint32_t t, uint32_t firstNormal) {
-        COL_tdst_Element *element = &geometry->dst_Element[e];
-        if (t >= element->uw_NbTriangles || firstNormal + t >= geometry->ul_NbTriangles) return;
-        COL_SphereTriangleBounds(context, &element->dst_Triangle[t], &geometry->dst_FaceNormal[firstNormal + t],
-                                 int(e), int(t), &qMin, &qMax, moving);
-    };
-    if (geometry->dst_PointCopy || !geometry->pst_Partition) {
-        uint32_t firstNormal = 0;
-        for (uint32_t e = 0; e < geometry->ul_NbElements; firstNormal += geometry->dst_Element[e].uw_NbTriangles, ++e) {
-            COL_tdst_Element *element = &geometry->dst_Element[e];
-            if (COL_SkipElement(ElementMaterial(context, element), context)) continue;
-            context->pst_Element = element;
-            for (uint32_t t = 0; t < element->uw_NbTriangles; ++t) testElementTriangle(e, t, firstNormal);
-        }
-        return;
-    }
-    const COL_tdst_Partition *partition = geometry->pst_Partition;
-    for (int32_t k = 0; k < partition->l_NbBoxes; ++k) {
-        const COL_tdst_PartitionBox &box = partition->dst_Boxes[k];
-        if (!GEO_AABBNearPoint(&context->st_SweepCenter, context->f_SweepRadius, &box.st_Min, &box.st_Max)) continue;
-        for (int32_t n = 0; n < box.l_NbEntries; ++n) {
-            const COL_tdst_PartitionEntry &entry = box.dst_Entries[n];
-            if (entry.uw_Element >= geometry->ul_NbElements) continue;
-            COL_tdst_Element *element = &geometry->dst_Element[entry.uw_Element];
-            if (COL_SkipElement(ElementMaterial(context, element), context)) continue;
-            context->pst_Element = element;
-            uint32_t firstNormal = 0;
-            for (uint32_t e = 0; e < entry.uw_Element; ++e) firstNormal += geometry->dst_Element[e].uw_NbTriangles;
-            for (uint16_t i = 0; i < entry.uw_NbTriangles; ++i)
-                testElementTriangle(entry.uw_Element, entry.puw_Triangles[i], firstNormal);
-        }
-    }
+    COL_WalkCobTriangles(context, [&](COL_tdst_Triangle *triangle, MATH_tdst_Vector *normal, int e, int t) {
+        COL_SphereTriangleBounds(context, triangle, normal, e, t, &qMin, &qMax, moving);
+    });
 }
 
 // The contact step and a report for a contact on a box, sphere or cylinder cob.
@@ -144,6 +98,27 @@ const COL_tdst_Shape *Shape(const COL_tdst_Context *context) {
 
 } // namespace
 
+void COL_ClearSmall(MATH_tdst_Vector *v) {
+    for (float *f : {&v->x, &v->y, &v->z})
+        if (std::fabs(*f) < kSmall) *f = 0.0f;
+}
+
+bool COL_TriangleMeetsBox(const COL_tdst_Context *context, const COL_tdst_Triangle *triangle,
+                          const MATH_tdst_Vector *queryMin, const MATH_tdst_Vector *queryMax) {
+    const auto *geometry = static_cast<const COL_tdst_IndexedTriangles *>(context->pst_Cob->p_Geometry);
+    const uint16_t *index = triangle->auw_Index;
+    for (int k = 0; k < 3; ++k)
+        if (index[k] >= geometry->ul_NbVertices) return false;
+    const MATH_tdst_Vector &p0 = geometry->dst_Point[index[0]], &p1 = geometry->dst_Point[index[1]],
+                           &p2 = geometry->dst_Point[index[2]];
+    const float lo[3] = {std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::min({p0.z, p1.z, p2.z})};
+    const float hi[3] = {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y}), std::max({p0.z, p1.z, p2.z})};
+    const float qLo[3] = {queryMin->x, queryMin->y, queryMin->z}, qHi[3] = {queryMax->x, queryMax->y, queryMax->z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (hi[axis] < qLo[axis] || lo[axis] > qHi[axis]) return false;
+    return true;
+}
+
 int COL_SkipElement(const COL_tdst_Material *material, const COL_tdst_Context *context) {
     const uint8_t zone = context->pst_Zone->uc_Flags;
     if (material && (material->ul_Flags & kMaterialMarked) && !(zone & kZoneThroughMarked)) return 1;
@@ -154,7 +129,7 @@ int COL_SphereCobTest(COL_tdst_Context *context) {
     COL_tdst_Cob *cob = context->pst_Cob;
     if ((context->pst_Zone->uc_Flags & kZoneIgnoresMarkedCobs) && (cob->uc_Flags & kCobIgnorable)) return 0;
     const bool forced = PrepareSpeed(context);
-    ClearSmall(&context->st_LocalSpeed);
+    COL_ClearSmall(&context->st_LocalSpeed);
     switch (cob->uc_Type) {
     case COL_C_CobBox: COL_SphereCobBox(context); break;
     case COL_C_CobSphere: COL_SphereCobSphere(context); break;
@@ -173,15 +148,15 @@ int COL_SphereCobTest(COL_tdst_Context *context) {
 int COL_SphereTriangleBounds(COL_tdst_Context *context, COL_tdst_Triangle *triangle, MATH_tdst_Vector *faceNormal,
                              int element, int triangleNumber, const MATH_tdst_Vector *queryMin,
                              const MATH_tdst_Vector *queryMax, int moving) {
-    ClearSmall(faceNormal);
+    COL_ClearSmall(faceNormal);
     if (Vec3_IsNull(faceNormal)) return 0;
     const MATH_tdst_Vector &N = *faceNormal;
     OBJ_tdst_GameObject *a = context->pst_ZoneObject;
-    if (Active(AI_EvalFunc_DYNGet_C(a)) && !(context->pst_Cob->uc_Flags & kCobNoCull)) {
+    if (COL_DynActive(AI_EvalFunc_DYNGet_C(a)) && !(context->pst_Cob->uc_Flags & kCobNoCull)) {
         const bool upright = std::fabs(context->pst_CobMatrix->Kz - 1.0f) < 0.001f;
         const bool wallFace = std::fabs(Vec3_Dot(&N, context->pv_Up)) < context->f_GroundLimit;
         const MATH_tdst_Vector &v = context->st_LocalSpeed;
-        if (IsChild(a) && !context->l_InIteration) {
+        if (COL_IsChild(a) && !context->l_InIteration) {
             if ((!upright || !wallFace || N.x * v.x + N.y * v.y > 0.0f) && Vec3_Dot(&v, &N) > 0.0f) return 0;
         } else {
             MATH_tdst_Vector M;
@@ -190,18 +165,8 @@ int COL_SphereTriangleBounds(COL_tdst_Context *context, COL_tdst_Triangle *trian
             if (upright && wallFace ? (M.x * N.x + M.y * N.y > 0.0f && away) : away) return 0;
         }
     }
-    const auto *geometry = static_cast<const COL_tdst_IndexedTriangles *>(context->pst_Cob->p_Geometry);
-    const uint16_t *index = triangle->auw_Index;
-    for (int k = 0; k < 3; ++k)
-        if (index[k] >= geometry->ul_NbVertices) return 0;
-    const MATH_tdst_Vector &p0 = geometry->dst_Point[index[0]], &p1 = geometry->dst_Point[index[1]],
-                           &p2 = geometry->dst_Point[index[2]];
-    const float lo[3] = {std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::min({p0.z, p1.z, p2.z})};
-    const float hi[3] = {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y}), std::max({p0.z, p1.z, p2.z})};
-    const float qLo[3] = {queryMin->x, queryMin->y, queryMin->z}, qHi[3] = {queryMax->x, queryMax->y, queryMax->z};
-    for (int axis = 0; axis < 3; ++axis)
-        if (hi[axis] < qLo[axis] || lo[axis] > qHi[axis]) return 0;
-    return COL_SphereTriangleTest(context, triangle, index, faceNormal, triangleNumber, element, moving);
+    if (!COL_TriangleMeetsBox(context, triangle, queryMin, queryMax)) return 0;
+    return COL_SphereTriangleTest(context, triangle, triangle->auw_Index, faceNormal, triangleNumber, element, moving);
 }
 
 int COL_SphereTriangleTest(COL_tdst_Context *context, COL_tdst_Triangle *triangle, const uint16_t *points,

@@ -105,15 +105,16 @@ int COL_SphereTriangleContact(const MATH_tdst_Vector *point, const MATH_tdst_Vec
     }
     const bool ground = pushAxis != nullptr, wall = (*flags & COL_C_ReportWall) != 0;
 
-    MATH_tdst_Vector toEnd;
-    Vec3_Sub(&toEnd, &context->st_Center, point);
-    if (Vec3_Dot(&toEnd, normal) <= 0.0f) {
+    // The depth is the current sphere's: the correction moves the zone from
+    // where it is now. Where it started only says whether it came from behind.
+    MATH_tdst_Vector E, fromStart;
+    Vec3_Sub(&E, &context->st_Center, point);
+    if (Vec3_Dot(&E, normal) <= 0.0f) {
         *flags |= COL_C_ReportRejected | COL_C_ReportDuplicate;
         return 1;
     }
-    MATH_tdst_Vector E;
-    Vec3_Sub(&E, &context->st_OldCenter, point);
-    const bool behind = Vec3_Dot(&E, normal) < 0.0f;
+    Vec3_Sub(&fromStart, &context->st_OldCenter, point);
+    const bool behind = Vec3_Dot(&fromStart, normal) < 0.0f;
     const bool faceContact = !(*flags & COL_C_ReportEdges) || (*flags & COL_C_ReportFace);
 
     MATH_tdst_Vector N;
@@ -140,10 +141,10 @@ int COL_SphereTriangleContact(const MATH_tdst_Vector *point, const MATH_tdst_Vec
         // A push nearly along the face (a wall push off a cylinder's top rim)
         // would need an unbounded depth: no correction then.
         if (std::fabs(along) < 0.001f) none = true;
-        c = none ? 0.0f : (behind ? radius + R : radius - R) / along;
+        c = none ? 0.0f : (radius - R) / along;
         if (!none && ground && (*flags & COL_C_ReportFace) && worldNormal->z < 0.95f && context->pst_Triangle) {
             MATH_tdst_Vector reached;
-            Vec3_AddScaled(&reached, &context->st_OldCenter, normal, -radius);
+            Vec3_AddScaled(&reached, &context->st_Center, normal, -radius);
             Vec3_AddScaled(&reached, &reached, &N, c);
             if (!PointInTriangle(context, &reached, normal)) c = EdgeDepth(N, E, radius, &none);
         }

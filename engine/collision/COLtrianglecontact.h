@@ -27,6 +27,7 @@ constexpr uint32_t COL_C_ReportForceSlide = 0x10000;
 constexpr uint32_t COL_C_ReportSingleStep = 0x20000;
 constexpr uint32_t COL_C_ReportNoPenetration = 0x40000;
 constexpr uint32_t COL_C_ReportCeiling = 0x100000;
+constexpr uint32_t COL_C_ReportProbe = 0x400000;
 constexpr uint32_t COL_C_ReportRejected = 0x80000000;
 
 // Zone set pass flags the contact step and the reduction set.

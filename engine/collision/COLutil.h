@@ -6,6 +6,7 @@
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/DYNstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 // count zeroed records from the default allocator; null for a count of 0.
@@ -39,4 +40,12 @@ inline COL_tdst_ZoneSet *COL_ZoneSetOf(OBJ_tdst_GameObject *object) {
 inline COL_tdst_ColMap *COL_MapOf(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Collision *collision = COL_CollisionOf(object);
     return collision ? collision->pst_CobMap : nullptr;
+}
+
+// Dynamics that take part in the passes (flag bit 31).
+inline bool COL_DynActive(const DYN_tdst_Dynamics *dyn) { return dyn && (dyn->ul_DynFlags & DYN_C_Active); }
+
+// A child in a hierarchy (identity flag 0x400000).
+inline bool COL_IsChild(const OBJ_tdst_GameObject *object) {
+    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) != 0;
 }

@@ -204,7 +204,10 @@ void CTimeRecorder::RestoreAfterPlayback() {
         }
         if (recorded) EVE_ResetTracksRun(entry->pst_Data);
     }
-    if (WOR_gpst_CurrentWorld) COL_DetectionPasses(WOR_gpst_CurrentWorld);
+    if (WOR_gpst_CurrentWorld) {
+        COL_WorldCollision(WOR_gpst_CurrentWorld);
+        COL_ProbePass(WOR_gpst_CurrentWorld);
+    }
     if (SNDITF_SoundOn && !SNDITF_SoundDisabled) {
         SNDITF_StopFutureEffects(uint64_t(REC_Now()));
         SNDITF_ResumeAll();

@@ -13,6 +13,8 @@
 #include "base/memory/packedallocator.h"
 #include "base/memory/poolallocator.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/collision/DYNrecord.h"
+#include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -27,6 +29,7 @@
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
 
 namespace {
@@ -84,8 +87,10 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
-    ASSERT_EQ(objects.size(), datakit::kStartWorldObjects + datakit::kStartWorldBones);
-    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, datakit::kStartWorldObjects) << "bones are in no list";
+    // The demo's floor and box follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 2;
+    ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
+    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 1u);
     for (OBJ_tdst_GameObject *o : objects) {
@@ -94,6 +99,14 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
         EXPECT_EQ(o->ul_WorldCount, 1u);
     }
 
+    // No script runs here: the test gives the demo's box the gravity its script would.
+    OBJ_tdst_GameObject *box = objects.back();
+    DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(box);
+    ASSERT_NE(dyn, nullptr);
+    const uint32_t oldFlags = dyn->ul_DynFlags;
+    dyn->ul_DynFlags |= DYN_C_HasForces;
+    DYN_SetFlags(dyn, dyn->ul_DynFlags, oldFlags);
+    dyn->pst_Forces->st_Gravity = {0, 0, mkdemo::kDemoGravity};
     TIM_gf_FrameDelta = 1.0f / 60.0f; // no frame clock runs here
     for (int frame = 0; frame < 120; ++frame) ENG_OneFrame(nullptr);
     TIM_gf_FrameDelta = 0.0f;
@@ -103,9 +116,12 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
         << "the grandchild follows its fathers";
     // The animated object went round its loop and is back where it began after 120 frames
     // (two items of 120 frames each: halfway, 8 along -x).
-    OBJ_tdst_GameObject *animated = objects.back();
+    OBJ_tdst_GameObject *animated = objects[datakit::kStartWorldBones + datakit::kStartWorldObjects - 1];
     EXPECT_TRUE(animated->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims);
     EXPECT_NEAR(animated->pst_Matrices->T.x, -8.0f, 0.3f);
+    // The box fell onto the floor and rests there, its zone touching it.
+    EXPECT_NEAR(box->pst_Matrices->T.z, mkdemo::kDemoBoxZoneRadius, 0.01f);
+    EXPECT_EQ(box->pst_Matrices->T.x, 3.0f);
 
     WOR_CloseModule();
     EXPECT_EQ(WOR_GetSuperWorld(), nullptr);

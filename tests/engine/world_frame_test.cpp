@@ -48,7 +48,8 @@ void COL_BroadPhaseRebuild(COL_tdst_BroadPhase *, const PtrTable *) {
     Trace("rebuild broad phase", WOR_gpst_CurrentWorld);
 }
 void DYN_WorldPass(WOR_tdst_World *w) { Trace("dynamics", w); }
-void COL_DetectionPasses(WOR_tdst_World *w) { Trace("collision", w); }
+void COL_WorldCollision(WOR_tdst_World *w) { Trace("collision", w); }
+void COL_ProbePass(WOR_tdst_World *w) { Trace("probe", w); }
 void COL_ApplyReportResponses(WOR_tdst_World *w, int) { Trace("responses", w); }
 void MDF_WorldFrameBegin(WOR_tdst_World *w) { Trace("modifiers begin", w); }
 void MDF_ApplyWorld(WOR_tdst_World *w) { Trace("modifiers", w); }
@@ -95,7 +96,7 @@ TEST_F(FrameFixture, normalFramePassesInOrder) {
     const Trace_t expected = {
         "world instance",      "sort axes:0",     "modifiers begin:0", "rebuild broad phase:0",
         "events:0",            "animation:0",     "scripts:0",         "dynamics:1",
-        "collision:1",         "responses:1",     "kind 2 callbacks:2", "modifiers:2",
+        "collision:1",         "probe:1",         "responses:1",     "kind 2 callbacks:2", "modifiers:2",
         "animation upkeep:2",  "modifiers end:2",
     };
     EXPECT_EQ(g_trace, expected);
@@ -109,8 +110,8 @@ TEST_F(FrameFixture, normalFramePassesInOrder) {
     g_kind2Answer = 1;
     ENG_OneFrame(nullptr);
     EXPECT_EQ(g_trace[1], "modifiers begin:2");
-    EXPECT_EQ(g_trace[8], "kind 2 callbacks:4");
-    EXPECT_EQ(g_trace[9], "modifiers:5");
+    EXPECT_EQ(g_trace[9], "kind 2 callbacks:4");
+    EXPECT_EQ(g_trace[10], "modifiers:5");
 }
 
 TEST_F(FrameFixture, anObjectEnteringTheAIListIsInItsSortedPlaceForTheScriptPass) {

@@ -33,7 +33,7 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     bool held = otherGame.Create("QOR_Game");
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
     std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
-                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020 ALSOFT_DRIVERS=null VANTOR_BUILD_DIR='" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null VANTOR_BUILD_DIR='" +
                           std::string(VANTOR_BUILD_DIR) + "' " + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";
     int status = std::system(command.c_str());
@@ -49,17 +49,26 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 7 objects\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 9 objects\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
+    // The floor and the box were loaded with every collision file they name.
+    EXPECT_EQ(log.find("file refused"), std::string::npos) << log;
     // The animated object's positions, frame after frame: it leaves its start going round its loop.
-    size_t lines = 0;
+    size_t lines = 0, boxLines = 0;
     float lowest = 0.0f;
     for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
         long frame = 0;
         unsigned key = 0;
         float x = 0, y = 0, z = 0;
         if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &x, &y, &z) != 5) continue;
+        if (key == 0x3E000050u) {
+            // The box stays over the floor, never below its zone's radius.
+            EXPECT_NEAR(x, 3.0f, 1e-3f);
+            EXPECT_GE(z, 0.49f);
+            ++boxLines;
+            continue;
+        }
         EXPECT_EQ(key, 0x3E000020u);
         // The first half of the loop, up to (-4, 4), runs along x = -y; how far
         // 120 frames get depends on how long they take.
@@ -70,6 +79,7 @@ void ExpectACleanRun(const std::string &demo) {
         ++lines;
     }
     EXPECT_EQ(lines, 120u) << log;
+    EXPECT_EQ(boxLines, 120u) << "the box is in the world";
     EXPECT_LT(lowest, -0.5f) << "the object moved along its loop (headless frames are short)";
     EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/DefaultProfile.DAT"));
     EXPECT_FALSE(std::filesystem::exists(demo + "/QORError.DAT"));

@@ -9,10 +9,15 @@
 #include "engine/world.h"
 #include "engine/world_change.h"
 #include "tests/sdk/big_test_support.h"
+#include "engine/collision/DYNspeed.h"
+#include "engine/frame_time.h"
+#include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_script.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -63,6 +68,38 @@ TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
     EXPECT_EQ(PCHD_GetOperationResult(AI_C_SaveResult_Save), 2) << "no profile is selected: the shell refuses the save";
     for (int frame = 0; frame < 5; ++frame) ENG_OneFrame(nullptr);
     EXPECT_EQ(count(), mkdemo::kDemoSaveRun + 5);
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+}
+
+// The box's script gives it gravity at its first run: it falls onto the
+// floor and comes to rest there, its sphere zone touching the floor.
+TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
+    Open(mkdemo::DemoArchive());
+    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+    WOR_tdst_World *super = WOR_GetSuperWorld();
+    ASSERT_NE(super, nullptr);
+    OBJ_tdst_GameObject *box = nullptr;
+    WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
+        if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) box = object;
+    });
+    ASSERT_NE(box, nullptr);
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    TIM_gf_FrameDelta = 1.0f / 60.0f;
+    std::vector<float> heights;
+    for (int frame = 0; frame < 120; ++frame) {
+        ENG_OneFrame(nullptr);
+        heights.push_back(box->pst_Matrices->T.z);
+    }
+    TIM_gf_FrameDelta = 0.0f;
+    EXPECT_LT(heights[20], mkdemo::kDemoBoxStartHeight - 0.5f) << "it falls";
+    EXPECT_GT(*std::min_element(heights.begin(), heights.end()), mkdemo::kDemoBoxZoneRadius - 0.01f)
+        << "never into the floor";
+    EXPECT_NEAR(heights.back(), mkdemo::kDemoBoxZoneRadius, 0.01f);
+    EXPECT_EQ(heights.back(), heights[100]) << "at rest";
+    const DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(box);
+    ASSERT_NE(dyn, nullptr);
+    EXPECT_TRUE(dyn->ul_DynFlags & DYN_C_HasForces);
+    EXPECT_EQ(dyn->pst_Forces->st_Gravity.z, mkdemo::kDemoGravity);
     EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
 }
 

@@ -100,7 +100,8 @@ void AddLights(ArchiveWriter &writer, uint32_t worldKey, std::vector<uint32_t> &
 
 } // namespace
 
-void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey) {
+void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey,
+                   const std::vector<uint32_t> &moreObjects) {
     const uint32_t listKey = worldKey + 1, root = worldKey + 0x10;
     // (key, father key, local offset along x)
     const struct {
@@ -127,9 +128,10 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstan
     }
     AddLights(writer, worldKey, keys);
     keys.push_back(AddAnimatedObject(writer, worldKey));
+    keys.insert(keys.end(), moreObjects.begin(), moreObjects.end());
     WowWorld world;
     world.name = "Demo start world";
-    world.objectCount = kStartWorldObjects;
+    world.objectCount = uint32_t(keys.size());
     world.objectListKey = listKey;
     writer.AddFile(listKey, WriteObjectList(keys));
     writer.AddFile(worldKey, WriteWow(world));

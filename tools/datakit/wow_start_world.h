@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/gao_writer.h"
@@ -13,12 +14,14 @@
 namespace datakit {
 
 constexpr uint32_t kStartWorldKey = 0x3E000000;
-constexpr uint32_t kStartWorldObjects = 7; // listed in the world; the animated object last
+constexpr uint32_t kStartWorldObjects = 7; // listed in the world before moreObjects; the animated object last
 constexpr uint32_t kStartWorldHierarchy = 3; // objects with a father
 constexpr uint32_t kStartWorldLights = 2;
 constexpr uint32_t kStartWorldBones = 3;   // enter the world with the animated object's skeleton
 
-// With a script instance key, the root object carries that instance.
-void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey = kStartWorldKey, uint32_t rootInstanceKey = kNoKey);
+// With a script instance key, the root object carries that instance; the
+// objects of moreObjects (written by the caller) are listed after the others.
+void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey = kStartWorldKey, uint32_t rootInstanceKey = kNoKey,
+                   const std::vector<uint32_t> &moreObjects = {});
 
 } // namespace datakit

@@ -1,4 +1,5 @@
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_script.h"
 
 #include "tools/datakit/archive_writer.h"
@@ -57,7 +58,8 @@ std::vector<uint8_t> DemoPadLayouts() {
 
 datakit::ArchiveWriter DemoArchive() {
     datakit::ArchiveWriter archive;
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, AddDemoScript(archive));
+    const uint32_t script = AddDemoScript(archive);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, AddDemoFloorAndBox(archive));
     return archive;
 }
 

@@ -7,9 +7,6 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kModelKey = kDemoInstanceKey + 1;
-constexpr uint32_t kVarsKey = kDemoInstanceKey + 2;
-constexpr uint32_t kTrackKey = kDemoInstanceKey + 3;
 constexpr int16_t kInt = 33;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kSaveStore = 6500, kSaveSave = 6501;
@@ -30,18 +27,24 @@ datakit::VarsFile Vars() {
     datakit::VarsFile vars;
     vars.variables = {{"count", 0, 1, uint16_t(kInt), 0, {0}}};
     vars.blockSize = 4;
-    vars.tracks = {kTrackKey, 0, 0, 0, 0};
     return vars;
 }
 
 } // namespace
 
-uint32_t AddDemoScript(datakit::ArchiveWriter &archive) {
+void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const datakit::FunctionFile &track,
+                    datakit::VarsFile vars, datakit::ScriptLayout layout) {
     const auto order = datakit::ByteOrder::Little;
-    archive.AddFile(kTrackKey, datakit::FunctionFileBytes(Track0(), order, datakit::ScriptLayout::Normal));
-    archive.AddFile(kVarsKey, datakit::VarsFileBytes(Vars(), order, datakit::ScriptLayout::Normal));
-    archive.AddFile(kModelKey, datakit::ModelFile({{kTrackKey, ".ofc"}, {kVarsKey, ".ova"}}, order));
-    archive.AddFile(kDemoInstanceKey, datakit::InstanceFile(kModelKey, kVarsKey, order));
+    const uint32_t model = instanceKey + 1, variables = instanceKey + 2, function = instanceKey + 3;
+    vars.tracks = {function, 0, 0, 0, 0};
+    archive.AddFile(function, datakit::FunctionFileBytes(track, order, layout));
+    archive.AddFile(variables, datakit::VarsFileBytes(vars, order, layout));
+    archive.AddFile(model, datakit::ModelFile({{function, ".ofc"}, {variables, ".ova"}}, order));
+    archive.AddFile(instanceKey, datakit::InstanceFile(model, variables, order));
+}
+
+uint32_t AddDemoScript(datakit::ArchiveWriter &archive) {
+    AddScriptFiles(archive, kDemoInstanceKey, Track0(), Vars(), datakit::ScriptLayout::Normal);
     return kDemoInstanceKey;
 }
 

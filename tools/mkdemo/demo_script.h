@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/script_writer.h"
 
 namespace mkdemo {
 
@@ -16,5 +17,10 @@ constexpr int32_t kDemoSavePoint = 111;
 
 // Adds the instance, model, variable and function files; answers the instance key.
 uint32_t AddDemoScript(datakit::ArchiveWriter &archive);
+
+// A one-track script under consecutive keys: the instance, its model (+1), its
+// variables (+2, their track 0 set to the function) and the function (+3).
+void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const datakit::FunctionFile &track,
+                    datakit::VarsFile vars, datakit::ScriptLayout layout);
 
 } // namespace mkdemo

@@ -50,14 +50,19 @@ TEST_F(ContactFixture, theDepthGivesTheCorrectionAndBelowAThousandthNone) {
     struct Case {
         float height;           // of the centre above the floor
         float correction;       // along up; 0 without penetration
+        float from;             // where the sphere started; 0: where it is
     } cases[] = {
-        {0.3f, 0.2f + 0.00001f},
-        {0.05f, 0.45f + 0.00001f},
-        {0.4995f, 0.0f},  // 0.0005 deep
-        {0.498f, 0.002f + 0.00001f},
+        {0.3f, 0.2f + 0.00001f, 0},
+        {0.05f, 0.45f + 0.00001f, 0},
+        {0.4995f, 0.0f, 0},  // 0.0005 deep
+        {0.498f, 0.002f + 0.00001f, 0},
+        // A sphere coming down onto the floor: the depth is where it ended, not where it started.
+        {0.3f, 0.2f + 0.00001f, 0.8f},
+        {0.45f, 0.05f + 0.00001f, 0.5f},
     };
     for (const Case &c : cases) {
         SphereAt({1, 2, c.height});
+        if (c.from) context.st_OldCenter.z = c.from;
         Result r = Contact({1, 2, 0}, {0, 0, 1}, kSphereFace);
         EXPECT_EQ(r.handled, 1);
         EXPECT_EQ(r.flags & COL_C_ReportGround, COL_C_ReportGround);
@@ -126,8 +131,8 @@ TEST_F(ContactFixture, aCylinderRimPushedSidewaysGetsNoUnboundedCorrection) {
 }
 
 TEST_F(ContactFixture, edgeContactsThatCannotHold) {
-    // A sphere whose move along N never reaches its surface: no correction.
-    SphereAt({0.3f, 0, 0.3f});
+    // A sphere that only grazes the edge (its surface through the point): no correction.
+    SphereAt({0.3535534f, 0, 0.3535534f});
     context.st_OldCenter = {0.6f, 0, 0.6f};
     Result r = Contact({0, 0, 0}, Unit(1, 0, 1), COL_C_ReportSphere | 0x2);
     EXPECT_EQ(r.handled, 1);

@@ -1,0 +1,96 @@
+#include "tools/mkdemo/demo_collision.h"
+
+#include "tools/datakit/collision_writer.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/nodelist_builder.h"
+#include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_script.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint32_t kFloorCob = kDemoFloorKey + 1, kFloorMap = kDemoFloorKey + 2;
+constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kZoneList = kDemoBoxKey + 3,
+                   kZoneSet = kDemoBoxKey + 4, kInstance = kDemoBoxKey + 5; // and its script's files after it
+constexpr int16_t kInt = 33;
+constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
+constexpr int16_t kVecSet = 6000, kDynFlagsSetMask = 10003, kDynGravitySet = 10006;
+constexpr int32_t kForcesFlag = 0x4;
+constexpr float kHalf = 10.0f;
+
+// runs += 1; if (runs == 1) { flags = set the forces flag; gravity set (0, 0, g) }
+datakit::FunctionFile Track0() {
+    datakit::NodeListBuilder list;
+    list.Var(kInt, 0).Keyword(kIncrement);
+    list.Var(kInt, 0).Int(1).Keyword(kEqual);
+    size_t skip = list.Jump(kJumpIfZero);
+    list.Var(kInt, 4).Int(kForcesFlag).Int(0).Call(kDynFlagsSetMask).Keyword(kAssign);
+    list.Float(0).Float(0).Float(kDemoGravity).Call(kVecSet).Call(kDynGravitySet);
+    list.Land(skip);
+    return {1, list.End(), {}, {}};
+}
+
+datakit::VarsFile Vars() {
+    datakit::VarsFile vars;
+    vars.variables = {{"runs", 0, 1, uint16_t(kInt), 0, {0}}, {"flags", 4, 1, uint16_t(kInt), 0, {0}}};
+    vars.blockSize = 8;
+    return vars;
+}
+
+void AddFloor(datakit::ArchiveWriter &archive) {
+    datakit::CobFile cob;
+    cob.type = 5;
+    cob.vertices = {{-kHalf, -kHalf, 0}, {kHalf, -kHalf, 0}, {kHalf, kHalf, 0}, {-kHalf, kHalf, 0}};
+    cob.normals = {{0, 0, 1}, {0, 0, 1}};
+    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
+    archive.AddFile(kFloorCob, datakit::WriteCob(cob));
+    archive.AddFile(kFloorMap, datakit::WriteColMap({false, 0xff, 0, 0, {kFloorCob}}));
+    datakit::GaoObject gao;
+    gao.name = "Demo floor";
+    gao.identity = 0x1000 | 0x2000 | 0x100;
+    gao.box = {-kHalf, -kHalf, -0.5f, kHalf, kHalf, 0.5f};
+    gao.colMapKey = kFloorMap;
+    archive.AddFile(kDemoFloorKey, datakit::WriteGao(gao));
+}
+
+void AddBox(datakit::ArchiveWriter &archive) {
+    const float r = kDemoBoxZoneRadius;
+    datakit::CobFile cob;
+    cob.type = 1;
+    cob.shape = {r, r, r, -r, -r, -r}; // maximum, then minimum
+    archive.AddFile(kBoxCob, datakit::WriteCob(cob));
+    archive.AddFile(kBoxMap, datakit::WriteColMap({false, 0xff, 0, 0, {kBoxCob}}));
+    datakit::ZoneListFile zones;
+    zones.indexMap.fill(0xff);
+    zones.indexMap[0] = 0;
+    zones.zones = {{0x01, 2, 0, 0, "body", {0, 0, 0, r}}};
+    archive.AddFile(kZoneList, datakit::WriteZoneList(zones));
+    datakit::ZoneSetFile set;
+    set.zoneListKey = kZoneList;
+    set.sharedCount = 1;
+    set.slots = {0};
+    archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
+    AddScriptFiles(archive, kInstance, Track0(), Vars(), datakit::ScriptLayout::Normal);
+    datakit::GaoObject gao;
+    gao.name = "Demo box";
+    // Base and extended records, dynamics, a script (and so an overlap list), zones and a collision map.
+    gao.identity = 0x1000 | 0x2000 | 0x4 | 0x20 | 0x200 | 0x100;
+    gao.matrix.T = {3, 3, kDemoBoxStartHeight};
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.box = {-r, -r, -r, r, r, r};
+    gao.instanceKey = kInstance;
+    gao.zoneSetKey = kZoneSet;
+    gao.colMapKey = kBoxMap;
+    archive.AddFile(kDemoBoxKey, datakit::WriteGao(gao));
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoFloorAndBox(datakit::ArchiveWriter &archive) {
+    AddFloor(archive);
+    AddBox(archive);
+    return {kDemoFloorKey, kDemoBoxKey};
+}
+
+} // namespace mkdemo

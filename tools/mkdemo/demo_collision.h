@@ -1,0 +1,24 @@
+// The demo's colliding objects: a floor (a triangle cob, the square +-10 at
+// height 0) and, above it, a box with dynamics, an overlap list, one sphere
+// zone that collides (flag 0x01) and a box cob. A new dynamics record has no
+// force source, so the box's own script gives it the forces sub-record and
+// gravity at its first run; then it falls onto the floor and rests there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/datakit/archive_writer.h"
+
+namespace mkdemo {
+
+constexpr uint32_t kDemoFloorKey = 0x3E000040;
+constexpr uint32_t kDemoBoxKey = 0x3E000050;
+constexpr float kDemoBoxStartHeight = 4.0f;
+constexpr float kDemoBoxZoneRadius = 0.5f;
+constexpr float kDemoGravity = -9.81f;
+
+// Adds the floor, the box and the box's script; answers the two object keys.
+std::vector<uint32_t> AddDemoFloorAndBox(datakit::ArchiveWriter &archive);
+
+} // namespace mkdemo
