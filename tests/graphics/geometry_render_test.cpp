@@ -1,0 +1,317 @@
+// The geometry's render operation against a driver that records what it is
+// handed: drawing now or through the depth list, two-pass element order, the
+// fog record, skinning on the processor, and the lightmap pass's queue and fog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "base/log.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "graphics/depth_list.h"
+#include "graphics/display.h"
+#include "graphics/fog_zones.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "graphics/light.h"
+#include "graphics/material.h"
+#include "graphics/textures.h"
+#include "graphics/textures/lightmap.h"
+#include "graphics/textures/texture_list.h"
+#include "sdk/MATHs/MATHtables.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Calls {
+    std::vector<const void *> elements;
+    std::vector<int32_t> textures;
+    std::vector<GFX_tdst_Fog> fogs;
+    std::vector<const void *> fogAddresses;
+};
+Calls g_calls;
+
+constexpr uint32_t kVisible = 0x8;
+
+struct Scene : testing::Test {
+    DisplayData *display = Display_Create();
+    Geometry *geometry = nullptr;
+    MATH_tdst_Matrix matrix;
+    OBJ_tdst_Base base{};
+    OBJ_tdst_Extended extended{};
+    OBJ_tdst_Visual visual{};
+    OBJ_tdst_GameObject object{};
+
+    Scene() {
+        MATH_InitModule();
+        GFX_InitTypeTable();
+        GEO_Register();
+        MAT_Register();
+        TEX_List_Init();
+        DepthList_Init();
+        GFX_gpst_CurrentDisplay = display;
+        g_calls = {};
+        DisplayDriver &d = display->st_Driver;
+        d.SetRenderFlags = [](int32_t t, uint32_t, uint32_t) { g_calls.textures.push_back(t); };
+        d.DrawElement = [](void *e, const MATH_tdst_Vector *, const void *, int) { g_calls.elements.push_back(e); };
+        d.DrawSprites = [](void *, const MATH_tdst_Vector *, int) {};
+        d.SetMatrix = [](const MATH_tdst_Matrix *) {};
+        d.Request = [](uint32_t id, intptr_t argument) -> intptr_t {
+            if (id == DRV_C_Request_Fog) {
+                g_calls.fogs.push_back(*reinterpret_cast<const GFX_tdst_Fog *>(argument));
+                g_calls.fogAddresses.push_back(reinterpret_cast<const void *>(argument));
+            }
+            return 0;
+        };
+        MatrixStack_Reset(&display->st_MatrixStack, nullptr);
+        geometry = Geometry_Create(4, 1, 2, 0);
+        const MATH_tdst_Vector points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        std::memcpy(geometry->dst_Point, points, sizeof points);
+        for (int e = 0; e < 2; ++e) {
+            geometry->dst_Element[e].l_NbTriangles = 1;
+            geometry->dst_Element[e].l_MaterialId = e;
+            Element_AllocTriangles(&geometry->dst_Element[e]);
+            geometry->dst_Element[e].dst_Triangle[0] = {{0, uint16_t(1 + e), uint16_t(2 + e)}, {0, 0, 0}, 0};
+        }
+        GRO_AddRef(geometry);
+        Matrix_SetIdentity(&matrix);
+        matrix.T = {0, 0, 10};
+        matrix.lType |= MATH_Ci_Translation;
+        visual.pst_GraphicObject = geometry;
+        visual.ul_VisualFlags = kVisible;
+        base.pst_Visual = &visual;
+        object.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
+        object.pst_Matrices = &matrix;
+        object.pst_Base = &base;
+        object.pst_Extended = &extended;
+    }
+    ~Scene() override {
+        GRO_Release(geometry);
+        GRO_Release(visual.pst_Material);
+        GFX_gst_FogZones = {nullptr, 0, -1};
+        LIGHT_gst_DrawQueue.l_Count = 0;
+        DepthList_Init();
+        TEX_List_Close();
+        GFX_InitTypeTable();
+        Display_Destroy(display);
+        GFX_gpst_CurrentDisplay = nullptr;
+    }
+    // A multi-material: sub-material 0 blended and transparent with texture 5,
+    // sub-material 1 opaque with texture 6.
+    void UseTwoSubMaterials() {
+        MultiMaterial *multi = MultiMaterial_Create(GRO_C_TypeMultiMaterial);
+        MultiMaterial_SetCount(multi, 2);
+        for (int i = 0; i < 2; ++i) {
+            Material *sub = Material_Create(GRO_C_TypeMaterial);
+            sub->ul_RenderFlags = i == 0 ? 0xC0 | 0x10 : 0x10;
+            sub->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
+            sub->pst_FirstLayer->w_Texture = int16_t(5 + i);
+            multi->dpst_SubMaterials[i] = &sub->st_Header;
+            GRO_AddRef(sub);
+        }
+        visual.pst_Material = multi;
+        GRO_AddRef(multi);
+    }
+    const void *Element(int e) const { return &geometry->dst_Element[e]; }
+};
+
+TEST_F(Scene, opaqueElementsDrawFirstInTheTwoPassOrder) {
+    UseTwoSubMaterials();
+    visual.uc_DrawOptions = 0x4; // drawn at once
+    GFX_DrawObject(&object);
+    ASSERT_EQ(g_calls.elements.size(), 2u);
+    EXPECT_EQ(g_calls.elements[0], Element(1)) << "the opaque element comes later in the list but draws first";
+    EXPECT_EQ(g_calls.elements[1], Element(0));
+}
+
+TEST_F(Scene, transparentObjectsWaitForTheDepthListUnlessGivenToTheWaterPass) {
+    UseTwoSubMaterials();
+    visual.ul_VisualFlags |= 0x20000000; // sorted: only one sub-material blends
+    for (uint8_t options : {0, 1}) {
+        SCOPED_TRACE(int(options));
+        g_calls = {};
+        visual.uc_DrawOptions = options;
+        GFX_DrawObject(&object);
+        EXPECT_TRUE(g_calls.elements.empty()) << "not drawn with the opaque objects";
+        DepthList_DrawAll();
+        // Draw options 1 without the water shader: neither drawn nor queued.
+        EXPECT_EQ(g_calls.elements.size(), options == 1 ? 0u : 2u);
+        if (options == 0) {
+            EXPECT_EQ(g_calls.elements[0], Element(0)) << "the depth list draws in element order";
+        }
+    }
+}
+
+TEST_F(Scene, invisibleObjectsDrawNothing) {
+    visual.ul_VisualFlags = 0;
+    GFX_DrawObject(&object);
+    EXPECT_TRUE(g_calls.elements.empty());
+    EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, 0);
+}
+
+TEST_F(Scene, theFogRecordIsTheFogLightsZoneElseTheActiveOne) {
+    const GFX_tdst_Fog records[2] = {{0x100, 1, 2, 0xFF0000FF, 1}, {0x100, 3, 4, 0xFF00FF00, 1}};
+    GFX_gst_FogZones = {records, 2, 0};
+    GFX_DrawObject(&object);
+    ASSERT_EQ(g_calls.fogAddresses.size(), 1u);
+    EXPECT_EQ(g_calls.fogAddresses[0], &records[0]);
+
+    Light zone{};
+    zone.ul_Flags = LIGHT_C_Kind_FogZone;
+    zone.uc_FogIndex = 1;
+    OBJ_tdst_Extended zoneExtended{};
+    zoneExtended.pst_Light = &zone;
+    OBJ_tdst_GameObject zoneObject{};
+    zoneObject.pst_Extended = &zoneExtended;
+    visual.pst_RefObject2 = &zoneObject;
+    GFX_DrawObject(&object);
+    ASSERT_EQ(g_calls.fogAddresses.size(), 2u);
+    EXPECT_EQ(g_calls.fogAddresses[1], &records[1]);
+
+    GFX_gst_FogZones = {nullptr, 0, -1};
+    visual.pst_RefObject2 = nullptr;
+    GFX_DrawObject(&object);
+    EXPECT_EQ(g_calls.fogAddresses.size(), 2u) << "no zone: no fog request";
+}
+
+TEST_F(Scene, lightmappedObjectsAreQueuedAndDrawnAgainWithTheirFog) {
+    LIGHT_tdst_Page page{0x900, 3, 1, nullptr};
+    visual.pst_ColourBlock = &page;
+    const GFX_tdst_Fog records[2] = {{0x100, 1, 2, 0xFF0000FF, 1}, {0x100, 3, 4, 0xFF00FF00, 1}};
+    Light zone{};
+    zone.ul_Flags = LIGHT_C_Kind_FogZone;
+    zone.uc_FogIndex = 1;
+    OBJ_tdst_Extended zoneExtended{};
+    zoneExtended.pst_Light = &zone;
+    OBJ_tdst_GameObject zoneObject{};
+    zoneObject.pst_Extended = &zoneExtended;
+    struct Case {
+        const char *name;
+        bool ownZone, worldZone;
+        size_t requests;
+        uint32_t colour;
+        const GFX_tdst_Fog *sent;
+    } cases[] = {
+        {"own zone", true, true, 1, 0, nullptr},
+        {"world zone", false, true, 1, 0xFF0000FF, &records[0]},
+        {"neither", false, false, 0, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GFX_gst_FogZones = {records, 2, c.worldZone ? 0 : -1};
+        visual.pst_RefObject2 = c.ownZone ? &zoneObject : nullptr;
+        GFX_DrawObject(&object);
+        ASSERT_EQ(LIGHT_gst_DrawQueue.l_Count, 1);
+        EXPECT_EQ(LIGHT_gst_DrawQueue.ast_Entries[0].st_Matrix.T.z, 10.0f) << "the matrix as queued";
+        g_calls = {};
+        LIGHT_DrawQueued();
+        EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, 0);
+        EXPECT_FALSE(display->ul_DrawFlags & 0x2000);
+        ASSERT_EQ(g_calls.fogs.size(), c.requests);
+        if (c.requests) {
+            EXPECT_EQ(g_calls.fogs[0].ul_Color, c.colour);
+            if (c.ownZone) {
+                EXPECT_EQ(g_calls.fogs[0].f_Start, 3.0f) << "the zone's record, its colour cleared";
+            }
+            if (c.sent) {
+                EXPECT_EQ(g_calls.fogAddresses[0], c.sent) << "sent unchanged";
+            }
+        }
+        ASSERT_EQ(g_calls.textures.size(), 1u);
+        EXPECT_EQ(g_calls.textures[0], 3) << "the page's texture";
+        EXPECT_EQ(display->pst_WorkBuffer->ul_Color, 0xFF808080u);
+    }
+    visual.pst_ColourBlock = nullptr;
+}
+
+TEST_F(Scene, theLightQueueRefusesPastItsCapacityWithOneLine) {
+    TempFolder folder;
+    LOG_SetFolder(folder.Path().c_str());
+    LOG_Restart();
+    for (int i = 0; i < LIGHT_C_QueueCapacity + 3; ++i) LIGHT_QueueDraw(&object);
+    EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, LIGHT_C_QueueCapacity);
+    LOG_Close();
+    LOG_SetFolder("");
+    std::ifstream in(folder / "QOR.LOG");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    const size_t first = log.find("lightmap pass: more than 512");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("lightmap pass", first + 1), std::string::npos) << "logged once";
+}
+
+// Two bones over four vertices: bone 0 moved by (1, 0, 0), bone 1 by (0, 2, 0)
+// after a bind matrix moving by (0, 0, 3); vertex 1 shared half and half.
+TEST_F(Scene, theSkinMovesEachVertexByItsWeightedBones) {
+    geometry->pst_Skin = static_cast<GEO_tdst_Skin *>(Mem_AllocZeroed(sizeof(GEO_tdst_Skin)));
+    GEO_tdst_Skin &skin = *geometry->pst_Skin;
+    skin.uw_NumberOfBones = 2;
+    skin.dpst_Bones = static_cast<GEO_tdst_Bone **>(Mem_AllocZeroed(2 * sizeof(void *)));
+    const auto word = [](uint16_t vertex, float weight) {
+        uint32_t w;
+        std::memcpy(&w, &weight, 4);
+        return (w & 0xFFFF0000u) | vertex;
+    };
+    const std::vector<std::vector<uint32_t>> weights = {{word(0, 1.0f), word(1, 0.5f)},
+                                                        {word(1, 0.5f), word(2, 1.0f), word(3, 1.0f)}};
+    for (uint16_t b = 0; b < 2; ++b) {
+        auto *bone = skin.dpst_Bones[b] = static_cast<GEO_tdst_Bone *>(Mem_AllocZeroed(sizeof(GEO_tdst_Bone)));
+        bone->uw_Index = b;
+        Matrix_SetIdentity(&bone->st_BindMatrix);
+        if (b == 1) {
+            bone->st_BindMatrix.T = {0, 0, 3};
+            bone->st_BindMatrix.lType |= MATH_Ci_Translation;
+        }
+        bone->uw_NumberOfWeights = uint16_t(weights[b].size());
+        bone->p_Weights = static_cast<uint32_t *>(Mem_AllocZeroed(uint32_t(weights[b].size() + 4) * 4));
+        std::memcpy(bone->p_Weights, weights[b].data(), weights[b].size() * 4);
+    }
+    MATH_tdst_Matrix bones[2];
+    for (int b = 0; b < 2; ++b) {
+        Matrix_SetIdentity(&bones[b]);
+        bones[b].T = b == 0 ? MATH_tdst_Vector{1, 0, 0} : MATH_tdst_Vector{0, 2, 0};
+        bones[b].lType |= MATH_Ci_Translation;
+    }
+    OBJ_tdst_AddMatrices add{2, bones};
+    base.pst_AddMatrices = &add;
+    object.ul_IdentityFlags |= OBJ_C_IdentityFlag_AdditionalMatrix;
+    display->ul_RenderFlags = 0x20000;
+    display->ul_DrawFlags = 0;
+    Geometry_Deform(&object, geometry);
+    const float w1 = GEO_WordAsFloat(word(1, 0.5f));
+    const MATH_tdst_Vector expected[4] = {
+        {1, 0, 0}, {w1 * 2 + w1 * 1, w1 * 2, w1 * 3}, {1, 3, 3}, {0, 3, 3}};
+    ASSERT_EQ(display->pst_Vertices, display->pst_WorkBuffer->ast_Positions);
+    EXPECT_TRUE(display->ul_DrawFlags & GFX_C_DrawFlag_VerticesMoved);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_NEAR(display->pst_Vertices[v].x, expected[v].x, 1e-5f) << v;
+        EXPECT_NEAR(display->pst_Vertices[v].y, expected[v].y, 1e-5f) << v;
+        EXPECT_NEAR(display->pst_Vertices[v].z, expected[v].z, 1e-5f) << v;
+    }
+    EXPECT_EQ(geometry->dst_Point[2].x, 1.0f) << "the geometry's own positions are never changed";
+
+    // A second skin pass starts from the deformed positions.
+    Geometry_Deform(&object, geometry);
+    EXPECT_NEAR(display->pst_Vertices[0].x, 2.0f, 1e-5f);
+
+    // Without the skinning render flag nothing moves.
+    display->ul_DrawFlags = 0;
+    display->ul_RenderFlags = 0;
+    display->pst_Vertices = geometry->dst_Point;
+    Geometry_Deform(&object, geometry);
+    EXPECT_EQ(display->pst_Vertices, geometry->dst_Point);
+
+    MATH_tdst_Matrix out[3];
+    Matrix_SetIdentity(&out[2]);
+    Skin_ComputeBoneMatrices(&object, geometry, out, 3);
+    EXPECT_EQ(out[1].T.y, 2.0f);
+    EXPECT_EQ(out[1].T.z, 3.0f);
+    EXPECT_EQ(out[0].T.x, 1.0f);
+    base.pst_AddMatrices = nullptr;
+}
+
+} // namespace
