@@ -12,11 +12,13 @@
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
 #include "graphics/pc/buffers.h"
+#include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_render_state.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
+#include "graphics/textures/lightmap.h"
 #include "graphics/textures/texture_list.h"
 #include "platform/window.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -299,6 +301,67 @@ TEST_F(GeometryDrawTest, twoBoneSkinOnTheProcessorAndInTheVertexShader) {
     }
     EXPECT_GT(covered, 300u);
     EXPECT_LT(differing, covered / 20) << "the shader's strip covers what the processor's does";
+}
+
+// A lightmapped quad: drawn from its device buffer, queued for the light pass
+// and drawn a second time with its page (texture 3) over its lightmap stream.
+TEST_F(GeometryDrawTest, lightmapSecondPass) {
+    Settings().options |= 1u << PCOPT_LightData;
+    Settings().caps |= PCCAPS_StreamsCount;
+    std::vector<uint32_t> page(4, 0xFF404040u);
+    TEX_tdst_FileInfo info{};
+    info.uw_Width = info.uw_Height = 2;
+    info.uc_Format = 16;
+    info.uc_TargetBpp = 32;
+    info.p_Pixels = page.data();
+    ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, 3), 0);
+
+    const std::vector<MATH_tdst_Vector> corners = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    const std::vector<std::vector<uint16_t>> triangles = {{0, 1, 2, 0, 2, 3}};
+    Geometry *quad = Mesh(corners, triangles);
+    struct Vertex {
+        MATH_tdst_Vector position, normal;
+        float u, v;
+    };
+    struct LightVertex {
+        uint32_t colour;
+        float u, v;
+    };
+    PCVertexBuffer *vertices = g_BufferMgr.CreateVertexBuffer(4, sizeof(Vertex), 0);
+    PCVertexBuffer *stream = g_BufferMgr.CreateVertexBuffer(4, sizeof(LightVertex), 0);
+    const float us[4] = {0.25f, 0.75f, 0.75f, 0.25f};
+    for (int i = 0; i < 4; ++i) {
+        reinterpret_cast<Vertex *>(vertices->Data())[i] = {corners[size_t(i)], {0, 0, -1}, 0.5f, 0.5f};
+        reinterpret_cast<LightVertex *>(stream->Data())[i] = {0xFFFFFFFFu, us[i], 0.5f};
+    }
+    vertices->MarkDirty();
+    stream->MarkDirty();
+    quad->p_DeviceBuffers = vertices;
+    quad->l_NoDeviceBuffer = 0;
+    auto *indices = new PCElementIndices;
+    indices->Create(2, triangles[0].data());
+    quad->dst_Element[0].p_DeviceIndices = indices;
+    Material *material = Own(Textured(2));
+    Drawable drawable(&quad->st_Header, &material->st_Header, 3.0f);
+    drawable.visual.ul_VisualFlags |= PCDRAW_NoCulling;
+    LIGHT_tdst_Page node{0x900, 3, 1, nullptr};
+    drawable.visual.pst_ColourBlock = &node;
+    drawable.visual.pst_VertexData = stream;
+
+    PCGraphics_Clear(3, 0xFF000000u);
+    PCGraphics_SetDefaultRenderState();
+    GFX_DrawObject(&drawable.object);
+    const golden::Frame first = ReadBack();
+    ASSERT_EQ(LIGHT_gst_DrawQueue.l_Count, 1);
+    LIGHT_DrawQueued();
+    const golden::Frame lit = ReadBack();
+    EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, 0);
+    // From the device buffer, without vertex colours: the texel doubled by the stage.
+    EXPECT_TRUE(ColorNear(first.pixels[36 * 96 + 48] | 0xFF000000u, 0xFF40FF40u)) << "the first pass draws the quad";
+    EXPECT_NE(first.pixels[36 * 96 + 48], lit.pixels[36 * 96 + 48]) << "the second pass blends over the quad";
+    EXPECT_EQ(first.pixels[2 * 96 + 2], lit.pixels[2 * 96 + 2]) << "and nowhere else";
+    drawable.visual.pst_ColourBlock = nullptr;
+    GEO_VertexDataRelease(stream);
 }
 
 } // namespace
