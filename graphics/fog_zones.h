@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct GFX_tdst_Fog;
+struct OBJ_tdst_GameObject;
 
 struct GFX_tdst_FogZones {
     const GFX_tdst_Fog *pst_Records;
@@ -21,3 +22,6 @@ extern GFX_tdst_FogZones GFX_gst_FogZones;
 const GFX_tdst_Fog *GFX_FogZoneRecord(int32_t zone);
 // The active zone of the current view, -1 when none.
 int32_t GFX_ActiveFogZone();
+// The record of the zone whose light the object holds (uc_FogIndex); null
+// for null, an object without a light, or a zone not in this view.
+const GFX_tdst_Fog *GFX_FogRecordOfLight(const OBJ_tdst_GameObject *fogLight);

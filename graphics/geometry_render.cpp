@@ -66,10 +66,6 @@ bool DrawsNow(const DisplayData *display, OBJ_tdst_GameObject *object, const OBJ
            (visual->uc_DrawOptions & (kOption_AtOnceInPass | kOption_AtOnce)) || PCWaterPass::IsListed(object);
 }
 
-const Light *LightOf(const OBJ_tdst_GameObject *object) {
-    return object && object->pst_Extended ? static_cast<const Light *>(object->pst_Extended->pst_Light) : nullptr;
-}
-
 // Step 9.1: the object's light colour, its lights and its fog light.
 void ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Visual *visual,
                   const Geometry *geometry, uint32_t m, OBJ_tdst_GameObject **fogLight) {
@@ -96,8 +92,7 @@ void ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Vi
 
 // Step 10: the fog record of the object's fog light, else of the active zone.
 void SendFog(DisplayData *display, const OBJ_tdst_GameObject *fogLight) {
-    const Light *light = LightOf(fogLight);
-    const GFX_tdst_Fog *fog = GFX_FogZoneRecord(light ? light->uc_FogIndex : GFX_ActiveFogZone());
+    const GFX_tdst_Fog *fog = fogLight ? GFX_FogRecordOfLight(fogLight) : GFX_FogZoneRecord(GFX_ActiveFogZone());
     if (fog && display->st_Driver.Request)
         display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(fog));
 }

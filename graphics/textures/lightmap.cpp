@@ -24,25 +24,18 @@ constexpr uint32_t kDrawFlag_LightPass = 0x2000;
 constexpr uint32_t kLightPassColour = 0xFF808080u;
 // Filtered, blend mode 7 with its factors swapped, no depth write, colour argument 2.
 constexpr uint32_t kLightPassLayerFlags = 0x74284;
-constexpr uint32_t kFogColourWord = offsetof(GFX_tdst_Fog, ul_Color);
 
 bool g_queueFullLogged = false;
-
-const Light *LightOf(const OBJ_tdst_GameObject *object) {
-    return object && object->pst_Extended ? static_cast<const Light *>(object->pst_Extended->pst_Light) : nullptr;
-}
 
 // The light pass's fog: the object's own zone without its colour, else the
 // active zone's record unchanged, else none.
 void SendFog(DisplayData *display, const OBJ_tdst_Visual *visual) {
     if (!display->st_Driver.Request) return;
-    if (const Light *zone = LightOf(visual->pst_RefObject2)) {
-        if (const GFX_tdst_Fog *record = GFX_FogZoneRecord(zone->uc_FogIndex)) {
-            GFX_tdst_Fog copy = *record;
-            std::memset(reinterpret_cast<uint8_t *>(&copy) + kFogColourWord, 0, sizeof copy.ul_Color);
-            display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(&copy));
-            return;
-        }
+    if (const GFX_tdst_Fog *record = GFX_FogRecordOfLight(visual->pst_RefObject2)) {
+        GFX_tdst_Fog copy = *record;
+        copy.ul_Color = 0;
+        display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(&copy));
+        return;
     }
     const int32_t active = GFX_ActiveFogZone();
     if (const GFX_tdst_Fog *record = active != -1 ? GFX_FogZoneRecord(active) : nullptr)

@@ -34,6 +34,19 @@ struct Calls {
 };
 Calls g_calls;
 
+// A fog-zone light object whose zone has the given record index.
+struct FogZoneLight {
+    Light light{};
+    OBJ_tdst_Extended extended{};
+    OBJ_tdst_GameObject object{};
+    explicit FogZoneLight(uint8_t index) {
+        light.ul_Flags = LIGHT_C_Kind_FogZone;
+        light.uc_FogIndex = index;
+        extended.pst_Light = &light;
+        object.pst_Extended = &extended;
+    }
+};
+
 constexpr uint32_t kVisible = 0x8;
 
 struct Scene : testing::Test {
@@ -159,13 +172,8 @@ TEST_F(Scene, theFogRecordIsTheFogLightsZoneElseTheActiveOne) {
     ASSERT_EQ(g_calls.fogAddresses.size(), 1u);
     EXPECT_EQ(g_calls.fogAddresses[0], &records[0]);
 
-    Light zone{};
-    zone.ul_Flags = LIGHT_C_Kind_FogZone;
-    zone.uc_FogIndex = 1;
-    OBJ_tdst_Extended zoneExtended{};
-    zoneExtended.pst_Light = &zone;
-    OBJ_tdst_GameObject zoneObject{};
-    zoneObject.pst_Extended = &zoneExtended;
+    FogZoneLight zone(1);
+    OBJ_tdst_GameObject &zoneObject = zone.object;
     visual.pst_RefObject2 = &zoneObject;
     GFX_DrawObject(&object);
     ASSERT_EQ(g_calls.fogAddresses.size(), 2u);
@@ -181,13 +189,8 @@ TEST_F(Scene, lightmappedObjectsAreQueuedAndDrawnAgainWithTheirFog) {
     LIGHT_tdst_Page page{0x900, 3, 1, nullptr};
     visual.pst_ColourBlock = &page;
     const GFX_tdst_Fog records[2] = {{0x100, 1, 2, 0xFF0000FF, 1}, {0x100, 3, 4, 0xFF00FF00, 1}};
-    Light zone{};
-    zone.ul_Flags = LIGHT_C_Kind_FogZone;
-    zone.uc_FogIndex = 1;
-    OBJ_tdst_Extended zoneExtended{};
-    zoneExtended.pst_Light = &zone;
-    OBJ_tdst_GameObject zoneObject{};
-    zoneObject.pst_Extended = &zoneExtended;
+    FogZoneLight zone(1);
+    OBJ_tdst_GameObject &zoneObject = zone.object;
     struct Case {
         const char *name;
         bool ownZone, worldZone;

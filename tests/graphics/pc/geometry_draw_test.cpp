@@ -2,6 +2,7 @@
 // display driver on a real device, compared with golden images: a cube of two
 // sub-materials, a transparent object left to the depth-sorted list, and a
 // two-bone skin deformed on the processor and in the vertex shader.
+#include "draw_helpers.h"
 #include "support/render_fixture.h"
 
 #include "base/memory/allocator.h"
@@ -86,9 +87,9 @@ protected:
         camera.f_VpW = camera.f_VpH = 1.0f;
         PCGraphics_SetCamera(&camera);
         MatrixStack_Reset(&m_display->st_MatrixStack, nullptr);
-        LoadTexture(0, 0xFF2020E0u); // red (kit order: red in the low byte)
-        LoadTexture(1, 0xFFE02020u); // blue
-        LoadTexture(2, 0xFF20A020u); // green
+        ASSERT_TRUE(LoadSolidTexture(0, 0xFF2020E0u)); // red
+        ASSERT_TRUE(LoadSolidTexture(1, 0xFFE02020u)); // blue
+        ASSERT_TRUE(LoadSolidTexture(2, 0xFF20A020u)); // green
     }
     void TearDown() override {
         for (GraphicObject *object : m_owned) GRO_Release(object);
@@ -100,15 +101,6 @@ protected:
         TEX_List_Close();
         GFX_InitTypeTable();
         RendererTest::TearDown();
-    }
-    void LoadTexture(int number, uint32_t abgr) {
-        std::vector<uint32_t> texels(4, abgr);
-        TEX_tdst_FileInfo info{};
-        info.uw_Width = info.uw_Height = 2;
-        info.uc_Format = 16;
-        info.uc_TargetBpp = 32;
-        info.p_Pixels = texels.data();
-        ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, number), 0);
     }
     template <typename T> T *Own(T *object) {
         GRO_AddRef(object);
@@ -247,14 +239,6 @@ struct SkinCase {
     }
 };
 
-struct SkinVertex {
-    float x, y, z, nx, ny, nz;
-    int16_t indices[4];
-    float weights[3];
-    float u, v;
-};
-static_assert(sizeof(SkinVertex) == 52);
-
 TEST_F(GeometryDrawTest, twoBoneSkinOnTheProcessorAndInTheVertexShader) {
     SkinCase skinCase;
     const std::vector<std::vector<uint16_t>> triangles = {{0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}};
@@ -308,13 +292,7 @@ TEST_F(GeometryDrawTest, twoBoneSkinOnTheProcessorAndInTheVertexShader) {
 TEST_F(GeometryDrawTest, lightmapSecondPass) {
     Settings().options |= 1u << PCOPT_LightData;
     Settings().caps |= PCCAPS_StreamsCount;
-    std::vector<uint32_t> page(4, 0xFF404040u);
-    TEX_tdst_FileInfo info{};
-    info.uw_Width = info.uw_Height = 2;
-    info.uc_Format = 16;
-    info.uc_TargetBpp = 32;
-    info.p_Pixels = page.data();
-    ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, 3), 0);
+    ASSERT_TRUE(LoadSolidTexture(3, 0xFF404040u));
 
     const std::vector<MATH_tdst_Vector> corners = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     const std::vector<std::vector<uint16_t>> triangles = {{0, 1, 2, 0, 2, 3}};
