@@ -93,6 +93,7 @@ void Element_AllocTriangles(GeometryElement *element) {
 }
 
 void Element_Free(GeometryElement *element) {
+    GEO_FreeElementIndices(element);
     Mem_Free(element->dst_Triangle);
     if (element->pst_Strips) {
         Mem_Free(element->pst_Strips->pst_Strips);
@@ -104,7 +105,7 @@ void Element_Free(GeometryElement *element) {
 }
 
 void Geometry_Free(Geometry *geometry) {
-    if (geometry->dst_Element) GEO_FreeDeviceBuffers(geometry);
+    GEO_FreeDeviceBuffers(geometry);
     Skin_Free(geometry->pst_Skin);
     Mem_Free(geometry->dst_Point);
     Mem_Free(geometry->dst_Normal);

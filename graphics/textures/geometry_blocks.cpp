@@ -94,17 +94,19 @@ uint32_t GEO_ReadSkin(LOA_tdst_Cursor *cursor, Geometry *geometry) {
     return uint32_t(cursor->pc_Pos - start);
 }
 
+void GEO_FreeElementIndices(GeometryElement *element) {
+    if (element->p_DeviceIndices) {
+        element->p_DeviceIndices->Release();
+        delete element->p_DeviceIndices;
+    }
+    element->p_DeviceIndices = nullptr;
+}
+
 void GEO_FreeDeviceBuffers(Geometry *geometry) {
     if (geometry->p_DeviceBuffers) geometry->p_DeviceBuffers->Release();
     geometry->p_DeviceBuffers = nullptr;
-    for (int32_t e = 0; e < geometry->l_NbElements; ++e) {
-        GeometryElement &element = geometry->dst_Element[e];
-        if (element.p_DeviceIndices) {
-            element.p_DeviceIndices->Release();
-            delete element.p_DeviceIndices;
-        }
-        element.p_DeviceIndices = nullptr;
-    }
+    for (int32_t e = 0; geometry->dst_Element && e < geometry->l_NbElements; ++e)
+        GEO_FreeElementIndices(&geometry->dst_Element[e]);
 }
 
 bool GEO_ReadDeviceBuffers(Geometry *geometry, LOA_tdst_Cursor *cursor, uint32_t key, int inlineFlag) {

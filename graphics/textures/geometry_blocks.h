@@ -25,5 +25,9 @@ uint32_t GEO_ReadSkin(LOA_tdst_Cursor *cursor, Geometry *geometry);
 // the geometry keeps no device buffer and draws from its arrays. False when
 // the geometry's own element table (inline) could not be read.
 bool GEO_ReadDeviceBuffers(Geometry *geometry, LOA_tdst_Cursor *cursor, uint32_t key, int inlineFlag);
+struct GeometryElement;
+
+// Gives back the element's index list.
+void GEO_FreeElementIndices(GeometryElement *element);
 // Gives back the device buffer and every element's index list.
 void GEO_FreeDeviceBuffers(Geometry *geometry);
