@@ -288,11 +288,19 @@ TEST_F(GeometryDrawTest, twoBoneSkinOnTheProcessorAndInTheVertexShader) {
 }
 
 // A lightmapped quad: drawn from its device buffer, queued for the light pass
-// and drawn a second time with its page (texture 3) over its lightmap stream.
+// and drawn a second time with its page (texture 3) over its lightmap stream,
+// which runs the page's left column to its right across the quad.
 TEST_F(GeometryDrawTest, lightmapSecondPass) {
     Settings().options |= 1u << PCOPT_LightData;
     Settings().caps |= PCCAPS_StreamsCount;
-    ASSERT_TRUE(LoadSolidTexture(3, 0xFF404040u));
+    // The pass darkens by the page's alpha: the left column by three quarters, the right not at all.
+    std::vector<uint32_t> page = {0xC0000000u, 0x00000000u, 0xC0000000u, 0x00000000u};
+    TEX_tdst_FileInfo info{};
+    info.uw_Width = info.uw_Height = 2;
+    info.uc_Format = 16;
+    info.uc_TargetBpp = 32;
+    info.p_Pixels = page.data();
+    ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, 3), 0);
 
     const std::vector<MATH_tdst_Vector> corners = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     const std::vector<std::vector<uint16_t>> triangles = {{0, 1, 2, 0, 2, 3}};
@@ -336,8 +344,8 @@ TEST_F(GeometryDrawTest, lightmapSecondPass) {
     EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, 0);
     // From the device buffer, without vertex colours: the texel doubled by the stage.
     EXPECT_TRUE(ColorNear(first.pixels[36 * 96 + 48] | 0xFF000000u, 0xFF40FF40u)) << "the first pass draws the quad";
-    EXPECT_NE(first.pixels[36 * 96 + 48], lit.pixels[36 * 96 + 48]) << "the second pass blends over the quad";
-    EXPECT_EQ(first.pixels[2 * 96 + 2], lit.pixels[2 * 96 + 2]) << "and nowhere else";
+    EXPECT_EQ(first.pixels[2 * 96 + 2], lit.pixels[2 * 96 + 2]) << "nothing drawn beside the quad";
+    EXPECT_TRUE(golden::MatchesGolden("geometry_lightmap_pass", lit));
     drawable.visual.pst_ColourBlock = nullptr;
     GEO_VertexDataRelease(stream);
 }
