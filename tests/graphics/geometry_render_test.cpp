@@ -3,6 +3,7 @@
 // fog record, skinning on the processor, and the lightmap pass's queue and fog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -156,6 +157,66 @@ TEST_F(Scene, transparentObjectsWaitForTheDepthListUnlessGivenToTheWaterPass) {
             EXPECT_EQ(g_calls.elements[0], Element(0)) << "the depth list draws in element order";
         }
     }
+}
+
+TEST_F(Scene, drawOptionFourDropsTheDepthTestUnlessTheObjectPassHasStarted) {
+    constexpr uint32_t kDepthTest = 0x1000000;
+    visual.ul_VisualFlags |= kDepthTest;
+    const struct {
+        uint8_t options, passStarted;
+        bool depthTest;
+    } cases[] = {{0, 0, true}, {0x4, 1, false}, {0x6, 0, false}, {0x6, 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.options) << " " << int(c.passStarted));
+        visual.uc_DrawOptions = c.options;
+        display->uc_ObjectPassStarted = c.passStarted;
+        GFX_DrawObject(&object);
+        EXPECT_EQ((display->ul_RenderFlags & kDepthTest) != 0, c.depthTest);
+    }
+}
+
+TEST_F(Scene, colourArraysComeFromTheObjectOrTheGeometry) {
+    constexpr uint32_t kSelectLights = 0x20, kNoLight = 0x40;
+    geometry->dul_Colors = static_cast<uint32_t *>(Mem_AllocZeroed(8 * 4));
+    geometry->dul_Colors[0] = 4;
+    uint32_t table[4] = {2, 0xFF0000FFu, 0xFF00FF00u, 0};
+    visual.pul_Table = table;
+    DisplayWorkBuffer &work = *display->pst_WorkBuffer;
+    work.pul_ColorSource = work.aul_Colors;
+    std::fill_n(work.aul_Colors, 4, 0x12345678u);
+
+    display->ul_RenderFlags = kSelectLights | kNoLight;
+    Geometry_PrepareColors(display, geometry, &visual);
+    EXPECT_EQ(display->pul_ObjectColors, table + 1);
+    EXPECT_EQ(display->pul_GeometryColors, geometry->dul_Colors + 1);
+    EXPECT_FALSE(display->ul_RenderFlags & kSelectLights) << "object colours take the place of the lights";
+    EXPECT_EQ(work.aul_Colors[0], 0xFF0000FFu);
+    EXPECT_EQ(work.aul_Colors[1], 0xFF00FF00u);
+    EXPECT_EQ(work.aul_Colors[2], 0u) << "beyond the object's table the colours start black";
+
+    display->ul_RenderFlags = kSelectLights;
+    Geometry_PrepareColors(display, geometry, &visual);
+    EXPECT_TRUE(display->ul_RenderFlags & kSelectLights);
+    EXPECT_EQ(work.aul_Colors[0], 0u) << "lit from black";
+
+    visual.ul_VisualFlags |= 0x40; // the object's colours are drawn as they are
+    Geometry_PrepareColors(display, geometry, &visual);
+    EXPECT_EQ(work.pul_ColorSource, table + 1);
+    EXPECT_FALSE(display->ul_RenderFlags & kSelectLights);
+    work.pul_ColorSource = work.aul_Colors;
+    visual.pul_Table = nullptr;
+}
+
+TEST_F(Scene, anOverlayDrawsEveryElementOnceMore) {
+    constexpr uint32_t kSelectLights = 0x20;
+    Material *overlay = Material_Create(GRO_C_TypeMaterial);
+    GRO_AddRef(overlay);
+    display->pst_OverlayMaterial = overlay;
+    visual.ul_VisualFlags |= kSelectLights;
+    GFX_DrawObject(&object);
+    EXPECT_EQ(g_calls.elements.size(), 4u);
+    display->pst_OverlayMaterial = nullptr;
+    GRO_Release(overlay);
 }
 
 TEST_F(Scene, invisibleObjectsDrawNothing) {
