@@ -30,7 +30,6 @@ constexpr uint32_t kRender_Visible = 0x8;
 constexpr uint32_t kRender_SelectLights = 0x20;
 constexpr uint32_t kRender_NoLight = 0x40;
 constexpr uint32_t kRender_ObjectLight = 0x100;
-constexpr uint32_t kRender_Skinned = 0x20000;
 constexpr uint32_t kRender_Normals = 0x800000;
 constexpr uint32_t kRender_DepthTest = 0x1000000;
 constexpr uint32_t kRender_ShadowReceiver = 0x10000;
