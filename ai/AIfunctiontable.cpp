@@ -14,6 +14,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIlight.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AItext.h"
 #include "engine/collision/COLbv.h"
@@ -413,14 +414,14 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8483, AI_EvalFunc_NotAvailable},
     {8484, AI_EvalFunc_NotAvailable},
     {8485, AI_EvalFunc_NotAvailable},
-    {8500, AI_EvalFunc_NotAvailable},
-    {8501, AI_EvalFunc_NotAvailable},
-    {8502, AI_EvalFunc_NotAvailable},
-    {8503, AI_EvalFunc_NotAvailable},
-    {8504, AI_EvalFunc_NotAvailable},
-    {8507, AI_EvalFunc_NotAvailable},
-    {8508, AI_EvalFunc_NotAvailable},
-    {8514, AI_EvalFunc_NotAvailable},
+    {8500, AI_EvalFunc_LIGHTColorGet},
+    {8501, AI_EvalFunc_LIGHTColorSet},
+    {8502, AI_EvalFunc_LIGHTNearFarSet},
+    {8503, AI_EvalFunc_LIGHTNearGet},
+    {8504, AI_EvalFunc_LIGHTFarGet},
+    {8507, AI_EvalFunc_LIGHTFlagSet},
+    {8508, AI_EvalFunc_LIGHTFlagTest},
+    {8514, AI_EvalFunc_LIGHTDisplayOptionSet},
     {9500, AI_EvalFunc_NotAvailable},
     {9501, AI_EvalFunc_NotAvailable},
     {9502, AI_EvalFunc_NotAvailable},

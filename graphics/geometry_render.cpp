@@ -8,13 +8,14 @@
 
 #include "ai/ai_world.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORlights.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/modifiers/MDFrender.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
-#include "graphics/fog_zones.h"
 #include "graphics/geometry.h"
 #include "graphics/layer.h"
-#include "graphics/light_selection.h"
+#include "graphics/light.h"
 #include "graphics/material.h"
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_reset_seams.h"
@@ -50,11 +51,6 @@ constexpr uint8_t kOption_AtOnce = 0x4;
 
 constexpr int kAICallback_Display = 1;
 
-bool HasModifiers(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && object->pst_Extended &&
-           object->pst_Extended->pst_Modifiers;
-}
-
 // Step 5: draw now, or leave the object to the depth list or the water pass.
 bool DrawsNow(const DisplayData *display, OBJ_tdst_GameObject *object, const OBJ_tdst_Visual *visual, uint32_t m) {
     const uint32_t drawFlags = display->ul_DrawFlags;
@@ -65,33 +61,55 @@ bool DrawsNow(const DisplayData *display, OBJ_tdst_GameObject *object, const OBJ
            (visual->uc_DrawOptions & (kOption_AtOnceInPass | kOption_AtOnce)) || PCWaterPass::IsListed(object);
 }
 
-// Step 9.1: the object's light colour, its lights and its fog light.
-void ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Visual *visual,
-                  const Geometry *geometry, uint32_t m, OBJ_tdst_GameObject **fogLight) {
+// Step 6: an object drawn for a lighting object whose animation record keeps
+// precomputed light data with a fading record.
+const LIGHT_tdst_Fading *PrecomputedFading(const DisplayData *display) {
+    const ANI_tdst_Anim *anim = ANI_ObjectAnim(display->pst_LightingObject);
+    return anim ? anim->pst_Fading : nullptr;
+}
+
+// Step 9.1: the object's light colour, its lights and its fog light. True
+// when an animated object's light data made it the lighting object for this
+// draw (cleared again after the vertex lighting).
+bool ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Visual *visual,
+                  const LIGHT_tdst_Fading *precomputed, OBJ_tdst_GameObject **fogLight) {
+    if (precomputed) {
+        display->ul_LightColor = precomputed->ul_Ambient;
+        *fogLight = ANI_ObjectAnim(display->pst_LightingObject)->pst_FogLight;
+        return false;
+    }
     const uint8_t ownMask = visual->uc_LightExclusionMask;
-    if (m & kMat_Lit) {
-        if (display->ul_RenderFlags & kRender_ObjectLight) {
-            OBJ_tdst_GameObject *used = nullptr, *linked = nullptr;
-            display->ul_LightColor = Light_ObjectColor(object, visual->aul_Further, visual->pst_RefObject,
-                                                       visual->ul_VisualFlags, &used, &linked);
-            if (const OBJ_tdst_Visual *lender = linked ? OBJ_pst_GetVisual(linked) : nullptr) {
-                visual->uc_LightExclusionMask = lender->uc_LightExclusionMask;
-                *fogLight = lender->pst_RefObject2;
+    bool lighting = false, select = true;
+    if (display->ul_RenderFlags & kRender_ObjectLight) {
+        OBJ_tdst_GameObject *used = object, *linked = nullptr;
+        display->ul_LightColor = Light_ObjectColor(object, &visual->st_RefBlock, visual->pst_RefObject,
+                                                   visual->ul_VisualFlags, &used, &linked);
+        if (const OBJ_tdst_Visual *lender = linked ? OBJ_pst_GetVisual(linked) : nullptr) {
+            visual->uc_LightExclusionMask = lender->uc_LightExclusionMask;
+            *fogLight = lender->pst_RefObject2;
+        }
+        if (ANI_tdst_Anim *anim = ANI_ObjectAnim(used)) {
+            if (anim->pst_FogLight) *fogLight = anim->pst_FogLight;
+            if (!display->pst_LightingObject) {
+                if (anim->ul_LightFrame != display->ul_FrameCounter) Light_UpdateObjectData(used, fogLight);
+                if (anim->pst_Fading) {
+                    display->pst_LightingObject = used;
+                    display->ul_LightColor = anim->pst_Fading->ul_Ambient;
+                    lighting = true;
+                    select = false;
+                }
             }
         }
-        if (display->ul_RenderFlags & kRender_SelectLights)
-            Light_SelectForObject(&display->st_Lights, object, &display->st_ObjectLights, nullptr);
-        visual->uc_LightExclusionMask = ownMask;
     }
-    if (display->ul_RenderFlags & kRender_SelectLights) {
-        g_PCShaderState.SetLighting(!geometry->l_NoDeviceBuffer, display->ul_LightColor);
-        Light_LightVertices(&display->st_ObjectLights, object);
-    }
+    if (select && (display->ul_RenderFlags & kRender_SelectLights))
+        Light_SelectForObject(&display->st_Lights, object, &display->st_ObjectLights, nullptr);
+    visual->uc_LightExclusionMask = ownMask;
+    return lighting;
 }
 
 // Step 10: the fog record of the object's fog light, else of the active zone.
 void SendFog(DisplayData *display, const OBJ_tdst_GameObject *fogLight) {
-    const GFX_tdst_Fog *fog = fogLight ? GFX_FogRecordOfLight(fogLight) : GFX_FogZoneRecord(GFX_ActiveFogZone());
+    const GFX_tdst_Fog *fog = fogLight ? LIGHT_FogRecordOf(fogLight) : WOR_GetFogRecord(WOR_GetCurrentFogZone());
     if (fog && display->st_Driver.Request)
         display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(fog));
 }
@@ -171,7 +189,7 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
         (!(visual->uc_DrawOptions & kOption_AtOnceInPass) || !display->uc_ObjectPassStarted))
         display->ul_RenderFlags &= ~kRender_DepthTest;
 
-    const bool modified = HasModifiers(object);
+    const bool modified = MDF_GetChain(object) != nullptr;
     if (!(display->ul_RenderFlags & kRender_Visible)) {
         if (modified) {
             MDF_ApplyAll(object);
@@ -195,6 +213,7 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
     // Vertices beyond the work buffer cannot be lit or deformed (the loader logged it).
     if (geometry->l_NbPoints > GFX_C_WorkVertices) return;
 
+    const LIGHT_tdst_Fading *precomputed = PrecomputedFading(display);
     display->ul_DrawFlags &= ~GFX_C_DrawFlag_VerticesMoved;
     display->pst_Vertices = geometry->dst_Point;
     if (!display->pst_Vertices) return;
@@ -215,7 +234,13 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
     if (m & kMat_Colours) {
         Geometry_PrepareColors(display, geometry, visual);
         if (!(display->ul_RenderFlags & kRender_NoLight)) {
-            ChooseLights(display, object, visual, geometry, m, &fogLight);
+            const bool madeLightingObject =
+                (m & kMat_Lit) && ChooseLights(display, object, visual, precomputed, &fogLight);
+            if (display->ul_RenderFlags & kRender_SelectLights) {
+                g_PCShaderState.SetLighting(!geometry->l_NoDeviceBuffer, display->ul_LightColor);
+                Light_LightVertices(&display->st_ObjectLights, object);
+            }
+            if (madeLightingObject) display->pst_LightingObject = nullptr;
             if (geometry->l_NoDeviceBuffer) {
                 Geometry_FinishColors(geometry->l_NbPoints);
             } else {

@@ -6,7 +6,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/display.h"
-#include "graphics/fog_zones.h"
+#include "engine/WORld/WORlights.h"
 #include "graphics/geometry.h"
 #include "graphics/light.h"
 #include "graphics/pc/buffers.h"
@@ -31,20 +31,25 @@ bool g_queueFullLogged = false;
 // active zone's record unchanged, else none.
 void SendFog(DisplayData *display, const OBJ_tdst_Visual *visual) {
     if (!display->st_Driver.Request) return;
-    if (const GFX_tdst_Fog *record = GFX_FogRecordOfLight(visual->pst_RefObject2)) {
+    if (const GFX_tdst_Fog *record = LIGHT_FogRecordOf(visual->pst_RefObject2)) {
         GFX_tdst_Fog copy = *record;
         copy.ul_Color = 0;
         display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(&copy));
         return;
     }
-    const int32_t active = GFX_ActiveFogZone();
-    if (const GFX_tdst_Fog *record = active != -1 ? GFX_FogZoneRecord(active) : nullptr)
+    const int active = WOR_GetCurrentFogZone();
+    if (const GFX_tdst_Fog *record = active != -1 ? WOR_GetFogRecord(active) : nullptr)
         display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(record));
 }
 
 void Refused(uint32_t key, const char *why) { LOG_Printf("lightmap stream %08X refused: %s\n", key, why); }
 
 } // namespace
+
+const GFX_tdst_Fog *LIGHT_FogRecordOf(const OBJ_tdst_GameObject *fogLight) {
+    const Light *light = fogLight ? Light_OfObject(fogLight) : nullptr;
+    return light ? WOR_GetFogRecord(light->uc_FogIndex) : nullptr;
+}
 
 LIGHT_tdst_Page *LIGHT_GetPage(uint32_t key, int create, int addUse) {
     LIGHT_tdst_Page **link = &LIGHT_gpst_Pages;

@@ -16,6 +16,7 @@
 
 #include "sdk/MATHs/MATHmatrix.h"
 
+struct GFX_tdst_Fog;
 struct LOA_tdst_Cursor;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
@@ -57,6 +58,10 @@ void LIGHT_MarkPageTextures(uint8_t *used);
 void LIGHT_QueueDraw(OBJ_tdst_GameObject *object);
 // Draws the queue on the current display and empties it.
 void LIGHT_DrawQueued();
+
+// The fog record of the zone whose light the object holds; null for null, an
+// object that holds no light, or a zone not in this view's table.
+const GFX_tdst_Fog *LIGHT_FogRecordOf(const OBJ_tdst_GameObject *fogLight);
 
 // The visual's lightmap stream: inline at the cursor in compact streamed
 // mode, else from the archive file of the key. A block that does not hold

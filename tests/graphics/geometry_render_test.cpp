@@ -5,16 +5,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORdisplay.h"
+#include "engine/WORld/WORlights.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/collision/GEOfrustum.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
-#include "graphics/fog_zones.h"
+#include "graphics/camera.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
@@ -35,17 +43,38 @@ struct Calls {
 };
 Calls g_calls;
 
-// A fog-zone light object whose zone has the given record index.
-struct FogZoneLight {
-    Light light{};
-    OBJ_tdst_Extended extended{};
-    OBJ_tdst_GameObject object{};
-    explicit FogZoneLight(uint8_t index) {
-        light.ul_Flags = LIGHT_C_Kind_FogZone;
-        light.uc_FogIndex = index;
-        extended.pst_Light = &light;
-        object.pst_Extended = &extended;
+// A world of two fog zones gathered by the world render for a camera at the
+// origin: the first holds the camera (the active zone), the second lies
+// away from it. Records: near 1 / far 2 and near 3 / far 4.
+struct ZoneWorld {
+    WOR_tdst_World *world = WOR_World_Create("zones", 16, true);
+    OBJ_tdst_GameObject *zones[2];
+
+    explicit ZoneWorld(DisplayData *display) {
+        for (int z = 0; z < 2; ++z) {
+            OBJ_tdst_GameObject *o = zones[z] = OBJ_GameObject_Create(0);
+            OBJ_ChangeIdentityFlags(o, OBJ_C_IdentityFlag_Lights, 0);
+            o->pst_Matrices->T = {z ? 50.0f : 0.0f, 0, 0};
+            for (int i = 0; i < 3; ++i) o->pst_BV[i] = -2.0f, o->pst_BV[i + 3] = 2.0f;
+            o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+            Light *light = Light_OfObject(o);
+            light->ul_Flags = LIGHT_C_Used | LIGHT_C_DescriptorKind5 | LIGHT_C_Kind_FogZone;
+            light->f_Near = 1.0f + 2 * z;
+            light->f_Far = 2.0f + 2 * z;
+            light->ul_Color = z ? 0xFF00FF00u : 0xFF0000FFu;
+            WOR_World_AddObject(world, o);
+            WOR_AddObjectToDisplay(o, world);
+        }
+        Matrix_SetIdentity(&display->st_Camera.st_Matrix);
+        Camera_Update(&display->st_Camera);
+        GEO_Frustum_Setup(&display->st_Camera);
+        WOR_GatherLightsAndZones(world, display);
     }
+    ~ZoneWorld() {
+        WOR_ResetFogZones();
+        WOR_World_Destroy(world);
+    }
+    const GFX_tdst_Fog *RecordOf(int z) const { return WOR_GetFogRecord(Light_OfObject(zones[z])->uc_FogIndex); }
 };
 
 constexpr uint32_t kVisible = 0x8;
@@ -64,8 +93,10 @@ struct Scene : testing::Test {
         GFX_InitTypeTable();
         GEO_Register();
         MAT_Register();
+        Light_Register();
         TEX_List_Init();
         DepthList_Init();
+        LOA_Init();
         GFX_gpst_CurrentDisplay = display;
         g_calls = {};
         DisplayDriver &d = display->st_Driver;
@@ -105,9 +136,9 @@ struct Scene : testing::Test {
     ~Scene() override {
         GRO_Release(geometry);
         GRO_Release(visual.pst_Material);
-        GFX_gst_FogZones = {nullptr, 0, -1};
         LIGHT_gst_DrawQueue.l_Count = 0;
         DepthList_Init();
+        LOA_Close();
         TEX_List_Close();
         GFX_InitTypeTable();
         Display_Destroy(display);
@@ -227,21 +258,20 @@ TEST_F(Scene, invisibleObjectsDrawNothing) {
 }
 
 TEST_F(Scene, theFogRecordIsTheFogLightsZoneElseTheActiveOne) {
-    const GFX_tdst_Fog records[2] = {{0x100, 1, 2, 0xFF0000FF, 1}, {0x100, 3, 4, 0xFF00FF00, 1}};
-    GFX_gst_FogZones = {records, 2, 0};
-    GFX_DrawObject(&object);
-    ASSERT_EQ(g_calls.fogAddresses.size(), 1u);
-    EXPECT_EQ(g_calls.fogAddresses[0], &records[0]);
+    {
+        ZoneWorld zones(display);
+        ASSERT_EQ(WOR_GetFogZoneCount(), 2);
+        ASSERT_EQ(WOR_GetCurrentFogZone(), int(Light_OfObject(zones.zones[0])->uc_FogIndex));
+        GFX_DrawObject(&object);
+        ASSERT_EQ(g_calls.fogAddresses.size(), 1u);
+        EXPECT_EQ(g_calls.fogAddresses[0], zones.RecordOf(0)) << "the active zone's";
 
-    FogZoneLight zone(1);
-    OBJ_tdst_GameObject &zoneObject = zone.object;
-    visual.pst_RefObject2 = &zoneObject;
-    GFX_DrawObject(&object);
-    ASSERT_EQ(g_calls.fogAddresses.size(), 2u);
-    EXPECT_EQ(g_calls.fogAddresses[1], &records[1]);
-
-    GFX_gst_FogZones = {nullptr, 0, -1};
-    visual.pst_RefObject2 = nullptr;
+        visual.pst_RefObject2 = zones.zones[1];
+        GFX_DrawObject(&object);
+        ASSERT_EQ(g_calls.fogAddresses.size(), 2u);
+        EXPECT_EQ(g_calls.fogAddresses[1], zones.RecordOf(1)) << "the fog light's";
+        visual.pst_RefObject2 = nullptr;
+    }
     GFX_DrawObject(&object);
     EXPECT_EQ(g_calls.fogAddresses.size(), 2u) << "no zone: no fog request";
 }
@@ -249,24 +279,15 @@ TEST_F(Scene, theFogRecordIsTheFogLightsZoneElseTheActiveOne) {
 TEST_F(Scene, lightmappedObjectsAreQueuedAndDrawnAgainWithTheirFog) {
     LIGHT_tdst_Page page{0x900, 3, 1, nullptr};
     visual.pst_ColourBlock = &page;
-    const GFX_tdst_Fog records[2] = {{0x100, 1, 2, 0xFF0000FF, 1}, {0x100, 3, 4, 0xFF00FF00, 1}};
-    FogZoneLight zone(1);
-    OBJ_tdst_GameObject &zoneObject = zone.object;
     struct Case {
         const char *name;
         bool ownZone, worldZone;
-        size_t requests;
-        uint32_t colour;
-        const GFX_tdst_Fog *sent;
-    } cases[] = {
-        {"own zone", true, true, 1, 0, nullptr},
-        {"world zone", false, true, 1, 0xFF0000FF, &records[0]},
-        {"neither", false, false, 0, 0, nullptr},
-    };
+    } cases[] = {{"own zone", true, true}, {"world zone", false, true}, {"neither", false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        GFX_gst_FogZones = {records, 2, c.worldZone ? 0 : -1};
-        visual.pst_RefObject2 = c.ownZone ? &zoneObject : nullptr;
+        std::optional<ZoneWorld> zones;
+        if (c.worldZone) zones.emplace(display);
+        visual.pst_RefObject2 = c.ownZone ? zones->zones[1] : nullptr;
         GFX_DrawObject(&object);
         ASSERT_EQ(LIGHT_gst_DrawQueue.l_Count, 1);
         EXPECT_EQ(LIGHT_gst_DrawQueue.ast_Entries[0].st_Matrix.T.z, 10.0f) << "the matrix as queued";
@@ -274,19 +295,21 @@ TEST_F(Scene, lightmappedObjectsAreQueuedAndDrawnAgainWithTheirFog) {
         LIGHT_DrawQueued();
         EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, 0);
         EXPECT_FALSE(display->ul_DrawFlags & 0x2000);
-        ASSERT_EQ(g_calls.fogs.size(), c.requests);
-        if (c.requests) {
-            EXPECT_EQ(g_calls.fogs[0].ul_Color, c.colour);
-            if (c.ownZone) {
-                EXPECT_EQ(g_calls.fogs[0].f_Start, 3.0f) << "the zone's record, its colour cleared";
-            }
-            if (c.sent) {
-                EXPECT_EQ(g_calls.fogAddresses[0], c.sent) << "sent unchanged";
-            }
+        if (c.ownZone) {
+            ASSERT_EQ(g_calls.fogs.size(), 1u);
+            EXPECT_EQ(g_calls.fogs[0].ul_Color, 0u) << "the zone's record, its colour cleared";
+            EXPECT_EQ(g_calls.fogs[0].f_Start, zones->RecordOf(1)->f_Start);
+            EXPECT_NE(zones->RecordOf(1)->ul_Color, 0u) << "the table's record keeps its colour";
+        } else if (c.worldZone) {
+            ASSERT_EQ(g_calls.fogAddresses.size(), 1u);
+            EXPECT_EQ(g_calls.fogAddresses[0], zones->RecordOf(0)) << "the active zone's record, unchanged";
+        } else {
+            EXPECT_TRUE(g_calls.fogs.empty());
         }
         ASSERT_EQ(g_calls.textures.size(), 1u);
         EXPECT_EQ(g_calls.textures[0], 3) << "the page's texture";
         EXPECT_EQ(display->pst_WorkBuffer->ul_Color, 0xFF808080u);
+        visual.pst_RefObject2 = nullptr;
     }
     visual.pst_ColourBlock = nullptr;
 }
