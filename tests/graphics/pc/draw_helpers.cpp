@@ -20,14 +20,19 @@ void UseClipSpace() {
     g_PixelShaders.Select(PCPS_DiffuseColour);
 }
 
-bool LoadSolidTexture(int number, uint32_t abgr) {
-    std::vector<uint32_t> texels(4, abgr);
+bool LoadTexels(int number, const uint32_t texels[4]) {
+    std::vector<uint32_t> copy(texels, texels + 4);
     TEX_tdst_FileInfo info{};
     info.uw_Width = info.uw_Height = 2;
     info.uc_Format = 16;
     info.uc_TargetBpp = 32;
-    info.p_Pixels = texels.data();
+    info.p_Pixels = copy.data();
     return PCGraphics_LoadTexture(nullptr, nullptr, &info, number) == 0;
+}
+
+bool LoadSolidTexture(int number, uint32_t abgr) {
+    const uint32_t texels[4] = {abgr, abgr, abgr, abgr};
+    return LoadTexels(number, texels);
 }
 
 void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z) {

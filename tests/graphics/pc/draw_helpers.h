@@ -23,8 +23,10 @@ struct SkinVertex {
 };
 static_assert(sizeof(SkinVertex) == 52);
 
-// A 2 x 2 texture of one colour (kit order: red in the low byte) as device
-// texture `number`; false when the driver refuses it.
+// A 2 x 2 texture of 32-bit texels (kit order: red in the low byte), rows
+// top first, as device texture `number`; false when the driver refuses it.
+bool LoadTexels(int number, const uint32_t texels[4]);
+// The same of one colour.
 bool LoadSolidTexture(int number, uint32_t abgr);
 
 // Identity transforms, no lighting, pixel shader 3 (the vertex colour): the

@@ -294,13 +294,8 @@ TEST_F(GeometryDrawTest, lightmapSecondPass) {
     Settings().options |= 1u << PCOPT_LightData;
     Settings().caps |= PCCAPS_StreamsCount;
     // The pass darkens by the page's alpha: the left column by three quarters, the right not at all.
-    std::vector<uint32_t> page = {0xC0000000u, 0x00000000u, 0xC0000000u, 0x00000000u};
-    TEX_tdst_FileInfo info{};
-    info.uw_Width = info.uw_Height = 2;
-    info.uc_Format = 16;
-    info.uc_TargetBpp = 32;
-    info.p_Pixels = page.data();
-    ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, 3), 0);
+    const uint32_t page[4] = {0xC0000000u, 0x00000000u, 0xC0000000u, 0x00000000u};
+    ASSERT_TRUE(LoadTexels(3, page));
 
     const std::vector<MATH_tdst_Vector> corners = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
     const std::vector<std::vector<uint16_t>> triangles = {{0, 1, 2, 0, 2, 3}};
