@@ -30,6 +30,7 @@
 #include "graphics/textures.h"
 #include "graphics/textures/lightmap.h"
 #include "graphics/textures/texture_list.h"
+#include "graphics/vertex_lighting.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/temp_folder.h"
 
@@ -37,6 +38,7 @@ namespace {
 
 struct Calls {
     std::vector<const void *> elements;
+    std::vector<uint32_t> firstColours; // the draw colour of vertex 0 at each element, 0 without colours
     std::vector<int32_t> textures;
     std::vector<GFX_tdst_Fog> fogs;
     std::vector<const void *> fogAddresses;
@@ -101,7 +103,11 @@ struct Scene : testing::Test {
         g_calls = {};
         DisplayDriver &d = display->st_Driver;
         d.SetRenderFlags = [](int32_t t, uint32_t, uint32_t) { g_calls.textures.push_back(t); };
-        d.DrawElement = [](void *e, const MATH_tdst_Vector *, const void *, int) { g_calls.elements.push_back(e); };
+        d.DrawElement = [](void *e, const MATH_tdst_Vector *, const void *, int) {
+            g_calls.elements.push_back(e);
+            const uint32_t *colours = GFX_gpst_CurrentDisplay->pst_WorkBuffer->pul_DrawColors;
+            g_calls.firstColours.push_back(colours ? colours[0] : 0);
+        };
         d.DrawSprites = [](void *, const MATH_tdst_Vector *, int) {};
         d.SetMatrix = [](const MATH_tdst_Matrix *) {};
         d.Request = [](uint32_t id, intptr_t argument) -> intptr_t {
@@ -248,6 +254,43 @@ TEST_F(Scene, anOverlayDrawsEveryElementOnceMore) {
     EXPECT_EQ(g_calls.elements.size(), 4u);
     display->pst_OverlayMaterial = nullptr;
     GRO_Release(overlay);
+}
+
+// A lit material (its layer takes the lit colours) on an object that selects
+// its lights: a directional light of the display's list lights every vertex.
+TEST_F(Scene, theChosenLightsLightTheColoursDrawn) {
+    constexpr uint32_t kTextured = 0x1, kSelectLights = 0x20;
+    Material *material = Material_Create(GRO_C_TypeMaterial);
+    material->ul_RenderFlags = MAT_C_Render_LitColors;
+    material->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
+    material->pst_FirstLayer->w_Texture = -1;
+    visual.pst_Material = material;
+    GRO_AddRef(material);
+    visual.ul_VisualFlags |= kTextured | kSelectLights;
+    for (int v = 0; v < 4; ++v) geometry->dst_Normal[v] = {0, 0, -1};
+
+    GFX_DrawObject(&object);
+    ASSERT_EQ(g_calls.firstColours.size(), 2u);
+    EXPECT_EQ(g_calls.firstColours[0] & 0xFFFFFF, 0u) << "no light: black";
+
+    Light *light = Light_Create();
+    light->ul_Flags = LIGHT_C_Used | LIGHT_C_ListedForDisplay | LIGHT_C_IgnoreNormals | LIGHT_C_Kind_Directional;
+    light->ul_Color = 0x00204080u;
+    MATH_tdst_Matrix lightMatrix;
+    Matrix_SetIdentity(&lightMatrix);
+    OBJ_tdst_Extended lightExtended{};
+    lightExtended.pst_Light = light;
+    OBJ_tdst_GameObject lightObject{};
+    lightObject.ul_IdentityFlags = OBJ_C_IdentityFlag_Lights | OBJ_C_IdentityFlag_ExtendedObject;
+    lightObject.pst_Extended = &lightExtended;
+    lightObject.pst_Matrices = &lightMatrix;
+    LightList_Add(&display->st_Lights, &lightObject);
+    g_calls = {};
+    GFX_DrawObject(&object);
+    ASSERT_EQ(g_calls.firstColours.size(), 2u);
+    EXPECT_EQ(g_calls.firstColours[0] & 0xFFFFFF, 0x00204080u) << "lit by the chosen light";
+    LightList_Clear(&display->st_Lights);
+    Mem_Free(light);
 }
 
 TEST_F(Scene, invisibleObjectsDrawNothing) {
