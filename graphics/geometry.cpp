@@ -2,11 +2,13 @@
 // and normals.
 #include "graphics/geometry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/material.h"
+#include "graphics/textures/geometry_blocks.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 namespace {
@@ -23,6 +25,18 @@ template <typename T> T *CopyArray(const T *source, size_t count) {
 }
 
 GraphicObject *Create(int) { return &Geometry_Create(0, 0, 0, 0)->st_Header; }
+
+GEO_tdst_Skin *CopySkin(const GEO_tdst_Skin *source) {
+    if (!source) return nullptr;
+    auto *copy = CopyArray(source, 1);
+    copy->dpst_Bones = static_cast<GEO_tdst_Bone **>(Mem_AllocZeroed(std::max<uint32_t>(source->uw_NumberOfBones, 1) * sizeof(void *)));
+    for (uint32_t b = 0; b < source->uw_NumberOfBones; ++b) {
+        if (!source->dpst_Bones[b]) continue;
+        GEO_tdst_Bone *bone = copy->dpst_Bones[b] = CopyArray(source->dpst_Bones[b], 1);
+        bone->p_Weights = bone->uw_NumberOfWeights ? CopyArray(bone->p_Weights, size_t(bone->uw_NumberOfWeights) + 4) : nullptr;
+    }
+    return copy;
+}
 
 GeometryStripData *CopyStrips(const GeometryStripData *source) {
     if (!source) return nullptr;
@@ -46,6 +60,7 @@ void GEO_Register() {
     row.pfn_Release = Geometry_Release;
     row.pfn_MarkTextures = Geometry_MarkTextures;
     row.pfn_Query = Geometry_Query;
+    row.pfn_Render = Geometry_Render;
 }
 
 Geometry *Geometry_Create(int32_t vertices, int32_t uvs, int32_t elements, int32_t colors) {
@@ -78,6 +93,7 @@ void Element_AllocTriangles(GeometryElement *element) {
 }
 
 void Element_Free(GeometryElement *element) {
+    GEO_FreeElementIndices(element);
     Mem_Free(element->dst_Triangle);
     if (element->pst_Strips) {
         Mem_Free(element->pst_Strips->pst_Strips);
@@ -89,6 +105,8 @@ void Element_Free(GeometryElement *element) {
 }
 
 void Geometry_Free(Geometry *geometry) {
+    GEO_FreeDeviceBuffers(geometry);
+    Skin_Free(geometry->pst_Skin);
     Mem_Free(geometry->dst_Point);
     Mem_Free(geometry->dst_Normal);
     Mem_Free(geometry->dul_Colors);
@@ -132,7 +150,7 @@ GraphicObject *Geometry_Duplicate(GraphicObject *object) {
     for (int32_t s = 0; s < copy->l_NbSprites; ++s)
         copy->dst_Sprites[s].pul_Sprites = CopyArray(copy->dst_Sprites[s].pul_Sprites, copy->dst_Sprites[s].ul_NbSprites);
     // The copy draws from its own arrays until it gets buffers of its own.
-    copy->pst_Skin = nullptr;
+    copy->pst_Skin = CopySkin(source->pst_Skin);
     copy->p_DeviceBuffers = nullptr;
     copy->l_VertexFormat = 0;
     copy->l_NoDeviceBuffer = 1;
@@ -207,5 +225,9 @@ void Geometry_ComputeNormals(Geometry *geometry, const MATH_tdst_Vector *p, bool
 
 Geometry *GraphicObject_GetGeometry(GraphicObject *object) {
     const int type = GRO_GetType(object);
+    if (type == GRO_C_TypeLOD) {
+        const auto *set = reinterpret_cast<const GraphicObjectLOD *>(object);
+        return set->uc_NbLevels > 0 ? GraphicObject_GetGeometry(set->apst_Level[0]) : nullptr;
+    }
     return type == GRO_C_TypeGeometry || type == GRO_C_TypeFaceSet ? reinterpret_cast<Geometry *>(object) : nullptr;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "graphics/graphic_object.h"
+#include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct GraphicObject;
@@ -26,7 +28,33 @@ bool GEO_GetCollisionTriangles(const GraphicObject *geometry, COL_tdst_TriangleS
 // The geometry record (graphic-object type 1) as the display driver and the
 // material layers read it; the geometry loader fills it.
 class PCElementIndices;
-struct GEO_tdst_Skin;
+class PCVertexBuffer;
+struct DisplayData;
+
+// A bone of a skin: the skeleton number that moves it, its bind matrix and
+// its weight words (n words, then four zero words; null when n is 0).
+struct GEO_tdst_Bone {
+    uint16_t uw_Index;
+    MATH_tdst_Matrix st_BindMatrix;
+    uint16_t uw_NumberOfWeights;
+    uint32_t *p_Weights;
+};
+
+// The bones are stored last first: the block's first bone is at B - 1.
+struct GEO_tdst_Skin {
+    uint16_t uw_Header;
+    uint16_t uw_NumberOfBones;
+    GEO_tdst_Bone **dpst_Bones;
+};
+
+// A weight word is the weight as a float and, in its low 16 bits, the vertex
+// index; sprite words are the size and the centre vertex the same way.
+inline float GEO_WordAsFloat(uint32_t word) {
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
+inline uint32_t GEO_WordIndex(uint32_t word) { return word & 0xFFFF; }
 
 struct GeometryTriangle {
     uint16_t auw_Index[3]; // vertex indices a, b, c
@@ -91,7 +119,7 @@ struct Geometry {
     GeometrySpriteList *dst_Sprites;
     uint32_t ul_GeoFlags;
     int32_t l_VertexFormat;
-    void *p_DeviceBuffers;
+    PCVertexBuffer *p_DeviceBuffers;
     int32_t l_NoDeviceBuffer;
 };
 
@@ -99,6 +127,7 @@ constexpr uint32_t GEO_C_ElementStrips = 0x1; // ul_ElementOptions
 constexpr uint32_t GEO_C_SkinMarker = 0xC0DE2002;
 constexpr uint32_t GEO_C_OptionDeviceBuffers = 0x4; // file options word: a device-buffer block ends the file
 constexpr int32_t GEO_C_MaxSpriteLists = 256;
+constexpr int32_t GEO_C_VertexFormatSkinned = 3; // skinned in the vertex shader
 
 // The geometry a graphic object is, or null for another kind.
 inline const Geometry *GEO_AsGeometry(const GraphicObject *object) {
@@ -131,6 +160,20 @@ uint32_t Geometry_ConvertFlags(uint32_t fileFlags);
 // Normals recomputed from positions (the flipped winding when render flag
 // 0x8000 is set); nothing without positions or normals.
 void Geometry_ComputeNormals(Geometry *geometry, const MATH_tdst_Vector *positions, bool flipped);
+void Skin_Free(GEO_tdst_Skin *skin);
+// Row 1 render: draws the object's geometry at once or queues it (depth list,
+// water pass), with its modifiers, colours, lights, fog and skin.
+void Geometry_Render(OBJ_tdst_GameObject *object);
+// Chooses the colour arrays the lighting starts from (object or geometry colours).
+void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_Visual *visual);
+// Skinning on the processor (or the bone constants with vertex format 3).
+void Geometry_Deform(OBJ_tdst_GameObject *object, Geometry *geometry);
+// out[skeleton number] = bind matrix x skeleton bone matrix for each bone with
+// weights; out holds `capacity` matrices and bones beyond it are skipped.
+void Skin_ComputeBoneMatrices(OBJ_tdst_GameObject *object, Geometry *geometry, MATH_tdst_Matrix *out,
+                              int32_t capacity);
+// The water option is on and the machine has both shader models 1.1.
+bool GFX_WaterShaderAvailable();
 // Types 1 and 12: itself; type 8: its first level; else null.
 Geometry *GraphicObject_GetGeometry(GraphicObject *object);
 // The colour count of the geometry's colour block (0 without one).

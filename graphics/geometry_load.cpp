@@ -7,7 +7,9 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "graphics/display.h"
 #include "graphics/geometry.h"
+#include "graphics/textures/geometry_blocks.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
@@ -135,9 +137,7 @@ GraphicObject *Geometry_Load(const GraphicObject *, LOA_tdst_Cursor *cursor, OBJ
         LOA_ReadULong(cursor, 0);
         Skip(cursor, 5);
     }
-    // The options word announces a device-buffer block at the end; it is left
-    // unread and the geometry draws from its arrays.
-    if (version >= 7) LOA_ReadULong(cursor, 0);
+    const uint32_t options = version >= 7 ? LOA_ReadULong(cursor, 0) : 0;
     const int32_t vertices = int32_t(LOA_ReadULong(cursor, 0));
     int32_t colors = int32_t(LOA_ReadULong(cursor, 0));
     const bool colorsPresent = version >= 3 && LOA_ReadULong(cursor, 0) != 0;
@@ -145,7 +145,10 @@ GraphicObject *Geometry_Load(const GraphicObject *, LOA_tdst_Cursor *cursor, OBJ
     const int32_t elements = int32_t(LOA_ReadULong(cursor, 0));
     Skip(cursor, 1);
     if (version <= 1) Skip(cursor, 1, 0);
-    if (LOA_ReadULong(cursor, 0) == GEO_C_SkinMarker) return Refuse(geometry, "skinned geometry is not read yet");
+    // The skin's weights are checked against the vertex count read above.
+    geometry->l_NbPoints = vertices;
+    if (LOA_ReadULong(cursor, 0) == GEO_C_SkinMarker && !GEO_ReadSkin(cursor, geometry))
+        return Refuse(geometry, "skin block does not fit the file");
     const bool normalsPresent = version >= 3 && LOA_ReadULong(cursor, 0) != 0;
     if (cursor->b_Failed) return Refuse(geometry, "file too short");
     if (!Fits(cursor, vertices, 12) || !Fits(cursor, uvs, 8) || !Fits(cursor, elements, 8) || colors < 0)
@@ -198,11 +201,17 @@ GraphicObject *Geometry_Load(const GraphicObject *, LOA_tdst_Cursor *cursor, OBJ
                 return Refuse(geometry, "strips do not fit the file");
     }
     if (!ReadSprites(cursor, geometry)) return Refuse(geometry, "sprite lists do not fit the file");
+    uint32_t blockKey = 0;
     if (version >= 7) {
         Skip(cursor, 2);
-        LOA_ReadULong(cursor, LOA_C_NotInStream);
+        blockKey = LOA_ReadULong(cursor, LOA_C_NotInStream);
         Skip(cursor, 1);
     }
     if (cursor->b_Failed) return Refuse(geometry, "file too short");
+    if ((options & GEO_C_OptionDeviceBuffers) && !GEO_ReadDeviceBuffers(geometry, cursor, blockKey, 1))
+        return Refuse(geometry, "device-buffer block does not match the elements");
+    if (vertices > GFX_C_WorkVertices)
+        LOG_Printf("geometry %08X has %d vertices, more than %d: it is not drawn\n", LOA_GetCurrentRefKey(), vertices,
+                   GFX_C_WorkVertices);
     return &geometry->st_Header;
 }

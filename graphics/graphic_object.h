@@ -53,6 +53,16 @@ struct GraphicObjectType {
     uint32_t (*pfn_MaterialFlags)(GraphicObject *object, int subMaterial);
 };
 
+// The level-of-detail set (type 8): up to six graphic objects, most detailed first.
+constexpr int GRO_C_MaxLevels = 6;
+struct GraphicObjectLOD {
+    GraphicObject st_Header;
+    uint8_t uc_NbLevels;
+    uint8_t uc_CurrentLevel;
+    uint8_t auc_Threshold[GRO_C_MaxLevels]; // decreasing
+    GraphicObject *apst_Level[GRO_C_MaxLevels];
+};
+
 extern GraphicObjectType GFX_gast_TypeTable[GRO_C_TypeCount];
 // Size of the last graphic-object file read (the material loader tests it).
 extern uint32_t GFX_gul_LastFileSize;

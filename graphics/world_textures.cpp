@@ -17,6 +17,7 @@
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
 #include "graphics/textures.h"
+#include "graphics/textures/lightmap.h"
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_convert.h"
 #include "graphics/textures/texture_file.h"
@@ -112,6 +113,7 @@ uint8_t *Display_CollectWorldTextures(DisplayData *, int count, WOR_tdst_World *
         if (HasModifiers(object)) MDF_MarkUsedTexturesAll(MDF_GetChain(object), used);
     });
     MDF_Shadow_MarkTextures(used);
+    LIGHT_MarkPageTextures(used);
     return used;
 }
 

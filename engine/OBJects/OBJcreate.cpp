@@ -63,6 +63,7 @@ void OBJ_VisualDestroy(OBJ_tdst_Visual *visual) {
     GRO_Release(visual->pst_GraphicObject);
     GRO_Release(visual->pst_Material);
     GEO_VertexDataRelease(visual->pst_VertexData);
+    LIGHT_ReleasePage(visual->pst_ColourBlock);
     Mem_Free(visual->pul_Table);
     Mem_Free(visual);
 }

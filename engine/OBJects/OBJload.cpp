@@ -19,6 +19,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "graphics/graphic_object.h"
+#include "graphics/textures/lightmap.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -110,7 +111,11 @@ void OBJ_LoadVisual(LOA_tdst_Cursor *c, OBJ_tdst_Visual *visual, uint32_t v) {
     visual->ul_ColourWord = 0;
     if (b) {
         LOA_ReadULong(c, 0);
-        if (LOA_ReadULong(c, 0) != kNoKey) {
+        if (const uint32_t page = LOA_ReadULong(c, 0); page != kNoKey) {
+            if (!c->b_Failed) {
+                LIGHT_ReleasePage(visual->pst_ColourBlock);
+                visual->pst_ColourBlock = LIGHT_GetPage(page, 1, 1);
+            }
             uint32_t k = LOA_ReadULong(c, kNormal);
             for (uint32_t i = 0; i < k && !c->b_Failed; ++i) LOA_ReadData(c, nullptr, 24 * LOA_ReadULong(c, kNormal), kNormal);
         }
@@ -120,8 +125,9 @@ void OBJ_LoadVisual(LOA_tdst_Cursor *c, OBJ_tdst_Visual *visual, uint32_t v) {
     if (v > 3 && v < 7) LOA_ReadData(c, nullptr, 2, 0);
     if (v > 6) {
         LOA_ReadData(c, nullptr, 8, kNormal);
-        LOA_ReadULong(c, kNormal); // vertex-data file key: read by the graphics kit
+        const uint32_t stream = LOA_ReadULong(c, kNormal);
         LOA_ReadULong(c, kNormal);
+        if (!c->b_Failed) VIS_ReadLightStream(visual, c, stream);
     }
 }
 

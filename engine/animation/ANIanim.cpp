@@ -11,6 +11,7 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ACTkit.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/ANIstep.h"
@@ -183,12 +184,8 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {
     ReleaseSkeletons(anim, checkpoint);
     step();
     ACT_ReleaseShared(&anim->pst_DefaultShape);
-    // The bone visuals of the file took no use of what they name.
     for (uint32_t i = 0; i < anim->ul_NbBoneVisuals; ++i)
-        if (auto *visual = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i])) {
-            Mem_Free(visual->pul_Table);
-            Mem_Free(visual);
-        }
+        if (auto *visual = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i])) ANI_FreeListedVisual(visual);
     Mem_Free(anim->ppst_BoneVisuals);
     Light_FreeFading(anim->pst_Fading);
     Handle_Release(anim->pst_FogHandle);

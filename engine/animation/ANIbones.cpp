@@ -60,6 +60,13 @@ void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object) {
     if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) SkeletonFlag(anim);
 }
 
+void ANI_FreeListedVisual(OBJ_tdst_Visual *visual) {
+    LIGHT_ReleasePage(visual->pst_ColourBlock);
+    GEO_VertexDataRelease(visual->pst_VertexData);
+    Mem_Free(visual->pul_Table);
+    Mem_Free(visual);
+}
+
 void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim) {
     for (uint32_t i = 0; i < anim->ul_NbBoneVisuals; ++i) {
         auto *listed = static_cast<OBJ_tdst_Visual *>(anim->ppst_BoneVisuals[i]);
@@ -82,9 +89,7 @@ void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim) {
             Mem_Free(kept.pul_Table);
             listed->pul_Table = nullptr;
         }
-        // The listed visual took no use of what it names.
-        Mem_Free(listed->pul_Table);
-        Mem_Free(listed);
+        ANI_FreeListedVisual(listed);
     }
     Mem_Free(anim->ppst_BoneVisuals);
     anim->ppst_BoneVisuals = nullptr;

@@ -25,3 +25,7 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t bone, int index, in
 // graphic object takes the listed visual's settings (keeping its own
 // buffers and counted references); the list is freed. The skeleton flag follows.
 void ANI_ApplyBoneVisuals(ANI_tdst_Anim *anim);
+struct OBJ_tdst_Visual;
+// Frees a bone visual as the ".gao" file listed it: it took no use of its
+// graphic object or material, but holds its lightmap page and stream.
+void ANI_FreeListedVisual(OBJ_tdst_Visual *visual);

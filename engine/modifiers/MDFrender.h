@@ -17,3 +17,6 @@ void MDF_PrepareViewFrame(WOR_tdst_World *world);
 void MDF_ViewPass(WOR_tdst_World *world);
 // The world texture set-up: every shadow modifier marks its shadow texture.
 void MDF_Shadow_MarkTextures(uint8_t *usedTextures);
+// The ripple surfaces disturbed by the object's geometry just drawn (the
+// display's pst_Vertices); nothing while no ripple surface exists.
+void MDF_Ripple_Disturb(OBJ_tdst_GameObject *object, void *geometry);

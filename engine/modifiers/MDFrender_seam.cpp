@@ -3,3 +3,4 @@
 void MDF_PrepareViewFrame(WOR_tdst_World *) {}
 void MDF_ViewPass(WOR_tdst_World *) {}
 void MDF_Shadow_MarkTextures(uint8_t *) {}
+void MDF_Ripple_Disturb(OBJ_tdst_GameObject *, void *) {}

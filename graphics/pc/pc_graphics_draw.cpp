@@ -276,9 +276,8 @@ void PCGraphics_DrawSprites(void *sprites, const MATH_tdst_Vector *positions, in
         uint32_t count = std::min(kMaxQuads, list->ul_NbSprites - first);
         auto *v = reinterpret_cast<SpriteVertex *>(buffer->Reserve(4 * count));
         for (uint32_t i = 0; i < count; ++i) {
-            uint32_t word = list->pul_Sprites[first + i], centre = word & 0xFFFF;
-            float size;
-            std::memcpy(&size, &word, sizeof size);
+            const uint32_t word = list->pul_Sprites[first + i], centre = GEO_WordIndex(word);
+            const float size = GEO_WordAsFloat(word);
             const MATH_tdst_Vector &p = positions[centre];
             uint32_t c = colour(centre);
             for (int k = 0; k < 4; ++k) {
@@ -302,9 +301,8 @@ void PCGraphics_DrawPoints(void *sprites, const MATH_tdst_Vector *positions) {
     PCDynVertexBuffer *buffer = Shared(g_pointBuffer, sizeof(PointVertex), PCFVF_PointSprite);
     auto *v = reinterpret_cast<PointVertex *>(buffer->Reserve(list->ul_NbSprites));
     for (uint32_t i = 0; i < list->ul_NbSprites; ++i) {
-        uint32_t word = list->pul_Sprites[i], centre = word & 0xFFFF;
-        float size;
-        std::memcpy(&size, &word, sizeof size);
+        const uint32_t word = list->pul_Sprites[i], centre = GEO_WordIndex(word);
+        const float size = GEO_WordAsFloat(word);
         v[i] = {positions[centre], size * list->f_SizeScale * kPointSizeScale, colour(centre)};
     }
     g_PCRenderState.Apply(kSpriteDrawFlags);

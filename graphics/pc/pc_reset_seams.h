@@ -8,6 +8,9 @@
 #include <cstdint>
 
 struct DisplayData;
+struct Geometry;
+struct MATH_tdst_Matrix;
+struct OBJ_tdst_GameObject;
 namespace d3d {
 class Device;
 }
@@ -31,6 +34,10 @@ class ShadowMgr {
 public:
     static void Init(d3d::Device *device);
     static void RestoreDevice();
+    // A drawn object that receives shadows this frame.
+    static void AddReceiver(OBJ_tdst_GameObject *object);
+    // The shadow texture of the owner's shadow modifier, when it has one, from the geometry just drawn.
+    static void RenderShadowTexture(OBJ_tdst_GameObject *owner, Geometry *geometry);
 };
 
 class PCGlowMaskRecorder {
@@ -40,6 +47,10 @@ public:
 
 class PCWaterPass {
 public:
+    // Whether the object is drawn by this frame's water pass.
+    static bool IsListed(const OBJ_tdst_GameObject *object);
+    // Hands the object and its matrix to the water pass.
+    static void AddObject(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
     static void SetDevice(d3d::Device *device);
     static void ReleaseDeviceObjects();
     static void RestoreDeviceObjects();

@@ -9,4 +9,6 @@ void PostFXMgr::ReleaseDeviceObjects() {}
 void PostFXMgr::RestoreDeviceObjects() {}
 void ShadowMgr::Init(d3d::Device *) {}
 void ShadowMgr::RestoreDevice() {}
+void ShadowMgr::AddReceiver(OBJ_tdst_GameObject *) {}
+void ShadowMgr::RenderShadowTexture(OBJ_tdst_GameObject *, Geometry *) {}
 void PCGlowMaskRecorder::Init(d3d::Device *) {}

@@ -9,6 +9,8 @@ void PCRender::ReleaseWaterTarget() {}
 
 #include "graphics/pc/pc_reset_seams.h"
 
+bool PCWaterPass::IsListed(const OBJ_tdst_GameObject *) { return false; }
+void PCWaterPass::AddObject(OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {}
 void PCWaterPass::SetDevice(d3d::Device *) {}
 void PCWaterPass::ReleaseDeviceObjects() {}
 void PCWaterPass::RestoreDeviceObjects() {}

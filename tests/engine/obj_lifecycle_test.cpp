@@ -22,6 +22,7 @@
 #include "engine/time_recorder.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
+#include "graphics/pc/buffers.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/engine/translation_matrix.h"
 
@@ -45,12 +46,6 @@ int CountRelease(GraphicObject *record) {
     return g_uses[record];
 }
 constexpr int kCountingRow = 3;
-} // namespace
-
-void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
-void GEO_VertexDataRelease(void *record) { Count(record, -1); }
-
-namespace {
 
 constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject;
 constexpr uint32_t kSourceFlags = B | E | OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Lights |
@@ -72,7 +67,8 @@ GraphicObject CountingRecord() {
 struct LifecycleFixture : testing::Test {
     // Stand-ins for records of the graphics kit: only their addresses matter.
     GraphicObject graphicObject = CountingRecord(), material = CountingRecord(), light = CountingRecord();
-    int vertexData = 0;
+    // The lightmap stream, counted by its references (the fixture keeps one).
+    PCVertexBuffer *vertexData = g_BufferMgr.CreateVertexBuffer(1, 4, 0);
     AllocatorCounts start = DefaultAllocatorCounts();
     WOR_tdst_World *world = WOR_World_Create("lifecycle", 8, true);
     OBJ_tdst_GameObject *father = OBJ_GameObject_Create(0);
@@ -87,6 +83,7 @@ struct LifecycleFixture : testing::Test {
         WOR_gpst_CurrentWorld = nullptr;
         WOR_World_Destroy(world);
         WOR_FlushDeferredDestroys(1);
+        vertexData->Release();
         EXPECT_EQ(DefaultAllocatorCounts(), start) << "blocks left behind";
     }
 
@@ -98,13 +95,13 @@ struct LifecycleFixture : testing::Test {
         auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
         visual->pst_GraphicObject = &graphicObject;
         visual->pst_Material = &material;
-        visual->pst_VertexData = &vertexData;
+        visual->pst_VertexData = vertexData;
         visual->pul_Table = static_cast<uint32_t *>(OBJ_AllocZeroed(3 * 4));
         visual->pul_Table[0] = 2;
         visual->pul_Table[2] = 77;
         o->pst_Extended->pst_Light = &light;
-        for (const void *shared : {(void *)&graphicObject, (void *)&material, (void *)&vertexData, (void *)&light})
-            Count(shared, 1);
+        for (const void *shared : {(void *)&graphicObject, (void *)&material, (void *)&light}) Count(shared, 1);
+        vertexData->AddRef();
         o->pst_Base->pst_Hierarchy->pst_Father = o->pst_Base->pst_Hierarchy->pst_InitialFather = father;
         o->pst_Extended->pst_Design->aul_Words[20] = 5;
         o->pst_Matrices[0] = Translation(1, 2, 3);
@@ -117,8 +114,9 @@ struct LifecycleFixture : testing::Test {
     }
 
     void ExpectUses(int uses) {
-        for (const void *shared : {(void *)&graphicObject, (void *)&material, (void *)&vertexData, (void *)&light})
+        for (const void *shared : {(void *)&graphicObject, (void *)&material, (void *)&light})
             EXPECT_EQ(g_uses[shared], uses);
+        EXPECT_EQ(vertexData->References(), uses + 1);
     }
 };
 
@@ -170,7 +168,7 @@ TEST_F(DeferredDestroyFixture, aRemovedCopysVisualLivesFourDisplayFrames) {
     display.ul_FrameCounter = 14;
     WOR_FlushDeferredDestroys(0);
     EXPECT_EQ(Waiting(), 0);
-    EXPECT_EQ(g_uses[&vertexData], 1);
+    EXPECT_EQ(vertexData->References(), 2);
     EXPECT_EQ(WOR_DeferredDestroyCount(), 0u);
 }
 
@@ -216,9 +214,8 @@ TEST_F(LifecycleFixture, preparingForAWorldTakesTheUsesItsRemovalGivesBack) {
     for (int reg : {0, 1}) {
         SCOPED_TRACE(reg);
         OBJ_tdst_GameObject *o = MakeSource();
-        // As read from its file: only the reader's use of the vertex data.
         g_uses.clear();
-        g_uses[&vertexData] = 1;
+
         o->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group; // the flag, without a group record
         o->pst_Base->pst_Hierarchy->pst_Father = father;
         father->ul_ControlFlags = 0;

@@ -12,6 +12,12 @@
 #include "engine/events/EVEstruct.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
+#include "graphics/pc/buffers.h"
+#include "graphics/textures.h"
+#include "graphics/textures/lightmap.h"
+#include "graphics/textures/texture_list.h"
+#include "tools/datakit/archive_writer.h"
+#include "tools/datakit/geometry_blocks_writer.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/translation_matrix.h"
@@ -246,6 +252,53 @@ TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
     EXPECT_NE(va->pst_Material, va->pst_GraphicObject);
     for (OBJ_tdst_GameObject *o : {a, b}) OBJ_RetainSharedRecords(o);
     for (OBJ_tdst_GameObject *o : {a, b}) OBJ_GameObject_Remove(o);
+}
+
+// The visual's lightmap page (its colour-block key) and lightmap stream (the
+// vertex-data key's file, or inline in the compact layout).
+TEST_F(GaoArchiveTest, visualsTakeTheirLightmapPageAndStream) {
+    TEX_List_Init();
+    datakit::LightStreamRecord stream;
+    stream.count = 2;
+    stream.stride = 4;
+    stream.vertices = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "normal");
+        GaoObject in = FullObject(10);
+        in.visual.colourBlockKey = 0x900;
+        in.visual.vertexDataKey = 0x500;
+        if (compact) in.visual.lightStream = datakit::WriteLightStream(stream, datakit::ByteOrder::Little);
+        if (compact) {
+            OpenStream({{0x100, datakit::WriteGao(in, true)}});
+        } else {
+            datakit::ArchiveWriter writer;
+            writer.AddFile(0x100, datakit::WriteGao(in));
+            writer.AddFile(0x500, datakit::WriteLightStream(stream, datakit::ByteOrder::Little));
+            Open(writer);
+        }
+        OBJ_tdst_GameObject *o = nullptr;
+        LOA_AddPendingRef(0x100, &o, OBJ_ul_GameObjectCallback, LOA_C_Required);
+        LOA_Resolve();
+        ASSERT_NE(o, nullptr);
+        ExpectLoadedAsWritten(in, o);
+        const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(o);
+        const auto *page = static_cast<const LIGHT_tdst_Page *>(visual->pst_ColourBlock);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->ul_Key, 0x900u);
+        EXPECT_EQ(page->w_Use, 1);
+        const auto *buffer = static_cast<const PCVertexBuffer *>(visual->pst_VertexData);
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->Capacity(), 2u);
+        EXPECT_EQ(buffer->Stride(), 4u);
+        OBJ_GameObject_Remove(o);
+        EXPECT_EQ(LIGHT_gpst_Pages, nullptr) << "the removed visual gives its page back";
+        LOA_ResetStream();
+        LOA_gb_SpeedMode = false;
+        BIG_Close();
+        LOA_Close();
+        LOA_Init();
+    }
+    TEX_List_Close();
 }
 
 TEST_F(GaoArchiveTest, aLightKeyLoadsOneSharedLightWithAUseForEachObject) {

@@ -17,6 +17,9 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJduplicate.h"
 #include "engine/animation/ACTstruct.h"
+#include "graphics/textures.h"
+#include "graphics/textures/lightmap.h"
+#include "graphics/textures/texture_list.h"
 #include "tools/datakit/action_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/skeleton_writer.h"
@@ -26,12 +29,21 @@
 namespace {
 
 constexpr uint32_t kKit = 0x3E000007, kAction = 0x3E000008, kWorld = 0x3E000000, kList = 0x3E000001, kActor = 0x3E000002, kTracks = 0x3E000003,
-                   kShape = 0x3E000004, kGroup = 0x3E000005, kBones = 0x3E000006, kBone0 = 0x3E000010;
+                   kShape = 0x3E000004, kGroup = 0x3E000005, kBones = 0x3E000006, kBone0 = 0x3E000010, kPage = 0x3E000030;
 
 // A world with one animated object: a three-bone chain, a shape and a track
 // list, written in the order they load.
 class SkeletonLoadTest : public bigtest::KeyLoaderArchiveTest {
 protected:
+    // The listed bone visual names a lightmap page, whose texture the list registers.
+    void SetUp() override {
+        KeyLoaderArchiveTest::SetUp();
+        TEX_List_Init();
+    }
+    void TearDown() override {
+        TEX_List_Close();
+        KeyLoaderArchiveTest::TearDown();
+    }
     // withKit: the actor plays action 0 of a kit (one item: the same track list) instead of a default list.
     void Build(bool compact, bool withKit = false) {
         datakit::WowWorld world;
@@ -44,6 +56,7 @@ protected:
         if (withKit) actor.kitKey = kKit;
         datakit::GaoVisual listed;
         listed.flags = 0x1234;
+        listed.colourBlockKey = kPage;
         actor.boneVisuals = {{false, {}}, {true, listed}};
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> files = {
             {kWorld, datakit::WriteWow(world, compact)},
@@ -108,6 +121,7 @@ TEST_F(SkeletonLoadTest, anAnimatedObjectGetsItsSkeletonShapeAndTracksOnceInBoth
         ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
         ASSERT_NE(anim, nullptr);
         EXPECT_EQ(anim->ul_NbBoneVisuals, 0u) << "the listed visuals are consumed";
+        EXPECT_EQ(LIGHT_gpst_Pages, nullptr) << "the listed visual's lightmap page is given back";
         EXPECT_EQ(OBJ_pst_GetVisual(ANI_Bone(anim, 1))->ul_VisualFlags, 0x1234u) << "bone 1 took its listed visual";
         EXPECT_NE(OBJ_pst_GetVisual(ANI_Bone(anim, 0))->ul_VisualFlags, 0x1234u);
         ASSERT_NE(anim->pst_Skeleton, nullptr);

@@ -7,7 +7,9 @@
 // input (the LZO decoder sees corrupt data). Every file is also given to the
 // graphic-object loader (so every kind that registers a loader is fuzzed: materials
 // register their layers' textures in the texture list; geometries check their
-// counts and indices; lights check their fog-zone tables), to the
+// counts and indices, and read their skin and their device-buffer block from the
+// file of its key; while the stream is open, every file of the stream goes to it
+// again with its device-buffer block inline; lights check their fog-zone tables), to the
 // game object reader, as it is and behind a ".gao" magic, to the modifier list
 // reader as a bare list, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
@@ -391,6 +393,7 @@ void Exercise() {
         void *data = BIG_ReadFileAtPos(0, &length, 1);
         Parse(data, length);
         if (!data) continue;
+        GRO_Release(GFX_LoadGraphicObjectData(data, length, nullptr));
         LoadCollision(data, length);
         LoadActions(data, length);
         LoadSkeletonFiles(data, length);

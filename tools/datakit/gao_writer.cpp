@@ -51,15 +51,18 @@ void WriteVisual(Out &out, const GaoVisual &v, uint32_t version) {
     if (a && !out.compact) out.Word(0);
     if (b) {
         out.Word(0);
-        out.Word(kNoKey); // no colour block
+        out.Word(v.colourBlockKey);
+        if (v.colourBlockKey != kNoKey && !out.compact) out.Word(0); // no entries after the key
     }
     if (c) out.Word(v.refObjectKey);
     if (d) out.Word(v.refObject2Key);
     if (version > 3 && version < 7) out.Zeros(2);
     if (version > 6) {
         out.NormalZeros(8);
-        if (!out.compact) out.Word(kNoKey);
+        if (!out.compact) out.Word(v.vertexDataKey);
         out.NormalZeros(4);
+        if (out.compact && v.lightStream.empty()) out.Word(0);
+        if (out.compact) out.bytes.insert(out.bytes.end(), v.lightStream.begin(), v.lightStream.end());
     }
 }
 

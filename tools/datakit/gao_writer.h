@@ -25,6 +25,11 @@ struct GaoVisual {
     std::vector<uint32_t> table;
     uint32_t refObjectKey = kNoKey;
     uint32_t refObject2Key = kNoKey;
+    uint32_t colourBlockKey = kNoKey; // the lightmap page's texture
+    uint32_t vertexDataKey = kNoKey;  // v > 6, normal layout: the lightmap stream's file
+    // v > 6, compact layout: the lightmap stream block written inline
+    // (WriteLightStream); empty writes an absent block.
+    std::vector<uint8_t> lightStream;
 };
 
 // The sound block (identity 0x20000000): below size 16 only the first three values are written.

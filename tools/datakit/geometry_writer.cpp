@@ -31,7 +31,7 @@ std::vector<uint8_t> WriteGeometry(uint32_t version, const GeometryRecord &g, By
         out.Word(0);
         out.Reserved(5);
     }
-    if (version >= 7) out.Word(0);
+    if (version >= 7) out.Word(g.deviceBuffers ? 0x4 : 0);
     out.Word(uint32_t(g.vertexCountOverride >= 0 ? g.vertexCountOverride : int64_t(g.points.size())));
     out.Word(uint32_t(g.colours.size()));
     if (version >= 3) out.Word(g.colours.empty() ? 0 : 1);
@@ -39,7 +39,8 @@ std::vector<uint8_t> WriteGeometry(uint32_t version, const GeometryRecord &g, By
     out.Word(uint32_t(g.elementCountOverride >= 0 ? g.elementCountOverride : int64_t(g.elements.size())));
     out.Reserved(1);
     if (version <= 1) out.Word(0);
-    out.Word(0); // no skin
+    out.Word(g.skin ? 0xC0DE2002u : 0);
+    if (g.skin) AppendSkin(out.bytes, *g.skin, order);
     if (version >= 3) out.Word(g.normals.empty() ? 0 : 1);
     for (const auto &p : g.points)
         for (float c : p) out.Float(c);
@@ -102,8 +103,12 @@ std::vector<uint8_t> WriteGeometry(uint32_t version, const GeometryRecord &g, By
     }
     if (version >= 7) {
         out.Reserved(2);
-        out.Reserved(1); // the device-buffer key: none
+        if (!compact) out.Word(g.deviceBuffers ? g.deviceBufferKey : 0);
         out.Reserved(1);
+        if (g.deviceBuffers && compact) {
+            const std::vector<uint8_t> block = WriteDeviceBuffers(*g.deviceBuffers, order, true);
+            out.bytes.insert(out.bytes.end(), block.begin(), block.end());
+        }
     }
     return WriteGraphicObject(kGeometryType, version, out.bytes, order);
 }

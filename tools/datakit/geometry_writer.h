@@ -1,6 +1,7 @@
 // Writes geometry files (graphic-object type 1) of format versions 0 to 7 in
-// either byte order; the compact layout (streamed archives) leaves out the
-// reserved words.
+// either byte order, with or without colours, normals, strips (positive and
+// negative counts), sprite lists, a skin and a device-buffer block; the
+// compact layout (streamed archives) leaves out the reserved words.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tools/datakit/archive_byte_order.h"
+#include "tools/datakit/geometry_blocks_writer.h"
 
 namespace datakit {
 
@@ -44,6 +46,12 @@ struct GeometryRecord {
     std::vector<GeometryElementRecord> elements;
     bool useStrips = false;
     std::vector<GeometrySpriteListRecord> spriteLists;
+    const SkinRecord *skin = nullptr; // written after the skin marker
+    // Version 7: options bit 0x4. The compact layout writes the block inline
+    // after the trailer; the normal layout writes deviceBufferKey there and
+    // the block is the key's own file (WriteDeviceBuffers without the table).
+    const DeviceBufferRecord *deviceBuffers = nullptr;
+    uint32_t deviceBufferKey = 0;
     // Counts written in place of the true ones, for damaged files.
     int64_t vertexCountOverride = -1, elementCountOverride = -1;
 };

@@ -1,6 +1,10 @@
 #include "draw_helpers.h"
 
 #include "graphics/pc/buffers.h"
+#include "graphics/pc/pc_entry_points.h"
+#include "graphics/textures/texture_file.h"
+
+#include <vector>
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
@@ -14,6 +18,21 @@ void UseClipSpace() {
     g_PCShaderState.SetWorldMatrix(identity);
     g_PCShaderState.SetProjection(identity);
     g_PixelShaders.Select(PCPS_DiffuseColour);
+}
+
+bool LoadTexels(int number, const uint32_t texels[4]) {
+    std::vector<uint32_t> copy(texels, texels + 4);
+    TEX_tdst_FileInfo info{};
+    info.uw_Width = info.uw_Height = 2;
+    info.uc_Format = 16;
+    info.uc_TargetBpp = 32;
+    info.p_Pixels = copy.data();
+    return PCGraphics_LoadTexture(nullptr, nullptr, &info, number) == 0;
+}
+
+bool LoadSolidTexture(int number, uint32_t abgr) {
+    const uint32_t texels[4] = {abgr, abgr, abgr, abgr};
+    return LoadTexels(number, texels);
 }
 
 void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z) {

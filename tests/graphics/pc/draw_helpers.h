@@ -13,6 +13,22 @@ struct ElementVertex {
     float u, v;
 };
 
+// Draw mode 3's vertex: position, normal, blend indices (palette offsets),
+// weights, one coordinate set.
+struct SkinVertex {
+    float x, y, z, nx, ny, nz;
+    int16_t indices[4];
+    float weights[3];
+    float u, v;
+};
+static_assert(sizeof(SkinVertex) == 52);
+
+// A 2 x 2 texture of 32-bit texels (kit order: red in the low byte), rows
+// top first, as device texture `number`; false when the driver refuses it.
+bool LoadTexels(int number, const uint32_t texels[4]);
+// The same of one colour.
+bool LoadSolidTexture(int number, uint32_t abgr);
+
 // Identity transforms, no lighting, pixel shader 3 (the vertex colour): the
 // positions are clip positions.
 void UseClipSpace();

@@ -150,14 +150,7 @@ TEST_F(DriverTest, shouldDrawTwoLetterboxBarsOfTheHeightShare) {
 
 TEST_F(DriverTest, shouldShowTexelUnchangedThroughElementWithNeutralVertexColour) {
     ASSERT_TRUE(Open());
-    std::vector<uint8_t> texel = {0xA0, 0x60, 0x30, 0xFF, 0xA0, 0x60, 0x30, 0xFF,
-                                  0xA0, 0x60, 0x30, 0xFF, 0xA0, 0x60, 0x30, 0xFF};
-    TEX_tdst_FileInfo info{};
-    info.uw_Width = info.uw_Height = 2;
-    info.uc_Format = 16;
-    info.uc_TargetBpp = 32;
-    info.p_Pixels = texel.data();
-    ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, 7), 0);
+    ASSERT_TRUE(LoadSolidTexture(7, 0xFF3060A0u)); // bytes A0 60 30 FF
     ClipSpace();
     PCGraphics_Clear(3, 0xFF000000u);
     PCGraphics_SetRenderFlags(7, 0, 0);
@@ -177,17 +170,8 @@ TEST_F(DriverTest, shouldPaintTwoLayerMaterialModulatedThenAdded) {
     ASSERT_TRUE(Open());
     GFX_InitTypeTable();
     // Texture 0 mid grey, texture 1 dark blue (kit order: red in the low byte).
-    auto load = [&](int number, uint32_t abgr) {
-        std::vector<uint32_t> texels(4, abgr);
-        TEX_tdst_FileInfo info{};
-        info.uw_Width = info.uw_Height = 2;
-        info.uc_Format = 16;
-        info.uc_TargetBpp = 32;
-        info.p_Pixels = texels.data();
-        ASSERT_EQ(PCGraphics_LoadTexture(m_display, nullptr, &info, number), 0);
-    };
-    load(0, 0xFF808080u);
-    load(1, 0xFF400000u);
+    ASSERT_TRUE(LoadSolidTexture(0, 0xFF808080u));
+    ASSERT_TRUE(LoadSolidTexture(1, 0xFF400000u));
     ClipSpace();
     PCGraphics_Clear(3, 0xFF000000u);
     const uint32_t colourMode3 = 3u << MAT_C_Layer_ColorModeShift; // the geometry's colours

@@ -337,16 +337,6 @@ TEST_F(VertexShaderDrawTest, aKeyWithoutAShaderDrawsNothing) {
     EXPECT_EQ(PixelAt(32, 32), 0xFFFFFFFFu);
 }
 
-// Draw mode 3's vertex: position, normal, blend indices (palette offsets),
-// weights, one coordinate set.
-struct SkinVertex {
-    float x, y, z, nx, ny, nz;
-    int16_t indices[4];
-    float weights[3];
-    float u, v;
-};
-static_assert(sizeof(SkinVertex) == 52);
-
 TEST_F(VertexShaderDrawTest, twoBoneStripLandsWhereTheCpuPutsIt) {
     ASSERT_TRUE(StartRenderer());
     MATH_tdst_Matrix bones[2];

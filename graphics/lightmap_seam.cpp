@@ -1,4 +1,0 @@
-#include "graphics/light.h"
-
-void LIGHT_DrawQueued() {}
-void LIGHT_ReleasePage(void *) {}
