@@ -15,6 +15,7 @@
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AItext.h"
 #include "engine/collision/COLbv.h"
 
@@ -234,7 +235,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8100, AI_EvalFunc_NotAvailable},
     {8101, AI_EvalFunc_NotAvailable},
     {8102, AI_EvalFunc_NotAvailable},
-    {8103, AI_EvalFunc_NotAvailable},
+    {8103, AI_EvalFunc_OBJDuplicate},
     {8104, AI_EvalFunc_NotAvailable},
     {8105, AI_EvalFunc_NotAvailable},
     {8106, AI_EvalFunc_NotAvailable},
@@ -243,9 +244,9 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8109, AI_EvalFunc_NotAvailable},
     {8110, AI_EvalFunc_NotAvailable},
     {8111, AI_EvalFunc_NotAvailable},
-    {8112, AI_EvalFunc_NotAvailable},
-    {8113, AI_EvalFunc_NotAvailable},
-    {8114, AI_EvalFunc_NotAvailable},
+    {8112, AI_EvalFunc_OBJMe},
+    {8113, AI_EvalFunc_OBJDestroy},
+    {8114, AI_EvalFunc_OBJReinit},
     {8115, AI_EvalFunc_OBJControlFlagsSetMask},
     {8116, AI_EvalFunc_OBJControlFlagsGet},
     {8117, AI_EvalFunc_OBJControlLowGet},
@@ -287,7 +288,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8157, AI_EvalFunc_NotAvailable},
     {8158, AI_EvalFunc_NotAvailable},
     {8159, AI_EvalFunc_NotAvailable},
-    {8160, AI_EvalFunc_NotAvailable},
+    {8160, AI_EvalFunc_OBJInWorldTable},
     {8161, AI_EvalFunc_OBJIdentityFlagsSetMask},
     {8162, AI_EvalFunc_OBJStatusBitsGet},
     {8163, AI_EvalFunc_NotAvailable},
@@ -304,7 +305,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8175, AI_EvalFunc_NotAvailable},
     {8177, AI_EvalFunc_NotAvailable},
     {8178, AI_EvalFunc_NotAvailable},
-    {8179, AI_EvalFunc_NotAvailable},
+    {8179, AI_EvalFunc_OBJWasDestroyed},
     {8180, AI_EvalFunc_NotAvailable},
     {8181, AI_EvalFunc_NotAvailable},
     {8182, AI_EvalFunc_NotAvailable},
@@ -403,14 +404,14 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8460, AI_EvalFunc_NotAvailable},
     {8470, AI_EvalFunc_OBJTimeFactorSet},
     {8471, AI_EvalFunc_OBJTimeFactorGet},
-    {8475, AI_EvalFunc_NotAvailable},
-    {8476, AI_EvalFunc_NotAvailable},
-    {8478, AI_EvalFunc_NotAvailable},
-    {8479, AI_EvalFunc_NotAvailable},
+    {8475, AI_EvalFunc_OBJWorldCopy},
+    {8476, AI_EvalFunc_OBJSameWorld},
+    {8478, AI_EvalFunc_OBJWorldListsLeave},
+    {8479, AI_EvalFunc_OBJWorldListsReturn},
     {8480, AI_EvalFunc_NotAvailable},
-    {8481, AI_EvalFunc_NotAvailable},
+    {8481, AI_EvalFunc_OBJWorldReset},
     {8482, AI_EvalFunc_NotAvailable},
-    {8483, AI_EvalFunc_NotAvailable},
+    {8483, AI_EvalFunc_OBJWorldChange},
     {8484, AI_EvalFunc_NotAvailable},
     {8485, AI_EvalFunc_NotAvailable},
     {8500, AI_EvalFunc_NotAvailable},

@@ -39,15 +39,6 @@ bool SwitchControl(OBJ_tdst_GameObject *object, uint32_t bit, bool on) {
     return true;
 }
 
-// A link that a script made (no initial father) goes when the object is disabled.
-void DropScriptLink(OBJ_tdst_GameObject *object) {
-    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return;
-    OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(object);
-    if (!h || h->pst_InitialFather || !WOR_gpst_CurrentWorld) return;
-    OBJ_HierarchyUpdateGlobal(object);
-    WOR_DropHierarchyLink(WOR_gpst_CurrentWorld, object);
-}
-
 int32_t ControlLowGet(OBJ_tdst_GameObject *object) { return object ? int32_t(object->ul_ControlFlags & 0xFFFF) : 0; }
 
 void ScriptBitsSetMask(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
@@ -102,6 +93,14 @@ float DistanceByteGet(OBJ_tdst_GameObject *object) {
 
 } // namespace
 
+void AI_DropScriptLink(OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return;
+    OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(object);
+    if (!h || h->pst_InitialFather || !WOR_gpst_CurrentWorld) return;
+    OBJ_HierarchyUpdateGlobal(object);
+    WOR_DropHierarchyLink(WOR_gpst_CurrentWorld, object);
+}
+
 int32_t AI_EvalFunc_OBJControlFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
     if (!object) return 0;
     const uint32_t flags = uint32_t(setMask) | (object->ul_ControlFlags & ~uint32_t(clearMask) & kUpper);
@@ -121,7 +120,7 @@ int32_t AI_EvalFunc_OBJHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
 void AI_EvalFunc_OBJDisable_C(OBJ_tdst_GameObject *object, int32_t flag) {
     if (!object) return;
     if (flag) {
-        if (SwitchControl(object, OBJ_C_ControlFlag_ForceInactive, true)) DropScriptLink(object);
+        if (SwitchControl(object, OBJ_C_ControlFlag_ForceInactive, true)) AI_DropScriptLink(object);
         return;
     }
     if (SwitchControl(object, OBJ_C_ControlFlag_ForceInactive, false) &&

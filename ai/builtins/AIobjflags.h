@@ -18,6 +18,9 @@ int32_t AI_EvalFunc_OBJHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
 // runs its activation callbacks (5, then 4) unless they already ran.
 void AI_EvalFunc_OBJDisable_C(OBJ_tdst_GameObject *object, int32_t flag);
 
+// Drops a hierarchy link that a script made (no initial father) in the current world.
+void AI_DropScriptLink(OBJ_tdst_GameObject *object);
+
 // The script flag word of the extended record.
 void AI_EvalFunc_OBJFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 // The masked word itself (the evaluator pushes 1 or 0).

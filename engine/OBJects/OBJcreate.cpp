@@ -141,6 +141,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     auto *object = NewRecord<OBJ_tdst_GameObject>();
     OBJ_LiveAdd(object);
     object->ul_Serial = s_serial++;
+    AI_ForgetDestroyed(object);
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 

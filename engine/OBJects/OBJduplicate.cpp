@@ -119,7 +119,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     return copy;
 }
 
-void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
+void OBJ_MoveToWorldOf(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     WOR_tdst_World *to = other ? other->pst_World : nullptr;
     if (!object || !to || to == object->pst_World) return;
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
