@@ -16,6 +16,7 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
+#include "ai/builtins/AIsector.h"
 #include "ai/builtins/AItext.h"
 #include "engine/collision/COLbv.h"
 
@@ -291,9 +292,9 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8160, AI_EvalFunc_OBJInWorldTable},
     {8161, AI_EvalFunc_OBJIdentityFlagsSetMask},
     {8162, AI_EvalFunc_OBJStatusBitsGet},
-    {8163, AI_EvalFunc_NotAvailable},
+    {8163, AI_EvalFunc_OBJTwoArgStub},
     {8164, AI_EvalFunc_NotAvailable},
-    {8165, AI_EvalFunc_NotAvailable},
+    {8165, AI_EvalFunc_OBJInSightCone},
     {8166, AI_EvalFunc_NotAvailable},
     {8167, AI_EvalFunc_OBJExtFlagsSetMask},
     {8168, AI_EvalFunc_NotAvailable},
@@ -408,12 +409,12 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8476, AI_EvalFunc_OBJSameWorld},
     {8478, AI_EvalFunc_OBJWorldListsLeave},
     {8479, AI_EvalFunc_OBJWorldListsReturn},
-    {8480, AI_EvalFunc_NotAvailable},
+    {8480, AI_EvalFunc_MDFType27Query},
     {8481, AI_EvalFunc_OBJWorldReset},
     {8482, AI_EvalFunc_NotAvailable},
     {8483, AI_EvalFunc_OBJWorldChange},
-    {8484, AI_EvalFunc_NotAvailable},
-    {8485, AI_EvalFunc_NotAvailable},
+    {8484, AI_EvalFunc_OBJStringStub},
+    {8485, AI_EvalFunc_OBJMinusOne},
     {8500, AI_EvalFunc_NotAvailable},
     {8501, AI_EvalFunc_NotAvailable},
     {8502, AI_EvalFunc_NotAvailable},
@@ -883,12 +884,12 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {15216, AI_EvalFunc_NotAvailable},
     {15300, AI_EvalFunc_NotAvailable},
     {15301, AI_EvalFunc_NotAvailable},
-    {15302, AI_EvalFunc_NotAvailable},
+    {15302, AI_EvalFunc_OBJOccludedSet},
     {15303, AI_EvalFunc_NotAvailable},
-    {15350, AI_EvalFunc_NotAvailable},
-    {15352, AI_EvalFunc_NotAvailable},
-    {15353, AI_EvalFunc_NotAvailable},
-    {15354, AI_EvalFunc_NotAvailable},
+    {15350, AI_EvalFunc_OBJSectorCreate},
+    {15352, AI_EvalFunc_OBJPortalCull},
+    {15353, AI_EvalFunc_OBJGroupNoSectorSet},
+    {15354, AI_EvalFunc_OBJSectorRemove},
     {15400, AI_EvalFunc_NotAvailable},
     {15401, AI_EvalFunc_NotAvailable},
     {15402, AI_EvalFunc_NotAvailable},

@@ -1,6 +1,6 @@
 // What game objects call in the script engine: their script instance, their
 // callbacks, delayed messages and the engine's object lists. Delayed
-// messages, the object lists and the epsilon are seams (ai/ai_objects_seam.cpp).
+// messages and the epsilon are seams (ai/ai_objects_seam.cpp).
 #pragma once
 
 struct OBJ_tdst_GameObject;

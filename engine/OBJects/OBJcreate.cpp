@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_objects.h"
+#include "ai/ai_sector.h"
 #include "ai/ai_world.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
@@ -42,6 +43,7 @@ OBJ_tdst_Extended *OBJ_NewExtended() {
     ext->uc_AIPriority = 127;
     ext->f_TimeFactor = 1.0f;
     ext->f_DisplayDistance = -1.0f;
+    ext->w_Id1 = ext->w_Id2 = -1; // in no sector
     return ext;
 }
 
@@ -264,7 +266,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     SND_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
-    AI_RemoveFromObjectList(object);
+    AI_ObjectSectorLeave(object);
     COL_BroadPhaseForget(object);
     CheckTimeSlice(timeSliced);
 
