@@ -17,6 +17,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIsector.h"
+#include "ai/builtins/AIview.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "ai/builtins/AItext.h"
 #include "engine/collision/COLbv.h"
@@ -723,22 +724,22 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {12082, AI_Node_Skip},
     {12083, AI_Node_Skip},
     {12084, AI_Node_Skip},
-    {12500, AI_EvalFunc_NotAvailable},
-    {12501, AI_EvalFunc_NotAvailable},
-    {12502, AI_EvalFunc_NotAvailable},
-    {12504, AI_EvalFunc_NotAvailable},
-    {12505, AI_EvalFunc_NotAvailable},
-    {12506, AI_EvalFunc_NotAvailable},
-    {12507, AI_EvalFunc_NotAvailable},
-    {12508, AI_EvalFunc_NotAvailable},
-    {12509, AI_EvalFunc_NotAvailable},
-    {12510, AI_EvalFunc_NotAvailable},
-    {12511, AI_EvalFunc_NotAvailable},
-    {12512, AI_EvalFunc_NotAvailable},
-    {12513, AI_EvalFunc_NotAvailable},
-    {12516, AI_EvalFunc_NotAvailable},
-    {12517, AI_EvalFunc_NotAvailable},
-    {12518, AI_EvalFunc_NotAvailable},
+    {12500, AI_EvalFunc_VIEWObjectSet},
+    {12501, AI_EvalFunc_VIEWAdd},
+    {12502, AI_EvalFunc_VIEWClose},
+    {12504, AI_EvalFunc_VIEWObjectGet},
+    {12505, AI_EvalFunc_VIEWFovSet},
+    {12506, AI_EvalFunc_VIEWFovGet},
+    {12507, AI_EvalFunc_VIEWOriginSet},
+    {12508, AI_EvalFunc_VIEWOriginGet},
+    {12509, AI_EvalFunc_VIEWSizeSet},
+    {12510, AI_EvalFunc_VIEWSizeGet},
+    {12511, AI_EvalFunc_VIEWPosToScreen},
+    {12512, AI_EvalFunc_VIEWDisplayWidth},
+    {12513, AI_EvalFunc_VIEWDisplayWidth},
+    {12516, AI_EvalFunc_VIEWObjectIsCulled},
+    {12517, AI_EvalFunc_VIEWScreenToPos},
+    {12518, AI_EvalFunc_VIEWFovBlendSet},
     {12519, AI_EvalFunc_NoEffect<1, AI_Default::None, false>},
     {12520, AI_EvalFunc_NoEffect<0, AI_Default::Int0, false>},
     {12521, AI_EvalFunc_NoEffect<2, AI_Default::None, false>},
