@@ -12,6 +12,8 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/GRPgroup.h"
+#include "engine/collision/COLstruct.h"
 
 namespace {
 
@@ -181,6 +183,22 @@ int32_t AI_EvalFunc_OBJUserBitsSetMask_C(OBJ_tdst_GameObject *object, int32_t se
 
 int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object) { return object ? object->uc_KindBits : 0; }
 
+void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
+    GRP_ForEachMemberOf(object, [flag](OBJ_tdst_GameObject *m) { AI_EvalFunc_OBJHiddenSet_C(m, flag); });
+}
+
+void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag) {
+    GRP_ForEachMemberOf(object, [flag](OBJ_tdst_GameObject *m) { AI_EvalFunc_OBJDisable_C(m, flag); });
+}
+
+int32_t AI_EvalFunc_OBJCobFlagTest_C(OBJ_tdst_GameObject *object) {
+    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !Ext(object) || !Ext(object)->pst_Collision)
+        return 0;
+    const COL_tdst_ColMap *map = Ext(object)->pst_Collision->pst_CobMap;
+    const COL_tdst_Cob *first = map && map->uc_NbCobs && map->dpst_Cob ? map->dpst_Cob[0] : nullptr;
+    return first ? first->uc_Flags & 0x2 : 0;
+}
+
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsSetMask(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJControlFlagsSetMask_C, Obj, Int, Int>(node);
 }
@@ -239,6 +257,15 @@ AI_tdst_Node *AI_EvalFunc_OBJUserBitsSetMask(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_OBJUserBitsGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJUserBitsGet_C, Obj>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJGroupHiddenSet(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJGroupHiddenSet_C, Obj, Int>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJGroupDisable(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJGroupDisable_C, Obj, Int>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJCobFlagTest(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJCobFlagTest_C, Obj>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OBJStatusBitsSetMask(AI_tdst_Node *node) {
     return MakeEvaluator<&StatusBitsSetMask, Obj, Int, Int>(node);

@@ -39,7 +39,16 @@ int32_t AI_EvalFunc_OBJIdentityFlagsTest_C(OBJ_tdst_GameObject *object, int32_t 
 int32_t AI_EvalFunc_OBJUserBitsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object);
 
+// Hides (or disables) every live member of the object's group.
+void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
+void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag);
+// Bit 0x2 of the first collision object's flags (0 or 2), 0 without one.
+int32_t AI_EvalFunc_OBJCobFlagTest_C(OBJ_tdst_GameObject *object);
+
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsSetMask(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJGroupHiddenSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJGroupDisable(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJCobFlagTest(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJControlLowGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJHiddenSet(AI_tdst_Node *node);
