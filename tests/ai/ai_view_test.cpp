@@ -43,7 +43,8 @@ protected:
         driver.Clear();
     }
     void TearDown() override {
-        view->pst_Display = nullptr;
+        // Adding a view may move the array.
+        for (uint32_t i = 0; i < World->ul_NbViews; ++i) World->pst_View[i].pst_Display = nullptr;
         GFX_gpst_CurrentDisplay = savedDisplay;
         Display_Destroy(display);
         WOR_gi_EventPassRunning = 0;
@@ -126,6 +127,7 @@ TEST_F(Views, viewsAreAttachedAddedClosedAndResized) {
 
     const int32_t added = IntOn(Self, [](Builder &l) { l.Int(1).Int(2).Int(3).Int(4).Int(5).Call(12501); });
     ASSERT_EQ(added, 1);
+    view = &World->pst_View[0];
     EXPECT_EQ(World->pst_View[1].pst_Display, display) << "view 0's display";
     On(Self, [](Builder &l) { l.Int(1).Call(12502); });
     EXPECT_FALSE(World->pst_View[1].uc_Flags & WOR_C_ViewFlag_Used);
