@@ -41,13 +41,6 @@ WOR_tdst_World *WorldAt(int32_t n) {
     return entry ? entry->pst_World : nullptr;
 }
 
-// Every object of the table (free slots skipped).
-template <class F> void ForEachIn(const PtrTable &table, F visit) {
-    if (!table.pul_Base) return;
-    for (PtrTable_tdst_Pair *p = PtrTable_FirstPair(&table); p != PtrTable_EndPair(&table); ++p)
-        if (!PtrTable_IsFree(p->ul_Key)) visit(Mem_WordTo<OBJ_tdst_GameObject>(p->ul_Key));
-}
-
 int32_t Load(int32_t key) {
     WOR_tdst_World *world = WOR_LoadAndRegister(uint32_t(key), 0, 1);
     return world ? WOR_GetWorldIndex(world) : -1;
@@ -112,7 +105,7 @@ void AI_EvalFunc_WORObjectsDisable_C(int world, int mask) {
     if (!w) return;
     // Leaving the lists changes the listed table: walk a copy.
     std::vector<OBJ_tdst_GameObject *> listed;
-    ForEachIn(w->st_ActivObjects, [&](OBJ_tdst_GameObject *o) { listed.push_back(o); });
+    WOR_ForEachListed(&w->st_ActivObjects, [&](OBJ_tdst_GameObject *o) { listed.push_back(o); });
     for (OBJ_tdst_GameObject *o : listed) {
         if (!(o->ul_IdentityFlags & uint32_t(mask)) || !(o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList) ||
             (o->ul_ControlFlags & OBJ_C_ControlFlag_KeepInLists))
@@ -127,7 +120,7 @@ void AI_EvalFunc_WORObjectsDisable_C(int world, int mask) {
 void AI_EvalFunc_WORObjectsEnable_C(int world, int mask) {
     WOR_tdst_World *w = WorldAt(world);
     if (!w) return;
-    ForEachIn(w->st_AllWorldObjects, [&](OBJ_tdst_GameObject *o) {
+    WOR_ForEachListed(&w->st_AllWorldObjects, [&](OBJ_tdst_GameObject *o) {
         if (!(o->ul_IdentityFlags & uint32_t(mask))) return;
         o->ul_ControlFlags &= ~OBJ_C_ControlFlag_RemovedFromLists;
         WOR_AddObjectToLists(w, o);
