@@ -228,3 +228,19 @@ TEST_F(ObjectLife, meIsTheCurrentObjectAndLeavesTheCalledPair) {
 }
 
 } // namespace
+
+namespace {
+
+using ObjectLifeDeath = ObjectLife;
+
+TEST_F(ObjectLifeDeath, destroyingItselfInsideACalledFunctionEndsTheGame) {
+    setenv("VANTOR_MSGBOX_ANSWERS", "ok", 1);
+    AI_gi_FunctionStackLevel = 1;
+    AI_gpst_CalledGameObject = AI_gpst_CurrentGameObject = Self;
+    EXPECT_EXIT(AI_EvalFunc_OBJDestroy(nullptr), ::testing::ExitedWithCode(255),
+                "The function \\[OBJ_Destroy\\] cannot be use inside a function");
+    AI_gi_FunctionStackLevel = 0;
+    unsetenv("VANTOR_MSGBOX_ANSWERS");
+}
+
+} // namespace

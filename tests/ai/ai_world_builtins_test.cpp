@@ -199,3 +199,18 @@ TEST_F(WorldBuiltIns, keysAddressesAndTheEffectStrength) {
 }
 
 } // namespace
+
+namespace {
+
+using WorldBuiltInsDeath = WorldBuiltIns;
+
+TEST_F(WorldBuiltInsDeath, reinitInsideACalledFunctionEndsTheGame) {
+    setenv("VANTOR_MSGBOX_ANSWERS", "ok", 1);
+    AI_gi_FunctionStackLevel = 1;
+    EXPECT_EXIT(AI_EvalFunc_WORReinit(nullptr), ::testing::ExitedWithCode(255),
+                "The function \\[WORReinit\\] cannot be use inside a function");
+    AI_gi_FunctionStackLevel = 0;
+    unsetenv("VANTOR_MSGBOX_ANSWERS");
+}
+
+} // namespace
