@@ -1,12 +1,14 @@
 // Object position, orientation and scale built-ins.
 #include <algorithm>
 
+#include "ai/ai.h"
 #include "ai/builtins/AIevaluator.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJorient.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORportal.h"
 #include "engine/animation/ANIpose.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEplayer.h"
@@ -226,6 +228,8 @@ void AI_EvalFunc_OBJRotateAxis_C(OBJ_tdst_GameObject *object, const MATH_tdst_Ve
 
 void AI_EvalFunc_OBJPosSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
     if (!object) return;
+    // A hero put elsewhere is crossing no portal any more.
+    if (object == AI_gpst_MainActors[0]) WOR_ForgetCrossedPortal();
     const bool h = InHierarchy(object);
     if (h) OBJ_HierarchyUpdateGlobal(object);
     OBJ_SetTranslation(object, position);

@@ -214,3 +214,23 @@ TEST_F(WorldBuiltInsDeath, reinitInsideACalledFunctionEndsTheGame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldBuiltIns, theHeroPutElsewhereCrossesNoPortal) {
+    OBJ_tdst_GameObject *door = Ball();
+    AI_EvalFunc_AddPortal_C(door, 5, 6, nullptr, 0, 0);
+    OBJ_tdst_GameObject *hero = ScriptObject(Instance());
+    hero->pst_Matrices->T = {0, -1, 0};
+    AI_gpst_MainActors[0] = hero;
+    WOR_PortalCrossing(hero, 0);
+    ASSERT_NE(WOR_GetCrossedPortal(), nullptr) << "in the portal's range, not through it";
+    On(hero, [this](Builder &l) {
+        Vector(l, {0, -1.5f, 0});
+        l.Call(8102);
+    });
+    EXPECT_EQ(WOR_GetCrossedPortal(), nullptr);
+    AI_gpst_MainActors[0] = nullptr;
+}
+
+} // namespace
