@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
+#include "engine/OBJects/OBJorient.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIbones.h"
@@ -54,9 +55,9 @@ void StoreAgainst(OBJ_tdst_GameObject *o, const MATH_tdst_Matrix &global, const 
 float RestLength(OBJ_tdst_GameObject *o) { return Vec3_Length(&OBJ_GetInitMatrix(o)->T); }
 
 void LocalRead(OBJ_tdst_GameObject *o, int row, bool negate, bool normalise, MATH_tdst_Vector *out) {
-    OBJ_tdst_Hierarchy *h = Hierarchy(o);
-    if (!h) return;
-    *out = row < 0 ? h->st_LocalMatrix.T : Matrix_GetRow(&h->st_LocalMatrix, row);
+    const MATH_tdst_Matrix *local = o ? OBJ_GetLocalMatrix(o) : nullptr;
+    if (!local) return;
+    *out = row < 0 ? local->T : Matrix_GetRow(local, row);
     if (negate) *out = {-out->x, -out->y, -out->z};
     if (normalise) Vec3_NormalizeInPlace(out);
 }

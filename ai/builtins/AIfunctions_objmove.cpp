@@ -30,7 +30,7 @@ bool InHierarchy(const OBJ_tdst_GameObject *o) {
     return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && OBJ_HasFather(o);
 }
 
-MATH_tdst_Matrix *Local(OBJ_tdst_GameObject *o) { return &OBJ_pst_GetHierarchy(o)->st_LocalMatrix; }
+MATH_tdst_Matrix *Local(OBJ_tdst_GameObject *o) { return OBJ_GetLocalMatrix(o); }
 
 void ComputeGlobal(OBJ_tdst_GameObject *o) {
     if (InHierarchy(o)) OBJ_HierarchyComputeGlobal(o, o->pst_Matrices, 1);
@@ -168,13 +168,6 @@ float ScaleMaxGet(OBJ_tdst_GameObject *o) {
     return std::max({s.x, s.y, s.z});
 }
 
-void NormalisedRow(OBJ_tdst_GameObject *o, int row, MATH_tdst_Vector *out) {
-    if (!o) return;
-    ComputeGlobal(o);
-    *out = Matrix_GetRow(o->pst_Matrices, row);
-    Vec3_NormalizeInPlace(out);
-}
-
 } // namespace
 
 void AI_EvalFunc_OBJTranslate_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *v) {
@@ -302,8 +295,16 @@ void AI_EvalFunc_OBJInitSightGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector
     if (!OBJ_GetInitSight(object, out)) OBJ_GetSight(object, out);
 }
 
-void AI_EvalFunc_OBJAxisGetA_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 2, out); }
-void AI_EvalFunc_OBJAxisGetB_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 0, out); }
+void AI_EvalFunc_OBJAxisGetA_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    if (!object) return;
+    ComputeGlobal(object);
+    OBJ_GetBankingAxis(object, out);
+}
+void AI_EvalFunc_OBJAxisGetB_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    if (!object) return;
+    ComputeGlobal(object);
+    OBJ_GetFirstAxis(object, out);
+}
 
 float AI_EvalFunc_OBJDistSquared_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     if (!object || !other) return 0.0f;

@@ -12,9 +12,7 @@ void OBJ_SetOrientation(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *sig
 }
 
 void OBJ_SetBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *banking) {
-    MATH_tdst_Vector sight;
-    OBJ_GetSight(object, &sight);
-    OBJ_SetSightAndBanking(object, &sight, banking);
+    Matrix_SetUpEx(object->pst_Matrices, nullptr, banking, false);
 }
 
 void OBJ_SetScale(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *scale) {
@@ -29,6 +27,19 @@ void OBJ_SetUniformScale(OBJ_tdst_GameObject *object, float scale) {
 }
 
 void OBJ_SetMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix) { *object->pst_Matrices = *matrix; }
+
+MATH_tdst_Matrix *OBJ_GetLocalMatrix(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Hierarchy *h =
+        (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object) : nullptr;
+    return h ? &h->st_LocalMatrix : nullptr;
+}
+
+static void NormalisedRow(const OBJ_tdst_GameObject *object, int row, MATH_tdst_Vector *out) {
+    *out = Matrix_GetRow(object->pst_Matrices, row);
+    Vec3_NormalizeInPlace(out);
+}
+void OBJ_GetBankingAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 2, out); }
+void OBJ_GetFirstAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 0, out); }
 
 MATH_tdst_Vector *OBJ_GetInitPosition(OBJ_tdst_GameObject *object) { return &OBJ_GetInitMatrix(object)->T; }
 

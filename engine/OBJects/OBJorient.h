@@ -14,6 +14,11 @@ void OBJ_SetBanking(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *banking
 void OBJ_SetScale(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *scale);
 void OBJ_SetUniformScale(OBJ_tdst_GameObject *object, float scale);
 void OBJ_SetMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
+// The hierarchy record's local matrix, null without identity 0x400000.
+MATH_tdst_Matrix *OBJ_GetLocalMatrix(OBJ_tdst_GameObject *object);
+// The third (banking) and the first axis, normalised.
+void OBJ_GetBankingAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+void OBJ_GetFirstAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // The initial matrix's translation (the matrix's without one).
 MATH_tdst_Vector *OBJ_GetInitPosition(OBJ_tdst_GameObject *object);
 // Minus the initial matrix's second axis; false (out not written) without one.

@@ -84,9 +84,9 @@ void OBJ_SetInitPosition(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *po
     init->T = *position;
     init->lType |= MATH_Ci_Translation;
     OBJ_tdst_Hierarchy *h = (id & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object) : nullptr;
-    if (!second || !h || !h->pst_InitialFather) return;
+    if (!second || !h || !OBJ_IsObjectAddress(h->pst_Father)) return;
     MATH_tdst_Matrix inverse, world = *init;
-    Matrix_Invert(&inverse, h->pst_InitialFather->pst_Matrices);
+    Matrix_Invert(&inverse, h->pst_Father->pst_Matrices);
     Matrix_Mul(init, &world, &inverse);
 }
 

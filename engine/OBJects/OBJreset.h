@@ -21,8 +21,7 @@ void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object);
 // Local and global matrices back from the initial matrix and the initial father.
 void OBJ_RestoreInitMatrix(OBJ_tdst_GameObject *object);
 // The position goes into the initial matrix (the matrix without one); under
-// an initial father the initial matrix is then expressed relative to it, as
-// OBJ_RestoreInitMatrix reads it.
+// a father the initial matrix is then expressed relative to it.
 void OBJ_SetInitPosition(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
 // The extra matrix takes the value, created first when missing.
 void OBJ_SetExtraMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);

@@ -13,6 +13,7 @@
 #include "collision_script_fixture.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJlive.h"
+#include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -241,6 +242,28 @@ TEST_F(ObjectLifeDeath, destroyingItselfInsideACalledFunctionEndsTheGame) {
                 "The function \\[OBJ_Destroy\\] cannot be use inside a function");
     AI_gi_FunctionStackLevel = 0;
     unsetenv("VANTOR_MSGBOX_ANSWERS");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectLife, theInitialPositionOfAChildIsKeptRelativeToItsFather) {
+    OBJ_tdst_GameObject *father = ScriptObject(Instance());
+    father->pst_Matrices->T = {10, 0, 0};
+    father->pst_Matrices->lType |= MATH_Ci_Translation;
+    OBJ_tdst_GameObject *child = ScriptObject(Instance(), OBJ_C_IdentityFlag_HasInitialPos);
+    AttachTo(child, father, true);
+    const Vec at{12, 1, 0};
+    OBJ_SetInitPosition(child, &at);
+    ExpectVec(child->pst_Matrices[1].T, {2, 1, 0});
+    OBJ_RestoreInitMatrix(child);
+    ExpectVec(child->pst_Matrices[0].T, at);
+
+    OBJ_tdst_GameObject *alone = ScriptObject(Instance());
+    OBJ_SetInitPosition(alone, &at);
+    SCOPED_TRACE("without an initial matrix: the matrix");
+    ExpectVec(alone->pst_Matrices[0].T, at);
 }
 
 } // namespace
