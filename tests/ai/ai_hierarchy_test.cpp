@@ -86,6 +86,7 @@ TEST_F(Hierarchies, objectsBelowABoneJoinTheBoneAttachmentList) {
     EXPECT_TRUE(PairTable_FindEntry(&World->st_AttachedToBone, Mem_PtrToWord(o)));
     AI_EvalFunc_OBJHierarchyDetach_C(o);
     EXPECT_FALSE(PairTable_FindEntry(&World->st_AttachedToBone, Mem_PtrToWord(o)));
+    bone->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Bone; // no skeleton owns it: the world frees it
 }
 
 TEST_F(Hierarchies, theLocalMatrixIsSetFromASightAndReadBack) {
