@@ -6,6 +6,7 @@
 
 #include "ai/AIerror.h"
 #include "ai/AIarray.h"
+#include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
 #include "ai/AItables.h"
@@ -198,10 +199,16 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
     uint32_t stackOffset = AI_gul_StackOffset;
     int32_t stackLevel = AI_gi_StackLevel;
 
+    // The arguments sit in the list of the running script-defined function,
+    // or of the track function.
+    const AI_tdst_Decoded *callerNodes =
+        AI_gi_FunctionStackLevel > 0 ? AI_gapst_FunctionStack[AI_gi_FunctionStackLevel - 1]->pst_Decoded
+        : AI_gpst_CurrentFunction ? AI_gpst_CurrentFunction->pst_Decoded
+                                  : nullptr;
     AI_tdst_Node *result = nullptr;
     AI_tdst_Node *n = node + 1;
     for (;;) {
-        n = AI_RunInline(n);
+        n = AI_RunInline(n, callerNodes);
         if (AI_IsCode(n) || n->uc_Category == AI_C_CategRow_EndOfArgs) break;
         n = AI_RunNode(n);
         if (AI_IsCode(n)) break;
@@ -232,8 +239,9 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
             AI_tdst_Node *native = function->pfn_Native();
             if (AI_IsCode(native)) result = native;
         } else if (function->pst_Nodes) {
+            const AI_tdst_Decoded *bodyNodes = AI_DynFunctionDecoded(function);
             for (AI_tdst_Node *b = function->pst_Nodes + 1;;) {
-                b = AI_RunInline(b);
+                b = AI_RunInline(b, bodyNodes);
                 if (!AI_IsCode(b)) {
                     if (b->uc_Category == AI_C_CategRow_BodyEnd || b->uc_Category == AI_C_Category_End) break;
                     b = AI_RunNode(b);

@@ -15,6 +15,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIlight.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
@@ -306,7 +307,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8170, AI_EvalFunc_OBJDistSquared2D},
     {8171, AI_EvalFunc_OBJRadiusSquaredCompute},
     {8172, AI_EvalFunc_OBJInitMatrixRestore},
-    {8173, AI_EvalFunc_NotAvailable},
+    {8173, AI_EvalFunc_MDFDisable},
     {8175, AI_EvalFunc_OBJCobFlagTest},
     {8177, AI_EvalFunc_NotAvailable},
     {8178, AI_EvalFunc_NotAvailable},
@@ -419,14 +420,14 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {8483, AI_EvalFunc_OBJWorldChange},
     {8484, AI_EvalFunc_OBJStringStub},
     {8485, AI_EvalFunc_OBJMinusOne},
-    {8500, AI_EvalFunc_NotAvailable},
-    {8501, AI_EvalFunc_NotAvailable},
-    {8502, AI_EvalFunc_NotAvailable},
-    {8503, AI_EvalFunc_NotAvailable},
-    {8504, AI_EvalFunc_NotAvailable},
-    {8507, AI_EvalFunc_NotAvailable},
-    {8508, AI_EvalFunc_NotAvailable},
-    {8514, AI_EvalFunc_NotAvailable},
+    {8500, AI_EvalFunc_LIGHTColorGet},
+    {8501, AI_EvalFunc_LIGHTColorSet},
+    {8502, AI_EvalFunc_LIGHTNearFarSet},
+    {8503, AI_EvalFunc_LIGHTNearGet},
+    {8504, AI_EvalFunc_LIGHTFarGet},
+    {8507, AI_EvalFunc_LIGHTFlagSet},
+    {8508, AI_EvalFunc_LIGHTFlagTest},
+    {8514, AI_EvalFunc_LIGHTDisplayOptionSet},
     {9500, AI_EvalFunc_NotAvailable},
     {9501, AI_EvalFunc_NotAvailable},
     {9502, AI_EvalFunc_NotAvailable},

@@ -4,8 +4,11 @@
 // feeding a conditional jump, an operator or assignment on two plain
 // operands, a parameter pushed or taken into a local). A fused step leaves
 // the stacks, the variables and the call frame exactly as its nodes would.
+// In a decoded list the sequence a node starts is already known (see
+// AIdecode.h): only the checks on the stacks and the frame remain.
 #include <cstring>
 
+#include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
 #include "ai/AIkwcore.h"
@@ -24,9 +27,35 @@ struct Operand {
     bool b_Local;
 };
 
-// Reads n as an operand; a local widens the call frame as pushing it would.
-[[gnu::always_inline]] inline bool ReadOperand(const AI_tdst_Node *n, uint32_t base, bool inCall, uint32_t &frame,
-                                               Operand &o) {
+// The running frame's locals: where they start, how many bytes of the local
+// stack lie from there, and the call frame's extent, kept only in calls.
+template <bool InCall> struct Locals {
+    uint8_t *p_Base;
+    int64_t l_Room;
+    uint32_t ul_Frame;
+
+    static Locals Load() {
+        const uint32_t base = AI_gul_SizeLocalStack;
+        const bool inside = base <= AI_C_LocalStackSize;
+        return {AI_gac_LocalStack + (inside ? base : 0), int64_t(AI_C_LocalStackSize) - int64_t(base),
+                AI_gul_SizeLocalFrame};
+    }
+    void Store() const {
+        if constexpr (InCall) AI_gul_SizeLocalFrame = ul_Frame;
+    }
+    // The local at offset, size bytes long, or null when it would leave the
+    // local stack; in a call it widens the frame as pushing it would.
+    [[gnu::always_inline]] uint8_t *Slot(int32_t offset, uint32_t size) {
+        if (offset < 0 || int64_t(offset) + size > l_Room) [[unlikely]] return nullptr;
+        if constexpr (InCall)
+            if (uint32_t(offset) + size > ul_Frame) ul_Frame = uint32_t(offset) + size;
+        return p_Base + offset;
+    }
+};
+
+// Reads n as an operand.
+template <bool InCall>
+[[gnu::always_inline]] inline bool ReadOperand(const AI_tdst_Node *n, Locals<InCall> &locals, Operand &o) {
     const int16_t row = n->w_Param;
     if (n->uc_Category == AI_C_CategRow_Constant) {
         if (uint32_t(row) > uint32_t(AI_C_Row_Float)) return false;
@@ -35,9 +64,8 @@ struct Operand {
     }
     if (n->uc_Category != AI_C_CategRow_Local || !PlainRow(row)) return false;
     uint32_t size = row == AI_C_Row_Vector ? 12 : 4;
-    uint8_t *local = AI_LocalSlot(n->l_Value, size, base);
+    uint8_t *local = locals.Slot(n->l_Value, size);
     if (!local) return false;
-    if (inCall && uint32_t(n->l_Value) + size > frame) frame = uint32_t(n->l_Value) + size;
     o = {row, size, local, true};
     return true;
 }
@@ -136,16 +164,194 @@ template <typename Read>
     }
 }
 
-} // namespace
+// Moves the plain value on top of the value stack to the parameter stack;
+// false when there is none or no room.
+[[gnu::always_inline]] inline bool PushTopAsParam(AI_tdst_StackRegs &s, AI_tdst_ParamRegs &p) {
+    if (!PlainTop(s, 1)) return false;
+    const AI_tdst_StackEntry &top = s.Entry(1);
+    const uint32_t size = top.w_TypeRow == AI_C_Row_Vector ? 12 : 4;
+    if (!p.HasRoom(size)) return false;
+    s.Drop(1);
+    p.Push(top.w_TypeRow, top.p_Value, size);
+    return true;
+}
 
-AI_tdst_Node *AI_RunInline(AI_tdst_Node *node) {
+// The address of a decoded operand: the constant's word, or the local
+// (null when it would leave the local stack).
+template <bool InCall>
+[[gnu::always_inline]] inline uint8_t *StepOperand(AI_tdst_Node *n, bool local, uint32_t size,
+                                                   Locals<InCall> &locals) {
+    if (!local) return reinterpret_cast<uint8_t *>(&n->l_Value);
+    return locals.Slot(n->l_Value, size);
+}
+
+template <int Id> [[gnu::always_inline]] inline bool CompareWords(int16_t lr, const uint8_t *l, int16_t rr,
+                                                                  const uint8_t *r) {
+    uint32_t lw, rw;
+    std::memcpy(&lw, l, 4);
+    std::memcpy(&rw, r, 4);
+    return CompareValues<Id>(lr, lw, rr, rw);
+}
+
+// Runs decoded steps; each gives the next node, or null when a check on
+// the stacks or the frame fails, and the node then runs undecoded, making
+// the same checks again.
+template <bool InCall> struct StepRunner {
+    AI_tdst_StackRegs &s;
+    AI_tdst_ParamRegs &p;
+    Locals<InCall> &locals;
+    AI_tdst_Node *const first;
+
+    // The first operand of a step that pushes at most one entry.
+    [[gnu::always_inline]] uint8_t *A(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        if (!s.HasRoom()) return nullptr;
+        return StepOperand(node, step.uc_Operands & AI_C_StepLocalA, step.uw_SizeA, locals);
+    }
+    // Both operands of an operand, operand, keyword step.
+    [[gnu::always_inline]] bool AB(AI_tdst_Node *node, const AI_tdst_Step &step, uint8_t *&a, uint8_t *&b) {
+        if (!s.HasRoom(2)) return false;
+        a = StepOperand(node, step.uc_Operands & AI_C_StepLocalA, 4, locals);
+        if (!a) return false;
+        b = StepOperand(node + 1, step.uc_Operands & AI_C_StepLocalB, 4, locals);
+        return b != nullptr;
+    }
+
+    template <int Step>
+    [[gnu::always_inline]] AI_tdst_Node *Increment(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a = A(node, step);
+        if (!a) return nullptr;
+        IncrementPlain<Step>(node->w_Param, a);
+        return node + 2;
+    }
+    [[gnu::always_inline]] AI_tdst_Node *PushParam(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a = A(node, step);
+        if (!a || !p.HasRoom(step.uw_SizeA)) return nullptr;
+        p.Push(node->w_Param, a, step.uw_SizeA);
+        return node + 2;
+    }
+    [[gnu::always_inline]] AI_tdst_Node *PushTop(AI_tdst_Node *node) {
+        return PushTopAsParam(s, p) ? node + 1 : nullptr;
+    }
+    [[gnu::always_inline]] AI_tdst_Node *TakeParam(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a = A(node, step);
+        if (!a || p.i_Level <= 0 || !s.HasRoom(2)) return nullptr;
+        const AI_tdst_StackEntry &top = p.Top();
+        if (!PlainRow(top.w_TypeRow)) return nullptr;
+        AssignValue<2200>(node->w_Param, a, top.w_TypeRow, top.p_Value);
+        p.Take(top.w_TypeRow == AI_C_Row_Vector ? 12 : 4);
+        return node + 3;
+    }
+    template <int Id> [[gnu::always_inline]] AI_tdst_Node *Assign(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a, *b;
+        if (!AB(node, step, a, b)) return nullptr;
+        AssignValue<Id>(node->w_Param, a, node[1].w_Param, b);
+        return node + 3;
+    }
+    template <int Id> [[gnu::always_inline]] AI_tdst_Node *Arith(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a, *b;
+        if (!AB(node, step, a, b)) return nullptr;
+        uint8_t *cell = s.Cell(0);
+        s.Record(ArithValues<Id>(node->w_Param, a, node[1].w_Param, b, cell), cell);
+        return node + 3;
+    }
+    // Then: 0 pushes the bool, 1 jumps if it is zero, 2 if it is not.
+    template <int Id, int Then>
+    [[gnu::always_inline]] AI_tdst_Node *Compare(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        uint8_t *a, *b;
+        if (!AB(node, step, a, b)) return nullptr;
+        const bool result = CompareWords<Id>(node->w_Param, a, node[1].w_Param, b);
+        if constexpr (Then == 0) {
+            s.PushWord(result ? "\1\0\0" : "\0\0\0", AI_C_Row_Bool);
+            return node + 3;
+        } else {
+            return result == (Then == 2) ? first + step.l_Target : node + 4;
+        }
+    }
+
+    [[gnu::always_inline]] AI_tdst_Node *Run(AI_tdst_Node *node, const AI_tdst_Step &step) {
+        switch (step.uc_Kind) {
+        case AI_C_Step_Jump: return first + step.l_Target;
+        case AI_C_Step_Increment: return Increment<1>(node, step);
+        case AI_C_Step_Decrement: return Increment<-1>(node, step);
+        case AI_C_Step_PushParam: return PushParam(node, step);
+        case AI_C_Step_PushTop: return PushTop(node);
+        case AI_C_Step_TakeParam: return TakeParam(node, step);
+        case AI_C_Step_Assign: return Assign<2200>(node, step);
+        case AI_C_Step_AssignAdd: return Assign<2201>(node, step);
+        case AI_C_Step_AssignSub: return Assign<2202>(node, step);
+        case AI_C_Step_AssignMul: return Assign<2205>(node, step);
+        case AI_C_Step_Sub: return Arith<2215>(node, step);
+        case AI_C_Step_Add: return Arith<2216>(node, step);
+        case AI_C_Step_Mul: return Arith<2217>(node, step);
+#define AI_STEP_COMPARE(n, id)                                                                                         \
+    case AI_C_Step_Compare + n: return Compare<id, 0>(node, step);                                                     \
+    case AI_C_Step_CompareJumpIfZero + n: return Compare<id, 1>(node, step);                                           \
+    case AI_C_Step_CompareJumpIfNonZero + n: return Compare<id, 2>(node, step);
+            AI_STEP_COMPARE(0, 2209)
+            AI_STEP_COMPARE(1, 2210)
+            AI_STEP_COMPARE(2, 2211)
+            AI_STEP_COMPARE(3, 2212)
+            AI_STEP_COMPARE(4, 2213)
+            AI_STEP_COMPARE(5, 2214)
+#undef AI_STEP_COMPARE
+        default: return nullptr;
+        }
+    }
+};
+
+// The step of a node of the decoded list, or null for a node outside it
+// (below the first node wraps to a large offset).
+inline const AI_tdst_Step *StepOf(const AI_tdst_Decoded *decoded, const AI_tdst_Node *node) {
+    if (!decoded) return nullptr;
+    const uintptr_t at = uintptr_t(node) - uintptr_t(decoded->pst_First);
+    if (at >= uintptr_t(decoded->ul_Count) * sizeof(AI_tdst_Node)) return nullptr;
+    return &decoded->ast_Steps[at / sizeof(AI_tdst_Node)];
+}
+
+// Runs the steps of the decoded list from node (which has one) on; stops
+// at a node without a step or whose step fails its checks, which the
+// undecoded runner then runs, or at a node no runner here runs (leave set).
+// A step leads inside the list or to its end node, which leaves.
+template <bool InCall>
+[[gnu::always_inline]] inline AI_tdst_Node *RunDecoded(AI_tdst_Node *node, const AI_tdst_Decoded &decoded,
+                                                       bool &leave) {
     AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
-    const uint32_t base = AI_gul_SizeLocalStack;
-    const bool inCall = AI_gi_FunctionStackLevel > 0;
-    uint32_t frame = AI_gul_SizeLocalFrame;
     AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
-    auto read = [&](const AI_tdst_Node *n, Operand &o) { return ReadOperand(n, base, inCall, frame, o); };
+    Locals<InCall> locals = Locals<InCall>::Load();
+    AI_tdst_Node *const first = decoded.pst_First;
+    const AI_tdst_Step *const steps = decoded.ast_Steps;
+    StepRunner<InCall> run{s, p, locals, first};
     for (;;) {
+        const AI_tdst_Step &step = steps[node - first];
+        AI_tdst_Node *next = run.Run(node, step);
+        if (!next) {
+            leave = step.uc_Kind == AI_C_Step_Leave;
+            break;
+        }
+        node = next;
+    }
+    s.Store();
+    p.Store();
+    locals.Store();
+    return node;
+}
+
+// Runs nodes undecoded from node on, the first one whatever it is; hands
+// over (handover set) at the next node with a step of the decoded list.
+template <bool InCall>
+[[gnu::noinline]] AI_tdst_Node *RunUndecoded(AI_tdst_Node *node, const AI_tdst_Decoded *decoded, bool &handover) {
+    AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
+    Locals<InCall> locals = Locals<InCall>::Load();
+    AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
+    auto read = [&](const AI_tdst_Node *n, Operand &o) { return ReadOperand(n, locals, o); };
+    handover = false;
+    for (AI_tdst_Node *from = node;; ) {
+        if (node != from) {
+            if (const AI_tdst_Step *step = StepOf(decoded, node); step && step->uc_Kind != AI_C_Step_None) {
+                handover = true;
+                break;
+            }
+        }
         const int16_t param = node->w_Param;
         AI_tdst_Node *next;
         switch (node->uc_Category) {
@@ -164,16 +370,10 @@ AI_tdst_Node *AI_RunInline(AI_tdst_Node *node) {
         }
         case AI_C_CategRow_Keyword:
             switch (uint16_t(param)) {
-            case AI_C_KwRow_ParamPush: {
-                if (!PlainTop(s, 1)) goto leave;
-                const AI_tdst_StackEntry &top = s.Entry(1);
-                uint32_t size = top.w_TypeRow == AI_C_Row_Vector ? 12 : 4;
-                if (!p.HasRoom(size)) goto leave;
-                s.Drop(1);
-                p.Push(top.w_TypeRow, top.p_Value, size);
+            case AI_C_KwRow_ParamPush:
+                if (!PushTopAsParam(s, p)) goto leave;
                 next = node + 1;
                 break;
-            }
             case AI_C_KwRow_ParamTake: {
                 if (p.i_Level <= 0 || !s.HasRoom()) goto leave;
                 const AI_tdst_StackEntry &top = p.Top();
@@ -230,6 +430,26 @@ AI_tdst_Node *AI_RunInline(AI_tdst_Node *node) {
 leave:
     s.Store();
     p.Store();
-    AI_gul_SizeLocalFrame = frame;
+    locals.Store();
     return node;
+}
+
+// The runner, made twice: outside calls no frame extent is kept.
+template <bool InCall> [[gnu::always_inline]] inline AI_tdst_Node *RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
+    for (;;) {
+        if (const AI_tdst_Step *step = StepOf(decoded, node); step && step->uc_Kind != AI_C_Step_None) {
+            bool leave;
+            node = RunDecoded<InCall>(node, *decoded, leave);
+            if (leave) return node;
+        }
+        bool handover;
+        node = RunUndecoded<InCall>(node, decoded, handover);
+        if (!handover) return node;
+    }
+}
+
+} // namespace
+
+AI_tdst_Node *AI_RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
+    return AI_gi_FunctionStackLevel > 0 ? RunInline<true>(node, decoded) : RunInline<false>(node, decoded);
 }

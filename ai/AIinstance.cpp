@@ -3,6 +3,7 @@
 // leave its table before they are freed.
 #include <cstring>
 
+#include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIrun.h"
 #include "ai/AItables.h"
@@ -117,6 +118,7 @@ void AI_RetainFunction(AI_tdst_Function *function) {
 void AI_ReleaseFunction(AI_tdst_Function *function) {
     if (!function || --function->w_UseCount > 0) return;
     LOA_DeleteAddress(function);
+    AI_FreeDecoded(function->pst_Decoded);
     Mem_Free(function->pst_Nodes);
     Mem_Free(function->pc_Data);
     Mem_Free(function);

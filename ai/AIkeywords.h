@@ -43,8 +43,9 @@ AI_tdst_Node *AI_Kw_AssignFirstWord(AI_tdst_Node *node);
 // in registers: plain constants and locals, and the assignment, increment,
 // comparison, arithmetic, jump and vector keywords on plain values. Returns
 // the first node it leaves to the node tables (unrun), or a track code; the
-// globals are stored back before it returns.
-AI_tdst_Node *AI_RunInline(AI_tdst_Node *node);
+// globals are stored back before it returns. The nodes of the decoded list
+// (null: none) run by their steps.
+AI_tdst_Node *AI_RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded = nullptr);
 
 // The countdown step of 2055 on an instance's current track: 1 while waiting.
 int AI_WaitTimerStep(AI_tdst_Instance *instance);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/AIdecode.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIdynfunc.h"
 #include "ai/AIinterp.h"
@@ -333,7 +334,9 @@ void ResolveList(AI_tdst_Node *first, const AI_tdst_Function *owner) {
 }
 
 void ResolveFunction(AI_tdst_Function *function) {
-    if (function) ResolveList(function->pst_Nodes, function);
+    if (!function) return;
+    ResolveList(function->pst_Nodes, function);
+    AI_DecodeFunction(function);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ai/AIrun.h"
 
+#include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
 #include "ai/AItables.h"
@@ -61,7 +62,7 @@ AI_tdst_Node *AI_RunFunction(AI_tdst_Function *function, AI_tdst_Node **position
     if (!AI_IsCode(node)) {
         for (;;) {
             AI_tdst_Node *from = node;
-            node = AI_RunInline(node);
+            node = AI_RunInline(node, function->pst_Decoded);
             if (node != from) AI_gpul_CurrentTrack = position;
             if (AI_IsCode(node) || node->uc_Category == AI_C_Category_End) break;
             AI_gpul_CurrentTrack = position;

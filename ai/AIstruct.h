@@ -17,6 +17,7 @@
 
 struct OBJ_tdst_GameObject;
 struct AI_tdst_FactoryData;
+struct AI_tdst_Decoded;
 
 struct AI_tdst_Node {
     int32_t l_Value;     // constant, variable offset, jump distance or archive key
@@ -71,6 +72,7 @@ struct AI_tdst_Function {
     int16_t w_UseCount;
     AI_tdpfn_Native pfn_Native;
     uint32_t ul_Stamp;
+    AI_tdst_Decoded *pst_Decoded; // its nodes decoded for the inline runner, or null
 };
 
 // Variable descriptor, 12 bytes as stored.
@@ -145,6 +147,8 @@ struct AI_tdst_DynAIFunction {
     int32_t i_ReturnType;
     int32_t ai_ParamTypes[16];
     AI_tdpfn_DynNative pfn_Native; // always null: script-defined functions run their nodes
+    const AI_tdst_Decoded *pst_Decoded; // the decoded list holding its nodes, as of the stamp
+    uint32_t ul_DecodedStamp;
 };
 
 // A script message (type 41): 52 bytes, 13 words in variable files.

@@ -31,8 +31,5 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
 void AI_DetachInstance(void *instance);
 // The instance's post-load pass, run once after its world is loaded.
 void AI_InstancePostLoad(void *instance);
-// Takes the object out of the script engine's object list (w_Id1, w_Id2).
 // A new object made at the address of one destroyed this frame is not that object.
 void AI_ForgetDestroyed(const OBJ_tdst_GameObject *object);
-void AI_RemoveFromObjectList(OBJ_tdst_GameObject *object);
-void AI_ResetObjectGroups();

@@ -71,6 +71,7 @@ void ENG_CloseModules() {
     WOR_CloseModule();
     TEXT_Close();
     MDF_Type27List_Free();
+    MDF_CloseTypes();
     if (g_pGameMenuManager) OVL_Destroy();
     LOG_Close();
     LOA_Close();

@@ -13,6 +13,7 @@
 #include <lua5.4/lua.hpp>
 #include <lua5.4/lualib.h>
 
+#include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIrun.h"
 #include "ai/AItables.h"
@@ -58,8 +59,10 @@ struct Script {
 Script g_intLoop, g_vectorLoop, g_calls;
 AI_tdst_DynAIFunction g_add;
 
+// Functions are decoded after resolution, as the loader does.
 void Prepare(Script &script, const NodeListBuilder &list) {
     script.function.pst_Nodes = Resolve(list);
+    AI_DecodeFunction(&script.function);
 }
 
 int32_t LocalInt(uint32_t offset) {
@@ -90,6 +93,7 @@ void Build() {
     add.Local(kInt, 0).Local(kInt, 4).Keyword(kAdd).Keyword(kParamPush);
     add.BodyEnd();
     g_add.pst_Nodes = Resolve(add);
+    AI_DecodeList(g_add.pst_Nodes);
     AI_gpast_DynAIFunctionTT = &g_add;
     AI_gi_DynAIFunctionCount = 1;
     // sum (byte 8) = add(i, 3) for every step.

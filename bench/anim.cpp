@@ -5,11 +5,11 @@
 // plain loop keeps, per object and channel, a time, and per bone does the
 // two slerps and lerps of the channels' keys, blends them and composes the
 // bone's matrix with its father's: the least work the frame needs.
+#include "support/keys.h"
 #include "support/ratio.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -31,26 +31,17 @@ namespace {
 
 constexpr int kObjects = 200;
 constexpr int kBones = 50;
-constexpr int kKeys = 20;
-constexpr uint16_t kDuration = 6; // 0.1 s a key
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr uint16_t kKeyFlags = 0x0011; // one point, four float quaternion
-constexpr uint16_t kRecordSize = 4 + 12 + 16;
-
-struct Key {
-    MATH_tdst_Vector point;
-    MATH_tdst_Quaternion rotation;
-};
+using bench::kFrame;
+using bench::Key;
+constexpr int kKeys = bench::kTrackKeys;
+constexpr uint16_t kDuration = bench::kKeyDuration;
 
 std::mt19937 g_random(11);
 
 Key RandomKey() {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    Key key{{u(g_random), u(g_random), 1 + u(g_random)}, {u(g_random), u(g_random), u(g_random), 2.0f}};
-    float n = std::sqrt(key.rotation.x * key.rotation.x + key.rotation.y * key.rotation.y +
-                        key.rotation.z * key.rotation.z + key.rotation.w * key.rotation.w);
-    key.rotation = {key.rotation.x / n, key.rotation.y / n, key.rotation.z / n, key.rotation.w / n};
-    return key;
+    const MATH_tdst_Vector point{u(g_random), u(g_random), 1 + u(g_random)};
+    return {point, bench::UnitQuaternion(u(g_random), u(g_random), u(g_random), 2.0f)};
 }
 
 // A list of 1 + kBones looping tracks of kKeys keys each: track 0 the root, track b + 1 gizmo b.
@@ -58,24 +49,15 @@ EVE_tdst_ListTracks *MakeList(std::vector<Key> &keys) {
     EVE_tdst_ListTracks *list = EVE_NewList(1 + kBones);
     for (int t = 0; t < 1 + kBones; ++t) {
         EVE_tdst_Track *track = &list->pst_AllTracks[t];
-        size_t keyBytes = size_t(kKeys) * kRecordSize;
-        auto *block = static_cast<uint8_t *>(Mem_AllocateArray(1, keyBytes));
+        auto *block = static_cast<uint8_t *>(Mem_AllocateArray(1, size_t(kKeys) * bench::kKeyRecordSize));
         track->pc_KeyBuffer = block;
         track->pst_AllEvents = static_cast<EVE_tdst_Event *>(Mem_AllocateArray(kKeys, sizeof(EVE_tdst_Event)));
         track->uw_NumEvents = kKeys;
         track->uw_Flags = EVE_C_TrackFlag_AutoStart | EVE_C_TrackFlag_Loop;
         track->uw_Gizmo = t == 0 ? EVE_C_Gizmo_Object : uint16_t(t - 1);
-        for (int k = 0; k < kKeys; ++k) {
-            Key key = RandomKey();
-            if (t == 0) key = {{0, 0, 0}, {0, 0, 0, 1}};
-            keys.push_back(key);
-            uint8_t *record = block + size_t(k) * kRecordSize;
-            EVE_tdst_KeyRecord head{kRecordSize, kKeyFlags};
-            std::memcpy(record, &head, 4);
-            std::memcpy(record + 4, &key.point, 12);
-            std::memcpy(record + 16, &key.rotation, 16);
-            track->pst_AllEvents[k] = {kDuration, EVE_C_Event_InterpolationKey, reinterpret_cast<uintptr_t>(record)};
-        }
+        const size_t first = keys.size();
+        for (int k = 0; k < kKeys; ++k) keys.push_back(t == 0 ? Key{{0, 0, 0}, {0, 0, 0, 1}} : RandomKey());
+        bench::WriteKeys(block, track->pst_AllEvents, &keys[first]);
     }
     list->l_NbUsers = 1;
     return list;

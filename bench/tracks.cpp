@@ -3,11 +3,11 @@
 // through the track player, against a plain loop that keeps the same time per
 // object and does the same lerp and slerp over the same decoded keys into the
 // same matrices: the least work the frame needs.
+#include "support/keys.h"
 #include "support/ratio.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -22,16 +22,10 @@
 namespace {
 
 constexpr int kObjects = 1000;
-constexpr int kKeys = 20;
-constexpr uint16_t kDuration = 6; // 0.1 s a key
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr uint16_t kKeyFlags = 0x0011; // one point, four float quaternion
-constexpr uint16_t kRecordSize = 4 + 12 + 16;
-
-struct Key {
-    MATH_tdst_Vector point;
-    MATH_tdst_Quaternion rotation;
-};
+using bench::kFrame;
+using bench::Key;
+constexpr int kKeys = bench::kTrackKeys;
+constexpr uint16_t kDuration = bench::kKeyDuration;
 
 struct Plain {
     std::vector<Key> keys; // kKeys per object
@@ -46,11 +40,8 @@ Plain g_plain;
 
 Key RandomKey(std::mt19937 &random) {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    Key key{{10 * u(random), 10 * u(random), 10 * u(random)}, {u(random), u(random), u(random), u(random)}};
-    float n = std::sqrt(key.rotation.x * key.rotation.x + key.rotation.y * key.rotation.y +
-                        key.rotation.z * key.rotation.z + key.rotation.w * key.rotation.w);
-    key.rotation = {key.rotation.x / n, key.rotation.y / n, key.rotation.z / n, key.rotation.w / n};
-    return key;
+    const MATH_tdst_Vector point{10 * u(random), 10 * u(random), 10 * u(random)};
+    return {point, bench::UnitQuaternion(u(random), u(random), u(random), u(random))};
 }
 
 // One looping, running track of the object's keys, each key a record in the
@@ -58,21 +49,14 @@ Key RandomKey(std::mt19937 &random) {
 EVE_tdst_Data *MakeTrack(const Key *keys) {
     EVE_tdst_ListTracks *list = EVE_NewList(1);
     EVE_tdst_Track *track = &list->pst_AllTracks[0];
-    size_t keyBytes = size_t(kKeys) * kRecordSize;
+    size_t keyBytes = size_t(kKeys) * bench::kKeyRecordSize;
     auto *block = static_cast<uint8_t *>(Mem_AllocateArray(1, keyBytes + kKeys * sizeof(EVE_tdst_Event)));
     track->pc_KeyBuffer = block;
     track->pst_AllEvents = reinterpret_cast<EVE_tdst_Event *>(block + keyBytes);
     track->uw_NumEvents = kKeys;
     track->uw_Flags = EVE_C_TrackFlag_AutoStart | EVE_C_TrackFlag_Loop;
     track->uw_Gizmo = EVE_C_Gizmo_Object;
-    for (int k = 0; k < kKeys; ++k) {
-        uint8_t *record = block + size_t(k) * kRecordSize;
-        EVE_tdst_KeyRecord head{kRecordSize, kKeyFlags};
-        std::memcpy(record, &head, 4);
-        std::memcpy(record + 4, &keys[k].point, 12);
-        std::memcpy(record + 16, &keys[k].rotation, 16);
-        track->pst_AllEvents[k] = {kDuration, EVE_C_Event_InterpolationKey, reinterpret_cast<uintptr_t>(record)};
-    }
+    bench::WriteKeys(block, track->pst_AllEvents, keys);
     auto *data = static_cast<EVE_tdst_Data *>(Mem_AllocZeroed(sizeof(EVE_tdst_Data)));
     EVE_SetDataList(data, list);
     data->pst_Runs[0].uw_Flags = EVE_C_RunFlag_Running;

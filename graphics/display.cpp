@@ -37,6 +37,7 @@ void GFX_Init() {
     GFX_InitTypeTable();
     MAT_Register();
     GEO_Register();
+    Light_Register();
     TEX_List_Init();
     TEX_Proc_Init();
     DepthList_Init();
@@ -53,6 +54,7 @@ DisplayData *Display_Create() {
     display->ul_RenderFlags = display->ul_RenderMask = GFX_C_RenderMaskDefault;
     display->st_Viewport = {.ul_Flags = 0, .f_Zoom = 1.0f, .f_AspectRatio = 1.0f, .l_AspectMode = 2};
     Camera_Init(&display->st_Camera);
+    TextureOptions_Init(display->st_TextureOptions);
     MatrixStack_Init(&display->st_MatrixStack);
     LightList_Init(&display->st_Lights, kLightCapacity);
     display->pst_WorkBuffer = static_cast<DisplayWorkBuffer *>(Mem_AllocZeroed(sizeof(DisplayWorkBuffer)));

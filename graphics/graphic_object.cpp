@@ -144,6 +144,8 @@ GraphicObject *GFX_LoadGraphicObjectData(const void *data, uint32_t length, OBJ_
     GraphicObject header;
     uint32_t version = 0;
     if (!GraphicObject_ReadHeader(&header, &cursor, &version)) return nullptr;
+    // Before the kit's start-up the rows are empty: nothing can load.
+    if (!header.pst_Type->pfn_Load) return nullptr;
     return header.pst_Type->pfn_Load(&header, &cursor, context, version);
 }
 
@@ -204,7 +206,7 @@ void Visual_Copy(const OBJ_tdst_Visual *source, OBJ_tdst_Visual *destination) {
     GRO_Release(destination->pst_Material);
     // From the graphic object through the reference block's flags byte; the
     // fields after it (the fading record) stay the destination's.
-    std::memcpy(destination, source, offsetof(OBJ_tdst_Visual, ul_RefFlags) + sizeof destination->ul_RefFlags);
+    std::memcpy(destination, source, offsetof(OBJ_tdst_Visual, st_RefBlock) + sizeof destination->st_RefBlock);
     // The copy takes no use of the source's lightmap page, so it holds none.
     destination->pst_ColourBlock = nullptr;
     GRO_AddRef(destination->pst_GraphicObject);

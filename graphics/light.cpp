@@ -3,19 +3,6 @@
 
 #include "base/memory/allocator.h"
 
-Light *Light_Create() {
-    auto *light = static_cast<Light *>(Mem_AllocZeroed(sizeof(Light)));
-    GraphicObject_Init(&light->st_Header, GRO_C_TypeLight);
-    light->ul_Flags = LIGHT_C_FlagsDefault;
-    light->ul_Color = 0xFFFFFF;
-    light->f_Near = 2.0f;
-    light->f_Far = 5.0f;
-    light->f_Inner = 0.1f;
-    light->f_Outer = 0.2f;
-    light->f_Extra = 1.0f;
-    return light;
-}
-
 void LightList_Init(LightList *list, int capacity) {
     list->l_Capacity = capacity;
     list->l_Count = 0;

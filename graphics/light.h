@@ -1,16 +1,24 @@
-// Lights as the display and the world render hold them: the light record
-// (graphic-object type 2) with the defaults of a new light, the display's
-// list of the lights gathered for a frame, and the lights chosen for the
-// object being drawn. The light list holds light game objects, not their
-// records; it is emptied at every frame begin and refilled by the world
-// render. Main thread only.
+// Lights (graphic-object type 2) carried by light game objects (identity
+// 0x10), the display's list of the lights gathered for a frame and the
+// choice, for each lit object, of the (at most) three lights that matter
+// most, optionally faded in and out over frames for objects that keep
+// precomputed light data (animated objects: the record lives in their
+// animation record), with the object's ambient colour from its reference
+// light. Lights of kind 3 are fog zones: their portal list and box set let
+// the world render choose the fog record of each object and of the camera.
+// The light list holds light game objects, not their records; it is emptied
+// at every frame begin and refilled by the world render. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "graphics/graphic_object.h"
+#include "sdk/MATHs/MATHmatrix.h"
 
 struct OBJ_tdst_GameObject;
+struct OBJ_tdst_RefBlock;
+struct LOA_tdst_Handle;
+struct DisplayCamera;
 
 // Light::ul_Flags.
 constexpr uint32_t LIGHT_C_KindMask = 0xF;
@@ -19,6 +27,38 @@ constexpr uint32_t LIGHT_C_Kind_Directional = 1;
 constexpr uint32_t LIGHT_C_Kind_Spot = 2;
 constexpr uint32_t LIGHT_C_Kind_FogZone = 3;
 constexpr uint32_t LIGHT_C_FlagsDefault = 0x200100;
+constexpr uint32_t LIGHT_C_ListedForDisplay = 0x200; // the world render lists it for lighting
+constexpr uint32_t LIGHT_C_DescriptorKind5 = 0x4000; // fog zone: its descriptor is of kind 5
+constexpr uint32_t LIGHT_C_InShadowToo = 0x8000;
+constexpr uint32_t LIGHT_C_Used = 0x200000; // the world render uses it
+constexpr uint32_t LIGHT_C_GroupShift = 24;
+constexpr uint32_t LIGHT_C_GroupMask = 0x1F;
+// uc_FogFlags.
+constexpr uint8_t LIGHT_C_Fog_CameraInside = 0x1;
+
+constexpr int LIGHT_C_ZoneTableEntries = 8;
+constexpr int LIGHT_C_MaxCandidates = 32;
+constexpr int LIGHT_C_MaxObjectLights = 3;
+
+// A fog zone's portal list: a handle of the zone each portal leads to (its
+// object filled in when the key's file is resolved), the portal's position
+// and an offset value.
+struct LIGHT_tdst_ZonePortals {
+    int32_t l_Count;
+    LOA_tdst_Handle *apst_Handles[LIGHT_C_ZoneTableEntries];
+    MATH_tdst_Vector ast_Positions[LIGHT_C_ZoneTableEntries];
+    float af_Offsets[LIGHT_C_ZoneTableEntries];
+};
+
+// A fog zone's box set: each box given by its corners in its own space and
+// the matrix that takes a point into that space.
+struct LIGHT_tdst_ZoneBoxes {
+    MATH_tdst_Matrix ast_Matrices[LIGHT_C_ZoneTableEntries];
+    struct {
+        MATH_tdst_Vector st_Min, st_Max;
+    } ast_Boxes[LIGHT_C_ZoneTableEntries];
+    int32_t l_Count;
+};
 
 struct Light {
     GraphicObject st_Header;
@@ -29,6 +69,8 @@ struct Light {
     float f_Inner;     // spot cone angles (radians)
     float f_Outer;
     float f_Extra;
+    LIGHT_tdst_ZonePortals *pst_Portals; // fog zones of version 8 and up
+    LIGHT_tdst_ZoneBoxes *pst_Boxes;     // fog zones of version 9 and up
     uint8_t uc_FogIndex; // fog zones: index of the zone's fog record this frame
     uint8_t uc_FogFlags; // fog zones: bit 0 while the camera is inside
 };
@@ -46,14 +88,81 @@ struct ObjectLights {
     OBJ_tdst_GameObject **dpst_Lights;
 };
 
+// Light-fading record of an object that keeps precomputed light data.
+constexpr uint8_t LIGHT_C_Fade_In = 0, LIGHT_C_Fade_Out = 1, LIGHT_C_Fade_On = 2;
+constexpr uint8_t LIGHT_C_Fading_Initialised = 0x1; // new lights fade in
+constexpr uint8_t LIGHT_C_Fading_FadeMode = 0x2;    // lights scaled by their fade values, sky light added
+constexpr uint8_t LIGHT_C_Fading_Snapshot = 0x4;    // a snapshot of the selection was taken
+struct LIGHT_tdst_Fading {
+    OBJ_tdst_GameObject *apst_Lights[LIGHT_C_MaxObjectLights];
+    LOA_tdst_Handle *apst_Handles[LIGHT_C_MaxObjectLights];
+    uint8_t auc_State[LIGHT_C_MaxObjectLights];
+    float af_Fade[LIGHT_C_MaxObjectLights];
+    uint16_t uw_Count;
+    uint8_t uc_Flags;
+    MATH_tdst_Vector st_SnapshotPosition;
+    uint32_t ul_Ambient; // the object's ambient colour, alpha 0xFF
+};
+
+// The three strongest lights of an object at one moment, as handles.
+struct LIGHT_tdst_Snapshot {
+    LOA_tdst_Handle *apst_Handles[LIGHT_C_MaxObjectLights];
+    uint16_t uw_Count;
+    MATH_tdst_Vector st_Position;
+};
+
+// Row 2: create, load, release and query.
+void Light_Register();
 // A light with the defaults: omni, white, near 2, far 5.
 Light *Light_Create();
+// Reads a light file of versions 0 to 9; null, with a logged line naming the
+// key, when it does not hold together.
+GraphicObject *Light_Load(const GraphicObject *header, LOA_tdst_Cursor *cursor, OBJ_tdst_GameObject *context,
+                          uint32_t version);
+int Light_Release(GraphicObject *object);
+// Lights are never drawn: out = null, 0.
+int Light_Query(OBJ_tdst_Visual *visual, GraphicObject **out);
+// The light record of a light object (identity 0x10), or null.
+Light *Light_OfObject(const OBJ_tdst_GameObject *object);
+OBJ_tdst_GameObject *Light_ObjectOfKind(const void *ignored, OBJ_tdst_GameObject *object, uint32_t kind);
 
 void LightList_Init(LightList *list, int capacity);
 void LightList_Clear(LightList *list);
 // Appends when the list is not full; a full list drops the light.
 void LightList_Add(LightList *list, OBJ_tdst_GameObject *light);
 void LightList_Free(LightList *list);
+
+// Distances from the display camera to a fog zone's box (the light object's
+// box around its position), along the camera's forward axis and from 1000
+// units ahead back towards the camera.
+float FogZone_CameraDistance(const DisplayCamera *camera, OBJ_tdst_GameObject *zone);
+float FogZone_CameraRayDistance(const DisplayCamera *camera, OBJ_tdst_GameObject *zone);
+
+// Selection.
+bool Light_Affects(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *lightObject, const Light *light, uint8_t mask);
+void Light_CollectForObject(const LightList *list, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **lights,
+                            float *weights, int *count, uint8_t mask, const MATH_tdst_Vector *point,
+                            float radiusOffset);
+void Light_SelectStrongest(OBJ_tdst_GameObject **lights, float *weights, int count, OBJ_tdst_GameObject **outLights,
+                           float *outWeights, int *outCount);
+void Light_SelectForObject(const LightList *list, OBJ_tdst_GameObject *object, ObjectLights *out,
+                           const MATH_tdst_Vector *point);
+
+// Fading.
+void Light_UpdateFading(const LightList *list, OBJ_tdst_GameObject *object, LIGHT_tdst_Fading *fading, uint8_t mask,
+                        const MATH_tdst_Vector *point, float radiusOffset);
+void Light_StepFades(LIGHT_tdst_Fading *fading, const float *weights);
+void Light_FreeFading(LIGHT_tdst_Fading *fading);
+LIGHT_tdst_Snapshot *Light_Snapshot(OBJ_tdst_GameObject *object);
+
+// The object light colour (its shadow and blending results go to the vertex
+// lighting's Light_gst_Lighting) and the per-frame light data.
+uint32_t Light_ObjectColor(OBJ_tdst_GameObject *object, OBJ_tdst_RefBlock *block, OBJ_tdst_GameObject *reference,
+                           uint32_t visualFlags, OBJ_tdst_GameObject **used, OBJ_tdst_GameObject **linked);
+void Light_UpdateObjectData(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **fogLight);
+// The start colour plus every light of the display list at the point.
+uint32_t Light_ColorAt(const MATH_tdst_Vector *point, const void *ignored, uint32_t colour, int inShadow,
+                       uint8_t mask);
 
 // Draws the geometry queued for the lightmap pass this frame.
 void LIGHT_DrawQueued();

@@ -6,6 +6,7 @@
 
 struct DisplayData;
 struct WOR_tdst_World;
+struct TEX_tdst_FileInfo;
 
 void TEX_List_Init();
 void TEX_List_Close();
@@ -15,8 +16,29 @@ void TEX_Proc_FreeAll();
 // The state a procedural type's create operation makes from the file's data.
 void *TEX_Proc_CreateState(uint16_t type, const uint8_t *data, uint32_t size, uint16_t width, uint16_t height);
 
-struct TEX_tdst_FileInfo;
 // The font record of a texture read with its pixels whose header has the font flag.
 void TEX_Font_Load(uint32_t textureKey, TEX_tdst_FileInfo *info);
-// Uploads the textures the world uses to the display's device.
+// The display's texture options at creation: option flags 0x0090710D, the
+// normal budget of 16 MB and the second-class budget of 512 KB.
+void TextureOptions_Init(uint32_t *options);
+// Uploads the textures the world uses to the display's device (see
+// world_textures.cpp).
 void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world);
+// The used-texture bytes (count, 1 = used) of the world's visuals and bones;
+// freed by the caller.
+uint8_t *Display_CollectWorldTextures(DisplayData *display, int count, WOR_tdst_World *world);
+struct TEX_tdst_Texture;
+// The header pass of one texture and what it depends on (arrays: the set-up's working arrays).
+void Display_PrepareTexture(DisplayData *display, TEX_tdst_Texture *texture, TEX_tdst_FileInfo *info, void *arrays);
+// A palette pair drawn as true colour: the pixel texture's indices expanded through the palette.
+void Display_ConvertPalettedTexture(DisplayData *display, TEX_tdst_Texture *texture, TEX_tdst_FileInfo *info,
+                                    TEX_tdst_FileInfo *pixels);
+bool IntArray_Contains(const int16_t *array, int count, int16_t value);
+// Device bytes of the textures on the device, as the last set-up counted them.
+extern int64_t TEX_gl_DeviceBytes;
+// A procedural texture of the world and the pixel buffers of all of them.
+void TEX_Proc_Add(int16_t texture, TEX_tdst_FileInfo *info);
+void TEX_Proc_AllocPixels();
+// Font records follow their pixel texture's key to the paletted texture drawing it.
+void TEX_Font_QueueKeyChange(uint32_t from, uint32_t to);
+void TEX_Font_ApplyPendingKeys();

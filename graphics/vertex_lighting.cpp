@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
@@ -69,6 +70,20 @@ bool WholeObjectColour(const OBJ_tdst_GameObject *lightObject, const OBJ_tdst_Ga
     if (distance > light->f_Near)
         S.ul_Color = Color_Scale(S.ul_Color, (light->f_Far - distance) / (light->f_Far - light->f_Near));
     return true;
+}
+
+// The sky light of fade mode: a directional light from the camera's side of
+// the lighting object.
+void SkyLight(const DisplayData *display) {
+    static Light sky;
+    sky.ul_Flags = LIGHT_C_Kind_Directional;
+    MATH_tdst_Vector view, direction;
+    Vec3_Sub(&view, &display->pst_LightingObject->pst_Matrices->T, &display->st_Camera.st_Matrix.T);
+    Vec3_NormalizeIfNotNull(&view);
+    Light_SkyDirection(nullptr, &view, &direction, &sky.ul_Color);
+    S.pst_Light = &sky;
+    S.ul_Color = sky.ul_Color;
+    Matrix_TransformDirection(&S.st_Axis, &S.st_InverseObject, &direction);
 }
 
 } // namespace
@@ -176,8 +191,10 @@ void Light_SkyDirection(const void *, const MATH_tdst_Vector *view, MATH_tdst_Ve
 }
 
 void Light_LightVertices(const ObjectLights *lights, OBJ_tdst_GameObject *object) {
-    if (!lights || lights->l_Count <= 0) return;
     DisplayData *display = GFX_gpst_CurrentDisplay;
+    const ANI_tdst_Anim *lightingAnim = ANI_ObjectAnim(display->pst_LightingObject);
+    const LIGHT_tdst_Fading *fading = lightingAnim ? lightingAnim->pst_Fading : nullptr;
+    if (!fading && (!lights || lights->l_Count <= 0)) return;
     DisplayWorkBuffer *work = display->pst_WorkBuffer;
     work->ul_Color = 0;
     const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(object);
@@ -190,12 +207,14 @@ void Light_LightVertices(const ObjectLights *lights, OBJ_tdst_GameObject *object
     Matrix_Invert(&S.st_InverseObject, object->pst_Matrices);
     uint32_t *colours = work->pul_ColorSource;
     const bool inShader = g_PCShaderState.IsLighting();
-    for (int32_t i = 0; i < lights->l_Count; ++i) {
-        const OBJ_tdst_GameObject *lightObject = lights->dpst_Lights[i];
-        const Light *light = lightObject->pst_Extended ? static_cast<const Light *>(lightObject->pst_Extended->pst_Light)
-                                                       : nullptr;
+    const bool fadeMode = fading && (fading->uc_Flags & LIGHT_C_Fading_FadeMode);
+    const int count = fading ? fading->uw_Count : lights->l_Count;
+    for (int32_t i = 0; i < count; ++i) {
+        const OBJ_tdst_GameObject *lightObject = fading ? fading->apst_Lights[i] : lights->dpst_Lights[i];
+        const Light *light = Light_OfObject(lightObject);
         if (!light || (light->ul_Flags & LIGHT_C_KindMask) == LIGHT_C_Kind_Unlit) continue;
         EnterLight(lightObject, light);
+        if (fadeMode) S.ul_Color = Color_ScaleFast(S.ul_Color, fading->af_Fade[i]);
         Light_gpuc_Attenuation = Light_gauc_LinearAttenuation.data();
         switch (light->ul_Flags & LIGHT_C_KindMask) {
         case LIGHT_C_Kind_Directional:
@@ -214,5 +233,9 @@ void Light_LightVertices(const ObjectLights *lights, OBJ_tdst_GameObject *object
             break;
         default: break;
         }
+    }
+    if (fadeMode) {
+        SkyLight(display);
+        inShader ? PCGraphics_AddLight(LIGHT_C_Shader_Directional) : Light_Directional(colours, normals);
     }
 }

@@ -14,6 +14,8 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFtype15.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr uint32_t kUpper = 0xFFFF0000u;
 constexpr uint32_t kScriptBits = 0xFF00u;
 constexpr uint8_t kStatusInitBits = 0x0C;
 constexpr uint16_t kExtFlagRadiusComputed = 0x8;
+constexpr uint32_t kSoundZoneType = 15;
 
 uint32_t Masked(uint32_t old, int32_t setMask, int32_t clearMask) {
     return uint32_t(setMask) | (old & ~uint32_t(clearMask));
@@ -183,6 +186,23 @@ int32_t AI_EvalFunc_OBJUserBitsSetMask_C(OBJ_tdst_GameObject *object, int32_t se
 
 int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object) { return object ? object->uc_KindBits : 0; }
 
+void AI_EvalFunc_MDFDisable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t instance, int32_t flag) {
+    if (!object || type < 0 || uint32_t(type) >= MDF_C_NumberOfTypes) return;
+    auto turn = [flag](MDF_tdst_Modifier *m) {
+        if (!flag) {
+            m->ul_Flags &= ~MDF_C_Flag_Disabled;
+            return;
+        }
+        if (m->pst_Type && m->pst_Type->ul_Id == kSoundZoneType) MDF_Type15Stop(m);
+        m->ul_Flags |= MDF_C_Flag_Disabled;
+    };
+    if (instance != -1) {
+        if (MDF_tdst_Modifier *m = MDF_FindModifier(object, uint32_t(type), 0, uint32_t(instance))) turn(m);
+        return;
+    }
+    for (uint32_t n = 0; MDF_tdst_Modifier *m = MDF_FindModifier(object, uint32_t(type), 1, n); ++n) turn(m);
+}
+
 void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
     GRP_ForEachMemberOf(object, [flag](OBJ_tdst_GameObject *m) { AI_EvalFunc_OBJHiddenSet_C(m, flag); });
 }
@@ -257,6 +277,12 @@ AI_tdst_Node *AI_EvalFunc_OBJUserBitsSetMask(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_OBJUserBitsGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJUserBitsGet_C, Obj>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MDFDisable(AI_tdst_Node *node) {
+    return MakeEvaluator<[](OBJ_tdst_GameObject *o, int32_t type, int32_t instance, int32_t flag) {
+        if (MDF_GetChain(o)) AI_EvalFunc_MDFDisable_C(o, type, instance, flag);
+    },
+                         Obj, Int, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OBJGroupHiddenSet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJGroupHiddenSet_C, Obj, Int>(node);

@@ -15,7 +15,7 @@
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
-#include "engine/modifiers/MDFsuspend.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -112,7 +112,7 @@ void AI_EvalFunc_WORObjectsDisable_C(int world, int mask) {
             continue;
         o->ul_ControlFlags |= OBJ_C_ControlFlag_RemovedFromLists;
         WOR_RemoveObjectFromLists(w, o);
-        MDF_SuspendObjectModifiers(o);
+        MDF_SetOwnerDisabled(o, 1);
     }
     w->i_BroadPhaseRebuild = 1;
 }
@@ -124,7 +124,7 @@ void AI_EvalFunc_WORObjectsEnable_C(int world, int mask) {
         if (!(o->ul_IdentityFlags & uint32_t(mask))) return;
         o->ul_ControlFlags &= ~OBJ_C_ControlFlag_RemovedFromLists;
         WOR_AddObjectToLists(w, o);
-        MDF_ResumeObjectModifiers(o);
+        MDF_ClearOwnerDisabled(o, 1);
     });
     w->i_BroadPhaseRebuild = 1;
     if (w->i_AISortRequest) {

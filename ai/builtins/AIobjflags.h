@@ -39,6 +39,9 @@ int32_t AI_EvalFunc_OBJIdentityFlagsTest_C(OBJ_tdst_GameObject *object, int32_t 
 int32_t AI_EvalFunc_OBJUserBitsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object);
 
+// Switches the object's modifiers of the type off (flag not 0) or on: every
+// one of them for instance -1, else the one of that identifier.
+void AI_EvalFunc_MDFDisable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t instance, int32_t flag);
 // Hides (or disables) every live member of the object's group.
 void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
 void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag);
@@ -46,6 +49,7 @@ void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag);
 int32_t AI_EvalFunc_OBJCobFlagTest_C(OBJ_tdst_GameObject *object);
 
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsSetMask(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MDFDisable(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJGroupHiddenSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJGroupDisable(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJCobFlagTest(AI_tdst_Node *node);

@@ -15,7 +15,7 @@ OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object) {
 
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object) {
     OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
-    return hierarchy ? hierarchy->pst_InitialFather : nullptr;
+    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_InitialFather) ? hierarchy->pst_InitialFather : nullptr;
 }
 
 int OBJ_HasFather(const OBJ_tdst_GameObject *object) {

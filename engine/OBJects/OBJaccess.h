@@ -9,7 +9,8 @@
 void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object);
 int OBJ_HasFather(const OBJ_tdst_GameObject *object);
 OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object);
-// The father the object was made with; null without a base or hierarchy record.
+// The father the object was made with; null without a base or hierarchy
+// record, or when the field holds an object reference code (1 or 2).
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object);
 MATH_tdst_Matrix *OBJ_GetInitMatrix(OBJ_tdst_GameObject *object);
 // Null without identity 0x4000000.

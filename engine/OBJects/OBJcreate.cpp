@@ -159,7 +159,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
         OBJ_tdst_Base *base = object->pst_Base = NewRecord<OBJ_tdst_Base>();
         if (flags & OBJ_C_IdentityFlag_Visu) {
             OBJ_tdst_Visual *visual = OBJ_NewVisual();
-            visual->ul_RefFlags |= OBJ_C_RefFlag_Recompute;
+            visual->st_RefBlock.ul_Flags |= OBJ_C_RefFlag_Recompute;
             base->pst_Visual = visual;
         }
         if (flags & OBJ_C_IdentityFlag_Anims) {

@@ -42,7 +42,8 @@ void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object) {
 void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object) {
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return;
     OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
-    if (hierarchy && hierarchy->pst_InitialFather) OBJ_HierarchyUpdateChain(hierarchy->pst_InitialFather);
+    if (hierarchy && OBJ_IsObjectAddress(hierarchy->pst_InitialFather))
+        OBJ_HierarchyUpdateChain(hierarchy->pst_InitialFather);
     OBJ_HierarchyUpdateGlobal(object);
 }
 

@@ -66,7 +66,7 @@ void ReshapeMatrices(OBJ_tdst_GameObject *o, uint32_t from, uint32_t to) {
 // The initial matrix becomes a global one by composing it with the initial
 // matrices up the chain of initial fathers.
 void MakeInitialMatrixGlobal(OBJ_tdst_GameObject *o, uint32_t a) {
-    OBJ_tdst_GameObject *father = o->pst_Base->pst_Hierarchy->pst_InitialFather;
+    OBJ_tdst_GameObject *father = OBJ_GetInitialFather(o);
     if (!(a & OBJ_C_IdentityFlag_HasInitialPos) || !father ||
         !(father->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos))
         return;
@@ -75,8 +75,7 @@ void MakeInitialMatrixGlobal(OBJ_tdst_GameObject *o, uint32_t a) {
     for (int depth = 0; depth < kMaxChain; ++depth) {
         constexpr uint32_t kNeeds = OBJ_C_IdentityFlag_HasInitialPos | OBJ_C_IdentityFlag_Hierarchy;
         if ((father->ul_IdentityFlags & kNeeds) != kNeeds) break;
-        OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(father);
-        OBJ_tdst_GameObject *next = h ? h->pst_InitialFather : nullptr;
+        OBJ_tdst_GameObject *next = OBJ_GetInitialFather(father);
         if (!next || !(next->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos)) break;
         work = m;
         Matrix_Mul(&m, &work, OBJ_GetInitMatrix(next));

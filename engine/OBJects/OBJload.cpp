@@ -17,6 +17,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -220,8 +221,11 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     uint32_t id = o->ul_IdentityFlags;
     uint32_t group = LOA_ReadULong(c, 0);
     if ((id & OBJ_C_IdentityFlag_Group) && group) Queue(group, &ext->pst_Group, GRP_LoadGroup);
-    uint32_t modifiers = LOA_ReadULong(c, 0);
-    if (modifiers) return Refuse("modifier chains are not read yet");
+    if (LOA_ReadULong(c, 0)) {
+        MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&ext->pst_Modifiers), c, 1, o);
+        if (c->b_Failed) return Refuse("bad modifier list");
+        LOA_ReadULong(c, 0); // the list's end word
+    }
     ext->ul_FileWord = LOA_ReadULong(c, 0);
     LOA_ReadULong(c, 0);
     ext->ul_Reserved = 0;
@@ -254,7 +258,11 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
         ext->pst_Links = nullptr;
         Queue(LOA_ReadULong(c, 0), &ext->pst_Links, NET_ReadLinks);
     }
-    if (id & OBJ_C_IdentityFlag_Lights) LOA_ReadULong(c, 0);
+    if (id & OBJ_C_IdentityFlag_Lights) {
+        // Counted, as the visual's graphic objects are, when the object is prepared for a world.
+        const uint32_t light = LOA_ReadULong(c, 0);
+        if (light != 0) Queue(light, &ext->pst_Light, GFX_LoadGraphicObject);
+    }
     if (id & OBJ_C_IdentityFlag_DesignStruct) {
         auto *design = ext->pst_Design =
             static_cast<OBJ_tdst_DesignStruct *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_DesignStruct)));
@@ -321,6 +329,14 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     }
     FlushRefs();
     return o;
+}
+
+void OBJ_QueueObjectRef(uint32_t key, OBJ_tdst_GameObject **field) {
+    if (key) QueueObject(key, field);
+}
+
+void OBJ_QueueRef(uint32_t key, void **field, LOA_tdpfnp_Callback callback) {
+    if (key) Queue(key, field, callback);
 }
 
 void *OBJ_ul_GameObjectCallback(uint32_t position) {

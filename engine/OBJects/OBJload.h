@@ -25,3 +25,9 @@ void *OBJ_ul_GameObjectCallback(uint32_t position);
 // Parses one ".gao" image; null when it is refused.
 OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length);
 void OBJ_LoadVisual(LOA_tdst_Cursor *cursor, OBJ_tdst_Visual *visual, uint32_t version);
+// For readers of sub-records (modifier payloads): a game-object key whose
+// object is stored into field once the file being read is accepted; 0 and
+// 0xFFFFFFFF store nothing.
+void OBJ_QueueObjectRef(uint32_t key, OBJ_tdst_GameObject **field);
+// The same for a file of another kind, loaded through callback.
+void OBJ_QueueRef(uint32_t key, void **field, void *(*callback)(uint32_t position));

@@ -30,7 +30,8 @@ constexpr uint16_t kExtFlagClearedByReset = 0x0008;
 
 void ReinitVisuals(OBJ_tdst_GameObject *object, int depth) {
     OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(object);
-    if (h && h->pst_InitialFather && !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && depth < kMaxFathers)
+    if (h && OBJ_IsObjectAddress(h->pst_InitialFather) && !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) &&
+        depth < kMaxFathers)
         ReinitVisuals(h->pst_InitialFather, depth + 1);
     OBJ_RestoreInitMatrix(object);
     if (object->pst_Base) object->pst_Base->ul_ResetWord = 0;
@@ -38,7 +39,7 @@ void ReinitVisuals(OBJ_tdst_GameObject *object, int depth) {
         auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
         GRO_Reinit(visual->pst_GraphicObject);
         GRO_Reinit(visual->pst_Material);
-        visual->ul_RefFlags |= OBJ_C_RefFlag_Recompute;
+        visual->st_RefBlock.ul_Flags |= OBJ_C_RefFlag_Recompute;
     }
     MDF_ReinitAll(object);
     if (object->pst_Extended && object->pst_Extended->pst_PositionSource)
@@ -93,7 +94,8 @@ void OBJ_SetInitPosition(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *po
 void OBJ_RestoreInitMatrix(OBJ_tdst_GameObject *object) {
     uint32_t id = object->ul_IdentityFlags;
     OBJ_tdst_Hierarchy *h = (id & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object) : nullptr;
-    bool underFather = h && h->pst_InitialFather;
+    // A father code (1 or 2) is no object to stand under.
+    bool underFather = h && OBJ_IsObjectAddress(h->pst_InitialFather);
     if (underFather) {
         if (id & OBJ_C_IdentityFlag_HasInitialPos) h->st_LocalMatrix = object->pst_Matrices[1];
         Matrix_Mul(object->pst_Matrices, &h->st_LocalMatrix, h->pst_InitialFather->pst_Matrices);

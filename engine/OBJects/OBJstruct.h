@@ -87,9 +87,23 @@ constexpr uint8_t OBJ_C_StatusFlag_HierarchyDone = 0x80;
 constexpr uint8_t OBJ_C_MiscFlag_Activated = 0x01;
 
 constexpr uint32_t OBJ_C_VisualFlagsDefault = 0x0D2255FF;
-constexpr uint32_t OBJ_C_RefFlag_Recompute = 0x08;
+// OBJ_tdst_RefBlock::ul_Flags.
+constexpr uint32_t OBJ_C_RefFlag_InShadow = 0x01;
+constexpr uint32_t OBJ_C_RefFlag_TargetShadow = 0x02;
+constexpr uint32_t OBJ_C_RefFlag_PreviousShadow = 0x04;
+constexpr uint32_t OBJ_C_RefFlag_Recompute = 0x08; // start afresh
+constexpr uint32_t OBJ_C_RefFlag_ByScript = 0x10;
+constexpr uint32_t OBJ_C_RefFlag_Blending = 0x40;
 
 struct OBJ_tdst_GameObject;
+
+// The ambient colour an object takes from its reference object, held with a
+// blend over distance when that colour changes (graphics/light.h).
+struct OBJ_tdst_RefBlock {
+    MATH_tdst_Vector st_Start; // where the last change began
+    uint32_t ul_Current, ul_Target, ul_Previous;
+    uint32_t ul_Flags; // OBJ_C_RefFlag_ bits
+};
 
 struct OBJ_tdst_Visual {
     void *pst_GraphicObject;
@@ -107,8 +121,7 @@ struct OBJ_tdst_Visual {
     OBJ_tdst_GameObject *pst_RefObject;
     OBJ_tdst_GameObject *pst_RefObject2;
     void *pst_ParticleData;
-    uint32_t aul_Further[5];
-    uint32_t ul_RefFlags;
+    OBJ_tdst_RefBlock st_RefBlock;
     uint8_t uc_Straddle; // view-volume planes the box crossed when last tested (bit 0 eye, bit 1 side)
 };
 

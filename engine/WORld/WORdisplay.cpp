@@ -59,7 +59,7 @@ void WOR_FreeDisplayLists(WOR_tdst_World *world) {
 bool OBJ_HasDisplay(const OBJ_tdst_GameObject *object) {
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) return false;
     if (object->ul_IdentityFlags & kDrawableIdentity) return true;
-    return object->pst_Extended && MDF_ChainHasFlag(object, MDF_C_Flag_Display);
+    return object->pst_Extended && MDF_ChainHasFlag(object, MDF_C_Flag_ApplyAtDraw);
 }
 
 void WOR_AddObjectToDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
@@ -71,7 +71,7 @@ void WOR_AddObjectToDisplay(OBJ_tdst_GameObject *object, WOR_tdst_World *world) 
         return;
     }
     const bool drawable = object->ul_IdentityFlags & (OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims);
-    const bool displayed = drawable || (object->pst_Extended && MDF_ChainHasFlag(object, MDF_C_Flag_Display));
+    const bool displayed = drawable || (object->pst_Extended && MDF_ChainHasFlag(object, MDF_C_Flag_ApplyAtDraw));
     if (displayed) {
         object->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
         List_Insert(&world->st_DisplayList, object);

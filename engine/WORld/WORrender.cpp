@@ -11,16 +11,19 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORdisplay.h"
+#include "engine/WORld/WORlights.h"
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIdraw.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/collision/GEOfrustum.h"
 #include "engine/modifiers/MDFrender.h"
+#include "engine/modifiers/MDFtrail.h"
 #include "engine/world.h"
-#include "engine/world_lights.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/effects.h"
 #include "graphics/graphic_object.h"
+#include "graphics/light.h"
 #include "graphics/pc/pc_entry_points.h"
 #include "menus/menus.h"
 #include "sdk/MATHs/MATHscalar.h"
@@ -62,6 +65,15 @@ void DrawMiddleEffects(WOR_tdst_World *world, DisplayData *display) {
     driver.Request(DRV_C_Request_MiddleEffectsEnd, 0);
 }
 
+// An animated object's precomputed light data, once per display frame.
+void RefreshLightData(OBJ_tdst_GameObject *object, const DisplayData *display) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    if (!anim || anim->ul_LightFrame == display->ul_FrameCounter) return;
+    OBJ_tdst_GameObject *fogLight = nullptr;
+    Light_UpdateObjectData(object, &fogLight);
+    if (fogLight) anim->pst_FogLight = fogLight;
+}
+
 void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
     WOR_tdst_View *view = &world->pst_View[index];
     world->pst_CurrentView = view;
@@ -80,11 +92,11 @@ void RenderView(WOR_tdst_World *world, DisplayData *display, uint32_t index) {
     PCGraphics_RenderShadowReceivers();
     LIGHT_DrawQueued();
     Effect_DrawWorldList(world, kEffectsLow);
-    MDF_ViewPass(world, 0);
+    MDF_Trail_DrawQueued();
     DepthList_DrawAll();
     Effect_DrawWorldList(world, kEffectsHigh);
     PCGraphics_SetDefaultRenderState();
-    MDF_ViewPass(world, 1);
+    MDF_ViewPass(world);
 
     PCShaderState_ResetKey();
     PCGraphics_RenderOptionalPasses();
@@ -175,17 +187,18 @@ void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display) {
     WOR_VisibilityPass(world, display);
     WOR_ForEachDisplayed(world, [display](OBJ_tdst_GameObject *o) {
         if (o->ul_ControlFlags & kControl_NotDrawnThisView) return;
-        MDF_ApplyMasked(o, MDF_C_Flag_Display);
+        MDF_ApplyMasked(o, MDF_C_Flag_ApplyAtDraw);
         if ((o->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && o->pst_Base && o->pst_Base->pst_Visual) {
             display->pst_OverlayMaterial = o->pst_Base->pst_OverlayMaterial;
             GFX_DrawObject(o);
         } else if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
+            RefreshLightData(o, display);
             const bool scripted = OBJ_HasAIInstance(o);
             if (scripted) AI_RunCallback(o, 0);
             OBJ_DrawSkeleton(o);
             if (scripted) AI_RunCallback(o, 1);
         }
-        MDF_ApplyFlagged(o);
+        MDF_UnapplyFlagged(o);
         display->pst_OverlayMaterial = nullptr;
         display->ul_DrawFlags &= ~kDrawFlagsPerObject;
     });

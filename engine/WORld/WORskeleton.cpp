@@ -18,6 +18,7 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
+#include "engine/modifiers/MDFobject.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -212,4 +213,10 @@ void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *object) {
         else if ((source->ul_IdentityFlags & borrowed) == OBJ_C_IdentityFlag_AdditionalMatrix)
             entry.ul_Matrix = Mem_PtrToWord(ANI_AddMatrix(source, int32_t(entry.ul_Index)));
     }
+}
+
+void ANI_NotifySkeletonModifiers(OBJ_tdst_GameObject *object, GRP_tdst_Group *skeleton) {
+    MDF_SetChainGroup(object, skeleton);
+    for (uint32_t i = 0, n = GRP_SlotCount(skeleton); i < n; ++i)
+        if (OBJ_tdst_GameObject *bone = GRP_GetObject(skeleton, i)) MDF_SetChainGroup(bone, skeleton);
 }

@@ -32,5 +32,6 @@ void OBJ_SetupSkeleton(uint32_t trackListKey, uint32_t shapeKey, uint32_t skelet
 void GRP_AddObjectsToWorld(GRP_tdst_Group *group, WOR_tdst_World *world);
 // Every bone takes the visual the current shape's table B names for it.
 void ANI_ApplyShapeToBones(OBJ_tdst_GameObject *object);
-// The modifiers of the object and of the skeleton's objects learn their new skeleton.
+// The modifiers of the object and of the skeleton's objects look their object
+// numbers up in the new skeleton.
 void ANI_NotifySkeletonModifiers(OBJ_tdst_GameObject *object, GRP_tdst_Group *skeleton);

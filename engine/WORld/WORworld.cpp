@@ -1,5 +1,6 @@
 // Worlds and the world table; see WORworld.h.
 #include "engine/WORld/WORworld.h"
+#include "engine/WORld/WORlights.h"
 
 #include <cstdio>
 #include <cstring>
@@ -303,6 +304,7 @@ int WOR_World_Destroy(WOR_tdst_World *world) {
     if (WOR_World_Close(world)) return 1;
     WOR_Universe_Remove(world);
     LOA_DeleteAddress(world);
+    WOR_ResetFogZones();
     if (WOR_gpst_ViewWorld == world) WOR_gpst_ViewWorld = nullptr;
     if (GFX_gpst_CurrentDisplay && GFX_gpst_CurrentDisplay->pst_World == world)
         Display_AttachWorld(GFX_gpst_CurrentDisplay, nullptr);

@@ -48,6 +48,10 @@ void ACT_ReleaseShared(ANI_tdst_Shape **shape) {
 void ACT_FreeAction(ACT_tdst_Action **slot, int checkpoint) {
     ACT_tdst_Action *action = *slot;
     if (!action) return;
+    // An action no one counted holds no counts on its lists and shapes either:
+    // counted once here, its release frees each list or shape no one else
+    // holds, once however many items share it.
+    if (!action->uw_NbUsers) ACT_RetainAction(action);
     Checkpoint(checkpoint, "ACT_FreeAction", 0);
     for (uint8_t i = 0; i < action->uc_NbItems; ++i) {
         ACT_tdst_ActionItem *item = &action->dst_Items[i];
@@ -105,7 +109,11 @@ void ACT_FreeActionKit(ACT_tdst_ActionKit **slot, int checkpoint) {
     *slot = nullptr;
     if (!kit) return;
     ACT_ActionRestoreInit(kit, checkpoint);
+    // A kit no object held never counted its actions: it lets go of none of
+    // the counts others hold.
+    const bool held = kit->uw_NbUsers > 0;
     for (uint16_t i = 0; i < kit->uw_NbActions; ++i) {
+        if (!held) ACT_RetainAction(kit->dpst_Actions[i]);
         ACT_FreeAction(&kit->dpst_Actions[i], checkpoint);
         Checkpoint(checkpoint, "ACT_FreeActionKit", i);
     }

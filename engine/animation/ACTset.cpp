@@ -18,11 +18,6 @@
 
 namespace {
 
-ACT_tdst_Action *KitAction(const ANI_tdst_Anim *anim, uint32_t n) {
-    const ACT_tdst_ActionKit *kit = anim->pst_ActionKit;
-    return kit && n < kit->uw_NbActions ? kit->dpst_Actions[n] : nullptr;
-}
-
 // Channel 0's first track stands on its last event at exactly that event's end.
 bool AtVeryEnd(ANI_tdst_Channel *channel) {
     EVE_tdst_Data *data = &channel->st_Data;
@@ -67,6 +62,19 @@ void StartTransitionPlayer(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, con
     }
 }
 
+// The new action's first pose, applied at once. A transition begun during a
+// blend fades from the pose that blend reached: the bones keep it.
+void PlayAtOnce(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap) {
+    const ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    const bool keep = (anim->uc_Activity & ANI_C_Active_Transition) && tp &&
+                      (tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend) && anim->pst_Skeleton;
+    MATH_tdst_Matrix kept[ANI_C_MaxBones];
+    if (keep) ANI_KeepPose(anim, kept);
+    float left;
+    ANI_PlayerPlay(object, anim, ap, 0.0f, &left, 0);
+    if (keep) ANI_RestorePose(anim, kept);
+}
+
 // The transition to take towards n, or null (steps 4 to 6 of a change).
 const ACT_tdst_Transition *ChooseTransition(ANI_tdst_Anim *anim, uint32_t n, bool restart,
                                             const ACT_tdst_Transition *given, const ACT_tdst_Transition &pending) {
@@ -87,6 +95,11 @@ const ACT_tdst_Transition *ChooseTransition(ANI_tdst_Anim *anim, uint32_t n, boo
 }
 
 } // namespace
+
+ACT_tdst_Action *ACT_KitAction(const ANI_tdst_Anim *anim, uint32_t n) {
+    const ACT_tdst_ActionKit *kit = anim->pst_ActionKit;
+    return kit && n < kit->uw_NbActions ? kit->dpst_Actions[n] : nullptr;
+}
 
 void ACT_ClearTransitionBlend(OBJ_tdst_GameObject *object) {
     if (ANI_tdst_Anim *anim = ANI_ObjectAnim(object)) anim->uc_Activity &= ~ANI_C_Active_Transition;
@@ -150,7 +163,7 @@ void ACT_SetAction(OBJ_tdst_GameObject *object, int action, int force, const ACT
         ACT_ClearTransitionBlend(object);
     }
 
-    ACT_tdst_Action *next = KitAction(anim, started);
+    ACT_tdst_Action *next = ACT_KitAction(anim, started);
     anim->pst_CurrentAction = next;
     anim->uw_CurrentAction = uint16_t(started);
     if (!next || !next->uc_NbItems) {
@@ -175,10 +188,7 @@ void ACT_SetAction(OBJ_tdst_GameObject *object, int action, int force, const ACT
         }
         if (WOR_gi_AIPassRunning && anim->uw_StartFrame)
             AI_ANIChannelsTimeSet(&ap->st_Player, float(anim->uw_StartFrame) / 60.0f);
-        if (!ANI_PlayerHasBlendChannels(&ap->st_Player)) {
-            float left;
-            ANI_PlayerPlay(object, anim, ap, 0.0f, &left, 0);
-        }
+        if (!ANI_PlayerHasBlendChannels(&ap->st_Player)) PlayAtOnce(object, anim, ap);
     }
     if (g_pTimeRecorder && g_pTimeRecorder->IsRecording()) g_pTimeRecorder->RecordActionChange(object);
 }
@@ -196,7 +206,7 @@ void ACT_PlayerSetAction(OBJ_tdst_GameObject *object, int action, int force) {
     if (!force && n == partial->uw_Action && active && !(partial->uw_Mode & ACT_C_Mode_Finished)) return;
     if (!anim->pst_ActionKit || n >= anim->pst_ActionKit->uw_NbActions) return;
     partial->uw_Action = uint16_t(n);
-    const ACT_tdst_Action *chosen = KitAction(anim, n);
+    const ACT_tdst_Action *chosen = ACT_KitAction(anim, n);
     if (chosen && chosen->uc_NbItems) {
         const ACT_tdst_ActionItem *item = &chosen->dst_Items[0];
         partial->uc_TransitionFlags = active ? ACT_C_TransitionFlag_DuringBlend : 0;

@@ -8,6 +8,8 @@
 // A negative number restarts (its sign bit cleared, force set). During the
 // event pass the request waits for the animation pass.
 void ACT_SetAction(OBJ_tdst_GameObject *object, int action, int force, const ACT_tdst_Transition *transition);
+// Action n of the object's kit; null past the kit or on an empty slot.
+ACT_tdst_Action *ACT_KitAction(const ANI_tdst_Anim *anim, uint32_t n);
 void ACT_ClearTransitionBlend(OBJ_tdst_GameObject *object);
 // Loads item i of the current action into the action player: lists (kept
 // when keepIfSame and unchanged), shape, repeats, mode and rate.

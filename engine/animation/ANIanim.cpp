@@ -1,6 +1,7 @@
 // The animation record; see ANIanim.h.
 #include "engine/animation/ANIanim.h"
 
+#include "base/log.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJaccess.h"
@@ -17,6 +18,7 @@
 #include "engine/events/EVErun.h"
 #include "engine/WORld/WORskeleton.h"
 #include "engine/DynamicLoading/cLoader.h"
+#include "graphics/light.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 #include <cstring>
@@ -188,11 +190,15 @@ void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {
             Mem_Free(visual);
         }
     Mem_Free(anim->ppst_BoneVisuals);
+    Light_FreeFading(anim->pst_Fading);
+    Handle_Release(anim->pst_FogHandle);
     Mem_Free(anim);
     step();
 }
 
 void ANI_AttachSkeleton(GRP_tdst_Group *skeleton, OBJ_tdst_GameObject *object) {
+    if (const uint32_t n = GRP_SlotCount(skeleton); n > uint32_t(ANI_C_MaxBones))
+        LOG_Printf("ANI: skeleton of %u bones: only the first %d are posed\n", n, ANI_C_MaxBones);
     ForEachBone(skeleton, [](OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner) {
         if (!Hierarchy(bone)) {
             if (!bone->pst_Base) return;
@@ -302,6 +308,9 @@ void ANI_Duplicate(WOR_tdst_World *world, OBJ_tdst_GameObject *object, OBJ_tdst_
     anim->pst_Partial = partial;
     for (ACT_tdst_ActionPlayer *&player : anim->apst_Players) player = nullptr;
     anim->pst_RefObject = nullptr;
+    anim->pst_FogLight = nullptr;
+    anim->pst_FogHandle = nullptr;
+    anim->pst_Fading = nullptr;
     anim->uc_Activity &= ~(ANI_C_Active_Transition | ANI_C_Active_Partial);
     anim->uw_CurrentAction = 0xFFFF;
     anim->uc_CurrentItem = 255;
@@ -337,8 +346,8 @@ void ANI_Reset(OBJ_tdst_GameObject *object) {
     }
     anim->pst_CurrentShape = anim->pst_DefaultShape;
     ANI_ApplyShapeToBones(object);
-    if (anim->uc_RefBits & 0x10) {
-        anim->uc_RefBits = uint8_t((anim->uc_RefBits & ~0x10) | 0x08);
+    if (anim->st_RefBlock.ul_Flags & OBJ_C_RefFlag_ByScript) {
+        anim->st_RefBlock.ul_Flags = (anim->st_RefBlock.ul_Flags & ~OBJ_C_RefFlag_ByScript) | OBJ_C_RefFlag_Recompute;
         anim->pst_RefObject = nullptr;
     }
 }

@@ -30,6 +30,10 @@ void SkeletonFlag(ANI_tdst_Anim *anim) {
 
 } // namespace
 
+bool ANI_BoneShown(const OBJ_tdst_GameObject *bone) {
+    return !(bone->ul_ControlFlags & kHidden) && OBJ_pst_GetVisual(bone);
+}
+
 uint8_t ANI_FindSkeletonEntryIndex(OBJ_tdst_GameObject *object, uint8_t channel) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim || !anim->pst_CurrentShape) return 0xFF;

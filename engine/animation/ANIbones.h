@@ -15,6 +15,8 @@ void ANI_SetShape(OBJ_tdst_GameObject *object, ANI_tdst_Shape *shape);
 // Bit 0x01 of the skeleton flags: some bone shows geometry (graphic-object
 // type 1 or 8) without visual flag 0x40.
 void ANI_UpdateSkeletonFlag(OBJ_tdst_GameObject *object);
+// The bone is shown (neither hidden nor initially hidden) and has a visual.
+bool ANI_BoneShown(const OBJ_tdst_GameObject *bone);
 // The bone at position bone (or, byChannel, the one of that channel) takes
 // visual index of its own group: -1 nothing, -2 shown, -3 hidden, else that
 // group object's graphic object and material.

@@ -24,9 +24,9 @@ void OBJ_MoveExtraAndPose(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *m
 unsigned char *ANI_StraddleByte(ANI_tdst_Anim *anim) { return anim ? &anim->uc_Straddle : nullptr; }
 
 void ANI_ClearCachedValues(ANI_tdst_Anim *anim) {
-    if (!anim || !(anim->uc_RefBits & 0x10)) return;
+    if (!anim || !(anim->st_RefBlock.ul_Flags & OBJ_C_RefFlag_ByScript)) return;
     anim->pst_RefObject = nullptr;
-    anim->uc_RefBits |= 0x08;
+    anim->st_RefBlock.ul_Flags |= OBJ_C_RefFlag_Recompute;
 }
 
 namespace {

@@ -99,13 +99,16 @@ float TrackElapsed(ANI_tdst_Channel *channel, uint16_t track) {
     return elapsed;
 }
 
-// The frozen player's time for this frame (the transition player's rules).
+// The frozen player's time for this frame (the transition player's rules):
+// its root tracks went ahead in the transition play, its bone tracks catch up
+// by how far the first of them lags behind the root.
 float FrozenTime(ACT_tdst_ActionPlayer *player, float dt) {
     ANI_tdst_Channel *c0 = &player->st_Player.pst_Channels[0];
     dt = ANI_PlayerHeldTime(player, dt);
     if (player->uc_TransitionFlags & ACT_C_TransitionFlag_Frozen) return 0.0f;
-    if (dt == 0.0f) return 0.0f;
-    float time = TrackElapsed(c0, 0) - TrackElapsed(c0, 2);
+    const uint16_t firstBone = RootTracks(c0->st_Data.pst_ListTracks);
+    if (dt == 0.0f || firstBone >= c0->st_Data.pst_ListTracks->uw_NumTracks) return 0.0f;
+    float time = TrackElapsed(c0, 0) - TrackElapsed(c0, firstBone);
     return time < 0.001f ? 0.0f : time;
 }
 
@@ -334,6 +337,8 @@ int ANI_PlayerPlayRoot(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tds
     *out = 0.0f;
     if (!player->pst_Channels || !Used(&player->pst_Channels[0])) return 0;
     PlayScope scope(object, anim, ap, &ap->st_PoseMatrix);
+    // The transition play sets the player's matrix at item changes itself.
+    EVE_gst_Play.i_CaptureEnable = 0;
     if (ANI_PlayerHasBlendChannels(player)) {
         MATH_tdst_Matrix produced[8];
         RootResult root = RootAdvance(object, player, &ap->st_PoseMatrix, dt, true, ap, produced);

@@ -13,29 +13,12 @@
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/ANIstep.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/frame_time.h"
+#include "engine/events/EVEplayer.h"
 #include "engine/events/EVErun.h"
 #include "engine/recorder_playback.h"
 
 namespace {
-
-// Mixes into the bones (masked: only the bones of the mask) the pose kept in
-// from with factor.
-void MixInto(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from, float factor, const uint32_t *mask) {
-    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i) {
-        if (mask && !(mask[i >> 5] >> (i & 31) & 1)) continue;
-        if (OBJ_tdst_GameObject *bone = ANI_Bone(anim, i)) {
-            MATH_tdst_Matrix *m = ANI_PoseMatrix(bone);
-            MATH_tdst_Matrix kept = from[i];
-            ANI_MixMatrix(&kept, m, factor);
-            *m = kept;
-        }
-    }
-}
-
-void Keep(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *to) {
-    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i)
-        if (OBJ_tdst_GameObject *bone = ANI_Bone(anim, i)) to[i] = *ANI_PoseMatrix(bone);
-}
 
 bool HangsFromBone(OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
@@ -60,6 +43,28 @@ void ANI_PoseOwnerFirst(OBJ_tdst_GameObject *object, int depth) {
 
 } // namespace
 
+void ANI_MixPose(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from, float factor, const uint32_t *mask) {
+    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i) {
+        if (mask && !(mask[i >> 5] >> (i & 31) & 1)) continue;
+        if (OBJ_tdst_GameObject *bone = ANI_Bone(anim, i)) {
+            MATH_tdst_Matrix *m = ANI_PoseMatrix(bone);
+            MATH_tdst_Matrix kept = from[i];
+            ANI_MixMatrix(&kept, m, factor);
+            *m = kept;
+        }
+    }
+}
+
+void ANI_KeepPose(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *to) {
+    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i)
+        if (OBJ_tdst_GameObject *bone = ANI_Bone(anim, i)) to[i] = *ANI_PoseMatrix(bone);
+}
+
+void ANI_RestorePose(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from) {
+    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i)
+        if (OBJ_tdst_GameObject *bone = ANI_Bone(anim, i)) *ANI_PoseMatrix(bone) = from[i];
+}
+
 void ANI_BlendPlayers(OBJ_tdst_GameObject *object) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim || !anim->pst_Skeleton) return;
@@ -72,19 +77,19 @@ void ANI_BlendPlayers(OBJ_tdst_GameObject *object) {
             (player->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))
             continue;
         if (!first) {
-            Keep(anim, kept);
+            ANI_KeepPose(anim, kept);
             float left;
             ANI_PlayerPlay(object, anim, player, ANI_gst_State.f_FrameTime, &left, 1);
             // The older pose fades out as the blend weight rises.
-            MixInto(anim, kept, 1.0f - player->f_BlendWeight, nullptr);
+            ANI_MixPose(anim, kept, 1.0f - player->f_BlendWeight, nullptr);
         }
         first = false;
     }
     if (partial && !REC_IsPlayingBack()) {
         float weight = partial->f_Envelope;
-        Keep(anim, kept);
+        ANI_KeepPose(anim, kept);
         ACT_PlayerStep(object, anim, ANI_gst_State.f_FrameTime);
-        if (weight > 0.0f && weight < 1.0f) MixInto(anim, kept, 1.0f - weight, partial->aul_BoneMask);
+        if (weight > 0.0f && weight < 1.0f) ANI_MixPose(anim, kept, 1.0f - weight, partial->aul_BoneMask);
     }
 }
 
@@ -92,6 +97,8 @@ void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim) return;
     const ANI_tdst_State saved = ANI_gst_State;
+    const int savedMode = EVE_gi_PoseRefresh;
+    EVE_gi_PoseRefresh = 1;
     if ((which & 1) && ANI_ActionPlayer(anim)) {
         MATH_tdst_Matrix reference;
         ANI_PlayerComputePose(object, ANI_ActionPlayer(anim), &reference);
@@ -102,6 +109,7 @@ void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which) {
         ANI_PlayerComputePose(object, ANI_TransitionPlayer(anim), &reference);
         ANI_TransitionPlayer(anim)->st_PoseMatrix = reference;
     }
+    EVE_gi_PoseRefresh = savedMode;
     ANI_gst_State = saved;
 }
 
@@ -170,6 +178,9 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
 }
 
 void ANI_WorldPosePass(WOR_tdst_World *world) {
+    // Players blended here play the world's frame.
+    const float savedTime = ANI_gst_State.f_FrameTime;
+    ANI_gst_State.f_FrameTime = TIM_gf_FrameDelta;
     WOR_ForEachListed(&world->st_AnimationList, [](OBJ_tdst_GameObject *o) {
         if (ANI_tdst_Anim *anim = ANI_ObjectAnim(o)) anim->uc_StartBits &= ~ANI_C_Start_Posed;
     });
@@ -178,4 +189,5 @@ void ANI_WorldPosePass(WOR_tdst_World *world) {
         if (HangsFromBone(o)) ANI_PoseOwnerFirst(o, 0);
         ANI_ApplyPose(o);
     });
+    ANI_gst_State.f_FrameTime = savedTime;
 }

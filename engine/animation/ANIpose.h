@@ -11,6 +11,13 @@ struct WOR_tdst_World;
 // its frame and is mixed with 1 minus its blend weight; an active partial
 // player plays its frame and is mixed on its bones by its envelope.
 void ANI_BlendPlayers(OBJ_tdst_GameObject *object);
+// The bones' pose matrices (at most 64) copied into to.
+void ANI_KeepPose(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *to);
+// The bones' pose matrices put back from a kept pose.
+void ANI_RestorePose(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from);
+// Each bone (only the bones of mask when given) becomes its kept pose in from
+// mixed towards its current pose by factor.
+void ANI_MixPose(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from, float factor, const uint32_t *mask);
 // Recomputes the action player's reference into the extra matrix (bit 0x1)
 // and the transition player's into its own matrix (bit 0x2).
 void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which);

@@ -85,22 +85,47 @@ void ANI_PlayerLoop(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_A
 }
 
 // The transition blend's course: its weight rises over the blend's length.
+// A transition begun during another blend (kept: the pose that blend had
+// reached) moves the kept pose towards the new action's by the part of the
+// time left that this frame takes; any other plays the old action's root.
 void TransitionTiming(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *tp, float dt,
-                      const MATH_tdst_Vector *speed) {
+                      const MATH_tdst_Vector *speed, const MATH_tdst_Matrix *kept) {
+    // The blend counts a held channel time once; the old action's root plays the frame.
+    const float frame = dt;
     if (tp->uc_StateBits & ACT_C_State_HoldTime) {
         dt = ANI_PlayerHeldTime(tp, dt);
         --tp->uc_StateBits;
     }
     // In units of 1/15360 s, where a frame of 1/60 s is exactly 256.
     const float factor = object->pst_Extended ? object->pst_Extended->f_TimeFactor : 1.0f;
-    const long elapsed = long(tp->uw_BlendElapsed) + std::lround(dt * factor * 15360.0f);
+    const long before = long(tp->uw_BlendElapsed);
+    const long elapsed = before + std::lround(dt * factor * 15360.0f);
     const long length = long((tp->uc_Blend & ACT_C_Blend_LengthMask) + 1) * 256;
     if (elapsed >= length) return ACT_ClearTransitionBlend(object);
     tp->f_BlendWeight =
         ANI_Ease(float(elapsed) / float(length), tp->uc_Blend & ACT_C_Blend_EaseIn, tp->uc_Blend & ACT_C_Blend_EaseOut);
     tp->uw_BlendElapsed = uint16_t(elapsed < 0 ? 0 : elapsed);
     if ((tp->uw_Mode & kRootMode) == 2 && speed) ANI_PlayerSetRate(&tp->st_Player, ANI_SpeedRate(speed, dt));
-    ANI_TransitionMotion(object, ANI_ObjectAnim(object), tp, dt);
+    if (tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend) {
+        if (kept && elapsed > before)
+            ANI_MixPose(ANI_ObjectAnim(object), kept, float(elapsed - before) / float(length - before), nullptr);
+        return;
+    }
+    ANI_TransitionMotion(object, ANI_ObjectAnim(object), tp, frame);
+}
+
+// The action player's play loop, and the transition timing after it.
+void PlayAndBlend(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap, float dt,
+                  MATH_tdst_Vector *speed) {
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    MATH_tdst_Matrix kept[ANI_C_MaxBones];
+    const bool keep = (anim->uc_Activity & ANI_C_Active_Transition) && tp &&
+                      (tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend) && anim->pst_Skeleton;
+    if (keep) ANI_KeepPose(anim, kept);
+    if (!(ap->uw_Mode & ACT_C_Mode_Finished) || anim->uc_Deferred) ANI_PlayerLoop(object, anim, ap, dt);
+    tp = ANI_TransitionPlayer(anim);
+    if ((anim->uc_Activity & ANI_C_Active_Transition) && tp)
+        TransitionTiming(object, tp, dt, speed, keep ? kept : nullptr);
 }
 
 bool InHierarchy(OBJ_tdst_GameObject *object) {
@@ -153,23 +178,61 @@ void ANI_ApplyRootSpeed(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_td
     OBJ_MoveExtraAndPose(object, &move, 3);
 }
 
-void ANI_TransitionMotion(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt) {
-    if (!anim || !(player->uc_StateBits & (ACT_C_State_ItemsOver | ACT_C_State_RootSpeed))) return;
-    // Where the new action put the object, and where the old one's speed carries it.
+void ANI_TransitionPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *tp, float dt) {
+    // Items over: only the continuing speed.
+    if (tp->uc_StateBits & (ACT_C_State_ItemsOver | ACT_C_State_RootSpeed))
+        return ANI_ApplyRootSpeed(object, anim, tp, dt);
+    float time = dt;
+    for (int round = 0; round < kMaxItemsPerStep; ++round) {
+        float left = 0.0f;
+        if (!ANI_PlayerPlayRoot(object, anim, tp, time, &left) || dt <= 0.0f) return;
+        // The item ran out: the next one starts where it ended.
+        tp->st_PoseMatrix = *ANI_PoseMatrix(object);
+        const ACT_tdst_Action *action = ACT_KitAction(anim, tp->uw_Action);
+        int next = tp->uc_Item + 1;
+        if (action && next >= action->uc_NbItems) next = action->uc_LoopItem;
+        if (!action || !action->uc_NbItems || next == ACT_C_EndAction) {
+            tp->uw_Mode |= ACT_C_Mode_Finished;
+            tp->uc_StateBits |= ACT_C_State_ItemsOver;
+            tp->uc_TransitionFlags |= ACT_C_TransitionFlag_Frozen;
+            ANI_gst_State.st_Position = ANI_PoseMatrix(object)->T;
+            ANI_ApplyRootSpeed(object, anim, tp, left);
+            return;
+        }
+        if (next >= action->uc_NbItems) next = action->uc_NbItems - 1;
+        const ACT_tdst_ActionItem &item = action->dst_Items[next];
+        ANI_PlayerLoadChannels(&tp->st_Player, item.apst_Lists, 0, 1, next == tp->uc_Item);
+        ANI_PlayerSetRate(&tp->st_Player, item.f_Frequency);
+        tp->uc_Item = uint8_t(next);
+        tp->uc_StateBits |= ACT_C_State_HoldTime;
+        if (left <= 0.0f) return;
+        time = left;
+    }
+}
+
+void ANI_TransitionMotion(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *tp, float dt) {
+    if (!anim) return;
+    // Where the new action put the object, and where the old one takes it.
+    const MATH_tdst_Matrix played = *ANI_PoseMatrix(object);
+    const MATH_tdst_Matrix *extra = OBJ_GetExtraMatrix(object);
+    const MATH_tdst_Vector extraBefore = extra ? extra->T : MATH_tdst_Vector{0, 0, 0};
+    ANI_TransitionPlay(object, anim, tp, dt);
     MATH_tdst_Matrix *pose = ANI_PoseMatrix(object);
-    const MATH_tdst_Vector played = pose->T, before = ANI_gst_State.st_Position;
-    ANI_ApplyRootSpeed(object, anim, player, dt);
-    const MATH_tdst_Vector carried = pose->T;
+    const MATH_tdst_Vector old = pose->T;
     MATH_tdst_Vector mixed;
-    Vec3_Lerp(&mixed, &carried, &played, player->f_BlendWeight);
+    Vec3_Lerp(&mixed, &old, &played.T, tp->f_BlendWeight);
+    *pose = played;
     pose->T = mixed;
-    // The references moved with the carried position; they follow the object
-    // from where the new action put it: by mixed - played in all.
-    MATH_tdst_Vector fix, moved;
-    Vec3_Sub(&moved, &carried, &before);
-    Vec3_Sub(&fix, &mixed, &played);
+    // Both references follow the object to the mixed position: the extra
+    // matrix by mixed - played in all (the old action's continuing speed may
+    // have moved it already), the player's own by mixed - old.
+    MATH_tdst_Vector fix, moved{0, 0, 0};
+    if ((extra = OBJ_GetExtraMatrix(object))) Vec3_Sub(&moved, &extra->T, &extraBefore);
+    Vec3_Sub(&fix, &mixed, &played.T);
     Vec3_Sub(&fix, &fix, &moved);
-    OBJ_MoveExtraAndPose(object, &fix, 3);
+    OBJ_MoveExtraAndPose(object, &fix, 1);
+    Vec3_Sub(&fix, &mixed, &old);
+    Vec3_AddInPlace(&tp->st_PoseMatrix.T, &fix);
 }
 
 float ANI_SpeedRate(const MATH_tdst_Vector *speed, float dt) {
@@ -225,11 +288,9 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
         float rate = ANI_SpeedRate(speed, dt);
         if (rate != ap->st_Player.f_Frequency) ANI_PlayerSetRate(&ap->st_Player, rate);
     }
-    if (!finished || anim->uc_Deferred) ANI_PlayerLoop(object, anim, ap, dt);
+    PlayAndBlend(object, anim, ap, dt, speed);
     ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
     const bool blending = (anim->uc_Activity & ANI_C_Active_Transition) && tp;
-    if (blending && !(tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))
-        TransitionTiming(object, tp, dt, speed);
     if (partial && (!blending || (tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))) {
         if (partial->f_Envelope > 0.0f && partial->f_Envelope < 1.0f)
             ANI_BlendPlayers(object);

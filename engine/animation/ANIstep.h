@@ -26,6 +26,10 @@ bool ANI_RootTrackSpeed(const ACT_tdst_ActionPlayer *player, MATH_tdst_Vector *o
 // the first call takes it (turned by the player's matrix), every call moves
 // the object by dt times it from where the step began, references along.
 void ANI_ApplyRootSpeed(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt);
-// The transition's root motion while its blend runs: the position its
-// continuing speed gives is mixed with the played one by the blend weight.
+// The old action goes on in the transition player: its root tracks play the
+// frame item after item (the next, then the loop item; 255 ends them, and the
+// continuing speed takes over). Its bones catch up when the players blend.
+void ANI_TransitionPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt);
+// The transition's root motion while its blend runs: the position the old
+// action gives is mixed with the played one by the blend weight.
 void ANI_TransitionMotion(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *player, float dt);

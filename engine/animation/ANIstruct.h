@@ -12,11 +12,17 @@
 
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIshape.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "engine/events/EVEstruct.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/containers/ptrtable.h"
 
 struct OBJ_tdst_GameObject;
+struct LIGHT_tdst_Fading;
+struct LOA_tdst_Handle;
+
+// ANI_tdst_Anim::uc_LightData.
+constexpr uint8_t ANI_C_LightData_Moved = 0x1; // the object moved away from its light snapshot
 
 constexpr int ANI_C_MaxBones = 64;
 constexpr int ANI_C_PlayerSlots = 4;
@@ -107,7 +113,7 @@ struct ANI_tdst_Anim {
     uint8_t uc_SkeletonFlags; // 0x01: some bone shows drawable geometry
     uint8_t uc_PoseFlags;     // 0x01 the pose hooks ran, 0x02 they are not wanted
     uint8_t uc_Straddle;      // view-volume planes the box crossed when last tested
-    uint8_t uc_RefBits;       // 0x08 recompute, 0x10 given by a script
+    uint8_t uc_LightData;     // ANI_C_LightData_ bits
     GRP_tdst_Group *pst_SkeletonModel; // the bones as loaded, shared by duplicates
     GRP_tdst_Group *pst_Skeleton;
     GRP_tdst_Group *pst_SavedSkeleton; // own skeleton while borrowing another's
@@ -128,6 +134,12 @@ struct ANI_tdst_Anim {
     float f_DeferredConsumed;
     MATH_tdst_Vector st_RootSpeed; // continuing speed of a finished transition
     OBJ_tdst_GameObject *pst_RefObject;
+    OBJ_tdst_RefBlock st_RefBlock; // flags: 0x08 recompute, 0x10 reference given by a script
+    // The object's fog light, also kept as a handle while its file may still load.
+    OBJ_tdst_GameObject *pst_FogLight;
+    LOA_tdst_Handle *pst_FogHandle;
+    LIGHT_tdst_Fading *pst_Fading; // owned: freed with the record
+    uint32_t ul_LightFrame;        // display frame the light data was last refreshed in
     // The ".gao" file's three words (default track list, shape and skeleton
     // keys), kept until the skeleton is set up.
     uint32_t aul_FileKeys[3];

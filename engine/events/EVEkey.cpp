@@ -290,6 +290,8 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     bool gizmo = track->uw_Gizmo != EVE_C_Gizmo_Object;
     OBJ_tdst_GameObject *target = gizmo ? ANI_GizmoObject(trackObject, track->uw_Gizmo) : trackObject;
     if (!target) return;
+    // A bone keeping its own matrix is moved by keys only when a pose is refreshed.
+    if (gizmo && (target->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix) && !EVE_gi_PoseRefresh) return;
     OBJ_tdst_Hierarchy *hierarchy = Hierarchy(target);
     bool local = play.i_LocalWriteEnable && hierarchy && hierarchy->pst_Father;
     MATH_tdst_Matrix *destination = local ? &hierarchy->st_LocalMatrix : target->pst_Matrices;

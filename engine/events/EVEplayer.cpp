@@ -5,6 +5,8 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIpose.h"
+#include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEkey.h"
 #include "engine/events/EVEscript.h"
@@ -17,6 +19,7 @@ EVE_tdst_PlayContext EVE_gst_Play = {nullptr, nullptr, nullptr, nullptr, nullptr
                                      0.0f,    0.0f,    0,       0,       nullptr, 1,
                                      nullptr, nullptr, 1};
 float EVE_gf_Step = 0.0f;
+int EVE_gi_PoseRefresh = 0;
 
 namespace {
 
@@ -66,6 +69,42 @@ bool ScriptCallGoesOn(EVE_tdst_Event *event) {
     if (wait & 0x0008) return value == 0;
     if (wait & 0x0010) return value != 0;
     return true;
+}
+
+// A refresh reaches the other objects the tracks move (the owner's own pose
+// is the one being refreshed): their references are recomputed (not
+// cascading further) and their dynamics are told.
+void RefreshTrackObject(OBJ_tdst_GameObject *object) {
+    if (OBJ_GetExtraMatrix(object)) {
+        EVE_gi_PoseRefresh = 0;
+        ANI_RefreshPose(object, 3);
+        EVE_gi_PoseRefresh = 1;
+    }
+    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base && object->pst_Base->pst_Dynamics)
+        object->pst_Base->pst_Dynamics->ul_DynFlags |= DYN_C_WallContact;
+}
+
+// A list is walked track after track, and each track's events and key
+// records lie apart from the others': the current event of a track a few
+// ahead and the key records of a nearer one are fetched while this one plays.
+constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
+
+void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
+    if (i + kEventsAhead < count) {
+        const EVE_tdst_Track &far = list->pst_AllTracks[i + kEventsAhead];
+        const uint16_t at = data->pst_Runs[i + kEventsAhead].uw_CurrentEvent;
+        if (far.pst_AllEvents && at < far.uw_NumEvents) __builtin_prefetch(&far.pst_AllEvents[at]);
+    }
+    if (i + kRecordsAhead < count) {
+        EVE_tdst_Track *near = &list->pst_AllTracks[i + kRecordsAhead];
+        const EVE_tdst_TrackRun *run = &data->pst_Runs[i + kRecordsAhead];
+        if (!near->pst_AllEvents || run->uw_CurrentEvent >= near->uw_NumEvents) return;
+        // The key and the next one, which the interpolation reads too.
+        const EVE_tdst_Event *event = EVE_GetEvent(near, run, run->uw_CurrentEvent);
+        __builtin_prefetch(reinterpret_cast<const void *>(event->ul_Data));
+        if (run->uw_CurrentEvent + 1u < near->uw_NumEvents)
+            __builtin_prefetch(reinterpret_cast<const void *>(EVE_GetEvent(near, run, run->uw_CurrentEvent + 1u)->ul_Data));
+    }
 }
 
 } // namespace
@@ -282,9 +321,10 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
     for (uint16_t i = 0; i < count; ++i) {
         EVE_tdst_Track *track = &list->pst_AllTracks[i];
         EVE_tdst_TrackRun *run = &data->pst_Runs[i];
+        FetchAhead(list, data, i, count);
         OBJ_tdst_GameObject *object = track->pst_GO ? track->pst_GO : owner;
         // Keys of objects that are not drawn this frame are not worth playing.
-        if (i >= 2 && object && ((object->ul_ControlFlags & 0x0004) || !(object->ul_ControlFlags & 0x0002)) &&
+        if (!EVE_gi_PoseRefresh && i >= 2 && object && ((object->ul_ControlFlags & 0x0004) || !(object->ul_ControlFlags & 0x0002)) &&
             track->pst_AllEvents && track->uw_NumEvents &&
             EVE_EventKind(&track->pst_AllEvents[0]) == EVE_C_Event_InterpolationKey)
             continue;
@@ -300,6 +340,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
             wrap = 1;
             if (i == 0) leftover = left;
         }
+        if (EVE_gi_PoseRefresh && object && object != owner) RefreshTrackObject(object);
         // A capture on the owner's track moves its extra matrix: keep the new one.
         if (track->pst_GO) play.pst_ExtraMatrix = savedExtra;
         if (play.i_RestartRequest && !restarted) {

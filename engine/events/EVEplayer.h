@@ -37,6 +37,10 @@ struct EVE_tdst_PlayContext {
 };
 
 extern EVE_tdst_PlayContext EVE_gst_Play;
+// On while a pose refresh plays lists (ANI_RefreshPose): every track plays,
+// including keys of undrawn objects and of bones keeping their own matrix,
+// and the other objects the tracks move have their poses refreshed too.
+extern int EVE_gi_PoseRefresh;
 // The step the player plays, in seconds (callers set it around their play).
 extern float EVE_gf_Step;
 

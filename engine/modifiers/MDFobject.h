@@ -1,16 +1,22 @@
-// What game objects call in the modifiers: their chain of modifiers. Not built
-// yet: seams that do nothing (no object has modifiers).
+// What game objects call in the modifiers: their chain of modifiers.
 #pragma once
 
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct GRP_tdst_Group;
 
+// The copy's chain becomes a copy of the source's.
 void MDF_DuplicateChain(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source);
+// Every modifier's Reinit, disabled ones included (the owner is reset).
 void MDF_ReinitAll(OBJ_tdst_GameObject *object);
+// Destroys every modifier of the chain (the owner is removed).
 void MDF_DestroyChain(OBJ_tdst_GameObject *object);
 // The flags of every modifier of the object's chain, or-ed; 0 without one.
 uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);
+// Every modifier of the chain resolves its object numbers in group from now on
+// (the object's new skeleton).
+void MDF_SetChainGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *group);
 // Whether the object's bounding-volume centre lies within the type-27 shape.
 int MDF_Type27Shape_TestObject(void *shape, OBJ_tdst_GameObject *object, void *spare);
 // The shape held by the object's first modifier, or null.

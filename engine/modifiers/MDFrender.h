@@ -5,19 +5,15 @@
 
 #include <cstdint>
 
-struct OBJ_tdst_GameObject;
-struct WOR_tdst_World;
-
-// The modifier flag of display modifiers (applied around the object's draw).
-constexpr uint32_t MDF_C_Flag_Display = 0x1000000;
+#include "engine/modifiers/MDFstruct.h"
 
 // True when the object's chain holds a modifier with the flag.
 bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag);
-void MDF_ApplyMasked(OBJ_tdst_GameObject *object, uint32_t mask);
-void MDF_ApplyFlagged(OBJ_tdst_GameObject *object);
 // Before a view's objects: the fog-zone type applies the zone table, the
 // shadow type, a modifier pass and a second type prepare their frame.
 void MDF_PrepareViewFrame(WOR_tdst_World *world);
-// The two modifier passes after a view's objects: 0 after the low effect
-// list, 1 after the default render state.
-void MDF_ViewPass(WOR_tdst_World *world, int pass);
+// The modifier pass after a view's objects and effects, once the render
+// state is back to its default (the blades' frame).
+void MDF_ViewPass(WOR_tdst_World *world);
+// The world texture set-up: every shadow modifier marks its shadow texture.
+void MDF_Shadow_MarkTextures(uint8_t *usedTextures);

@@ -1,6 +1,5 @@
 // What the engine start calls in the modifiers (the shared shape list is
-// engine/WORld/WORshapelist.h). The modifiers are not
-// built yet: these are seams whose bodies do nothing.
+// engine/WORld/WORshapelist.h).
 #pragma once
 
-void MDF_InitTypes();
+#include "engine/modifiers/MDFstruct.h"

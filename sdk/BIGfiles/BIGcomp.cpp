@@ -3,6 +3,7 @@
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGlocal.h"
 #include "sdk/BIGfiles/BIGopen.h"
+#include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -279,3 +280,14 @@ void *LOA_FetchFile(uint32_t *length) {
 
 void LOA_SetExpectedKey(uint32_t key) { g_expectedKey = key; }
 void LOA_SetLoadFlag(int flag) { g_takeNext = flag; }
+
+void LOA_SkipToStreamMarker() {
+    if (!LOA_IsStreaming()) return;
+    LOA_SetLoadFlag(1);
+    for (;;) {
+        uint32_t length = 0;
+        const void *data = BIG_ReadFileAtPos(0, &length, 1);
+        if (!data || (length >= 4 && BIG_Get32(data) == LOA_C_StreamMarker)) break;
+    }
+    LOA_SetLoadFlag(0);
+}

@@ -45,6 +45,11 @@ void LOA_CopyFromStream(void *buffer, uint32_t size);
 // -1: the key of the reference being resolved.
 void LOA_SetExpectedKey(uint32_t key);
 void LOA_SetLoadFlag(int flag);
+// The stream's marker word that ends a world's texture set-up.
+constexpr uint32_t LOA_C_StreamMarker = 0x0FF7C0DE;
+// While streaming: reads the stream's next files, whatever their keys, up to
+// and including the one that starts with the marker word (or its end).
+void LOA_SkipToStreamMarker();
 
 struct BIG_tdst_Decoder {
     const uint8_t *pc_Cursor;

@@ -1,7 +1,8 @@
-// The inline runner runs short node sequences as one step. Each sequence
-// here runs twice from the same state: through the inline runner, and one
-// node at a time through the node tables, which never fuse. The variables,
-// both stacks, the call frame and where the run ended must agree.
+// The inline runner runs short node sequences as one step, from the nodes or
+// from the steps of a decoded list. Each sequence here runs three times from
+// the same state: through the inline runner without and with the decoded
+// list, and one node at a time through the node tables, which never fuse.
+// The variables, both stacks, the call frame and where the run ended must agree.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
 #include "ai/AItables.h"
@@ -77,11 +79,11 @@ protected:
         return AI_IsCode(node) || node->uc_Category == AI_C_Category_End;
     }
 
-    RunState Inline(AI_tdst_Node *nodes, bool inCall) {
+    RunState Inline(AI_tdst_Node *nodes, bool inCall, const AI_tdst_Decoded *decoded = nullptr) {
         Prepare(inCall);
         AI_tdst_Node *node = nodes;
         for (;;) {
-            node = AI_RunInline(node);
+            node = AI_RunInline(node, decoded);
             if (Done(node)) break;
             node = AI_RunNode(node);
             if (Done(node)) break;
@@ -156,6 +158,17 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
              l.Local(kFloat, 4).Keyword(2103).Keyword(2200);
          }},
         {"a parameter taken and kept", [](NodeListBuilder &l) { l.Local(kInt, 0).Keyword(2103).Keyword(2216); }},
+        {"a sum pushed as a parameter",
+         [](NodeListBuilder &l) { l.Local(kInt, 0).Local(kInt, 8).Keyword(2216).Keyword(2102); }},
+        {"a vector sum pushed as a parameter",
+         [](NodeListBuilder &l) { l.Local(kVector, 16).Local(kVector, 16).Keyword(2406).Keyword(2102); }},
+        {"jump over", [](NodeListBuilder &l) { Forward(l, 2300); }},
+        {"a local past the local stack", [](NodeListBuilder &l) { l.Local(kInt, 20000).Keyword(2203); }},
+        {"a comparison past the local stack",
+         [](NodeListBuilder &l) {
+             l.Local(kInt, 0).Local(kInt, 20000).Keyword(2213);
+             Forward(l, 2305);
+         }},
         {"counting loop",
          [](NodeListBuilder &l) {
              size_t top = l.Here();
@@ -168,17 +181,23 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
             SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
             NodeListBuilder list;
             c.build(list);
-            AI_tdst_Node *nodes = Function(list)->pst_Nodes;
-            RunState fused = Inline(nodes, inCall);
+            AI_tdst_Function *function = Function(list);
+            AI_tdst_Node *nodes = function->pst_Nodes;
+            ASSERT_NE(function->pst_Decoded, nullptr);
             RunState reference = Stepwise(nodes, inCall);
-            EXPECT_EQ(0, std::memcmp(fused.locals, reference.locals, kLocalBytes));
-            EXPECT_EQ(fused.i_Level, reference.i_Level);
-            EXPECT_EQ(fused.rows, reference.rows);
-            EXPECT_EQ(fused.words, reference.words);
-            EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
-            EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
-            EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
-            EXPECT_EQ(fused.end, reference.end);
+            for (const AI_tdst_Decoded *decoded : {static_cast<const AI_tdst_Decoded *>(nullptr),
+                                                    static_cast<const AI_tdst_Decoded *>(function->pst_Decoded)}) {
+                SCOPED_TRACE(decoded ? "decoded" : "from the nodes");
+                RunState fused = Inline(nodes, inCall, decoded);
+                EXPECT_EQ(0, std::memcmp(fused.locals, reference.locals, kLocalBytes));
+                EXPECT_EQ(fused.i_Level, reference.i_Level);
+                EXPECT_EQ(fused.rows, reference.rows);
+                EXPECT_EQ(fused.words, reference.words);
+                EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
+                EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
+                EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
+                EXPECT_EQ(fused.end, reference.end);
+            }
         }
     }
 }

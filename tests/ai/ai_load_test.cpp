@@ -387,11 +387,8 @@ TEST_F(ScriptLoad, badNodesCutTheirListToNothing) {
         AI_ResolveModelNodes(&model);
         EXPECT_EQ(function->pst_Nodes[0].uc_Category == AI_C_Category_End, c.refused);
         EXPECT_TRUE(function->pst_Nodes[0].uc_Flags & AI_C_NodeFlag_Resolved);
-        function->w_UseCount = 0;
-        Mem_Free(function->pst_Nodes);
-        Mem_Free(function->pc_Data);
-        LOA_DeleteAddress(function);
-        Mem_Free(function);
+        function->w_UseCount = 1;
+        AI_ReleaseFunction(function);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "collision_script_fixture.h"
 
@@ -292,6 +293,37 @@ TEST_F(GroupFlags, theFirstCobsFlagIsReadAsItStands) {
     EXPECT_EQ(AI_EvalFunc_OBJCobFlagTest_C(o), 0) << "identity 0x100 clear";
     o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
     o->pst_Extended->pst_Collision = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GroupFlags, modifiersOfATypeAreSwitchedOffAndOnInChainOrder) {
+    MDF_tdst_ModifierType types[2] = {};
+    types[0].ul_Id = 2;
+    types[1].ul_Id = 3;
+    MDF_tdst_Modifier chain[3] = {};
+    chain[0].pst_Type = &types[0];
+    chain[1].pst_Type = &types[1];
+    chain[2].pst_Type = &types[0];
+    for (int i = 0; i < 2; ++i) {
+        chain[i].pst_Next = &chain[i + 1];
+        chain[i + 1].pst_Prev = &chain[i];
+    }
+    OBJ_tdst_GameObject *o = ScriptObject(Instance());
+    On(o, [](Builder &l) { l.Int(2).Int(-1).Int(1).Call(8173); });
+    EXPECT_EQ(AI_gi_StackLevel, 0) << "no chain: the arguments are taken all the same";
+    o->pst_Extended->pst_Modifiers = chain;
+    On(o, [](Builder &l) { l.Int(2).Int(-1).Int(1).Call(8173); });
+    EXPECT_TRUE(chain[0].ul_Flags & MDF_C_Flag_Disabled);
+    EXPECT_FALSE(chain[1].ul_Flags & MDF_C_Flag_Disabled) << "another type";
+    EXPECT_TRUE(chain[2].ul_Flags & MDF_C_Flag_Disabled);
+    AI_EvalFunc_MDFDisable_C(o, 2, -1, 0);
+    EXPECT_FALSE((chain[0].ul_Flags | chain[2].ul_Flags) & MDF_C_Flag_Disabled);
+    AI_EvalFunc_MDFDisable_C(o, 2, 1, 1);
+    EXPECT_FALSE(chain[2].ul_Flags & MDF_C_Flag_Disabled) << "no identifiers outside type 23: nothing found";
+    o->pst_Extended->pst_Modifiers = nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai/AIdecode.h"
 #include "ai/AItables.h"
 #include "ai/AIrun.h"
 #include "ai/ai.h"
@@ -75,6 +76,7 @@ void ScriptFixture::TearDown() {
 AI_tdst_Function *ScriptFixture::Function(const datakit::NodeListBuilder &list) {
     auto *function = static_cast<AI_tdst_Function *>(Zeroed(sizeof(AI_tdst_Function)));
     function->pst_Nodes = AI_Test_ResolveList(list);
+    AI_DecodeFunction(function); // as the loader does after resolving
     function->w_UseCount = 1;
     function->ul_Identifier = 0xF0000000u + uint32_t(Model->l_NbFunctions);
     if (Model->l_NbFunctions >= kMaxFunctions) std::abort(); // the fixture's model is full

@@ -267,6 +267,20 @@ TEST_F(ActionKitTest, releasesWithTheCheckpointFlagOfferTheLoaderItsYieldPoints)
     EXPECT_EQ(kit, nullptr);
 }
 
+// Kit A holds walk and an empty action, kit B jump and walk.
+Files TwoKits() {
+    ActionFile jump;
+    jump.items.resize(1);
+    jump.items[0].lists[0] = kListB;
+    return {{kKit, datakit::WriteActionKit({kWalk, kEmpty})},
+            {kKitB, datakit::WriteActionKit({kJump, kWalk, 0})},
+            {kWalk, datakit::WriteAction(Walk())},
+            {kEmpty, {}},
+            {kJump, datakit::WriteAction(jump)},
+            {kListA, OneTrackList(12)},
+            {kListB, OneTrackList(24)}};
+}
+
 struct Counts {
     std::vector<ACT_tdst_Action *> slots;
     std::vector<uint16_t> actionUses;
@@ -283,20 +297,10 @@ Counts Snapshot(const ACT_tdst_ActionKit *kit, const std::vector<ACT_tdst_Action
     return counts;
 }
 
-// Kit A holds walk and an empty action, kit B jump and walk; every list,
-// action and kit goes back as the last holder lets go.
+// Every list, action and kit of the two kits goes back as the last holder
+// lets go.
 TEST_F(ActionKitTest, borrowingRestoresEveryUseAndTheLastReleaseFreesEverything) {
-    ActionFile jump;
-    jump.items.resize(1);
-    jump.items[0].lists[0] = kListB;
-    Files files = {{kKit, datakit::WriteActionKit({kWalk, kEmpty})},
-                   {kKitB, datakit::WriteActionKit({kJump, kWalk, 0})},
-                   {kWalk, datakit::WriteAction(Walk())},
-                   {kEmpty, {}},
-                   {kJump, datakit::WriteAction(jump)},
-                   {kListA, OneTrackList(12)},
-                   {kListB, OneTrackList(24)}};
-    OpenFiles(files, ByteOrder::Little, false);
+    OpenFiles(TwoKits(), ByteOrder::Little, false);
     AllocatorCounts start{};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -355,6 +359,43 @@ TEST_F(ActionKitTest, borrowingRestoresEveryUseAndTheLastReleaseFreesEverything)
                            static_cast<void *>(listA), static_cast<void *>(listB)})
             EXPECT_EQ(LOA_FindKeyOfAddress(gone), 0xFFFFFFFFu);
         // The key loader's tables and the read buffer keep the room the first round gave them.
+        if (round) {
+            EXPECT_EQ(DefaultAllocatorCounts(), start);
+        }
+    }
+    Close();
+}
+
+// Kit A (walk, whose two items share list A, and an empty action) is released
+// without ever being held, alone and beside kit B (jump and walk) that an
+// object holds: it frees what only it had, each list once, and takes none of
+// B's counts.
+TEST_F(ActionKitTest, releasingAKitNoOneHeldFreesWhatOnlyItHadOnce) {
+    OpenFiles(TwoKits(), ByteOrder::Little, false);
+    AllocatorCounts start{};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round) start = DefaultAllocatorCounts();
+        ACT_tdst_ActionKit *a = Load(kKit);
+        ASSERT_NE(a, nullptr);
+        if (round == 2) {
+            // Alone: everything goes.
+            ACT_FreeActionKit(&a, 0);
+            EXPECT_EQ(DefaultAllocatorCounts(), start);
+            continue;
+        }
+        ACT_tdst_ActionKit *b = Load(kKitB);
+        ASSERT_NE(b, nullptr);
+        Hold(b);
+        ACT_tdst_Action *walk = b->dpst_Actions[1];
+        ASSERT_EQ(a->dpst_Actions[0], walk);
+        EVE_tdst_ListTracks *listA = walk->dst_Items[0].apst_Lists[0];
+        ACT_tdst_Action *empty = a->dpst_Actions[1];
+        ACT_FreeActionKit(&a, 0);
+        EXPECT_EQ(LOA_FindKeyOfAddress(empty), 0xFFFFFFFFu) << "only kit A had it";
+        EXPECT_EQ(walk->uw_NbUsers, 1);
+        EXPECT_EQ(listA->l_NbUsers, 2) << "walk's two items, counted by kit B";
+        ACT_FreeActionKit(&b, 0);
         if (round) {
             EXPECT_EQ(DefaultAllocatorCounts(), start);
         }

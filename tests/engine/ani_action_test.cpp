@@ -22,16 +22,24 @@
 #include "engine/animation/ANIstep.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/DYNspeed.h"
+#include "engine/collision/DYNstruct.h"
+#include "engine/events/EVEplayer.h"
 #include "engine/events/EVErun.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/engine/anim_lists.h"
 
 namespace {
 
+// An item's tracks over 6 frames: the root to x, bone 0 from y0 to y1.
+std::vector<AnimTrack> RootAndBone(float x, float y0, float y1) {
+    return {{0xFFFF, {{6, {0, 0, 0}}, {0, {x, 0, 0}}}}, {0, {{6, {0, y0, 0}}, {0, {0, y1, 0}}}}};
+}
+
 struct ItemSpec {
     uint8_t repeat = 1;
     uint8_t mode = 0;
     std::vector<std::pair<uint32_t, ACT_tdst_Transition>> transitions = {};
+    std::vector<AnimTrack> tracks = {}; // none: a root line of 6 frames along x
 };
 
 struct ActionSpec {
@@ -59,7 +67,7 @@ ACT_tdst_ActionKit *MakeKit(const std::vector<ActionSpec> &actions) {
         action->uw_NbUsers = 1;
         for (uint8_t i = 0; i < count; ++i) {
             ACT_tdst_ActionItem &item = action->dst_Items[i];
-            item.apst_Lists[0] = RootLine(6, {6, 0, 0});
+            item.apst_Lists[0] = spec.items[i].tracks.empty() ? RootLine(6, {6, 0, 0}) : AnimList(spec.items[i].tracks);
             item.apst_Lists[0]->l_NbUsers = 1;
             item.f_Frequency = 60.0f;
             item.uc_Repeat = spec.items[i].repeat;
@@ -102,6 +110,26 @@ protected:
         return elapsed;
     }
     bool Finished() { return ANI_ActionPlayer(anim)->uw_Mode & ACT_C_Mode_Finished; }
+    // A skeleton of one bone hanging from the object; the bone's hierarchy record.
+    OBJ_tdst_Hierarchy *OneBone() {
+        anim->pst_Skeleton = GRP_Create();
+        anim->pst_Skeleton->l_NbUsers = 1;
+        bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+        OBJ_tdst_Hierarchy *h = bone->pst_Base->pst_Hierarchy;
+        h->pst_Father = h->pst_InitialFather = object;
+        GRP_AddObject(anim->pst_Skeleton, bone);
+        return h;
+    }
+    OBJ_tdst_GameObject *bone = nullptr;
+    // Action 0 played for a while, then a fade of 64 frames through action 1
+    // towards action 2; the transition player.
+    ACT_tdst_ActionPlayer *FadeFromActionZero(float played) {
+        ACT_SetAction(object, 0, 0, nullptr);
+        Step(played);
+        const ACT_tdst_Transition t{1, 0, 0x3F};
+        ACT_SetAction(object, 2, 0, &t);
+        return ANI_TransitionPlayer(anim);
+    }
     AllocatorCounts start = DefaultAllocatorCounts();
     OBJ_tdst_GameObject *object = nullptr;
     ANI_tdst_Anim *anim = nullptr;
@@ -291,11 +319,7 @@ TEST_F(Actions, rootMotionModes) {
 
 TEST_F(Actions, aTransitionHoldingItsTimeTakesItsChannelsOwnTimeOnce) {
     Make({{{{}}, 0}, {{{}}, 0}, {{{}}, 0}});
-    ACT_SetAction(object, 0, 0, nullptr);
-    Step(1.0f / 60.0f);
-    const ACT_tdst_Transition t{1, 0, 0x3F};
-    ACT_SetAction(object, 2, 0, &t);
-    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ACT_tdst_ActionPlayer *tp = FadeFromActionZero(1.0f / 60.0f);
     ASSERT_NE(tp, nullptr);
     ASSERT_NE(tp->st_Player.pst_Channels[0].st_Data.pst_Runs, nullptr);
     tp->uc_StateBits |= ACT_C_State_HoldTime;
@@ -378,6 +402,168 @@ TEST_F(Actions, whileTheBlendRunsTheCarriedPositionFadesIntoThePlayedOne) {
         EXPECT_NEAR(object->pst_Matrices->T.x, x + 1.0f - 0.5f * w, 1e-3f);
         x = object->pst_Matrices->T.x;
     }
+}
+
+TEST_F(Actions, theOldActionsItemsGoOnWhileTheTransitionFades) {
+    // Action 0: two items of 6 frames, 60 a second along x, ending after the
+    // second. Action 1 stands still (rate 0): every move comes from the old
+    // action's share, 1 - weight of a frame's 1.
+    Make({{{{}, {}}, ACT_C_EndAction}, {{{}}, 0}, {{{}}, 0}});
+    ACT_tdst_ActionPlayer *tp = FadeFromActionZero(2.5f / 60.0f);
+    ASSERT_NE(tp, nullptr);
+    ASSERT_EQ(tp->uc_StateBits, 0) << "the old action is still inside its items";
+    ANI_PlayerSetRate(&ANI_ActionPlayer(anim)->st_Player, 0.0f);
+    std::vector<int> items;
+    float x = object->pst_Matrices->T.x;
+    for (int frame = 1; frame <= 12; ++frame) {
+        SCOPED_TRACE(frame);
+        Step(1.0f / 60.0f);
+        ASSERT_TRUE(anim->uc_Activity & ANI_C_Active_Transition);
+        items.push_back(tp->uc_Item);
+        EXPECT_NEAR(object->pst_Matrices->T.x - x, 1.0f - tp->f_BlendWeight, 1e-3f)
+            << "item ends and the end of the items carry on without a jump";
+        x = object->pst_Matrices->T.x;
+        // Its items run out half-way through frame 10: the continuing speed follows.
+        EXPECT_EQ(bool(tp->uw_Mode & ACT_C_Mode_Finished), frame >= 10);
+        EXPECT_EQ(bool(tp->uc_TransitionFlags & ACT_C_TransitionFlag_Frozen), frame >= 10);
+        EXPECT_EQ(tp->uc_StateBits & ACT_C_State_RootSpeed, frame >= 10 ? ACT_C_State_RootSpeed : 0);
+    }
+    EXPECT_EQ(items, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+}
+
+TEST_F(Actions, theOldActionsLoopItemFollowsItsLastDuringTheFade) {
+    Make({{{{}, {}}, 0}, {{{}}, 0}, {{{}}, 0}});
+    ACT_tdst_ActionPlayer *tp = FadeFromActionZero(2.5f / 60.0f);
+    ASSERT_NE(tp, nullptr);
+    // Action 1 holds still: running out, it would start the target with a cut.
+    ANI_PlayerSetRate(&ANI_ActionPlayer(anim)->st_Player, 0.0f);
+    std::vector<int> items;
+    for (int frame = 0; frame < 4; ++frame) {
+        Step(3.0f / 60.0f);
+        items.push_back(tp->uc_Item);
+    }
+    EXPECT_EQ(items, (std::vector<int>{0, 1, 1, 0}));
+    EXPECT_FALSE(tp->uw_Mode & ACT_C_Mode_Finished);
+    EXPECT_EQ(tp->uc_StateBits & (ACT_C_State_ItemsOver | ACT_C_State_RootSpeed), 0);
+}
+
+TEST_F(Actions, theOldActionsBonesCatchUpWithItsRootAsThePlayersBlend) {
+    // The old action raises bone 0 along y by 1 a frame; the new one keeps it at 0.
+    Make({{{{1, 0, {}, RootAndBone(6, 0, 6)}}, 0}, {{{1, 0, {}, RootAndBone(0, 0, 0)}}, 0}, {{{}}, 0}});
+    OBJ_tdst_Hierarchy *h = OneBone();
+    ACT_SetAction(object, 0, 0, nullptr);
+    Step(1.5f / 60.0f);
+    ANI_BlendPlayers(object);
+    EXPECT_NEAR(h->st_LocalMatrix.T.y, 1.5f, 1e-3f);
+    const ACT_tdst_Transition t{1, 0, 0x3F};
+    ACT_SetAction(object, 2, 0, &t);
+    ANI_gst_State.f_FrameTime = 1.0f / 60.0f; // the pose pass's frame
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Step(1.0f / 60.0f);
+        ANI_BlendPlayers(object);
+        // The old pose (1.5 + frame) fades out as the blend weight rises.
+        const float w = ANI_TransitionPlayer(anim)->f_BlendWeight;
+        EXPECT_NEAR(h->st_LocalMatrix.T.y, (1.0f - w) * (1.5f + float(frame)), 1e-3f);
+    }
+    ANI_gst_State.f_FrameTime = 0.0f;
+}
+
+TEST_F(Actions, aTransitionBegunDuringABlendMovesTheReachedPoseTowardsTheNewOne) {
+    // Action 1 holds bone 0 at y 6, action 2 at y 0. The first transition
+    // (0 to 1) blends; a second one (to 2) starts while it runs: the pose the
+    // blend had reached goes to action 2's over 4 frames, a frame's part of
+    // the time left at each step.
+    const std::vector<AnimTrack> high = RootAndBone(0, 6, 6), low = RootAndBone(0, 0, 0);
+    Make({{{{1, 0, {}, low}}, 0}, {{{1, 0, {}, high}}, 0}, {{{1, 0, {}, low}}, 0}, {{{}}, 0}});
+    OBJ_tdst_Hierarchy *h = OneBone();
+    ACT_SetAction(object, 0, 0, nullptr);
+    const ACT_tdst_Transition first{1, 0, 0x3F};
+    ACT_SetAction(object, 3, 0, &first);
+    Step(1.0f / 60.0f);
+    // The second change composes the players first: 6 mixed with the old 0 by 1 - 1/64.
+    // (Not towards 3 again: a request for the pending transition's target is ignored.)
+    const ACT_tdst_Transition second{2, 0, 0x03};
+    ACT_SetAction(object, 0, 0, &second);
+    ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
+    ASSERT_TRUE(tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend);
+    float y = h->st_LocalMatrix.T.y;
+    EXPECT_NEAR(y, 6.0f / 64.0f, 1e-4f) << "action 2's first pose waits for the blend";
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        Step(1.0f / 60.0f);
+        ANI_BlendPlayers(object);
+        // Each step takes 1 / (frames left) of the way from the kept pose to action 2's (0).
+        y -= y / float(5 - frame);
+        EXPECT_NEAR(h->st_LocalMatrix.T.y, y, 1e-3f);
+        EXPECT_EQ(bool(anim->uc_Activity & ANI_C_Active_Transition), frame < 4);
+    }
+}
+
+TEST_F(Actions, aPoseRefreshPlaysEveryKeyAndRefreshesTheObjectsTheTracksMove) {
+    // The list of X (the fixture's object): its root, a track moving Y to x
+    // 10, a track raising X's bone 0 to y 5.
+    Make({{{{}}, 0}}, OBJ_C_IdentityFlag_Dyna);
+    OBJ_tdst_Hierarchy *h = OneBone();
+    // Y plays its own action: 3 frames in, x 3 from its reference at 0.
+    OBJ_tdst_GameObject *y =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Dyna);
+    ANI_ObjectAnim(y)->pst_ActionKit = MakeKit({{{{}}, 0}});
+    ACT_SetAction(y, 0, 0, nullptr);
+    ANI_Step(y, ANI_ObjectAnim(y), 3.0f / 60.0f, nullptr);
+    ASSERT_NEAR(y->pst_Matrices->T.x, 3.0f, 1e-4f);
+
+    ACT_tdst_ActionPlayer *player = ACT_CreatePlayer(object);
+    EVE_tdst_ListTracks *lists[8] = {AnimList({{0xFFFF, {{6, {0, 0, 0}}, {0, {0, 0, 0}}}},
+                                               {0xFFFF, {{6, {10, 0, 0}}, {0, {10, 0, 0}}}},
+                                               {0, {{6, {0, 5, 0}}, {0, {0, 5, 0}}}}})};
+    lists[0]->pst_AllTracks[1].pst_GO = y;
+    ANI_PlayerLoadChannels(&player->st_Player, lists, 1, 0, 0);
+    auto play = [&](int refresh) {
+        EVE_gst_Play.pst_Owner = object;
+        EVE_gi_PoseRefresh = refresh;
+        EVE_gf_Step = 0.0f;
+        EVE_PlayListTracks(&player->st_Player.pst_Channels[0].st_Data, nullptr);
+        EVE_gi_PoseRefresh = 0;
+    };
+
+    struct Case {
+        const char *name;
+        bool drawn, keepsMatrix;
+        int refresh;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"drawn", true, false, 0, true},
+        {"undrawn: bone keys skipped", false, false, 0, false},
+        {"undrawn, refreshing", false, false, 1, true},
+        {"a bone keeping its matrix", true, true, 0, false},
+        {"a bone keeping its matrix, refreshing", true, true, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        object->ul_ControlFlags = c.drawn ? OBJ_C_ControlFlag_InDisplayList : 0;
+        bone->ul_ControlFlags = c.drawn ? OBJ_C_ControlFlag_InDisplayList : 0;
+        if (c.keepsMatrix) bone->ul_ControlFlags |= OBJ_C_ControlFlag_KeepBoneMatrix;
+        h->st_LocalMatrix.T = {0, 0, 0};
+        play(c.refresh);
+        EXPECT_EQ(h->st_LocalMatrix.T.y, c.moved ? 5.0f : 0.0f);
+    }
+
+    // Y was moved to 10 by every play; only a refresh recomputed its reference
+    // (10 - 3) and told its dynamics.
+    MATH_tdst_Matrix *yExtra = OBJ_GetExtraMatrix(y);
+    ASSERT_NE(yExtra, nullptr);
+    EXPECT_NEAR(yExtra->T.x, 7.0f, 1e-4f);
+    EXPECT_TRUE(y->pst_Base->pst_Dynamics->ul_DynFlags & DYN_C_WallContact);
+    EXPECT_FALSE(object->pst_Base->pst_Dynamics->ul_DynFlags & DYN_C_WallContact) << "X's own pose is the one refreshed";
+    y->pst_Base->pst_Dynamics->ul_DynFlags &= ~DYN_C_WallContact;
+    yExtra->T.x = 0.0f;
+    play(0);
+    EXPECT_EQ(yExtra->T.x, 0.0f) << "without a refresh nothing is recomputed";
+    EXPECT_FALSE(y->pst_Base->pst_Dynamics->ul_DynFlags & DYN_C_WallContact);
+    ACT_FreePlayer(player, 1);
+    OBJ_GameObject_Remove(y);
 }
 
 TEST_F(Actions, aNewFatherTakesTheExtraMatrixIntoItsFrame) {

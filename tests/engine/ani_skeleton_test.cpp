@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/log.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJhierarchy.h"
+#include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJduplicate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORworld.h"
@@ -8,6 +16,8 @@
 #include "engine/animation/ANIobject.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/animation/ANIplay.h"
+#include "support/temp_folder.h"
 #include "tests/engine/allocator_counts.h"
 
 namespace {
@@ -87,6 +97,16 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
     EXPECT_EQ(H(GRP_GetObject(copy, 4))->pst_Father, nullptr);
     for (uint32_t i = 0; i < 5; ++i)
         EXPECT_FALSE(GRP_GetObject(copy, i)->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated);
+    // A code is never followed: placing a bone back and updating its chain
+    // treat it as no father, and the code stays.
+    for (uint32_t i : {2u, 3u}) {
+        OBJ_tdst_GameObject *bone = GRP_GetObject(copy, i);
+        EXPECT_EQ(OBJ_GetInitialFather(bone), nullptr);
+        bone->pst_Matrices->T = {4, 5, 6};
+        OBJ_RestoreInitMatrix(bone);
+        OBJ_HierarchyUpdateChain(bone);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(H(bone)->pst_InitialFather), uintptr_t(i - 1));
+    }
     // The copy's bones leave with it; the record lets go of the template.
     copy->l_NbUsers = 1;
     GRP_Release(copy, 0);
@@ -94,6 +114,25 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
     OBJ_GameObject_Remove(outsider);
     WOR_World_Destroy(world);
     EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+TEST(Skeletons, aSkeletonPastSixtyFourBonesIsPosedUpToItsSixtyFourthAndSaysSo) {
+    TempFolder folder;
+    LOG_SetFolder(folder.Path().c_str());
+    LOG_Restart();
+    AllocatorCounts start = DefaultAllocatorCounts();
+    OBJ_tdst_GameObject *owner = Animated();
+    GRP_tdst_Group *skeleton = Skeleton(owner, 70);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+    ASSERT_EQ(GRP_SlotCount(skeleton), 70u);
+    EXPECT_EQ(ANI_PoseBoneCount(anim), 64u) << "the players' pose buffers hold 64 bones";
+    OBJ_GameObject_Remove(owner);
+    EXPECT_EQ(DefaultAllocatorCounts(), start);
+    LOG_Close();
+    LOG_SetFolder("");
+    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
+    std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("ANI: skeleton of 70 bones: only the first 64 are posed"), std::string::npos) << log;
 }
 
 TEST(Skeletons, borrowingTwiceKeepsTheFirstSavedSkeletonAndReturningGivesTheBonesBack) {

@@ -11,11 +11,13 @@
 #include "engine/OBJects/OBJreset.h"
 #include "engine/events/EVEstruct.h"
 #include "graphics/graphic_object.h"
+#include "graphics/light.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/translation_matrix.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/light_writer.h"
 #include "tools/datakit/graphic_object_writer.h"
 #include "tools/datakit/track_writer.h"
 
@@ -244,6 +246,39 @@ TEST_F(GaoArchiveTest, visualKeysLoadOneSharedGraphicObjectAndMaterial) {
     EXPECT_NE(va->pst_Material, va->pst_GraphicObject);
     for (OBJ_tdst_GameObject *o : {a, b}) OBJ_RetainSharedRecords(o);
     for (OBJ_tdst_GameObject *o : {a, b}) OBJ_GameObject_Remove(o);
+}
+
+TEST_F(GaoArchiveTest, aLightKeyLoadsOneSharedLightWithAUseForEachObject) {
+    GFX_InitTypeTable();
+    Light_Register();
+    GaoObject lamp;
+    lamp.identity = OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Lights;
+    lamp.lightKey = 0x40;
+    GaoObject plain = lamp;
+    plain.lightKey = 0; // not queued
+    datakit::LightRecord record;
+    record.flags = 0x200201;
+    record.colour = 0x00123456;
+    datakit::ArchiveWriter writer;
+    writer.AddFile(0x10, datakit::WriteGao(lamp));
+    writer.AddFile(0x20, datakit::WriteGao(lamp));
+    writer.AddFile(0x30, datakit::WriteGao(plain));
+    writer.AddFile(0x40, datakit::WriteLight(9, record));
+    Open(writer);
+    OBJ_tdst_GameObject *a = nullptr, *b = nullptr, *c = nullptr;
+    LOA_AddPendingRef(0x10, &a, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_AddPendingRef(0x20, &b, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_AddPendingRef(0x30, &c, OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    ASSERT_TRUE(a && b && c);
+    const Light *light = Light_OfObject(a);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(Light_OfObject(b), light) << "one shared light";
+    EXPECT_EQ(light->ul_Color, 0x00123456u);
+    for (OBJ_tdst_GameObject *o : {a, b, c}) OBJ_RetainSharedRecords(o);
+    EXPECT_EQ(light->st_Header.l_UseCount, 2) << "a use for each object prepared";
+    EXPECT_EQ(c->pst_Extended->pst_Light, nullptr) << "key 0 names no light";
+    for (OBJ_tdst_GameObject *o : {a, b, c}) OBJ_GameObject_Remove(o);
 }
 
 TEST_F(GaoArchiveTest, aGraphicObjectFileShorterThanItsHeaderLeavesTheReferenceNull) {

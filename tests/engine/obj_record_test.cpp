@@ -56,7 +56,7 @@ TEST(ObjectCreate, shouldBuildTheSubRecordsTheIdentityWordNames) {
         if (c.visual) {
             auto *visual = static_cast<OBJ_tdst_Visual *>(base->pst_Visual);
             EXPECT_EQ(visual->ul_VisualFlags, OBJ_C_VisualFlagsDefault);
-            EXPECT_EQ(visual->ul_RefFlags, OBJ_C_RefFlag_Recompute);
+            EXPECT_EQ(visual->st_RefBlock.ul_Flags, OBJ_C_RefFlag_Recompute);
         }
         if (c.hierarchy) {
             EXPECT_EQ(base->pst_Hierarchy->st_LocalMatrix.Jy, 1.0f);

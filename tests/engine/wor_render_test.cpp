@@ -13,9 +13,14 @@
 #include "engine/WORld/WORrender.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIdraw.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/world.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
+#include "graphics/light.h"
+#include "engine/animation/ANIstruct.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "tests/support/recording_driver.h"
 
@@ -254,6 +259,62 @@ TEST_F(RenderFixture, shouldMoveHiddenObjectsOutOfTheDisplayListAndBack) {
     EXPECT_EQ(DisplayOrder(), Names{"shown"}) << "and is offered to it again when it stops being one";
 }
 
+TEST_F(RenderFixture, shouldDrawTheShownBonesOfASkeletonWithItsOwner) {
+    // An animated owner in the display list; its bones: shown, hidden, without
+    // a visual, and a skinned one (two matrices) drawn in the owner's frame.
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject);
+    owner->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
+    owner->pst_Matrices->lType |= MATH_Ci_Translation;
+    for (int i = 0; i < 3; ++i) owner->pst_BV[i] = -0.5f, owner->pst_BV[i + 3] = 0.5f;
+    owner->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    WOR_World_AddObject(world, owner);
+    WOR_AddObjectToDisplay(owner, world);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+    anim->pst_Skeleton = GRP_Create();
+    anim->pst_Skeleton->l_NbUsers = 1;
+    std::vector<OBJ_tdst_GameObject *> bones;
+    for (const char *name : {"shown", "hidden", "no visual", "skinned"}) {
+        const bool visual = std::string(name) != "no visual";
+        OBJ_tdst_GameObject *bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Bone | OBJ_C_IdentityFlag_BaseObject |
+                                                          (visual ? OBJ_C_IdentityFlag_Visu : 0));
+        g_names[bone] = name;
+        bone->pst_Matrices->T = {1.0f, -10.0f, 0.0f};
+        bone->pst_Matrices->lType |= MATH_Ci_Translation;
+        for (int i = 0; i < 3; ++i) bone->pst_BV[i] = -0.5f, bone->pst_BV[i + 3] = 0.5f;
+        if (visual) {
+            OBJ_pst_GetVisual(bone)->pst_GraphicObject = NewGraphic(GRO_C_TypeGeometry);
+            GRO_AddRef(OBJ_pst_GetVisual(bone)->pst_GraphicObject);
+        }
+        GRP_AddObject(anim->pst_Skeleton, bone);
+        bones.push_back(bone);
+    }
+    bones[1]->ul_ControlFlags |= OBJ_C_ControlFlag_InitHidden;
+    OBJ_SetAddMatrixCount(bones[3], 2, 0);
+
+    WOR_Render(world, display);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render shown", "Render skinned"}));
+    EXPECT_GT(bones[0]->uc_DisplaySize, 0) << "each bone's detail from its distance";
+    EXPECT_EQ(bones[3]->pst_Matrices->T.x, 0.0f) << "the skinned bone takes the owner's matrix";
+    EXPECT_EQ(bones[3]->pst_Matrices->T.y, -10.0f);
+
+    // An owner out of the display list draws only its skinned bones.
+    driver.log.clear();
+    GFX_gpst_CurrentDisplay = display;
+    owner->ul_ControlFlags &= ~OBJ_C_ControlFlag_InDisplayList;
+    OBJ_DrawSkeleton(owner);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render skinned"}));
+
+    // With an action player, only the bones the owner has matrices for.
+    driver.log.clear();
+    owner->ul_ControlFlags |= OBJ_C_ControlFlag_InDisplayList;
+    anim->apst_Players[0] = ACT_CreatePlayer(owner);
+    OBJ_SetAddMatrixCount(owner, 2, 0);
+    OBJ_DrawSkeleton(owner);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render shown"}));
+    EXPECT_EQ(display->pst_Object, nullptr) << "the context is cleared afterwards";
+    GFX_gpst_CurrentDisplay = nullptr;
+}
+
 TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach) {
     OBJ_tdst_GameObject *light = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Lights | OBJ_C_IdentityFlag_ExtendedObject);
     OBJ_tdst_GameObject *second = OBJ_GameObject_Create(OBJ_C_IdentityFlag_SecondDisplay);
@@ -275,6 +336,36 @@ TEST_F(RenderFixture, shouldListLightsAndSecondDisplayObjectsAndDropThemOnDetach
     EXPECT_EQ(world->st_SecondDisplayTable.ul_NbUsed, 0u);
     OBJ_GameObject_Remove(light);
     OBJ_GameObject_Remove(second);
+}
+
+TEST_F(RenderFixture, shouldRefreshAnAnimatedObjectsLightDataOncePerDisplayFrame) {
+    Light_Register();
+    OBJ_tdst_GameObject *lamp = OBJ_GameObject_Create(0);
+    OBJ_ChangeIdentityFlags(lamp, OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Lights, 0);
+    Light_OfObject(lamp)->ul_Flags = 0x200200 | LIGHT_C_Kind_Directional;
+    lamp->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    OBJ_tdst_GameObject *actor = OBJ_GameObject_Create(0);
+    OBJ_ChangeIdentityFlags(actor, OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims, 0);
+    actor->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) actor->pst_BV[i] = -0.5f, actor->pst_BV[i + 3] = 0.5f;
+    actor->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    for (OBJ_tdst_GameObject *o : {lamp, actor}) {
+        WOR_World_AddObject(world, o);
+        WOR_AddObjectToDisplay(o, world);
+    }
+    display->ul_FrameCounter = 3;
+    WOR_Render(world, display);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    ASSERT_NE(anim->pst_Fading, nullptr);
+    EXPECT_EQ(anim->ul_LightFrame, 3u);
+    ASSERT_EQ(anim->pst_Fading->uw_Count, 1);
+    EXPECT_EQ(anim->pst_Fading->apst_Lights[0], lamp) << "the display's light, chosen for the object";
+    anim->pst_Fading->ul_Ambient = 0x12345678;
+    WOR_Render(world, display);
+    EXPECT_EQ(anim->pst_Fading->ul_Ambient, 0x12345678u) << "the same frame: not refreshed";
+    display->ul_FrameCounter = 4;
+    WOR_Render(world, display);
+    EXPECT_EQ(anim->pst_Fading->ul_Ambient, 0xFF000000u) << "the next frame: refreshed";
 }
 
 } // namespace

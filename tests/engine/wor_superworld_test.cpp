@@ -84,7 +84,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     ASSERT_EQ(objects.size(), datakit::kStartWorldObjects + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, datakit::kStartWorldObjects) << "bones are in no list";
-    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldObjects - 2);
+    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 1u);
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);

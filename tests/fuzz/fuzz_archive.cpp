@@ -7,8 +7,9 @@
 // input (the LZO decoder sees corrupt data). Every file is also given to the
 // graphic-object loader (so every kind that registers a loader is fuzzed: materials
 // register their layers' textures in the texture list; geometries check their
-// counts and indices), to the
-// game object reader, as it is and behind a ".gao" magic, to the world file
+// counts and indices; lights check their fog-zone tables), to the
+// game object reader, as it is and behind a ".gao" magic, to the modifier list
+// reader as a bare list, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
 // to the texture file reader (header pass, then pixels) and the palette file reader,
 // to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
@@ -36,6 +37,7 @@
 #include "tools/datakit/streamgroup_writer.h"
 
 #include "ai/AIdynfunc.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "ai/AIinterp.h"
 #include "ai/AIload.h"
 #include "ai/AItables.h"
@@ -62,6 +64,7 @@
 #include "engine/events/EVErun.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
+#include "graphics/light.h"
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
 #include "graphics/textures.h"
@@ -115,6 +118,14 @@ void LoadGameObject(const void *data, uint32_t length) {
     std::vector<uint8_t> withMagic = {'.', 'g', 'a', 'o'};
     withMagic.insert(withMagic.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     OBJ_GameObject_Remove(OBJ_GameObject_Load(withMagic.data(), uint32_t(withMagic.size())));
+}
+
+// The file as a bare modifier list on an object of its own, which frees it.
+void LoadModifierList(const void *data, uint32_t length) {
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+    MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&owner->pst_Extended->pst_Modifiers), &cursor, 1, owner);
+    OBJ_GameObject_Remove(owner);
 }
 
 // A track list read from the file, linked, given to an owner, copied and freed.
@@ -350,6 +361,7 @@ void Exercise() {
         uint32_t length;
         void *data = BIG_ReadFileAtPos(keys.p_Pairs[i].ul_Value, &length, 1);
         LoadGameObject(data, length);
+        LoadModifierList(data, length);
         LoadTrackList(data, length);
         GRO_Release(GFX_LoadGraphicObjectData(data, length, nullptr));
         LoadWorld(keys.p_Pairs[i].ul_Value, keys);
@@ -394,8 +406,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     g_path = std::string(dir) + "/vantor_fuzz_archive_" + std::to_string(getpid()) + ".bf";
     BIG_SetFatalHook(ThrowStop);
     GFX_InitTypeTable();
+    MDF_InitTypes();
     MAT_Register();
     GEO_Register();
+    Light_Register();
     TEX_List_Init();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();

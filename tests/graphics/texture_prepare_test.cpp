@@ -347,7 +347,7 @@ TEST_F(TextureUpload, shouldRescaleToTheTargetSize) {
     EXPECT_EQ(pixels.size(), 256u * 256u) << "the target is the read size";
     EXPECT_EQ(info.uw_HeaderFlags & TEX_C_HeaderMipmapped, 0) << "mipmaps need option 0x8";
     EXPECT_EQ(display->st_TextureOptions[4], 349524u) << "the budget counted the mip levels";
-    EXPECT_EQ(display->st_TextureOptions[3], 0u - 349524u);
+    EXPECT_EQ(display->st_TextureOptions[3], 0x1000000u - 349524u) << "what is left of the 16 MB budget";
     // Shrink by hand-set targets: the budget keeps the read size, the test asks for less.
     for (auto [key, options] : {std::pair{1u, TEX_C_OptionPow2Scaling}, {2u, TEX_C_OptionPow2Scaling}, {2u, 0u}}) {
         display->st_TextureOptions[0] = options;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
@@ -52,6 +53,7 @@ struct LightObject {
     OBJ_tdst_Extended extended{};
     OBJ_tdst_GameObject object{};
     LightObject(uint32_t flags, uint32_t colour, MATH_tdst_Vector position, float nearDistance, float farDistance) {
+        GraphicObject_Init(&light.st_Header, GRO_C_TypeLight);
         light.ul_Flags = flags;
         light.ul_Color = colour;
         light.f_Near = nearDistance;
@@ -62,6 +64,7 @@ struct LightObject {
         matrix.T = position;
         matrix.lType |= MATH_Ci_Translation;
         extended.pst_Light = &light;
+        object.ul_IdentityFlags = OBJ_C_IdentityFlag_Lights;
         object.pst_Matrices = &matrix;
         object.pst_Extended = &extended;
     }
@@ -81,6 +84,7 @@ struct Lighting : testing::Test {
 
     Lighting() {
         MATH_InitModule();
+        GFX_InitTypeTable();
         GFX_gpst_CurrentDisplay = display;
         Matrix_SetIdentity(&objectMatrix);
         objectMatrix.T = {float(origin.x), float(origin.y), float(origin.z)};
@@ -269,6 +273,45 @@ TEST_F(Lighting, shouldScaleAWholeObjectOmniByItsDistanceAndFollowTheShadowState
     ExpectLit(Run(), positions, {{&sun.light, along}}, {Color_Lerp(0xFFFFFFFF, 0, 0.25f)});
     Light_gst_Lighting.b_WasInShadow = true;
     ExpectLit(Run(), positions, {{&sun.light, along}}, {Color_Lerp(0, 0xFFFFFFFF, 0.25f)});
+}
+
+TEST_F(Lighting, shouldTakeTheLightingObjectsFadedLightsAndAddTheSkyLightInFadeMode) {
+    // The lighting object: animated, its fading record holding one light at
+    // half strength; the list handed in is not used while the record exists.
+    const LightObject &sun = Add(LIGHT_C_Kind_Directional, 0x80808080, {0, 0, 0});
+    const LightObject &ignored = Add(LIGHT_C_Kind_Directional, 0xFFFFFFFF, {0, 0, 0});
+    LIGHT_tdst_Fading fading{};
+    fading.apst_Lights[0] = const_cast<OBJ_tdst_GameObject *>(&sun.object);
+    fading.af_Fade[0] = 0.5f;
+    fading.uw_Count = 1;
+    ANI_tdst_Anim anim{};
+    anim.pst_Fading = &fading;
+    OBJ_tdst_Base lightingBase{};
+    lightingBase.pst_Visual = &anim;
+    OBJ_tdst_GameObject lighting{};
+    lighting.ul_IdentityFlags = OBJ_C_IdentityFlag_Anims;
+    lighting.pst_Base = &lightingBase;
+    lighting.pst_Matrices = &objectMatrix;
+    display->pst_LightingObject = &lighting;
+    auto along = [](const Vec &, const Vec &n) { return std::max(0.0, n.y); };
+    ExpectLit(Run(), positions, {{&sun.light, along}}, {0x80808080}); // not in fade mode: the light as it is
+    (void)ignored;
+
+    fading.uc_Flags = LIGHT_C_Fading_FadeMode;
+    display->st_Camera.st_Matrix.T = {-3.0f, 2.0f, 3.0f}; // the camera looks at the object along +x
+    MATH_tdst_Vector view{1, 0, 0}, sky;
+    uint32_t skyColour = 0;
+    Light_SkyDirection(nullptr, &view, &sky, &skyColour);
+    Light skyLight{};
+    skyLight.ul_Flags = LIGHT_C_Kind_Directional;
+    auto fromSky = [&sky](const Vec &, const Vec &n) { return std::max(0.0, V(sky).dot(n)); };
+    ExpectLit(Run(), positions, {{&sun.light, along}, {&skyLight, fromSky}},
+              {Color_ScaleFast(0x80808080, 0.5f), 0x40404040});
+    EXPECT_EQ(skyColour, 0x40404040u);
+
+    fading.uw_Count = 0;
+    EXPECT_NE(Run(), std::vector<uint32_t>(positions.size(), kStart)) << "the sky light alone, with no light chosen";
+    display->pst_LightingObject = nullptr;
 }
 
 TEST_F(Lighting, shouldLeaveColoursToTheShaderAndSkipUnlitKinds) {

@@ -6,16 +6,6 @@
 
 namespace datakit {
 
-namespace {
-
-void PutFloat(std::vector<uint8_t> &out, float value, ByteOrder order) {
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    PutWord(out, word, order);
-}
-
-} // namespace
-
 std::vector<uint8_t> WriteActionKit(const std::vector<uint32_t> &actionKeys, ByteOrder order, bool compact) {
     std::vector<uint8_t> out;
     for (uint32_t key : actionKeys) {

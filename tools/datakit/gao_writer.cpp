@@ -112,7 +112,8 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
     }
     if (id & 0x2000) {
         out.Word(o.groupKey);
-        out.Word(0); // no modifier chain
+        out.Word(o.modifiers.empty() ? 0 : 1);
+        out.bytes.insert(out.bytes.end(), o.modifiers.begin(), o.modifiers.end());
         out.Word(o.fileWord);
         out.Word(o.reserved);
         out.NormalZeros(20);
@@ -133,7 +134,7 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
             if (s.size >= 16) out.Float(s.fourth), out.Float(s.fifth);
         }
         if (id & 0x40000u) out.Word(o.linksKey);
-        if (id & 0x10u) out.Word(kNoKey);
+        if (id & 0x10u) out.Word(o.lightKey);
         if (id & 0x40) {
             out.Word(0);
             for (uint32_t w : o.design) out.Word(w);

@@ -57,6 +57,8 @@ struct GaoObject {
     std::vector<MATH_tdst_Matrix> addMatrices;                  // without identity 0x1000000
     std::vector<std::pair<uint32_t, uint32_t>> addMatrixRefs;   // (owner key, index) with 0x1000000
     uint32_t groupKey = 0;
+    // A stored modifier list (ModifierListBuilder), written as is; empty: none.
+    std::vector<uint8_t> modifiers;
     uint32_t eventsKey = kNoKey; // track list, with identity 0x2000000
     uint32_t fileWord = 0;
     uint32_t reserved = 0;
@@ -70,6 +72,7 @@ struct GaoObject {
     uint32_t zoneSetKey = kNoKey;        // identity 0x200 or 0x400
     uint32_t colMapKey = kNoKey;         // identity 0x100
     uint32_t linksKey = kNoKey;          // network links, identity 0x40000
+    uint32_t lightKey = kNoKey;          // light graphic object, identity 0x10
 };
 
 std::vector<uint8_t> WriteGao(const GaoObject &object, bool compact = false);

@@ -3,6 +3,7 @@
 
 #include "tools/datakit/action_writer.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/light_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/track_writer.h"
 #include "tools/datakit/wow_writer.h"
@@ -62,6 +63,41 @@ uint32_t AddAnimatedObject(ArchiveWriter &writer, uint32_t worldKey) {
     return actor;
 }
 
+// The two lights, used and listed for lighting (0x200000, 0x200): an omni
+// light above the objects and a directional light whose second axis points
+// down and back towards the camera.
+void AddLights(ArchiveWriter &writer, uint32_t worldKey, std::vector<uint32_t> &keys) {
+    const uint32_t object = worldKey + 0x30, light = worldKey + 0x40;
+    LightRecord omni;
+    omni.flags = 0x200200;
+    omni.colour = 0x00C0E0FF;
+    omni.nearDistance = 2.0f;
+    omni.farDistance = 12.0f;
+    LightRecord sun;
+    sun.flags = 0x200201;
+    sun.colour = 0x00404040;
+    const LightRecord *records[kStartWorldLights] = {&omni, &sun};
+    const MATH_tdst_Vector at[kStartWorldLights] = {{0, -6, 3}, {0, -4, 8}};
+    for (uint32_t i = 0; i < kStartWorldLights; ++i) {
+        writer.AddFile(light + i, WriteLight(9, *records[i]));
+        GaoObject gao;
+        gao.name = i ? "Demo sun" : "Demo lamp";
+        gao.identity = 0x2000 | 0x10; // extended record, light
+        gao.lightKey = light + i;
+        gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+        gao.matrix.T = at[i];
+        if (i) { // second axis along (0, 0.6, -0.8): down and towards the camera
+            gao.matrix.Jx = 0, gao.matrix.Jy = 0.6f, gao.matrix.Jz = -0.8f;
+            gao.matrix.Kx = 0, gao.matrix.Ky = 0.8f, gao.matrix.Kz = 0.6f;
+            gao.matrix.lType = MATH_Ci_Rotation | MATH_Ci_Translation;
+        } else {
+            gao.matrix.lType = MATH_Ci_Translation;
+        }
+        writer.AddFile(object + i, WriteGao(gao));
+        keys.push_back(object + i);
+    }
+}
+
 } // namespace
 
 void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey) {
@@ -70,7 +106,7 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstan
     const struct {
         uint32_t key, father;
         float offset;
-    } objects[kStartWorldObjects - 1] = {
+    } objects[kStartWorldObjects - kStartWorldLights - 1] = {
         {root, kNoKey, 0.0f}, {root + 1, root, 2.0f}, {root + 2, root, -2.0f}, {root + 3, root + 1, 1.0f}};
     std::vector<uint32_t> keys;
     for (const auto &o : objects) {
@@ -89,6 +125,7 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstan
         writer.AddFile(o.key, WriteGao(gao));
         keys.push_back(o.key);
     }
+    AddLights(writer, worldKey, keys);
     keys.push_back(AddAnimatedObject(writer, worldKey));
     WowWorld world;
     world.name = "Demo start world";

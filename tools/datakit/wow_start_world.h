@@ -1,7 +1,8 @@
 // The demo's start world: a ".wow" file, its object list, a small hierarchy
-// of game objects (a root, two children, a grandchild) and an animated object
-// with a three-bone skeleton going round a loop, added to an archive whose
-// header names the world as the start key.
+// of game objects (a root, two children, a grandchild), an omni and a
+// directional light in front of view 0's camera and an animated object with
+// a three-bone skeleton going round a loop, added to an archive whose header
+// names the world as the start key.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 namespace datakit {
 
 constexpr uint32_t kStartWorldKey = 0x3E000000;
-constexpr uint32_t kStartWorldObjects = 5; // listed in the world; the animated object last
+constexpr uint32_t kStartWorldObjects = 7; // listed in the world; the animated object last
+constexpr uint32_t kStartWorldHierarchy = 3; // objects with a father
+constexpr uint32_t kStartWorldLights = 2;
 constexpr uint32_t kStartWorldBones = 3;   // enter the world with the animated object's skeleton
 
 // With a script instance key, the root object carries that instance.

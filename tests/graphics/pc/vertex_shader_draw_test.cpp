@@ -1,6 +1,12 @@
 // Generated vertex shaders drawing: every fragment's key draws, lit spheres
 // and a fogged plane against goldens, and skinning against a CPU reference.
 #include "draw_helpers.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "graphics/display.h"
+#include "graphics/geometry.h"
+#include "graphics/light.h"
+#include "graphics/vertex_lighting.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_shader_state.h"
@@ -12,6 +18,7 @@
 #include "shader_keys.h"
 #include "support/render_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -213,6 +220,104 @@ TEST_F(VertexShaderDrawTest, fogFollowsTheShadersFactor) {
     // Nearer than the fog start: no fog; beyond its end (the top rows): the fog colour.
     EXPECT_TRUE(ColorNear(frame.pixels[63 * 64 + 32], 0xFF00C000u, 3));
     EXPECT_TRUE(ColorNear(frame.pixels[36 * 64 + 32], 0xFF8080FFu, 12));
+}
+
+// A floor of 12 x 12 quads, lit on the processor by the omni light the
+// selection chooses for it among the display's lights, then drawn with the
+// lit colours: the selection, the light's falloff and the colour maths end
+// in the picture.
+TEST_F(VertexShaderDrawTest, aPlaneLitByTheOmniLightItsSelectionChooses) {
+    ASSERT_TRUE(StartRenderer());
+    GFX_InitTypeTable();
+    GEO_Register();
+    Light_Register();
+    const int n = 12;
+    const int side = n + 1;
+    Geometry *plane = Geometry_Create(side * side, 0, 0, 0);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            plane->dst_Point[r * side + c] = {-3.0f + 6.0f * float(c) / n, -1.0f, 1.0f + 6.0f * float(r) / n};
+            plane->dst_Normal[r * side + c] = {0, 1, 0};
+        }
+    DisplayData *display = Display_Create();
+    GFX_gpst_CurrentDisplay = display;
+    MATH_tdst_Matrix identity;
+    Matrix_SetIdentity(&identity);
+    OBJ_tdst_Base base{};
+    OBJ_tdst_Visual visual{};
+    visual.pst_GraphicObject = plane;
+    base.pst_Visual = &visual;
+    OBJ_tdst_GameObject floor{};
+    floor.ul_IdentityFlags = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
+    floor.pst_Matrices = &identity;
+    floor.pst_Base = &base;
+    // A bright omni light above the floor's middle and three weak ones: the
+    // selection, weighing them from the floor's middle, keeps the bright one,
+    // the red one and the first of the two equal far ones (blue), not green.
+    struct Lamp {
+        MATH_tdst_Matrix matrix;
+        OBJ_tdst_Extended extended{};
+        OBJ_tdst_GameObject object{};
+        Light *light = Light_Create();
+    } lamps[4];
+    const MATH_tdst_Vector at[4] = {{0.5f, 0.2f, 3.5f}, {-2, 0.5f, 6}, {2, 0.5f, 6}, {0, 0.5f, 2}};
+    const uint32_t colours[4] = {0x0060B0FF, 0x00000020, 0x00002000, 0x00200000};
+    for (int i = 0; i < 4; ++i) {
+        Lamp &lamp = lamps[i];
+        Matrix_SetIdentity(&lamp.matrix);
+        lamp.matrix.T = at[i];
+        lamp.light->ul_Flags = 0x200200 | LIGHT_C_Kind_Omni;
+        lamp.light->ul_Color = colours[i];
+        lamp.light->f_Near = 0.5f;
+        lamp.light->f_Far = 3.5f;
+        lamp.extended.pst_Light = lamp.light;
+        lamp.object.ul_IdentityFlags = OBJ_C_IdentityFlag_Lights;
+        lamp.object.pst_Matrices = &lamp.matrix;
+        lamp.object.pst_Extended = &lamp.extended;
+        LightList_Add(&display->st_Lights, &lamp.object);
+    }
+    const MATH_tdst_Vector middle{0, -1, 4};
+    Light_SelectForObject(&display->st_Lights, &floor, &display->st_ObjectLights, &middle);
+    ASSERT_EQ(display->st_ObjectLights.l_Count, 3);
+    EXPECT_EQ(display->st_ObjectLights.dpst_Lights[0], &lamps[0].object);
+    EXPECT_EQ(display->st_ObjectLights.dpst_Lights[1], &lamps[3].object);
+    EXPECT_EQ(display->st_ObjectLights.dpst_Lights[2], &lamps[1].object);
+    display->pst_Vertices = plane->dst_Point;
+    uint32_t *lit = display->pst_WorkBuffer->pul_ColorSource;
+    std::fill(lit, lit + side * side, 0xFF101010u);
+    Light_LightVertices(&display->st_ObjectLights, &floor);
+
+    PCShaderState &state = g_PCShaderState;
+    state.SetProjection(Perspective(1.2f, 0.5f, 20.0f));
+    state.SetWorldMatrix(Identity());
+    g_PCRender.Fill(7, 0xFF000000u, 1.0f, 0.0f);
+    g_PixelShaders.Select(PCPS_DiffuseColour);
+    PCDynVertexBuffer *buffer = g_PCRender.DynamicBuffer();
+    auto *v = reinterpret_cast<ElementVertex *>(buffer->Reserve(6 * n * n));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const int corners[6] = {r * side + c,       r * side + c + 1,       (r + 1) * side + c + 1,
+                                    r * side + c,       (r + 1) * side + c + 1, (r + 1) * side + c};
+            for (int k : corners) {
+                const MATH_tdst_Vector &p = plane->dst_Point[k];
+                // The lighting's colour words are A-B-G-R; the vertex wants D3DCOLOR.
+                const uint32_t abgr = lit[k];
+                const uint32_t argb = (abgr & 0xFF00FF00u) | ((abgr >> 16) & 0xFF) | ((abgr & 0xFF) << 16);
+                *v++ = {p.x, p.y, p.z, 0, 1, 0, argb, 0, 0};
+            }
+        }
+    g_PCStream.SetDrawMode(6, buffer, nullptr);
+    state.Flush();
+    g_PCRender.DrawDynamic(d3d::PT_TRIANGLELIST, 2 * n * n);
+    golden::Frame frame = ReadBack();
+    EXPECT_TRUE(golden::MatchesGolden("pc_plane_omni", frame));
+    EXPECT_NE(lit[6 * side + 6], 0xFF101010u) << "the middle of the floor is lit";
+    EXPECT_EQ(lit[0] & 0xFFFFFF, 0x101010u) << "a near corner at the edge of every light's reach";
+    GFX_gpst_CurrentDisplay = nullptr;
+    Display_Destroy(display);
+    for (Lamp &lamp : lamps) Mem_Free(lamp.light);
+    GRO_Release(plane);
+    GFX_InitTypeTable();
 }
 
 TEST_F(VertexShaderDrawTest, aKeyWithoutAShaderDrawsNothing) {

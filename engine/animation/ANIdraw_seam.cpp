@@ -1,3 +1,0 @@
-#include "engine/animation/ANIdraw.h"
-
-void OBJ_DrawSkeleton(OBJ_tdst_GameObject *) {}

@@ -1,0 +1,24 @@
+// Small helpers the modifier types share; only the types' sources include it.
+#pragma once
+
+#include "base/memory/allocator.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "sdk/MATHs/MATHmatrix.h"
+
+// The owner as the pass gave it: the display's current object, else the modifier's owner.
+OBJ_tdst_GameObject *MDF_CurrentOwner(const MDF_tdst_Modifier *modifier);
+// The frame delta; a still frame counts as a sixtieth for the types that divide by it.
+float MDF_FrameStep();
+// The object's world matrix recomputed through its fathers; one without a father keeps its own.
+void MDF_RecomputeGlobal(OBJ_tdst_GameObject *object);
+
+// The three rotation rows of m; translation, scales and type word stay.
+void MDF_SetRows(MATH_tdst_Matrix *m, const MATH_tdst_Vector *i, const MATH_tdst_Vector *j, const MATH_tdst_Vector *k);
+
+// A new data record of allocator 2 in the modifier's data field: a copy of source, else defaults.
+template <class T> T *MDF_NewData(MDF_tdst_Modifier *modifier, const void *source, const T &defaults) {
+    auto *data = static_cast<T *>(Mem_AllocZeroed(sizeof(T)));
+    *data = source ? *static_cast<const T *>(source) : defaults;
+    modifier->p_Data = data;
+    return data;
+}

@@ -1,0 +1,43 @@
+// The type table's rows: every built type registers its callbacks here.
+#include "engine/modifiers/MDFbonechain.h"
+#include "engine/modifiers/MDFfollower.h"
+#include "engine/modifiers/MDFik.h"
+#include "engine/modifiers/MDFplacement.h"
+#include "engine/modifiers/MDFtrail.h"
+#include "engine/modifiers/MDFstruct.h"
+
+namespace {
+
+// Rows of the types built so far (id, create, destroy, apply, unapply, load,
+// reinit, mark used textures); the others stay empty and their stored
+// entries cannot be read.
+const MDF_tdst_ModifierType kRows[] = {
+    {2, MDF_Explode_Create, MDF_Explode_Destroy, MDF_Explode_Apply, MDF_Explode_Unapply, MDF_AtDraw_Load,
+     MDF_Explode_Reinit, nullptr},
+    {3, MDF_TwoBoneIK_Create, MDF_DestroyData, MDF_TwoBoneIK_Apply, nullptr, MDF_TwoBoneIK_Load, MDF_TwoBoneIK_Reinit,
+     nullptr},
+    {5, MDF_AxisBillboard_Create, nullptr, MDF_AxisBillboard_Apply, nullptr, MDF_AtDraw_Load, nullptr, nullptr},
+    {7, MDF_CameraPlacement_Create, MDF_DestroyData, MDF_CameraPlacement_Apply, nullptr, MDF_CameraPlacement_Load,
+     nullptr, nullptr},
+    {9, MDF_Trail_Create, MDF_Trail_Destroy, MDF_Trail_Apply, nullptr, MDF_Trail_Load, nullptr,
+     MDF_Trail_MarkUsedTextures},
+    {10, MDF_BoneChain_Create, MDF_DestroyData, MDF_BoneChain_Apply, nullptr, MDF_BoneChain_Load,
+     MDF_BoneChain_Reinit, nullptr},
+    {13, MDF_MotionTilt_Create, MDF_DestroyData, MDF_MotionTilt_Apply, nullptr, MDF_MotionTilt_Load,
+     MDF_MotionTilt_Reinit, nullptr},
+    {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,
+     MDF_FollowChain_Reinit, nullptr},
+    {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
+    {25, MDF_ChainIK_Create, MDF_DestroyData, MDF_ChainIK_Apply, nullptr, MDF_ChainIK_Load, nullptr, nullptr},
+    {26, MDF_NoiseScale_Create, MDF_NoiseScale_Destroy, MDF_NoiseScale_Apply, MDF_NoiseScale_Unapply,
+     MDF_NoiseScale_Load, nullptr, nullptr},
+};
+
+} // namespace
+
+void MDF_CloseTypes() { MDF_Trail_FreeShared(); }
+
+void MDF_InitTypes() {
+    for (MDF_tdst_ModifierType &row : MDF_gast_Types) row = {};
+    for (const MDF_tdst_ModifierType &row : kRows) MDF_gast_Types[row.ul_Id] = row;
+}

@@ -1,3 +1,0 @@
-#include "engine/modifiers/modifiers.h"
-
-void MDF_InitTypes() {}

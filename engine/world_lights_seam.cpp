@@ -1,3 +1,0 @@
-#include "engine/world_lights.h"
-
-void WOR_GatherLightsAndZones(WOR_tdst_World *, DisplayData *) {}

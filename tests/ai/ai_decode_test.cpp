@@ -1,0 +1,105 @@
+// Decoded node lists: which nodes get which steps, and how a script-defined
+// function finds the decoded list its nodes sit in.
+#include <gtest/gtest.h>
+
+#include "ai/AIdecode.h"
+#include "ai/AItables.h"
+#include "script_fixture.h"
+
+namespace {
+
+using datakit::NodeListBuilder;
+constexpr int16_t kInt = 33, kFloat = 34, kVector = 37, kObject = 40;
+
+class DecodedLists : public ScriptFixture {};
+
+TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
+    NodeListBuilder l;
+    l.Local(kInt, 0).Keyword(2203);                        // 0: increment
+    l.Local(kFloat, 4).Keyword(2204);                      // 2: decrement
+    l.Int(3).Keyword(2203);                                // 4: a constant is no variable: none
+    l.Local(kInt, 0).Int(4).Keyword(2213).JumpTo(2305, 0); // 6: compare, jump if non-zero back to 0
+    l.Local(kInt, 0).Int(4).Keyword(2209).JumpTo(2304, 0); // 10: compare, jump if zero
+    l.Local(kInt, 0).Float(1.0f).Keyword(2210);            // 14: compare left as a bool, then the jump below
+    l.JumpTo(2300, 1000);                                  // 17: jump out of the list: none
+    l.Local(kVector, 16).Local(kVector, 16).Keyword(2406); // 18: vector operands: none
+    l.Local(kVector, 16).Keyword(2102);                    // 21: vector pushed as a parameter
+    l.Local(kInt, 0).Keyword(2103).Keyword(2200);          // 23: parameter taken into a local
+    l.Int(1).Keyword(2103).Keyword(2200);                  // 26: taken into a constant: none
+    l.Local(kInt, 8).Int(2).Keyword(2216);                 // 29: sum
+    l.Keyword(2102);                                       // 32: the sum pushed as a parameter
+    l.Int(2).Local(kInt, 8).Keyword(2201);                 // 33: a constant assigned to: none
+    l.Constant(kObject, 0).Keyword(2102);                  // 36: an object constant: none
+    l.EndOfArguments();                                    // 38: left to the node tables
+    l.JumpTo(2300, 0);                                     // 39: jump back
+    AI_tdst_Function *function = Function(l);
+    const AI_tdst_Decoded *decoded = function->pst_Decoded;
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(decoded->ul_Count, 40u);
+
+    struct Expected {
+        uint32_t at;
+        uint8_t kind;
+        int32_t target;
+    };
+    const Expected cases[] = {
+        {0, AI_C_Step_Increment, 0},
+        {2, AI_C_Step_Decrement, 0},
+        {4, AI_C_Step_None, 0},
+        {6, AI_C_Step_CompareJumpIfNonZero + 4, 0},
+        {10, AI_C_Step_CompareJumpIfZero + 0, 0},
+        {14, AI_C_Step_Compare + 1, 0},
+        {17, AI_C_Step_None, 0},
+        {18, AI_C_Step_None, 0},
+        {21, AI_C_Step_PushParam, 0},
+        {23, AI_C_Step_TakeParam, 0},
+        {26, AI_C_Step_None, 0},
+        {29, AI_C_Step_Add, 0},
+        {32, AI_C_Step_PushTop, 0},
+        {33, AI_C_Step_None, 0},
+        {36, AI_C_Step_None, 0},
+        {38, AI_C_Step_Leave, 0},
+        {39, AI_C_Step_Jump, 0},
+        {40, AI_C_Step_Leave, 0}, // the end node
+    };
+    for (const Expected &c : cases) {
+        SCOPED_TRACE(c.at);
+        const AI_tdst_Step &step = decoded->ast_Steps[c.at];
+        EXPECT_EQ(step.uc_Kind, c.kind);
+        if (c.kind == AI_C_Step_Jump || c.kind >= AI_C_Step_CompareJumpIfZero) {
+            EXPECT_EQ(step.l_Target, c.target);
+        }
+    }
+    EXPECT_EQ(decoded->ast_Steps[21].uw_SizeA, 12u);
+    EXPECT_EQ(decoded->ast_Steps[29].uc_Operands, AI_C_StepLocalA);
+}
+
+TEST_F(DecodedLists, shouldLetAFunctionInsideAListFindItUntilTheListIsFreed) {
+    NodeListBuilder l;
+    l.Int(1).Int(2).Keyword(2216);
+    l.BodyStart();
+    l.Local(kInt, 0).Keyword(2203);
+    l.BodyEnd();
+    AI_tdst_Function *function = Function(l);
+    AI_tdst_Node *nodes = function->pst_Nodes;
+
+    EXPECT_EQ(AI_FindDecoded(nodes), function->pst_Decoded);
+    EXPECT_EQ(AI_FindDecoded(nodes + 4), function->pst_Decoded);
+    EXPECT_EQ(AI_FindDecoded(nodes + 7), nullptr) << "the end node has no step";
+    EXPECT_EQ(AI_FindDecoded(nodes - 1), nullptr);
+
+    AI_tdst_DynAIFunction record{};
+    record.pst_Nodes = nodes + 3;
+    EXPECT_EQ(AI_DynFunctionDecoded(&record), function->pst_Decoded);
+
+    // Another list coming changes nothing for this one; freeing it forgets it.
+    AI_tdst_Decoded *other = AI_DecodeList(nodes);
+    EXPECT_NE(AI_DynFunctionDecoded(&record), nullptr);
+    AI_FreeDecoded(other);
+    AI_FreeDecoded(function->pst_Decoded);
+    function->pst_Decoded = nullptr;
+    EXPECT_EQ(AI_DynFunctionDecoded(&record), nullptr);
+    EXPECT_EQ(AI_FindDecoded(nodes + 4), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The stored modifier lists the data kit writes: hand-checked bytes of the
+// payload writer's fields in both byte orders and both layouts, and the list
+// builder's entries and end word.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tools/datakit/modifier_writer.h"
+
+namespace {
+
+using datakit::ByteOrder;
+using datakit::ModifierListBuilder;
+using datakit::PayloadWriter;
+using Bytes = std::vector<uint8_t>;
+
+TEST(DatakitModifierList, payloadFieldsInBothOrdersAndTheSpeedLayout) {
+    struct Case {
+        ByteOrder order;
+        bool speed;
+        Bytes want;
+    } cases[] = {
+        {ByteOrder::Little, false, {0x78, 0x56, 0x34, 0x12, 0xAA, 0, 0, 0, 0, 0, 0x80, 0x3F, 0x34, 0x12, 0x7F}},
+        {ByteOrder::Big, false, {0x12, 0x34, 0x56, 0x78, 0, 0, 0, 0xAA, 0x3F, 0x80, 0, 0, 0x12, 0x34, 0x7F}},
+        {ByteOrder::Little, true, {0x78, 0x56, 0x34, 0x12, 0, 0, 0x80, 0x3F, 0x34, 0x12, 0x7F}},
+    };
+    for (const Case &c : cases) {
+        PayloadWriter p(c.order, c.speed);
+        p.Key(0x12345678).Word(0xAA, true).Float(1.0f).Half(0x1234).Byte(0x7F);
+        EXPECT_EQ(p.Data(), c.want);
+    }
+}
+
+TEST(DatakitModifierList, matricesTakeTheir68ByteFormAndFieldsNeedNoAlignment) {
+    MATH_tdst_Matrix m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, {7, 8, 9}, 1, 0x6};
+    PayloadWriter p(ByteOrder::Big);
+    p.Byte(1).Matrix(m).Vector({1, 2, 3});
+    const Bytes &d = p.Data();
+    ASSERT_EQ(d.size(), 1u + 68u + 12u);
+    EXPECT_EQ(Bytes(d.begin() + 1, d.begin() + 5), (Bytes{0x3F, 0x80, 0, 0})) << "unaligned after one byte";
+    EXPECT_EQ(Bytes(d.begin() + 65, d.begin() + 69), (Bytes{0, 0, 0, 6})) << "the type word last";
+    EXPECT_EQ(PayloadWriter(ByteOrder::Little, true).Matrix(m, true).Data().size(), 0u) << "absent in speed mode";
+}
+
+TEST(DatakitModifierList, entriesOfTypeFlagsAndPayloadThenTheEndWord) {
+    ModifierListBuilder list(ByteOrder::Big);
+    list.Add(9, 0x02000000, Bytes{0xAB}).Add(36, 0, PayloadWriter(ByteOrder::Big).Word(5));
+    EXPECT_EQ(list.EntriesLength(), 9u + 12u);
+    const Bytes want = {0, 0, 0, 9, 2, 0, 0, 0, 0xAB, 0, 0, 0, 36, 0, 0, 0, 0, 0, 0, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(list.Bytes(), want);
+}
+
+} // namespace
