@@ -41,12 +41,6 @@ protected:
         g_tables.clear();
         CollisionScript::TearDown();
     }
-    OBJ_tdst_GameObject *At(Vec p, uint32_t identity = 0) {
-        OBJ_tdst_GameObject *o = ScriptObject(Instance(), identity);
-        o->pst_Matrices->T = p;
-        o->pst_Matrices->lType |= MATH_Ci_Translation;
-        return o;
-    }
     static Vec LocalT(const OBJ_tdst_GameObject *o) { return o->pst_Base->pst_Hierarchy->st_LocalMatrix.T; }
     static bool Finite(const MATH_tdst_Matrix &m) {
         const float *f = &m.Ix;
@@ -60,8 +54,8 @@ protected:
 };
 
 TEST_F(Hierarchies, attachingKeepsTheObjectInPlaceAndAnswersThePreviousFather) {
-    OBJ_tdst_GameObject *first = At({10, 0, 0}), *second = At({0, 5, 0});
-    OBJ_tdst_GameObject *o = At({12, 1, 0});
+    OBJ_tdst_GameObject *first = ScriptObjectAt({10, 0, 0}), *second = ScriptObjectAt({0, 5, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({12, 1, 0});
     EXPECT_EQ(IntOn(o, [&](Builder &l) { l.Int(Word(first)).Call(8156); }), 0);
     ExpectVec(LocalT(o), {2, 1, 0});
     ExpectVec(o->pst_Matrices->T, {12, 1, 0});
@@ -80,8 +74,8 @@ TEST_F(Hierarchies, attachingKeepsTheObjectInPlaceAndAnswersThePreviousFather) {
 }
 
 TEST_F(Hierarchies, objectsBelowABoneJoinTheBoneAttachmentList) {
-    OBJ_tdst_GameObject *bone = At({0, 0, 0}, OBJ_C_IdentityFlag_Bone);
-    OBJ_tdst_GameObject *o = At({1, 0, 0});
+    OBJ_tdst_GameObject *bone = ScriptObjectAt({0, 0, 0}, OBJ_C_IdentityFlag_Bone);
+    OBJ_tdst_GameObject *o = ScriptObjectAt({1, 0, 0});
     AI_EvalFunc_OBJHierarchyAttach_C(o, bone);
     EXPECT_TRUE(PairTable_FindEntry(&World->st_AttachedToBone, Mem_PtrToWord(o)));
     AI_EvalFunc_OBJHierarchyDetach_C(o);
@@ -90,8 +84,8 @@ TEST_F(Hierarchies, objectsBelowABoneJoinTheBoneAttachmentList) {
 }
 
 TEST_F(Hierarchies, theLocalMatrixIsSetFromASightAndReadBack) {
-    OBJ_tdst_GameObject *father = At({10, 0, 0});
-    OBJ_tdst_GameObject *o = At({0, 0, 0});
+    OBJ_tdst_GameObject *father = ScriptObjectAt({10, 0, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({0, 0, 0});
     AI_EvalFunc_OBJHierarchyAttach_C(o, father);
     On(o, [this](Builder &l) {
         Vector(l, {1, 2, 3});
@@ -110,8 +104,8 @@ TEST_F(Hierarchies, theLocalMatrixIsSetFromASightAndReadBack) {
 }
 
 TEST_F(Hierarchies, childrenAreListedUpToTheArraysLength) {
-    OBJ_tdst_GameObject *father = At({0, 0, 0});
-    OBJ_tdst_GameObject *kids[3] = {At({1, 0, 0}), At({2, 0, 0}), At({3, 0, 0})};
+    OBJ_tdst_GameObject *father = ScriptObjectAt({0, 0, 0});
+    OBJ_tdst_GameObject *kids[3] = {ScriptObjectAt({1, 0, 0}), ScriptObjectAt({2, 0, 0}), ScriptObjectAt({3, 0, 0})};
     for (OBJ_tdst_GameObject *k : kids) AI_EvalFunc_OBJHierarchyAttach_C(k, father);
     kids[1]->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInactive;
     SetArrayLength(4);
@@ -131,9 +125,9 @@ TEST_F(Hierarchies, childrenAreListedUpToTheArraysLength) {
 }
 
 TEST_F(Hierarchies, theTwoBoneSolveKeepsBoneLengthsAndStaysFiniteOutOfReach) {
-    OBJ_tdst_GameObject *root = At({0, 0, 0});
-    OBJ_tdst_GameObject *middle = At({0, 0, 2}, OBJ_C_IdentityFlag_HasInitialPos);
-    OBJ_tdst_GameObject *end = At({1, 0, 3}, OBJ_C_IdentityFlag_HasInitialPos);
+    OBJ_tdst_GameObject *root = ScriptObjectAt({0, 0, 0});
+    OBJ_tdst_GameObject *middle = ScriptObjectAt({0, 0, 2}, OBJ_C_IdentityFlag_HasInitialPos);
+    OBJ_tdst_GameObject *end = ScriptObjectAt({1, 0, 3}, OBJ_C_IdentityFlag_HasInitialPos);
     middle->pst_Matrices[1].T = {0, 0, 2}; // rest offsets
     end->pst_Matrices[1].T = {0, 0, 2};
     AI_EvalFunc_OBJHierarchyAttach_C(middle, root);
@@ -171,7 +165,7 @@ protected:
 };
 
 TEST_F(Type4Tables, rowsAreReadAndWrittenWithinTheirBounds) {
-    OBJ_tdst_GameObject *o = At({4, 5, 6});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({4, 5, 6});
     Table t(10, {{1, 2, 3}, {4}});
     g_tables[o] = &t.data;
     struct Case {
@@ -202,7 +196,7 @@ TEST_F(Type4Tables, rowsAreReadAndWrittenWithinTheirBounds) {
     }
     EXPECT_EQ(t.entries[0], (std::vector<int32_t>{1, 9, 3}));
 
-    OBJ_tdst_GameObject *placer = At({7, 8, 0});
+    OBJ_tdst_GameObject *placer = ScriptObjectAt({7, 8, 0});
     On(placer, [&](Builder &l) { l.Int(Word(o)).Int(-1).Int(1).Int(6).Int(2).Call(8261); });
     EXPECT_EQ(t.entries[1][0], 6);
     EXPECT_FLOAT_EQ(t.rows[1].f_X, 7.0f);
@@ -218,7 +212,7 @@ TEST_F(Type4Tables, rowsAreReadAndWrittenWithinTheirBounds) {
 }
 
 TEST_F(Type4Tables, copyingTakesSharedRowsAndRefusesEntriesBeyondTheBound) {
-    OBJ_tdst_GameObject *to = At({0, 0, 0}), *from = At({0, 0, 0});
+    OBJ_tdst_GameObject *to = ScriptObjectAt({0, 0, 0}), *from = ScriptObjectAt({0, 0, 0});
     Table dst(5, {{0, 0}, {0, 0, 0}});
     Table src(100, {{1, 7, 3}, {4, 2}, {9}});
     src.rows[0].f_X = 3.0f;

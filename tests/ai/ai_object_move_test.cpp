@@ -30,15 +30,9 @@ protected:
         EVE_gb_Interpolating = false;
         CollisionScript::TearDown();
     }
-    OBJ_tdst_GameObject *At(Vec p, uint32_t identity = 0) {
-        OBJ_tdst_GameObject *o = ScriptObject(Instance(), identity);
-        o->pst_Matrices->T = p;
-        o->pst_Matrices->lType |= MATH_Ci_Translation;
-        return o;
-    }
     // A child of the father at the local offset, its global matrix composed.
     OBJ_tdst_GameObject *ChildOf(OBJ_tdst_GameObject *father, Vec offset) {
-        OBJ_tdst_GameObject *child = At({0, 0, 0});
+        OBJ_tdst_GameObject *child = ScriptObjectAt({0, 0, 0});
         child->pst_Base->pst_Hierarchy = static_cast<OBJ_tdst_Hierarchy *>(
             Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(OBJ_tdst_Hierarchy)));
         *child->pst_Base->pst_Hierarchy = {father, father, MATH_IdentityMatrix};
@@ -58,7 +52,7 @@ protected:
 };
 
 TEST_F(ObjectMove, aMoveFromAnEventIsSpreadOverTheEvent) {
-    OBJ_tdst_GameObject *o = At({1, 1, 1});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({1, 1, 1});
     On(o, [this](Builder &l) {
         Vector(l, {3, 0, 0});
         l.Call(8100);
@@ -87,7 +81,7 @@ TEST_F(ObjectMove, aMoveFromAnEventIsSpreadOverTheEvent) {
 }
 
 TEST_F(ObjectMove, aLocalMoveFollowsTheObjectsAxes) {
-    OBJ_tdst_GameObject *o = At({0, 0, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({0, 0, 0});
     Matrix_SetRotationZ(o->pst_Matrices, kQuarter, false);
     Vec v{1, 0, 0};
     AI_EvalFunc_OBJTranslateLocal_C(o, &v);
@@ -99,7 +93,7 @@ TEST_F(ObjectMove, aLocalMoveFollowsTheObjectsAxes) {
 }
 
 TEST_F(ObjectMove, turningByZeroDoesNothingAndAChildKeepsItsPlaceOnItsOwnAxes) {
-    OBJ_tdst_GameObject *father = At({10, 0, 0});
+    OBJ_tdst_GameObject *father = ScriptObjectAt({10, 0, 0});
     OBJ_tdst_GameObject *child = ChildOf(father, {1, 2, 3});
     father->pst_Matrices->T = {20, 0, 0}; // the child's global matrix is stale now
     const MATH_tdst_Matrix before = *child->pst_Matrices;
@@ -125,14 +119,14 @@ TEST_F(ObjectMove, turningByZeroDoesNothingAndAChildKeepsItsPlaceOnItsOwnAxes) {
 }
 
 TEST_F(ObjectMove, turningAboutTheWorldAxesAndAnAxis) {
-    OBJ_tdst_GameObject *o = At({5, 0, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({5, 0, 0});
     On(o, [](Builder &l) { l.Float(kQuarter).Call(8111); });
     ExpectVec(Matrix_GetRow(o->pst_Matrices, 0), {0, 1, 0});
     {
         SCOPED_TRACE("its own position stays");
         ExpectVec(o->pst_Matrices->T, {5, 0, 0});
     }
-    OBJ_tdst_GameObject *p = At({1, 2, 3});
+    OBJ_tdst_GameObject *p = ScriptObjectAt({1, 2, 3});
     On(p, [this](Builder &l) {
         Vector(l, {0, 0, 1});
         l.Float(kQuarter).Call(8164);
@@ -145,7 +139,7 @@ TEST_F(ObjectMove, turningAboutTheWorldAxesAndAnAxis) {
 }
 
 TEST_F(ObjectMove, settingAndReadingPlacement) {
-    OBJ_tdst_GameObject *o = At({0, 0, 0}, OBJ_C_IdentityFlag_HasInitialPos);
+    OBJ_tdst_GameObject *o = ScriptObjectAt({0, 0, 0}, OBJ_C_IdentityFlag_HasInitialPos);
     o->pst_Matrices[1].T = {7, 8, 9};
     On(o, [this](Builder &l) {
         Vector(l, {1, 2, 3});
@@ -171,11 +165,11 @@ TEST_F(ObjectMove, settingAndReadingPlacement) {
     SCOPED_TRACE("the third axis");
     ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8123); }), {0, 0, 1});
 
-    OBJ_tdst_GameObject *target = At({1, 2, 13});
+    OBJ_tdst_GameObject *target = ScriptObjectAt({1, 2, 13});
     On(o, [&](Builder &l) { l.Int(Word(target)).Call(8151); });
     ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8119); }), {0, 0, 1});
 
-    OBJ_tdst_GameObject *copy = At({0, 0, 0});
+    OBJ_tdst_GameObject *copy = ScriptObjectAt({0, 0, 0});
     On(copy, [&](Builder &l) { l.Int(Word(target)).Call(8154); });
     ExpectVec(copy->pst_Matrices->T, {1, 2, 13});
     On(copy, [&](Builder &l) { l.Int(Word(o)).Call(8155); });
@@ -183,7 +177,7 @@ TEST_F(ObjectMove, settingAndReadingPlacement) {
 }
 
 TEST_F(ObjectMove, scaleAndDistances) {
-    OBJ_tdst_GameObject *o = At({0, 0, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({0, 0, 0});
     SCOPED_TRACE("no scale bit");
     ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8127); }), {1, 1, 1});
     On(o, [this](Builder &l) {
@@ -196,10 +190,10 @@ TEST_F(ObjectMove, scaleAndDistances) {
     On(o, [](Builder &l) { l.Float(1.00005f).Call(8128); });
     EXPECT_FALSE(o->pst_Matrices->lType & MATH_Ci_Scale) << "within 0.0001 of 1: no scale";
 
-    OBJ_tdst_GameObject *father = At({10, 0, 0});
+    OBJ_tdst_GameObject *father = ScriptObjectAt({10, 0, 0});
     OBJ_tdst_GameObject *child = ChildOf(father, {0, 0, 4});
     father->pst_Matrices->T = {50, 0, 0};
-    OBJ_tdst_GameObject *other = At({13, 0, 0});
+    OBJ_tdst_GameObject *other = ScriptObjectAt({13, 0, 0});
     On(child, [&](Builder &l) { l.Int(Word(other)).Call(8168); });
     EXPECT_FLOAT_EQ(StackFloat(), 9.0f + 16.0f) << "the child's matrix as it stands";
     On(child, [&](Builder &l) { l.Int(Word(other)).Call(8170); });
