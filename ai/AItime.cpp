@@ -3,6 +3,7 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIevaluator.h"
 #include "engine/frame_time.h"
+#include "engine/time_recorder.h"
 #include "engine/world_change.h"
 
 uint64_t AI_gull_ClockOffset = 0;
@@ -43,6 +44,8 @@ int AI_EvalFunc_TIMEResume_C() {
         AI_gf_ClockOffset += GameSeconds() - AI_gf_PausedAt;
         if (ENG_gst_AppLinks.pull_PlayTimeStart) *ENG_gst_AppLinks.pull_PlayTimeStart += d;
         if (ENG_gst_AppLinks.pull_PlayTimeStop) *ENG_gst_AppLinks.pull_PlayTimeStop = ~uint64_t(0);
+        // The playback clock does not count the pause either.
+        if (g_pTimeRecorder && g_pTimeRecorder->IsPlayingBack()) g_pTimeRecorder->ll_SlotStart += int64_t(d);
         AI_gull_PausedAt = ~uint64_t(0);
         AI_gf_PausedAt = -1.0f;
     }

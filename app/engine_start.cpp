@@ -20,6 +20,7 @@
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -64,6 +65,7 @@ void ENG_InitModules() {
     g_pTimeRecorder = new (recorder) CTimeRecorder();
     MDF_Type27List_Create();
     g_pGameMenuManager = CGameMenuManager::Create();
+    BIG_InitDiskCache();
     LOA_InitStreamIndex(0);
 }
 
@@ -98,7 +100,8 @@ void ENG_InitApplication() {
                         .pf_GameTime = &TIM_gf_GameTime, .pull_GameTime = &TIM_gull_GameTime,
                         .pull_PlayTimeStart = &TIM_gull_PlayTimeStart, .pull_PlayTimeStop = &TIM_gull_PlayTimeStop,
                         .pfnv_ResetPlayTime = TIM_ResetPlayTime, .pi_RepeatDelta = &TIM_gi_RepeatDelta,
-                        .pfnv_UpdateButtons = INO_UpdateButtons};
+                        .pfnv_UpdateButtons = INO_UpdateButtons, .pll_FrameDelta = &TIM_gll_FrameDelta,
+                        .pfnv_SetGameTime = TIM_SetGameTime};
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

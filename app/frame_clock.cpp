@@ -142,6 +142,11 @@ void TIM_Reset() {
     TIM_gll_Carry = 0;
 }
 
+void TIM_SetGameTime(uint64_t microseconds) {
+    TIM_gull_GameTime = microseconds;
+    TIM_gf_GameTime = float(TIM_gull_GameTime) * 1e-6f;
+}
+
 void TIM_ResetPlayTime() {
     EndScriptTimePause();
     TIM_gull_PlayTimeOffset = 0;

@@ -53,6 +53,8 @@ void TIM_UpdateFrameTime();
 void TIM_WaitForFrameStep();
 void TIM_InitFrameClock();
 void TIM_Reset();
+// Game time moved (the time recorder sets it back after a rewind).
+void TIM_SetGameTime(uint64_t microseconds);
 void TIM_ResetPlayTime();
 void TIM_SetPlayTimeSeconds(uint32_t seconds);
 int64_t TIM_GetPlayTimeSeconds();

@@ -5,6 +5,8 @@
 
 bool REC_IsPlayingBack() { return g_pTimeRecorder && g_pTimeRecorder->IsPlayingBack(); }
 
+float REC_PlaybackSpeed() { return g_pTimeRecorder ? g_pTimeRecorder->f_PlaybackSpeed : 1.0f; }
+
 void REC_PlaybackStep(WOR_tdst_World *) {
     if (g_pTimeRecorder) g_pTimeRecorder->PlaybackStep();
 }

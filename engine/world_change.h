@@ -30,6 +30,8 @@ struct ENG_tdst_AppLinks {
     void (*pfnv_ResetPlayTime)();
     int *pi_RepeatDelta; // the frame clock's one-off reuse of the previous step
     void (*pfnv_UpdateButtons)(); // a fresh poll of the input buttons
+    const int64_t *pll_FrameDelta; // the frame's game time in microseconds
+    void (*pfnv_SetGameTime)(uint64_t microseconds); // the time recorder's rewind
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

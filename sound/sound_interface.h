@@ -10,6 +10,8 @@ struct OBJ_tdst_GameObject;
 
 extern int SNDITF_SoundOn;
 extern int SNDITF_SoundDisabled;
+// Cleared while the time recorder plays back: unforced plays are refused.
+extern int SNDITF_PlayEnable;
 
 void SNDITF_Init();
 void SNDITF_Close();
@@ -38,6 +40,16 @@ void SNDITF_SwitchLanguage(int language);
 // The sound engine drops the object from its sound tables (a world leaving).
 void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
 bool SNDITF_EnableEax(bool on);
+// After a rewind: effect sounds started after the game time stop, and the
+// voice and sound-event managers refresh their state.
+void SNDITF_StopFutureEffects(uint64_t gameTime);
+void SNDITF_RefreshAfterRewind();
+// Seconds the sound-event manager's one-shot state sound has played; -1 when
+// that state is not active or its sound no longer plays.
+float SNDITF_OneShotStatePlayingTime();
+// Seconds the sound-event manager's current voice event has played; -1 when
+// none plays.
+float SNDITF_VoiceEventPlayingTime();
 // While set, sounds play without 3D positioning.
 void SNDITF_Disable3D(bool disabled);
 

@@ -2,6 +2,7 @@
 
 int SNDITF_SoundOn = 0;
 int SNDITF_SoundDisabled = 0;
+int SNDITF_PlayEnable = 1;
 
 void SNDITF_Init() {}
 void SNDITF_Close() {}
@@ -18,6 +19,10 @@ int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *, int, int, int) { return -1; 
 void SNDITF_ForgetObject(OBJ_tdst_GameObject *) {}
 bool SNDITF_EnableEax(bool) { return false; }
 void SNDITF_Disable3D(bool) {}
+void SNDITF_StopFutureEffects(uint64_t) {}
+void SNDITF_RefreshAfterRewind() {}
+float SNDITF_OneShotStatePlayingTime() { return -1.0f; }
+float SNDITF_VoiceEventPlayingTime() { return -1.0f; }
 
 CSoundEventManager *CSoundEventManager::GetInstance() { return nullptr; }
 void CSoundEventManager::OneFrame() {}

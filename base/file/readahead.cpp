@@ -197,6 +197,13 @@ bool ReadAheadSet::IsStreamOpen(ReadAheadStream *stream) {
     return stream->m_uiEnd != 0;
 }
 
+bool ReadAheadSet::IsArriving(ReadAheadStream *stream) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!stream->m_uiEnd || stream->m_Requests.empty()) return false;
+    int state = stream->m_Requests.front()->GetState();
+    return state == Request::kStateQueued || state == Request::kStateRunning;
+}
+
 bool ReadAheadSet::IsStreamLoaded(ReadAheadStream *stream) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return uint64_t(stream->m_uiNextBlock) * m_uiBlockSize >= stream->m_uiEnd && stream->m_iPending == 0;

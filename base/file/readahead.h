@@ -75,6 +75,8 @@ public:
     // 0 for no limit, has passed); false when the stream has nothing coming.
     bool WaitForData(ReadAheadStream *stream, uint32_t timeoutMs);
     bool IsStreamOpen(ReadAheadStream *stream);
+    // Open, with its oldest request queued or running: bytes are on their way.
+    bool IsArriving(ReadAheadStream *stream);
     // Every block up to the end requested and nothing pending.
     bool IsStreamLoaded(ReadAheadStream *stream);
     uint32_t GetBudget();

@@ -206,9 +206,16 @@ void cLoader::CheckTimeSlice(const char *, uint32_t) {
     Yield();
 }
 
+// The archive may have been opened again since the last read: its current
+// stream is the one to wait on. A stream whose bytes are not on their way
+// (closed, failed, or out of budget) is left to the read itself, which
+// reports the failure or asks again.
 void cLoader::WaitForRead() {
-    if (m_iTimeSliced)
-        while (!m_iFinishing && m_pReadState && !m_pReadState->HasAvailable(1)) Yield();
+    m_pReadState = BIG_GetReadAheadStream();
+    zyl::ReadAheadSet *streams = zyl::Singleton<zyl::ReadAheadSet>::Peek();
+    if (m_iTimeSliced && streams)
+        while (!m_iFinishing && m_pReadState && !m_pReadState->HasAvailable(1) && streams->IsArriving(m_pReadState))
+            Yield();
     RestartSlice();
 }
 

@@ -143,8 +143,9 @@ private:
     uint64_t m_ullSliceLength = 1000;
     uint64_t m_ullSliceEnd = 0;
     uint64_t m_ullNextCompaction = 60000000u;
-    // The archive's read-ahead stream that a pending read waits on; null
-    // while the archive reads its file directly, so reads never wait.
+    // The archive's read-ahead stream that a pending read waits on (taken at
+    // each wait); null while the archive reads its file directly, so reads
+    // never wait.
     zyl::ReadAheadStream *m_pReadState = nullptr;
 };
 

@@ -201,36 +201,56 @@ NET_tdst_Link *OBJ_FindKeyedRecord(NET_tdst_Entry *entry, OBJ_tdst_GameObject *t
     return nullptr;
 }
 
-// Depth first from the object, each link's target walked before the next
-// link, as a recursive walk would: a stack of (object, entry, next link).
-void NET_ComputeFrom(NET_tdst_Network *network, OBJ_tdst_GameObject *object) {
+void NET_ClearVisited() { g_visited.clear(); }
+
+// A stack of (object, its membership table, entry and link to follow next):
+// each link's target is walked before the next link, as a recursive walk
+// would, without the recursion's depth.
+void NET_Walk(NET_tdst_Network *network, OBJ_tdst_GameObject *start, NET_tdst_EnterFn enter, NET_tdst_LinkFn follow,
+              void *context) {
     struct Frame {
         OBJ_tdst_GameObject *object;
-        NET_tdst_Entry *entry;
+        OBJ_tdst_Links *table;
+        uint32_t entry;
         uint32_t next;
     };
     std::vector<Frame, MemAllocator<Frame>> stack;
-    auto enter = [&](OBJ_tdst_GameObject *o) {
-        if (Visit(o)) stack.push_back({o, OBJ_FindKeyedEntry(o, network), 0});
+    auto reach = [&](OBJ_tdst_GameObject *o) {
+        if (!o || !Visit(o)) return;
+        if (enter) enter(o, context);
+        OBJ_tdst_Links *table = o->pst_Extended ? o->pst_Extended->pst_Links : nullptr;
+        if (table) stack.push_back({o, table, 0, 0});
     };
-    enter(object);
+    reach(start);
     while (!stack.empty()) {
         Frame &top = stack.back();
-        if (!top.entry || top.next >= top.entry->ul_NbLinks) {
+        if (top.entry >= top.table->ul_Count) {
             stack.pop_back();
             continue;
         }
-        NET_tdst_Link *link = &top.entry->dst_Links[top.next++];
+        NET_tdst_Entry &entry = top.table->dst_Entries[top.entry];
+        if (entry.pst_Network != network || top.next >= entry.ul_NbLinks) {
+            ++top.entry;
+            top.next = 0;
+            continue;
+        }
+        NET_tdst_Link *link = &entry.dst_Links[top.next++];
         if (!link->pst_Target) continue;
-        link->f_Length = Distance(top.object, link->pst_Target);
-        enter(link->pst_Target);
+        if (follow) follow(top.object, link, context);
+        reach(link->pst_Target);
     }
+}
+
+void NET_ComputeFrom(NET_tdst_Network *network, OBJ_tdst_GameObject *object) {
+    NET_Walk(network, object, nullptr,
+             [](OBJ_tdst_GameObject *from, NET_tdst_Link *link, void *) { link->f_Length = Distance(from, link->pst_Target); },
+             nullptr);
 }
 
 void NET_ComputeLengths(WOR_tdst_World *world) {
     NET_tdst_Networks *networks = world ? world->pst_Networks : nullptr;
     for (uint32_t i = 0; networks && i < networks->ul_Count; ++i) {
-        g_visited.clear();
+        NET_ClearVisited();
         NET_tdst_Network *network = networks->dpst_Networks[i];
         if (network && network->pst_Root) NET_ComputeFrom(network, network->pst_Root);
     }

@@ -73,6 +73,17 @@ void NET_ResetLinks(OBJ_tdst_Links *links);
 // The length of every link reachable from each network's root.
 void NET_ComputeLengths(WOR_tdst_World *world);
 void NET_ComputeFrom(NET_tdst_Network *network, OBJ_tdst_GameObject *object);
+
+// Walks depth first from the start, in preorder, following the links of the
+// object's entries for the network in their stored order and each object
+// once: enter runs when an object is first reached, follow for each link with
+// a target before the walk goes on from that target (either may be null).
+// Objects stay in the visited registry until it is emptied.
+using NET_tdst_EnterFn = void (*)(OBJ_tdst_GameObject *object, void *context);
+using NET_tdst_LinkFn = void (*)(OBJ_tdst_GameObject *from, NET_tdst_Link *link, void *context);
+void NET_Walk(NET_tdst_Network *network, OBJ_tdst_GameObject *start, NET_tdst_EnterFn enter, NET_tdst_LinkFn follow,
+              void *context);
+void NET_ClearVisited();
 NET_tdst_Entry *OBJ_FindKeyedEntry(OBJ_tdst_GameObject *object, NET_tdst_Network *network);
 NET_tdst_Link *OBJ_FindKeyedRecord(NET_tdst_Entry *entry, OBJ_tdst_GameObject *target);
 

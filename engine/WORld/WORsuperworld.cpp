@@ -19,6 +19,7 @@
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
 #include "graphics/textures.h"
@@ -97,6 +98,8 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     ENG_PrepareWorld(g_superWorld);
     g_superWorld->i_BroadPhaseRebuild = 1;
     WOR_ResolveSubRecordKeys(g_superWorld);
+    if (g_pTimeRecorder && !g_pTimeRecorder->IsRecording() && !g_pTimeRecorder->IsPlayingBack())
+        g_pTimeRecorder->StartRecording();
     WOR_gpst_ViewWorld = g_superWorld;
     WOR_ActivateObjects(g_superWorld);
 }

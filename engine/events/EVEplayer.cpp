@@ -10,6 +10,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEkey.h"
 #include "engine/events/EVEscript.h"
+#include "engine/events/EVEtyped.h"
 #include "engine/recorder_playback.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
@@ -217,6 +218,8 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
                 }
             } else if (kind == EVE_C_Event_InterpolationKey) {
                 if (left == 0.0f || run->uw_CurrentEvent == last) EVE_PlayInterpolationKey(event);
+            } else if (kind == EVE_C_Event_Snapshot || kind == EVE_C_Event_TypedSnapshot) {
+                EVE_PlayTypedEvent(event, run);
             } else if (kind == EVE_C_Event_GotoLabel) {
                 int target = EVE_FindLabel(track, label, nullptr);
                 if (target >= 0) {
@@ -233,7 +236,9 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
                 }
             }
         }
-        run->uw_Flags |= EVE_C_RunFlag_Fired;
+        // A hierarchy snapshot acting only at its start stays unfired until it has acted.
+        if (EVE_EventKind(event) != EVE_C_Event_TypedSnapshot || EVE_GetTypedEventType(event) != EVE_C_Snap_Hierarchy)
+            run->uw_Flags |= EVE_C_RunFlag_Fired;
         // Playback replays recorded frames: a one-shot event the step ends in acts again.
         if (REC_IsPlayingBack() && (event->uw_Flags & EVE_C_EventFlag_OneShot) && std::fabs(left) < 1e-6f)
             run->uw_Flags &= ~EVE_C_RunFlag_Fired;

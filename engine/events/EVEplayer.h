@@ -1,8 +1,7 @@
 // Playing event tracks: the play context the player and the event handlers
 // share, track play forwards and backwards, labels and list jumps.
 //
-// Recorder snapshots are not restored yet: the player moves the runs through
-// them without acting.
+// Recorder snapshots are restored through EVE_PlayTypedEvent (EVEtyped.h).
 #pragma once
 
 #include <cstdint>

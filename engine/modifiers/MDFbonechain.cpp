@@ -14,8 +14,6 @@
 
 namespace {
 
-// The recorder's playback-speed factor as created; its interface gives no other yet.
-constexpr float kPlaybackSpeed = 1.0f;
 
 MDF_tdst_BoneChainData *Data(MDF_tdst_Modifier *modifier) {
     return static_cast<MDF_tdst_BoneChainData *>(modifier->p_Data);
@@ -116,7 +114,7 @@ void MDF_BoneChain_Apply(MDF_tdst_Modifier *modifier, void *) {
     }
     MATH_tdst_Vector saved[MDF_C_BoneChainMaxPoints];
     if (data->b_Playback) {
-        dt *= kPlaybackSpeed;
+        dt *= REC_PlaybackSpeed();
         for (uint32_t i = 0; i < n; ++i) saved[i] = Position(data, i);
     }
     MDF_RecomputeGlobal(data->pst_Owner);

@@ -7,6 +7,8 @@
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
+#include "base/file/readahead.h"
+
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
@@ -51,9 +53,35 @@ void CheckTimeSlice(const char *label, uint32_t step) {
     if (LOA_gb_SpeedMode && BIG_gst_Links.pfnv_CheckTimeSlice) BIG_gst_Links.pfnv_CheckTimeSlice(label, step);
 }
 
+constexpr uint32_t kWaitMs = 1;
+
+// Takes n bytes of the archive's read-ahead stream, which runs ahead of the
+// decoding. A stream that closes before they arrive (a read error, or a file
+// shorter than its records) is a read error of the archive.
+void GetDataFromStreamingBuffer(zyl::ReadAheadStream *stream, uint8_t *to, uint32_t n) {
+    zyl::ReadAheadSet *set = zyl::ReadAheadSet::GetInstance();
+    uint32_t got = 0;
+    while (got < n) {
+        CheckTimeSlice("GetDataFromStreamingBuffer", 0);
+        got += set->Read(stream, n - got, to + got);
+        set->Update();
+        if (got < n && !set->WaitForData(stream, kWaitMs))
+            BIG_Fatal("Error while reading file", "the archive's read-ahead stream ended early");
+    }
+}
+
+void CloseReadAhead() {
+    if (zyl::ReadAheadStream *stream = BIG_GetReadAheadStream()) zyl::ReadAheadSet::GetInstance()->CloseStream(stream);
+}
+
+// Without a read-ahead stream the group is read from the archive file itself.
 void Fetch(uint32_t n) {
-    CheckTimeSlice("GetDataFromStreamingBuffer", 0);
-    BIG_ReadAt(g_stream.ull_FetchAt, g_input + g_stream.ul_Held, n);
+    if (zyl::ReadAheadStream *stream = BIG_GetReadAheadStream()) {
+        GetDataFromStreamingBuffer(stream, g_input + g_stream.ul_Held, n);
+    } else {
+        CheckTimeSlice("GetDataFromStreamingBuffer", 0);
+        BIG_ReadAt(g_stream.ull_FetchAt, g_input + g_stream.ul_Held, n);
+    }
     g_stream.ull_FetchAt += n;
     g_stream.ul_Held += n;
     g_stream.ul_BinFileSize -= n;
@@ -193,6 +221,7 @@ void LOA_BeginLoadKey(uint32_t key, int variant) {
         group = (key >> 24) == 0xFD ? key : 0xFF000000u | LOA_CompressKey(key) | (variant ? 0x100000u : 0);
     }
     if (needsCurrent && current == 0) return;
+    CloseReadAhead();
     g_stream = StreamState{};
     g_stream.ul_GroupKey = group;
     g_stream.b_Raw = raw;
@@ -203,16 +232,23 @@ void LOA_BeginLoadKey(uint32_t key, int variant) {
     g_stream.ul_GroupPos = position;
     g_stream.i_IndexSize = BIG_StreamIndexSize(group);
     g_stream.i_State = 2;
+    if (zyl::ReadAheadStream *stream = BIG_GetReadAheadStream()) {
+        zyl::ReadAheadSet *set = zyl::ReadAheadSet::GetInstance();
+        set->OpenStream(stream, uint64_t(position) + 4, g_stream.ul_GroupBytes);
+        set->Update();
+    }
     if (BIG_gst_Links.pfnv_StreamOpened) BIG_gst_Links.pfnv_StreamOpened();
 }
 
 void LOA_EndLoadKey() {
+    CloseReadAhead();
     uint32_t group = g_stream.ul_GroupKey;
     g_stream = StreamState{};
     g_stream.ul_GroupKey = group;
 }
 
 void LOA_ResetStream() {
+    CloseReadAhead();
     g_stream = StreamState{};
     g_expectedKey = 0xFFFFFFFFu;
     g_soughtKey = 0xFFFFFFFFu;

@@ -5,9 +5,15 @@
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGlocal.h"
 
+#include "base/file/filemanager.h"
+#include "base/file/fileexception.h"
+#include "base/file/nativefile.h"
+#include "base/file/readahead.h"
+#include "base/log.h"
 #include "base/memory/allocator.h"
 
 #include <cstring>
+#include <filesystem>
 
 BIG_tdst_BigFile BIG_gst;
 int AI_gb_CompiledScripts = 1;
@@ -16,6 +22,35 @@ namespace {
 
 int g_versionIndex = 1;
 constexpr size_t kReadChunk = 0x10000;
+constexpr uint32_t kReadAheadWindow = 0x300000;
+
+// The archive as the file manager opened it, and the stream over it.
+zyl::NativeFile *g_pNativeFile = nullptr;
+zyl::ReadAheadStream *g_pReadAhead = nullptr;
+
+void OpenReadAhead(const char *path) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(path, error);
+    char virtualPath[zyl::kMaxPath + 1];
+    if (error || !zyl::FileManager::GetInstance()->ToVirtualPath(full.c_str(), virtualPath, sizeof virtualPath)) {
+        LOG_Printf("BIG: %s has no virtual path; streamed loads read it directly\n", path);
+        return;
+    }
+    try {
+        g_pNativeFile = zyl::FileManager::GetInstance()->Open(virtualPath, zyl::kOpenRead | zyl::kOpenExisting);
+    } catch (const zyl::FileException &) {
+        LOG_Printf("BIG: the file manager cannot open %s; streamed loads read it directly\n", path);
+        return;
+    }
+    g_pReadAhead = zyl::ReadAheadSet::GetInstance()->CreateStream(g_pNativeFile, kReadAheadWindow);
+}
+
+void CloseReadAhead() {
+    if (g_pReadAhead) zyl::ReadAheadSet::GetInstance()->DestroyStream(g_pReadAhead);
+    if (g_pNativeFile) g_pNativeFile->Release();
+    g_pReadAhead = nullptr;
+    g_pNativeFile = nullptr;
+}
 
 void ReadHeader() {
     BIG_tdst_Header *header = &BIG_gst.st_ToSave;
@@ -37,6 +72,15 @@ void BIG_ReadAt(uint64_t position, void *buffer, uint32_t size) {
     if (size && std::fread(buffer, 1, size, BIG_gst.h_CLibFileHandle) != size) BIG_Fatal("Error while reading file");
 }
 
+void BIG_InitDiskCache() {
+    zyl::ResolveRecord record;
+    if (zyl::FileManager::GetInstance()->Resolve("/exedir/", record) != zyl::FileManager::kDone)
+        LOG_Printf("BIG: \"/exedir/\" does not resolve\n");
+    zyl::ReadAheadSet::GetInstance();
+}
+
+zyl::ReadAheadStream *BIG_GetReadAheadStream() { return g_pReadAhead; }
+
 void BIG_Open(const char *path) {
     BIG_Close();
     std::memset(&BIG_gst, 0, sizeof BIG_gst);
@@ -49,6 +93,7 @@ void BIG_Open(const char *path) {
         long size = std::ftell(BIG_gst.h_CLibFileHandle);
         BIG_gst.ull_FileSize = size > 0 ? uint64_t(size) : 0;
     }
+    OpenReadAhead(path);
     ReadHeader();
     BIG_ReadFatTable();
     BIG_LoadStreamingIndex();
@@ -62,6 +107,7 @@ void BIG_Close() {
     BIG_FreeKeyTable();
     BIG_FreeIndexes();
     LOA_gb_SortedInsert = true;
+    CloseReadAhead();
     FILE *file = BIG_gst.h_CLibFileHandle;
     BIG_gst.h_CLibFileHandle = nullptr;
     if (file && std::fclose(file)) BIG_Fatal("fclose error");

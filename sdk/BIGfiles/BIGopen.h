@@ -17,6 +17,10 @@
 
 #include "sdk/BIGfiles/LOAding/LOAtable.h"
 
+namespace zyl {
+class ReadAheadStream;
+}
+
 #include <cstdint>
 #include <cstdio>
 
@@ -63,9 +67,19 @@ constexpr uint32_t BIG_Cul_WorldListIndexKey = 0x0D0A899F;
 // then comes back from BIG_FindKeyIndex as itself.
 extern int AI_gb_CompiledScripts;
 
+// Engine start, before any archive opens: resolves "/exedir/" through the
+// file manager and creates the read-ahead set over the disk cache.
+void BIG_InitDiskCache();
+
+// Also opens the archive through the file manager with a read-ahead stream of
+// a 3 MiB window, which streamed loads fetch through.
 void BIG_Open(const char *path);
+// The open archive's read-ahead stream; null when no archive is open or the
+// file manager could not open it (streamed loads then read the file directly).
+zyl::ReadAheadStream *BIG_GetReadAheadStream();
 bool BIG_IsOpen();
-// Frees the tables and closes the file; safe on a partly opened archive.
+// Frees the tables and closes the file and its read-ahead stream; safe on a
+// partly opened archive.
 void BIG_Close();
 void BIG_SetVersionIndex(int index);
 int BIG_GetVersionIndex();

@@ -103,6 +103,8 @@ bool LOA_gb_SpeedMode = false;
 BIG_tdst_BigFile BIG_gst;
 void PtrTable_CompactAll() { Trace("PtrTable_CompactAll"); }
 CTimeRecorder *g_pTimeRecorder = nullptr;
+CTimeRecorder::CTimeRecorder() {}
+CTimeRecorder::~CTimeRecorder() {}
 bool CTimeRecorder::IsRecording() const { return g_world.recording; }
 bool CTimeRecorder::IsPaused() const { return false; }
 void CTimeRecorder::Pause() { Trace("CTimeRecorder::Pause"); }

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "base/file/diskcache.h"
+#include "base/file/readahead.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/BIGio.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/world_archive.h"
@@ -128,6 +131,10 @@ TEST_P(LoaderTest, aSwitchDrivenByOneKickAFrameCompletesWithOneSideRunningAtATim
     EXPECT_GT(loader->Yields(), 3u);
     if (Streamed()) {
         EXPECT_GT(g_loaderCheckpoints, 3) << "reads and the key loader yield too";
+        zyl::ReadAheadSet *streams = zyl::ReadAheadSet::GetInstance();
+        ASSERT_NE(BIG_GetReadAheadStream(), nullptr) << "groups are fetched through the read-ahead stream";
+        EXPECT_FALSE(streams->IsStreamOpen(BIG_GetReadAheadStream())) << "closed with its group's load";
+        EXPECT_EQ(streams->GetBudget(), zyl::DiskCache::GetInstance()->GetTotalSize()) << "every block handed back";
     }
     EXPECT_EQ(g_mostSides, 1) << "the two threads never ran together";
     EXPECT_EQ(loader->PassLoaderValue(), 7);

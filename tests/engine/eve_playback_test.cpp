@@ -1,4 +1,4 @@
-// The track player while the time recorder plays back (the recorder stand-in).
+// The track player while the time recorder plays back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +8,6 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
 #include "engine/time_recorder.h"
-#include "support/recorder_standin.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ TEST(TrackPlayback, oneShotEventsActAgainWhilePlayingBack) {
     g_pTimeRecorder = &recorder;
     for (bool playingBack : {false, true}) {
         SCOPED_TRACE(playingBack ? "playing back" : "live");
-        recorder_standin::g_PlayingBack = playingBack;
+        recorder.i_State = playingBack ? REC_C_PlayingBack : REC_C_Idle;
         // Two point-key records (1, 2, 3): head {size 16, flags 1}, three floats.
         std::vector<uint8_t> records(32);
         for (int k = 0; k < 2; ++k) {
@@ -46,7 +45,6 @@ TEST(TrackPlayback, oneShotEventsActAgainWhilePlayingBack) {
         list->pst_AllTracks[0] = {};
         EVE_FreeListStorage(list);
     }
-    recorder_standin::g_PlayingBack = false;
     g_pTimeRecorder = nullptr;
 }
 

@@ -22,7 +22,6 @@
 #include "engine/time_recorder.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
-#include "support/recorder_standin.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/engine/translation_matrix.h"
 
@@ -50,9 +49,6 @@ constexpr int kCountingRow = 3;
 
 void GEO_VertexDataAddRef(void *record) { Count(record, 1); }
 void GEO_VertexDataRelease(void *record) { Count(record, -1); }
-
-using recorder_standin::g_Added;
-using recorder_standin::g_Removed;
 
 namespace {
 
@@ -248,31 +244,35 @@ TEST_F(LifecycleFixture, preparingForAWorldTakesTheUsesItsRemovalGivesBack) {
 TEST_F(LifecycleFixture, theRecorderFollowsCopiesAndForgetsObjectsWithRecordingFlags) {
     CTimeRecorder recorder;
     g_pTimeRecorder = &recorder;
-    g_Added.clear();
-    OBJ_tdst_GameObject *loose = OBJ_GameObject_Duplicate(world, father, 0, 0, nullptr);
-    OBJ_tdst_GameObject *registered = OBJ_GameObject_Duplicate(world, father, 1, 0, nullptr);
-    EXPECT_EQ(g_Added, (std::vector<const OBJ_tdst_GameObject *>{loose, registered}));
-    OBJ_GameObject_Remove(loose);
+    OBJ_tdst_GameObject *recorded = OBJ_GameObject_Create(B | E);
+    recorded->pst_Extended->uw_Flags = 0x0100;
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, recorded, 0, 0, nullptr);
+    EXPECT_NE(recorder.FindEntry(copy), nullptr) << "a copy of a recorded object is recorded";
+    OBJ_GameObject_Remove(copy);
+    OBJ_GameObject_Remove(recorded);
 
-    // Bits 0x0004, 0x0008 and 0x0010 alone do not make an object recorded.
+    // Bits 0x0004, 0x0008 and 0x0010 alone do not make an object recorded;
+    // 0x0800 alone registers it as excluded.
     const struct {
         uint16_t flags;
-        bool forgotten;
+        bool registered;
     } cases[] = {{0, false}, {0x001C, false}, {0x0001, true}, {0x0804, true}, {0x8000, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flags);
-        g_Removed.clear();
-        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(E);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(B | E);
         o->pst_Extended->uw_Flags = c.flags;
+        recorder.AddObject(o);
+        EXPECT_EQ(recorder.FindEntry(o) != nullptr, c.registered);
         OBJ_GameObject_Remove(o);
-        EXPECT_EQ(g_Removed.size(), size_t(c.forgotten));
+        EXPECT_EQ(recorder.ul_NbEntries, 0u) << "removing the object forgets its entry";
     }
     g_pTimeRecorder = nullptr;
-    g_Removed.clear();
-    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(E);
+    OBJ_tdst_GameObject *o = OBJ_GameObject_Create(B | E);
     o->pst_Extended->uw_Flags = 0x0001;
+    recorder.AddObject(o);
     OBJ_GameObject_Remove(o);
-    EXPECT_TRUE(g_Removed.empty()) << "no recorder, nothing to tell";
+    EXPECT_EQ(recorder.ul_NbEntries, 1u) << "no recorder, nothing to tell";
+    recorder.RemoveAllEntries();
 }
 
 TEST_F(LifecycleFixture, aCopyOwnsItsRecordsAndTakesTheSourcesState) {

@@ -12,10 +12,12 @@
 #include "base/memory/allocator.h"
 #include "base/memory/packedallocator.h"
 #include "base/memory/poolallocator.h"
+#include "engine/OBJects/OBJcreate.h"
 #include "engine/frame_time.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -220,6 +222,24 @@ TEST_F(WorldListLoadTest, listsMergeTheirWorldsAndSwitchingRemovesTheOthers) {
     EXPECT_EQ(Loaded(W2), second);
     EXPECT_EQ(Object(Shared)->ul_WorldCount, 2u);
     EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W1), Own(W2), Own(W3), Shared}));
+}
+
+TEST_F(WorldListLoadTest, aListLoadStartsTheRecorderUnlessItRecordsOrPlaysBack) {
+    CTimeRecorder recorder;
+    g_pTimeRecorder = &recorder;
+    OBJ_tdst_GameObject *recorded =
+        OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject);
+    recorded->pst_Extended->uw_Flags = 0x0100;
+    recorder.AddObject(recorded);
+    WOR_LoadWOL(L12, 0);
+    EXPECT_EQ(recorder.i_State, REC_C_Recording);
+    recorder.i_State = REC_C_PlayingBack;
+    WOR_SwitchWOL(L2);
+    EXPECT_EQ(recorder.i_State, REC_C_PlayingBack) << "a playback goes on";
+    recorder.i_State = REC_C_Idle;
+    OBJ_GameObject_Remove(recorded);
+    EXPECT_EQ(recorder.ul_NbEntries, 0u);
+    g_pTimeRecorder = nullptr;
 }
 
 TEST_F(WorldListLoadTest, designRecordKeysBecomeLoadedAddressesAfterTheMerge) {

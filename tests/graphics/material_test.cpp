@@ -16,7 +16,6 @@
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
-#include "support/recorder_standin.h"
 #include "tools/datakit/material_writer.h"
 
 namespace {
@@ -506,11 +505,10 @@ TEST_F(Materials, shouldTurnAndScrollBackwardsWhileTheRecorderPlaysBack) {
     };
     frames(20);
     const float rotation = layer->f_Rotation, scroll = layer->f_UScroll;
-    recorder_standin::g_PlayingBack = true;
+    recorder.i_State = REC_C_PlayingBack;
     frames(15);
     EXPECT_NEAR(layer->f_Rotation, rotation - std::numbers::pi / 2, 1e-3) << "a quarter turn back";
     EXPECT_NEAR(layer->f_UScroll, scroll - 0.1875f, 1e-4);
-    recorder_standin::g_PlayingBack = false;
     g_pTimeRecorder = nullptr;
     GRO_Release(material);
 }

@@ -1,10 +1,15 @@
 #include "big_test_support.h"
 
+#include "base/file/diskcache.h"
+#include "base/file/readahead.h"
+#include "sdk/BIGfiles/BIGopen.h"
+
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -287,7 +292,62 @@ TEST_F(StreamTest, DamagedGroupsStopWithAClearError) {
     }
 }
 
+// A group that takes more than the whole disk cache streams through the
+// archive's read-ahead stream: its files come out as written, in-flight data
+// never exceeds the cache, and closing the group hands every block back.
+TEST_F(StreamTest, GroupsLargerThanTheCacheStreamThroughTheReadAheadStream) {
+    BIG_InitDiskCache();
+    zyl::ReadAheadSet *set = zyl::ReadAheadSet::GetInstance();
+    const uint32_t cache = zyl::DiskCache::GetInstance()->GetTotalSize();
+    Files files;
+    for (uint32_t i = 0; i < 7; ++i) files.push_back({0x100 + i, Pattern(900000, 10 + i)});
+    StreamGroupWriter group;
+    group.SetCodings({BlockCoding::Stored});
+    for (const auto &[key, data] : files) group.AddFile(key, data);
+    std::vector<uint8_t> built = group.Build();
+    ASSERT_GT(built.size(), cache);
+    OpenGroup(built);
+    zyl::ReadAheadStream *stream = BIG_GetReadAheadStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(set->IsStreamOpen(stream));
+    EXPECT_LT(set->GetBudget(), cache) << "blocks requested ahead at the opening";
+    for (const auto &[key, data] : files) {
+        EXPECT_EQ(Fetch(key), data) << std::hex << key;
+        EXPECT_LE(set->GetBudget(), cache);
+    }
+    LOA_EndLoadKey();
+    EXPECT_FALSE(set->IsStreamOpen(stream));
+    EXPECT_EQ(set->GetBudget(), cache) << "the closed stream holds no block";
+    BIG_Close();
+    EXPECT_EQ(BIG_GetReadAheadStream(), nullptr);
+}
+
+// The file loses its tail after the archive checked its records: the stream
+// ends early and the read stops with the archive's read error, not a hang.
+TEST_F(StreamTest, AFileCutShortStopsTheReadWithAnError) {
+    Files files{{0x11, Pattern(600000, 3)}, {0x22, Pattern(600000, 4)}};
+    StreamGroupWriter group;
+    group.SetCodings({BlockCoding::Stored});
+    for (const auto &[key, data] : files) group.AddFile(key, data);
+    ArchiveWriter writer;
+    writer.AddFile(kStreamedGroup, group.Build());
+    Open(writer);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 300000);
+    LOA_gb_SpeedMode = true;
+    LOA_BeginLoadKey(kStreamedKey, 0);
+    EXPECT_EQ(Fetch(0x11), files[0].second);
+    try {
+        Fetch(0x22);
+        ADD_FAILURE() << "read past the file's end";
+    } catch (const Fatal &fatal) {
+        EXPECT_EQ(fatal.message, "Error while reading file");
+    }
+}
+
 TEST_F(StreamTest, RequestLargerThanTheBufferStopsWithItsText) {
+    // The child runs the test afresh: a forked copy would lack the file
+    // device's reader thread that the read-ahead stream waits on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     OpenStream({{0x11, Pattern(0x100001, 7)}});
     BIG_SetFatalHook(nullptr);
     setenv("VANTOR_MSGBOX_ANSWERS", "ok", 1);

@@ -11,7 +11,6 @@
 #include "engine/time_recorder.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
-#include "tests/support/recorder_standin.h"
 
 namespace {
 
@@ -47,7 +46,6 @@ struct BoneChain : mdftest::ModifierTest {
     }
     ~BoneChain() override {
         g_pTimeRecorder = nullptr;
-        recorder_standin::g_PlayingBack = false;
         owner->pst_Extended->pst_Group = nullptr;
         OBJ_GameObject_Remove(owner);
         for (OBJ_tdst_GameObject *p : points) OBJ_GameObject_Remove(p);
@@ -172,13 +170,13 @@ TEST_F(BoneChain, weightsOnTheAnchorOrOwnerChangeNothingAndImpulsesNeedAStep) {
 TEST_F(BoneChain, afterAPlaybackPointsEndAtTheirPlaybackPositionsMovingByTheDifference) {
     Make(1, 1.0f, {5, 0, 0});
     Step();
-    recorder_standin::g_PlayingBack = true;
+    recorder.i_State = REC_C_PlayingBack;
     points[0]->pst_Matrices[0].T = {0.6f, 0, -0.8f};
     Step();
     EXPECT_EQ(data->b_Playback, 1);
     ExpectNear(data->ast_PrevPos[0], {0.6f, 0, -0.8f}, 0.0f);
     points[0]->pst_Matrices[0].T = {0.8f, 0, -0.6f}; // the recorder moves it on
-    recorder_standin::g_PlayingBack = false;
+    recorder.i_State = REC_C_Recording;
     Step();
     EXPECT_EQ(data->b_Playback, 0);
     ExpectNear(At(0), {0.8f, 0, -0.6f}, 0.0f);

@@ -1,0 +1,226 @@
+// Recorder snapshot events: records written from an object and restored into
+// it by the track player's typed-event handler.
+#include "tests/engine/rec_fixture.h"
+
+#include "ai/AIstruct.h"
+#include "engine/OBJects/OBJidentity.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIplayer.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/events/EVEplayer.h"
+#include "engine/events/EVEtyped.h"
+#include "engine/collision/DYNstruct.h"
+#include "engine/events/EVErun.h"
+#include "engine/animation/ACTset.h"
+#include "tests/engine/action_kits.h"
+
+namespace {
+
+using rec_test::Case;
+using rec_test::RecorderWorld;
+
+// A ring track of four slots of one snapshot type, on its own.
+struct SnapshotTrack {
+    EVE_tdst_Data *data;
+    EVE_tdst_Track *track;
+    EVE_tdst_TrackRun *run;
+    SnapshotTrack(uint16_t kind, uint16_t type, OBJ_tdst_GameObject *o) {
+        data = EVE_CreateRingData(1, 4, 0, 0);
+        track = &data->pst_ListTracks->pst_AllTracks[0];
+        run = &data->pst_Runs[0];
+        track->pst_GO = o;
+        EVE_PreallocTrackEvent(track, run, kind, type, o);
+    }
+    ~SnapshotTrack() { EVE_FreeRingData(data); }
+    SnapshotTrack(const SnapshotTrack &) = delete;
+    SnapshotTrack &operator=(const SnapshotTrack &) = delete;
+    EVE_tdst_Event *Append(uint16_t duration) {
+        EVE_tdst_Event *e = EVE_AppendEvent(track, run, track->uw_NumEvents);
+        e->uw_Duration = duration;
+        return e;
+    }
+    // Plays event i as current with the run time t inside it.
+    void PlayAt(uint16_t i, float t) {
+        run->uw_CurrentEvent = i;
+        run->f_Time = t;
+        run->uw_Flags = 0;
+        EVE_gst_Play.pst_Track = track;
+        EVE_gst_Play.pst_TrackObject = track->pst_GO;
+        EVE_PlayTypedEvent(EVE_GetEvent(track, run, i), run);
+        EVE_gst_Play.pst_Track = nullptr;
+    }
+};
+
+const Case kSnapshots[] = {
+    {"type 8 of -1 clears the partial player",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0, OBJ_C_IdentityFlag_Anims);
+         ANI_tdst_Anim *anim = ANI_ObjectAnim(o);
+         ANI_SetPartialPlayer(anim, 1);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Partial, o);
+         EVE_RecordPartial(s.Append(10), o);
+         EXPECT_EQ(reinterpret_cast<EVE_tdst_PartialSnapshot *>(s.track->pst_AllEvents[0].ul_Data)->l_Action, -1);
+         anim->uc_Activity |= ANI_C_Active_Partial;
+         s.PlayAt(0, 0.2f);
+         EXPECT_FALSE(anim->uc_Activity & ANI_C_Active_Partial);
+     }},
+    {"a type-9 marker takes away a hierarchy acquired later; a father comes back",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0), *father = w.Make(0);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_HierarchyEveryFrame, o);
+         EVE_RecordHierarchy(s.Append(10), o);
+         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, ~0u);
+         o->pst_Base->pst_Hierarchy->pst_Father = father;
+         o->pst_Base->pst_Hierarchy->st_LocalMatrix.T = {1, 2, 3};
+         EVE_RecordHierarchy(s.Append(10), o);
+         EXPECT_FALSE(EVE_HierarchyChanged(&s.track->pst_AllEvents[1], o));
+         EXPECT_TRUE(EVE_HierarchyChanged(&s.track->pst_AllEvents[0], o));
+         s.PlayAt(0, 0.1f);
+         EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+         EXPECT_TRUE(s.run->uw_Flags & EVE_C_RunFlag_Fired);
+         s.PlayAt(1, 0.1f);
+         ASSERT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+         EXPECT_EQ(o->pst_Base->pst_Hierarchy->pst_Father, father);
+         EXPECT_EQ(o->pst_Base->pst_Hierarchy->st_LocalMatrix.T.y, 2.0f);
+     }},
+    {"type 4 restores only at its start and stays unfired until then",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Hierarchy, o);
+         EVE_RecordHierarchy(s.Append(10), o);
+         OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | OBJ_C_IdentityFlag_Hierarchy, ~0u);
+         s.PlayAt(0, 0.1f);
+         EXPECT_TRUE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+         EXPECT_FALSE(s.run->uw_Flags & EVE_C_RunFlag_Fired);
+         s.PlayAt(0, 0.0f);
+         EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+         EXPECT_TRUE(s.run->uw_Flags & EVE_C_RunFlag_Fired);
+     }},
+    {"type 7 weights follow f = (D - t) / D",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Blend, o);
+         auto *a = reinterpret_cast<EVE_tdst_BlendSnapshot *>(s.Append(60)->ul_Data);
+         auto *b = reinterpret_cast<EVE_tdst_BlendSnapshot *>(s.Append(60)->ul_Data);
+         for (int i = 1; i < 8; ++i) {
+             a->af_Weight[i] = 1.0f;
+             b->af_Weight[i] = 0.0f;
+         }
+         const struct {
+             uint16_t duration;
+             float t, f;
+         } steps[] = {{60, 0.25f, 0.75f}, {60, 1.0f, 0.0f}, {60, 0.0f, 1.0f}, {0, 0.0f, 0.0f}};
+         for (const auto &step : steps) {
+             s.track->pst_AllEvents[0].uw_Duration = step.duration;
+             s.PlayAt(0, step.t);
+             EXPECT_FLOAT_EQ(EVE_gst_Blend.f_Factor, step.f) << step.t;
+             EXPECT_EQ(EVE_gst_Blend.pst_This, a);
+             EXPECT_EQ(EVE_gst_Blend.pst_Next, b);
+         }
+         s.track->pst_AllEvents[0].uw_Duration = 60;
+         s.PlayAt(0, 0.25f);
+         ANI_tdst_Player player{};
+         ANI_PlayerAllocChannels(&player, 1);
+         EVE_ApplyBlendWeights(&player);
+         for (int i = 1; i < 8; ++i) EXPECT_FLOAT_EQ(player.pst_Channels[i].f_Weight, 0.75f) << i;
+         ANI_PlayerFreeChannels(&player, 1);
+         EVE_gst_Blend = {};
+     }},
+    {"type 2 restores the script only at its start, the smaller of the recorded and present sizes",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0);
+         uint8_t vars[16] = {1, 2, 3, 4, 5, 6, 7, 8};
+         AI_tdst_VarsDesc desc{};
+         desc.ul_Size = 8;
+         AI_tdst_Model model{};
+         model.pst_VarsDesc = &desc;
+         AI_tdst_Instance instance{};
+         instance.pst_Model = &model;
+         instance.pc_VarsBuffer = vars;
+         o->pst_Extended->pst_AI = &instance;
+         {
+             SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Script, o);
+             EVE_RecordScript(s.Append(30), o, nullptr, 0.0f);
+             std::memset(vars, 9, sizeof vars);
+             desc.ul_Size = 16; // the model grew after the entry was made
+             o->pst_Extended->uw_Flags = 0x4000;
+             s.PlayAt(0, 0.3f);
+             EXPECT_EQ(vars[0], 9) << "inside the event: nothing";
+             EXPECT_EQ(o->pst_Extended->uw_Flags, 0x4000);
+             s.PlayAt(0, 0.0f);
+             EXPECT_EQ(vars[0], 1);
+             EXPECT_EQ(vars[7], 8);
+             EXPECT_EQ(vars[8], 9) << "beyond the recorded size";
+             EXPECT_EQ(o->pst_Extended->uw_Flags, 0);
+         }
+         o->pst_Extended->pst_AI = nullptr;
+     }},
+    {"type 3 restores the dynamics at its start only",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0, OBJ_C_IdentityFlag_Dyna);
+         DYN_tdst_Dynamics *dyn = o->pst_Base->pst_Dynamics;
+         ASSERT_NE(dyn, nullptr);
+         dyn->st_Momentum = {1, 2, 3};
+         dyn->f_SpeedLimit = 7.0f;
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Dynamics, o);
+         EVE_RecordDynamics(s.Append(30), o);
+         dyn->st_Momentum = {0, 0, 0};
+         dyn->f_SpeedLimit = 1.0f;
+         s.PlayAt(0, 0.2f);
+         EXPECT_EQ(dyn->st_Momentum.y, 0.0f);
+         s.PlayAt(0, 0.0f);
+         EXPECT_EQ(dyn->st_Momentum.y, 2.0f);
+         EXPECT_EQ(dyn->f_SpeedLimit, 7.0f);
+     }},
+    {"type 1 restores action, item and time",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0, OBJ_C_IdentityFlag_Anims);
+         ANI_tdst_Anim *anim = ANI_ObjectAnim(o);
+         anim->pst_ActionKit = RootLineKit({2, 1});
+         ACT_SetAction(o, 0, 1, nullptr);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Action, o);
+         EVE_RecordAction(s.Append(120), o);
+         ACT_SetAction(o, 1, 1, nullptr);
+         ASSERT_EQ(anim->uw_CurrentAction, 1);
+         s.PlayAt(0, 1.5f * 1000.0f / 60.0f); // 1.5 s into the action in player units
+         EXPECT_EQ(anim->uw_CurrentAction, 0);
+         EXPECT_EQ(anim->uc_CurrentItem, 1) << "past the first item of 1 s";
+         float elapsed = 0.0f;
+         EVE_GetTrackTimes(&ANI_ActionPlayer(anim)->st_Player.pst_Channels[0].st_Data, 0, &elapsed, nullptr);
+         EXPECT_NEAR(elapsed, 0.5f, 1e-3f);
+         EXPECT_EQ(anim->uc_Repeat, 1);
+         EXPECT_FALSE(ANI_ActionPlayer(anim)->uw_Mode & ACT_C_Mode_Finished);
+
+         EVE_ResetActionSnapshot(&s.track->pst_AllEvents[0]);
+         s.PlayAt(0, 0.2f);
+         EXPECT_EQ(anim->uc_CurrentItem, 1) << "a reset record restores nothing";
+     }},
+    {"own-track positions come back",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *o = w.Make(0);
+         EVE_tdst_Data *own = EVE_CreateObjectData(o);
+         EVE_ListTracks_Release(own->pst_ListTracks);
+         EVE_SetDataList(own, EVE_NewList(2));
+         o->pst_Extended->pst_Events = own;
+         own->pst_Runs[0] = {0.5f, 0, 0, 1, EVE_C_RunFlag_Running};
+         own->pst_Runs[1] = {1.5f, 0, 0, 4, 0};
+         {
+             SnapshotTrack s(EVE_C_Event_Snapshot, 0, o);
+             EVE_tdst_Event *e = s.Append(20);
+             EXPECT_EQ(EVE_GetTypedEventType(e), EVE_C_Snap_OwnTracks);
+             EVE_RecordOwnTracks(e, o);
+             own->pst_Runs[0] = {};
+             own->pst_Runs[1] = {};
+             s.PlayAt(0, 0.1f);
+         }
+         EXPECT_EQ(own->pst_Runs[0].f_Time, 0.5f);
+         EXPECT_EQ(own->pst_Runs[0].uw_CurrentEvent, 1);
+         EXPECT_EQ(own->pst_Runs[0].uw_Flags, EVE_C_RunFlag_Running);
+         EXPECT_EQ(own->pst_Runs[1].f_Time, 1.5f);
+         EXPECT_EQ(own->pst_Runs[1].uw_CurrentEvent, 4);
+     }},
+};
+
+TEST(RecorderSnapshots, acceptanceTable) { rec_test::RunCases(kSnapshots); }
+
+} // namespace
