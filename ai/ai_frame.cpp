@@ -32,7 +32,6 @@ OBJ_tdst_GameObject *EntryObject(const PtrTable *table, uint32_t i) {
 // Longest chain of fathers followed; a longer one is a loop from bad data.
 constexpr int kMaxFathers = 256;
 constexpr uint16_t kExtFlag_RunWhenDrawn = 0x0004;
-constexpr uint32_t kControlFlag_NoSector = 0x10000;
 
 } // namespace
 
@@ -68,7 +67,7 @@ uint32_t AI_MainCall(WOR_tdst_World *world) {
         uint32_t control = object->ul_ControlFlags;
         if (!(control & OBJ_C_ControlFlag_ForceInvisible) &&
             (object->ul_IdentityFlags & (OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_Anims)) &&
-            !(control & kControlFlag_NoSector))
+            !(control & OBJ_C_ControlFlag_NoSectorUpdate))
             AI_UpdateObjectSector(object);
         AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = object;
         if (!(control & OBJ_C_ControlFlag_ForceInactive) && !AI_RunInstance(instance)) break;

@@ -14,3 +14,5 @@ uint32_t AI_MainCall(WOR_tdst_World *world);
 // AI_RunCallback of the kind on every script object of the world, while the
 // main loop runs; 1 when any callback ran.
 int AI_RunCallbacksOfWorld(WOR_tdst_World *world, int kind);
+// Empties the list of objects scripts destroyed; the engine frame calls it at its end.
+void AI_DestroyedList_Reset();

@@ -1,6 +1,6 @@
 // What game objects call in the script engine: their script instance, their
 // callbacks, delayed messages and the engine's object lists. Delayed
-// messages, the object lists and the epsilon are seams (ai/ai_objects_seam.cpp).
+// messages and the epsilon are seams (ai/ai_objects_seam.cpp).
 #pragma once
 
 struct OBJ_tdst_GameObject;
@@ -31,6 +31,5 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
 void AI_DetachInstance(void *instance);
 // The instance's post-load pass, run once after its world is loaded.
 void AI_InstancePostLoad(void *instance);
-// Takes the object out of the script engine's object list (w_Id1, w_Id2).
-void AI_RemoveFromObjectList(OBJ_tdst_GameObject *object);
-void AI_ResetObjectGroups();
+// A new object made at the address of one destroyed this frame is not that object.
+void AI_ForgetDestroyed(const OBJ_tdst_GameObject *object);

@@ -1,5 +1,3 @@
 #include "ai/ai_objects.h"
 
 void AI_DetachInstance(void *) {}
-void AI_RemoveFromObjectList(OBJ_tdst_GameObject *) {}
-void AI_ResetObjectGroups() {}

@@ -3,6 +3,7 @@
 
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
+#include "ai/ai_sector.h"
 #include "app/frame_clock.h"
 #include "engine/WORld/WORview.h"
 #include "engine/collision/COLbroadphase.h"
@@ -25,7 +26,7 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     ENG_gi_FullResortRequest = 1;
     AI_ResetGlobals();
-    AI_ResetObjectGroups();
+    AI_ResetSectors();
     world->l_NbReports = 0;
     WOR_View_KeepFirst(world);
 

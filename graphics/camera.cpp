@@ -150,6 +150,11 @@ MATH_tdst_Vector *Camera_ScreenToWorld(const DisplayCamera *camera, MATH_tdst_Ve
     return out;
 }
 
+void Camera_Unproject(const DisplayCamera *camera, MATH_tdst_Vector *out, float x, float y, float depth) {
+    const float d = IsPerspective(camera) ? depth : 1.0f;
+    *out = {(x - camera->f_CenterX) * d / camera->f_ProjX, (camera->f_CenterY - y) * d / camera->f_ProjY, depth};
+}
+
 void Camera_ScreenToCamera(const DisplayCamera *camera, MATH_tdst_Vector *out, const MATH_tdst_Vector *p) {
     const float depth = IsPerspective(camera) ? p->z : 1.0f;
     *out = {(p->x - camera->f_CenterX) * (depth / camera->f_ProjX),

@@ -70,6 +70,8 @@ void Camera_ComputeFrustumPlanes(DisplayCamera *camera);
 // Returns the type word the new matrix calls for; the stored type stays as set.
 uint32_t Camera_SetMatrix(DisplayCamera *camera, const MATH_tdst_Matrix *objectMatrix);
 MATH_tdst_Vector *Camera_ScreenToWorld(const DisplayCamera *camera, MATH_tdst_Vector *out, const MATH_tdst_Vector *p);
+// A pixel point (x, y down, depth) back into camera space as Camera_ProjectPoints maps it.
+void Camera_Unproject(const DisplayCamera *camera, MATH_tdst_Vector *out, float x, float y, float depth);
 // Camera space with y up.
 void Camera_ScreenToCamera(const DisplayCamera *camera, MATH_tdst_Vector *out, const MATH_tdst_Vector *p);
 // The same, the point given relative to the viewport origin.

@@ -142,6 +142,9 @@ struct DisplayData {
     intptr_t p_DriverData;
     WOR_tdst_World *pst_World;
     float f_LetterboxHeight;
+    // Strength of the full-screen effect scripts set (0 when made); read by the
+    // renderer's effect while above 0.
+    float f_EffectStrength;
     // Set by the world render before a view's display list; cleared at every
     // frame begin so the first objects of a frame see the pass as not started.
     uint8_t uc_ObjectPassStarted;

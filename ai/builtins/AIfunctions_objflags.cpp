@@ -12,6 +12,10 @@
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/GRPgroup.h"
+#include "engine/collision/COLstruct.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFtype15.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ constexpr uint32_t kUpper = 0xFFFF0000u;
 constexpr uint32_t kScriptBits = 0xFF00u;
 constexpr uint8_t kStatusInitBits = 0x0C;
 constexpr uint16_t kExtFlagRadiusComputed = 0x8;
+constexpr uint32_t kSoundZoneType = 15;
 
 uint32_t Masked(uint32_t old, int32_t setMask, int32_t clearMask) {
     return uint32_t(setMask) | (old & ~uint32_t(clearMask));
@@ -37,15 +42,6 @@ bool SwitchControl(OBJ_tdst_GameObject *object, uint32_t bit, bool on) {
     if (bool(upper & bit) == on) return false;
     OBJ_SetControlFlags(object, on ? upper | bit : upper & ~bit);
     return true;
-}
-
-// A link that a script made (no initial father) goes when the object is disabled.
-void DropScriptLink(OBJ_tdst_GameObject *object) {
-    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return;
-    OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(object);
-    if (!h || h->pst_InitialFather || !WOR_gpst_CurrentWorld) return;
-    OBJ_HierarchyUpdateGlobal(object);
-    WOR_DropHierarchyLink(WOR_gpst_CurrentWorld, object);
 }
 
 int32_t ControlLowGet(OBJ_tdst_GameObject *object) { return object ? int32_t(object->ul_ControlFlags & 0xFFFF) : 0; }
@@ -102,6 +98,14 @@ float DistanceByteGet(OBJ_tdst_GameObject *object) {
 
 } // namespace
 
+void AI_DropScriptLink(OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return;
+    OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(object);
+    if (!h || h->pst_InitialFather || !WOR_gpst_CurrentWorld) return;
+    OBJ_HierarchyUpdateGlobal(object);
+    WOR_DropHierarchyLink(WOR_gpst_CurrentWorld, object);
+}
+
 int32_t AI_EvalFunc_OBJControlFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
     if (!object) return 0;
     const uint32_t flags = uint32_t(setMask) | (object->ul_ControlFlags & ~uint32_t(clearMask) & kUpper);
@@ -121,7 +125,7 @@ int32_t AI_EvalFunc_OBJHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
 void AI_EvalFunc_OBJDisable_C(OBJ_tdst_GameObject *object, int32_t flag) {
     if (!object) return;
     if (flag) {
-        if (SwitchControl(object, OBJ_C_ControlFlag_ForceInactive, true)) DropScriptLink(object);
+        if (SwitchControl(object, OBJ_C_ControlFlag_ForceInactive, true)) AI_DropScriptLink(object);
         return;
     }
     if (SwitchControl(object, OBJ_C_ControlFlag_ForceInactive, false) &&
@@ -182,6 +186,39 @@ int32_t AI_EvalFunc_OBJUserBitsSetMask_C(OBJ_tdst_GameObject *object, int32_t se
 
 int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object) { return object ? object->uc_KindBits : 0; }
 
+void AI_EvalFunc_MDFDisable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t instance, int32_t flag) {
+    if (!object || type < 0 || uint32_t(type) >= MDF_C_NumberOfTypes) return;
+    auto turn = [flag](MDF_tdst_Modifier *m) {
+        if (!flag) {
+            m->ul_Flags &= ~MDF_C_Flag_Disabled;
+            return;
+        }
+        if (m->pst_Type && m->pst_Type->ul_Id == kSoundZoneType) MDF_Type15Stop(m);
+        m->ul_Flags |= MDF_C_Flag_Disabled;
+    };
+    if (instance != -1) {
+        if (MDF_tdst_Modifier *m = MDF_FindModifier(object, uint32_t(type), 0, uint32_t(instance))) turn(m);
+        return;
+    }
+    for (uint32_t n = 0; MDF_tdst_Modifier *m = MDF_FindModifier(object, uint32_t(type), 1, n); ++n) turn(m);
+}
+
+void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
+    GRP_ForEachMemberOf(object, [flag](OBJ_tdst_GameObject *m) { AI_EvalFunc_OBJHiddenSet_C(m, flag); });
+}
+
+void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag) {
+    GRP_ForEachMemberOf(object, [flag](OBJ_tdst_GameObject *m) { AI_EvalFunc_OBJDisable_C(m, flag); });
+}
+
+int32_t AI_EvalFunc_OBJCobFlagTest_C(OBJ_tdst_GameObject *object) {
+    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !Ext(object) || !Ext(object)->pst_Collision)
+        return 0;
+    const COL_tdst_ColMap *map = Ext(object)->pst_Collision->pst_CobMap;
+    const COL_tdst_Cob *first = map && map->uc_NbCobs && map->dpst_Cob ? map->dpst_Cob[0] : nullptr;
+    return first ? first->uc_Flags & 0x2 : 0;
+}
+
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsSetMask(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJControlFlagsSetMask_C, Obj, Int, Int>(node);
 }
@@ -240,6 +277,21 @@ AI_tdst_Node *AI_EvalFunc_OBJUserBitsSetMask(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_OBJUserBitsGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJUserBitsGet_C, Obj>(node);
+}
+AI_tdst_Node *AI_EvalFunc_MDFDisable(AI_tdst_Node *node) {
+    return MakeEvaluator<[](OBJ_tdst_GameObject *o, int32_t type, int32_t instance, int32_t flag) {
+        if (MDF_GetChain(o)) AI_EvalFunc_MDFDisable_C(o, type, instance, flag);
+    },
+                         Obj, Int, Int, Int>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJGroupHiddenSet(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJGroupHiddenSet_C, Obj, Int>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJGroupDisable(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJGroupDisable_C, Obj, Int>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJCobFlagTest(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJCobFlagTest_C, Obj>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OBJStatusBitsSetMask(AI_tdst_Node *node) {
     return MakeEvaluator<&StatusBitsSetMask, Obj, Int, Int>(node);

@@ -18,6 +18,9 @@ int32_t AI_EvalFunc_OBJHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
 // runs its activation callbacks (5, then 4) unless they already ran.
 void AI_EvalFunc_OBJDisable_C(OBJ_tdst_GameObject *object, int32_t flag);
 
+// Drops a hierarchy link that a script made (no initial father) in the current world.
+void AI_DropScriptLink(OBJ_tdst_GameObject *object);
+
 // The script flag word of the extended record.
 void AI_EvalFunc_OBJFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 // The masked word itself (the evaluator pushes 1 or 0).
@@ -36,7 +39,20 @@ int32_t AI_EvalFunc_OBJIdentityFlagsTest_C(OBJ_tdst_GameObject *object, int32_t 
 int32_t AI_EvalFunc_OBJUserBitsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object);
 
+// Switches the object's modifiers of the type off (flag not 0) or on: every
+// one of them for instance -1, else the one of that identifier.
+void AI_EvalFunc_MDFDisable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t instance, int32_t flag);
+// Hides (or disables) every live member of the object's group.
+void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
+void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag);
+// Bit 0x2 of the first collision object's flags (0 or 2), 0 without one.
+int32_t AI_EvalFunc_OBJCobFlagTest_C(OBJ_tdst_GameObject *object);
+
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsSetMask(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_MDFDisable(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJGroupHiddenSet(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJGroupDisable(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJCobFlagTest(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJControlFlagsGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJControlLowGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJHiddenSet(AI_tdst_Node *node);

@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_objects.h"
+#include "ai/ai_sector.h"
 #include "ai/ai_world.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
@@ -42,6 +43,7 @@ OBJ_tdst_Extended *OBJ_NewExtended() {
     ext->uc_AIPriority = 127;
     ext->f_TimeFactor = 1.0f;
     ext->f_DisplayDistance = -1.0f;
+    ext->w_Id1 = ext->w_Id2 = -1; // in no sector
     return ext;
 }
 
@@ -142,6 +144,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     auto *object = NewRecord<OBJ_tdst_GameObject>();
     OBJ_LiveAdd(object);
     object->ul_Serial = s_serial++;
+    AI_ForgetDestroyed(object);
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 
@@ -264,7 +267,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     SND_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
-    AI_RemoveFromObjectList(object);
+    AI_ObjectSectorLeave(object);
     COL_BroadPhaseForget(object);
     CheckTimeSlice(timeSliced);
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ai/ai.h"
 #include "ai/ai_objects.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
@@ -10,6 +11,7 @@
 #include "engine/OBJects/OBJsound.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORload.h"
+#include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/collision/COLobject.h"
@@ -119,9 +121,10 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     return copy;
 }
 
-void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
+void OBJ_MoveToWorldOf(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     WOR_tdst_World *to = other ? other->pst_World : nullptr;
     if (!object || !to || to == object->pst_World) return;
+    if (object == AI_gpst_MainActors[0]) WOR_ForgetCrossedPortal();
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
         // A copy run by its old world's lists is run by the new world's instead.
         bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;

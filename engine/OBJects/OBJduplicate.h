@@ -19,4 +19,4 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
                                               const MATH_tdst_Vector *position);
 // Makes the object belong to the other's world; a run-time copy also leaves
 // its old world's table and lists for the other world's.
-void OBJ_ShareWorld(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
+void OBJ_MoveToWorldOf(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);

@@ -92,3 +92,7 @@ void OBJ_PositionSource_Destroy(OBJ_PositionSource *source) {
     source->~OBJ_PositionSource();
     Mem_Free(source);
 }
+
+OBJ_PositionSource *OBJ_GetShapeQuery(const OBJ_tdst_GameObject *object) {
+    return object && object->pst_Extended ? object->pst_Extended->pst_PositionSource : nullptr;
+}

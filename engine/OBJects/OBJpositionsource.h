@@ -67,3 +67,6 @@ private:
 OBJ_SingleObjectSource *OBJ_PositionSource_CreateSingle();
 OBJ_TwoShapeSource *OBJ_PositionSource_CreateTwoShapes();
 void OBJ_PositionSource_Destroy(OBJ_PositionSource *source);
+
+// The shape query of the object: its position source, null without an extended record.
+OBJ_PositionSource *OBJ_GetShapeQuery(const OBJ_tdst_GameObject *object);

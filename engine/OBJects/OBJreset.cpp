@@ -33,7 +33,7 @@ void ReinitVisuals(OBJ_tdst_GameObject *object, int depth) {
     if (h && OBJ_IsObjectAddress(h->pst_InitialFather) && !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) &&
         depth < kMaxFathers)
         ReinitVisuals(h->pst_InitialFather, depth + 1);
-    OBJ_RestoreInitialPlacement(object);
+    OBJ_RestoreInitMatrix(object);
     if (object->pst_Base) object->pst_Base->ul_ResetWord = 0;
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && object->pst_Base && object->pst_Base->pst_Visual) {
         auto *visual = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
@@ -78,7 +78,20 @@ void OBJ_SetExtraMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *mat
     *OBJ_GetExtraMatrix(object) = *matrix;
 }
 
-void OBJ_RestoreInitialPlacement(OBJ_tdst_GameObject *object) {
+void OBJ_SetInitPosition(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
+    const uint32_t id = object->ul_IdentityFlags;
+    const bool second = id & OBJ_C_IdentityFlag_HasInitialPos;
+    MATH_tdst_Matrix *init = object->pst_Matrices + (second ? 1 : 0);
+    init->T = *position;
+    init->lType |= MATH_Ci_Translation;
+    OBJ_tdst_Hierarchy *h = (id & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object) : nullptr;
+    if (!second || !h || !OBJ_IsObjectAddress(h->pst_Father)) return;
+    MATH_tdst_Matrix inverse, world = *init;
+    Matrix_Invert(&inverse, h->pst_Father->pst_Matrices);
+    Matrix_Mul(init, &world, &inverse);
+}
+
+void OBJ_RestoreInitMatrix(OBJ_tdst_GameObject *object) {
     uint32_t id = object->ul_IdentityFlags;
     OBJ_tdst_Hierarchy *h = (id & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object) : nullptr;
     // A father code (1 or 2) is no object to stand under.

@@ -19,7 +19,10 @@ void OBJ_Reinit(OBJ_tdst_GameObject *object, int mode);
 // the modifiers and the position source.
 void OBJ_ReinitVisuals(OBJ_tdst_GameObject *object);
 // Local and global matrices back from the initial matrix and the initial father.
-void OBJ_RestoreInitialPlacement(OBJ_tdst_GameObject *object);
+void OBJ_RestoreInitMatrix(OBJ_tdst_GameObject *object);
+// The position goes into the initial matrix (the matrix without one); under
+// a father the initial matrix is then expressed relative to it.
+void OBJ_SetInitPosition(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
 // The extra matrix takes the value, created first when missing.
 void OBJ_SetExtraMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
 // The post-load step of a loaded object: its script instance's post-load

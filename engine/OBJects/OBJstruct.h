@@ -70,9 +70,12 @@ constexpr uint32_t OBJ_C_ControlFlag_ForceInvisible = 0x200000;
 constexpr uint32_t OBJ_C_ControlFlag_ForceInactive = 0x400000;
 constexpr uint32_t OBJ_C_ControlFlag_FixedBV = 0x2000000;
 constexpr uint32_t OBJ_C_ControlFlag_RemovedFromLists = 0x4000000;
+constexpr uint32_t OBJ_C_ControlFlag_KeepInLists = 0x8000000;
+constexpr uint32_t OBJ_C_ControlFlag_NoSectorUpdate = 0x10000;
+constexpr uint32_t OBJ_C_ControlFlag_NeverInSector = 0x10000000;
 constexpr uint32_t OBJ_C_ControlFlag_InitHidden = 0x20000000;
 constexpr uint32_t OBJ_C_ControlFlag_InitDisabled = 0x40000000;
-constexpr uint32_t OBJ_C_ControlFlag_ShownByReset = 0x20000;
+constexpr uint32_t OBJ_C_ControlFlag_ShownByReset = 0x20000; // also: occluded behind the portals of a sector
 constexpr uint32_t OBJ_C_ControlFlag_KeepBoneMatrix = 0x80000000;
 
 // Status flags: frame-parity marks of the script, dynamics and hierarchy passes.

@@ -25,7 +25,6 @@ int WOR_gi_AIPassRunning = 0;
 int WOR_gi_EventPassRunning = 0;
 int ENG_gi_WorldListChangeRequest = 0;
 int ENG_gi_ResetRequest = 0;
-int ENG_gi_ScriptDestroyCount = 0;
 int ENG_gi_FullResortRequest = 0;
 
 void WOR_RebuildFlagList(PtrTable *list, uint32_t mask, const PtrTable *source) {
@@ -179,6 +178,6 @@ void ENG_OneFrame(CGameMenuManager *) {
         if ((entry.ul_Flags & WOR_C_EntryUsed) && (entry.ul_Flags & WOR_C_EntryActive) && entry.pst_World)
             WOR_OneFrame(entry.pst_World);
     }
-    ENG_gi_ScriptDestroyCount = 0;
+    AI_DestroyedList_Reset();
     ENG_gi_FullResortRequest = 0;
 }

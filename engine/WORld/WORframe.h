@@ -16,7 +16,6 @@ extern int WOR_gi_AIPassRunning;
 extern int WOR_gi_EventPassRunning;
 extern int ENG_gi_WorldListChangeRequest;
 extern int ENG_gi_ResetRequest;
-extern int ENG_gi_ScriptDestroyCount;
 
 void WOR_OneFrame(WOR_tdst_World *world);
 // Empties list, then walks source: each slot's value word takes its object's

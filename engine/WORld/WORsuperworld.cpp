@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ai/ai_sector.h"
 #include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
@@ -239,6 +240,7 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
 }
 
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
+    AI_ResetSectors();
     if (!g_firstLoad) {
         WOR_SwitchWOL(listKey);
         return g_superWorld;

@@ -208,6 +208,20 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     return true;
 }
 
+int WOR_CollectChildren(WOR_tdst_World *world, const OBJ_tdst_GameObject *father, OBJ_tdst_GameObject **out,
+                        int capacity) {
+    if (!world || !father) return 0;
+    int n = 0;
+    WOR_ForEachListed(&world->st_AllWorldObjects, [&](OBJ_tdst_GameObject *o) {
+        if (n >= capacity || !(o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList) ||
+            (o->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive) ||
+            !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) || OBJ_GetHierarchyFather(o) != father)
+            return;
+        out[n++] = o;
+    });
+    return n;
+}
+
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     if (!PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(object))) return false;
     bool current = world == WOR_gpst_CurrentWorld;

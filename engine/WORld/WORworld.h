@@ -75,6 +75,10 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 // (WOR_LeaveWorld) and is hidden and disabled. False when the table did not
 // hold it (nothing changes then).
 bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// Writes up to capacity of the world's registered, enabled objects whose
+// current father is the father, in table order; how many (0 for no father).
+int WOR_CollectChildren(WOR_tdst_World *world, const OBJ_tdst_GameObject *father, OBJ_tdst_GameObject **out,
+                        int capacity);
 // Drops the child's hierarchy link: aligned to where the hierarchy put it,
 // out of the world's hierarchy lists, its hierarchy record freed.
 void WOR_DropHierarchyLink(WOR_tdst_World *world, OBJ_tdst_GameObject *child);

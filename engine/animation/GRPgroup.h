@@ -3,6 +3,7 @@
 // attached to one group through its extended record (identity 0x800000).
 #pragma once
 
+#include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
 
 GRP_tdst_Group *GRP_Create();
@@ -24,3 +25,11 @@ GRP_tdst_Group *GRP_ObjAttachGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *
 // The object leaves its group; the last user that is itself a member takes
 // the other members out of the world and removes them.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object, int checkpoint);
+
+// Visits every live member of the object's group (identity 0x800000); nothing without one.
+template <class F> void GRP_ForEachMemberOf(const OBJ_tdst_GameObject *object, F visit) {
+    if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) || !object->pst_Extended) return;
+    const auto *group = static_cast<const GRP_tdst_Group *>(object->pst_Extended->pst_Group);
+    for (uint32_t i = 0, n = GRP_SlotCount(group); i < n; ++i)
+        if (OBJ_tdst_GameObject *member = GRP_GetObject(group, i)) visit(member);
+}

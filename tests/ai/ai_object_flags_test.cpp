@@ -15,6 +15,9 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/GRPgroup.h"
+#include "engine/collision/COLstruct.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "collision_script_fixture.h"
 
@@ -241,6 +244,86 @@ TEST_F(ObjectDisable, disablingDropsOnlyALinkMadeAtRunTime) {
         EXPECT_EQ(bool(child->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy), fromLevel);
         EXPECT_EQ(child->pst_Base->pst_Hierarchy != nullptr, fromLevel);
     }
+}
+
+} // namespace
+
+namespace {
+
+class GroupFlags : public ObjectFlags {};
+
+TEST_F(GroupFlags, groupBuiltInsReachEveryLiveMember) {
+    OBJ_tdst_GameObject *a = ScriptObject(Instance(), OBJ_C_IdentityFlag_Anims);
+    OBJ_tdst_GameObject *b = ScriptObject(Instance());
+    OBJ_tdst_GameObject *owner = ScriptObject(Instance());
+    On(owner, [](Builder &l) { l.Int(1).Call(15300); });
+    EXPECT_FALSE(owner->ul_ControlFlags & kHidden) << "no group: nothing";
+    GRP_tdst_Group *group = GRP_Create();
+    GRP_AddObject(group, a);
+    GRP_AddObject(group, b);
+    GRP_ObjAttachGroup(owner, group);
+    owner->ul_IdentityFlags |= OBJ_C_IdentityFlag_Group;
+    On(owner, [](Builder &l) { l.Int(1).Call(15300); });
+    On(owner, [](Builder &l) { l.Int(1).Call(15301); });
+    for (OBJ_tdst_GameObject *m : {a, b}) EXPECT_EQ(m->ul_ControlFlags & (kHidden | kDisabled), kHidden | kDisabled);
+    EXPECT_FALSE(owner->ul_ControlFlags & (kHidden | kDisabled)) << "the owner is no member";
+    AI_EvalFunc_OBJGroupHiddenSet_C(owner, 0);
+    AI_EvalFunc_OBJGroupDisable_C(owner, 0);
+    for (OBJ_tdst_GameObject *m : {a, b}) EXPECT_EQ(m->ul_ControlFlags & (kHidden | kDisabled), 0u);
+}
+
+TEST_F(GroupFlags, theFirstCobsFlagIsReadAsItStands) {
+    OBJ_tdst_GameObject *o = ScriptObject(Instance(), OBJ_C_IdentityFlag_ColMap);
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(8175); }), 0) << "no collision data";
+    COL_tdst_Cob cob{};
+    COL_tdst_Cob *cobs[1] = {&cob};
+    COL_tdst_ColMap map{};
+    map.uc_NbCobs = 1;
+    map.dpst_Cob = cobs;
+    OBJ_tdst_Collision collision{};
+    collision.pst_CobMap = &map;
+    OBJ_tdst_Collision *saved = o->pst_Extended->pst_Collision;
+    o->pst_Extended->pst_Collision = &collision;
+    cob.uc_Flags = 0x2 | 0x1;
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(8175); }), 2) << "not reduced to 1";
+    cob.uc_Flags = 0x1;
+    EXPECT_EQ(AI_EvalFunc_OBJCobFlagTest_C(o), 0);
+    cob.uc_Flags = 0x2;
+    o->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
+    EXPECT_EQ(AI_EvalFunc_OBJCobFlagTest_C(o), 0) << "identity 0x100 clear";
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
+    o->pst_Extended->pst_Collision = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GroupFlags, modifiersOfATypeAreSwitchedOffAndOnInChainOrder) {
+    MDF_tdst_ModifierType types[2] = {};
+    types[0].ul_Id = 2;
+    types[1].ul_Id = 3;
+    MDF_tdst_Modifier chain[3] = {};
+    chain[0].pst_Type = &types[0];
+    chain[1].pst_Type = &types[1];
+    chain[2].pst_Type = &types[0];
+    for (int i = 0; i < 2; ++i) {
+        chain[i].pst_Next = &chain[i + 1];
+        chain[i + 1].pst_Prev = &chain[i];
+    }
+    OBJ_tdst_GameObject *o = ScriptObject(Instance());
+    On(o, [](Builder &l) { l.Int(2).Int(-1).Int(1).Call(8173); });
+    EXPECT_EQ(AI_gi_StackLevel, 0) << "no chain: the arguments are taken all the same";
+    o->pst_Extended->pst_Modifiers = chain;
+    On(o, [](Builder &l) { l.Int(2).Int(-1).Int(1).Call(8173); });
+    EXPECT_TRUE(chain[0].ul_Flags & MDF_C_Flag_Disabled);
+    EXPECT_FALSE(chain[1].ul_Flags & MDF_C_Flag_Disabled) << "another type";
+    EXPECT_TRUE(chain[2].ul_Flags & MDF_C_Flag_Disabled);
+    AI_EvalFunc_MDFDisable_C(o, 2, -1, 0);
+    EXPECT_FALSE((chain[0].ul_Flags | chain[2].ul_Flags) & MDF_C_Flag_Disabled);
+    AI_EvalFunc_MDFDisable_C(o, 2, 1, 1);
+    EXPECT_FALSE(chain[2].ul_Flags & MDF_C_Flag_Disabled) << "no identifiers outside type 23: nothing found";
+    o->pst_Extended->pst_Modifiers = nullptr;
 }
 
 } // namespace

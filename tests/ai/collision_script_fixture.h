@@ -42,6 +42,13 @@ protected:
     static uint32_t *Elements(int32_t array = kArray) {
         return reinterpret_cast<uint32_t *>(AI_gac_LocalStack + array + 4);
     }
+    // A script object of the world at p.
+    OBJ_tdst_GameObject *ScriptObjectAt(Vec p, uint32_t identity = 0) {
+        OBJ_tdst_GameObject *o = ScriptObject(Instance(), identity);
+        o->pst_Matrices->T = p;
+        o->pst_Matrices->lType |= MATH_Ci_Translation;
+        return o;
+    }
     static int32_t Word(const OBJ_tdst_GameObject *o) { return o ? int32_t(Ref32::Of(o).ul_Word) : 0; }
 
     // Locals from 160 on hold the vectors of one list.

@@ -110,7 +110,7 @@ TEST_F(WorldResetFixture, removingGeneratedObjectsLeavesTheRestAlone) {
     WOR_tdst_World *other = WOR_World_Create("other", 4, true);
     OBJ_tdst_GameObject *resident = OBJ_GameObject_Create(0);
     WOR_World_AddObject(other, resident);
-    OBJ_ShareWorld(copy, resident);
+    OBJ_MoveToWorldOf(copy, resident);
     WOR_World_AddObject(world, copy);
     ENG_RemoveGeneratedObjects(world);
     EXPECT_EQ(Objects(), 2u);

@@ -103,7 +103,7 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
         OBJ_tdst_GameObject *bone = GRP_GetObject(copy, i);
         EXPECT_EQ(OBJ_GetInitialFather(bone), nullptr);
         bone->pst_Matrices->T = {4, 5, 6};
-        OBJ_RestoreInitialPlacement(bone);
+        OBJ_RestoreInitMatrix(bone);
         OBJ_HierarchyUpdateChain(bone);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(H(bone)->pst_InitialFather), uintptr_t(i - 1));
     }

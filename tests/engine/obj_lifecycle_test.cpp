@@ -376,7 +376,7 @@ TEST_F(LifecycleFixture, aRunTimeCopyMovesToTheWorldItShares) {
     OBJ_tdst_GameObject *resident = OBJ_GameObject_Create(0);
     WOR_World_AddObject(other, resident);
     OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, father, 1, 0, nullptr);
-    OBJ_ShareWorld(copy, resident);
+    OBJ_MoveToWorldOf(copy, resident);
     EXPECT_EQ(copy->pst_World, other);
     EXPECT_EQ(PairTable_FindEntry(&world->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
     EXPECT_NE(PairTable_FindEntry(&other->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);

@@ -1,3 +1,0 @@
-#include "ai/ai_sector.h"
-
-void AI_UpdateObjectSector(OBJ_tdst_GameObject *) {}

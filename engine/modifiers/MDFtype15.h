@@ -1,0 +1,8 @@
+// The sound-zone modifier (type 15): what the other code calls in it. The
+// type is built by its later issue: until then a seam that does nothing.
+#pragma once
+
+struct MDF_tdst_Modifier;
+
+// Stops the sounds the modifier plays, before a script switches it off.
+void MDF_Type15Stop(MDF_tdst_Modifier *modifier);

@@ -1,0 +1,3 @@
+#include "engine/modifiers/MDFtype4.h"
+
+MDF_tdst_Type4Data *MDF_GetType4ModifierData(OBJ_tdst_GameObject *) { return nullptr; }

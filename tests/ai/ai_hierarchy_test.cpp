@@ -1,0 +1,230 @@
+// Hierarchy, skeleton and type-4 table built-ins on objects of the fixture's
+// world. The type-4 tables come from this file: the test's own
+// MDF_GetType4ModifierData hands out the table set for an object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "ai/AIerror.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "base/memory/allocator.h"
+#include "collision_script_fixture.h"
+#include "engine/OBJects/OBJhierarchy.h"
+#include "engine/OBJects/OBJidentity.h"
+#include "engine/modifiers/MDFtype4.h"
+#include "sdk/MATHs/MATHmatrix.h"
+#include "sdk/MATHs/MATHtables.h"
+
+namespace {
+std::map<const OBJ_tdst_GameObject *, MDF_tdst_Type4Data *> g_tables;
+}
+
+MDF_tdst_Type4Data *MDF_GetType4ModifierData(OBJ_tdst_GameObject *object) {
+    auto it = g_tables.find(object);
+    return it == g_tables.end() ? nullptr : it->second;
+}
+
+namespace {
+
+class Hierarchies : public CollisionScript {
+protected:
+    void SetUp() override {
+        CollisionScript::SetUp();
+        MATH_InitModule();
+    }
+    void TearDown() override {
+        g_tables.clear();
+        CollisionScript::TearDown();
+    }
+    static Vec LocalT(const OBJ_tdst_GameObject *o) { return o->pst_Base->pst_Hierarchy->st_LocalMatrix.T; }
+    static bool Finite(const MATH_tdst_Matrix &m) {
+        const float *f = &m.Ix;
+        for (int i = 0; i < 16; ++i)
+            if (!std::isfinite(f[i])) return false;
+        return true;
+    }
+    static float Distance(const OBJ_tdst_GameObject *a, const OBJ_tdst_GameObject *b) {
+        return Vec3_Distance(&a->pst_Matrices->T, &b->pst_Matrices->T);
+    }
+};
+
+TEST_F(Hierarchies, attachingKeepsTheObjectInPlaceAndAnswersThePreviousFather) {
+    OBJ_tdst_GameObject *first = ScriptObjectAt({10, 0, 0}), *second = ScriptObjectAt({0, 5, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({12, 1, 0});
+    EXPECT_EQ(IntOn(o, [&](Builder &l) { l.Int(Word(first)).Call(8156); }), 0);
+    ExpectVec(LocalT(o), {2, 1, 0});
+    ExpectVec(o->pst_Matrices->T, {12, 1, 0});
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(8150); }), Word(first));
+    EXPECT_EQ(IntOn(o, [&](Builder &l) { l.Int(Word(first)).Call(8156); }), Word(first)) << "the same father";
+    EXPECT_EQ(IntOn(o, [&](Builder &l) { l.Int(Word(second)).Call(8156); }), Word(first));
+    ExpectVec(LocalT(o), {12, -4, 0});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8182); }), {12, -4, 0});
+
+    On(o, [](Builder &l) { l.Call(8157); });
+    EXPECT_FALSE(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
+    EXPECT_EQ(o->pst_Base->pst_Hierarchy, nullptr);
+    SCOPED_TRACE("keeps its place");
+    ExpectVec(o->pst_Matrices->T, {12, 1, 0});
+    EXPECT_EQ(IntOn(o, [](Builder &l) { l.Call(8150); }), 0);
+}
+
+TEST_F(Hierarchies, objectsBelowABoneJoinTheBoneAttachmentList) {
+    OBJ_tdst_GameObject *bone = ScriptObjectAt({0, 0, 0}, OBJ_C_IdentityFlag_Bone);
+    OBJ_tdst_GameObject *o = ScriptObjectAt({1, 0, 0});
+    AI_EvalFunc_OBJHierarchyAttach_C(o, bone);
+    EXPECT_TRUE(PairTable_FindEntry(&World->st_AttachedToBone, Mem_PtrToWord(o)));
+    AI_EvalFunc_OBJHierarchyDetach_C(o);
+    EXPECT_FALSE(PairTable_FindEntry(&World->st_AttachedToBone, Mem_PtrToWord(o)));
+    bone->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_Bone; // no skeleton owns it: the world frees it
+}
+
+TEST_F(Hierarchies, theLocalMatrixIsSetFromASightAndReadBack) {
+    OBJ_tdst_GameObject *father = ScriptObjectAt({10, 0, 0});
+    OBJ_tdst_GameObject *o = ScriptObjectAt({0, 0, 0});
+    AI_EvalFunc_OBJHierarchyAttach_C(o, father);
+    On(o, [this](Builder &l) {
+        Vector(l, {1, 2, 3});
+        Vector(l, {0, 1, 0});
+        Vector(l, {1, 0, 0});
+        Vector(l, {0, 0, 1});
+        l.Call(8181);
+    });
+    SCOPED_TRACE("minus the sight");
+    ExpectVec(Matrix_GetRow(&o->pst_Base->pst_Hierarchy->st_LocalMatrix, 1), {-1, 0, 0});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8183); }), {1, 0, 0});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8184); }), {0, 1, 0});
+    ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8185); }), {0, 0, 1});
+    SCOPED_TRACE("the global matrix follows");
+    ExpectVec(o->pst_Matrices->T, {11, 2, 3});
+}
+
+TEST_F(Hierarchies, childrenAreListedUpToTheArraysLength) {
+    OBJ_tdst_GameObject *father = ScriptObjectAt({0, 0, 0});
+    OBJ_tdst_GameObject *kids[3] = {ScriptObjectAt({1, 0, 0}), ScriptObjectAt({2, 0, 0}), ScriptObjectAt({3, 0, 0})};
+    for (OBJ_tdst_GameObject *k : kids) AI_EvalFunc_OBJHierarchyAttach_C(k, father);
+    kids[1]->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInactive;
+    SetArrayLength(4);
+    auto collect = [&](int32_t count) {
+        return IntOn(father, [&](Builder &l) {
+            Array(l);
+            l.Int(count).Call(8159);
+        });
+    };
+    EXPECT_EQ(collect(4), 2) << "the disabled child is left out";
+    EXPECT_EQ(Elements()[0], uint32_t(Word(kids[0])));
+    EXPECT_EQ(Elements()[1], uint32_t(Word(kids[2])));
+    EXPECT_EQ(collect(1), 1);
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    EXPECT_EQ(collect(5000), 0) << "a count beyond the array";
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors + 1);
+}
+
+TEST_F(Hierarchies, theTwoBoneSolveKeepsBoneLengthsAndStaysFiniteOutOfReach) {
+    OBJ_tdst_GameObject *root = ScriptObjectAt({0, 0, 0});
+    OBJ_tdst_GameObject *middle = ScriptObjectAt({0, 0, 2}, OBJ_C_IdentityFlag_HasInitialPos);
+    OBJ_tdst_GameObject *end = ScriptObjectAt({1, 0, 3}, OBJ_C_IdentityFlag_HasInitialPos);
+    middle->pst_Matrices[1].T = {0, 0, 2}; // rest offsets
+    end->pst_Matrices[1].T = {0, 0, 2};
+    AI_EvalFunc_OBJHierarchyAttach_C(middle, root);
+    AI_EvalFunc_OBJHierarchyAttach_C(end, middle);
+
+    On(Self, [](Builder &l) { l.Call(8258); });
+    On(end, [](Builder &l) { l.Call(8258); });
+    EXPECT_NEAR(Distance(root, middle), 2.0f, 1e-3f) << "lengths 0: the rest lengths";
+    EXPECT_NEAR(Distance(middle, end), 2.0f, 1e-3f);
+    SCOPED_TRACE("the end keeps its place");
+    ExpectVec(end->pst_Matrices->T, {1, 0, 3});
+
+    end->pst_Matrices->T = {0, 0, 40};
+    OBJ_HierarchyComputeLocal(end);
+    On(end, [&](Builder &l) {
+        l.Int(Word(middle)).Int(Word(root)).Float(2.0f).Float(2.0f).Call(8259);
+    });
+    for (OBJ_tdst_GameObject *o : {root, middle, end}) {
+        EXPECT_TRUE(Finite(*o->pst_Matrices));
+        EXPECT_TRUE(!o->pst_Base->pst_Hierarchy || Finite(o->pst_Base->pst_Hierarchy->st_LocalMatrix));
+    }
+}
+
+class Type4Tables : public Hierarchies {
+protected:
+    struct Table {
+        std::vector<std::vector<int32_t>> entries;
+        std::vector<MDF_tdst_Type4Row> rows;
+        MDF_tdst_Type4Data data{};
+        Table(int32_t bound, std::vector<std::vector<int32_t>> e) : entries(std::move(e)) {
+            for (auto &row : entries) rows.push_back({int32_t(row.size()), row.data(), 0.0f, 0.0f});
+            data = {bound, int32_t(rows.size()), rows.data()};
+        }
+    };
+};
+
+TEST_F(Type4Tables, rowsAreReadAndWrittenWithinTheirBounds) {
+    OBJ_tdst_GameObject *o = ScriptObjectAt({4, 5, 6});
+    Table t(10, {{1, 2, 3}, {4}});
+    g_tables[o] = &t.data;
+    struct Case {
+        const char *name;
+        std::function<void(Builder &)> list;
+        int16_t row;
+        std::optional<double> pushed;
+    };
+    const Case cases[] = {
+        {"8250 the bound", [](Builder &l) { l.Call(8250); }, AI_C_Row_Int, 10},
+        {"8251 the rows", [](Builder &l) { l.Call(8251); }, AI_C_Row_Int, 2},
+        {"8253 sets x", [](Builder &l) { l.Int(1).Float(2.5f).Call(8253); }, 0, std::nullopt},
+        {"8252 reads it", [](Builder &l) { l.Int(1).Call(8252); }, AI_C_Row_Float, 2.5},
+        {"8255 sets y", [](Builder &l) { l.Int(0).Float(-1.0f).Call(8255); }, 0, std::nullopt},
+        {"8254 reads it", [](Builder &l) { l.Int(0).Call(8254); }, AI_C_Row_Float, -1.0},
+        {"8256 an entry", [](Builder &l) { l.Int(0).Int(2).Call(8256); }, AI_C_Row_Int, 3},
+        {"8256 past the entries: their count", [](Builder &l) { l.Int(0).Int(7).Call(8256); }, AI_C_Row_Int, 3},
+        {"8256 a row out of range", [](Builder &l) { l.Int(5).Int(0).Call(8256); }, AI_C_Row_Int, 0},
+        {"8257 row, value, column", [](Builder &l) { l.Int(0).Int(9).Int(1).Call(8257); }, 0, std::nullopt},
+        {"8257 a value at the bound is refused", [](Builder &l) { l.Int(0).Int(10).Int(0).Call(8257); }, 0,
+         std::nullopt},
+        {"8252 a row out of range", [](Builder &l) { l.Int(-1).Call(8252); }, AI_C_Row_Float, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        On(o, c.list);
+        ExpectPushed(c.row, c.pushed);
+    }
+    EXPECT_EQ(t.entries[0], (std::vector<int32_t>{1, 9, 3}));
+
+    OBJ_tdst_GameObject *placer = ScriptObjectAt({7, 8, 0});
+    On(placer, [&](Builder &l) { l.Int(Word(o)).Int(-1).Int(1).Int(6).Int(2).Call(8261); });
+    EXPECT_EQ(t.entries[1][0], 6);
+    EXPECT_FLOAT_EQ(t.rows[1].f_X, 7.0f);
+    EXPECT_FLOAT_EQ(t.rows[1].f_Y, 8.0f);
+    On(placer, [&](Builder &l) { l.Int(Word(o)).Int(-1).Int(0).Call(8262); });
+    EXPECT_FLOAT_EQ(t.rows[0].f_Y, 9.0f) << "its y plus 1";
+    On(o, [](Builder &l) { l.Int(-1).Int(0).Call(8264); });
+    EXPECT_EQ(t.entries[0], (std::vector<int32_t>{-1, -1, -1}));
+    On(o, [](Builder &l) { l.Int(-1).Int(0).Int(2).Int(5).Call(8263); });
+    EXPECT_EQ(t.entries[0][2], 5);
+    On(o, [](Builder &l) { l.Int(3).Int(0).Int(0).Int(5).Call(8263); });
+    EXPECT_EQ(t.entries[0][0], -1) << "no skeleton entry 3: nothing";
+}
+
+TEST_F(Type4Tables, copyingTakesSharedRowsAndRefusesEntriesBeyondTheBound) {
+    OBJ_tdst_GameObject *to = ScriptObjectAt({0, 0, 0}), *from = ScriptObjectAt({0, 0, 0});
+    Table dst(5, {{0, 0}, {0, 0, 0}});
+    Table src(100, {{1, 7, 3}, {4, 2}, {9}});
+    src.rows[0].f_X = 3.0f;
+    g_tables[to] = &dst.data;
+    g_tables[from] = &src.data;
+    On(to, [&](Builder &l) { l.Int(Word(from)).Call(8265); });
+    EXPECT_EQ(dst.entries[0], (std::vector<int32_t>{1, -1}));
+    EXPECT_EQ(dst.entries[1], (std::vector<int32_t>{4, 2, 0}));
+    EXPECT_FLOAT_EQ(dst.rows[0].f_X, 3.0f);
+    g_tables.erase(from);
+    AI_EvalFunc_MDFType4Copy_C(to, from);
+    EXPECT_EQ(dst.entries[0][0], 1) << "no source table: nothing";
+}
+
+} // namespace
