@@ -500,6 +500,35 @@ TEST_F(Actions, aTransitionBegunDuringABlendMovesTheReachedPoseTowardsTheNewOne)
     }
 }
 
+TEST_F(Actions, thePoseKeptDuringABlendRunsThePoseHooksOnceUnlessTheyAreNotWanted) {
+    // As above: a transition begun while another blends keeps its pose in the step.
+    const std::vector<AnimTrack> high = RootAndBone(0, 6, 6), low = RootAndBone(0, 0, 0);
+    struct Case {
+        const char *name;
+        uint8_t before, after;
+    } cases[] = {{"wanted: they run and are marked", 0, 1}, {"not wanted", 2, 2}, {"already ran", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Make({{{{1, 0, {}, low}}, 0}, {{{1, 0, {}, high}}, 0}, {{{1, 0, {}, low}}, 0}, {{{}}, 0}});
+        OneBone();
+        ACT_SetAction(object, 0, 0, nullptr);
+        const ACT_tdst_Transition first{1, 0, 0x3F};
+        ACT_SetAction(object, 3, 0, &first);
+        Step(1.0f / 60.0f);
+        const ACT_tdst_Transition second{2, 0, 0x03};
+        ACT_SetAction(object, 0, 0, &second);
+        EXPECT_EQ(anim->uc_PoseFlags, 2) << "the players composed by the change want no hooks";
+        anim->uc_PoseFlags = c.before;
+        Step(1.0f / 60.0f);
+        EXPECT_EQ(anim->uc_PoseFlags, c.after);
+        ANI_ApplyPose(object);
+        EXPECT_EQ(anim->uc_PoseFlags, 0) << "the pose clears the flags for the next frame";
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+    Make({{{{}}, 0}}); // for the fixture's removal
+}
+
 TEST_F(Actions, aPoseRefreshPlaysEveryKeyAndRefreshesTheObjectsTheTracksMove) {
     // The list of X (the fixture's object): its root, a track moving Y to x
     // 10, a track raising X's bone 0 to y 5.
