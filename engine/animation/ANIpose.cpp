@@ -1,6 +1,7 @@
 // Poses into skeletons; see ANIpose.h.
 #include "engine/animation/ANIpose.h"
 
+#include "ai/ai_world.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -16,6 +17,8 @@
 #include "engine/frame_time.h"
 #include "engine/events/EVEplayer.h"
 #include "engine/events/EVErun.h"
+#include "engine/modifiers/MDFik.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/recorder_playback.h"
 
 namespace {
@@ -157,6 +160,12 @@ void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_t
     PlaceBone(bone, owner, out, write, 0);
 }
 
+void ANI_RunPoseHooks(OBJ_tdst_GameObject *object) {
+    constexpr int kCallbackPose = 3;
+    MDF_ChainIK_SnapshotSkeleton(object, ANI_ObjectAnim(object)->pst_Skeleton);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) AI_RunCallback(object, kCallbackPose);
+}
+
 void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim) return;
@@ -166,6 +175,7 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
     if ((anim->uc_Activity & ANI_C_Active_Transition) && ANI_TransitionPlayer(anim) &&
         !(ANI_TransitionPlayer(anim)->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend))
         ANI_BlendPlayers(object);
+    if (!anim->uc_PoseFlags) ANI_RunPoseHooks(object);
     anim->uc_PoseFlags = 0;
     if (!anim->pst_Skeleton) return;
     // Only bones with a matrix of the owner's: a borrowed skeleton may have more.
@@ -173,6 +183,10 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
     for (uint32_t i = 0, n = GRP_SlotCount(anim->pst_Skeleton); i < n && int32_t(i) < matrices; ++i) {
         OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
         MATH_tdst_Matrix *out = ANI_AddMatrix(object, int32_t(i));
+        if (bone && MDF_GetChain(bone)) {
+            MDF_ApplyMasked(bone, MDF_C_Flag_WorldPass | MDF_C_Flag_ApplyAtDraw);
+            MDF_UnapplyFlagged(bone);
+        }
         if (bone && out) PlaceBone(bone, object, out, 1, i ? i - 1 : 0);
     }
 }

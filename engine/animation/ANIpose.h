@@ -22,6 +22,9 @@ void ANI_MixPose(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *from, float 
 // and the transition player's into its own matrix (bit 0x2).
 void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which);
 void ANI_WorldPosePass(WOR_tdst_World *world);
+// Once per pose of an animated object: the bone chains' two-bone pose is
+// snapshot and the object's pose script callback runs.
+void ANI_RunPoseHooks(OBJ_tdst_GameObject *object);
 void ANI_ApplyPose(OBJ_tdst_GameObject *object);
 // out = the bone's matrix relative to its owner; with write the bone's global
 // matrix follows (unless it keeps its own, control 0x80000000).

@@ -124,6 +124,11 @@ void PlayAndBlend(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Act
     if (keep) ANI_KeepPose(anim, kept);
     if (!(ap->uw_Mode & ACT_C_Mode_Finished) || anim->uc_Deferred) ANI_PlayerLoop(object, anim, ap, dt);
     tp = ANI_TransitionPlayer(anim);
+    // The pose kept above is this frame's pose: its hooks run now, not again when it is applied.
+    if (keep && !anim->uc_PoseFlags) {
+        ANI_RunPoseHooks(object);
+        anim->uc_PoseFlags = 1;
+    }
     if ((anim->uc_Activity & ANI_C_Active_Transition) && tp)
         TransitionTiming(object, tp, dt, speed, keep ? kept : nullptr);
 }

@@ -20,6 +20,8 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIanim.h"
+#include "engine/animation/ANIpose.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "script_fixture.h"
@@ -245,6 +247,18 @@ TEST_F(Callbacks, shouldRunOnlyUnloadAndActivatedRemovalOnSuspendedObjects) {
     object->uc_MiscFlags |= OBJ_C_MiscFlag_Activated;
     EXPECT_EQ(AI_RunCallback(object, 6), 1);
     EXPECT_EQ(VarInt(instance, 0), 2);
+}
+
+TEST_F(Callbacks, shouldRunThePoseCallbackOncePerPoseUnlessTheHooksRanOrAreNotWanted) {
+    ModelCallbacks({nullptr, nullptr, nullptr, Function(Count(0))});
+    AI_tdst_Instance *instance = Instance();
+    OBJ_tdst_GameObject *object = ScriptObject(instance, OBJ_C_IdentityFlag_Anims);
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    for (uint8_t flags : {0, 1, 2, 0}) {
+        anim->uc_PoseFlags = flags;
+        ANI_ApplyPose(object);
+    }
+    EXPECT_EQ(VarInt(instance, 0), 2) << "the two poses whose hooks were to run";
 }
 
 class Instances : public ScriptFixture {};

@@ -121,6 +121,21 @@ protected:
         return h;
     }
     OBJ_tdst_GameObject *bone = nullptr;
+    // Action 1 holds bone 0 at y 6, action 2 at y 0. A transition from 0 to 1
+    // blends for a frame, then one to 2 begins while it runs; the bone's
+    // hierarchy record.
+    OBJ_tdst_Hierarchy *TransitionDuringABlend() {
+        const std::vector<AnimTrack> high = RootAndBone(0, 6, 6), low = RootAndBone(0, 0, 0);
+        Make({{{{1, 0, {}, low}}, 0}, {{{1, 0, {}, high}}, 0}, {{{1, 0, {}, low}}, 0}, {{{}}, 0}});
+        OBJ_tdst_Hierarchy *h = OneBone();
+        ACT_SetAction(object, 0, 0, nullptr);
+        const ACT_tdst_Transition first{1, 0, 0x3F};
+        ACT_SetAction(object, 3, 0, &first);
+        Step(1.0f / 60.0f);
+        const ACT_tdst_Transition second{2, 0, 0x03};
+        ACT_SetAction(object, 0, 0, &second);
+        return h;
+    }
     // Action 0 played for a while, then a fade of 64 frames through action 1
     // towards action 2; the transition player.
     ACT_tdst_ActionPlayer *FadeFromActionZero(float played) {
@@ -470,21 +485,11 @@ TEST_F(Actions, theOldActionsBonesCatchUpWithItsRootAsThePlayersBlend) {
 }
 
 TEST_F(Actions, aTransitionBegunDuringABlendMovesTheReachedPoseTowardsTheNewOne) {
-    // Action 1 holds bone 0 at y 6, action 2 at y 0. The first transition
-    // (0 to 1) blends; a second one (to 2) starts while it runs: the pose the
-    // blend had reached goes to action 2's over 4 frames, a frame's part of
-    // the time left at each step.
-    const std::vector<AnimTrack> high = RootAndBone(0, 6, 6), low = RootAndBone(0, 0, 0);
-    Make({{{{1, 0, {}, low}}, 0}, {{{1, 0, {}, high}}, 0}, {{{1, 0, {}, low}}, 0}, {{{}}, 0}});
-    OBJ_tdst_Hierarchy *h = OneBone();
-    ACT_SetAction(object, 0, 0, nullptr);
-    const ACT_tdst_Transition first{1, 0, 0x3F};
-    ACT_SetAction(object, 3, 0, &first);
-    Step(1.0f / 60.0f);
+    // The pose the first blend had reached goes to action 2's over 4 frames,
+    // a frame's part of the time left at each step.
     // The second change composes the players first: 6 mixed with the old 0 by 1 - 1/64.
     // (Not towards 3 again: a request for the pending transition's target is ignored.)
-    const ACT_tdst_Transition second{2, 0, 0x03};
-    ACT_SetAction(object, 0, 0, &second);
+    OBJ_tdst_Hierarchy *h = TransitionDuringABlend();
     ACT_tdst_ActionPlayer *tp = ANI_TransitionPlayer(anim);
     ASSERT_TRUE(tp->uc_TransitionFlags & ACT_C_TransitionFlag_DuringBlend);
     float y = h->st_LocalMatrix.T.y;
@@ -498,6 +503,27 @@ TEST_F(Actions, aTransitionBegunDuringABlendMovesTheReachedPoseTowardsTheNewOne)
         EXPECT_NEAR(h->st_LocalMatrix.T.y, y, 1e-3f);
         EXPECT_EQ(bool(anim->uc_Activity & ANI_C_Active_Transition), frame < 4);
     }
+}
+
+TEST_F(Actions, thePoseKeptDuringABlendRunsThePoseHooksOnceUnlessTheyAreNotWanted) {
+    // A transition begun while another blends keeps its pose in the step.
+    struct Case {
+        const char *name;
+        uint8_t before, after;
+    } cases[] = {{"wanted: they run and are marked", 0, 1}, {"not wanted", 2, 2}, {"already ran", 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TransitionDuringABlend();
+        EXPECT_EQ(anim->uc_PoseFlags, 2) << "the players composed by the change want no hooks";
+        anim->uc_PoseFlags = c.before;
+        Step(1.0f / 60.0f);
+        EXPECT_EQ(anim->uc_PoseFlags, c.after);
+        ANI_ApplyPose(object);
+        EXPECT_EQ(anim->uc_PoseFlags, 0) << "the pose clears the flags for the next frame";
+        OBJ_GameObject_Remove(object);
+        object = nullptr;
+    }
+    Make({{{{}}, 0}}); // for the fixture's removal
 }
 
 TEST_F(Actions, aPoseRefreshPlaysEveryKeyAndRefreshesTheObjectsTheTracksMove) {

@@ -1,6 +1,7 @@
 // Two-bone IK modifiers: type 3 on the middle joint, type 25 on the end bone.
 #include <cmath>
 
+#include "ai/AIfactory.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/MDFik.h"
@@ -100,6 +101,15 @@ TEST_F(IK, chainOnAnOwnerWithoutFatherStaysUnboundAndDoesNothing) {
     EXPECT_EQ(d->pst_Upper, nullptr);
     ExpectNear(o->pst_Matrices->T, {1, 2, 3}, 0.0f);
     EXPECT_EQ(MDF_Type25Teleported(o), nullptr) << "a chain with data is solved (here: nothing) and null returned";
+}
+
+TEST_F(IK, theTeleportBuiltInBindsAndSolvesTheChainAtTheNewPlace) {
+    Limb l = ChainLimb({2, 0, 0}, 1.0f);
+    const MATH_tdst_Vector to{0, 2, 0};
+    EXPECT_EQ(AI_EvalFunc_OBJTeleport_C(l.end, &to), nullptr);
+    EXPECT_EQ(l.data->pst_End, l.end) << "bound by the teleport";
+    ExpectNear(l.end->pst_Matrices->T, to, 1e-5f);
+    ExpectNear(l.middle->pst_Matrices->T, {0, 1, 0}, 1e-5f);
 }
 
 TEST_F(IK, initialPoseLengthsOnlyWhenAllThreeKeepAnInitialMatrix) {

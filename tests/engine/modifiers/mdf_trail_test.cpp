@@ -159,6 +159,17 @@ TEST_F(TrailTest, ribbonsOfFourteenOrFiftySixTrianglesFromOldestToNewest) {
         EXPECT_EQ(swap ? oldestA.fV : oldestA.fU, 0.0f);
         EXPECT_NEAR(swap ? newestB.fU : newestB.fV, 1.0f, 1e-5f);
         EXPECT_EQ(swap ? newestB.fV : newestB.fU, 1.0f);
+        // Every pair in between: t grows by one step a pair from the oldest (1/7 plain, 1/28 smooth).
+        const float step = 1.0f / float(c.pairs - c.pairs / 8);
+        for (int pair = 0; pair < c.pairs; ++pair) {
+            SCOPED_TRACE(testing::Message() << "pair " << pair);
+            const float t = float((pair - int(first) + c.pairs) % c.pairs) * step;
+            const GEO_tdst_UV &a = g->dst_UV[2 * pair], &b = g->dst_UV[2 * pair + 1];
+            EXPECT_NEAR(swap ? a.fU : a.fV, t, 1e-5f);
+            EXPECT_EQ(swap ? a.fV : a.fU, 0.0f);
+            EXPECT_NEAR(swap ? b.fU : b.fV, t, 1e-5f);
+            EXPECT_EQ(swap ? b.fV : b.fU, 1.0f);
+        }
         // No triangle joins the newest pair to the oldest one.
         for (int t = 0; t < e.l_NbTriangles; ++t) {
             std::set<uint16_t> pairs;
