@@ -18,6 +18,7 @@
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORlights.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/collision/GEOfrustum.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "graphics/depth_list.h"
@@ -33,6 +34,7 @@
 #include "graphics/vertex_lighting.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/temp_folder.h"
+#include "tests/engine/modifiers/mdf_probe.h"
 
 namespace {
 
@@ -298,6 +300,32 @@ TEST_F(Scene, invisibleObjectsDrawNothing) {
     GFX_DrawObject(&object);
     EXPECT_TRUE(g_calls.elements.empty());
     EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, 0);
+}
+
+// Whether the object is drawn or its render flag 0x8 is clear, its modifiers
+// move the geometry and put it back exactly once.
+TEST_F(Scene, modifiersAreAppliedAndUnappliedOnceWhetherDrawnOrNot) {
+    mdftest::ProbeRows probe({0});
+    object.ul_IdentityFlags |= OBJ_C_IdentityFlag_ExtendedObject;
+    MDF_tdst_Modifier *modifier = MDF_Create(&object, 0, nullptr);
+    static_cast<mdftest::ProbeData *>(modifier->p_Data)->value = 7;
+    extended.pst_Modifiers = modifier;
+    struct Case {
+        uint32_t visualFlags;
+        size_t elements;
+    };
+    for (const Case &c : {Case{0, 0}, Case{kVisible, 2}}) {
+        SCOPED_TRACE(c.visualFlags);
+        g_calls = {};
+        mdftest::ProbeCalls().clear();
+        visual.ul_VisualFlags = c.visualFlags;
+        visual.uc_DrawOptions = 0x4; // drawn at once
+        GFX_DrawObject(&object);
+        EXPECT_EQ(g_calls.elements.size(), c.elements);
+        EXPECT_EQ(mdftest::ProbeCalls(), (std::vector<std::string>{"apply 7", "unapply 7"}));
+    }
+    extended.pst_Modifiers = nullptr;
+    MDF_Destroy(modifier);
 }
 
 TEST_F(Scene, theFogRecordIsTheFogLightsZoneElseTheActiveOne) {

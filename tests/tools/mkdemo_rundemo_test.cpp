@@ -49,7 +49,7 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 9 objects\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 11 objects\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
     // The floor and the box were loaded with every collision file they name.

@@ -1,5 +1,6 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 
 #include "tools/datakit/archive_writer.h"
@@ -59,7 +60,9 @@ std::vector<uint8_t> DemoPadLayouts() {
 datakit::ArchiveWriter DemoArchive() {
     datakit::ArchiveWriter archive;
     const uint32_t script = AddDemoScript(archive);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, AddDemoFloorAndBox(archive));
+    std::vector<uint32_t> objects = AddDemoFloorAndBox(archive);
+    for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     return archive;
 }
 

@@ -1,0 +1,158 @@
+#include "tools/mkdemo/demo_scenery.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_blocks_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/material_writer.h"
+#include "tools/datakit/texture_writer.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint32_t kCubeGeometry = kDemoCubeKey + 1, kCubeMaterial = kDemoCubeKey + 2,
+                   kSideMaterial = kDemoCubeKey + 3, kCapMaterial = kDemoCubeKey + 4,
+                   kSideTexture = kDemoCubeKey + 5, kCapTexture = kDemoCubeKey + 6;
+constexpr uint32_t kPanelGeometry = kDemoPanelKey + 1, kPanelMaterial = kDemoPanelKey + 2,
+                   kPanelTexture = kDemoPanelKey + 3, kPanelBuffers = kDemoPanelKey + 4,
+                   kLightmapPage = kDemoLightmapPageKey, kLightmapStream = kDemoPanelKey + 6;
+constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
+constexpr uint32_t kVertexFormatNormalTex = 2;          // position, normal, texture coordinate
+constexpr uint32_t kNormalTexStride = 32;
+constexpr uint32_t kLightStreamStride = 12; // colour, texture coordinate
+constexpr uint8_t kTextureKindRaw = 6, kTextureFormatRgba = 0x10;
+constexpr uint16_t kTextureSide = 4;
+
+// A 4 x 4 checker of two colours (bytes in memory order).
+void AddChecker(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> a, std::array<uint8_t, 4> b) {
+    std::vector<uint8_t> pixels;
+    for (uint16_t y = 0; y < kTextureSide; ++y)
+        for (uint16_t x = 0; x < kTextureSide; ++x) {
+            const auto &c = (x + y) % 2 ? b : a;
+            pixels.insert(pixels.end(), c.begin(), c.end());
+        }
+    datakit::TextureHeader header;
+    header.kind = kTextureKindRaw;
+    header.format = kTextureFormatRgba;
+    header.width = header.height = kTextureSide;
+    archive.AddFile(key, datakit::WriteTextureFile(header, pixels));
+}
+
+void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t textureKey) {
+    datakit::MaterialRecord material;
+    datakit::MaterialLayerRecord layer;
+    layer.flags = 0x10; // writes depth
+    layer.textureKey = textureKey;
+    material.layers = {layer};
+    archive.AddFile(key, datakit::WriteMaterial(6, material));
+}
+
+datakit::GaoObject Drawn(const char *name, uint32_t geometry, uint32_t material, MATH_tdst_Vector at, float half) {
+    datakit::GaoObject gao;
+    gao.name = name;
+    gao.identity = 0x1000 | 0x4000; // base record, visual
+    gao.box = {-half, -half, -half, half, half, half};
+    gao.matrix.T = at;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.visual.graphicObjectKey = geometry;
+    gao.visual.materialKey = material;
+    gao.visual.flags = kVisible | kSelectLights;
+    return gao;
+}
+
+// The cube of side 1.5: the four sides are element 0 (sub-material 0), the
+// top and bottom element 1 (sub-material 1).
+void AddCube(datakit::ArchiveWriter &archive) {
+    AddChecker(archive, kSideTexture, {0xE0, 0x60, 0x20, 0xFF}, {0x40, 0x20, 0x10, 0xFF});
+    AddChecker(archive, kCapTexture, {0x30, 0x90, 0xE0, 0xFF}, {0xF0, 0xF0, 0xF0, 0xFF});
+    AddTexturedMaterial(archive, kSideMaterial, kSideTexture);
+    AddTexturedMaterial(archive, kCapMaterial, kCapTexture);
+    archive.AddFile(kCubeMaterial, datakit::WriteMultiMaterial({kSideMaterial, kCapMaterial}));
+
+    constexpr float h = 0.75f, n = 0.57735f;
+    datakit::GeometryRecord g;
+    for (uint32_t i = 0; i < kDemoCubeVertices; ++i) {
+        const float x = i & 1 ? h : -h, y = i & 2 ? h : -h, z = i & 4 ? h : -h;
+        g.points.push_back({x, y, z});
+        g.normals.push_back({x > 0 ? n : -n, y > 0 ? n : -n, z > 0 ? n : -n});
+    }
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Faces as four corners counter-clockwise seen from outside.
+    const std::array<std::array<uint16_t, 4>, 6> faces = {{
+        {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}, // sides
+        {4, 5, 7, 6}, {2, 3, 1, 0},                             // top, bottom
+    }};
+    g.elements.resize(2);
+    for (size_t f = 0; f < faces.size(); ++f) {
+        datakit::GeometryElementRecord &e = g.elements[f < 4 ? 0 : 1];
+        e.materialId = f < 4 ? 0 : 1;
+        const auto &q = faces[f];
+        e.triangles.push_back({{q[0], q[1], q[2]}, {0, 1, 2}, 0});
+        e.triangles.push_back({{q[0], q[2], q[3]}, {0, 2, 3}, 0});
+    }
+    archive.AddFile(kCubeGeometry, datakit::WriteGeometry(7, g));
+    archive.AddFile(kDemoCubeKey, datakit::WriteGao(Drawn("Demo cube", kCubeGeometry, kCubeMaterial, {-3, 2, h}, h)));
+}
+
+void PutFloat(std::vector<uint8_t> &out, float value) {
+    const auto bits = std::bit_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(bits >> (8 * i)));
+}
+
+// An upright panel 3 wide and 2 high facing the camera: its geometry's
+// device buffers hold the drawn vertices and its visual a lightmap page
+// (a soft light-to-dark texture) and a stream of lightmap coordinates.
+void AddPanel(datakit::ArchiveWriter &archive) {
+    AddChecker(archive, kPanelTexture, {0x90, 0xC0, 0x70, 0xFF}, {0x60, 0x80, 0x40, 0xFF});
+    AddChecker(archive, kLightmapPage, {0xFF, 0xFF, 0xFF, 0xFF}, {0x80, 0x80, 0x80, 0x80});
+    AddTexturedMaterial(archive, kPanelMaterial, kPanelTexture);
+
+    datakit::GeometryRecord g;
+    g.points = {{-1.5f, 0, 0}, {1.5f, 0, 0}, {1.5f, 0, 2}, {-1.5f, 0, 2}};
+    g.normals.assign(kDemoPanelVertices, {0, -1, 0});
+    g.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    datakit::GeometryElementRecord e;
+    e.triangles = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 2, 3}, {0, 2, 3}, 0}};
+    g.elements = {e};
+
+    datakit::DeviceBufferRecord buffers;
+    buffers.format = kVertexFormatNormalTex;
+    buffers.count = kDemoPanelVertices;
+    buffers.stride = kNormalTexStride;
+    datakit::LightStreamRecord stream;
+    stream.count = kDemoPanelVertices;
+    stream.stride = kLightStreamStride;
+    for (uint32_t i = 0; i < kDemoPanelVertices; ++i) {
+        for (float c : g.points[i]) PutFloat(buffers.vertices, c);
+        for (float c : g.normals[i]) PutFloat(buffers.vertices, c);
+        for (float c : g.uvs[i]) PutFloat(buffers.vertices, c);
+        for (uint8_t c : {0xFF, 0xFF, 0xFF, 0xFF}) stream.vertices.push_back(c);
+        for (float c : g.uvs[i]) PutFloat(stream.vertices, c * 0.5f);
+    }
+    buffers.indices = {{0, 1, 2, 0, 2, 3}};
+    g.deviceBuffers = &buffers;
+    g.deviceBufferKey = kPanelBuffers;
+    archive.AddFile(kPanelBuffers, datakit::WriteDeviceBuffers(buffers, datakit::ByteOrder::Little, false));
+    archive.AddFile(kPanelGeometry, datakit::WriteGeometry(7, g));
+    archive.AddFile(kLightmapStream, datakit::WriteLightStream(stream, datakit::ByteOrder::Little));
+
+    datakit::GaoObject gao = Drawn("Demo lightmapped panel", kPanelGeometry, kPanelMaterial, {1, 4, 0}, 1.5f);
+    gao.box = {-1.5f, -0.1f, 0, 1.5f, 0.1f, 2};
+    gao.visual.colourBlockKey = kLightmapPage;
+    gao.visual.vertexDataKey = kLightmapStream;
+    archive.AddFile(kDemoPanelKey, datakit::WriteGao(gao));
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoScenery(datakit::ArchiveWriter &archive) {
+    AddCube(archive);
+    AddPanel(archive);
+    return {kDemoCubeKey, kDemoPanelKey};
+}
+
+} // namespace mkdemo
