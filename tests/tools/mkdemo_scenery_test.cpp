@@ -1,6 +1,7 @@
 // The demo's drawn objects as the engine loads them from the demo archive's
 // start world: the cube's two textured sub-materials and the panel's device
 // buffers, lightmap page and lightmap stream.
+#include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
@@ -9,13 +10,13 @@
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
 #include "graphics/pc/buffers.h"
+#include "graphics/display.h"
 #include "graphics/textures/lightmap.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_scenery.h"
-
-#include <map>
 
 namespace {
 
@@ -23,20 +24,23 @@ class DemoScenery : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
         KeyLoaderArchiveTest::SetUp();
+        GFX_Init();
         WOR_InitModule();
     }
     void TearDown() override {
         WOR_CloseModule();
+        GFX_Close();
         KeyLoaderArchiveTest::TearDown();
     }
-    // The start world's objects by key.
-    std::map<uint32_t, OBJ_tdst_GameObject *> StartWorld() {
+    void StartWorld() {
         Open(mkdemo::DemoArchive());
         WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
-        std::map<uint32_t, OBJ_tdst_GameObject *> objects;
-        if (WOR_tdst_World *super = WOR_GetSuperWorld())
-            WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *o) { objects[LOA_FindKeyOfAddress(o)] = o; });
-        return objects;
+    }
+    // The visual of the world's object loaded from key.
+    static const OBJ_tdst_Visual *VisualOf(uint32_t key) {
+        auto *object = static_cast<OBJ_tdst_GameObject *>(
+            LOA_FindAddressLoadedBy(BIG_FindKeyIndex(key), OBJ_ul_GameObjectCallback));
+        return object ? OBJ_pst_GetVisual(object) : nullptr;
     }
 };
 
@@ -45,9 +49,8 @@ const Geometry *GeometryOf(const OBJ_tdst_Visual *visual) {
 }
 
 TEST_F(DemoScenery, theCubeDrawsItsSidesAndCapsWithTwoTexturedSubMaterials) {
-    auto objects = StartWorld();
-    ASSERT_EQ(objects.count(mkdemo::kDemoCubeKey), 1u);
-    const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(objects[mkdemo::kDemoCubeKey]);
+    StartWorld();
+    const OBJ_tdst_Visual *visual = VisualOf(mkdemo::kDemoCubeKey);
     ASSERT_NE(visual, nullptr);
     EXPECT_TRUE(visual->ul_VisualFlags & 0x8) << "drawn";
     const Geometry *geometry = GeometryOf(visual);
@@ -73,9 +76,8 @@ TEST_F(DemoScenery, theCubeDrawsItsSidesAndCapsWithTwoTexturedSubMaterials) {
 }
 
 TEST_F(DemoScenery, thePanelDrawsFromDeviceBuffersWithItsLightmapPageAndStream) {
-    auto objects = StartWorld();
-    ASSERT_EQ(objects.count(mkdemo::kDemoPanelKey), 1u);
-    const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(objects[mkdemo::kDemoPanelKey]);
+    StartWorld();
+    const OBJ_tdst_Visual *visual = VisualOf(mkdemo::kDemoPanelKey);
     ASSERT_NE(visual, nullptr);
     const Geometry *geometry = GeometryOf(visual);
     ASSERT_NE(geometry, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
+#include "graphics/textures.h"
 #include "tests/sdk/big_test_support.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
@@ -25,6 +26,7 @@ class DemoScript : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
         KeyLoaderArchiveTest::SetUp();
+        TEX_List_Init(); // the demo's materials name textures
         ENG_gst_AppLinks = {};
         ENG_gst_AppLinks.pi_LoopRunning = &m_loopRunning;
         AI_InitModule();
@@ -35,6 +37,7 @@ protected:
         WOR_CloseModule();
         AI_CloseModule();
         ENG_gst_AppLinks = {};
+        TEX_List_Close();
         KeyLoaderArchiveTest::TearDown();
     }
     int32_t m_loopRunning = 1;
