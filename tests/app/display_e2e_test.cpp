@@ -37,11 +37,13 @@ TEST(GameDisplay, shouldOpenDevicePresentFramesAndSaveScreenshotOfPresentedFrame
     ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
     EXPECT_EQ(image.width, width);
     EXPECT_EQ(image.height, height);
-    // The demo world draws nothing yet: every presented frame is the frame clear's black.
+    // The demo world's drawn objects cover part of the frame; the rest is the frame clear's black
+    // (what they look like is the run-demo screenshot's golden).
     size_t black = 0;
     for (size_t i = 0; i + 3 < image.bgra.size(); i += 4)
         black += image.bgra[i] == 0 && image.bgra[i + 1] == 0 && image.bgra[i + 2] == 0;
-    EXPECT_EQ(black, size_t(width) * height);
+    EXPECT_LT(black, size_t(width) * height);
+    EXPECT_GT(black, 0u);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
-// for 120 frames of the demo's start world.
+// for 120 frames of the demo's start world, and its screenshot against a golden image.
+#include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
+#include "support/golden_image.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,46 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
         EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
         ExpectACleanRun(std::string(VANTOR_BUILD_DIR) + "/demo");
     }
+}
+
+// The frame shrunk to golden size (160 wide), each pixel the mean of its block.
+golden::Frame Shrink(const d3d::DecodedImage &image) {
+    golden::Frame frame;
+    frame.width = 160;
+    frame.height = image.height * frame.width / image.width;
+    const uint32_t bw = image.width / frame.width, bh = image.height / frame.height;
+    for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x) {
+            uint32_t sum[3] = {};
+            for (uint32_t j = 0; j < bh; ++j)
+                for (uint32_t i = 0; i < bw; ++i) {
+                    const uint8_t *p = &image.bgra[(size_t(y * bh + j) * image.width + x * bw + i) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c];
+                }
+            uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c) pixel |= (sum[c] / (bw * bh)) << (8 * c);
+            frame.pixels.push_back(pixel);
+        }
+    return frame;
+}
+
+// Print Screen pressed at frame 60 of a headless run saves the start world:
+// the floor-level textured cube, the lightmapped panel, lit by the demo's lights.
+TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
+    TempFolder scripts;
+    std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'", "run-demo-shot.out", out), 0)
+        << out;
+    const std::string demo = std::string(VANTOR_BUILD_DIR) + "/demo";
+    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0001.BMP")) << "one press, one screenshot";
+    std::string file = Read(demo + "/Screenshot0000.BMP");
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_GE(image.width, 160u);
+    EXPECT_TRUE(golden::MatchesGolden("demo_start_world", Shrink(image)));
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

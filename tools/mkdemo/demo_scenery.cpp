@@ -95,7 +95,7 @@ void AddCube(datakit::ArchiveWriter &archive) {
         e.triangles.push_back({{q[0], q[2], q[3]}, {0, 2, 3}, 0});
     }
     archive.AddFile(kCubeGeometry, datakit::WriteGeometry(7, g));
-    archive.AddFile(kDemoCubeKey, datakit::WriteGao(Drawn("Demo cube", kCubeGeometry, kCubeMaterial, {-3, 2, h}, h)));
+    archive.AddFile(kDemoCubeKey, datakit::WriteGao(Drawn("Demo cube", kCubeGeometry, kCubeMaterial, {1.5f, -6, -1.5f}, h)));
 }
 
 void PutFloat(std::vector<uint8_t> &out, float value) {
@@ -103,7 +103,7 @@ void PutFloat(std::vector<uint8_t> &out, float value) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(bits >> (8 * i)));
 }
 
-// An upright panel 3 wide and 2 high facing the camera: its geometry's
+// A panel 3 wide and 2 high facing the camera: its geometry's
 // device buffers hold the drawn vertices and its visual a lightmap page
 // (a soft light-to-dark texture) and a stream of lightmap coordinates.
 void AddPanel(datakit::ArchiveWriter &archive) {
@@ -112,8 +112,8 @@ void AddPanel(datakit::ArchiveWriter &archive) {
     AddTexturedMaterial(archive, kPanelMaterial, kPanelTexture);
 
     datakit::GeometryRecord g;
-    g.points = {{-1.5f, 0, 0}, {1.5f, 0, 0}, {1.5f, 0, 2}, {-1.5f, 0, 2}};
-    g.normals.assign(kDemoPanelVertices, {0, -1, 0});
+    g.points = {{1.5f, 0, -1}, {-1.5f, 0, -1}, {-1.5f, 0, 1}, {1.5f, 0, 1}};
+    g.normals.assign(kDemoPanelVertices, {0, 1, 0});
     g.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     datakit::GeometryElementRecord e;
     e.triangles = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 2, 3}, {0, 2, 3}, 0}};
@@ -140,8 +140,8 @@ void AddPanel(datakit::ArchiveWriter &archive) {
     archive.AddFile(kPanelGeometry, datakit::WriteGeometry(7, g));
     archive.AddFile(kLightmapStream, datakit::WriteLightStream(stream, datakit::ByteOrder::Little));
 
-    datakit::GaoObject gao = Drawn("Demo lightmapped panel", kPanelGeometry, kPanelMaterial, {1, 4, 0}, 1.5f);
-    gao.box = {-1.5f, -0.1f, 0, 1.5f, 0.1f, 2};
+    datakit::GaoObject gao = Drawn("Demo lightmapped panel", kPanelGeometry, kPanelMaterial, {-2, -9, 0}, 1.5f);
+    gao.box = {-1.5f, -0.1f, -1, 1.5f, 0.1f, 1};
     gao.visual.colourBlockKey = kLightmapPage;
     gao.visual.vertexDataKey = kLightmapStream;
     archive.AddFile(kDemoPanelKey, datakit::WriteGao(gao));

@@ -1,4 +1,5 @@
-// The demo's drawn objects in front of view 0's camera: a textured cube
+// The demo's drawn objects in front of view 0's camera (at the origin,
+// looking along -y with z up): a textured cube
 // whose sides and caps use the two sub-materials of a multi-material, and a
 // lightmapped panel: its geometry draws from a keyed device-buffer block and
 // its visual names a lightmap page (a texture) and a lightmap stream.
