@@ -21,6 +21,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
+#include "graphics/textures.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
@@ -77,6 +78,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     ASSERT_TRUE(demo.Write(path));
     BIG_Open(path.c_str());
     LOA_Init();
+    TEX_List_Init(); // the demo's materials name textures
     WOR_InitModule();
     WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
     WOR_tdst_World *super = WOR_GetSuperWorld();
@@ -87,8 +89,8 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
-    // The demo's floor and box follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 2;
+    // The demo's floor, box, cube and panel follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 4;
     ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
@@ -100,7 +102,9 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     }
 
     // No script runs here: the test gives the demo's box the gravity its script would.
-    OBJ_tdst_GameObject *box = objects.back();
+    OBJ_tdst_GameObject *box = *std::find_if(objects.begin(), objects.end(), [](OBJ_tdst_GameObject *o) {
+        return o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA;
+    });
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(box);
     ASSERT_NE(dyn, nullptr);
     const uint32_t oldFlags = dyn->ul_DynFlags;
@@ -127,6 +131,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
     EXPECT_EQ(WOR_gpst_ViewWorld, nullptr);
     EXPECT_EQ(WOR_FindActiveWorld(0), nullptr);
+    TEX_List_Close();
     LOA_Close();
     BIG_Close();
     bigtest::ReleaseReadBuffer();
