@@ -234,7 +234,8 @@ void AI_EvalFunc_MDFType4RowPlace_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameOb
 
 void AI_EvalFunc_OBJBoneGroupSet_C(OBJ_tdst_GameObject *object, int32_t entry, OBJ_tdst_GameObject *holder) {
     const ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
-    OBJ_tdst_GameObject *bone = anim && entry >= 0 && entry < 0xFF ? ANI_FindSkeletonEntry(object, uint8_t(entry)) : nullptr;
+    OBJ_tdst_GameObject *bone =
+        anim && entry >= 0 && entry < 0xFF ? ANI_FindSkeletonEntry(object, uint8_t(entry)) : nullptr;
     if (!bone) return;
     GRP_tdst_Group *group =
         holder && (holder->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) ? GRP_ObjGetGroup(holder) : nullptr;
@@ -252,7 +253,8 @@ void AI_EvalFunc_OBJBoneGroupSet_C(OBJ_tdst_GameObject *object, int32_t entry, O
             Visual_ClearLighting(visual);
         }
         const uint8_t index = ANI_FindSkeletonEntryIndex(object, uint8_t(entry));
-        if (int8_t(anim->pst_CurrentShape->auc_TableB[index]) == -1 && (bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu))
+        const bool shapeGivesNone = int8_t(anim->pst_CurrentShape->auc_TableB[index]) == -1;
+        if (shapeGivesNone && (bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu))
             OBJ_ChangeIdentityFlags(bone, bone->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Visu, 0xFFFFFFFFu);
     }
     ANI_UpdateSkeletonFlag(object);
