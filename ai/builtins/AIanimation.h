@@ -29,6 +29,9 @@ int32_t AI_EvalFunc_ANIPlayerFrameCountGet_C(OBJ_tdst_GameObject *object, int32_
 int32_t AI_EvalFunc_ANIPlayerModeGet_C(OBJ_tdst_GameObject *object, int32_t n);
 void AI_EvalFunc_ANIPlayerModeSet_C(OBJ_tdst_GameObject *object, int32_t n, int32_t mode);
 OBJ_tdst_GameObject *AI_EvalFunc_FindEntry_C(OBJ_tdst_GameObject *object, int32_t entry);
+// The other object joins the objects attached at the entry and the entry's
+// bone is fitted to it (engine/OBJects/OBJbone.h).
+void AI_EvalFunc_ANIBoneAttach_C(OBJ_tdst_GameObject *object, int32_t entry, OBJ_tdst_GameObject *other);
 int32_t AI_EvalFunc_ANIStateBitGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_ANIPlayerToEnd_C(OBJ_tdst_GameObject *object);
 // Slot -1 takes the entry's default slot; a default above 240 gives none.
@@ -58,6 +61,7 @@ AI_tdst_Node *AI_EvalFunc_ANIPlayerFlagsTest(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerModeGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerModeSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_FindEntry(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_ANIBoneAttach(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIStateBitGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerToEnd(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANISkeletonShare(AI_tdst_Node *node);

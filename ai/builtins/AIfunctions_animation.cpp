@@ -6,6 +6,7 @@
 
 #include "ai/AIerror.h"
 #include "ai/builtins/AIevaluator.h"
+#include "engine/OBJects/OBJbone.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIanim.h"
@@ -147,6 +148,9 @@ void AI_EvalFunc_ANIPlayerModeSet_C(OBJ_tdst_GameObject *object, int32_t n, int3
 OBJ_tdst_GameObject *AI_EvalFunc_FindEntry_C(OBJ_tdst_GameObject *object, int32_t entry) {
     return Anim(object) ? ANI_FindSkeletonEntry(object, uint8_t(entry)) : nullptr;
 }
+void AI_EvalFunc_ANIBoneAttach_C(OBJ_tdst_GameObject *object, int32_t entry, OBJ_tdst_GameObject *other) {
+    OBJ_AttachBoneObject(object, entry, other, 1);
+}
 int32_t AI_EvalFunc_ANIStateBitGet_C(OBJ_tdst_GameObject *object) {
     const ANI_tdst_Anim *anim = Anim(object);
     return anim && (anim->uc_Activity & ANI_C_Active_Transition) ? 1 : 0;
@@ -165,8 +169,7 @@ OBJ_tdst_GameObject *AI_EvalFunc_ANIBoneObjectGet_C(OBJ_tdst_GameObject *object,
         if (fallback < 0 || fallback > kNoDefaultSlot) return nullptr;
         s = uint32_t(fallback);
     }
-    const auto *group = bone->pst_Extended ? static_cast<const GRP_tdst_Group *>(bone->pst_Extended->pst_Group) : nullptr;
-    return GRP_GetObject(group, s);
+    return GRP_GetObject(GRP_ObjGetGroup(bone), s);
 }
 void AI_EvalFunc_ANIPlayersSyncToVoice_C(const uint32_t *objects, int32_t count, float offset) {
     const float c = SNDITF_VoiceEventPlayingTime() + offset;
@@ -245,6 +248,9 @@ AI_tdst_Node *AI_EvalFunc_ANIPlayerModeSet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_ANIPlayerModeSet_C, Obj, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_FindEntry(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_FindEntry_C, Obj, Int>(node); }
+AI_tdst_Node *AI_EvalFunc_ANIBoneAttach(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_ANIBoneAttach_C, Obj, Int, AI_ArgObject>(node);
+}
 AI_tdst_Node *AI_EvalFunc_ANIStateBitGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_ANIStateBitGet_C, Obj>(node);
 }

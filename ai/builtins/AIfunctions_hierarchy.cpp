@@ -6,6 +6,7 @@
 #include "ai/builtins/AIhierarchy.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
+#include "engine/OBJects/OBJbone.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJorient.h"
@@ -14,8 +15,11 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIlookat.h"
 #include "engine/animation/ANIobject.h"
+#include "engine/animation/ANIshape.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/GEOtwospheres.h"
 #include "engine/modifiers/MDFtype4.h"
+#include "graphics/graphic_object.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 namespace {
@@ -228,6 +232,33 @@ void AI_EvalFunc_MDFType4RowPlace_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameOb
     }
 }
 
+void AI_EvalFunc_OBJBoneGroupSet_C(OBJ_tdst_GameObject *object, int32_t entry, OBJ_tdst_GameObject *holder) {
+    const ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    OBJ_tdst_GameObject *bone =
+        anim && entry >= 0 && entry < 0xFF ? ANI_FindSkeletonEntry(object, uint8_t(entry)) : nullptr;
+    if (!bone) return;
+    GRP_tdst_Group *group =
+        holder && (holder->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) ? GRP_ObjGetGroup(holder) : nullptr;
+    if (group) {
+        // Taking the group it holds already would first drop its own use,
+        // which may be the group's last.
+        if (GRP_ObjGetGroup(bone) != group) GRP_ObjAttachGroup(bone, group);
+        OBJ_AttachBoneObject(object, entry, nullptr, 1);
+    } else {
+        GRP_ObjDetachGroup(bone, 0);
+        if (OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(bone)) {
+            GRO_Release(visual->pst_GraphicObject);
+            GRO_Release(visual->pst_Material);
+            visual->pst_GraphicObject = visual->pst_Material = nullptr;
+            Visual_ClearLighting(visual);
+        }
+        const uint8_t index = ANI_FindSkeletonEntryIndex(object, uint8_t(entry));
+        const bool shapeGivesNone = int8_t(anim->pst_CurrentShape->auc_TableB[index]) == -1;
+        if (shapeGivesNone && (bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu))
+            OBJ_ChangeIdentityFlags(bone, bone->ul_IdentityFlags & ~OBJ_C_IdentityFlag_Visu, 0xFFFFFFFFu);
+    }
+    ANI_UpdateSkeletonFlag(object);
+}
 void AI_EvalFunc_MDFType4Copy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source) {
     MDF_tdst_Type4Data *to = TableOf(object, -1), *from = TableOf(source, -1);
     if (!to || !from) return;
@@ -312,4 +343,7 @@ AI_tdst_Node *AI_EvalFunc_MDFType4RowPlace(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_MDFType4Copy(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_MDFType4Copy_C, Obj, Arg>(node);
+}
+AI_tdst_Node *AI_EvalFunc_OBJBoneGroupSet(AI_tdst_Node *node) {
+    return MakeEvaluator<&AI_EvalFunc_OBJBoneGroupSet_C, Obj, Int, Arg>(node);
 }

@@ -9,7 +9,11 @@
 #include "engine/OBJects/OBJorient.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORportal.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIpose.h"
+#include "engine/collision/COLframe.h"
+#include "engine/collision/COLpass.h"
+#include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEplayer.h"
 #include "engine/events/EVEscript.h"
@@ -388,3 +392,13 @@ AI_tdst_Node *AI_EvalFunc_OBJDistSquared(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_OBJDistSquared2D(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OBJDistSquared2D_C, Obj, Arg>(node);
 }
+
+void AI_OBJPhysicsStep(OBJ_tdst_GameObject *object) {
+    WOR_tdst_World *world = WOR_gpst_CurrentWorld;
+    if (!world || !object) return;
+    const int firstReport = world->l_NbReports;
+    DYN_ObjectStep(object);
+    COL_CollideObjectNow(object);
+    COL_ApplyReportResponses(world, firstReport);
+}
+AI_tdst_Node *AI_EvalFunc_OBJPhysicsStep(AI_tdst_Node *node) { return MakeEvaluator<&AI_OBJPhysicsStep, Obj>(node); }

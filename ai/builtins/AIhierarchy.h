@@ -32,6 +32,11 @@ void AI_EvalFunc_MDFType4RowFill_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObj
                                    int32_t row, int32_t first, int32_t second);
 void AI_EvalFunc_MDFType4RowPlace_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target, int32_t entry,
                                     int32_t row);
+// With a holder that has a group the bone of the entry takes that group and
+// is fitted to it; otherwise it leaves its group and drops its visual's
+// graphic object, material and lighting (and the visual itself when the shape
+// gives the entry none).
+void AI_EvalFunc_OBJBoneGroupSet_C(OBJ_tdst_GameObject *object, int32_t entry, OBJ_tdst_GameObject *holder);
 // Shared rows and entries; an entry not below the destination's bound arrives as -1.
 void AI_EvalFunc_MDFType4Copy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 
@@ -61,3 +66,4 @@ AI_tdst_Node *AI_EvalFunc_MDFType4RowClear(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4RowFill(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4RowPlace(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType4Copy(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJBoneGroupSet(AI_tdst_Node *node);

@@ -46,6 +46,10 @@ void AI_EvalFunc_OBJAxisGetB_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *ou
 // The matrices as they stand (no hierarchy update).
 float AI_EvalFunc_OBJDistSquared_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 float AI_EvalFunc_OBJDistSquared2D_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
+// One dynamics step and one collision pass of the object inside the script
+// pass, then the responses of only the reports this pass wrote (the frame's
+// earlier reports keep theirs). Nothing without a current world.
+void AI_OBJPhysicsStep(OBJ_tdst_GameObject *object);
 
 AI_tdst_Node *AI_EvalFunc_OBJTranslate(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJTranslateLocal(AI_tdst_Node *node);
@@ -78,3 +82,4 @@ AI_tdst_Node *AI_EvalFunc_OBJScaleGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJScaleMaxGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJDistSquared(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJDistSquared2D(AI_tdst_Node *node);
+AI_tdst_Node *AI_EvalFunc_OBJPhysicsStep(AI_tdst_Node *node);

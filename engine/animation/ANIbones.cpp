@@ -106,18 +106,21 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t position, int index
         bone->ul_ControlFlags |= kHidden;
         return;
     }
-    auto *group = bone->pst_Extended ? static_cast<GRP_tdst_Group *>(bone->pst_Extended->pst_Group) : nullptr;
+    GRP_tdst_Group *group = GRP_ObjGetGroup(bone);
     if (index == -2) {
         bone->ul_ControlFlags &= ~kHidden;
         return;
     }
-    OBJ_tdst_GameObject *model = GRP_GetObject(group, uint32_t(index));
+    ANI_BoneTakeVisual(bone, GRP_GetObject(group, uint32_t(index)));
+}
+
+bool ANI_BoneTakeVisual(OBJ_tdst_GameObject *bone, const OBJ_tdst_GameObject *model) {
     const OBJ_tdst_Visual *from = model ? OBJ_pst_GetVisual(model) : nullptr;
-    if (!from) return;
+    if (!from) return false;
     if (!(bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu))
         OBJ_ChangeIdentityFlags(bone, bone->ul_IdentityFlags | OBJ_C_IdentityFlag_Visu, 0xFFFFFFFFu);
     OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(bone);
-    if (!visual) return;
+    if (!visual) return false;
     GRO_AddRef(from->pst_GraphicObject);
     GRO_AddRef(from->pst_Material);
     GRO_Release(visual->pst_GraphicObject);
@@ -126,4 +129,5 @@ void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t position, int index
     visual->pst_Material = from->pst_Material;
     visual->ul_VisualFlags = from->ul_VisualFlags;
     bone->ul_ControlFlags &= ~kHidden;
+    return true;
 }

@@ -21,6 +21,10 @@ bool ANI_BoneShown(const OBJ_tdst_GameObject *bone);
 // visual index of its own group: -1 nothing, -2 shown, -3 hidden, else that
 // group object's graphic object and material.
 void ANI_SetBoneVisual(OBJ_tdst_GameObject *object, uint32_t bone, int index, int byChannel);
+// The bone shows the model's graphic object and material with its visual
+// flags (a visual record made when it has none) and is no longer hidden;
+// false, nothing changed, when the model has no visual.
+bool ANI_BoneTakeVisual(OBJ_tdst_GameObject *bone, const OBJ_tdst_GameObject *model);
 // Consumes the bone visuals the object's file listed: a bone showing the same
 // graphic object takes the listed visual's settings (keeping its own
 // buffers and counted references); the list is freed. The skeleton flag follows.

@@ -26,6 +26,11 @@ GRP_tdst_Group *GRP_ObjAttachGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *
 // the other members out of the world and removes them.
 void GRP_ObjDetachGroup(OBJ_tdst_GameObject *object, int checkpoint);
 
+// The group the object holds through its extended record, or null.
+inline GRP_tdst_Group *GRP_ObjGetGroup(const OBJ_tdst_GameObject *object) {
+    return object && object->pst_Extended ? static_cast<GRP_tdst_Group *>(object->pst_Extended->pst_Group) : nullptr;
+}
+
 // Visits every live member of the object's group (identity 0x800000); nothing without one.
 template <class F> void GRP_ForEachMemberOf(const OBJ_tdst_GameObject *object, F visit) {
     if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Group) || !object->pst_Extended) return;

@@ -288,3 +288,75 @@ TEST_F(AnimationBuiltins, boneObjectsBySlotAndDefaultSlot) {
 }
 
 } // namespace
+
+namespace {
+
+// An object attached at an entry joins the objects its bone holds (13021
+// reads it back), and the bone shows its visual and takes its volume; a bone
+// handed a holder's group is fitted to the group's first object, and handed
+// none it drops its group and its graphics.
+TEST_F(AnimationBuiltins, attachingAtAnEntryAndHandingABoneAGroup) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    OBJ_tdst_GameObject *bone = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Bone);
+    auto looks = [](uint32_t visualFlags, float size) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+        OBJ_pst_GetVisual(o)->ul_VisualFlags = visualFlags;
+        for (int k = 0; k < 6; ++k) o->pst_BV[k] = k < 3 ? -size : size;
+        return o;
+    };
+    OBJ_tdst_GameObject *sword = looks(0x11, 2.0f), *shield = looks(0x22, 3.0f);
+    OBJ_tdst_GameObject *holder = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject);
+    GRP_tdst_Group *skeleton = GRP_Create(), *shields = GRP_Create();
+    GRP_AddObject(skeleton, bone);
+    GRP_AddObject(shields, shield);
+    GRP_ObjAttachGroup(holder, shields);
+    auto *shape = static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)));
+    shape->uw_NbEntries = 1;
+    shape->auc_TableA[0] = 9; // bone 0 is entry 9
+    shape->auc_TableB[0] = 0xFF; // the shape gives it no visual
+    GRP_tdst_Group *savedSkeleton = anim->pst_Skeleton;
+    ANI_tdst_Shape *savedShape = anim->pst_CurrentShape;
+    anim->pst_Skeleton = skeleton;
+    anim->pst_CurrentShape = shape;
+    auto attach = [&](int entry, OBJ_tdst_GameObject *other) {
+        On(actor, [&](Builder &l) { l.Int(entry).Int(Word(other)).Call(13013); });
+        EXPECT_EQ(AI_gi_StackLevel, 0);
+    };
+    auto slot = [&](int s) { return IntOn(actor, [&](Builder &l) { l.Int(9).Int(s).Call(13021); }); };
+
+    attach(9, sword);
+    EXPECT_EQ(slot(0), Word(sword)) << "the bone was given a group holding it";
+    ASSERT_TRUE(OBJ_pst_GetVisual(bone));
+    EXPECT_EQ(OBJ_pst_GetVisual(bone)->ul_VisualFlags, 0x11u);
+    EXPECT_EQ(bone->pst_BV[3], 2.0f);
+    attach(9, sword);
+    EXPECT_EQ(slot(1), 0) << "attached once";
+    attach(4, shield);
+    EXPECT_EQ(OBJ_pst_GetVisual(bone)->ul_VisualFlags, 0x11u) << "no entry 4: nothing";
+    attach(9, bone);
+    EXPECT_EQ(slot(1), 0) << "a bone is never attached";
+
+    On(actor, [&](Builder &l) { l.Int(9).Int(Word(holder)).Call(15303); });
+    EXPECT_EQ(GRP_ObjGetGroup(bone), shields);
+    EXPECT_EQ(shields->l_NbUsers, 2);
+    EXPECT_EQ(slot(0), Word(shield));
+    EXPECT_EQ(OBJ_pst_GetVisual(bone)->ul_VisualFlags, 0x22u) << "fitted to the group's first object";
+    EXPECT_EQ(bone->pst_BV[3], 3.0f);
+    On(actor, [&](Builder &l) { l.Int(9).Int(Word(holder)).Call(15303); });
+    EXPECT_EQ(shields->l_NbUsers, 2) << "the group it holds already keeps its count";
+
+    On(actor, [&](Builder &l) { l.Int(9).Int(0).Call(15303); });
+    EXPECT_EQ(GRP_ObjGetGroup(bone), nullptr);
+    EXPECT_EQ(shields->l_NbUsers, 1);
+    EXPECT_FALSE(bone->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) << "the shape gives entry 9 no visual";
+    EXPECT_EQ(slot(0), 0);
+
+    anim->pst_Skeleton = savedSkeleton;
+    anim->pst_CurrentShape = savedShape;
+    Mem_Free(shape);
+    GRP_ObjDetachGroup(holder, 0);
+    GRP_Free(skeleton);
+    for (OBJ_tdst_GameObject *o : {bone, sword, shield, holder}) OBJ_GameObject_Remove(o);
+}
+
+} // namespace

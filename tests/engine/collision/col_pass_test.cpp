@@ -1,7 +1,9 @@
 // The collision pass of a world frame over objects made in memory: which
 // objects and zones are tested, resting bodies, the extra iterations and the
 // fall-back, tests both ways, the matrix copies, one object collided at once,
-// and whole world frames letting a body fall onto the floor.
+// the script's single-object physics step, and whole world frames letting a
+// body fall onto the floor.
+#include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/collision/DYNpass.h"
@@ -152,6 +154,35 @@ TEST_F(Pass, collidingOneObjectAtOnceKeepsTheFramesReports) {
     EXPECT_EQ(Row(0).pst_A, a);
     EXPECT_EQ(Row(2).pst_A, b);
     EXPECT_NEAR(At(b).z, 0.5f, 1e-4f);
+    EXPECT_EQ(Set(b)->pst_MatrixCopy->T.z, At(b).z);
+}
+
+// The script's physics step of one object: it moves by its speed, is pushed
+// out of the floor and stopped by its own report's response, while the
+// reports the frame's pass wrote before get no second response.
+TEST_F(Pass, theSingleObjectPhysicsStepRespondsOnlyToItsOwnReports) {
+    OBJ_tdst_GameObject *a = Ball({-3, 0, 0.4f}, {-3, 0, 0.45f});
+    OBJ_tdst_GameObject *b = Ball({3, 0, 0.52f}, {3, 0, 0.52f});
+    COL_WorldCollision(world);
+    ASSERT_EQ(RowsOf(a), 1);
+    ASSERT_EQ(Count(), 1);
+    SetSpeed(a, {0, 0, -5});
+    SetSpeed(b, {0, 0, -3});
+    // Without a current world nothing moves and no report is written.
+    WOR_gpst_CurrentWorld = nullptr;
+    AI_OBJPhysicsStep(b);
+    WOR_gpst_CurrentWorld = world;
+    EXPECT_EQ(At(b).z, 0.52f);
+    EXPECT_EQ(Count(), 1);
+
+    AI_OBJPhysicsStep(b);
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(Row(0).pst_A, a);
+    EXPECT_EQ(Row(1).pst_A, b);
+    EXPECT_NEAR(At(b).z, 0.5f, 1e-4f) << "moved by 0.05 into the floor, pushed back out";
+    const MATH_tdst_Vector stopped = Speed(b);
+    EXPECT_NEAR(stopped.z, 0.0f, 1e-5f) << "its own report stopped it";
+    EXPECT_EQ(Speed(a).z, -5.0f) << "the earlier report got no response";
     EXPECT_EQ(Set(b)->pst_MatrixCopy->T.z, At(b).z);
 }
 
