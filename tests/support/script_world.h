@@ -1,0 +1,23 @@
+// ScriptWorld: the real script engine and one world in memory for the tests
+// of compiled models. Objects carry instances of the fixture's model whose
+// tracks are native functions; a pass runs the world's script pass once with
+// a fixed frame step; the global object table, messages and traces are the
+// engine's own, so a test sees exactly what a model did.
+#pragma once
+
+#include <vector>
+
+#include "../ai/script_fixture.h"
+#include "ai/AIstruct.h"
+
+class ScriptWorld : public ScriptFixture {
+protected:
+    // A function of the fixture's model bound to the native body.
+    AI_tdst_Function *NativeFunction(AI_tdpfn_Native native);
+    // A script object (message list on) whose instance runs the native tracks.
+    OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks);
+    // One script pass over the world.
+    void Pass();
+    // Sends a message {id, int1, int2} to the object.
+    void Inject(OBJ_tdst_GameObject *object, int32_t id, int32_t int1 = 0, int32_t int2 = 0);
+};
