@@ -10,6 +10,7 @@
 #include "engine/OBJects/OBJlive.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
+#include "logic/shared/WellKnown.h"
 
 uint32_t AIModel_gul_TraceCount = 0;
 uint32_t AIModel_gul_KeysResolved = 0;
@@ -65,7 +66,8 @@ uint32_t AIModel_Generation() { return ENG_gul_ReferenceGeneration; }
 void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *values,
                          const AIModel_tdst_Foreign *foreign, int32_t foreignCount, uint32_t **addresses) {
     for (int32_t i = 0; i < count; ++i) {
-        values[i] = AI_ResolveReference(keys[i].c_Type, keys[i].ul_Key);
+        uint32_t bound = keys[i].c_Type == '(' ? AIModel_WellKnownWord(keys[i].ul_Key) : 0;
+        values[i] = bound ? bound : AI_ResolveReference(keys[i].c_Type, keys[i].ul_Key);
         ++AIModel_gul_KeysResolved;
     }
     for (int32_t i = 0; i < foreignCount; ++i) {

@@ -7,6 +7,25 @@
 #include "ai/ai_messages.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/world_change.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
+
+void ScriptWorld::SetUp() {
+    ScriptFixture::SetUp();
+    ++ENG_gul_ReferenceGeneration;
+    AIModel_ResetStubs();
+}
+
+void ScriptWorld::TearDown() {
+    AIModel_UnbindWellKnown();
+    AIModel_ResetStubs();
+    ScriptFixture::TearDown();
+}
+
+void ScriptWorld::BindKey(uint32_t key, OBJ_tdst_GameObject *object) {
+    if (!AIModel_BindWellKnown(key, object)) ADD_FAILURE() << "no well-known row for key " << key;
+}
 
 AI_tdst_Function *ScriptWorld::NativeFunction(AI_tdpfn_Native native) {
     auto *function = static_cast<AI_tdst_Function *>(

@@ -8,10 +8,25 @@
 #include <vector>
 
 #include "../ai/script_fixture.h"
+#include "ai/AIinterp.h"
 #include "ai/AIstruct.h"
 
 class ScriptWorld : public ScriptFixture {
 protected:
+    ScriptWorld() { VarsSize = 4096; }
+    // A new world generation: every compiled function resolves its keys again.
+    void SetUp() override;
+    // Unbinds the well-known objects and clears the stub recorders.
+    void TearDown() override;
+    // An object of the model's layout-default block, bound to its well-known key (0: none).
+    template <typename ModelSlots>
+    OBJ_tdst_GameObject *ModelObject(uint32_t key, std::vector<AI_tdpfn_Native> tracks = {}) {
+        OBJ_tdst_GameObject *object = NativeObject(std::move(tracks));
+        ModelSlots::Defaults(AI_InstanceOf(object));
+        if (key) BindKey(key, object);
+        return object;
+    }
+    void BindKey(uint32_t key, OBJ_tdst_GameObject *object);
     // A function of the fixture's model bound to the native body.
     AI_tdst_Function *NativeFunction(AI_tdpfn_Native native);
     // A script object (message list on) whose instance runs the native tracks.

@@ -1,0 +1,26 @@
+// Objects the compiled models reach by a fixed archive key. A row bound to an
+// object answers the key's resolution for type 40 ahead of the archive (the
+// test world and the start key bind them); an unbound row resolves through
+// the archive like any key.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+constexpr uint32_t AIModel_C_Key_GlobalState = 0xcc00008e;
+constexpr uint32_t AIModel_C_Key_Global = 0x4e000254;
+constexpr uint32_t AIModel_C_Key_IOListManager = 0xb60024a9;
+constexpr uint32_t AIModel_C_Key_Hero = 0xcc000431;
+
+struct AIModel_tdst_WellKnown {
+    const char *psz_Name;
+    uint32_t ul_Key;
+    OBJ_tdst_GameObject *pst_Object; // bound object, or null
+};
+
+// Binds the row of the key (false when no row has it); null unbinds.
+bool AIModel_BindWellKnown(uint32_t key, OBJ_tdst_GameObject *object);
+void AIModel_UnbindWellKnown();
+// The bound object's word for the key, or 0 when none is bound.
+uint32_t AIModel_WellKnownWord(uint32_t key);
