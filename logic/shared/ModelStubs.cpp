@@ -3,12 +3,14 @@
 #include "base/log.h"
 #include "logic/hero/Vantor.h"
 #include "logic/interface/Interface.h"
+#include "logic/story/StoryScripts.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
     {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_CAMCurrentParamGet_C", "0.0", "the camera built-ins", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_GFXParticleAddInstance_C", "nothing", "the particle built-ins", 0, nullptr, 0, 0.0f},
+    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -50,4 +52,9 @@ void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const 
                                           const MATH_tdst_Vector *, const MATH_tdst_Vector *,
                                           const MATH_tdst_Vector *) {
     AIModel_StubRecord(AIModel_Stub_ParticleAddInstance, generator);
+}
+
+int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
+    AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
+    return 0;
 }

@@ -15,6 +15,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_InterfacePause,     // Interface_fn_RequestPause: nothing
     AIModel_Stub_CamCurrentParamGet, // AI_EvalFunc_CAMCurrentParamGet_C: 0.0
     AIModel_Stub_ParticleAddInstance, // AI_EvalFunc_GFXParticleAddInstance_C: nothing
+    AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0
     AIModel_Stub_Count
 };
 

@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
     }
     // Defaults: scalar words with a value other than 0, and every element of an array.
     h << "    // Writes the table's default values (the layout-default block).\n"
-      << "    static void Defaults(const AI_tdst_Instance *in) {\n";
+      << "    static void Defaults([[maybe_unused]] const AI_tdst_Instance *in) {\n";
     for (const Row &r : rows) {
         if (r.def.empty() || r.kind == "vec" || r.kind == "msg") continue;
         std::string value = r.kind == "f32" ? r.def + "f" : r.def;
