@@ -63,16 +63,23 @@ int TrackCtx::Suspend(int32_t marker) {
 
 uint32_t AIModel_Generation() { return ENG_gul_ReferenceGeneration; }
 
+uint32_t AIModel_ResolveKey(char type, uint32_t key) {
+    if (uint32_t bound = AIModel_WellKnownWord(key)) return bound;
+    uint32_t value = AI_ResolveReference(type, key);
+    // A key the archive lacks comes back unchanged: for a compiled model it names nothing.
+    if (value == AI_C_RefNotLoaded || (value == key && !(type == '(' && key <= AI_C_Ref_MainActor1))) return 0;
+    return value;
+}
+
 void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *values,
                          const AIModel_tdst_Foreign *foreign, int32_t foreignCount, uint32_t **addresses) {
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t bound = keys[i].c_Type == '(' ? AIModel_WellKnownWord(keys[i].ul_Key) : 0;
-        values[i] = bound ? bound : AI_ResolveReference(keys[i].c_Type, keys[i].ul_Key);
+        values[i] = AIModel_ResolveKey(keys[i].c_Type, keys[i].ul_Key);
         ++AIModel_gul_KeysResolved;
     }
     for (int32_t i = 0; i < foreignCount; ++i) {
         uint32_t ref = values[foreign[i].i_KeyRow];
-        AI_tdst_Instance *instance = ref && ref != AI_C_RefNotLoaded ? AIModel_GetRefInstance(ref) : nullptr;
+        AI_tdst_Instance *instance = ref ? AIModel_GetRefInstance(ref) : nullptr;
         addresses[i] = instance && instance->pc_VarsBuffer
                            ? reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + foreign[i].ul_Word
                            : nullptr;

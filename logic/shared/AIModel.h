@@ -76,8 +76,11 @@ extern uint32_t AIModel_gul_KeysResolved;
 
 // The reference generation: it changes at every world reset, list load and merge.
 uint32_t AIModel_Generation();
+// One key's value: a bound well-known word, else the archive's; 0 when the
+// key names nothing loaded (codes 1 and 2 of type 40 stay).
+uint32_t AIModel_ResolveKey(char type, uint32_t key);
 // Resolves every key in order and computes every foreign address (null when
-// its object has no instance).
+// its object is missing or has no instance).
 void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *values,
                          const AIModel_tdst_Foreign *foreign, int32_t foreignCount, uint32_t **addresses);
 

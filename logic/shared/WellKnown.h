@@ -1,7 +1,8 @@
 // Objects the compiled models reach by a fixed archive key. A row bound to an
-// object answers the key's resolution for type 40 ahead of the archive (the
-// test world and the start key bind them); an unbound row resolves through
-// the archive like any key.
+// object answers the key's resolution ahead of the archive (the test world
+// and the start key bind them); an unbound row resolves through the archive
+// like any key. Other keys (script functions, generators) may be bound to a
+// word the same way, in a small table of their own.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ struct AIModel_tdst_WellKnown {
 
 // Binds the row of the key (false when no row has it); null unbinds.
 bool AIModel_BindWellKnown(uint32_t key, OBJ_tdst_GameObject *object);
+// Binds any other key to a word; false when the table of 32 is full.
+bool AIModel_BindKey(uint32_t key, uint32_t word);
+// Unbinds every row and every key.
 void AIModel_UnbindWellKnown();
-// The bound object's word for the key, or 0 when none is bound.
+// The bound word for the key, or 0 when none is bound.
 uint32_t AIModel_WellKnownWord(uint32_t key);

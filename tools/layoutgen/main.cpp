@@ -165,8 +165,11 @@ int main(int argc, char **argv) {
       << "#include <gtest/gtest.h>\n\n#include \"" << model << "Layout.h\"\n\n"
       << "TEST(" << model << "Layout, rowsShareWordsOnlyWhereDeclaredAndFitTheBlock) {\n"
       << "    EXPECT_EQ(AIModel_LayoutProblems(k" << model << "LayoutRows, int32_t(std::size(k" << model
-      << "LayoutRows)), " << model << "Layout::Words), \"\");\n}\n\n"
-      << "TEST(" << model << "Layout, theLastElementOfEveryArrayEndsItsRow) {\n"
+      << "LayoutRows)), " << model << "Layout::Words), \"\");\n}\n";
+    bool arrays = false;
+    for (const Row &r : rows) arrays = arrays || !r.extents.empty();
+    if (!arrays) return 0;
+    t << "\nTEST(" << model << "Layout, theLastElementOfEveryArrayEndsItsRow) {\n"
       << "    alignas(16) static uint8_t block[" << words << " * 4];\n"
       << "    AI_tdst_Instance instance{};\n    instance.pc_VarsBuffer = block;\n";
     for (const Row &r : rows) {
