@@ -13,6 +13,7 @@
 
 void ScriptWorld::SetUp() {
     ScriptFixture::SetUp();
+    ENG_gst_AppLinks.pf_GameTime = &GameTime;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
 }
@@ -51,6 +52,17 @@ OBJ_tdst_GameObject *ScriptWorld::NativeObject(std::vector<AI_tdpfn_Native> trac
 
 void ScriptWorld::Pass() {
     AI_MainCall(World);
+}
+
+void ScriptWorld::Frame() {
+    GameTime += FrameStep;
+    Pass();
+}
+
+AI_tdst_Function *ScriptWorld::BindFunction(uint32_t key, AI_tdpfn_Native native) {
+    AI_tdst_Function *function = NativeFunction(native);
+    if (!AIModel_BindKey(key, Ref32::Of(function).ul_Word)) ADD_FAILURE() << "the key table is full";
+    return function;
 }
 
 void ScriptWorld::Inject(OBJ_tdst_GameObject *object, int32_t id, int32_t int1, int32_t int2) {

@@ -1,8 +1,10 @@
 // ScriptWorld: the real script engine and one world in memory for the tests
 // of compiled models. Objects carry instances of the fixture's model whose
 // tracks are native functions; a pass runs the world's script pass once with
-// a fixed frame step; the global object table, messages and traces are the
-// engine's own, so a test sees exactly what a model did.
+// a fixed frame step on a clock of its own; the global object table,
+// messages, factory store, input masks and traces are the engine's own, so a
+// test sees exactly what a model did; calls into models and built-ins not
+// built yet land in the stub table's recorders.
 #pragma once
 
 #include <vector>
@@ -33,6 +35,13 @@ protected:
     OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks);
     // One script pass over the world.
     void Pass();
+    // Advances the fixed-step clock by FrameStep, then one pass.
+    void Frame();
+    // A native function of the model bound to the archive key, as a loaded
+    // script function would resolve.
+    AI_tdst_Function *BindFunction(uint32_t key, AI_tdpfn_Native native);
+
+    float GameTime = 0.0f; // seconds; the script clock reads it
     // Sends a message {id, int1, int2} to the object.
     void Inject(OBJ_tdst_GameObject *object, int32_t id, int32_t int1 = 0, int32_t int2 = 0);
 };
