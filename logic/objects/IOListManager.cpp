@@ -22,6 +22,19 @@ AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 bool Same(uint32_t a, uint32_t b) { return AIModel_ResolveRef(a) == AIModel_ResolveRef(b); }
 bool Free(uint32_t word) { return AIModel_ResolveRef(word) == nullptr; }
 
+// The entry of a sparse table (keyed objects, listeners) holding the object, or -1.
+template <typename Slot> int32_t Holding(Slot slot, int32_t count, uint32_t object) {
+    for (int32_t j = 0; j < count; ++j)
+        if (!Free(slot(Self(), j)) && Same(slot(Self(), j), object)) return j;
+    return -1;
+}
+
+template <typename Slot> int32_t FirstFree(Slot slot, int32_t count) {
+    for (int32_t j = 0; j < count; ++j)
+        if (Free(slot(Self(), j))) return j;
+    return -1;
+}
+
 int32_t FindListed(uint32_t object) {
     for (int32_t n = 0; n < S::mi_Count(Self()); ++n)
         if (Same(S::ao_Object(Self(), n), object)) return n;
@@ -74,25 +87,19 @@ void fn_UnregisterObject(OBJ_tdst_GameObject *registry, int32_t, uint32_t object
 
 void fn_SetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object, int32_t key) {
     ContextScope scope(registry);
-    if (key == -1) return;
-    for (int32_t j = 0; j < C_MaxKeyed; ++j)
-        if (!Free(S::ao_KeyedObject(Self(), j)) && Same(S::ao_KeyedObject(Self(), j), object)) return;
-    for (int32_t j = 0; j < C_MaxKeyed; ++j)
-        if (Free(S::ao_KeyedObject(Self(), j))) {
-            S::ao_KeyedObject(Self(), j) = object;
-            S::ai_Key(Self(), j) = key;
-            return;
-        }
+    if (key == -1 || Holding(S::ao_KeyedObject, C_MaxKeyed, object) >= 0) return;
+    int32_t j = FirstFree(S::ao_KeyedObject, C_MaxKeyed);
+    if (j < 0) return;
+    S::ao_KeyedObject(Self(), j) = object;
+    S::ai_Key(Self(), j) = key;
 }
 
 void fn_ClearKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object) {
     ContextScope scope(registry);
-    for (int32_t j = 0; j < C_MaxKeyed; ++j)
-        if (!Free(S::ao_KeyedObject(Self(), j)) && Same(S::ao_KeyedObject(Self(), j), object)) {
-            S::ao_KeyedObject(Self(), j) = 0;
-            S::ai_Key(Self(), j) = 0;
-            return;
-        }
+    int32_t j = Holding(S::ao_KeyedObject, C_MaxKeyed, object);
+    if (j < 0) return;
+    S::ao_KeyedObject(Self(), j) = 0;
+    S::ai_Key(Self(), j) = 0;
 }
 
 void fni_GetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t key) {
@@ -107,22 +114,13 @@ void fni_GetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t key
 
 void fn_AddListener(OBJ_tdst_GameObject *registry, uint32_t object) {
     ContextScope scope(registry);
-    for (int32_t s = 0; s < C_MaxListeners; ++s)
-        if (!Free(S::ao_Listener(Self(), s)) && Same(S::ao_Listener(Self(), s), object)) return;
-    for (int32_t s = 0; s < C_MaxListeners; ++s)
-        if (Free(S::ao_Listener(Self(), s))) {
-            S::ao_Listener(Self(), s) = object;
-            return;
-        }
+    if (Holding(S::ao_Listener, C_MaxListeners, object) >= 0) return;
+    if (int32_t slot = FirstFree(S::ao_Listener, C_MaxListeners); slot >= 0) S::ao_Listener(Self(), slot) = object;
 }
 
 void fn_RemoveListener(OBJ_tdst_GameObject *registry, uint32_t object) {
     ContextScope scope(registry);
-    for (int32_t s = 0; s < C_MaxListeners; ++s)
-        if (!Free(S::ao_Listener(Self(), s)) && Same(S::ao_Listener(Self(), s), object)) {
-            S::ao_Listener(Self(), s) = 0;
-            return;
-        }
+    if (int32_t slot = Holding(S::ao_Listener, C_MaxListeners, object); slot >= 0) S::ao_Listener(Self(), slot) = 0;
 }
 
 void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *message) {
@@ -179,7 +177,7 @@ void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out) {
         if (!listener) continue;
         for (int32_t row = 0; row < kModelRows; ++row) {
             const auto *model = Mem_WordTo<AI_tdst_Model>(g_models.Value(row));
-            if (!model || g_models.Value(row) == AI_C_RefNotLoaded || !AI_EvalFunc_AIModelIs_C(listener, model))
+            if (!model || !AI_EvalFunc_AIModelIs_C(listener, model))
                 continue;
             if (StoryScript_fni_AnswerListenerQuery(listener, row)) {
                 *out = 1;
