@@ -193,4 +193,20 @@ void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out) {
     *out = S::mf_LineLength(Self());
 }
 
+void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    ContextScope scope(registry);
+    *out = S::mv_LinePoint(Self());
+}
+
+void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    ContextScope scope(registry);
+    *out = S::mv_LineNormal(Self());
+}
+
+void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object) {
+    ContextScope scope(registry);
+    int32_t at = FindListed(object);
+    *out = at >= 0 ? S::ai_Type(Self(), at) : 0;
+}
+
 } // namespace IOListManager

@@ -40,5 +40,10 @@ void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t 
                           float minCosine, float zMin, float zMax);
 void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out);
 void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out);
+// The event-line probe's point and direction (the hero's probe writes them).
+void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);
+void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);
+// The type of a listed object, or 0.
+void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object);
 
 } // namespace IOListManager

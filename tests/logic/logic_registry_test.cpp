@@ -35,6 +35,9 @@ TEST_F(Registry, theListStaysDenseAndKeepsFirstTypes) {
     IO::fn_RegisterObject(registry, 11, a);
     EXPECT_EQ(S::mi_Count(Self()), 3);
     EXPECT_EQ(S::ai_Type(Self(), 0), 12) << "registering twice keeps the first type";
+    int32_t type = -1;
+    IO::IOList_fn_GetObjectType(registry, &type, b);
+    EXPECT_EQ(type, 10);
     IO::fn_UnregisterObject(registry, 0, a);
     EXPECT_EQ(S::mi_Count(Self()), 2);
     EXPECT_EQ(S::ao_Object(Self(), 0), c) << "the last entry fills the hole";
@@ -46,6 +49,8 @@ TEST_F(Registry, theListStaysDenseAndKeepsFirstTypes) {
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
     EXPECT_STREQ(AIModel_LastTrace(), "AI Error: Object not found");
     EXPECT_EQ(S::mi_Count(Self()), 2);
+    IO::IOList_fn_GetObjectType(registry, &type, a);
+    EXPECT_EQ(type, 0) << "an unlisted object has no type";
 }
 
 TEST_F(Registry, aFullListTracesAndStoresNothing) {
