@@ -104,6 +104,7 @@ void Global_StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vect
 int Global_StartTrack() {
     OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     AI_EvalFunc_AIByteSet_C(global, 1);
     Global::Global_fn_ResetInputData(global);
@@ -123,8 +124,10 @@ int Global_StartTrack() {
 int Global_MainTrack() {
     OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     AI_tdst_Instance *state = g_refs.Value(kKeyGlobalState) ? AIModel_GetRefInstance(g_refs.Value(kKeyGlobalState)) : nullptr;
+    if (state && !GS::Fits(state)) state = nullptr;
     if (S::mi_DebugTrace(self)) AIModel_Trace("Global->MainTrack : frame start");
     Global::fn_StepStepState(global);
     Global::fn_StepControlsLock(global);

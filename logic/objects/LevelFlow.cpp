@@ -49,9 +49,11 @@ RefCache<kKeyCount> g_refs({{{'(', AIModel_C_Key_GlobalState},
                              {'\'', Global_C_MainTrackKey},
                              {'\'', LevelFlow_C_CheckpointZoneKey}}});
 
+// GlobalState's instance, or null when it is missing or its block is too small.
 AI_tdst_Instance *State() {
     g_refs.Refresh();
-    return g_refs.Value(kKeyState) ? AIModel_GetRefInstance(g_refs.Value(kKeyState)) : nullptr;
+    AI_tdst_Instance *state = g_refs.Value(kKeyState) ? AIModel_GetRefInstance(g_refs.Value(kKeyState)) : nullptr;
+    return state && GS::Fits(state) ? state : nullptr;
 }
 
 float Now() { return AI_EvalFunc_TIMEGet_C(); }
@@ -145,6 +147,7 @@ void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
 
 int GlobalState_MapChangeTrack() {
     AI_tdst_Instance *state = AI_gpst_CurrentInstance;
+    if (!GS::Fits(state)) return AIModel_C_TrackDone;
     bool first = false;
     if (GS::mi_CurrentMap(state) == 0) {
         GS::mi_RequestedMap(state) = LevelFlow_C_DefaultStartMap;
@@ -179,6 +182,7 @@ int GlobalState_MapChangeTrack() {
 int Global_DeathTrack() {
     OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
     if (TrackCtx::Marker() == 1) {
         S::mf_DeathFadeStart(self) = -1.0f;
         return AIModel_C_TrackDone;

@@ -36,6 +36,9 @@ bool AIModel_LayoutFits(const AI_tdst_Instance *instance, uint32_t words, const 
     const AI_tdst_VarsDesc *desc = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
     uint32_t size = desc ? desc->ul_Size : 0;
     if (size >= words * 4) return true;
+    static const AI_tdst_VarsDesc *s_logged = nullptr;
+    if (desc == s_logged && desc) return false;
+    s_logged = desc;
     LOG_Printf("AI: model %s refused: its variables hold %u bytes, the compiled model uses %u\n", model, size,
                words * 4);
     return false;

@@ -13,7 +13,14 @@
 #include "ai/AIstruct.h"
 #include "sdk/MATHs/MATHvector.h"
 
+// Binding's check: a loaded variable block smaller than the layout's words
+// is refused with a log line naming the model (once per variable
+// description). True when it fits.
+bool AIModel_LayoutFits(const AI_tdst_Instance *instance, uint32_t words, const char *model);
+
 template <typename Layout> struct Slots {
+    // Binding's check, run by the model's tracks before they touch the block.
+    static bool Fits(const AI_tdst_Instance *instance) { return AIModel_LayoutFits(instance, Layout::Words, Layout::Name); }
     static uint32_t *Word(const AI_tdst_Instance *instance, uint32_t word) {
         return reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + word;
     }
@@ -56,6 +63,3 @@ struct AIModel_tdst_LayoutRow {
 // past the block's declared words.
 std::string AIModel_LayoutProblems(const AIModel_tdst_LayoutRow *rows, int32_t count, uint32_t blockWords);
 
-// Binding's check: a loaded variable block smaller than the layout's words
-// is refused with a log line naming the model. True when it fits.
-bool AIModel_LayoutFits(const AI_tdst_Instance *instance, uint32_t words, const char *model);

@@ -182,6 +182,15 @@ TEST_F(LevelFlow, aKindThreeLevelEndRunsItsTimelineAndSetsEndDone) {
     EXPECT_EQ(S::mi_InputWait(G()), 1) << "input is reset while the end runs";
 }
 
+TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {
+    Model->pst_VarsDesc->ul_Size = GlobalStateLayout::Words * 4 - 4;
+    RunTrack(state, 0, GlobalState_MapChangeTrack);
+    Pass();
+    EXPECT_EQ(GS::mi_CurrentMap(St()), 0u) << "the map-change track does nothing on a short block";
+    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 0u);
+    Model->pst_VarsDesc->ul_Size = VarsSize;
+}
+
 // The main track.
 
 class GlobalMainTrack : public LevelFlow {
