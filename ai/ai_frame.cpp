@@ -46,10 +46,16 @@ uint32_t AI_MainCall(WOR_tdst_World *world) {
     AI_ProcessDelayedMessages();
     PtrTable *table = ScriptObjects(world);
     uint32_t counter = world->ul_AICounter;
+    bool stopped = false;
     for (uint32_t i = 0; i < EntryCount(table); ++i) {
         OBJ_tdst_GameObject *object = EntryObject(table, i);
         if (!object || !(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) continue;
         if (OBJ_IsHandled(object, counter, OBJ_C_StatusFlag_AIDone)) continue;
+        if (stopped) {
+            // Skipped objects still take this pass's mark, or the next pass would count them as done.
+            OBJ_MarkHandled(object, counter, OBJ_C_StatusFlag_AIDone);
+            continue;
+        }
         if (object->pst_Extended && (object->pst_Extended->uw_Flags & kExtFlag_RunWhenDrawn) && !object->uc_DisplaySize)
             continue;
         int fathers = 0;
@@ -70,7 +76,7 @@ uint32_t AI_MainCall(WOR_tdst_World *world) {
             !(control & OBJ_C_ControlFlag_NoSectorUpdate))
             AI_UpdateObjectSector(object);
         AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = object;
-        if (!(control & OBJ_C_ControlFlag_ForceInactive) && !AI_RunInstance(instance)) break;
+        if (!(control & OBJ_C_ControlFlag_ForceInactive) && !AI_RunInstance(instance)) stopped = true;
     }
     return ++world->ul_AICounter;
 }

@@ -1,0 +1,10 @@
+// The combat manager model's procedures other models call (not built yet:
+// the stub table records the calls and answers "no combat").
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+// The manager's combat state; 0 when no combat is on.
+void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out);

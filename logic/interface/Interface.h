@@ -1,0 +1,9 @@
+// The in-game interface model's procedures other models call (not built yet:
+// the stub table records the calls).
+#pragma once
+
+struct OBJ_tdst_GameObject;
+
+// The pause procedure of the interface object (key 0x0e0001f6): opens the
+// pause page, or reopens it when the menu is already open.
+void Interface_fn_RequestPause(OBJ_tdst_GameObject *interface);

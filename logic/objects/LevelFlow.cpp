@@ -1,0 +1,309 @@
+#include "logic/objects/LevelFlow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
+#include "ai/AIfactory.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/ai.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIinput.h"
+#include "base/log.h"
+#include "engine/WORld/WORframe.h"
+#include "logic/hero/Vantor.h"
+#include "logic/interface/GameInterfaceManager.h"
+#include "logic/objects/GlobalMain.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using S = SlotsGlobal;
+using GS = SlotsGlobalState;
+struct Own;
+using O = Slots<Own>; // a trigger's own words
+
+constexpr uint32_t kInterface = 0x0e0001f6;
+constexpr uint32_t kHud = 0x0e00027f;
+constexpr uint32_t kMainCamera = 0xcc000403;
+constexpr uint32_t kJumpMarker = 0xbb0000dd;
+constexpr uint32_t kCompanionWorld = 0x33000677;
+constexpr int32_t kFadeEffect = 13, kFlashEffect = 14, kPostEffect = 21, kEffectType = 25;
+constexpr int32_t kOpaqueBlack = int32_t(0xff000000), kOpaqueWhite = int32_t(0xffffffff);
+
+enum { kKeyState, kKeyGlobal, kKeyInterface, kKeyHud, kKeyCamera, kKeyMarker, kKeyHero, kKeyDeath, kKeyMain, kKeyZone, kKeyCount };
+RefCache<kKeyCount> g_refs({{{'(', AIModel_C_Key_GlobalState},
+                             {'(', AIModel_C_Key_Global},
+                             {'(', kInterface},
+                             {'(', kHud},
+                             {'(', kMainCamera},
+                             {'(', kJumpMarker},
+                             {'(', AIModel_C_Key_Hero},
+                             {'\'', LevelFlow_C_DeathTrackKey},
+                             {'\'', Global_C_MainTrackKey},
+                             {'\'', LevelFlow_C_CheckpointZoneKey}}});
+
+// GlobalState's instance, or null when it is missing or its block is too small.
+AI_tdst_Instance *State() {
+    g_refs.Refresh();
+    AI_tdst_Instance *state = g_refs.Value(kKeyState) ? AIModel_GetRefInstance(g_refs.Value(kKeyState)) : nullptr;
+    return state && GS::Fits(state) ? state : nullptr;
+}
+
+float Now() { return AI_EvalFunc_TIMEGet_C(); }
+
+// Screen effect 13 (or the flash 14): type 25 with colour and three floats.
+void ScreenEffect(OBJ_tdst_GameObject *owner, int32_t number, int32_t colour, float f25000, float f25001) {
+    AI_EvalFunc_EFFCreate_C(owner, number, kEffectType);
+    AI_EvalFunc_EFFIntSet_C(number, 25100, colour);
+    AI_EvalFunc_EFFFloatSet_C(number, 25000, f25000);
+    AI_EvalFunc_EFFFloatSet_C(number, 25002, 0.0f);
+    AI_EvalFunc_EFFFloatSet_C(number, 25001, f25001);
+}
+
+void SetTrack(AI_tdst_Instance *instance, int track, AI_tdst_Function *function) {
+    instance->apst_TrackFunction[track] = function;
+    instance->apst_TrackNode[track] = function ? AI_NativePosition() : nullptr;
+}
+
+void ClearCurrentTrack() { SetTrack(AI_gpst_CurrentInstance, AI_gi_CurrentTrackIndex, nullptr); }
+
+void CheckpointChangeMap() {
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    g_refs.Refresh();
+    Global::Global_fn_ChangeMap(g_refs.Object(kKeyGlobal), O::ref(self, 1), O::i32(self, 2));
+}
+
+} // namespace
+
+namespace Global {
+
+void Global_fn_ChangeMap(OBJ_tdst_GameObject *global, uint32_t map, int32_t entry) {
+    ContextScope scope(global);
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
+    if (AI_tdst_Instance *state = State()) {
+        GS::mi_CheckpointMap(state) = map;
+        GS::mi_CheckpointEntry(state) = entry;
+    }
+    Global_fn_ResetInputData(object);
+    AI_EvalFunc_INOSettingSet_C(0);
+    if (OBJ_tdst_GameObject *interface = g_refs.Object(kKeyInterface)) {
+        const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_MSGSendFull_C(interface, 111, object, nullptr, &zero, &zero, 0.0f, 0.0f, 0, 0);
+    }
+    GameInterfaceManager_fn_Deactivate(g_refs.Object(kKeyHud));
+    AI_EvalFunc_WORObjectsDisable_C(0, -1);
+    AI_EvalFunc_OBJWorldListsReturn_C(object);
+    S::mf_DeathFadeStart(self) = Now();
+    ScreenEffect(object, kFadeEffect, kOpaqueBlack, 0.5f, 1000000.0f);
+    SetTrack(self, 2, g_refs.Function(kKeyDeath));
+}
+
+void Global_fn_ReloadCheckpointMap(OBJ_tdst_GameObject *global) {
+    AI_tdst_Instance *state = State();
+    if (state) Global_fn_ChangeMap(global, GS::mi_CheckpointMap(state), GS::mi_CheckpointEntry(state));
+}
+
+void Global_fn_ChangeMapDefault(OBJ_tdst_GameObject *global, uint32_t map) { Global_fn_ChangeMap(global, map, -1); }
+
+void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
+    ContextScope scope(global);
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    AIModel_Trace("Actor Death. Go to the latest checkpoint");
+    AI_EvalFunc_WORObjectsEnable_C(0, -1);
+    AI_EvalFunc_OBJFatherSet_C(g_refs.Object(kKeyCamera), nullptr);
+    AI_EvalFunc_GFXEffectsClearAuto_C();
+    OBJ_tdst_GameObject *hero = g_refs.Object(kKeyHero);
+    if (AI_gpst_MainActors[0]) Vantor_fn_Reset(hero);
+    AI_tdst_Instance *state = State();
+    if (!state) return;
+    const uint32_t checkpoint = GS::mi_CheckpointMap(state);
+    if (checkpoint == 0xFFFFFFFFu || checkpoint == GS::mi_CurrentMap(state)) {
+        GS::mi_ReloadRequest(state) = 1;
+        return;
+    }
+    AIModel_Trace("ChangeMap will occur");
+    GS::mi_RequestedMap(state) = checkpoint;
+    GS::mi_ChangeCountdown(state) = 3;
+    if (AI_gpst_MainActors[0]) {
+        Vantor_fn_CopyTargetList(hero, nullptr, -1);
+        AI_EvalFunc_OBJLinkedRecordCopy_C(g_refs.Object(kKeyMarker), hero);
+    }
+    if (AI_gpst_MainActors[1]) AI_EvalFunc_OBJWorldChange_C(AI_gpst_MainActors[1], kCompanionWorld);
+    if (S::mi_DeathMovie(self) != -1) {
+        AIModel_Trace("-= Play video cin before reinit =-");
+        AI_EvalFunc_VIDPlayNumbered_C(1, S::mi_DeathMovie(self), 1, 0);
+    }
+}
+
+} // namespace Global
+
+int GlobalState_MapChangeTrack() {
+    AI_tdst_Instance *state = AI_gpst_CurrentInstance;
+    if (!GS::Fits(state)) return AIModel_C_TrackDone;
+    bool first = false;
+    if (GS::mi_CurrentMap(state) == 0) {
+        GS::mi_RequestedMap(state) = LevelFlow_C_DefaultStartMap;
+        first = true;
+    }
+    const uint32_t requested = GS::mi_RequestedMap(state);
+    if (GS::mi_CurrentMap(state) == requested) return AIModel_C_TrackDone;
+    if (requested != LevelFlow_C_DefaultStartMap) PCVideoIntro_StartThread();
+    const int32_t cinematic = GS::mi_PendingCinematic(state);
+    if (cinematic != -1) AI_EvalFunc_VIDClosingSet_C(1, cinematic);
+    if (GS::mi_ChangeCountdown(state) != 3 && !first) {
+        ++GS::mi_ChangeCountdown(state);
+        return AIModel_C_TrackDone;
+    }
+    if (requested == LevelFlow_C_FrontEndMap) AI_EvalFunc_FACTKeyMapClear_C();
+    GS::mi_CurrentMap(state) = requested;
+    LOG_Printf("Level flow: entering map %08X\n", requested);
+    AI_EvalFunc_WORActivate_C(requested);
+    if (GS::mi_CheckpointMap(state) != 0xFFFFFFFFu) GS::mi_CheckpointStored(state) = 0;
+    if (cinematic != -1) {
+        AI_EvalFunc_VIDPlayNumbered_C(1, cinematic, 1, 0);
+        GS::mi_PendingCinematic(state) = -1;
+    }
+    if (!first) {
+        ENG_gi_ResetRequest = 1;
+        return AIModel_C_TrackStopPass;
+    }
+    GS::mi_ChangeCountdown(state) = 0;
+    return AIModel_C_TrackDone;
+}
+
+int Global_DeathTrack() {
+    OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (TrackCtx::Marker() == 1) {
+        S::mf_DeathFadeStart(self) = -1.0f;
+        return AIModel_C_TrackDone;
+    }
+    Global::Global_fn_ResetInputData(global);
+    if (S::mf_DeathFadeStart(self) >= 0.0f) {
+        AI_EvalFunc_TIMEWait_C(LevelFlow_C_FadeTime);
+        return TrackCtx::Suspend(1);
+    }
+    AI_EvalFunc_EFFIntSet_C(kFadeEffect, 25100, kOpaqueBlack);
+    Global::fn_ActorDeathCheckpoint(global);
+    g_refs.Refresh();
+    SetTrack(self, AI_gi_CurrentTrackIndex, g_refs.Function(kKeyMain));
+    return AIModel_C_TrackDone;
+}
+
+int LevelFlow_MapChangeZoneTrack() {
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    g_refs.Refresh();
+    if (!AI_EvalFunc_COLObjectsCollide_C(AI_gpst_CurrentGameObject, g_refs.Object(kKeyHero))) return AIModel_C_TrackDone;
+    if (AI_tdst_Instance *state = State()) GS::mi_RequestedMap(state) = O::ref(self, 1);
+    ClearCurrentTrack();
+    return AIModel_C_TrackDone;
+}
+
+int LevelFlow_CheckpointStartTrack() {
+    g_refs.Refresh();
+    if (O::i32(AI_gpst_CurrentInstance, 0)) SetTrack(AI_gpst_CurrentInstance, 2, g_refs.Function(kKeyZone));
+    return AIModel_C_TrackDone;
+}
+
+int LevelFlow_CheckpointZoneTrack() {
+    g_refs.Refresh();
+    if (!AI_EvalFunc_COLBVTest_C(AI_gpst_CurrentGameObject, g_refs.Object(kKeyHero))) return AIModel_C_TrackDone;
+    CheckpointChangeMap();
+    ClearCurrentTrack();
+    return AIModel_C_TrackDone;
+}
+
+int LevelFlow_CheckpointMessagesTrack() {
+    OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    g_refs.Refresh();
+    while (AI_EvalFunc_MSGCount_C(object) > 0) {
+        const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(object);
+        if (message.i_Id == 110) {
+            O::i32(self, 0) = 1;
+            SetTrack(self, 2, g_refs.Function(kKeyZone));
+        } else if (message.i_Id == 111) {
+            O::i32(self, 0) = 0;
+            SetTrack(self, 2, nullptr);
+        } else if (message.i_Id == 2 && message.i_Int1 == 206) {
+            O::i32(self, 0) = 0;
+            CheckpointChangeMap();
+            SetTrack(self, 2, nullptr);
+        }
+    }
+    return AIModel_C_TrackDone;
+}
+
+int LevelFlow_FrontEndReturnTrack() {
+    if (AI_tdst_Instance *state = State()) GS::mi_RequestedMap(state) = LevelFlow_C_FrontEndMap;
+    return AIModel_C_TrackDone;
+}
+
+int LevelFlow_RewindResetTrack() {
+    if (AI_tdst_Instance *state = State()) GS::mi_RewindPresent(state) = 0;
+    return AIModel_C_TrackDone;
+}
+
+void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
+    ContextScope scope(global);
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    Global::Global_fn_ResetInputData(global);
+    if (S::mi_EndKind(self) == -1) return;
+    const float now = Now();
+    const int32_t kind = S::mi_EndKind(self);
+    if (S::mf_EndStart(self) >= 0.0f) {
+        const float since = now - S::mf_EndStart(self);
+        if (S::mi_EndCount(self) > 1) {
+            --S::mi_EndCount(self);
+            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 7, float(S::mi_EndCount(self)));
+            if (S::mi_EndCount(self) == 1) {
+                AI_EvalFunc_EFFFloatSet_C(kPostEffect, 5, 0.0f);
+                AI_EvalFunc_EFFFloatSet_C(kPostEffect, 0, 0.0f);
+                S::mf_EndStart(self) = now;
+                AI_EvalFunc_EFFDestroy_C(kFlashEffect);
+                S::mi_EndEffect(self) = -1;
+            }
+        } else if (since < 1.0f) {
+            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 5, since * 255.0f);
+        } else if (since < 2.0f) {
+            if (S::mi_EndEffect(self) == -1) {
+                ScreenEffect(global, kFlashEffect, kOpaqueWhite, 1.0f, 100000.0f);
+                S::mi_EndEffect(self) = kFlashEffect;
+            }
+            const float level = std::clamp(std::nearbyint((since - 1.0f) * 255.0f), 2.0f, 255.0f);
+            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 7, level);
+        } else if (since > 2.4f) {
+            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 5, 128.0f);
+            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 7, 4.0f);
+            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 0, 1.0f);
+            S::mf_EndStart(self) = -1.0f;
+            if (kind == 2) {
+                AI_EvalFunc_VIDPlayFile_C("e3_end.int");
+            } else if (kind == 1) {
+                Global::Global_fn_ChangeMapDefault(global, S::mi_EndMap(self));
+            } else if (kind == 3) {
+                S::mf_FadeOutStart(self) = now;
+                ScreenEffect(global, kFadeEffect, kOpaqueBlack, 0.5f, 100000.0f);
+            }
+        }
+    }
+    if (S::mf_FadeOutStart(self) >= 0.0f && now - S::mf_FadeOutStart(self) >= LevelFlow_C_FadeTime) {
+        AI_EvalFunc_EFFIntSet_C(kFadeEffect, 25100, kOpaqueBlack);
+        S::mf_FadeOutStart(self) = -1.0f;
+        if (kind == 3) S::mi_EndDone(self) = 1;
+        if (kind == 2) Global::Global_fn_ChangeMapDefault(global, S::mi_EndMap(self));
+        S::mi_EndKind(self) = -1;
+    } else if (S::mf_FadeOutStart(self) < 0.0f && kind == 2 && S::mf_EndStart(self) < 0.0f) {
+        S::mf_FadeOutStart(self) = now;
+        ScreenEffect(global, kFadeEffect, kOpaqueBlack, 0.5f, 100000.0f);
+    }
+}

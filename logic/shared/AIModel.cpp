@@ -1,0 +1,107 @@
+#include "logic/shared/AIModel.h"
+
+#include <cstring>
+
+#include "ai/AIcompiled.h"
+#include "ai/AIerror.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "base/log.h"
+#include "engine/OBJects/OBJlive.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world_change.h"
+#include "logic/shared/WellKnown.h"
+
+uint32_t AIModel_gul_TraceCount = 0;
+uint32_t AIModel_gul_KeysResolved = 0;
+
+namespace {
+
+char g_lastTrace[160];
+
+} // namespace
+
+OBJ_tdst_GameObject *AIModel_ResolveRef(uint32_t ref) {
+    return Mem_WordTo<OBJ_tdst_GameObject>(AI_ResolveObjectWord(ref));
+}
+
+AI_tdst_Instance *AIModel_GetRefInstance(uint32_t ref) {
+    if (OBJ_gb_LiveCheck && ref == 0) {
+        AI_ScriptError("an instance asked of reference 0");
+        return nullptr;
+    }
+    if (WOR_gpst_WorldAIInstance && ref == Ref32::Of(WOR_gpst_WorldAIInstance).ul_Word) return WOR_gpst_WorldAIInstance;
+    return AI_InstanceOf(AIModel_ResolveRef(ref));
+}
+
+int AIModel_VecEqual(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
+    // A difference that is not zero, NaN included, ends the test.
+    if (!(a->x - b->x == 0.0f)) return 0;
+    if (!(a->y - b->y == 0.0f)) return 0;
+    if (!(a->z - b->z == 0.0f)) return 0;
+    return 1;
+}
+
+uint32_t AIModel_Ref(const OBJ_tdst_GameObject *object) { return Ref32::Of(object).ul_Word; }
+
+void AIModel_Trace(const char *text) {
+    ++AIModel_gul_TraceCount;
+    std::strncpy(g_lastTrace, text, sizeof g_lastTrace - 1);
+    LOG_Printf("%s\n", text);
+}
+
+const char *AIModel_LastTrace() { return g_lastTrace; }
+
+int32_t TrackCtx::Marker() {
+    return AI_gpul_CurrentTrack ? int32_t(reinterpret_cast<intptr_t>(*AI_gpul_CurrentTrack)) : AIModel_C_NoResume;
+}
+
+int TrackCtx::Suspend(int32_t marker) {
+    if (AI_gpul_CurrentTrack) *AI_gpul_CurrentTrack = reinterpret_cast<AI_tdst_Node *>(intptr_t(marker));
+    return AIModel_C_TrackSuspended;
+}
+
+uint32_t AIModel_Generation() { return ENG_gul_ReferenceGeneration; }
+
+uint32_t AIModel_ResolveKey(char type, uint32_t key) {
+    if (uint32_t bound = AIModel_WellKnownWord(key)) return bound;
+    uint32_t value = AI_ResolveReference(type, key);
+    // A key the archive lacks comes back unchanged: for a compiled model it names nothing.
+    if (value == AI_C_RefNotLoaded || (value == key && !(type == '(' && key <= AI_C_Ref_MainActor1))) return 0;
+    return value;
+}
+
+void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *values,
+                         const AIModel_tdst_Foreign *foreign, int32_t foreignCount, uint32_t **addresses) {
+    for (int32_t i = 0; i < count; ++i) {
+        values[i] = AIModel_ResolveKey(keys[i].c_Type, keys[i].ul_Key);
+        ++AIModel_gul_KeysResolved;
+    }
+    for (int32_t i = 0; i < foreignCount; ++i) {
+        uint32_t ref = values[foreign[i].i_KeyRow];
+        AI_tdst_Instance *instance = ref ? AIModel_GetRefInstance(ref) : nullptr;
+        addresses[i] = instance && instance->pc_VarsBuffer
+                           ? reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + foreign[i].ul_Word
+                           : nullptr;
+    }
+}
+
+int AIModel_MessageSinkTrack() {
+    OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
+    while (AI_EvalFunc_MSGCount_C(object) > 0) AI_EvalFunc_MSGGetLast_C(object);
+    return AIModel_C_TrackDone;
+}
+
+namespace {
+
+const AI_tdst_CompiledRow kSharedRows[] = {
+    {0x0b00460f, AIModel_MessageSinkTrack},
+    {0x32019b5e, AIModel_MessageSinkTrack},
+    {0x70000478, AIModel_MessageSinkTrack},
+    {0x330008a4, AIModel_MessageSinkTrack},
+};
+AI_tdst_CompiledList g_sharedList{kSharedRows, int32_t(std::size(kSharedRows)), nullptr};
+
+} // namespace
+
+void AIModel_RegisterShared() { AI_RegisterCompiledList(&g_sharedList); }

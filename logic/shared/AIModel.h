@@ -1,0 +1,120 @@
+// What every compiled model shares: object reference codes, the instance a
+// reference names, vector equality, the track results and the resume word,
+// the per-function cache of archive keys and foreign-variable addresses, and
+// the traces models emit.
+//
+// A reference code is a 32-bit word: 0 none, 1 and 2 the objects of entries 0
+// and 1 of the global object table (mapped at each use, so a change of the
+// table takes effect at once), any other value the game object's word, or the
+// world-level script instance itself where an instance is wanted.
+//
+// Tracks take no arguments and work on the interpreter's current instance and
+// object; procedures take their object first and run under a ContextScope.
+// The helpers check nothing: a reference that names no loaded object is the
+// caller's error. Main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "ai/AIreference.h"
+#include "ai/AIstruct.h"
+#include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+
+// The object a reference code names (1 and 2 through the global object table; 0 stays 0).
+OBJ_tdst_GameObject *AIModel_ResolveRef(uint32_t ref);
+// The script instance a reference names: the world-level instance when the
+// code is that instance, else the instance of the object it resolves to.
+// Debug and sanitizer builds refuse 0 with a script error and give null.
+AI_tdst_Instance *AIModel_GetRefInstance(uint32_t ref);
+// 1 when a - b is zero (either sign) in single precision for x, y and z; a
+// NaN component is never equal.
+int AIModel_VecEqual(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
+// The word of an object for a reference variable.
+uint32_t AIModel_Ref(const OBJ_tdst_GameObject *object);
+
+// Logs a model's trace line ("Global->..." and the like) and counts it.
+void AIModel_Trace(const char *text);
+extern uint32_t AIModel_gul_TraceCount;
+// The last trace emitted, for the test world's recorder.
+const char *AIModel_LastTrace();
+
+// Track results: done for this frame; stop the world's script pass for this
+// frame (a world change was started); suspended with the resume word set.
+constexpr int AIModel_C_TrackDone = AI_C_Native_Done;
+constexpr int AIModel_C_TrackStopPass = 3;
+constexpr int AIModel_C_TrackSuspended = 0;
+constexpr int32_t AIModel_C_NoResume = -1;
+
+// The resume word of the running track: the track's node slot. A track that
+// must resume where it stopped sets a small marker and returns 0; any other
+// result makes the interpreter reset the slot, so Marker() reads -1 except
+// on the run right after such a stop.
+struct TrackCtx {
+    static int32_t Marker();
+    // Sets the marker and gives the result that keeps it.
+    static int Suspend(int32_t marker);
+};
+
+// A key a compiled function uses: the reference type (40 object, 39 script
+// function, 42 model, 47 sound event) and the archive key.
+struct AIModel_tdst_Key {
+    char c_Type;
+    uint32_t ul_Key;
+};
+// A word of another model's block: the row of its object key in the key list
+// and the word index.
+struct AIModel_tdst_Foreign {
+    int32_t i_KeyRow;
+    uint32_t ul_Word;
+};
+
+// Keys resolved since start, for the tests of the once-per-generation rule.
+extern uint32_t AIModel_gul_KeysResolved;
+
+// The reference generation: it changes at every world reset, list load and merge.
+uint32_t AIModel_Generation();
+// One key's value: a bound well-known word, else the archive's; 0 when the
+// key names nothing loaded (codes 1 and 2 of type 40 stay).
+uint32_t AIModel_ResolveKey(char type, uint32_t key);
+// Resolves every key in order and computes every foreign address (null when
+// its object is missing or has no instance).
+void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *values,
+                         const AIModel_tdst_Foreign *foreign, int32_t foreignCount, uint32_t **addresses);
+
+// One function's cache: refreshed on its first use after every change of
+// the reference generation, then read without resolving.
+template <int Keys, int Foreign = 0> class RefCache {
+public:
+    constexpr RefCache(const std::array<AIModel_tdst_Key, Keys> &keys,
+                       const std::array<AIModel_tdst_Foreign, Foreign> &foreign = {})
+        : m_keys(keys), m_foreign(foreign) {}
+
+    // Call at the function's entry.
+    void Refresh() {
+        if (m_valid && m_generation == AIModel_Generation()) return;
+        AIModel_ResolveKeys(m_keys.data(), Keys, m_values.data(), m_foreign.data(), Foreign, m_addresses.data());
+        m_generation = AIModel_Generation();
+        m_valid = true;
+    }
+    uint32_t Value(int row) const { return m_values[row]; }
+    OBJ_tdst_GameObject *Object(int row) const { return AIModel_ResolveRef(m_values[row]); }
+    AI_tdst_Function *Function(int row) const { return Mem_WordTo<AI_tdst_Function>(m_values[row]); }
+    // The cached address of a foreign word, or null.
+    template <typename T = int32_t> T *Var(int foreign) const { return reinterpret_cast<T *>(m_addresses[foreign]); }
+
+private:
+    std::array<AIModel_tdst_Key, Keys> m_keys;
+    std::array<AIModel_tdst_Foreign, Foreign> m_foreign;
+    std::array<uint32_t, Keys> m_values{};
+    std::array<uint32_t *, Foreign> m_addresses{};
+    uint32_t m_generation = 0;
+    bool m_valid = false;
+};
+
+// The message sink: drops every message of the current object; 1000.
+int AIModel_MessageSinkTrack();
+// Rows of the four models that bind the sink.
+void AIModel_RegisterShared();

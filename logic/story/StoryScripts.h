@@ -1,0 +1,11 @@
+// The story-script models' queries the registry asks its listeners (not
+// built yet: the stub table records the calls and answers 0).
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+// The query of the story-script model of row modelRow (0 to 5 in the
+// registry's order) on the listener: 1 for yes.
+int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow);
