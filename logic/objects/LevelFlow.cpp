@@ -6,6 +6,7 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AIfactory.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai.h"
@@ -136,7 +137,7 @@ void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
         Vantor_fn_CopyTargetList(hero, nullptr, -1);
         AI_EvalFunc_OBJLinkedRecordCopy_C(g_refs.Object(kKeyMarker), hero);
     }
-    if (AI_gpst_MainActors[1]) AI_EvalFunc_OBJWorldChange_C(AI_gpst_MainActors[1], kCompanionWorld);
+    if (AI_gpst_MainActors[1]) AI_EvalFunc_OBJWorldChange_C(AI_gpst_MainActors[1], int32_t(kCompanionWorld));
     if (S::mi_DeathMovie(self) != -1) {
         AIModel_Trace("-= Play video cin before reinit =-");
         AI_EvalFunc_VIDPlayNumbered_C(1, S::mi_DeathMovie(self), 1, 0);
@@ -165,7 +166,7 @@ int GlobalState_MapChangeTrack() {
     if (requested == LevelFlow_C_FrontEndMap) AI_EvalFunc_FACTKeyMapClear_C();
     GS::mi_CurrentMap(state) = requested;
     LOG_Printf("Level flow: entering map %08X\n", requested);
-    AI_EvalFunc_WORActivate_C(requested);
+    AIModel_LoadMap(requested);
     if (GS::mi_CheckpointMap(state) != 0xFFFFFFFFu) GS::mi_CheckpointStored(state) = 0;
     if (cinematic != -1) {
         AI_EvalFunc_VIDPlayNumbered_C(1, cinematic, 1, 0);

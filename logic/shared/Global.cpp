@@ -3,6 +3,7 @@
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIworld_builtins.h"
 #include "ai/builtins/AIinput.h"
 #include "logic/hero/Vantor.h"
 #include "logic/interface/Interface.h"

@@ -10,20 +10,19 @@
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
     {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_CAMCurrentParamGet_C", "0.0", "the camera built-ins", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_GFXParticleAddInstance_C", "nothing", "the particle built-ins", 0, nullptr, 0, 0.0f},
     {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f},
     {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
     {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_WORActivate_C", "nothing: the map is not loaded", "the world built-ins", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_OBJWorldListsReturn_C", "nothing", "the object built-ins", 0, nullptr, 0, 0.0f},
+    {"AIModel_LoadMap (the map's world loaded, world 0 made active)", "nothing: the map is not loaded",
+     "the world built-ins", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_EFF*_C (screen effects)", "nothing", "the world-effect built-ins", 0, nullptr, 0, 0.0f},
     {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_VIDPlayNumbered_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_VIDClosingSet_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"camera detach, linked-record copy, object world change", "nothing", "the object built-ins", 0, nullptr, 0,
+    {"camera detach, linked-record copy", "nothing", "the object built-ins", 0, nullptr, 0,
      0.0f},
 };
 
@@ -57,11 +56,6 @@ void Interface_fn_RequestPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_InterfacePause, interface);
 }
 
-float AI_EvalFunc_CAMCurrentParamGet_C() {
-    AIModel_StubRecord(AIModel_Stub_CamCurrentParamGet, nullptr);
-    return 0.0f;
-}
-
 void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const MATH_tdst_Vector *,
                                           const MATH_tdst_Vector *, const MATH_tdst_Vector *,
                                           const MATH_tdst_Vector *) {
@@ -86,11 +80,7 @@ void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = 0;
 }
 
-void AI_EvalFunc_WORActivate_C(uint32_t mapKey) { AIModel_StubRecord(AIModel_Stub_LoadMap, nullptr, int32_t(mapKey)); }
-
-void AI_EvalFunc_OBJWorldListsReturn_C(OBJ_tdst_GameObject *object) {
-    AIModel_StubRecord(AIModel_Stub_WorldListsReturn, object);
-}
+void AIModel_LoadMap(uint32_t mapKey) { AIModel_StubRecord(AIModel_Stub_LoadMap, nullptr, int32_t(mapKey)); }
 
 void AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_ObjectMoves, object);
@@ -98,10 +88,6 @@ void AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject
 
 void AI_EvalFunc_OBJLinkedRecordCopy_C(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *to) {
     AIModel_StubRecord(AIModel_Stub_ObjectMoves, to);
-}
-
-void AI_EvalFunc_OBJWorldChange_C(OBJ_tdst_GameObject *object, uint32_t worldKey) {
-    AIModel_StubRecord(AIModel_Stub_ObjectMoves, object, int32_t(worldKey));
 }
 
 void AI_EvalFunc_EFFCreate_C(OBJ_tdst_GameObject *object, int32_t number, int32_t) {

@@ -13,20 +13,18 @@ struct MATH_tdst_Vector;
 enum AIModel_tdeStub : int32_t {
     AIModel_Stub_EnableControls,     // Vantor_fn_EnableControls: nothing
     AIModel_Stub_InterfacePause,     // Interface_fn_RequestPause: nothing
-    AIModel_Stub_CamCurrentParamGet, // AI_EvalFunc_CAMCurrentParamGet_C: 0.0
     AIModel_Stub_ParticleAddInstance, // AI_EvalFunc_GFXParticleAddInstance_C: nothing
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
     AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0
-    AIModel_Stub_LoadMap,            // AI_EvalFunc_WORActivate_C: nothing (last int the map key)
-    AIModel_Stub_WorldListsReturn,   // AI_EvalFunc_OBJWorldListsReturn_C: nothing
+    AIModel_Stub_LoadMap,            // AIModel_LoadMap: nothing (last int the map key)
     AIModel_Stub_ScreenEffect,       // AI_EvalFunc_EFF*_C: nothing (last int the effect number)
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
     AIModel_Stub_CinematicRequest,   // AI_EvalFunc_VIDPlayNumbered_C: nothing (last int the movie)
     AIModel_Stub_ClosingMovie,       // AI_EvalFunc_VIDClosingSet_C: nothing (last int the movie)
-    AIModel_Stub_ObjectMoves,        // camera detach, linked-record copy, world change: nothing
+    AIModel_Stub_ObjectMoves,        // camera detach, linked-record copy: nothing
     AIModel_Stub_Count
 };
 
@@ -48,11 +46,10 @@ void AIModel_LogOpenStubs();
 
 // C twins of the world, object, effect and video built-ins the level flow
 // calls (not built yet).
-void AI_EvalFunc_WORActivate_C(uint32_t mapKey);
-void AI_EvalFunc_OBJWorldListsReturn_C(OBJ_tdst_GameObject *object);
+// Loads the map's world and makes world 0 active.
+void AIModel_LoadMap(uint32_t mapKey);
 void AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *father);
 void AI_EvalFunc_OBJLinkedRecordCopy_C(OBJ_tdst_GameObject *from, OBJ_tdst_GameObject *to);
-void AI_EvalFunc_OBJWorldChange_C(OBJ_tdst_GameObject *object, uint32_t worldKey);
 void AI_EvalFunc_EFFCreate_C(OBJ_tdst_GameObject *object, int32_t number, int32_t type);
 void AI_EvalFunc_EFFIntSet_C(int32_t number, int32_t parameter, int32_t value);
 void AI_EvalFunc_EFFFloatSet_C(int32_t number, int32_t parameter, float value);
@@ -67,7 +64,6 @@ void AI_EvalFunc_VIDClosingSet_C(int32_t kind, int32_t number);
 void PCVideoIntro_StartThread();
 
 // C twins of the camera and particle built-ins (not built yet).
-float AI_EvalFunc_CAMCurrentParamGet_C();
 // One instance of the generator at the position, with three axis vectors.
 void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const MATH_tdst_Vector *position,
                                           const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
