@@ -17,6 +17,7 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "logic/logic.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
@@ -50,6 +51,7 @@ void ENG_InitModules() {
     LOA_Init();
     Stub_Nop();
     AI_InitModule();
+    LGC_RegisterCompiledModels();
     NET_InitModule();
     MATH_InitModule();
     PtrTable_InitRegistry();

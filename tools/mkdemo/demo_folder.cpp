@@ -56,10 +56,10 @@ std::vector<uint8_t> DemoPadLayouts() {
     return record;
 }
 
-datakit::ArchiveWriter DemoArchive() {
+datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     datakit::ArchiveWriter archive;
-    const uint32_t script = AddDemoScript(archive);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, AddDemoFloorAndBox(archive));
+    const uint32_t script = AddDemoScript(archive, layout);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, AddDemoFloorAndBox(archive, layout));
     return archive;
 }
 
@@ -74,7 +74,7 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
                                                                           {"gamepads.dat", DemoPadLayouts()}})},
         {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
         {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
-        {"Vantor.BF", DemoArchive().Write(folder + "/Vantor.BF")},
+        {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
     };
     for (const Step &step : steps) {
         if (!step.done) {

@@ -43,8 +43,9 @@ void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const
     archive.AddFile(instanceKey, datakit::InstanceFile(model, variables, order));
 }
 
-uint32_t AddDemoScript(datakit::ArchiveWriter &archive) {
-    AddScriptFiles(archive, kDemoInstanceKey, Track0(), Vars(), datakit::ScriptLayout::Normal);
+uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    static_assert(kDemoInstanceKey + 3 == DEMO_C_RootTrackKey, "the compiled twin's key");
+    AddScriptFiles(archive, kDemoInstanceKey, Track0(), Vars(), layout);
     return kDemoInstanceKey;
 }
 
