@@ -15,7 +15,7 @@
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoFloorKey = 0x3E000040;
+constexpr uint32_t kDemoFloorKey = 0x3E000060; // clear of the start world's keys (its lights are at 0x3E000040)
 constexpr uint32_t kDemoBoxKey = 0x3E000050;
 constexpr float kDemoBoxStartHeight = 4.0f;
 constexpr float kDemoBoxZoneRadius = 0.5f;
