@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -103,6 +104,36 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
         EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
         ExpectACleanRun(std::string(VANTOR_BUILD_DIR) + "/demo");
     }
+}
+
+// The box's falls, as the object log gives them: its heights frame after frame.
+std::vector<float> BoxHeights(const std::string &log) {
+    std::vector<float> heights;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        unsigned key = 0;
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &x, &y, &z) == 5 &&
+            key == 0x3E000050u)
+            heights.push_back(z);
+    }
+    return heights;
+}
+
+// The game reads the speed layout, where the box's script runs as its compiled
+// twin: the box falls onto the floor and rests on its zone's radius.
+TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=300 VANTOR_OBJECT_LOG=3E000050", "run-demo-box.out", out), 0)
+        << out;
+    const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+    EXPECT_EQ(log.find("refused"), std::string::npos) << "every script file is accepted: " << log;
+    const std::vector<float> heights = BoxHeights(log);
+    ASSERT_EQ(heights.size(), 300u) << log;
+    EXPECT_LT(heights[150], heights.front() - 0.5f) << "it falls";
+    EXPECT_GT(*std::min_element(heights.begin(), heights.end()), 0.49f) << "never into the floor";
+    EXPECT_NEAR(heights.back(), 0.5f, 0.01f) << "on the floor, the zone's radius above it";
+    EXPECT_EQ(heights.back(), heights[heights.size() - 30]) << "at rest";
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
