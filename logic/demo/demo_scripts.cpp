@@ -4,6 +4,9 @@
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
 #include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIinput.h"
+#include "ai/builtins/AIrecorder.h"
+#include "base/log.h"
 
 #include <cstring>
 
@@ -44,9 +47,20 @@ int BoxTrack0() {
     return AI_C_Native_Done;
 }
 
+int RewindTrack0() {
+    if (!AI_EvalFunc_RECIsRecording_C() && !AI_EvalFunc_RECIsPlayingBack_C()) AI_EvalFunc_RECStart_C();
+    if (AI_EvalFunc_INOButtonPressed_C(0, DEMO_C_RewindButton)) AI_EvalFunc_RECPlaybackStart_C();
+    if (AI_EvalFunc_INOButtonReleased_C(0, DEMO_C_RewindButton)) AI_EvalFunc_RECPlaybackFinish_C();
+    const int32_t playing = AI_EvalFunc_RECIsPlayingBack_C();
+    if (playing != Get(0)) LOG_Printf("Demo: playback %s\n", playing ? "started" : "ended");
+    Set(0, playing);
+    return AI_C_Native_Done;
+}
+
 const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
+    {DEMO_C_RewindTrackKey, RewindTrack0},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
 

@@ -80,6 +80,7 @@ void AddBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     gao.matrix.lType = MATH_Ci_Translation;
     gao.box = {-r, -r, -r, r, r, r};
     gao.instanceKey = kInstance;
+    gao.extFlags = kDemoRecordMoves; // rewound by the demo's rewind script
     gao.zoneSetKey = kZoneSet;
     gao.colMapKey = kBoxMap;
     archive.AddFile(kDemoBoxKey, datakit::WriteGao(gao));

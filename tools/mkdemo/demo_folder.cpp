@@ -59,7 +59,9 @@ std::vector<uint8_t> DemoPadLayouts() {
 datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     datakit::ArchiveWriter archive;
     const uint32_t script = AddDemoScript(archive, layout);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, AddDemoFloorAndBox(archive, layout));
+    std::vector<uint32_t> objects = AddDemoFloorAndBox(archive, layout);
+    objects.push_back(AddDemoRewind(archive, layout));
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     return archive;
 }
 
