@@ -43,11 +43,18 @@ protected:
         ENG_gst_AppLinks = {};
         KeyLoaderArchiveTest::TearDown();
     }
-    // The demo archive in a layout; the speed layout runs the compiled twins.
-    void OpenDemo(datakit::ScriptLayout layout) {
+    // Starts the demo world from the archive in a layout (the speed layout
+    // runs the compiled twins), afresh after an earlier case; answers the SuperWorld.
+    WOR_tdst_World *StartDemo(datakit::ScriptLayout layout, bool afresh) {
+        if (afresh) {
+            TearDown();
+            SetUp();
+        }
         Open(mkdemo::DemoArchive(layout));
         LOA_gb_SpeedMode = layout == datakit::ScriptLayout::Speed;
         if (LOA_gb_SpeedMode) DEMO_RegisterCompiledScripts();
+        WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+        return WOR_GetSuperWorld();
     }
     int32_t m_loopRunning = 1;
 };
@@ -61,13 +68,7 @@ constexpr struct {
 TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
     for (const auto &c : kLayouts) {
         SCOPED_TRACE(c.name);
-        if (&c != kLayouts) {
-            TearDown();
-            SetUp();
-        }
-        OpenDemo(c.layout);
-        WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
-        WOR_tdst_World *super = WOR_GetSuperWorld();
+        WOR_tdst_World *super = StartDemo(c.layout, &c != kLayouts);
         ASSERT_NE(super, nullptr);
         // The one object with a script instance: the root.
         AI_tdst_Instance *instance = nullptr;
@@ -101,13 +102,7 @@ TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
 TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
     for (const auto &c : kLayouts) {
         SCOPED_TRACE(c.name);
-        if (&c != kLayouts) {
-            TearDown();
-            SetUp();
-        }
-        OpenDemo(c.layout);
-        WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
-        WOR_tdst_World *super = WOR_GetSuperWorld();
+        WOR_tdst_World *super = StartDemo(c.layout, &c != kLayouts);
         ASSERT_NE(super, nullptr);
         OBJ_tdst_GameObject *box = nullptr;
         WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {

@@ -27,9 +27,10 @@ datakit::FunctionFile Track0() {
     return {1, list.End(), {}, {}};
 }
 
-datakit::VarsFile Vars() {
+// One integer variable, 0 at first.
+datakit::VarsFile OneInt(const char *name) {
     datakit::VarsFile vars;
-    vars.variables = {{"count", 0, 1, uint16_t(kInt), 0, {0}}};
+    vars.variables = {{name, 0, 1, uint16_t(kInt), 0, {0}}};
     vars.blockSize = 4;
     return vars;
 }
@@ -57,13 +58,6 @@ datakit::FunctionFile RewindTrack0() {
     return {1, list.End(), {}, {}};
 }
 
-datakit::VarsFile RewindVars() {
-    datakit::VarsFile vars;
-    vars.variables = {{"playing", 0, 1, uint16_t(kInt), 0, {0}}};
-    vars.blockSize = 4;
-    return vars;
-}
-
 } // namespace
 
 void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const datakit::FunctionFile &track,
@@ -79,13 +73,13 @@ void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const
 
 uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     static_assert(kDemoInstanceKey + 3 == DEMO_C_RootTrackKey, "the compiled twin's key");
-    AddScriptFiles(archive, kDemoInstanceKey, Track0(), Vars(), layout);
+    AddScriptFiles(archive, kDemoInstanceKey, Track0(), OneInt("count"), layout);
     return kDemoInstanceKey;
 }
 
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     static_assert(kDemoRewindKey + 1 == DEMO_C_RewindInstanceKey, "the compiled twin's key");
-    AddScriptFiles(archive, DEMO_C_RewindInstanceKey, RewindTrack0(), RewindVars(), layout);
+    AddScriptFiles(archive, DEMO_C_RewindInstanceKey, RewindTrack0(), OneInt("playing"), layout);
     datakit::GaoObject gao;
     gao.name = "Demo rewind";
     gao.identity = 0x1000 | 0x2000 | 0x20; // base and extended records, a script
