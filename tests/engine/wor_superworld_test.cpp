@@ -87,7 +87,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
-    // The demo's floor, box and rewind object follow the start world's own objects.
+    // The demo's rewind object, floor and box follow the start world's own objects.
     constexpr size_t kListed = datakit::kStartWorldObjects + 3;
     ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";

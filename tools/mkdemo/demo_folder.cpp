@@ -59,8 +59,8 @@ std::vector<uint8_t> DemoPadLayouts() {
 datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     datakit::ArchiveWriter archive;
     const uint32_t script = AddDemoScript(archive, layout);
-    std::vector<uint32_t> objects = AddDemoFloorAndBox(archive, layout);
-    objects.push_back(AddDemoRewind(archive, layout));
+    std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
+    for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     return archive;
 }
