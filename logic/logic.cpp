@@ -1,5 +1,6 @@
 #include "logic/logic.h"
 
+#include "logic/demo/demo_scripts.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -7,5 +8,6 @@
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
+    DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

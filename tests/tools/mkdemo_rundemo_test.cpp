@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -51,7 +52,7 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 11 objects\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 12 objects\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
     // The floor and the box were loaded with every collision file they name.
@@ -145,6 +146,79 @@ TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
     ASSERT_GE(image.width, 160u);
     EXPECT_TRUE(golden::MatchesGolden("demo_start_world", Shrink(image)));
+}
+
+// The box's falls, as the object log gives them: its heights frame after frame.
+std::vector<float> BoxHeights(const std::string &log) {
+    std::vector<float> heights;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        unsigned key = 0;
+        float x = 0, y = 0, z = 0;
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &x, &y, &z) == 5 &&
+            key == 0x3E000050u)
+            heights.push_back(z);
+    }
+    return heights;
+}
+
+// The game reads the speed layout, where the box's script runs as its compiled
+// twin: the box falls onto the floor and rests on its zone's radius.
+TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=300 VANTOR_OBJECT_LOG=3E000050", "run-demo-box.out", out), 0)
+        << out;
+    const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+    EXPECT_EQ(log.find("refused"), std::string::npos) << "every script file is accepted: " << log;
+    const std::vector<float> heights = BoxHeights(log);
+    ASSERT_EQ(heights.size(), 300u) << log;
+    EXPECT_LT(heights[150], heights.front() - 0.5f) << "it falls";
+    EXPECT_GT(*std::min_element(heights.begin(), heights.end()), 0.49f) << "never into the floor";
+    EXPECT_NEAR(heights.back(), 0.5f, 0.01f) << "on the floor, the zone's radius above it";
+    EXPECT_EQ(heights.back(), heights[heights.size() - 30]) << "at rest";
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The space bar (pad 0's button 0) held for six seconds of playback once the
+// box rests: the rewind script starts one playback and asks it to end on
+// release. The box rises back along its fall while the playback runs and
+// falls again after it, onto the floor. The press comes soon after the fall:
+// a playback frame steps back a fixed time, while a recorded frame on a busy
+// machine holds more, so a late press would not reach back to the fall.
+TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
+    TempFolder folder;
+    const std::string input = folder / "input.txt";
+    std::ofstream(input) << "120 keydown Space\n480 keyup Space\n";
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
+                          input + "'",
+                      "run-demo-rewind.out", out),
+              0)
+        << out;
+    const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+    EXPECT_EQ(Count(log, "Demo: playback started\r\n"), 1u) << log;
+    EXPECT_EQ(Count(log, "Demo: playback ended\r\n"), 1u) << log;
+    EXPECT_LT(log.find("Demo: playback started"), log.find("Demo: playback ended")) << log;
+    EXPECT_LT(log.find("[OBJ] frame 120 "), log.find("Demo: playback started")) << "not before the button: " << log;
+    // The box's heights before, during and after the playback.
+    std::vector<float> parts[3];
+    size_t part = 0;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        const size_t started = log.find("Demo: playback started"), ended = log.find("Demo: playback ended");
+        part = at > ended ? 2 : at > started ? 1 : 0;
+        parts[part].push_back(BoxHeights(log.substr(at, log.find('\n', at) - at + 1)).at(0));
+    }
+    ASSERT_FALSE(parts[0].empty() || parts[1].empty() || parts[2].empty()) << log;
+    EXPECT_NEAR(parts[0].back(), 0.5f, 0.01f) << "at rest when the button goes down";
+    const float highest = *std::max_element(parts[1].begin(), parts[1].end());
+    EXPECT_GT(highest, 1.0f) << "it rises back during the playback";
+    EXPECT_LT(parts[2].back(), parts[2].front()) << "it falls again after the playback";
+    EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

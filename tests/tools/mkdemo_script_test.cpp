@@ -1,4 +1,6 @@
-// The demo's first script, run by the engine on the demo's start world.
+// The demo's scripts, run by the engine on the demo's start world: as node
+// lists in the ordinary layout and as their compiled twins in the speed
+// layout the game reads (where no node list is kept).
 #include "ai/AIerror.h"
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
@@ -12,6 +14,8 @@
 #include "tests/sdk/big_test_support.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
+#include "logic/demo/demo_scripts.h"
+#include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_script.h"
@@ -36,74 +40,97 @@ protected:
     void TearDown() override {
         WOR_CloseModule();
         AI_CloseModule();
+        DEMO_UnregisterCompiledScripts();
+        LOA_gb_SpeedMode = false;
         ENG_gst_AppLinks = {};
         TEX_List_Close();
         KeyLoaderArchiveTest::TearDown();
     }
+    // Starts the demo world from the archive in a layout (the speed layout
+    // runs the compiled twins), afresh after an earlier case; answers the SuperWorld.
+    WOR_tdst_World *StartDemo(datakit::ScriptLayout layout, bool afresh) {
+        if (afresh) {
+            TearDown();
+            SetUp();
+        }
+        Open(mkdemo::DemoArchive(layout));
+        LOA_gb_SpeedMode = layout == datakit::ScriptLayout::Speed;
+        if (LOA_gb_SpeedMode) DEMO_RegisterCompiledScripts();
+        WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+        return WOR_GetSuperWorld();
+    }
     int32_t m_loopRunning = 1;
 };
 
+constexpr struct {
+    const char *name;
+    datakit::ScriptLayout layout;
+} kLayouts[] = {{"interpreted, ordinary layout", datakit::ScriptLayout::Normal},
+                {"compiled twins, speed layout", datakit::ScriptLayout::Speed}};
+
 TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
-    Open(mkdemo::DemoArchive());
-    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
-    WOR_tdst_World *super = WOR_GetSuperWorld();
-    ASSERT_NE(super, nullptr);
-    // The one object with a script instance: the root.
-    AI_tdst_Instance *instance = nullptr;
-    WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
-        if (!instance) instance = AI_InstanceOf(object);
-    });
-    ASSERT_NE(instance, nullptr) << "the root carries the demo's instance";
-    auto count = [&] {
-        int32_t value;
-        std::memcpy(&value, instance->pc_VarsBuffer, 4);
-        return value;
-    };
-    uint32_t errors = AI_gul_ScriptErrorCount;
-    for (int frame = 1; frame < mkdemo::kDemoSaveRun; ++frame) ENG_OneFrame(nullptr);
-    EXPECT_EQ(count(), mkdemo::kDemoSaveRun - 1);
-    EXPECT_EQ(AI_gst_SaveBlock.ul_SavePoint, 0u) << "nothing saved before the 60th run";
-    ENG_OneFrame(nullptr);
-    EXPECT_EQ(count(), mkdemo::kDemoSaveRun);
-    EXPECT_EQ(AI_gst_SaveBlock.ul_SavePoint, uint32_t(mkdemo::kDemoSavePoint));
-    EXPECT_EQ(AI_gst_SaveBlock.ul_CallerValue, uint32_t(mkdemo::kDemoSaveRun));
-    EXPECT_EQ(AI_gst_SaveBlock.ul_Version, AI_C_SaveVersion);
-    EXPECT_EQ(PCHD_GetOperationResult(AI_C_SaveResult_Save), 2) << "no profile is selected: the shell refuses the save";
-    for (int frame = 0; frame < 5; ++frame) ENG_OneFrame(nullptr);
-    EXPECT_EQ(count(), mkdemo::kDemoSaveRun + 5);
-    EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        WOR_tdst_World *super = StartDemo(c.layout, &c != kLayouts);
+        ASSERT_NE(super, nullptr);
+        // The one object with a script instance: the root.
+        AI_tdst_Instance *instance = nullptr;
+        WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
+            if (!instance) instance = AI_InstanceOf(object);
+        });
+        ASSERT_NE(instance, nullptr) << "the root carries the demo's instance";
+        auto count = [&] {
+            int32_t value;
+            std::memcpy(&value, instance->pc_VarsBuffer, 4);
+            return value;
+        };
+        uint32_t errors = AI_gul_ScriptErrorCount;
+        for (int frame = 1; frame < mkdemo::kDemoSaveRun; ++frame) ENG_OneFrame(nullptr);
+        EXPECT_EQ(count(), mkdemo::kDemoSaveRun - 1);
+        EXPECT_EQ(AI_gst_SaveBlock.ul_SavePoint, 0u) << "nothing saved before the 60th run";
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(count(), mkdemo::kDemoSaveRun);
+        EXPECT_EQ(AI_gst_SaveBlock.ul_SavePoint, uint32_t(mkdemo::kDemoSavePoint));
+        EXPECT_EQ(AI_gst_SaveBlock.ul_CallerValue, uint32_t(mkdemo::kDemoSaveRun));
+        EXPECT_EQ(AI_gst_SaveBlock.ul_Version, AI_C_SaveVersion);
+        EXPECT_EQ(PCHD_GetOperationResult(AI_C_SaveResult_Save), 2) << "no profile is selected: the shell refuses the save";
+        for (int frame = 0; frame < 5; ++frame) ENG_OneFrame(nullptr);
+        EXPECT_EQ(count(), mkdemo::kDemoSaveRun + 5);
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
 }
 
 // The box's script gives it gravity at its first run: it falls onto the
 // floor and comes to rest there, its sphere zone touching the floor.
 TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
-    Open(mkdemo::DemoArchive());
-    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
-    WOR_tdst_World *super = WOR_GetSuperWorld();
-    ASSERT_NE(super, nullptr);
-    OBJ_tdst_GameObject *box = nullptr;
-    WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
-        if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) box = object;
-    });
-    ASSERT_NE(box, nullptr);
-    const uint32_t errors = AI_gul_ScriptErrorCount;
-    TIM_gf_FrameDelta = 1.0f / 60.0f;
-    std::vector<float> heights;
-    for (int frame = 0; frame < 120; ++frame) {
-        ENG_OneFrame(nullptr);
-        heights.push_back(box->pst_Matrices->T.z);
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        WOR_tdst_World *super = StartDemo(c.layout, &c != kLayouts);
+        ASSERT_NE(super, nullptr);
+        OBJ_tdst_GameObject *box = nullptr;
+        WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
+            if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) box = object;
+        });
+        ASSERT_NE(box, nullptr);
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        TIM_gf_FrameDelta = 1.0f / 60.0f;
+        std::vector<float> heights;
+        for (int frame = 0; frame < 120; ++frame) {
+            ENG_OneFrame(nullptr);
+            heights.push_back(box->pst_Matrices->T.z);
+        }
+        TIM_gf_FrameDelta = 0.0f;
+        EXPECT_LT(heights[20], mkdemo::kDemoBoxStartHeight - 0.5f) << "it falls";
+        EXPECT_GT(*std::min_element(heights.begin(), heights.end()), mkdemo::kDemoBoxZoneRadius - 0.01f)
+            << "never into the floor";
+        EXPECT_NEAR(heights.back(), mkdemo::kDemoBoxZoneRadius, 0.01f);
+        EXPECT_EQ(heights.back(), heights[100]) << "at rest";
+        const DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(box);
+        ASSERT_NE(dyn, nullptr);
+        EXPECT_TRUE(dyn->ul_DynFlags & DYN_C_HasForces);
+        EXPECT_EQ(dyn->pst_Forces->st_Gravity.z, mkdemo::kDemoGravity);
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
-    TIM_gf_FrameDelta = 0.0f;
-    EXPECT_LT(heights[20], mkdemo::kDemoBoxStartHeight - 0.5f) << "it falls";
-    EXPECT_GT(*std::min_element(heights.begin(), heights.end()), mkdemo::kDemoBoxZoneRadius - 0.01f)
-        << "never into the floor";
-    EXPECT_NEAR(heights.back(), mkdemo::kDemoBoxZoneRadius, 0.01f);
-    EXPECT_EQ(heights.back(), heights[100]) << "at rest";
-    const DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(box);
-    ASSERT_NE(dyn, nullptr);
-    EXPECT_TRUE(dyn->ul_DynFlags & DYN_C_HasForces);
-    EXPECT_EQ(dyn->pst_Forces->st_Gravity.z, mkdemo::kDemoGravity);
-    EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
 }
 
 } // namespace

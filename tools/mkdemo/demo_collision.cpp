@@ -13,10 +13,10 @@ namespace {
 constexpr uint32_t kFloorCob = kDemoFloorKey + 1, kFloorMap = kDemoFloorKey + 2;
 constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kZoneList = kDemoBoxKey + 3,
                    kZoneSet = kDemoBoxKey + 4, kInstance = kDemoBoxKey + 5; // and its script's files after it
+static_assert(kInstance == DEMO_C_BoxInstanceKey && kInstance + 3 == DEMO_C_BoxTrackKey, "the compiled twin's key");
 constexpr int16_t kInt = 33;
 constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kVecSet = 6000, kDynFlagsSetMask = 10003, kDynGravitySet = 10006;
-constexpr int32_t kForcesFlag = 0x4;
 constexpr float kHalf = 10.0f;
 
 // runs += 1; if (runs == 1) { flags = set the forces flag; gravity set (0, 0, g) }
@@ -25,7 +25,7 @@ datakit::FunctionFile Track0() {
     list.Var(kInt, 0).Keyword(kIncrement);
     list.Var(kInt, 0).Int(1).Keyword(kEqual);
     size_t skip = list.Jump(kJumpIfZero);
-    list.Var(kInt, 4).Int(kForcesFlag).Int(0).Call(kDynFlagsSetMask).Keyword(kAssign);
+    list.Var(kInt, 4).Int(DEMO_C_ForcesFlag).Int(0).Call(kDynFlagsSetMask).Keyword(kAssign);
     list.Float(0).Float(0).Float(kDemoGravity).Call(kVecSet).Call(kDynGravitySet);
     list.Land(skip);
     return {1, list.End(), {}, {}};
@@ -54,7 +54,7 @@ void AddFloor(datakit::ArchiveWriter &archive) {
     archive.AddFile(kDemoFloorKey, datakit::WriteGao(gao));
 }
 
-void AddBox(datakit::ArchiveWriter &archive) {
+void AddBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     const float r = kDemoBoxZoneRadius;
     datakit::CobFile cob;
     cob.type = 1;
@@ -71,7 +71,7 @@ void AddBox(datakit::ArchiveWriter &archive) {
     set.sharedCount = 1;
     set.slots = {0};
     archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
-    AddScriptFiles(archive, kInstance, Track0(), Vars(), datakit::ScriptLayout::Normal);
+    AddScriptFiles(archive, kInstance, Track0(), Vars(), layout);
     datakit::GaoObject gao;
     gao.name = "Demo box";
     // Base and extended records, dynamics, a script (and so an overlap list), zones and a collision map.
@@ -80,6 +80,7 @@ void AddBox(datakit::ArchiveWriter &archive) {
     gao.matrix.lType = MATH_Ci_Translation;
     gao.box = {-r, -r, -r, r, r, r};
     gao.instanceKey = kInstance;
+    gao.extFlags = kDemoRecordMoves; // rewound by the demo's rewind script
     gao.zoneSetKey = kZoneSet;
     gao.colMapKey = kBoxMap;
     archive.AddFile(kDemoBoxKey, datakit::WriteGao(gao));
@@ -87,9 +88,9 @@ void AddBox(datakit::ArchiveWriter &archive) {
 
 } // namespace
 
-std::vector<uint32_t> AddDemoFloorAndBox(datakit::ArchiveWriter &archive) {
+std::vector<uint32_t> AddDemoFloorAndBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddFloor(archive);
-    AddBox(archive);
+    AddBox(archive, layout);
     return {kDemoFloorKey, kDemoBoxKey};
 }
 

@@ -57,10 +57,11 @@ std::vector<uint8_t> DemoPadLayouts() {
     return record;
 }
 
-datakit::ArchiveWriter DemoArchive() {
+datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     datakit::ArchiveWriter archive;
-    const uint32_t script = AddDemoScript(archive);
-    std::vector<uint32_t> objects = AddDemoFloorAndBox(archive);
+    const uint32_t script = AddDemoScript(archive, layout);
+    std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
+    for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     return archive;
@@ -77,7 +78,7 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
                                                                           {"gamepads.dat", DemoPadLayouts()}})},
         {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
         {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
-        {"Vantor.BF", DemoArchive().Write(folder + "/Vantor.BF")},
+        {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
     };
     for (const Step &step : steps) {
         if (!step.done) {

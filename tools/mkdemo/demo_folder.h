@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/script_writer.h"
 
 namespace mkdemo {
 
@@ -19,8 +20,10 @@ namespace mkdemo {
 std::vector<uint8_t> DemoLocalSettings();
 // The pad layout records of the demo's "gamepads.dat".
 std::vector<uint8_t> DemoPadLayouts();
-// The main archive of the demo.
-datakit::ArchiveWriter DemoArchive();
+// The main archive of the demo, its scripts in the layout given (the engine
+// run by tests reads the ordinary one); the game folder's is in the speed
+// layout the game reads.
+datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout = datakit::ScriptLayout::Normal);
 // Writes the folder's files (the folder must exist); false with a message in error when one fails.
 bool WriteDemoFolder(const std::string &folder, std::string &error);
 

@@ -1,5 +1,6 @@
 #include "tools/mkdemo/demo_script.h"
 
+#include "tools/datakit/gao_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
 
@@ -10,6 +11,9 @@ namespace {
 constexpr int16_t kInt = 33;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kSaveStore = 6500, kSaveSave = 6501;
+constexpr int16_t kAssign = 2200, kButtonPressed = 7006, kButtonReleased = 7007;
+constexpr int16_t kPlaybackStart = 15750, kPlaybackFinish = 15752, kIsPlayingBack = 15753;
+constexpr int16_t kRecorderStart = 15786, kIsRecording = 15793;
 
 // count += 1; if (count == 60) { store the block; save it to slot 0 at save point 111 with the count }
 datakit::FunctionFile Track0() {
@@ -23,11 +27,35 @@ datakit::FunctionFile Track0() {
     return {1, list.End(), {}, {}};
 }
 
-datakit::VarsFile Vars() {
+// One integer variable, 0 at first.
+datakit::VarsFile OneInt(const char *name) {
     datakit::VarsFile vars;
-    vars.variables = {{"count", 0, 1, uint16_t(kInt), 0, {0}}};
+    vars.variables = {{name, 0, 1, uint16_t(kInt), 0, {0}}};
     vars.blockSize = 4;
     return vars;
+}
+
+// if (not recording and not playing back) start the recorder; if (pressed)
+// start a playback; if (released) ask it to end; playing = is playing back
+datakit::FunctionFile RewindTrack0() {
+    datakit::NodeListBuilder list;
+    list.Call(kIsRecording).Int(0).Keyword(kEqual);
+    const size_t recording = list.Jump(kJumpIfZero);
+    list.Call(kIsPlayingBack).Int(0).Keyword(kEqual);
+    const size_t playing = list.Jump(kJumpIfZero);
+    list.Call(kRecorderStart);
+    list.Land(recording);
+    list.Land(playing);
+    list.Int(0).Int(DEMO_C_RewindButton).Call(kButtonPressed);
+    size_t skip = list.Jump(kJumpIfZero);
+    list.Call(kPlaybackStart);
+    list.Land(skip);
+    list.Int(0).Int(DEMO_C_RewindButton).Call(kButtonReleased);
+    skip = list.Jump(kJumpIfZero);
+    list.Call(kPlaybackFinish);
+    list.Land(skip);
+    list.Var(kInt, 0).Call(kIsPlayingBack).Keyword(kAssign);
+    return {1, list.End(), {}, {}};
 }
 
 } // namespace
@@ -43,9 +71,23 @@ void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const
     archive.AddFile(instanceKey, datakit::InstanceFile(model, variables, order));
 }
 
-uint32_t AddDemoScript(datakit::ArchiveWriter &archive) {
-    AddScriptFiles(archive, kDemoInstanceKey, Track0(), Vars(), datakit::ScriptLayout::Normal);
+uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    static_assert(kDemoInstanceKey + 3 == DEMO_C_RootTrackKey, "the compiled twin's key");
+    AddScriptFiles(archive, kDemoInstanceKey, Track0(), OneInt("count"), layout);
     return kDemoInstanceKey;
+}
+
+uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    static_assert(kDemoRewindKey + 1 == DEMO_C_RewindInstanceKey, "the compiled twin's key");
+    AddScriptFiles(archive, DEMO_C_RewindInstanceKey, RewindTrack0(), OneInt("playing"), layout);
+    datakit::GaoObject gao;
+    gao.name = "Demo rewind";
+    gao.identity = 0x1000 | 0x2000 | 0x20; // base and extended records, a script
+    gao.extFlags = kDemoRecordExcluded;
+    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    gao.instanceKey = DEMO_C_RewindInstanceKey;
+    archive.AddFile(kDemoRewindKey, datakit::WriteGao(gao));
+    return kDemoRewindKey;
 }
 
 } // namespace mkdemo

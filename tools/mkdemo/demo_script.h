@@ -1,22 +1,34 @@
 // The demo's first script: the start world's root object runs an instance
 // whose track 0 counts its runs in a variable and, at the 60th, stores the
 // saved-game block and saves it (slot 0, save point 111, the count as the
-// caller's value).
+// caller's value). Its compiled twin is in logic/demo/, which the game runs:
+// the game reads the speed layout, where node lists are not kept.
 #pragma once
 
 #include <cstdint>
 
+#include "logic/demo/demo_scripts.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/script_writer.h"
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoInstanceKey = 0x3E000100;
-constexpr int32_t kDemoSaveRun = 60;
-constexpr int32_t kDemoSavePoint = 111;
+constexpr uint32_t kDemoInstanceKey = DEMO_C_RootInstanceKey;
+constexpr int32_t kDemoSaveRun = DEMO_C_SaveRun;
+constexpr int32_t kDemoSavePoint = DEMO_C_SavePoint;
+
+constexpr uint32_t kDemoRewindKey = 0x3E000070;
+// The extended record's recording flags: position, rotation and dynamics
+// recorded; left out of playbacks (its script keeps running).
+constexpr uint16_t kDemoRecordMoves = 0x0100 | 0x0200 | 0x2000;
+constexpr uint16_t kDemoRecordExcluded = 0x0800;
 
 // Adds the instance, model, variable and function files; answers the instance key.
-uint32_t AddDemoScript(datakit::ArchiveWriter &archive);
+uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
+
+// Adds the rewind object (left out of playbacks) and its script, which starts
+// a playback while pad 0's button 0 is held; answers the object key.
+uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 // A one-track script under consecutive keys: the instance, its model (+1), its
 // variables (+2, their track 0 set to the function) and the function (+3).

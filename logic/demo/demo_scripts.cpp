@@ -1,0 +1,70 @@
+#include "logic/demo/demo_scripts.h"
+
+#include "ai/AIcompiled.h"
+#include "ai/AIinterp.h"
+#include "ai/AIsave.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIinput.h"
+#include "ai/builtins/AIrecorder.h"
+#include "base/log.h"
+
+#include <cstring>
+
+namespace {
+
+// The running instance's integer variable at a byte offset of its block.
+int32_t Get(uint32_t offset) {
+    int32_t value;
+    std::memcpy(&value, AI_gpst_CurrentInstance->pc_VarsBuffer + offset, 4);
+    return value;
+}
+
+void Set(uint32_t offset, int32_t value) { std::memcpy(AI_gpst_CurrentInstance->pc_VarsBuffer + offset, &value, 4); }
+
+// Adds one to the run count at offset 0 and answers it.
+int32_t CountRun() {
+    const int32_t runs = Get(0) + 1;
+    Set(0, runs);
+    return runs;
+}
+
+int RootTrack0() {
+    const int32_t count = CountRun();
+    if (count == DEMO_C_SaveRun) {
+        AI_StoreSaveBlock();
+        AI_EvalFunc_SAVESave_C(0, DEMO_C_SavePoint, count);
+    }
+    return AI_C_Native_Done;
+}
+
+int BoxTrack0() {
+    if (CountRun() == 1) {
+        OBJ_tdst_GameObject *box = AI_gpst_CalledGameObject;
+        Set(4, AI_EvalFunc_DYNFlagsSetMask_C(box, DEMO_C_ForcesFlag, 0));
+        const MATH_tdst_Vector gravity{0.0f, 0.0f, DEMO_C_Gravity};
+        AI_EvalFunc_DYNGravitySet_C(box, &gravity);
+    }
+    return AI_C_Native_Done;
+}
+
+int RewindTrack0() {
+    if (!AI_EvalFunc_RECIsRecording_C() && !AI_EvalFunc_RECIsPlayingBack_C()) AI_EvalFunc_RECStart_C();
+    if (AI_EvalFunc_INOButtonPressed_C(0, DEMO_C_RewindButton)) AI_EvalFunc_RECPlaybackStart_C();
+    if (AI_EvalFunc_INOButtonReleased_C(0, DEMO_C_RewindButton)) AI_EvalFunc_RECPlaybackFinish_C();
+    const int32_t playing = AI_EvalFunc_RECIsPlayingBack_C();
+    if (playing != Get(0)) LOG_Printf("Demo: playback %s\n", playing ? "started" : "ended");
+    Set(0, playing);
+    return AI_C_Native_Done;
+}
+
+const AI_tdst_CompiledRow kRows[] = {
+    {DEMO_C_RootTrackKey, RootTrack0},
+    {DEMO_C_BoxTrackKey, BoxTrack0},
+    {DEMO_C_RewindTrackKey, RewindTrack0},
+};
+AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
+
+} // namespace
+
+void DEMO_RegisterCompiledScripts() { AI_RegisterCompiledList(&g_list); }
+void DEMO_UnregisterCompiledScripts() { AI_UnregisterCompiledList(&g_list); }

@@ -1,0 +1,38 @@
+// The demo's scripts compiled: the native twins of the track functions the
+// demo archive holds (tools/mkdemo writes the same scripts as node lists,
+// which the ordinary layout runs interpreted), under the archive keys below.
+//
+// The root's track 0 counts its runs in its first variable and, at the 60th,
+// stores the saved-game block and saves it (slot 0, save point 111, the count
+// as the caller's value). The box's track 0 counts its runs in its first
+// variable and, at its first run, sets its forces flag (the answer kept in its
+// second variable) and gives it gravity. The rewind object's track 0 starts
+// the recorder when it neither records nor plays back (the game starts it as
+// it enters the start world, before any object has an entry), starts a playback of the recorded past when button 0 of pad 0 (the space bar by
+// default) goes down and asks it to end when the button comes up; it keeps
+// whether a playback runs in its first variable, and its twin logs the
+// playback's start and end.
+#pragma once
+
+#include <cstdint>
+
+// The root script: instance, model (+1), variables (+2), track function (+3).
+constexpr uint32_t DEMO_C_RootInstanceKey = 0x3E000100;
+constexpr uint32_t DEMO_C_RootTrackKey = DEMO_C_RootInstanceKey + 3;
+constexpr int32_t DEMO_C_SaveRun = 60;
+constexpr int32_t DEMO_C_SavePoint = 111;
+
+// The box script, laid out as the root's.
+constexpr uint32_t DEMO_C_BoxInstanceKey = 0x3E000055;
+constexpr uint32_t DEMO_C_BoxTrackKey = DEMO_C_BoxInstanceKey + 3;
+constexpr int32_t DEMO_C_ForcesFlag = 0x4;
+constexpr float DEMO_C_Gravity = -9.81f;
+
+// The rewind script, laid out as the root's, on an object the recorder
+// leaves out of playbacks so that it keeps running.
+constexpr uint32_t DEMO_C_RewindInstanceKey = 0x3E000071;
+constexpr uint32_t DEMO_C_RewindTrackKey = DEMO_C_RewindInstanceKey + 3;
+constexpr int32_t DEMO_C_RewindButton = 0;
+
+void DEMO_RegisterCompiledScripts();
+void DEMO_UnregisterCompiledScripts();
