@@ -38,6 +38,7 @@
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -344,11 +345,14 @@ int main(int argc, char **argv) {
     }
     auto frames = [](void (*draw)()) {
         return [draw](benchmark::State &state) {
+            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state) {
                 draw();
                 Present();
             }
-            state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+            // Frames per wall-clock second (the ratio compares processor time).
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+            state.counters["fps"] = double(state.iterations()) / wall.count();
         };
     };
     bench::RunFastestPair(argc, argv, "frame vs direct gl", {"frame", frames(DrawEngine)},
