@@ -6,7 +6,11 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIrecorder.h"
+#include "ai/builtins/AIbuiltins.h"
 #include "base/log.h"
+#include "base/memory/address32.h"
+#include "logic/objects/LevelFlow.h"
+#include "logic/shared/AIModel.h"
 
 #include <cstring>
 
@@ -57,10 +61,19 @@ int RewindTrack0() {
     return AI_C_Native_Done;
 }
 
+int FrontEndTriggerTrack0() {
+    if (CountRun() == DEMO_C_FrontEndTriggerRun) {
+        const uint32_t word = AIModel_ResolveKey('\'', LevelFlow_C_FrontEndReturnKey);
+        AI_EvalFunc_AITrackChange_C(0, Mem_WordTo<AI_tdst_Function>(word));
+    }
+    return AI_C_Native_Done;
+}
+
 const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
+    {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
 

@@ -11,7 +11,9 @@
 // it enters the start world, before any object has an entry), starts a playback of the recorded past when button 0 of pad 0 (the space bar by
 // default) goes down and asks it to end when the button comes up; it keeps
 // whether a playback runs in its first variable, and its twin logs the
-// playback's start and end.
+// playback's start and end. The front-end trigger's track 0 counts its runs
+// in its first variable and, at the 600th, hands its track over to the level
+// flow's front-end return function, which asks for the front-end map.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,11 @@ constexpr float DEMO_C_Gravity = -9.81f;
 constexpr uint32_t DEMO_C_RewindInstanceKey = 0x3E000071;
 constexpr uint32_t DEMO_C_RewindTrackKey = DEMO_C_RewindInstanceKey + 3;
 constexpr int32_t DEMO_C_RewindButton = 0;
+
+// The front-end trigger's script, laid out as the root's.
+constexpr uint32_t DEMO_C_FrontEndTriggerInstanceKey = 0x3E000341;
+constexpr uint32_t DEMO_C_FrontEndTriggerTrackKey = DEMO_C_FrontEndTriggerInstanceKey + 3;
+constexpr int32_t DEMO_C_FrontEndTriggerRun = 600;
 
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

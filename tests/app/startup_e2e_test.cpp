@@ -5,6 +5,7 @@
 #include "tools/datakit/wow_start_world.h"
 #include "tools/launcher/hardware_ini.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_level_flow.h"
 #include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
@@ -187,15 +188,17 @@ TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
 // game refuses what it must with a logged line, never takes a record for
 // another kind of file nor frees one twice, and ends normally.
 TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
-    constexpr uint32_t world = datakit::kStartWorldKey, list = world + 1, root = world + 0x10;
+    // The start world's file is the default start map's; its other files follow the start world key.
+    constexpr uint32_t world = mkdemo::kDemoStartMapKey, list = datakit::kStartWorldKey + 1,
+                       root = datakit::kStartWorldKey + 0x10;
     struct Case {
         const char *name;
         uint32_t key, target;
         const char *logged;
     } cases[] = {
-        {"an object key reaches the world", root + 1, world, "LOA: key 0x3E000011 reaches the record of key 0x3E000000"},
+        {"an object key reaches the world", root + 1, world, "LOA: key 0x3E000011 reaches the record of key 0x0B015CEA"},
         {"two object keys reach one object", root + 2, root + 1, "is listed twice: second entry skipped"},
-        {"the object-list key reaches the world", list, world, "LOA: key 0x3E000001 reaches the record of key 0x3E000000"},
+        {"the object-list key reaches the world", list, world, "LOA: key 0x3E000001 reaches the record of key 0x0B015CEA"},
         {"the start world key reaches an object", world, root, "WOR: world file refused: no \".wow\" magic"},
     };
     for (const Case &c : cases) {

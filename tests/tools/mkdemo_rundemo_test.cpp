@@ -221,6 +221,40 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
 }
 
+// The level flow enters the default start map on the first frame (before the
+// first frame's object line) and, once the front-end trigger has counted 600
+// runs, the front-end map a few frames later (the change's countdown).
+TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapNoSoonerThanFrame600) {
+    struct Case {
+        const char *name;
+        int frames;
+        bool frontEnd;
+    } cases[] = {{"599 frames", 599, false}, {"700 frames", 700, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(c.frames) +
+                              " VANTOR_OBJECT_LOG=3E000020",
+                          "run-demo-maps.out", out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+        const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+        const size_t start = log.find("Level flow: entering map 0B015CEA\r\n");
+        ASSERT_NE(start, std::string::npos) << log;
+        EXPECT_LT(start, log.find("[OBJ] frame 1 ")) << "on the first frame: " << log;
+        const size_t frontEnd = log.find("Level flow: entering map 0E00016C\r\n");
+        if (!c.frontEnd) {
+            EXPECT_EQ(frontEnd, std::string::npos) << log;
+            EXPECT_EQ(Count(log, "Level flow: entering map "), 1u) << "one map entered: " << log;
+            continue;
+        }
+        ASSERT_NE(frontEnd, std::string::npos) << log;
+        EXPECT_GT(frontEnd, log.find("[OBJ] frame 600 ")) << "not before frame 600: " << log;
+        EXPECT_EQ(log.find("AI script error"), std::string::npos) << log;
+    }
+}
+
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
     std::string out;
     EXPECT_EQ(RunDemo("env -u SDL_VIDEODRIVER DISPLAY=:9876", "run-demo-no-display.out", out), 1) << out;

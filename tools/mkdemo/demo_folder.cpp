@@ -1,5 +1,6 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -63,7 +64,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
+    for (uint32_t key : AddDemoLevelFlow(archive, layout)) objects.push_back(key);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, kDemoStartMapKey);
+    AddDemoFrontEndWorld(archive);
     return archive;
 }
 

@@ -4,6 +4,9 @@
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
 
+#include <string>
+#include <utility>
+
 namespace mkdemo {
 
 namespace {
@@ -60,15 +63,26 @@ datakit::FunctionFile RewindTrack0() {
 
 } // namespace
 
-void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const datakit::FunctionFile &track,
-                    datakit::VarsFile vars, datakit::ScriptLayout layout) {
+void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
+                   datakit::VarsFile vars, datakit::ScriptLayout layout) {
     const auto order = datakit::ByteOrder::Little;
-    const uint32_t model = instanceKey + 1, variables = instanceKey + 2, function = instanceKey + 3;
-    vars.tracks = {function, 0, 0, 0, 0};
-    archive.AddFile(function, datakit::FunctionFileBytes(track, order, layout));
+    const uint32_t model = instanceKey + 1, variables = instanceKey + 2;
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (uint32_t function : functions) entries.push_back({function, ".ofc"});
+    entries.push_back({variables, ".ova"});
+    vars.tracks = {functions.at(0), 0, 0, 0, 0};
     archive.AddFile(variables, datakit::VarsFileBytes(vars, order, layout));
-    archive.AddFile(model, datakit::ModelFile({{function, ".ofc"}, {variables, ".ova"}}, order));
+    archive.AddFile(model, datakit::ModelFile(entries, order));
     archive.AddFile(instanceKey, datakit::InstanceFile(model, variables, order));
+}
+
+void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const datakit::FunctionFile &track,
+                    datakit::VarsFile vars, datakit::ScriptLayout layout, const std::vector<uint32_t> &moreFunctions) {
+    const uint32_t function = instanceKey + 3;
+    archive.AddFile(function, datakit::FunctionFileBytes(track, datakit::ByteOrder::Little, layout));
+    std::vector<uint32_t> functions = {function};
+    functions.insert(functions.end(), moreFunctions.begin(), moreFunctions.end());
+    AddModelFiles(archive, instanceKey, functions, std::move(vars), layout);
 }
 
 uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "logic/demo/demo_scripts.h"
 #include "tools/datakit/archive_writer.h"
@@ -30,9 +31,15 @@ uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 // a playback while pad 0's button 0 is held; answers the object key.
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
-// A one-track script under consecutive keys: the instance, its model (+1), its
-// variables (+2, their track 0 set to the function) and the function (+3).
+// A script model and its instance under consecutive keys: the instance, its
+// model (+1) naming the functions (written by the caller) and the variables
+// (+2, their track 0 set to the first function).
+void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
+                   datakit::VarsFile vars, datakit::ScriptLayout layout);
+// A one-track script under consecutive keys: the files of AddModelFiles and
+// the track's function (+3); the model also names moreFunctions.
 void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const datakit::FunctionFile &track,
-                    datakit::VarsFile vars, datakit::ScriptLayout layout);
+                    datakit::VarsFile vars, datakit::ScriptLayout layout,
+                    const std::vector<uint32_t> &moreFunctions = {});
 
 } // namespace mkdemo

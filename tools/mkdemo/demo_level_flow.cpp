@@ -1,0 +1,121 @@
+#include "tools/mkdemo/demo_level_flow.h"
+
+#include <array>
+#include <iterator>
+#include <utility>
+
+#include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
+#include "logic/objects/GlobalMain.h"
+#include "logic/objects/LevelFlow.h"
+#include "logic/shared/WellKnown.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/nodelist_builder.h"
+#include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_script.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint32_t kGlobalStateInstance = 0x3E000300; // model +1, variables +2
+constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
+constexpr int16_t kInt = 33, kFunctionRef = 39;
+constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
+constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kMessages = 0x8000;
+
+// The variable block of a model at its layout defaults: one integer variable
+// per row of the layout, over the row's element words (array header words
+// stay 0, as the compiled models never read them).
+template <typename Layout, typename Slots, size_t N>
+datakit::VarsFile DefaultVars(const AIModel_tdst_LayoutRow (&rows)[N]) {
+    std::array<uint32_t, Layout::Words> block{};
+    AI_tdst_Instance instance{};
+    instance.pc_VarsBuffer = reinterpret_cast<uint8_t *>(block.data());
+    Slots::Defaults(&instance);
+    datakit::VarsFile vars;
+    for (const AIModel_tdst_LayoutRow &row : rows)
+        vars.variables.push_back({row.psz_Name, row.ul_Word * 4, row.ul_Words, uint16_t(kInt), 0,
+                                  std::vector<uint32_t>(block.begin() + row.ul_Word,
+                                                        block.begin() + row.ul_Word + row.ul_Words)});
+    vars.blockSize = Layout::Words * 4;
+    return vars;
+}
+
+// A function file without nodes, for a function whose compiled twin runs.
+void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout) {
+    archive.AddFile(key, datakit::FunctionFileBytes({1, datakit::NodeListBuilder().End(), {}, {}},
+                                                    datakit::ByteOrder::Little, layout));
+}
+
+// A model of compiled functions (the first on track 0) and its instance.
+void AddCompiledModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
+                      datakit::VarsFile vars, datakit::ScriptLayout layout) {
+    for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
+    AddModelFiles(archive, instanceKey, functions, std::move(vars), layout);
+}
+
+void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
+                     uint32_t identity) {
+    datakit::GaoObject gao;
+    gao.name = name;
+    gao.identity = kBaseRecord | kExtended | kScript | identity;
+    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    gao.instanceKey = instanceKey;
+    archive.AddFile(key, datakit::WriteGao(gao));
+}
+
+// runs += 1; if (runs == 600) track 0 := the front-end return function
+datakit::FunctionFile FrontEndTriggerTrack0() {
+    datakit::NodeListBuilder list;
+    list.Var(kInt, 0).Keyword(kIncrement);
+    list.Var(kInt, 0).Int(DEMO_C_FrontEndTriggerRun).Keyword(kEqual);
+    const size_t skip = list.Jump(kJumpIfZero);
+    list.Int(0).Constant(kFunctionRef, int32_t(LevelFlow_C_FrontEndReturnKey)).Call(kTrackChange);
+    list.Land(skip);
+    return {1, list.End(), {}, {}};
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoLevelFlow(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey},
+                     DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows), layout);
+    AddScriptObject(archive, AIModel_C_Key_GlobalState, "GlobalState", kGlobalStateInstance, 0);
+    AddCompiledModel(archive, kGlobalInstance,
+                     {Global_C_StartTrackKey, Global_C_MainTrackKey, LevelFlow_C_DeathTrackKey},
+                     DefaultVars<GlobalLayout, SlotsGlobal>(kGlobalLayoutRows), layout);
+    AddScriptObject(archive, AIModel_C_Key_Global, "Global", kGlobalInstance, kMessages);
+
+    // The trigger's model also names the front-end return function, which its track hands over to.
+    AddCompiledFunction(archive, LevelFlow_C_FrontEndReturnKey, layout);
+    datakit::VarsFile runs;
+    runs.variables = {{"runs", 0, 1, uint16_t(kInt), 0, {0}}};
+    runs.blockSize = 4;
+    AddScriptFiles(archive, DEMO_C_FrontEndTriggerInstanceKey, FrontEndTriggerTrack0(), runs, layout,
+                   {LevelFlow_C_FrontEndReturnKey});
+    AddScriptObject(archive, kDemoFrontEndTriggerKey, "Demo front-end trigger", DEMO_C_FrontEndTriggerInstanceKey, 0);
+    return {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, kDemoFrontEndTriggerKey};
+}
+
+void AddDemoFrontEndWorld(datakit::ArchiveWriter &archive) {
+    const uint32_t list = kDemoFrontEndMapKey + 1;
+    std::vector<uint32_t> objects;
+    for (uint32_t i = 0; i < kDemoFrontEndObjects; ++i) {
+        datakit::GaoObject gao;
+        gao.name = "Demo front-end object";
+        gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+        gao.matrix.T = {float(2 * i) - 1.0f, -5.0f, 0.0f};
+        gao.matrix.lType = MATH_Ci_Translation;
+        objects.push_back(list + 1 + i);
+        archive.AddFile(objects.back(), datakit::WriteGao(gao));
+    }
+    datakit::WowWorld world;
+    world.name = "Demo front-end world";
+    world.objectCount = kDemoFrontEndObjects;
+    world.objectListKey = list;
+    archive.AddFile(list, datakit::WriteObjectList(objects));
+    archive.AddFile(kDemoFrontEndMapKey, datakit::WriteWow(world));
+}
+
+} // namespace mkdemo
