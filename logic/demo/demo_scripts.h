@@ -12,8 +12,10 @@
 // default) goes down and asks it to end when the button comes up; it keeps
 // whether a playback runs in its first variable, and its twin logs the
 // playback's start and end. The front-end trigger's track 0 counts its runs
-// in its first variable and, at the 600th, hands its track over to the level
-// flow's front-end return function, which asks for the front-end map.
+// in its first variable and, at the 1000th, hands its track over to the level
+// flow's front-end return function, which asks for the front-end map; the
+// change resets the worlds, so it comes after the longest of the other demo
+// runs (800 frames).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,7 @@ constexpr int32_t DEMO_C_RewindButton = 0;
 // The front-end trigger's script, laid out as the root's.
 constexpr uint32_t DEMO_C_FrontEndTriggerInstanceKey = 0x3E000341;
 constexpr uint32_t DEMO_C_FrontEndTriggerTrackKey = DEMO_C_FrontEndTriggerInstanceKey + 3;
-constexpr int32_t DEMO_C_FrontEndTriggerRun = 600;
+constexpr int32_t DEMO_C_FrontEndTriggerRun = 1000;
 
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

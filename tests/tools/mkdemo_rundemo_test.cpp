@@ -1,6 +1,7 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
 // for 120 frames of the demo's start world, and its screenshot against a golden image.
+#include "logic/demo/demo_scripts.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
 #include "support/golden_image.h"
@@ -52,7 +53,8 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    EXPECT_NE(log.find("World \"Demo start world\" (0x3E000000) started: 12 objects\r\n"), std::string::npos) << log;
+    // The start world is the default start map, with GlobalState, Global and the front-end trigger.
+    EXPECT_NE(log.find("World \"Demo start world\" (0x0B015CEA) started: 15 objects\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
     // The floor and the box were loaded with every collision file they name.
@@ -222,14 +224,15 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
 }
 
 // The level flow enters the default start map on the first frame (before the
-// first frame's object line) and, once the front-end trigger has counted 600
+// first frame's object line) and, once the front-end trigger has counted its
 // runs, the front-end map a few frames later (the change's countdown).
-TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapNoSoonerThanFrame600) {
+TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersRuns) {
     struct Case {
         const char *name;
         int frames;
         bool frontEnd;
-    } cases[] = {{"599 frames", 599, false}, {"700 frames", 700, true}};
+    } cases[] = {{"one frame short of the trigger", DEMO_C_FrontEndTriggerRun - 1, false},
+                 {"past the trigger", DEMO_C_FrontEndTriggerRun + 20, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::string out;
@@ -250,7 +253,8 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapNoSoonerThanFrame600)
             continue;
         }
         ASSERT_NE(frontEnd, std::string::npos) << log;
-        EXPECT_GT(frontEnd, log.find("[OBJ] frame 600 ")) << "not before frame 600: " << log;
+        const std::string triggerFrame = "[OBJ] frame " + std::to_string(DEMO_C_FrontEndTriggerRun) + " ";
+        EXPECT_GT(frontEnd, log.find(triggerFrame)) << "not before the trigger's frame: " << log;
         EXPECT_EQ(log.find("AI script error"), std::string::npos) << log;
     }
 }

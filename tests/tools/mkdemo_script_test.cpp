@@ -14,10 +14,18 @@
 #include "tests/sdk/big_test_support.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
+#include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
+#include "ai/AIreference.h"
+#include "base/memory/address32.h"
 #include "logic/demo/demo_scripts.h"
+#include "logic/objects/GlobalMain.h"
+#include "logic/objects/LevelFlow.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 
 #include <algorithm>
@@ -129,6 +137,60 @@ TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
         ASSERT_NE(dyn, nullptr);
         EXPECT_TRUE(dyn->ul_DynFlags & DYN_C_HasForces);
         EXPECT_EQ(dyn->pst_Forces->st_Gravity.z, mkdemo::kDemoGravity);
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
+}
+
+// The instance of the demo object of the key, or null.
+AI_tdst_Instance *InstanceOfKey(uint32_t key) {
+    const uint32_t word = AI_ResolveReference('(', key);
+    return word == key || word == AI_C_RefNotLoaded ? nullptr : AI_InstanceOf(Mem_WordTo<OBJ_tdst_GameObject>(word));
+}
+
+// GlobalState and Global come with the start world, their blocks at the
+// layout defaults. The level flow enters the default start map at the first
+// frame; the front-end trigger's script (its node list, or its twin) hands
+// over to the front-end return function at its 1000th run, and the change to
+// the front-end map follows on the countdown's frames.
+TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndMap) {
+    using GS = SlotsGlobalState;
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        Global_RegisterTracks();
+        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
+        AI_tdst_Instance *state = InstanceOfKey(AIModel_C_Key_GlobalState);
+        AI_tdst_Instance *global = InstanceOfKey(AIModel_C_Key_Global);
+        AI_tdst_Instance *trigger = InstanceOfKey(mkdemo::kDemoFrontEndTriggerKey);
+        ASSERT_TRUE(state && global && trigger);
+        ASSERT_TRUE(GS::Fits(state) && SlotsGlobal::Fits(global)) << "the blocks hold the layouts' words";
+        EXPECT_EQ(GS::mi_CheckpointMap(state), 0xFFFFFFFFu);
+        EXPECT_EQ(GS::mi_PendingCinematic(state), -1);
+        EXPECT_EQ(GS::mi_CheckpointEntry(state), -1);
+        EXPECT_EQ(SlotsGlobal::mf_DeathFadeStart(global), -1.0f);
+        EXPECT_EQ(SlotsGlobal::mi_FactoryCommitCountdown(global), -1);
+        EXPECT_EQ(GS::mi_CurrentMap(state), 0u);
+
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(GS::mi_CurrentMap(state), mkdemo::kDemoStartMapKey) << "entered on the first frame";
+        EXPECT_NE(global->apst_TrackFunction[0], nullptr);
+        AI_tdst_Function *counting = trigger->apst_TrackFunction[0];
+        for (int frame = 1; frame < DEMO_C_FrontEndTriggerRun - 1; ++frame) ENG_OneFrame(nullptr);
+        EXPECT_EQ(trigger->apst_TrackFunction[0], counting) << "still counting before its last run";
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(trigger->apst_TrackFunction[0],
+                  Mem_WordTo<AI_tdst_Function>(AI_ResolveReference('\'', LevelFlow_C_FrontEndReturnKey)))
+            << "handed over at its last run";
+        EXPECT_EQ(GS::mi_RequestedMap(state), mkdemo::kDemoStartMapKey) << "the new function runs from the next frame";
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(GS::mi_RequestedMap(state), mkdemo::kDemoFrontEndMapKey);
+        int frames = 0;
+        while (GS::mi_CurrentMap(state) != mkdemo::kDemoFrontEndMapKey && frames < 10) {
+            ENG_OneFrame(nullptr);
+            ++frames;
+        }
+        EXPECT_EQ(GS::mi_CurrentMap(state), mkdemo::kDemoFrontEndMapKey);
+        EXPECT_GE(frames, 3) << "after the change's countdown";
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }

@@ -65,7 +65,7 @@ void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *
     archive.AddFile(key, datakit::WriteGao(gao));
 }
 
-// runs += 1; if (runs == 600) track 0 := the front-end return function
+// runs += 1; if (runs == 1000) track 0 := the front-end return function
 datakit::FunctionFile FrontEndTriggerTrack0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Keyword(kIncrement);

@@ -1,7 +1,7 @@
 // The demo's level flow: GlobalState (object 0xcc00008e, its map-change track
 // on track 0) and the Global object (0x4e000254, its start track on track 0;
 // its main and death tracks in its model) with their variable blocks at the
-// layout defaults, a front-end trigger whose script, after 600 runs, hands
+// layout defaults, a front-end trigger whose script, after 1000 runs, hands
 // its track over to the front-end return function, and the small second
 // world that function asks for (the front-end map, 0x0e00016c). The tracks'
 // bodies are the compiled models of logic/objects/ and the trigger's twin in
