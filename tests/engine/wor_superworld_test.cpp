@@ -32,6 +32,7 @@
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_level_flow.h"
 
 namespace {
 
@@ -86,11 +87,12 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_TRUE(super->b_Full);
     EXPECT_EQ(WOR_gpst_ViewWorld, super);
     EXPECT_EQ(WOR_FindActiveWorld(0), super) << "the SuperWorld runs frames";
-    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{mkdemo::kDemoStartMapKey})) << "the start world is the start map";
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
-    // The demo's rewind object, floor, box, cube and panel follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 5;
+    // The demo's rewind object, floor, box, cube and panel and its level-flow
+    // objects follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 5 + mkdemo::kDemoLevelFlowObjects;
     ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);

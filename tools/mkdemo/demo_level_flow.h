@@ -23,9 +23,10 @@ constexpr uint32_t kDemoStartMapKey = 0x0b015cea;
 constexpr uint32_t kDemoFrontEndMapKey = 0x0e00016c;
 constexpr uint32_t kDemoFrontEndTriggerKey = DEMO_C_FrontEndTriggerInstanceKey - 1;
 constexpr uint32_t kDemoFrontEndObjects = 2; // plain objects of the second world
+constexpr uint32_t kDemoLevelFlowObjects = 3; // GlobalState, Global and the trigger
 
 // Adds GlobalState, Global and the front-end trigger with their scripts;
-// answers the three object keys.
+// answers their object keys (kDemoLevelFlowObjects).
 std::vector<uint32_t> AddDemoLevelFlow(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 // Adds the second world under the front-end map key.
 void AddDemoFrontEndWorld(datakit::ArchiveWriter &archive);
