@@ -1,7 +1,6 @@
 #include "tools/mkdemo/demo_level_flow.h"
 
 #include <array>
-#include <iterator>
 #include <utility>
 
 #include "GlobalLayout.h"
