@@ -31,6 +31,7 @@
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/ratio.h"
+#include "tools/datakit/wow_start_world.h"
 #include "tools/mkdemo/demo_folder.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -311,7 +312,7 @@ bool Start(const std::filesystem::path &archive) {
     if (!g_PCRender.HasDevice()) return false;
     if (!mkdemo::DemoArchive().Write(archive.string())) return false;
     BIG_Open(archive.c_str());
-    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+    WOR_StartFromKey(datakit::kStartWorldKey); // the start map's own world
     g_scene.world = WOR_gpst_ViewWorld;
     if (!g_scene.world) return false;
     if (g_scene.world->ul_NbViews) g_scene.world->pst_View[0].pst_Display = display;

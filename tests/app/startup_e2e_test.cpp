@@ -5,7 +5,6 @@
 #include "tools/datakit/wow_start_world.h"
 #include "tools/launcher/hardware_ini.h"
 #include "tools/mkdemo/demo_folder.h"
-#include "tools/mkdemo/demo_level_flow.h"
 #include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
@@ -188,23 +187,22 @@ TEST(GameHeartbeat, shouldLetTheLauncherReportAGameStuckInAFrame) {
 // game refuses what it must with a logged line, never takes a record for
 // another kind of file nor frees one twice, and ends normally.
 TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
-    // The start world's file is the default start map's; its other files follow the start world key.
-    constexpr uint32_t world = mkdemo::kDemoStartMapKey, list = datakit::kStartWorldKey + 1,
-                       root = datakit::kStartWorldKey + 0x10;
+    constexpr uint32_t world = datakit::kStartWorldKey, list = world + 1, root = world + 0x10;
     struct Case {
         const char *name;
         uint32_t key, target;
         const char *logged;
     } cases[] = {
-        {"an object key reaches the world", root + 1, world, "LOA: key 0x3E000011 reaches the record of key 0x0B015CEA"},
+        {"an object key reaches the world", root + 1, world, "LOA: key 0x3E000011 reaches the record of key 0x3E000000"},
         {"two object keys reach one object", root + 2, root + 1, "is listed twice: second entry skipped"},
-        {"the object-list key reaches the world", list, world, "LOA: key 0x3E000001 reaches the record of key 0x0B015CEA"},
+        {"the object-list key reaches the world", list, world, "LOA: key 0x3E000001 reaches the record of key 0x3E000000"},
         {"the start world key reaches an object", world, root, "WOR: world file refused: no \".wow\" magic"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         GameFolder game;
-        datakit::ArchiveWriter archive = mkdemo::DemoArchive();
+        // In the layout the game reads: its start key's instance loads the start world.
+        datakit::ArchiveWriter archive = mkdemo::DemoArchive(datakit::ScriptLayout::Speed);
         archive.PointKeyAt(c.key, c.target);
         ASSERT_TRUE(archive.Write(game / "Vantor.BF"));
         int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "30"}});

@@ -32,7 +32,6 @@
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
-#include "tools/mkdemo/demo_level_flow.h"
 
 namespace {
 
@@ -81,18 +80,18 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     LOA_Init();
     TEX_List_Init(); // the demo's materials name textures
     WOR_InitModule();
-    WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+    WOR_StartFromKey(datakit::kStartWorldKey); // the start map's own world
     WOR_tdst_World *super = WOR_GetSuperWorld();
     ASSERT_NE(super, nullptr);
     EXPECT_TRUE(super->b_Full);
     EXPECT_EQ(WOR_gpst_ViewWorld, super);
     EXPECT_EQ(WOR_FindActiveWorld(0), super) << "the SuperWorld runs frames";
-    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{mkdemo::kDemoStartMapKey})) << "the start world is the start map";
+    EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
-    // The demo's rewind object, floor, box, cube and panel and its level-flow
-    // objects follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 5 + mkdemo::kDemoLevelFlowObjects;
+    // The demo's rewind object, floor, box, cube, panel and front-end trigger
+    // follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 6;
     ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);

@@ -53,8 +53,8 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    // The start world is the default start map, with GlobalState, Global and the front-end trigger.
-    EXPECT_NE(log.find("World \"Demo start world\" (0x0B015CEA) started: 15 objects\r\n"), std::string::npos) << log;
+    // The start key's instance loads the start map's world list: the persistent world and the start world.
+    EXPECT_NE(log.find("Loading WOL: 0XB015CEA="), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
     // The floor and the box were loaded with every collision file they name.

@@ -15,6 +15,7 @@
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
+#include "tools/datakit/wow_start_world.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_scenery.h"
 
@@ -34,7 +35,7 @@ protected:
     }
     void StartWorld() {
         Open(mkdemo::DemoArchive());
-        WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+        WOR_StartFromKey(datakit::kStartWorldKey);
     }
     // The visual of the world's object loaded from key.
     static const OBJ_tdst_Visual *VisualOf(uint32_t key) {

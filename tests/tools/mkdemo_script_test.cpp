@@ -27,6 +27,7 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/datakit/wow_start_world.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,9 +55,10 @@ protected:
         TEX_List_Close();
         KeyLoaderArchiveTest::TearDown();
     }
-    // Starts the demo world from the archive in a layout (the speed layout
+    // Starts the demo's start world (or, given the archive's start key, the
+    // world-level instance) from the archive in a layout (the speed layout
     // runs the compiled twins), afresh after an earlier case; answers the SuperWorld.
-    WOR_tdst_World *StartDemo(datakit::ScriptLayout layout, bool afresh) {
+    WOR_tdst_World *StartDemo(datakit::ScriptLayout layout, bool afresh, uint32_t key = datakit::kStartWorldKey) {
         if (afresh) {
             TearDown();
             SetUp();
@@ -64,10 +66,11 @@ protected:
         Open(mkdemo::DemoArchive(layout));
         LOA_gb_SpeedMode = layout == datakit::ScriptLayout::Speed;
         if (LOA_gb_SpeedMode) DEMO_RegisterCompiledScripts();
-        WOR_StartFromKey(BIG_gst.st_ToSave.ul_StartKey);
+        WOR_StartFromKey(key == kArchiveStartKey ? BIG_gst.st_ToSave.ul_StartKey : key);
         return WOR_GetSuperWorld();
     }
     int32_t m_loopRunning = 1;
+    static constexpr uint32_t kArchiveStartKey = 0;
 };
 
 constexpr struct {
@@ -147,9 +150,10 @@ AI_tdst_Instance *InstanceOfKey(uint32_t key) {
     return word == key || word == AI_C_RefNotLoaded ? nullptr : AI_InstanceOf(Mem_WordTo<OBJ_tdst_GameObject>(word));
 }
 
-// GlobalState and Global come with the start world, their blocks at the
-// layout defaults. The level flow enters the default start map at the first
-// frame; the front-end trigger's script (its node list, or its twin) hands
+// The start key's instance loads the default start map's worlds at the first
+// frame: the persistent world with GlobalState and Global, their blocks at
+// the layout defaults, and the start world, the list's main world. The level
+// flow enters the start map in the same frame; the front-end trigger's script (its node list, or its twin) hands
 // over to the front-end return function at its 1000th run, and the change to
 // the front-end map follows on the countdown's frames.
 TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndMap) {
@@ -157,7 +161,10 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
     for (const auto &c : kLayouts) {
         SCOPED_TRACE(c.name);
         Global_RegisterTracks();
-        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
+        ASSERT_NE(StartDemo(c.layout, &c != kLayouts, kArchiveStartKey), nullptr);
+        EXPECT_EQ(WOR_gpst_WorldAIInstance->apst_TrackFunction[0]->ul_Identifier, 1u) << "the start key's instance";
+        EXPECT_EQ(InstanceOfKey(AIModel_C_Key_GlobalState), nullptr) << "nothing loaded before the first frame";
+        ENG_OneFrame(nullptr);
         AI_tdst_Instance *state = InstanceOfKey(AIModel_C_Key_GlobalState);
         AI_tdst_Instance *global = InstanceOfKey(AIModel_C_Key_Global);
         AI_tdst_Instance *trigger = InstanceOfKey(mkdemo::kDemoFrontEndTriggerKey);
@@ -168,11 +175,12 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         EXPECT_EQ(GS::mi_CheckpointEntry(state), -1);
         EXPECT_EQ(SlotsGlobal::mf_DeathFadeStart(global), -1.0f);
         EXPECT_EQ(SlotsGlobal::mi_FactoryCommitCountdown(global), -1);
-        EXPECT_EQ(GS::mi_CurrentMap(state), 0u);
 
-        const uint32_t errors = AI_gul_ScriptErrorCount;
-        ENG_OneFrame(nullptr);
         EXPECT_EQ(GS::mi_CurrentMap(state), mkdemo::kDemoStartMapKey) << "entered on the first frame";
+        EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey, mkdemo::kDemoPersistentWorldKey}));
+        EXPECT_EQ(WOR_GetMainWorldKey(), datakit::kStartWorldKey);
+        EXPECT_EQ(WOR_FindActiveWorld(0), WOR_GetSuperWorld()) << "the SuperWorld runs frames";
+        const uint32_t errors = AI_gul_ScriptErrorCount;
         EXPECT_NE(global->apst_TrackFunction[0], nullptr);
         AI_tdst_Function *counting = trigger->apst_TrackFunction[0];
         for (int frame = 1; frame < DEMO_C_FrontEndTriggerRun - 1; ++frame) ENG_OneFrame(nullptr);
@@ -191,6 +199,9 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         }
         EXPECT_EQ(GS::mi_CurrentMap(state), mkdemo::kDemoFrontEndMapKey);
         EXPECT_GE(frames, 3) << "after the change's countdown";
+        // The change resets the worlds; the start script loads nothing again.
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey, mkdemo::kDemoPersistentWorldKey}));
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }

@@ -101,7 +101,7 @@ void AddLights(ArchiveWriter &writer, uint32_t worldKey, std::vector<uint32_t> &
 } // namespace
 
 void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstanceKey,
-                   const std::vector<uint32_t> &moreObjects, uint32_t fileKey) {
+                   const std::vector<uint32_t> &moreObjects) {
     const uint32_t listKey = worldKey + 1, root = worldKey + 0x10;
     // (key, father key, local offset along x)
     const struct {
@@ -134,9 +134,8 @@ void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey, uint32_t rootInstan
     world.objectCount = uint32_t(keys.size());
     world.objectListKey = listKey;
     writer.AddFile(listKey, WriteObjectList(keys));
-    if (fileKey == kNoKey) fileKey = worldKey;
-    writer.AddFile(fileKey, WriteWow(world));
-    writer.SetStartKey(fileKey);
+    writer.AddFile(worldKey, WriteWow(world));
+    writer.SetStartKey(worldKey);
 }
 
 } // namespace datakit

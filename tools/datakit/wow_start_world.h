@@ -21,10 +21,7 @@ constexpr uint32_t kStartWorldBones = 3;   // enter the world with the animated 
 
 // With a script instance key, the root object carries that instance; the
 // objects of moreObjects (written by the caller) are listed after the others.
-// The world's own files take keys from worldKey on; the ".wow" file itself,
-// which the header names as the start key, is written under fileKey when one
-// is given (a map key of its own), else under worldKey.
 void AddStartWorld(ArchiveWriter &writer, uint32_t worldKey = kStartWorldKey, uint32_t rootInstanceKey = kNoKey,
-                   const std::vector<uint32_t> &moreObjects = {}, uint32_t fileKey = kNoKey);
+                   const std::vector<uint32_t> &moreObjects = {});
 
 } // namespace datakit

@@ -64,9 +64,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
-    for (uint32_t key : AddDemoLevelFlow(archive, layout)) objects.push_back(key);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, kDemoStartMapKey);
-    AddDemoFrontEndWorld(archive);
+    objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
+    AddDemoMaps(archive, layout);
     return archive;
 }
 

@@ -10,6 +10,8 @@
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/nodelist_builder.h"
+#include "tools/datakit/worldlist_writer.h"
+#include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -20,7 +22,8 @@ namespace {
 constexpr uint32_t kGlobalStateInstance = 0x3E000300; // model +1, variables +2
 constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
 constexpr int16_t kInt = 33, kFunctionRef = 39;
-constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
+constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
+constexpr int16_t kActivate = 8001, kListLoad = 8006, kKeyToAddress = 8025;
 constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kMessages = 0x8000;
 
 // The variable block of a model at its layout defaults: one integer variable
@@ -75,30 +78,28 @@ datakit::FunctionFile FrontEndTriggerTrack0() {
     return {1, list.End(), {}, {}};
 }
 
-} // namespace
-
-std::vector<uint32_t> AddDemoLevelFlow(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey},
-                     DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows), layout);
-    AddScriptObject(archive, AIModel_C_Key_GlobalState, "GlobalState", kGlobalStateInstance, 0);
-    AddCompiledModel(archive, kGlobalInstance,
-                     {Global_C_StartTrackKey, Global_C_MainTrackKey, LevelFlow_C_DeathTrackKey},
-                     DefaultVars<GlobalLayout, SlotsGlobal>(kGlobalLayoutRows), layout);
-    AddScriptObject(archive, AIModel_C_Key_Global, "Global", kGlobalInstance, kMessages);
-
-    // The trigger's model also names the front-end return function, which its track hands over to.
-    AddCompiledFunction(archive, LevelFlow_C_FrontEndReturnKey, layout);
-    datakit::VarsFile runs;
-    runs.variables = {{"runs", 0, 1, uint16_t(kInt), 0, {0}}};
-    runs.blockSize = 4;
-    AddScriptFiles(archive, DEMO_C_FrontEndTriggerInstanceKey, FrontEndTriggerTrack0(), runs, layout,
-                   {LevelFlow_C_FrontEndReturnKey});
-    AddScriptObject(archive, kDemoFrontEndTriggerKey, "Demo front-end trigger", DEMO_C_FrontEndTriggerInstanceKey, 0);
-    return {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, kDemoFrontEndTriggerKey};
+// if (the persistent world's address == -1) { answer = load the start map's list; activate world 0 }
+datakit::FunctionFile StartTrack0() {
+    datakit::NodeListBuilder list;
+    list.Int(int32_t(kDemoPersistentWorldKey)).Call(kKeyToAddress).Int(-1).Keyword(kEqual);
+    const size_t skip = list.Jump(kJumpIfZero);
+    list.Var(kInt, 0).Int(int32_t(kDemoStartMapKey)).Call(kListLoad).Keyword(kAssign);
+    list.Int(0).Call(kActivate);
+    list.Land(skip);
+    return {1, list.End(), {}, {}};
 }
 
-void AddDemoFrontEndWorld(datakit::ArchiveWriter &archive) {
-    const uint32_t list = kDemoFrontEndMapKey + 1;
+// A world file under key and its object list under key + 1.
+void AddWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects) {
+    datakit::WowWorld world;
+    world.name = name;
+    world.objectCount = uint32_t(objects.size());
+    world.objectListKey = key + 1;
+    archive.AddFile(key + 1, datakit::WriteObjectList(objects));
+    archive.AddFile(key, datakit::WriteWow(world));
+}
+
+void AddFrontEndWorld(datakit::ArchiveWriter &archive) {
     std::vector<uint32_t> objects;
     for (uint32_t i = 0; i < kDemoFrontEndObjects; ++i) {
         datakit::GaoObject gao;
@@ -106,15 +107,46 @@ void AddDemoFrontEndWorld(datakit::ArchiveWriter &archive) {
         gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
         gao.matrix.T = {float(2 * i) - 1.0f, -5.0f, 0.0f};
         gao.matrix.lType = MATH_Ci_Translation;
-        objects.push_back(list + 1 + i);
+        objects.push_back(kDemoFrontEndWorldKey + 2 + i);
         archive.AddFile(objects.back(), datakit::WriteGao(gao));
     }
-    datakit::WowWorld world;
-    world.name = "Demo front-end world";
-    world.objectCount = kDemoFrontEndObjects;
-    world.objectListKey = list;
-    archive.AddFile(list, datakit::WriteObjectList(objects));
-    archive.AddFile(kDemoFrontEndMapKey, datakit::WriteWow(world));
+    AddWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects);
+}
+
+// GlobalState and Global with their scripts, in the persistent world.
+void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey},
+                     DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows), layout);
+    AddScriptObject(archive, AIModel_C_Key_GlobalState, "GlobalState", kGlobalStateInstance, 0);
+    AddCompiledModel(archive, kGlobalInstance,
+                     {Global_C_StartTrackKey, Global_C_MainTrackKey, LevelFlow_C_DeathTrackKey},
+                     DefaultVars<GlobalLayout, SlotsGlobal>(kGlobalLayoutRows), layout);
+    AddScriptObject(archive, AIModel_C_Key_Global, "Global", kGlobalInstance, kMessages);
+    AddWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",
+             {AIModel_C_Key_GlobalState, AIModel_C_Key_Global});
+}
+
+} // namespace
+
+uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    // Its model also names the front-end return function, which its track hands over to.
+    AddCompiledFunction(archive, LevelFlow_C_FrontEndReturnKey, layout);
+    AddScriptFiles(archive, DEMO_C_FrontEndTriggerInstanceKey, FrontEndTriggerTrack0(), OneInt("runs"), layout,
+                   {LevelFlow_C_FrontEndReturnKey});
+    AddScriptObject(archive, kDemoFrontEndTriggerKey, "Demo front-end trigger", DEMO_C_FrontEndTriggerInstanceKey, 0);
+    return kDemoFrontEndTriggerKey;
+}
+
+void AddDemoMaps(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddPersistentWorld(archive, layout);
+    AddFrontEndWorld(archive);
+    // Each map's own world last: the list's main world.
+    archive.AddFile(kDemoStartMapKey,
+                    datakit::WriteWorldList({{kDemoPersistentWorldKey, ".wow"}, {datakit::kStartWorldKey, ".wow"}}));
+    archive.AddFile(kDemoFrontEndMapKey,
+                    datakit::WriteWorldList({{kDemoPersistentWorldKey, ".wow"}, {kDemoFrontEndWorldKey, ".wow"}}));
+    AddScriptFiles(archive, DEMO_C_StartInstanceKey, StartTrack0(), OneInt("answer"), layout);
+    archive.SetStartKey(DEMO_C_StartInstanceKey);
 }
 
 } // namespace mkdemo

@@ -30,13 +30,6 @@ datakit::FunctionFile Track0() {
     return {1, list.End(), {}, {}};
 }
 
-// One integer variable, 0 at first.
-datakit::VarsFile OneInt(const char *name) {
-    datakit::VarsFile vars;
-    vars.variables = {{name, 0, 1, uint16_t(kInt), 0, {0}}};
-    vars.blockSize = 4;
-    return vars;
-}
 
 // if (not recording and not playing back) start the recorder; if (pressed)
 // start a playback; if (released) ask it to end; playing = is playing back
@@ -62,6 +55,13 @@ datakit::FunctionFile RewindTrack0() {
 }
 
 } // namespace
+
+datakit::VarsFile OneInt(const char *name) {
+    datakit::VarsFile vars;
+    vars.variables = {{name, 0, 1, uint16_t(kInt), 0, {0}}};
+    vars.blockSize = 4;
+    return vars;
+}
 
 void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
                    datakit::VarsFile vars, datakit::ScriptLayout layout) {

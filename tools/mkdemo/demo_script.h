@@ -31,6 +31,9 @@ uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 // a playback while pad 0's button 0 is held; answers the object key.
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
+// Variables of one integer, 0 at first.
+datakit::VarsFile OneInt(const char *name);
+
 // A script model and its instance under consecutive keys: the instance, its
 // model (+1) naming the functions (written by the caller) and the variables
 // (+2, their track 0 set to the first function).
