@@ -3,8 +3,9 @@
 // devices ask for) and "gamepads.dat" (one pad layout); the sound archives
 // "Sound/Sound.BIG|FAT" and "Sound/SoundLocal.BIG|FAT" are valid empty packs;
 // "Vantor.BF" is the main archive holding the start world (a small hierarchy
-// of game objects whose root runs the demo's first script, demo_script.h),
-// whose key its header names.
+// of game objects whose root runs the demo's first script, demo_script.h)
+// and the level flow's maps and worlds (demo_level_flow.h); its header names
+// the world-level instance that loads the start map.
 #pragma once
 
 #include <cstdint>
