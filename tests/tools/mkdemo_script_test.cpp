@@ -4,6 +4,7 @@
 #include "ai/AIerror.h"
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
+#include "ai/ai_frame.h"
 #include "ai/ai_module.h"
 #include "app/saves.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -180,6 +181,11 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey, mkdemo::kDemoPersistentWorldKey}));
         EXPECT_EQ(WOR_GetMainWorldKey(), datakit::kStartWorldKey);
         EXPECT_EQ(WOR_FindActiveWorld(0), WOR_GetSuperWorld()) << "the SuperWorld runs frames";
+        // Once the persistent world is there, the start script (run again
+        // from its start after every world reset) loads nothing.
+        const uint32_t generation = ENG_gul_ReferenceGeneration;
+        AI_RunWorldInstance();
+        EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "no world list loaded again";
         const uint32_t errors = AI_gul_ScriptErrorCount;
         EXPECT_NE(global->apst_TrackFunction[0], nullptr);
         AI_tdst_Function *counting = trigger->apst_TrackFunction[0];
@@ -199,9 +205,6 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         }
         EXPECT_EQ(GS::mi_CurrentMap(state), mkdemo::kDemoFrontEndMapKey);
         EXPECT_GE(frames, 3) << "after the change's countdown";
-        // The change resets the worlds; the start script loads nothing again.
-        ENG_OneFrame(nullptr);
-        EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey, mkdemo::kDemoPersistentWorldKey}));
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }
