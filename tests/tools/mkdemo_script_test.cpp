@@ -187,7 +187,9 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         AI_RunWorldInstance();
         EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "no world list loaded again";
         const uint32_t errors = AI_gul_ScriptErrorCount;
-        EXPECT_NE(global->apst_TrackFunction[0], nullptr);
+        EXPECT_EQ(global->apst_TrackFunction[0],
+                  Mem_WordTo<AI_tdst_Function>(AI_ResolveReference('\'', Global_C_MainTrackKey)))
+            << "Global's start track handed over to its main track";
         AI_tdst_Function *counting = trigger->apst_TrackFunction[0];
         for (int frame = 1; frame < DEMO_C_FrontEndTriggerRun - 1; ++frame) ENG_OneFrame(nullptr);
         EXPECT_EQ(trigger->apst_TrackFunction[0], counting) << "still counting before its last run";
