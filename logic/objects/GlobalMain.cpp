@@ -193,6 +193,9 @@ const AI_tdst_CompiledRow kRows[] = {
     {LevelFlow_C_CheckpointMessagesKey, LevelFlow_CheckpointMessagesTrack},
     {LevelFlow_C_FrontEndReturnKey, LevelFlow_FrontEndReturnTrack},
     {LevelFlow_C_RewindResetKey, LevelFlow_RewindResetTrack},
+    {LevelFlow_C_TintTrackKey, Global_TintEffectTrack},
+    {LevelFlow_C_WindowTrackKey, Global_WindowEffectTrack},
+    {LevelFlow_C_PostResetTrackKey, Global_PostEffectsResetTrack},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 

@@ -21,6 +21,16 @@ extern INO_tdst_ButtonMask INO_ButtonMask;
 // stick 0 and bit 25 stick 1. Script built-ins store into it.
 extern int32_t INO_gl_EnableMask;
 
+// Scripted pads for tests (null in the game): while set, the sticks of pads
+// 0 and 1 read these values in place of the devices (pad 0's stick enable
+// bits still apply) and pad 1's buttons read its masks; pad 0's buttons stay
+// INO_ButtonMask. Flushing clears pad 1's masks as it does pad 0's.
+struct INO_tdst_ScriptedPads {
+    float af_Stick[2][2][3]; // [pad][stick][x, y, z]
+    INO_tdst_ButtonMask st_Pad1;
+};
+extern INO_tdst_ScriptedPads *INO_gpst_ScriptedPads;
+
 void INO_Init(plat::Window *window);
 void INO_Close();
 void INO_UpdateButtons();

@@ -1,12 +1,15 @@
 // The Global model's main track and the level flow on Global and GlobalState
-// objects of the test world: the fixed-step clock, input masks as the pads
-// give them, injected messages and the stub recorders of the map loads,
-// movies and effects.
+// objects of the test world: the fixed-step clock, scripted pads, injected
+// messages, maps loaded from a temporary archive and the stub recorders of
+// the movies and effects.
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORsuperworld.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world_change.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -21,11 +24,20 @@ namespace {
 using S = SlotsGlobal;
 using GS = SlotsGlobalState;
 
+// The maps of the archive: the start map, the front end and one more, each a
+// world list naming one world of one object.
+constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = 0x52000000, kOtherWorld = 0x53000000;
+constexpr uint32_t kOtherMap = 0x5A000003;
+
 class LevelFlow : public ScriptWorld {
 protected:
     void SetUp() override {
         ScriptWorld::SetUp();
-        INO_ButtonMask = {0, 0};
+        datakit::ArchiveWriter maps;
+        AddMap(maps, LevelFlow_C_DefaultStartMap, kStartWorld, kStartWorld + 0x10);
+        AddMap(maps, LevelFlow_C_FrontEndMap, kFrontEndWorld, kFrontEndWorld + 0x10);
+        AddMap(maps, kOtherMap, kOtherWorld, kOtherWorld + 0x10);
+        OpenArchive(maps);
         ENG_gi_ResetRequest = 0;
         AI_Factory_ClearKeyMap(1);
         state = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
@@ -34,7 +46,6 @@ protected:
         BindFunction(LevelFlow_C_CheckpointZoneKey, LevelFlow_CheckpointZoneTrack);
     }
     void TearDown() override {
-        INO_ButtonMask = {0, 0};
         ENG_gi_ResetRequest = 0;
         AI_Factory_ClearKeyMap(1);
         ScriptWorld::TearDown();
@@ -42,6 +53,9 @@ protected:
     AI_tdst_Instance *G() const { return AI_InstanceOf(global); }
     AI_tdst_Instance *St() const { return AI_InstanceOf(state); }
     const AIModel_tdst_Stub &Stub(AIModel_tdeStub s) const { return AIModel_gast_Stubs[s]; }
+    // The worlds the map loads made resident.
+    static WOR_tdst_KeySet Resident() { return WOR_GetResidentKeys(); }
+    static bool WorldZeroActive() { return WOR_gst_Universe.ast_Entries[0].ul_Flags & WOR_C_EntryActive; }
     void RunTrack(OBJ_tdst_GameObject *object, int track, AI_tdpfn_Native native) {
         AI_tdst_Instance *instance = AI_InstanceOf(object);
         instance->apst_TrackFunction[track] = NativeFunction(native);
@@ -59,15 +73,19 @@ TEST_F(LevelFlow, theFirstMapIsTheDefaultStartWithoutMovieOrStoppingThePass) {
     RunTrack(state, 0, GlobalState_MapChangeTrack);
     g_after = 0;
     NativeObject({CountAfter});
+    const uint32_t generation = ENG_gul_ReferenceGeneration;
+    ASSERT_FALSE(WorldZeroActive());
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap);
-    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 1u);
-    EXPECT_EQ(uint32_t(Stub(AIModel_Stub_LoadMap).i_LastInt), LevelFlow_C_DefaultStartMap);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map's world is loaded";
+    EXPECT_TRUE(WorldZeroActive());
+    EXPECT_NE(ENG_gul_ReferenceGeneration, generation) << "the load starts a new reference generation";
     EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 0u) << "no loading movie for the start map";
     EXPECT_EQ(g_after, 1) << "the first entry does not stop the pass";
     EXPECT_EQ(ENG_gi_ResetRequest, 0);
+    const uint32_t loaded = ENG_gul_ReferenceGeneration;
     Pass();
-    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 1u) << "nothing more while the maps agree";
+    EXPECT_EQ(ENG_gul_ReferenceGeneration, loaded) << "nothing more is loaded while the maps agree";
 }
 
 TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKeyMapFirst) {
@@ -84,17 +102,19 @@ TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKe
     }
     EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 3u) << "the loading movie is started on every frame of a change";
     EXPECT_EQ(Stub(AIModel_Stub_ClosingMovie).i_LastInt, 7);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map stays until the change";
     Pass();
     EXPECT_EQ(AI_Factory_LiveCount(), 0u);
     EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_FrontEndMap);
-    EXPECT_EQ(uint32_t(Stub(AIModel_Stub_LoadMap).i_LastInt), LevelFlow_C_FrontEndMap);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kFrontEndWorld})) << "the front end's world replaces the start map's";
     EXPECT_EQ(ENG_gi_ResetRequest, 1) << "a change resets the worlds";
     EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u);
     EXPECT_EQ(GS::mi_PendingCinematic(St()), -1);
-    GS::mi_RequestedMap(St()) = 0x1234;
+    GS::mi_RequestedMap(St()) = kOtherMap;
     GS::mi_ChangeCountdown(St()) = 3;
     Pass();
-    EXPECT_EQ(GS::mi_CurrentMap(St()), 0x1234u);
+    EXPECT_EQ(GS::mi_CurrentMap(St()), kOtherMap);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kOtherWorld}));
     EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u) << "the cinematic is consumed by one change";
 }
 
@@ -187,7 +207,7 @@ TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {
     RunTrack(state, 0, GlobalState_MapChangeTrack);
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), 0u) << "the map-change track does nothing on a short block";
-    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 0u);
+    EXPECT_TRUE(Resident().empty()) << "and loads no map";
     Model->pst_VarsDesc->ul_Size = VarsSize;
 }
 
