@@ -10,6 +10,7 @@
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
+#include "graphics/display.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -202,6 +203,110 @@ TEST_F(LevelFlow, aKindThreeLevelEndRunsItsTimelineAndSetsEndDone) {
     EXPECT_EQ(S::mi_InputWait(G()), 1) << "input is reset while the end runs";
 }
 
+// The Global model's screen effects: the calls each track makes, in order.
+
+struct EffectCall {
+    AIModel_tdeEffectCall op;
+    int32_t key, number, value;
+    float f;
+};
+
+void ExpectEffectCalls(uint32_t from, const std::vector<EffectCall> &want, const char *what) {
+    ASSERT_EQ(AIModel_gul_EffectCallCount - from, want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const AIModel_tdst_EffectCall &got = AIModel_gast_EffectCalls[from + i];
+        const EffectCall &w = want[i];
+        EXPECT_EQ(got.c_Op, w.op) << what << " call " << i;
+        EXPECT_EQ(got.i_Key, w.key) << what << " call " << i;
+        EXPECT_EQ(got.i_Number, w.number) << what << " call " << i;
+        EXPECT_EQ(got.i_Value, w.value) << what << " call " << i;
+        EXPECT_FLOAT_EQ(got.f_Value, w.f) << what << " call " << i;
+    }
+}
+
+// State bits 0 and 3 on, 4 off, 2 on, then the Global object's material.
+std::vector<EffectCall> OverlayStart(int32_t key) {
+    using enum AIModel_tdeEffectCall;
+    return {{AIModel_Effect_StateBit, key, 0, 1, 0},
+            {AIModel_Effect_StateBit, key, 3, 1, 0},
+            {AIModel_Effect_StateBit, key, 4, 0, 0},
+            {AIModel_Effect_StateBit, key, 2, 1, 0},
+            {AIModel_Effect_Material, key, 0, -1, 0}};
+}
+
+std::vector<EffectCall> Joined(std::vector<EffectCall> a, const std::vector<EffectCall> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr int32_t kBlack = int32_t(0xff000000);
+
+TEST_F(LevelFlow, theTintTrackReplacesItsEffectAndKeepsTheNewKey) {
+    using enum AIModel_tdeEffectCall;
+    const std::vector<EffectCall> settings = {
+        {AIModel_Effect_Int, 0, 11100, kBlack, 0}, {AIModel_Effect_Int, 0, 11101, 0, 0},
+        {AIModel_Effect_Float, 0, 11000, 0, 0.0f}, {AIModel_Effect_Float, 0, 11001, 0, 1.0f},
+        {AIModel_Effect_Float, 0, 11002, 0, 1.0f}, {AIModel_Effect_Float, 0, 11003, 0, 0.0f},
+        {AIModel_Effect_Float, 0, 11004, 0, 0.0f}, {AIModel_Effect_Float, 0, 11005, 0, 1.0f}};
+    auto keyed = [&settings](int32_t key) {
+        std::vector<EffectCall> calls = Joined(OverlayStart(key), settings);
+        for (EffectCall &c : calls) c.key = key;
+        return calls;
+    };
+    EXPECT_EQ(S::mi_TintEffect(G()), -1) << "none at start";
+    RunTrack(global, 1, Global_TintEffectTrack);
+    Pass();
+    ExpectEffectCalls(0, Joined({{AIModel_Effect_CreateAuto, 1024, LevelFlow_C_TintType, 0, 0}}, keyed(1024)),
+                      "the first tint");
+    EXPECT_EQ(S::mi_TintEffect(G()), 1024);
+    EXPECT_EQ(AIModel_gast_EffectCalls[5].pst_Object, global) << "the material comes from the Global object";
+    const uint32_t second = AIModel_gul_EffectCallCount;
+    Pass();
+    ExpectEffectCalls(second,
+                      Joined({{AIModel_Effect_Destroy, 1024, 0, 0, 0}, {AIModel_Effect_CreateAuto, 1025, 11, 0, 0}},
+                             keyed(1025)),
+                      "the second tint destroys the first");
+    EXPECT_EQ(S::mi_TintEffect(G()), 1025);
+}
+
+TEST_F(LevelFlow, theWindowTrackMakesEffectOneOfTypeFourteen) {
+    using enum AIModel_tdeEffectCall;
+    RunTrack(global, 1, Global_WindowEffectTrack);
+    Pass();
+    const int32_t k = LevelFlow_C_WindowKey;
+    ExpectEffectCalls(0,
+                      Joined(Joined({{AIModel_Effect_Create, k, LevelFlow_C_WindowType, 0, 0}}, OverlayStart(k)),
+                             {{AIModel_Effect_Int, k, 14100, 258, 0},
+                              {AIModel_Effect_Int, k, 14101, kBlack, 0},
+                              {AIModel_Effect_Float, k, 14000, 0, 0.0f},
+                              {AIModel_Effect_Float, k, 14001, 0, 0.15f},
+                              {AIModel_Effect_Float, k, 14002, 0, 1.0f},
+                              {AIModel_Effect_Float, k, 14003, 0, 0.85f},
+                              {AIModel_Effect_Float, k, 14004, 0, 0.0f},
+                              {AIModel_Effect_Float, k, 14005, 0, 0.5f},
+                              {AIModel_Effect_Float, k, 14006, 0, 0.5f}}),
+                      "the window");
+}
+
+TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
+    using enum AIModel_tdeEffectCall;
+    DisplayData *display = Display_Create();
+    GFX_gpst_CurrentDisplay = display;
+    display->f_EffectStrength = 0.7f;
+    RunTrack(global, 1, Global_PostEffectsResetTrack);
+    Pass();
+    EXPECT_FLOAT_EQ(display->f_EffectStrength, 0.0f) << "the camera's effect strength";
+    GFX_gpst_CurrentDisplay = nullptr;
+    Display_Destroy(display);
+    ExpectEffectCalls(0,
+                      {{AIModel_Effect_PostFX, 21, 5, 1, 128.0f},
+                       {AIModel_Effect_PostFX, 21, 7, 1, 4.0f},
+                       {AIModel_Effect_PostFX, 21, 0, 1, 1.0f},
+                       {AIModel_Effect_PostFX, 17, 0, 0, 0.0f},
+                       {AIModel_Effect_PostFX, 4, 0, 0, 0.0f}},
+                      "the reset");
+}
+
 TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {
     Model->pst_VarsDesc->ul_Size = GlobalStateLayout::Words * 4 - 4;
     RunTrack(state, 0, GlobalState_MapChangeTrack);
@@ -222,26 +327,47 @@ protected:
 };
 
 TEST_F(GlobalMainTrack, aStickSettlesFiftyMillisecondsAfterItBeganToMove) {
-    const float step = 0.02f;
+    FrameStep = 1.0f / 64; // exact steps: 0.05 s lies between the fourth and fifth after a start
     struct Reading {
-        float x;
-        float settledAfter; // the settled x after this frame (negated reading)
-    } readings[] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, -0.5f}, {0.5f, -0.5f}};
-    float now = 0.0f;
+        float x;             // the first stick of pad 1 as the device gives it
+        int32_t moving;      // mi_Stick1Moving after the frame
+        float settledAfter;  // the settled x after the frame (the reading negated)
+    } readings[] = {
+        {0.0f, 0, 0.0f},
+        {0.5f, 1, 0.0f},  // moves: the movement begins here
+        {0.3f, 1, 0.0f},  // and stops one frame later, well within 0.05 s
+        {0.3f, 1, 0.0f},
+        {0.3f, 1, 0.0f},  // 3/64 s after the beginning
+        {0.3f, 0, -0.3f}, // 4/64 s: settled, on the value of that frame
+        {0.3f, 0, -0.3f},
+    };
     for (const Reading &r : readings) {
-        Global_StepSticks(G(), 0, {r.x, 0, 0}, {0, 0, 0}, now);
-        EXPECT_FLOAT_EQ(S::mv_Stick1Settled(G(), 0).x, r.settledAfter) << "at " << now;
-        now += step;
+        SetStick(1, 0, {r.x, 0, 0});
+        Frame();
+        EXPECT_EQ(S::mi_Stick1Moving(G(), 1), r.moving) << "at " << GameTime;
+        EXPECT_FLOAT_EQ(S::mv_Stick1Settled(G(), 1).x, r.settledAfter) << "at " << GameTime;
+        EXPECT_FLOAT_EQ(S::mv_Stick1Settled(G(), 0).x, 0.0f) << "pad 0 stays still";
     }
+    EXPECT_FLOAT_EQ(S::mv_Stick1SettledPrev(G(), 1).x, 0.0f) << "the value settled before";
 }
 
 TEST_F(GlobalMainTrack, sticksAreNegatedAndOnlyTheFirstIsClamped) {
-    Global_StepSticks(G(), 1, {1.3f, 0, 0}, {1.3f, 0, 0}, 0.0f);
-    EXPECT_FLOAT_EQ(S::mv_Stick1(G(), 1).x, -1.0f);
+    SetStick(1, 0, {1.2f, 0.5f, 0}); // length 1.3
+    SetStick(1, 1, {1.2f, 0.5f, 0});
+    SetStick(0, 0, {0.3f, 0.4f, 0});
+    Pass();
+    EXPECT_NEAR(S::mv_Stick1(G(), 1).x, -1.2f / 1.3f, 1e-6f);
+    EXPECT_NEAR(S::mv_Stick1(G(), 1).y, -0.5f / 1.3f, 1e-6f);
     EXPECT_FLOAT_EQ(S::mf_Stick1Norm(G(), 1), 1.0f);
-    EXPECT_FLOAT_EQ(S::mv_Stick2(G(), 1).x, -1.3f);
-    EXPECT_FLOAT_EQ(S::mf_Stick2Norm(G(), 1), 1.3f);
-    EXPECT_FLOAT_EQ(S::mv_Stick1(G(), 0).x, 0.0f) << "the other pad is untouched";
+    EXPECT_FLOAT_EQ(S::mv_Stick2(G(), 1).x, -1.2f);
+    EXPECT_FLOAT_EQ(S::mv_Stick2(G(), 1).y, -0.5f);
+    EXPECT_FLOAT_EQ(S::mf_Stick2Norm(G(), 1), 1.3f) << "the second stick keeps its length";
+    EXPECT_FLOAT_EQ(S::mv_Stick1(G(), 0).y, -0.4f) << "pad 0 keeps a reading below 1";
+    EXPECT_FLOAT_EQ(S::mf_Stick1Norm(G(), 0), 0.5f);
+    SetStick(1, 0, {0.0f, 0.0f, 0});
+    Pass();
+    EXPECT_NEAR(S::mv_Stick1Prev(G(), 1).x, -1.2f / 1.3f, 1e-6f) << "the previous reading";
+    EXPECT_FLOAT_EQ(S::mf_Stick1NormPrev(G(), 1), 1.0f);
 }
 
 TEST_F(GlobalMainTrack, pressTimesArePerPadAndAHeldButtonFlushesUntilReleased) {
@@ -250,6 +376,17 @@ TEST_F(GlobalMainTrack, pressTimesArePerPadAndAHeldButtonFlushesUntilReleased) {
     Pass();
     EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 0), 2.0f);
     EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 1), 0.0f) << "pad 1's times do not follow pad 0";
+    GameTime = 3.0f;
+    INO_ButtonMask = {0x8, 0x8};
+    SetPad1Buttons(0x8);
+    Pass();
+    EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 1), 3.0f);
+    EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 0), 2.0f) << "a press on pad 1 leaves pad 0's time";
+    GameTime = 4.0f;
+    SetPad1Buttons(0);
+    Pass();
+    EXPECT_FLOAT_EQ(S::mf_ButtonReleaseTime(G(), 3, 1), 4.0f);
+    EXPECT_FLOAT_EQ(S::mf_ButtonReleaseTime(G(), 3, 0), 0.0f);
     Global::Global_fn_ResetInputData(global);
     for (int frame = 0; frame < 3; ++frame) {
         INO_ButtonMask = {0x8, 0x8}; // still held
