@@ -8,6 +8,7 @@
 #include "ai/AIinterp.h"
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AImaths.h"
 #include "engine/OBJects/OBJlive.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
@@ -180,6 +181,32 @@ TEST_F(ModelRuntime, theMessageSinkEmptiesAFullList) {
     Pass();
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(object), 0);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(quiet), 5) << "only the sink's own object is emptied";
+}
+
+// The test world's random generator: every test starts from seed 1, as the
+// game does, and a seed gives the models the same draws again.
+std::vector<int32_t> g_draws;
+int DrawThree() {
+    for (int i = 0; i < 3; ++i) g_draws.push_back(AI_EvalFunc_MATHRandInt_C(0, 1000000));
+    return AIModel_C_TrackDone;
+}
+
+TEST_F(ModelRuntime, modelsDrawTheSequenceOfTheInjectedSeed) {
+    NativeObject({DrawThree});
+    auto drawn = [this] {
+        g_draws.clear();
+        Pass();
+        return g_draws;
+    };
+    const std::vector<int32_t> fromStart = drawn();
+    Seed(1);
+    EXPECT_EQ(drawn(), fromStart) << "the test began at seed 1";
+    Seed(77);
+    const std::vector<int32_t> seeded = drawn();
+    EXPECT_NE(seeded, fromStart);
+    EXPECT_NE(drawn(), seeded) << "the sequence goes on";
+    Seed(77);
+    EXPECT_EQ(drawn(), seeded) << "the same seed, the same draws";
 }
 
 } // namespace
