@@ -4,6 +4,8 @@
 // the movies and effects.
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include <cstring>
+
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "engine/WORld/WORframe.h"
@@ -175,6 +177,71 @@ TEST_F(LevelFlow, aCheckpointTriggerArmedAndDisarmedDoesNothing) {
     Inject(trigger, 2, 206);
     Pass();
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x700u) << "code 206 fires at once";
+}
+
+// Zones: the trigger's unit box around the origin and the hero placed far
+// off, then inside it.
+class Zones : public LevelFlow {
+protected:
+    void SetUp() override {
+        LevelFlow::SetUp();
+        hero = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {5, 0, 0});
+        SetBox(hero, 0.1f);
+        BindKey(AIModel_C_Key_Hero, hero);
+    }
+    static void SetBox(OBJ_tdst_GameObject *object, float half) {
+        const float box[6] = {-half, -half, -half, half, half, half};
+        std::memcpy(object->pst_BV, box, sizeof box);
+    }
+    OBJ_tdst_GameObject *Zone(std::vector<AI_tdpfn_Native> tracks) {
+        OBJ_tdst_GameObject *zone = NativeObject(std::move(tracks));
+        Matrix_SetIdentity(&zone->pst_Matrices[0]);
+        SetBox(zone, 1.0f);
+        return zone;
+    }
+    void HeroAt(float x) { hero->pst_Matrices[0].T = {x, 0, 0}; }
+    OBJ_tdst_GameObject *hero = nullptr;
+};
+
+TEST_F(Zones, theMapChangeZoneRequestsItsMapOnceTheHeroTouchesIt) {
+    OBJ_tdst_GameObject *zone = Zone({LevelFlow_MapChangeZoneTrack});
+    AI_tdst_Instance *own = AI_InstanceOf(zone);
+    Slots<struct Own>::ref(own, 1) = kOtherMap;
+    Pass();
+    EXPECT_EQ(GS::mi_RequestedMap(St()), 0u) << "the hero is far";
+    EXPECT_NE(own->apst_TrackFunction[0], nullptr);
+    HeroAt(1.05f); // the boxes overlap, the position is outside
+    Pass();
+    EXPECT_EQ(GS::mi_RequestedMap(St()), kOtherMap);
+    EXPECT_EQ(own->apst_TrackFunction[0], nullptr) << "the zone's track is cleared";
+}
+
+TEST_F(Zones, anArmedCheckpointChangesMapWhenTheHeroIsInside) {
+    for (int32_t armed : {0, 1}) {
+        SCOPED_TRACE(armed);
+        GS::mi_CheckpointMap(St()) = 0xFFFFFFFFu;
+        GS::mi_CheckpointEntry(St()) = -1;
+        HeroAt(5.0f);
+        OBJ_tdst_GameObject *trigger = Zone({LevelFlow_CheckpointStartTrack});
+        AI_tdst_Instance *own = AI_InstanceOf(trigger);
+        Slots<struct Own>::i32(own, 0) = armed;
+        Slots<struct Own>::ref(own, 1) = kOtherMap;
+        Slots<struct Own>::i32(own, 2) = 6;
+        Pass();
+        EXPECT_EQ(own->apst_TrackFunction[2] != nullptr, armed == 1) << "the zone track runs only when armed";
+        Pass();
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), 0xFFFFFFFFu) << "the hero is outside";
+        HeroAt(1.05f);
+        Pass();
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), 0xFFFFFFFFu) << "touching is not being inside";
+        HeroAt(0.5f);
+        Pass();
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), armed ? kOtherMap : 0xFFFFFFFFu);
+        EXPECT_EQ(GS::mi_CheckpointEntry(St()), armed ? 6 : -1);
+        EXPECT_EQ(own->apst_TrackFunction[2], nullptr) << "the zone track clears itself";
+        own->apst_TrackFunction[0] = nullptr; // the next case's trigger alone
+        G()->apst_TrackFunction[2] = nullptr; // no death track from the change
+    }
 }
 
 TEST_F(LevelFlow, smallTriggersWriteTheirWords) {
