@@ -1,7 +1,8 @@
 // The engine's view of input: one console-style pad (pad 0) whose 16 buttons
 // form a mask rebuilt once a frame from the input manager's action values, with
 // the previous frame's mask kept to tell presses from releases, and two sticks
-// (0 move, 1 look). Questions about any other pad answer nothing pressed. The
+// (0 move, 1 look). Questions about any other pad answer nothing pressed
+// (tests may script the sticks and pad 1, INO_gpst_ScriptedPads). The
 // masks are written only by INO_UpdateButtons and INO_ResetButtons; everything
 // runs on the main thread.
 #pragma once
