@@ -4,6 +4,7 @@
 // the movies and effects.
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include <algorithm>
 #include <cstring>
 
 #include "ai/AIfactory.h"
@@ -270,6 +271,43 @@ TEST_F(LevelFlow, aKindThreeLevelEndRunsItsTimelineAndSetsEndDone) {
     EXPECT_EQ(S::mi_InputWait(G()), 1) << "input is reset while the end runs";
 }
 
+TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
+    FrameStep = 0.1f;
+    struct Case {
+        int32_t kind;
+        uint32_t movies;     // the end movie requested
+        int32_t kindAfter;   // kind 2 finishes with its fade-out; kind 1 leaves the rest to the change
+        int32_t fadeEffects; // black effect 13 created for the fade-out
+    } cases[] = {{1, 0, 1, 0}, {2, 1, -1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        AIModel_ResetStubs();
+        GS::mi_CheckpointMap(St()) = 0xFFFFFFFFu;
+        S::mi_EndKind(G()) = c.kind;
+        S::mi_EndMap(G()) = kOtherMap;
+        S::mi_EndCount(G()) = 1;
+        S::mf_EndStart(G()) = GameTime;
+        S::mf_FadeOutStart(G()) = -1.0f;
+        for (int frame = 0; frame < 40; ++frame) {
+            GameTime += FrameStep;
+            LevelFlow_StepLevelEnd(global);
+        }
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), kOtherMap) << "the change to the end map";
+        EXPECT_EQ(GS::mi_CheckpointEntry(St()), -1) << "with the default entry";
+        EXPECT_EQ(S::mi_EndKind(G()), c.kindAfter);
+        EXPECT_EQ(S::mi_EndDone(G()), 0);
+        EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, c.movies);
+        int32_t fades = 0;
+        for (uint32_t i = 0; i < std::min(AIModel_gul_EffectCallCount, AIModel_C_EffectLogSize); ++i) {
+            const AIModel_tdst_EffectCall &call = AIModel_gast_EffectCalls[i];
+            if (call.c_Op == AIModel_Effect_Create && call.i_Key == 13 && call.i_Number == 25) ++fades;
+        }
+        // Global_fn_ChangeMap makes one more black effect 13 for its own fade.
+        EXPECT_EQ(fades, c.fadeEffects + 1);
+        G()->apst_TrackFunction[2] = nullptr; // the change's death track
+    }
+}
+
 // The Global model's screen effects: the calls each track makes, in order.
 
 struct EffectCall {
@@ -464,6 +502,44 @@ TEST_F(GlobalMainTrack, pressTimesArePerPadAndAHeldButtonFlushesUntilReleased) {
     INO_ButtonMask = {0, 0};
     Pass();
     EXPECT_EQ(S::mi_InputWait(G()), 0) << "the frame after the release";
+}
+
+TEST_F(GlobalMainTrack, debugChordsToggleTheirBitsOnEitherPadWhileTheSwitchIsOn) {
+    const uint32_t held = 1u << Global_C_ChordHold1 | 1u << Global_C_ChordHold2;
+    struct Case {
+        int32_t debugSwitch;
+        int pad;
+        uint32_t buttons; // pressed this frame beside the two held
+        int32_t want;     // mi_DebugFlags after the frame, from 0
+    } cases[] = {
+        {1, 0, 1u << Global_C_ChordButtons[0], 0x08},
+        {1, 1, 1u << Global_C_ChordButtons[1], 0x20},
+        {1, 0, 1u << Global_C_ChordButtons[2], 0x00}, // no combat: the combat manager answers 0
+        {0, 0, 1u << Global_C_ChordButtons[0], 0x00}, // the debug switch is off
+        {1, 1, 1u << Global_C_ChordButtons[0] | 1u << Global_C_ChordButtons[1], 0x28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pad " << c.pad << " buttons " << c.buttons);
+        S::mi_DebugFlags(G()) = 0;
+        S::mi_InputWait(G()) = 0;
+        GS::mi_DebugSwitch(St()) = c.debugSwitch;
+        if (c.pad == 0) {
+            INO_ButtonMask = {held | c.buttons, held};
+        } else {
+            SetPad1Buttons(held);
+            SetPad1Buttons(held | c.buttons);
+        }
+        Pass();
+        EXPECT_EQ(S::mi_DebugFlags(G()), c.want);
+        INO_ButtonMask = {0, 0};
+        Pads.st_Pad1 = {0, 0};
+    }
+    S::mi_DebugFlags(G()) = 0;
+    S::mi_InputWait(G()) = 0;
+    GS::mi_DebugSwitch(St()) = 1;
+    INO_ButtonMask = {1u << Global_C_ChordButtons[0], 0};
+    Pass();
+    EXPECT_EQ(S::mi_DebugFlags(G()), 0) << "no toggle without the two held buttons";
 }
 
 TEST_F(GlobalMainTrack, mapSyncAndReloadRequests) {
