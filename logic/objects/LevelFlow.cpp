@@ -94,7 +94,7 @@ void ScreenOverlay(OBJ_tdst_GameObject *global, int32_t key, int32_t type, const
     for (size_t i = 0; i < Floats; ++i) AI_EvalFunc_GFXEffectFloatSet_C(global, key, type * 1000 + int32_t(i), floats[i]);
 }
 
-// Loads the map's world list (a map is the archive key of its list) and makes world 0 active.
+// Loads the map (the key of a world list, or of a world as a list of itself) and makes world 0 active.
 void LoadMap(uint32_t map) {
     AI_EvalFunc_WORListLoad_C(int32_t(map));
     AI_EvalFunc_WORActivate_C(0);

@@ -2,9 +2,9 @@
 // again and how a level ends. GlobalState (object 0xcc00008e) holds the
 // words; the Global model's procedures, its death track and level end, the
 // map-change track of GlobalState and the small trigger models drive them.
-// A map change loads the map's world list (a map key names a ".wol" file),
-// activates world 0 and resets the worlds, so it ends the frame's script
-// pass (track result 3).
+// A map change loads the map (a world list, or a world standing for a list
+// of itself), activates world 0 and resets the worlds, so it ends the
+// frame's script pass (track result 3).
 #pragma once
 
 #include <cstdint>

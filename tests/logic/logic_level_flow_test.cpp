@@ -28,9 +28,9 @@ namespace {
 using S = SlotsGlobal;
 using GS = SlotsGlobalState;
 
-// The maps of the archive: the start map, the front end and one more, each a
-// world list naming one world of one object.
-constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = 0x52000000, kOtherWorld = 0x53000000;
+// The maps of the archive, each one world of one object: the start map and
+// one more are world lists naming their world, the front end is its world.
+constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = LevelFlow_C_FrontEndMap, kOtherWorld = 0x53000000;
 constexpr uint32_t kOtherMap = 0x5A000003;
 
 class LevelFlow : public ScriptWorld {

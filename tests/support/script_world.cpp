@@ -41,7 +41,7 @@ void ScriptWorld::TearDown() {
     m_archive.clear();
 }
 
-void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t listKey, uint32_t worldKey, uint32_t objectKey) {
+void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t mapKey, uint32_t worldKey, uint32_t objectKey) {
     datakit::WowWorld wow;
     wow.name = "Map";
     wow.objectCount = 1;
@@ -49,7 +49,7 @@ void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t listKey, uint3
     writer.AddFile(worldKey, datakit::WriteWow(wow));
     writer.AddFile(worldKey + 1, datakit::WriteObjectList({objectKey}));
     writer.AddFile(objectKey, datakit::WriteGao({}));
-    writer.AddFile(listKey, datakit::WriteWorldList({{worldKey, ".wow"}}));
+    if (mapKey != worldKey) writer.AddFile(mapKey, datakit::WriteWorldList({{worldKey, ".wow"}}));
 }
 
 void ScriptWorld::OpenArchive(const datakit::ArchiveWriter &writer) {

@@ -53,9 +53,10 @@ protected:
     // earlier mask, as the input layer's frame update does for pad 0
     // (INO_ButtonMask, which tests set directly).
     void SetPad1Buttons(uint32_t mask);
-    // Adds a map to an archive: the world list listKey naming the world
-    // worldKey, whose object list (key worldKey + 1) holds objectKey, a plain object.
-    static void AddMap(datakit::ArchiveWriter &writer, uint32_t listKey, uint32_t worldKey, uint32_t objectKey);
+    // Adds a map to an archive: the world worldKey, whose object list (key
+    // worldKey + 1) holds objectKey, a plain object; mapKey is a world list
+    // naming it, or the world itself when the keys are equal.
+    static void AddMap(datakit::ArchiveWriter &writer, uint32_t mapKey, uint32_t worldKey, uint32_t objectKey);
     // Opens the archive from a temporary file with the key loader and a
     // SuperWorld (world 0 of the world table) whose lists load on the main
     // thread, as the game's first list does; TearDown closes them.
