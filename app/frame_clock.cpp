@@ -14,6 +14,7 @@ constexpr int64_t kMaxDelta = 100000;
 constexpr float kMaxDeltaSeconds = 0.1f;
 
 TIM_TickSource g_tickSource = nullptr; // null: the processor clock
+int64_t g_fixedElapsed = 0;             // above 0: what every frame reads as elapsed, in µs
 uint64_t g_ticksPerMicrosecond = 0;
 Stopwatch g_frameStopwatch;
 
@@ -70,6 +71,8 @@ void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond) {
     g_ticksPerMicrosecond = ticksPerMicrosecond;
 }
 
+void TIM_SetFixedElapsed(int64_t microseconds) { g_fixedElapsed = microseconds; }
+
 uint64_t Stopwatch::GetTicks() const { return m_running ? m_accumulated + (ReadTicks() - m_start) : m_accumulated; }
 
 void Stopwatch::Start() {
@@ -97,7 +100,7 @@ void TIM_UpdateFrameTime() {
         delta = TIM_gll_FrameDelta;
         TIM_gi_RepeatDelta = 0;
     } else {
-        delta = QuantisedDelta();
+        delta = g_fixedElapsed > 0 ? g_fixedElapsed : QuantisedDelta();
     }
     if (delta <= kMinDelta) delta = kMinDelta;
 

@@ -19,6 +19,10 @@
 // with the rate the clock singleton measured; tests install their own.
 using TIM_TickSource = uint64_t (*)();
 void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond);
+// Above 0: every frame reads as that many µs elapsed, whatever the stopwatch
+// says, so a run whose input is scripted by frame plays the same on any machine.
+// 0 goes back to elapsed time.
+void TIM_SetFixedElapsed(int64_t microseconds);
 
 class Stopwatch {
 public:

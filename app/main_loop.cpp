@@ -23,6 +23,7 @@
 #include "sdk/containers/ptrtable.h"
 #include "sound/sound_interface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,13 +46,13 @@ constexpr int kAllObjects = -1;
 
 char g_displayWorldName[60] = "";
 
-// VANTOR_EXIT_AFTER_FRAMES=N: the loop sets its quit flag after N frames.
-long FramesBeforeExit() {
-    const char *text = std::getenv("VANTOR_EXIT_AFTER_FRAMES");
+// A test hook's whole number from the environment; -1 when unset or not a number.
+long EnvironmentCount(const char *name) {
+    const char *text = std::getenv(name);
     if (!text || !*text) return -1;
     char *end = nullptr;
-    long frames = std::strtol(text, &end, 10);
-    return (*end == 0 && frames >= 0) ? frames : -1;
+    long count = std::strtol(text, &end, 10);
+    return (*end == 0 && count >= 0) ? count : -1;
 }
 
 void PauseEntry() {
@@ -102,7 +103,10 @@ void APP_MainLoop() {
     APP_gi_LoopRunning = 1;
     APP_gi_Quit = 0;
     APP_gi_Pause = 0;
-    long framesLeft = FramesBeforeExit();
+    // VANTOR_EXIT_AFTER_FRAMES=N: the loop sets its quit flag after N frames.
+    long framesLeft = EnvironmentCount("VANTOR_EXIT_AFTER_FRAMES");
+    // VANTOR_FRAME_TIME_US=N: every frame steps N µs of game time.
+    TIM_SetFixedElapsed(std::max(EnvironmentCount("VANTOR_FRAME_TIME_US"), 0L));
     const std::vector<uint32_t> logged = APP_ObjectLogKeys();
     long frame = 0;
     while (APP_gi_Quit == 0 && APP_GetErrorCode() == 0) {

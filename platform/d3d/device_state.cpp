@@ -5,6 +5,7 @@
 
 #include "platform/d3d/gl_api.h"
 #include "platform/d3d/gl_backend.h"
+#include "platform/driver_allocations.h"
 
 #include <cstring>
 
@@ -34,6 +35,14 @@ uint32_t VertexCount(PrimitiveType type, uint32_t primitives) {
     case PT_TRIANGLEFAN: return primitives + 2;
     default: return 0;
     }
+}
+
+// The driver compiles a state's shaders at its first draw and keeps some of
+// what that allocates in its own globals, out of the leak checker's sight once
+// it is unloaded at exit: not ours to free.
+template <class Draw> void DriverDraw(Draw draw) {
+    [[maybe_unused]] plat::DriverAllocations compiling;
+    draw();
 }
 
 } // namespace
@@ -147,7 +156,7 @@ Result Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     uint32_t n = VertexCount(type, primitiveCount);
     if (n == 0 || !Ready()) return ERR_INVALIDCALL;
     if (!m_gl->Prepare()) return ERR_INVALIDCALL;
-    glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(n));
+    DriverDraw([&] { glDrawArrays(GlPrimitive(type), GLint(startVertex), GLsizei(n)); });
     return OK;
 }
 
@@ -160,8 +169,10 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     if (uint64_t(startIndex + uint64_t(n)) * size > ib->size()) return ERR_INVALIDCALL;
     if (!m_gl->Prepare()) return ERR_INVALIDCALL;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->PrepareForDraw(GL_ELEMENT_ARRAY_BUFFER));
-    glDrawElementsBaseVertex(GlPrimitive(type), GLsizei(n), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void *>(uintptr_t(startIndex) * size), baseVertex);
+    DriverDraw([&] {
+        glDrawElementsBaseVertex(GlPrimitive(type), GLsizei(n), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void *>(uintptr_t(startIndex) * size), baseVertex);
+    });
     return OK;
 }
 
@@ -173,7 +184,7 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     Rebind(m_gl->streams[0].buffer, static_cast<VertexBuffer *>(nullptr));
     m_gl->streams[0].offset = m_gl->streams[0].stride = 0;
     if (!m_gl->Prepare(m_userBuffer, stride)) return ERR_INVALIDCALL;
-    glDrawArrays(GlPrimitive(type), 0, GLsizei(n));
+    DriverDraw([&] { glDrawArrays(GlPrimitive(type), 0, GLsizei(n)); });
     return OK;
 }
 

@@ -30,6 +30,7 @@ protected:
     }
     void TearDown() override {
         GFX_gpst_CurrentDisplay = nullptr;
+        TIM_SetFixedElapsed(0);
         TIM_SetTickSource(nullptr, 0);
     }
     // Advances the counter by the given µs and runs one update.
@@ -106,6 +107,21 @@ TEST_F(FrameClock, shouldStepOneMillisecondWithTheFixedStepOptionWhateverTheFact
     display.ul_Options = 0;
     Frame(7000);
     EXPECT_EQ(TIM_gll_FrameDelta, 21000);
+}
+
+TEST_F(FrameClock, shouldStepTheFixedElapsedTimeWhateverTheStopwatchSays) {
+    TIM_SetFixedElapsed(17000);
+    TIM_gf_ScriptTimeFactor = 0.5f;
+    Frame(250000);
+    EXPECT_EQ(TIM_gll_FrameDelta, 8500) << "scaled like elapsed time";
+    TIM_gf_ScriptTimeFactor = 1.0f;
+    Frame(300);
+    EXPECT_EQ(TIM_gll_FrameDelta, 17000);
+    EXPECT_EQ(TIM_gull_GameTime, 25500u);
+    EXPECT_EQ(TIM_gll_Carry, 0) << "no remainder of the stopwatch is kept for later";
+    TIM_SetFixedElapsed(0);
+    Frame(4000);
+    EXPECT_EQ(TIM_gll_FrameDelta, 4000) << "back to the stopwatch";
 }
 
 TEST_F(FrameClock, shouldFollowTheSoundPositionOverElapsedTime) {

@@ -81,6 +81,7 @@ int32_t APP_GetErrorCode() { return 0; }
 float TIM_gf_FrameDelta = 0.0f;
 void TIM_WaitForFrameStep() { Trace("TIM_WaitForFrameStep"); }
 void TIM_UpdateFrameTime() { Trace("TIM_UpdateFrameTime"); }
+void TIM_SetFixedElapsed(int64_t) {}
 void INO_UpdateButtons() { Trace("INO_UpdateButtons"); }
 bool VIDEO_gb_Playing = false;
 void VIDEO_Step() { Trace("VIDEO_Step"); }

@@ -187,15 +187,14 @@ size_t Count(const std::string &text, const std::string &what) {
 // The space bar (pad 0's button 0) held for six seconds of playback once the
 // box rests: the rewind script starts one playback and asks it to end on
 // release. The box rises back along its fall while the playback runs and
-// falls again after it, onto the floor. The press comes soon after the fall:
-// a playback frame steps back a fixed time, while a recorded frame on a busy
-// machine holds more, so a late press would not reach back to the fall.
+// falls again after it, onto the floor. Every frame steps 17 ms of game time,
+// so the press and the release land at the same moments of the fall on any machine.
 TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     TempFolder folder;
     const std::string input = folder / "input.txt";
     std::ofstream(input) << "120 keydown Space\n480 keyup Space\n";
     std::string out;
-    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
                           input + "'",
                       "run-demo-rewind.out", out),
               0)
