@@ -141,7 +141,7 @@ TEST_F(LevelFlow, aDeathRestartReloadsTheCurrentMapOrChangesToTheCheckpoint) {
 }
 
 TEST_F(LevelFlow, changeMapFadesAndTheRestartFollowsHalfASecondLater) {
-    FrameStep = 0.1f;
+    RealStep = 0.1f;
     GS::mi_CurrentMap(St()) = 0x500;
     Global::Global_fn_ChangeMap(global, 0x500, 4);
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x500u);
@@ -432,7 +432,7 @@ protected:
 };
 
 TEST_F(GlobalMainTrack, aStickSettlesFiftyMillisecondsAfterItBeganToMove) {
-    FrameStep = 1.0f / 64; // exact steps: 0.05 s lies between the fourth and fifth after a start
+    RealStep = 1.0f / 64; // exact steps: 0.05 s lies between the fourth and fifth after a start
     struct Reading {
         float x;             // the first stick of pad 1 as the device gives it
         int32_t moving;      // mi_Stick1Moving after the frame

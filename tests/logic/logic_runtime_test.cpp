@@ -209,4 +209,40 @@ TEST_F(ModelRuntime, modelsDrawTheSequenceOfTheInjectedSeed) {
     EXPECT_EQ(drawn(), seeded) << "the same seed, the same draws";
 }
 
+// The test world's clock: the script time factor scales each frame's step as
+// the game's clock does, and script time leaves out the time a pause held.
+struct ClockReading {
+    float time, dt;
+};
+std::vector<ClockReading> g_clock;
+int ReadClock() {
+    g_clock.push_back({AI_EvalFunc_TIMEGet_C(), AI_EvalFunc_TIMEGetDt_C()});
+    return AIModel_C_TrackDone;
+}
+
+TEST_F(ModelRuntime, theClockFollowsTheTimeFactorAndScriptTimeLeavesOutAPause) {
+    NativeObject({ReadClock});
+    g_clock.clear();
+    RealStep = 0.25f;
+    Frame();
+    AI_EvalFunc_TIMEFactorSet_C(0.5f);
+    Frame();
+    EXPECT_FLOAT_EQ(g_clock[0].dt, 0.25f);
+    EXPECT_FLOAT_EQ(g_clock[1].dt, 0.125f) << "half speed";
+    EXPECT_FLOAT_EQ(g_clock[1].time, 0.375f);
+    EXPECT_EQ(GameMicroseconds, 375000u);
+    AI_EvalFunc_TIMEFactorSet_C(1.0f);
+    EXPECT_EQ(AI_EvalFunc_TIMEPause_C(), 1);
+    EXPECT_EQ(AI_EvalFunc_TIMEPause_C(), 2) << "pauses nest";
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_TIMEResume_C(), 1);
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_TIMEResume_C(), 0);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGet_C(), 0.375f) << "back where the first pause began";
+    Frame();
+    EXPECT_FLOAT_EQ(g_clock[4].time, 0.625f) << "it goes on from there";
+    EXPECT_EQ(AI_GetClockMicroseconds(), 625000u);
+    EXPECT_FLOAT_EQ(GameTime, 1.125f) << "game time never held";
+}
+
 } // namespace

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "ai/AIinterp.h"
+#include "ai/AItime.h"
 #include "ai/ai_frame.h"
 #include "ai/ai_messages.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/frame_time.h"
 #include "engine/world_change.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
@@ -20,6 +22,13 @@
 void ScriptWorld::SetUp() {
     ScriptFixture::SetUp();
     ENG_gst_AppLinks.pf_GameTime = &GameTime;
+    ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
+    TIM_gf_ScriptTimeFactor = 1.0f;
+    AI_gi_TimePauseCount = 0;
+    AI_gull_ClockOffset = 0;
+    AI_gf_ClockOffset = 0.0f;
+    AI_gull_PausedAt = ~uint64_t(0);
+    AI_gf_PausedAt = -1.0f;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
     Pads = {};
@@ -92,7 +101,9 @@ void ScriptWorld::Pass() {
 }
 
 void ScriptWorld::Frame() {
+    FrameStep = RealStep * TIM_gf_ScriptTimeFactor;
     GameTime += FrameStep;
+    GameMicroseconds += uint64_t(double(FrameStep) * 1e6 + 0.5);
     Pass();
 }
 

@@ -1,7 +1,9 @@
 // ScriptWorld: the real script engine and one world in memory for the tests
 // of compiled models. Objects carry instances of the fixture's model whose
 // tracks are native functions; a pass runs the world's script pass once with
-// a fixed frame step on a clock of its own; the global object table,
+// a fixed frame step on a clock of its own, scaled by the script time factor
+// as the game's clock is, whose script time holds while a script time pause
+// does (the engine's own counter); the global object table,
 // messages, factory store, input masks, random generator and traces are the
 // engine's own (the sticks and pad 1 are scripted through the input layer's
 // test pads), so a
@@ -40,7 +42,8 @@ protected:
     OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks);
     // One script pass over the world.
     void Pass();
-    // Advances the fixed-step clock by FrameStep, then one pass.
+    // Advances the clock by RealStep times the script time factor (FrameStep,
+    // what the scripts read as the frame's time, becomes that step), then one pass.
     void Frame();
     // A native function of the model bound to the archive key, as a loaded
     // script function would resolve.
@@ -64,7 +67,9 @@ protected:
     // Seeds the engine's random generator; every test starts from seed 1, as the game does.
     void Seed(uint32_t seed);
 
-    float GameTime = 0.0f; // seconds; the script clock reads it
+    float GameTime = 0.0f;          // seconds; the script clock reads it
+    uint64_t GameMicroseconds = 0;  // the same in µs
+    float RealStep = 0.1f;          // seconds of real time a Frame covers
     INO_tdst_ScriptedPads Pads{};
 
 private:
