@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "engine/WORld/WORload.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
@@ -33,10 +34,15 @@ uint32_t Expand(uint32_t listKey, WOR_tdst_KeySet *keys, KeyList *open) {
         }
         data = BIG_ReadFileAtPos(position, &length, 1);
     }
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, data ? length / 8 * 8 : 0);
+    LOA_tdst_Cursor magic = cursor;
+    if (open->empty() && LOA_Remaining(&magic) && LOA_ReadULong(&magic, 0) == WOR_C_WowMagic) {
+        Insert(keys, listKey);
+        return listKey;
+    }
     open->push_back(listKey);
     KeyList nested;
     uint32_t result = kNone;
-    LOA_tdst_Cursor cursor = LOA_Cursor(data, data ? length / 8 * 8 : 0);
     while (LOA_Remaining(&cursor)) {
         uint32_t key = LOA_ReadULong(&cursor, 0);
         uint32_t type = LOA_ReadULong(&cursor, 0);

@@ -17,4 +17,6 @@ using WOR_tdst_KeySet = std::vector<uint32_t, MemAllocator<uint32_t>>;
 
 // The main world key, or 0xFFFFFFFF when there is none (a missing list too,
 // which is logged). A nested list already being expanded is refused and logged.
+// A world file given as the list (a map named by its world) stands for a list
+// of that one world.
 uint32_t WOR_ExpandWorldList(uint32_t listKey, WOR_tdst_KeySet *keys);

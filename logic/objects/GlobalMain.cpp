@@ -68,10 +68,10 @@ void DebugChords(AI_tdst_Instance *self, int32_t pad, float now) {
     }
 }
 
-} // namespace
-
-void Global_StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vector &stick1,
-                       const MATH_tdst_Vector &stick2, float now) {
+// One pad's stick step on readings as the input layer gives them (not yet
+// negated), at game time now.
+void StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vector &stick1, const MATH_tdst_Vector &stick2,
+                float now) {
     S::mv_Stick1Prev(self, pad) = S::mv_Stick1(self, pad);
     S::mf_Stick1NormPrev(self, pad) = S::mf_Stick1Norm(self, pad);
     MATH_tdst_Vector v{-stick1.x, -stick1.y, -stick1.z};
@@ -100,6 +100,8 @@ void Global_StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vect
     S::mv_Stick2(self, pad) = {-stick2.x, -stick2.y, -stick2.z};
     S::mf_Stick2Norm(self, pad) = Length(stick2);
 }
+
+} // namespace
 
 int Global_StartTrack() {
     OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
@@ -163,7 +165,7 @@ int Global_MainTrack() {
         MATH_tdst_Vector stick1, stick2;
         AI_EvalFunc_INOStick1Get_C(pad, &stick1);
         AI_EvalFunc_INOStick2Get_C(pad, &stick2);
-        Global_StepSticks(self, pad, stick1, stick2, now);
+        StepSticks(self, pad, stick1, stick2, now);
         for (int32_t b = 0; b < Global::C_Max_Buttons; ++b) {
             if (AI_EvalFunc_INOButtonPressed_C(pad, b)) S::mf_ButtonPressTime(self, b, pad) = now;
             if (AI_EvalFunc_INOButtonReleased_C(pad, b)) S::mf_ButtonReleaseTime(self, b, pad) = now;
@@ -193,6 +195,9 @@ const AI_tdst_CompiledRow kRows[] = {
     {LevelFlow_C_CheckpointMessagesKey, LevelFlow_CheckpointMessagesTrack},
     {LevelFlow_C_FrontEndReturnKey, LevelFlow_FrontEndReturnTrack},
     {LevelFlow_C_RewindResetKey, LevelFlow_RewindResetTrack},
+    {LevelFlow_C_TintTrackKey, Global_TintEffectTrack},
+    {LevelFlow_C_WindowTrackKey, Global_WindowEffectTrack},
+    {LevelFlow_C_PostResetTrackKey, Global_PostEffectsResetTrack},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 

@@ -7,10 +7,6 @@
 
 #include <cstdint>
 
-#include "sdk/MATHs/MATHvector.h"
-
-struct AI_tdst_Instance;
-
 constexpr uint32_t Global_C_StartTrackKey = 0xbb000038;
 constexpr uint32_t Global_C_MainTrackKey = 0xbb000039;
 
@@ -22,11 +18,6 @@ constexpr int32_t Global_C_ChordButtons[3] = {0, 1, 2};
 
 int Global_StartTrack();
 int Global_MainTrack();
-
-// One pad's stick step of the main track on readings as the input layer
-// gives them (not yet negated), at game time now.
-void Global_StepSticks(AI_tdst_Instance *global, int32_t pad, const MATH_tdst_Vector &stick1,
-                       const MATH_tdst_Vector &stick2, float now);
 
 // The Global model's and GlobalState's rows of the compiled-function table.
 void Global_RegisterTracks();

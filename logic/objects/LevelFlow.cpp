@@ -13,6 +13,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinput.h"
+#include "ai/builtins/AIworld_builtins.h"
 #include "base/log.h"
 #include "engine/WORld/WORframe.h"
 #include "logic/hero/Vantor.h"
@@ -59,13 +60,44 @@ AI_tdst_Instance *State() {
 
 float Now() { return AI_EvalFunc_TIMEGet_C(); }
 
-// Screen effect 13 (or the flash 14): type 25 with colour and three floats.
-void ScreenEffect(OBJ_tdst_GameObject *owner, int32_t number, int32_t colour, float f25000, float f25001) {
-    AI_EvalFunc_EFFCreate_C(owner, number, kEffectType);
-    AI_EvalFunc_EFFIntSet_C(number, 25100, colour);
-    AI_EvalFunc_EFFFloatSet_C(number, 25000, f25000);
-    AI_EvalFunc_EFFFloatSet_C(number, 25002, 0.0f);
-    AI_EvalFunc_EFFFloatSet_C(number, 25001, f25001);
+// Screen effect 13 (or the flash 14): a type-25 fade with colour, fade-in and hold.
+void ScreenEffect(OBJ_tdst_GameObject *owner, int32_t key, int32_t colour, float fadeIn, float hold) {
+    AI_EvalFunc_GFXEffectCreate_C(owner, kEffectType, key);
+    AI_EvalFunc_GFXEffectIntSet_C(owner, key, 25100, colour);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, 25000, fadeIn);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, 25002, 0.0f);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, 25001, hold);
+}
+
+// Post-processing effect 21 stays on while the level flow sets its parameters.
+void Glow(int32_t parameter, float value) { AI_EvalFunc_GFXPostFXSet_C(kPostEffect, 1, parameter, value); }
+
+// Effect 21's resting values.
+void GlowAtRest() {
+    Glow(5, 128.0f);
+    Glow(7, 4.0f);
+    Glow(0, 1.0f);
+}
+
+// A full-screen effect of the Global object: state bits 0 and 3 on, 4 off,
+// 2 on, the Global object's material, then its integers and floats from
+// parameter type x 1000 (floats) and type x 1000 + 100 (integers) up.
+template <size_t Ints, size_t Floats>
+void ScreenOverlay(OBJ_tdst_GameObject *global, int32_t key, int32_t type, const int32_t (&ints)[Ints],
+                   const float (&floats)[Floats]) {
+    constexpr struct {
+        int32_t bit, on;
+    } bits[] = {{0, 1}, {3, 1}, {4, 0}, {2, 1}};
+    for (const auto &b : bits) AI_EvalFunc_GFXEffectStateBitSet_C(global, key, b.bit, b.on);
+    AI_EvalFunc_GFXEffectMaterialSet_C(global, key, global, -1);
+    for (size_t i = 0; i < Ints; ++i) AI_EvalFunc_GFXEffectIntSet_C(global, key, type * 1000 + 100 + int32_t(i), ints[i]);
+    for (size_t i = 0; i < Floats; ++i) AI_EvalFunc_GFXEffectFloatSet_C(global, key, type * 1000 + int32_t(i), floats[i]);
+}
+
+// Loads the map (the key of a world list, or of a world as a list of itself) and makes world 0 active.
+void LoadMap(uint32_t map) {
+    AI_EvalFunc_WORListLoad_C(int32_t(map));
+    AI_EvalFunc_WORActivate_C(0);
 }
 
 void SetTrack(AI_tdst_Instance *instance, int track, AI_tdst_Function *function) {
@@ -166,7 +198,7 @@ int GlobalState_MapChangeTrack() {
     if (requested == LevelFlow_C_FrontEndMap) AI_EvalFunc_FACTKeyMapClear_C();
     GS::mi_CurrentMap(state) = requested;
     LOG_Printf("Level flow: entering map %08X\n", requested);
-    AIModel_LoadMap(requested);
+    LoadMap(requested);
     if (GS::mi_CheckpointMap(state) != 0xFFFFFFFFu) GS::mi_CheckpointStored(state) = 0;
     if (cinematic != -1) {
         AI_EvalFunc_VIDPlayNumbered_C(1, cinematic, 1, 0);
@@ -193,7 +225,7 @@ int Global_DeathTrack() {
         AI_EvalFunc_TIMEWait_C(LevelFlow_C_FadeTime);
         return TrackCtx::Suspend(1);
     }
-    AI_EvalFunc_EFFIntSet_C(kFadeEffect, 25100, kOpaqueBlack);
+    AI_EvalFunc_GFXEffectIntSet_C(global, kFadeEffect, 25100, kOpaqueBlack);
     Global::fn_ActorDeathCheckpoint(global);
     g_refs.Refresh();
     SetTrack(self, AI_gi_CurrentTrackIndex, g_refs.Function(kKeyMain));
@@ -254,6 +286,35 @@ int LevelFlow_RewindResetTrack() {
     return AIModel_C_TrackDone;
 }
 
+int Global_TintEffectTrack() {
+    OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    if (S::mi_TintEffect(self) >= 0) AI_EvalFunc_GFXEffectDestroy_C(global, S::mi_TintEffect(self));
+    const int32_t key = AI_EvalFunc_GFXEffectCreateAuto_C(global, LevelFlow_C_TintType);
+    S::mi_TintEffect(self) = key;
+    if (key < 0) return AIModel_C_TrackDone;
+    ScreenOverlay(global, key, LevelFlow_C_TintType, {kOpaqueBlack, 0}, {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f});
+    return AIModel_C_TrackDone;
+}
+
+int Global_WindowEffectTrack() {
+    OBJ_tdst_GameObject *global = AI_gpst_CurrentGameObject;
+    if (AI_EvalFunc_GFXEffectCreate_C(global, LevelFlow_C_WindowType, LevelFlow_C_WindowKey) < 0)
+        return AIModel_C_TrackDone;
+    ScreenOverlay(global, LevelFlow_C_WindowKey, LevelFlow_C_WindowType, {258, kOpaqueBlack},
+                  {0.0f, 0.15f, 1.0f, 0.85f, 0.0f, 0.5f, 0.5f});
+    return AIModel_C_TrackDone;
+}
+
+int Global_PostEffectsResetTrack() {
+    AI_EvalFunc_CAMCurrentParamSet_C(0.0f);
+    GlowAtRest();
+    // Switching off sets a parameter too: 0, to 0.
+    for (int32_t index : {17, 4}) AI_EvalFunc_GFXPostFXSet_C(index, 0, 0, 0.0f);
+    return AIModel_C_TrackDone;
+}
+
 void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
     ContextScope scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
@@ -265,27 +326,25 @@ void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
         const float since = now - S::mf_EndStart(self);
         if (S::mi_EndCount(self) > 1) {
             --S::mi_EndCount(self);
-            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 7, float(S::mi_EndCount(self)));
+            Glow(7, float(S::mi_EndCount(self)));
             if (S::mi_EndCount(self) == 1) {
-                AI_EvalFunc_EFFFloatSet_C(kPostEffect, 5, 0.0f);
-                AI_EvalFunc_EFFFloatSet_C(kPostEffect, 0, 0.0f);
+                Glow(5, 0.0f);
+                Glow(0, 0.0f);
                 S::mf_EndStart(self) = now;
-                AI_EvalFunc_EFFDestroy_C(kFlashEffect);
+                AI_EvalFunc_GFXEffectDestroy_C(global, kFlashEffect);
                 S::mi_EndEffect(self) = -1;
             }
         } else if (since < 1.0f) {
-            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 5, since * 255.0f);
+            Glow(5, since * 255.0f);
         } else if (since < 2.0f) {
             if (S::mi_EndEffect(self) == -1) {
                 ScreenEffect(global, kFlashEffect, kOpaqueWhite, 1.0f, 100000.0f);
                 S::mi_EndEffect(self) = kFlashEffect;
             }
             const float level = std::clamp(std::nearbyint((since - 1.0f) * 255.0f), 2.0f, 255.0f);
-            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 7, level);
+            Glow(7, level);
         } else if (since > 2.4f) {
-            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 5, 128.0f);
-            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 7, 4.0f);
-            AI_EvalFunc_EFFFloatSet_C(kPostEffect, 0, 1.0f);
+            GlowAtRest();
             S::mf_EndStart(self) = -1.0f;
             if (kind == 2) {
                 AI_EvalFunc_VIDPlayFile_C("e3_end.int");
@@ -298,7 +357,7 @@ void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
         }
     }
     if (S::mf_FadeOutStart(self) >= 0.0f && now - S::mf_FadeOutStart(self) >= LevelFlow_C_FadeTime) {
-        AI_EvalFunc_EFFIntSet_C(kFadeEffect, 25100, kOpaqueBlack);
+        AI_EvalFunc_GFXEffectIntSet_C(global, kFadeEffect, 25100, kOpaqueBlack);
         S::mf_FadeOutStart(self) = -1.0f;
         if (kind == 3) S::mi_EndDone(self) = 1;
         if (kind == 2) Global::Global_fn_ChangeMapDefault(global, S::mi_EndMap(self));

@@ -16,9 +16,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
     {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f},
-    {"AIModel_LoadMap (the map's world loaded, world 0 made active)", "nothing: the map is not loaded",
-     "the world built-ins", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_EFF*_C (screen effects)", "nothing", "the world-effect built-ins", 0, nullptr, 0, 0.0f},
+    {"AI_EvalFunc_GFXEffect*_C (world effects)", "no effect (creations answer the key)",
+     "the world-effect built-ins", 0, nullptr, 0, 0.0f},
+    {"AI_EvalFunc_GFXPostFXSet_C", "nothing", "the post-processing built-ins", 0, nullptr, 0, 0.0f},
     {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_VIDPlayNumbered_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
     {"AI_EvalFunc_VIDClosingSet_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
@@ -34,7 +34,26 @@ void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32
     row.f_LastFloat = f;
 }
 
+AIModel_tdst_EffectCall AIModel_gast_EffectCalls[AIModel_C_EffectLogSize];
+uint32_t AIModel_gul_EffectCallCount = 0;
+
+namespace {
+
+int32_t g_nextAutoKey = 1024;
+
+void LogEffect(AIModel_tdeStub stub, AIModel_tdeEffectCall op, OBJ_tdst_GameObject *object, int32_t key,
+               int32_t number = 0, int32_t value = 0, float f = 0.0f) {
+    AIModel_StubRecord(stub, object, key, f);
+    if (AIModel_gul_EffectCallCount < AIModel_C_EffectLogSize)
+        AIModel_gast_EffectCalls[AIModel_gul_EffectCallCount] = {op, key, number, value, f, object};
+    ++AIModel_gul_EffectCallCount;
+}
+
+} // namespace
+
 void AIModel_ResetStubs() {
+    AIModel_gul_EffectCallCount = 0;
+    g_nextAutoKey = 1024;
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
         row.ul_Calls = 0;
         row.pst_LastObject = nullptr;
@@ -80,8 +99,6 @@ void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = 0;
 }
 
-void AIModel_LoadMap(uint32_t mapKey) { AIModel_StubRecord(AIModel_Stub_LoadMap, nullptr, int32_t(mapKey)); }
-
 void AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_ObjectMoves, object);
 }
@@ -90,21 +107,43 @@ void AI_EvalFunc_OBJLinkedRecordCopy_C(OBJ_tdst_GameObject *, OBJ_tdst_GameObjec
     AIModel_StubRecord(AIModel_Stub_ObjectMoves, to);
 }
 
-void AI_EvalFunc_EFFCreate_C(OBJ_tdst_GameObject *object, int32_t number, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_ScreenEffect, object, number);
+int32_t AI_EvalFunc_GFXEffectCreate_C(OBJ_tdst_GameObject *owner, int32_t type, int32_t key) {
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Create, owner, key, type);
+    return key;
 }
 
-void AI_EvalFunc_EFFIntSet_C(int32_t number, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_ScreenEffect, nullptr, number);
+int32_t AI_EvalFunc_GFXEffectCreateAuto_C(OBJ_tdst_GameObject *owner, int32_t type) {
+    const int32_t key = g_nextAutoKey;
+    g_nextAutoKey = g_nextAutoKey == 2047 ? 1024 : g_nextAutoKey + 1;
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_CreateAuto, owner, key, type);
+    return key;
 }
 
-void AI_EvalFunc_EFFFloatSet_C(int32_t number, int32_t, float value) {
-    AIModel_StubRecord(AIModel_Stub_ScreenEffect, nullptr, number, value);
+void AI_EvalFunc_GFXEffectDestroy_C(OBJ_tdst_GameObject *object, int32_t key) {
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Destroy, object, key);
 }
 
-void AI_EvalFunc_EFFDestroy_C(int32_t number) { AIModel_StubRecord(AIModel_Stub_ScreenEffect, nullptr, number); }
+void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t on) {
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_StateBit, object, key, bit, on);
+}
 
-void AI_EvalFunc_GFXEffectsClearAuto_C() { AIModel_StubRecord(AIModel_Stub_ScreenEffect, nullptr, -1); }
+void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value) {
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Int, object, key, number, value);
+}
+
+void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Float, object, key, number, 0, value);
+}
+
+void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *, int32_t key, OBJ_tdst_GameObject *source, int32_t sub) {
+    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Material, source, key, 0, sub);
+}
+
+void AI_EvalFunc_GFXEffectsClearAuto_C() { LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_ClearAuto, nullptr, -1); }
+
+void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value) {
+    LogEffect(AIModel_Stub_PostFX, AIModel_Effect_PostFX, nullptr, index, number, on, value);
+}
 
 void AI_EvalFunc_VIDPlayNumbered_C(int32_t, int32_t number, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_CinematicRequest, nullptr, number);

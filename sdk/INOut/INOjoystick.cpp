@@ -11,6 +11,7 @@
 
 INO_tdst_ButtonMask INO_ButtonMask = {0, 0};
 int32_t INO_gl_EnableMask = -1;
+INO_tdst_ScriptedPads *INO_gpst_ScriptedPads = nullptr;
 
 namespace {
 
@@ -73,6 +74,12 @@ bool MaskLogRequested() {
 
 uint32_t Bit(int button) { return 1u << (static_cast<unsigned>(button) & 31); }
 
+// The masks of a pad: pad 0's, pad 1's while scripted, else none.
+const INO_tdst_ButtonMask *MaskOf(int pad) {
+    if (pad == 0) return &INO_ButtonMask;
+    return pad == 1 && INO_gpst_ScriptedPads ? &INO_gpst_ScriptedPads->st_Pad1 : nullptr;
+}
+
 } // namespace
 
 void INO_Init(plat::Window *window) {
@@ -113,6 +120,7 @@ void INO_UpdateButtons() {
 void INO_ResetButtons(int) {
     g_pInputManager->Reset(false);
     INO_ButtonMask.current = INO_ButtonMask.previous = 0;
+    if (INO_gpst_ScriptedPads) INO_gpst_ScriptedPads->st_Pad1 = {0, 0};
 }
 
 void INO_ResetMasks() {
@@ -121,20 +129,31 @@ void INO_ResetMasks() {
 }
 
 int INO_IsButtonDown(int pad, int button) {
-    return pad == 0 ? static_cast<int>(INO_ButtonMask.current & Bit(button)) : 0;
+    const INO_tdst_ButtonMask *mask = MaskOf(pad);
+    return mask ? static_cast<int>(mask->current & Bit(button)) : 0;
 }
 
 bool INO_IsButtonJustPressed(int pad, int button) {
-    return pad == 0 && (INO_ButtonMask.current & Bit(button)) && !(INO_ButtonMask.previous & Bit(button));
+    const INO_tdst_ButtonMask *mask = MaskOf(pad);
+    return mask && (mask->current & Bit(button)) && !(mask->previous & Bit(button));
 }
 
 bool INO_IsButtonJustReleased(int pad, int button) {
-    return pad == 0 && !(INO_ButtonMask.current & Bit(button)) && (INO_ButtonMask.previous & Bit(button));
+    const INO_tdst_ButtonMask *mask = MaskOf(pad);
+    return mask && !(mask->current & Bit(button)) && (mask->previous & Bit(button));
 }
 
 void INO_ReadStick(int pad, MATH_tdst_Vector *out, int stick) {
     *out = {0.0f, 0.0f, 0.0f};
-    if (pad != 0 || (stick != 0 && stick != 1) || !(INO_gl_EnableMask & (1 << (kStickEnableBit + stick)))) return;
+    if (stick != 0 && stick != 1) return;
+    if (INO_gpst_ScriptedPads && (pad == 0 || pad == 1)) {
+        if (pad == 1 || (INO_gl_EnableMask & (1 << (kStickEnableBit + stick)))) {
+            const float *v = INO_gpst_ScriptedPads->af_Stick[pad][stick];
+            *out = {v[0], v[1], v[2]};
+        }
+        return;
+    }
+    if (pad != 0 || !(INO_gl_EnableMask & (1 << (kStickEnableBit + stick)))) return;
     if (stick == 1) {
         out->x = -g_pInputManager->GetMouseX() + Action(41) - Action(42);
         out->y = -g_pInputManager->GetMouseY() + Action(43) - Action(44);

@@ -1,7 +1,8 @@
 // The engine's view of input: one console-style pad (pad 0) whose 16 buttons
 // form a mask rebuilt once a frame from the input manager's action values, with
 // the previous frame's mask kept to tell presses from releases, and two sticks
-// (0 move, 1 look). Questions about any other pad answer nothing pressed. The
+// (0 move, 1 look). Questions about any other pad answer nothing pressed
+// (tests may script the sticks and pad 1, INO_gpst_ScriptedPads). The
 // masks are written only by INO_UpdateButtons and INO_ResetButtons; everything
 // runs on the main thread.
 #pragma once
@@ -20,6 +21,16 @@ extern INO_tdst_ButtonMask INO_ButtonMask;
 // Pad 0's enable word: bits 0..15 let the mask bits through, bit 24 enables
 // stick 0 and bit 25 stick 1. Script built-ins store into it.
 extern int32_t INO_gl_EnableMask;
+
+// Scripted pads for tests (null in the game): while set, the sticks of pads
+// 0 and 1 read these values in place of the devices (pad 0's stick enable
+// bits still apply) and pad 1's buttons read its masks; pad 0's buttons stay
+// INO_ButtonMask. Flushing clears pad 1's masks as it does pad 0's.
+struct INO_tdst_ScriptedPads {
+    float af_Stick[2][2][3]; // [pad][stick][x, y, z]
+    INO_tdst_ButtonMask st_Pad1;
+};
+extern INO_tdst_ScriptedPads *INO_gpst_ScriptedPads;
 
 void INO_Init(plat::Window *window);
 void INO_Close();

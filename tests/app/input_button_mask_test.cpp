@@ -200,6 +200,41 @@ TEST_F(ButtonMaskTest, ResetButtonsClearsBothMasks) {
     EXPECT_EQ(g_pInputManager->GetActionValue(0), 0.0f);
 }
 
+// The tests' scripted pads: sticks of pads 0 and 1 in place of the devices
+// (pad 0's enable bits still apply), pad 1's buttons, cleared by a flush.
+TEST_F(ButtonMaskTest, ScriptedPadsStandInForTheDevices) {
+    inputtest::PushKey(17, true); // W: the device's stick would read up
+    Frame();
+    INO_tdst_ScriptedPads pads{};
+    pads.af_Stick[0][0][0] = 0.25f;
+    pads.af_Stick[1][1][1] = -2.0f;
+    pads.st_Pad1 = {0x4, 0x1};
+    INO_gpst_ScriptedPads = &pads;
+    MATH_tdst_Vector v;
+    INO_ReadStick(0, &v, 0);
+    EXPECT_EQ(v.x, 0.25f);
+    EXPECT_EQ(v.y, 0.0f) << "the scripted reading, not the key";
+    INO_ReadStick(1, &v, 1);
+    EXPECT_EQ(v.y, -2.0f);
+    INO_ReadStick(1, &v, 2);
+    EXPECT_EQ(v.y, 0.0f) << "no third stick";
+    INO_gl_EnableMask = ~(1 << 24);
+    INO_ReadStick(0, &v, 0);
+    EXPECT_EQ(v.x, 0.0f) << "pad 0's stick switched off";
+    INO_ResetMasks();
+    EXPECT_TRUE(INO_IsButtonJustPressed(1, 2));
+    EXPECT_TRUE(INO_IsButtonJustReleased(1, 0));
+    EXPECT_EQ(INO_IsButtonDown(1, 0), 0);
+    EXPECT_FALSE(INO_IsButtonJustPressed(0, 2)) << "pad 0 keeps its own mask";
+    INO_ResetButtons(-1);
+    EXPECT_EQ(pads.st_Pad1.current, 0u);
+    EXPECT_EQ(pads.st_Pad1.previous, 0u);
+    INO_gpst_ScriptedPads = nullptr;
+    INO_ReadStick(1, &v, 1);
+    EXPECT_EQ(v.y, 0.0f) << "without them pad 1 answers nothing again";
+    EXPECT_FALSE(INO_IsButtonJustPressed(1, 2));
+}
+
 TEST(InputCode, OnlyCodesWithLowByteZeroAreCurrent) {
     struct Case { int code; int expected; } cases[] = {
         {0x100, 1}, {0x41, 0}, {0, 1}, {0xFF00, 1}, {1, 0}, {-256, 1}, {-1, 0},

@@ -3,6 +3,7 @@
 #include "engine/WORld/WORDynLoad.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/worldlist_writer.h"
+#include "tools/datakit/wow_writer.h"
 
 namespace {
 
@@ -57,6 +58,23 @@ TEST_F(WorldListTest, missingListGivesNoMainWorld) {
     WOR_tdst_KeySet keys;
     EXPECT_EQ(WOR_ExpandWorldList(Missing, &keys), kNone);
     EXPECT_TRUE(keys.empty());
+}
+
+// A map is named by its world: a world file expanded as a list stands for
+// that one world, never for entries misread from its bytes.
+TEST_F(WorldListTest, aWorldFileGivenAsTheListIsItsOnlyWorld) {
+    datakit::ArchiveWriter writer;
+    datakit::WowWorld wow;
+    wow.objectCount = 1;
+    writer.AddFile(C, datakit::WriteWow(wow));
+    writer.AddFile(A, datakit::WriteWorldList({{1, ".wow"}, {C, ".wol"}}));
+    Open(writer);
+    WOR_tdst_KeySet keys;
+    EXPECT_EQ(WOR_ExpandWorldList(C, &keys), C);
+    EXPECT_EQ(std::vector<uint32_t>(keys.begin(), keys.end()), std::vector<uint32_t>{C});
+    keys.clear();
+    EXPECT_EQ(WOR_ExpandWorldList(A, &keys), kNone) << "inside a list the entry's type decides";
+    EXPECT_EQ(std::vector<uint32_t>(keys.begin(), keys.end()), std::vector<uint32_t>{1});
 }
 
 } // namespace

@@ -1,12 +1,19 @@
 // The Global model's main track and the level flow on Global and GlobalState
-// objects of the test world: the fixed-step clock, input masks as the pads
-// give them, injected messages and the stub recorders of the map loads,
-// movies and effects.
+// objects of the test world: the fixed-step clock, scripted pads, injected
+// messages, maps loaded from a temporary archive and the stub recorders of
+// the movies and effects.
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include <algorithm>
+#include <cstring>
+
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORsuperworld.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world_change.h"
+#include "graphics/display.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -21,11 +28,20 @@ namespace {
 using S = SlotsGlobal;
 using GS = SlotsGlobalState;
 
+// The maps of the archive, each one world of one object: the start map and
+// one more are world lists naming their world, the front end is its world.
+constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = LevelFlow_C_FrontEndMap, kOtherWorld = 0x53000000;
+constexpr uint32_t kOtherMap = 0x5A000003;
+
 class LevelFlow : public ScriptWorld {
 protected:
     void SetUp() override {
         ScriptWorld::SetUp();
-        INO_ButtonMask = {0, 0};
+        datakit::ArchiveWriter maps;
+        AddMap(maps, LevelFlow_C_DefaultStartMap, kStartWorld, kStartWorld + 0x10);
+        AddMap(maps, LevelFlow_C_FrontEndMap, kFrontEndWorld, kFrontEndWorld + 0x10);
+        AddMap(maps, kOtherMap, kOtherWorld, kOtherWorld + 0x10);
+        OpenArchive(maps);
         ENG_gi_ResetRequest = 0;
         AI_Factory_ClearKeyMap(1);
         state = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
@@ -34,7 +50,6 @@ protected:
         BindFunction(LevelFlow_C_CheckpointZoneKey, LevelFlow_CheckpointZoneTrack);
     }
     void TearDown() override {
-        INO_ButtonMask = {0, 0};
         ENG_gi_ResetRequest = 0;
         AI_Factory_ClearKeyMap(1);
         ScriptWorld::TearDown();
@@ -42,6 +57,9 @@ protected:
     AI_tdst_Instance *G() const { return AI_InstanceOf(global); }
     AI_tdst_Instance *St() const { return AI_InstanceOf(state); }
     const AIModel_tdst_Stub &Stub(AIModel_tdeStub s) const { return AIModel_gast_Stubs[s]; }
+    // The worlds the map loads made resident.
+    static WOR_tdst_KeySet Resident() { return WOR_GetResidentKeys(); }
+    static bool WorldZeroActive() { return WOR_gst_Universe.ast_Entries[0].ul_Flags & WOR_C_EntryActive; }
     void RunTrack(OBJ_tdst_GameObject *object, int track, AI_tdpfn_Native native) {
         AI_tdst_Instance *instance = AI_InstanceOf(object);
         instance->apst_TrackFunction[track] = NativeFunction(native);
@@ -59,15 +77,19 @@ TEST_F(LevelFlow, theFirstMapIsTheDefaultStartWithoutMovieOrStoppingThePass) {
     RunTrack(state, 0, GlobalState_MapChangeTrack);
     g_after = 0;
     NativeObject({CountAfter});
+    const uint32_t generation = ENG_gul_ReferenceGeneration;
+    ASSERT_FALSE(WorldZeroActive());
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap);
-    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 1u);
-    EXPECT_EQ(uint32_t(Stub(AIModel_Stub_LoadMap).i_LastInt), LevelFlow_C_DefaultStartMap);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map's world is loaded";
+    EXPECT_TRUE(WorldZeroActive());
+    EXPECT_NE(ENG_gul_ReferenceGeneration, generation) << "the load starts a new reference generation";
     EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 0u) << "no loading movie for the start map";
     EXPECT_EQ(g_after, 1) << "the first entry does not stop the pass";
     EXPECT_EQ(ENG_gi_ResetRequest, 0);
+    const uint32_t loaded = ENG_gul_ReferenceGeneration;
     Pass();
-    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 1u) << "nothing more while the maps agree";
+    EXPECT_EQ(ENG_gul_ReferenceGeneration, loaded) << "nothing more is loaded while the maps agree";
 }
 
 TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKeyMapFirst) {
@@ -84,17 +106,19 @@ TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKe
     }
     EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 3u) << "the loading movie is started on every frame of a change";
     EXPECT_EQ(Stub(AIModel_Stub_ClosingMovie).i_LastInt, 7);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map stays until the change";
     Pass();
     EXPECT_EQ(AI_Factory_LiveCount(), 0u);
     EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_FrontEndMap);
-    EXPECT_EQ(uint32_t(Stub(AIModel_Stub_LoadMap).i_LastInt), LevelFlow_C_FrontEndMap);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kFrontEndWorld})) << "the front end's world replaces the start map's";
     EXPECT_EQ(ENG_gi_ResetRequest, 1) << "a change resets the worlds";
     EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u);
     EXPECT_EQ(GS::mi_PendingCinematic(St()), -1);
-    GS::mi_RequestedMap(St()) = 0x1234;
+    GS::mi_RequestedMap(St()) = kOtherMap;
     GS::mi_ChangeCountdown(St()) = 3;
     Pass();
-    EXPECT_EQ(GS::mi_CurrentMap(St()), 0x1234u);
+    EXPECT_EQ(GS::mi_CurrentMap(St()), kOtherMap);
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kOtherWorld}));
     EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u) << "the cinematic is consumed by one change";
 }
 
@@ -117,7 +141,7 @@ TEST_F(LevelFlow, aDeathRestartReloadsTheCurrentMapOrChangesToTheCheckpoint) {
 }
 
 TEST_F(LevelFlow, changeMapFadesAndTheRestartFollowsHalfASecondLater) {
-    FrameStep = 0.1f;
+    RealStep = 0.1f;
     GS::mi_CurrentMap(St()) = 0x500;
     Global::Global_fn_ChangeMap(global, 0x500, 4);
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x500u);
@@ -156,6 +180,71 @@ TEST_F(LevelFlow, aCheckpointTriggerArmedAndDisarmedDoesNothing) {
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x700u) << "code 206 fires at once";
 }
 
+// Zones: the trigger's unit box around the origin and the hero placed far
+// off, then inside it.
+class Zones : public LevelFlow {
+protected:
+    void SetUp() override {
+        LevelFlow::SetUp();
+        hero = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {5, 0, 0});
+        SetBox(hero, 0.1f);
+        BindKey(AIModel_C_Key_Hero, hero);
+    }
+    static void SetBox(OBJ_tdst_GameObject *object, float half) {
+        const float box[6] = {-half, -half, -half, half, half, half};
+        std::memcpy(object->pst_BV, box, sizeof box);
+    }
+    OBJ_tdst_GameObject *Zone(std::vector<AI_tdpfn_Native> tracks) {
+        OBJ_tdst_GameObject *zone = NativeObject(std::move(tracks));
+        Matrix_SetIdentity(&zone->pst_Matrices[0]);
+        SetBox(zone, 1.0f);
+        return zone;
+    }
+    void HeroAt(float x) { hero->pst_Matrices[0].T = {x, 0, 0}; }
+    OBJ_tdst_GameObject *hero = nullptr;
+};
+
+TEST_F(Zones, theMapChangeZoneRequestsItsMapOnceTheHeroTouchesIt) {
+    OBJ_tdst_GameObject *zone = Zone({LevelFlow_MapChangeZoneTrack});
+    AI_tdst_Instance *own = AI_InstanceOf(zone);
+    Slots<struct Own>::ref(own, 1) = kOtherMap;
+    Pass();
+    EXPECT_EQ(GS::mi_RequestedMap(St()), 0u) << "the hero is far";
+    EXPECT_NE(own->apst_TrackFunction[0], nullptr);
+    HeroAt(1.05f); // the boxes overlap, the position is outside
+    Pass();
+    EXPECT_EQ(GS::mi_RequestedMap(St()), kOtherMap);
+    EXPECT_EQ(own->apst_TrackFunction[0], nullptr) << "the zone's track is cleared";
+}
+
+TEST_F(Zones, anArmedCheckpointChangesMapWhenTheHeroIsInside) {
+    for (int32_t armed : {0, 1}) {
+        SCOPED_TRACE(armed);
+        GS::mi_CheckpointMap(St()) = 0xFFFFFFFFu;
+        GS::mi_CheckpointEntry(St()) = -1;
+        HeroAt(5.0f);
+        OBJ_tdst_GameObject *trigger = Zone({LevelFlow_CheckpointStartTrack});
+        AI_tdst_Instance *own = AI_InstanceOf(trigger);
+        Slots<struct Own>::i32(own, 0) = armed;
+        Slots<struct Own>::ref(own, 1) = kOtherMap;
+        Slots<struct Own>::i32(own, 2) = 6;
+        Pass();
+        EXPECT_EQ(own->apst_TrackFunction[2] != nullptr, armed == 1) << "the zone track runs only when armed";
+        Pass();
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), 0xFFFFFFFFu) << "the hero is outside";
+        HeroAt(1.05f);
+        Pass();
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), 0xFFFFFFFFu) << "touching is not being inside";
+        HeroAt(0.5f);
+        Pass();
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), armed ? kOtherMap : 0xFFFFFFFFu);
+        EXPECT_EQ(GS::mi_CheckpointEntry(St()), armed ? 6 : -1);
+        EXPECT_EQ(own->apst_TrackFunction[2], nullptr) << "the zone track clears itself";
+        own->apst_TrackFunction[0] = nullptr; // the next case's trigger alone
+        G()->apst_TrackFunction[2] = nullptr; // no death track from the change
+    }
+}
+
 TEST_F(LevelFlow, smallTriggersWriteTheirWords) {
     GS::mi_RewindPresent(St()) = 1;
     NativeObject({LevelFlow_FrontEndReturnTrack, LevelFlow_RewindResetTrack});
@@ -182,12 +271,153 @@ TEST_F(LevelFlow, aKindThreeLevelEndRunsItsTimelineAndSetsEndDone) {
     EXPECT_EQ(S::mi_InputWait(G()), 1) << "input is reset while the end runs";
 }
 
+TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
+    FrameStep = 0.1f;
+    struct Case {
+        int32_t kind;
+        uint32_t movies;     // the end movie requested
+        int32_t kindAfter;   // kind 2 finishes with its fade-out; kind 1 leaves the rest to the change
+        int32_t fadeEffects; // black effect 13 created for the fade-out
+    } cases[] = {{1, 0, 1, 0}, {2, 1, -1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        AIModel_ResetStubs();
+        GS::mi_CheckpointMap(St()) = 0xFFFFFFFFu;
+        S::mi_EndKind(G()) = c.kind;
+        S::mi_EndMap(G()) = kOtherMap;
+        S::mi_EndCount(G()) = 1;
+        S::mf_EndStart(G()) = GameTime;
+        S::mf_FadeOutStart(G()) = -1.0f;
+        for (int frame = 0; frame < 40; ++frame) {
+            GameTime += FrameStep;
+            LevelFlow_StepLevelEnd(global);
+        }
+        EXPECT_EQ(GS::mi_CheckpointMap(St()), kOtherMap) << "the change to the end map";
+        EXPECT_EQ(GS::mi_CheckpointEntry(St()), -1) << "with the default entry";
+        EXPECT_EQ(S::mi_EndKind(G()), c.kindAfter);
+        EXPECT_EQ(S::mi_EndDone(G()), 0);
+        EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, c.movies);
+        int32_t fades = 0;
+        for (uint32_t i = 0; i < std::min(AIModel_gul_EffectCallCount, AIModel_C_EffectLogSize); ++i) {
+            const AIModel_tdst_EffectCall &call = AIModel_gast_EffectCalls[i];
+            if (call.c_Op == AIModel_Effect_Create && call.i_Key == 13 && call.i_Number == 25) ++fades;
+        }
+        // Global_fn_ChangeMap makes one more black effect 13 for its own fade.
+        EXPECT_EQ(fades, c.fadeEffects + 1);
+        G()->apst_TrackFunction[2] = nullptr; // the change's death track
+    }
+}
+
+// The Global model's screen effects: the calls each track makes, in order.
+
+struct EffectCall {
+    AIModel_tdeEffectCall op;
+    int32_t key, number, value;
+    float f;
+};
+
+void ExpectEffectCalls(uint32_t from, const std::vector<EffectCall> &want, const char *what) {
+    ASSERT_EQ(AIModel_gul_EffectCallCount - from, want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        const AIModel_tdst_EffectCall &got = AIModel_gast_EffectCalls[from + i];
+        const EffectCall &w = want[i];
+        EXPECT_EQ(got.c_Op, w.op) << what << " call " << i;
+        EXPECT_EQ(got.i_Key, w.key) << what << " call " << i;
+        EXPECT_EQ(got.i_Number, w.number) << what << " call " << i;
+        EXPECT_EQ(got.i_Value, w.value) << what << " call " << i;
+        EXPECT_FLOAT_EQ(got.f_Value, w.f) << what << " call " << i;
+    }
+}
+
+// State bits 0 and 3 on, 4 off, 2 on, then the Global object's material.
+std::vector<EffectCall> OverlayStart(int32_t key) {
+    using enum AIModel_tdeEffectCall;
+    return {{AIModel_Effect_StateBit, key, 0, 1, 0},
+            {AIModel_Effect_StateBit, key, 3, 1, 0},
+            {AIModel_Effect_StateBit, key, 4, 0, 0},
+            {AIModel_Effect_StateBit, key, 2, 1, 0},
+            {AIModel_Effect_Material, key, 0, -1, 0}};
+}
+
+std::vector<EffectCall> Joined(std::vector<EffectCall> a, const std::vector<EffectCall> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+constexpr int32_t kBlack = int32_t(0xff000000);
+
+TEST_F(LevelFlow, theTintTrackReplacesItsEffectAndKeepsTheNewKey) {
+    using enum AIModel_tdeEffectCall;
+    const std::vector<EffectCall> settings = {
+        {AIModel_Effect_Int, 0, 11100, kBlack, 0}, {AIModel_Effect_Int, 0, 11101, 0, 0},
+        {AIModel_Effect_Float, 0, 11000, 0, 0.0f}, {AIModel_Effect_Float, 0, 11001, 0, 1.0f},
+        {AIModel_Effect_Float, 0, 11002, 0, 1.0f}, {AIModel_Effect_Float, 0, 11003, 0, 0.0f},
+        {AIModel_Effect_Float, 0, 11004, 0, 0.0f}, {AIModel_Effect_Float, 0, 11005, 0, 1.0f}};
+    auto keyed = [&settings](int32_t key) {
+        std::vector<EffectCall> calls = Joined(OverlayStart(key), settings);
+        for (EffectCall &c : calls) c.key = key;
+        return calls;
+    };
+    EXPECT_EQ(S::mi_TintEffect(G()), -1) << "none at start";
+    RunTrack(global, 1, Global_TintEffectTrack);
+    Pass();
+    ExpectEffectCalls(0, Joined({{AIModel_Effect_CreateAuto, 1024, LevelFlow_C_TintType, 0, 0}}, keyed(1024)),
+                      "the first tint");
+    EXPECT_EQ(S::mi_TintEffect(G()), 1024);
+    EXPECT_EQ(AIModel_gast_EffectCalls[5].pst_Object, global) << "the material comes from the Global object";
+    const uint32_t second = AIModel_gul_EffectCallCount;
+    Pass();
+    ExpectEffectCalls(second,
+                      Joined({{AIModel_Effect_Destroy, 1024, 0, 0, 0}, {AIModel_Effect_CreateAuto, 1025, 11, 0, 0}},
+                             keyed(1025)),
+                      "the second tint destroys the first");
+    EXPECT_EQ(S::mi_TintEffect(G()), 1025);
+}
+
+TEST_F(LevelFlow, theWindowTrackMakesEffectOneOfTypeFourteen) {
+    using enum AIModel_tdeEffectCall;
+    RunTrack(global, 1, Global_WindowEffectTrack);
+    Pass();
+    const int32_t k = LevelFlow_C_WindowKey;
+    ExpectEffectCalls(0,
+                      Joined(Joined({{AIModel_Effect_Create, k, LevelFlow_C_WindowType, 0, 0}}, OverlayStart(k)),
+                             {{AIModel_Effect_Int, k, 14100, 258, 0},
+                              {AIModel_Effect_Int, k, 14101, kBlack, 0},
+                              {AIModel_Effect_Float, k, 14000, 0, 0.0f},
+                              {AIModel_Effect_Float, k, 14001, 0, 0.15f},
+                              {AIModel_Effect_Float, k, 14002, 0, 1.0f},
+                              {AIModel_Effect_Float, k, 14003, 0, 0.85f},
+                              {AIModel_Effect_Float, k, 14004, 0, 0.0f},
+                              {AIModel_Effect_Float, k, 14005, 0, 0.5f},
+                              {AIModel_Effect_Float, k, 14006, 0, 0.5f}}),
+                      "the window");
+}
+
+TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
+    using enum AIModel_tdeEffectCall;
+    DisplayData *display = Display_Create();
+    GFX_gpst_CurrentDisplay = display;
+    display->f_EffectStrength = 0.7f;
+    RunTrack(global, 1, Global_PostEffectsResetTrack);
+    Pass();
+    EXPECT_FLOAT_EQ(display->f_EffectStrength, 0.0f) << "the camera's effect strength";
+    GFX_gpst_CurrentDisplay = nullptr;
+    Display_Destroy(display);
+    ExpectEffectCalls(0,
+                      {{AIModel_Effect_PostFX, 21, 5, 1, 128.0f},
+                       {AIModel_Effect_PostFX, 21, 7, 1, 4.0f},
+                       {AIModel_Effect_PostFX, 21, 0, 1, 1.0f},
+                       {AIModel_Effect_PostFX, 17, 0, 0, 0.0f},
+                       {AIModel_Effect_PostFX, 4, 0, 0, 0.0f}},
+                      "the reset");
+}
+
 TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {
     Model->pst_VarsDesc->ul_Size = GlobalStateLayout::Words * 4 - 4;
     RunTrack(state, 0, GlobalState_MapChangeTrack);
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), 0u) << "the map-change track does nothing on a short block";
-    EXPECT_EQ(Stub(AIModel_Stub_LoadMap).ul_Calls, 0u);
+    EXPECT_TRUE(Resident().empty()) << "and loads no map";
     Model->pst_VarsDesc->ul_Size = VarsSize;
 }
 
@@ -202,26 +432,47 @@ protected:
 };
 
 TEST_F(GlobalMainTrack, aStickSettlesFiftyMillisecondsAfterItBeganToMove) {
-    const float step = 0.02f;
+    RealStep = 1.0f / 64; // exact steps: 0.05 s lies between the fourth and fifth after a start
     struct Reading {
-        float x;
-        float settledAfter; // the settled x after this frame (negated reading)
-    } readings[] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, -0.5f}, {0.5f, -0.5f}};
-    float now = 0.0f;
+        float x;             // the first stick of pad 1 as the device gives it
+        int32_t moving;      // mi_Stick1Moving after the frame
+        float settledAfter;  // the settled x after the frame (the reading negated)
+    } readings[] = {
+        {0.0f, 0, 0.0f},
+        {0.5f, 1, 0.0f},  // moves: the movement begins here
+        {0.3f, 1, 0.0f},  // and stops one frame later, well within 0.05 s
+        {0.3f, 1, 0.0f},
+        {0.3f, 1, 0.0f},  // 3/64 s after the beginning
+        {0.3f, 0, -0.3f}, // 4/64 s: settled, on the value of that frame
+        {0.3f, 0, -0.3f},
+    };
     for (const Reading &r : readings) {
-        Global_StepSticks(G(), 0, {r.x, 0, 0}, {0, 0, 0}, now);
-        EXPECT_FLOAT_EQ(S::mv_Stick1Settled(G(), 0).x, r.settledAfter) << "at " << now;
-        now += step;
+        SetStick(1, 0, {r.x, 0, 0});
+        Frame();
+        EXPECT_EQ(S::mi_Stick1Moving(G(), 1), r.moving) << "at " << GameTime;
+        EXPECT_FLOAT_EQ(S::mv_Stick1Settled(G(), 1).x, r.settledAfter) << "at " << GameTime;
+        EXPECT_FLOAT_EQ(S::mv_Stick1Settled(G(), 0).x, 0.0f) << "pad 0 stays still";
     }
+    EXPECT_FLOAT_EQ(S::mv_Stick1SettledPrev(G(), 1).x, 0.0f) << "the value settled before";
 }
 
 TEST_F(GlobalMainTrack, sticksAreNegatedAndOnlyTheFirstIsClamped) {
-    Global_StepSticks(G(), 1, {1.3f, 0, 0}, {1.3f, 0, 0}, 0.0f);
-    EXPECT_FLOAT_EQ(S::mv_Stick1(G(), 1).x, -1.0f);
+    SetStick(1, 0, {1.2f, 0.5f, 0}); // length 1.3
+    SetStick(1, 1, {1.2f, 0.5f, 0});
+    SetStick(0, 0, {0.3f, 0.4f, 0});
+    Pass();
+    EXPECT_NEAR(S::mv_Stick1(G(), 1).x, -1.2f / 1.3f, 1e-6f);
+    EXPECT_NEAR(S::mv_Stick1(G(), 1).y, -0.5f / 1.3f, 1e-6f);
     EXPECT_FLOAT_EQ(S::mf_Stick1Norm(G(), 1), 1.0f);
-    EXPECT_FLOAT_EQ(S::mv_Stick2(G(), 1).x, -1.3f);
-    EXPECT_FLOAT_EQ(S::mf_Stick2Norm(G(), 1), 1.3f);
-    EXPECT_FLOAT_EQ(S::mv_Stick1(G(), 0).x, 0.0f) << "the other pad is untouched";
+    EXPECT_FLOAT_EQ(S::mv_Stick2(G(), 1).x, -1.2f);
+    EXPECT_FLOAT_EQ(S::mv_Stick2(G(), 1).y, -0.5f);
+    EXPECT_FLOAT_EQ(S::mf_Stick2Norm(G(), 1), 1.3f) << "the second stick keeps its length";
+    EXPECT_FLOAT_EQ(S::mv_Stick1(G(), 0).y, -0.4f) << "pad 0 keeps a reading below 1";
+    EXPECT_FLOAT_EQ(S::mf_Stick1Norm(G(), 0), 0.5f);
+    SetStick(1, 0, {0.0f, 0.0f, 0});
+    Pass();
+    EXPECT_NEAR(S::mv_Stick1Prev(G(), 1).x, -1.2f / 1.3f, 1e-6f) << "the previous reading";
+    EXPECT_FLOAT_EQ(S::mf_Stick1NormPrev(G(), 1), 1.0f);
 }
 
 TEST_F(GlobalMainTrack, pressTimesArePerPadAndAHeldButtonFlushesUntilReleased) {
@@ -230,6 +481,17 @@ TEST_F(GlobalMainTrack, pressTimesArePerPadAndAHeldButtonFlushesUntilReleased) {
     Pass();
     EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 0), 2.0f);
     EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 1), 0.0f) << "pad 1's times do not follow pad 0";
+    GameTime = 3.0f;
+    INO_ButtonMask = {0x8, 0x8};
+    SetPad1Buttons(0x8);
+    Pass();
+    EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 1), 3.0f);
+    EXPECT_FLOAT_EQ(S::mf_ButtonPressTime(G(), 3, 0), 2.0f) << "a press on pad 1 leaves pad 0's time";
+    GameTime = 4.0f;
+    SetPad1Buttons(0);
+    Pass();
+    EXPECT_FLOAT_EQ(S::mf_ButtonReleaseTime(G(), 3, 1), 4.0f);
+    EXPECT_FLOAT_EQ(S::mf_ButtonReleaseTime(G(), 3, 0), 0.0f);
     Global::Global_fn_ResetInputData(global);
     for (int frame = 0; frame < 3; ++frame) {
         INO_ButtonMask = {0x8, 0x8}; // still held
@@ -240,6 +502,44 @@ TEST_F(GlobalMainTrack, pressTimesArePerPadAndAHeldButtonFlushesUntilReleased) {
     INO_ButtonMask = {0, 0};
     Pass();
     EXPECT_EQ(S::mi_InputWait(G()), 0) << "the frame after the release";
+}
+
+TEST_F(GlobalMainTrack, debugChordsToggleTheirBitsOnEitherPadWhileTheSwitchIsOn) {
+    const uint32_t held = 1u << Global_C_ChordHold1 | 1u << Global_C_ChordHold2;
+    struct Case {
+        int32_t debugSwitch;
+        int pad;
+        uint32_t buttons; // pressed this frame beside the two held
+        int32_t want;     // mi_DebugFlags after the frame, from 0
+    } cases[] = {
+        {1, 0, 1u << Global_C_ChordButtons[0], 0x08},
+        {1, 1, 1u << Global_C_ChordButtons[1], 0x20},
+        {1, 0, 1u << Global_C_ChordButtons[2], 0x00}, // no combat: the combat manager answers 0
+        {0, 0, 1u << Global_C_ChordButtons[0], 0x00}, // the debug switch is off
+        {1, 1, 1u << Global_C_ChordButtons[0] | 1u << Global_C_ChordButtons[1], 0x28},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pad " << c.pad << " buttons " << c.buttons);
+        S::mi_DebugFlags(G()) = 0;
+        S::mi_InputWait(G()) = 0;
+        GS::mi_DebugSwitch(St()) = c.debugSwitch;
+        if (c.pad == 0) {
+            INO_ButtonMask = {held | c.buttons, held};
+        } else {
+            SetPad1Buttons(held);
+            SetPad1Buttons(held | c.buttons);
+        }
+        Pass();
+        EXPECT_EQ(S::mi_DebugFlags(G()), c.want);
+        INO_ButtonMask = {0, 0};
+        Pads.st_Pad1 = {0, 0};
+    }
+    S::mi_DebugFlags(G()) = 0;
+    S::mi_InputWait(G()) = 0;
+    GS::mi_DebugSwitch(St()) = 1;
+    INO_ButtonMask = {1u << Global_C_ChordButtons[0], 0};
+    Pass();
+    EXPECT_EQ(S::mi_DebugFlags(G()), 0) << "no toggle without the two held buttons";
 }
 
 TEST_F(GlobalMainTrack, mapSyncAndReloadRequests) {

@@ -8,6 +8,7 @@
 #include "ai/AIinterp.h"
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AImaths.h"
 #include "engine/OBJects/OBJlive.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
@@ -180,6 +181,68 @@ TEST_F(ModelRuntime, theMessageSinkEmptiesAFullList) {
     Pass();
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(object), 0);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(quiet), 5) << "only the sink's own object is emptied";
+}
+
+// The test world's random generator: every test starts from seed 1, as the
+// game does, and a seed gives the models the same draws again.
+std::vector<int32_t> g_draws;
+int DrawThree() {
+    for (int i = 0; i < 3; ++i) g_draws.push_back(AI_EvalFunc_MATHRandInt_C(0, 1000000));
+    return AIModel_C_TrackDone;
+}
+
+TEST_F(ModelRuntime, modelsDrawTheSequenceOfTheInjectedSeed) {
+    NativeObject({DrawThree});
+    auto drawn = [this] {
+        g_draws.clear();
+        Pass();
+        return g_draws;
+    };
+    const std::vector<int32_t> fromStart = drawn();
+    Seed(1);
+    EXPECT_EQ(drawn(), fromStart) << "the test began at seed 1";
+    Seed(77);
+    const std::vector<int32_t> seeded = drawn();
+    EXPECT_NE(seeded, fromStart);
+    EXPECT_NE(drawn(), seeded) << "the sequence goes on";
+    Seed(77);
+    EXPECT_EQ(drawn(), seeded) << "the same seed, the same draws";
+}
+
+// The test world's clock: the script time factor scales each frame's step as
+// the game's clock does, and script time leaves out the time a pause held.
+struct ClockReading {
+    float time, dt;
+};
+std::vector<ClockReading> g_clock;
+int ReadClock() {
+    g_clock.push_back({AI_EvalFunc_TIMEGet_C(), AI_EvalFunc_TIMEGetDt_C()});
+    return AIModel_C_TrackDone;
+}
+
+TEST_F(ModelRuntime, theClockFollowsTheTimeFactorAndScriptTimeLeavesOutAPause) {
+    NativeObject({ReadClock});
+    g_clock.clear();
+    RealStep = 0.25f;
+    Frame();
+    AI_EvalFunc_TIMEFactorSet_C(0.5f);
+    Frame();
+    EXPECT_FLOAT_EQ(g_clock[0].dt, 0.25f);
+    EXPECT_FLOAT_EQ(g_clock[1].dt, 0.125f) << "half speed";
+    EXPECT_FLOAT_EQ(g_clock[1].time, 0.375f);
+    EXPECT_EQ(GameMicroseconds, 375000u);
+    AI_EvalFunc_TIMEFactorSet_C(1.0f);
+    EXPECT_EQ(AI_EvalFunc_TIMEPause_C(), 1);
+    EXPECT_EQ(AI_EvalFunc_TIMEPause_C(), 2) << "pauses nest";
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_TIMEResume_C(), 1);
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_TIMEResume_C(), 0);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEGet_C(), 0.375f) << "back where the first pause began";
+    Frame();
+    EXPECT_FLOAT_EQ(g_clock[4].time, 0.625f) << "it goes on from there";
+    EXPECT_EQ(AI_GetClockMicroseconds(), 625000u);
+    EXPECT_FLOAT_EQ(GameTime, 1.125f) << "game time never held";
 }
 
 } // namespace

@@ -3,25 +3,71 @@
 #include <cstring>
 
 #include "ai/AIinterp.h"
+#include "ai/AItime.h"
 #include "ai/ai_frame.h"
 #include "ai/ai_messages.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/frame_time.h"
 #include "engine/world_change.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
+#include "engine/WORld/WORsuperworld.h"
+#include "sdk/MATHs/MATHrand.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/worldlist_writer.h"
+#include "tools/datakit/wow_writer.h"
 
 void ScriptWorld::SetUp() {
     ScriptFixture::SetUp();
     ENG_gst_AppLinks.pf_GameTime = &GameTime;
+    ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
+    TIM_gf_ScriptTimeFactor = 1.0f;
+    AI_gi_TimePauseCount = 0;
+    AI_gull_ClockOffset = 0;
+    AI_gf_ClockOffset = 0.0f;
+    AI_gull_PausedAt = ~uint64_t(0);
+    AI_gf_PausedAt = -1.0f;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
+    Pads = {};
+    INO_gpst_ScriptedPads = &Pads;
+    INO_ButtonMask = {0, 0};
+    Seed(1);
 }
 
 void ScriptWorld::TearDown() {
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
-    ScriptFixture::TearDown();
+    INO_gpst_ScriptedPads = nullptr;
+    INO_ButtonMask = {0, 0};
+    ScriptFixture::TearDown(); // closes the SuperWorld before the archive
+    if (m_archive.empty()) return;
+    LOA_Close();
+    bigtest::CloseTestArchive(m_archive);
+    WOR_gb_GameMode = true;
+    m_archive.clear();
+}
+
+void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t mapKey, uint32_t worldKey, uint32_t objectKey) {
+    datakit::WowWorld wow;
+    wow.name = "Map";
+    wow.objectCount = 1;
+    wow.objectListKey = worldKey + 1;
+    writer.AddFile(worldKey, datakit::WriteWow(wow));
+    writer.AddFile(worldKey + 1, datakit::WriteObjectList({objectKey}));
+    writer.AddFile(objectKey, datakit::WriteGao({}));
+    if (mapKey != worldKey) writer.AddFile(mapKey, datakit::WriteWorldList({{worldKey, ".wow"}}));
+}
+
+void ScriptWorld::OpenArchive(const datakit::ArchiveWriter &writer) {
+    m_archive = bigtest::TestArchivePath();
+    ASSERT_TRUE(writer.Write(m_archive.string()));
+    BIG_Open(m_archive.c_str());
+    LOA_Init();
+    WOR_gb_GameMode = false;
+    WOR_SetSuperWorld(WOR_CreateSuperWorld());
 }
 
 void ScriptWorld::BindKey(uint32_t key, OBJ_tdst_GameObject *object) {
@@ -55,7 +101,9 @@ void ScriptWorld::Pass() {
 }
 
 void ScriptWorld::Frame() {
+    FrameStep = RealStep * TIM_gf_ScriptTimeFactor;
     GameTime += FrameStep;
+    GameMicroseconds += uint64_t(double(FrameStep) * 1e6 + 0.5);
     Pass();
 }
 
@@ -68,3 +116,14 @@ AI_tdst_Function *ScriptWorld::BindFunction(uint32_t key, AI_tdpfn_Native native
 void ScriptWorld::Inject(OBJ_tdst_GameObject *object, int32_t id, int32_t int1, int32_t int2) {
     AI_EvalFunc_MSGSendInts_C(object, id, int1, int2);
 }
+
+void ScriptWorld::SetStick(int pad, int stick, const MATH_tdst_Vector &reading) {
+    float *v = Pads.af_Stick[pad][stick];
+    v[0] = reading.x;
+    v[1] = reading.y;
+    v[2] = reading.z;
+}
+
+void ScriptWorld::SetPad1Buttons(uint32_t mask) { Pads.st_Pad1 = {mask, Pads.st_Pad1.current}; }
+
+void ScriptWorld::Seed(uint32_t seed) { MATH_srand(seed); }
