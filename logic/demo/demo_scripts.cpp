@@ -7,7 +7,6 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIrecorder.h"
-#include "ai/builtins/AIworld_builtins.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "logic/objects/LevelFlow.h"
@@ -62,14 +61,6 @@ int RewindTrack0() {
     return AI_C_Native_Done;
 }
 
-int StartTrack0() {
-    if (AI_EvalFunc_LOAKeyToAddress_C(int32_t(DEMO_C_PersistentWorldKey)) == -1) {
-        AI_EvalFunc_WORListLoad_C(int32_t(LevelFlow_C_DefaultStartMap));
-        AI_EvalFunc_WORActivate_C(0);
-    }
-    return AI_C_Native_Done;
-}
-
 int FrontEndTriggerTrack0() {
     if (CountRun() == DEMO_C_FrontEndTriggerRun) {
         const uint32_t word = AIModel_ResolveKey('\'', LevelFlow_C_FrontEndReturnKey);
@@ -82,7 +73,6 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
-    {DEMO_C_StartTrackKey, StartTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};

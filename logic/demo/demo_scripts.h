@@ -11,8 +11,7 @@
 // it enters the start world, before any object has an entry), starts a playback of the recorded past when button 0 of pad 0 (the space bar by
 // default) goes down and asks it to end when the button comes up; it keeps
 // whether a playback runs in its first variable, and its twin logs the
-// playback's start and end. The world-level instance's track 0 loads the
-// start map (below). The front-end trigger's track 0 counts its runs
+// playback's start and end. The front-end trigger's track 0 counts its runs
 // in its first variable and, at the 1000th, hands its track over to the level
 // flow's front-end return function, which asks for the front-end map; the
 // change resets the worlds, so it comes after the longest of the other demo
@@ -38,13 +37,6 @@ constexpr float DEMO_C_Gravity = -9.81f;
 constexpr uint32_t DEMO_C_RewindInstanceKey = 0x3E000071;
 constexpr uint32_t DEMO_C_RewindTrackKey = DEMO_C_RewindInstanceKey + 3;
 constexpr int32_t DEMO_C_RewindButton = 0;
-
-// The world-level instance's script, laid out as the root's: while the
-// persistent world is not loaded, it loads the default start map's world
-// list and makes world 0 (the SuperWorld) active.
-constexpr uint32_t DEMO_C_StartInstanceKey = 0x3E000390;
-constexpr uint32_t DEMO_C_StartTrackKey = DEMO_C_StartInstanceKey + 3;
-constexpr uint32_t DEMO_C_PersistentWorldKey = 0x3E000380;
 
 // The front-end trigger's script, laid out as the root's.
 constexpr uint32_t DEMO_C_FrontEndTriggerInstanceKey = 0x3E000341;

@@ -53,7 +53,8 @@ void ExpectACleanRun(const std::string &demo) {
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
-    // The start key's instance loads the start map's world list: the persistent world and the start world.
+    // The start key names the persistent world; the level flow loads the start map's world list.
+    EXPECT_NE(log.find("World \"Demo persistent world\" (0x3E000380) started: 2 objects\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading WOL: 0XB015CEA="), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;

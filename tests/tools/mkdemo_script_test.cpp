@@ -4,7 +4,6 @@
 #include "ai/AIerror.h"
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
-#include "ai/ai_frame.h"
 #include "ai/ai_module.h"
 #include "app/saves.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -56,8 +55,8 @@ protected:
         TEX_List_Close();
         KeyLoaderArchiveTest::TearDown();
     }
-    // Starts the demo's start world (or, given the archive's start key, the
-    // world-level instance) from the archive in a layout (the speed layout
+    // Starts the demo's start world (or the archive's start key, the
+    // persistent world) from the archive in a layout (the speed layout
     // runs the compiled twins), afresh after an earlier case; answers the SuperWorld.
     WOR_tdst_World *StartDemo(datakit::ScriptLayout layout, bool afresh, uint32_t key = datakit::kStartWorldKey) {
         if (afresh) {
@@ -151,10 +150,10 @@ AI_tdst_Instance *InstanceOfKey(uint32_t key) {
     return word == key || word == AI_C_RefNotLoaded ? nullptr : AI_InstanceOf(Mem_WordTo<OBJ_tdst_GameObject>(word));
 }
 
-// The start key's instance loads the default start map's worlds at the first
-// frame: the persistent world with GlobalState and Global, their blocks at
-// the layout defaults, and the start world, the list's main world. The level
-// flow enters the start map in the same frame; the front-end trigger's script (its node list, or its twin) hands
+// The start key names the persistent world, with GlobalState and Global,
+// their blocks at the layout defaults. At the first frame the level flow
+// enters the default start map: the persistent world stays and the start
+// world, the list's main world, joins it; the front-end trigger's script (its node list, or its twin) hands
 // over to the front-end return function at its 1000th run, and the change to
 // the front-end map follows on the countdown's frames.
 TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndMap) {
@@ -163,8 +162,7 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         SCOPED_TRACE(c.name);
         Global_RegisterTracks();
         ASSERT_NE(StartDemo(c.layout, &c != kLayouts, kArchiveStartKey), nullptr);
-        ASSERT_NE(WOR_gpst_WorldAIInstance, nullptr) << "the start key names the world-level instance";
-        EXPECT_EQ(InstanceOfKey(AIModel_C_Key_GlobalState), nullptr) << "nothing loaded before the first frame";
+        EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{mkdemo::kDemoPersistentWorldKey})) << "the start key's world";
         ENG_OneFrame(nullptr);
         AI_tdst_Instance *state = InstanceOfKey(AIModel_C_Key_GlobalState);
         AI_tdst_Instance *global = InstanceOfKey(AIModel_C_Key_Global);
@@ -181,11 +179,6 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey, mkdemo::kDemoPersistentWorldKey}));
         EXPECT_EQ(WOR_GetMainWorldKey(), datakit::kStartWorldKey);
         EXPECT_EQ(WOR_FindActiveWorld(0), WOR_GetSuperWorld()) << "the SuperWorld runs frames";
-        // Once the persistent world is there, the start script (run again
-        // from its start after every world reset) loads nothing.
-        const uint32_t generation = ENG_gul_ReferenceGeneration;
-        AI_RunWorldInstance();
-        EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "no world list loaded again";
         const uint32_t errors = AI_gul_ScriptErrorCount;
         EXPECT_EQ(global->apst_TrackFunction[0],
                   Mem_WordTo<AI_tdst_Function>(AI_ResolveReference('\'', Global_C_MainTrackKey)))
@@ -207,6 +200,8 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         }
         EXPECT_EQ(GS::mi_CurrentMap(state), mkdemo::kDemoFrontEndMapKey);
         EXPECT_GE(frames, 3) << "after the change's countdown";
+        EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{mkdemo::kDemoPersistentWorldKey, mkdemo::kDemoFrontEndWorldKey}))
+            << "the front-end map's worlds; GlobalState stays";
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }

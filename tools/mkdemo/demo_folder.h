@@ -5,7 +5,7 @@
 // "Vantor.BF" is the main archive holding the start world (a small hierarchy
 // of game objects whose root runs the demo's first script, demo_script.h)
 // and the level flow's maps and worlds (demo_level_flow.h); its header names
-// the world-level instance that loads the start map.
+// the persistent world, whose level flow loads the start map.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,7 @@ namespace {
 constexpr uint32_t kGlobalStateInstance = 0x3E000300; // model +1, variables +2
 constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
 constexpr int16_t kInt = 33, kFunctionRef = 39;
-constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
-constexpr int16_t kActivate = 8001, kListLoad = 8006, kKeyToAddress = 8025;
+constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
 constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kMessages = 0x8000;
 
 // The variable block of a model at its layout defaults: one integer variable
@@ -74,17 +73,6 @@ datakit::FunctionFile FrontEndTriggerTrack0() {
     list.Var(kInt, 0).Int(DEMO_C_FrontEndTriggerRun).Keyword(kEqual);
     const size_t skip = list.Jump(kJumpIfZero);
     list.Int(0).Constant(kFunctionRef, int32_t(LevelFlow_C_FrontEndReturnKey)).Call(kTrackChange);
-    list.Land(skip);
-    return {1, list.End(), {}, {}};
-}
-
-// if (the persistent world's address == -1) { answer = load the start map's list; activate world 0 }
-datakit::FunctionFile StartTrack0() {
-    datakit::NodeListBuilder list;
-    list.Int(int32_t(kDemoPersistentWorldKey)).Call(kKeyToAddress).Int(-1).Keyword(kEqual);
-    const size_t skip = list.Jump(kJumpIfZero);
-    list.Var(kInt, 0).Int(int32_t(kDemoStartMapKey)).Call(kListLoad).Keyword(kAssign);
-    list.Int(0).Call(kActivate);
     list.Land(skip);
     return {1, list.End(), {}, {}};
 }
@@ -145,8 +133,7 @@ void AddDemoMaps(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) 
                     datakit::WriteWorldList({{kDemoPersistentWorldKey, ".wow"}, {datakit::kStartWorldKey, ".wow"}}));
     archive.AddFile(kDemoFrontEndMapKey,
                     datakit::WriteWorldList({{kDemoPersistentWorldKey, ".wow"}, {kDemoFrontEndWorldKey, ".wow"}}));
-    AddScriptFiles(archive, DEMO_C_StartInstanceKey, StartTrack0(), OneInt("answer"), layout);
-    archive.SetStartKey(DEMO_C_StartInstanceKey);
+    archive.SetStartKey(kDemoPersistentWorldKey);
 }
 
 } // namespace mkdemo

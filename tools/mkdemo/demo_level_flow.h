@@ -1,16 +1,15 @@
-// The demo's level flow. The archive's start key names the world-level
-// script instance, whose script loads the default start map (0x0b015cea) at
-// the first frame unless the persistent world is already loaded. Each map is
-// a world list naming the persistent world and the map's own world: the
-// start map's is the demo's start world (datakit::kStartWorldKey), the
-// front-end map's (0x0e00016c) a small second world. The persistent world
-// holds GlobalState (object 0xcc00008e, its map-change track on track 0) and
+// The demo's level flow. The archive's start key names the persistent world;
+// the level flow loads the default start map (0x0b015cea) at the first
+// frame. Each map is a world list naming the persistent world and the map's
+// own world: the start map's is the demo's start world
+// (datakit::kStartWorldKey), the front-end map's (0x0e00016c) a small second
+// world. The persistent world holds GlobalState (object 0xcc00008e, its map-change track on track 0) and
 // the Global object (0x4e000254, its start track on track 0; its main and
 // death tracks in its model), their variable blocks at the layout defaults.
 // The start world holds a front-end trigger whose script, at its 1000th run,
 // hands its track over to the front-end return function. The level-flow
 // functions' bodies are the compiled models of logic/objects/ (their files
-// hold no nodes); the start and trigger scripts have twins in logic/demo/.
+// hold no nodes); the trigger's script has a twin in logic/demo/.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +22,15 @@ namespace mkdemo {
 
 constexpr uint32_t kDemoStartMapKey = 0x0b015cea;    // world list
 constexpr uint32_t kDemoFrontEndMapKey = 0x0e00016c; // world list
-constexpr uint32_t kDemoPersistentWorldKey = DEMO_C_PersistentWorldKey;
+constexpr uint32_t kDemoPersistentWorldKey = 0x3E000380;
 constexpr uint32_t kDemoFrontEndWorldKey = 0x3E0003A0;
 constexpr uint32_t kDemoFrontEndObjects = 2; // plain objects of the front-end world
 constexpr uint32_t kDemoFrontEndTriggerKey = DEMO_C_FrontEndTriggerInstanceKey - 1;
 
 // Adds the front-end trigger and its script; answers its object key, for the start world.
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
-// Adds the persistent world with GlobalState and Global, the front-end
-// world, both maps' world lists and the world-level instance, which the
-// header names as the start key.
+// Adds the persistent world with GlobalState and Global, which the header
+// names as the start key, the front-end world and both maps' world lists.
 void AddDemoMaps(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 } // namespace mkdemo
