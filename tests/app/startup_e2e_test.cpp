@@ -201,7 +201,7 @@ TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         GameFolder game;
-        // In the layout the game reads: its start key's instance loads the start world.
+        // In the layout the game reads, where the level flow runs and loads the start world.
         datakit::ArchiveWriter archive = mkdemo::DemoArchive(datakit::ScriptLayout::Speed);
         archive.PointKeyAt(c.key, c.target);
         ASSERT_TRUE(archive.Write(game / "Vantor.BF"));

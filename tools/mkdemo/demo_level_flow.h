@@ -3,9 +3,10 @@
 // frame. Each map is a world list naming the persistent world and the map's
 // own world: the start map's is the demo's start world
 // (datakit::kStartWorldKey), the front-end map's (0x0e00016c) a small second
-// world. The persistent world holds GlobalState (object 0xcc00008e, its map-change track on track 0) and
-// the Global object (0x4e000254, its start track on track 0; its main and
-// death tracks in its model), their variable blocks at the layout defaults.
+// world. The persistent world holds GlobalState (object 0xcc00008e, its
+// map-change track on track 0) and the Global object (0x4e000254, its start
+// track on track 0; its main and death tracks in its model), their variable
+// blocks at the layout defaults.
 // The start world holds a front-end trigger whose script, at its 1000th run,
 // hands its track over to the front-end return function. The level-flow
 // functions' bodies are the compiled models of logic/objects/ (their files
