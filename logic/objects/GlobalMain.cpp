@@ -156,6 +156,7 @@ int Global_MainTrack() {
 
     if (state && GS::mi_ReloadRequest(state)) {
         GS::mi_ReloadRequest(state) = 0;
+        AIModel_KeepThroughReset(state); // the reload keeps the level flow's words
         ENG_gi_ResetRequest = 1;
         return AIModel_C_TrackStopPass;
     }

@@ -204,11 +204,15 @@ int GlobalState_MapChangeTrack() {
         AI_EvalFunc_VIDPlayNumbered_C(1, cinematic, 1, 0);
         GS::mi_PendingCinematic(state) = -1;
     }
+    // The reset puts every object back, GlobalState too: without this its
+    // current map would read 0 again and the start map be entered once more.
     if (!first) {
+        AIModel_KeepThroughReset(state);
         ENG_gi_ResetRequest = 1;
         return AIModel_C_TrackStopPass;
     }
     GS::mi_ChangeCountdown(state) = 0;
+    AIModel_KeepThroughReset(state);
     return AIModel_C_TrackDone;
 }
 

@@ -86,6 +86,12 @@ void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *
     }
 }
 
+void AIModel_KeepThroughReset(AI_tdst_Instance *instance) {
+    const AI_tdst_VarsDesc *desc = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
+    if (!desc || !instance->pc_VarsBuffer || !instance->pc_VarsBufferInit) return;
+    std::memcpy(instance->pc_VarsBufferInit, instance->pc_VarsBuffer, desc->ul_Size);
+}
+
 int AIModel_MessageSinkTrack() {
     OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
     while (AI_EvalFunc_MSGCount_C(object) > 0) AI_EvalFunc_MSGGetLast_C(object);

@@ -114,6 +114,10 @@ private:
     bool m_valid = false;
 };
 
+// The instance's current variables become those a world reset puts back, so
+// state that must outlive the reset (the level flow's) survives it.
+void AIModel_KeepThroughReset(AI_tdst_Instance *instance);
+
 // The message sink: drops every message of the current object; 1000.
 int AIModel_MessageSinkTrack();
 // Rows of the four models that bind the sink.

@@ -9,6 +9,7 @@
 
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
+#include "ai/ai_objects.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
@@ -120,6 +121,29 @@ TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKe
     EXPECT_EQ(GS::mi_CurrentMap(St()), kOtherMap);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kOtherWorld}));
     EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u) << "the cinematic is consumed by one change";
+}
+
+// Every world reset puts every object back, GlobalState too (its instance
+// takes its initial words again, as an object reset does): the level flow's
+// words must outlive the resets it asks for, or the start map comes back.
+TEST_F(LevelFlow, theLevelFlowsWordsOutliveTheResetsItAsksFor) {
+    RunTrack(state, 0, GlobalState_MapChangeTrack);
+    Pass(); // the start map
+    AI_ReinitInstance(St(), 0);
+    RunTrack(state, 0, GlobalState_MapChangeTrack); // the model's own track, in the game
+    EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap) << "a reset after the first entry";
+    GS::mi_RequestedMap(St()) = LevelFlow_C_FrontEndMap;
+    GS::mi_ChangeCountdown(St()) = 3;
+    Pass();
+    ASSERT_EQ(ENG_gi_ResetRequest, 1);
+    AI_ReinitInstance(St(), 0);
+    RunTrack(state, 0, GlobalState_MapChangeTrack);
+    EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_FrontEndMap);
+    EXPECT_EQ(GS::mi_RequestedMap(St()), LevelFlow_C_FrontEndMap);
+    ENG_gi_ResetRequest = 0;
+    Pass();
+    EXPECT_EQ(ENG_gi_ResetRequest, 0) << "no further change";
+    EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kFrontEndWorld})) << "the start map is not entered again";
 }
 
 TEST_F(LevelFlow, aDeathRestartReloadsTheCurrentMapOrChangesToTheCheckpoint) {
@@ -555,6 +579,8 @@ TEST_F(GlobalMainTrack, mapSyncAndReloadRequests) {
     EXPECT_EQ(GS::mi_ReloadRequest(St()), 0);
     EXPECT_EQ(ENG_gi_ResetRequest, 1);
     EXPECT_EQ(g_after, 0) << "the reload stops the pass";
+    AI_ReinitInstance(St(), 0);
+    EXPECT_EQ(GS::mi_CurrentMap(St()), 0x4242u) << "the reload's reset keeps the map";
 }
 
 } // namespace

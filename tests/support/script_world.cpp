@@ -21,6 +21,10 @@
 
 void ScriptWorld::SetUp() {
     ScriptFixture::SetUp();
+    // The block described as integer words, as a loaded model describes its
+    // variables: an object reset puts every word back from the initial block.
+    constexpr int16_t kIntegerType = 33;
+    Variable(0, 0, VarsSize / 4, kIntegerType);
     ENG_gst_AppLinks.pf_GameTime = &GameTime;
     ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
     TIM_gf_ScriptTimeFactor = 1.0f;

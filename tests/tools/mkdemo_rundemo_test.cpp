@@ -255,6 +255,7 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
         ASSERT_NE(frontEnd, std::string::npos) << log;
         const std::string triggerFrame = "[OBJ] frame " + std::to_string(DEMO_C_FrontEndTriggerRun) + " ";
         EXPECT_GT(frontEnd, log.find(triggerFrame)) << "not before the trigger's frame: " << log;
+        EXPECT_EQ(Count(log, "Level flow: entering map "), 2u) << "the front end stays, its reset kept the flow's map: " << log;
         EXPECT_EQ(log.find("AI script error"), std::string::npos) << log;
     }
 }
