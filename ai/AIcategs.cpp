@@ -183,39 +183,53 @@ static AI_tdst_Node *AfterArguments(AI_tdst_Node *node) {
     return n->uc_Category == AI_C_CategRow_EndOfArgs ? n + 1 : n;
 }
 
+// The arguments sit in the list of the running script-defined function,
+// or of the track function.
 AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
+    return AI_CallDynFunction(node, AI_gi_FunctionStackLevel > 0
+                                        ? AI_gapst_FunctionStack[AI_gi_FunctionStackLevel - 1]->pst_Decoded
+                                    : AI_gpst_CurrentFunction ? AI_gpst_CurrentFunction->pst_Decoded
+                                                              : nullptr);
+}
+
+AI_tdst_Node *AI_CallDynFunction(AI_tdst_Node *node, const AI_tdst_Decoded *callerNodes) {
+    AI_tdst_OpenCall call;
+    if (AI_tdst_Node *skip = AI_OpenCall(node, call)) return skip;
+    return AI_CloseCall(node, AI_RunArguments(node + 1, callerNodes), call);
+}
+
+AI_tdst_Node *AI_OpenCall(AI_tdst_Node *node, AI_tdst_OpenCall &call) {
     if (!AI_gpast_DynAIFunctionTT || node->w_Param < 0 || node->w_Param >= AI_gi_DynAIFunctionCount) {
         AI_ScriptError("call of an unknown script function");
         return AfterArguments(node);
     }
-    AI_tdst_DynAIFunction *function = &AI_gpast_DynAIFunctionTT[node->w_Param];
-    // The caller's context, and the one its arguments start from (called
-    // pair reset), kept here: they take two slots of the context stack's depth.
+    call.pst_Function = &AI_gpast_DynAIFunctionTT[node->w_Param];
+    // The two contexts are kept in the call: they take two slots of the context stack's depth.
     if (uint32_t(AI_gi_CallContextLevel) + 2 > AI_C_CallContexts) AI_StackFull("call context stack");
     AI_gi_CallContextLevel += 2;
-    const AI_tdst_CallContext caller = AI_CurrentCallContext();
+    call.st_Caller = AI_CurrentCallContext();
     AI_ResetCalledPair();
-    const AI_tdst_CallContext reset = AI_CurrentCallContext();
-    uint32_t stackOffset = AI_gul_StackOffset;
-    int32_t stackLevel = AI_gi_StackLevel;
+    call.st_Reset = AI_CurrentCallContext();
+    call.ul_StackOffset = AI_gul_StackOffset;
+    call.i_StackLevel = AI_gi_StackLevel;
+    return nullptr;
+}
 
-    // The arguments sit in the list of the running script-defined function,
-    // or of the track function.
-    const AI_tdst_Decoded *callerNodes =
-        AI_gi_FunctionStackLevel > 0 ? AI_gapst_FunctionStack[AI_gi_FunctionStackLevel - 1]->pst_Decoded
-        : AI_gpst_CurrentFunction ? AI_gpst_CurrentFunction->pst_Decoded
-                                  : nullptr;
-    AI_tdst_Node *result = nullptr;
-    AI_tdst_Node *n = node + 1;
+AI_tdst_Node *AI_RunArguments(AI_tdst_Node *n, const AI_tdst_Decoded *callerNodes) {
     for (;;) {
         n = AI_RunInline(n, callerNodes);
-        if (AI_IsCode(n) || n->uc_Category == AI_C_CategRow_EndOfArgs) break;
+        if (AI_IsCode(n) || n->uc_Category == AI_C_CategRow_EndOfArgs) return n;
         n = AI_RunNode(n);
-        if (AI_IsCode(n)) break;
+        if (AI_IsCode(n)) return n;
     }
+}
+
+AI_tdst_Node *AI_CloseCall(AI_tdst_Node *node, AI_tdst_Node *n, const AI_tdst_OpenCall &call) {
+    AI_tdst_DynAIFunction *function = call.pst_Function;
+    const AI_tdst_CallContext &caller = call.st_Caller;
+    AI_tdst_Node *result = nullptr;
     AI_tdst_Node *after = AI_IsCode(n) ? AfterArguments(node) : n + 1;
     if (AI_IsCode(n)) result = n;
-
     uint32_t extent = AI_gul_SizeLocalFrame, base = AI_gul_SizeLocalStack;
     const bool ran = !result;
     if (ran) {
@@ -258,10 +272,10 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
     }
     // A call whose arguments stopped the track leaves the caller's context as
     // it was; a run call leaves the called pair reset.
-    AI_SetCallContext(ran ? reset : caller);
+    AI_SetCallContext(ran ? call.st_Reset : caller);
     AI_gi_CallContextLevel -= 2;
-    AI_gul_StackOffset = stackOffset;
-    AI_gi_StackLevel = stackLevel;
+    AI_gul_StackOffset = call.ul_StackOffset;
+    AI_gi_StackLevel = call.i_StackLevel;
     AI_gul_SizeLocalFrame = extent;
     AI_gul_SizeLocalStack = base;
     return result ? result : after;

@@ -47,6 +47,10 @@ bool Target(uint32_t at, int32_t distance, uint32_t count, int32_t &target) {
 AI_tdst_Step Decode(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
     AI_tdst_Step step{};
     const AI_tdst_Node &node = first[i];
+    if (node.uc_Category == AI_C_CategRow_CallDynFunction) {
+        step.uc_Kind = AI_C_Step_Call;
+        return step;
+    }
     if (node.uc_Category != AI_C_CategRow_Constant && node.uc_Category != AI_C_CategRow_Local &&
         node.uc_Category != AI_C_CategRow_Keyword) {
         step.uc_Kind = AI_C_Step_Leave;

@@ -24,6 +24,7 @@ enum AI_tde_StepKind : uint8_t {
     AI_C_Step_TakeParam, // local, take parameter, assign
     AI_C_Step_Jump,      // unconditional jump
     AI_C_Step_PushTop,   // push parameter: the value on top of the value stack
+    AI_C_Step_Call,      // a call of a script-defined function, run from the step
     // operand, operand, keyword: assignments, arithmetic, comparisons left as
     // a bool, and comparisons feeding a jump if zero or a jump if non-zero
     AI_C_Step_Assign, AI_C_Step_AssignAdd, AI_C_Step_AssignSub, AI_C_Step_AssignMul,

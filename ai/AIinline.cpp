@@ -200,7 +200,9 @@ template <bool InCall> struct StepRunner {
     AI_tdst_StackRegs &s;
     AI_tdst_ParamRegs &p;
     Locals<InCall> &locals;
+    const AI_tdst_Decoded &decoded;
     AI_tdst_Node *const first;
+    AI_tdst_Node *left = nullptr; // where a call left the list, or the code it ended with
 
     // The first operand of a step that pushes at most one entry.
     [[gnu::always_inline]] uint8_t *A(AI_tdst_Node *node, const AI_tdst_Step &step) {
@@ -277,8 +279,51 @@ template <bool InCall> struct StepRunner {
         }
     }
 
+    // A call: its parameter pushes run here with the counters in registers,
+    // the rest of its arguments and its body with them in the globals. It
+    // gives the node after the call; null (with left set) when that is a
+    // track code or lies outside the list.
+    [[gnu::always_inline]] AI_tdst_Node *Call(AI_tdst_Node *node) {
+        s.Store();
+        p.Store();
+        locals.Store();
+        AI_tdst_OpenCall call;
+        AI_tdst_Node *next = AI_OpenCall(node, call);
+        if (!next) {
+            AI_tdst_Node *n = node + 1;
+            for (AI_tdst_Node *pushed = n; pushed; pushed = Argument(n)) n = pushed;
+            s.Store();
+            p.Store();
+            locals.Store();
+            if (n->uc_Category != AI_C_CategRow_EndOfArgs) n = AI_RunArguments(n, &decoded);
+            next = AI_CloseCall(node, n, call);
+        }
+        s = AI_tdst_StackRegs::Load();
+        p = AI_tdst_ParamRegs::Load();
+        locals = Locals<InCall>::Load();
+        if (uintptr_t(next) - uintptr_t(first) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node)) [[unlikely]] {
+            left = next;
+            return nullptr;
+        }
+        return next;
+    }
+
+    // The step of an argument that pushes a parameter, or null.
+    [[gnu::always_inline]] AI_tdst_Node *Argument(AI_tdst_Node *node) {
+        const AI_tdst_Step &step = decoded.ast_Steps[node - first];
+        switch (step.uc_Kind) {
+        case AI_C_Step_PushParam: return PushParam(node, step);
+        case AI_C_Step_PushTop: return PushTop(node);
+        case AI_C_Step_SubPush: return ArithPush<2215>(node, step);
+        case AI_C_Step_AddPush: return ArithPush<2216>(node, step);
+        case AI_C_Step_MulPush: return ArithPush<2217>(node, step);
+        default: return nullptr;
+        }
+    }
+
     [[gnu::always_inline]] AI_tdst_Node *Run(AI_tdst_Node *node, const AI_tdst_Step &step) {
         switch (step.uc_Kind) {
+        case AI_C_Step_Call: return Call(node);
         case AI_C_Step_Jump: return first + step.l_Target;
         case AI_C_Step_Increment: return Increment<1>(node, step);
         case AI_C_Step_Decrement: return Increment<-1>(node, step);
@@ -332,12 +377,15 @@ template <bool InCall>
     Locals<InCall> locals = Locals<InCall>::Load();
     AI_tdst_Node *const first = decoded.pst_First;
     const AI_tdst_Step *const steps = decoded.ast_Steps;
-    StepRunner<InCall> run{s, p, locals, first};
+    StepRunner<InCall> run{s, p, locals, decoded, first};
     for (;;) {
         const AI_tdst_Step &step = steps[node - first];
         AI_tdst_Node *next = run.Run(node, step);
-        if (!next) {
-            leave = step.uc_Kind == AI_C_Step_Leave;
+        if (!next) [[unlikely]] {
+            // A call that ended the run leaves where it ended.
+            const bool call = step.uc_Kind == AI_C_Step_Call;
+            if (call) node = run.left;
+            leave = call || step.uc_Kind == AI_C_Step_Leave;
             break;
         }
         node = next;
