@@ -17,14 +17,15 @@ void Restamp() {
 }
 
 // The operand checks that depend on the node alone: a word constant, or a
-// local of a plain row. Gives its size.
+// local of a plain row at an offset not negative. Gives its size.
 bool StaticOperand(const AI_tdst_Node &n, bool &local, uint32_t &size) {
     if (n.uc_Category == AI_C_CategRow_Constant) {
         local = false;
         size = 4;
         return uint32_t(n.w_Param) <= uint32_t(AI_C_Row_Float);
     }
-    if (n.uc_Category != AI_C_CategRow_Local || uint32_t(n.w_Param) > uint32_t(AI_C_Row_Vector)) return false;
+    if (n.uc_Category != AI_C_CategRow_Local || uint32_t(n.w_Param) > uint32_t(AI_C_Row_Vector) || n.l_Value < 0)
+        return false;
     local = true;
     size = n.w_Param == AI_C_Row_Vector ? 12 : 4;
     return true;

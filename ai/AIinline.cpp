@@ -46,7 +46,12 @@ template <bool InCall> struct Locals {
     // The local at offset, size bytes long, or null when it would leave the
     // local stack; in a call it widens the frame as pushing it would.
     [[gnu::always_inline]] uint8_t *Slot(int32_t offset, uint32_t size) {
-        if (offset < 0 || int64_t(offset) + size > l_Room) [[unlikely]] return nullptr;
+        if (offset < 0) [[unlikely]] return nullptr;
+        return Decoded(offset, size);
+    }
+    // The same for an offset the decoding found not negative.
+    [[gnu::always_inline]] uint8_t *Decoded(int32_t offset, uint32_t size) {
+        if (int64_t(offset) + size > l_Room) [[unlikely]] return nullptr;
         if constexpr (InCall)
             if (uint32_t(offset) + size > ul_Frame) ul_Frame = uint32_t(offset) + size;
         return p_Base + offset;
@@ -182,7 +187,7 @@ template <bool InCall>
 [[gnu::always_inline]] inline uint8_t *StepOperand(AI_tdst_Node *n, bool local, uint32_t size,
                                                    Locals<InCall> &locals) {
     if (!local) return reinterpret_cast<uint8_t *>(&n->l_Value);
-    return locals.Slot(n->l_Value, size);
+    return locals.Decoded(n->l_Value, size);
 }
 
 template <int Id> [[gnu::always_inline]] inline bool CompareWords(int16_t lr, const uint8_t *l, int16_t rr,
@@ -209,6 +214,12 @@ template <bool InCall> struct StepRunner {
         if (!s.HasRoom()) return nullptr;
         return StepOperand(node, step.uc_Operands & AI_C_StepLocalA, step.uw_SizeA, locals);
     }
+    // The first operand of a step the decoding made only on a local, with
+    // room for n entries.
+    [[gnu::always_inline]] uint8_t *LocalA(AI_tdst_Node *node, const AI_tdst_Step &step, int n) {
+        if (!s.HasRoom(n)) return nullptr;
+        return locals.Decoded(node->l_Value, step.uw_SizeA);
+    }
     // Both operands of an operand, operand, keyword step.
     [[gnu::always_inline]] bool AB(AI_tdst_Node *node, const AI_tdst_Step &step, uint8_t *&a, uint8_t *&b) {
         if (!s.HasRoom(2)) return false;
@@ -220,7 +231,7 @@ template <bool InCall> struct StepRunner {
 
     template <int Step>
     [[gnu::always_inline]] AI_tdst_Node *Increment(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        uint8_t *a = A(node, step);
+        uint8_t *a = LocalA(node, step, 1);
         if (!a) return nullptr;
         IncrementPlain<Step>(node->w_Param, a);
         return node + 2;
@@ -235,8 +246,8 @@ template <bool InCall> struct StepRunner {
         return PushTopAsParam(s, p) ? node + 1 : nullptr;
     }
     [[gnu::always_inline]] AI_tdst_Node *TakeParam(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        uint8_t *a = A(node, step);
-        if (!a || p.i_Level <= 0 || !s.HasRoom(2)) return nullptr;
+        uint8_t *a = LocalA(node, step, 2);
+        if (!a || p.i_Level <= 0) return nullptr;
         const AI_tdst_StackEntry &top = p.Top();
         if (!PlainRow(top.w_TypeRow)) return nullptr;
         AssignValue<2200>(node->w_Param, a, top.w_TypeRow, top.p_Value);
@@ -351,7 +362,9 @@ template <bool InCall> struct StepRunner {
             AI_STEP_COMPARE(4, 2213)
             AI_STEP_COMPARE(5, 2214)
 #undef AI_STEP_COMPARE
-        default: return nullptr;
+        case AI_C_Step_None:
+        case AI_C_Step_Leave: return nullptr;
+        default: __builtin_unreachable(); // the decoding makes no other kind
         }
     }
 };
