@@ -8,6 +8,7 @@
 // AIdecode.h): only the checks on the stacks and the frame remain.
 #include <cstring>
 
+#include "ai/AIcall.h"
 #include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
@@ -309,9 +310,10 @@ template <bool InCall> struct StepRunner {
             if (n->uc_Category != AI_C_CategRow_EndOfArgs) n = AI_RunArguments(n, &decoded);
             next = AI_CloseCall(node, n, call);
         }
-        s = AI_tdst_StackRegs::Load();
+        // The close puts back the value stack and the frame base; the
+        // arguments may have widened the frame.
         p = AI_tdst_ParamRegs::Load();
-        locals = Locals<InCall>::Load();
+        locals.ul_Frame = AI_gul_SizeLocalFrame;
         if (uintptr_t(next) - uintptr_t(first) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node)) [[unlikely]] {
             left = next;
             return nullptr;

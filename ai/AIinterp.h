@@ -250,25 +250,6 @@ inline void AI_SetCallContext(const AI_tdst_CallContext &c) {
     AI_gpst_CalledGameObject = c.pst_CalledGameObject;
 }
 
-// A call of a script-defined function between its opening and its close:
-// the caller's context, the one its arguments run in (called pair reset),
-// and the value-stack counters the close puts back.
-struct AI_tdst_OpenCall {
-    AI_tdst_DynAIFunction *pst_Function;
-    AI_tdst_CallContext st_Caller;
-    AI_tdst_CallContext st_Reset;
-    uint32_t ul_StackOffset;
-    int32_t i_StackLevel;
-};
-// Opens the call at node: null, or for an unknown function (a script error)
-// the node after its arguments, which then do not run.
-AI_tdst_Node *AI_OpenCall(AI_tdst_Node *node, AI_tdst_OpenCall &call);
-// Runs the arguments from node on; gives their end node or a track code.
-AI_tdst_Node *AI_RunArguments(AI_tdst_Node *node, const AI_tdst_Decoded *callerNodes);
-// Runs the body of the call at node once its arguments ended at end (their
-// end node or a track code) and closes it: the node after the call, or a track code.
-AI_tdst_Node *AI_CloseCall(AI_tdst_Node *node, AI_tdst_Node *end, const AI_tdst_OpenCall &call);
-
 inline void AI_SaveCallContext() {
     if (uint32_t(AI_gi_CallContextLevel) >= AI_C_CallContexts) AI_StackFull("call context stack");
     AI_gast_CallContexts[AI_gi_CallContextLevel++] = AI_CurrentCallContext();
