@@ -44,9 +44,9 @@ struct AI_tdst_Step {
     uint8_t uc_Kind;
     uint8_t uc_Operands;
     uint16_t uw_SizeA;  // bytes of the first operand
-    int32_t l_Target;   // jumps: the node index jumped to
+    int32_t l_Target;   // jumps: the distance in nodes from the step's node to the node jumped to
 };
-static_assert(sizeof(AI_tdst_Step) == 8);
+static_assert(sizeof(AI_tdst_Step) == 8 && sizeof(AI_tdst_Step) == sizeof(AI_tdst_Node)); // a step lies at a fixed distance from its node
 
 struct AI_tdst_Decoded {
     AI_tdst_Node *pst_First;

@@ -207,7 +207,8 @@ template <bool InCall> struct StepRunner {
     AI_tdst_ParamRegs &p;
     Locals<InCall> &locals;
     const AI_tdst_Decoded &decoded;
-    AI_tdst_Node *const first;
+    // Steps and nodes are both 8 bytes: a node's step lies this many bytes from it.
+    const intptr_t delta;
     AI_tdst_Node *left = nullptr; // where a call left the list, or the code it ended with
 
     // The first operand of a step that pushes at most one entry.
@@ -287,7 +288,7 @@ template <bool InCall> struct StepRunner {
             s.PushWord(result ? "\1\0\0" : "\0\0\0", AI_C_Row_Bool);
             return node + 3;
         } else {
-            return result == (Then == 2) ? first + step.l_Target : node + 4;
+            return result == (Then == 2) ? node + step.l_Target : node + 4;
         }
     }
 
@@ -314,16 +315,21 @@ template <bool InCall> struct StepRunner {
         // arguments may have widened the frame.
         p = AI_tdst_ParamRegs::Load();
         locals.ul_Frame = AI_gul_SizeLocalFrame;
-        if (uintptr_t(next) - uintptr_t(first) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node)) [[unlikely]] {
+        if (uintptr_t(next) - uintptr_t(decoded.pst_First) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node))
+            [[unlikely]] {
             left = next;
             return nullptr;
         }
         return next;
     }
 
+    [[gnu::always_inline]] const AI_tdst_Step &At(const AI_tdst_Node *node) const {
+        return *reinterpret_cast<const AI_tdst_Step *>(uintptr_t(node) + delta);
+    }
+
     // The step of an argument that pushes a parameter, or null.
     [[gnu::always_inline]] AI_tdst_Node *Argument(AI_tdst_Node *node) {
-        const AI_tdst_Step &step = decoded.ast_Steps[node - first];
+        const AI_tdst_Step &step = At(node);
         switch (step.uc_Kind) {
         case AI_C_Step_PushParam: return PushParam(node, step);
         case AI_C_Step_PushTop: return PushTop(node);
@@ -337,7 +343,7 @@ template <bool InCall> struct StepRunner {
     [[gnu::always_inline]] AI_tdst_Node *Run(AI_tdst_Node *node, const AI_tdst_Step &step) {
         switch (step.uc_Kind) {
         case AI_C_Step_Call: return Call(node);
-        case AI_C_Step_Jump: return first + step.l_Target;
+        case AI_C_Step_Jump: return node + step.l_Target;
         case AI_C_Step_Increment: return Increment<1>(node, step);
         case AI_C_Step_Decrement: return Increment<-1>(node, step);
         case AI_C_Step_PushParam: return PushParam(node, step);
@@ -390,11 +396,9 @@ template <bool InCall>
     AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
     AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     Locals<InCall> locals = Locals<InCall>::Load();
-    AI_tdst_Node *const first = decoded.pst_First;
-    const AI_tdst_Step *const steps = decoded.ast_Steps;
-    StepRunner<InCall> run{s, p, locals, decoded, first};
+    StepRunner<InCall> run{s, p, locals, decoded, intptr_t(uintptr_t(decoded.ast_Steps) - uintptr_t(decoded.pst_First))};
     for (;;) {
-        const AI_tdst_Step &step = steps[node - first];
+        const AI_tdst_Step &step = run.At(node);
         AI_tdst_Node *next = run.Run(node, step);
         if (!next) [[unlikely]] {
             // A call that ended the run leaves where it ended.

@@ -69,7 +69,7 @@ TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
         const AI_tdst_Step &step = decoded->ast_Steps[c.at];
         EXPECT_EQ(step.uc_Kind, c.kind);
         if (c.kind == AI_C_Step_Jump || c.kind >= AI_C_Step_CompareJumpIfZero) {
-            EXPECT_EQ(step.l_Target, c.target);
+            EXPECT_EQ(int32_t(c.at) + step.l_Target, c.target); // kept as a distance from the step's node
         }
     }
     EXPECT_EQ(decoded->ast_Steps[21].uw_SizeA, 12u);
