@@ -27,10 +27,11 @@ AI_tdst_Node *AI_UnknownCall(AI_tdst_Node *node);
 // Runs the arguments from node on; gives their end node or a track code.
 AI_tdst_Node *AI_RunArguments(AI_tdst_Node *node, const AI_tdst_Decoded *callerNodes);
 
-// Opens the call at node: null, or for an unknown function the node after
-// its arguments, which then do not run. The arguments run with the called
-// pair reset.
-inline AI_tdst_Node *AI_OpenCall(AI_tdst_Node *node, AI_tdst_OpenCall &call) {
+// Opens the call at node with the value-stack counters the close puts back:
+// null, or for an unknown function the node after its arguments, which then
+// do not run. The arguments run with the called pair reset.
+inline AI_tdst_Node *AI_OpenCall(AI_tdst_Node *node, AI_tdst_OpenCall &call, uint32_t stackOffset,
+                                 int32_t stackLevel) {
     if (!AI_gpast_DynAIFunctionTT || node->w_Param < 0 || node->w_Param >= AI_gi_DynAIFunctionCount) [[unlikely]]
         return AI_UnknownCall(node);
     call.pst_Function = &AI_gpast_DynAIFunctionTT[node->w_Param];
@@ -40,8 +41,8 @@ inline AI_tdst_Node *AI_OpenCall(AI_tdst_Node *node, AI_tdst_OpenCall &call) {
     AI_gi_CallContextLevel += 2;
     call.st_Caller = AI_CurrentCallContext();
     AI_ResetCalledPair();
-    call.ul_StackOffset = AI_gul_StackOffset;
-    call.i_StackLevel = AI_gi_StackLevel;
+    call.ul_StackOffset = stackOffset;
+    call.i_StackLevel = stackLevel;
     return nullptr;
 }
 
@@ -73,7 +74,7 @@ inline AI_tdst_Node *AI_CloseCall(AI_tdst_Node *node, AI_tdst_Node *end, const A
         } else if (function->pst_Nodes) {
             const AI_tdst_Decoded *bodyNodes = AI_DynFunctionDecoded(function);
             for (AI_tdst_Node *b = function->pst_Nodes + 1;;) {
-                b = AI_RunInline(b, bodyNodes);
+                b = AI_RunInlineInCall(b, bodyNodes);
                 if (!AI_IsCode(b)) {
                     if (b->uc_Category == AI_C_CategRow_BodyEnd || b->uc_Category == AI_C_Category_End) break;
                     b = AI_RunNode(b);

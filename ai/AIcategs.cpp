@@ -194,7 +194,7 @@ AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
 
 AI_tdst_Node *AI_CallDynFunction(AI_tdst_Node *node, const AI_tdst_Decoded *callerNodes) {
     AI_tdst_OpenCall call;
-    if (AI_tdst_Node *skip = AI_OpenCall(node, call)) return skip;
+    if (AI_tdst_Node *skip = AI_OpenCall(node, call, AI_gul_StackOffset, AI_gi_StackLevel)) return skip;
     return AI_CloseCall(node, AI_RunArguments(node + 1, callerNodes), call);
 }
 

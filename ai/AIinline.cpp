@@ -297,11 +297,8 @@ template <bool InCall> struct StepRunner {
     // gives the node after the call; null (with left set) when that is a
     // track code or lies outside the list.
     [[gnu::always_inline]] AI_tdst_Node *Call(AI_tdst_Node *node) {
-        s.Store();
-        p.Store();
-        locals.Store();
         AI_tdst_OpenCall call;
-        AI_tdst_Node *next = AI_OpenCall(node, call);
+        AI_tdst_Node *next = AI_OpenCall(node, call, s.ul_Offset, s.i_Level);
         if (!next) {
             AI_tdst_Node *n = node + 1;
             for (AI_tdst_Node *pushed = n; pushed; pushed = Argument(n)) n = pushed;
@@ -310,11 +307,11 @@ template <bool InCall> struct StepRunner {
             locals.Store();
             if (n->uc_Category != AI_C_CategRow_EndOfArgs) n = AI_RunArguments(n, &decoded);
             next = AI_CloseCall(node, n, call);
+            // The close puts back the value stack and the frame base; the
+            // arguments may have widened the frame.
+            p = AI_tdst_ParamRegs::Load();
+            locals.ul_Frame = AI_gul_SizeLocalFrame;
         }
-        // The close puts back the value stack and the frame base; the
-        // arguments may have widened the frame.
-        p = AI_tdst_ParamRegs::Load();
-        locals.ul_Frame = AI_gul_SizeLocalFrame;
         if (uintptr_t(next) - uintptr_t(decoded.pst_First) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node))
             [[unlikely]] {
             left = next;
@@ -531,4 +528,8 @@ template <bool InCall> [[gnu::always_inline]] inline AI_tdst_Node *RunInline(AI_
 
 AI_tdst_Node *AI_RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
     return AI_gi_FunctionStackLevel > 0 ? RunInline<true>(node, decoded) : RunInline<false>(node, decoded);
+}
+
+AI_tdst_Node *AI_RunInlineInCall(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
+    return RunInline<true>(node, decoded);
 }
