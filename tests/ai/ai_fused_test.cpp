@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "ai/AIdecode.h"
@@ -34,6 +35,27 @@ struct RunState {
     int32_t i_Contexts;
     int32_t i_Functions;
     ptrdiff_t end;
+};
+
+void ExpectSame(const RunState &fused, const RunState &reference) {
+    const auto differ = std::mismatch(fused.locals.begin(), fused.locals.end(), reference.locals.begin());
+    EXPECT_TRUE(differ.first == fused.locals.end())
+        << "locals differ from byte " << (differ.first - fused.locals.begin());
+    EXPECT_EQ(fused.i_Level, reference.i_Level);
+    EXPECT_EQ(fused.rows, reference.rows);
+    EXPECT_EQ(fused.words, reference.words);
+    EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
+    EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
+    EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
+    EXPECT_EQ(fused.ul_Base, reference.ul_Base);
+    EXPECT_EQ(fused.i_Contexts, reference.i_Contexts);
+    EXPECT_EQ(fused.i_Functions, reference.i_Functions);
+    EXPECT_EQ(fused.end, reference.end);
+}
+
+struct FusedCase {
+    const char *name;
+    std::function<void(NodeListBuilder &)> build;
 };
 
 class FusedRuns : public ScriptFixture {
@@ -107,28 +129,30 @@ protected:
         while (!Done(node)) node = AI_RunNode(node);
         return Capture(nodes, node);
     }
+
+    // Each case outside and inside a call: run one node at a time, then by
+    // the inline runner from the nodes and from the decoded list.
+    void ExpectRunsAgree(std::span<const FusedCase> cases) {
+        for (const FusedCase &c : cases) {
+            for (bool inCall : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
+                NodeListBuilder list;
+                c.build(list);
+                AI_tdst_Function *function = Function(list);
+                AI_tdst_Node *nodes = function->pst_Nodes;
+                ASSERT_NE(function->pst_Decoded, nullptr);
+                RunState reference = Stepwise(nodes, inCall);
+                for (const AI_tdst_Decoded *decoded :
+                     {static_cast<const AI_tdst_Decoded *>(nullptr),
+                      static_cast<const AI_tdst_Decoded *>(function->pst_Decoded)}) {
+                    SCOPED_TRACE(decoded ? "decoded" : "from the nodes");
+                    ExpectSame(Inline(nodes, inCall, decoded), reference);
+                }
+            }
+        }
+    }
 };
 
-void ExpectSame(const RunState &fused, const RunState &reference) {
-    const auto differ = std::mismatch(fused.locals.begin(), fused.locals.end(), reference.locals.begin());
-    EXPECT_TRUE(differ.first == fused.locals.end())
-        << "locals differ from byte " << (differ.first - fused.locals.begin());
-    EXPECT_EQ(fused.i_Level, reference.i_Level);
-    EXPECT_EQ(fused.rows, reference.rows);
-    EXPECT_EQ(fused.words, reference.words);
-    EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
-    EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
-    EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
-    EXPECT_EQ(fused.ul_Base, reference.ul_Base);
-    EXPECT_EQ(fused.i_Contexts, reference.i_Contexts);
-    EXPECT_EQ(fused.i_Functions, reference.i_Functions);
-    EXPECT_EQ(fused.end, reference.end);
-}
-
-struct FusedCase {
-    const char *name;
-    std::function<void(NodeListBuilder &)> build;
-};
 
 void Forward(NodeListBuilder &l, int16_t jump) {
     size_t at = l.Jump(jump);
@@ -202,22 +226,7 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
              l.Local(kInt, 8).Int(4).Keyword(2213).JumpTo(2305, top);
          }},
     };
-    for (const FusedCase &c : cases) {
-        for (bool inCall : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
-            NodeListBuilder list;
-            c.build(list);
-            AI_tdst_Function *function = Function(list);
-            AI_tdst_Node *nodes = function->pst_Nodes;
-            ASSERT_NE(function->pst_Decoded, nullptr);
-            RunState reference = Stepwise(nodes, inCall);
-            for (const AI_tdst_Decoded *decoded : {static_cast<const AI_tdst_Decoded *>(nullptr),
-                                                    static_cast<const AI_tdst_Decoded *>(function->pst_Decoded)}) {
-                SCOPED_TRACE(decoded ? "decoded" : "from the nodes");
-                ExpectSame(Inline(nodes, inCall, decoded), reference);
-            }
-        }
-    }
+    ExpectRunsAgree(cases);
 }
 
 // A call runs from its step: the parameter pushes of its arguments with the
@@ -279,21 +288,7 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
              l.Local(kInt, 0).Int(12).Keyword(2213).JumpTo(2305, top);
          }},
     };
-    for (const FusedCase &c : cases) {
-        for (bool inCall : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
-            NodeListBuilder list;
-            c.build(list);
-            AI_tdst_Function *function = Function(list);
-            AI_tdst_Node *nodes = function->pst_Nodes;
-            RunState reference = Stepwise(nodes, inCall);
-            for (const AI_tdst_Decoded *decoded : {static_cast<const AI_tdst_Decoded *>(nullptr),
-                                                    static_cast<const AI_tdst_Decoded *>(function->pst_Decoded)}) {
-                SCOPED_TRACE(decoded ? "decoded" : "from the nodes");
-                ExpectSame(Inline(nodes, inCall, decoded), reference);
-            }
-        }
-    }
+    ExpectRunsAgree(cases);
 }
 
 // The comparison spots above do not show that a sequence ran at all: pin a few results.
