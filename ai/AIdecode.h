@@ -46,7 +46,8 @@ struct AI_tdst_Step {
     uint16_t uw_SizeA;  // bytes of the first operand
     int32_t l_Target;   // jumps: the distance in nodes from the step's node to the node jumped to
 };
-static_assert(sizeof(AI_tdst_Step) == 8 && sizeof(AI_tdst_Step) == sizeof(AI_tdst_Node)); // a step lies at a fixed distance from its node
+// A step lies at a fixed distance from its node.
+static_assert(sizeof(AI_tdst_Step) == 8 && sizeof(AI_tdst_Step) == sizeof(AI_tdst_Node));
 
 struct AI_tdst_Decoded {
     AI_tdst_Node *pst_First;

@@ -393,7 +393,8 @@ template <bool InCall>
     AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
     AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     Locals<InCall> locals = Locals<InCall>::Load();
-    StepRunner<InCall> run{s, p, locals, decoded, intptr_t(uintptr_t(decoded.ast_Steps) - uintptr_t(decoded.pst_First))};
+    const intptr_t delta = intptr_t(uintptr_t(decoded.ast_Steps) - uintptr_t(decoded.pst_First));
+    StepRunner<InCall> run{s, p, locals, decoded, delta};
     for (;;) {
         const AI_tdst_Step &step = run.At(node);
         AI_tdst_Node *next = run.Run(node, step);
