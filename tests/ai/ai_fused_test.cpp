@@ -81,10 +81,21 @@ protected:
         // In a call the arguments of calls run from their nodes: the caller has no decoded list.
         AI_gi_FunctionStackLevel = inCall ? 1 : 0;
         AI_gapst_FunctionStack[0] = inCall ? &caller_ : nullptr;
+        // A track of no function, whose position a stop clears.
+        AI_gpst_CurrentFunction = nullptr;
+        track_ = nullptr;
+        AI_gpul_CurrentTrack = &track_;
         AI_gul_SizeLocalFrame = 0;
     }
 
     AI_tdst_DynAIFunction caller_{};
+    AI_tdst_Node *track_ = nullptr;
+
+    void TearDown() override {
+        AI_gapst_FunctionStack[0] = nullptr;
+        AI_gpul_CurrentTrack = nullptr;
+        ScriptFixture::TearDown();
+    }
 
     RunState Capture(const AI_tdst_Node *start, const AI_tdst_Node *end) const {
         RunState state{};
