@@ -307,8 +307,9 @@ template <bool InCall> struct StepRunner {
             locals.Store();
             if (n->uc_Category != AI_C_CategRow_EndOfArgs) n = AI_RunArguments(n, &decoded);
             next = AI_CloseCall(node, n, call);
-            // The close puts back the value stack and the frame base; the
-            // arguments may have widened the frame.
+            // The close puts back the value stack as the call found it and
+            // the frame base; the arguments may have widened the frame.
+            s = AI_tdst_StackRegs::Load();
             p = AI_tdst_ParamRegs::Load();
             locals.ul_Frame = AI_gul_SizeLocalFrame;
         }

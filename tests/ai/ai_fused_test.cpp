@@ -278,6 +278,11 @@ TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
              l.Int(4).Local(kInt, 8).Keyword(2214).Keyword(2207).Keyword(2102).EndOfArguments();
              l.Local(kInt, 8).Keyword(2103).Keyword(2200);
          }},
+        {"a value from before the call as an argument: the call puts the value stack back",
+         [](NodeListBuilder &l) {
+             l.Int(7).CallFunction(0).Keyword(2102).Int(1).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
         {"a call in the arguments of a call",
          [](NodeListBuilder &l) {
              l.CallFunction(0).CallFunction(0).Int(1).Keyword(2102).Int(2).Keyword(2102).EndOfArguments();
