@@ -6,6 +6,7 @@
 
 #include "ai/AIerror.h"
 #include "ai/AIarray.h"
+#include "ai/AIcall.h"
 #include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
@@ -176,93 +177,42 @@ AI_tdst_Node *AI_Categ_NotCalled(AI_tdst_Node *) {
                      "Not suppose to be called", 1);
 }
 
-// The node after the end of the argument list that starts after node.
-static AI_tdst_Node *AfterArguments(AI_tdst_Node *node) {
+AI_tdst_Node *AI_AfterArguments(AI_tdst_Node *node) {
     AI_tdst_Node *n = node + 1;
     while (n->uc_Category != AI_C_CategRow_EndOfArgs && n->uc_Category != AI_C_Category_End) ++n;
     return n->uc_Category == AI_C_CategRow_EndOfArgs ? n + 1 : n;
 }
 
+// The arguments sit in the list of the running script-defined function,
+// or of the track function.
 AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node) {
-    if (!AI_gpast_DynAIFunctionTT || node->w_Param < 0 || node->w_Param >= AI_gi_DynAIFunctionCount) {
-        AI_ScriptError("call of an unknown script function");
-        return AfterArguments(node);
-    }
-    AI_tdst_DynAIFunction *function = &AI_gpast_DynAIFunctionTT[node->w_Param];
-    // The caller's context, and the one its arguments start from (called
-    // pair reset), kept here: they take two slots of the context stack's depth.
-    if (uint32_t(AI_gi_CallContextLevel) + 2 > AI_C_CallContexts) AI_StackFull("call context stack");
-    AI_gi_CallContextLevel += 2;
-    const AI_tdst_CallContext caller = AI_CurrentCallContext();
-    AI_ResetCalledPair();
-    const AI_tdst_CallContext reset = AI_CurrentCallContext();
-    uint32_t stackOffset = AI_gul_StackOffset;
-    int32_t stackLevel = AI_gi_StackLevel;
+    return AI_CallDynFunction(node, AI_gi_FunctionStackLevel > 0
+                                        ? AI_gapst_FunctionStack[AI_gi_FunctionStackLevel - 1]->pst_Decoded
+                                    : AI_gpst_CurrentFunction ? AI_gpst_CurrentFunction->pst_Decoded
+                                                              : nullptr);
+}
 
-    // The arguments sit in the list of the running script-defined function,
-    // or of the track function.
-    const AI_tdst_Decoded *callerNodes =
-        AI_gi_FunctionStackLevel > 0 ? AI_gapst_FunctionStack[AI_gi_FunctionStackLevel - 1]->pst_Decoded
-        : AI_gpst_CurrentFunction ? AI_gpst_CurrentFunction->pst_Decoded
-                                  : nullptr;
-    AI_tdst_Node *result = nullptr;
-    AI_tdst_Node *n = node + 1;
+AI_tdst_Node *AI_CallDynFunction(AI_tdst_Node *node, const AI_tdst_Decoded *callerNodes) {
+    AI_tdst_OpenCall call;
+    if (AI_tdst_Node *skip = AI_OpenCall(node, call, AI_gul_StackOffset, AI_gi_StackLevel)) return skip;
+    return AI_CloseCall(node, AI_RunArguments(node + 1, callerNodes), call);
+}
+
+AI_tdst_Node *AI_RunArguments(AI_tdst_Node *n, const AI_tdst_Decoded *callerNodes) {
     for (;;) {
         n = AI_RunInline(n, callerNodes);
-        if (AI_IsCode(n) || n->uc_Category == AI_C_CategRow_EndOfArgs) break;
+        if (AI_IsCode(n) || n->uc_Category == AI_C_CategRow_EndOfArgs) return n;
         n = AI_RunNode(n);
-        if (AI_IsCode(n)) break;
+        if (AI_IsCode(n)) return n;
     }
-    AI_tdst_Node *after = AI_IsCode(n) ? AfterArguments(node) : n + 1;
-    if (AI_IsCode(n)) result = n;
+}
 
-    uint32_t extent = AI_gul_SizeLocalFrame, base = AI_gul_SizeLocalStack;
-    const bool ran = !result;
-    if (ran) {
-        AI_gul_SizeLocalFrame = 0;
-        uint32_t newBase = AI_gi_FunctionStackLevel == 0 ? AI_C_FirstCallFrame : base + extent + AI_C_CallFrameGap;
-        if (uint64_t(newBase) + AI_C_CallFrameReserve >= AI_C_LocalStackSize)
-            ERR_AssertFailed(0, __FILE__, __LINE__, "(AI_gul_SizeLocalStack + 200) < 10024",
-                             "AI Engine Error: DynAIFunction:Local Dynamic stack is full", nullptr, 1);
-        if (uint32_t(AI_gi_FunctionStackLevel) >= AI_C_FunctionStackSlots) AI_StackFull("function stack");
-        AI_gul_SizeLocalStack = newBase;
-        AI_gapst_FunctionStack[AI_gi_FunctionStackLevel++] = function;
+AI_tdst_Node *AI_UnknownCall(AI_tdst_Node *node) {
+    AI_ScriptError("call of an unknown script function");
+    return AI_AfterArguments(node);
+}
 
-        // The body runs in the caller's context, on its called pair when it named one.
-        AI_SetCallContext(caller);
-        if (caller.pst_CalledInstance != caller.pst_CurrentInstance ||
-            caller.pst_CalledGameObject != caller.pst_CurrentGameObject) {
-            AI_gpst_CurrentInstance = caller.pst_CalledInstance;
-            AI_gpst_CurrentGameObject = caller.pst_CalledGameObject;
-        }
-        if (AI_gul_UseCompiledFunctions && function->pfn_Native) {
-            AI_tdst_Node *native = function->pfn_Native();
-            if (AI_IsCode(native)) result = native;
-        } else if (function->pst_Nodes) {
-            const AI_tdst_Decoded *bodyNodes = AI_DynFunctionDecoded(function);
-            for (AI_tdst_Node *b = function->pst_Nodes + 1;;) {
-                b = AI_RunInline(b, bodyNodes);
-                if (!AI_IsCode(b)) {
-                    if (b->uc_Category == AI_C_CategRow_BodyEnd || b->uc_Category == AI_C_Category_End) break;
-                    b = AI_RunNode(b);
-                }
-                if (AI_IsCode(b)) {
-                    // A stop or suspension inside the body ends the call; the track stops.
-                    result = b == AI_Code(AI_C_Code_Suspend) ? AI_Code(AI_C_Code_Stop) : b;
-                    break;
-                }
-            }
-        }
-        AI_gi_FunctionStackLevel -= 1;
-        AI_gapst_FunctionStack[AI_gi_FunctionStackLevel] = nullptr;
-    }
-    // A call whose arguments stopped the track leaves the caller's context as
-    // it was; a run call leaves the called pair reset.
-    AI_SetCallContext(ran ? reset : caller);
-    AI_gi_CallContextLevel -= 2;
-    AI_gul_StackOffset = stackOffset;
-    AI_gi_StackLevel = stackLevel;
-    AI_gul_SizeLocalFrame = extent;
-    AI_gul_SizeLocalStack = base;
-    return result ? result : after;
+void AI_LocalStackFull() {
+    ERR_AssertFailed(0, __FILE__, __LINE__, "(AI_gul_SizeLocalStack + 200) < 10024",
+                     "AI Engine Error: DynAIFunction:Local Dynamic stack is full", nullptr, 1);
 }

@@ -17,14 +17,15 @@ void Restamp() {
 }
 
 // The operand checks that depend on the node alone: a word constant, or a
-// local of a plain row. Gives its size.
+// local of a plain row at an offset not negative. Gives its size.
 bool StaticOperand(const AI_tdst_Node &n, bool &local, uint32_t &size) {
     if (n.uc_Category == AI_C_CategRow_Constant) {
         local = false;
         size = 4;
         return uint32_t(n.w_Param) <= uint32_t(AI_C_Row_Float);
     }
-    if (n.uc_Category != AI_C_CategRow_Local || uint32_t(n.w_Param) > uint32_t(AI_C_Row_Vector)) return false;
+    if (n.uc_Category != AI_C_CategRow_Local || uint32_t(n.w_Param) > uint32_t(AI_C_Row_Vector) || n.l_Value < 0)
+        return false;
     local = true;
     size = n.w_Param == AI_C_Row_Vector ? 12 : 4;
     return true;
@@ -34,11 +35,12 @@ bool IsKeyword(const AI_tdst_Node &n, uint16_t row) {
     return n.uc_Category == AI_C_CategRow_Keyword && uint16_t(n.w_Param) == row;
 }
 
-// A jump from node at by distance, kept when it lands inside the list (the end node included).
-bool Target(uint32_t at, int32_t distance, uint32_t count, int32_t &target) {
+// A jump from node at by distance, kept when it lands inside the list (the
+// end node included); target is its distance from the step's node, step.
+bool Target(uint32_t step, uint32_t at, int32_t distance, uint32_t count, int32_t &target) {
     int64_t to = int64_t(at) + distance;
     if (to < 0 || to > int64_t(count)) return false;
-    target = int32_t(to);
+    target = int32_t(to - int64_t(step));
     return true;
 }
 
@@ -47,13 +49,17 @@ bool Target(uint32_t at, int32_t distance, uint32_t count, int32_t &target) {
 AI_tdst_Step Decode(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
     AI_tdst_Step step{};
     const AI_tdst_Node &node = first[i];
+    if (node.uc_Category == AI_C_CategRow_CallDynFunction) {
+        step.uc_Kind = AI_C_Step_Call;
+        return step;
+    }
     if (node.uc_Category != AI_C_CategRow_Constant && node.uc_Category != AI_C_CategRow_Local &&
         node.uc_Category != AI_C_CategRow_Keyword) {
         step.uc_Kind = AI_C_Step_Leave;
         return step;
     }
     if (IsKeyword(node, AI_C_KwRow_Jump)) {
-        if (Target(i, node.l_Value, count, step.l_Target)) step.uc_Kind = AI_C_Step_Jump;
+        if (Target(i, i, node.l_Value, count, step.l_Target)) step.uc_Kind = AI_C_Step_Jump;
         return step;
     }
     if (IsKeyword(node, AI_C_KwRow_ParamPush)) {
@@ -98,7 +104,7 @@ AI_tdst_Step Decode(const AI_tdst_Node *first, uint32_t i, uint32_t count) {
         const AI_tdst_Node &jump = first[i + 3];
         uint8_t compare = uint8_t(kw - 9);
         if (IsKeyword(jump, AI_C_KwRow_Jump + 3) || IsKeyword(jump, AI_C_KwRow_Jump + 4)) {
-            if (!Target(i + 3, jump.l_Value, count, step.l_Target)) break;
+            if (!Target(i, i + 3, jump.l_Value, count, step.l_Target)) break;
             step.uc_Kind = uint8_t((IsKeyword(jump, AI_C_KwRow_Jump + 3) ? AI_C_Step_CompareJumpIfZero
                                                                          : AI_C_Step_CompareJumpIfNonZero) +
                                    compare);

@@ -24,6 +24,7 @@ enum AI_tde_StepKind : uint8_t {
     AI_C_Step_TakeParam, // local, take parameter, assign
     AI_C_Step_Jump,      // unconditional jump
     AI_C_Step_PushTop,   // push parameter: the value on top of the value stack
+    AI_C_Step_Call,      // a call of a script-defined function, run from the step
     // operand, operand, keyword: assignments, arithmetic, comparisons left as
     // a bool, and comparisons feeding a jump if zero or a jump if non-zero
     AI_C_Step_Assign, AI_C_Step_AssignAdd, AI_C_Step_AssignSub, AI_C_Step_AssignMul,
@@ -43,9 +44,10 @@ struct AI_tdst_Step {
     uint8_t uc_Kind;
     uint8_t uc_Operands;
     uint16_t uw_SizeA;  // bytes of the first operand
-    int32_t l_Target;   // jumps: the node index jumped to
+    int32_t l_Target;   // jumps: the distance in nodes from the step's node to the node jumped to
 };
-static_assert(sizeof(AI_tdst_Step) == 8);
+// A step lies at a fixed distance from its node.
+static_assert(sizeof(AI_tdst_Step) == 8 && sizeof(AI_tdst_Step) == sizeof(AI_tdst_Node));
 
 struct AI_tdst_Decoded {
     AI_tdst_Node *pst_First;

@@ -8,6 +8,7 @@
 // AIdecode.h): only the checks on the stacks and the frame remain.
 #include <cstring>
 
+#include "ai/AIcall.h"
 #include "ai/AIdecode.h"
 #include "ai/AIinterp.h"
 #include "ai/AIkeywords.h"
@@ -46,7 +47,12 @@ template <bool InCall> struct Locals {
     // The local at offset, size bytes long, or null when it would leave the
     // local stack; in a call it widens the frame as pushing it would.
     [[gnu::always_inline]] uint8_t *Slot(int32_t offset, uint32_t size) {
-        if (offset < 0 || int64_t(offset) + size > l_Room) [[unlikely]] return nullptr;
+        if (offset < 0) [[unlikely]] return nullptr;
+        return Decoded(offset, size);
+    }
+    // The same for an offset the decoding found not negative.
+    [[gnu::always_inline]] uint8_t *Decoded(int32_t offset, uint32_t size) {
+        if (int64_t(offset) + size > l_Room) [[unlikely]] return nullptr;
         if constexpr (InCall)
             if (uint32_t(offset) + size > ul_Frame) ul_Frame = uint32_t(offset) + size;
         return p_Base + offset;
@@ -182,7 +188,7 @@ template <bool InCall>
 [[gnu::always_inline]] inline uint8_t *StepOperand(AI_tdst_Node *n, bool local, uint32_t size,
                                                    Locals<InCall> &locals) {
     if (!local) return reinterpret_cast<uint8_t *>(&n->l_Value);
-    return locals.Slot(n->l_Value, size);
+    return locals.Decoded(n->l_Value, size);
 }
 
 template <int Id> [[gnu::always_inline]] inline bool CompareWords(int16_t lr, const uint8_t *l, int16_t rr,
@@ -200,12 +206,21 @@ template <bool InCall> struct StepRunner {
     AI_tdst_StackRegs &s;
     AI_tdst_ParamRegs &p;
     Locals<InCall> &locals;
-    AI_tdst_Node *const first;
+    const AI_tdst_Decoded &decoded;
+    // Steps and nodes are both 8 bytes: a node's step lies this many bytes from it.
+    const intptr_t delta;
+    AI_tdst_Node *left = nullptr; // where a call left the list, or the code it ended with
 
     // The first operand of a step that pushes at most one entry.
     [[gnu::always_inline]] uint8_t *A(AI_tdst_Node *node, const AI_tdst_Step &step) {
         if (!s.HasRoom()) return nullptr;
         return StepOperand(node, step.uc_Operands & AI_C_StepLocalA, step.uw_SizeA, locals);
+    }
+    // The first operand of a step the decoding made only on a local, with
+    // room for n entries.
+    [[gnu::always_inline]] uint8_t *LocalA(AI_tdst_Node *node, const AI_tdst_Step &step, int n) {
+        if (!s.HasRoom(n)) return nullptr;
+        return locals.Decoded(node->l_Value, step.uw_SizeA);
     }
     // Both operands of an operand, operand, keyword step.
     [[gnu::always_inline]] bool AB(AI_tdst_Node *node, const AI_tdst_Step &step, uint8_t *&a, uint8_t *&b) {
@@ -218,7 +233,7 @@ template <bool InCall> struct StepRunner {
 
     template <int Step>
     [[gnu::always_inline]] AI_tdst_Node *Increment(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        uint8_t *a = A(node, step);
+        uint8_t *a = LocalA(node, step, 1);
         if (!a) return nullptr;
         IncrementPlain<Step>(node->w_Param, a);
         return node + 2;
@@ -233,8 +248,8 @@ template <bool InCall> struct StepRunner {
         return PushTopAsParam(s, p) ? node + 1 : nullptr;
     }
     [[gnu::always_inline]] AI_tdst_Node *TakeParam(AI_tdst_Node *node, const AI_tdst_Step &step) {
-        uint8_t *a = A(node, step);
-        if (!a || p.i_Level <= 0 || !s.HasRoom(2)) return nullptr;
+        uint8_t *a = LocalA(node, step, 2);
+        if (!a || p.i_Level <= 0) return nullptr;
         const AI_tdst_StackEntry &top = p.Top();
         if (!PlainRow(top.w_TypeRow)) return nullptr;
         AssignValue<2200>(node->w_Param, a, top.w_TypeRow, top.p_Value);
@@ -273,13 +288,60 @@ template <bool InCall> struct StepRunner {
             s.PushWord(result ? "\1\0\0" : "\0\0\0", AI_C_Row_Bool);
             return node + 3;
         } else {
-            return result == (Then == 2) ? first + step.l_Target : node + 4;
+            return result == (Then == 2) ? node + step.l_Target : node + 4;
+        }
+    }
+
+    // A call: its parameter pushes run here with the counters in registers,
+    // the rest of its arguments and its body with them in the globals. It
+    // gives the node after the call; null (with left set) when that is a
+    // track code or lies outside the list.
+    [[gnu::always_inline]] AI_tdst_Node *Call(AI_tdst_Node *node) {
+        AI_tdst_OpenCall call;
+        AI_tdst_Node *next = AI_OpenCall(node, call, s.ul_Offset, s.i_Level);
+        if (!next) {
+            AI_tdst_Node *n = node + 1;
+            for (AI_tdst_Node *pushed = n; pushed; pushed = Argument(n)) n = pushed;
+            s.Store();
+            p.Store();
+            locals.Store();
+            if (n->uc_Category != AI_C_CategRow_EndOfArgs) n = AI_RunArguments(n, &decoded);
+            next = AI_CloseCall(node, n, call);
+            // The close puts back the value stack as the call found it and
+            // the frame base; the arguments may have widened the frame.
+            s = AI_tdst_StackRegs::Load();
+            p = AI_tdst_ParamRegs::Load();
+            locals.ul_Frame = AI_gul_SizeLocalFrame;
+        }
+        if (uintptr_t(next) - uintptr_t(decoded.pst_First) > uintptr_t(decoded.ul_Count) * sizeof(AI_tdst_Node))
+            [[unlikely]] {
+            left = next;
+            return nullptr;
+        }
+        return next;
+    }
+
+    [[gnu::always_inline]] const AI_tdst_Step &At(const AI_tdst_Node *node) const {
+        return *reinterpret_cast<const AI_tdst_Step *>(uintptr_t(node) + delta);
+    }
+
+    // The step of an argument that pushes a parameter, or null.
+    [[gnu::always_inline]] AI_tdst_Node *Argument(AI_tdst_Node *node) {
+        const AI_tdst_Step &step = At(node);
+        switch (step.uc_Kind) {
+        case AI_C_Step_PushParam: return PushParam(node, step);
+        case AI_C_Step_PushTop: return PushTop(node);
+        case AI_C_Step_SubPush: return ArithPush<2215>(node, step);
+        case AI_C_Step_AddPush: return ArithPush<2216>(node, step);
+        case AI_C_Step_MulPush: return ArithPush<2217>(node, step);
+        default: return nullptr;
         }
     }
 
     [[gnu::always_inline]] AI_tdst_Node *Run(AI_tdst_Node *node, const AI_tdst_Step &step) {
         switch (step.uc_Kind) {
-        case AI_C_Step_Jump: return first + step.l_Target;
+        case AI_C_Step_Call: return Call(node);
+        case AI_C_Step_Jump: return node + step.l_Target;
         case AI_C_Step_Increment: return Increment<1>(node, step);
         case AI_C_Step_Decrement: return Increment<-1>(node, step);
         case AI_C_Step_PushParam: return PushParam(node, step);
@@ -306,7 +368,9 @@ template <bool InCall> struct StepRunner {
             AI_STEP_COMPARE(4, 2213)
             AI_STEP_COMPARE(5, 2214)
 #undef AI_STEP_COMPARE
-        default: return nullptr;
+        case AI_C_Step_None:
+        case AI_C_Step_Leave: return nullptr;
+        default: __builtin_unreachable(); // the decoding makes no other kind
         }
     }
 };
@@ -330,14 +394,16 @@ template <bool InCall>
     AI_tdst_StackRegs s = AI_tdst_StackRegs::Load();
     AI_tdst_ParamRegs p = AI_tdst_ParamRegs::Load();
     Locals<InCall> locals = Locals<InCall>::Load();
-    AI_tdst_Node *const first = decoded.pst_First;
-    const AI_tdst_Step *const steps = decoded.ast_Steps;
-    StepRunner<InCall> run{s, p, locals, first};
+    const intptr_t delta = intptr_t(uintptr_t(decoded.ast_Steps) - uintptr_t(decoded.pst_First));
+    StepRunner<InCall> run{s, p, locals, decoded, delta};
     for (;;) {
-        const AI_tdst_Step &step = steps[node - first];
+        const AI_tdst_Step &step = run.At(node);
         AI_tdst_Node *next = run.Run(node, step);
-        if (!next) {
-            leave = step.uc_Kind == AI_C_Step_Leave;
+        if (!next) [[unlikely]] {
+            // A call that ended the run leaves where it ended.
+            const bool call = step.uc_Kind == AI_C_Step_Call;
+            if (call) node = run.left;
+            leave = call || step.uc_Kind == AI_C_Step_Leave;
             break;
         }
         node = next;
@@ -464,4 +530,8 @@ template <bool InCall> [[gnu::always_inline]] inline AI_tdst_Node *RunInline(AI_
 
 AI_tdst_Node *AI_RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
     return AI_gi_FunctionStackLevel > 0 ? RunInline<true>(node, decoded) : RunInline<false>(node, decoded);
+}
+
+AI_tdst_Node *AI_RunInlineInCall(AI_tdst_Node *node, const AI_tdst_Decoded *decoded) {
+    return RunInline<true>(node, decoded);
 }

@@ -46,6 +46,8 @@ AI_tdst_Node *AI_Kw_AssignFirstWord(AI_tdst_Node *node);
 // globals are stored back before it returns. The nodes of the decoded list
 // (null: none) run by their steps.
 AI_tdst_Node *AI_RunInline(AI_tdst_Node *node, const AI_tdst_Decoded *decoded = nullptr);
+// The same inside a called function's body.
+AI_tdst_Node *AI_RunInlineInCall(AI_tdst_Node *node, const AI_tdst_Decoded *decoded);
 
 // The countdown step of 2055 on an instance's current track: 1 while waiting.
 int AI_WaitTimerStep(AI_tdst_Instance *instance);

@@ -66,6 +66,8 @@ AI_tdst_Node *AI_Categ_TextConstant(AI_tdst_Node *node);
 AI_tdst_Node *AI_Categ_LocalFill(AI_tdst_Node *node);
 AI_tdst_Node *AI_Categ_EventValue(AI_tdst_Node *node);
 AI_tdst_Node *AI_Categ_CallDynFunction(AI_tdst_Node *node);
+// The call at node with its arguments in the decoded list caller (null: none).
+AI_tdst_Node *AI_CallDynFunction(AI_tdst_Node *node, const AI_tdst_Decoded *caller);
 AI_tdst_Node *AI_Categ_NotCalled(AI_tdst_Node *node);
 
 // A node whose category or table row lies outside its table: a script
@@ -86,6 +88,7 @@ inline AI_tdst_Node *AI_RunNode(AI_tdst_Node *node) {
 constexpr uint8_t AI_C_CategRow_Constant = 0;
 constexpr uint8_t AI_C_CategRow_Keyword = 1;
 constexpr uint8_t AI_C_CategRow_Local = 4;
+constexpr uint8_t AI_C_CategRow_CallDynFunction = 15;
 constexpr uint8_t AI_C_CategRow_EndOfArgs = 16;
 constexpr uint8_t AI_C_CategRow_BodyStart = 19;
 constexpr uint8_t AI_C_CategRow_BodyEnd = 20;

@@ -30,12 +30,13 @@ TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
     l.Keyword(2102);                                       // 32: a push of the value on top
     l.Int(2).Local(kInt, 8).Keyword(2201);                 // 33: a constant assigned to: none
     l.Constant(kObject, 0).Keyword(2102);                  // 36: an object constant: none
-    l.EndOfArguments();                                    // 38: left to the node tables
-    l.JumpTo(2300, 0);                                     // 39: jump back
+    l.CallFunction(0);                                     // 38: a call
+    l.EndOfArguments();                                    // 39: left to the node tables
+    l.JumpTo(2300, 0);                                     // 40: jump back
     AI_tdst_Function *function = Function(l);
     const AI_tdst_Decoded *decoded = function->pst_Decoded;
     ASSERT_NE(decoded, nullptr);
-    ASSERT_EQ(decoded->ul_Count, 40u);
+    ASSERT_EQ(decoded->ul_Count, 41u);
 
     struct Expected {
         uint32_t at;
@@ -58,16 +59,17 @@ TEST_F(DecodedLists, shouldGiveEachSequenceItsStepAndLeaveTheRestToTheNodes) {
         {32, AI_C_Step_PushTop, 0},
         {33, AI_C_Step_None, 0},
         {36, AI_C_Step_None, 0},
-        {38, AI_C_Step_Leave, 0},
-        {39, AI_C_Step_Jump, 0},
-        {40, AI_C_Step_Leave, 0}, // the end node
+        {38, AI_C_Step_Call, 0},
+        {39, AI_C_Step_Leave, 0},
+        {40, AI_C_Step_Jump, 0},
+        {41, AI_C_Step_Leave, 0}, // the end node
     };
     for (const Expected &c : cases) {
         SCOPED_TRACE(c.at);
         const AI_tdst_Step &step = decoded->ast_Steps[c.at];
         EXPECT_EQ(step.uc_Kind, c.kind);
         if (c.kind == AI_C_Step_Jump || c.kind >= AI_C_Step_CompareJumpIfZero) {
-            EXPECT_EQ(step.l_Target, c.target);
+            EXPECT_EQ(int32_t(c.at) + step.l_Target, c.target); // kept as a distance from the step's node
         }
     }
     EXPECT_EQ(decoded->ast_Steps[21].uw_SizeA, 12u);

@@ -5,9 +5,11 @@
 // The variables, both stacks, the call frame and where the run ended must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "ai/AIdecode.h"
@@ -20,17 +22,40 @@ namespace {
 
 using datakit::NodeListBuilder;
 constexpr int16_t kInt = 33, kFloat = 34, kVector = 37;
-constexpr uint32_t kLocalBytes = 64;
 
 struct RunState {
-    uint8_t locals[kLocalBytes];
+    std::vector<uint8_t> locals; // the whole local stack: called functions' frames too
     int32_t i_Level;
     std::vector<int16_t> rows;
     std::vector<uint32_t> words;
     int32_t i_PushLevel;
     uint32_t ul_PushOffset;
     uint32_t ul_Frame;
+    uint32_t ul_Base;
+    int32_t i_Contexts;
+    int32_t i_Functions;
     ptrdiff_t end;
+};
+
+void ExpectSame(const RunState &fused, const RunState &reference) {
+    const auto differ = std::mismatch(fused.locals.begin(), fused.locals.end(), reference.locals.begin());
+    EXPECT_TRUE(differ.first == fused.locals.end())
+        << "locals differ from byte " << (differ.first - fused.locals.begin());
+    EXPECT_EQ(fused.i_Level, reference.i_Level);
+    EXPECT_EQ(fused.rows, reference.rows);
+    EXPECT_EQ(fused.words, reference.words);
+    EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
+    EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
+    EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
+    EXPECT_EQ(fused.ul_Base, reference.ul_Base);
+    EXPECT_EQ(fused.i_Contexts, reference.i_Contexts);
+    EXPECT_EQ(fused.i_Functions, reference.i_Functions);
+    EXPECT_EQ(fused.end, reference.end);
+}
+
+struct FusedCase {
+    const char *name;
+    std::function<void(NodeListBuilder &)> build;
 };
 
 class FusedRuns : public ScriptFixture {
@@ -39,7 +64,7 @@ protected:
     // parameters: int 7 under float 1.5.
     void Prepare(bool inCall) {
         AI_ClearStackCounters();
-        std::memset(AI_gac_LocalStack, 0, kLocalBytes);
+        std::memset(AI_gac_LocalStack, 0, AI_C_LocalStackSize);
         const int32_t i0 = 5, i8 = -3;
         const float f4 = 2.5f, f12 = -0.5f, v[3] = {1, 2, 3};
         std::memcpy(AI_gac_LocalStack + 0, &i0, 4);
@@ -53,13 +78,28 @@ protected:
         p.Push(AI_C_Row_Int, &seven, 4);
         p.Push(AI_C_Row_Float, &half, 4);
         p.Store();
+        // In a call the arguments of calls run from their nodes: the caller has no decoded list.
         AI_gi_FunctionStackLevel = inCall ? 1 : 0;
+        AI_gapst_FunctionStack[0] = inCall ? &caller_ : nullptr;
+        // A track of no function, whose position a stop clears.
+        AI_gpst_CurrentFunction = nullptr;
+        track_ = nullptr;
+        AI_gpul_CurrentTrack = &track_;
         AI_gul_SizeLocalFrame = 0;
+    }
+
+    AI_tdst_DynAIFunction caller_{};
+    AI_tdst_Node *track_ = nullptr;
+
+    void TearDown() override {
+        AI_gapst_FunctionStack[0] = nullptr;
+        AI_gpul_CurrentTrack = nullptr;
+        ScriptFixture::TearDown();
     }
 
     RunState Capture(const AI_tdst_Node *start, const AI_tdst_Node *end) const {
         RunState state{};
-        std::memcpy(state.locals, AI_gac_LocalStack, kLocalBytes);
+        state.locals.assign(AI_gac_LocalStack, AI_gac_LocalStack + AI_C_LocalStackSize);
         state.i_Level = AI_gi_StackLevel;
         for (int d = 1; d <= AI_gi_StackLevel; ++d) {
             const AI_tdst_StackEntry &entry = AI_gast_StackTypes[AI_gi_StackLevel - d];
@@ -71,6 +111,9 @@ protected:
         state.i_PushLevel = AI_gi_PushLevel;
         state.ul_PushOffset = AI_gul_PushOffset;
         state.ul_Frame = AI_gul_SizeLocalFrame;
+        state.ul_Base = AI_gul_SizeLocalStack;
+        state.i_Contexts = AI_gi_CallContextLevel;
+        state.i_Functions = AI_gi_FunctionStackLevel;
         state.end = end - start;
         return state;
     }
@@ -97,12 +140,30 @@ protected:
         while (!Done(node)) node = AI_RunNode(node);
         return Capture(nodes, node);
     }
+
+    // Each case outside and inside a call: run one node at a time, then by
+    // the inline runner from the nodes and from the decoded list.
+    void ExpectRunsAgree(std::span<const FusedCase> cases) {
+        for (const FusedCase &c : cases) {
+            for (bool inCall : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
+                NodeListBuilder list;
+                c.build(list);
+                AI_tdst_Function *function = Function(list);
+                AI_tdst_Node *nodes = function->pst_Nodes;
+                ASSERT_NE(function->pst_Decoded, nullptr);
+                RunState reference = Stepwise(nodes, inCall);
+                for (const AI_tdst_Decoded *decoded :
+                     {static_cast<const AI_tdst_Decoded *>(nullptr),
+                      static_cast<const AI_tdst_Decoded *>(function->pst_Decoded)}) {
+                    SCOPED_TRACE(decoded ? "decoded" : "from the nodes");
+                    ExpectSame(Inline(nodes, inCall, decoded), reference);
+                }
+            }
+        }
+    }
 };
 
-struct FusedCase {
-    const char *name;
-    std::function<void(NodeListBuilder &)> build;
-};
 
 void Forward(NodeListBuilder &l, int16_t jump) {
     size_t at = l.Jump(jump);
@@ -176,30 +237,74 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
              l.Local(kInt, 8).Int(4).Keyword(2213).JumpTo(2305, top);
          }},
     };
-    for (const FusedCase &c : cases) {
-        for (bool inCall : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (inCall ? " (in a call)" : ""));
-            NodeListBuilder list;
-            c.build(list);
-            AI_tdst_Function *function = Function(list);
-            AI_tdst_Node *nodes = function->pst_Nodes;
-            ASSERT_NE(function->pst_Decoded, nullptr);
-            RunState reference = Stepwise(nodes, inCall);
-            for (const AI_tdst_Decoded *decoded : {static_cast<const AI_tdst_Decoded *>(nullptr),
-                                                    static_cast<const AI_tdst_Decoded *>(function->pst_Decoded)}) {
-                SCOPED_TRACE(decoded ? "decoded" : "from the nodes");
-                RunState fused = Inline(nodes, inCall, decoded);
-                EXPECT_EQ(0, std::memcmp(fused.locals, reference.locals, kLocalBytes));
-                EXPECT_EQ(fused.i_Level, reference.i_Level);
-                EXPECT_EQ(fused.rows, reference.rows);
-                EXPECT_EQ(fused.words, reference.words);
-                EXPECT_EQ(fused.i_PushLevel, reference.i_PushLevel);
-                EXPECT_EQ(fused.ul_PushOffset, reference.ul_PushOffset);
-                EXPECT_EQ(fused.ul_Frame, reference.ul_Frame);
-                EXPECT_EQ(fused.end, reference.end);
-            }
-        }
-    }
+    ExpectRunsAgree(cases);
+}
+
+// A call runs from its step: the parameter pushes of its arguments with the
+// caller's steps, the rest of its arguments and its body through the call's
+// own loops; stepwise, the node tables run it.
+TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
+    auto body = [](const std::function<void(NodeListBuilder &)> &build) {
+        NodeListBuilder b;
+        b.BodyStart();
+        build(b);
+        b.BodyEnd();
+        return b;
+    };
+    const NodeListBuilder bodies[] = {
+        // 0: the sum of its two parameters, taken into locals 32 and 36.
+        body([](NodeListBuilder &b) {
+            b.Local(kInt, 36).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 32).Keyword(2103).Keyword(2200);
+            b.Local(kInt, 32).Local(kInt, 36).Keyword(2216).Keyword(2102);
+        }),
+        // 1: stops the track before writing its local.
+        body([](NodeListBuilder &b) { b.Keyword(2106, 1).Local(kInt, 0).Int(1).Keyword(2200); }),
+    };
+    std::vector<AI_tdst_DynAIFunction> records(std::size(bodies));
+    for (size_t i = 0; i < records.size(); ++i) records[i].pst_Nodes = Function(bodies[i])->pst_Nodes;
+    AI_gpast_DynAIFunctionTT = records.data();
+    AI_gi_DynAIFunctionCount = int32_t(records.size());
+
+    const FusedCase cases[] = {
+        {"a local and a constant as arguments, the result taken",
+         [](NodeListBuilder &l) {
+             l.Int(99).CallFunction(0).Local(kInt, 0).Keyword(2102).Int(3).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"a sum, then a value the nodes compute, as arguments",
+         [](NodeListBuilder &l) {
+             l.CallFunction(0).Local(kInt, 0).Local(kInt, 8).Keyword(2216).Keyword(2102);
+             l.Int(4).Local(kInt, 8).Keyword(2214).Keyword(2207).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"a value from before the call as an argument: the call puts the value stack back",
+         [](NodeListBuilder &l) {
+             l.Int(7).CallFunction(0).Keyword(2102).Int(1).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"a call in the arguments of a call",
+         [](NodeListBuilder &l) {
+             l.CallFunction(0).CallFunction(0).Int(1).Keyword(2102).Int(2).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 0).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 8).Keyword(2103).Keyword(2200);
+         }},
+        {"a float and a vector as arguments",
+         [](NodeListBuilder &l) {
+             l.CallFunction(0).Local(kFloat, 4).Keyword(2102).Local(kVector, 16).Keyword(2102).EndOfArguments();
+         }},
+        {"an unknown function: the arguments are skipped",
+         [](NodeListBuilder &l) { l.CallFunction(7).Int(1).Keyword(2102).EndOfArguments().Int(5); }},
+        {"a call that stops the track", [](NodeListBuilder &l) { l.CallFunction(1).EndOfArguments().Int(5); }},
+        {"calls in a loop",
+         [](NodeListBuilder &l) {
+             size_t top = l.Here();
+             l.CallFunction(0).Local(kInt, 0).Keyword(2102).Int(2).Keyword(2102).EndOfArguments();
+             l.Local(kInt, 0).Keyword(2103).Keyword(2200);
+             l.Local(kInt, 0).Int(12).Keyword(2213).JumpTo(2305, top);
+         }},
+    };
+    ExpectRunsAgree(cases);
 }
 
 // The comparison spots above do not show that a sequence ran at all: pin a few results.
@@ -210,7 +315,7 @@ TEST_F(FusedRuns, shouldComputeWhatTheNodesSay) {
     loop.Local(kInt, 8).Int(4).Keyword(2213).JumpTo(2305, top);
     RunState counted = Inline(Function(loop)->pst_Nodes, true);
     int32_t i8;
-    std::memcpy(&i8, counted.locals + 8, 4);
+    std::memcpy(&i8, counted.locals.data() + 8, 4);
     EXPECT_EQ(i8, 4);
     EXPECT_EQ(counted.i_Level, 0);
     EXPECT_EQ(counted.ul_Frame, 12u); // the local at 8 is 4 bytes long
@@ -218,7 +323,7 @@ TEST_F(FusedRuns, shouldComputeWhatTheNodesSay) {
     NodeListBuilder take;
     take.Local(kInt, 8).Keyword(2103).Keyword(2200);
     RunState taken = Inline(Function(take)->pst_Nodes, false);
-    std::memcpy(&i8, taken.locals + 8, 4);
+    std::memcpy(&i8, taken.locals.data() + 8, 4);
     EXPECT_EQ(i8, 2); // 1.5 rounds to even
     EXPECT_EQ(taken.i_PushLevel, 1);
     EXPECT_EQ(taken.ul_PushOffset, 4u);
