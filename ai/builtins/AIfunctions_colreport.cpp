@@ -62,12 +62,12 @@ int32_t MaterialType(Obj *object, int32_t filter) {
 }
 int32_t FindByMaterialId(Obj *object, int32_t filter, int32_t id) {
     WOR_tdst_World *world = World(object);
-    return world ? COL_ReportFindByMaterialId(object, world, filter, id) : -1;
+    return world ? COL_FindReportBySurfaceId(object, world, filter, id) : -1;
 }
 void PointByMaterialFlags(Obj *object, int32_t mask, uint32_t *index, Vec *out) {
     WOR_tdst_World *world = World(object);
     int32_t found = -1;
-    *out = world ? COL_ReportPointByMaterialFlags(object, world, uint32_t(mask), &found) : Vec{};
+    *out = world ? COL_FindReportPointBySurface(object, world, uint32_t(mask), &found) : Vec{};
     StoreInt(index, found);
 }
 Obj *Opposing(Obj *object, const Vec *direction, uint32_t *index) {
@@ -76,25 +76,25 @@ Obj *Opposing(Obj *object, const Vec *direction, uint32_t *index) {
 Obj *OpposingEx(Obj *object, const Vec *direction, uint32_t *index) {
     WOR_tdst_World *world = World(object);
     int32_t found = 0;
-    Obj *other = world ? COL_ReportOpposingEx(object, world, direction, 0.0f, &found) : nullptr;
+    Obj *other = world ? COL_FindOpposedReportObjectEx(object, world, direction, 0.0f, &found) : nullptr;
     StoreInt(index, found);
     return other;
 }
 int32_t CountDistinctNormals(Obj *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
-    return world ? COL_ReportCountDistinctNormals(object, world, filter) : 0;
+    return world ? COL_CountReportNormals(object, world, filter) : 0;
 }
 int32_t DistinctNormals(Obj *object, uint32_t *array, int32_t filter) {
     WOR_tdst_World *world = World(object);
     if (!world) return 0;
     return IntoArray<Vec>(array, kVectorWords,
-                          [&](Vec *out) { return COL_ReportDistinctNormals(object, world, out, filter); });
+                          [&](Vec *out) { return COL_CollectReportNormals(object, world, out, filter); });
 }
 int32_t Hitters(Obj *object, uint32_t *array, const Vec *direction, int32_t mask) {
     WOR_tdst_World *world = World(object);
     if (!world) return 0;
     return IntoArray<Obj *>(array, 1, [&](Obj **out) {
-        return COL_ReportHitters(object, world, out, Vec3_IsNull(direction) ? nullptr : direction, uint32_t(mask));
+        return COL_FindPushingObjects(object, world, out, Vec3_IsNull(direction) ? nullptr : direction, uint32_t(mask));
     });
 }
 void FollowEdge(Obj *object, float distance, int32_t mode, int32_t fromLastCast, Vec *out) {
@@ -120,23 +120,23 @@ int32_t AI_EvalFunc_COLReportExists_C(Obj *object, int32_t filter) {
 void AI_EvalFunc_COLReportFacingNormalGet_C(Obj *object, int32_t filter, Vec *out) {
     WOR_tdst_World *world = World(object);
     *out = {};
-    if (world) COL_ReportFacingNormal(object, world, out, filter);
+    if (world) COL_GetReportNormal(object, world, out, filter);
 }
 
 void AI_EvalFunc_COLReportContactGet_C(Obj *object, int32_t filter, Vec *out) {
     WOR_tdst_World *world = World(object);
-    const Vec *point = world ? COL_ReportContactPoint(object, world, filter) : nullptr;
+    const Vec *point = world ? COL_FindReportPoint(object, world, filter) : nullptr;
     *out = point ? *point : Vec{};
 }
 
 Obj *AI_EvalFunc_COLReportOtherGet_C(Obj *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
-    return world ? COL_ReportOtherObject(object, world, filter) : nullptr;
+    return world ? COL_GetReportOther(object, world, filter) : nullptr;
 }
 
 int32_t AI_EvalFunc_COLReportSurfaceFlagsGet_C(Obj *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
-    return world ? int32_t(COL_ReportMaterialFlags(object, world, filter)) : 0;
+    return world ? int32_t(COL_GetReportSurfaceWord(object, world, filter)) : 0;
 }
 
 int32_t AI_EvalFunc_COLReportSurfaceByteGet_C(Obj *object, int32_t filter) {
@@ -151,19 +151,19 @@ int32_t AI_EvalFunc_COLReportSurfaceIdGet_C(Obj *object, int32_t filter) {
 
 int32_t AI_EvalFunc_COLReportFindBySurfaceFlags_C(Obj *object, int32_t filter, int32_t mask) {
     WOR_tdst_World *world = World(object);
-    return world ? COL_ReportFindByMaterialFlags(object, world, filter, uint32_t(mask)) : -1;
+    return world ? COL_FindReportBySurfaceFlags(object, world, filter, uint32_t(mask)) : -1;
 }
 
 int32_t AI_EvalFunc_COLReportFindByNormal_C(Obj *object, int32_t filter, const Vec *direction, float bound, Vec *normal) {
     WOR_tdst_World *world = World(object);
     *normal = {};
-    return world ? COL_ReportFindByNormal(object, world, filter, direction, bound, normal) : 0;
+    return world ? COL_FindReportByNormal(object, world, filter, direction, bound, normal) : 0;
 }
 
 Obj *AI_EvalFunc_COLReportOpposingGet_C(Obj *object, const Vec *direction, float bound, uint32_t *index) {
     WOR_tdst_World *world = World(object);
     int32_t found = 0;
-    Obj *other = world ? COL_ReportOpposing(object, world, direction, bound, &found) : nullptr;
+    Obj *other = world ? COL_FindOpposedReportObject(object, world, direction, bound, &found) : nullptr;
     StoreInt(index, found);
     return other;
 }
@@ -171,7 +171,7 @@ Obj *AI_EvalFunc_COLReportOpposingGet_C(Obj *object, const Vec *direction, float
 int32_t AI_EvalFunc_COLReportNormalAverage_C(Obj *object, int32_t filter, Vec *out) {
     WOR_tdst_World *world = World(object);
     *out = {};
-    return world ? COL_ReportAverageNormal(object, world, filter, out) : 0;
+    return world ? COL_AverageReportNormal(object, world, filter, out) : 0;
 }
 
 int32_t AI_EvalFunc_COLReportPointsGet_C(Obj *object, uint32_t *array, int32_t most, int32_t filter) {
@@ -179,7 +179,7 @@ int32_t AI_EvalFunc_COLReportPointsGet_C(Obj *object, uint32_t *array, int32_t m
     const int32_t room = Most(most, array, kVectorWords);
     if (!world || room <= 0) return 0;
     return IntoArray<Vec>(array, kVectorWords, [&](Vec *out) {
-        return COL_ReportContactPoints(world, object, out, room, filter);
+        return COL_CollectReportPoints(world, object, out, room, filter);
     });
 }
 
@@ -187,7 +187,8 @@ int32_t AI_EvalFunc_COLReportObjectsGet_C(Obj *object, uint32_t *array, int32_t 
     WOR_tdst_World *world = World(object);
     const int32_t room = Most(most, array, 1);
     if (!world || room <= 0) return 0;
-    return IntoArray<Obj *>(array, 1, [&](Obj **out) { return COL_ReportOtherObjects(world, object, filter, out, room); });
+    return IntoArray<Obj *>(array, 1,
+                            [&](Obj **out) { return COL_CollectReportPartners(world, object, filter, out, room); });
 }
 
 int32_t AI_EvalFunc_COLTipOverEdge_C(Obj *object, float push, float torque) {

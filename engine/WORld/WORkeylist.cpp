@@ -54,7 +54,7 @@ WOR_tdst_KeyList *WOR_GetHeroMuteList() {
     g_heroMuteTime = now;
     OBJ_tdst_GameObject *hero = AI_gpst_MainActors[0];
     if (!hero || !WOR_gpst_CurrentWorld) return g_heroMuteList;
-    OBJ_tdst_GameObject *touched = COL_ReportOtherObject(hero, WOR_gpst_CurrentWorld, kReportFlagTouch);
+    OBJ_tdst_GameObject *touched = COL_GetReportOther(hero, WOR_gpst_CurrentWorld, kReportFlagTouch);
     if (touched && touched->pst_World) g_heroMuteList = touched->pst_World->pst_MuteList;
     return g_heroMuteList;
 }

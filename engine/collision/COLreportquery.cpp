@@ -121,7 +121,7 @@ int COL_ReportExists(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t
     return FirstMatch(world, object, filter, [](const COL_tdst_Report &, int) { return true; }) ? 1 : 0;
 }
 
-OBJ_tdst_GameObject *COL_ReportOtherObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
+OBJ_tdst_GameObject *COL_GetReportOther(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
     if (filter < 0) {
         const COL_tdst_Report *row = Referenced(world, filter);
         return row ? (row->pst_B == object ? row->pst_A : row->pst_B) : nullptr;
@@ -145,7 +145,7 @@ OBJ_tdst_GameObject *COL_FindReportPartner(OBJ_tdst_GameObject *object, WOR_tdst
     return last;
 }
 
-void COL_ReportFacingNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
+void COL_GetReportNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
                             int32_t filter) {
     *out = kZero;
     if (filter < 0) {
@@ -156,7 +156,7 @@ void COL_ReportFacingNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, 
         *out = FacingNormal(*row, object);
 }
 
-MATH_tdst_Vector *COL_ReportContactPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
+MATH_tdst_Vector *COL_FindReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
     const COL_tdst_Report *row = filter < 0 ? Referenced(world, filter)
                                             : FirstMatch(world, object, filter, [](const COL_tdst_Report &r, int) {
                                                   return !Vec3_IsNull(&r.st_Point);
@@ -164,7 +164,7 @@ MATH_tdst_Vector *COL_ReportContactPoint(OBJ_tdst_GameObject *object, WOR_tdst_W
     return row ? const_cast<MATH_tdst_Vector *>(&row->st_Point) : nullptr;
 }
 
-MATH_tdst_Vector COL_ReportPointByMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, uint32_t mask,
+MATH_tdst_Vector COL_FindReportPointBySurface(OBJ_tdst_GameObject *object, WOR_tdst_World *world, uint32_t mask,
                                                 int32_t *index) {
     *index = -1;
     for (int i = 0; i < RowCount(world); ++i) {
@@ -177,17 +177,17 @@ MATH_tdst_Vector COL_ReportPointByMaterialFlags(OBJ_tdst_GameObject *object, WOR
     return kZero;
 }
 
-OBJ_tdst_GameObject *COL_ReportOpposing(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
+OBJ_tdst_GameObject *COL_FindOpposedReportObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
                                         const MATH_tdst_Vector *direction, float threshold, int32_t *index) {
     return Opposing(object, world, direction, threshold, index, 0x80053800u);
 }
 
-OBJ_tdst_GameObject *COL_ReportOpposingEx(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
+OBJ_tdst_GameObject *COL_FindOpposedReportObjectEx(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
                                           const MATH_tdst_Vector *direction, float threshold, int32_t *index) {
     return Opposing(object, world, direction, threshold, index, 0x80072000u);
 }
 
-uint32_t COL_ReportMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
+uint32_t COL_GetReportSurfaceWord(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
     return MaterialField(object, world, filter, &COL_tdst_Material::ul_Flags);
 }
 float COL_ReportMaterialValue1(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
@@ -207,18 +207,18 @@ int COL_ReportMaterialId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int
     return id == 0xFFFF ? -1 : id;
 }
 
-int32_t COL_ReportFindByMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+int32_t COL_FindReportBySurfaceFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                                       uint32_t mask) {
     return FindByMaterial(object, world, filter,
                           [](const COL_tdst_Material &m, uint32_t v) { return (m.ul_Flags & v) != 0; }, mask);
 }
 
-int32_t COL_ReportFindByMaterialId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, int id) {
+int32_t COL_FindReportBySurfaceId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, int id) {
     return FindByMaterial(object, world, filter,
                           [](const COL_tdst_Material &m, uint32_t v) { return m.uw_Id == v; }, uint32_t(id));
 }
 
-int COL_ReportFindByNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+int COL_FindReportByNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                            const MATH_tdst_Vector *direction, float bound, MATH_tdst_Vector *out) {
     *out = kZero;
     if (filter < 0) {
@@ -235,7 +235,7 @@ int COL_ReportFindByNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, i
     return 1;
 }
 
-int COL_ReportAverageNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+int COL_AverageReportNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                             MATH_tdst_Vector *out) {
     MATH_tdst_Vector sum = kZero;
     bool any = false;
@@ -245,7 +245,7 @@ int COL_ReportAverageNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, 
         return false;
     });
     if (Vec3_IsNull(&sum)) {
-        COL_ReportFacingNormal(object, world, out, int32_t(uint32_t(filter) & COL_C_FilterBits));
+        COL_GetReportNormal(object, world, out, int32_t(uint32_t(filter) & COL_C_FilterBits));
     } else {
         Vec3_NormalizeIfNotNull(&sum);
         *out = sum;
@@ -253,7 +253,7 @@ int COL_ReportAverageNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, 
     return any ? 1 : 0;
 }
 
-int COL_GetMeanReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+int COL_AverageReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                            MATH_tdst_Vector *out) {
     *out = kZero;
     int count = 0;
@@ -266,7 +266,7 @@ int COL_GetMeanReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, i
     return count ? 1 : 0;
 }
 
-int COL_ReportDistinctNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
+int COL_CollectReportNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
                               int32_t filter) {
     int count = 0;
     FirstMatch(world, object, filter, [&](const COL_tdst_Report &row, int) {
@@ -278,12 +278,12 @@ int COL_ReportDistinctNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world
     return count;
 }
 
-int COL_ReportCountDistinctNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
+int COL_CountReportNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter) {
     MATH_tdst_Vector normals[COL_C_MaxReports];
-    return COL_ReportDistinctNormals(object, world, normals, filter);
+    return COL_CollectReportNormals(object, world, normals, filter);
 }
 
-int COL_ReportOtherObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int32_t filter,
+int COL_CollectReportPartners(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int32_t filter,
                            OBJ_tdst_GameObject **out, int most) {
     int count = 0;
     for (int i = 0; i < RowCount(world); ++i) {
@@ -299,7 +299,7 @@ int COL_ReportOtherObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *object, i
     return count;
 }
 
-int COL_ReportContactPoints(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, int most,
+int COL_CollectReportPoints(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, int most,
                             int32_t filter) {
     int count = 0;
     for (int i = 0; i < RowCount(world); ++i) {
@@ -311,7 +311,7 @@ int COL_ReportContactPoints(WOR_tdst_World *world, OBJ_tdst_GameObject *object, 
     return count;
 }
 
-int COL_ReportHitters(OBJ_tdst_GameObject *object, WOR_tdst_World *world, OBJ_tdst_GameObject **out,
+int COL_FindPushingObjects(OBJ_tdst_GameObject *object, WOR_tdst_World *world, OBJ_tdst_GameObject **out,
                       const MATH_tdst_Vector *direction, uint32_t mask) {
     if (!object || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap)) return 0;
     const bool along = direction && !Vec3_IsNull(direction);

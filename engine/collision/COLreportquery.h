@@ -28,7 +28,7 @@ bool COL_ReportMatches(const COL_tdst_Report *row, const OBJ_tdst_GameObject *ob
 // 1 when a row matches; with bit 0x10000 in F, bit 0x2 of the object's zone set pass flags (0 or 2).
 int COL_ReportExists(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 // The other object of the first matching row that has one (or of the referenced row); null.
-OBJ_tdst_GameObject *COL_ReportOtherObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
+OBJ_tdst_GameObject *COL_GetReportOther(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 // Over rows with neither 0x80040000 nor (unless flagsA has 0x2000) 0x3000: the
 // other object of the first row having every bit of flagsA, else of the last
 // having every bit of flagsB; null.
@@ -36,25 +36,25 @@ OBJ_tdst_GameObject *COL_FindReportPartner(OBJ_tdst_GameObject *object, WOR_tdst
                                            uint32_t flagsB);
 // out: the normal of the first matching row on the object's side (the
 // referenced row's as stored); (0, 0, 0) when none.
-void COL_ReportFacingNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
+void COL_GetReportNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
                             int32_t filter);
 // The contact point in the table of the first matching row whose point is not null; null.
-MATH_tdst_Vector *COL_ReportContactPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
+MATH_tdst_Vector *COL_FindReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 // The contact point of the first row naming the object, without 0xF0000, whose
 // material shares a bit with mask; *index its row, else -1 and the zero vector.
-MATH_tdst_Vector COL_ReportPointByMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, uint32_t mask,
+MATH_tdst_Vector COL_FindReportPointBySurface(OBJ_tdst_GameObject *object, WOR_tdst_World *world, uint32_t mask,
                                                 int32_t *index);
 // Over the object's wall rows (A, 0x80, none of 0x80053800, a B): the B whose
 // normal goes most against direction (below 0, or below 0.001 - threshold);
 // *index its row (0 when none); null.
-OBJ_tdst_GameObject *COL_ReportOpposing(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
+OBJ_tdst_GameObject *COL_FindOpposedReportObject(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
                                         const MATH_tdst_Vector *direction, float threshold, int32_t *index);
 // The same, excluding 0x80072000.
-OBJ_tdst_GameObject *COL_ReportOpposingEx(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
+OBJ_tdst_GameObject *COL_FindOpposedReportObjectEx(OBJ_tdst_GameObject *object, WOR_tdst_World *world,
                                           const MATH_tdst_Vector *direction, float threshold, int32_t *index);
 // The material of the first matching row that has one; F 0xFFFF: the world's
 // last ray cast. Without one: 0 (the id -1, as is an id of 0xFFFF).
-uint32_t COL_ReportMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
+uint32_t COL_GetReportSurfaceWord(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 float COL_ReportMaterialValue1(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 float COL_ReportMaterialValue2(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 int COL_GetReportMaterialType(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
@@ -62,35 +62,35 @@ int COL_ReportMaterialByte(OBJ_tdst_GameObject *object, WOR_tdst_World *world, i
 int COL_ReportMaterialId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 // Row index | 0x80000000 of the first matching row whose material shares a
 // bit with mask (has the id); -1.
-int32_t COL_ReportFindByMaterialFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+int32_t COL_FindReportBySurfaceFlags(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                                       uint32_t mask);
-int32_t COL_ReportFindByMaterialId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, int id);
+int32_t COL_FindReportBySurfaceId(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, int id);
 // 1 and out = the normal (object's side) of the first matching row with
 // |normal . direction| > bound; the referenced row's normal as stored; 0 and (0, 0, 0).
-int COL_ReportFindByNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+int COL_FindReportByNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                            const MATH_tdst_Vector *direction, float bound, MATH_tdst_Vector *out);
 // out = the normalised sum of the matching rows' normals as stored; a null sum
-// gives COL_ReportFacingNormal. Whether a row matched.
-int COL_ReportAverageNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
+// gives COL_GetReportNormal. Whether a row matched.
+int COL_AverageReportNormal(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter,
                             MATH_tdst_Vector *out);
 // out = the mean contact point of the matching rows (zero when none). Whether a row matched.
-int COL_GetMeanReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, MATH_tdst_Vector *out);
+int COL_AverageReportPoint(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter, MATH_tdst_Vector *out);
 // The matching rows' normals as stored, each counted once within 0.001 per
 // axis; out (room for every row) receives them in row order. The count.
-int COL_ReportDistinctNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
+int COL_CollectReportNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, MATH_tdst_Vector *out,
                               int32_t filter);
-int COL_ReportCountDistinctNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
+int COL_CountReportNormals(OBJ_tdst_GameObject *object, WOR_tdst_World *world, int32_t filter);
 // Any-bit filter: the distinct other objects, until most are written (one when
 // most is 0, so out holds at least one). The count.
-int COL_ReportOtherObjects(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int32_t filter,
+int COL_CollectReportPartners(WOR_tdst_World *world, OBJ_tdst_GameObject *object, int32_t filter,
                            OBJ_tdst_GameObject **out, int most);
 // Any-bit filter: the contact points, until most are written (one when most is 0).
-int COL_ReportContactPoints(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, int most,
+int COL_CollectReportPoints(WOR_tdst_World *world, OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, int most,
                             int32_t filter);
 // For an object with identity 0x100: the A of every row whose B is the object,
 // whose flags hold every bit of mask and (direction not null) whose normal
 // goes along direction. The count; out has room for every row.
-int COL_ReportHitters(OBJ_tdst_GameObject *object, WOR_tdst_World *world, OBJ_tdst_GameObject **out,
+int COL_FindPushingObjects(OBJ_tdst_GameObject *object, WOR_tdst_World *world, OBJ_tdst_GameObject **out,
                       const MATH_tdst_Vector *direction, uint32_t mask);
 // The first row whose A is the object, of a wall or ceiling (0x80 or
 // 0x100000) at a triangle feature: its point, B, element and triangle. 0 when none.

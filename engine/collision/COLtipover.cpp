@@ -62,7 +62,7 @@ int COL_TipOverEdge(OBJ_tdst_GameObject *object, float push, float torque) {
     if (!COL_ReportExists(object, world, kind)) kind = COL_C_ReportWall;
     if (!COL_ReportExists(object, world, kind)) return 0;
     MATH_tdst_Vector D, centre, F, H;
-    COL_GetMeanReportPoint(object, world, kind, &D);
+    COL_AverageReportPoint(object, world, kind, &D);
     Matrix_TransformVertex(&centre, m, &c);
     Vec3_Sub(&F, &centre, &D);
     Vec3_NormalizeIfNotNull(&F);

@@ -74,24 +74,24 @@ TEST_F(Reports, theFilterLeavesOutExcludedRowsUnlessItNamesThem) {
 TEST_F(Reports, normalsAreTurnedToTheObjectsSideAndAveraged) {
     Put(a, b, {0, 0, 1}, 0x40);
     MATH_tdst_Vector n;
-    COL_ReportFacingNormal(a, world, &n, 0);
+    COL_GetReportNormal(a, world, &n, 0);
     EXPECT_EQ(n.z, 1.0f);
-    COL_ReportFacingNormal(b, world, &n, 0);
+    COL_GetReportNormal(b, world, &n, 0);
     EXPECT_EQ(n.z, -1.0f) << "B sees the normal negated";
-    COL_ReportFacingNormal(b, world, &n, int32_t(0x80000000u));
+    COL_GetReportNormal(b, world, &n, int32_t(0x80000000u));
     EXPECT_EQ(n.z, 1.0f) << "a referenced row's normal as stored";
-    COL_ReportFacingNormal(b, world, &n, int32_t(0x80000005u));
+    COL_GetReportNormal(b, world, &n, int32_t(0x80000005u));
     EXPECT_TRUE(Vec3_IsNull(&n)) << "a reference past the count names nothing";
 
     // Opposite normals sum to zero: the first row's normal on the object's side.
     Put(a, b, {0, 0, -1}, 0x40);
-    EXPECT_EQ(COL_ReportAverageNormal(b, world, 0, &n), 1);
+    EXPECT_EQ(COL_AverageReportNormal(b, world, 0, &n), 1);
     EXPECT_EQ(n.z, -1.0f);
     Put(a, b, {1, 0, 0}, 0x40);
-    EXPECT_EQ(COL_ReportAverageNormal(a, world, 0, &n), 1);
+    EXPECT_EQ(COL_AverageReportNormal(a, world, 0, &n), 1);
     EXPECT_EQ(n.x, 1.0f);
     OBJ_tdst_GameObject *none = Zoned(5, 0, 0);
-    EXPECT_EQ(COL_ReportAverageNormal(none, world, 0, &n), 0);
+    EXPECT_EQ(COL_AverageReportNormal(none, world, 0, &n), 0);
     EXPECT_TRUE(Vec3_IsNull(&n));
 }
 
@@ -99,13 +99,13 @@ TEST_F(Reports, distinctNormalsDifferByAThousandthOnSomeAxis) {
     const MATH_tdst_Vector ns[] = {{0, 0, 1}, {0, 0, 1.0005f}, {1, 0, 0}, {0, 0.002f, 1}};
     for (const MATH_tdst_Vector &n : ns) Put(a, b, n, 0x40);
     MATH_tdst_Vector out[COL_C_MaxReports];
-    EXPECT_EQ(COL_ReportDistinctNormals(a, world, out, 0), 3);
+    EXPECT_EQ(COL_CollectReportNormals(a, world, out, 0), 3);
     EXPECT_EQ(out[0].z, 1.0f);
     EXPECT_EQ(out[1].x, 1.0f);
     EXPECT_EQ(out[2].y, 0.002f);
-    EXPECT_EQ(COL_ReportCountDistinctNormals(a, world, 0), 3);
+    EXPECT_EQ(COL_CountReportNormals(a, world, 0), 3);
     world->l_NbReports = 3;
-    EXPECT_EQ(COL_ReportCountDistinctNormals(a, world, 0), 2);
+    EXPECT_EQ(COL_CountReportNormals(a, world, 0), 2);
 }
 
 TEST_F(Reports, theWriterStopsAtAThousandRowsAndMarksTheMatchingSurface) {
@@ -153,39 +153,39 @@ TEST_F(Reports, partnersPointsAndMaterialsOfTheRows) {
     Put(a, b, {0, 0, 1}, 0x40 | 0x1);
     Put(c, a, {-1, 0, 0}, 0x80);
     Row(1).st_Point = {0, 0, 0};
-    EXPECT_EQ(COL_ReportOtherObject(a, world, 0), b) << "the first row with another object";
-    EXPECT_EQ(COL_ReportOtherObject(a, world, 0x80), c);
-    EXPECT_EQ(COL_ReportOtherObject(a, world, int32_t(0x80000002u)), c);
-    EXPECT_EQ(COL_ReportContactPoint(a, world, 0x1), nullptr) << "a null point does not count";
-    EXPECT_EQ(COL_ReportContactPoint(a, world, 0), &Row(0).st_Point);
+    EXPECT_EQ(COL_GetReportOther(a, world, 0), b) << "the first row with another object";
+    EXPECT_EQ(COL_GetReportOther(a, world, 0x80), c);
+    EXPECT_EQ(COL_GetReportOther(a, world, int32_t(0x80000002u)), c);
+    EXPECT_EQ(COL_FindReportPoint(a, world, 0x1), nullptr) << "a null point does not count";
+    EXPECT_EQ(COL_FindReportPoint(a, world, 0), &Row(0).st_Point);
     MATH_tdst_Vector mean;
-    EXPECT_EQ(COL_GetMeanReportPoint(a, world, 0, &mean), 1);
+    EXPECT_EQ(COL_AverageReportPoint(a, world, 0, &mean), 1);
     EXPECT_NEAR(mean.y, 4.0f / 3.0f, 1e-6f);
 
     OBJ_tdst_GameObject *others[4] = {};
-    EXPECT_EQ(COL_ReportOtherObjects(world, a, 0, others, 4), 3);
+    EXPECT_EQ(COL_CollectReportPartners(world, a, 0, others, 4), 3);
     EXPECT_EQ(others[0], nullptr);
-    EXPECT_EQ(COL_ReportOtherObjects(world, a, 0x80 | 0x1, others, 4), 2) << "any of the bits";
-    EXPECT_EQ(COL_ReportOtherObjects(world, a, 0, others, 0), 1) << "0 still gives one";
+    EXPECT_EQ(COL_CollectReportPartners(world, a, 0x80 | 0x1, others, 4), 2) << "any of the bits";
+    EXPECT_EQ(COL_CollectReportPartners(world, a, 0, others, 0), 1) << "0 still gives one";
     MATH_tdst_Vector points[4];
-    EXPECT_EQ(COL_ReportContactPoints(world, a, points, 2, 0), 2);
+    EXPECT_EQ(COL_CollectReportPoints(world, a, points, 2, 0), 2);
     EXPECT_EQ(COL_FindReportPartner(a, world, 0x80, 0x40), c);
     EXPECT_EQ(COL_FindReportPartner(a, world, 0x100, 0x40), b) << "the last row having Fb";
     EXPECT_EQ(COL_FindReportPartner(a, world, 0x100, 0x200), nullptr);
 
     // Surfaces: the first matching row that has one; 0xFFFF the last ray cast's.
     Row(2).pst_Material = &materials[0];
-    EXPECT_EQ(COL_ReportMaterialFlags(a, world, 0), 0x0001u);
+    EXPECT_EQ(COL_GetReportSurfaceWord(a, world, 0), 0x0001u);
     EXPECT_EQ(COL_ReportMaterialValue1(a, world, 0), 0.5f);
     EXPECT_EQ(COL_ReportMaterialValue2(a, world, 0), 0.25f);
     EXPECT_EQ(COL_GetReportMaterialType(a, world, 0), 11);
     EXPECT_EQ(COL_ReportMaterialByte(a, world, 0), 7);
     EXPECT_EQ(COL_ReportMaterialId(a, world, 0), 42);
     EXPECT_EQ(COL_ReportMaterialId(a, world, 0x1), -1);
-    EXPECT_EQ(COL_ReportFindByMaterialFlags(a, world, 0, 0x3), int32_t(0x80000002u));
-    EXPECT_EQ(COL_ReportFindByMaterialId(a, world, 0, 41), -1);
+    EXPECT_EQ(COL_FindReportBySurfaceFlags(a, world, 0, 0x3), int32_t(0x80000002u));
+    EXPECT_EQ(COL_FindReportBySurfaceId(a, world, 0, 41), -1);
     int32_t index = 7;
-    MATH_tdst_Vector p = COL_ReportPointByMaterialFlags(c, world, 0x1, &index);
+    MATH_tdst_Vector p = COL_FindReportPointBySurface(c, world, 0x1, &index);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(p.x, 1.0f);
     world->st_LastCast.pst_Material = &materials[0];
@@ -198,27 +198,27 @@ TEST_F(Reports, partnersPointsAndMaterialsOfTheRows) {
 TEST_F(Reports, opposingWallsAndHitters) {
     const MATH_tdst_Vector forward{1, 0, 0};
     int32_t index = 9;
-    EXPECT_EQ(COL_ReportOpposing(a, world, &forward, 0.0f, &index), nullptr);
+    EXPECT_EQ(COL_FindOpposedReportObject(a, world, &forward, 0.0f, &index), nullptr);
     EXPECT_EQ(index, 0);
     OBJ_tdst_GameObject *c = Zoned(3, 0, 0);
     Put(a, b, Unit(-1, 1, 0), 0x80);
     Put(a, c, {-1, 0, 0}, 0x80);
     Put(a, b, {-1, 0, 0}, 0x80 | 0x2000);
-    EXPECT_EQ(COL_ReportOpposing(a, world, &forward, 0.0f, &index), c);
+    EXPECT_EQ(COL_FindOpposedReportObject(a, world, &forward, 0.0f, &index), c);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(COL_ReportOpposing(a, world, &forward, 0.8f, &index), c) << "below 0.001 - 0.8";
-    EXPECT_EQ(COL_ReportOpposing(a, world, &forward, 1.5f, &index), nullptr);
-    EXPECT_EQ(COL_ReportOpposingEx(a, world, &forward, 0.0f, &index), c) << "0x2000 is left out";
+    EXPECT_EQ(COL_FindOpposedReportObject(a, world, &forward, 0.8f, &index), c) << "below 0.001 - 0.8";
+    EXPECT_EQ(COL_FindOpposedReportObject(a, world, &forward, 1.5f, &index), nullptr);
+    EXPECT_EQ(COL_FindOpposedReportObjectEx(a, world, &forward, 0.0f, &index), c) << "0x2000 is left out";
     Row(2).ul_Flags = 0x80 | 0x1000;
-    EXPECT_EQ(COL_ReportOpposingEx(a, world, &forward, 0.0f, &index), c);
+    EXPECT_EQ(COL_FindOpposedReportObjectEx(a, world, &forward, 0.0f, &index), c);
     EXPECT_EQ(index, 1);
 
     OBJ_tdst_GameObject *hitters[4];
-    EXPECT_EQ(COL_ReportHitters(c, world, hitters, nullptr, 0x80), 0) << "c has no collision map";
+    EXPECT_EQ(COL_FindPushingObjects(c, world, hitters, nullptr, 0x80), 0) << "c has no collision map";
     c->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
-    EXPECT_EQ(COL_ReportHitters(c, world, hitters, nullptr, 0x80), 1);
+    EXPECT_EQ(COL_FindPushingObjects(c, world, hitters, nullptr, 0x80), 1);
     EXPECT_EQ(hitters[0], a);
-    EXPECT_EQ(COL_ReportHitters(c, world, hitters, &forward, 0x80), 0) << "its normal goes against forward";
+    EXPECT_EQ(COL_FindPushingObjects(c, world, hitters, &forward, 0x80), 0) << "its normal goes against forward";
     c->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ColMap;
 }
 
