@@ -20,14 +20,8 @@ protected:
         ScriptFixture::SetUp();
         ENG_gst_AppLinks.pf_GameTime = &m_seconds;
         ENG_gst_AppLinks.pull_GameTime = &m_microseconds;
-        TIM_gf_ScriptTimeFactor = 1.0f;
         ENG_gst_AppLinks.pull_PlayTimeStart = &m_playStart;
         ENG_gst_AppLinks.pull_PlayTimeStop = &m_playStop;
-        AI_gull_ClockOffset = 0;
-        AI_gf_ClockOffset = 0.0f;
-        AI_gi_TimePauseCount = 0;
-        AI_gull_PausedAt = ~uint64_t(0);
-        AI_gf_PausedAt = -1.0f;
     }
     void At(double seconds) {
         m_seconds = float(seconds);

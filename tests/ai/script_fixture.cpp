@@ -6,12 +6,14 @@
 #include "ai/AIdecode.h"
 #include "ai/AItables.h"
 #include "ai/AIrun.h"
+#include "ai/AItime.h"
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/frame_time.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
 
@@ -45,6 +47,13 @@ void ScriptFixture::SetUp() {
     AI_ResetGlobals();
     AI_gul_UseCompiledFunctions = 1;
     FrameStep = 0.1f;
+    // The script clock and its time pauses start clear.
+    TIM_gf_ScriptTimeFactor = 1.0f;
+    AI_gull_ClockOffset = 0;
+    AI_gf_ClockOffset = 0.0f;
+    AI_gi_TimePauseCount = 0;
+    AI_gull_PausedAt = ~uint64_t(0);
+    AI_gf_PausedAt = -1.0f;
     ENG_gst_AppLinks = {};
     ENG_gst_AppLinks.pi_LoopRunning = &LoopRunning;
     WOR_InitModule();

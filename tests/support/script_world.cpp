@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "ai/AIinterp.h"
-#include "ai/AItime.h"
 #include "ai/ai_frame.h"
 #include "ai/ai_messages.h"
 #include "base/memory/allocator.h"
@@ -27,12 +26,6 @@ void ScriptWorld::SetUp() {
     Variable(0, 0, VarsSize / 4, kIntegerType);
     ENG_gst_AppLinks.pf_GameTime = &GameTime;
     ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
-    TIM_gf_ScriptTimeFactor = 1.0f;
-    AI_gi_TimePauseCount = 0;
-    AI_gull_ClockOffset = 0;
-    AI_gf_ClockOffset = 0.0f;
-    AI_gull_PausedAt = ~uint64_t(0);
-    AI_gf_PausedAt = -1.0f;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
     Pads = {};
