@@ -54,7 +54,6 @@ AI_tdst_Node *AI_EvalFunc_ANIPlayerRateSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFrameGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFrameSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFrameCountGet(AI_tdst_Node *node);
-AI_tdst_Node *AI_EvalFunc_ANIPlayerNone(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFlagsGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFlagsSetMask(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFlagsTest(AI_tdst_Node *node);

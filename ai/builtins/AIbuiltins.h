@@ -53,12 +53,13 @@ template <int Values> AI_tdst_Node *AI_EvalFunc_TraceText(AI_tdst_Node *node) {
 
 // Built-ins without effect: they take Args values, reset the called pair when
 // Reset and push Result in their place.
-enum class AI_Default { None, IntMinus1, Int0, Float0 };
+enum class AI_Default { None, IntMinus1, Int0, Int1, Float0 };
 template <int Args, AI_Default Result, bool Reset> AI_tdst_Node *AI_EvalFunc_NoEffect(AI_tdst_Node *node) {
     AI_DropValues(Args);
     if constexpr (Reset) AI_ResetCalledPair();
     if constexpr (Result == AI_Default::IntMinus1) AI_PushInt(-1);
     if constexpr (Result == AI_Default::Int0) AI_PushInt(0);
+    if constexpr (Result == AI_Default::Int1) AI_PushInt(1);
     if constexpr (Result == AI_Default::Float0) AI_PushFloat(0.0f);
     return node + 1;
 }

@@ -93,9 +93,6 @@ void ActionRestart(OBJ_tdst_GameObject *object, int32_t action, int32_t frame) {
 void ActionSetEx(OBJ_tdst_GameObject *object, int32_t action, int32_t target, int32_t flags, int32_t blend) {
     AI_EvalFunc_ACTActionSetEx_C(object, action, uint16_t(target), uint8_t(flags), uint8_t(blend));
 }
-void CopyRange(OBJ_tdst_GameObject *o, OBJ_tdst_GameObject *s, int32_t first, int32_t last) {
-    AI_EvalFunc_ACTKitActionsCopyRange_C(o, s, first, last, 0);
-}
 void CopyRangeForced(OBJ_tdst_GameObject *o, OBJ_tdst_GameObject *s, int32_t first, int32_t last) {
     AI_EvalFunc_ACTKitActionsCopyRange_C(o, s, first, last, 1);
 }
@@ -265,7 +262,7 @@ AI_tdst_Node *AI_EvalFunc_ANIRecordValueGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_ANIRecordValueGet_C, Obj>(node);
 }
 AI_tdst_Node *AI_EvalFunc_ACTKitActionsCopyRange(AI_tdst_Node *node) {
-    return MakeEvaluator<&CopyRange, Obj, Other, Int, Int>(node);
+    return MakeEvaluator<&AI_EvalFunc_ACTKitActionsShare_C, Obj, Other, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_ACTKitActionsCopyRangeForced(AI_tdst_Node *node) {
     return MakeEvaluator<&CopyRangeForced, Obj, Other, Int, Int>(node);

@@ -64,7 +64,6 @@ ANI_tdst_Channel *Channel(const OBJ_tdst_GameObject *object, int32_t index) {
 
 void SetBit(uint16_t *flags, uint16_t bit, bool on) { *flags = on ? uint16_t(*flags | bit) : uint16_t(*flags & ~bit); }
 
-int32_t None(OBJ_tdst_GameObject *, int32_t) { return -1; }
 int32_t FlagsGet(OBJ_tdst_GameObject *object, int32_t n) {
     const ACT_tdst_ActionPlayer *player = Player(object, n);
     return player ? player->uw_Mode : 0;
@@ -235,7 +234,6 @@ AI_tdst_Node *AI_EvalFunc_ANIPlayerFrameSet(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFrameCountGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_ANIPlayerFrameCountGet_C, Obj, Int>(node);
 }
-AI_tdst_Node *AI_EvalFunc_ANIPlayerNone(AI_tdst_Node *node) { return MakeEvaluator<&None, Obj, Int>(node); }
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFlagsGet(AI_tdst_Node *node) { return MakeEvaluator<&FlagsGet, Obj, Int>(node); }
 AI_tdst_Node *AI_EvalFunc_ANIPlayerFlagsSetMask(AI_tdst_Node *node) {
     return MakeEvaluator<&FlagsSetMask, Obj, Int, Int, Int>(node);

@@ -166,10 +166,6 @@ int KeptPortals(const uint32_t *words, const DisplayCamera &camera, OBJ_tdst_Gam
     return n;
 }
 
-int32_t StringStub(const char *) { return 1; }
-int32_t MinusOne() { return -1; }
-void TwoArgStub(int32_t, uint32_t) {}
-
 } // namespace
 
 void AI_UpdateObjectSector(OBJ_tdst_GameObject *object) {
@@ -335,11 +331,4 @@ AI_tdst_Node *AI_EvalFunc_OBJInSightCone(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_MDFType27Query(AI_tdst_Node *node) {
     return MakeVectorEvaluator<&AI_EvalFunc_MDFType27Query_C, Obj>(node);
-}
-AI_tdst_Node *AI_EvalFunc_OBJStringStub(AI_tdst_Node *node) {
-    return MakeEvaluator<&StringStub, AI_ArgString>(node);
-}
-AI_tdst_Node *AI_EvalFunc_OBJMinusOne(AI_tdst_Node *node) { return MakeEvaluator<&MinusOne>(node); }
-AI_tdst_Node *AI_EvalFunc_OBJTwoArgStub(AI_tdst_Node *node) {
-    return MakeEvaluator<&TwoArgStub, AI_ArgIgnored, AI_ArgWord>(node);
 }

@@ -67,8 +67,6 @@ int32_t CurrentIndex() {
     return index < 0 ? WOR_gst_Universe.i_End : index;
 }
 
-void TwoValues(int32_t, uint32_t) {}
-
 void WordSet(int32_t n, int32_t value) {
     if (WOR_tdst_World *world = WorldAt(n)) world->ul_FileSettingA = uint32_t(value);
 }
@@ -172,9 +170,6 @@ AI_tdst_Node *AI_EvalFunc_WORActivate(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_WORDeactivate(AI_tdst_Node *node) { return MakePlainEvaluator<&Deactivate, Int>(node); }
 AI_tdst_Node *AI_EvalFunc_WORObjectGet(AI_tdst_Node *node) { return MakePlainEvaluator<&ObjectGet, Int, Int>(node); }
 AI_tdst_Node *AI_EvalFunc_WORCurrentIndex(AI_tdst_Node *node) { return MakePlainEvaluator<&CurrentIndex>(node); }
-AI_tdst_Node *AI_EvalFunc_WORTwoValues(AI_tdst_Node *node) {
-    return MakePlainEvaluator<&TwoValues, Int, AI_ArgWord>(node);
-}
 AI_tdst_Node *AI_EvalFunc_WORListLoad(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_WORListLoad_C, Int>(node);
 }

@@ -19,8 +19,7 @@ constexpr int AI_C_MaxDestroyed = 200;
 extern OBJ_tdst_GameObject *AI_gapst_DestroyedObjects[AI_C_MaxDestroyed];
 extern int32_t AI_gi_DestroyedCount;
 
-// The engine frame empties the list at its end.
-void AI_DestroyedList_Reset();
+// The engine frame empties the list at its end (AI_DestroyedList_Reset, ai_frame.h).
 bool AI_WasDestroyed(const OBJ_tdst_GameObject *object);
 
 OBJ_tdst_GameObject *AI_EvalFunc_OBJMe_C();

@@ -31,6 +31,3 @@ AI_tdst_Node *AI_EvalFunc_OBJGroupNoSectorSet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJPortalCull(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJInSightCone(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_MDFType27Query(AI_tdst_Node *node);
-AI_tdst_Node *AI_EvalFunc_OBJStringStub(AI_tdst_Node *node);
-AI_tdst_Node *AI_EvalFunc_OBJMinusOne(AI_tdst_Node *node);
-AI_tdst_Node *AI_EvalFunc_OBJTwoArgStub(AI_tdst_Node *node);

@@ -32,7 +32,6 @@ AI_tdst_Node *AI_EvalFunc_WORActivate(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORDeactivate(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORObjectGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORCurrentIndex(AI_tdst_Node *node);
-AI_tdst_Node *AI_EvalFunc_WORTwoValues(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORListLoad(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORReinit(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_WORObjectsDisable(AI_tdst_Node *node);
