@@ -1,7 +1,5 @@
 #include "logic/objects/GlobalMain.h"
 
-#include <cmath>
-
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AIcompiled.h"
@@ -31,14 +29,11 @@ constexpr float kHeroTimerFar = 500000000.0f;
 // The hero's timer word the chord sets: its variable at word 300.
 constexpr uint32_t kHeroTimerWord = 300;
 
-enum { kKeyGlobalState, kKeyCombat, kKeyHero, kKeyMain };
-RefCache<4, 1> g_refs({{{'(', AIModel_C_Key_GlobalState},
-                        {'(', kCombatManager},
+enum { kKeyCombat, kKeyHero, kKeyMain };
+RefCache<3, 1> g_refs({{{'(', kCombatManager},
                         {'(', AIModel_C_Key_Hero},
                         {'\'', Global_C_MainTrackKey}}},
                       {{{kKeyHero, kHeroTimerWord}}});
-
-float Length(const MATH_tdst_Vector &v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // Generator keys [index 1..5 or 1..6]; 0 none.
 constexpr uint32_t kFootstep[2][6] = {{0, 0x2e004f22, 0x2e004f59, 0x2e00587a, 0x2e005865, 0},
@@ -75,17 +70,16 @@ void StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vector &sti
     S::mv_Stick1Prev(self, pad) = S::mv_Stick1(self, pad);
     S::mf_Stick1NormPrev(self, pad) = S::mf_Stick1Norm(self, pad);
     MATH_tdst_Vector v{-stick1.x, -stick1.y, -stick1.z};
-    float length = Length(v);
+    float length = Vec3_Length(&v);
     if (length > 1.0f) {
         v = {v.x / length, v.y / length, v.z / length};
-        if (Length(v) > 1.0f + 1e-6f) AIModel_Trace("Global->MainTrack : stick length above 1 after normalising");
         length = 1.0f;
     }
     S::mv_Stick1(self, pad) = v;
     S::mf_Stick1Norm(self, pad) = length;
     const MATH_tdst_Vector &settled = S::mv_Stick1Settled(self, pad);
     const MATH_tdst_Vector d{v.x - settled.x, v.y - settled.y, v.z - settled.z};
-    if (S::mi_Stick1Moving(self, pad) == 0 && Length(d) > kStickEpsilon) {
+    if (S::mi_Stick1Moving(self, pad) == 0 && Vec3_Length(&d) > kStickEpsilon) {
         S::mi_Stick1Moving(self, pad) = 1;
         S::mf_Stick1MoveStart(self, pad) = now;
     } else if (S::mi_Stick1Moving(self, pad) == 1 && now - S::mf_Stick1MoveStart(self, pad) >= kSettleTime) {
@@ -98,7 +92,7 @@ void StepSticks(AI_tdst_Instance *self, int32_t pad, const MATH_tdst_Vector &sti
     S::mv_Stick2Prev(self, pad) = S::mv_Stick2(self, pad);
     S::mf_Stick2NormPrev(self, pad) = S::mf_Stick2Norm(self, pad);
     S::mv_Stick2(self, pad) = {-stick2.x, -stick2.y, -stick2.z};
-    S::mf_Stick2Norm(self, pad) = Length(stick2);
+    S::mf_Stick2Norm(self, pad) = Vec3_Length(&stick2);
 }
 
 } // namespace
@@ -128,8 +122,7 @@ int Global_MainTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    AI_tdst_Instance *state = g_refs.Value(kKeyGlobalState) ? AIModel_GetRefInstance(g_refs.Value(kKeyGlobalState)) : nullptr;
-    if (state && !GS::Fits(state)) state = nullptr;
+    AI_tdst_Instance *state = LevelFlow_State();
     if (S::mi_DebugTrace(self)) AIModel_Trace("Global->MainTrack : frame start");
     Global::fn_StepStepState(global);
     Global::fn_StepControlsLock(global);

@@ -31,7 +31,6 @@ using GS = SlotsGlobalState;
 struct Own;
 using O = Slots<Own>; // a trigger's own words
 
-constexpr uint32_t kInterface = 0x0e0001f6;
 constexpr uint32_t kHud = 0x0e00027f;
 constexpr uint32_t kMainCamera = 0xcc000403;
 constexpr uint32_t kJumpMarker = 0xbb0000dd;
@@ -42,7 +41,7 @@ constexpr int32_t kOpaqueBlack = int32_t(0xff000000), kOpaqueWhite = int32_t(0xf
 enum { kKeyState, kKeyGlobal, kKeyInterface, kKeyHud, kKeyCamera, kKeyMarker, kKeyHero, kKeyDeath, kKeyMain, kKeyZone, kKeyCount };
 RefCache<kKeyCount> g_refs({{{'(', AIModel_C_Key_GlobalState},
                              {'(', AIModel_C_Key_Global},
-                             {'(', kInterface},
+                             {'(', AIModel_C_Key_Interface},
                              {'(', kHud},
                              {'(', kMainCamera},
                              {'(', kJumpMarker},
@@ -51,12 +50,7 @@ RefCache<kKeyCount> g_refs({{{'(', AIModel_C_Key_GlobalState},
                              {'\'', Global_C_MainTrackKey},
                              {'\'', LevelFlow_C_CheckpointZoneKey}}});
 
-// GlobalState's instance, or null when it is missing or its block is too small.
-AI_tdst_Instance *State() {
-    g_refs.Refresh();
-    AI_tdst_Instance *state = g_refs.Value(kKeyState) ? AIModel_GetRefInstance(g_refs.Value(kKeyState)) : nullptr;
-    return state && GS::Fits(state) ? state : nullptr;
-}
+AI_tdst_Instance *State() { return LevelFlow_State(); }
 
 float Now() { return AI_EvalFunc_TIMEGet_C(); }
 
@@ -114,6 +108,12 @@ void CheckpointChangeMap() {
 }
 
 } // namespace
+
+AI_tdst_Instance *LevelFlow_State() {
+    g_refs.Refresh();
+    AI_tdst_Instance *state = g_refs.Value(kKeyState) ? AIModel_GetRefInstance(g_refs.Value(kKeyState)) : nullptr;
+    return state && GS::Fits(state) ? state : nullptr;
+}
 
 namespace Global {
 
@@ -206,14 +206,11 @@ int GlobalState_MapChangeTrack() {
     }
     // The reset puts every object back, GlobalState too: without this its
     // current map would read 0 again and the start map be entered once more.
-    if (!first) {
-        AIModel_KeepThroughReset(state);
-        ENG_gi_ResetRequest = 1;
-        return AIModel_C_TrackStopPass;
-    }
-    GS::mi_ChangeCountdown(state) = 0;
+    if (first) GS::mi_ChangeCountdown(state) = 0;
     AIModel_KeepThroughReset(state);
-    return AIModel_C_TrackDone;
+    if (first) return AIModel_C_TrackDone;
+    ENG_gi_ResetRequest = 1;
+    return AIModel_C_TrackStopPass;
 }
 
 int Global_DeathTrack() {

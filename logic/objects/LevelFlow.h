@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+struct AI_tdst_Instance;
 struct OBJ_tdst_GameObject;
 
 constexpr uint32_t LevelFlow_C_DefaultStartMap = 0x0b015cea;
@@ -30,6 +31,9 @@ constexpr int32_t LevelFlow_C_WindowType = 14;
 constexpr int32_t LevelFlow_C_WindowKey = 1;
 // Seconds between the fade's start and the restart.
 constexpr float LevelFlow_C_FadeTime = 0.5f;
+
+// GlobalState's instance, or null when it is missing or its block is too small.
+AI_tdst_Instance *LevelFlow_State();
 
 namespace Global {
 

@@ -11,6 +11,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
 
 namespace Global {
 
@@ -18,8 +19,6 @@ namespace {
 
 using S = SlotsGlobal;
 
-constexpr uint32_t kGlobalStateFlags = 37;
-constexpr uint32_t kInterfaceKey = 0x0e0001f6;
 constexpr uint32_t kSparkGenerator = 0x2e005836;
 
 // Keys: GlobalState, the hero, the interface object, the spark generator;
@@ -27,9 +26,9 @@ constexpr uint32_t kSparkGenerator = 0x2e005836;
 enum { kKeyGlobalState, kKeyHero, kKeyInterface, kKeySpark };
 RefCache<4, 1> g_refs({{{'(', AIModel_C_Key_GlobalState},
                         {'(', AIModel_C_Key_Hero},
-                        {'(', kInterfaceKey},
+                        {'(', AIModel_C_Key_Interface},
                         {'(', kSparkGenerator}}},
-                      {{{kKeyGlobalState, kGlobalStateFlags}}});
+                      {{{kKeyGlobalState, GlobalStateLayout::mi_Flags}}});
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 

@@ -14,9 +14,7 @@
 #include "engine/WORld/WORsuperworld.h"
 #include "sdk/MATHs/MATHrand.h"
 #include "tests/sdk/big_test_support.h"
-#include "tools/datakit/gao_writer.h"
-#include "tools/datakit/worldlist_writer.h"
-#include "tools/datakit/wow_writer.h"
+#include "tools/datakit/world_archive.h"
 
 void ScriptWorld::SetUp() {
     ScriptFixture::SetUp();
@@ -48,14 +46,9 @@ void ScriptWorld::TearDown() {
 }
 
 void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t mapKey, uint32_t worldKey, uint32_t objectKey) {
-    datakit::WowWorld wow;
-    wow.name = "Map";
-    wow.objectCount = 1;
-    wow.objectListKey = worldKey + 1;
-    writer.AddFile(worldKey, datakit::WriteWow(wow));
-    writer.AddFile(worldKey + 1, datakit::WriteObjectList({objectKey}));
-    writer.AddFile(objectKey, datakit::WriteGao({}));
-    if (mapKey != worldKey) writer.AddFile(mapKey, datakit::WriteWorldList({{worldKey, ".wow"}}));
+    std::vector<datakit::ArchiveWorldList> lists;
+    if (mapKey != worldKey) lists.push_back({mapKey, {{worldKey, ".wow"}}});
+    datakit::AddWorlds(writer, {{worldKey, {objectKey}}}, lists, false);
 }
 
 void ScriptWorld::OpenArchive(const datakit::ArchiveWriter &writer) {

@@ -16,13 +16,14 @@
 #include <cstdint>
 
 #include "logic/demo/demo_scripts.h"
+#include "logic/objects/LevelFlow.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/script_writer.h"
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoStartMapKey = 0x0b015cea;    // world list
-constexpr uint32_t kDemoFrontEndMapKey = 0x0e00016c; // world list
+constexpr uint32_t kDemoStartMapKey = LevelFlow_C_DefaultStartMap; // world list
+constexpr uint32_t kDemoFrontEndMapKey = LevelFlow_C_FrontEndMap;  // world list
 constexpr uint32_t kDemoPersistentWorldKey = 0x3E000380;
 constexpr uint32_t kDemoFrontEndWorldKey = 0x3E0003A0;
 constexpr uint32_t kDemoFrontEndObjects = 2; // plain objects of the front-end world

@@ -1,9 +1,9 @@
 #include "tools/mkdemo/demo_scenery.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
+#include "tools/datakit/archive_byte_order.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_blocks_writer.h"
 #include "tools/datakit/geometry_writer.h"
@@ -98,11 +98,6 @@ void AddCube(datakit::ArchiveWriter &archive) {
     archive.AddFile(kDemoCubeKey, datakit::WriteGao(Drawn("Demo cube", kCubeGeometry, kCubeMaterial, {1.5f, -6, -1.5f}, h)));
 }
 
-void PutFloat(std::vector<uint8_t> &out, float value) {
-    const auto bits = std::bit_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(bits >> (8 * i)));
-}
-
 // A panel 3 wide and 2 high facing the camera: its geometry's
 // device buffers hold the drawn vertices and its visual a lightmap page
 // (a soft light-to-dark texture) and a stream of lightmap coordinates.
@@ -127,11 +122,11 @@ void AddPanel(datakit::ArchiveWriter &archive) {
     stream.count = kDemoPanelVertices;
     stream.stride = kLightStreamStride;
     for (uint32_t i = 0; i < kDemoPanelVertices; ++i) {
-        for (float c : g.points[i]) PutFloat(buffers.vertices, c);
-        for (float c : g.normals[i]) PutFloat(buffers.vertices, c);
-        for (float c : g.uvs[i]) PutFloat(buffers.vertices, c);
+        for (float c : g.points[i]) datakit::PutFloat(buffers.vertices, c, datakit::ByteOrder::Little);
+        for (float c : g.normals[i]) datakit::PutFloat(buffers.vertices, c, datakit::ByteOrder::Little);
+        for (float c : g.uvs[i]) datakit::PutFloat(buffers.vertices, c, datakit::ByteOrder::Little);
         for (uint8_t c : {0xFF, 0xFF, 0xFF, 0xFF}) stream.vertices.push_back(c);
-        for (float c : g.uvs[i]) PutFloat(stream.vertices, c * 0.5f);
+        for (float c : g.uvs[i]) datakit::PutFloat(stream.vertices, c * 0.5f, datakit::ByteOrder::Little);
     }
     buffers.indices = {{0, 1, 2, 0, 2, 3}};
     g.deviceBuffers = &buffers;
