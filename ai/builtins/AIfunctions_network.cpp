@@ -120,6 +120,7 @@ struct MemberList {
     bool refused;
 };
 
+// The nearest-member walk's filter and its best so far.
 struct Nearest {
     MATH_tdst_Vector from;
     Obj *excluded;
@@ -128,9 +129,6 @@ struct Nearest {
     Obj *best;
     float distance;
 };
-
-// The best-so-far pair of the nearest-member walk.
-Nearest g_nearest;
 
 // Dijkstra over the directed links: the open and closed lists hold at most
 // AI_C_NetPathListSize entries each, taken from the default allocator.
@@ -186,12 +184,11 @@ int32_t Search(Obj *object, Net *network, Obj *start, Obj *end, PathList &closed
 // included in the walk; of equal distances the first visited stays.
 Obj *NearestMember(Obj *object, Net *network, int32_t setMask, int32_t clearMask, int32_t kind, Obj *excluded) {
     NET_ClearVisited();
-    g_nearest = {};
     if (!object || !network) return nullptr;
-    g_nearest = {Position(object), excluded, uint32_t(setMask), uint32_t(clearMask), kind, nullptr, 0.0f};
+    Nearest nearest{Position(object), excluded, uint32_t(setMask), uint32_t(clearMask), kind, nullptr, 0.0f};
     NET_Walk(network, network->pst_Root,
-             [](Obj *member, void *) {
-                 Nearest &n = g_nearest;
+             [](Obj *member, void *context) {
+                 Nearest &n = *static_cast<Nearest *>(context);
                  if (member == n.excluded || !OBJ_FilterTest(member, n.setMask, n.clearMask, n.kind)) return;
                  float d = Vec3_Distance(&Position(member), &n.from);
                  if (!n.best || d < n.distance) {
@@ -199,8 +196,8 @@ Obj *NearestMember(Obj *object, Net *network, int32_t setMask, int32_t clearMask
                      n.distance = d;
                  }
              },
-             nullptr, nullptr);
-    return g_nearest.best;
+             nullptr, &nearest);
+    return nearest.best;
 }
 
 // An exclusion count of 1 or more leaves the object out; 0 or below, nothing.

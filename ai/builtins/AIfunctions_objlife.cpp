@@ -142,21 +142,28 @@ void AI_EvalFunc_OBJWorldReset_C(OBJ_tdst_GameObject *object) {
         object->pst_World = main;
 }
 
-void AI_EvalFunc_OBJWorldListsLeave_C(OBJ_tdst_GameObject *object) {
-    if (!object || !(object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList) ||
+bool AI_LeaveWorldLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    if (!(object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList) ||
         (object->ul_ControlFlags & OBJ_C_ControlFlag_KeepInLists))
-        return;
+        return false;
     object->ul_ControlFlags |= OBJ_C_ControlFlag_RemovedFromLists;
-    if (WOR_gpst_CurrentWorld) WOR_RemoveObjectFromLists(WOR_gpst_CurrentWorld, object);
+    if (world) WOR_RemoveObjectFromLists(world, object);
+    return true;
+}
+
+void AI_ReturnToWorldLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
+    object->ul_ControlFlags &= ~OBJ_C_ControlFlag_RemovedFromLists;
+    if (world) WOR_AddObjectToLists(world, object);
+}
+
+void AI_EvalFunc_OBJWorldListsLeave_C(OBJ_tdst_GameObject *object) {
+    if (object) AI_LeaveWorldLists(WOR_gpst_CurrentWorld, object);
 }
 
 void AI_EvalFunc_OBJWorldListsReturn_C(OBJ_tdst_GameObject *object) {
     if (!object) return;
-    object->ul_ControlFlags &= ~OBJ_C_ControlFlag_RemovedFromLists;
-    if (WOR_tdst_World *world = WOR_gpst_CurrentWorld) {
-        WOR_AddObjectToLists(world, object);
-        world->i_BroadPhaseRebuild = 1;
-    }
+    AI_ReturnToWorldLists(WOR_gpst_CurrentWorld, object);
+    if (WOR_gpst_CurrentWorld) WOR_gpst_CurrentWorld->i_BroadPhaseRebuild = 1;
 }
 
 AI_tdst_Node *AI_EvalFunc_OBJMe(AI_tdst_Node *node) { return MakePlainEvaluator<&AI_EvalFunc_OBJMe_C>(node); }

@@ -6,6 +6,7 @@
 #include "ai/AIerror.h"
 #include "ai/ai.h"
 #include "ai/builtins/AIevaluator.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
@@ -104,14 +105,8 @@ void AI_EvalFunc_WORObjectsDisable_C(int world, int mask) {
     // Leaving the lists changes the listed table: walk a copy.
     std::vector<OBJ_tdst_GameObject *> listed;
     WOR_ForEachListed(&w->st_ActivObjects, [&](OBJ_tdst_GameObject *o) { listed.push_back(o); });
-    for (OBJ_tdst_GameObject *o : listed) {
-        if (!(o->ul_IdentityFlags & uint32_t(mask)) || !(o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList) ||
-            (o->ul_ControlFlags & OBJ_C_ControlFlag_KeepInLists))
-            continue;
-        o->ul_ControlFlags |= OBJ_C_ControlFlag_RemovedFromLists;
-        WOR_RemoveObjectFromLists(w, o);
-        MDF_SetOwnerDisabled(o, 1);
-    }
+    for (OBJ_tdst_GameObject *o : listed)
+        if ((o->ul_IdentityFlags & uint32_t(mask)) && AI_LeaveWorldLists(w, o)) MDF_SetOwnerDisabled(o, 1);
     w->i_BroadPhaseRebuild = 1;
 }
 
@@ -120,8 +115,7 @@ void AI_EvalFunc_WORObjectsEnable_C(int world, int mask) {
     if (!w) return;
     WOR_ForEachListed(&w->st_AllWorldObjects, [&](OBJ_tdst_GameObject *o) {
         if (!(o->ul_IdentityFlags & uint32_t(mask))) return;
-        o->ul_ControlFlags &= ~OBJ_C_ControlFlag_RemovedFromLists;
-        WOR_AddObjectToLists(w, o);
+        AI_ReturnToWorldLists(w, o);
         MDF_ClearOwnerDisabled(o, 1);
     });
     w->i_BroadPhaseRebuild = 1;

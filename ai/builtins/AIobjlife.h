@@ -14,6 +14,7 @@
 #include "ai/AIinterp.h"
 
 struct OBJ_tdst_GameObject;
+struct WOR_tdst_World;
 
 constexpr int AI_C_MaxDestroyed = 200;
 extern OBJ_tdst_GameObject *AI_gapst_DestroyedObjects[AI_C_MaxDestroyed];
@@ -39,6 +40,11 @@ void AI_EvalFunc_OBJWorldChange_C(OBJ_tdst_GameObject *object, int32_t key);
 // The object joins the main world (a run-time copy also its object table).
 void AI_EvalFunc_OBJWorldReset_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_OBJWorldListsLeave_C(OBJ_tdst_GameObject *object);
+// The object leaves the world's lists unless it is not listed or must stay;
+// answers whether it left.
+bool AI_LeaveWorldLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
+// The object goes back into the world's lists.
+void AI_ReturnToWorldLists(WOR_tdst_World *world, OBJ_tdst_GameObject *object);
 void AI_EvalFunc_OBJWorldListsReturn_C(OBJ_tdst_GameObject *object);
 
 AI_tdst_Node *AI_EvalFunc_OBJMe(AI_tdst_Node *node);
