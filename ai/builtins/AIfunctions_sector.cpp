@@ -6,6 +6,7 @@
 #include "ai/ai_sector.h"
 #include "ai/builtins/AIevaluator.h"
 #include "ai/builtins/AIsector.h"
+#include "ai/builtins/AIview.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/WORld/WORshapelist.h"
@@ -254,11 +255,7 @@ void AI_EvalFunc_OBJPortalCull_C(OBJ_tdst_GameObject *object, const uint32_t *po
     WOR_tdst_View *v = &world->pst_View[view];
     if (!v->pst_Display) return;
     if (v->pfnv_Callback) v->pfnv_Callback(v);
-    DisplayCamera &camera = v->pst_Display->st_Camera;
-    Camera_SetMatrix(&camera, &v->st_CameraMatrix);
-    Camera_Update(&camera);
-    Camera_ComputeFrustumPlanes(&camera);
-    GEO_Frustum_Setup(&camera);
+    DisplayCamera &camera = *AI_PrepareViewCamera(v);
     DisplayCamera own = camera;
 
     static Candidates candidates;

@@ -152,12 +152,16 @@ int32_t AI_EvalFunc_VIEWObjectIsCulled_C(OBJ_tdst_GameObject *object, int32_t n)
     if (!view || !object) return 0;
     if (view->pfnv_Callback) view->pfnv_Callback(view);
     if (!view->pst_Display) return 0;
+    return GEO_Frustum_TestObjectBV(object, AI_PrepareViewCamera(view)) ? 1 : 0;
+}
+
+DisplayCamera *AI_PrepareViewCamera(WOR_tdst_View *view) {
     DisplayCamera *camera = &view->pst_Display->st_Camera;
     Camera_SetMatrix(camera, &view->st_CameraMatrix);
     Camera_Update(camera);
     Camera_ComputeFrustumPlanes(camera);
     GEO_Frustum_Setup(camera);
-    return GEO_Frustum_TestObjectBV(object, camera) ? 1 : 0;
+    return camera;
 }
 
 AI_tdst_Node *AI_EvalFunc_VIEWObjectSet(AI_tdst_Node *node) {

@@ -8,9 +8,15 @@
 
 #include "ai/AIinterp.h"
 
+struct DisplayCamera;
 struct OBJ_tdst_GameObject;
+struct WOR_tdst_View;
 
 // Attaches the object to view n; the object attached before.
+// The view's display camera placed at the view's camera matrix with its
+// frustum set up for culling tests; the view must have a display.
+DisplayCamera *AI_PrepareViewCamera(WOR_tdst_View *view);
+
 OBJ_tdst_GameObject *AI_EvalFunc_VIEWObjectSet_C(OBJ_tdst_GameObject *object, int32_t n);
 OBJ_tdst_GameObject *AI_EvalFunc_VIEWObjectGet_C(int32_t n);
 // A new value runs the view's callback and reaches the display's camera.
