@@ -23,7 +23,7 @@ constexpr uint32_t kGlobalStateInstance = 0x3E000300; // model +1, variables +2
 constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
 constexpr int16_t kInt = 33, kFunctionRef = 39;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kMessages = 0x8000;
+constexpr uint32_t kMessages = 0x8000;
 
 // The variable block of a model at its layout defaults: one integer variable
 // per row of the layout, over the row's element words (array header words
@@ -54,16 +54,6 @@ void AddCompiledModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, con
                       datakit::VarsFile vars, datakit::ScriptLayout layout) {
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     AddModelFiles(archive, instanceKey, functions, std::move(vars), layout);
-}
-
-void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
-                     uint32_t identity) {
-    datakit::GaoObject gao;
-    gao.name = name;
-    gao.identity = kBaseRecord | kExtended | kScript | identity;
-    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    gao.instanceKey = instanceKey;
-    archive.AddFile(key, datakit::WriteGao(gao));
 }
 
 // runs += 1; if (runs == 1000) track 0 := the front-end return function

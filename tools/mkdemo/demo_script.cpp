@@ -94,14 +94,20 @@ uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     static_assert(kDemoRewindKey + 1 == DEMO_C_RewindInstanceKey, "the compiled twin's key");
     AddScriptFiles(archive, DEMO_C_RewindInstanceKey, RewindTrack0(), OneInt("playing"), layout);
-    datakit::GaoObject gao;
-    gao.name = "Demo rewind";
-    gao.identity = 0x1000 | 0x2000 | 0x20; // base and extended records, a script
-    gao.extFlags = kDemoRecordExcluded;
-    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    gao.instanceKey = DEMO_C_RewindInstanceKey;
-    archive.AddFile(kDemoRewindKey, datakit::WriteGao(gao));
+    AddScriptObject(archive, kDemoRewindKey, "Demo rewind", DEMO_C_RewindInstanceKey, 0, kDemoRecordExcluded);
     return kDemoRewindKey;
+}
+
+void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
+                     uint32_t identity, uint16_t extFlags) {
+    constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
+    datakit::GaoObject gao;
+    gao.name = name;
+    gao.identity = kBaseRecord | kExtended | kScript | identity;
+    gao.extFlags = extFlags;
+    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    gao.instanceKey = instanceKey;
+    archive.AddFile(key, datakit::WriteGao(gao));
 }
 
 } // namespace mkdemo

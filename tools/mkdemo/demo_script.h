@@ -31,6 +31,11 @@ uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 // a playback while pad 0's button 0 is held; answers the object key.
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
+// A unit-box object with base and extended records and a script instance,
+// plus the identity and extended flags given.
+void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
+                     uint32_t identity = 0, uint16_t extFlags = 0);
+
 // Variables of one integer, 0 at first.
 datakit::VarsFile OneInt(const char *name);
 
