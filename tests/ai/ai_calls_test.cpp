@@ -23,27 +23,7 @@ int32_t Word(const uint8_t *at) {
     return v;
 }
 
-class Calls : public ScriptFixture {
-protected:
-    // Makes the bodies the called-function records 0, 1, ... run.
-    void Bodies(std::vector<NodeListBuilder> bodies) {
-        records_.assign(bodies.size(), AI_tdst_DynAIFunction{});
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            records_[i].ul_Index = uint32_t(i);
-            records_[i].pst_Nodes = Function(bodies[i])->pst_Nodes;
-        }
-        AI_gpast_DynAIFunctionTT = records_.data();
-        AI_gi_DynAIFunctionCount = int32_t(records_.size());
-    }
-    static NodeListBuilder Body(const std::function<void(NodeListBuilder &)> &build) {
-        NodeListBuilder body;
-        body.BodyStart();
-        build(body);
-        body.BodyEnd();
-        return body;
-    }
-    std::vector<AI_tdst_DynAIFunction> records_;
-};
+class Calls : public ScriptFixture {};
 
 TEST_F(Calls, shouldReadTheMainActorOfSlot1ThroughAnObjectConstantOf2) {
     OBJ_tdst_GameObject *actor = OBJ_GameObject_Create(0);

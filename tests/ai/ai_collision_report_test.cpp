@@ -11,6 +11,7 @@
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
 #include "engine/collision/COLtrianglecontact.h"
+#include "tests/engine/collision/col_report_rows.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     }
     void Row(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b, Vec normal, uint32_t flags,
              COL_tdst_Material *m = nullptr, Vec point = {1, 2, 3}) {
-        World->dst_Reports[World->l_NbReports++] = {a, b, point, {}, normal, m, flags, -1, -1, 0.0f};
+        PutReportRow(World, a, b, normal, flags, point, {0, 0, 0}, m);
     }
     Vec Facing(OBJ_tdst_GameObject *o, int32_t filter) {
         return VectorOn(o, [&](Builder &l) { l.Int(filter).Call(11008); });

@@ -244,27 +244,16 @@ TEST_F(FusedRuns, shouldLeaveTheSameStateAsTheNodesRunOneByOne) {
 // caller's steps, the rest of its arguments and its body through the call's
 // own loops; stepwise, the node tables run it.
 TEST_F(FusedRuns, shouldRunCallsFromTheirStepsAsTheNodesDo) {
-    auto body = [](const std::function<void(NodeListBuilder &)> &build) {
-        NodeListBuilder b;
-        b.BodyStart();
-        build(b);
-        b.BodyEnd();
-        return b;
-    };
-    const NodeListBuilder bodies[] = {
+    Bodies({
         // 0: the sum of its two parameters, taken into locals 32 and 36.
-        body([](NodeListBuilder &b) {
+        Body([](NodeListBuilder &b) {
             b.Local(kInt, 36).Keyword(2103).Keyword(2200);
             b.Local(kInt, 32).Keyword(2103).Keyword(2200);
             b.Local(kInt, 32).Local(kInt, 36).Keyword(2216).Keyword(2102);
         }),
         // 1: stops the track before writing its local.
-        body([](NodeListBuilder &b) { b.Keyword(2106, 1).Local(kInt, 0).Int(1).Keyword(2200); }),
-    };
-    std::vector<AI_tdst_DynAIFunction> records(std::size(bodies));
-    for (size_t i = 0; i < records.size(); ++i) records[i].pst_Nodes = Function(bodies[i])->pst_Nodes;
-    AI_gpast_DynAIFunctionTT = records.data();
-    AI_gi_DynAIFunctionCount = int32_t(records.size());
+        Body([](NodeListBuilder &b) { b.Keyword(2106, 1).Local(kInt, 0).Int(1).Keyword(2200); }),
+    });
 
     const FusedCase cases[] = {
         {"a local and a constant as arguments, the result taken",

@@ -19,6 +19,7 @@
 #include "engine/modifiers/MDFtype4.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHtables.h"
+#include "support/matrix_finite.h"
 
 namespace {
 std::map<const OBJ_tdst_GameObject *, MDF_tdst_Type4Data *> g_tables;
@@ -31,6 +32,8 @@ MDF_tdst_Type4Data *MDF_GetType4ModifierData(OBJ_tdst_GameObject *object) {
 
 namespace {
 
+using testsupport::Finite;
+
 class Hierarchies : public CollisionScript {
 protected:
     void SetUp() override {
@@ -42,12 +45,6 @@ protected:
         CollisionScript::TearDown();
     }
     static Vec LocalT(const OBJ_tdst_GameObject *o) { return o->pst_Base->pst_Hierarchy->st_LocalMatrix.T; }
-    static bool Finite(const MATH_tdst_Matrix &m) {
-        const float *f = &m.Ix;
-        for (int i = 0; i < 16; ++i)
-            if (!std::isfinite(f[i])) return false;
-        return true;
-    }
     static float Distance(const OBJ_tdst_GameObject *a, const OBJ_tdst_GameObject *b) {
         return Vec3_Distance(&a->pst_Matrices->T, &b->pst_Matrices->T);
     }

@@ -38,7 +38,7 @@ protected:
         std::memcpy(&v, instance->pc_VarsBuffer + offset, 4);
         return v;
     }
-    // Callback kind 4 counts at 0, kind 5 at 4 and records at 8 whether kind 4 ran first.
+    // Callback kind 4 counts its runs in the integer at 0, kind 5 in the integer at 4.
     void CountingCallbacks() {
         Builder four, five;
         four.Var(kInt, 0).Keyword(2203);

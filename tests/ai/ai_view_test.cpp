@@ -51,8 +51,6 @@ protected:
         EVE_gb_Interpolating = false;
         CollisionScript::TearDown();
     }
-    Vec PushedVector() const { return StackVector(); }
-
     RecordingDriver driver;
     DisplayData *display = nullptr;
     DisplayData *savedDisplay = nullptr;

@@ -93,6 +93,24 @@ AI_tdst_Function *ScriptFixture::Function(const datakit::NodeListBuilder &list) 
     return function;
 }
 
+datakit::NodeListBuilder ScriptFixture::Body(const std::function<void(datakit::NodeListBuilder &)> &build) {
+    datakit::NodeListBuilder body;
+    body.BodyStart();
+    build(body);
+    body.BodyEnd();
+    return body;
+}
+
+void ScriptFixture::Bodies(const std::vector<datakit::NodeListBuilder> &bodies) {
+    CalledFunctions.assign(bodies.size(), AI_tdst_DynAIFunction{});
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        CalledFunctions[i].ul_Index = uint32_t(i);
+        CalledFunctions[i].pst_Nodes = Function(bodies[i])->pst_Nodes;
+    }
+    AI_gpast_DynAIFunctionTT = CalledFunctions.data();
+    AI_gi_DynAIFunctionCount = int32_t(CalledFunctions.size());
+}
+
 void ScriptFixture::Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags) {
     AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
     desc->pst_Descriptors[desc->ul_Count++] = {offset, uint32_t(dims) << 30 | elements, int16_t(AI_IdToRow(typeId)),

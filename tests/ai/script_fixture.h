@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ protected:
 
     // A function of the test's model running the list.
     AI_tdst_Function *Function(const datakit::NodeListBuilder &list);
+    // A called function's list: the body's start, what build adds, the body's end.
+    static datakit::NodeListBuilder Body(const std::function<void(datakit::NodeListBuilder &)> &build);
+    // Makes the bodies the called-function records 0, 1, ... run.
+    void Bodies(const std::vector<datakit::NodeListBuilder> &bodies);
     // Declares a variable of the model's block (offset, dimension words, elements, type ID).
     void Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags = 0);
     // Gives the model callback entries: the functions by kind.
@@ -60,4 +65,5 @@ protected:
     AI_tdst_Model *Model = nullptr;
     AI_tdst_Instance *Current = nullptr; // the instance Run used
     std::vector<AI_tdst_Instance *> LooseInstances;
+    std::vector<AI_tdst_DynAIFunction> CalledFunctions; // the records Bodies made
 };

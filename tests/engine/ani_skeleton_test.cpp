@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 
-#include "base/log.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -17,7 +15,7 @@
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/animation/ANIplay.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 #include "tests/engine/allocator_counts.h"
 
 namespace {
@@ -117,9 +115,7 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
 }
 
 TEST(Skeletons, aSkeletonPastSixtyFourBonesIsPosedUpToItsSixtyFourthAndSaysSo) {
-    TempFolder folder;
-    LOG_SetFolder(folder.Path().c_str());
-    LOG_Restart();
+    LogCapture capture;
     AllocatorCounts start = DefaultAllocatorCounts();
     OBJ_tdst_GameObject *owner = Animated();
     GRP_tdst_Group *skeleton = Skeleton(owner, 70);
@@ -128,10 +124,7 @@ TEST(Skeletons, aSkeletonPastSixtyFourBonesIsPosedUpToItsSixtyFourthAndSaysSo) {
     EXPECT_EQ(ANI_PoseBoneCount(anim), 64u) << "the players' pose buffers hold 64 bones";
     OBJ_GameObject_Remove(owner);
     EXPECT_EQ(DefaultAllocatorCounts(), start);
-    LOG_Close();
-    LOG_SetFolder("");
-    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
-    std::string log(std::istreambuf_iterator<char>(in), {});
+    const std::string log = capture.Text();
     EXPECT_NE(log.find("ANI: skeleton of 70 bones: only the first 64 are posed"), std::string::npos) << log;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/events/EVEkey.h"
 #include "engine/events/EVEplayer.h"
+#include "support/matrix_finite.h"
 
 namespace {
 
@@ -337,12 +338,7 @@ MATH_tdst_Matrix At(float x, float y, float z) {
     return m;
 }
 
-bool Finite(const MATH_tdst_Matrix &m) {
-    const float *f = &m.Ix;
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(f[i])) return false;
-    return true;
-}
+using testsupport::Finite;
 
 // Root at the origin, the end at (0, 0, c): the middle joint bends out.
 TEST(TwoBoneReach, keepsBothLengthsWhenReachableAndNeverGivesNaN) {

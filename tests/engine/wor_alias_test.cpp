@@ -3,20 +3,18 @@
 // must with a logged line, and gives back all it took.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "allocator_counts.h"
-#include "base/log.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/gao_writer.h"
@@ -92,20 +90,15 @@ void StartRunAndClose(const AliasCase &c, const std::string &path) {
 TEST(AliasedArchive, keysReachingOneRecordAreRefusedOrSkippedAndNothingLeaks) {
     for (const AliasCase &c : kCases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        LOG_SetFolder(folder.Path().c_str());
-        LOG_Restart();
-        std::string path = folder / "aliased.bf";
+        LogCapture capture;
+        std::string path = capture.Folder() / "aliased.bf";
         ASSERT_TRUE(Archive(c).Write(path));
         // The first run settles the allocators' own bookkeeping.
         StartRunAndClose(c, path);
         AllocatorCounts before = DefaultAllocatorCounts();
         StartRunAndClose(c, path);
         EXPECT_EQ(DefaultAllocatorCounts(), before);
-        LOG_Close();
-        LOG_SetFolder("");
-        std::ifstream in(folder / "QOR.LOG", std::ios::binary);
-        std::string log(std::istreambuf_iterator<char>(in), {});
+        const std::string log = capture.Text();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
 }

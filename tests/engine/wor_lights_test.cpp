@@ -4,10 +4,7 @@
 // the other zones towards it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
-#include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
@@ -21,7 +18,7 @@
 #include "graphics/light.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHtables.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -195,19 +192,12 @@ TEST_F(ZoneFixture, shouldMeasureThroughAPortalLeadingToTheActiveZone) {
 }
 
 TEST_F(ZoneFixture, shouldIgnoreZonesBeyondSixteenWithOneLoggedLine) {
-    TempFolder folder;
-    LOG_SetFolder(folder.Path().c_str());
-    LOG_Restart();
+    LogCapture capture;
     for (int i = 0; i < 18; ++i) AddLight(kZone, {float(i) * 10.0f + 100.0f, 0, 0});
     Gather();
     Gather();
     EXPECT_EQ(WOR_GetFogZoneCount(), WOR_C_MaxFogZones);
-    LOG_Close();
-    LOG_SetFolder("");
-    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
-    std::stringstream log;
-    log << in.rdbuf();
-    const std::string text = log.str();
+    const std::string text = capture.Text();
     const size_t first = text.find("more than 16 fog zones");
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find("more than 16 fog zones", first + 1), std::string::npos) << "logged once";

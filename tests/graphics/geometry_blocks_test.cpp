@@ -6,10 +6,7 @@
 
 #include <bit>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include "base/log.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/geometry.h"
 #include "graphics/material.h"
@@ -20,7 +17,7 @@
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/geometry_writer.h"
@@ -35,7 +32,7 @@ using datakit::SkinRecord;
 uint32_t g_caps = 0;
 
 struct Blocks : bigtest::ArchiveTest {
-    TempFolder folder;
+    LogCapture logCapture;
     PCRenderLinks savedLinks = PCRender_gst_Links;
 
     void SetUp() override {
@@ -45,26 +42,17 @@ struct Blocks : bigtest::ArchiveTest {
         MAT_Register();
         TEX_List_Init();
         LOA_Init();
-        LOG_SetFolder(folder.Path().c_str());
-        LOG_Restart();
         g_caps = 0;
         PCRender_gst_Links.ReadSettings = [](PCRenderSettings &out) { out.caps = g_caps; };
     }
     void TearDown() override {
         PCRender_gst_Links = savedLinks;
-        LOG_Close();
-        LOG_SetFolder("");
         LOA_Close();
         TEX_List_Close();
         GFX_InitTypeTable();
         ArchiveTest::TearDown();
     }
-    std::string Log() const {
-        std::ifstream in(folder / "QOR.LOG");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return logCapture.Text(); }
     static Geometry *Load(const std::vector<uint8_t> &file) {
         GraphicObject *object = GFX_LoadGraphicObjectData(file.data(), uint32_t(file.size()), nullptr);
         return reinterpret_cast<Geometry *>(object);

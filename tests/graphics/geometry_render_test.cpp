@@ -6,11 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
@@ -33,7 +30,7 @@
 #include "graphics/textures/texture_list.h"
 #include "graphics/vertex_lighting.h"
 #include "sdk/MATHs/MATHtables.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 #include "tests/engine/modifiers/mdf_probe.h"
 
 namespace {
@@ -386,17 +383,10 @@ TEST_F(Scene, lightmappedObjectsAreQueuedAndDrawnAgainWithTheirFog) {
 }
 
 TEST_F(Scene, theLightQueueRefusesPastItsCapacityWithOneLine) {
-    TempFolder folder;
-    LOG_SetFolder(folder.Path().c_str());
-    LOG_Restart();
+    LogCapture capture;
     for (int i = 0; i < LIGHT_C_QueueCapacity + 3; ++i) LIGHT_QueueDraw(&object);
     EXPECT_EQ(LIGHT_gst_DrawQueue.l_Count, LIGHT_C_QueueCapacity);
-    LOG_Close();
-    LOG_SetFolder("");
-    std::ifstream in(folder / "QOR.LOG");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::string log = capture.Text();
     const size_t first = log.find("lightmap pass: more than 512");
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("lightmap pass", first + 1), std::string::npos) << "logged once";

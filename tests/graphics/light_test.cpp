@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include "ai/ai.h"
-#include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
@@ -21,7 +18,7 @@
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHtables.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/light_writer.h"
 
@@ -139,9 +136,7 @@ TEST_F(LightFiles, shouldReadTheFogZoneTablesOfTheirVersions) {
 }
 
 TEST_F(LightFiles, shouldRefuseDamagedFilesWithALineNamingTheKey) {
-    TempFolder folder;
-    LOG_SetFolder(folder.Path().c_str());
-    LOG_Restart();
+    LogCapture capture;
     LightRecord zone;
     zone.flags = 0x200003;
     for (uint32_t i = 0; i < 8; ++i) zone.portals.push_back({0x2E000020 + i, {}});
@@ -158,14 +153,9 @@ TEST_F(LightFiles, shouldRefuseDamagedFilesWithALineNamingTheKey) {
         std::vector<uint8_t> shorter(file.begin(), file.end() - ptrdiff_t(cut));
         EXPECT_EQ(Load(shorter), nullptr) << cut;
     }
-    LOG_Close();
-    LOG_SetFolder("");
-    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("Light 00000000 refused: a zone table holds more than 8 entries"), std::string::npos)
-        << log.str();
-    EXPECT_NE(log.str().find("refused: the file ends inside"), std::string::npos);
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("Light 00000000 refused: a zone table holds more than 8 entries"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused: the file ends inside"), std::string::npos);
     EXPECT_EQ(Handle_CountInUse(), 8) << "only the accepted zone keeps handles";
     GRO_Release(accepted);
     EXPECT_EQ(Handle_CountInUse(), 0);
@@ -217,9 +207,7 @@ TEST_F(StreamedLightFiles, shouldReadTheCompactLayoutWhileStreaming) {
 }
 
 TEST_F(StreamedLightFiles, aRefusedFileReachedByItsKeyIsNamedInTheLog) {
-    TempFolder folder;
-    LOG_SetFolder(folder.Path().c_str());
-    LOG_Restart();
+    LogCapture capture;
     LightRecord zone;
     zone.flags = 0x200003;
     zone.portalCount = 12;
@@ -230,13 +218,8 @@ TEST_F(StreamedLightFiles, aRefusedFileReachedByItsKeyIsNamedInTheLog) {
     LOA_AddPendingRef(0x2E000040, &light, GFX_LoadGraphicObject, LOA_C_Required);
     LOA_Resolve();
     EXPECT_EQ(light, nullptr) << "refused: not drawn, loading goes on";
-    LOG_Close();
-    LOG_SetFolder("");
-    std::ifstream in(folder / "QOR.LOG", std::ios::binary);
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("Light 2E000040 refused: a zone table holds more than 8 entries"), std::string::npos)
-        << log.str();
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("Light 2E000040 refused: a zone table holds more than 8 entries"), std::string::npos) << log;
 }
 
 // A light game object at a position, its second axis along y.

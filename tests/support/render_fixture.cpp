@@ -2,7 +2,6 @@
 // in gl_test_environment.cpp.
 #include "support/render_fixture.h"
 
-#include "base/log.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_render_state.h"
@@ -16,8 +15,6 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace rendertest {
 
@@ -46,10 +43,8 @@ void RendererTest::SetUp() {
     g_settings.caps = kDefaultCaps;
     g_errorCode = 0;
     MATH_InitModule(); // the lights' fast cosine
-    g_folderPath = m_folder.Path();
+    g_folderPath = m_log.Folder().Path();
     PCRender_gst_Links = {ReadSettings, WriteCaps, SetErrorCode, CurrentFolder, NoScreenSize, NoVideoQuad};
-    LOG_SetFolder(m_folder.Path().c_str());
-    LOG_Restart();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     d3d::PrepareWindowAttributes();
     m_window = SDL_CreateWindow("renderer test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -60,8 +55,6 @@ void RendererTest::TearDown() {
     StopRenderer();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
-    LOG_Close();
-    LOG_SetFolder(nullptr);
 }
 
 bool RendererTest::StartRenderer() {
@@ -122,14 +115,6 @@ uint32_t RendererTest::PixelAt(uint32_t x, uint32_t y) {
     return frame.pixels.empty() ? 0 : frame.pixels[y * frame.width + x];
 }
 
-std::string RendererTest::LogText() const {
-    std::ifstream in(m_folder / "QOR.LOG", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string out;
-    for (char c : text.str())
-        if (c != '\r') out += c;
-    return out;
-}
+std::string RendererTest::LogText() const { return m_log.Text(); }
 
 } // namespace rendertest

@@ -7,7 +7,7 @@
 #include "graphics/pc/pc_links.h"
 #include "support/color_near.h"
 #include "support/golden_image.h"
-#include "support/temp_folder.h"
+#include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
     // "QOR.LOG" so far, line ends as "\n".
     std::string LogText() const;
 
-    TempFolder m_folder;
+    LogCapture m_log; // pointed at for the test's life; its folder is also the current one
     SDL_Window *m_window = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/collision/DYNspeed.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "tests/engine/collision/col_contact_fixture.h"
+#include "tests/engine/collision/col_report_rows.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ struct Reports : ContactFixture {
     // A row put straight into the table.
     int Put(OBJ_tdst_GameObject *rowA, OBJ_tdst_GameObject *rowB, MATH_tdst_Vector normal, uint32_t flags,
             MATH_tdst_Vector correction = {0, 0, 0}) {
-        Row(Count()) = {rowA, rowB, {1, 2, 3}, correction, normal, nullptr, flags, -1, -1, 0.0f};
-        context.l_NbReports = ++world->l_NbReports;
-        return Count() - 1;
+        const int row = PutReportRow(world, rowA, rowB, normal, flags, {1, 2, 3}, correction);
+        context.l_NbReports = world->l_NbReports;
+        return row;
     }
     // A body with dynamics of mass 1 and a zone set.
     OBJ_tdst_GameObject *Body(float x, MATH_tdst_Vector speed = {0, 0, 0}) {

@@ -5,6 +5,7 @@
 #include "tests/engine/collision/col_event_lines.h"
 #include "engine/collision/DYNrotation.h"
 #include "tests/engine/collision/col_pass_fixture.h"
+#include "tests/engine/collision/col_report_rows.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Response : PassFixture {
     }
     void AddRow(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b, MATH_tdst_Vector normal, uint32_t flags,
                 MATH_tdst_Vector point = {}) {
-        world->dst_Reports[world->l_NbReports++] = {a, b, point, {}, normal, nullptr, flags, -1, -1, 0.0f};
+        PutReportRow(world, a, b, normal, flags, point);
     }
     // The surface-response sub-record with the factors.
     static void Surface(OBJ_tdst_GameObject *o, float bounce, float slide, float slopeLimit) {

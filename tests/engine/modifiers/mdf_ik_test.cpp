@@ -6,6 +6,7 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFobject.h"
+#include "support/matrix_finite.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
 
 namespace {
@@ -16,12 +17,7 @@ using mdftest::ExpectNear;
 constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject,
                    H = OBJ_C_IdentityFlag_Hierarchy, I = OBJ_C_IdentityFlag_HasInitialPos;
 
-bool Finite(const MATH_tdst_Matrix &m) {
-    const float *f = &m.Ix;
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(f[i])) return false;
-    return true;
-}
+using testsupport::Finite;
 
 struct IK : mdftest::ModifierTest {
     MDF_tdst_TwoBoneIKData *TwoBone(OBJ_tdst_GameObject *middle, float a, float b, uint32_t flags = 0,

@@ -277,7 +277,7 @@ std::string ScreenshotPath(const TempFolder &folder, int i) {
 TEST_F(PCRenderTest, screenshotTakesTheNextFreeNameAndTheLastPresentedFrame) {
     Settings().caps &= ~PCCAPS_FullscreenGamma; // the presented picture unchanged by a ramp
     ASSERT_TRUE(StartRenderer());
-    for (int i : {0, 1}) std::ofstream(ScreenshotPath(m_folder, i)) << "taken";
+    for (int i : {0, 1}) std::ofstream(ScreenshotPath(m_log.Folder(), i)) << "taken";
     g_PCRender.Fill(7, 0xFF0000FFu, 1.0f, 0.0f); // red
     d3d::Device *device = g_PCRender.Device();
     device->EndScene();
@@ -286,7 +286,7 @@ TEST_F(PCRenderTest, screenshotTakesTheNextFreeNameAndTheLastPresentedFrame) {
     g_PCRender.Fill(7, 0xFF00FF00u, 1.0f, 0.0f); // green, never presented
     PCRender_Screenshot();
 
-    std::ifstream in(ScreenshotPath(m_folder, 2), std::ios::binary);
+    std::ifstream in(ScreenshotPath(m_log.Folder(), 2), std::ios::binary);
     ASSERT_TRUE(in.good());
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     d3d::DecodedImage image;
@@ -298,19 +298,19 @@ TEST_F(PCRenderTest, screenshotTakesTheNextFreeNameAndTheLastPresentedFrame) {
     EXPECT_EQ(centre[2], 0xFF);
     EXPECT_EQ(centre[1], 0x00);
     EXPECT_EQ(centre[0], 0x00);
-    EXPECT_FALSE(std::filesystem::exists(ScreenshotPath(m_folder, 3)));
+    EXPECT_FALSE(std::filesystem::exists(ScreenshotPath(m_log.Folder(), 3)));
 }
 
 TEST_F(PCRenderTest, screenshotWritesNothingWhenEveryNameIsTaken) {
     ASSERT_TRUE(StartRenderer());
-    for (int i = 0; i < 1000; ++i) std::ofstream(ScreenshotPath(m_folder, i)) << "taken";
+    for (int i = 0; i < 1000; ++i) std::ofstream(ScreenshotPath(m_log.Folder(), i)) << "taken";
     d3d::Device *device = g_PCRender.Device();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
     device->BeginScene();
     PCRender_Screenshot();
     size_t files = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(m_folder.Path())) {
+    for (const auto &entry : std::filesystem::directory_iterator(m_log.Folder().Path())) {
         std::ifstream in(entry.path());
         std::string text;
         in >> text;
