@@ -167,9 +167,13 @@ std::vector<float> BoxHeights(const std::string &log) {
 
 // The game reads the speed layout, where the box's script runs as its compiled
 // twin: the box falls onto the floor and rests on its zone's radius.
+// Every frame steps 17 ms of game time: 300 frames hold the whole fall and
+// the rest after it however fast the machine draws them.
 TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
     std::string out;
-    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=300 VANTOR_OBJECT_LOG=3E000050", "run-demo-box.out", out), 0)
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=300 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050",
+                      "run-demo-box.out", out),
+              0)
         << out;
     const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
     EXPECT_EQ(log.find("refused"), std::string::npos) << "every script file is accepted: " << log;
