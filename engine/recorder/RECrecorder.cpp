@@ -352,15 +352,8 @@ void CTimeRecorder::CloseOpenKeys() {
         entry->ll_KeyStamp = now;
         entry->i_ForceKey = 0;
         SetLastDuration(entry, REC_C_Track_Hierarchy, now - entry->ll_HierarchyStamp);
-        EVE_tdst_TrackRun *run;
-        if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Position, &run)) {
-            REC_LastEvent(track, run)->uw_Duration = REC_Duration(e);
-            WriteTranslation(REC_Append(track, run, 1), entry->pst_Object);
-        }
-        if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Rotation, &run)) {
-            REC_LastEvent(track, run)->uw_Duration = REC_Duration(e);
-            WriteRotation(REC_Append(track, run, 1), entry->pst_Object);
-        }
+        WriteFrequentKey(entry, REC_C_Track_Position, e, WriteTranslation);
+        WriteFrequentKey(entry, REC_C_Track_Rotation, e, WriteRotation);
         SetLastDuration(entry, REC_C_Track_Mdf29, e);
         for (int32_t flag : kSlotTracks) SetLastDuration(entry, flag, length);
     }
