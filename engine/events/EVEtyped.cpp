@@ -16,6 +16,7 @@
 #include "ai/AIinterp.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ACTduration.h"
@@ -26,6 +27,8 @@
 #include "engine/animation/ANIstep.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/collision/COLutil.h"
+#include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEdata.h"
@@ -137,27 +140,10 @@ void RestoreScript(OBJ_tdst_GameObject *object, const EVE_tdst_ScriptSnapshot *s
     object->pst_Extended->uw_Flags &= uint16_t(~0x4000);
 }
 
-DYN_tdst_Dynamics *DynamicsOf(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base ? object->pst_Base->pst_Dynamics
-                                                                                    : nullptr;
-}
-
-COL_tdst_ZoneSet *ZoneSetOf(const OBJ_tdst_GameObject *object) {
-    return object->pst_Extended && object->pst_Extended->pst_Collision
-               ? object->pst_Extended->pst_Collision->pst_ZoneSet
-               : nullptr;
-}
-
-COL_tdst_ColMap *CobMapOf(const OBJ_tdst_GameObject *object) {
-    return object->pst_Extended && object->pst_Extended->pst_Collision
-               ? object->pst_Extended->pst_Collision->pst_CobMap
-               : nullptr;
-}
-
 // The dynamics words a snapshot keeps, copied into the snapshot or back into
 // the object: one list of fields for both ways.
 template <bool Restore> void CopyDynamics(EVE_tdst_DynamicsSnapshot *s, OBJ_tdst_GameObject *object) {
-    DYN_tdst_Dynamics *dyn = DynamicsOf(object);
+    DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object);
     auto copy = [](auto &kept, auto &live) {
         if constexpr (Restore)
             live = kept;
@@ -185,11 +171,11 @@ template <bool Restore> void CopyDynamics(EVE_tdst_DynamicsSnapshot *s, OBJ_tdst
         copy(flags, dyn->pst_Rotation->ul_Flags);
         s->uc_RotationFlags = uint8_t(flags);
     }
-    if (COL_tdst_ZoneSet *set = ZoneSetOf(object)) {
+    if (COL_tdst_ZoneSet *set = COL_ZoneSetOf(object)) {
         copy(s->uw_ZoneActiveMask, set->uw_ActiveMask);
         copy(s->uw_ZoneFlags, set->uw_ZoneFlags);
     }
-    if (COL_tdst_ColMap *map = CobMapOf(object)) copy(s->uc_CobActive, map->uc_Active);
+    if (COL_tdst_ColMap *map = COL_MapOf(object)) copy(s->uc_CobActive, map->uc_Active);
 }
 
 void RestorePartial(OBJ_tdst_GameObject *object, const EVE_tdst_PartialSnapshot *s, float runTime) {
@@ -348,7 +334,7 @@ void EVE_RecordScript(EVE_tdst_Event *event, OBJ_tdst_GameObject *object, const 
 }
 
 void EVE_RecordDynamics(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
-    if (auto *s = Typed<EVE_tdst_DynamicsSnapshot>(event, EVE_C_Snap_Dynamics); s && DynamicsOf(object))
+    if (auto *s = Typed<EVE_tdst_DynamicsSnapshot>(event, EVE_C_Snap_Dynamics); s && DYN_DynamicsOf(object))
         CopyDynamics<false>(s, object);
 }
 
@@ -356,9 +342,7 @@ void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
     auto *s = Record<EVE_tdst_HierarchySnapshot>(event);
     uint16_t type = EVE_GetTypedEventType(event);
     if (!s || (type != EVE_C_Snap_Hierarchy && type != EVE_C_Snap_HierarchyEveryFrame)) return;
-    const OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
-                                      ? object->pst_Base->pst_Hierarchy
-                                      : nullptr;
+    const OBJ_tdst_Hierarchy *h = OBJ_HierarchyOf(object);
     s->i_HasFather = h ? 1 : 0;
     s->pst_Father = h ? h->pst_Father : nullptr;
     if (h) s->st_LocalMatrix = h->st_LocalMatrix;
@@ -366,9 +350,7 @@ void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
 
 bool EVE_HierarchyChanged(const EVE_tdst_Event *event, const OBJ_tdst_GameObject *object) {
     const auto *s = Record<EVE_tdst_HierarchySnapshot>(event);
-    const OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
-                                      ? object->pst_Base->pst_Hierarchy
-                                      : nullptr;
+    const OBJ_tdst_Hierarchy *h = OBJ_HierarchyOf(object);
     if (!s) return true;
     if (!h) return s->i_HasFather != 0;
     return !s->i_HasFather || s->pst_Father != h->pst_Father;
@@ -450,7 +432,7 @@ void EVE_SetActionAtTime(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float
     anim->uc_Repeat = 0;
     ANI_Step(object, anim, x, nullptr);
     anim->uc_Repeat = uint8_t(it->uc_Repeat - passed + loops);
-    if (DYN_tdst_Dynamics *dyn = DynamicsOf(object))
+    if (DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object))
         dyn->ul_DynFlags = (dyn->ul_DynFlags & ~(0x7u << 18)) | (uint32_t(it->uc_Mode >> 4 & 0x7) << 18);
     player->uw_Mode = uint16_t((player->uw_Mode & ~ACT_C_Mode_RootMask & ~ACT_C_Mode_Finished) | (it->uc_Mode & 0xF));
 }
@@ -488,7 +470,7 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
         if (atStart && object->pst_Extended) RestoreScript(object, Record<EVE_tdst_ScriptSnapshot>(event));
         break;
     case EVE_C_Snap_Dynamics:
-        if (atStart && DynamicsOf(object)) CopyDynamics<true>(Record<EVE_tdst_DynamicsSnapshot>(event), object);
+        if (atStart && DYN_DynamicsOf(object)) CopyDynamics<true>(Record<EVE_tdst_DynamicsSnapshot>(event), object);
         break;
     case EVE_C_Snap_Hierarchy:
         if (!atStart) break;
