@@ -36,6 +36,7 @@
 #include "engine/events/EVEplayer.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFrecorder.h"
+#include "engine/time_recorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,8 +45,6 @@ EVE_tdst_BlendState EVE_gst_Blend = {nullptr, nullptr, 0.0f};
 
 namespace {
 
-// Ring durations count milliseconds; the player reads them as 1/60 s.
-constexpr float kUnitScale = 1000.0f / 60.0f;
 constexpr float kAtStart = 0.001f;
 
 template <class T> T *Record(const EVE_tdst_Event *event) {
@@ -187,7 +186,7 @@ void RestorePartial(OBJ_tdst_GameObject *object, const EVE_tdst_PartialSnapshot 
     }
     ACT_PlayerSetAction(object, s->l_Action, 1);
     float saved = TIM_gf_FrameDelta;
-    TIM_gf_FrameDelta = runTime / kUnitScale;
+    TIM_gf_FrameDelta = runTime / REC_C_UnitScale;
     ACT_PlayerUpdateEnvelope(anim->pst_Partial, TIM_gf_FrameDelta);
     ACT_PlayerStep(object, anim, TIM_gf_FrameDelta);
     TIM_gf_FrameDelta = saved;
@@ -464,7 +463,7 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
     bool atStart = run->f_Time <= kAtStart;
     switch (EVE_GetTypedEventType(event)) {
     case EVE_C_Snap_Action:
-        EVE_RestoreAction(object, Record<EVE_tdst_ActionSnapshot>(event), run->f_Time / kUnitScale);
+        EVE_RestoreAction(object, Record<EVE_tdst_ActionSnapshot>(event), run->f_Time / REC_C_UnitScale);
         break;
     case EVE_C_Snap_Script:
         if (atStart && object->pst_Extended) RestoreScript(object, Record<EVE_tdst_ScriptSnapshot>(event));

@@ -138,8 +138,8 @@ CTimeRecorder::CTimeRecorder() {
     pl_Ring = static_cast<int32_t *>(Mem_AllocZeroed(REC_C_RingSlots * sizeof(int32_t)));
     f_PlaybackSpeed = 1.0f;
     ll_PlaybackStep = 16666;
-    f_UnitScale = 16.666666f;
-    i_Tick = 1000;
+    f_UnitScale = REC_C_UnitScale;
+    i_Tick = REC_C_Tick;
     ul_Capacity = 20;
     dpst_Entries = static_cast<CTimeRecorderEntry **>(Mem_AllocZeroed(ul_Capacity * sizeof(void *)));
 }
