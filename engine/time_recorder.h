@@ -37,6 +37,10 @@ constexpr int REC_C_RingSlots = 26;
 constexpr int64_t REC_C_SlotLength = 500000;
 constexpr int64_t REC_C_KeyInterval = 100000;
 constexpr int64_t REC_C_MaxBudget = 9000000;
+// Ring durations count ticks of this many µs; the track player reads one tick
+// as 1/60 s, so ring time times the unit scale is player time.
+constexpr int32_t REC_C_Tick = 1000;
+constexpr float REC_C_UnitScale = 1000.0f / 60.0f;
 
 // Entry flags: which tracks exist (table order below), 0x80 excluded.
 constexpr int32_t REC_C_Track_Action = 0x0004;

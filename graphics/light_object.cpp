@@ -6,6 +6,7 @@
 #include "ai/ai.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/animation/ANIstruct.h"
@@ -29,14 +30,12 @@ bool IsMainActor(const OBJ_tdst_GameObject *object) {
     return object == AI_gpst_MainActors[0] || object == AI_gpst_MainActors[1];
 }
 
-OBJ_tdst_GameObject *Father(const OBJ_tdst_GameObject *object) {
-    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy)) return nullptr;
-    const OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
-    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
-}
-
 bool InHierarchy(const OBJ_tdst_GameObject *object) {
     return object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy;
+}
+
+OBJ_tdst_GameObject *Father(const OBJ_tdst_GameObject *object) {
+    return InHierarchy(object) ? OBJ_GetHierarchyFather(object) : nullptr;
 }
 
 // An object without a current state climbs its hierarchy to the father

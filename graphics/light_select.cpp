@@ -23,6 +23,12 @@ OBJ_tdst_GameObject *gapst_ObjectLights[LIGHT_C_MaxObjectLights];
 
 uint32_t Kind(const Light *light) { return light->ul_Flags & LIGHT_C_KindMask; }
 
+// The light's group is one of the excludable ones and the mask leaves it out.
+bool Excluded(const Light *light, uint8_t mask) {
+    const uint32_t group = (light->ul_Flags >> LIGHT_C_GroupShift) & LIGHT_C_GroupMask;
+    return group < kGroupsExcludable && (mask & (1u << group));
+}
+
 bool HasFlag(const Light *light, uint32_t flag) { return light->ul_Flags & flag; }
 
 float ColourSum(uint32_t colour) { return float((colour & 0xFF) + ((colour >> 8) & 0xFF) + ((colour >> 16) & 0xFF)); }
@@ -103,8 +109,7 @@ float FogZone_CameraRayDistance(const DisplayCamera *camera, OBJ_tdst_GameObject
 }
 
 bool Light_Affects(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *lightObject, const Light *light, uint8_t mask) {
-    const uint32_t group = (light->ul_Flags >> LIGHT_C_GroupShift) & LIGHT_C_GroupMask;
-    if (group < kGroupsExcludable && (mask & (1u << group))) return false;
+    if (Excluded(light, mask)) return false;
     if (!object->pst_BV) return true;
     const auto *volume = reinterpret_cast<const MATH_tdst_Vector *>(object->pst_BV);
     const MATH_tdst_Vector &at = object->pst_Matrices->T;
@@ -262,8 +267,7 @@ uint32_t Light_ColorAt(const MATH_tdst_Vector *point, const void *, uint32_t col
     for (int i = 0; i < list.l_Count; ++i) {
         const Light *light = Light_OfObject(list.dpst_Lights[i]);
         if (!light) continue;
-        const uint32_t group = (light->ul_Flags >> LIGHT_C_GroupShift) & LIGHT_C_GroupMask;
-        if (group < kGroupsExcludable && (mask & (1u << group))) continue;
+        if (Excluded(light, mask)) continue;
         const uint32_t kind = Kind(light);
         if (kind == LIGHT_C_Kind_Directional) {
             if (inShadow && !HasFlag(light, LIGHT_C_InShadowToo)) Color_AddSaturate(&colour, light->ul_Color);

@@ -8,6 +8,13 @@
 
 struct WOR_tdst_World;
 
+// The hierarchy record of a child (identity 0x400000); null otherwise.
+inline OBJ_tdst_Hierarchy *OBJ_HierarchyOf(const OBJ_tdst_GameObject *object) {
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
+               ? object->pst_Base->pst_Hierarchy
+               : nullptr;
+}
+
 void OBJ_HierarchyUpdateGlobal(OBJ_tdst_GameObject *object);
 void OBJ_HierarchyUpdateChain(OBJ_tdst_GameObject *object);
 // Composes the local matrices up the chain, then (with root) the top object's global.

@@ -13,6 +13,7 @@
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/ANIpose.h"
+#include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEkey.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr uint16_t kRootMode = 0x000F;
 // Items of no length run out at once: a loop over them ends here.
 constexpr int kMaxItemsPerStep = 64;
-
-DYN_tdst_Dynamics *Dynamics(OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base ? object->pst_Base->pst_Dynamics
-                                                                                   : nullptr;
-}
 
 // The first frame: every channel at the first track's elapsed time of channel 0.
 void FirstFrame(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_ActionPlayer *ap) {
@@ -259,7 +255,7 @@ void ANI_WorldAnimationPass(WOR_tdst_World *world) {
 void ANI_StepObject(OBJ_tdst_GameObject *object, float dt) {
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
     if (!anim) return;
-    DYN_tdst_Dynamics *dyn = Dynamics(object);
+    DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object);
     MATH_tdst_Vector speed{};
     if (dyn) AI_DYNSpeedVectorGet(dyn, &speed);
     ACT_tdst_ActionPlayer *ap = ANI_ActionPlayer(anim);
@@ -316,7 +312,7 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
         OBJ_MoveExtraAndPose(object, &shift, 3);
         if (mode == 0) {
             Vec3_ScaledCopy(speed, &delta, 1.0f / dt);
-            AI_DYNSpeedVectorSet(Dynamics(object), speed);
+            AI_DYNSpeedVectorSet(DYN_DynamicsOf(object), speed);
         }
     }
     ANI_gst_State.f_FrameTime = savedTime;

@@ -61,10 +61,6 @@ MATH_tdst_Vector Lever(OBJ_tdst_GameObject *object, const DYN_tdst_Dynamics *dyn
     return lever;
 }
 
-const DYN_tdst_Rotation *RotationOf(const DYN_tdst_Dynamics *dyn) {
-    return dyn && (dyn->ul_DynFlags & DYN_C_HasRotation) ? dyn->pst_Rotation : nullptr;
-}
-
 // ((I^-1 (r x n)) x r) . n, the body's turning share of the impulse.
 float TurningShare(OBJ_tdst_GameObject *object, const DYN_tdst_Rotation *rotation, const MATH_tdst_Vector &r,
                    const MATH_tdst_Vector *n) {
@@ -219,7 +215,7 @@ void COL_TwoBodyImpulse(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b, const MA
     *speedA = *speedB = MATH_gst_ZeroVector;
     if (dynA) AI_DYNSpeedVectorGet(dynA, speedA);
     if (dynB) AI_DYNSpeedVectorGet(dynB, speedB);
-    const DYN_tdst_Rotation *rotA = RotationOf(dynA), *rotB = RotationOf(dynB);
+    const DYN_tdst_Rotation *rotA = DYN_RotationOf(dynA), *rotB = DYN_RotationOf(dynB);
     const MATH_tdst_Vector rA = Lever(a, dynA, point);
     MATH_tdst_Vector rB = Lever(b, dynB, point);
     rB.z = 0.0f;

@@ -9,6 +9,7 @@
 #include "engine/collision/COLreportquery.h"
 #include "engine/collision/COLresponse.h"
 #include "engine/collision/COLtrianglecontact.h"
+#include "engine/collision/DYNrotation.h"
 #include "engine/collision/DYNspeed.h"
 #include "sdk/MATHs/MATHtables.h"
 
@@ -18,12 +19,6 @@ constexpr int kTipQuery = 0;
 constexpr float kSlabHalf = 0.2f;
 constexpr float kNearEdge = 0.05f; // squared
 constexpr float kAlongEdge = 0.98f;
-
-DYN_tdst_Rotation *RotationOf(OBJ_tdst_GameObject *object, DYN_tdst_Dynamics **dynOut) {
-    DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(object);
-    *dynOut = dyn;
-    return dyn && (dyn->ul_DynFlags & DYN_C_HasRotation) ? dyn->pst_Rotation : nullptr;
-}
 
 // The matrix row most aligned with the vertical (ties go to the later row).
 int MostVerticalRow(const MATH_tdst_Matrix *m) {
@@ -41,8 +36,8 @@ float HalfSize(float invMass, float a, float b, float c) {
 } // namespace
 
 int COL_TipOverEdge(OBJ_tdst_GameObject *object, float push, float torque) {
-    DYN_tdst_Dynamics *dyn = nullptr;
-    DYN_tdst_Rotation *rotation = RotationOf(object, &dyn);
+    DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(object);
+    DYN_tdst_Rotation *rotation = DYN_RotationOf(dyn);
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     if (!rotation || !world) return 0;
     const MATH_tdst_Matrix &inertia = rotation->st_Inertia, *m = &object->pst_Matrices[0];
@@ -97,8 +92,8 @@ int COL_TipOverEdge(OBJ_tdst_GameObject *object, float push, float torque) {
 }
 
 int COL_AlignRollAxis(OBJ_tdst_GameObject *object) {
-    DYN_tdst_Dynamics *dyn = nullptr;
-    DYN_tdst_Rotation *rotation = RotationOf(object, &dyn);
+    DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(object);
+    DYN_tdst_Rotation *rotation = DYN_RotationOf(dyn);
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     if (!rotation || !world || !COL_ReportExists(object, world, COL_C_ReportGround)) return 0;
     const float length = Vec3_Length(&rotation->st_Rotation);

@@ -9,6 +9,11 @@
 
 struct OBJ_tdst_GameObject;
 
+// The rotation sub-record of a spinning body (flag DYN_C_HasRotation); null otherwise.
+inline DYN_tdst_Rotation *DYN_RotationOf(const DYN_tdst_Dynamics *dyn) {
+    return dyn && (dyn->ul_DynFlags & DYN_C_HasRotation) ? dyn->pst_Rotation : nullptr;
+}
+
 // From the object's active sphere zones; nothing without zones or a rotation sub-record.
 void DYN_ComputeInertia(OBJ_tdst_GameObject *object);
 // The same from a list of spheres (centres in the object's frame).

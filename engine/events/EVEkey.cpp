@@ -164,15 +164,9 @@ void ToSink(const MATH_tdst_Quaternion *q) {
     if (EVE_gst_Play.pst_RotationSink) *EVE_gst_Play.pst_RotationSink = *q;
 }
 
-OBJ_tdst_Hierarchy *Hierarchy(OBJ_tdst_GameObject *object) {
-    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
-               ? object->pst_Base->pst_Hierarchy
-               : nullptr;
-}
-
 // The matrix the object's keys move: its local one under a father.
 MATH_tdst_Matrix *CurrentMatrix(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Hierarchy *hierarchy = Hierarchy(object);
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_HierarchyOf(object);
     return hierarchy && hierarchy->pst_Father ? &hierarchy->st_LocalMatrix : object->pst_Matrices;
 }
 
@@ -195,7 +189,7 @@ bool KeysFollowExtraMatrix(OBJ_tdst_GameObject *object) {
 
 // A gizmo hangs from the track object while its keys say so, else from its own father.
 void SetGizmoFather(OBJ_tdst_GameObject *gizmo, OBJ_tdst_GameObject *trackObject, bool toTrackObject) {
-    OBJ_tdst_Hierarchy *hierarchy = Hierarchy(gizmo);
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_HierarchyOf(gizmo);
     OBJ_tdst_GameObject *father = toTrackObject ? trackObject : hierarchy->pst_InitialFather;
     if (hierarchy->pst_Father == father) return;
     ANI_ReparentExtraMatrix(gizmo, father);
@@ -209,13 +203,13 @@ void LocalFromGlobal(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *global
     Matrix_Invert(&inverse, father);
     Matrix_Mul(&local, global, &inverse);
     Matrix_Orthonormalize(&local);
-    Hierarchy(object)->st_LocalMatrix = local;
+    OBJ_HierarchyOf(object)->st_LocalMatrix = local;
 }
 
 // The object's global matrix from its chain of locals (its own matrix at the top).
 MATH_tdst_Matrix GlobalOf(OBJ_tdst_GameObject *object) {
     MATH_tdst_Matrix global = *object->pst_Matrices;
-    if (OBJ_tdst_Hierarchy *hierarchy = Hierarchy(object); hierarchy && hierarchy->pst_Father)
+    if (OBJ_tdst_Hierarchy *hierarchy = OBJ_HierarchyOf(object); hierarchy && hierarchy->pst_Father)
         OBJ_HierarchyComputeGlobal(object, &global, 1);
     return global;
 }
@@ -225,17 +219,17 @@ MATH_tdst_Matrix GlobalOf(OBJ_tdst_GameObject *object) {
 void TwoBoneReach(OBJ_tdst_GameObject *gizmo) {
     OBJ_tdst_GameObject *middle = OBJ_GetInitialFather(gizmo);
     OBJ_tdst_GameObject *root = OBJ_GetInitialFather(middle);
-    if (!Hierarchy(gizmo) || !Hierarchy(middle) || !root) return;
+    if (!OBJ_HierarchyOf(gizmo) || !OBJ_HierarchyOf(middle) || !root) return;
     MATH_tdst_Matrix rootGlobal = GlobalOf(root), middleGlobal = GlobalOf(middle), gizmoGlobal = GlobalOf(gizmo);
     float upper = Vec3_Length(&OBJ_GetInitMatrix(middle)->T);
     float lower = Vec3_Length(&OBJ_GetInitMatrix(gizmo)->T);
     GEO_TwoSpheresIntersectPoint(&rootGlobal, &middleGlobal, &gizmoGlobal, upper, lower);
-    if (OBJ_tdst_Hierarchy *hierarchy = Hierarchy(root); hierarchy && hierarchy->pst_Father) {
+    if (OBJ_tdst_Hierarchy *hierarchy = OBJ_HierarchyOf(root); hierarchy && hierarchy->pst_Father) {
         MATH_tdst_Matrix father = GlobalOf(hierarchy->pst_Father);
         LocalFromGlobal(root, &rootGlobal, &father);
     }
     LocalFromGlobal(middle, &middleGlobal, &rootGlobal);
-    if (OBJ_tdst_GameObject *father = Hierarchy(gizmo)->pst_Father) {
+    if (OBJ_tdst_GameObject *father = OBJ_HierarchyOf(gizmo)->pst_Father) {
         MATH_tdst_Matrix fatherGlobal = GlobalOf(father);
         LocalFromGlobal(gizmo, &gizmoGlobal, &fatherGlobal);
     }
@@ -292,7 +286,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     if (!target) return;
     // A bone keeping its own matrix is moved by keys only when a pose is refreshed.
     if (gizmo && (target->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix) && !EVE_gi_PoseRefresh) return;
-    OBJ_tdst_Hierarchy *hierarchy = Hierarchy(target);
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_HierarchyOf(target);
     bool local = play.i_LocalWriteEnable && hierarchy && hierarchy->pst_Father;
     MATH_tdst_Matrix *destination = local ? &hierarchy->st_LocalMatrix : target->pst_Matrices;
 

@@ -6,6 +6,7 @@
 #include "engine/OBJects/OBJreset.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIpose.h"
+#include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEkey.h"
@@ -81,8 +82,7 @@ void RefreshTrackObject(OBJ_tdst_GameObject *object) {
         ANI_RefreshPose(object, 3);
         EVE_gi_PoseRefresh = 1;
     }
-    if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base && object->pst_Base->pst_Dynamics)
-        object->pst_Base->pst_Dynamics->ul_DynFlags |= DYN_C_WallContact;
+    if (DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object)) dyn->ul_DynFlags |= DYN_C_WallContact;
 }
 
 // A list is walked track after track, and each track's events and key

@@ -16,6 +16,7 @@
 #include "ai/AIinterp.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ACTduration.h"
@@ -26,6 +27,8 @@
 #include "engine/animation/ANIstep.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/collision/COLutil.h"
+#include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEdata.h"
@@ -33,6 +36,7 @@
 #include "engine/events/EVEplayer.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFrecorder.h"
+#include "engine/time_recorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,8 +45,6 @@ EVE_tdst_BlendState EVE_gst_Blend = {nullptr, nullptr, 0.0f};
 
 namespace {
 
-// Ring durations count milliseconds; the player reads them as 1/60 s.
-constexpr float kUnitScale = 1000.0f / 60.0f;
 constexpr float kAtStart = 0.001f;
 
 template <class T> T *Record(const EVE_tdst_Event *event) {
@@ -137,27 +139,10 @@ void RestoreScript(OBJ_tdst_GameObject *object, const EVE_tdst_ScriptSnapshot *s
     object->pst_Extended->uw_Flags &= uint16_t(~0x4000);
 }
 
-DYN_tdst_Dynamics *DynamicsOf(const OBJ_tdst_GameObject *object) {
-    return (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base ? object->pst_Base->pst_Dynamics
-                                                                                    : nullptr;
-}
-
-COL_tdst_ZoneSet *ZoneSetOf(const OBJ_tdst_GameObject *object) {
-    return object->pst_Extended && object->pst_Extended->pst_Collision
-               ? object->pst_Extended->pst_Collision->pst_ZoneSet
-               : nullptr;
-}
-
-COL_tdst_ColMap *CobMapOf(const OBJ_tdst_GameObject *object) {
-    return object->pst_Extended && object->pst_Extended->pst_Collision
-               ? object->pst_Extended->pst_Collision->pst_CobMap
-               : nullptr;
-}
-
 // The dynamics words a snapshot keeps, copied into the snapshot or back into
 // the object: one list of fields for both ways.
 template <bool Restore> void CopyDynamics(EVE_tdst_DynamicsSnapshot *s, OBJ_tdst_GameObject *object) {
-    DYN_tdst_Dynamics *dyn = DynamicsOf(object);
+    DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object);
     auto copy = [](auto &kept, auto &live) {
         if constexpr (Restore)
             live = kept;
@@ -185,11 +170,11 @@ template <bool Restore> void CopyDynamics(EVE_tdst_DynamicsSnapshot *s, OBJ_tdst
         copy(flags, dyn->pst_Rotation->ul_Flags);
         s->uc_RotationFlags = uint8_t(flags);
     }
-    if (COL_tdst_ZoneSet *set = ZoneSetOf(object)) {
+    if (COL_tdst_ZoneSet *set = COL_ZoneSetOf(object)) {
         copy(s->uw_ZoneActiveMask, set->uw_ActiveMask);
         copy(s->uw_ZoneFlags, set->uw_ZoneFlags);
     }
-    if (COL_tdst_ColMap *map = CobMapOf(object)) copy(s->uc_CobActive, map->uc_Active);
+    if (COL_tdst_ColMap *map = COL_MapOf(object)) copy(s->uc_CobActive, map->uc_Active);
 }
 
 void RestorePartial(OBJ_tdst_GameObject *object, const EVE_tdst_PartialSnapshot *s, float runTime) {
@@ -201,7 +186,7 @@ void RestorePartial(OBJ_tdst_GameObject *object, const EVE_tdst_PartialSnapshot 
     }
     ACT_PlayerSetAction(object, s->l_Action, 1);
     float saved = TIM_gf_FrameDelta;
-    TIM_gf_FrameDelta = runTime / kUnitScale;
+    TIM_gf_FrameDelta = runTime / REC_C_UnitScale;
     ACT_PlayerUpdateEnvelope(anim->pst_Partial, TIM_gf_FrameDelta);
     ACT_PlayerStep(object, anim, TIM_gf_FrameDelta);
     TIM_gf_FrameDelta = saved;
@@ -348,7 +333,7 @@ void EVE_RecordScript(EVE_tdst_Event *event, OBJ_tdst_GameObject *object, const 
 }
 
 void EVE_RecordDynamics(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
-    if (auto *s = Typed<EVE_tdst_DynamicsSnapshot>(event, EVE_C_Snap_Dynamics); s && DynamicsOf(object))
+    if (auto *s = Typed<EVE_tdst_DynamicsSnapshot>(event, EVE_C_Snap_Dynamics); s && DYN_DynamicsOf(object))
         CopyDynamics<false>(s, object);
 }
 
@@ -356,9 +341,7 @@ void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
     auto *s = Record<EVE_tdst_HierarchySnapshot>(event);
     uint16_t type = EVE_GetTypedEventType(event);
     if (!s || (type != EVE_C_Snap_Hierarchy && type != EVE_C_Snap_HierarchyEveryFrame)) return;
-    const OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
-                                      ? object->pst_Base->pst_Hierarchy
-                                      : nullptr;
+    const OBJ_tdst_Hierarchy *h = OBJ_HierarchyOf(object);
     s->i_HasFather = h ? 1 : 0;
     s->pst_Father = h ? h->pst_Father : nullptr;
     if (h) s->st_LocalMatrix = h->st_LocalMatrix;
@@ -366,9 +349,7 @@ void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
 
 bool EVE_HierarchyChanged(const EVE_tdst_Event *event, const OBJ_tdst_GameObject *object) {
     const auto *s = Record<EVE_tdst_HierarchySnapshot>(event);
-    const OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) && object->pst_Base
-                                      ? object->pst_Base->pst_Hierarchy
-                                      : nullptr;
+    const OBJ_tdst_Hierarchy *h = OBJ_HierarchyOf(object);
     if (!s) return true;
     if (!h) return s->i_HasFather != 0;
     return !s->i_HasFather || s->pst_Father != h->pst_Father;
@@ -450,7 +431,7 @@ void EVE_SetActionAtTime(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float
     anim->uc_Repeat = 0;
     ANI_Step(object, anim, x, nullptr);
     anim->uc_Repeat = uint8_t(it->uc_Repeat - passed + loops);
-    if (DYN_tdst_Dynamics *dyn = DynamicsOf(object))
+    if (DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object))
         dyn->ul_DynFlags = (dyn->ul_DynFlags & ~(0x7u << 18)) | (uint32_t(it->uc_Mode >> 4 & 0x7) << 18);
     player->uw_Mode = uint16_t((player->uw_Mode & ~ACT_C_Mode_RootMask & ~ACT_C_Mode_Finished) | (it->uc_Mode & 0xF));
 }
@@ -482,13 +463,13 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
     bool atStart = run->f_Time <= kAtStart;
     switch (EVE_GetTypedEventType(event)) {
     case EVE_C_Snap_Action:
-        EVE_RestoreAction(object, Record<EVE_tdst_ActionSnapshot>(event), run->f_Time / kUnitScale);
+        EVE_RestoreAction(object, Record<EVE_tdst_ActionSnapshot>(event), run->f_Time / REC_C_UnitScale);
         break;
     case EVE_C_Snap_Script:
         if (atStart && object->pst_Extended) RestoreScript(object, Record<EVE_tdst_ScriptSnapshot>(event));
         break;
     case EVE_C_Snap_Dynamics:
-        if (atStart && DynamicsOf(object)) CopyDynamics<true>(Record<EVE_tdst_DynamicsSnapshot>(event), object);
+        if (atStart && DYN_DynamicsOf(object)) CopyDynamics<true>(Record<EVE_tdst_DynamicsSnapshot>(event), object);
         break;
     case EVE_C_Snap_Hierarchy:
         if (!atStart) break;

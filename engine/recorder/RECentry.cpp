@@ -138,7 +138,7 @@ void CTimeRecorderEntry::RecordHierarchyKey() {
 }
 
 void CTimeRecorderEntry::TrimAfterPlayback() {
-    const float scale = g_pTimeRecorder ? g_pTimeRecorder->f_UnitScale : 1000.0f / 60.0f;
+    const float scale = g_pTimeRecorder ? g_pTimeRecorder->f_UnitScale : REC_C_UnitScale;
     const int64_t now = REC_Now();
     const bool action = l_Flags & REC_C_Track_Action;
     auto rebase = [&](const EVE_tdst_TrackRun *run) { return now - int64_t(run->f_Time / scale * 1000000.0f); };

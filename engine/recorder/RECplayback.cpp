@@ -17,6 +17,8 @@
 #include "engine/collision/COLbroadphase.h"
 #include "engine/collision/COLframe.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/collision/COLutil.h"
+#include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEplayer.h"
@@ -195,11 +197,10 @@ void CTimeRecorder::RestoreAfterPlayback() {
         const bool recorded = !(entry->l_Flags & REC_C_Excluded);
         if (recorded) entry->TrimAfterPlayback();
         if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix) ANI_RefreshPose(object, 3);
-        if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) && object->pst_Base && object->pst_Base->pst_Dynamics)
-            object->pst_Base->pst_Dynamics->ul_DynFlags |= kDynRestored;
-        if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && object->pst_Extended &&
-            object->pst_Extended->pst_Collision && object->pst_Extended->pst_Collision->pst_ZoneSet) {
-            MATH_tdst_Matrix *copy = object->pst_Extended->pst_Collision->pst_ZoneSet->pst_MatrixCopy;
+        if (DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object)) dyn->ul_DynFlags |= kDynRestored;
+        COL_tdst_ZoneSet *set = COL_ZoneSetOf(object);
+        if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && set) {
+            MATH_tdst_Matrix *copy = set->pst_MatrixCopy;
             if (copy && copy != object->pst_Matrices) *copy = *object->pst_Matrices;
         }
         if (recorded) EVE_ResetTracksRun(entry->pst_Data);

@@ -138,8 +138,8 @@ CTimeRecorder::CTimeRecorder() {
     pl_Ring = static_cast<int32_t *>(Mem_AllocZeroed(REC_C_RingSlots * sizeof(int32_t)));
     f_PlaybackSpeed = 1.0f;
     ll_PlaybackStep = 16666;
-    f_UnitScale = 16.666666f;
-    i_Tick = 1000;
+    f_UnitScale = REC_C_UnitScale;
+    i_Tick = REC_C_Tick;
     ul_Capacity = 20;
     dpst_Entries = static_cast<CTimeRecorderEntry **>(Mem_AllocZeroed(ul_Capacity * sizeof(void *)));
 }
@@ -352,15 +352,8 @@ void CTimeRecorder::CloseOpenKeys() {
         entry->ll_KeyStamp = now;
         entry->i_ForceKey = 0;
         SetLastDuration(entry, REC_C_Track_Hierarchy, now - entry->ll_HierarchyStamp);
-        EVE_tdst_TrackRun *run;
-        if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Position, &run)) {
-            REC_LastEvent(track, run)->uw_Duration = REC_Duration(e);
-            WriteTranslation(REC_Append(track, run, 1), entry->pst_Object);
-        }
-        if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Rotation, &run)) {
-            REC_LastEvent(track, run)->uw_Duration = REC_Duration(e);
-            WriteRotation(REC_Append(track, run, 1), entry->pst_Object);
-        }
+        WriteFrequentKey(entry, REC_C_Track_Position, e, WriteTranslation);
+        WriteFrequentKey(entry, REC_C_Track_Rotation, e, WriteRotation);
         SetLastDuration(entry, REC_C_Track_Mdf29, e);
         for (int32_t flag : kSlotTracks) SetLastDuration(entry, flag, length);
     }
