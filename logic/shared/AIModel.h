@@ -9,9 +9,11 @@
 // world-level script instance itself where an instance is wanted.
 //
 // Tracks take no arguments and work on the interpreter's current instance and
-// object; procedures take their object first and run under a ContextScope.
+// object; procedures take their object first and run under their model's
+// Slots::Procedure (a ContextScope that the checked builds check, Slots.h).
 // The helpers check nothing: a reference that names no loaded object is the
-// caller's error. Main thread.
+// caller's error; the checked builds end the game on a foreign word past its
+// owner's block. Main thread.
 #pragma once
 
 #include <array>
@@ -34,6 +36,11 @@ AI_tdst_Instance *AIModel_GetRefInstance(uint32_t ref);
 int AIModel_VecEqual(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
 // The word of an object for a reference variable.
 uint32_t AIModel_Ref(const OBJ_tdst_GameObject *object);
+// The integer a float word used as a switch stands for: the nearest, halves
+// to the even neighbour, as a script compares an integer with a float or
+// stores a float in an integer (0.5 is 0, 1.5 and 2.5 are 2). A model that
+// compares such a word with a switch value compares this.
+int32_t AIModel_FloatSwitch(float word);
 
 // Logs a model's trace line ("Global->..." and the like) and counts it.
 void AIModel_Trace(const char *text);

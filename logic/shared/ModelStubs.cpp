@@ -8,22 +8,21 @@
 #include "logic/interface/GameInterfaceManager.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
-    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_GFXParticleAddInstance_C", "nothing", "the particle built-ins", 0, nullptr, 0, 0.0f},
-    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f},
-    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
-    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
-    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
-    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f},
+    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
+    {"AI_EvalFunc_GFXParticleAddInstance_C", "nothing", "the particle built-ins", 0, nullptr, 0, 0.0f, 0},
+    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0},
+    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
+    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0},
     {"AI_EvalFunc_GFXEffect*_C (world effects)", "no effect (creations answer the key)",
-     "the world-effect built-ins", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_GFXPostFXSet_C", "nothing", "the post-processing built-ins", 0, nullptr, 0, 0.0f},
-    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_VIDPlayNumbered_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_VIDClosingSet_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"camera detach, linked-record copy", "nothing", "the object built-ins", 0, nullptr, 0,
-     0.0f},
+     "the world-effect built-ins", 0, nullptr, 0, 0.0f, 0},
+    {"AI_EvalFunc_GFXPostFXSet_C", "nothing", "the post-processing built-ins", 0, nullptr, 0, 0.0f, 0},
+    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0},
+    {"AI_EvalFunc_VIDPlayNumbered_C", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0},
+    {"AI_EvalFunc_VIDClosingSet_C", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0},
+    {"camera detach, linked-record copy", "nothing", "the object built-ins", 0, nullptr, 0, 0.0f, 0},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -59,6 +58,7 @@ void AIModel_ResetStubs() {
         row.pst_LastObject = nullptr;
         row.i_LastInt = 0;
         row.f_LastFloat = 0.0f;
+        row.i_Answer = 0;
     }
 }
 
@@ -83,7 +83,7 @@ void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const 
 
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
     AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
-    return 0;
+    return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
 }
 
 void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_HeroReset, hero); }
@@ -96,7 +96,7 @@ void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_Stub
 
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_CombatState, manager);
-    *out = 0;
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatState].i_Answer;
 }
 
 void AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {

@@ -1,8 +1,10 @@
 // The stub table: procedures of models not built yet and C twins of built-in
 // families not built yet that the built models call. Each row records its
 // calls (count, last object and arguments) and gives a documented neutral
-// answer; a later model or built-in issue replaces its rows with the real
-// bodies. AIModel_LogOpenStubs prints the rows still open.
+// answer; a stub that answers an integer answers its row's i_Answer, the
+// neutral 0 unless a test sets another. A later model or built-in issue
+// replaces its rows with the real bodies. AIModel_LogOpenStubs prints the
+// rows still open.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,11 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_EnableControls,     // Vantor_fn_EnableControls: nothing
     AIModel_Stub_InterfacePause,     // Interface_fn_RequestPause: nothing
     AIModel_Stub_ParticleAddInstance, // AI_EvalFunc_GFXParticleAddInstance_C: nothing
-    AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0
+    AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
-    AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0
+    AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0 (i_Answer)
     AIModel_Stub_ScreenEffect,       // AI_EvalFunc_GFXEffect*_C: no effect (last int the key)
     AIModel_Stub_PostFX,             // AI_EvalFunc_GFXPostFXSet_C: nothing (last int the effect index)
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
@@ -36,11 +38,12 @@ struct AIModel_tdst_Stub {
     OBJ_tdst_GameObject *pst_LastObject;
     int32_t i_LastInt;
     float f_LastFloat;
+    int32_t i_Answer; // what an integer-answering stub gives
 };
 extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i = 0, float f = 0.0f);
-// Calls and last arguments back to zero.
+// Calls, last arguments and answers back to zero.
 void AIModel_ResetStubs();
 void AIModel_LogOpenStubs();
 
