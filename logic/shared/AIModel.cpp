@@ -90,7 +90,7 @@ void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *
         }
         if constexpr (AIModel_gb_CheckedWords) {
             char owner[40];
-            std::snprintf(owner, sizeof owner, "of key %08X", keys[foreign[i].i_KeyRow].ul_Key);
+            std::snprintf(owner, sizeof owner, "of the object of key %08X", keys[foreign[i].i_KeyRow].ul_Key);
             AIModel_CheckWords({owner, UINT32_MAX, nullptr, 0}, instance, foreign[i].ul_Word, 1);
         }
         addresses[i] = reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + foreign[i].ul_Word;

@@ -40,12 +40,12 @@ void AIModel_CheckWords(const AIModel_tdst_LayoutInfo &layout, const AI_tdst_Ins
     if (BlockBytes(instance) == 0) Fault(layout, instance, word, "an instance without a variable block");
     char what[120];
     if (end > layout.ul_Words) {
-        std::snprintf(what, sizeof what, "words to %llu past the layout's %u words", (unsigned long long)end,
-                      layout.ul_Words);
+        std::snprintf(what, sizeof what, "its words up to %llu lie past the layout's %u words",
+                      (unsigned long long)(end - 1), layout.ul_Words);
         Fault(layout, instance, word, what);
     }
     if (end * 4 > BlockBytes(instance)) {
-        std::snprintf(what, sizeof what, "words to %llu past the variable block", (unsigned long long)end);
+        std::snprintf(what, sizeof what, "its words up to %llu lie past the variable block", (unsigned long long)(end - 1));
         Fault(layout, instance, word, what);
     }
 }

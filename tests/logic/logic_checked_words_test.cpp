@@ -29,6 +29,7 @@ public:
         global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
     }
     using ScriptWorld::BindKey;
+    using ScriptWorld::ModelObject;
     using ScriptWorld::NativeObject;
     using ScriptWorld::PlacedObject;
     using ScriptWorld::WordModel;
@@ -66,12 +67,20 @@ TEST_F(CheckedWords, faultsEndTheGameNamingModelWordAndBlock) {
         {"a negative arr1 index", [](CheckedWords &t) { S::mv_Stick1(t.Self(), -1).x = 1.0f; },
          "word 182 \\(mv_Stick1\\): index \\(-1\\) outside its extents 2;"},
         {"a word past the layout", [](CheckedWords &t) { Slots<GlobalLayout>::i32(t.Self(), GlobalLayout::Words) = 1; },
-         "AI: model Global, word 270: words to 271 past the layout's 270 words; variable block of 1080 bytes"},
+         "AI: model Global, word 270: its words up to 270 lie past the layout's 270 words; variable block of 1080 bytes"},
         {"a word past a short block", [](CheckedWords &t) {
              OneWordShort(t.global);
              Slots<GlobalLayout>::i32(t.Self(), GlobalLayout::Words - 1) = 1;
          },
-         "AI: model Global, word 269: words to 270 past the variable block; variable block of 1076 bytes"},
+         "AI: model Global, word 269: its words up to 269 lie past the variable block; variable block of 1076 bytes"},
+        {"a vector whose last word is past a short block",
+         [](CheckedWords &t) {
+             OBJ_tdst_GameObject *registry = t.ModelObject<SlotsIOListManager>(0);
+             OneWordShort(registry);
+             SlotsIOListManager::mv_LineNormal(AI_InstanceOf(registry)).x = 1.0f;
+         },
+         "AI: model IOListManager, word 414 \\(mv_LineNormal\\): its words up to 416 lie past the variable block; "
+         "variable block of 1664 bytes"},
         {"an accessor without an instance", [](CheckedWords &) { S::mi_FlagMask(nullptr) = 1; },
          "AI: model Global, word 0 \\(mi_FlagMask\\): no script instance; variable block of 0 bytes"},
         {"a procedure handed no object", [](CheckedWords &) { Global::fn_IncCinematicCount(nullptr); },
@@ -89,7 +98,8 @@ TEST_F(CheckedWords, faultsEndTheGameNamingModelWordAndBlock) {
              t.BindKey(AIModel_C_Key_GlobalState, t.NativeObject({}, t.WordModel(GlobalStateLayout::mi_Flags * 4)));
              Global::fn_SetGlobalStateBit(t.global, 3, 1);
          },
-         "AI: model of key CC00008E, word 37: words to 38 past the variable block; variable block of 148 bytes"},
+         "AI: model of the object of key CC00008E, word 37: its words up to 37 lie past the variable block; "
+         "variable block of 148 bytes"},
     };
     for (const Case &c : cases) EXPECT_EXIT(c.call(*this), testing::ExitedWithCode(255), c.line) << c.what;
 }
