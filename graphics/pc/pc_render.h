@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "graphics/pc/pc_reset_seams.h"
+#include "graphics/pc/pc_later_managers.h"
 #include "platform/d3d/d3d_types.h"
 
 #include <cstdint>
