@@ -4,6 +4,23 @@
 // keywords, built-ins (the function table) and fields. Resolution turns an ID
 // into its row once, so running a node costs one indexed call. The tables are
 // constant; the lookup is filled once at engine start.
+//
+// The interpreter as a whole: the context globals, the value stack (cells of
+// 64 bytes, 4096 entries), the parameter stack and the 10024-byte local stack
+// are plain globals (AIinterp.h) that compiled scripts may reach; running past
+// any capacity is a fatal report naming the stack. A bad local offset, array
+// index, variable offset, target or text is a script error (AI_ScriptError,
+// logged once per text and function) and the access goes to a zeroed scratch
+// cell; AI_ArrayBounds gives the block an array lies in for the built-ins that
+// read arrays. Integer division by 0 gives 0 and INT_MIN / -1 gives INT_MIN.
+// Words scripts see for addresses go through Ref32 (AIref32.h); debug and
+// sanitizer builds also check that an object word names a live game object
+// (engine/OBJects/OBJlive.h). The script pass walks the world's active table
+// (ScriptObjects in ai_frame.cpp, the one place to switch to a sorted AI
+// list). The ai and engine libraries depend on each other; the frame step
+// reaches the interpreter through ENG_gst_AppLinks.pf_FrameDelta. Tests build
+// node lists with the data kit's NodeListBuilder
+// (tools/datakit/nodelist_builder.h).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Not built: attaching a script instance to an object entering a world. Nothing is attached, set up or prepared.
+// Not built: clearing a script instance's last field when its object leaves a world. Nothing is cleared.
 #include "ai/ai_objects.h"
 
 void AI_DetachInstance(void *) {}
