@@ -1,5 +1,7 @@
 #include "ai/builtins/AIseamcalls.h"
 
+#include <initializer_list>
+
 AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;
 AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
