@@ -121,7 +121,7 @@ AI_tdst_Instance *LevelFlow_State() {
 namespace Global {
 
 void Global_fn_ChangeMap(OBJ_tdst_GameObject *global, uint32_t map, int32_t entry) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
     if (AI_tdst_Instance *state = State()) {
@@ -150,7 +150,7 @@ void Global_fn_ReloadCheckpointMap(OBJ_tdst_GameObject *global) {
 void Global_fn_ChangeMapDefault(OBJ_tdst_GameObject *global, uint32_t map) { Global_fn_ChangeMap(global, map, -1); }
 
 void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     AIModel_Trace("Actor Death. Go to the latest checkpoint");
     AI_EvalFunc_WORObjectsEnable_C(0, -1);
@@ -320,7 +320,7 @@ int Global_PostEffectsResetTrack() {
 }
 
 void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     Global::Global_fn_ResetInputData(global);
     if (S::mi_EndKind(self) == -1) return;

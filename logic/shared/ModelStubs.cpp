@@ -10,21 +10,21 @@
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
-    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
+    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
 // Not built: Interface_fn_RequestPause, until the in-game interface model. Does nothing.
-    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
+    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
 // Not built: StoryScript_fni_AnswerListenerQuery, until the story-script models. Answers 0.
-    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f},
+    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0},
 // Not built: Vantor_fn_Reset, until the hero model. Does nothing.
-    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
+    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
 // Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
-    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
+    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
+    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
 // Not built: CombatManager_fn_GetState, until the combat manager model. Answers 0.
-    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f},
+    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0},
 // Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
-    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f},
+    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -42,6 +42,7 @@ void AIModel_ResetStubs() {
         row.pst_LastObject = nullptr;
         row.i_LastInt = 0;
         row.f_LastFloat = 0.0f;
+        row.i_Answer = 0;
     }
 }
 
@@ -60,7 +61,7 @@ void Interface_fn_RequestPause(OBJ_tdst_GameObject *interface) {
 
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
     AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
-    return 0;
+    return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
 }
 
 void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_HeroReset, hero); }
@@ -73,7 +74,7 @@ void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_Stub
 
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_CombatState, manager);
-    *out = 0;
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatState].i_Answer;
 }
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }

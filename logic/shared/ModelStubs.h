@@ -1,8 +1,9 @@
 // The stub table: procedures of models not built yet that the built models
 // call, and the loading movie's start. Each row records its calls (count, last
-// object and arguments) and gives a documented neutral answer; the model that
-// is built replaces its rows with the real bodies. AIModel_LogOpenStubs prints
-// the rows still open. The C twins of built-ins not built yet are seams of
+// object and arguments) and gives a documented neutral answer (a stub that
+// answers an integer answers its row's i_Answer, the neutral 0 unless a test
+// sets another); the model that is built replaces its rows with the real
+// bodies. AIModel_LogOpenStubs prints the rows still open. The C twins of built-ins not built yet are seams of
 // ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h), which record their
 // calls in AIseamcalls.h.
 #pragma once
@@ -14,11 +15,11 @@ struct OBJ_tdst_GameObject;
 enum AIModel_tdeStub : int32_t {
     AIModel_Stub_EnableControls,     // Vantor_fn_EnableControls: nothing
     AIModel_Stub_InterfacePause,     // Interface_fn_RequestPause: nothing
-    AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0
+    AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
-    AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0
+    AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0 (i_Answer)
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
     AIModel_Stub_Count
 };
@@ -31,11 +32,12 @@ struct AIModel_tdst_Stub {
     OBJ_tdst_GameObject *pst_LastObject;
     int32_t i_LastInt;
     float f_LastFloat;
+    int32_t i_Answer; // what an integer-answering stub gives
 };
 extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i = 0, float f = 0.0f);
-// Calls and last arguments back to zero, the built-in seams' records too.
+// Calls, last arguments and answers back to zero, the built-in seams' records too.
 void AIModel_ResetStubs();
 void AIModel_LogOpenStubs();
 

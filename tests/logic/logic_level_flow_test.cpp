@@ -438,12 +438,13 @@ TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
 }
 
 TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {
-    Model->pst_VarsDesc->ul_Size = GlobalStateLayout::Words * 4 - 4;
+    uint32_t &size = St()->pst_Model->pst_VarsDesc->ul_Size;
+    size = GlobalStateLayout::Words * 4 - 4;
     RunTrack(state, 0, GlobalState_MapChangeTrack);
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), 0u) << "the map-change track does nothing on a short block";
     EXPECT_TRUE(Resident().empty()) << "and loads no map";
-    Model->pst_VarsDesc->ul_Size = VarsSize;
+    size = GlobalStateLayout::Words * 4;
 }
 
 // The main track.
