@@ -1,5 +1,6 @@
 // The geometry record and what the world's display order, the lighting and the
-// collision objects read of it.
+// collision objects read of it (collision reads its points and triangles as
+// they stand).
 //
 // The loader checks every count against the bytes left and clamps indices; the
 // skin and device-buffer blocks (textures/geometry_blocks.*) are checked whole
@@ -28,7 +29,6 @@
 #include "sdk/MATHs/MATHvector.h"
 
 struct GraphicObject;
-struct COL_tdst_TriangleSource;
 
 // The geometry's sort value: larger values draw first among equals.
 int32_t GEO_GetSortValue(const GraphicObject *geometry);
@@ -39,9 +39,6 @@ int32_t GEO_GetTriangleElementMaterial(const GraphicObject *geometry, int32_t el
 // The geometry's vertex count and its normals (null when it has none).
 int32_t GEO_GetVertexCount(const GraphicObject *geometry);
 const MATH_tdst_Vector *GEO_GetNormals(const GraphicObject *geometry);
-// The geometry's points and elements as a triangle cob is built from them;
-// false when it has none.
-bool GEO_GetCollisionTriangles(const GraphicObject *geometry, COL_tdst_TriangleSource *out);
 
 // The geometry record (graphic-object type 1) as the display driver and the
 // material layers read it; the geometry loader fills it.
