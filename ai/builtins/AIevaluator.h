@@ -120,10 +120,9 @@ template <typename... Kinds> std::tuple<typename Kinds::Type...> AI_TakeArgs() {
     return args;
 }
 
-// Runs Twin on the arguments and pushes its result; Reset returns the called
-// pair to the current pair first (built-ins that address an object do).
-template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI_tdst_Node *node) {
-    auto args = AI_TakeArgs<Kinds...>();
+// Runs Twin on the taken arguments and pushes its result; Reset returns the
+// called pair to the current pair first (built-ins that address an object do).
+template <bool Reset, auto Twin, typename Args> void AI_ApplyTwin(const Args &args) {
     using Result = decltype(std::apply(Twin, args));
     if constexpr (std::is_void_v<Result>) {
         std::apply(Twin, args);
@@ -133,6 +132,10 @@ template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI
         if constexpr (Reset) AI_ResetCalledPair();
         AI_PushResult(result);
     }
+}
+
+template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI_tdst_Node *node) {
+    AI_ApplyTwin<Reset, Twin>(AI_TakeArgs<Kinds...>());
     return node + 1;
 }
 
@@ -143,6 +146,16 @@ template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node
 // The same for built-ins that address no object: the called pair stays as it is.
 template <auto Twin, typename... Kinds> AI_tdst_Node *MakePlainEvaluator(AI_tdst_Node *node) {
     return AI_Evaluate<false, Twin, Kinds...>(node);
+}
+
+// The same for a built-in whose arguments can name memory outside its arrays:
+// Check, given the same arguments, logs the script error of a refused call,
+// and then the track is left with nothing run and nothing pushed.
+template <auto Check, auto Twin, typename... Kinds> AI_tdst_Node *MakePlainCheckedEvaluator(AI_tdst_Node *node) {
+    auto args = AI_TakeArgs<Kinds...>();
+    if (!std::apply(Check, args)) return AI_Code(AI_C_Code_LeaveTrack);
+    AI_ApplyTwin<false, Twin>(args);
+    return node + 1;
 }
 
 // The same for a twin that writes a vector through an output pointer given
