@@ -69,6 +69,7 @@ bool IsSet(const uint32_t *bits, int32_t n) { return (bits[n >> 5] & Bit(n)) != 
 // keeps objects at the point.
 template <bool ByVolume>
 int32_t BestDirection(uint32_t *objects, int32_t count, const Vec *point, const Vec *direction, float weight) {
+    if (count <= 0) return -1;
     Vec d;
     Vec3_Normalize(&d, direction);
     int32_t result = -1;

@@ -108,6 +108,7 @@ TEST_F(Arrays, shouldPickTheBestDirectionWithItsDistanceWeight) {
         int32_t expected;
     } cases[] = {
         {"count 0", {ahead}, 0, 0.0f, 10505, -1},
+        {"the lowest count", {ahead}, INT_MIN, 0.0f, 10516, -1},
         {"only empty slots give -1", {0, kEmpty, 0}, 3, 0.0f, 10505, -1},
         {"by volume too", {0, kEmpty, 0}, 3, 0.0f, 10516, -1},
         {"direction alone", {aside, ahead}, 2, 0.0f, 10505, 1},
