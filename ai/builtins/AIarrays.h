@@ -17,7 +17,7 @@
 // is checked as the evaluators check it, and a refused call is a script error
 // answering -1 (searches), 0 (the bit test) or copying nothing. An array
 // outside every variable block is the caller's own, sized by the caller; only
-// a negative bit number is refused there.
+// a null array with a count and a negative bit number are refused there.
 int32_t AI_FindNearestObjectInArray(const uint32_t *objects, int32_t count, const MATH_tdst_Vector *point);
 int32_t AI_FindIntInArray(const uint32_t *words, int32_t count, uint32_t value);
 int32_t AI_FindMaskedIntInArray(const uint32_t *words, int32_t count, int32_t mask, int32_t value);
