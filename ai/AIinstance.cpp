@@ -40,10 +40,15 @@ uint64_t VariableBytes(const AI_tdst_VarDescriptor &d) {
 
 } // namespace
 
+// The factory record is not freed: the key map owns it.
+void AI_DetachInstance(void *instance) {
+    if (instance) static_cast<AI_tdst_Instance *>(instance)->pst_FactoryData = nullptr;
+}
+
 void AI_ReinitInstance(AI_tdst_Instance *instance, int force) {
     if (!instance || !instance->pst_Model) return;
     AI_ForgetCurrentBitArray(instance);
-    instance->pst_FactoryData = nullptr;
+    AI_DetachInstance(instance);
     const AI_tdst_VarsDesc *desc = instance->pst_Model->pst_VarsDesc;
     bool world = instance == WOR_gpst_WorldAIInstance;
     if (!world) {

@@ -213,6 +213,9 @@ PCHD_ProfileEntry *PCHD_FindProfile(const char16_t *name) {
 
 bool PCHD_ProfileExists(const char16_t *name) { return PCHD_FindProfile(name) != nullptr; }
 int PCHD_GetProfileCount() { return int(g_profiles.size()); }
+const char16_t *PCHD_GetProfileName(int index) {
+    return index >= 0 && size_t(index) < g_profiles.size() ? g_profiles[size_t(index)]->name : nullptr;
+}
 const char16_t *PCHD_GetCurrentProfileName() { return g_current ? g_current->name : nullptr; }
 
 bool PCHD_SelectProfile(const char16_t *name) {

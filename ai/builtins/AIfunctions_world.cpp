@@ -96,8 +96,8 @@ int32_t AI_EvalFunc_WORListLoad_C(int32_t key) {
         return -1;
     }
     if (WOR_gpst_CurrentWorld) WOR_ClearVisualCaches(&WOR_gpst_CurrentWorld->st_AllWorldObjects);
-    WOR_LoadWOL(uint32_t(key), 0);
-    return 0;
+    // A list whose worlds none loads is refused (and logged) by the loader; the worlds there stay.
+    return WOR_LoadWOL(uint32_t(key), 0) ? 0 : -1;
 }
 
 void AI_EvalFunc_WORReinit_C() { ENG_gi_ResetRequest = 1; }

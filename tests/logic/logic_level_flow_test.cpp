@@ -24,6 +24,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/script_world.h"
+#include "tools/datakit/worldlist_writer.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ using GS = SlotsGlobalState;
 // one more are world lists naming their world, the front end is its world.
 constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = LevelFlow_C_FrontEndMap, kOtherWorld = 0x53000000;
 constexpr uint32_t kOtherMap = 0x5A000003;
+// A map whose list names a world the archive lacks, and a map the archive lacks.
+constexpr uint32_t kBrokenMap = 0x5A000004, kAbsentMap = 0x5A000005;
 
 class LevelFlow : public ScriptWorld {
 protected:
@@ -43,6 +46,7 @@ protected:
         AddMap(maps, LevelFlow_C_DefaultStartMap, kStartWorld, kStartWorld + 0x10);
         AddMap(maps, LevelFlow_C_FrontEndMap, kFrontEndWorld, kFrontEndWorld + 0x10);
         AddMap(maps, kOtherMap, kOtherWorld, kOtherWorld + 0x10);
+        maps.AddFile(kBrokenMap, datakit::WriteWorldList({{0x5E000000, ".wow"}}));
         OpenArchive(maps);
         ENG_gi_ResetRequest = 0;
         AI_Factory_ClearKeyMap(1);
@@ -122,6 +126,34 @@ TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKe
     EXPECT_EQ(GS::mi_CurrentMap(St()), kOtherMap);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kOtherWorld}));
     EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, 1u) << "the cinematic is consumed by one change";
+}
+
+// The loader refuses a map none of whose worlds loads, and the worlds there
+// stay: the flow stays on its map and reloads it, as a checkpoint at the
+// current map does, and its words outlive that reload.
+TEST_F(LevelFlow, aMapThatCannotBeEnteredLeavesTheFlowOnItsMapWhichReloads) {
+    RunTrack(state, 0, GlobalState_MapChangeTrack);
+    Pass(); // the start map
+    for (uint32_t map : {kBrokenMap, kAbsentMap}) {
+        SCOPED_TRACE(testing::Message() << std::hex << map);
+        GS::mi_RequestedMap(St()) = map;
+        GS::mi_ChangeCountdown(St()) = 3;
+        const uint32_t generation = ENG_gul_ReferenceGeneration;
+        Pass();
+        EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap);
+        EXPECT_EQ(GS::mi_RequestedMap(St()), LevelFlow_C_DefaultStartMap) << "the request is dropped";
+        EXPECT_EQ(GS::mi_ReloadRequest(St()), 1);
+        EXPECT_EQ(ENG_gi_ResetRequest, 0) << "no map change";
+        EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "nothing was loaded";
+        EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld}));
+        AI_ReinitInstance(St(), 0); // the reload
+        RunTrack(state, 0, GlobalState_MapChangeTrack);
+        EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap);
+        EXPECT_EQ(GS::mi_RequestedMap(St()), LevelFlow_C_DefaultStartMap);
+        GS::mi_ReloadRequest(St()) = 0;
+        Pass();
+        EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "and is not tried again";
+    }
 }
 
 // Every world reset puts every object back, GlobalState too (its instance
