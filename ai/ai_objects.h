@@ -1,6 +1,6 @@
 // What game objects call in the script engine: their script instance, their
-// callbacks, delayed messages and the engine's object lists. Delayed
-// messages and the epsilon are seams (ai/ai_objects_seam.cpp).
+// callbacks, delayed messages and the engine's object lists.
+// AI_DetachInstance is a seam (ai/ai_objects_seam.cpp).
 #pragma once
 
 struct OBJ_tdst_GameObject;

@@ -15,6 +15,9 @@
 // "." and "..", control characters, characters outside the code page) are
 // refused. The list of known profiles and the current one live here. Main
 // thread only.
+//
+// Profile and save files are written to a new file and renamed over the old
+// one.
 #pragma once
 
 #include <cstdint>

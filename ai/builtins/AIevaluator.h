@@ -3,6 +3,12 @@
 // one registration row, MakeEvaluator<&Twin, ArgKinds...>. The argument
 // kinds say how each twin parameter comes off the value stack (the last one
 // on top); the twin's return type says what is pushed.
+//
+// A built-in that only takes its arguments, calls its C twin and pushes the
+// result is one row: MakeEvaluator<&Twin, ArgKinds...>; one whose twin writes
+// a vector through an output pointer given last is MakeVectorEvaluator. A
+// family replaces the AI_EvalFunc_NotAvailable rows of its built-ins in
+// ai/AIfunctiontable.cpp.
 #pragma once
 
 #include <cstring>

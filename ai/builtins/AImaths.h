@@ -1,6 +1,11 @@
 // The maths built-ins' C twins, which compiled scripts call: scalars, bits,
 // random numbers, vectors, and lines, planes and object frames. Vectors come by pointer; vector results go
 // through an output pointer given last.
+//
+// The maths built-ins draw from MATH_rand and test against the engine epsilon
+// MATH_gf_Epsilon (sdk/MATHs/MATHscalar.h), which the world reset puts back to
+// 0.0001; an integer remainder by 0 is a script error giving 0, and INT_MIN
+// mod -1 gives 0.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,9 @@ uint8_t *CellAt(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position) {
 
 MATH_tdst_Vector Moved(const MATH_tdst_Vector *p, float dx, float dy) { return {p->x + dx, p->y + dy, p->z}; }
 
-// The one-grid search (steps 1 and 3 to 9); blocking also read in destination.
+// A* search within one grid: the start cell, the goal clamped to maxDistance
+// (moved to a free neighbour when blocked), then the open and closed lists and
+// the path's points; blocking is read in destination.
 int SearchOneGrid(OBJ_tdst_GameObject *object, GRI_tdst_Grid *grid, const GRI_tdst_Grid *destination,
                   const MATH_tdst_Vector *start, const MATH_tdst_Vector *target, MATH_tdst_Vector *points,
                   float maxDistance, int radius, int maxPoints) {

@@ -29,7 +29,6 @@ namespace {
 constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kFileControlMask = 0x7B900080;
-// Identity bits whose sub-records need readers of subsystems not built yet.
 
 bool Refuse(const char *what) {
     LOG_Printf("OBJ: game object file refused: %s\n", what);

@@ -8,6 +8,19 @@
 // their address. Sub-records of later subsystems (animation, dynamics, script
 // instances, lights, groups, event tracks, sound) are only pointers here.
 // Everything runs on the engine thread.
+//
+// Where things are: creation and removal, bounding volumes, the hierarchy and
+// the ".gao" reader live beside this record. The hierarchy pass
+// (OBJhierarchyPass.cpp) replays its last walk, fathers first in memory order,
+// while everything the walk read is unchanged. Every object entering a world,
+// loaded or copied, goes through OBJ_PrepareForWorld
+// (engine/WORld/WORload.cpp), which takes one use of each shared record
+// (graphic object, material, light, group) that its removal gives back; a copy
+// made without a world takes them too. Objects entering a loaded world get
+// their borrowed bone matrices linked, their skeleton set up and their
+// collision records attached; bones belong to their skeleton, so a closing
+// world leaves them alone and the skeleton's last release removes them.
+// tools/datakit's gao_writer writes ".gao" files.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,30 @@
 // object; procedures take their object first and run under a ContextScope.
 // The helpers check nothing: a reference that names no loaded object is the
 // caller's error. Main thread.
+//
+// A model's variable layout is a table (<Model>.layout: name, first-element
+// word, kind i32/f32/ref/vec/msg, extents, header words, default, owner,
+// alias); tools/layoutgen, run by the build, writes <Model>Layout.h (slot
+// constants, the typed accessors of Slots<Model>, defaults) and a layout test
+// per model (no unintended overlap, declared aliases, extents as accessed).
+// Element (i, j) lies at i + j x extent0 past the header words. The Global
+// layout puts the press times' first element at byte 284 ([pad][button], the
+// button fastest), the first stick's length per pad at byte 656 and
+// mi_InputWait at byte 480, where the hero reads them. Tracks keep archive
+// keys in a RefCache, refreshed when ENG_gul_ReferenceGeneration changes;
+// procedures run under ContextScope; a waiting track sets TrackCtx::Suspend(1)
+// and returns 0. Registration lists are added at start by
+// LOGIC_RegisterModels.
+//
+// Tests run the models in tests/support/script_world.h: the real engine in
+// memory, a fixed-step clock, the input masks, scripted sticks and pad 1
+// through the input layer's test pads (INO_gpst_ScriptedPads), a seed for the
+// random generator, maps in temporary archives, injected messages and the stub
+// recorders. A map key is the archive key of a world list or of a world: the
+// map change loads it with the world-list built-in (AI_EvalFunc_WORListLoad_C;
+// a world file expanded as a list stands for itself alone), activates world 0
+// and resets the worlds. The debug chords are buttons 4 and 5 held with 0, 1
+// or 2 pressed; the hero's timer word the third sets is word 300 of its block.
 #pragma once
 
 #include <array>

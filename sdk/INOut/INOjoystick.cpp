@@ -13,6 +13,8 @@ int32_t INO_gl_EnableMask = -1;
 INO_tdst_ScriptedPads *INO_gpst_ScriptedPads = nullptr;
 
 namespace {
+// The line number the fatal report of a failed start names, as the error box has always shown it.
+constexpr int kReportLine_InputInitFailed = 2637;
 
 constexpr float kLatchSeconds = 0.5f;
 constexpr uint32_t kPauseBit = 0x0200;
@@ -89,7 +91,7 @@ void INO_Init(plat::Window *window) {
     }
     INO_gst_InputLinks.pfnv_Close();
     INO_gst_InputLinks.pfnv_SetErrorCode(1000);
-    ERR_AssertFailed(0, "INOjoystick", 2637, nullptr, "Unable to initialize the input manager", nullptr, 1);
+    ERR_AssertFailed(0, "INOjoystick", kReportLine_InputInitFailed, nullptr, "Unable to initialize the input manager", nullptr, 1);
 }
 
 void INO_Close() { INO_gst_InputLinks.pfnv_Close(); }
