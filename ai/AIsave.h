@@ -12,7 +12,8 @@
 // passing the 200-byte room log an error and the next save is recorded as
 // failed without writing. The save built-ins call the shell's PCHD_SaveGame /
 // PCHD_LoadGame and record results with PCHD_SetOperationResult (save kind 0,
-// load kind 3).
+// load kind 3), all through ENG_gst_AppLinks, which the shell fills at start
+// (PCHD_LinkScriptSaves): before that nothing is saved or loaded.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 // Main thread only.
 #include <algorithm>
 
-#include "ai/ai_world.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORlights.h"
 #include "engine/animation/ANIstruct.h"
@@ -21,6 +20,7 @@
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
+#include "graphics/script_links.h"
 #include "graphics/textures/lightmap.h"
 #include "graphics/vertex_lighting.h"
 
@@ -267,6 +267,6 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
     ShadowMgr::RenderShadowTexture(display->pst_LightingObject ? display->pst_LightingObject : object, geometry);
     MDF_Ripple_Disturb(display->pst_Object, geometry);
     if (modified) MDF_UnapplyAll(object);
-    if (OBJ_HasAIInstance(object)) AI_RunCallback(object, kAICallback_Display);
+    if (OBJ_HasAIInstance(object)) GFX_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);
     display->ul_LightColor = 0;
 }

@@ -7,10 +7,9 @@
 // string block starts with one 32-bit offset per text, each checked against
 // the block). The instance built-ins spread work over frames by the object's
 // creation serial (ul_Serial), not its address, and the global object table is
-// AI_gpst_MainActors. The input built-ins (AIinput.h) call the input layer in
-// sdk/INOut, which lives beside the application shell, so the ai library's
-// link cycle takes one more pass (LINK_INTERFACE_MULTIPLICITY). The
-// object-flag built-ins (AIobjflags.h) hide and disable through
+// AI_gpst_MainActors. The input built-ins (AIinput.h) call the button mask in
+// sdk/INOut, which reads the shell's input manager through INO_gst_InputLinks.
+// The object-flag built-ins (AIobjflags.h) hide and disable through
 // OBJ_SetControlFlags (engine/OBJects/OBJcontrol.h), read the user bits from
 // uc_KindBits and return the time factor as a float from the evaluator and its
 // twin. For field nodes (AIfields.h), a slot, word or letter index outside its

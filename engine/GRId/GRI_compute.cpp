@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ai/ai.h"
 #include "base/log.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/script_links.h"
 
 namespace {
 
@@ -398,7 +398,7 @@ int GRI_FindPath(OBJ_tdst_GameObject *object, GRI_tdst_Grid *grid, GRI_tdst_Grid
     int sx, sy;
     if (!grid || !WindowCell(grid, start, &sx, &sy)) return 0;
     if (!destination) destination = grid;
-    if (destination == grid || object != AI_gpst_MainActors[1])
+    if (destination == grid || object != ENG_gst_ScriptLinks.ppst_MainActors[1])
         return SearchOneGrid(object, grid, destination, start, target, points, maxDistance, searchRadius, maxPoints);
     int count = GRI_FindPathTwoGrids(object, grid, destination, start, target, points, maxDistance, searchRadius, maxPoints);
     if (count >= 0) return count;

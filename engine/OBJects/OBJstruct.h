@@ -25,10 +25,12 @@
 
 #include <cstdint>
 
-#include "ai/AIstruct.h"
+#include "engine/OBJects/OBJmessages.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct WOR_tdst_World;
+struct AI_tdst_Instance;
+struct AI_tdst_Decoded;
 class OBJ_PositionSource;
 struct DYN_tdst_Dynamics;
 struct COL_tdst_ZoneSet;
@@ -180,11 +182,6 @@ struct OBJ_tdst_Collision {
     COL_tdst_ColMap *pst_CobMap;
 };
 
-struct OBJ_tdst_MessageList {
-    AI_tdst_Message ast_Messages[AI_C_MessageSlots]; // slots at and past the count hold stale data
-    uint32_t ul_Count;
-};
-
 constexpr int OBJ_C_DesignWords = 22;
 
 struct OBJ_tdst_DesignStruct {
@@ -210,7 +207,7 @@ struct OBJ_tdst_Links {
 
 struct OBJ_tdst_Extended {
     OBJ_tdst_Collision *pst_Collision;
-    void *pst_AI;
+    AI_tdst_Instance *pst_AI; // the script instance (ai/AIstruct.h)
     OBJ_tdst_DesignStruct *pst_Design;
     void *pst_Group;
     void *pst_Light;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ai/ai_sector.h"
-#include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "engine/DynamicLoading/cLoader.h"
@@ -19,6 +17,7 @@
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
@@ -285,7 +284,7 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
 }
 
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
-    AI_ResetSectors();
+    ENG_gst_ScriptLinks.pfnv_ResetSectors();
     if (!g_firstLoad) return SwitchList(listKey) ? g_superWorld : nullptr;
     // A refused list leaves the next one the first.
     if (!LoadList(listKey, keyLoaded)) return nullptr;
@@ -316,12 +315,12 @@ uint32_t WOR_GetMainWorldKey() {
 
 void WOR_StartFromKey(uint32_t key) {
     WOR_DynamicLoadingClose();
-    AI_FreeWorldInstance();
+    ENG_gst_ScriptLinks.pfnv_FreeWorldInstance();
     WOR_gpst_ViewWorld = nullptr;
     WOR_guc_WorldState = kFirstWorldStart;
     WOR_SetSuperWorld(WOR_CreateSuperWorld());
     LOA_BeginLoadKey(key, 0);
-    bool instance = key != kNone && AI_LoadWorldInstance(key);
+    bool instance = key != kNone && ENG_gst_ScriptLinks.pfnb_LoadWorldInstance(key);
     LOA_EndLoadKey();
     // Like the key loader, key 0 names nothing.
     if (instance || key == kNone || key == 0) return;
