@@ -20,6 +20,11 @@ Widget *WidgetOn(const MNU_CPage *page, const char *name) {
     return element ? dynamic_cast<Widget *>(element->GetWidget()) : nullptr;
 }
 
+MNU_CFocusable *FocusableOn(const MNU_CPage *page, const char *name) {
+    MNU_CElement *element = MENU_FindOnPage(page, name);
+    return element ? MNU_CUtil::AsFocusable(element) : nullptr;
+}
+
 } // namespace
 
 MNU_CElement *MENU_FindOnPage(const MNU_CPage *page, const char *name) {
@@ -42,11 +47,11 @@ void MENU_SetDefaultFocusOn(const MNU_CPage *page, const char *name) {
 }
 
 void MENU_SetChecked(const char *name, bool on) {
-    if (auto *checkable = dynamic_cast<MNU_CCheckable *>(MENU_FindOnPage(TopPage(), name))) checkable->SetChecked(on);
+    if (auto *checkable = dynamic_cast<MNU_CCheckable *>(FocusableOn(TopPage(), name))) checkable->SetChecked(on);
 }
 
 void MENU_SetEnabled(const char *name, bool on) {
-    if (MNU_CFocusable *focusable = MNU_CUtil::AsFocusable(MENU_FindOnPage(TopPage(), name))) focusable->SetEnabled(on);
+    if (MNU_CFocusable *focusable = FocusableOn(TopPage(), name)) focusable->SetEnabled(on);
 }
 
 void MENU_SetVisible(const char *name, bool on) {

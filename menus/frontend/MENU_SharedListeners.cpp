@@ -15,7 +15,7 @@ public:
         if (!top) return false;
         MNU_CElement *target = MNU_CUtil::FindElement(top, "Back");
         if (!target) target = MNU_CUtil::FindElement(top, "Continue");
-        MNU_CFocusable *focusable = MNU_CUtil::AsFocusable(target);
+        MNU_CFocusable *focusable = target ? MNU_CUtil::AsFocusable(target) : nullptr;
         if (!focusable) return false;
         focusable->Activate();
         return true;

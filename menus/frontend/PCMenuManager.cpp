@@ -118,6 +118,19 @@ void PCMenuManager::AttachListeners(MNU_CPage *page) {
 
 void PCMenuManager::DropListeners(MNU_CPage *page) { m_Listeners.erase(page); }
 
+size_t PCMenuManager::GetRegistrationCount(MENU_PageId page, int kind) const {
+    auto found = m_Registry.find(MENU_GetPageInfo(page).name);
+    if (found == m_Registry.end()) return 0;
+    size_t count = 0;
+    for (const Registration &registration : found->second) count += registration.kind == kind;
+    return count;
+}
+
+size_t PCMenuManager::GetListenerCount(const MNU_CPage *page) const {
+    auto found = m_Listeners.find(page);
+    return found == m_Listeners.end() ? 0 : found->second.size();
+}
+
 void PCMenuManager::Init() {
     MNU_gpfn_PageBuilt = AttachToManager;
     MNU_gpfn_PageReleased = DropFromManager;

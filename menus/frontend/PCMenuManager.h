@@ -69,6 +69,9 @@ public:
     void AttachListeners(MNU_CPage *page);
     // Drops the listeners made for the page (its package is going).
     void DropListeners(MNU_CPage *page);
+    size_t GetRegistrationCount(MENU_PageId page, int kind) const;
+    // The listeners living for the page.
+    size_t GetListenerCount(const MNU_CPage *page) const;
 
     void ShowMessageBox(int type, const char *messageKey, int defaultButton);
     void SetMessageArg(int index, const char *text);
