@@ -125,14 +125,12 @@ TEST_F(MessageBox, EachButtonAnswersOnceAndTheReadClearsIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         m_manager.ShowMessageBox(c.type, "ConfirmSave", E_DEFAULT_CANCEL);
-        EXPECT_EQ(m_manager.ReadAnswer(), E_ANSWER_NONE);
-        m_manager.ShowMessageBox(c.type, "ConfirmSave", E_DEFAULT_CANCEL);
+        EXPECT_TRUE(m_manager.IsShowingMessageBox());
+        EXPECT_EQ(m_manager.ReadAnswer(), E_ANSWER_NONE) << "no answer while the box is up";
         Press(c.button);
         EXPECT_FALSE(m_manager.IsShowingMessageBox());
-        EXPECT_EQ(Stack().GetPageCount(), 2) << "only the top box closed";
-        m_manager.AnswerMessageBox(E_ANSWER_NONE);
+        EXPECT_EQ(Stack().GetPageCount(), 1);
         EXPECT_STREQ(Top()->GetName(), "P_Options") << "the asking page is shown again";
-        m_manager.m_iAnswer = c.answer;
         EXPECT_EQ(m_manager.ReadAnswer(), c.answer);
         EXPECT_EQ(m_manager.ReadAnswer(), E_ANSWER_NONE) << "a second read gives 0";
     }

@@ -16,7 +16,11 @@ using datakit::MenuTags;
 
 constexpr int kFontSize = 16;
 
-std::string Packed(uint32_t argb) { return std::to_string(int32_t(argb)); }
+// A packed menu colour: red in the lowest byte, then green, blue and alpha.
+std::string Packed(uint32_t argb) {
+    const uint32_t abgr = (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
+    return std::to_string(int32_t(abgr));
+}
 
 MenuTags RectTags(int left, int top, int width, int height) {
     return {{"LEFT", std::to_string(left)},
@@ -27,7 +31,7 @@ MenuTags RectTags(int left, int top, int width, int height) {
 
 MenuElementDesc Image(const char *name, int left, int top, int width, int height, uint32_t argb,
                       const char *material = "White") {
-    MenuElementDesc e;
+    MenuElementDesc e; // argb: 0xAARRGGBB
     e.type = "IMAGE";
     e.name = name;
     MenuTags state = RectTags(left, top, width, height);
