@@ -25,3 +25,5 @@ FNT_CFont *FNT_CFontFactoryQuarn::CreateFont(int type) {
     default: return nullptr;
     }
 }
+
+void FNT_CExternalFontQuarn::Accept(MNU_CVisitor &visitor) { visitor.VisitExternalFont(*this); }

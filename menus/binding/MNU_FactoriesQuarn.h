@@ -5,6 +5,7 @@
 
 #include "menus/library/FNT_FontServer.h"
 #include "menus/library/MNU_Factory.h"
+#include "menus/library/MNU_Visitor.h"
 
 class MNU_CWidgetFactoryQuarn : public MNU_CWidgetFactory {
 public:
@@ -33,5 +34,5 @@ public:
     int GetTextWidth(const char16_t *) const override { return 0; }
     bool IsScalable() const override { return false; }
     int GetType() const override { return E_FONT_EXTERNAL; }
-    int m_iOffsetY = 0;
+    void Accept(MNU_CVisitor &visitor) override;
 };

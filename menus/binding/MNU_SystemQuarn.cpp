@@ -31,7 +31,7 @@ MNU_CSystemQuarn::~MNU_CSystemQuarn() {
 }
 
 MNU_CPackage *MNU_CSystemQuarn::LoadPackage(const char *rootPath, const char *fileName) {
-    std::unique_ptr<MNU_CPackage> package(new (std::nothrow) MNU_CPackage);
+    std::unique_ptr<MNU_CPackage> package(new (std::nothrow) MNU_CPackageQuarn);
     if (!package) return nullptr;
     package->SetName(fileName);
     std::unique_ptr<MNU_CVisitor> visitor(MNU_CFactory::GetSingleton()->CreateVisitor(package.get(), rootPath, m_Packages));

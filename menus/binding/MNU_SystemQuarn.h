@@ -8,7 +8,11 @@
 #pragma once
 
 #include "menus/library/MNU_Factory.h"
+#include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_PageStack.h"
+
+// The class of every package the binding loads.
+class MNU_CPackageQuarn : public MNU_CPackage {};
 
 class MNU_CSystemQuarn {
 public:

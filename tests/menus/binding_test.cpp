@@ -3,6 +3,8 @@
 // texts from the local settings, and the system object's lifetime.
 #include "binding_fixtures.h"
 
+#include "menus/binding/FNT_PixmapFontQuarn.h"
+#include "menus/binding/MNU_FactoriesQuarn.h"
 #include "menus/binding/MNU_ImageQuarn.h"
 #include "menus/binding/MNU_LoadVisitorQuarn.h"
 #include "menus/binding/MNU_MaterialQuarn.h"
@@ -284,6 +286,24 @@ TEST(MenuSystemLifetime, PackagesGiveTheirFontsBackBeforeTheFontServerGoes) {
     EXPECT_FALSE(FNT_CFontServer::Exists());
     EXPECT_FALSE(MNU_CFactory::Exists());
     EXPECT_TRUE(engine.textures.empty()) << "the font's and materials' textures are given back";
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuFontFactory, MakesPixmapAndExternalFontsAndNoVectorFont) {
+    FNT_CFontFactoryQuarn factory;
+    std::unique_ptr<FNT_CFont> pixmap(factory.CreateFont(E_FONT_PIXMAP));
+    std::unique_ptr<FNT_CFont> external(factory.CreateFont(E_FONT_EXTERNAL));
+    EXPECT_NE(dynamic_cast<FNT_CPixmapFontQuarn *>(pixmap.get()), nullptr);
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(external->GetType(), E_FONT_EXTERNAL);
+    EXPECT_FALSE(external->Load("Menu\\Fonts\\", "Big")) << "an External font never loads";
+    EXPECT_EQ(external->GetTextWidth(u"abc"), 0);
+    EXPECT_FALSE(external->IsScalable());
+    EXPECT_EQ(factory.CreateFont(E_FONT_VECTOR), nullptr);
+    EXPECT_EQ(factory.CreateFont(7), nullptr);
 }
 
 } // namespace
