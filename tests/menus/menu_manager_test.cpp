@@ -94,7 +94,8 @@ TEST_F(MenuManager, ShowPagePutsThePointerOnTheFocusedElementExceptOnTheMainMenu
 // Listener kinds per page, as the registration table gives them for the
 // listeners built so far: {focusable, page, element}.
 TEST_F(MenuManager, RegistersTheSharedAndBoxListenersOfTheTable) {
-    m_manager.RegisterListeners();
+    UseDemoMenus();
+    m_manager.Init();
     const struct {
         MENU_PageId page;
         size_t focusable, page0, element;
@@ -113,7 +114,6 @@ TEST_F(MenuManager, RegistersTheSharedAndBoxListenersOfTheTable) {
         EXPECT_EQ(m_manager.GetRegistrationCount(row.page, E_LISTENER_PAGE), row.page0);
         EXPECT_EQ(m_manager.GetRegistrationCount(row.page, E_LISTENER_ELEMENT), row.element);
     }
-    UseDemoMenus();
     MNU_CPage *yn = m_manager.GetPage(P_MessageBoxYN);
     ASSERT_NE(yn, nullptr);
     EXPECT_EQ(m_manager.GetListenerCount(yn), 4u) << "one object per registration";
