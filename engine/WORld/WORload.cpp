@@ -121,9 +121,12 @@ void *WOR_ReadWorldFile(uint32_t position) {
 const char *WOR_WorldFileRefusal(uint32_t key) {
     LOA_BeginLoadKey(key, 0);
     const uint32_t position = BIG_FindKeyIndex(key);
+    // Read outside the key loader: a stream is told which file to give.
+    LOA_SetExpectedKey(key);
     WorldHeader header;
     const char *why = !LOA_IsStreaming() && (position == kNoKey || position == key) ? "not in the archive"
                                                                                      : ReadWorldHeader(position, &header);
+    LOA_SetExpectedKey(kNoKey);
     LOA_EndLoadKey();
     return why;
 }

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 #include "ai/AIreference.h"
@@ -80,10 +79,11 @@ template <typename Layout> struct Slots {
     // checked builds check the object first.
     class Procedure : public ContextScope {
     public:
-        explicit Procedure(OBJ_tdst_GameObject *object,
-                           [[maybe_unused]] const std::source_location &where = std::source_location::current())
+        // The caller's name comes from the compiler's built-in (clang 14's
+        // library has no std::source_location).
+        explicit Procedure(OBJ_tdst_GameObject *object, [[maybe_unused]] const char *where = __builtin_FUNCTION())
             : ContextScope(object) {
-            if constexpr (AIModel_gb_CheckedWords) AIModel_CheckProcedure(Info(), where.function_name());
+            if constexpr (AIModel_gb_CheckedWords) AIModel_CheckProcedure(Info(), where);
         }
     };
 

@@ -7,7 +7,22 @@
 #include <cstdlib>
 #include <limits>
 
-INO_tdst_InputLinks INO_gst_InputLinks = {};
+// Until the shell's input layer fills the links (with its statics), the mask
+// reads no device: no input, no menu, clock at 0, and a start that fails.
+INO_tdst_InputLinks INO_gst_InputLinks = {
+    .pfnb_Init = [](plat::Window *) { return false; },
+    .pfnv_Close = [] {},
+    .pfnv_SetDefaultBindings = [] {},
+    .pfnv_Poll = [] {},
+    .pfnv_Reset = [] {},
+    .pfnf_ActionValue = [](int) { return 0.0f; },
+    .pfnf_MouseX = [] { return 0.0f; },
+    .pfnf_MouseY = [] { return 0.0f; },
+    .pfnf_WalkScale = [] { return 1.0f; },
+    .pfnf_ClockSeconds = [] { return 0.0f; },
+    .pfnb_IsInMenu = [] { return false; },
+    .pfnv_SetErrorCode = [](int) {},
+};
 INO_tdst_ButtonMask INO_ButtonMask = {0, 0};
 int32_t INO_gl_EnableMask = -1;
 INO_tdst_ScriptedPads *INO_gpst_ScriptedPads = nullptr;

@@ -152,6 +152,7 @@ TEST_F(Factory, misuseIsFatal) {
 }
 
 TEST_F(Factory, saveQueriesAnswerFromTheirTables) {
+    PCHD_LinkScriptSaves();
     PCHD_SetOperationResult(AI_C_SaveResult_Load, false);
     Run(NodeListBuilder().Int(6).Call(6504).Int(7).Call(6504).Int(9).Call(6508).Int(3).Call(6509).Int(1).Int(2).Call(6505));
     ASSERT_EQ(AI_gi_StackLevel, 5);

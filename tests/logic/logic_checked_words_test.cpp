@@ -55,7 +55,7 @@ TEST_F(CheckedWords, faultsEndTheGameNamingModelWordAndBlock) {
              OneWordShort(t.global);
              Global::fn_IncCinematicCount(t.global);
          },
-         "AI: model Global, word 269: void Global::fn_IncCinematicCount\\(OBJ_tdst_GameObject\\*\\) handed an object "
+         "AI: model Global, word 269: fn_IncCinematicCount handed an object "
          "whose variable block ends before the layout's last word; variable block of 1076 bytes"},
         {"an arr2 index one past its first extent",
          [](CheckedWords &t) { S::mf_ButtonPressTime(t.Self(), Global::C_Max_Buttons, 0) = 1.0f; },
@@ -84,11 +84,11 @@ TEST_F(CheckedWords, faultsEndTheGameNamingModelWordAndBlock) {
         {"an accessor without an instance", [](CheckedWords &) { S::mi_FlagMask(nullptr) = 1; },
          "AI: model Global, word 0 \\(mi_FlagMask\\): no script instance; variable block of 0 bytes"},
         {"a procedure handed no object", [](CheckedWords &) { Global::fn_IncCinematicCount(nullptr); },
-         "fn_IncCinematicCount\\(OBJ_tdst_GameObject\\*\\) handed no object; variable block of 0 bytes"},
+         "fn_IncCinematicCount handed no object; variable block of 0 bytes"},
         {"a procedure handed an object without an instance",
          [](CheckedWords &t) { IOListManager::fn_AddListener(t.PlacedObject(0, {0, 0, 0}), 0); },
-         "model IOListManager, word 416 \\(mv_LineNormal\\): void IOListManager::fn_AddListener\\(OBJ_tdst_GameObject\\*, "
-         "uint32_t\\) handed an object without a script instance"},
+         "model IOListManager, word 416 \\(mv_LineNormal\\): fn_AddListener handed an object without a script "
+         "instance"},
         {"a procedure handed an object of a smaller model",
          [](CheckedWords &t) { IOListManager::fn_AddListener(t.global, 0); },
          "model IOListManager, word 416 \\(mv_LineNormal\\): .*fn_AddListener.* handed an object whose variable "
