@@ -236,22 +236,7 @@ RootResult RootAdvance(OBJ_tdst_GameObject *object, ANI_tdst_Player *player, MAT
 
 } // namespace
 
-MATH_tdst_Matrix *ANI_PoseMatrix(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object)
-                                                                                      : nullptr;
-    return h && h->pst_Father ? &h->st_LocalMatrix : object->pst_Matrices;
-}
-
 MATH_tdst_Matrix *ANI_ReferenceMatrix(OBJ_tdst_GameObject *object) { return OBJ_GetExtraMatrix(object); }
-
-OBJ_tdst_GameObject *ANI_Bone(const ANI_tdst_Anim *anim, uint32_t i) {
-    return anim ? GRP_GetObject(anim->pst_Skeleton, i) : nullptr;
-}
-
-uint32_t ANI_PoseBoneCount(const ANI_tdst_Anim *anim) {
-    uint32_t n = anim ? GRP_SlotCount(anim->pst_Skeleton) : 0;
-    return n < ANI_C_MaxBones ? n : ANI_C_MaxBones;
-}
 
 void ANI_MixMatrix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, float factor) {
     MATH_tdst_Quaternion q0, q1, q;
