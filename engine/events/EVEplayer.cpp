@@ -240,7 +240,7 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
         if (EVE_EventKind(event) != EVE_C_Event_TypedSnapshot || EVE_GetTypedEventType(event) != EVE_C_Snap_Hierarchy)
             run->uw_Flags |= EVE_C_RunFlag_Fired;
         // Playback replays recorded frames: a one-shot event the step ends in acts again.
-        if (REC_IsPlayingBack() && (event->uw_Flags & EVE_C_EventFlag_OneShot) && std::fabs(left) < 1e-6f)
+        if ((event->uw_Flags & EVE_C_EventFlag_OneShot) && std::fabs(left) < 1e-6f && REC_IsPlayingBack())
             run->uw_Flags &= ~EVE_C_RunFlag_Fired;
         if (left == 0.0f || dt == 0.0f) break;
         if (dt < 0.0f) {
