@@ -253,26 +253,47 @@ void TwoBoneReach(OBJ_tdst_GameObject *gizmo) {
     }
 }
 
-void SetRotationFromKey(MATH_tdst_Matrix *destination, const Key &key, bool second) {
+// Where a key's rotation goes: a whole matrix (as the key's matrix, or as a
+// quaternion's rotation with no scale), or only the three rotation rows of a
+// matrix whose scale, translation and type word stay.
+struct RotationOut {
+    MATH_tdst_Matrix *m;
+    bool rowsOnly;
+
+    void FromMatrix(const void *key) const {
+        if (rowsOnly)
+            Matrix_CopyRotation(m, static_cast<const MATH_tdst_Matrix *>(key));
+        else
+            std::memcpy(static_cast<void *>(m), key, sizeof(MATH_tdst_Matrix));
+    }
+    void FromQuat(const MATH_tdst_Quaternion *q) const {
+        if (rowsOnly)
+            Matrix_SetRotationRows(m, q);
+        else
+            Matrix_FromQuat(m, q);
+    }
+};
+
+void SetRotationFromKey(const RotationOut &out, const Key &key, bool second) {
     MATH_tdst_Quaternion q;
     if (key.flags & kMatrix) {
-        const void *matrix = second ? Item(key, kSecond, SecondAt(key.flags)) : Item(key, kMatrix, MatrixAt(key.flags));
-        std::memcpy(static_cast<void *>(destination), matrix, sizeof(MATH_tdst_Matrix));
+        out.FromMatrix(second ? Item(key, kSecond, SecondAt(key.flags)) : Item(key, kMatrix, MatrixAt(key.flags)));
         if (!Mirrored(key.event)) return;
-        Quat_FromMatrix(&q, destination);
+        Quat_FromMatrix(&q, out.m);
         Mirror(&q);
     } else if (key.flags & kQuaternion) {
         KeyRotation(key, second, &q);
-        destination->lType = 0;
+        if (!out.rowsOnly) out.m->lType = 0;
     } else {
         return;
     }
-    Matrix_FromQuat(destination, &q);
+    out.FromQuat(&q);
     ToSink(&q);
 }
 
-// k1's flags are its own even when it is an empty event.
-void InterpolateKeyRotation(MATH_tdst_Matrix *destination, const Key &k0, const Key &k1, float t) {
+// k1's flags are its own even when it is an empty event. arc, when given,
+// keeps the slerp's set-up for the next frames of the same pair.
+void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, float t, MATH_tdst_SlerpArc *arc) {
     const uint16_t flags = k0.flags, flags1 = k1.flags;
     if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
     const bool second = flags & kSecond;
@@ -280,13 +301,16 @@ void InterpolateKeyRotation(MATH_tdst_Matrix *destination, const Key &k0, const 
     const EVE_tdst_Event *e0 = k0.event;
     const bool moves = e0->uw_Duration != 0 && !(e0->uw_Flags & EVE_C_EventFlag_Hold) && towardsNext;
     const float d = EVE_Seconds(e0->uw_Duration);
-    if (!moves) return SetRotationFromKey(destination, k0, false);
-    if (t >= d) return second ? SetRotationFromKey(destination, k0, true) : SetRotationFromKey(destination, k1, false);
+    if (!moves) return SetRotationFromKey(out, k0, false);
+    if (t >= d) return second ? SetRotationFromKey(out, k0, true) : SetRotationFromKey(out, k1, false);
     MATH_tdst_Quaternion q0, q1, q;
     KeyRotation(k0, false, &q0);
     KeyRotation(second ? k0 : k1, second, &q1);
-    Quat_Slerp(&q, &q0, &q1, t / d, true);
-    Matrix_FromQuat(destination, &q);
+    if (arc)
+        Quat_SlerpWithArc(&q, &q0, &q1, t / d, arc);
+    else
+        Quat_Slerp(&q, &q0, &q1, t / d, true);
+    out.FromQuat(&q);
     ToSink(&q);
 }
 
@@ -334,12 +358,12 @@ MATH_tdst_Vector InterpolateKeyPoint(const Key &k0, const Key &k1, uint16_t flag
 } // namespace
 
 void EVE_SetRotationFromKey(MATH_tdst_Matrix *destination, const EVE_tdst_Event *key, int second) {
-    SetRotationFromKey(destination, ReadKey(key), second != 0);
+    SetRotationFromKey({destination, false}, ReadKey(key), second != 0);
 }
 
 void EVE_InterpolateKeyRotation(OBJ_tdst_GameObject *, MATH_tdst_Matrix *destination, const EVE_tdst_Event *k0,
                                 const EVE_tdst_Event *k1, float t) {
-    InterpolateKeyRotation(destination, ReadKey(k0), ReadKey(k1), t);
+    InterpolateKeyRotation({destination, false}, ReadKey(k0), ReadKey(k1), t, nullptr);
 }
 
 void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
@@ -360,7 +384,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
     bool local = play.i_LocalWriteEnable && hierarchy && hierarchy->pst_Father;
     MATH_tdst_Matrix *destination = local ? &hierarchy->st_LocalMatrix : target->pst_Matrices;
 
-    const EVE_tdst_TrackRun *run = play.pst_Run;
+    EVE_tdst_TrackRun *run = play.pst_Run;
     const Key k1 = ReadKey(NextKeyEvent(track, run, event));
     uint16_t kind1 = EVE_EventKind(k1.event);
     if (kind1 != 0 && kind1 != EVE_C_Event_InterpolationKey) return;
@@ -406,15 +430,16 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
         }
     }
     if (flags & (kMatrix | kQuaternion)) {
-        MATH_tdst_Matrix rotation;
-        Matrix_SetIdentity(&rotation);
-        InterpolateKeyRotation(&rotation, k0, k1, t);
         if (relative) {
-            MATH_tdst_Matrix turned;
+            MATH_tdst_Matrix rotation, turned;
+            Matrix_SetIdentity(&rotation);
+            InterpolateKeyRotation({&rotation, false}, k0, k1, t, &run->st_Arc);
             Matrix_Mul(&turned, &rotation, &reference);
-            rotation = turned;
+            Matrix_CopyRotation(destination, &turned);
+        } else {
+            // Only the rotation rows change: straight into the destination.
+            InterpolateKeyRotation({destination, true}, k0, k1, t, &run->st_Arc);
         }
-        Matrix_CopyRotation(destination, &rotation);
         destination->lType |= 0x4;
     }
     if (gizmo && gizmoKey && (flags & 3)) TwoBoneReach(target);

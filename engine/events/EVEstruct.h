@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "sdk/MATHs/MATHquat.h"
+
 struct OBJ_tdst_GameObject;
 
 constexpr uint16_t EVE_C_ListFlag_NoExtraMatrix = 0x0001;
@@ -80,6 +82,9 @@ struct EVE_tdst_TrackRun {
     uint16_t uw_RingStart;
     uint16_t uw_CurrentEvent;
     uint16_t uw_Flags;
+    // The rotation keys' slerp set-up, kept while the track plays the same
+    // pair of keys (every frame of a key lasting several).
+    MATH_tdst_SlerpArc st_Arc = {};
 };
 
 struct EVE_tdst_Data {
