@@ -90,7 +90,9 @@ void RefreshTrackObject(OBJ_tdst_GameObject *object) {
 // ahead and the key records of a nearer one are fetched while this one plays.
 constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
 
-void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
+// Inlined where it is called: as a function of its own, which only reads and
+// prefetches, the compiler may take it for one without effect and drop it.
+[[gnu::always_inline]] inline void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
     if (i + kEventsAhead < count) {
         const EVE_tdst_Track &far = list->pst_AllTracks[i + kEventsAhead];
         const uint16_t at = data->pst_Runs[i + kEventsAhead].uw_CurrentEvent;
