@@ -41,7 +41,7 @@ Key ReadKey(const EVE_tdst_Event *event) {
     Key key{event, EVE_PackedKeyFlags(data), nullptr};
     if (track && track->pc_KeyBuffer && event >= track->pst_AllEvents &&
         event < track->pst_AllEvents + track->uw_NumEvents)
-        key.payload = track->pc_KeyBuffer + size_t(EVE_PackedKeySize(data) - 4) * size_t(event - track->pst_AllEvents);
+        key.payload = EVE_PackedKeyPayload(track, event);
     return key;
 }
 

@@ -90,8 +90,21 @@ void RefreshTrackObject(OBJ_tdst_GameObject *object) {
 // ahead and the key records of a nearer one are fetched while this one plays.
 constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
 
-// Inlined where it is called: as a function of its own, which only reads and
-// prefetches, the compiler may take it for one without effect and drop it.
+// The helpers below are inlined where they are called: as functions of their
+// own, which only read and prefetch, the compiler may take them for ones
+// without effect and drop them.
+//
+// The lines of an event's key: its record, or its place in the key buffer
+// when packed; a float key (head, point and quaternion) takes 32 bytes, which
+// may straddle two lines.
+[[gnu::always_inline]] inline void FetchKey(const EVE_tdst_Track *track, const EVE_tdst_Event *event) {
+    const uintptr_t data = event->ul_Data;
+    const uint8_t *key =
+        EVE_IsPackedKey(data) ? EVE_PackedKeyPayload(track, event) : reinterpret_cast<const uint8_t *>(data);
+    __builtin_prefetch(key);
+    __builtin_prefetch(key + 31);
+}
+
 [[gnu::always_inline]] inline void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
     if (i + kEventsAhead < count) {
         const EVE_tdst_Track &far = list->pst_AllTracks[i + kEventsAhead];
@@ -103,10 +116,9 @@ constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
         const EVE_tdst_TrackRun *run = &data->pst_Runs[i + kRecordsAhead];
         if (!near->pst_AllEvents || run->uw_CurrentEvent >= near->uw_NumEvents) return;
         // The key and the next one, which the interpolation reads too.
-        const EVE_tdst_Event *event = EVE_GetEvent(near, run, run->uw_CurrentEvent);
-        __builtin_prefetch(reinterpret_cast<const void *>(event->ul_Data));
+        FetchKey(near, EVE_GetEvent(near, run, run->uw_CurrentEvent));
         if (run->uw_CurrentEvent + 1u < near->uw_NumEvents)
-            __builtin_prefetch(reinterpret_cast<const void *>(EVE_GetEvent(near, run, run->uw_CurrentEvent + 1u)->ul_Data));
+            FetchKey(near, EVE_GetEvent(near, run, run->uw_CurrentEvent + 1u));
     }
 }
 

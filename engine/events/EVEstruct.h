@@ -103,3 +103,9 @@ inline uintptr_t EVE_PackKey(uint16_t size, uint16_t keyFlags) {
 }
 inline uint16_t EVE_PackedKeySize(uintptr_t data) { return uint16_t((data & 0xFFFF) >> 1); }
 inline uint16_t EVE_PackedKeyFlags(uintptr_t data) { return uint16_t(data >> 16); }
+// Where the packed key of one of the track's events lies: the track's key
+// buffer, one payload (the record size less its head) per event.
+inline uint8_t *EVE_PackedKeyPayload(const EVE_tdst_Track *track, const EVE_tdst_Event *event) {
+    return track->pc_KeyBuffer +
+           size_t(EVE_PackedKeySize(event->ul_Data) - 4) * size_t(event - track->pst_AllEvents);
+}
