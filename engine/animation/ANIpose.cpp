@@ -148,11 +148,14 @@ void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, const ANI_
         Matrix_Invert(&inverse, owner->pst_Matrices);
         Matrix_Mul(out, bone->pst_Matrices, &inverse);
     }
-    if (write && !(bone->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix)) {
-        MATH_tdst_Matrix global;
-        Matrix_Mul(&global, out, owner->pst_Matrices);
-        *bone->pst_Matrices = global;
-    }
+    if (!write || (bone->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix)) return;
+    // Straight into the bone's matrix unless it is one of the factors: a copy
+    // of a product just written would wait for its stores to complete.
+    MATH_tdst_Matrix *global = bone->pst_Matrices;
+    if (global != out && global != owner->pst_Matrices) return Matrix_Mul(global, out, owner->pst_Matrices);
+    MATH_tdst_Matrix product;
+    Matrix_Mul(&product, out, owner->pst_Matrices);
+    *global = product;
 }
 
 } // namespace
