@@ -69,7 +69,9 @@ void DecodeQuaternion(const Key &key, float out[4]) {
         return;
     }
     const uint16_t flags = key.flags;
-    if (flags & 0x0800) {
+    if (!(flags & 0x3800)) {
+        std::memcpy(out, slot, 16);
+    } else if (flags & 0x0800) {
         for (int i = 0; i < 4; ++i) out[i] = float(int8_t(slot[i])) * 0.007874016f;
     } else if (flags & 0x1000) {
         int16_t v[4];
@@ -81,8 +83,6 @@ void DecodeQuaternion(const Key &key, float out[4]) {
             float magnitude = float(uint32_t(b[0] & 0x7F) << 16 | uint32_t(b[1]) << 8 | b[2]) * 1.1920930e-7f;
             out[i] = b[0] & 0x80 ? -magnitude : magnitude;
         }
-    } else {
-        std::memcpy(out, slot, 16);
     }
 }
 
@@ -291,25 +291,37 @@ void SetRotationFromKey(const RotationOut &out, const Key &key, bool second) {
     ToSink(&q);
 }
 
+// Where a play stands in key k0: the time reached (through its curve when it
+// has one), its length, whether it moves towards what follows (it lasts and
+// is not held) and, while it does and its end is not reached, u = t / d.
+struct KeyTime {
+    float t, d, u;
+    bool moves;
+};
+
+KeyTime TimeIn(const EVE_tdst_Event *k0, float t) {
+    KeyTime time{t, EVE_Seconds(k0->uw_Duration), 0.0f, k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold)};
+    if (time.moves && t < time.d) time.u = t / time.d;
+    return time;
+}
+
 // k1's flags are its own even when it is an empty event. arc, when given,
 // keeps the slerp's set-up for the next frames of the same pair.
-void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, float t, MATH_tdst_SlerpArc *arc) {
+void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, const KeyTime &time,
+                            MATH_tdst_SlerpArc *arc) {
     const uint16_t flags = k0.flags, flags1 = k1.flags;
     if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
     const bool second = flags & kSecond;
     const bool towardsNext = second || (flags1 != EVE_C_NoKey && (flags1 & (kMatrix | kQuaternion)));
-    const EVE_tdst_Event *e0 = k0.event;
-    const bool moves = e0->uw_Duration != 0 && !(e0->uw_Flags & EVE_C_EventFlag_Hold) && towardsNext;
-    const float d = EVE_Seconds(e0->uw_Duration);
-    if (!moves) return SetRotationFromKey(out, k0, false);
-    if (t >= d) return second ? SetRotationFromKey(out, k0, true) : SetRotationFromKey(out, k1, false);
+    if (!time.moves || !towardsNext) return SetRotationFromKey(out, k0, false);
+    if (time.t >= time.d) return second ? SetRotationFromKey(out, k0, true) : SetRotationFromKey(out, k1, false);
     MATH_tdst_Quaternion q0, q1, q;
     KeyRotation(k0, false, &q0);
     KeyRotation(second ? k0 : k1, second, &q1);
     if (arc)
-        Quat_SlerpWithArc(&q, &q0, &q1, t / d, arc);
+        Quat_SlerpWithArc(&q, &q0, &q1, time.u, arc);
     else
-        Quat_Slerp(&q, &q0, &q1, t / d, true);
+        Quat_Slerp(&q, &q0, &q1, time.u, true);
     out.FromQuat(&q);
     ToSink(&q);
 }
@@ -323,12 +335,12 @@ const EVE_tdst_Event *NextKeyEvent(EVE_tdst_Track *track, const EVE_tdst_TrackRu
     return k0;
 }
 
-// The point of k0 towards the next key's (or its own end point) at time t:
+// The point of k0 towards the next key's (or its own end point) at its time:
 // along the line or the curve of its control points.
-MATH_tdst_Vector InterpolateKeyPoint(const Key &k0, const Key &k1, uint16_t flags1, bool moves, float t, float d) {
+MATH_tdst_Vector InterpolateKeyPoint(const Key &k0, const Key &k1, uint16_t flags1, const KeyTime &time) {
     const uint16_t flags = k0.flags;
     MATH_tdst_Vector a = KeyPoint(k0), result = a;
-    if (!(flags1 & 3) || !moves) return result;
+    if (!(flags1 & 3) || !time.moves) return result;
     MATH_tdst_Vector b;
     if (flags & kSecond) {
         const float *p = reinterpret_cast<const float *>(Item(k0, kSecond, SecondAt(flags)));
@@ -336,9 +348,9 @@ MATH_tdst_Vector InterpolateKeyPoint(const Key &k0, const Key &k1, uint16_t flag
     } else {
         b = KeyPoint(k1);
     }
-    if (t >= d) return b;
+    if (time.t >= time.d) return b;
     const float *c = Translation(k0);
-    float u = t / d, w = 1.0f - u;
+    float u = time.u, w = 1.0f - u;
     float wa, wb, w1 = 0, w2 = 0;
     switch (flags & 3) {
     case 1: wa = w, wb = u; break;
@@ -363,7 +375,7 @@ void EVE_SetRotationFromKey(MATH_tdst_Matrix *destination, const EVE_tdst_Event 
 
 void EVE_InterpolateKeyRotation(OBJ_tdst_GameObject *, MATH_tdst_Matrix *destination, const EVE_tdst_Event *k0,
                                 const EVE_tdst_Event *k1, float t) {
-    InterpolateKeyRotation({destination, false}, ReadKey(k0), ReadKey(k1), t, nullptr);
+    InterpolateKeyRotation({destination, false}, ReadKey(k0), ReadKey(k1), TimeIn(k0, t), nullptr);
 }
 
 void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
@@ -392,9 +404,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
     // An empty next event moves no point (its rotation flags still count).
     const uint16_t flags1 = kind1 == 0 ? 0 : k1.flags;
 
-    float t = flags & kCurve ? EvalTimeCurve(k0, run->f_Time) : run->f_Time;
-    float d = EVE_Seconds(event->uw_Duration);
-    bool moves = event->uw_Duration != 0 && !(event->uw_Flags & EVE_C_EventFlag_Hold);
+    const KeyTime time = TimeIn(event, flags & kCurve ? EvalTimeCurve(k0, run->f_Time) : run->f_Time);
     bool gizmoKey = flags & kGizmo;
     if (gizmo && local) SetGizmoFather(target, trackObject, gizmoKey);
 
@@ -416,14 +426,16 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
     }
 
     if (flags & 3) {
-        MATH_tdst_Vector result = InterpolateKeyPoint(k0, k1, flags1, moves, t, d);
+        MATH_tdst_Vector result = InterpolateKeyPoint(k0, k1, flags1, time);
         if (!gizmo && play.pst_TranslationSink) *play.pst_TranslationSink = result;
         if (relative) Matrix_TransformVertex(&result, &reference, &result);
         destination->T = result;
         destination->lType |= 0x2;
-        OBJ_tdst_Collision *collision = target->pst_Extended ? target->pst_Extended->pst_Collision : nullptr;
-        if (!gizmo && (event->uw_Flags & EVE_C_EventFlag_Hold) && (target->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) &&
-            collision && collision->pst_ZoneSet && collision->pst_ZoneSet->pst_MatrixCopy) {
+        OBJ_tdst_Collision *collision = !gizmo && (event->uw_Flags & EVE_C_EventFlag_Hold) && target->pst_Extended
+                                            ? target->pst_Extended->pst_Collision
+                                            : nullptr;
+        if (collision && (target->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && collision->pst_ZoneSet &&
+            collision->pst_ZoneSet->pst_MatrixCopy) {
             MATH_tdst_Vector at = result;
             if (local) Matrix_TransformVertex(&at, hierarchy->pst_Father->pst_Matrices, &result);
             collision->pst_ZoneSet->pst_MatrixCopy->T = at;
@@ -433,12 +445,12 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
         if (relative) {
             MATH_tdst_Matrix rotation, turned;
             Matrix_SetIdentity(&rotation);
-            InterpolateKeyRotation({&rotation, false}, k0, k1, t, &run->st_Arc);
+            InterpolateKeyRotation({&rotation, false}, k0, k1, time, &run->st_Arc);
             Matrix_Mul(&turned, &rotation, &reference);
             Matrix_CopyRotation(destination, &turned);
         } else {
             // Only the rotation rows change: straight into the destination.
-            InterpolateKeyRotation({destination, true}, k0, k1, t, &run->st_Arc);
+            InterpolateKeyRotation({destination, true}, k0, k1, time, &run->st_Arc);
         }
         destination->lType |= 0x4;
     }
