@@ -178,7 +178,11 @@ void EVE_SyncListTracksToTime(float time) {
     }
 }
 
-int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, float *out) {
+namespace {
+
+// EVE_PlayTrack's body, inlined into the list play, which runs it for every
+// track of every list each frame.
+[[gnu::always_inline]] inline int PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, float *out) {
     if (!track->pst_AllEvents || !track->uw_NumEvents) return 0;
     const float dt = EVE_gf_Step;
     const uint16_t last = uint16_t(track->uw_NumEvents - 1);
@@ -303,6 +307,12 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
     return 0;
 }
 
+} // namespace
+
+int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, float *out) {
+    return PlayTrack(track, run, listMode, out);
+}
+
 int EVE_PlayTrackWithTime(OBJ_tdst_GameObject *owner, EVE_tdst_ListTracks *list, EVE_tdst_TrackRun *run,
                           EVE_tdst_Track *track, float step) {
     EVE_tdst_PlayContext &play = EVE_gst_Play;
@@ -355,7 +365,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
         if (track->pst_GO) play.pst_ExtraMatrix = OBJ_GetExtraMatrix(track->pst_GO);
         play.i_RestartRequest = 0;
         float left = 0.0f;
-        if (EVE_PlayTrack(track, run, 1, &left)) {
+        if (PlayTrack(track, run, 1, &left)) {
             wrap = 1;
             if (i == 0) leftover = left;
         }
