@@ -61,17 +61,9 @@ uint8_t *Item(const Key &key, uint16_t need, uint32_t offset) {
 
 const float *Translation(const Key &key) { return reinterpret_cast<const float *>(Item(key, 3, 0)); }
 
-void DecodeQuaternion(const Key &key, float out[4]) {
-    const uint8_t *slot = Item(key, kQuaternion, QuaternionAt(key.flags));
-    if (!slot) {
-        out[0] = out[1] = out[2] = 0.0f;
-        out[3] = 1.0f;
-        return;
-    }
-    const uint16_t flags = key.flags;
-    if (!(flags & 0x3800)) {
-        std::memcpy(out, slot, 16);
-    } else if (flags & 0x0800) {
+// The stored forms other than four floats.
+void DecodeCompressedQuaternion(uint16_t flags, const uint8_t *slot, float out[4]) {
+    if (flags & 0x0800) {
         for (int i = 0; i < 4; ++i) out[i] = float(int8_t(slot[i])) * 0.007874016f;
     } else if (flags & 0x1000) {
         int16_t v[4];
@@ -83,6 +75,19 @@ void DecodeQuaternion(const Key &key, float out[4]) {
             float magnitude = float(uint32_t(b[0] & 0x7F) << 16 | uint32_t(b[1]) << 8 | b[2]) * 1.1920930e-7f;
             out[i] = b[0] & 0x80 ? -magnitude : magnitude;
         }
+    }
+}
+
+// Inline, as KeyRotation below: every rotation key reads two quaternions.
+[[gnu::always_inline]] inline void DecodeQuaternion(const Key &key, float out[4]) {
+    const uint8_t *slot = Item(key, kQuaternion, QuaternionAt(key.flags));
+    if (!slot) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+    } else if (!(key.flags & 0x3800)) {
+        std::memcpy(out, slot, 16);
+    } else {
+        DecodeCompressedQuaternion(key.flags, slot, out);
     }
 }
 
@@ -156,7 +161,7 @@ void Mirror(MATH_tdst_Quaternion *q) {
 }
 
 // The key's rotation as a quaternion (its matrix or its stored quaternion).
-void KeyRotation(const Key &key, bool second, MATH_tdst_Quaternion *q) {
+[[gnu::always_inline]] inline void KeyRotation(const Key &key, bool second, MATH_tdst_Quaternion *q) {
     if (second) {
         const void *slot = Item(key, kSecond, SecondAt(key.flags));
         if (key.flags & kMatrix)
@@ -306,8 +311,9 @@ KeyTime TimeIn(const EVE_tdst_Event *k0, float t) {
 }
 
 // k1's flags are its own even when it is an empty event. arc, when given,
-// keeps the slerp's set-up for the next frames of the same pair.
-void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, const KeyTime &time,
+// keeps the slerp's set-up for the next frames of the same pair. Inlined into
+// the key player, which knows where the rotation goes.
+[[gnu::always_inline]] inline void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, const KeyTime &time,
                             MATH_tdst_SlerpArc *arc) {
     const uint16_t flags = k0.flags, flags1 = k1.flags;
     if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
