@@ -136,17 +136,39 @@ void ApplyRoot(MATH_tdst_Matrix *matrix, const MATH_tdst_Matrix *root, const MAT
         *matrix = *root;
 }
 
+// The end of ANI_MixMatrix once the mixed rotation q is known: the rotation
+// and the translation moved by factor towards src's go into dst.
+void FinishMix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, const MATH_tdst_Quaternion *q, float factor) {
+    MATH_tdst_Vector t;
+    Vec3_Lerp(&t, &dst->T, &src->T, factor);
+    Matrix_FromQuat(dst, q);
+    dst->T = t;
+    dst->lType |= (src->lType & MATH_Ci_Translation);
+}
+
 void CollectBones(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *pose, float factor, bool first) {
     if (!pose) return;
-    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i) {
+    const uint32_t n = ANI_PoseBoneCount(anim);
+    const MATH_tdst_Matrix *played[ANI_C_MaxBones];
+    for (uint32_t i = 0; i < n; ++i) {
         OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
-        if (!bone) continue;
-        const MATH_tdst_Matrix *m = ANI_PoseMatrix(bone);
-        if (first)
-            pose[i] = *m;
-        else
-            ANI_MixMatrix(&pose[i], m, factor);
+        played[i] = bone ? ANI_PoseMatrix(bone) : nullptr;
+        if (first && played[i]) pose[i] = *played[i];
     }
+    if (first) return;
+    // ANI_MixMatrix for every bone, in a pass per step rather than a bone at
+    // a time: each step's work for one bone does not wait on the next's, so
+    // the long chains of the conversions and slerps of several bones overlap.
+    MATH_tdst_Quaternion from[ANI_C_MaxBones], to[ANI_C_MaxBones], mixed[ANI_C_MaxBones];
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!played[i]) continue;
+        Quat_FromMatrix(&from[i], &pose[i]);
+        Quat_FromMatrix(&to[i], played[i]);
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (played[i]) Quat_Slerp(&mixed[i], &from[i], &to[i], factor, true);
+    for (uint32_t i = 0; i < n; ++i)
+        if (played[i]) FinishMix(&pose[i], played[i], &mixed[i], factor);
 }
 
 void WriteBones(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *pose) {
@@ -243,11 +265,7 @@ void ANI_MixMatrix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, float fac
     Quat_FromMatrix(&q0, dst);
     Quat_FromMatrix(&q1, src);
     Quat_Slerp(&q, &q0, &q1, factor, true);
-    MATH_tdst_Vector t;
-    Vec3_Lerp(&t, &dst->T, &src->T, factor);
-    Matrix_FromQuat(dst, &q);
-    dst->T = t;
-    dst->lType |= (src->lType & MATH_Ci_Translation);
+    FinishMix(dst, src, &q, factor);
 }
 
 float ANI_PlayerHeldTime(const ACT_tdst_ActionPlayer *player, float dt) {
