@@ -160,13 +160,18 @@ void CollectBones(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *pose, float facto
     // a time: each step's work for one bone does not wait on the next's, so
     // the long chains of the conversions and slerps of several bones overlap.
     MATH_tdst_Quaternion from[ANI_C_MaxBones], to[ANI_C_MaxBones], mixed[ANI_C_MaxBones];
+    MATH_tdst_SlerpArc arcs[ANI_C_MaxBones];
     for (uint32_t i = 0; i < n; ++i) {
         if (!played[i]) continue;
         Quat_FromMatrix(&from[i], &pose[i]);
         Quat_FromMatrix(&to[i], played[i]);
     }
+    // The slerps (Quat_Slerp to the bit) in two steps as well: the arcs, then
+    // the interpolations.
     for (uint32_t i = 0; i < n; ++i)
-        if (played[i]) Quat_Slerp(&mixed[i], &from[i], &to[i], factor, true);
+        if (played[i]) Quat_MakeArc(&from[i], &to[i], &arcs[i]);
+    for (uint32_t i = 0; i < n; ++i)
+        if (played[i]) Quat_SlerpCore(&mixed[i], factor, &from[i], &to[i], arcs[i].f_Angle, arcs[i].f_InvSin);
     for (uint32_t i = 0; i < n; ++i)
         if (played[i]) FinishMix(&pose[i], played[i], &mixed[i], factor);
 }

@@ -128,13 +128,9 @@ void Quat_SlerpCore(MATH_tdst_Quaternion *out, float t, const MATH_tdst_Quaterni
 
 void Quat_Slerp(MATH_tdst_Quaternion *out, const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, float t,
                 bool shortest) {
-    float angle = 1.57f, invSin = 1.0f;
-    if (shortest) {
-        const float c = Dot(q0, q1);
-        if (c < 0.0f) Negate(q1);
-        ShortArc(c, &angle, &invSin);
-    }
-    SlerpCore(out, t, q0, q1, angle, invSin);
+    MATH_tdst_SlerpArc arc = {0.0f, 1.57f, 1.0f};
+    if (shortest) Quat_MakeArc(q0, q1, &arc);
+    SlerpCore(out, t, q0, q1, arc.f_Angle, arc.f_InvSin);
 }
 
 void Quat_SlerpWithArc(MATH_tdst_Quaternion *out, const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, float t,
@@ -147,6 +143,12 @@ void Quat_SlerpWithArc(MATH_tdst_Quaternion *out, const MATH_tdst_Quaternion *q0
         arc->f_Cos = c;
     }
     SlerpCore(out, t, q0, q1, arc->f_Angle, arc->f_InvSin);
+}
+
+void Quat_MakeArc(const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, MATH_tdst_SlerpArc *arc) {
+    arc->f_Cos = Dot(q0, q1);
+    if (arc->f_Cos < 0.0f) Negate(q1);
+    ShortArc(arc->f_Cos, &arc->f_Angle, &arc->f_InvSin);
 }
 
 void Matrix_Interpolate(MATH_tdst_Matrix *m, const MATH_tdst_Matrix *a, const MATH_tdst_Matrix *b, float t,

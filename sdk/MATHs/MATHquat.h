@@ -41,6 +41,11 @@ struct MATH_tdst_SlerpArc {
 // made for this pair's cosine, else it is made again into arc.
 void Quat_SlerpWithArc(MATH_tdst_Quaternion *out, const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, float t,
                        MATH_tdst_SlerpArc *arc);
+// Quat_Slerp's shorter-arc set-up alone: q1 negated in place when it lies in
+// the other hemisphere, and arc made for the pair. Quat_SlerpCore with arc's
+// angle and 1 / sin then gives Quat_Slerp's result to the bit; apart, a caller
+// with many pairs can make every arc first and interpolate after.
+void Quat_MakeArc(const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, MATH_tdst_SlerpArc *arc);
 // m's rotation between a and b at t; pass recompute on the first call for a
 // pair. m's translation is not touched.
 void Matrix_Interpolate(MATH_tdst_Matrix *m, const MATH_tdst_Matrix *a, const MATH_tdst_Matrix *b, float t,

@@ -114,6 +114,13 @@ TEST(Quaternion, SlerpWithArcIsSlerpToTheBitAndKeepsTheArc) {
             Quat_SlerpWithArc(&got, &c.q0, &arcQ1, t, &arc);
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << c.name << " at " << t;
             EXPECT_EQ(std::memcmp(&arcQ1, &plainQ1, sizeof arcQ1), 0) << c.name;
+            // The arc made apart, then the interpolation: the same bits.
+            MATH_tdst_Quaternion splitQ1 = c.q1, split;
+            MATH_tdst_SlerpArc made;
+            Quat_MakeArc(&c.q0, &splitQ1, &made);
+            Quat_SlerpCore(&split, t, &c.q0, &splitQ1, made.f_Angle, made.f_InvSin);
+            EXPECT_EQ(std::memcmp(&split, &expected, sizeof split), 0) << c.name << " split at " << t;
+            EXPECT_EQ(std::memcmp(&splitQ1, &plainQ1, sizeof splitQ1), 0) << c.name;
         }
     }
     // A kept arc is taken as it is for the cosine it was made for, and made
