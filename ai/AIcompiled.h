@@ -9,6 +9,18 @@
 // resolved references: AI_ReferencesStale tells a native function, once per
 // change of the reference generation, that it must resolve them again.
 // Main thread.
+//
+// Compiled models live under logic/ and LGC_RegisterCompiledModels
+// (logic/logic.h) registers every model at start-up. The game reads its
+// archive in the speed layout, where node lists are not kept: only functions
+// with a compiled twin run there. mkdemo writes the game folder's archive in
+// the speed layout; the demo's scripts (logic/demo/demo_scripts.h) run as node
+// lists on the ordinary-layout archive tests make (mkdemo::DemoArchive) and as
+// their twins in the game, and the demo script tests run both. Native
+// functions re-resolve the references they keep when AI_ReferencesStale says
+// so (once per change of ENG_gul_ReferenceGeneration: world resets, world-list
+// loads, merges); native procedures enter their object's context with
+// ContextScope.
 #pragma once
 
 #include <cstdint>

@@ -57,12 +57,20 @@ static uint32_t VarsSize(const AI_tdst_Instance *instance) {
     return instance->pst_Model->pst_VarsDesc->ul_Size;
 }
 
+static AI_tdst_Instance *Owner(const void *address, AI_tdst_Bounds *bounds) {
+    for (AI_tdst_Instance *instance : {AI_gpst_CurrentInstance, AI_gpst_CalledInstance, WOR_gpst_WorldAIInstance})
+        if (instance && Inside(address, instance->pc_VarsBuffer, VarsSize(instance), bounds)) return instance;
+    return nullptr;
+}
+
 bool AI_ArrayBounds(const void *address, AI_tdst_Bounds *bounds) {
     *bounds = {nullptr, nullptr};
-    if (Inside(address, AI_gac_LocalStack, AI_C_LocalStackSize, bounds)) return true;
-    for (AI_tdst_Instance *instance : {AI_gpst_CurrentInstance, AI_gpst_CalledInstance, WOR_gpst_WorldAIInstance})
-        if (instance && Inside(address, instance->pc_VarsBuffer, VarsSize(instance), bounds)) return true;
-    return false;
+    return Inside(address, AI_gac_LocalStack, AI_C_LocalStackSize, bounds) || Owner(address, bounds);
+}
+
+AI_tdst_Instance *AI_ArrayOwner(const void *address) {
+    AI_tdst_Bounds bounds;
+    return Owner(address, &bounds);
 }
 
 bool AI_CheckArrayAccess(const void *address, uint32_t size, const char *what) {

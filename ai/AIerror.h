@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct AI_tdst_Instance;
+
 // Logs "AI script error: WHAT (function F, object O)" the first time this
 // text is met in the current function.
 void AI_ScriptError(const char *what);
@@ -24,6 +26,9 @@ struct AI_tdst_Bounds {
     uint8_t *pc_End;
 };
 bool AI_ArrayBounds(const void *address, AI_tdst_Bounds *bounds);
+// The instance whose working variables hold the address (the current, called
+// or world-level one); null for the local stack and outside every block.
+AI_tdst_Instance *AI_ArrayOwner(const void *address);
 // True when size bytes from address lie inside one variable block; else a
 // script error naming what.
 bool AI_CheckArrayAccess(const void *address, uint32_t size, const char *what);

@@ -10,6 +10,7 @@
 
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
+#include "ai/ai_objects.h"
 #include "ai/ai_world.h"
 #include "ai/builtins/AIevaluator.h"
 #include "base/log.h"
@@ -185,7 +186,7 @@ void AI_Factory_ClearKeyMap(int reset) {
     if (WOR_gpst_WorldAIInstance) WOR_gpst_WorldAIInstance->pst_FactoryData = nullptr;
     if (!WOR_gpst_CurrentWorld) return;
     WOR_ForEachObject(WOR_gpst_CurrentWorld, [](OBJ_tdst_GameObject *object) {
-        if (AI_tdst_Instance *instance = AI_InstanceOf(object)) instance->pst_FactoryData = nullptr;
+        AI_DetachInstance(AI_InstanceOf(object));
     });
 }
 

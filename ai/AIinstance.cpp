@@ -1,6 +1,7 @@
 // Instances, models and variable descriptions: reset, copy and release.
 // Records come from the default allocator; addresses the key loader knows
-// leave its table before they are freed.
+// leave its table before they are freed. An instance reset or freed stops
+// being the home of the current bit array.
 #include <cstring>
 
 #include "ai/AIdecode.h"
@@ -9,6 +10,7 @@
 #include "ai/AItables.h"
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
+#include "ai/builtins/AIarrays.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -38,9 +40,15 @@ uint64_t VariableBytes(const AI_tdst_VarDescriptor &d) {
 
 } // namespace
 
+// The factory record is not freed: the key map owns it.
+void AI_DetachInstance(void *instance) {
+    if (instance) static_cast<AI_tdst_Instance *>(instance)->pst_FactoryData = nullptr;
+}
+
 void AI_ReinitInstance(AI_tdst_Instance *instance, int force) {
     if (!instance || !instance->pst_Model) return;
-    instance->pst_FactoryData = nullptr;
+    AI_ForgetCurrentBitArray(instance);
+    AI_DetachInstance(instance);
     const AI_tdst_VarsDesc *desc = instance->pst_Model->pst_VarsDesc;
     bool world = instance == WOR_gpst_WorldAIInstance;
     if (!world) {
@@ -152,6 +160,7 @@ void AI_FreeModel(AI_tdst_Model *model, int yield) {
 
 void AI_FreeInstance(AI_tdst_Instance *instance, int yield) {
     if (!instance) return;
+    AI_ForgetCurrentBitArray(instance);
     YieldPoint(yield, "AI_FreeInstance", 0);
     if (!instance->pst_Model) return;
     if (--instance->pst_Model->uw_UseCount == 0) {

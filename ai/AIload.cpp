@@ -52,9 +52,6 @@ bool Refuse(const char *what, uint32_t key) {
     return false;
 }
 
-// A count of records of the size that the rest of the file must hold.
-bool Fits(const LOA_tdst_Cursor &c, uint64_t count, uint64_t size) { return count * size <= LOA_Remaining(&c); }
-
 bool SkipBytes(LOA_tdst_Cursor &c, uint64_t bytes) {
     if (bytes > LOA_Remaining(&c)) return false;
     c.pc_Pos += bytes;
@@ -148,7 +145,7 @@ bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     if (LOA_ReadULong(&c, 0) != desc->ul_Count) return Refuse("the name count differs from the variable count", key);
     desc->pul_Identifiers = ZeroedArray<uint32_t>(size_t(desc->ul_Count) * 2);
     const bool speed = LOA_gb_SpeedMode;
-    if (!Fits(c, desc->ul_Count, speed ? 4 : kNameBytes + 4)) return Refuse("the names are cut short", key);
+    if (!Fits(&c, desc->ul_Count, speed ? 4 : kNameBytes + 4)) return Refuse("the names are cut short", key);
     for (uint32_t i = 0; i < desc->ul_Count; ++i) {
         if (speed) {
             desc->pul_Identifiers[2 * i] = LOA_ReadULong(&c, 0);
@@ -163,7 +160,7 @@ bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     if (!speed) {
         uint32_t records = LOA_ReadULong(&c, 0);
         LOA_ReadULong(&c, 0);
-        if (!Fits(c, records, 24)) return Refuse("the editor records are cut short", key);
+        if (!Fits(&c, records, 24)) return Refuse("the editor records are cut short", key);
         const uint8_t *record = c.pc_Pos;
         c.pc_Pos += uint64_t(records) * 24;
         for (uint32_t i = 0; i < records; ++i, record += 24) {
@@ -182,7 +179,7 @@ bool ParseVars(LOA_tdst_Cursor &c, AI_tdst_VarsDesc *desc, uint32_t key) {
     for (uint32_t &track : tracks) track = LOA_ReadULong(&c, 0);
     if (LOA_Remaining(&c)) {
         uint32_t count = LOA_ReadULong(&c, 0);
-        if (!Fits(c, count, 4)) return Refuse("the callbacks are cut short", key);
+        if (!Fits(&c, count, 4)) return Refuse("the callbacks are cut short", key);
         desc->i_NbCallbacks = int32_t(count);
         desc->ppst_Callbacks = ZeroedArray<AI_tdst_Function *>(count);
     }

@@ -8,6 +8,20 @@
 // ("AI: ..."), its reference stays null and loading goes on. A node list that
 // fails resolution is cut to its end node, so its function does nothing.
 // Main thread, or the loader thread while it holds control.
+//
+// Every owner of a variable description (a model, an instance's own values)
+// loads its own copy, unrecorded in the key loader, so two owners naming one
+// ".ova" never free it twice. A function's use count counts the model slots
+// and the variable-description slots holding it (the key loader hands a loaded
+// function to later keys without calling its loader, so the slot's store
+// counts it); an instance copy retains its own description's functions, and
+// the last AI_ReleaseFunction frees a function. Keys that loading requires (an
+// instance's model and variables, a model's functions and variables, a
+// variable file's track and callback functions) are looked up first: a file
+// naming one the archive lacks is refused with a logged line instead of
+// stopping the key loader; a model with two variable files is refused. A jump
+// keyword of a node list must land inside the list (its end node included),
+// else the list is cut to nothing.
 #pragma once
 
 #include <cstdint>

@@ -12,10 +12,9 @@
 #include "ai/AItables.h"
 #include "ai/ai_world.h"
 #include "ai/builtins/AIevaluator.h"
-#include "app/frame_clock.h"
-#include "app/saves.h"
 #include "base/log.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/world_change.h"
 
 const AI_tdst_SavePoint AI_gast_SavePoints[AI_C_NbSavePoints] = {
     {0, 0},    {11, 2},   {111, 5},  {112, 7},  {121, 10}, {131, 12}, {141, 14}, {151, 17}, {211, 19},
@@ -29,6 +28,14 @@ namespace {
 
 // Set by a store that did not fit: the next save is refused.
 bool g_storeOverflow = false;
+
+// The shell's save files, results and play time through its links; before the
+// shell fills them nothing is saved or loaded and the play time reads 0.
+const ENG_tdst_AppLinks &Shell() { return ENG_gst_AppLinks; }
+
+void SetResult(int kind, bool ok) {
+    if (Shell().pfnv_SetOperationResult) Shell().pfnv_SetOperationResult(kind, ok);
+}
 
 bool IsReferenceType(int row) {
     switch (AI_TypeId(row)) {
@@ -81,7 +88,7 @@ bool AI_StoreSaveBlock() {
 }
 
 void AI_RestoreSaveBlock() {
-    TIM_SetPlayTimeSeconds(AI_gst_SaveBlock.ul_PlayTime);
+    if (Shell().pfnv_SetPlayTimeSeconds) Shell().pfnv_SetPlayTimeSeconds(AI_gst_SaveBlock.ul_PlayTime);
     ForEachSaved([](uint8_t *variable, const uint8_t *stored, uint32_t dims, uint32_t elements, bool reference) {
         std::memcpy(variable, stored, dims);
         if (!reference) std::memcpy(variable + dims, stored + dims, elements);
@@ -94,27 +101,30 @@ void AI_RestoreSaveBlock() {
 
 void AI_EvalFunc_SAVESave_C(int32_t slot, int32_t code, int32_t value) {
     AI_gst_SaveBlock.ul_SavePoint = uint32_t(code);
-    AI_gst_SaveBlock.ul_PlayTime = uint32_t(TIM_GetPlayTimeSeconds());
+    AI_gst_SaveBlock.ul_PlayTime =
+        uint32_t(Shell().pfnll_GetPlayTimeSeconds ? Shell().pfnll_GetPlayTimeSeconds() : 0);
     AI_gst_SaveBlock.ul_CallerValue = uint32_t(value);
     AI_gst_SaveBlock.ul_Version = AI_C_SaveVersion;
     if (g_storeOverflow) {
-        PCHD_SetOperationResult(AI_C_SaveResult_Save, false);
+        SetResult(AI_C_SaveResult_Save, false);
         return;
     }
     int row = AI_GetSavePointRow(uint32_t(code));
     uint32_t position = row < 0 ? 0 : row < 2 ? uint32_t(row) : uint32_t(row) + 1;
-    bool ok = PCHD_SaveGame(slot, position, &AI_gst_SaveBlock, sizeof AI_gst_SaveBlock);
-    PCHD_SetOperationResult(AI_C_SaveResult_Save, ok);
+    bool ok = Shell().pfnb_SaveGame && Shell().pfnb_SaveGame(slot, position, &AI_gst_SaveBlock, sizeof AI_gst_SaveBlock);
+    SetResult(AI_C_SaveResult_Save, ok);
 }
 
 void AI_EvalFunc_SAVELoad_C(int32_t slot) {
-    bool ok = PCHD_LoadGame(slot, &AI_gst_SaveBlock, sizeof AI_gst_SaveBlock);
-    PCHD_SetOperationResult(AI_C_SaveResult_Load, ok);
+    bool ok = Shell().pfnb_LoadGame && Shell().pfnb_LoadGame(slot, &AI_gst_SaveBlock, sizeof AI_gst_SaveBlock);
+    SetResult(AI_C_SaveResult_Load, ok);
 }
 
 int AI_EvalFunc_SAVESlotInfoGet_C(int32_t kind) { return kind == 6 || kind == 8; }
 const char *AI_EvalFunc_SAVESlotNameGet_C(int32_t, int32_t) { return ""; }
-int AI_EvalFunc_SAVEStatusGet_C(int32_t kind) { return PCHD_GetOperationResult(kind); }
+int AI_EvalFunc_SAVEStatusGet_C(int32_t kind) {
+    return Shell().pfni_GetOperationResult ? Shell().pfni_GetOperationResult(kind) : 0;
+}
 
 namespace {
 void Store() { AI_StoreSaveBlock(); }

@@ -4,6 +4,16 @@
 // factory pool's byte count and the pool itself, which lives here for good
 // (live factory records link into it). Save built-ins 6500-6509 fill, write,
 // read and restore it through the shell's save files. Main thread only.
+//
+// The factory pool (AIfactory.h) lives inside this block and live records link
+// to it by its 32-bit word. Saved variables of reference types (strings,
+// files, objects, messages, sound events) are stored as zeros and never
+// restored, so no address goes to disk or comes back from one; saved variables
+// passing the 200-byte room log an error and the next save is recorded as
+// failed without writing. The save built-ins call the shell's PCHD_SaveGame /
+// PCHD_LoadGame and record results with PCHD_SetOperationResult (save kind 0,
+// load kind 3), all through ENG_gst_AppLinks, which the shell fills at start
+// (PCHD_LinkScriptSaves): before that nothing is saved or loaded.
 #pragma once
 
 #include <cstdint>

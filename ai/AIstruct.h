@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "ai/AIref32.h"
+#include "engine/OBJects/OBJmessages.h"
 
 struct OBJ_tdst_GameObject;
 struct AI_tdst_FactoryData;
@@ -151,17 +152,4 @@ struct AI_tdst_DynAIFunction {
     uint32_t ul_DecodedStamp;
 };
 
-// A script message (type 41): 52 bytes, 13 words in variable files.
-struct AI_tdst_Message {
-    Ref32 st_Sender; // the current object fills a sender of 0 at sending
-    Ref32 st_Second;
-    float af_Vector1[3];
-    float af_Vector2[3];
-    float f_Float1;
-    float f_Float2;
-    int32_t i_Int1;
-    int32_t i_Int2;
-    int32_t i_Id;
-};
-static_assert(sizeof(AI_tdst_Message) == 52);
-constexpr uint32_t AI_C_MessageSlots = 5;
+// The script message record, AI_tdst_Message, is in engine/OBJects/OBJmessages.h.

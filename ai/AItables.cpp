@@ -6,7 +6,6 @@
 #include "ai/AIkeywords.h"
 #include "ai/AIref32.h"
 #include "ai/builtins/AIfields.h"
-#include "base/log.h"
 
 namespace {
 
@@ -167,15 +166,4 @@ void AI_InitNodeTables() {
     AI_gw_TypeRowString = int16_t(AI_gaw_IdToRow[38]);
     AI_gw_TypeRowObject = int16_t(AI_gaw_IdToRow[40]);
     AI_gw_TypeRowFile = int16_t(AI_gaw_IdToRow[43]);
-}
-
-
-AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node) {
-    static bool s_logged[AI_C_MaxId + 1];
-    uint32_t id = uint32_t(node->w_Param) < uint32_t(AI_C_NbFunctions) ? AI_gast_FunctionTable[node->w_Param].ul_Key & 0xFFFF : 0;
-    if (!s_logged[id]) {
-        s_logged[id] = true;
-        LOG_Printf("built-in %u not available\n", id);
-    }
-    return AI_Code(AI_C_Code_LeaveTrack);
 }

@@ -4,6 +4,23 @@
 // keywords, built-ins (the function table) and fields. Resolution turns an ID
 // into its row once, so running a node costs one indexed call. The tables are
 // constant; the lookup is filled once at engine start.
+//
+// The interpreter as a whole: the context globals, the value stack (cells of
+// 64 bytes, 4096 entries), the parameter stack and the 10024-byte local stack
+// are plain globals (AIinterp.h) that compiled scripts may reach; running past
+// any capacity is a fatal report naming the stack. A bad local offset, array
+// index, variable offset, target or text is a script error (AI_ScriptError,
+// logged once per text and function) and the access goes to a zeroed scratch
+// cell; AI_ArrayBounds gives the block an array lies in for the built-ins that
+// read arrays. Integer division by 0 gives 0 and INT_MIN / -1 gives INT_MIN.
+// Words scripts see for addresses go through Ref32 (AIref32.h); debug and
+// sanitizer builds also check that an object word names a live game object
+// (engine/OBJects/OBJlive.h). The script pass walks the world's active table
+// (ScriptObjects in ai_frame.cpp, the one place to switch to a sorted AI
+// list). The ai and engine libraries depend on each other; the frame step
+// reaches the interpreter through ENG_gst_AppLinks.pf_FrameDelta. Tests build
+// node lists with the data kit's NodeListBuilder
+// (tools/datakit/nodelist_builder.h).
 #pragma once
 
 #include <cstdint>
@@ -102,6 +119,18 @@ constexpr uint16_t AI_C_KwRow_Assign = 21;
 constexpr uint16_t AI_C_KwRow_Jump = 52;
 constexpr uint16_t AI_C_KwRow_Vector = 58;
 
-// The evaluator of a built-in whose family is not built: logs
-// "built-in N not available" once per ID and leaves the track (code 2).
-AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node);
+// A built-in's name as a template argument, so that a function-table row can
+// carry the name of a built-in whose family is not built.
+template <unsigned N> struct AI_tdst_BuiltinName {
+    char ac_Text[N];
+    constexpr AI_tdst_BuiltinName(const char (&text)[N]) {
+        for (unsigned i = 0; i < N; ++i) ac_Text[i] = text[i];
+    }
+};
+// Logs "built-in N (NAME) not available" once per ID and leaves the track
+// (code 2).
+AI_tdst_Node *AI_BuiltinNotAvailable(AI_tdst_Node *node, const char *name);
+// The evaluator of a built-in whose family is not built.
+template <AI_tdst_BuiltinName Name> AI_tdst_Node *AI_EvalFunc_NotAvailable(AI_tdst_Node *node) {
+    return AI_BuiltinNotAvailable(node, Name.ac_Text);
+}

@@ -1,7 +1,6 @@
 // What the application shell and the frame clock call in the script engine.
-// The object built-ins the shell calls are seams (ai/ai_seam.cpp) that do
-// nothing; the time pause is the script clock's (ai/AItime.h), the factory
-// key map the factory data's (ai/AIfactory.h).
+// The time pause is the script clock's (ai/AItime.h), the factory key map the
+// factory data's (ai/AIfactory.h).
 #pragma once
 
 #include <cstdint>

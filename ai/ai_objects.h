@@ -1,6 +1,5 @@
 // What game objects call in the script engine: their script instance, their
-// callbacks, delayed messages and the engine's object lists. Delayed
-// messages and the epsilon are seams (ai/ai_objects_seam.cpp).
+// callbacks, delayed messages and the engine's object lists.
 #pragma once
 
 struct OBJ_tdst_GameObject;
@@ -27,7 +26,8 @@ void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destinati
 // Restarts the tracks (not for the world-level instance) and resets the
 // variables; the world-level instance resets only its flagged variables unless forced.
 void AI_ReinitInstance(AI_tdst_Instance *instance, int force);
-// Clears the instance's last field when its object is detached from a world.
+// The instance (of an object detached from the current world) lets go of its
+// factory record; the record stays in the key map.
 void AI_DetachInstance(void *instance);
 // The instance's post-load pass, run once after its world is loaded.
 void AI_InstancePostLoad(void *instance);

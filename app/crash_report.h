@@ -1,5 +1,4 @@
-// The crash reporter as process entry sees it. Not built yet: a seam that
-// installs nothing.
+// The crash reporter as process entry sees it (crash_report_seam.cpp).
 #pragma once
 
 void CRASH_Install(const char *applicationTitle, const char *reportName);

@@ -4,6 +4,7 @@
 #include "app/frame_clock.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
+#include "app/saves.h"
 #include "app/window.h"
 #include "app/world_reset.h"
 #include "base/log.h"
@@ -98,12 +99,19 @@ void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
 
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
-    ENG_gst_AppLinks = {.pfnv_ResetWorld = ENG_ResetWorld, .pi_LoopRunning = &APP_gi_LoopRunning,
-                        .pf_GameTime = &TIM_gf_GameTime, .pull_GameTime = &TIM_gull_GameTime,
-                        .pull_PlayTimeStart = &TIM_gull_PlayTimeStart, .pull_PlayTimeStop = &TIM_gull_PlayTimeStop,
-                        .pfnv_ResetPlayTime = TIM_ResetPlayTime, .pi_RepeatDelta = &TIM_gi_RepeatDelta,
-                        .pfnv_UpdateButtons = INO_UpdateButtons, .pll_FrameDelta = &TIM_gll_FrameDelta,
-                        .pfnv_SetGameTime = TIM_SetGameTime};
+    ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
+    links.pfnv_ResetWorld = ENG_ResetWorld;
+    links.pi_LoopRunning = &APP_gi_LoopRunning;
+    links.pf_GameTime = &TIM_gf_GameTime;
+    links.pull_GameTime = &TIM_gull_GameTime;
+    links.pull_PlayTimeStart = &TIM_gull_PlayTimeStart;
+    links.pull_PlayTimeStop = &TIM_gull_PlayTimeStop;
+    links.pfnv_ResetPlayTime = TIM_ResetPlayTime;
+    links.pi_RepeatDelta = &TIM_gi_RepeatDelta;
+    links.pfnv_UpdateButtons = INO_UpdateButtons;
+    links.pll_FrameDelta = &TIM_gll_FrameDelta;
+    links.pfnv_SetGameTime = TIM_SetGameTime;
+    PCHD_LinkScriptSaves();
     ENG_gi_FullResortRequest = 1;
     SNDITF_Init();
     ENG_InitMenuLibrary();

@@ -1,3 +1,11 @@
+// The main loop waits for a whole millisecond of the frame clock between
+// frames (TIM_WaitForFrameStep); the device's presentation interval sets the
+// swap interval (immediate: 0, default and one: 1 where the driver can).
+// scripts/run-demo checks an X display with xdpyinfo before anything else and
+// pins SDL to x11; the tests also run it under xvfb-run at 1280 x 1024. The
+// test hooks the loop reads (VANTOR_EXIT_AFTER_FRAMES, VANTOR_FRAME_TIME_US,
+// VANTOR_OBJECT_LOG and the input script) are listed in the README.
+
 #include "app/main_loop.h"
 
 #include "app/object_log.h"

@@ -13,11 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,13 +64,6 @@ bool Readable(const std::string &path) {
     return file != nullptr;
 }
 
-bool IsDirectory(const std::string &path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool MakeFolder(const std::string &path) { return mkdir(path.c_str(), 0755) == 0 || IsDirectory(path); }
-
 void PutWord(std::vector<uint8_t> &out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
@@ -84,18 +73,15 @@ uint32_t Word(const uint8_t *at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8
 // Calls back with the full path of every regular file of FOLDER whose name starts with PREFIX and ends with SUFFIX.
 template <typename Callback>
 void ForEachFile(const std::string &folder, const char *prefix, const char *suffix, Callback callback) {
-    DIR *dir = opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> matches;
-    while (dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
+    std::vector<std::string> names, matches;
+    if (!plat::ListFolder(folder, names)) return;
+    for (const std::string &name : names) {
         size_t p = std::strlen(prefix), s = std::strlen(suffix);
         if (name.size() < p + s || name.compare(0, p, prefix) != 0 || name.compare(name.size() - s, s, suffix) != 0)
             continue;
         std::string path = folder + "/" + name;
-        if (!IsDirectory(path)) matches.push_back(path);
+        if (!plat::IsFolder(path)) matches.push_back(path);
     }
-    closedir(dir);
     for (const std::string &path : matches) callback(path);
 }
 
@@ -181,24 +167,21 @@ bool PCHD_CreateProfileFolder(const char16_t *name) {
         LOG_Printf("[Error] PCHD_CreateProfileFolder() - The profile name cannot name a folder\n");
         return false;
     }
-    return MakeFolder(PCHD_GetProfilesFolder()) && MakeFolder(PCHD_GetProfileFolder(name));
+    return plat::MakeFolder(PCHD_GetProfilesFolder()) && plat::MakeFolder(PCHD_GetProfileFolder(name));
 }
 
 void PCHD_ScanProfiles() {
     g_profiles.clear();
     g_current = nullptr;
     std::string profiles = PCHD_GetProfilesFolder();
-    DIR *dir = opendir(profiles.c_str());
-    if (!dir) return;
     std::vector<std::string> names;
-    while (dirent *entry = readdir(dir)) names.push_back(entry->d_name);
-    closedir(dir);
+    if (!plat::ListFolder(profiles, names)) return;
     std::sort(names.begin(), names.end());
     for (const std::string &bytes : names) {
         std::string folder = profiles + "/" + bytes;
         // Folders are named in UTF-8; one whose name is not UTF-8 was not made by the game.
         std::u16string name;
-        if (bytes == "." || bytes == ".." || !IsDirectory(folder) || !UTF8_ToUtf16(bytes, name)) continue;
+        if (bytes == "." || bytes == ".." || !plat::IsFolder(folder) || !UTF8_ToUtf16(bytes, name)) continue;
         name = name.substr(0, PCHD_kMaxName);
         if (PCHD_FindProfile(name.c_str())) continue;
         if (Readable(folder + "/Profile.DAT") || Readable(folder + "/Profile.DA1")) AddEntry(name, folder);
@@ -213,6 +196,9 @@ PCHD_ProfileEntry *PCHD_FindProfile(const char16_t *name) {
 
 bool PCHD_ProfileExists(const char16_t *name) { return PCHD_FindProfile(name) != nullptr; }
 int PCHD_GetProfileCount() { return int(g_profiles.size()); }
+const char16_t *PCHD_GetProfileName(int index) {
+    return index >= 0 && size_t(index) < g_profiles.size() ? g_profiles[size_t(index)]->name : nullptr;
+}
 const char16_t *PCHD_GetCurrentProfileName() { return g_current ? g_current->name : nullptr; }
 
 bool PCHD_SelectProfile(const char16_t *name) {
@@ -253,7 +239,7 @@ bool PCHD_SaveProfile(const char16_t *name, bool removeOnFailure) {
         return false;
     }
     if (PCHD_SaveProfileFile(ProfileFile(entry, "Profile.DAT").c_str(), entry->name, PCHD_kChunkAll)) {
-        unlink(ProfileFile(entry, "Profile.DA1").c_str());
+        plat::RemoveFile(ProfileFile(entry, "Profile.DA1"));
         return true;
     }
     if (removeOnFailure) PCHD_DeleteProfile(name);
@@ -296,11 +282,11 @@ bool PCHD_DeleteProfile(const char16_t *name) {
         LOG_Printf("[Warning] PCHD_DeleteProfile() - Profile was not found\n");
         return true;
     }
-    unlink(ProfileFile(entry, "Profile.DAT").c_str());
-    unlink(ProfileFile(entry, "Profile.DA1").c_str());
-    ForEachFile(entry->folder, "Save", ".SAV", [](const std::string &path) { unlink(path.c_str()); });
-    ForEachFile(entry->folder, "", ".new", [](const std::string &path) { unlink(path.c_str()); });
-    rmdir(entry->folder.c_str());
+    plat::RemoveFile(ProfileFile(entry, "Profile.DAT"));
+    plat::RemoveFile(ProfileFile(entry, "Profile.DA1"));
+    ForEachFile(entry->folder, "Save", ".SAV", [](const std::string &path) { plat::RemoveFile(path); });
+    ForEachFile(entry->folder, "", ".new", [](const std::string &path) { plat::RemoveFile(path); });
+    plat::RemoveFolder(entry->folder);
     return true;
 }
 
@@ -330,7 +316,7 @@ void PCHD_LoadSafeProfile() {
 
 void PCHD_WriteDefaultProfile() {
     std::string path = std::string(PCHD_GetProfilesFolder()) + "/DefaultProfile.DAT";
-    MakeFolder(PCHD_GetProfilesFolder());
+    plat::MakeFolder(PCHD_GetProfilesFolder());
     if (!PCHD_SaveProfileFile(path.c_str(), u"Default", PCHD_kChunkVideo | PCHD_kChunkAudio))
         LOG_Printf("[Error] Error while writing the default profile\n");
 }
@@ -364,8 +350,7 @@ bool PCHD_LoadProfileFile(const char *path, uint32_t mask) {
         LOG_Printf("[Error] PCHD_LoadProfileFile() - Unable to open the profile file\n");
         return false;
     }
-    struct stat info;
-    uint64_t fileSize = fstat(fileno(file), &info) == 0 ? uint64_t(info.st_size) : 0;
+    uint64_t fileSize = plat::OpenFileSize(file);
     uint8_t header[kHeaderSize];
     size_t got = std::fread(header, 1, sizeof header, file);
     bool ok = false;
@@ -381,14 +366,5 @@ bool PCHD_LoadProfileFile(const char *path, uint32_t mask) {
 }
 
 bool PCHD_WriteFileReplacing(const std::string &path, const void *bytes, size_t size) {
-    std::string fresh = path + ".new";
-    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    bool ok = plat::WriteAll(fd, bytes, size) && fsync(fd) == 0;
-    int error = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(fresh.c_str(), path.c_str()) == 0) return true;
-    unlink(fresh.c_str());
-    errno = error;
-    return false;
+    return plat::ReplaceFile(path, bytes, size);
 }

@@ -15,6 +15,9 @@
 // "." and "..", control characters, characters outside the code page) are
 // refused. The list of known profiles and the current one live here. Main
 // thread only.
+//
+// Profile and save files are written to a new file and renamed over the old
+// one.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,8 @@ void PCHD_ScanProfiles();
 PCHD_ProfileEntry *PCHD_FindProfile(const char16_t *name);
 bool PCHD_ProfileExists(const char16_t *name);
 int PCHD_GetProfileCount();
+// The name of entry index of the list (in scan order, sorted by folder name), null outside it.
+const char16_t *PCHD_GetProfileName(int index);
 const char16_t *PCHD_GetCurrentProfileName();
 bool PCHD_SelectProfile(const char16_t *name);
 
@@ -51,6 +56,10 @@ int PCHD_EnsureProfile(const char16_t *name);        // 1 when known, else PCHD_
 void PCHD_RemoveProfile(const char16_t *name);
 bool PCHD_DeleteProfile(const char16_t *name);
 bool PCHD_ResolveProfile(const char16_t *name);
+
+// Until the menus' profile pages exist (app/profile_pages_seam.cpp): start-up
+// scans the profiles and makes the first one current, so saves have a folder.
+void PCHD_SelectStartProfile();
 
 void PCHD_LoadDefaultProfile();
 void PCHD_LoadSafeProfile();

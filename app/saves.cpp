@@ -4,17 +4,13 @@
 #include "app/frame_clock.h"
 #include "app/profiles.h"
 #include "base/log.h"
+#include "engine/world_change.h"
+#include "platform/files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,12 +51,8 @@ bool Readable(const std::string &path) {
 }
 
 PCHD_SaveTime LocalTimeNow() {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_wday), uint16_t(local.tm_mday),
-            uint16_t(local.tm_hour), uint16_t(local.tm_min), uint16_t(local.tm_sec), uint16_t(now.tv_usec / 1000)};
+    plat::LocalTime t = plat::LocalTimeNow();
+    return {t.year, t.month, t.weekday, t.day, t.hour, t.minute, t.second, t.millisecond};
 }
 
 bool Fail(int status) {
@@ -75,11 +67,8 @@ void PCHD_BuildSaveList() {
     if (g_list || !PCHD_GetCurrentProfileName()) return;
     g_list = std::make_unique<std::vector<std::unique_ptr<SaveEntry>>>();
     std::string folder = PCHD_GetProfileFolder(PCHD_GetCurrentProfileName());
-    DIR *dir = opendir(folder.c_str());
-    if (!dir) return;
     std::vector<std::string> names;
-    while (dirent *entry = readdir(dir)) names.push_back(entry->d_name);
-    closedir(dir);
+    if (!plat::ListFolder(folder, names)) return;
     for (const std::string &name : names) {
         if (name.size() < 8 || name.compare(0, 4, "Save") != 0 || name.compare(name.size() - 4, 4, ".SAV") != 0) continue;
         auto entry = std::make_unique<SaveEntry>();
@@ -114,7 +103,7 @@ bool PCHD_GetSaveInfo(int n, uint32_t &callerValue, uint32_t &playTime, PCHD_Sav
 
 int PCHD_DeleteSave(int n) {
     if (SaveEntry *entry = Entry(n)) {
-        unlink(entry->path.c_str());
+        plat::RemoveFile(entry->path);
         for (auto &slot : *g_list)
             if (slot.get() == entry) slot.reset();
     }
@@ -135,8 +124,7 @@ bool PCHD_SaveGame(int n, uint32_t callerValue, const void *data, uint32_t size)
         while (Readable(SlotPath(k))) ++k;
         path = SlotPath(k);
     }
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
+    if (plat::IsReadOnlyFile(path)) {
         LOG_Printf("[Error] PCHD_SaveGame() - Unable to create the file ('%s')\n", path.c_str());
         return Fail(2);
     }
@@ -203,3 +191,12 @@ void PCHD_SetOperationResult(int i, bool ok) {
 int PCHD_GetOperationResult(int i) { return i >= 0 && i < 4 ? g_results[i] : 0; }
 void PCHD_SetSavePointIndex(uint32_t index) { g_savePoint = index; }
 uint32_t PCHD_GetSavePointIndex() { return g_savePoint; }
+
+void PCHD_LinkScriptSaves() {
+    ENG_gst_AppLinks.pfnb_SaveGame = PCHD_SaveGame;
+    ENG_gst_AppLinks.pfnb_LoadGame = PCHD_LoadGame;
+    ENG_gst_AppLinks.pfnv_SetOperationResult = PCHD_SetOperationResult;
+    ENG_gst_AppLinks.pfni_GetOperationResult = PCHD_GetOperationResult;
+    ENG_gst_AppLinks.pfnll_GetPlayTimeSeconds = TIM_GetPlayTimeSeconds;
+    ENG_gst_AppLinks.pfnv_SetPlayTimeSeconds = TIM_SetPlayTimeSeconds;
+}

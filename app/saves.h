@@ -30,4 +30,7 @@ void PCHD_ResetOperationResults();
 void PCHD_SetOperationResult(int i, bool ok);
 int PCHD_GetOperationResult(int i);
 void PCHD_SetSavePointIndex(uint32_t index);
+// Gives the script engine's save built-ins the save files and the play time
+// (their fields of ENG_gst_AppLinks).
+void PCHD_LinkScriptSaves();
 uint32_t PCHD_GetSavePointIndex();

@@ -1,5 +1,4 @@
-// Movies as start-up, the frame and the window see them. Not built yet: these
-// are seams; no movie ever plays and the movie thread never runs.
+// Movies as start-up, the frame and the window see them (video_seam.cpp).
 #pragma once
 
 extern bool VIDEO_gb_Playing; // a movie is active

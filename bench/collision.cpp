@@ -34,6 +34,7 @@
 #include "sdk/MATHs/MATHtables.h"
 #include "support/bullet_mesh.h"
 #include "support/ratio.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
@@ -101,12 +102,10 @@ struct Ours {
 
     Ours() {
         const Scene &s = *g_scene;
-        const COL_tdst_SourceElement element{uint16_t(s.triangles.size()), 0,
-                                             reinterpret_cast<const uint16_t(*)[3]>(s.triangles.data())};
-        const COL_tdst_TriangleSource source{uint32_t(s.points.size()), s.points.data(), 1, &element, nullptr};
+        const MeshGeometry source(s.points, {s.triangles});
         const float volume[12] = {0, 0, -1, float(kSide), float(kSide), 1, 0, 0, -1, float(kSide), float(kSide), 1};
         std::memcpy(floor->pst_BV, volume, sizeof volume);
-        COL_CobAdd(floor, COL_C_CobTriangles, nullptr, &source, nullptr);
+        COL_CobAdd(floor, COL_C_CobTriangles, nullptr, source.get(), nullptr);
         COL_PartitionBuild(floor, COL_C_PartitionAttach);
         Enter(floor);
         for (int i = 0; i < kBodies; ++i) {

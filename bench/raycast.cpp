@@ -21,6 +21,7 @@
 #include "engine/world.h"
 #include "support/bullet_mesh.h"
 #include "support/ratio.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
@@ -64,12 +65,10 @@ struct Ours {
 
     Ours() {
         const Scene &s = *g_scene;
-        const COL_tdst_SourceElement element{uint16_t(s.triangles.size()), 0,
-                                             reinterpret_cast<const uint16_t(*)[3]>(s.triangles.data())};
-        const COL_tdst_TriangleSource source{uint32_t(s.points.size()), s.points.data(), 1, &element, nullptr};
+        const MeshGeometry source(s.points, {s.triangles});
         const float volume[6] = {0, 0, -1, float(kSide), float(kSide), 1};
         for (int i = 0; i < 6; ++i) terrain->pst_BV[i] = volume[i];
-        COL_CobAdd(terrain, COL_C_CobTriangles, nullptr, &source, nullptr);
+        COL_CobAdd(terrain, COL_C_CobTriangles, nullptr, source.get(), nullptr);
         COL_PartitionBuild(terrain, COL_C_PartitionAttach);
         terrain->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
         WOR_World_AddObject(world, terrain);

@@ -1,5 +1,11 @@
 # Shared build rules: warnings, sanitizers, non-PIE linking, one static
 # library per source folder and GoogleTest executables under tests/.
+#
+# Tests carry the labels unit, e2e, slow and tsan (ctest -L picks sets); the
+# labels and the headless environment are set after discovery, below. Every
+# executable made by vantor_test precompiles GoogleTest and the common standard
+# headers. e2e tests that start the game or the launcher give it a named-object
+# folder of its own (VANTOR_NAMESPACE).
 
 find_program(CCACHE_PROGRAM ccache)
 find_program(ENV_PROGRAM env)

@@ -19,8 +19,8 @@ void WOR_InitModule();
 // Closes the SuperWorld and its worlds, then destroys every world of the world table.
 void WOR_CloseModule();
 // The first start of a game: a new SuperWorld, then the world-level instance
-// of the key. While no instance is loaded (the script engine is not built),
-// the key's world is merged into the SuperWorld, which becomes active.
+// of the key. While no world-level instance is loaded, the key's world is
+// merged into the SuperWorld, which becomes active.
 void WOR_StartFromKey(uint32_t key);
 void WOR_Render(WOR_tdst_World *world, DisplayData *display);
 // The first main actor's portal pass, once a frame (engine/WORld/WORportal.h).

@@ -1,13 +1,12 @@
 // World reset, world change and first-frame preparation; see world_change.h.
 #include "engine/world_change.h"
 
-#include "ai/ai.h"
-#include "ai/ai_world.h"
 #include "base/memory/address32.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/WORld/WORportal.h"
+#include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 
@@ -44,8 +43,8 @@ void ENG_ResetWorlds() {
     if (g_pLoader) g_pLoader->Finish();
     if (g_pTimeRecorder) g_pTimeRecorder->ClearHistory();
     WOR_ForgetCrossedPortal();
-    AI_ReinitWorldInstance();
-    AI_Factory_ResetKeyMap();
+    ENG_gst_ScriptLinks.pfnv_ReinitWorldInstance();
+    ENG_gst_ScriptLinks.pfnv_FactoryResetKeyMap();
     ++ENG_gul_ReferenceGeneration;
     if (ENG_gst_AppLinks.pfnv_ResetWorld)
         ForEachWorld([](WOR_tdst_World *world) { ENG_gst_AppLinks.pfnv_ResetWorld(world, kScriptReset); });
@@ -55,17 +54,17 @@ void ENG_ResetWorlds() {
 
 void ENG_ApplyWorldChange() {
     if (!ENG_gi_WorldListChangeRequest && !ENG_gi_ResetRequest) return;
-    AI_ResolveDynamicCalls();
+    ENG_gst_ScriptLinks.pfnv_ResolveDynamicCalls();
     // The window refuses close requests while the loop is stopped: never during the callbacks.
     int32_t stopped = 0;
     int32_t *running = ENG_gst_AppLinks.pi_LoopRunning ? ENG_gst_AppLinks.pi_LoopRunning : &stopped;
     int32_t wasRunning = *running;
     *running = 1;
     ForEachObjectOfEveryWorld([](OBJ_tdst_GameObject *o) {
-        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) AI_RunCallback(o, kCallbackWorldChangeFirst);
+        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) ENG_gst_ScriptLinks.pfni_RunCallback(o, kCallbackWorldChangeFirst);
     });
     ForEachObjectOfEveryWorld([](OBJ_tdst_GameObject *o) {
-        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) AI_RunCallback(o, kCallbackWorldChangeSecond);
+        if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) ENG_gst_ScriptLinks.pfni_RunCallback(o, kCallbackWorldChangeSecond);
         if (g_pTimeRecorder) g_pTimeRecorder->AddObject(o);
     });
     *running = wasRunning;

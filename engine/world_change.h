@@ -32,6 +32,14 @@ struct ENG_tdst_AppLinks {
     void (*pfnv_UpdateButtons)(); // a fresh poll of the input buttons
     const int64_t *pll_FrameDelta; // the frame's game time in microseconds
     void (*pfnv_SetGameTime)(uint64_t microseconds); // the time recorder's rewind
+    // The shell's saved games and play time, for the script engine's save
+    // built-ins (app/saves.h, app/frame_clock.h); filled by PCHD_LinkScriptSaves.
+    bool (*pfnb_SaveGame)(int slot, uint32_t callerValue, const void *data, uint32_t size);
+    bool (*pfnb_LoadGame)(int slot, void *buffer, uint32_t size);
+    void (*pfnv_SetOperationResult)(int i, bool ok);
+    int (*pfni_GetOperationResult)(int i);
+    int64_t (*pfnll_GetPlayTimeSeconds)();
+    void (*pfnv_SetPlayTimeSeconds)(uint32_t seconds);
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

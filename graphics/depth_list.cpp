@@ -1,11 +1,11 @@
 // The depth-sorted draw list; see depth_list.h.
 #include "graphics/depth_list.h"
 
-#include "ai/ai_world.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
 #include "graphics/pc/pc_entry_points.h"
+#include "graphics/script_links.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ void DepthList_DrawBucket() {
         OBJ_tdst_GameObject *object = entry->pst_Object;
         if (!object) return;
         if (OBJ_HasAIInstance(object)) {
-            AI_RunCallback(object, 0);
+            GFX_gst_ScriptLinks.pfni_RunCallback(object, 0);
             if (!entry->pst_Object) return; // the callback removed it
         }
         display->ul_RenderFlags = node->ul_RenderFlags;

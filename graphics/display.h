@@ -9,6 +9,24 @@
 // Display_EndFrame. Kit operations act on GFX_gpst_CurrentDisplay, which each
 // display call below sets first. The record and its work buffer come from the
 // default allocator, zeroed. Main thread only.
+//
+// The display is headed by the 24 driver slots; Display_SetDefaultCallbacks
+// stores the PC entry points and the shared no-op bodies (Stub_As,
+// sdk/stubs.h) in the slots the PC leaves empty. The kit reads the game
+// settings' resolution through GFX_gst_AppLinks (display_links.h), filled by
+// the application before it makes the display. Graphic objects are shared
+// through the 14-row type table (graphic_object.h): kinds register by
+// overwriting their row's slots, ids of 14 and more load on row 0, and the
+// last release frees. Frames clear to black (worlds keep no background colour)
+// and clear uc_ObjectPassStarted at begin. A push on a full matrix stack is
+// refused and its matching drop leaves the stack alone, so parents keep their
+// matrices; sort layers below -4 use bucket 0. The world render's detail byte
+// uses the camera's f_ProjX as focal factor and a detail scale of 1; an
+// object's display distance (f_DisplayDistance of the extended record) is -1,
+// no limit, until scripts set it. Tests of the kit draw through the recording
+// driver of tests/support/recording_driver.h; tools/datakit's
+// graphic_object_writer writes the header every graphic-object file starts
+// with.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Not built: dynamic textures and the display's text slots. Nothing is updated and no slot exists.
 #include "graphics/display.h"
 
 void GFX_UpdateDynamicTextures(DisplayData *) {}

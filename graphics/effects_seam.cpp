@@ -1,3 +1,4 @@
+// Not built: world effect lists, their scratch geometry and the shared text object. The lists are always empty and nothing is drawn or freed.
 #include "graphics/effects.h"
 
 void Effect_FreeScratchGeometry() {}

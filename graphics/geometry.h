@@ -1,5 +1,24 @@
 // The geometry record and what the world's display order, the lighting and the
-// collision objects read of it.
+// collision objects read of it (collision reads its points and triangles as
+// they stand).
+//
+// The loader checks every count against the bytes left and clamps indices; the
+// skin and device-buffer blocks (textures/geometry_blocks.*) are checked whole
+// before anything is made from them: weights of vertices beyond the geometry
+// are dropped, a device-buffer block whose sizes or indices do not fit is
+// refused with a logged line naming the key (the geometry draws from its
+// arrays), an inline element table that disagrees with the elements refuses
+// the geometry, and skins beyond the 50 bones of the vertex shader's palette
+// are skinned on the processor. Index lists are made only over a vertex
+// buffer. Device buffers and lightmap streams made while loading keep their
+// data and are uploaded at their first draw, on the render thread. Lightmap
+// pages and the light-draw queue (textures/lightmap.*): a page is freed with
+// its last visual; a visual's lightmap stream is a PCVertexBuffer counted by
+// its references; the queue holds 512 objects a frame and refuses more with
+// one logged line. tools/datakit's geometry_blocks_writer writes skins,
+// device-buffer blocks (inline with their element table, or keyed) and
+// lightmap streams; gao_writer the visual's colour-block and vertex-data keys.
+// bench_skin runs Geometry_Deform beside a plain blend loop.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +29,6 @@
 #include "sdk/MATHs/MATHvector.h"
 
 struct GraphicObject;
-struct COL_tdst_TriangleSource;
 
 // The geometry's sort value: larger values draw first among equals.
 int32_t GEO_GetSortValue(const GraphicObject *geometry);
@@ -21,9 +39,6 @@ int32_t GEO_GetTriangleElementMaterial(const GraphicObject *geometry, int32_t el
 // The geometry's vertex count and its normals (null when it has none).
 int32_t GEO_GetVertexCount(const GraphicObject *geometry);
 const MATH_tdst_Vector *GEO_GetNormals(const GraphicObject *geometry);
-// The geometry's points and elements as a triangle cob is built from them;
-// false when it has none.
-bool GEO_GetCollisionTriangles(const GraphicObject *geometry, COL_tdst_TriangleSource *out);
 
 // The geometry record (graphic-object type 1) as the display driver and the
 // material layers read it; the geometry loader fills it.

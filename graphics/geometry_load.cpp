@@ -25,11 +25,6 @@ void Skip(LOA_tdst_Cursor *cursor, uint32_t words, int flags = LOA_C_NotInStream
     }
 }
 
-// The count can be read: not negative and its smallest records fit the bytes left.
-bool Fits(const LOA_tdst_Cursor *cursor, int64_t count, uint32_t bytesEach) {
-    return count >= 0 && count * bytesEach <= int64_t(LOA_Remaining(cursor));
-}
-
 uint16_t Clamp(uint16_t index, int32_t count) { return count > 0 && index >= count ? uint16_t(count - 1) : index; }
 
 GraphicObject *Refuse(Geometry *geometry, const char *why) {

@@ -6,7 +6,6 @@
 // Main thread only.
 #include <algorithm>
 
-#include "ai/ai_world.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORlights.h"
 #include "engine/animation/ANIstruct.h"
@@ -17,10 +16,11 @@
 #include "graphics/layer.h"
 #include "graphics/light.h"
 #include "graphics/material.h"
+#include "graphics/pc/pc_later_managers.h"
 #include "graphics/pc/pc_links.h"
-#include "graphics/pc/pc_reset_seams.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
+#include "graphics/script_links.h"
 #include "graphics/textures/lightmap.h"
 #include "graphics/vertex_lighting.h"
 
@@ -51,7 +51,7 @@ constexpr uint8_t kOption_AtOnce = 0x4;
 
 constexpr int kAICallback_Display = 1;
 
-// Step 5: draw now, or leave the object to the depth list or the water pass.
+// Whether to draw now, or leave the object to the depth list or the water pass.
 bool DrawsNow(const DisplayData *display, OBJ_tdst_GameObject *object, const OBJ_tdst_Visual *visual, uint32_t m) {
     const uint32_t drawFlags = display->ul_DrawFlags;
     return (drawFlags & GFX_C_DrawFlag_DrawAtOnce) || !(m & kMat_TwoPass) ||
@@ -61,14 +61,14 @@ bool DrawsNow(const DisplayData *display, OBJ_tdst_GameObject *object, const OBJ
            (visual->uc_DrawOptions & (kOption_AtOnceInPass | kOption_AtOnce)) || PCWaterPass::IsListed(object);
 }
 
-// Step 6: an object drawn for a lighting object whose animation record keeps
-// precomputed light data with a fading record.
+// The fading record of precomputed light, when the object is drawn for a
+// lighting object whose animation record keeps one (else null).
 const LIGHT_tdst_Fading *PrecomputedFading(const DisplayData *display) {
     const ANI_tdst_Anim *anim = ANI_ObjectAnim(display->pst_LightingObject);
     return anim ? anim->pst_Fading : nullptr;
 }
 
-// Step 9.1: the object's light colour, its lights and its fog light. True
+// Lighting set-up: the object's light colour, its lights and its fog light. True
 // when an animated object's light data made it the lighting object for this
 // draw (cleared again after the vertex lighting).
 bool ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Visual *visual,
@@ -107,14 +107,14 @@ bool ChooseLights(DisplayData *display, OBJ_tdst_GameObject *object, OBJ_tdst_Vi
     return lighting;
 }
 
-// Step 10: the fog record of the object's fog light, else of the active zone.
+// Sends the fog record of the object's fog light, else of the active zone.
 void SendFog(DisplayData *display, const OBJ_tdst_GameObject *fogLight) {
     const GFX_tdst_Fog *fog = fogLight ? LIGHT_FogRecordOf(fogLight) : WOR_GetFogRecord(WOR_GetCurrentFogZone());
     if (fog && display->st_Driver.Request)
         display->st_Driver.Request(DRV_C_Request_Fog, reinterpret_cast<intptr_t>(fog));
 }
 
-// Step 12: every element in order, or opaque sub-materials first.
+// Draws every element in order, or opaque sub-materials first.
 void DrawElements(DisplayData *display, Geometry *geometry, GraphicObject *material, uint32_t m) {
     const uint32_t renderFlags = display->ul_RenderFlags;
     const auto draw = [&](GeometryElement *element) {
@@ -267,6 +267,6 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
     ShadowMgr::RenderShadowTexture(display->pst_LightingObject ? display->pst_LightingObject : object, geometry);
     MDF_Ripple_Disturb(display->pst_Object, geometry);
     if (modified) MDF_UnapplyAll(object);
-    if (OBJ_HasAIInstance(object)) AI_RunCallback(object, kAICallback_Display);
+    if (OBJ_HasAIInstance(object)) GFX_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);
     display->ul_LightColor = 0;
 }

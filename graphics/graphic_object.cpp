@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
+#include "graphics/script_links.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -171,7 +171,7 @@ void GFX_DrawObject(OBJ_tdst_GameObject *object) {
 
     GraphicObject *drawn = nullptr;
     const int draw = graphic->pst_Type->pfn_Query(visual, &drawn);
-    if (draw && OBJ_HasAIInstance(object)) AI_RunCallback(object, 0);
+    if (draw && OBJ_HasAIInstance(object)) GFX_gst_ScriptLinks.pfni_RunCallback(object, 0);
     MATH_tdst_Matrix matrix;
     const MATH_tdst_Matrix *chosen = object->pst_Matrices;
     if (draw && (display->ul_RenderFlags & kRenderFlag_CameraAttached)) {

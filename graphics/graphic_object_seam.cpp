@@ -1,3 +1,4 @@
+// Not built: particle data and world effects of game objects. Nothing is freed or destroyed.
 #include "graphics/graphic_object.h"
 
 void GFX_FreeParticleData(void *) {}

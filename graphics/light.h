@@ -8,6 +8,24 @@
 // the world render choose the fog record of each object and of the camera.
 // The light list holds light game objects, not their records; it is emptied
 // at every frame begin and refilled by the world render. Main thread only.
+//
+// Files are read in light_load.cpp, choice and fading in light_select.cpp, the
+// object light colour and per-frame light data in light_object.cpp. A light
+// file of versions 0 to 9 whose fog-zone tables would hold more than 8
+// entries, or that ends early, is refused with a "Light XXXXXXXX refused: ..."
+// line. A zone's portal list and box set are two fields of their own. The
+// ambient colour's reference block (OBJ_tdst_RefBlock) sits in the visual and
+// in the animation record; the fading record of precomputed light lives in the
+// animation record (freed with it, never shared by a copy), so only animated
+// objects fade their lights; the fading works from the object's box centre and
+// half its diagonal. The world render (engine/WORld/WORlights.cpp) lists a
+// light that is used (0x200000) and listed (0x200) and builds one fog record
+// per used fog zone (up to 16; more are ignored with one logged line); zones
+// whose blend would divide by 0 are left as they are. The draws read the
+// records through WOR_GetFogRecord and WOR_GetCurrentFogZone. The world
+// texture set-up (graphics/world_textures.cpp) runs the driver's texture calls
+// wherever it runs: the device keeps a CPU copy of what the loader thread
+// gives it.
 #pragma once
 
 #include <cstdint>

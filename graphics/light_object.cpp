@@ -3,7 +3,6 @@
 // precomputed light (their fading record); see light.h.
 #include <cstring>
 
-#include "ai/ai.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJaccess.h"
@@ -13,6 +12,7 @@
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/light.h"
+#include "graphics/script_links.h"
 #include "graphics/vertex_lighting.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHscalar.h"
@@ -27,7 +27,7 @@ constexpr float kSnapshotRange2 = 100.0f;
 constexpr int kMaxVolumeFloats = 18;
 
 bool IsMainActor(const OBJ_tdst_GameObject *object) {
-    return object == AI_gpst_MainActors[0] || object == AI_gpst_MainActors[1];
+    return object == GFX_gst_ScriptLinks.ppst_MainActors[0] || object == GFX_gst_ScriptLinks.ppst_MainActors[1];
 }
 
 bool InHierarchy(const OBJ_tdst_GameObject *object) {
@@ -167,7 +167,7 @@ uint32_t Light_ObjectColor(OBJ_tdst_GameObject *object, OBJ_tdst_RefBlock *block
             source = reference;
         }
         if (!k && !source) {
-            if (ANI_tdst_Anim *actor = ANI_ObjectAnim(AI_gpst_MainActors[0])) block = &actor->st_RefBlock;
+            if (ANI_tdst_Anim *actor = ANI_ObjectAnim(GFX_gst_ScriptLinks.ppst_MainActors[0])) block = &actor->st_RefBlock;
             fromBlock = true;
         }
     }

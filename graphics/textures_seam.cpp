@@ -1,3 +1,4 @@
+// Not built: procedural textures and font records. No procedural state or pixels are made and no font record is kept.
 #include "graphics/textures.h"
 
 #include "graphics/textures/texture_file.h"

@@ -1,7 +1,7 @@
 // What the application shell calls in the menu library, the PC menu manager
-// and the in-game menu manager. The binding, the PC menu manager and the
-// in-game menu manager are not built yet: they are seams; the in-game menu
-// manager is never created, the PC menu manager shows no page.
+// and the in-game menu manager. The binding and both managers are seams
+// (menus_seam.cpp): the in-game menu manager is never created, the PC menu
+// manager shows no page.
 #pragma once
 
 #include <cstdint>

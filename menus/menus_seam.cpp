@@ -1,3 +1,4 @@
+// Not built: the in-game menu manager, the PC menu manager and the engine binding. No page is shown, no page stack exists and option messages answer 0.
 #include "menus/menus.h"
 
 CGameMenuManager *g_pGameMenuManager = nullptr;

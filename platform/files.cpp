@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace plat {
@@ -123,6 +125,57 @@ std::string FolderOf(const std::string &path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ListFolder(const std::string &folder, std::vector<std::string> &names) {
+    DIR *dir = opendir(folder.c_str());
+    if (!dir) return false;
+    while (dirent *entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+    return true;
+}
+
+bool IsFolder(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeFolder(const std::string &path) { return mkdir(path.c_str(), 0755) == 0 || IsFolder(path); }
+
+bool RemoveFolder(const std::string &path) { return rmdir(path.c_str()) == 0; }
+
+bool RemoveFile(const std::string &path) { return unlink(path.c_str()) == 0; }
+
+bool IsReadOnlyFile(const std::string &path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0;
+}
+
+uint64_t OpenFileSize(std::FILE *file) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 ? uint64_t(info.st_size) : 0;
+}
+
+bool ReplaceFile(const std::string &path, const void *bytes, size_t size) {
+    std::string fresh = path + ".new";
+    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes, size) && fsync(fd) == 0;
+    int error = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(fresh.c_str(), path.c_str()) == 0) return true;
+    unlink(fresh.c_str());
+    errno = error;
+    return false;
+}
+
+LocalTime LocalTimeNow() {
+    timeval now;
+    gettimeofday(&now, nullptr);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_wday), uint16_t(local.tm_mday),
+            uint16_t(local.tm_hour), uint16_t(local.tm_min), uint16_t(local.tm_sec), uint16_t(now.tv_usec / 1000)};
 }
 
 } // namespace plat

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,5 +45,28 @@ bool SetCurrentDirectory(const char *path);
 std::string StartedPath(const char *argv0);
 // The folder part of a path (everything before its last slash), "." when none.
 std::string FolderOf(const std::string &path);
+
+// Host folders and files by their host path, without the game-name matching:
+// the entry names of a folder ("." and ".." among them, in the system's
+// order), false when it cannot be read; folders made (mode 0755; true when it
+// exists afterwards) and removed (when empty); files removed; a file whose
+// write permission bits are all clear; the size of an open file.
+bool ListFolder(const std::string &folder, std::vector<std::string> &names);
+bool IsFolder(const std::string &path);
+bool MakeFolder(const std::string &path);
+bool RemoveFolder(const std::string &path);
+bool RemoveFile(const std::string &path);
+bool IsReadOnlyFile(const std::string &path);
+uint64_t OpenFileSize(std::FILE *file);
+// Writes the bytes to PATH.new, flushes them to the disk and renames that over
+// PATH, so PATH holds the old or the new bytes whatever happens; on failure
+// the fresh file is removed and errno tells the step that failed.
+bool ReplaceFile(const std::string &path, const void *bytes, size_t size);
+
+// The local wall-clock time, with the milliseconds of the second.
+struct LocalTime {
+    uint16_t year, month, weekday, day, hour, minute, second, millisecond;
+};
+LocalTime LocalTimeNow();
 
 } // namespace plat

@@ -128,6 +128,12 @@ SDL_Window *CreateSdlWindow(const char *title, int width, int height, Uint32 fla
     return sdl ? sdl : SDL_CreateWindow(title, 0, 0, width, height, flags);
 }
 
+// The style a window was given, kept with it (offset by one: no data is null).
+constexpr const char *kStyleData = "vantor.style";
+void RememberStyle(SDL_Window *window, WindowStyle style) {
+    SDL_SetWindowData(window, kStyleData, reinterpret_cast<void *>(uintptr_t(style) + 1));
+}
+
 } // namespace
 
 void PrepareOpenGLAttributes() {
@@ -145,6 +151,7 @@ Window *CreateWindow(const char *title, WindowStyle style, int width, int height
     Uint32 flags = SDL_WINDOW_HIDDEN | (style == WindowStyle::Borderless ? SDL_WINDOW_BORDERLESS : 0);
     SDL_Window *sdl = CreateSdlWindow(title, width, height, flags);
     if (!sdl) return nullptr;
+    RememberStyle(sdl, style);
     Window *window = new Window{sdl, proc};
     g_windows.push_back(window);
     Send(window, WM_CREATE, 0, 0);
@@ -179,6 +186,19 @@ SDL_Window *SdlWindowOf(Window *window) { return window ? window->sdl : nullptr;
 void GetWindowPosition(SDL_Window *window, int &x, int &y) {
     x = y = 0;
     if (window) SDL_GetWindowPosition(window, &x, &y);
+}
+
+void SetWindowStyle(SDL_Window *window, WindowStyle style) {
+    if (!window) return;
+    RememberStyle(window, style);
+    SDL_SetWindowBordered(window, style == WindowStyle::Captioned ? SDL_TRUE : SDL_FALSE);
+}
+
+WindowStyle GetWindowStyle(SDL_Window *window) {
+    if (void *kept = window ? SDL_GetWindowData(window, kStyleData) : nullptr)
+        return WindowStyle(reinterpret_cast<uintptr_t>(kept) - 1);
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS) ? WindowStyle::Borderless
+                                                                          : WindowStyle::Captioned;
 }
 
 void PumpMessages() {

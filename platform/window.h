@@ -63,6 +63,12 @@ SDL_Window *SdlWindowOf(Window *window);
 void PrepareOpenGLAttributes();
 // Where the window's client area sits on the screen.
 void GetWindowPosition(SDL_Window *window, int &x, int &y);
+// Gives the window the style of a display mode: borderless (full screen) or
+// with a caption. GetWindowStyle answers the style last given (at creation
+// or here), also on drivers that draw no borders (offscreen); a window made
+// elsewhere answers the style SDL reports.
+void SetWindowStyle(SDL_Window *window, WindowStyle style);
+WindowStyle GetWindowStyle(SDL_Window *window);
 
 // Handles every waiting event and due timer; never blocks.
 void PumpMessages();

@@ -1,6 +1,6 @@
 // What the application shell calls in the engine's sound interface and the
-// sound library. The engine's sound interface is not built yet: its calls are
-// seams whose bodies do nothing; sound stays off (SNDITF_SoundOn 0) and no
+// sound library. The engine's sound interface is a seam
+// (sound_interface_seam.cpp) whose bodies do nothing; sound stays off (SNDITF_SoundOn 0) and no
 // manager exists. SND_fn_vUpdateBankLoading steps the bank layer (SNDbank.cpp).
 #pragma once
 

@@ -1,3 +1,4 @@
+// Not built: the sound interface (sound-event and voice managers, group volumes, 3D and EAX). Sound stays off, nothing plays (-1), playing times answer -1.
 #include "sound/sound_interface.h"
 
 int SNDITF_SoundOn = 0;

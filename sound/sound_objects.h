@@ -1,6 +1,5 @@
 // What game objects and the world reset call in the sound engine: the
-// managers that know objects, the global level. Not built yet: seams that do
-// nothing.
+// managers that know objects, the global level (sound_objects_seam.cpp).
 #pragma once
 
 struct OBJ_tdst_GameObject;

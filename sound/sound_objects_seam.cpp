@@ -1,3 +1,4 @@
+// Not built: the sound managers of game objects and the global level. Nothing is kept or reset.
 #include "sound/sound_objects.h"
 
 void SND_ForgetObject(OBJ_tdst_GameObject *) {}

@@ -1,8 +1,10 @@
 // Array and bit-array built-ins: searches, filters and copies of arrays of
 // 32-bit words (integers, object words or bit-array words), bit fields of
 // integers, and the bits of bit arrays, named in the call or the current one.
-// Counts, indexes and bit numbers are the script's to keep inside its arrays.
-// None addresses an object, so none touches the called pair.
+// Every count and bit number is checked against the array it names (its
+// length, AI_ArrayRoom): a call that reaches outside is a script error that
+// leaves the track having changed nothing. None addresses an object, so none
+// touches the called pair.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,11 @@
 #include "sdk/MATHs/MATHvector.h"
 
 // The C twins compiled scripts call, with the evaluators' arguments and results.
+// A compiled caller has no track to leave: an array of a script's variables
+// is checked as the evaluators check it, and a refused call is a script error
+// answering -1 (searches), 0 (the bit test) or copying nothing. An array
+// outside every variable block is the caller's own, sized by the caller; only
+// a null array with a count and a negative bit number are refused there.
 int32_t AI_FindNearestObjectInArray(const uint32_t *objects, int32_t count, const MATH_tdst_Vector *point);
 int32_t AI_FindIntInArray(const uint32_t *words, int32_t count, uint32_t value);
 int32_t AI_FindMaskedIntInArray(const uint32_t *words, int32_t count, int32_t mask, int32_t value);
@@ -18,8 +25,18 @@ void AI_IntArrayMove(uint32_t *destination, const uint32_t *source, int32_t coun
 int32_t AI_BitFieldGet(int32_t value, int32_t shift, int32_t width);
 int32_t AI_BitArrayTest(const uint32_t *bits, int32_t n);
 
-// The current bit array of 10517 to 10520: null until a script names one.
-extern uint32_t *AI_gpul_CurrentBitArray;
+// The current bit array of 10517 to 10520: an array of an instance's
+// variables (never a local, which dies with its call), its length in words
+// and that instance. Empty until a script names one, and again once the
+// instance is reset or freed.
+struct AI_tdst_CurrentBitArray {
+    uint32_t *pul_Words;
+    int32_t i_Words;
+    const AI_tdst_Instance *pst_Owner;
+};
+extern AI_tdst_CurrentBitArray AI_gst_CurrentBitArray;
+// Empties the current bit array when instance holds it.
+void AI_ForgetCurrentBitArray(const AI_tdst_Instance *instance);
 
 AI_tdst_Node *AI_EvalFunc_ARRFindNearestObject(AI_tdst_Node *node);  // 10500
 AI_tdst_Node *AI_EvalFunc_ARRMove(AI_tdst_Node *node);               // 10501

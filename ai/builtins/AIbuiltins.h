@@ -1,6 +1,20 @@
 // The built-in evaluators the function table names: track and execution
 // built-ins, trace built-ins and the built-ins without effect, with the C
 // twins that compiled scripts call.
+//
+// Notes on the other families: text references (AItext.h) read the text banks
+// through TEXT_FindBank and TEXT_GetString (engine/text_banks.cpp: a bank's
+// string block starts with one 32-bit offset per text, each checked against
+// the block). The instance built-ins spread work over frames by the object's
+// creation serial (ul_Serial), not its address, and the global object table is
+// AI_gpst_MainActors. The input built-ins (AIinput.h) call the button mask in
+// sdk/INOut, which reads the shell's input manager through INO_gst_InputLinks.
+// The object-flag built-ins (AIobjflags.h) hide and disable through
+// OBJ_SetControlFlags (engine/OBJects/OBJcontrol.h), read the user bits from
+// uc_KindBits and return the time factor as a float from the evaluator and its
+// twin. For field nodes (AIfields.h), a slot, word or letter index outside its
+// table or string and a designer field without record are script errors that
+// write nothing and give zero.
 #pragma once
 
 #include "ai/AIinterp.h"

@@ -8,6 +8,12 @@
 // twins take the object first; vector results go through an output given
 // last. An object without dynamics, or a record without the sub-record asked
 // for, gives 0 or the zero vector and changes nothing.
+//
+// These built-ins read and write the dynamics record through
+// AI_EvalFunc_DYNGet_C and never create a sub-record (their flags do, through
+// built-in 10003); a setter that would store a value without a finite result
+// (a mass of 0 or below, a top speed of 0, a jump without flight time, a speed
+// target without a finite friction) leaves the record as it was.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,15 @@
 // one registration row, MakeEvaluator<&Twin, ArgKinds...>. The argument
 // kinds say how each twin parameter comes off the value stack (the last one
 // on top); the twin's return type says what is pushed.
+//
+// A built-in that only takes its arguments, calls its C twin and pushes the
+// result is one row: MakeEvaluator<&Twin, ArgKinds...>; one whose twin writes
+// a vector through an output pointer given last is MakeVectorEvaluator; one
+// whose arguments can name words outside its arrays is
+// MakePlainCheckedEvaluator<Check, &Twin, ArgKinds...>, where a call Check
+// refuses is a script error that leaves the track having done nothing. A
+// family replaces the AI_EvalFunc_NotAvailable rows of its built-ins in
+// ai/AIfunctiontable.cpp.
 #pragma once
 
 #include <cstring>
@@ -120,10 +129,9 @@ template <typename... Kinds> std::tuple<typename Kinds::Type...> AI_TakeArgs() {
     return args;
 }
 
-// Runs Twin on the arguments and pushes its result; Reset returns the called
-// pair to the current pair first (built-ins that address an object do).
-template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI_tdst_Node *node) {
-    auto args = AI_TakeArgs<Kinds...>();
+// Runs Twin on the taken arguments and pushes its result; Reset returns the
+// called pair to the current pair first (built-ins that address an object do).
+template <bool Reset, auto Twin, typename Args> void AI_ApplyTwin(const Args &args) {
     using Result = decltype(std::apply(Twin, args));
     if constexpr (std::is_void_v<Result>) {
         std::apply(Twin, args);
@@ -133,6 +141,10 @@ template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI
         if constexpr (Reset) AI_ResetCalledPair();
         AI_PushResult(result);
     }
+}
+
+template <bool Reset, auto Twin, typename... Kinds> AI_tdst_Node *AI_Evaluate(AI_tdst_Node *node) {
+    AI_ApplyTwin<Reset, Twin>(AI_TakeArgs<Kinds...>());
     return node + 1;
 }
 
@@ -143,6 +155,16 @@ template <auto Twin, typename... Kinds> AI_tdst_Node *MakeEvaluator(AI_tdst_Node
 // The same for built-ins that address no object: the called pair stays as it is.
 template <auto Twin, typename... Kinds> AI_tdst_Node *MakePlainEvaluator(AI_tdst_Node *node) {
     return AI_Evaluate<false, Twin, Kinds...>(node);
+}
+
+// The same for a built-in whose arguments can name memory outside its arrays:
+// Check, given the same arguments, logs the script error of a refused call,
+// and then the track is left with nothing run and nothing pushed.
+template <auto Check, auto Twin, typename... Kinds> AI_tdst_Node *MakePlainCheckedEvaluator(AI_tdst_Node *node) {
+    auto args = AI_TakeArgs<Kinds...>();
+    if (!std::apply(Check, args)) return AI_Code(AI_C_Code_LeaveTrack);
+    AI_ApplyTwin<false, Twin>(args);
+    return node + 1;
 }
 
 // The same for a twin that writes a vector through an output pointer given

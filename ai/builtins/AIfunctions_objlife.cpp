@@ -23,6 +23,8 @@ OBJ_tdst_GameObject *AI_gapst_DestroyedObjects[AI_C_MaxDestroyed];
 int32_t AI_gi_DestroyedCount = 0;
 
 namespace {
+// Line numbers the fatal reports name, as the error boxes have always shown them.
+constexpr int kReportLine_DestroyInFunction = 344;
 
 using Obj = AI_ArgCalledObject;
 using Int = AI_ArgInt;
@@ -174,7 +176,7 @@ AI_tdst_Node *AI_EvalFunc_OBJDuplicate(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_OBJDestroy(AI_tdst_Node *node) {
     OBJ_tdst_GameObject *object = AI_gpst_CalledGameObject;
     if (AI_gi_FunctionStackLevel != 0 && object == AI_gpst_CurrentGameObject)
-        ERR_AssertFailed(0, "AIfunctions_obj", 344, "AI_gi_FunctionStackLevel == 0 || pst_GO != AI_gpst_CurrentGameObject",
+        ERR_AssertFailed(0, "AIfunctions_obj", kReportLine_DestroyInFunction, "AI_gi_FunctionStackLevel == 0 || pst_GO != AI_gpst_CurrentGameObject",
                          "The function [OBJ_Destroy] cannot be use inside a function", nullptr, 1);
     const int32_t result = OBJ_Destroy_C(object);
     AI_ResetCalledPair();

@@ -1,4 +1,4 @@
-// Sectors, portal culling, the sight cone, the shape query and three stubs.
+// Sectors, portal culling, the sight cone and the shape query.
 #include <algorithm>
 #include <cstring>
 

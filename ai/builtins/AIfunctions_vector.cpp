@@ -13,11 +13,6 @@ namespace {
 using Vec = MATH_tdst_Vector;
 constexpr float kPi = 3.1415927f;
 
-// |difference| <= tolerance through the bit patterns: NaN never passes.
-bool WithinBits(float value, float tolerance) {
-    return int32_t(MATH_FloatBits(value) & 0x7FFFFFFFu) <= int32_t(MATH_FloatBits(tolerance));
-}
-
 // The sine of the angle: |â x b̂|, negative when (â x b̂) . axis < 0.
 float SignedSine(const Vec *a, const Vec *b, const Vec *axis) {
     Vec na, nb, cross;
@@ -68,16 +63,6 @@ void Cone(const Vec *v, const Vec *direction, float angle, int32_t flags, Vec *o
 }
 
 } // namespace
-
-bool AI_VecIsNullTest(const Vec *v, float tolerance) {
-    return WithinBits(v->x, tolerance) && WithinBits(v->y, tolerance) && WithinBits(v->z, tolerance);
-}
-
-bool AI_VecNearTest(const Vec *a, const Vec *b, float tolerance) {
-    Vec d;
-    Vec3_Sub(&d, a, b);
-    return AI_VecIsNullTest(&d, tolerance);
-}
 
 void AI_VecRotateAroundAxis(Vec *out, Vec *axis, const Vec *v, float angle) {
     float n2 = Vec3_SquaredLength(axis);

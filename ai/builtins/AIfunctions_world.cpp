@@ -23,6 +23,9 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 namespace {
+// Line numbers the fatal reports name, as the error boxes have always shown them.
+constexpr int kReportLine_ReinitInFunction = 405;
+constexpr int kReportLine_PortalNeedsSphere = 665;
 
 using Int = AI_ArgInt;
 using Float = AI_ArgFloat;
@@ -93,8 +96,8 @@ int32_t AI_EvalFunc_WORListLoad_C(int32_t key) {
         return -1;
     }
     if (WOR_gpst_CurrentWorld) WOR_ClearVisualCaches(&WOR_gpst_CurrentWorld->st_AllWorldObjects);
-    WOR_LoadWOL(uint32_t(key), 0);
-    return 0;
+    // A list whose worlds none loads is refused (and logged) by the loader; the worlds there stay.
+    return WOR_LoadWOL(uint32_t(key), 0) ? 0 : -1;
 }
 
 void AI_EvalFunc_WORReinit_C() { ENG_gi_ResetRequest = 1; }
@@ -135,7 +138,7 @@ void AI_EvalFunc_AddPortal_C(OBJ_tdst_GameObject *object, int32_t worldKey, int3
                              int32_t count, int32_t loaderValue) {
     if (!object) return;
     if (!object->pst_BV || OBJ_BV_GetType(object->pst_BV) != OBJ_C_BV_Sphere)
-        ERR_AssertFailed(0, "AIfunctions_wor", 665, "OBJ_BV_IsSphere(pst_GO->pst_BV)",
+        ERR_AssertFailed(0, "AIfunctions_wor", kReportLine_PortalNeedsSphere, "OBJ_BV_IsSphere(pst_GO->pst_BV)",
                          "AddPortal: Object must have a spherical BV", nullptr, 1);
     if (count < 0 || (count && !AI_CheckArrayAccess(words, uint32_t(count) * 4, "AddPortal: a count beyond its array")))
         return;
@@ -171,7 +174,7 @@ AI_tdst_Node *AI_EvalFunc_WORListLoad(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_WORReinit(AI_tdst_Node *node) {
     (void)node;
     if (AI_gi_FunctionStackLevel != 0)
-        ERR_AssertFailed(0, "AIfunctions_wor", 405, "AI_gi_FunctionStackLevel == 0",
+        ERR_AssertFailed(0, "AIfunctions_wor", kReportLine_ReinitInFunction, "AI_gi_FunctionStackLevel == 0",
                          "The function [WORReinit] cannot be use inside a function", nullptr, 1);
     AI_EvalFunc_WORReinit_C();
     return AI_Code(AI_C_Code_Destroyed);

@@ -1,6 +1,11 @@
 // The maths built-ins' C twins, which compiled scripts call: scalars, bits,
 // random numbers, vectors, and lines, planes and object frames. Vectors come by pointer; vector results go
 // through an output pointer given last.
+//
+// The maths built-ins draw from MATH_rand and test against the engine epsilon
+// MATH_gf_Epsilon (sdk/MATHs/MATHscalar.h), which the world reset puts back to
+// 0.0001; an integer remainder by 0 is a script error giving 0, and INT_MIN
+// mod -1 gives 0.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +61,7 @@ int32_t AI_EvalFunc_MATHVecIsNull_C(const MATH_tdst_Vector *v);
 int32_t AI_EvalFunc_MATHVecIsNullEps_C(const MATH_tdst_Vector *v, float tolerance);
 int32_t AI_EvalFunc_MATHVecNear_C(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float tolerance);
 
-// Tolerance tests on the float bit patterns (sign cleared, compared as signed
-// integers, x first): a NaN never passes, a negative tolerance passes nothing.
-bool AI_VecNearTest(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float tolerance);
-bool AI_VecIsNullTest(const MATH_tdst_Vector *v, float tolerance);
+// The tolerance tests AI_VecNearTest and AI_VecIsNullTest are in sdk/MATHs/MATHvector.h.
 // Rodrigues' rotation of v about axis by angle (right-handed); the axis is
 // made of unit length in place. An axis of squared length below 1e-9 leaves v.
 void AI_VecRotateAroundAxis(MATH_tdst_Vector *out, MATH_tdst_Vector *axis, const MATH_tdst_Vector *v, float angle);

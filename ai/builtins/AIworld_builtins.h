@@ -13,7 +13,9 @@ struct OBJ_tdst_GameObject;
 
 // Sets the entry's active bit; the display world becomes the first active world from n.
 void AI_EvalFunc_WORActivate_C(int32_t n);
-// Loads the world list of the key: 0, or -1 (logged) when the archive lacks the key.
+// Loads the world list of the key: 0, or -1 (logged) when the archive lacks
+// the key or none of the worlds the list names is loaded or loads (the worlds
+// there stay).
 int32_t AI_EvalFunc_WORListLoad_C(int32_t key);
 // Asks for the reset of every loaded world before the next scripts run.
 void AI_EvalFunc_WORReinit_C();

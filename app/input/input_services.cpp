@@ -3,9 +3,11 @@
 #include "app/app_state.h"
 #include "app/datapack.h"
 #include "app/frame_clock.h"
+#include "app/input/input_manager_pc.h"
 #include "app/local_settings.h"
 #include "graphics/pc/pc_render.h"
 #include "menus/menus.h"
+#include "sdk/INOut/INOjoystick.h"
 
 namespace {
 
@@ -55,6 +57,26 @@ const InputServices kDefaults = {
     TIM_GetTimeSeconds,
     SetErrorCode,
 };
+
+// The button mask below reads the manager and these services through its
+// links; they are filled with the program's statics, before anything runs.
+const bool kMaskLinked = [] {
+    INO_gst_InputLinks = {
+        .pfnb_Init = [](plat::Window *window) { return g_pInputManager->Init(window); },
+        .pfnv_Close = [] { g_pInputManager->Close(); },
+        .pfnv_SetDefaultBindings = [] { g_pInputManager->SetDefaultBindings(); },
+        .pfnv_Poll = [] { g_pInputManager->Poll(); },
+        .pfnv_Reset = [] { g_pInputManager->Reset(false); },
+        .pfnf_ActionValue = [](int action) { return g_pInputManager->GetActionValue(action); },
+        .pfnf_MouseX = [] { return g_pInputManager->GetMouseX(); },
+        .pfnf_MouseY = [] { return g_pInputManager->GetMouseY(); },
+        .pfnf_WalkScale = [] { return g_pInputManager->GetWalkScale(); },
+        .pfnf_ClockSeconds = [] { return Input_Services().clockSeconds(); },
+        .pfnb_IsInMenu = [] { return Input_Services().isInMenu(); },
+        .pfnv_SetErrorCode = [](int code) { Input_Services().setErrorCode(code); },
+    };
+    return true;
+}();
 
 } // namespace
 

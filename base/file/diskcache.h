@@ -7,6 +7,11 @@
 // buffer allocated when the cache is configured, so reading allocates nothing.
 // One lock guards the key map, the recency list and every reference count;
 // any thread may call in.
+//
+// Reads go through the disk cache (16 blocks of 256 KB), filled by each
+// device's reader thread with positioned reads; read-ahead streams
+// (ReadAheadSet) share the cache among sequential readers. Lock order:
+// read-ahead set, device, request, disk cache.
 #pragma once
 
 #include <cstdint>

@@ -28,3 +28,17 @@ bool Mem_FitsWord(const void *address);
 inline void *Mem_WordToPtr(uint32_t word) { return reinterpret_cast<void *>(static_cast<uintptr_t>(word)); }
 
 template <typename T> inline T *Mem_WordTo(uint32_t word) { return static_cast<T *>(Mem_WordToPtr(word)); }
+
+// The one strong type for such a word where scripts see it (objects, functions,
+// models, loaded files and strings in value cells, variable blocks, node
+// constants and messages): it wraps the checked conversions, so an address that
+// does not fit ends the program with their message instead of being truncated.
+struct Ref32 {
+    uint32_t ul_Word = 0;
+
+    static Ref32 Of(const void *address) { return Ref32{Mem_PtrToWord(address)}; }
+    template <typename T> T *As() const { return Mem_WordTo<T>(ul_Word); }
+    bool IsNull() const { return ul_Word == 0; }
+    friend bool operator==(Ref32 a, Ref32 b) { return a.ul_Word == b.ul_Word; }
+};
+static_assert(sizeof(Ref32) == 4);

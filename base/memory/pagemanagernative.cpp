@@ -3,13 +3,9 @@
 #include "base/memory/address32.h"
 #include "base/memory/arenasanitizer.h"
 #include "base/singleton.h"
+#include "platform/virtual_memory.h"
 
 #include <cstring>
-#include <sys/mman.h>
-
-#ifndef MAP_FIXED_NOREPLACE
-#define MAP_FIXED_NOREPLACE 0x100000
-#endif
 
 PageManagerNative *PageManagerNative::GetInstance() { return zyl::Singleton<PageManagerNative>::GetInstance(); }
 
@@ -18,13 +14,8 @@ PageManagerNative::PageManagerNative() {
     // 256 MB steps; older kernels take the fixed address only as a hint.
     for (uint32_t size = kMaxArena; size >= 0x10000000 && !m_pArena; size /= 2) {
         for (uintptr_t base = kArenaCeiling - size; base >= 0x10000000 && !m_pArena; base -= 0x10000000) {
-            void *p = mmap(reinterpret_cast<void *>(base), size, PROT_NONE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
-            if (p == MAP_FAILED) continue;
-            if (p != reinterpret_cast<void *>(base)) {
-                munmap(p, size);
-                continue;
-            }
+            void *p = plat::ReserveAddressRange(base, size);
+            if (!p) continue;
             m_pArena = static_cast<uint8_t *>(p);
             m_uiSize = size;
         }
@@ -37,7 +28,7 @@ PageManagerNative::~PageManagerNative() {
     if (!m_pArena) return;
     g_uiMemArenaSize = 0;
     g_uiMemArenaLow = 0;
-    munmap(m_pArena, m_uiSize);
+    plat::ReleaseAddressRange(m_pArena, m_uiSize);
 }
 
 void PageManagerNative::GetAddressRange(uint8_t **lowest, uint8_t **highest) const {
@@ -79,7 +70,7 @@ void *PageManagerNative::Commit(uint32_t size, bool zeroed) {
     if (fresh) first = FindRun(need, false);
     if (first < 0) return nullptr;
     uint8_t *piece = m_pArena + uint64_t(first) * kGranule;
-    if (fresh && mprotect(piece, uint64_t(need) * kGranule, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    if (fresh && !plat::CommitPages(piece, uint64_t(need) * kGranule)) return nullptr;
     Mem_Unpoison(piece, uint64_t(need) * kGranule);
     for (uint32_t g = uint32_t(first); g < uint32_t(first) + need; ++g) {
         if (!Bit(m_aRetained, g)) continue;
@@ -109,7 +100,5 @@ void PageManagerNative::Release(void *address) {
         m_uiRetained += count * kGranule;
         return;
     }
-    // Mapping fresh inaccessible memory over the piece drops its pages at once.
-    mmap(piece, uint64_t(count) * kGranule, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
-         0);
+    plat::DecommitPages(piece, uint64_t(count) * kGranule);
 }

@@ -9,6 +9,15 @@
 // commits without a system call (a metapage that empties and fills again
 // costs nothing); beyond that Release drops the memory. The arena is the application address range that the page table
 // covers, so every block of allocators 0, 1 and 2 lies below 4 GB.
+//
+// The memory model as a whole: engine memory comes from this arena; allocators
+// 0 (pool), 1 (packed) and 2 (hybrid, the default) serve from it, allocator 4
+// is the C heap. Addresses kept in 32-bit words go through Mem_PtrToWord /
+// Mem_WordToPtr (address32.h), and the executables are linked without PIE so
+// their code and statics also lie below 4 GB. The singletons of the base
+// library (base/singleton.h) die at exit in reverse order of creation. Lock
+// order: allocator, then page manager, then error manager. bench_alloc opens
+// mimalloc with dlopen and local symbols, so it never replaces malloc.
 #pragma once
 
 #include "base/criticalsection.h"

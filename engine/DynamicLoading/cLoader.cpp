@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "ai/ai_world.h"
 #include "base/file/readahead.h"
 #include "base/log.h"
 #include "base/singleton.h"
@@ -17,6 +16,7 @@
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/script_links.h"
 #include "engine/world_change.h"
 #include "engine/world_objects_reset.h"
 #include "graphics/textures.h"
@@ -379,7 +379,7 @@ void cLoader::MergeLoadedWorlds() {
     m_ulMergedKey = m_ulCurrentKey;
     m_iFinishing = 1;
     WOR_ResolveSubRecordKeys(m_pSuperWorld);
-    AI_ResolveDynamicCalls();
+    ENG_gst_ScriptLinks.pfnv_ResolveDynamicCalls();
     m_pSuperWorld->i_BroadPhaseRebuild = 1;
     ++ENG_gul_ReferenceGeneration;
 }

@@ -25,6 +25,26 @@
 // main thread, or the movie thread running Finish) they do nothing, so shared
 // code calls them freely. While the main thread drives a pass to its end
 // (Finish, shutdown) or a pass has merged, checkpoints do not yield.
+//
+// Made with every SuperWorld in game mode (WOR_gb_GameMode, on; tests clear it
+// to load lists on the main thread) and freed by WOR_DynamicLoadingClose. The
+// loader's thread and the main thread hand control over through two
+// plat::Semaphores of maximum 1 (a release past it fails), so exactly one
+// runs; RunningSides counts the sides running and a count above 1 is fatal.
+// Checkpoints (ENG_LoaderCheckpoint and the archive's
+// BIG_gst_Links.pfnv_CheckTimeSlice) yield only on the loader thread, after
+// its slice (1 ms, SetSliceLength in tests), and never while the main thread
+// finishes a pass.
+//
+// A key-loader resolve keeps its section across a yield: queueing or resolving
+// from another thread meanwhile stops with "LOA: references queued or resolved
+// while another thread's resolve is suspended" instead of blocking for ever.
+// Activating the list that is already live keeps its worlds (only a pass fills
+// the wanted set that activation swaps in). A world removal (WOR_RemoveWorld)
+// takes the objects another world still holds out of the leaving world's
+// table, so several worlds may be removed before any is destroyed; the first
+// list of each new SuperWorld loads on the main thread. The thread uses the
+// platform's default stack: the walks it runs are iterative.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ai/ai.h"
 #include "base/log.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/script_links.h"
 
 namespace {
 
@@ -61,7 +61,9 @@ uint8_t *CellAt(GRI_tdst_Grid *grid, const MATH_tdst_Vector *position) {
 
 MATH_tdst_Vector Moved(const MATH_tdst_Vector *p, float dx, float dy) { return {p->x + dx, p->y + dy, p->z}; }
 
-// The one-grid search (steps 1 and 3 to 9); blocking also read in destination.
+// A* search within one grid: the start cell, the goal clamped to maxDistance
+// (moved to a free neighbour when blocked), then the open and closed lists and
+// the path's points; blocking is read in destination.
 int SearchOneGrid(OBJ_tdst_GameObject *object, GRI_tdst_Grid *grid, const GRI_tdst_Grid *destination,
                   const MATH_tdst_Vector *start, const MATH_tdst_Vector *target, MATH_tdst_Vector *points,
                   float maxDistance, int radius, int maxPoints) {
@@ -396,7 +398,7 @@ int GRI_FindPath(OBJ_tdst_GameObject *object, GRI_tdst_Grid *grid, GRI_tdst_Grid
     int sx, sy;
     if (!grid || !WindowCell(grid, start, &sx, &sy)) return 0;
     if (!destination) destination = grid;
-    if (destination == grid || object != AI_gpst_MainActors[1])
+    if (destination == grid || object != ENG_gst_ScriptLinks.ppst_MainActors[1])
         return SearchOneGrid(object, grid, destination, start, target, points, maxDistance, searchRadius, maxPoints);
     int count = GRI_FindPathTwoGrids(object, grid, destination, start, target, points, maxDistance, searchRadius, maxPoints);
     if (count >= 0) return count;

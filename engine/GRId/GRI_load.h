@@ -18,6 +18,12 @@
 // its file is refused with a logged error; an offset past the block data
 // reads as no data (logged), a packed block stops at its length and at its
 // block's last cell.
+//
+// A ".lkg" entry of a grid list (a grid link) is logged ("Grid LINK not
+// supported YET") and left out. Each grid reads its own copy of its block
+// data. Queries and path searches are in GRI_compute.h (bench_path times
+// them); tools/datakit's grid_writer, with its run packer, writes the stored
+// forms.
 #pragma once
 
 #include <cstdint>

@@ -5,11 +5,6 @@
 
 #include <cstring>
 
-#include "ai/ai.h"
-#include "ai/ai_messages.h"
-#include "ai/ai_objects.h"
-#include "ai/ai_sector.h"
-#include "ai/ai_world.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJsound.h"
@@ -28,6 +23,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/modifiers/MDFobject.h"
+#include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "graphics/depth_list.h"
 #include "graphics/graphic_object.h"
@@ -144,7 +140,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Create(uint32_t flags) {
     auto *object = NewRecord<OBJ_tdst_GameObject>();
     OBJ_LiveAdd(object);
     object->ul_Serial = s_serial++;
-    AI_ForgetDestroyed(object);
+    ENG_gst_ScriptLinks.pfnv_ForgetDestroyed(object);
     object->uw_BroadPhaseIndex = 0xFFFF;
     object->uc_Param = 16;
 
@@ -227,7 +223,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
     if (ext->pst_Group) GRP_ObjDetachGroup(object, 0);
-    AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
+    ENG_gst_ScriptLinks.pfnv_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     EVE_FreeObjectTracks(object);
     OBJ_FreeLinks(ext);
     GRO_Release(ext->pst_Light);
@@ -256,18 +252,19 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
         deferring = !s_removalInProgress;
         s_removalInProgress = true;
     }
-    for (OBJ_tdst_GameObject *&actor : AI_gpst_MainActors)
-        if (actor == object) actor = nullptr;
-    AI_RunCallback(object, AI_C_Callback_Remove);
+    for (int i = 0; i < 2; ++i)
+        if (ENG_gst_ScriptLinks.ppst_MainActors[i] == object) ENG_gst_ScriptLinks.ppst_MainActors[i] = nullptr;
+    constexpr int kCallbackRemove = 6;
+    ENG_gst_ScriptLinks.pfni_RunCallback(object, kCallbackRemove);
     CheckTimeSlice(timeSliced);
 
-    AI_RemoveDelayedMessagesOf(object);
+    ENG_gst_ScriptLinks.pfnv_RemoveDelayedMessagesOf(object);
     COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
     COL_ForgetInQueries(object, nullptr, nullptr);
     SND_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
-    AI_ObjectSectorLeave(object);
+    ENG_gst_ScriptLinks.pfnv_ObjectSectorLeave(object);
     COL_BroadPhaseForget(object);
     CheckTimeSlice(timeSliced);
 

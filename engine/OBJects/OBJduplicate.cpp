@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "ai/ai.h"
-#include "ai/ai_objects.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -17,6 +15,7 @@
 #include "engine/collision/COLobject.h"
 #include "engine/events/EVEdata.h"
 #include "engine/modifiers/MDFobject.h"
+#include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "graphics/graphic_object.h"
 
@@ -78,7 +77,7 @@ void CopyExtended(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source) {
     to->uw_InitialCustomBits = from->uw_InitialCustomBits;
     to->uc_AIPriority = from->uc_AIPriority;
     MDF_DuplicateChain(copy, source);
-    AI_CopyInstance(source, copy);
+    ENG_gst_ScriptLinks.pfnv_CopyInstance(source, copy);
     EVE_DuplicateObjectTracks(source, copy);
     if (from->pst_Sound) OBJ_CopySoundRecord(from->pst_Sound, &to->pst_Sound);
     to->pst_Light = from->pst_Light;
@@ -124,7 +123,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
 void OBJ_MoveToWorldOf(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     WOR_tdst_World *to = other ? other->pst_World : nullptr;
     if (!object || !to || to == object->pst_World) return;
-    if (object == AI_gpst_MainActors[0]) WOR_ForgetCrossedPortal();
+    if (object == ENG_gst_ScriptLinks.ppst_MainActors[0]) WOR_ForgetCrossedPortal();
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
         // A copy run by its old world's lists is run by the new world's instead.
         bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "ai/ai_messages.h"
-#include "ai/ai_objects.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
@@ -21,6 +19,7 @@
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/events/EVEdata.h"
+#include "engine/script_links.h"
 #include "graphics/graphic_object.h"
 
 namespace {
@@ -205,7 +204,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
     if (c.Added(OBJ_C_IdentityFlag_Msg))
         ext->pst_Messages = static_cast<OBJ_tdst_MessageList *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_MessageList)));
     if (c.Removed(OBJ_C_IdentityFlag_Msg)) {
-        AI_RemoveDelayedMessagesOf(o);
+        ENG_gst_ScriptLinks.pfnv_RemoveDelayedMessagesOf(o);
         Mem_Free(ext->pst_Messages);
         ext->pst_Messages = nullptr;
     }
@@ -216,7 +215,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         c.a &= ~OBJ_C_IdentityFlag_AI;
     } else if (c.Removed(OBJ_C_IdentityFlag_AI)) {
         if (!(o->ul_ControlFlags & OBJ_C_ControlFlag_ForceDetectionList)) OBJ_FreeDetectionList(o);
-        AI_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
+        ENG_gst_ScriptLinks.pfnv_FreeInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
         ext->pst_AI = nullptr;
         DropListedFlag(o, OBJ_C_IdentityFlag_AI, world, &WOR_tdst_World::st_AIList);
     }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/AIload.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/collision/COLload.h"
@@ -18,6 +17,7 @@
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "engine/script_links.h"
 #include "graphics/graphic_object.h"
 #include "graphics/textures/lightmap.h"
 #include "sdk/BIGfiles/BIGread.h"
@@ -29,7 +29,6 @@ namespace {
 constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kFileControlMask = 0x7B900080;
-// Identity bits whose sub-records need readers of subsystems not built yet.
 
 bool Refuse(const char *what) {
     LOG_Printf("OBJ: game object file refused: %s\n", what);
@@ -73,10 +72,6 @@ void FlushRefs() {
 }
 
 void SkipNameBlock(LOA_tdst_Cursor *c) { LOA_ReadData(c, nullptr, LOA_ReadULong(c, 0), 0); }
-
-bool Fits(const LOA_tdst_Cursor *c, uint64_t count, uint64_t entryBytes) {
-    return count * entryBytes <= LOA_Remaining(c);
-}
 
 } // namespace
 
@@ -247,7 +242,7 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     ext->w_Id1 = ext->w_Id2 = -1;
     if (id & OBJ_C_IdentityFlag_AI) {
         uint32_t instance = LOA_ReadULong(c, 0);
-        if (instance != 0 && instance != kNoKey) LOA_AddPendingRef(instance, &ext->pst_AI, AI_ul_CallbackLoadInstance, 17);
+        if (instance != 0 && instance != kNoKey) LOA_AddPendingRef(instance, &ext->pst_AI, ENG_gst_ScriptLinks.pfnp_LoadInstance, 17);
     }
     // Keys of resources whose loaders belong to later subsystems.
     if (id & OBJ_C_IdentityFlag_Events) {

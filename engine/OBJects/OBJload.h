@@ -4,10 +4,10 @@
 // it reads the file, creates the object from the identity word and fills the
 // header and sub-records in file order. References to other game objects
 // (fathers, reference objects, additional-matrix owners, position sources)
-// are queued as pending references of the key loader; keys of resources whose
-// loaders are not built yet (graphic objects, materials, groups, script
-// instances, event tracks, links, lights, zone sets, collision maps) are read
-// and not followed. Fields marked "normal only" are absent in the compact
+// are queued as pending references of the key loader, and so are the keys of
+// the resources the object holds (graphic objects, materials, action kits,
+// groups, script instances, event tracks, links, lights, zone sets and
+// collision maps), each through its own loader. Fields marked "normal only" are absent in the compact
 // layout of streamed files. A truncated or inconsistent file is refused with
 // a logged error and gives null; the object is freed.
 #pragma once

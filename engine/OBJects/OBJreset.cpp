@@ -1,7 +1,6 @@
 // Object resets; see OBJreset.h.
 #include "engine/OBJects/OBJreset.h"
 
-#include "ai/ai_objects.h"
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
@@ -18,6 +17,7 @@
 #include "engine/events/EVErun.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/WORld/WORnetwork.h"
+#include "engine/script_links.h"
 #include "graphics/graphic_object.h"
 
 namespace {
@@ -63,7 +63,7 @@ void ResetHierarchy(OBJ_tdst_GameObject *object, WOR_tdst_World *world) {
 void ResetExtended(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if (!ext) return;
-    AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
+    ENG_gst_ScriptLinks.pfnv_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     if (ext->pst_Design) ext->pst_Design->aul_Words[19] = ext->pst_Design->aul_Words[20];
     EVE_ResetTracksRun(static_cast<EVE_tdst_Data *>(ext->pst_Events));
     NET_ResetLinks(ext->pst_Links);
@@ -114,8 +114,8 @@ void OBJ_ResolveAfterLoad(OBJ_tdst_GameObject *object) {
     uint32_t id = object->ul_IdentityFlags;
     OBJ_tdst_Extended *ext = object->pst_Extended;
     if ((id & OBJ_C_IdentityFlag_AI) && ext && ext->pst_AI) {
-        AI_InstancePostLoad(ext->pst_AI);
-        AI_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
+        ENG_gst_ScriptLinks.pfnv_InstancePostLoad(ext->pst_AI);
+        ENG_gst_ScriptLinks.pfnv_ReinitInstance(static_cast<AI_tdst_Instance *>(ext->pst_AI), 0);
     }
     if (id & OBJ_C_IdentityFlag_Events) EVE_AttachObjectTracks(object, 1);
     if (id & OBJ_C_IdentityFlag_Anims) ANI_LinkTrackLists(object);

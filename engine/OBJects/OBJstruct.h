@@ -8,14 +8,29 @@
 // their address. Sub-records of later subsystems (animation, dynamics, script
 // instances, lights, groups, event tracks, sound) are only pointers here.
 // Everything runs on the engine thread.
+//
+// Where things are: creation and removal, bounding volumes, the hierarchy and
+// the ".gao" reader live beside this record. The hierarchy pass
+// (OBJhierarchyPass.cpp) replays its last walk, fathers first in memory order,
+// while everything the walk read is unchanged. Every object entering a world,
+// loaded or copied, goes through OBJ_PrepareForWorld
+// (engine/WORld/WORload.cpp), which takes one use of each shared record
+// (graphic object, material, light, group) that its removal gives back; a copy
+// made without a world takes them too. Objects entering a loaded world get
+// their borrowed bone matrices linked, their skeleton set up and their
+// collision records attached; bones belong to their skeleton, so a closing
+// world leaves them alone and the skeleton's last release removes them.
+// tools/datakit's gao_writer writes ".gao" files.
 #pragma once
 
 #include <cstdint>
 
-#include "ai/AIstruct.h"
+#include "engine/OBJects/OBJmessages.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct WOR_tdst_World;
+struct AI_tdst_Instance;
+struct AI_tdst_Decoded;
 class OBJ_PositionSource;
 struct DYN_tdst_Dynamics;
 struct COL_tdst_ZoneSet;
@@ -167,11 +182,6 @@ struct OBJ_tdst_Collision {
     COL_tdst_ColMap *pst_CobMap;
 };
 
-struct OBJ_tdst_MessageList {
-    AI_tdst_Message ast_Messages[AI_C_MessageSlots]; // slots at and past the count hold stale data
-    uint32_t ul_Count;
-};
-
 constexpr int OBJ_C_DesignWords = 22;
 
 struct OBJ_tdst_DesignStruct {
@@ -197,7 +207,7 @@ struct OBJ_tdst_Links {
 
 struct OBJ_tdst_Extended {
     OBJ_tdst_Collision *pst_Collision;
-    void *pst_AI;
+    AI_tdst_Instance *pst_AI; // the script instance (ai/AIstruct.h)
     OBJ_tdst_DesignStruct *pst_Design;
     void *pst_Group;
     void *pst_Light;

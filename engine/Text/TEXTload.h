@@ -12,6 +12,9 @@
 // Bad data gives a logged error, never a read outside a file: an ids file
 // shorter than a word is refused ("DOH"), a bank's text count is clamped to
 // the ids its file holds, and the strings block always ends with a NUL.
+//
+// tools/datakit's text_writer writes banks, ids and strings files;
+// world_archive builds archives of worlds and lists, also as stream groups.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "ai/ai_frame.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -18,6 +17,7 @@
 #include "engine/events/EVEpass.h"
 #include "engine/modifiers/MDFframe.h"
 #include "engine/recorder_playback.h"
+#include "engine/script_links.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
 
@@ -120,7 +120,7 @@ static void SimulationPasses(WOR_tdst_World *world) {
     WOR_gi_EventPassRunning = 0;
     ANI_WorldAnimationPass(world);
     WOR_gi_AIPassRunning = 1;
-    AI_MainCall(world);
+    ENG_gst_ScriptLinks.pfnul_MainCall(world);
     WOR_gi_AIPassRunning = 0;
     OBJ_HierarchyUpdateWorld(world);
     DYN_WorldPass(world);
@@ -128,7 +128,7 @@ static void SimulationPasses(WOR_tdst_World *world) {
     COL_ProbePass(world);
     COL_ApplyReportResponses(world, 0);
     OBJ_HierarchyUpdateWorld(world);
-    if (AI_RunCallbacksOfWorld(world, 2)) OBJ_HierarchyUpdateWorld(world);
+    if (ENG_gst_ScriptLinks.pfni_RunCallbacksOfWorld(world, 2)) OBJ_HierarchyUpdateWorld(world);
 }
 
 static void PlaybackPasses(WOR_tdst_World *world) {
@@ -163,7 +163,7 @@ void WOR_OneFrame(WOR_tdst_World *world) {
 
 void ENG_OneFrame(CGameMenuManager *) {
     WOR_gi_AIPassRunning = 1;
-    AI_RunWorldInstance();
+    ENG_gst_ScriptLinks.pfni_RunWorldInstance();
     WOR_gi_AIPassRunning = 0;
     if (ENG_gi_WorldListChangeRequest || ENG_gi_ResetRequest) {
         if (ENG_gi_ResetRequest)
@@ -178,6 +178,6 @@ void ENG_OneFrame(CGameMenuManager *) {
         if ((entry.ul_Flags & WOR_C_EntryUsed) && (entry.ul_Flags & WOR_C_EntryActive) && entry.pst_World)
             WOR_OneFrame(entry.pst_World);
     }
-    AI_DestroyedList_Reset();
+    ENG_gst_ScriptLinks.pfnv_DestroyedListReset();
     ENG_gi_FullResortRequest = 0;
 }

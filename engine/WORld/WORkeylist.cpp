@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "ai/ai.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/script_links.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -52,7 +52,7 @@ WOR_tdst_KeyList *WOR_GetHeroMuteList() {
     float now = ENG_gst_AppLinks.pf_GameTime ? *ENG_gst_AppLinks.pf_GameTime : 0.0f;
     if (now == g_heroMuteTime) return g_heroMuteList;
     g_heroMuteTime = now;
-    OBJ_tdst_GameObject *hero = AI_gpst_MainActors[0];
+    OBJ_tdst_GameObject *hero = ENG_gst_ScriptLinks.ppst_MainActors[0];
     if (!hero || !WOR_gpst_CurrentWorld) return g_heroMuteList;
     OBJ_tdst_GameObject *touched = COL_GetReportOther(hero, WOR_gpst_CurrentWorld, kReportFlagTouch);
     if (touched && touched->pst_World) g_heroMuteList = touched->pst_World->pst_MuteList;

@@ -22,7 +22,8 @@ constexpr uint32_t WOR_C_FogKind_Zone = 1;
 constexpr uint32_t WOR_C_FogKind_Fixed = 5; // never blended towards the active zone
 constexpr uint32_t WOR_C_Fog_On = 0x100;
 
-// Steps 3 and 4 of a view: the light list, the zone table and the blend.
+// A view's light gathering: the light list, the fog-zone table and the blend
+// between zones.
 void WOR_GatherLightsAndZones(WOR_tdst_World *world, DisplayData *display);
 // The fog record of a zone of this view's table, or null.
 const GFX_tdst_Fog *WOR_GetFogRecord(int zone);

@@ -46,59 +46,89 @@ void *Refuse(const char *what) {
     return nullptr;
 }
 
+// The fields of a world file's header that loading uses.
+struct WorldHeader {
+    uint32_t count;
+    char name[60];
+    uint32_t muteListKey;
+    MATH_tdst_Matrix matrix;
+    float ratio;
+    uint32_t settingA;
+    int32_t lod;
+    uint32_t gridKey, objectListKey, networksKey, textKey;
+};
+
+// Reads the header of the world file at position (or the next file of the
+// open stream); answers why the file is not a world, or null.
+const char *ReadWorldHeader(uint32_t position, WorldHeader *header) {
+    uint32_t length = 0;
+    void *data = BIG_ReadFileAtPos(position, &length, 1);
+    if (!data) return "no data";
+    LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
+    LOA_tdst_Cursor *c = &cursor;
+    if (LOA_ReadULong(c, 0) != WOR_C_WowMagic) return "no \".wow\" magic";
+    if (LOA_ReadULong(c, 0) != WOR_C_WowVersion) return "version is not 3";
+    header->count = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, kNormal);
+    LOA_ReadString(c, header->name, sizeof header->name, 0);
+    header->muteListKey = LOA_ReadULong(c, 0);
+    LOA_ReadMatrix(c, &header->matrix, 0);
+    header->ratio = LOA_ReadFloat(c, 0);
+    header->settingA = LOA_ReadULong(c, 0);
+    LOA_ReadULong(c, kNormal);
+    header->lod = int32_t(LOA_ReadULong(c, 0));
+    LOA_ReadData(c, nullptr, 44, kNormal);
+    header->gridKey = LOA_ReadULong(c, 0);
+    uint32_t secondGridKey = LOA_ReadULong(c, 0);
+    if (secondGridKey != 0 && secondGridKey != kNoKey) header->gridKey = secondGridKey;
+    header->objectListKey = LOA_ReadULong(c, 0);
+    header->networksKey = LOA_ReadULong(c, 0);
+    header->textKey = LOA_ReadULong(c, 0);
+    return c->b_Failed ? "truncated" : nullptr;
+}
+
 } // namespace
 
 void *WOR_ReadWorldFile(uint32_t position) {
-    uint32_t length = 0;
-    void *data = BIG_ReadFileAtPos(position, &length, 1);
-    if (!data) return Refuse("no data");
-    LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
-    LOA_tdst_Cursor *c = &cursor;
-    if (LOA_ReadULong(c, 0) != WOR_C_WowMagic) return Refuse("no \".wow\" magic");
-    if (LOA_ReadULong(c, 0) != WOR_C_WowVersion) return Refuse("version is not 3");
-    uint32_t count = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, kNormal);
-    char name[60];
-    LOA_ReadString(c, name, sizeof name, 0);
-    uint32_t muteListKey = LOA_ReadULong(c, 0);
-    MATH_tdst_Matrix matrix;
-    LOA_ReadMatrix(c, &matrix, 0);
-    float ratio = LOA_ReadFloat(c, 0);
-    uint32_t settingA = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, kNormal);
-    int32_t lod = int32_t(LOA_ReadULong(c, 0));
-    LOA_ReadData(c, nullptr, 44, kNormal);
-    uint32_t gridKey = LOA_ReadULong(c, 0);
-    uint32_t secondGridKey = LOA_ReadULong(c, 0);
-    if (secondGridKey != 0 && secondGridKey != kNoKey) gridKey = secondGridKey;
-    uint32_t objectListKey = LOA_ReadULong(c, 0);
-    uint32_t networksKey = LOA_ReadULong(c, 0);
-    uint32_t textKey = LOA_ReadULong(c, 0);
-    if (c->b_Failed) return Refuse("truncated");
+    WorldHeader h;
+    if (const char *why = ReadWorldHeader(position, &h)) return Refuse(why);
 
     // The table grows as objects come: a count from the file only hints its first size.
-    WOR_tdst_World *world = WOR_World_Create(name, count < kMaxInitialObjects ? count : kMaxInitialObjects, false);
-    world->ul_NbTotalGameObjects = count;
+    WOR_tdst_World *world = WOR_World_Create(h.name, h.count < kMaxInitialObjects ? h.count : kMaxInitialObjects, false);
+    world->ul_NbTotalGameObjects = h.count;
     world->ul_WorldKey = LOA_GetCurrentRefKey();
-    uint32_t type = matrix.lType;
-    if (Matrix_ComputeType(&matrix) != type) Matrix_SetIdentity(&matrix);
-    world->st_WorldMatrix = matrix;
-    world->pst_View[0].f_Ratio = ratio;
-    world->ul_FileSettingA = settingA;
-    world->i_LODThreshold = lod < 0 || lod > 255 ? 0 : lod;
-    bool textPresent = textKey != 0 && textKey != kNoKey && BIG_FindKeyIndex(textKey) != kNoKey &&
-                       BIG_FindKeyIndex(textKey) != textKey;
-    world->ul_TextKey = textPresent ? textKey : kNoKey;
+    uint32_t type = h.matrix.lType;
+    if (Matrix_ComputeType(&h.matrix) != type) Matrix_SetIdentity(&h.matrix);
+    world->st_WorldMatrix = h.matrix;
+    world->pst_View[0].f_Ratio = h.ratio;
+    world->ul_FileSettingA = h.settingA;
+    world->i_LODThreshold = h.lod < 0 || h.lod > 255 ? 0 : h.lod;
+    bool textPresent = h.textKey != 0 && h.textKey != kNoKey && BIG_FindKeyIndex(h.textKey) != kNoKey &&
+                       BIG_FindKeyIndex(h.textKey) != h.textKey;
+    world->ul_TextKey = textPresent ? h.textKey : kNoKey;
     g_loadingWorld = world;
     // Each world reads its own copy: a record shared through the key loader would outlive its first owner.
-    if (muteListKey != 0 && muteListKey != kNoKey)
-        LOA_AddPendingRef(muteListKey, &world->pst_MuteList, WOR_ReadKeyList, LOA_C_KeepUnrecorded);
-    LOA_AddPendingRefNoDestination(objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
-    if (gridKey != 0 && gridKey != kNoKey)
-        LOA_AddPendingRef(gridKey, &world->pst_AllGrids, GRI_LoadGridList, LOA_C_Required);
-    if (networksKey != 0 && networksKey != kNoKey)
-        LOA_AddPendingRef(networksKey, &world->pst_Networks, NET_ReadNetworkList, 0);
+    if (h.muteListKey != 0 && h.muteListKey != kNoKey)
+        LOA_AddPendingRef(h.muteListKey, &world->pst_MuteList, WOR_ReadKeyList, LOA_C_KeepUnrecorded);
+    LOA_AddPendingRefNoDestination(h.objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
+    if (h.gridKey != 0 && h.gridKey != kNoKey)
+        LOA_AddPendingRef(h.gridKey, &world->pst_AllGrids, GRI_LoadGridList, LOA_C_Required);
+    if (h.networksKey != 0 && h.networksKey != kNoKey)
+        LOA_AddPendingRef(h.networksKey, &world->pst_Networks, NET_ReadNetworkList, 0);
     return world;
+}
+
+const char *WOR_WorldFileRefusal(uint32_t key) {
+    LOA_BeginLoadKey(key, 0);
+    const uint32_t position = BIG_FindKeyIndex(key);
+    // Read outside the key loader: a stream is told which file to give.
+    LOA_SetExpectedKey(key);
+    WorldHeader header;
+    const char *why = !LOA_IsStreaming() && (position == kNoKey || position == key) ? "not in the archive"
+                                                                                     : ReadWorldHeader(position, &header);
+    LOA_SetExpectedKey(kNoKey);
+    LOA_EndLoadKey();
+    return why;
 }
 
 void *WOR_ReadObjectList(uint32_t position) {

@@ -20,6 +20,9 @@ constexpr uint32_t WOR_C_WowMagic = 0x776F772E; // ".wow" as stored
 constexpr uint32_t WOR_C_WowVersion = 3;
 
 void *WOR_ReadWorldFile(uint32_t position);
+// Why the archive's file of the key is not a world file that reads (only its
+// header is looked at, nothing is loaded), or null when it is one.
+const char *WOR_WorldFileRefusal(uint32_t key);
 void *WOR_ReadObjectList(uint32_t position);
 // Queues the world file of the key with the key loader and resolves at once;
 // each object of the world counts it as a holder. Null when the file is refused.

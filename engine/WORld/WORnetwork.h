@@ -19,6 +19,9 @@
 // count k and k links of 9 bytes: state half-word, target key, second state
 // byte, a kept half-word). A file whose counts run past its end is refused
 // whole with a logged error.
+//
+// The SuperWorld's networks record only lists its merged worlds' networks and
+// frees none of them. tools/datakit's network_writer writes the stored form.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ai/ai_messages.h"
 #include "base/memory/allocator.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
@@ -13,6 +12,7 @@
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLobject.h"
+#include "engine/script_links.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -152,7 +152,7 @@ bool WOR_Portal_Crossed(const WOR_tdst_Portal *portal, OBJ_tdst_GameObject *obje
 void WOR_Portal_Notify(const WOR_tdst_Portal *portal) {
     for (int32_t i = 0; i < portal->i_NbObjects; ++i)
         if (portal->dpst_Objects[i])
-            AI_EvalFunc_MSGSendInts_C(portal->dpst_Objects[i], WOR_C_PortalMessage, portal->i_WorldListKey, 0);
+            ENG_gst_ScriptLinks.pfnv_SendInts(portal->dpst_Objects[i], WOR_C_PortalMessage, portal->i_WorldListKey, 0);
 }
 
 void WOR_ForgetCrossedPortal() { g_crossed = nullptr; }

@@ -7,7 +7,6 @@
 // letterbox bars, the overlay effects and the menu pages follow. Main thread.
 #include "engine/WORld/WORrender.h"
 
-#include "ai/ai_world.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORdisplay.h"
@@ -18,6 +17,7 @@
 #include "engine/collision/GEOfrustum.h"
 #include "engine/modifiers/MDFrender.h"
 #include "engine/modifiers/MDFtrail.h"
+#include "engine/script_links.h"
 #include "engine/world.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
@@ -194,9 +194,9 @@ void WOR_DrawDisplayList(WOR_tdst_World *world, DisplayData *display) {
         } else if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) {
             RefreshLightData(o, display);
             const bool scripted = OBJ_HasAIInstance(o);
-            if (scripted) AI_RunCallback(o, 0);
+            if (scripted) ENG_gst_ScriptLinks.pfni_RunCallback(o, 0);
             OBJ_DrawSkeleton(o);
-            if (scripted) AI_RunCallback(o, 1);
+            if (scripted) ENG_gst_ScriptLinks.pfni_RunCallback(o, 1);
         }
         MDF_UnapplyFlagged(o);
         display->pst_OverlayMaterial = nullptr;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ai/ai_sector.h"
-#include "ai/ai_world.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "engine/DynamicLoading/cLoader.h"
@@ -19,6 +17,7 @@
 #include "engine/WORld/WORportal.h"
 #include "engine/WORld/WORview.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
@@ -104,30 +103,75 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     WOR_ActivateObjects(g_superWorld);
 }
 
-// The world list's worlds, loaded into the SuperWorld.
-void LoadList(uint32_t listKey, int keyLoaded) {
+// The keys of a list's worlds, sorted, and its main world: from the archive's
+// world-list index when asked and it holds the list, else from the list file
+// (through a keyed load of its own unless keyLoaded).
+uint32_t ExpandList(uint32_t listKey, int keyLoaded, bool index, WOR_tdst_KeySet *wanted) {
+    BIG_tdst_WorldList indexed;
+    if (index && BIG_FindWorldListIndex(listKey, &indexed)) {
+        wanted->assign(indexed.pul_Keys, indexed.pul_Keys + indexed.ul_Count);
+        std::sort(wanted->begin(), wanted->end());
+        wanted->erase(std::unique(wanted->begin(), wanted->end()), wanted->end());
+        return indexed.ul_Count ? indexed.pul_Keys[indexed.ul_Count - 1] : kNone;
+    }
+    if (!keyLoaded) {
+        LOA_BeginLoadKey(listKey, 0);
+        LOA_SetLoadFlag(1);
+    }
+    const uint32_t mainKey = WOR_ExpandWorldList(listKey, wanted);
+    if (!keyLoaded) LOA_EndLoadKey();
+    return mainKey;
+}
+
+// False, with the list and why in the log, when none of the worlds the list
+// names is loaded or loads: the switch would drop every world there is (and
+// the objects that asked for it) for none.
+bool Enterable(uint32_t listKey, const WOR_tdst_KeySet &wanted) {
+    if (wanted.empty()) {
+        LOG_Printf("WOR: world list %08X refused: it names no world; the worlds loaded stay\n", listKey);
+        return false;
+    }
+    for (uint32_t key : wanted)
+        if (WOR_FindLoadedWorld(key)) return true;
+    const char *firstWhy = nullptr;
+    for (uint32_t key : wanted) {
+        const char *why = WOR_WorldFileRefusal(key);
+        if (!why) return true;
+        if (!firstWhy) firstWhy = why;
+    }
+    LOG_Printf("WOR: world list %08X refused: no world it names loads (%08X: %s; %u more); the worlds loaded stay\n",
+               listKey, wanted.front(), firstWhy, unsigned(wanted.size() - 1));
+    return false;
+}
+
+// The list's worlds, loaded into the SuperWorld; false when it is refused.
+bool LoadList(uint32_t listKey, int keyLoaded) {
     LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
+    WOR_tdst_KeySet wanted;
+    const uint32_t mainKey = ExpandList(listKey, keyLoaded, LOA_IsStreaming(), &wanted);
+    if (!Enterable(listKey, wanted)) return false;
     ENG_gi_WorldListChangeRequest = 1;
     TEXT_FreeTables(1);
-    WOR_tdst_KeySet wanted;
-    uint32_t mainKey = kNone;
-    BIG_tdst_WorldList indexed;
-    if (LOA_IsStreaming() && BIG_FindWorldListIndex(listKey, &indexed)) {
-        wanted.assign(indexed.pul_Keys, indexed.pul_Keys + indexed.ul_Count);
-        std::sort(wanted.begin(), wanted.end());
-        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-        if (indexed.ul_Count) mainKey = indexed.pul_Keys[indexed.ul_Count - 1];
-    } else {
-        if (!keyLoaded) {
-            LOA_BeginLoadKey(listKey, 0);
-            LOA_SetLoadFlag(1);
-        }
-        mainKey = WOR_ExpandWorldList(listKey, &wanted);
-        if (!keyLoaded) LOA_EndLoadKey();
-    }
     UseWorlds(wanted, mainKey);
     SNDITF_SwitchListBanks(listKey, 1);
     ++ENG_gul_ReferenceGeneration;
+    return true;
+}
+
+// Switches to the list (through the world loader when there is one); false
+// when it is refused.
+bool SwitchList(uint32_t listKey) {
+    WOR_ForgetCrossedPortal();
+    // Without a world loader the list loads here, on the main thread.
+    if (!g_pLoader) return LoadList(listKey, 0);
+    // The loader's pass may hold a keyed load open: it ends before the list is read here.
+    g_pLoader->Finish();
+    WOR_tdst_KeySet wanted;
+    ExpandList(listKey, 0, true, &wanted);
+    if (!Enterable(listKey, wanted)) return false;
+    g_pLoader->SwitchWOLNow(listKey);
+    if (ENG_gst_AppLinks.pfnv_UpdateButtons) ENG_gst_AppLinks.pfnv_UpdateButtons();
+    return true;
 }
 
 } // namespace
@@ -240,26 +284,18 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
 }
 
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
-    AI_ResetSectors();
-    if (!g_firstLoad) {
-        WOR_SwitchWOL(listKey);
-        return g_superWorld;
-    }
+    ENG_gst_ScriptLinks.pfnv_ResetSectors();
+    if (!g_firstLoad) return SwitchList(listKey) ? g_superWorld : nullptr;
+    // A refused list leaves the next one the first.
+    if (!LoadList(listKey, keyLoaded)) return nullptr;
     g_firstLoad = false;
-    LoadList(listKey, keyLoaded);
     return g_superWorld;
 }
 
 WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey) {
-    WOR_ForgetCrossedPortal();
-    if (g_pLoader) {
-        WOR_tdst_World *main = g_pLoader->SwitchWOLNow(listKey);
-        if (ENG_gst_AppLinks.pfnv_UpdateButtons) ENG_gst_AppLinks.pfnv_UpdateButtons();
-        return main;
-    }
-    // Without a world loader the list loads here, on the main thread.
-    LoadList(listKey, 0);
-    return g_mainWorldKey == kNone ? nullptr : WOR_FindLoadedWorld(g_mainWorldKey);
+    if (!SwitchList(listKey)) return nullptr;
+    const uint32_t mainKey = WOR_GetMainWorldKey();
+    return mainKey == kNone ? nullptr : WOR_FindLoadedWorld(mainKey);
 }
 
 WOR_tdst_World *WOR_FindLoadedWorld(uint32_t key) {
@@ -279,12 +315,12 @@ uint32_t WOR_GetMainWorldKey() {
 
 void WOR_StartFromKey(uint32_t key) {
     WOR_DynamicLoadingClose();
-    AI_FreeWorldInstance();
+    ENG_gst_ScriptLinks.pfnv_FreeWorldInstance();
     WOR_gpst_ViewWorld = nullptr;
     WOR_guc_WorldState = kFirstWorldStart;
     WOR_SetSuperWorld(WOR_CreateSuperWorld());
     LOA_BeginLoadKey(key, 0);
-    bool instance = key != kNone && AI_LoadWorldInstance(key);
+    bool instance = key != kNone && ENG_gst_ScriptLinks.pfnb_LoadWorldInstance(key);
     LOA_EndLoadKey();
     // Like the key loader, key 0 names nothing.
     if (instance || key == kNone || key == 0) return;

@@ -10,7 +10,10 @@
 // key vector lists the keys of the merged worlds, sorted. Loading a world list
 // removes the resident worlds it no longer names, then loads and merges the
 // ones it names that are missing, its main world last; world keys that the
-// archive lacks and refused world files are skipped with a logged line. While
+// archive lacks and refused world files are skipped with a logged line. A
+// list none of whose worlds is there or loads is refused before anything is
+// removed: switching to it would leave no world, and free the objects whose
+// script asked for the switch while their script runs. While
 // a keyed load streams, the archive's world-list index, when it holds the
 // list, names the worlds (its last key the main world), and each world is read
 // from its own stream group.
@@ -52,10 +55,14 @@ void WOR_RemoveWorld(WOR_tdst_World *superWorld, WOR_tdst_World *world);
 void WOR_ResolveSubRecordKeys(WOR_tdst_World *world);
 
 // Makes the list's worlds resident (keyLoaded: the caller's keyed load is open);
-// returns the SuperWorld. Later loads switch lists.
+// returns the SuperWorld. Later loads switch lists. A list none of whose
+// worlds is loaded or loads (none named, none in the archive, none whose file
+// reads as a world) is refused with a logged line: nothing changes and the
+// answer is null.
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded);
 // Makes the list's worlds resident (through the world loader when there is
-// one, synchronously); returns the main world when it is loaded.
+// one, synchronously); returns the main world when it is loaded, null when
+// the list is refused as above.
 WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey);
 // The world of the key when the key loader holds it as a world, else null.
 WOR_tdst_World *WOR_FindLoadedWorld(uint32_t key);

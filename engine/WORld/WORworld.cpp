@@ -7,8 +7,6 @@
 
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
-#include "ai/ai_world.h"
-#include "ai/ai_objects.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORdestroy.h"
@@ -23,6 +21,7 @@
 #include "engine/collision/COLreport.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "engine/WORld/WORnetwork.h"
+#include "engine/script_links.h"
 #include "engine/world.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
@@ -233,7 +232,7 @@ bool WOR_DetachObject(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     WOR_LeaveWorld(world, object);
     if (!current) return true;
     object->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInvisible | OBJ_C_ControlFlag_ForceInactive;
-    if (object->pst_Extended) AI_DetachInstance(object->pst_Extended->pst_AI);
+    if (object->pst_Extended) ENG_gst_ScriptLinks.pfnv_DetachInstance(object->pst_Extended->pst_AI);
     return true;
 }
 
@@ -246,7 +245,7 @@ void WOR_DeactivateObjects(WOR_tdst_World *world) {
     WOR_ForEachObject(world, [](OBJ_tdst_GameObject *o) {
         if (o->ul_WorldCount > 1) return;
         if (o->pst_Extended && o->pst_Extended->pst_AI && (o->uc_MiscFlags & OBJ_C_MiscFlag_Activated))
-            AI_RunCallback(o, kCallbackDeactivate);
+            ENG_gst_ScriptLinks.pfni_RunCallback(o, kCallbackDeactivate);
         SNDITF_ForgetObject(o);
         o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame;
     });
@@ -366,7 +365,7 @@ void WOR_InitModule() {
 
 void WOR_CloseModule() {
     WOR_DynamicLoadingClose();
-    AI_FreeWorldInstance();
+    ENG_gst_ScriptLinks.pfnv_FreeWorldInstance();
     WOR_gpst_ViewWorld = nullptr;
     WOR_guc_WorldState = 254;
     for (int i = 0; i < WOR_gst_Universe.i_End; ++i)

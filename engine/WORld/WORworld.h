@@ -8,6 +8,37 @@
 // closing a world removes the objects only it holds, except bones, which
 // their skeleton owns. Engine thread, or the loader thread while the main
 // thread waits (closing passes loader checkpoints between objects).
+//
+// Where things are: the display list, light table and second display table
+// (WORdisplay.cpp: joined on load, merge, copy and showing, left on detach,
+// hiding and the SuperWorld's purge), world rendering (WORrender.cpp), the
+// engine and world frames (WORframe.cpp, passes in their fixed order), the
+// ".wow" and object-list readers and world-list expansion, and the SuperWorld
+// (WORsuperworld.cpp): every loaded world file stays a light world of its own
+// and is merged into the SuperWorld; ul_WorldCount counts the loaded worlds
+// holding an object, and the last one removed frees it. The readers queue
+// object references only once a file is accepted, so a refused file leaves no
+// reference into freed memory. The world reset and world change
+// (engine/world_change.cpp) reach the application's one-world reset and
+// loop-running flag through ENG_gst_AppLinks, filled by ENG_InitApplication.
+// WOR_LeaveWorld is the one way out of a world's table and lists
+// (WOR_DetachObject also cuts the object's children loose and hides and
+// disables it). tools/datakit writes ".wow", object lists and world lists
+// (wow_writer, worldlist_writer).
+//
+// Run-time lists: every run-time list of a full world is a pair table (object
+// word, identity flags when listed or last refreshed); kRunTimeLists in
+// WORworld.cpp gives each list its capacity and kFlagLists the identity flag
+// that fills it. An identity change that removes 0x2, 0x4, 0x20 or 0x2000000
+// refreshes the active list's value words and drops the object from that
+// flag's list. The AI list is sorted by priority at the start of the world
+// frame after an object enters it. Removed run-time copies hand their visuals
+// to the deferred-destroy ring (WORdestroy.cpp), which the main loop drains
+// once a frame against the display's frame counter. The display list (kept
+// sorted by WOR_CompareDisplayOrder), the light table and the second display
+// table stay out of kRunTimeLists: leaving the world lists (a disabled object)
+// does not take an object off the display; hiding, detaching and a world's
+// purge do.
 #pragma once
 
 #include <cstdint>

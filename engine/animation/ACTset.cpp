@@ -75,7 +75,9 @@ void PlayAtOnce(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Actio
     if (keep) ANI_RestorePose(anim, kept);
 }
 
-// The transition to take towards n, or null (steps 4 to 6 of a change).
+// The transition to take towards action n, or null: the one given, else the
+// kit's transition from the current item, else the entry transition of n when
+// it applies to the same action.
 const ACT_tdst_Transition *ChooseTransition(ANI_tdst_Anim *anim, uint32_t n, bool restart,
                                             const ACT_tdst_Transition *given, const ACT_tdst_Transition &pending) {
     const uint16_t current = anim->uw_CurrentAction;

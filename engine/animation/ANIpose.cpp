@@ -1,7 +1,6 @@
 // Poses into skeletons; see ANIpose.h.
 #include "engine/animation/ANIpose.h"
 
-#include "ai/ai_world.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -20,6 +19,7 @@
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/recorder_playback.h"
+#include "engine/script_links.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_t
 void ANI_RunPoseHooks(OBJ_tdst_GameObject *object) {
     constexpr int kCallbackPose = 3;
     MDF_ChainIK_SnapshotSkeleton(object, ANI_ObjectAnim(object)->pst_Skeleton);
-    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) AI_RunCallback(object, kCallbackPose);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_AI) ENG_gst_ScriptLinks.pfni_RunCallback(object, kCallbackPose);
 }
 
 void ANI_ApplyPose(OBJ_tdst_GameObject *object) {

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "ai/builtins/AImaths.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -14,6 +13,7 @@
 #include "engine/collision/DYNstruct.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sdk/MATHs/MATHvector.h"
 
 namespace {
 

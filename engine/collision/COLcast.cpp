@@ -191,15 +191,21 @@ struct CobMesh {
     }
 };
 
+// A drawn geometry's triangles: the first three indices of each 16-byte triangle,
+// the face normal worked out from its points; no materials.
 struct VisualMesh {
-    const COL_tdst_TriangleSource *source;
-    int Count(uint32_t e) const { return source->dst_Element[e].uw_NbTriangles; }
-    const uint16_t *Index(uint32_t e, int k) const { return source->dst_Element[e].dauw_Index[k]; }
+    const Geometry *geometry;
+    int Count(uint32_t e) const {
+        const GeometryElement &element = geometry->dst_Element[e];
+        return element.dst_Triangle ? element.l_NbTriangles : 0;
+    }
+    const uint16_t *Index(uint32_t e, int k) const { return geometry->dst_Element[e].dst_Triangle[k].auw_Index; }
     MATH_tdst_Vector Normal(uint32_t e, int k, int) const {
         const uint16_t *i = Index(e, k);
+        const MATH_tdst_Vector *p = geometry->dst_Point;
         MATH_tdst_Vector u, v, n;
-        Vec3_Sub(&u, &source->dst_Point[i[1]], &source->dst_Point[i[0]]);
-        Vec3_Sub(&v, &source->dst_Point[i[2]], &source->dst_Point[i[0]]);
+        Vec3_Sub(&u, &p[i[1]], &p[i[0]]);
+        Vec3_Sub(&v, &p[i[2]], &p[i[0]]);
         Vec3_Cross(&n, &u, &v);
         return n;
     }
@@ -216,15 +222,17 @@ void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     WalkMesh(c, o, ray, tri->dst_Point, tri->ul_NbElements, partition, false, mesh);
 }
 
+// A geometry record has no box partition: every triangle of every element is tested.
 void CastVisual(Cast &c, OBJ_tdst_GameObject *o) {
-    auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base ? o->pst_Base->pst_Visual : nullptr);
+    const auto *visual = static_cast<const OBJ_tdst_Visual *>(o->pst_Base ? o->pst_Base->pst_Visual : nullptr);
     if (!visual || !(visual->ul_VisualFlags & kVisualHasGeometry)) return;
-    COL_tdst_TriangleSource source{};
-    if (!GEO_GetCollisionTriangles(static_cast<const GraphicObject *>(visual->pst_GraphicObject), &source)) return;
+    const Geometry *geometry = COL_VisualGeometry(o);
+    if (!geometry || geometry->l_NbPoints <= 0 || geometry->l_NbElements <= 0) return;
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
     const LocalRay ray = Carry(c, *m);
-    VisualMesh mesh{&source};
-    WalkMesh(c, o, ray, source.dst_Point, source.ul_NbElements, source.pst_Partition, m->lType & MATH_Ci_Scale, mesh);
+    VisualMesh mesh{geometry};
+    WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, m->lType & MATH_Ci_Scale,
+             mesh);
 }
 
 // The box, sphere and cylinder cobs of the map whose bit is set, nearest first kept.

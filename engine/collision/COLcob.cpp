@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
@@ -48,6 +49,16 @@ int SharedEdge(const COL_tdst_Triangle &t, const COL_tdst_Triangle &u) {
     return shared == 2 ? 2 - missing : -1;
 }
 
+// A cob element counts its triangles in 16 bits: a larger drawn element keeps
+// its first 65535. An element drawn as strips has no triangles.
+uint16_t CobTriangleCount(const GeometryElement &element) {
+    if (!element.dst_Triangle || element.l_NbTriangles <= 0) return 0;
+    if (element.l_NbTriangles <= 0xFFFF) return uint16_t(element.l_NbTriangles);
+    LOG_Printf("COL: a drawn element of %d triangles gives its collision object the first 65535\n",
+               element.l_NbTriangles);
+    return 0xFFFF;
+}
+
 } // namespace
 
 void COL_CobCreateSphere(COL_tdst_Cob *cob, const COL_tdst_Cob *source, const MATH_tdst_Vector *centre) {
@@ -64,40 +75,36 @@ void COL_CobCreateSphere(COL_tdst_Cob *cob, const COL_tdst_Cob *source, const MA
     if (source) cob->uc_Flags = source->uc_Flags;
 }
 
-void COL_CobCreateTriangles(COL_tdst_Cob *cob, const COL_tdst_TriangleSource *geometry, OBJ_tdst_GameObject *object) {
-    COL_tdst_TriangleSource visual{};
-    if (!geometry && object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Visu) && object->pst_Base &&
-        object->pst_Base->pst_Visual) {
-        auto *v = static_cast<OBJ_tdst_Visual *>(object->pst_Base->pst_Visual);
-        if (GEO_GetCollisionTriangles(static_cast<const GraphicObject *>(v->pst_GraphicObject), &visual)) geometry = &visual;
-    }
-    if (!geometry || !geometry->ul_NbPoints || !geometry->ul_NbElements) return;
+void COL_CobCreateTriangles(COL_tdst_Cob *cob, const Geometry *geometry, OBJ_tdst_GameObject *object) {
+    if (!geometry) geometry = COL_VisualGeometry(object);
+    if (!geometry || geometry->l_NbPoints <= 0 || geometry->l_NbElements <= 0) return;
     cob->uc_Type = COL_C_CobTriangles;
     auto *tri = COL_NewZeroed<COL_tdst_IndexedTriangles>();
     cob->p_Geometry = tri;
-    tri->ul_NbVertices = geometry->ul_NbPoints;
-    tri->dst_Point = COL_NewZeroed<MATH_tdst_Vector>(geometry->ul_NbPoints);
+    tri->ul_NbVertices = uint32_t(geometry->l_NbPoints);
+    tri->dst_Point = COL_NewZeroed<MATH_tdst_Vector>(tri->ul_NbVertices);
     MATH_tdst_Vector scale{1, 1, 1};
     if (object) Matrix_GetScale(&scale, OBJ_pst_GetAbsoluteMatrix(object));
-    for (uint32_t i = 0; i < geometry->ul_NbPoints; ++i) {
+    for (uint32_t i = 0; i < tri->ul_NbVertices; ++i) {
         const MATH_tdst_Vector &p = geometry->dst_Point[i];
         tri->dst_Point[i] = {p.x * scale.x, p.y * scale.y, p.z * scale.z};
     }
-    tri->ul_NbElements = geometry->ul_NbElements;
-    tri->dst_Element = COL_NewZeroed<COL_tdst_Element>(geometry->ul_NbElements);
-    for (uint32_t e = 0; e < geometry->ul_NbElements; ++e) tri->ul_NbTriangles += geometry->dst_Element[e].uw_NbTriangles;
-    tri->dst_FaceNormal = tri->ul_NbTriangles ? COL_NewZeroed<MATH_tdst_Vector>(tri->ul_NbTriangles) : nullptr;
+    tri->ul_NbElements = uint32_t(geometry->l_NbElements);
+    tri->dst_Element = COL_NewZeroed<COL_tdst_Element>(tri->ul_NbElements);
+    for (uint32_t e = 0; e < tri->ul_NbElements; ++e) {
+        tri->dst_Element[e].uw_NbTriangles = CobTriangleCount(geometry->dst_Element[e]);
+        tri->ul_NbTriangles += tri->dst_Element[e].uw_NbTriangles;
+    }
+    tri->dst_FaceNormal = COL_NewZeroed<MATH_tdst_Vector>(tri->ul_NbTriangles);
     uint32_t number = 0;
-    for (uint32_t e = 0; e < geometry->ul_NbElements; ++e) {
-        const COL_tdst_SourceElement &from = geometry->dst_Element[e];
+    for (uint32_t e = 0; e < tri->ul_NbElements; ++e) {
+        const GeometryElement &from = geometry->dst_Element[e];
         COL_tdst_Element &to = tri->dst_Element[e];
-        to.uw_NbTriangles = from.uw_NbTriangles;
-        to.ul_MaterialId = from.ul_MaterialId;
-        if (!from.uw_NbTriangles) continue;
-        to.dst_Triangle = COL_NewZeroed<COL_tdst_Triangle>(from.uw_NbTriangles);
-        for (int k = 0; k < from.uw_NbTriangles; ++k, ++number) {
+        to.ul_MaterialId = uint32_t(from.l_MaterialId);
+        to.dst_Triangle = COL_NewZeroed<COL_tdst_Triangle>(to.uw_NbTriangles);
+        for (int k = 0; k < to.uw_NbTriangles; ++k, ++number) {
             COL_tdst_Triangle &t = to.dst_Triangle[k];
-            std::memcpy(t.auw_Index, from.dauw_Index[k], sizeof t.auw_Index);
+            std::memcpy(t.auw_Index, from.dst_Triangle[k].auw_Index, sizeof t.auw_Index);
             std::fill(std::begin(t.auw_Neighbour), std::end(t.auw_Neighbour), COL_C_NoNeighbour);
             const MATH_tdst_Vector *p = tri->dst_Point;
             MATH_tdst_Vector u, v, n;
@@ -108,6 +115,10 @@ void COL_CobCreateTriangles(COL_tdst_Cob *cob, const COL_tdst_TriangleSource *ge
             tri->dst_FaceNormal[number] = n;
         }
     }
+}
+
+const Geometry *COL_VisualGeometry(const OBJ_tdst_GameObject *object) {
+    return GEO_AsGeometry(static_cast<const GraphicObject *>(OBJ_GetVisualObject(object)));
 }
 
 void COL_CobComputeNeighbours(COL_tdst_Cob *cob) {
@@ -315,7 +326,7 @@ void COL_FollowEdge(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out, float di
 }
 
 COL_tdst_Cob *COL_CobAdd(OBJ_tdst_GameObject *object, uint8_t type, const COL_tdst_Cob *sourceCob,
-                         const COL_tdst_TriangleSource *sourceGeometry, const MATH_tdst_Vector *centre) {
+                         const Geometry *sourceGeometry, const MATH_tdst_Vector *centre) {
     OBJ_tdst_Collision *collision = OBJ_EnsureCollision(object);
     if (!collision->pst_CobMap) collision->pst_CobMap = COL_CreateCobMap();
     COL_tdst_ColMap *map = collision->pst_CobMap;

@@ -7,31 +7,25 @@
 
 #include "engine/collision/COLstruct.h"
 
+struct Geometry;
 struct OBJ_tdst_GameObject;
-
-// Triangles a triangle cob is built from: a visual geometry's, or a caller's.
-struct COL_tdst_SourceElement {
-    uint16_t uw_NbTriangles;
-    uint32_t ul_MaterialId;
-    const uint16_t (*dauw_Index)[3]; // three point indices per triangle
-};
-struct COL_tdst_TriangleSource {
-    uint32_t ul_NbPoints;
-    const MATH_tdst_Vector *dst_Point;
-    uint32_t ul_NbElements;
-    const COL_tdst_SourceElement *dst_Element;
-    COL_tdst_Partition *pst_Partition; // a visual geometry's, for the casts; may be null
-};
 
 // Appends a cob of the type to the object's collision map (at most 8; a ninth
 // is fatal) with use count 1. Type 2: a sphere like the source cob (or of
 // radius 1), centred on centre when given; type 5: triangles from the source
 // geometry (or the object's visual geometry) with their neighbours.
 COL_tdst_Cob *COL_CobAdd(OBJ_tdst_GameObject *object, uint8_t type, const COL_tdst_Cob *sourceCob,
-                         const COL_tdst_TriangleSource *sourceGeometry, const MATH_tdst_Vector *centre);
+                         const Geometry *sourceGeometry, const MATH_tdst_Vector *centre);
 void COL_CobCreateSphere(COL_tdst_Cob *cob, const COL_tdst_Cob *source, const MATH_tdst_Vector *centre);
-// The object's scale is baked into the points. Nothing without points and elements.
-void COL_CobCreateTriangles(COL_tdst_Cob *cob, const COL_tdst_TriangleSource *geometry, OBJ_tdst_GameObject *object);
+// The triangles of a geometry record (graphic-object type 1), or without one
+// of the object's visual geometry: its points with the object's scale baked
+// in, each element's triangles (the first three indices of each drawn
+// triangle) and sub-material index, and a face normal per triangle.
+// Nothing without points and elements.
+void COL_CobCreateTriangles(COL_tdst_Cob *cob, const Geometry *geometry, OBJ_tdst_GameObject *object);
+// The geometry record the object's visual draws (identity flag 0x4000, a
+// graphic object of type 1), or null.
+const Geometry *COL_VisualGeometry(const OBJ_tdst_GameObject *object);
 // Each triangle's neighbour across each edge: of the later triangles sharing
 // exactly two points, in triangle-number order, the last before all three
 // edges have one. Found through a sorted edge table, not a scan of all pairs.

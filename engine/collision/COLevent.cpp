@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "ai/builtins/AImaths.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -12,6 +11,7 @@
 #include "engine/collision/COLutil.h"
 #include "engine/collision/GEOprimitives.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
+#include "sdk/MATHs/MATHvector.h"
 
 namespace {
 

@@ -24,10 +24,6 @@ void *Refuse(const char *kind, const char *what) {
     return nullptr;
 }
 
-bool Fits(const LOA_tdst_Cursor *c, uint64_t count, uint64_t entryBytes) {
-    return count * entryBytes <= LOA_Remaining(c);
-}
-
 template <class T> T *AllocArray(uint64_t count) {
     return count ? static_cast<T *>(Mem_AllocateArray(size_t(count), sizeof(T))) : nullptr;
 }

@@ -95,7 +95,7 @@ void MarkTested(OBJ_tdst_GameObject *object) {
     if (DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(object)) dyn->ul_DynFlags |= DYN_C_WallContact;
 }
 
-// Step 4 of the first iteration: whether A must be tested this frame. A body
+// In the first iteration: whether A must be tested this frame. A body
 // at rest goes back to its matrix copy with zero speed instead.
 bool NeedsTest(OBJ_tdst_GameObject *a, COL_tdst_ZoneSet *zoneSet) {
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(a);
@@ -119,7 +119,7 @@ bool NeedsTest(OBJ_tdst_GameObject *a, COL_tdst_ZoneSet *zoneSet) {
     return false;
 }
 
-// Steps 5 and 6 of the pass: the extra iterations over the objects that asked
+// After the first iteration: the extra iterations over the objects that asked
 // for one, then the fall-back of those still in contact.
 void IterateAndFallBack(COL_tdst_Context *context, bool keepHeightOnWalls) {
     int iteration = 0;

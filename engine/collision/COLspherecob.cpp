@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ai/ai.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -14,6 +13,7 @@
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/GEOcontact.h"
 #include "engine/frame_time.h"
+#include "engine/script_links.h"
 #include "sdk/MATHs/MATHtables.h"
 
 namespace {
@@ -209,7 +209,7 @@ int COL_SphereTriangleTest(COL_tdst_Context *context, COL_tdst_Triangle *triangl
         uint32_t now = 0;
         if (!GEO_SphereTriangleContactPoint(&C, r, p0, p1, p2, &N, &point, &now)) return 0;
         flags = now | COL_C_ReportSphere;
-        if ((flags & COL_C_ReportEdges) && context->pst_ZoneObject == AI_gpst_MainActors[0] &&
+        if ((flags & COL_C_ReportEdges) && context->pst_ZoneObject == ENG_gst_ScriptLinks.ppst_MainActors[0] &&
             r < kMainActorEdgeRadius) {
             normal = {N.x, N.y, 0.0f};
             if (Vec3_IsNull(&normal)) return 0;

@@ -2,6 +2,63 @@
 // lists, detection-zone lists and zone sets, as the archive loaders build them.
 // Cobs, material lists and zone lists are shared by key between objects and
 // carry use counts; a zone set belongs to one object.
+//
+// The collision library (it and the engine's library link each other): GEO*
+// are pure geometric tests and the moving-sphere contacts, with exact
+// borderline rules; GEOfrustum the view-volume test, prepared once per display
+// camera into one module-level volume. COLload reads the five collision file
+// kinds; every record is counted by each field the key loader stores it into
+// (map slots count cobs, cobs their material list, zone sets their zone list,
+// objects their map and zone set) and the counted frees of COLfree free it,
+// forgetting its key, with its last holder, so records no object attaches are
+// freed too. COLattach binds them when an object is placed: an object whose
+// map or zone set another object also holds takes its own copy (cobs and zone
+// lists stay shared), so placing an object again counts nothing twice. COLcob
+// makes cobs at run time (neighbours through a sorted edge table) and
+// COLpartition builds the box partition of large triangle cobs.
+//
+// COLevent holds the event lines and the world's two line queries; removing an
+// object or freeing a cob or a material list clears what the queries and the
+// last cast of every world keep of it (a hit keeps its place with no line).
+// COLzone holds the detection-zone tests, the swept-segment collector and the
+// changes of an object's own zones; COLcast the three ray casters (which fill
+// each world's last-cast block), the first object by volume and the sphere
+// collection; COLbv the object-level volume queries, collections bounded by
+// the caller's capacity, and the visibility test of type-27 modifier shapes
+// (engine/modifiers/MDFtype27.h). COLtrianglecontact is the contact step of a
+// zone's sphere on a cob (ground, wall or ceiling, depth and push; a push
+// nearly along the face gives no correction rather than an unbounded one).
+//
+// COLreport keeps each full world's table of 1000 reports (rows are never
+// moved during a pass: duplicates are marked; a transferred contact appends a
+// mirrored row) and COLreportquery the queries, whose references (negative
+// filters) are checked against the count; COLcontext.h the collision context
+// the passes share; COLspherecob the test of a zone's sphere against one cob
+// (a body with active dynamics but no gravity takes its own speed in the cob's
+// frame, never a previous test's). COLpass is the world frame's collision pass
+// (sweep, sort, first iteration, up to six more, fall-back to the zone set's
+// matrix copy, which then takes the new matrix and is the previous position a
+// portal crossing reads), COLprobe the ground probe and COLresponse the
+// responses (slide, bounce, two-body impulse; sorted and applied only from the
+// first report they are given, so a script's collision of one object never
+// reorders the frame's earlier rows). B's geometry is met through the inverse
+// of B's matrix without its scale, since the geometry carries the scale
+// already. COLbroadphase keeps each full world's sweep and prune (at most 512
+// objects; entries read the object's current volume at each refresh) and the
+// overlap lists.
+//
+// DYN* hold the dynamics record (DYNstruct.h), its world pass (fathers first,
+// the frame time rescaled per object and always restored), rotation,
+// constraints and speed setters. The frame step and the game-time factor the
+// passes read live in engine/frame_time.h; the application's frame clock sets
+// them. Benchmarks: bench_broadphase runs the broad phase beside Bullet's
+// btAxisSweep3; bench_raycast casts rays through a partitioned 20,000-triangle
+// cob beside Bullet's btBvhTriangleMeshShape (a cast finds the partition boxes
+// near its ray through a grid the partition makes on first use, and skips
+// boxes entered no nearer than its best hit); bench_collision times the
+// collision pass of 500 sphere-zone bodies landing in layers on a
+// 20,000-triangle floor beside Bullet's discrete collision detection (resting
+// bodies are pinned without a geometry test).
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 // Reading event-track list files; see EVEload.h.
 #include "engine/events/EVEload.h"
 
-#include "ai/AIstruct.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/events/EVEdata.h"
+#include "engine/script_links.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
@@ -45,7 +45,13 @@ int EVE_LoadAIEventData(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EV
                         uint32_t offset) {
     uint32_t count = LOA_ReadULong(cursor, 0);
     if (!count) return 4;
-    uint64_t bytes = 4 + uint64_t(count) * sizeof(AI_tdst_Node);
+    // The records are the script engine's nodes; without it there is nothing to run them.
+    const uint32_t nodeSize = ENG_gst_ScriptLinks.ul_NodeSize;
+    if (nodeSize < 8) {
+        LOG_Printf("EVE: script-call list of %u nodes without a script engine\n", unsigned(count));
+        return -1;
+    }
+    uint64_t bytes = 4 + uint64_t(count) * nodeSize;
     if (uint64_t(count) * 8 > LOA_Remaining(cursor) || offset > room->ul_Size || bytes > room->ul_Size - offset) {
         LOG_Printf("EVE: script-call list of %u nodes does not fit\n", unsigned(count));
         return -1;
@@ -60,7 +66,7 @@ int EVE_LoadAIEventData(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EV
     uint32_t size = uint32_t(bytes);
     std::memcpy(record, &size, 4);
     for (uint32_t i = 0; i < count; ++i) LOA_ReadPackedRecord8(cursor, record + 4 + 8 * i, 0);
-    if (reinterpret_cast<const AI_tdst_Node *>(record + 4)[count - 1].uc_Category != AI_C_Category_End) {
+    if (!ENG_gst_ScriptLinks.pfnb_NodesEnd(record + 4 + uint64_t(count - 1) * nodeSize)) {
         LOG_Printf("EVE: script-call list of %u nodes has no end node\n", unsigned(count));
         return -1;
     }

@@ -1,13 +1,11 @@
 // Script-call events; see EVEscript.h.
 #include "engine/events/EVEscript.h"
 
-#include "ai/AIinterp.h"
-#include "ai/AIload.h"
-#include "ai/AIrun.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIobject.h"
 #include "engine/events/EVEplay.h"
 #include "engine/events/EVEplayer.h"
+#include "engine/script_links.h"
 
 #include <cstddef>
 #include <cstring>
@@ -24,11 +22,11 @@ static_assert(offsetof(EVE_tdst_TrackRun, uw_RingSize) % 4 == 0);
 
 // A script call that also claims a shared key had its data replaced by the
 // link, and that data need not be a node list: it never runs.
-AI_tdst_Node *Nodes(const EVE_tdst_Event *event) {
+void *Nodes(const EVE_tdst_Event *event) {
     if (EVE_EventKind(event) != EVE_C_Event_AIFunction || (event->uw_Flags & EVE_C_EventFlag_SharedKey) ||
         !event->ul_Data)
         return nullptr;
-    return reinterpret_cast<AI_tdst_Node *>(event->ul_Data + 4);
+    return reinterpret_cast<void *>(event->ul_Data + 4);
 }
 
 // The object a script call runs on; null when its gizmo does not exist.
@@ -45,19 +43,15 @@ OBJ_tdst_GameObject *Target() {
 void EVE_ResolveAIEventNodes(EVE_tdst_Event *event) {
     // The reader keeps only lists that end with their end node, so resolution
     // stays inside the record.
-    if (AI_tdst_Node *nodes = Nodes(event)) AI_ResolveNodes(nodes, nullptr, -1);
+    if (void *nodes = Nodes(event)) ENG_gst_ScriptLinks.pfnv_ResolveNodes(nodes);
 }
 
 uint32_t EVE_RunAIEvent(EVE_tdst_Event *event) {
     const EVE_tdst_PlayContext &play = EVE_gst_Play;
     if (play.i_AIRestrict && !(play.pst_Track && (play.pst_Track->uw_Flags & EVE_C_TrackFlag_AllowAI))) return 0;
-    AI_tdst_Node *nodes = Nodes(event);
+    void *nodes = Nodes(event);
     OBJ_tdst_GameObject *target = nodes ? Target() : nullptr;
     if (!target) return 0;
-    AI_tdst_Instance *savedInstance = AI_gpst_CurrentInstance;
-    OBJ_tdst_GameObject *savedObject = AI_gpst_CurrentGameObject;
-    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = nullptr;
-    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = target;
     // A call may play tracks in turn: the outer event's values come back after it.
     const bool savedInterpolating = EVE_gb_Interpolating;
     const float savedTime = EVE_gf_InterpolatingTime;
@@ -66,13 +60,11 @@ uint32_t EVE_RunAIEvent(EVE_tdst_Event *event) {
     EVE_gf_InterpolatingTime = play.pst_Run ? play.pst_Run->f_Time : 0.0f;
     EVE_guw_InterpolatingDuration = event->uw_Duration;
     bool left = false;
-    uint32_t value = AI_RunNodesNested(nodes, &left);
+    uint32_t value = ENG_gst_ScriptLinks.pfnul_RunNodes(nodes, target, &left);
     EVE_gb_Interpolating = savedInterpolating;
     EVE_gf_InterpolatingTime = savedTime;
     EVE_guw_InterpolatingDuration = savedDuration;
     if (left && play.pst_Run) std::memcpy(&play.pst_Run->uw_RingSize, &value, 4);
-    AI_gpst_CurrentInstance = AI_gpst_CalledInstance = savedInstance;
-    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = savedObject;
     return left ? value : 0;
 }
 

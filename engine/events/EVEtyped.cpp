@@ -13,7 +13,6 @@
 // modifiers exist.
 #include "engine/events/EVEtyped.h"
 
-#include "ai/AIinterp.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -37,6 +36,7 @@
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFrecorder.h"
 #include "engine/time_recorder.h"
+#include "engine/script_links.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,12 +54,6 @@ template <class T> T *Record(const EVE_tdst_Event *event) {
 
 template <class T> T *Typed(const EVE_tdst_Event *event, uint16_t type) {
     return EVE_GetTypedEventType(event) == type ? Record<T>(event) : nullptr;
-}
-
-uint32_t ScriptVarsSize(const OBJ_tdst_GameObject *object) {
-    const AI_tdst_Instance *instance = AI_InstanceOf(object);
-    if (!instance || !instance->pst_Model || !instance->pst_Model->pst_VarsDesc || !instance->pc_VarsBuffer) return 0;
-    return instance->pst_Model->pst_VarsDesc->ul_Size;
 }
 
 uint32_t OwnTrackCount(OBJ_tdst_GameObject *object) {
@@ -127,15 +121,8 @@ void RestoreHierarchy(OBJ_tdst_GameObject *object, const EVE_tdst_HierarchySnaps
 }
 
 void RestoreScript(OBJ_tdst_GameObject *object, const EVE_tdst_ScriptSnapshot *s) {
-    AI_tdst_Instance *instance = AI_InstanceOf(object);
-    if (!instance) return;
-    for (int t = 0; t < AI_C_NbTracks; ++t) {
-        instance->apst_TrackNode[t] = static_cast<AI_tdst_Node *>(s->apst_TrackNode[t]);
-        instance->apst_TrackFunction[t] = static_cast<AI_tdst_Function *>(s->apst_TrackFunction[t]);
-    }
-    // The record was sized for the variables the model had when the entry was made.
-    uint32_t size = std::min(s->ul_VarsSize, ScriptVarsSize(object));
-    if (size) std::memcpy(instance->pc_VarsBuffer, s->pc_Vars, size);
+    if (!ENG_ScriptInstance(object)) return;
+    ENG_gst_ScriptLinks.pfnv_RestoreScript(object, s);
     object->pst_Extended->uw_Flags &= uint16_t(~0x4000);
 }
 
@@ -219,8 +206,8 @@ void EVE_PreallocTypedEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run
             for (uint16_t i = 0; i < run->uw_RingSize; ++i) EVE_ResetActionSnapshot(&track->pst_AllEvents[i]);
         break;
     case EVE_C_Snap_Script: {
-        if (!AI_InstanceOf(object)) return;
-        uint32_t size = ScriptVarsSize(object);
+        if (!ENG_ScriptInstance(object)) return;
+        uint32_t size = ENG_gst_ScriptLinks.pfnul_ScriptVarsSize(object);
         AllocWithTail<EVE_tdst_ScriptSnapshot, uint8_t>(track, run, type, kOneShot, size,
                                                         [size](EVE_tdst_ScriptSnapshot *s, uint8_t *tail) {
                                                             s->pc_Vars = tail;
@@ -315,14 +302,8 @@ void EVE_RecordAction(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
 void EVE_RecordScript(EVE_tdst_Event *event, OBJ_tdst_GameObject *object, const EVE_tdst_Event *lastAction,
                       float sinceAction) {
     auto *s = Typed<EVE_tdst_ScriptSnapshot>(event, EVE_C_Snap_Script);
-    const AI_tdst_Instance *instance = AI_InstanceOf(object);
-    if (!s || !instance) return;
-    for (int t = 0; t < AI_C_NbTracks; ++t) {
-        s->apst_TrackNode[t] = instance->apst_TrackNode[t];
-        s->apst_TrackFunction[t] = instance->apst_TrackFunction[t];
-    }
-    uint32_t size = std::min(s->ul_VarsSize, ScriptVarsSize(object));
-    if (size) std::memcpy(s->pc_Vars, instance->pc_VarsBuffer, size);
+    if (!s || !ENG_ScriptInstance(object)) return;
+    ENG_gst_ScriptLinks.pfnv_StoreScript(s, object);
     const auto *action = Typed<EVE_tdst_ActionSnapshot>(lastAction, EVE_C_Snap_Action);
     if ((object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && action) {
         s->st_LastAction = *action;

@@ -1,5 +1,6 @@
-// The world frame's modifier calls as the world frame sees them. Not built
-// yet: a seam that applies nothing.
+// The world frame's modifier calls as the world frame sees them: the frame
+// modifiers applied at the start and undone at the end, and the world pass of
+// displayed objects.
 #pragma once
 
 struct WOR_tdst_World;

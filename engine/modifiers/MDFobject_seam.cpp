@@ -1,3 +1,4 @@
+// Not built: the wind-zone modifier that holds the shared shape list's shapes. No shape is found and a shape holds no object.
 #include "engine/modifiers/MDFobject.h"
 
 void *MDF_GetFirstShape(OBJ_tdst_GameObject *) { return nullptr; }

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "ai/AItime.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -12,6 +11,7 @@
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFnoise.h"
 #include "engine/modifiers/MDFtypehelp.h"
+#include "engine/script_links.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -252,7 +252,7 @@ void MDF_NoiseScale_Apply(MDF_tdst_Modifier *modifier, void *) {
     auto *data = static_cast<MDF_tdst_NoiseScaleData *>(modifier->p_Data);
     OBJ_tdst_GameObject *owner = MDF_CurrentOwner(modifier);
     if (!data || !owner) return;
-    const float t = AI_EvalFunc_TIMEGet_C();
+    const float t = ENG_gst_ScriptLinks.pfnf_ScriptTime();
     const float offsets[3] = {6.11f, 22.0f, 16.34f};
     const float *lo = &data->st_Min.x, *hi = &data->st_Max.x, *freq = &data->st_Frequency.x;
     float *current = &data->st_Current.x;

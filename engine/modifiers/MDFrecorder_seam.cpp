@@ -1,4 +1,4 @@
-// Modifier types 20, 29 and 31 are not built yet: no object has one.
+// Not built: modifier types 20, 29 and 31 as the time recorder looks for them. No object has one, so none is recorded.
 #include "engine/modifiers/MDFrecorder.h"
 
 void *MDF_FindType20(OBJ_tdst_GameObject *) { return nullptr; }

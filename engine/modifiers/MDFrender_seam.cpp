@@ -1,3 +1,4 @@
+// Not built: the fog-zone, shadow, blades and ripple modifiers' view passes. No view is prepared, no texture marked and no ripple disturbed.
 #include "engine/modifiers/MDFrender.h"
 
 void MDF_PrepareViewFrame(WOR_tdst_World *) {}

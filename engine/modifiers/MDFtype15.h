@@ -1,5 +1,5 @@
-// The sound-zone modifier (type 15): what the other code calls in it. The
-// type is built by its later issue: until then a seam that does nothing.
+// The sound-zone modifier (type 15): what the other code calls in it
+// (MDFtype15_seam.cpp).
 #pragma once
 
 struct MDF_tdst_Modifier;

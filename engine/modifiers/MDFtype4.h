@@ -1,6 +1,6 @@
 // The table a type-4 modifier keeps (rows of entries with an x and a y),
-// which scripts read and write. The modifier itself is built by the later
-// modifier issue: until then MDF_GetType4ModifierData finds no table.
+// which scripts read and write. MDF_GetType4ModifierData is a seam
+// (MDFtype4_seam.cpp) until the modifier itself is built.
 #pragma once
 
 #include <cstdint>

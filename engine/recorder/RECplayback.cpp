@@ -3,10 +3,6 @@
 // time_recorder.h.
 #include "engine/recorder/RECtracks.h"
 
-#include "ai/AIinterp.h"
-#include "ai/AIrun.h"
-#include "ai/ai.h"
-#include "ai/ai_world.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
@@ -25,6 +21,7 @@
 #include "engine/events/EVErun.h"
 #include "engine/events/EVEtyped.h"
 #include "engine/world_change.h"
+#include "engine/script_links.h"
 #include "sound/sound_interface.h"
 
 #include <cmath>
@@ -46,11 +43,9 @@ void Play(CTimeRecorderEntry *entry, int32_t flag, float step) {
 // An excluded object keeps living: its script runs for the frame. False when
 // the script asks the loop over the entries to end.
 bool RunExcluded(OBJ_tdst_GameObject *object, bool playingBack) {
-    AI_tdst_Instance *instance = AI_InstanceOf(object);
-    if (!instance || !(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) return true;
-    AI_gpst_CurrentGameObject = AI_gpst_CalledGameObject = object;
-    if (!(object->ul_ControlFlags & kControlDisabled) && !AI_RunInstance(instance)) return false;
-    if (playingBack) AI_RunCallback(object, kCallbackRewind);
+    if (!ENG_ScriptInstance(object) || !(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame)) return true;
+    if (!ENG_gst_ScriptLinks.pfnb_RunObject(object, !(object->ul_ControlFlags & kControlDisabled))) return false;
+    if (playingBack) ENG_gst_ScriptLinks.pfni_RunCallback(object, kCallbackRewind);
     return true;
 }
 
@@ -72,7 +67,7 @@ void PlayTracks(CTimeRecorder *recorder, CTimeRecorderEntry *entry, float m) {
     Play(entry, REC_C_Track_Position, m);
     Play(entry, REC_C_Track_Rotation, m);
     Play(entry, REC_C_Track_Mdf29, m);
-    if (object == AI_gpst_MainActors[0]) OBJ_HierarchyComputeLocal(object);
+    if (object == ENG_gst_ScriptLinks.ppst_MainActors[0]) OBJ_HierarchyComputeLocal(object);
     EVE_gst_Play.i_LocalWriteEnable = 1;
     EVE_tdst_TrackRun *run;
     if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Script, &run)) {
@@ -170,7 +165,7 @@ void CTimeRecorder::PlayEntries(float x) {
     for (uint32_t i = 0; i < ul_NbEntries; ++i) {
         CTimeRecorderEntry *entry = dpst_Entries[i];
         if (!(entry->l_Flags & REC_C_Track_Hierarchy)) OBJ_HierarchyComputeLocal(entry->pst_Object);
-        if (IsPlayingBack()) AI_RunCallback(entry->pst_Object, kCallbackRewind);
+        if (IsPlayingBack()) ENG_gst_ScriptLinks.pfni_RunCallback(entry->pst_Object, kCallbackRewind);
     }
 }
 

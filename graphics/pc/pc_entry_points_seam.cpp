@@ -1,6 +1,4 @@
-// Per-frame passes of later issues: the shadow receivers (shadows and
-// post-processing), the glow-mask replay, the occlusion queries and the water
-// pass (water and occlusion) draw nothing yet.
+// Not built: the shadow receivers, glow-mask replay, occlusion queries and water pass after a view's objects. They draw nothing.
 #include "graphics/pc/pc_entry_points.h"
 
 void PCGraphics_RenderShadowReceivers() {}

@@ -13,6 +13,7 @@
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
+#include "platform/window.h"
 
 #include <cmath>
 #include <cstring>
@@ -335,6 +336,7 @@ int32_t PCRender::ApplyDisplayMode() {
     m_PresentParams.backBufferWidth = settings.width;
     m_PresentParams.backBufferHeight = settings.height;
     m_PresentParams.windowed = !m_bFullscreen;
+    plat::SetWindowStyle(m_window, m_bFullscreen ? plat::WindowStyle::Borderless : plat::WindowStyle::Captioned);
     m_PresentParams.fullScreenRefreshRate = 0;
     m_PresentParams.presentationInterval = PresentationInterval(m_bFullscreen, settings.vsyncOff);
     m_iBitDepth = settings.bitDepth;

@@ -9,9 +9,26 @@
 // fixed order, and saves screenshots. The game settings, the error file and
 // the input manager are reached through PCRender_gst_Links (pc_links.h).
 // Main thread only.
+//
+// The renderer is one global object per manager (g_PCRender, g_BufferMgr,
+// g_PCStream, g_PCShaderState, g_VertexShaderMgr, g_PixelShaders). It sits
+// below the application and reaches the game settings, the error file, the
+// game folder, the mouse and the movie quad through PCRender_gst_Links
+// (pc_links.h), which APP_InstallRenderLinks fills at start; the graphics kit
+// resets the per-object shader key through PCShaderState_ResetKey. A device
+// reset walks one ordered table of release and restore steps (pc_render.cpp).
+// Every draw goes through a vertex shader written for its feature key
+// (vertex_shader_text.cpp); fog comes from the shaders' factor, so the
+// launcher writes "ForceVSFog" 1 (the table fog works from pixel depth, which
+// with the default range 0 to 1 fogs nearly everything). The bone palette
+// holds 50 bones whatever the capability word says; the quad index buffer
+// serves at most 16384 quads; a light set after lighting was switched on is
+// uploaded at the next flush. Drawing tests (tests/support/render_fixture.h)
+// open the renderer on a hidden window and compare pictures with goldens
+// (tests/support/golden_image.h).
 #pragma once
 
-#include "graphics/pc/pc_reset_seams.h"
+#include "graphics/pc/pc_later_managers.h"
 #include "platform/d3d/d3d_types.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
-// The post-processing manager's screen quad (see pc_reset_seams.h): four
+// The post-processing manager's screen quad (see pc_later_managers.h): four
 // pre-transformed vertices with four texture-coordinate sets in the manager's
 // own dynamic buffer, drawn through the shared quad index buffer.
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_colour.h"
+#include "graphics/pc/pc_later_managers.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_render_state.h"
-#include "graphics/pc/pc_reset_seams.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "platform/d3d/device.h"

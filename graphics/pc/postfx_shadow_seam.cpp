@@ -1,7 +1,5 @@
-// Seams of the post-processing, shadow and glow-mask managers, until the
-// shadows and post-processing are built: no effect runs, no shadow texture is
-// drawn and no glowing draw is recorded.
-#include "graphics/pc/pc_reset_seams.h"
+// Not built: post-processing effects, the shadow manager and the glow-mask recorder. No effect runs, no shadow texture is drawn and no glowing draw is recorded.
+#include "graphics/pc/pc_later_managers.h"
 
 void PostFXMgr::Init(d3d::Device *, DisplayData *) {}
 void PostFXMgr::Render() {}

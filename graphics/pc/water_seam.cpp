@@ -1,5 +1,4 @@
-// Seams of the water pass, until it is built: no water shader and no water
-// target exist, so keys with the water bit draw nothing.
+// Not built: the water pass and the occlusion queries. No water shader or target exists, so keys with the water bit select no shader, and no object is listed.
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 
@@ -7,7 +6,7 @@ void VertexShaderMgr::CreateWaterShader() {}
 void PCRender::CreateWaterTarget() {}
 void PCRender::ReleaseWaterTarget() {}
 
-#include "graphics/pc/pc_reset_seams.h"
+#include "graphics/pc/pc_later_managers.h"
 
 bool PCWaterPass::IsListed(const OBJ_tdst_GameObject *) { return false; }
 void PCWaterPass::AddObject(OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {}

@@ -1,6 +1,26 @@
 // Texture and palette files: the descriptor a texture file fills, the pixel
 // format table, mip sizes, palette files and the registration of paletted
 // textures in the global texture list.
+//
+// Mip sizes: no stored level below 8 a side; the PC texture manager's device
+// levels halve down to 1 and each is read where the file stores its level. The
+// TGA and engine-format readers are bounded: data, colour maps or run-length
+// packets that do not fit the payload are refused; TGA pixels are read at the
+// file's depth into a buffer sized for the target depth. TEX_File_Read,
+// TEX_File_GetInfo and TEX_File_LoadPixels read a texture file by key from the
+// archive (the payload-then-header layout, or in the compact streamed layout
+// the key, the header and the payload) and dispatch to the kind's reader: TGA,
+// BMP (16, 24 and 32 bits; 8-bit BMPs are refused, their colour table would be
+// read as pixels), raw pixels, palette pairs, procedural and animated
+// descriptions (the frame array is kept in the descriptor's dst_Frames until
+// handed on) and engine formats; JPEG files write a notice and fail, kind 8
+// fails. A key the archive lacks or a file that does not hold together is
+// refused with a "Texture XXXXXXXX refused: ..." line and loading goes on. The
+// global list (texture_list.h, 500 textures and 150 palettes) ends the game
+// with "Too many referenced textures, ..." when full. tools/datakit's
+// texture_writer writes texture headers and files (also in the compact
+// streamed layout), TGA and BMP images, palette pairs, procedural, animated
+// and engine-format payloads.
 #pragma once
 
 #include <cstdint>

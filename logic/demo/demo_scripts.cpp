@@ -36,7 +36,7 @@ int RootTrack0() {
     const int32_t count = CountRun();
     if (count == DEMO_C_SaveRun) {
         AI_StoreSaveBlock();
-        AI_EvalFunc_SAVESave_C(0, DEMO_C_SavePoint, count);
+        AI_EvalFunc_SAVESave_C(DEMO_C_SaveSlot, DEMO_C_SavePoint, count);
     }
     return AI_C_Native_Done;
 }

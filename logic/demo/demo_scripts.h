@@ -3,8 +3,8 @@
 // which the ordinary layout runs interpreted), under the archive keys below.
 //
 // The root's track 0 counts its runs in its first variable and, at the 60th,
-// stores the saved-game block and saves it (slot 0, save point 111, the count
-// as the caller's value). The box's track 0 counts its runs in its first
+// stores the saved-game block and saves it (a new save, slot -1, at save point
+// 111, the count as the caller's value). The box's track 0 counts its runs in its first
 // variable and, at its first run, sets its forces flag (the answer kept in its
 // second variable) and gives it gravity. The rewind object's track 0 starts
 // the recorder when it neither records nor plays back (the game starts it as
@@ -25,6 +25,7 @@ constexpr uint32_t DEMO_C_RootInstanceKey = 0x3E000100;
 constexpr uint32_t DEMO_C_RootTrackKey = DEMO_C_RootInstanceKey + 3;
 constexpr int32_t DEMO_C_SaveRun = 60;
 constexpr int32_t DEMO_C_SavePoint = 111;
+constexpr int32_t DEMO_C_SaveSlot = -1; // a new save file
 
 // The box script, laid out as the root's.
 constexpr uint32_t DEMO_C_BoxInstanceKey = 0x3E000055;

@@ -57,7 +57,7 @@ bool IsZero(const MATH_tdst_Vector *v) { return v->x == 0.0f && v->y == 0.0f && 
 } // namespace
 
 void fn_RegisterObject(OBJ_tdst_GameObject *registry, int32_t type, uint32_t object) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     if (FindListed(object) >= 0) return;
     int32_t &count = S::mi_Count(Self());
     if (count >= C_MaxObjects) {
@@ -70,7 +70,7 @@ void fn_RegisterObject(OBJ_tdst_GameObject *registry, int32_t type, uint32_t obj
 }
 
 void fn_UnregisterObject(OBJ_tdst_GameObject *registry, int32_t, uint32_t object) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     int32_t at = FindListed(object);
     if (at < 0) {
         AIModel_Trace("AI Error: Object not found");
@@ -86,7 +86,7 @@ void fn_UnregisterObject(OBJ_tdst_GameObject *registry, int32_t, uint32_t object
 }
 
 void fn_SetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object, int32_t key) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     if (key == -1 || Holding(S::ao_KeyedObject, C_MaxKeyed, object) >= 0) return;
     int32_t j = FirstFree(S::ao_KeyedObject, C_MaxKeyed);
     if (j < 0) return;
@@ -95,7 +95,7 @@ void fn_SetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object, int32_t ke
 }
 
 void fn_ClearKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     int32_t j = Holding(S::ao_KeyedObject, C_MaxKeyed, object);
     if (j < 0) return;
     S::ao_KeyedObject(Self(), j) = 0;
@@ -103,7 +103,7 @@ void fn_ClearKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object) {
 }
 
 void fni_GetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t key) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     *out = 0;
     for (int32_t j = 0; j < C_MaxKeyed; ++j)
         if (S::ai_Key(Self(), j) == key && S::ao_KeyedObject(Self(), j) != 0) {
@@ -113,18 +113,18 @@ void fni_GetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t key
 }
 
 void fn_AddListener(OBJ_tdst_GameObject *registry, uint32_t object) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     if (Holding(S::ao_Listener, C_MaxListeners, object) >= 0) return;
     if (int32_t slot = FirstFree(S::ao_Listener, C_MaxListeners); slot >= 0) S::ao_Listener(Self(), slot) = object;
 }
 
 void fn_RemoveListener(OBJ_tdst_GameObject *registry, uint32_t object) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     if (int32_t slot = Holding(S::ao_Listener, C_MaxListeners, object); slot >= 0) S::ao_Listener(Self(), slot) = 0;
 }
 
 void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *message) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     for (int32_t s = 0; s < C_MaxListeners; ++s) {
         OBJ_tdst_GameObject *listener = AIModel_ResolveRef(S::ao_Listener(Self(), s));
         if (!listener) continue;
@@ -136,7 +136,7 @@ void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *me
 void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t flags, int32_t type,
                           const MATH_tdst_Vector *position, const MATH_tdst_Vector *direction, float maxLength,
                           float minCosine, float zMin, float zMax) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     *out = 0;
     uint32_t candidates[C_MaxCandidates];
     int32_t kept = 0;
@@ -169,7 +169,7 @@ void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t 
 }
 
 void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     g_models.Refresh();
     *out = 0;
     for (int32_t s = 0; s < C_MaxListeners; ++s) {
@@ -189,22 +189,22 @@ void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out) {
 }
 
 void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     *out = S::mf_LineLength(Self());
 }
 
 void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     *out = S::mv_LinePoint(Self());
 }
 
 void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     *out = S::mv_LineNormal(Self());
 }
 
 void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object) {
-    ContextScope scope(registry);
+    S::Procedure scope(registry);
     int32_t at = FindListed(object);
     *out = at >= 0 ? S::ai_Type(Self(), at) : 0;
 }

@@ -12,7 +12,10 @@
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinput.h"
+#include "ai/builtins/AImovies.h"
+#include "ai/builtins/AIobjlinks.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "base/log.h"
 #include "engine/WORld/WORframe.h"
@@ -88,10 +91,12 @@ void ScreenOverlay(OBJ_tdst_GameObject *global, int32_t key, int32_t type, const
     for (size_t i = 0; i < Floats; ++i) AI_EvalFunc_GFXEffectFloatSet_C(global, key, type * 1000 + int32_t(i), floats[i]);
 }
 
-// Loads the map (the key of a world list, or of a world as a list of itself) and makes world 0 active.
-void LoadMap(uint32_t map) {
-    AI_EvalFunc_WORListLoad_C(int32_t(map));
+// Loads the map (the key of a world list, or of a world as a list of itself)
+// and makes world 0 active; false when the map cannot be loaded (logged).
+bool LoadMap(uint32_t map) {
+    if (AI_EvalFunc_WORListLoad_C(int32_t(map)) != 0) return false;
     AI_EvalFunc_WORActivate_C(0);
+    return true;
 }
 
 void SetTrack(AI_tdst_Instance *instance, int track, AI_tdst_Function *function) {
@@ -100,6 +105,23 @@ void SetTrack(AI_tdst_Instance *instance, int track, AI_tdst_Function *function)
 }
 
 void ClearCurrentTrack() { SetTrack(AI_gpst_CurrentInstance, AI_gi_CurrentTrackIndex, nullptr); }
+
+// A map the loader refused: the worlds there stay. A change from a map stays
+// on it and reloads it, as a checkpoint at the current map does; at start-up,
+// with no map entered yet, the start map counts as entered, so the track does
+// not ask for it again every frame.
+void StayAfterRefusal(AI_tdst_Instance *state, uint32_t refused, uint32_t previous, bool first) {
+    if (first) {
+        GS::mi_ChangeCountdown(state) = 0;
+        LOG_Printf("Level flow: map %08X cannot be entered: the game goes on in the worlds it has\n", refused);
+    } else {
+        LOG_Printf("Level flow: map %08X cannot be entered: map %08X is reloaded\n", refused, previous);
+        GS::mi_CurrentMap(state) = previous;
+        GS::mi_RequestedMap(state) = previous;
+        GS::mi_ReloadRequest(state) = 1;
+    }
+    AIModel_KeepThroughReset(state);
+}
 
 void CheckpointChangeMap() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
@@ -118,7 +140,7 @@ AI_tdst_Instance *LevelFlow_State() {
 namespace Global {
 
 void Global_fn_ChangeMap(OBJ_tdst_GameObject *global, uint32_t map, int32_t entry) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
     if (AI_tdst_Instance *state = State()) {
@@ -147,7 +169,7 @@ void Global_fn_ReloadCheckpointMap(OBJ_tdst_GameObject *global) {
 void Global_fn_ChangeMapDefault(OBJ_tdst_GameObject *global, uint32_t map) { Global_fn_ChangeMap(global, map, -1); }
 
 void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     AIModel_Trace("Actor Death. Go to the latest checkpoint");
     AI_EvalFunc_WORObjectsEnable_C(0, -1);
@@ -196,9 +218,13 @@ int GlobalState_MapChangeTrack() {
         return AIModel_C_TrackDone;
     }
     if (requested == LevelFlow_C_FrontEndMap) AI_EvalFunc_FACTKeyMapClear_C();
+    const uint32_t previous = GS::mi_CurrentMap(state);
     GS::mi_CurrentMap(state) = requested;
     LOG_Printf("Level flow: entering map %08X\n", requested);
-    LoadMap(requested);
+    if (!LoadMap(requested)) {
+        StayAfterRefusal(state, requested, previous, first);
+        return AIModel_C_TrackDone;
+    }
     if (GS::mi_CheckpointMap(state) != 0xFFFFFFFFu) GS::mi_CheckpointStored(state) = 0;
     if (cinematic != -1) {
         AI_EvalFunc_VIDPlayNumbered_C(1, cinematic, 1, 0);
@@ -317,7 +343,7 @@ int Global_PostEffectsResetTrack() {
 }
 
 void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     Global::Global_fn_ResetInputData(global);
     if (S::mi_EndKind(self) == -1) return;

@@ -4,7 +4,9 @@
 // map-change track of GlobalState and the small trigger models drive them.
 // A map change loads the map (a world list, or a world standing for a list
 // of itself), activates world 0 and resets the worlds, so it ends the
-// frame's script pass (track result 3).
+// frame's script pass (track result 3). A map whose worlds none loads is
+// refused by the world loader with a logged line: the flow stays on its map
+// and reloads it (at start-up, in the worlds the start key loaded).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "logic/shared/AIModel.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "ai/AIcompiled.h"
@@ -10,6 +11,7 @@
 #include "engine/OBJects/OBJlive.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
+#include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
 
 uint32_t AIModel_gul_TraceCount = 0;
@@ -43,6 +45,8 @@ int AIModel_VecEqual(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
 }
 
 uint32_t AIModel_Ref(const OBJ_tdst_GameObject *object) { return Ref32::Of(object).ul_Word; }
+
+int32_t AIModel_FloatSwitch(float word) { return AI_RoundToInt(word); }
 
 void AIModel_Trace(const char *text) {
     ++AIModel_gul_TraceCount;
@@ -80,9 +84,16 @@ void AIModel_ResolveKeys(const AIModel_tdst_Key *keys, int32_t count, uint32_t *
     for (int32_t i = 0; i < foreignCount; ++i) {
         uint32_t ref = values[foreign[i].i_KeyRow];
         AI_tdst_Instance *instance = ref ? AIModel_GetRefInstance(ref) : nullptr;
-        addresses[i] = instance && instance->pc_VarsBuffer
-                           ? reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + foreign[i].ul_Word
-                           : nullptr;
+        if (!instance || !instance->pc_VarsBuffer) {
+            addresses[i] = nullptr;
+            continue;
+        }
+        if constexpr (AIModel_gb_CheckedWords) {
+            char owner[40];
+            std::snprintf(owner, sizeof owner, "of the object of key %08X", keys[foreign[i].i_KeyRow].ul_Key);
+            AIModel_CheckWords({owner, UINT32_MAX, nullptr, 0}, instance, foreign[i].ul_Word, 1);
+        }
+        addresses[i] = reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + foreign[i].ul_Word;
     }
 }
 

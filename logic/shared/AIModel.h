@@ -9,9 +9,39 @@
 // world-level script instance itself where an instance is wanted.
 //
 // Tracks take no arguments and work on the interpreter's current instance and
-// object; procedures take their object first and run under a ContextScope.
+// object; procedures take their object first and run under their model's
+// Slots::Procedure (a ContextScope that the checked builds check, Slots.h).
 // The helpers check nothing: a reference that names no loaded object is the
-// caller's error. Main thread.
+// caller's error; the checked builds end the game on a foreign word past its
+// owner's block. Main thread.
+//
+// A model's variable layout is a table (<Model>.layout: name, first-element
+// word, kind i32/f32/ref/vec/msg, extents, header words (hdr=0 for a table
+// stored without them), defaults (one value for all or one per element;
+// three numbers a vector; none for a message), alias); tools/layoutgen, run
+// by the build, writes <Model>Layout.h (slot constants, the typed accessors
+// of Slots<Model>, Defaults() with the arrays' header words) and a layout
+// test per model (no unintended overlap, declared aliases, extents as
+// accessed). Element (i, j) lies at i + j x extent0 past the header words.
+// Debug and sanitizer builds check every slot access, array index and
+// procedure entry against the block and the layout (Slots.h). The Global
+// layout puts the press times' first element at byte 284 ([pad][button], the
+// button fastest), the first stick's length per pad at byte 656 and
+// mi_InputWait at byte 480, where the hero reads them. Tracks keep archive
+// keys in a RefCache, refreshed when ENG_gul_ReferenceGeneration changes; a
+// waiting track sets TrackCtx::Suspend(1) and returns 0. Registration lists
+// are added at start by LOGIC_RegisterModels.
+//
+// Tests run the models in tests/support/script_world.h: the real engine in
+// memory, objects of several models each with its own block size, a
+// fixed-step clock, the input masks, scripted sticks and pad 1 through the
+// input layer's test pads (INO_gpst_ScriptedPads), a seed for the random
+// generator, maps in temporary archives, injected messages and the stub
+// recorders. A map key is the archive key of a world list or of a world: the
+// map change loads it with the world-list built-in (AI_EvalFunc_WORListLoad_C;
+// a world file expanded as a list stands for itself alone), activates world 0
+// and resets the worlds. The debug chords are buttons 4 and 5 held with 0, 1
+// or 2 pressed; the hero's timer word the third sets is word 300 of its block.
 #pragma once
 
 #include <array>
@@ -34,6 +64,11 @@ AI_tdst_Instance *AIModel_GetRefInstance(uint32_t ref);
 int AIModel_VecEqual(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
 // The word of an object for a reference variable.
 uint32_t AIModel_Ref(const OBJ_tdst_GameObject *object);
+// The integer a float word used as a switch stands for: the nearest, halves
+// to the even neighbour, as a script compares an integer with a float or
+// stores a float in an integer (0.5 is 0, 1.5 and 2.5 are 2). A model that
+// compares such a word with a switch value compares this.
+int32_t AIModel_FloatSwitch(float word);
 
 // Logs a model's trace line ("Global->..." and the like) and counts it.
 void AIModel_Trace(const char *text);

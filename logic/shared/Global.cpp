@@ -3,12 +3,12 @@
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "ai/builtins/AIinput.h"
 #include "logic/hero/Vantor.h"
 #include "logic/interface/Interface.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
@@ -62,28 +62,28 @@ void Emit(uint32_t generator, const MATH_tdst_Vector *position, const MATH_tdst_
 } // namespace
 
 void fn_UpdateFlagMask(OBJ_tdst_GameObject *global, int32_t set, int32_t clear) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     S::mi_FlagMask(Self()) = (S::mi_FlagMask(Self()) | set) & ~clear;
 }
 
 void fni_TestFlagMask(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     *out = (S::mi_FlagMask(Self()) & mask) != 0;
 }
 
 void fni_TestDebugFlag(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     *out = (S::mi_DebugFlags(Self()) & mask) != 0;
 }
 
 void fni_TestGlobalStateBit(OBJ_tdst_GameObject *global, int32_t *out, int32_t bit) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     int32_t *flags = GlobalStateFlags();
     *out = flags ? *flags & int32_t(1u << (uint32_t(bit) & 31)) : 0;
 }
 
 void fn_SetGlobalStateBit(OBJ_tdst_GameObject *global, int32_t bit, int32_t on) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     int32_t *flags = GlobalStateFlags();
     if (!flags) return;
     int32_t mask = int32_t(1u << (uint32_t(bit) & 31));
@@ -91,7 +91,7 @@ void fn_SetGlobalStateBit(OBJ_tdst_GameObject *global, int32_t bit, int32_t on) 
 }
 
 void fn_fGetButtonPressTime(OBJ_tdst_GameObject *global, float *out, int32_t pad, int32_t button) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     *out = 0.0f;
     if (button >= C_Max_Buttons || button < 0 || pad < 0 || pad >= C_Max_Pads) {
         AIModel_Trace("Global->fn_fGetButtonPressTime : Button ID is greater than C_Max_Buttons");
@@ -101,17 +101,17 @@ void fn_fGetButtonPressTime(OBJ_tdst_GameObject *global, float *out, int32_t pad
 }
 
 void fn_IncCinematicCount(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     ++S::mi_CinematicCount(Self());
 }
 
 void fn_DecCinematicCount(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     if (S::mi_CinematicCount(Self()) > 0) --S::mi_CinematicCount(Self());
 }
 
 void fni_IsCounterPositive(OBJ_tdst_GameObject *global, int32_t *out) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     *out = S::mi_CinematicCount(Self()) > 0;
 }
 
@@ -120,35 +120,35 @@ void fn_SetFactoryCommitCountdown(OBJ_tdst_GameObject *global, int32_t frames) {
 }
 
 void fni_IsFactoryCommitDone(OBJ_tdst_GameObject *global, int32_t *out) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     *out = S::mi_FactoryCommitCountdown(Self()) < 0;
 }
 
 void fn_StepFactoryCommitCountdown(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     StepCountdown(S::mi_FactoryCommitCountdown(Self()), AI_EvalFunc_FACTCheckpointAll_C);
 }
 
 void fn_StepKeyMapClearCountdown(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     StepCountdown(S::mi_KeyMapClearCountdown(Self()), AI_EvalFunc_FACTKeyMapClear_C);
 }
 
 void fn_StepStepState(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     int32_t &state = S::mi_StepState(Self());
     state = S::mi_StepEnable(Self()) ? (state < 2 ? state + 1 : 2) : 0;
 }
 
 void Global_fn_LockControlsUntil(OBJ_tdst_GameObject *global, float time) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     if (!(S::mf_ControlsLockTime(Self()) < time)) return;
     Vantor_fn_EnableControls(Hero(), 0);
     S::mf_ControlsLockTime(Self()) = time;
 }
 
 void fn_StepControlsLock(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     float &lock = S::mf_ControlsLockTime(Self());
     if (lock <= 0.0f) return;
     int32_t cinematic;
@@ -163,7 +163,7 @@ void fn_StepControlsLock(OBJ_tdst_GameObject *global) {
 }
 
 void Global_fn_ResetInputData(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     AI_tdst_Instance *self = Self();
     const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
     for (int32_t pad = 0; pad < C_Max_Pads; ++pad) {
@@ -184,14 +184,14 @@ void Global_fn_ResetInputData(OBJ_tdst_GameObject *global) {
 void fn_SavegameRequestTrace(OBJ_tdst_GameObject *) { AIModel_Trace("AI Warning: Savegame request"); }
 
 void fn_RequestPauseMenu(OBJ_tdst_GameObject *global) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     g_refs.Refresh();
     Interface_fn_RequestPause(g_refs.Object(kKeyInterface));
 }
 
 void fn_GenerateFootStepParticles(OBJ_tdst_GameObject *global, int32_t type, int32_t materialIndex,
                                   const MATH_tdst_Vector *position, const MATH_tdst_Vector *direction) {
-    ContextScope scope(global);
+    S::Procedure scope(global);
     if (materialIndex == 0) return;
     AI_tdst_Instance *self = Self();
     const int32_t footstep = materialIndex & 0xF, weapon = (materialIndex >> 4) & 0xF;

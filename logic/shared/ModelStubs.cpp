@@ -1,5 +1,6 @@
 #include "logic/shared/ModelStubs.h"
 
+#include "ai/builtins/AIseamcalls.h"
 #include "base/log.h"
 #include "logic/hero/Vantor.h"
 #include "logic/interface/Interface.h"
@@ -8,22 +9,22 @@
 #include "logic/interface/GameInterfaceManager.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
-    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
-    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_GFXParticleAddInstance_C", "nothing", "the particle built-ins", 0, nullptr, 0, 0.0f},
-    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f},
-    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
-    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f},
-    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f},
-    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_GFXEffect*_C (world effects)", "no effect (creations answer the key)",
-     "the world-effect built-ins", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_GFXPostFXSet_C", "nothing", "the post-processing built-ins", 0, nullptr, 0, 0.0f},
-    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_VIDPlayNumbered_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"AI_EvalFunc_VIDClosingSet_C", "nothing", "the movies", 0, nullptr, 0, 0.0f},
-    {"camera detach, linked-record copy", "nothing", "the object built-ins", 0, nullptr, 0,
-     0.0f},
+// Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
+    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+// Not built: Interface_fn_RequestPause, until the in-game interface model. Does nothing.
+    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
+// Not built: StoryScript_fni_AnswerListenerQuery, until the story-script models. Answers 0.
+    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0},
+// Not built: Vantor_fn_Reset, until the hero model. Does nothing.
+    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+// Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
+    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+// Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
+    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
+// Not built: CombatManager_fn_GetState, until the combat manager model. Answers 0.
+    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0},
+// Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
+    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -34,31 +35,14 @@ void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32
     row.f_LastFloat = f;
 }
 
-AIModel_tdst_EffectCall AIModel_gast_EffectCalls[AIModel_C_EffectLogSize];
-uint32_t AIModel_gul_EffectCallCount = 0;
-
-namespace {
-
-int32_t g_nextAutoKey = 1024;
-
-void LogEffect(AIModel_tdeStub stub, AIModel_tdeEffectCall op, OBJ_tdst_GameObject *object, int32_t key,
-               int32_t number = 0, int32_t value = 0, float f = 0.0f) {
-    AIModel_StubRecord(stub, object, key, f);
-    if (AIModel_gul_EffectCallCount < AIModel_C_EffectLogSize)
-        AIModel_gast_EffectCalls[AIModel_gul_EffectCallCount] = {op, key, number, value, f, object};
-    ++AIModel_gul_EffectCallCount;
-}
-
-} // namespace
-
 void AIModel_ResetStubs() {
-    AIModel_gul_EffectCallCount = 0;
-    g_nextAutoKey = 1024;
+    AI_ResetSeamCalls();
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
         row.ul_Calls = 0;
         row.pst_LastObject = nullptr;
         row.i_LastInt = 0;
         row.f_LastFloat = 0.0f;
+        row.i_Answer = 0;
     }
 }
 
@@ -75,15 +59,9 @@ void Interface_fn_RequestPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_InterfacePause, interface);
 }
 
-void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const MATH_tdst_Vector *,
-                                          const MATH_tdst_Vector *, const MATH_tdst_Vector *,
-                                          const MATH_tdst_Vector *) {
-    AIModel_StubRecord(AIModel_Stub_ParticleAddInstance, generator);
-}
-
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
     AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
-    return 0;
+    return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
 }
 
 void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_HeroReset, hero); }
@@ -96,63 +74,8 @@ void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_Stub
 
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_CombatState, manager);
-    *out = 0;
-}
-
-void AI_EvalFunc_OBJFatherSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ObjectMoves, object);
-}
-
-void AI_EvalFunc_OBJLinkedRecordCopy_C(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *to) {
-    AIModel_StubRecord(AIModel_Stub_ObjectMoves, to);
-}
-
-int32_t AI_EvalFunc_GFXEffectCreate_C(OBJ_tdst_GameObject *owner, int32_t type, int32_t key) {
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Create, owner, key, type);
-    return key;
-}
-
-int32_t AI_EvalFunc_GFXEffectCreateAuto_C(OBJ_tdst_GameObject *owner, int32_t type) {
-    const int32_t key = g_nextAutoKey;
-    g_nextAutoKey = g_nextAutoKey == 2047 ? 1024 : g_nextAutoKey + 1;
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_CreateAuto, owner, key, type);
-    return key;
-}
-
-void AI_EvalFunc_GFXEffectDestroy_C(OBJ_tdst_GameObject *object, int32_t key) {
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Destroy, object, key);
-}
-
-void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t on) {
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_StateBit, object, key, bit, on);
-}
-
-void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value) {
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Int, object, key, number, value);
-}
-
-void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Float, object, key, number, 0, value);
-}
-
-void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *, int32_t key, OBJ_tdst_GameObject *source, int32_t sub) {
-    LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_Material, source, key, 0, sub);
-}
-
-void AI_EvalFunc_GFXEffectsClearAuto_C() { LogEffect(AIModel_Stub_ScreenEffect, AIModel_Effect_ClearAuto, nullptr, -1); }
-
-void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value) {
-    LogEffect(AIModel_Stub_PostFX, AIModel_Effect_PostFX, nullptr, index, number, on, value);
-}
-
-void AI_EvalFunc_VIDPlayNumbered_C(int32_t, int32_t number, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_CinematicRequest, nullptr, number);
-}
-
-void AI_EvalFunc_VIDClosingSet_C(int32_t, int32_t number) {
-    AIModel_StubRecord(AIModel_Stub_ClosingMovie, nullptr, number);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatState].i_Answer;
 }
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
-void AI_EvalFunc_VIDPlayFile_C(const char *) { AIModel_StubRecord(AIModel_Stub_CinematicRequest, nullptr, -1); }

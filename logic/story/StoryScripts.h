@@ -1,5 +1,6 @@
 // The story-script models' queries the registry asks its listeners (not
-// built yet: the stub table records the calls and answers 0).
+// built yet: the stub table records the calls and answers its row's
+// i_Answer, 0 unless a test sets another).
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,24 @@
 // a FRAMERATE not above 0, a negative BUTTONCOUNT, LIMIT or MARGIN and a
 // RANGEMIN not below RANGEMAX refuse the package with an "[Error]" line naming
 // the tag; a refused package is left empty, its fonts given back.
+//
+// Files are read as bytes through the game-path layer. Besides what the reader
+// refuses, a package is refused whole (an "[Error] ... is refused: TAG ..."
+// line, the package left empty, its fonts given back) for a bad root or file
+// path, a document tag other than PACKAGE, an unknown keyword, MOVIE, a
+// repeated keyframe IDX, an empty material name, a name past its field, a
+// value missing numbers, FRAMERATE not above 0, a negative BUTTONCOUNT, LIMIT
+// or MARGIN, and RANGEMIN not below RANGEMAX. After the link solver, a drawing
+// link that leads back to an area on its own drawing path, or below which
+// drawing would nest deeper than the display stack's 10 entries, is cut and
+// counted with the unresolved links, so drawing, measuring and synchronized
+// updates always end. STRING and LABEL bytes are taken unsigned (codes 0x80 to
+// 0xFF keep their glyphs). A check-box or radio instance on a plain button
+// shows the unchecked look of its state; a list with no current item keeps its
+// first row at 0; MNU_CSlider::SetRange keeps the old range when the new one
+// is empty, and a surface of length 0 gives the minimum. tools/datakit's
+// WriteMenuPackage writes whole packages from a description
+// (menu_package_writer.h).
 #pragma once
 
 #include "menus/library/MNU_Factory.h"

@@ -10,6 +10,16 @@
 // Package text is outside input: nesting deeper than kMaxDepth and texts longer
 // than kMaxTextSize (which keeps every position inside 32 bits) are refused
 // with an error text, and no operation reads outside the text.
+//
+// The menu library as a whole (C++ classes named MNU_C... and FNT_C...):
+// positions are page pixels (MNU_PageSize, 640 x 480 until a package sets it),
+// y downwards; fonts take baselines upwards from the page bottom. Contract
+// checks the program's own callers break end the process (MNU_ASSERT); what
+// package data can break is refused with an "[Error]" line in "QOR.LOG".
+// Drawing leaves the library only through FNT_CFont::DrawText and the image
+// widget, both the binding's. This reader refuses texts over 64 MB and nesting
+// deeper than 512 tags with an error text. tools/datakit's MenuXmlWriter
+// writes package text; bench_xml compares the reader with libexpat.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,15 @@
 // (-10000 silence); distances follow DirectSound's inverse law, clamped to
 // the minimum and maximum distances. One lock per device serialises the game
 // thread and the tick thread. Results are DirectSound's codes.
+//
+// Streaming buffers keep their ring and queue it to the source 10 ms at a
+// time, four pieces ahead: the write cursor is the end of what is queued. 3D
+// settings and the listener apply on CommitDeferredSettings; the EAX 3.0
+// listener block maps to an EFX EAX reverb on one effect slot, and a buffer's
+// EAX room (0 / -10000) switches its send to that slot. A device that does not
+// open (no driver) is told apart only from one whose context cannot be made
+// (allocated): OpenAL has no "busy" answer of its own. Tests measure levels
+// and tones with tests/support/audio_measure.h.
 #pragma once
 
 #include <cstdint>

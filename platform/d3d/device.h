@@ -18,6 +18,12 @@
 // draw, group by group, only when they changed. The vertex and fragment
 // stages are GLSL programs generated from the current state (fixed-function
 // texture stages, alpha test, fog) or linked around the assembler's programs.
+//
+// OpenGL 4.5 compatibility (Mesa's llvmpipe headless). Every target is a GL
+// texture with row 0 at the top, as in Direct3D; clip z is [0, w] through clip
+// control; resources made on other threads keep a CPU copy and upload on first
+// use on the context's thread. Shader texts assemble to GLSL blobs
+// (shader_program.h).
 #pragma once
 
 #include "platform/d3d/d3d_types.h"

@@ -1,6 +1,11 @@
 // The scancode table below is the only place where SDL scancodes meet key codes.
 // Codes of the extended keys (arrows, the editing block, right-hand modifiers,
 // keypad Enter and divide) carry bit 7, as the keyboard reports them.
+//
+// Key codes are DirectInput's (the codes profiles store). Keyboard and mouse
+// are read from buffered SDL events, joysticks and game controllers from SDL's
+// raw joystick state; every device is released while the window is out of
+// focus.
 #include "platform/input/dik.h"
 
 #include <SDL2/SDL.h>

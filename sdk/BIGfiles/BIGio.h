@@ -14,6 +14,11 @@
 // installed only by harnesses (the fuzz target), is called instead and must not
 // return (it throws or jumps); after it, BIG_Close, LOA_EndLoadKey and LOA_Close
 // bring the module back to a clean closed state.
+//
+// The archive sits below the engine, so its calls upward go through
+// BIG_gst_Links, which the upper modules fill at start. Tests and the demo
+// build archives with tools/datakit's ArchiveWriter and StreamGroupWriter;
+// tools/bigdump lists and extracts them.
 #pragma once
 
 #include <cstdint>

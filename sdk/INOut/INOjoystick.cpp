@@ -1,7 +1,5 @@
 #include "sdk/INOut/INOjoystick.h"
 
-#include "app/input/input_manager_pc.h"
-#include "app/input/input_services.h"
 #include "base/log.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -9,11 +7,29 @@
 #include <cstdlib>
 #include <limits>
 
+// Until the shell's input layer fills the links (with its statics), the mask
+// reads no device: no input, no menu, clock at 0, and a start that fails.
+INO_tdst_InputLinks INO_gst_InputLinks = {
+    .pfnb_Init = [](plat::Window *) { return false; },
+    .pfnv_Close = [] {},
+    .pfnv_SetDefaultBindings = [] {},
+    .pfnv_Poll = [] {},
+    .pfnv_Reset = [] {},
+    .pfnf_ActionValue = [](int) { return 0.0f; },
+    .pfnf_MouseX = [] { return 0.0f; },
+    .pfnf_MouseY = [] { return 0.0f; },
+    .pfnf_WalkScale = [] { return 1.0f; },
+    .pfnf_ClockSeconds = [] { return 0.0f; },
+    .pfnb_IsInMenu = [] { return false; },
+    .pfnv_SetErrorCode = [](int) {},
+};
 INO_tdst_ButtonMask INO_ButtonMask = {0, 0};
 int32_t INO_gl_EnableMask = -1;
 INO_tdst_ScriptedPads *INO_gpst_ScriptedPads = nullptr;
 
 namespace {
+// The line number the fatal report of a failed start names, as the error box has always shown it.
+constexpr int kReportLine_InputInitFailed = 2637;
 
 constexpr float kLatchSeconds = 0.5f;
 constexpr uint32_t kPauseBit = 0x0200;
@@ -39,7 +55,7 @@ struct LayerState {
 };
 LayerState g_ino;
 
-float Action(int action) { return g_pInputManager->GetActionValue(action); }
+float Action(int action) { return INO_gst_InputLinks.pfnf_ActionValue(action); }
 
 // Bit 2 holds for half a second from a press; a release during that time gives
 // one clear frame after it, while a hold restarts the latch without a gap.
@@ -83,24 +99,24 @@ const INO_tdst_ButtonMask *MaskOf(int pad) {
 } // namespace
 
 void INO_Init(plat::Window *window) {
-    if (g_pInputManager->Init(window)) {
-        g_pInputManager->SetDefaultBindings();
+    if (INO_gst_InputLinks.pfnb_Init(window)) {
+        INO_gst_InputLinks.pfnv_SetDefaultBindings();
         INO_gl_EnableMask = -1;
         return;
     }
-    g_pInputManager->Close();
-    Input_Services().setErrorCode(1000);
-    ERR_AssertFailed(0, "INOjoystick", 2637, nullptr, "Unable to initialize the input manager", nullptr, 1);
+    INO_gst_InputLinks.pfnv_Close();
+    INO_gst_InputLinks.pfnv_SetErrorCode(1000);
+    ERR_AssertFailed(0, "INOjoystick", kReportLine_InputInitFailed, nullptr, "Unable to initialize the input manager", nullptr, 1);
 }
 
-void INO_Close() { g_pInputManager->Close(); }
+void INO_Close() { INO_gst_InputLinks.pfnv_Close(); }
 
 void INO_UpdateButtons() {
-    g_pInputManager->Poll();
+    INO_gst_InputLinks.pfnv_Poll();
     INO_ButtonMask.previous = INO_ButtonMask.current;
     uint32_t current = 0;
     for (int bit = 0; bit < 16; ++bit) {
-        bool on = bit == kLatchedBit ? LatchedBit(Input_Services().clockSeconds()) : Action(kBitAction[bit]) > 0.0f;
+        bool on = bit == kLatchedBit ? LatchedBit(INO_gst_InputLinks.pfnf_ClockSeconds()) : Action(kBitAction[bit]) > 0.0f;
         if (on) current |= Bit(bit);
     }
     current &= static_cast<uint32_t>(INO_gl_EnableMask);
@@ -111,14 +127,14 @@ void INO_UpdateButtons() {
     }
     if (g_ino.pauseRequest)
         InjectPause();
-    else if (Input_Services().isInMenu())
+    else if (INO_gst_InputLinks.pfnb_IsInMenu())
         INO_ButtonMask.current = 0;
     if (MaskLogRequested()) LOG_Printf("[INO] frame %u mask %04X\n", g_ino.frame, INO_ButtonMask.current);
     ++g_ino.frame;
 }
 
 void INO_ResetButtons(int) {
-    g_pInputManager->Reset(false);
+    INO_gst_InputLinks.pfnv_Reset();
     INO_ButtonMask.current = INO_ButtonMask.previous = 0;
     if (INO_gpst_ScriptedPads) INO_gpst_ScriptedPads->st_Pad1 = {0, 0};
 }
@@ -155,11 +171,11 @@ void INO_ReadStick(int pad, MATH_tdst_Vector *out, int stick) {
     }
     if (pad != 0 || !(INO_gl_EnableMask & (1 << (kStickEnableBit + stick)))) return;
     if (stick == 1) {
-        out->x = -g_pInputManager->GetMouseX() + Action(41) - Action(42);
-        out->y = -g_pInputManager->GetMouseY() + Action(43) - Action(44);
+        out->x = -INO_gst_InputLinks.pfnf_MouseX() + Action(41) - Action(42);
+        out->y = -INO_gst_InputLinks.pfnf_MouseY() + Action(43) - Action(44);
         return;
     }
-    float scale = g_pInputManager->GetWalkScale();
+    float scale = INO_gst_InputLinks.pfnf_WalkScale();
     out->x = std::clamp((Action(38) - Action(37)) * scale, -1.0f, 1.0f);
     out->y = std::clamp((Action(39) - Action(40)) * scale, -1.0f, 1.0f);
 }

@@ -5,12 +5,35 @@
 // (tests may script the sticks and pad 1, INO_gpst_ScriptedPads). The
 // masks are written only by INO_UpdateButtons and INO_ResetButtons; everything
 // runs on the main thread.
+//
+// Input flows one way: the platform's devices feed the application's input
+// manager, the manager feeds this mask, the mask feeds the script built-ins.
+// The manager lives in the application shell above this library, so the mask
+// reads it through INO_gst_InputLinks, which the shell's input layer fills when
+// the program starts.
 #pragma once
 
 #include <cstdint>
 
 struct MATH_tdst_Vector;
 namespace plat { struct Window; }
+
+// What the mask needs of the input manager and of the shell around it.
+struct INO_tdst_InputLinks {
+    bool (*pfnb_Init)(plat::Window *window);
+    void (*pfnv_Close)();
+    void (*pfnv_SetDefaultBindings)();
+    void (*pfnv_Poll)();
+    void (*pfnv_Reset)();
+    float (*pfnf_ActionValue)(int action);
+    float (*pfnf_MouseX)();
+    float (*pfnf_MouseY)();
+    float (*pfnf_WalkScale)();
+    float (*pfnf_ClockSeconds)();
+    bool (*pfnb_IsInMenu)();
+    void (*pfnv_SetErrorCode)(int code);
+};
+extern INO_tdst_InputLinks INO_gst_InputLinks;
 
 struct INO_tdst_ButtonMask {
     uint32_t current;

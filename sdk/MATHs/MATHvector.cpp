@@ -137,3 +137,22 @@ void Vec3_ClosestPointInsideSegment(MATH_tdst_Vector *out, const MATH_tdst_Vecto
     }
     *out = q;
 }
+
+namespace {
+
+// |difference| <= tolerance through the bit patterns: NaN never passes.
+bool WithinBits(float value, float tolerance) {
+    return int32_t(MATH_FloatBits(value) & 0x7FFFFFFFu) <= int32_t(MATH_FloatBits(tolerance));
+}
+
+} // namespace
+
+bool AI_VecIsNullTest(const MATH_tdst_Vector *v, float tolerance) {
+    return WithinBits(v->x, tolerance) && WithinBits(v->y, tolerance) && WithinBits(v->z, tolerance);
+}
+
+bool AI_VecNearTest(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float tolerance) {
+    MATH_tdst_Vector d;
+    Vec3_Sub(&d, a, b);
+    return AI_VecIsNullTest(&d, tolerance);
+}

@@ -89,3 +89,9 @@ void Vec3_ClosestPointOnSegment(MATH_tdst_Vector *out, const MATH_tdst_Vector *p
 // The same on the segment shortened by r at both ends.
 void Vec3_ClosestPointInsideSegment(MATH_tdst_Vector *out, const MATH_tdst_Vector *p, const MATH_tdst_Vector *a,
                                     const MATH_tdst_Vector *b, float r);
+
+// Tolerance tests on the float bit patterns (sign cleared, compared as signed
+// integers, x first): a NaN never passes, a negative tolerance passes nothing.
+// The script built-ins and the collision code share them.
+bool AI_VecNearTest(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float tolerance);
+bool AI_VecIsNullTest(const MATH_tdst_Vector *v, float tolerance);

@@ -1,5 +1,4 @@
-// Seam: the renderer-side microphone list comes with the sound voices and
-// microphones; until then no microphone is ever listed.
+// Not built: the renderer-side microphones. No microphone is ever listed.
 #include "sound/library/SNDmicro.h"
 
 SND_tdhMicrophone SND_fn_hCreateRendererMicroSnd(const SND_tdstListener *) { return nullptr; }

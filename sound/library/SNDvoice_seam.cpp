@@ -1,6 +1,4 @@
-// Seam: the sound voices, composites and instances come later. Until then a
-// resource has no duration or length class and adds no renderer flags,
-// nothing plays that an unload would stop, and a composite stays unloaded.
+// Not built: sound voices, composite resources and instances. A resource has no duration (-1) or length class (0), nothing is stopped and a composite stays unloaded with a logged line.
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDres.h"
 

@@ -1,4 +1,4 @@
-// Seam: theme players come with the multitracks and themes; none plays yet.
+// Not built: theme players. None steps.
 #include "sound/tool/SNDtheme.h"
 
 void SND_fn_vStepThemePlayersSnd() {}

@@ -14,6 +14,7 @@
 #include "engine/collision/COLcob.h"
 #include "engine/collision/collision.h"
 #include "collision_script_fixture.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ protected:
 };
 
 TEST_F(CollisionCasts, modesChooseTheCasterAndTheBlockKeepsTheLastHit) {
-    OBJ_tdst_GameObject *target = Target({5, 0, 0});
+    // It has a visual, drawing nothing until the box below.
+    OBJ_tdst_GameObject *target = Target({5, 0, 0}, 1, OBJ_C_IdentityFlag_Visu);
     for (int mode = 1; mode <= 5; ++mode) {
         SCOPED_TRACE(mode);
         Last().pst_HitObject = nullptr;
@@ -67,10 +69,15 @@ TEST_F(CollisionCasts, modesChooseTheCasterAndTheBlockKeepsTheLastHit) {
     Last().l_NbCrossed = 3;
     EXPECT_EQ(CastDir(6), 0);
     EXPECT_EQ(Last().l_NbCrossed, 3) << "mode 6 casts nothing";
-    EXPECT_EQ(CastDir(0), 0) << "the visual caster finds no visual geometry";
+    EXPECT_EQ(CastDir(0), 0) << "the visual caster tests what objects draw, not their cobs";
     EXPECT_EQ(Last().l_NbCrossed, 0) << "and gathers nothing";
     // A missed cast leaves the older hit.
     ExpectVec(VectorOn(nullptr, [](Builder &l) { l.Call(11011); }), {7, 7, 7});
+    const MeshGeometry box = MeshGeometry::Box({-1, -1, -1}, {1, 1, 1});
+    box.DrawOn(target);
+    EXPECT_EQ(CastDir(0), Word(target)) << "the visual caster meets the drawn box";
+    ExpectVec(VectorOn(nullptr, [](Builder &l) { l.Call(11011); }), {4, 0, 0});
+    ExpectVec(VectorOn(nullptr, [](Builder &l) { l.Call(11012); }), {-1, 0, 0}); // the face's, not the sphere's
 
     auto reach = [&](int16_t id, Vec r, bool overlapArgs) {
         return IntOn(Caster, [&](Builder &l) {

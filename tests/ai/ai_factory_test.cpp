@@ -4,6 +4,7 @@
 #include "ai/AIsave.h"
 #include "app/saves.h"
 #include "base/memory/address32.h"
+#include "engine/WORld/WORworld.h"
 #include "sdk/MATHs/MATHvector.h"
 #include "script_fixture.h"
 
@@ -62,6 +63,27 @@ TEST_F(Factory, recordsComeBackFromTheirCheckpoint) {
     EXPECT_EQ(AI_Factory_Find(77, &missing), 0);
     EXPECT_EQ(missing, nullptr);
     EXPECT_EQ(AI_Factory_LiveCount(), 2u) << "a failed find keeps no key";
+}
+
+// Detached from the current world, an object's instance lets go of its
+// factory record, which stays in the key map; detached from another world,
+// the object only leaves that world's table and keeps it.
+TEST_F(Factory, anObjectDetachedFromTheCurrentWorldLetsGoOfItsRecord) {
+    AI_tdst_Instance *instance = Instance();
+    OBJ_tdst_GameObject *object = ScriptObject(instance);
+    AI_tdst_FactoryData *record = Create(40);
+    instance->pst_FactoryData = record;
+    WOR_tdst_World *other = WOR_World_Create("other", 8, true);
+    WOR_AddObject(other, object, 0);
+    ASSERT_TRUE(WOR_DetachObject(other, object));
+    EXPECT_EQ(instance->pst_FactoryData, record) << "not the current world";
+    WOR_gpst_CurrentWorld = World;
+    ASSERT_TRUE(WOR_DetachObject(World, object));
+    EXPECT_EQ(instance->pst_FactoryData, nullptr);
+    AI_tdst_FactoryData *found = nullptr;
+    EXPECT_EQ(AI_Factory_Find(40, &found), 1);
+    EXPECT_EQ(found, record) << "the key map keeps the record";
+    WOR_World_Destroy(other);
 }
 
 TEST_F(Factory, aFullPoolKeepsRecordsOnlyWhileLive) {
@@ -130,6 +152,7 @@ TEST_F(Factory, misuseIsFatal) {
 }
 
 TEST_F(Factory, saveQueriesAnswerFromTheirTables) {
+    PCHD_LinkScriptSaves();
     PCHD_SetOperationResult(AI_C_SaveResult_Load, false);
     Run(NodeListBuilder().Int(6).Call(6504).Int(7).Call(6504).Int(9).Call(6508).Int(3).Call(6509).Int(1).Int(2).Call(6505));
     ASSERT_EQ(AI_gi_StackLevel, 5);

@@ -91,6 +91,10 @@ TEST_F(Guards, shouldGiveTheBoundsOfTheBlockAnArrayLiesIn) {
     EXPECT_EQ(bounds.pc_End, AI_gac_LocalStack + AI_C_LocalStackSize);
     int onStack = 0;
     EXPECT_FALSE(AI_ArrayBounds(&onStack, &bounds));
+    EXPECT_EQ(AI_ArrayOwner(Current->pc_VarsBuffer + VarsSize - 1), Current);
+    EXPECT_EQ(AI_ArrayOwner(Current->pc_VarsBuffer + VarsSize), nullptr);
+    EXPECT_EQ(AI_ArrayOwner(AI_gac_LocalStack + 9000), nullptr);
+    EXPECT_EQ(AI_ArrayOwner(&onStack), nullptr);
     EXPECT_TRUE(AI_CheckArrayAccess(Current->pc_VarsBuffer + VarsSize - 4, 4, "read"));
     uint32_t errors = AI_gul_ScriptErrorCount;
     EXPECT_FALSE(AI_CheckArrayAccess(Current->pc_VarsBuffer + VarsSize - 4, 8, "read past the end"));

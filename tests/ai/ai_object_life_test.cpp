@@ -10,6 +10,7 @@
 #include "ai/builtins/AIobjlife.h"
 #include "base/memory/allocator.h"
 #include "base/memory/address32.h"
+#include "base/memory/arenasanitizer.h"
 #include "collision_script_fixture.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJlive.h"
@@ -96,7 +97,9 @@ TEST_F(ObjectLife, destroyingACopyFreesItAndTheListRemembersItForTheFrame) {
     EXPECT_EQ(WasDestroyed(copy), 1);
     EXPECT_EQ(WasDestroyed(source), 0);
 
-    // New objects never read as destroyed, also one made where the copy was.
+    // New objects never read as destroyed, also one made where the copy was
+    // (the sanitizer build's quarantine first gives the copy's blocks back).
+    Mem_DrainQuarantine();
     std::vector<OBJ_tdst_GameObject *> made;
     bool reused = false;
     for (int i = 0; i < 16 && !reused; ++i) {
@@ -104,6 +107,7 @@ TEST_F(ObjectLife, destroyingACopyFreesItAndTheListRemembersItForTheFrame) {
         reused = made.back() == copy;
         EXPECT_EQ(WasDestroyed(made.back()), 0) << i;
     }
+    EXPECT_TRUE(reused) << "no new object was made at the copy's address";
     for (OBJ_tdst_GameObject *o : made) OBJ_GameObject_Remove(o);
 
     OBJ_tdst_GameObject *level = ScriptObject(Instance());

@@ -8,6 +8,7 @@
 
 #include "ai/AItables.h"
 #include "script_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -98,6 +99,18 @@ TEST_F(NotAvailable, shouldLeaveTheTrackAtABuiltInWhoseFamilyIsNotBuilt) {
     list.Int(1).Call(8017).Int(2);
     EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
     EXPECT_EQ(AI_gi_StackLevel, 1);
+}
+
+TEST_F(NotAvailable, shouldNameTheBuiltInOnceInTheLog) {
+    LogCapture log;
+    datakit::NodeListBuilder list;
+    list.Call(15741);
+    EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
+    EXPECT_EQ(Run(list), AI_Code(AI_C_Code_LeaveTrack));
+    const std::string text = log.Text();
+    const std::string line = "built-in 15741 (MDFType28ParamSet) not available\n";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos) << "logged once per ID";
 }
 
 } // namespace

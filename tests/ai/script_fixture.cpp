@@ -58,14 +58,24 @@ void ScriptFixture::SetUp() {
     ENG_gst_AppLinks.pi_LoopRunning = &LoopRunning;
     WOR_InitModule();
     World = WOR_World_Create("scripts", 8, true);
-    Model = static_cast<AI_tdst_Model *>(Zeroed(sizeof(AI_tdst_Model)));
-    Model->ppst_Functions = static_cast<AI_tdst_Function **>(Zeroed(kMaxFunctions * sizeof(void *)));
+    Model = MakeModel(VarsSize);
+}
+
+AI_tdst_Model *ScriptFixture::NewModel(uint32_t varsSize) {
+    m_models.push_back(MakeModel(varsSize));
+    return m_models.back();
+}
+
+AI_tdst_Model *ScriptFixture::MakeModel(uint32_t varsSize) {
+    auto *model = static_cast<AI_tdst_Model *>(Zeroed(sizeof(AI_tdst_Model)));
+    model->ppst_Functions = static_cast<AI_tdst_Function **>(Zeroed(kMaxFunctions * sizeof(void *)));
     auto *desc = static_cast<AI_tdst_VarsDesc *>(Zeroed(sizeof(AI_tdst_VarsDesc)));
-    desc->ul_Size = VarsSize;
-    desc->pc_InitValues = static_cast<uint8_t *>(Zeroed(VarsSize));
+    desc->ul_Size = varsSize;
+    desc->pc_InitValues = static_cast<uint8_t *>(Zeroed(varsSize));
     desc->pst_Descriptors = static_cast<AI_tdst_VarDescriptor *>(Zeroed(kMaxVariables * sizeof(AI_tdst_VarDescriptor)));
-    Model->pst_VarsDesc = desc;
-    Model->uw_UseCount = 1; // the fixture's own use
+    model->pst_VarsDesc = desc;
+    model->uw_UseCount = 1; // the fixture's own use
+    return model;
 }
 
 void ScriptFixture::TearDown() {
@@ -74,6 +84,9 @@ void ScriptFixture::TearDown() {
     WOR_CloseModule();
     for (AI_tdst_Instance *instance : LooseInstances) AI_FreeInstance(instance, 0);
     if (Model && --Model->uw_UseCount == 0) AI_FreeModel(Model, 0);
+    for (AI_tdst_Model *model : m_models)
+        if (--model->uw_UseCount == 0) AI_FreeModel(model, 0);
+    m_models.clear();
     WOR_gpst_WorldAIInstance = nullptr;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     AI_gpast_DynAIFunctionTT = nullptr;
@@ -111,22 +124,24 @@ void ScriptFixture::Bodies(const std::vector<datakit::NodeListBuilder> &bodies) 
     AI_gi_DynAIFunctionCount = int32_t(CalledFunctions.size());
 }
 
-void ScriptFixture::Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags) {
-    AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
+void ScriptFixture::Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags,
+                             AI_tdst_Model *model) {
+    AI_tdst_VarsDesc *desc = (model ? model : Model)->pst_VarsDesc;
     desc->pst_Descriptors[desc->ul_Count++] = {offset, uint32_t(dims) << 30 | elements, int16_t(AI_IdToRow(typeId)),
                                                flags};
 }
 
-AI_tdst_Instance *ScriptFixture::Instance(std::vector<AI_tdst_Function *> tracks) {
-    AI_tdst_VarsDesc *desc = Model->pst_VarsDesc;
+AI_tdst_Instance *ScriptFixture::Instance(std::vector<AI_tdst_Function *> tracks, AI_tdst_Model *model) {
+    if (!model) model = Model;
+    AI_tdst_VarsDesc *desc = model->pst_VarsDesc;
     for (size_t t = 0; t < tracks.size() && t < AI_C_NbTracks; ++t) {
         AI_RetainFunction(tracks[t]); // the description holds its track functions counted
         AI_ReleaseFunction(desc->apst_TrackFunctions[t]);
         desc->apst_TrackFunctions[t] = tracks[t];
     }
     auto *instance = static_cast<AI_tdst_Instance *>(Zeroed(sizeof(AI_tdst_Instance)));
-    instance->pst_Model = Model;
-    Model->uw_UseCount += 1;
+    instance->pst_Model = model;
+    model->uw_UseCount += 1;
     instance->pc_VarsBuffer = static_cast<uint8_t *>(Zeroed(desc->ul_Size));
     instance->pc_VarsBufferInit = static_cast<uint8_t *>(Zeroed(desc->ul_Size));
     std::memcpy(instance->pc_VarsBufferInit, desc->pc_InitValues, desc->ul_Size);

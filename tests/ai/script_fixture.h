@@ -36,12 +36,17 @@ protected:
     static datakit::NodeListBuilder Body(const std::function<void(datakit::NodeListBuilder &)> &build);
     // Makes the bodies the called-function records 0, 1, ... run.
     void Bodies(const std::vector<datakit::NodeListBuilder> &bodies);
-    // Declares a variable of the model's block (offset, dimension words, elements, type ID).
-    void Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags = 0);
+    // Declares a variable of the block of the model (null: the test's)
+    // (offset, dimension words, elements, type ID).
+    void Variable(uint32_t offset, int dims, uint32_t elements, int16_t typeId, uint16_t flags = 0,
+                  AI_tdst_Model *model = nullptr);
+    // A further model with a variable block of its own size, freed with the test's.
+    AI_tdst_Model *NewModel(uint32_t varsSize);
     // Gives the model callback entries: the functions by kind.
     void ModelCallbacks(std::vector<AI_tdst_Function *> byKind);
-    // An instance of the model with the given track functions (the model's description gets them).
-    AI_tdst_Instance *Instance(std::vector<AI_tdst_Function *> tracks = {});
+    // An instance of the model (null: the test's) with the given track
+    // functions (the model's description gets them).
+    AI_tdst_Instance *Instance(std::vector<AI_tdst_Function *> tracks = {}, AI_tdst_Model *model = nullptr);
     // A script object of the world's active table holding the instance.
     OBJ_tdst_GameObject *ScriptObject(AI_tdst_Instance *instance, uint32_t extraIdentity = 0);
     // Runs the list once as track 0 of a fresh instance; its result.
@@ -66,4 +71,8 @@ protected:
     AI_tdst_Instance *Current = nullptr; // the instance Run used
     std::vector<AI_tdst_Instance *> LooseInstances;
     std::vector<AI_tdst_DynAIFunction> CalledFunctions; // the records Bodies made
+
+private:
+    AI_tdst_Model *MakeModel(uint32_t varsSize);
+    std::vector<AI_tdst_Model *> m_models; // the further models
 };

@@ -30,6 +30,7 @@ protected:
         ASSERT_EQ(PCHD_CreateNewProfile(u"Ann"), 0);
         ASSERT_TRUE(PCHD_SelectProfile(u"Ann"));
         AI_InitModule();
+        PCHD_LinkScriptSaves();
         PCHD_ResetOperationResults();
     }
     void TearDown() override {

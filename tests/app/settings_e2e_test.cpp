@@ -14,6 +14,7 @@ namespace {
 
 TEST(GameSettingsStart, shouldEndWith1000WhenThePackHasNoLocalSettings) {
     GameFolder game;
+    game.Remove("Profiles/DefaultProfile.DAT"); // the demo folder's, so that none is there to be written
     ASSERT_TRUE(datakit::WriteDataPackSingle(game / "QORData", {{"gamepads.dat", mkdemo::DemoPadLayouts()}}));
     int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "3"}});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);

@@ -2,9 +2,12 @@
 #include "game_run.h"
 
 #include "platform/named_object.h"
+#include "logic/shared/WellKnown.h"
+#include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/launcher/hardware_ini.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_level_flow.h"
 #include "tools/launcher/watch.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +213,48 @@ TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
         std::string log = game.Read("QOR.LOG");
         EXPECT_GE(CountLines(log, c.logged), 1) << log;
         EXPECT_EQ(CountLines(log, "Unable to find an allocator owner"), 0) << log;
+    }
+}
+
+// Damaged copies of the start map's world list, which then names no world
+// that loads: the list is refused with a line naming it and why, the worlds
+// already there (the persistent world, which holds the level flow's own
+// objects) stay, and the game runs on and ends normally.
+TEST(GameStart, shouldRefuseAStartMapWhoseWorldListNamesNoWorldThatLoads) {
+    std::vector<uint8_t> garbled =
+        datakit::WriteWorldList({{mkdemo::kDemoPersistentWorldKey, ".wow"}, {datakit::kStartWorldKey, ".wow"}});
+    for (uint8_t &byte : garbled) byte ^= 0xA5;
+    std::vector<uint8_t> cut = datakit::WriteWorldList({{datakit::kStartWorldKey, ".wow"}});
+    cut.resize(7);
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> list;
+        const char *why;
+    } cases[] = {
+        {"an empty list", {}, "it names no world"},
+        {"unknown keys", datakit::WriteWorldList({{0x3E00BEEF, ".wow"}, {0x3E00DEAD, ".wow"}}),
+         "no world it names loads (3E00BEEF: not in the archive; 1 more)"},
+        {"keys of the wrong kind: an object named as a world, a world named as an object",
+         datakit::WriteWorldList({{AIModel_C_Key_GlobalState, ".wow"}, {datakit::kStartWorldKey, ".gao"}}),
+         "no world it names loads (CC00008E: no \".wow\" magic; 0 more)"},
+        {"every byte damaged", garbled, "it names no world"},
+        {"cut inside its first entry", cut, "it names no world"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFolder game;
+        datakit::ArchiveWriter archive = mkdemo::DemoArchive(datakit::ScriptLayout::Speed);
+        archive.ReplaceFile(mkdemo::kDemoStartMapKey, c.list);
+        ASSERT_TRUE(archive.Write(game / "Vantor.BF"));
+        int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "30"}});
+        EXPECT_EQ(ExitCode(status), 0) << game.Read("out.txt") << game.Read("err.txt");
+        EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended normally"), 1) << game.Read("out.txt");
+        std::string log = game.Read("QOR.LOG");
+        EXPECT_EQ(CountLines(log, std::string("WOR: world list 0B015CEA refused: ") + c.why + "; the worlds loaded stay"), 1)
+            << log;
+        EXPECT_EQ(CountLines(log, "Level flow: map 0B015CEA cannot be entered: the game goes on in the worlds it has"), 1)
+            << "refused once, not again every frame: " << log;
+        EXPECT_EQ(CountLines(log, "Loading WOL: "), 1) << log;
     }
 }
 

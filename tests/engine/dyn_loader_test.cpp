@@ -30,6 +30,8 @@ using States = std::vector<std::pair<uint32_t, int32_t>>;
 constexpr uint32_t A = 0x61000000, B = 0x62000000, C = 0x63000000, D = 0x64000000;
 constexpr uint32_t Shared = 0x60000001; // held by B and C
 constexpr uint32_t L1 = 0x6A000001, L2 = 0x6A000002, OnlyB = 0x6A0000B0;
+// Lists none of whose worlds loads: none named, an absent key and an object's key.
+constexpr uint32_t NoWorld = 0x6A0000E0, NoneLoads = 0x6A0000E1;
 constexpr uint32_t kMaxFrames = 100000;
 
 uint32_t Own(uint32_t world) { return world + 0x10; }
@@ -62,7 +64,9 @@ protected:
                            {{A, {Own(A)}}, {B, {Own(B), Shared}}, {C, {Shared, Own(C)}}, {D, {Own(D)}}},
                            {{L1, {{A, ".wow"}, {B, ".wow"}}},
                             {L2, {{B, ".wow"}, {C, ".wow"}, {D, ".wow"}}},
-                            {OnlyB, {{B, ".wow"}}}},
+                            {OnlyB, {{B, ".wow"}}},
+                            {NoWorld, {}},
+                            {NoneLoads, {{0x6E000000, ".wow"}, {Own(A), ".wow"}}}},
                            Streamed());
         Open(writer);
         LOA_gb_SpeedMode = Streamed();
@@ -209,6 +213,25 @@ TEST_P(LoaderTest, aSynchronousSwitchLoadsActivatesAndGivesTheMainWorld) {
     EXPECT_EQ(WOR_SwitchWOL(L2), main) << "switching to the live list keeps its worlds";
     EXPECT_EQ(Resident(), (Keys{B, C, D}));
     EXPECT_EQ(SuperObjects(), Positions({Shared, Own(B), Own(C), Own(D)}));
+}
+
+// The switch would purge every world for none: the loader is not asked, the
+// worlds it has stay merged, and it switches to a good list afterwards.
+TEST_P(LoaderTest, aSwitchToAListNoneOfWhoseWorldsLoadsIsRefusedWithNothingPurged) {
+    const Keys objects = SuperObjects();
+    for (uint32_t list : {NoWorld, NoneLoads}) {
+        SCOPED_TRACE(testing::Message() << std::hex << list);
+        EXPECT_EQ(WOR_SwitchWOL(list), nullptr);
+        EXPECT_EQ(WOR_LoadWOL(list, 0), nullptr);
+        EXPECT_EQ(loader->TurnsGiven(), 0u);
+        EXPECT_EQ(MapStates(), (States{{A, cLoader::kMerged}, {B, cLoader::kMerged}}));
+        EXPECT_EQ(Resident(), (Keys{A, B}));
+        EXPECT_EQ(SuperObjects(), objects);
+    }
+    WOR_tdst_World *main = WOR_SwitchWOL(L2);
+    EXPECT_NE(main, nullptr);
+    EXPECT_EQ(main, WOR_FindLoadedWorld(D));
+    EXPECT_EQ(Resident(), (Keys{B, C, D}));
 }
 
 TEST_P(LoaderTest, shutdownInTheMiddleOfAPassEndsTheThreadAndFreesTheWorlds) {

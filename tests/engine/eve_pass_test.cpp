@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJduplicate.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/events/EVEdata.h"
 #include "engine/events/EVEload.h"
@@ -61,11 +62,23 @@ TEST(WorldEventPass, playsActiveObjectsEachByItsTimeFactor) {
     EXPECT_EQ(EVE_gf_Step, frame); // later passes see the frame step
     EXPECT_EQ(EVE_gst_Play.pst_Track, nullptr);
 
-    // A duplicate plays its own copy of the list.
-    EVE_tdst_Data *own = static_cast<EVE_tdst_Data *>(normal->pst_Extended->pst_Events);
-    EVE_tdst_Data *copy = EVE_DuplicateData(own);
+    // A duplicate plays its own copy of the list, from where its source was:
+    // it moves on while its source is held, and its source's tracks stay put.
+    OBJ_tdst_GameObject *twin = OBJ_GameObject_Duplicate(world, normal, 1, 0, nullptr);
+    ASSERT_NE(twin, nullptr);
+    EVE_tdst_Data *own = EVE_ObjectData(normal), *copy = EVE_ObjectData(twin);
+    ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->pst_ListTracks, own->pst_ListTracks);
-    EVE_FreeData(copy);
+    twin->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
+    normal->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInactive;
+    EVE_PlayWorldTracks(world);
+    EXPECT_NEAR(twin->pst_Matrices->T.x, 4.5f, 1e-4f);
+    EXPECT_NEAR(normal->pst_Matrices->T.x, 3.0f, 1e-4f);
+    normal->ul_ControlFlags &= ~OBJ_C_ControlFlag_ForceInactive;
+    twin->ul_ControlFlags |= OBJ_C_ControlFlag_ForceInactive;
+    EVE_PlayWorldTracks(world);
+    EXPECT_NEAR(normal->pst_Matrices->T.x, 4.5f, 1e-4f) << "the twin's frame did not move its source's tracks";
+    EXPECT_NEAR(twin->pst_Matrices->T.x, 4.5f, 1e-4f);
 
     TIM_gf_FrameDelta = 0.0f;
     EVE_gf_Step = 0.0f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "engine/world.h"
 #include "graphics/textures.h"
 #include "sdk/BIGfiles/BIGread.h"
+#include "support/log_capture.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
@@ -154,6 +156,8 @@ TEST(SuperWorldStart, demoStartWorldRunsInTheSuperWorldAndCloseFreesEveryObject)
 constexpr uint32_t W1 = 0x51000000, W2 = 0x52000000, W3 = 0x53000000, Truncated = 0x54000000, Absent = 0x55000000;
 constexpr uint32_t Shared = 0x50000001;
 constexpr uint32_t L12 = 0x5A000012, L2 = 0x5A000002, L1Nested23 = 0x5A000123, L23 = 0x5A000023, LBad = 0x5A0000BA;
+// Lists none of whose worlds loads.
+constexpr uint32_t LEmpty = 0x5A0000E0, LNoWorldType = 0x5A0000E1, LNoneLoads = 0x5A0000E2;
 
 uint32_t Own(uint32_t world) { return world + 0x10; }
 
@@ -193,6 +197,9 @@ protected:
         writer.AddFile(L23, datakit::WriteWorldList({{W2, ".wow"}, {W3, ".wow"}}));
         writer.AddFile(L1Nested23, datakit::WriteWorldList({{W1, ".wow"}, {L23, ".wol"}}));
         writer.AddFile(LBad, datakit::WriteWorldList({{Absent, ".wow"}, {Truncated, ".wow"}, {W3, ".wow"}}));
+        writer.AddFile(LEmpty, {});
+        writer.AddFile(LNoWorldType, datakit::WriteWorldList({{W1, ".gao"}, {W2, "wow."}}));
+        writer.AddFile(LNoneLoads, datakit::WriteWorldList({{Truncated, ".wow"}, {Own(W2), ".wow"}, {Absent, ".wow"}}));
         Open(writer);
         WOR_SetSuperWorld(WOR_CreateSuperWorld());
     }
@@ -283,6 +290,43 @@ TEST_F(WorldListLoadTest, absentAndRefusedWorldsAreSkipped) {
     EXPECT_EQ(Loaded(Truncated), nullptr);
     EXPECT_EQ(SuperObjects(), ObjectKeysOf({Own(W3)}));
     EXPECT_EQ(WOR_SwitchWOL(LBad), Loaded(W3)) << "the main world, loaded";
+}
+
+// A list whose worlds none loads would leave the SuperWorld without a world
+// (and free the objects of the script that asked for it): it is refused with
+// nothing changed, a refused first list leaves the next one the first, and
+// the log says which list and why.
+TEST_F(WorldListLoadTest, aListNoneOfWhoseWorldsLoadsIsRefusedAndNothingChanges) {
+    struct Case {
+        uint32_t list;
+        const char *why;
+    } cases[] = {
+        {LEmpty, "it names no world"},
+        {LNoWorldType, "it names no world"},
+        {LNoneLoads, "no world it names loads (52000010: no \".wow\" magic; 2 more)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.list);
+        LogCapture log;
+        EXPECT_EQ(WOR_LoadWOL(c.list, 0), nullptr) << "a refused first list";
+        EXPECT_TRUE(WOR_GetResidentKeys().empty());
+        char line[160];
+        std::snprintf(line, sizeof line, "WOR: world list %08X refused: %s; the worlds loaded stay\n", c.list, c.why);
+        EXPECT_NE(log.Text().find(line), std::string::npos) << log.Text();
+    }
+    // The next list is still the first: it loads on the main thread.
+    ASSERT_EQ(WOR_LoadWOL(L12, 0), WOR_GetSuperWorld());
+    const Keys objects = SuperObjects();
+    WOR_tdst_World *main = Loaded(W2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.list);
+        EXPECT_EQ(WOR_SwitchWOL(c.list), nullptr);
+        EXPECT_EQ(WOR_LoadWOL(c.list, 0), nullptr);
+        EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{W1, W2})) << "the worlds loaded stay";
+        EXPECT_EQ(WOR_GetMainWorldKey(), W2);
+        EXPECT_EQ(SuperObjects(), objects);
+        EXPECT_EQ(Loaded(W2), main);
+    }
 }
 
 } // namespace

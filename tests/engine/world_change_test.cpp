@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_world.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
+#include "engine/script_links.h"
 #include "engine/world_change.h"
 
 namespace {
@@ -23,12 +23,9 @@ OBJ_tdst_GameObject *g_grower = nullptr;
 
 std::map<const OBJ_tdst_GameObject *, std::string> g_names;
 std::string Name(const OBJ_tdst_GameObject *o) { return g_names.count(o) ? g_names[o] : "?"; }
-} // namespace
 
-bool AI_LoadWorldInstance(uint32_t) { return false; }
-void AI_FreeWorldInstance() {}
-void AI_ResolveDynamicCalls() { g_trace.push_back("resolve"); }
-int AI_RunCallback(OBJ_tdst_GameObject *o, int kind) {
+void ResolveDynamicCalls() { g_trace.push_back("resolve"); }
+int RunCallback(OBJ_tdst_GameObject *o, int kind) {
     g_trace.push_back("callback " + std::to_string(kind) + " " + Name(o) + " loop " + std::to_string(g_loopRunning));
     if (o == g_grower && kind == 5) {
         g_grower = nullptr;
@@ -38,8 +35,6 @@ int AI_RunCallback(OBJ_tdst_GameObject *o, int kind) {
     }
     return 0;
 }
-
-namespace {
 
 void RecordReset(WOR_tdst_World *world, int mode) {
     g_trace.push_back(std::string("reset ") + world->sz_Name + " " + std::to_string(mode));
@@ -56,6 +51,9 @@ protected:
         ENG_gst_AppLinks = {};
         ENG_gst_AppLinks.pfnv_ResetWorld = RecordReset;
         ENG_gst_AppLinks.pi_LoopRunning = &g_loopRunning;
+        savedScriptLinks = ENG_gst_ScriptLinks;
+        ENG_gst_ScriptLinks.pfnv_ResolveDynamicCalls = ResolveDynamicCalls;
+        ENG_gst_ScriptLinks.pfni_RunCallback = RunCallback;
         running = WOR_World_Create("running", 2, true);
         idle = WOR_World_Create("idle", 2, false);
         WOR_Universe_Add(running, true);
@@ -65,6 +63,7 @@ protected:
         Add(idle, "s2", OBJ_C_IdentityFlag_AI);
     }
     void TearDown() override {
+        ENG_gst_ScriptLinks = savedScriptLinks;
         ENG_gst_AppLinks = {};
         g_loopRunning = 0;
         WOR_CloseModule();
@@ -76,6 +75,7 @@ protected:
         return o;
     }
     WOR_tdst_World *running = nullptr, *idle = nullptr;
+    ENG_tdst_ScriptLinks savedScriptLinks{};
 };
 
 const Trace kResets = {"reset running 15", "reset idle 15"};

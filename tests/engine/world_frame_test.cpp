@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ai/ai_frame.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
@@ -18,6 +17,7 @@
 #include "engine/events/EVEpass.h"
 #include "engine/modifiers/MDFframe.h"
 #include "engine/recorder_playback.h"
+#include "engine/script_links.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
 
@@ -54,20 +54,6 @@ void COL_ApplyReportResponses(WOR_tdst_World *w, int) { Trace("responses", w); }
 void MDF_WorldFrameBegin(WOR_tdst_World *w) { Trace("modifiers begin", w); }
 void MDF_ApplyWorld(WOR_tdst_World *w) { Trace("modifiers", w); }
 void MDF_WorldFrameEnd(WOR_tdst_World *w) { Trace("modifiers end", w); }
-int AI_RunWorldInstance() {
-    Trace("world instance", nullptr);
-    return 0;
-}
-uint32_t AI_MainCall(WOR_tdst_World *w) {
-    Trace("scripts", w);
-    g_aiOrder.clear();
-    WOR_ForEachListed(&w->st_AIList, [](OBJ_tdst_GameObject *o) { g_aiOrder.push_back(o->pst_Extended->uc_AIPriority); });
-    return 0;
-}
-int AI_RunCallbacksOfWorld(WOR_tdst_World *w, int) {
-    Trace("kind 2 callbacks", w);
-    return g_kind2Answer;
-}
 bool REC_IsPlayingBack() { return g_playingBack; }
 void REC_PlaybackStep(WOR_tdst_World *w) { Trace("playback", w); }
 void ENG_ResetWorlds() { Trace("reset", nullptr); }
@@ -75,9 +61,30 @@ void ENG_ApplyWorldChange() { Trace("world change", nullptr); }
 
 namespace {
 
+// The script engine's passes, through the engine's script links.
+int RunWorldInstance() {
+    Trace("world instance", nullptr);
+    return 0;
+}
+uint32_t MainCall(WOR_tdst_World *w) {
+    Trace("scripts", w);
+    g_aiOrder.clear();
+    WOR_ForEachListed(&w->st_AIList, [](OBJ_tdst_GameObject *o) { g_aiOrder.push_back(o->pst_Extended->uc_AIPriority); });
+    return 0;
+}
+int RunCallbacksOfWorld(WOR_tdst_World *w, int) {
+    Trace("kind 2 callbacks", w);
+    return g_kind2Answer;
+}
+
 struct FrameFixture : testing::Test {
     WOR_tdst_World *world = nullptr;
+    ENG_tdst_ScriptLinks savedScriptLinks{};
     void SetUp() override {
+        savedScriptLinks = ENG_gst_ScriptLinks;
+        ENG_gst_ScriptLinks.pfni_RunWorldInstance = RunWorldInstance;
+        ENG_gst_ScriptLinks.pfnul_MainCall = MainCall;
+        ENG_gst_ScriptLinks.pfni_RunCallbacksOfWorld = RunCallbacksOfWorld;
         WOR_InitModule();
         g_trace.clear();
         g_playingBack = false;
@@ -85,7 +92,10 @@ struct FrameFixture : testing::Test {
         world = WOR_World_Create("frame", 8, true);
         WOR_Universe_Add(world, true);
     }
-    void TearDown() override { WOR_CloseModule(); }
+    void TearDown() override {
+        WOR_CloseModule();
+        ENG_gst_ScriptLinks = savedScriptLinks;
+    }
 };
 
 using Trace_t = std::vector<std::string>;

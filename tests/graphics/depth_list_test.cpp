@@ -1,20 +1,17 @@
 // The depth-sorted list: queuing from object draws, the draw order across
 // buckets and depth slots, the pool limits and forgetting removed objects.
-#include "ai/ai_world.h"
+#include "graphics/script_links.h"
 #include "tests/graphics/kit_fixture.h"
+
+namespace {
 
 // The script engine's callbacks: a kind-0 display callback of an object whose
 // name starts with "removed" removes it (it is forgotten by the list).
-bool AI_LoadWorldInstance(uint32_t) { return false; }
-void AI_FreeWorldInstance() {}
-void AI_ResolveDynamicCalls() {}
-int AI_RunCallback(OBJ_tdst_GameObject *object, int kind) {
+int RunCallback(OBJ_tdst_GameObject *object, int kind) {
     KitDriver()->log.push_back("Callback " + std::to_string(kind) + " " + KitObjects()[object]->name);
     if (KitObjects()[object]->name.rfind("removed", 0) == 0) DepthList_ForgetObject(nullptr, object);
     return 0;
 }
-
-namespace {
 
 using Names = std::vector<std::string>;
 
@@ -118,15 +115,18 @@ TEST_F(DepthListFixture, shouldDrawEachQueuedObjectWithItsMatrixAndRestoreTheSta
 }
 
 TEST_F(DepthListFixture, shouldRunDisplayCallbacksAndSkipAnObjectItsCallbackRemoves) {
-    int instance = 0;
+    const GFX_tdst_ScriptLinks saved = GFX_gst_ScriptLinks;
+    GFX_gst_ScriptLinks.pfni_RunCallback = RunCallback;
+    int instance = 0; // only its address counts: the object holds an instance
     for (const char *name : {"scripted", "removed while drawn"}) {
         OBJ_tdst_GameObject *object = MakeTransparent(name, 3.0f);
         object->ul_IdentityFlags |= OBJ_C_IdentityFlag_AI;
-        object->pst_Extended->pst_AI = &instance;
+        object->pst_Extended->pst_AI = reinterpret_cast<AI_tdst_Instance *>(&instance);
         Draw(object);
     }
     driver.Clear();
     DepthList_DrawAll();
+    GFX_gst_ScriptLinks = saved;
     EXPECT_EQ(driver.log, (Names{"Callback 0 removed while drawn", "Callback 0 scripted", "SetMatrix", "Render scripted"}));
 }
 

@@ -3,6 +3,7 @@
 // recorders.
 #include "GlobalLayout.h"
 #include "ai/AIfactory.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
@@ -174,7 +175,7 @@ TEST_F(GlobalProcedures, footstepAndWeaponHitParticlesFollowTheMaterialIndexWord
     S::mo_FootStepGenerator(Self(), 5, 0) = AIModel_Ref(footstep5);
     S::mo_WeaponHitGenerator(Self(), 2) = AIModel_Ref(weapon2);
     const MATH_tdst_Vector position{0, 0, 0}, direction{0, 1, 0};
-    const AIModel_tdst_Stub &particles = Stub(AIModel_Stub_ParticleAddInstance);
+    const AI_tdst_SeamCalls &particles = AI_gst_ParticleCalls;
     struct Case {
         int32_t type, index;
         OBJ_tdst_GameObject *want; // null: nothing emitted

@@ -10,6 +10,7 @@
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
@@ -23,6 +24,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/script_world.h"
+#include "tools/datakit/worldlist_writer.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ using GS = SlotsGlobalState;
 // one more are world lists naming their world, the front end is its world.
 constexpr uint32_t kStartWorld = 0x51000000, kFrontEndWorld = LevelFlow_C_FrontEndMap, kOtherWorld = 0x53000000;
 constexpr uint32_t kOtherMap = 0x5A000003;
+// A map whose list names a world the archive lacks, and a map the archive lacks.
+constexpr uint32_t kBrokenMap = 0x5A000004, kAbsentMap = 0x5A000005;
 
 class LevelFlow : public ScriptWorld {
 protected:
@@ -42,6 +46,7 @@ protected:
         AddMap(maps, LevelFlow_C_DefaultStartMap, kStartWorld, kStartWorld + 0x10);
         AddMap(maps, LevelFlow_C_FrontEndMap, kFrontEndWorld, kFrontEndWorld + 0x10);
         AddMap(maps, kOtherMap, kOtherWorld, kOtherWorld + 0x10);
+        maps.AddFile(kBrokenMap, datakit::WriteWorldList({{0x5E000000, ".wow"}}));
         OpenArchive(maps);
         ENG_gi_ResetRequest = 0;
         AI_Factory_ClearKeyMap(1);
@@ -106,21 +111,49 @@ TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKe
         EXPECT_GT(AI_Factory_LiveCount(), 0u) << "not before the load";
     }
     EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 3u) << "the loading movie is started on every frame of a change";
-    EXPECT_EQ(Stub(AIModel_Stub_ClosingMovie).i_LastInt, 7);
+    EXPECT_EQ(AI_gst_ClosingMovieCalls.i_LastInt, 7);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map stays until the change";
     Pass();
     EXPECT_EQ(AI_Factory_LiveCount(), 0u);
     EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_FrontEndMap);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kFrontEndWorld})) << "the front end's world replaces the start map's";
     EXPECT_EQ(ENG_gi_ResetRequest, 1) << "a change resets the worlds";
-    EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u);
+    EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, 1u);
     EXPECT_EQ(GS::mi_PendingCinematic(St()), -1);
     GS::mi_RequestedMap(St()) = kOtherMap;
     GS::mi_ChangeCountdown(St()) = 3;
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), kOtherMap);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kOtherWorld}));
-    EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, 1u) << "the cinematic is consumed by one change";
+    EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, 1u) << "the cinematic is consumed by one change";
+}
+
+// The loader refuses a map none of whose worlds loads, and the worlds there
+// stay: the flow stays on its map and reloads it, as a checkpoint at the
+// current map does, and its words outlive that reload.
+TEST_F(LevelFlow, aMapThatCannotBeEnteredLeavesTheFlowOnItsMapWhichReloads) {
+    RunTrack(state, 0, GlobalState_MapChangeTrack);
+    Pass(); // the start map
+    for (uint32_t map : {kBrokenMap, kAbsentMap}) {
+        SCOPED_TRACE(testing::Message() << std::hex << map);
+        GS::mi_RequestedMap(St()) = map;
+        GS::mi_ChangeCountdown(St()) = 3;
+        const uint32_t generation = ENG_gul_ReferenceGeneration;
+        Pass();
+        EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap);
+        EXPECT_EQ(GS::mi_RequestedMap(St()), LevelFlow_C_DefaultStartMap) << "the request is dropped";
+        EXPECT_EQ(GS::mi_ReloadRequest(St()), 1);
+        EXPECT_EQ(ENG_gi_ResetRequest, 0) << "no map change";
+        EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "nothing was loaded";
+        EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld}));
+        AI_ReinitInstance(St(), 0); // the reload
+        RunTrack(state, 0, GlobalState_MapChangeTrack);
+        EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_DefaultStartMap);
+        EXPECT_EQ(GS::mi_RequestedMap(St()), LevelFlow_C_DefaultStartMap);
+        GS::mi_ReloadRequest(St()) = 0;
+        Pass();
+        EXPECT_EQ(ENG_gul_ReferenceGeneration, generation) << "and is not tried again";
+    }
 }
 
 // Every world reset puts every object back, GlobalState too (its instance
@@ -171,7 +204,7 @@ TEST_F(LevelFlow, changeMapFadesAndTheRestartFollowsHalfASecondLater) {
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x500u);
     EXPECT_EQ(GS::mi_CheckpointEntry(St()), 4);
     EXPECT_EQ(Stub(AIModel_Stub_HudDeactivate).ul_Calls, 1u);
-    EXPECT_EQ(Stub(AIModel_Stub_ScreenEffect).ul_Calls, 5u) << "the black effect and its four settings";
+    EXPECT_EQ(AI_gst_WorldEffectCalls.ul_Calls, 5u) << "the black effect and its four settings";
     ASSERT_NE(G()->apst_TrackFunction[2], nullptr) << "the death track is on track 2";
     const float start = GameTime;
     float restart = -1.0f;
@@ -320,11 +353,11 @@ TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
         EXPECT_EQ(GS::mi_CheckpointEntry(St()), -1) << "with the default entry";
         EXPECT_EQ(S::mi_EndKind(G()), c.kindAfter);
         EXPECT_EQ(S::mi_EndDone(G()), 0);
-        EXPECT_EQ(Stub(AIModel_Stub_CinematicRequest).ul_Calls, c.movies);
+        EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, c.movies);
         int32_t fades = 0;
-        for (uint32_t i = 0; i < std::min(AIModel_gul_EffectCallCount, AIModel_C_EffectLogSize); ++i) {
-            const AIModel_tdst_EffectCall &call = AIModel_gast_EffectCalls[i];
-            if (call.c_Op == AIModel_Effect_Create && call.i_Key == 13 && call.i_Number == 25) ++fades;
+        for (uint32_t i = 0; i < std::min(AI_gul_EffectCallCount, AI_C_EffectLogSize); ++i) {
+            const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
+            if (call.c_Op == AI_EffectCall_Create && call.i_Key == 13 && call.i_Number == 25) ++fades;
         }
         // Global_fn_ChangeMap makes one more black effect 13 for its own fade.
         EXPECT_EQ(fades, c.fadeEffects + 1);
@@ -335,15 +368,15 @@ TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
 // The Global model's screen effects: the calls each track makes, in order.
 
 struct EffectCall {
-    AIModel_tdeEffectCall op;
+    AI_tdeEffectCall op;
     int32_t key, number, value;
     float f;
 };
 
 void ExpectEffectCalls(uint32_t from, const std::vector<EffectCall> &want, const char *what) {
-    ASSERT_EQ(AIModel_gul_EffectCallCount - from, want.size()) << what;
+    ASSERT_EQ(AI_gul_EffectCallCount - from, want.size()) << what;
     for (size_t i = 0; i < want.size(); ++i) {
-        const AIModel_tdst_EffectCall &got = AIModel_gast_EffectCalls[from + i];
+        const AI_tdst_EffectCall &got = AI_gast_EffectCalls[from + i];
         const EffectCall &w = want[i];
         EXPECT_EQ(got.c_Op, w.op) << what << " call " << i;
         EXPECT_EQ(got.i_Key, w.key) << what << " call " << i;
@@ -355,12 +388,12 @@ void ExpectEffectCalls(uint32_t from, const std::vector<EffectCall> &want, const
 
 // State bits 0 and 3 on, 4 off, 2 on, then the Global object's material.
 std::vector<EffectCall> OverlayStart(int32_t key) {
-    using enum AIModel_tdeEffectCall;
-    return {{AIModel_Effect_StateBit, key, 0, 1, 0},
-            {AIModel_Effect_StateBit, key, 3, 1, 0},
-            {AIModel_Effect_StateBit, key, 4, 0, 0},
-            {AIModel_Effect_StateBit, key, 2, 1, 0},
-            {AIModel_Effect_Material, key, 0, -1, 0}};
+    using enum AI_tdeEffectCall;
+    return {{AI_EffectCall_StateBit, key, 0, 1, 0},
+            {AI_EffectCall_StateBit, key, 3, 1, 0},
+            {AI_EffectCall_StateBit, key, 4, 0, 0},
+            {AI_EffectCall_StateBit, key, 2, 1, 0},
+            {AI_EffectCall_Material, key, 0, -1, 0}};
 }
 
 std::vector<EffectCall> Joined(std::vector<EffectCall> a, const std::vector<EffectCall> &b) {
@@ -371,12 +404,12 @@ std::vector<EffectCall> Joined(std::vector<EffectCall> a, const std::vector<Effe
 constexpr int32_t kBlack = int32_t(0xff000000);
 
 TEST_F(LevelFlow, theTintTrackReplacesItsEffectAndKeepsTheNewKey) {
-    using enum AIModel_tdeEffectCall;
+    using enum AI_tdeEffectCall;
     const std::vector<EffectCall> settings = {
-        {AIModel_Effect_Int, 0, 11100, kBlack, 0}, {AIModel_Effect_Int, 0, 11101, 0, 0},
-        {AIModel_Effect_Float, 0, 11000, 0, 0.0f}, {AIModel_Effect_Float, 0, 11001, 0, 1.0f},
-        {AIModel_Effect_Float, 0, 11002, 0, 1.0f}, {AIModel_Effect_Float, 0, 11003, 0, 0.0f},
-        {AIModel_Effect_Float, 0, 11004, 0, 0.0f}, {AIModel_Effect_Float, 0, 11005, 0, 1.0f}};
+        {AI_EffectCall_Int, 0, 11100, kBlack, 0}, {AI_EffectCall_Int, 0, 11101, 0, 0},
+        {AI_EffectCall_Float, 0, 11000, 0, 0.0f}, {AI_EffectCall_Float, 0, 11001, 0, 1.0f},
+        {AI_EffectCall_Float, 0, 11002, 0, 1.0f}, {AI_EffectCall_Float, 0, 11003, 0, 0.0f},
+        {AI_EffectCall_Float, 0, 11004, 0, 0.0f}, {AI_EffectCall_Float, 0, 11005, 0, 1.0f}};
     auto keyed = [&settings](int32_t key) {
         std::vector<EffectCall> calls = Joined(OverlayStart(key), settings);
         for (EffectCall &c : calls) c.key = key;
@@ -385,40 +418,40 @@ TEST_F(LevelFlow, theTintTrackReplacesItsEffectAndKeepsTheNewKey) {
     EXPECT_EQ(S::mi_TintEffect(G()), -1) << "none at start";
     RunTrack(global, 1, Global_TintEffectTrack);
     Pass();
-    ExpectEffectCalls(0, Joined({{AIModel_Effect_CreateAuto, 1024, LevelFlow_C_TintType, 0, 0}}, keyed(1024)),
+    ExpectEffectCalls(0, Joined({{AI_EffectCall_CreateAuto, 1024, LevelFlow_C_TintType, 0, 0}}, keyed(1024)),
                       "the first tint");
     EXPECT_EQ(S::mi_TintEffect(G()), 1024);
-    EXPECT_EQ(AIModel_gast_EffectCalls[5].pst_Object, global) << "the material comes from the Global object";
-    const uint32_t second = AIModel_gul_EffectCallCount;
+    EXPECT_EQ(AI_gast_EffectCalls[5].pst_Object, global) << "the material comes from the Global object";
+    const uint32_t second = AI_gul_EffectCallCount;
     Pass();
     ExpectEffectCalls(second,
-                      Joined({{AIModel_Effect_Destroy, 1024, 0, 0, 0}, {AIModel_Effect_CreateAuto, 1025, 11, 0, 0}},
+                      Joined({{AI_EffectCall_Destroy, 1024, 0, 0, 0}, {AI_EffectCall_CreateAuto, 1025, 11, 0, 0}},
                              keyed(1025)),
                       "the second tint destroys the first");
     EXPECT_EQ(S::mi_TintEffect(G()), 1025);
 }
 
 TEST_F(LevelFlow, theWindowTrackMakesEffectOneOfTypeFourteen) {
-    using enum AIModel_tdeEffectCall;
+    using enum AI_tdeEffectCall;
     RunTrack(global, 1, Global_WindowEffectTrack);
     Pass();
     const int32_t k = LevelFlow_C_WindowKey;
     ExpectEffectCalls(0,
-                      Joined(Joined({{AIModel_Effect_Create, k, LevelFlow_C_WindowType, 0, 0}}, OverlayStart(k)),
-                             {{AIModel_Effect_Int, k, 14100, 258, 0},
-                              {AIModel_Effect_Int, k, 14101, kBlack, 0},
-                              {AIModel_Effect_Float, k, 14000, 0, 0.0f},
-                              {AIModel_Effect_Float, k, 14001, 0, 0.15f},
-                              {AIModel_Effect_Float, k, 14002, 0, 1.0f},
-                              {AIModel_Effect_Float, k, 14003, 0, 0.85f},
-                              {AIModel_Effect_Float, k, 14004, 0, 0.0f},
-                              {AIModel_Effect_Float, k, 14005, 0, 0.5f},
-                              {AIModel_Effect_Float, k, 14006, 0, 0.5f}}),
+                      Joined(Joined({{AI_EffectCall_Create, k, LevelFlow_C_WindowType, 0, 0}}, OverlayStart(k)),
+                             {{AI_EffectCall_Int, k, 14100, 258, 0},
+                              {AI_EffectCall_Int, k, 14101, kBlack, 0},
+                              {AI_EffectCall_Float, k, 14000, 0, 0.0f},
+                              {AI_EffectCall_Float, k, 14001, 0, 0.15f},
+                              {AI_EffectCall_Float, k, 14002, 0, 1.0f},
+                              {AI_EffectCall_Float, k, 14003, 0, 0.85f},
+                              {AI_EffectCall_Float, k, 14004, 0, 0.0f},
+                              {AI_EffectCall_Float, k, 14005, 0, 0.5f},
+                              {AI_EffectCall_Float, k, 14006, 0, 0.5f}}),
                       "the window");
 }
 
 TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
-    using enum AIModel_tdeEffectCall;
+    using enum AI_tdeEffectCall;
     DisplayData *display = Display_Create();
     GFX_gpst_CurrentDisplay = display;
     display->f_EffectStrength = 0.7f;
@@ -428,21 +461,22 @@ TEST_F(LevelFlow, thePostProcessingResetRestsTheGlowAndSwitchesTheOthersOff) {
     GFX_gpst_CurrentDisplay = nullptr;
     Display_Destroy(display);
     ExpectEffectCalls(0,
-                      {{AIModel_Effect_PostFX, 21, 5, 1, 128.0f},
-                       {AIModel_Effect_PostFX, 21, 7, 1, 4.0f},
-                       {AIModel_Effect_PostFX, 21, 0, 1, 1.0f},
-                       {AIModel_Effect_PostFX, 17, 0, 0, 0.0f},
-                       {AIModel_Effect_PostFX, 4, 0, 0, 0.0f}},
+                      {{AI_EffectCall_PostFX, 21, 5, 1, 128.0f},
+                       {AI_EffectCall_PostFX, 21, 7, 1, 4.0f},
+                       {AI_EffectCall_PostFX, 21, 0, 1, 1.0f},
+                       {AI_EffectCall_PostFX, 17, 0, 0, 0.0f},
+                       {AI_EffectCall_PostFX, 4, 0, 0, 0.0f}},
                       "the reset");
 }
 
 TEST_F(LevelFlow, aShortGlobalStateBlockIsRefused) {
-    Model->pst_VarsDesc->ul_Size = GlobalStateLayout::Words * 4 - 4;
+    uint32_t &size = St()->pst_Model->pst_VarsDesc->ul_Size;
+    size = GlobalStateLayout::Words * 4 - 4;
     RunTrack(state, 0, GlobalState_MapChangeTrack);
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), 0u) << "the map-change track does nothing on a short block";
     EXPECT_TRUE(Resident().empty()) << "and loads no map";
-    Model->pst_VarsDesc->ul_Size = VarsSize;
+    size = GlobalStateLayout::Words * 4;
 }
 
 // The main track.

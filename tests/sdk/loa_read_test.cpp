@@ -2,6 +2,7 @@
 
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -144,6 +145,25 @@ TEST_F(TypedReaderTest, ReadsPastTheEndFailWithoutReading) {
     cursor = LOA_Cursor(nullptr, 100);
     EXPECT_EQ(LOA_ReadUChar(&cursor, 1), 0);
     EXPECT_TRUE(cursor.b_Failed);
+}
+
+// The loaders' count check: exact fits, one byte short, negative counts and
+// counts whose byte size would wrap a 64-bit product.
+TEST_F(TypedReaderTest, CountsFitOnlyWhenTheirRecordsAreLeft) {
+    Data data(Sequence(24));
+    LOA_tdst_Cursor cursor = data.Cursor();
+    LOA_ReadULong(&cursor, 1); // 20 bytes left
+    struct Case {
+        int64_t count;
+        uint64_t bytesEach;
+        bool fits;
+    } cases[] = {
+        {5, 4, true},    {0, 4, true},       {1, 20, true},           {6, 4, false}, {1, 21, false},
+        {-1, 4, false},  {-1, 0, false},     {1000, 0, true},         {INT64_MAX, 8, false},
+        {int64_t(1) << 62, 4, false}, {0x40000001, 0x100000000, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Fits(&cursor, c.count, c.bytesEach), c.fits) << c.count << " x " << c.bytesEach;
 }
 
 TEST_F(TypedReaderTest, StreamedFilesLeaveOutNotInStreamFields) {

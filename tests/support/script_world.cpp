@@ -16,11 +16,16 @@
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/world_archive.h"
 
+namespace {
+
+// Blocks are described as integer words, as a loaded model describes its
+// variables: an object reset puts every word back from the initial block.
+constexpr int16_t kIntegerType = 33;
+
+} // namespace
+
 void ScriptWorld::SetUp() {
     ScriptFixture::SetUp();
-    // The block described as integer words, as a loaded model describes its
-    // variables: an object reset puts every word back from the initial block.
-    constexpr int16_t kIntegerType = 33;
     Variable(0, 0, VarsSize / 4, kIntegerType);
     ENG_gst_AppLinks.pf_GameTime = &GameTime;
     ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
@@ -33,6 +38,7 @@ void ScriptWorld::SetUp() {
 }
 
 void ScriptWorld::TearDown() {
+    m_layoutModels.clear();
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
     INO_gpst_ScriptedPads = nullptr;
@@ -64,21 +70,32 @@ void ScriptWorld::BindKey(uint32_t key, OBJ_tdst_GameObject *object) {
     if (!AIModel_BindWellKnown(key, object)) ADD_FAILURE() << "no well-known row for key " << key;
 }
 
-AI_tdst_Function *ScriptWorld::NativeFunction(AI_tdpfn_Native native) {
+AI_tdst_Model *ScriptWorld::WordModel(uint32_t bytes) {
+    AI_tdst_Model *model = NewModel(bytes);
+    Variable(0, 0, bytes / 4, kIntegerType, 0, model);
+    return model;
+}
+
+void ScriptWorld::BindModel(uint32_t key, const AI_tdst_Model *model) {
+    if (!AIModel_BindKey(key, Ref32::Of(model).ul_Word)) ADD_FAILURE() << "the key table is full";
+}
+
+AI_tdst_Function *ScriptWorld::NativeFunction(AI_tdpfn_Native native, AI_tdst_Model *model) {
+    if (!model) model = Model;
     auto *function = static_cast<AI_tdst_Function *>(
         Allocator::Allocate(Mem_GetDefaultAllocator(), uint32_t(sizeof(AI_tdst_Function))));
     std::memset(function, 0, sizeof *function);
     function->pfn_Native = native;
     function->w_UseCount = 1;
-    function->ul_Identifier = 0xE0000000u + uint32_t(Model->l_NbFunctions);
-    Model->ppst_Functions[Model->l_NbFunctions++] = function;
+    function->ul_Identifier = 0xE0000000u + uint32_t(model->l_NbFunctions);
+    model->ppst_Functions[model->l_NbFunctions++] = function;
     return function;
 }
 
-OBJ_tdst_GameObject *ScriptWorld::NativeObject(std::vector<AI_tdpfn_Native> tracks) {
+OBJ_tdst_GameObject *ScriptWorld::NativeObject(std::vector<AI_tdpfn_Native> tracks, AI_tdst_Model *model) {
     std::vector<AI_tdst_Function *> functions;
-    for (AI_tdpfn_Native native : tracks) functions.push_back(native ? NativeFunction(native) : nullptr);
-    AI_tdst_Instance *instance = Instance({});
+    for (AI_tdpfn_Native native : tracks) functions.push_back(native ? NativeFunction(native, model) : nullptr);
+    AI_tdst_Instance *instance = Instance({}, model);
     for (size_t t = 0; t < functions.size(); ++t) {
         instance->apst_TrackFunction[t] = functions[t];
         instance->apst_TrackNode[t] = AI_NativePosition();

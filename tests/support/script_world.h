@@ -1,6 +1,9 @@
 // ScriptWorld: the real script engine and one world in memory for the tests
-// of compiled models. Objects carry instances of the fixture's model whose
-// tracks are native functions; a pass runs the world's script pass once with
+// of compiled models. Objects carry instances whose tracks are native
+// functions, of the fixture's model (a block of VarsSize bytes) or of models
+// of their own, each with its own variable description and block size (a
+// layout's model, a hero-sized one), so a test tells models apart as the
+// game does (AI_EvalFunc_AIModelIs_C, model keys); a pass runs the world's script pass once with
 // a fixed frame step on a clock of its own, scaled by the script time factor
 // as the game's clock is, whose script time holds while a script time pause
 // does (the engine's own counter); the global object table,
@@ -12,11 +15,14 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "../ai/script_fixture.h"
 #include "ai/AIinterp.h"
 #include "ai/AIstruct.h"
+#include "logic/shared/Slots.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "tools/datakit/archive_writer.h"
 
@@ -27,19 +33,34 @@ protected:
     void SetUp() override;
     // Unbinds the well-known objects and clears the stub recorders.
     void TearDown() override;
-    // An object of the model's layout-default block, bound to its well-known key (0: none).
+    // An object of the layout's model (one per layout and test: a block of
+    // the layout's words whose initial values are the layout defaults),
+    // bound to its well-known key (0: none).
     template <typename ModelSlots>
     OBJ_tdst_GameObject *ModelObject(uint32_t key, std::vector<AI_tdpfn_Native> tracks = {}) {
-        OBJ_tdst_GameObject *object = NativeObject(std::move(tracks));
-        ModelSlots::Defaults(AI_InstanceOf(object));
+        const AIModel_tdst_LayoutInfo layout = ModelSlots::Info();
+        AI_tdst_Model *&model = m_layoutModels[layout.psz_Name];
+        if (!model) {
+            model = WordModel(layout.ul_Words * 4);
+            AIModel_tdst_LooseBlock initial(model->pst_VarsDesc->pc_InitValues, layout.ul_Words * 4);
+            ModelSlots::Defaults(&initial.st_Instance);
+        }
+        OBJ_tdst_GameObject *object = NativeObject(std::move(tracks), model);
         if (key) BindKey(key, object);
         return object;
     }
     void BindKey(uint32_t key, OBJ_tdst_GameObject *object);
-    // A function of the fixture's model bound to the native body.
-    AI_tdst_Function *NativeFunction(AI_tdpfn_Native native);
-    // A script object (message list on) whose instance runs the native tracks.
-    OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks);
+    // A model of its own with a zeroed block of the given bytes, described as
+    // integer words as the fixture's model is.
+    AI_tdst_Model *WordModel(uint32_t bytes);
+    // Binds a script model's archive key, as a loaded model would resolve
+    // for the compiled functions that name it.
+    void BindModel(uint32_t key, const AI_tdst_Model *model);
+    // A function of the model (null: the fixture's) bound to the native body.
+    AI_tdst_Function *NativeFunction(AI_tdpfn_Native native, AI_tdst_Model *model = nullptr);
+    // A script object (message list on) whose instance, of the model (null:
+    // the fixture's), runs the native tracks.
+    OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks, AI_tdst_Model *model = nullptr);
     // One script pass over the world.
     void Pass();
     // Advances the clock by RealStep times the script time factor (FrameStep,
@@ -74,4 +95,5 @@ protected:
 
 private:
     std::filesystem::path m_archive; // empty while no archive is open
+    std::map<std::string, AI_tdst_Model *> m_layoutModels; // by layout name, for this test
 };

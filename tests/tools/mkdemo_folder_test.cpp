@@ -1,10 +1,13 @@
 // The demo folder read back by the game's own readers.
 #include "app/datapack.h"
+#include "app/game_settings.h"
 #include "app/input/pad_layout.h"
 #include "app/local_settings.h"
+#include "app/profiles.h"
 #include "app/settings_fixture.h"
 #include "tools/mkdemo/demo_folder.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -39,6 +42,46 @@ TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
     delete g_pDataPack;
     g_pDataPack = nullptr;
     EXPECT_EQ(APP_GetErrorCode(), 0);
+}
+
+// The profiles read back by the shell's reader, every chunk's CRC checked: the
+// default profile holds the video and audio chunks, the player profile also
+// the game settings, each at the new settings' values; no chunk is refused.
+TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) {
+    std::string error;
+    ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error)) << error;
+    struct Case {
+        const char *file;
+        uint32_t chunks;
+    } cases[] = {
+        {"Profiles/DefaultProfile.DAT", PCHD_kChunkVideo | PCHD_kChunkAudio},
+        {"Profiles/Demo/Profile.DAT", PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = ReadFile(c.file);
+        ASSERT_GE(bytes.size(), 26u);
+        EXPECT_EQ(bytes.substr(0, 4), "QOR4");
+        uint32_t found = 0;
+        for (size_t at = 26; at + 12 <= bytes.size();) {
+            uint32_t id, size;
+            std::memcpy(&id, bytes.data() + at, 4);
+            std::memcpy(&size, bytes.data() + at + 4, 4);
+            EXPECT_GT(size, 0u) << "chunk " << id;
+            found |= id;
+            at += 12 + size;
+        }
+        EXPECT_EQ(found, c.chunks);
+        GameSettingsMgr settings;
+        const float fresh = settings.GetVolume(0);
+        settings.SetVolume(0, 0.25f);
+        g_pGameSettings = &settings;
+        // Video settings are checked against the display's modes, which a test has not.
+        EXPECT_TRUE(PCHD_LoadProfileFile(Path(c.file).c_str(), PCHD_kChunkAudio | PCHD_kChunkGame));
+        g_pGameSettings = nullptr;
+        EXPECT_EQ(settings.GetVolume(0), fresh) << "the audio chunk was read";
+    }
+    EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
 
 } // namespace

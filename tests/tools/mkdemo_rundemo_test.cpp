@@ -1,6 +1,7 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
 // for 120 frames of the demo's start world, and its screenshot against a golden image.
+#include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,8 +49,35 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+uint32_t WordAt(const std::string &bytes, size_t at) {
+    uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+
+// The demo script's save, read back: the saved-game file of its 60th run, a
+// new save in the folder of the profile start-up made current.
+void ExpectTheScriptsSave(const std::string &demo) {
+    const std::string save = Read(demo + "/Profiles/Demo/Save0.SAV");
+    constexpr size_t kHeader = 36, kBlock = 36220;
+    ASSERT_EQ(save.size(), kHeader + kBlock) << "one saved game, written whole";
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo/Save1.SAV")) << "saved once";
+    const std::string block = save.substr(kHeader);
+    EXPECT_EQ(save.substr(0, 4), "SAV4");
+    EXPECT_EQ(WordAt(save, 4), 3u) << "save point 111 is row 2 of the save points: position 3";
+    EXPECT_EQ(WordAt(save, 8), WordAt(block, 4)) << "the play time, in the header and the block";
+    EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), block.data(), block.size()));
+    EXPECT_EQ(WordAt(save, 32), kBlock);
+    EXPECT_EQ(int32_t(WordAt(block, 0)), DEMO_C_SavePoint);
+    EXPECT_EQ(int32_t(WordAt(block, 8)), DEMO_C_SaveRun) << "the run count, the caller's value";
+    EXPECT_EQ(WordAt(block, 12), 0x000500C8u);
+}
+
 void ExpectACleanRun(const std::string &demo) {
     std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    EXPECT_NE(log.find("Profile \"Demo\" is current"), std::string::npos) << log;
+    ExpectTheScriptsSave(demo);
     size_t game = log.find("- Vantor Of Quellar : The Vells of Time started on ");
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;

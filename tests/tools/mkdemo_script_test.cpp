@@ -42,6 +42,7 @@ protected:
         TEX_List_Init(); // the demo's materials name textures
         ENG_gst_AppLinks = {};
         ENG_gst_AppLinks.pi_LoopRunning = &m_loopRunning;
+        PCHD_LinkScriptSaves(); // the scripts' saves reach the shell as in the game
         AI_InitModule();
         WOR_InitModule();
         PCHD_ResetOperationResults();

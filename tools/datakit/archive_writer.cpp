@@ -29,15 +29,18 @@ void ArchiveWriter::AddRedirect(uint32_t key, const std::vector<uint32_t> &targe
 
 void ArchiveWriter::AddEmptyEntry() { m_fats.back().push_back({kNoKey, {}, false, true}); }
 
-void ArchiveWriter::PointKeyAt(uint32_t key, uint32_t target) {
+ArchiveWriter::Entry &ArchiveWriter::EntryOf(uint32_t key) {
     for (auto &fat : m_fats)
         for (Entry &entry : fat)
-            if (entry.key == key) {
-                entry = {key, {}, false, false, target};
-                return;
-            }
-    m_fats.back().push_back({key, {}, false, false, target});
+            if (entry.key == key) return entry;
+    return m_fats.back().emplace_back();
 }
+
+void ArchiveWriter::ReplaceFile(uint32_t key, std::vector<uint8_t> data) {
+    EntryOf(key) = {key, std::move(data), false, false};
+}
+
+void ArchiveWriter::PointKeyAt(uint32_t key, uint32_t target) { EntryOf(key) = {key, {}, false, false, target}; }
 
 void ArchiveWriter::StartFat() { m_fats.emplace_back(); }
 

@@ -28,6 +28,9 @@ public:
     explicit ArchiveWriter(ByteOrder order = ByteOrder::Little) : m_order(order) { StartFat(); }
 
     void AddFile(uint32_t key, std::vector<uint8_t> data);
+    // Gives the file of key (added before, else a new one in this FAT) other
+    // bytes: a damaged copy of an archive.
+    void ReplaceFile(uint32_t key, std::vector<uint8_t> data);
     // A redirect record: one {key, reserved} entry per version index, entry 0 the default.
     void AddRedirect(uint32_t key, const std::vector<uint32_t> &targets);
     // A file table entry of key 0xFFFFFFFF, which readers skip.
@@ -53,6 +56,8 @@ private:
         bool empty;
         uint32_t aliasOf = 0;
     };
+    // The entry of key, or a new one at the end of the current FAT.
+    Entry &EntryOf(uint32_t key);
 
     ByteOrder m_order;
     std::vector<std::vector<Entry>> m_fats;

@@ -1,3 +1,12 @@
+// The launcher writes "Hardware.INI" into the game folder when it is missing,
+// from the modes the SDL video driver lists and the formats and caps of the
+// Direct3D adapter over OpenGL. The common sizes up to the desktop size follow
+// the monitor's own modes, for windowed play (a headless driver gets only
+// those; offscreen: 640 x 480, 800 x 600, 1024 x 768 at 32 bits); without
+// OpenGL only the modes are written. Delete the file to have it written anew.
+// Without it a full-screen profile finds no mode and the game ends with code
+// 1001.
+
 #include "tools/launcher/hardware_ini.h"
 
 #include "app/hardware_ini_formats.h"

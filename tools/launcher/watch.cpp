@@ -2,96 +2,54 @@
 
 #include "platform/files.h"
 #include "platform/named_object.h"
+#include "platform/process.h"
 #include "tools/launcher/error_codes.h"
 #include "tools/launcher/game_output.h"
 #include "tools/launcher/hardware_ini.h"
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The game's standard error: passed on to the launcher's own as it comes,
-// its last part kept for the verdict.
-class GameStderr {
+// The game and its standard error: passed on to the launcher's own as it
+// comes, its last part kept for the verdict.
+class Game {
 public:
-    bool Open() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        m_read = fds[0];
-        m_write = fds[1];
-        fcntl(m_read, F_SETFL, O_NONBLOCK);
-        return true;
-    }
-    ~GameStderr() {
-        if (m_read >= 0) close(m_read);
-        CloseWriteEnd();
-    }
-    int WriteEnd() const { return m_write; }
-    void CloseWriteEnd() {
-        if (m_write >= 0) close(m_write);
-        m_write = -1;
+    bool OpenErrors() { return m_process.OpenErrorPipe(); }
+    bool Start(const std::string &program, const std::vector<std::string> &args) {
+        return m_process.Start(program, args);
     }
     // Reads what is there without waiting; false once the game's end closed it.
     bool Pump() {
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = read(m_read, buffer, sizeof buffer);
-            if (n > 0) {
-                if (write(STDERR_FILENO, buffer, size_t(n)) < 0) {
-                    // The launcher's own standard error is gone: the text is still kept.
-                }
-                m_text.append(buffer, size_t(n));
-                if (m_text.size() > kKept) m_text.erase(0, m_text.size() - kKept);
-                continue;
-            }
-            return n < 0 && (errno == EAGAIN || errno == EINTR);
-        }
+        bool open = m_process.PumpErrors(m_text);
+        if (m_text.size() > kKept) m_text.erase(0, m_text.size() - kKept);
+        return open;
     }
+    bool HasEnded(plat::ChildEnd &end) { return m_process.HasEnded(end); }
     const std::string &Text() const { return m_text; }
 
 private:
     static constexpr size_t kKept = 256 * 1024;
-    int m_read = -1, m_write = -1;
+    plat::ChildProcess m_process;
     std::string m_text;
 };
 
-pid_t StartGame(const std::string &program, const std::vector<std::string> &args, int stderrFd) {
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &arg : args) argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
-        execv(program.c_str(), argv.data());
-        std::fprintf(stderr, "vantor-launcher: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
-        _exit(127);
-    }
-    return pid;
-}
-
-// Watches the heartbeat until the game ends; answers its wait status.
-int Watch(pid_t game, plat::NamedEvent &heartbeat, plat::NamedEvent &pause, GameStderr &output) {
+// Watches the heartbeat until the game ends; answers how it ended.
+plat::ChildEnd Watch(Game &game, plat::NamedEvent &heartbeat, plat::NamedEvent &pause) {
     Clock::time_point lastBeat = Clock::now();
     bool reported = false;
     for (;;) {
-        int status = 0;
-        output.Pump();
-        pid_t done = waitpid(game, &status, WNOHANG);
-        if (done == game) return status;
-        if (done < 0 && errno != EINTR) return -1;
+        game.Pump();
+        plat::ChildEnd end;
+        if (game.HasEnded(end)) return end;
         bool beat = heartbeat.Wait(100);
         if (pause.Wait(0) || beat) {
             if (beat) heartbeat.Reset();
@@ -146,28 +104,26 @@ int RunAndWatch(const std::string &gameDir, const std::vector<std::string> &args
     bool oldLogStays = !plat::DeleteFileIfPresent(logPath.c_str());
     EnsureHardwareIni(gameDir);
 
-    GameStderr output;
-    if (!output.Open()) {
+    Game game;
+    if (!game.OpenErrors()) {
         std::fprintf(stderr, "vantor-launcher: cannot make a pipe for the game's output: %s\n", std::strerror(errno));
         return 1;
     }
     std::string program = gameDir + "/vantor";
-    pid_t game = StartGame(program, args, output.WriteEnd());
-    output.CloseWriteEnd();
-    if (game < 0) {
+    if (!game.Start(program, args)) {
         std::fprintf(stderr, "vantor-launcher: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
         return 1;
     }
-    int status = Watch(game, heartbeat, pause, output);
+    plat::ChildEnd end = Watch(game, heartbeat, pause);
     // What the game wrote last; a process it left behind may hold the pipe open.
-    for (int waited = 0; waited < 2000 && output.Pump(); ++waited) usleep(1000);
+    for (int waited = 0; waited < 2000 && game.Pump(); ++waited) plat::SleepMilliseconds(1);
     std::fflush(stdout);
 
     // The code the game wrote on standard error is this run's even where the
     // folder still holds an earlier "QORError.DAT".
     int32_t code = 0;
     bool present = false;
-    if (LastErrorCode(output.Text(), code) || (!oldCodeStays && ReadErrorCode(gameDir, code, present))) {
+    if (LastErrorCode(game.Text(), code) || (!oldCodeStays && ReadErrorCode(gameDir, code, present))) {
         std::printf("vantor-launcher: the game ended with error %d: %s\n", code, LauncherErrorText(code));
         return 1;
     }
@@ -176,18 +132,17 @@ int RunAndWatch(const std::string &gameDir, const std::vector<std::string> &args
         return 1;
     }
     std::string log = oldLogStays ? std::string() : ReadText(logPath);
-    if (status < 0 || WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+    if (end.b_Signalled || end.i_ExitStatus != 0) {
         // No code, yet the game did not end well: a crash, a kill or a fatal error.
-        std::string message = LastMessageBox(output.Text());
+        std::string message = LastMessageBox(game.Text());
         if (message.empty()) message = LastMessageBox(log);
-        if (status >= 0 && WIFSIGNALED(status))
-            std::printf("vantor-launcher: the game was ended by signal %d\n", WTERMSIG(status));
+        if (end.b_Signalled)
+            std::printf("vantor-launcher: the game was ended by signal %d\n", end.i_Signal);
         else if (!message.empty())
-            std::printf("vantor-launcher: the game failed: %s (exit status %d)\n", message.c_str(),
-                        status < 0 ? -1 : WEXITSTATUS(status));
+            std::printf("vantor-launcher: the game failed: %s (exit status %d)\n", message.c_str(), end.i_ExitStatus);
         else
             std::printf("vantor-launcher: the game failed without an error code (exit status %d)\n",
-                        status < 0 ? -1 : WEXITSTATUS(status));
+                        end.i_ExitStatus);
         return 1;
     }
     if (oldLogStays || !plat::FileExists(logPath.c_str())) {

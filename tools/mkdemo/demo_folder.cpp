@@ -11,12 +11,38 @@
 #include "tools/datakit/packwriter.h"
 #include "tools/datakit/wow_start_world.h"
 
+#include "app/codepage.h"
+#include "app/game_settings.h"
+#include "app/profiles.h"
+
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace mkdemo {
 
 namespace {
+
+// The profile file at path, written by the shell's profile writer from the
+// settings a new game settings manager holds (the input chunk needs the
+// input manager, which a tool has not).
+bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    GameSettingsMgr defaults;
+    GameSettingsMgr *previous = std::exchange(g_pGameSettings, &defaults);
+    const bool written = PCHD_SaveProfileFile(path.c_str(), name, mask);
+    g_pGameSettings = previous;
+    return written;
+}
+
+bool WriteProfiles(const std::string &folder) {
+    std::string player;
+    return WriteProfile(folder + "/Profiles/DefaultProfile.DAT", u"Default", PCHD_kChunkVideo | PCHD_kChunkAudio) &&
+           PCHD_FolderName(kDemoProfile, player) &&
+           WriteProfile(folder + "/Profiles/" + CP1252_ToUtf8(player) + "/Profile.DAT", kDemoProfile,
+                        PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame);
+}
 
 // An empty sound archive: a pack with no files, its ".BIG" and ".FAT" both empty.
 bool WriteEmptySoundPack(const std::string &basePath) {
@@ -82,6 +108,7 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
         {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
         {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
+        {"Profiles", WriteProfiles(folder)},
     };
     for (const Step &step : steps) {
         if (!step.done) {

@@ -5,7 +5,11 @@
 // "Vantor.BF" is the main archive holding the start world (a small hierarchy
 // of game objects whose root runs the demo's first script, demo_script.h)
 // and the level flow's maps and worlds (demo_level_flow.h); its header names
-// the persistent world, whose level flow loads the start map.
+// the persistent world, whose level flow loads the start map. "Profiles"
+// holds the default profile the game would write at its first shutdown (the
+// video and audio settings of new game settings) and the player profile
+// "Demo" (those and the game settings), whose folder takes the demo
+// script's saved game; both go through the shell's profile writer.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,8 @@ std::vector<uint8_t> DemoPadLayouts();
 // run by tests reads the ordinary one); the game folder's is in the speed
 // layout the game reads.
 datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout = datakit::ScriptLayout::Normal);
+// The name of the demo's player profile.
+constexpr const char16_t *kDemoProfile = u"Demo";
 // Writes the folder's files (the folder must exist); false with a message in error when one fails.
 bool WriteDemoFolder(const std::string &folder, std::string &error);
 

@@ -31,9 +31,8 @@ constexpr uint32_t kMessages = 0x8000;
 template <typename Layout, typename Slots, size_t N>
 datakit::VarsFile DefaultVars(const AIModel_tdst_LayoutRow (&rows)[N]) {
     std::array<uint32_t, Layout::Words> block{};
-    AI_tdst_Instance instance{};
-    instance.pc_VarsBuffer = reinterpret_cast<uint8_t *>(block.data());
-    Slots::Defaults(&instance);
+    AIModel_tdst_LooseBlock loose(block.data(), Layout::Words * 4);
+    Slots::Defaults(&loose.st_Instance);
     datakit::VarsFile vars;
     for (const AIModel_tdst_LayoutRow &row : rows)
         vars.variables.push_back({row.psz_Name, row.ul_Word * 4, row.ul_Words, uint16_t(kInt), 0,

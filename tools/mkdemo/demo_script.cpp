@@ -18,14 +18,14 @@ constexpr int16_t kAssign = 2200, kButtonPressed = 7006, kButtonReleased = 7007;
 constexpr int16_t kPlaybackStart = 15750, kPlaybackFinish = 15752, kIsPlayingBack = 15753;
 constexpr int16_t kRecorderStart = 15786, kIsRecording = 15793;
 
-// count += 1; if (count == 60) { store the block; save it to slot 0 at save point 111 with the count }
+// count += 1; if (count == 60) { store the block; save it to a new slot (-1) at save point 111 with the count }
 datakit::FunctionFile Track0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Keyword(kIncrement);
     list.Var(kInt, 0).Int(kDemoSaveRun).Keyword(kEqual);
     size_t skip = list.Jump(kJumpIfZero);
     list.Call(kSaveStore);
-    list.Int(0).Int(kDemoSavePoint).Var(kInt, 0).Call(kSaveSave);
+    list.Int(DEMO_C_SaveSlot).Int(kDemoSavePoint).Var(kInt, 0).Call(kSaveSave);
     list.Land(skip);
     return {1, list.End(), {}, {}};
 }

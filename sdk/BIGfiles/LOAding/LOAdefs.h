@@ -17,6 +17,13 @@
 // The ring and a resolve are guarded by one recursive critical section; a
 // resolve keeps it for the whole drain, callbacks included. Handles are counted
 // references to files that stay unresolved until a resolve finds them loaded.
+//
+// The key loader remembers which loader read each recorded file: a reference
+// that reaches the same record (two table entries at one position) asking for
+// another loader gets null and a logged "LOA: key ... reaches the record of
+// key ..." line, and LOA_FindAddressLoadedBy lets world lookups take only
+// worlds; a world's object table keeps an object reached by two keys once.
+// ArchiveWriter::PointKeyAt writes such damaged tables for tests.
 #pragma once
 
 #include <cstdint>

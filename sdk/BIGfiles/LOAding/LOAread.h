@@ -30,6 +30,13 @@ LOA_tdst_Cursor LOA_Cursor(const void *data, uint32_t length);
 LOA_tdst_Cursor LOA_FileCursor(uint32_t position);
 inline uint32_t LOA_Remaining(const LOA_tdst_Cursor *cursor) { return uint32_t(cursor->pc_End - cursor->pc_Pos); }
 
+// The bounds check of every loader: true when count records of bytesEach
+// bytes fit in what the cursor has left. A negative count never fits, and no
+// product is formed, so a huge count read from a file cannot wrap round.
+inline bool Fits(const LOA_tdst_Cursor *cursor, int64_t count, uint64_t bytesEach) {
+    return count >= 0 && (bytesEach == 0 || uint64_t(count) <= LOA_Remaining(cursor) / bytesEach);
+}
+
 uint32_t LOA_ReadULong(LOA_tdst_Cursor *cursor, int flags);
 uint16_t LOA_ReadUShort(LOA_tdst_Cursor *cursor, int flags);
 uint8_t LOA_ReadUChar(LOA_tdst_Cursor *cursor, int flags);

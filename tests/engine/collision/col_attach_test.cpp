@@ -6,18 +6,21 @@
 
 #include <cstring>
 
+#include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/collision/COLload.h"
 #include "engine/collision/COLobject.h"
 #include "engine/collision/DYNstruct.h"
+#include "graphics/geometry.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/engine/allocator_counts.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
 
 namespace {
 
@@ -250,6 +253,70 @@ TEST_F(ColAttachTest, zoneSetsBindTheirSlotsOrLoseTheirFlags) {
         LOA_Close();
         LOA_Init();
     }
+}
+
+// An object that names no collision map (key -1 or 0) gets at attach a map
+// of one triangle cob built from the geometry record its visual loaded: the
+// loader's points, each element's first three indices of every drawn
+// triangle and its sub-material, a face normal each and the neighbours.
+TEST_F(ColAttachTest, anObjectWithNoCobGetsOneFromItsLoadedVisualGeometry) {
+    GFX_InitTypeTable();
+    GEO_Register();
+    constexpr uint32_t kDrawn = 0x60;
+    datakit::GeometryRecord drawn;
+    drawn.points = {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {2, 3, 1}};
+    drawn.uvs = {{0, 0}, {1, 1}};
+    drawn.elements = {{7, {{{0, 1, 2}, {1, 0, 1}, 0}}, {}, 1}, {3, {{{1, 3, 2}, {0, 1, 0}, 0}}, {}, 1}};
+    writer.AddFile(kDrawn, datakit::WriteGeometry(7, drawn));
+    const uint32_t maps[2] = {datakit::kNoKey, 0};
+    for (uint32_t i = 0; i < 2; ++i) {
+        datakit::GaoObject in;
+        in.identity = 0x1000 | 0x2000 | 0x4000 | 0x100;
+        in.visual.graphicObjectKey = kDrawn;
+        in.colMapKey = maps[i];
+        writer.AddFile(0x100 + i, datakit::WriteGao(in));
+    }
+    Open(writer);
+    OBJ_tdst_GameObject *objects[2] = {};
+    for (uint32_t i = 0; i < 2; ++i) LOA_AddPendingRef(0x100 + i, &objects[i], OBJ_ul_GameObjectCallback, LOA_C_Required);
+    LOA_Resolve();
+    for (OBJ_tdst_GameObject *o : objects) {
+        SCOPED_TRACE(o == objects[0] ? "map key -1" : "map key 0");
+        ASSERT_NE(o, nullptr);
+        OBJ_RetainSharedRecords(o);
+        const auto *visual = reinterpret_cast<const Geometry *>(OBJ_GetVisualObject(o));
+        ASSERT_NE(visual, nullptr);
+        ASSERT_EQ(visual->st_Header.pst_Type->l_Type, GRO_C_TypeGeometry);
+        COL_AttachObjectCollision(o);
+        const COL_tdst_ColMap *map = Col(o)->pst_CobMap;
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->uc_NbCobs, 1);
+        EXPECT_EQ(map->uc_Active, 0xff);
+        const COL_tdst_Cob *cob = map->dpst_Cob[0];
+        ASSERT_EQ(cob->uc_Type, COL_C_CobTriangles);
+        EXPECT_EQ(cob->uw_UseCount, 1);
+        EXPECT_EQ(o->ul_IdentityFlags & 0x100, 0x100u);
+        const auto *tri = static_cast<const COL_tdst_IndexedTriangles *>(cob->p_Geometry);
+        ASSERT_EQ(tri->ul_NbVertices, 4u);
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(tri->dst_Point[v].x, visual->dst_Point[v].x) << v;
+            EXPECT_EQ(tri->dst_Point[v].y, visual->dst_Point[v].y) << v;
+            EXPECT_EQ(tri->dst_Point[v].z, visual->dst_Point[v].z) << v;
+        }
+        EXPECT_EQ(tri->dst_Point[3].z, 1.0f);
+        ASSERT_EQ(tri->ul_NbElements, 2u);
+        EXPECT_EQ(tri->ul_NbTriangles, 2u);
+        EXPECT_EQ(tri->dst_Element[0].ul_MaterialId, 7u);
+        EXPECT_EQ(tri->dst_Element[1].ul_MaterialId, 3u);
+        const COL_tdst_Triangle &second = tri->dst_Element[1].dst_Triangle[0];
+        EXPECT_EQ(second.auw_Index[0], 1);
+        EXPECT_EQ(second.auw_Index[1], 3);
+        EXPECT_EQ(second.auw_Index[2], 2);
+        EXPECT_EQ(second.auw_Neighbour[1], 0) << "across its points 0-2, in the other element";
+        EXPECT_EQ(tri->dst_FaceNormal[0].z, 1.0f);
+        EXPECT_EQ(tri->pst_Partition, nullptr);
+    }
+    for (OBJ_tdst_GameObject *o : objects) OBJ_GameObject_Remove(o);
 }
 
 // At rest: within 1e-4 of the matrix copy and not turning.

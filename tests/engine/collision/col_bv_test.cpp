@@ -10,6 +10,7 @@
 #include "engine/collision/COLcob.h"
 #include "engine/modifiers/MDFtype27.h"
 #include "tests/engine/collision/col_zone_fixture.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
@@ -147,14 +148,11 @@ TEST_F(BVTest, type27ShapeIsBlockedByATriangleNotByABoxCob) {
     COL_tdst_Cob *box = COL_CobAdd(crate, COL_C_CobSphere, nullptr, nullptr, nullptr);
     (void)box;
     EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, seen, nullptr), 1);
-    const MATH_tdst_Vector points[4] = {{-2, 0, -2}, {2, 0, -2}, {-2, 0, 2}, {2, 0, 2}};
-    const uint16_t triangles[2][3] = {{0, 2, 1}, {1, 2, 3}};
-    const COL_tdst_SourceElement element{2, 0, triangles};
-    const COL_tdst_TriangleSource wall{4, points, 1, &element, nullptr};
+    const MeshGeometry wall({{-2, 0, -2}, {2, 0, -2}, {-2, 0, 2}, {2, 0, 2}}, {{{0, 2, 1}, {1, 2, 3}}});
     OBJ_tdst_GameObject *blocker = Zoned({0, 4, 0}, {}, 0x100); // before the crate: a sphere hit shortens the ray
     const float big[6] = {-3, -1, -3, 3, 1, 3};
     std::memcpy(blocker->pst_BV, big, sizeof big);
-    COL_CobAdd(blocker, COL_C_CobTriangles, nullptr, &wall, nullptr);
+    COL_CobAdd(blocker, COL_C_CobTriangles, nullptr, wall.get(), nullptr);
     EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, seen, &distance), 0);
     EXPECT_FLOAT_EQ(distance, 6 - 0.25f) << "the path's length even when blocked";
 }

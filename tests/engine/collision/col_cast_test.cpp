@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -15,14 +17,19 @@
 #include "engine/collision/COLpartition.h"
 #include "tests/engine/collision/col_fixture.h"
 #include "tests/engine/collision/geo_test_util.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
 struct Grid {
     std::vector<MATH_tdst_Vector> points;
-    std::vector<std::array<uint16_t, 3>> triangles;
-    COL_tdst_SourceElement element{};
-    COL_tdst_TriangleSource source{};
+    MeshTriangles triangles;
+    std::unique_ptr<MeshGeometry> geometry;
+    // The grid as a geometry record: one element of sub-material 9.
+    const Geometry *Source() {
+        geometry = std::make_unique<MeshGeometry>(points, std::vector<MeshTriangles>{triangles}, std::vector<int32_t>{9});
+        return geometry->get();
+    }
 };
 
 // An n x n grid of unit quads over (0..n, 0..n) with bumpy heights, facing up.
@@ -38,8 +45,6 @@ Grid Terrain(int n, unsigned seed) {
             g.triangles.push_back({a, b, d});
             g.triangles.push_back({a, d, c});
         }
-    g.element = {uint16_t(g.triangles.size()), 9, reinterpret_cast<const uint16_t(*)[3]>(g.triangles.data())};
-    g.source = {uint32_t(g.points.size()), g.points.data(), 1, &g.element, nullptr};
     return g;
 }
 
@@ -69,7 +74,7 @@ struct CastTest : WorldFixture {
         std::memcpy(shape->p_Data, data.data(), data.size() * sizeof(float));
         return o;
     }
-    OBJ_tdst_GameObject *Mesh(MATH_tdst_Vector at, const COL_tdst_TriangleSource *source, bool partition,
+    OBJ_tdst_GameObject *Mesh(MATH_tdst_Vector at, const Geometry *source, bool partition,
                               MATH_tdst_Vector hi = {30, 30, 1}) {
         OBJ_tdst_GameObject *o = Mapped(at, {0, 0, -1}, hi);
         COL_CobAdd(o, COL_C_CobTriangles, nullptr, source, nullptr);
@@ -81,14 +86,30 @@ struct CastTest : WorldFixture {
         return COL_RayCastCollisionMaps(world, caster, &o, &d, max, 0x100, 0, 0, occlusion, 0, 0, 0, 0);
     }
     COL_tdst_LastCast &Block() { return world->st_LastCast; }
+    // An object at `at` whose visual draws the record, with the box volume +-reach and no collision map.
+    OBJ_tdst_GameObject *Drawn(const MeshGeometry &drawn, MATH_tdst_Vector at, float reach = 3) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0x2000 | 0x1000 | OBJ_C_IdentityFlag_Visu);
+        o->pst_Matrices[0].T = at;
+        o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+        const float volume[6] = {-reach, -reach, -reach, reach, reach, reach};
+        std::memcpy(o->pst_BV, volume, sizeof volume);
+        drawn.DrawOn(o);
+        return Add(o);
+    }
+    // The first caster over every object.
+    OBJ_tdst_GameObject *Objects(const MATH_tdst_Vector &o, const MATH_tdst_Vector &d, float max,
+                                 int *occlusion = nullptr, OBJ_tdst_GameObject *caster = nullptr, int skip = 0,
+                                 uint32_t setMask = 0xFFFFFFFFu) {
+        return COL_RayCastObjects(world, caster, &o, &d, max, setMask, 0, 0, occlusion, skip);
+    }
 };
 
 const MATH_tdst_Vector kDown{0, 0, -1};
 
 TEST_F(CastTest, partitionedAndPlainMeshesGiveTheSameHits) {
     Grid g = Terrain(30, 3);
-    OBJ_tdst_GameObject *plain = Mesh({0, 0, 0}, &g.source, false);
-    OBJ_tdst_GameObject *split = Mesh({100, 0, 0}, &g.source, true);
+    OBJ_tdst_GameObject *plain = Mesh({0, 0, 0}, g.Source(), false);
+    OBJ_tdst_GameObject *split = Mesh({100, 0, 0}, g.Source(), true);
     ASSERT_NE(static_cast<COL_tdst_IndexedTriangles *>(
                   split->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->p_Geometry)->pst_Partition, nullptr);
     std::mt19937 random(11);
@@ -120,8 +141,8 @@ TEST_F(CastTest, partitionedAndPlainMeshesGiveTheSameHits) {
 TEST_F(CastTest, triangleHitsFillTheBlockAndKeepTheFirstOfEqualDistances) {
     Grid g = Terrain(4, 5);
     for (MATH_tdst_Vector &p : g.points) p.z = 0;
-    OBJ_tdst_GameObject *first = Mesh({0, 0, 0}, &g.source, false, {4, 4, 1});
-    Mesh({0, 0, 0}, &g.source, false, {4, 4, 1});
+    OBJ_tdst_GameObject *first = Mesh({0, 0, 0}, g.Source(), false, {4, 4, 1});
+    Mesh({0, 0, 0}, g.Source(), false, {4, 4, 1});
     const MATH_tdst_Vector o{1.25f, 0.5f, 2};
     EXPECT_EQ(Maps(o, kDown, 10), first) << "same distance: the first walked stays";
     EXPECT_VEC_NEAR(Block().st_HitPoint, V(1.25f, 0.5f, 0), 1e-6);
@@ -233,6 +254,151 @@ TEST_F(CastTest, firstObjectByVolumeAndSphereCollection) {
     EXPECT_EQ(out[1], block);
     EXPECT_EQ(COL_SphereCollectObjects(world, nullptr, &centre, 2.5f, 0x100, 0, 0, 0, out, 2), 3)
         << "the block's box and sphere both touch: counted beyond the room";
+}
+
+// The first caster tests the triangles of what objects draw. A ray at a drawn
+// box without any cob hits the face it meets: point, outward normal, element,
+// triangle and its number, no material; the distance is the world's, through
+// a turned matrix scaled twice as through a plain one.
+TEST_F(CastTest, aRayAtADrawnBoxHitsTheFaceItMeets) {
+    const MeshGeometry box = MeshGeometry::Box({-1, -1, -1}, {1, 1, 1});
+    OBJ_tdst_GameObject *plain = Drawn(box, {10, 0, 0});
+    OBJ_tdst_GameObject *turned = Drawn(box, {30, 0, 0});
+    MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(turned);
+    Matrix_SetRotationZ(m, 1.5707964f, false); // local x along world y, local y along world -x
+    const MATH_tdst_Vector twice{2, 2, 2};
+    Matrix_SetScale(m, &twice);
+    struct Case {
+        const char *name;
+        MATH_tdst_Vector origin, direction;
+        OBJ_tdst_GameObject *want;
+        MATH_tdst_Vector point, normal;
+        int triangle;
+    };
+    // Triangle k of the box: 0-1 its -z face, 2-3 +z, 4-5 -y, 6-7 +y, 8-9 -x, 10-11 +x.
+    const Case cases[] = {
+        {"-x face", {5, -0.5f, -0.25f}, {1, 0, 0}, plain, {9, -0.5f, -0.25f}, {-1, 0, 0}, 8},
+        {"+z face", {10, 0.3f, 5}, {0, 0, -1}, plain, {10, 0.3f, 1}, {0, 0, 1}, 3},
+        {"+y face", {10.5f, 4, 0.5f}, {0, -1, 0}, plain, {10.5f, 1, 0.5f}, {0, 1, 0}, 7},
+        {"turned: its local +y face", {25, 0.25f, 0.5f}, {1, 0, 0}, turned, {28, 0.25f, 0.5f}, {-1, 0, 0}, 7},
+        {"turned: its local -x face", {30.5f, -5, 0.25f}, {0, 1, 0}, turned, {30.5f, -2, 0.25f}, {0, -1, 0}, 8},
+    };
+    COL_tdst_Material older{};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Block() = {};
+        Block().pst_Material = &older;
+        EXPECT_EQ(Objects(k.origin, k.direction, 20), k.want);
+        EXPECT_EQ(Block().pst_HitObject, k.want);
+        EXPECT_VEC_NEAR(Block().st_HitPoint, k.point, 1e-5);
+        EXPECT_VEC_NEAR(Block().st_HitNormal, k.normal, 1e-5);
+        EXPECT_EQ(Block().l_Element, 0);
+        EXPECT_EQ(Block().l_Triangle, k.triangle);
+        EXPECT_EQ(Block().l_TriangleNumber, k.triangle);
+        EXPECT_EQ(Block().pst_Material, nullptr) << "drawn triangles have no collision material";
+        // The face lies exactly at the hit's distance: a ray that stops short of it misses.
+        MATH_tdst_Vector along;
+        Vec3_Sub(&along, &k.point, &k.origin);
+        const float distance = Vec3_Length(&along);
+        EXPECT_EQ(Objects(k.origin, k.direction, distance * 0.999f), nullptr);
+        EXPECT_EQ(Objects(k.origin, k.direction, distance * 1.001f), k.want);
+    }
+}
+
+// Drawn objects are ordered by world distance: a box drawn at half size is met
+// first even though, in its own space, its face lies farther than the other's.
+TEST_F(CastTest, theNearestDrawnFaceWinsByWorldDistance) {
+    const MeshGeometry box = MeshGeometry::Box({-1, -1, -1}, {1, 1, 1});
+    OBJ_tdst_GameObject *small = Drawn(box, {10, 0, 0});
+    const MATH_tdst_Vector half{0.5f, 0.5f, 0.5f};
+    Matrix_SetScale(OBJ_pst_GetAbsoluteMatrix(small), &half);
+    OBJ_tdst_GameObject *behind = Drawn(box, {12, 0, 0});
+    const MATH_tdst_Vector from{0, 0.1f, 0.2f}, east{1, 0, 0}, west{-1, 0, 0};
+    EXPECT_EQ(Objects(from, east, 30), small);
+    EXPECT_VEC_NEAR(Block().st_HitPoint, V(9.5f, 0.1f, 0.2f), 1e-5);
+    const MATH_tdst_Vector beyond{20, 0.1f, 0.2f};
+    EXPECT_EQ(Objects(beyond, west, 30), behind) << "from the other side the unscaled box is nearer";
+    EXPECT_VEC_NEAR(Block().st_HitPoint, V(13, 0.1f, 0.2f), 1e-5);
+
+    int occlusion = 7;
+    Block() = {};
+    EXPECT_EQ(Objects(from, east, 30, &occlusion), nullptr);
+    EXPECT_EQ(occlusion, 0) << "an occlusion cast ends at the first drawn triangle";
+    EXPECT_EQ(Block().pst_HitObject, nullptr) << "and writes no hit";
+    occlusion = 7;
+    EXPECT_EQ(Objects(from, west, 30, &occlusion), nullptr);
+    EXPECT_EQ(occlusion, 1) << "nothing met";
+}
+
+// Which objects the first caster tests and how: the same drawn box is left
+// out as the caster, when inactive, skipped, filtered, or with visual flag
+// bit 3 clear; from inside it every face looks away. An object that draws is
+// tested on what it draws only, never on its cobs; an animated one on its
+// box, sphere and cylinder cobs (with no material), not on a triangle cob.
+TEST_F(CastTest, theFirstCasterTestsDrawnTrianglesAndTheShapeCobsOfAnimatedObjects) {
+    const MeshGeometry box = MeshGeometry::Box({-1, -1, -1}, {1, 1, 1});
+    const MATH_tdst_Vector from{0, 0.1f, 0.2f}, east{1, 0, 0};
+    OBJ_tdst_GameObject *o = Drawn(box, {10, 0, 0});
+    auto *visual = static_cast<OBJ_tdst_Visual *>(o->pst_Base->pst_Visual);
+    struct Case {
+        const char *name;
+        std::function<void()> change, undo;
+        OBJ_tdst_GameObject *caster;
+        int skip;
+        uint32_t setMask;
+    };
+    const Case cases[] = {
+        {"the caster", [] {}, [] {}, o, 0, 0xFFFFFFFFu},
+        {"inactive", [&] { o->ul_ControlFlags &= ~OBJ_C_ControlFlag_ActiveThisFrame; },
+         [&] { o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; }, nullptr, 0, 0xFFFFFFFFu},
+        {"skipped", [&] { o->ul_ControlFlags |= COL_C_ControlFlag_CastSkip; },
+         [&] { o->ul_ControlFlags &= ~COL_C_ControlFlag_CastSkip; }, nullptr, 1, 0xFFFFFFFFu},
+        {"filtered", [] {}, [] {}, nullptr, 0, OBJ_C_IdentityFlag_Anims},
+        {"visual flag bit 3 clear", [&] { visual->ul_VisualFlags &= ~0x08u; }, [&] { visual->ul_VisualFlags |= 0x08u; },
+         nullptr, 0, 0xFFFFFFFFu},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        k.change();
+        EXPECT_EQ(Objects(from, east, 30, nullptr, k.caster, k.skip, k.setMask), nullptr);
+        k.undo();
+        EXPECT_EQ(Objects(from, east, 30, nullptr, nullptr, k.skip), o) << "tested again once undone";
+    }
+    o->ul_ControlFlags |= COL_C_ControlFlag_CastSkip;
+    EXPECT_EQ(Objects(from, east, 30), o) << "the skip flag only counts when asked";
+    o->ul_ControlFlags &= ~COL_C_ControlFlag_CastSkip;
+    const MATH_tdst_Vector inside{10, 0.1f, 0.2f};
+    EXPECT_EQ(Objects(inside, east, 30), nullptr) << "from inside, every face is a back face";
+
+    // A sphere cob beside the drawn box is not tested: only what it draws.
+    const MATH_tdst_Vector beside{0, 2.5f, 0};
+    o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ColMap;
+    COL_CobAdd(o, COL_C_CobSphere, nullptr, nullptr, &beside);
+    const MATH_tdst_Vector level{0, 2.5f, 0};
+    EXPECT_EQ(Objects(level, east, 30), nullptr);
+
+    // An animated object: its sphere cob is hit, with no material though it has one.
+    OBJ_tdst_GameObject *animated = Shape({20, 0, 0}, 2, {0, 0, 0, 1});
+    animated->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+    COL_tdst_Cob *cob = animated->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0];
+    uint32_t id = 0;
+    COL_tdst_Material record{};
+    COL_tdst_MaterialList list{1, &id, &record, 1};
+    cob->pst_MaterialList = &list;
+    const MATH_tdst_Vector past{15, 0, 0};
+    EXPECT_EQ(Objects(past, east, 30), animated);
+    EXPECT_VEC_NEAR(Block().st_HitPoint, V(19, 0, 0), 1e-5);
+    EXPECT_VEC_NEAR(Block().st_HitNormal, V(0, 0, 1), 0);
+    EXPECT_EQ(Block().l_Triangle, -1);
+    EXPECT_EQ(Block().pst_Material, nullptr);
+    cob->pst_MaterialList = nullptr;
+    // One whose map starts with a triangle cob is passed over.
+    Grid g = Terrain(2, 1);
+    OBJ_tdst_GameObject *ground = Mesh({40, -1, -1}, g.Source(), false, {3, 3, 1});
+    ground->ul_IdentityFlags |= OBJ_C_IdentityFlag_Anims;
+    const MATH_tdst_Vector over{41, 0, 5}, down{0, 0, -1};
+    EXPECT_EQ(Maps(over, down, 10), ground) << "the collision-map caster meets it";
+    EXPECT_EQ(Objects(over, down, 10), nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -18,22 +19,22 @@
 #include "engine/collision/COLreinit.h"
 #include "tests/engine/collision/col_fixture.h"
 #include "tests/engine/collision/geo_test_util.h"
+#include "support/log_capture.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
-// A triangle source the test owns.
+// A triangle mesh the test owns, handed to collision as a geometry record
+// whose element e has sub-material e + 1.
 struct Mesh {
     std::vector<MATH_tdst_Vector> points;
-    std::vector<std::vector<std::array<uint16_t, 3>>> elements;
-    std::vector<COL_tdst_SourceElement> views;
-    COL_tdst_TriangleSource source{};
-    const COL_tdst_TriangleSource *Source() {
-        views.clear();
-        for (auto &e : elements)
-            views.push_back({uint16_t(e.size()), uint32_t(views.size() + 1),
-                             reinterpret_cast<const uint16_t(*)[3]>(e.data())});
-        source = {uint32_t(points.size()), points.data(), uint32_t(views.size()), views.data(), nullptr};
-        return &source;
+    std::vector<MeshTriangles> elements;
+    std::unique_ptr<MeshGeometry> geometry;
+    const Geometry *Source() {
+        std::vector<int32_t> materials;
+        for (size_t e = 0; e < elements.size(); ++e) materials.push_back(int32_t(e + 1));
+        geometry = std::make_unique<MeshGeometry>(points, elements, materials);
+        return geometry->get();
     }
 };
 
@@ -49,8 +50,8 @@ Mesh Strip(int n, float length) {
 COL_tdst_IndexedTriangles *Geometry(COL_tdst_Cob *cob) { return static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry); }
 
 struct CobTest : WorldFixture {
-    OBJ_tdst_GameObject *Owner() {
-        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0x2000 | 0x1000 | 0x100);
+    OBJ_tdst_GameObject *Owner(uint32_t identity = 0) {
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(0x2000 | 0x1000 | 0x100 | identity);
         owners.push_back(o);
         return o;
     }
@@ -146,6 +147,79 @@ TEST_F(CobTest, trianglesTakeTheScaleAndSpheresTheirSource) {
     COL_tdst_Cob *none = COL_CobAdd(o, COL_C_CobTriangles, nullptr, empty.Source(), nullptr);
     EXPECT_EQ(none->uc_Type, 0) << "no points: the cob stays empty";
     EXPECT_EQ(none->p_Geometry, nullptr);
+}
+
+// Without a given geometry the cob comes from the geometry record the
+// object's visual draws: its points with the scale baked in, each element's
+// triangles and sub-material (an element without triangles, as one drawn in
+// strips, keeps none), a face normal each and the neighbours across elements.
+TEST_F(CobTest, withoutASourceTheTrianglesComeFromTheVisualsGeometry) {
+    MeshGeometry drawn({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}}, {}, {{1, 3, 2}}}, {4, 5, 6});
+    OBJ_tdst_GameObject *o = Owner(OBJ_C_IdentityFlag_Visu);
+    const MATH_tdst_Vector scale{2, 1, 1};
+    Matrix_SetScale(OBJ_pst_GetAbsoluteMatrix(o), &scale);
+    drawn.DrawOn(o);
+    COL_tdst_Cob *cob = COL_CobAdd(o, COL_C_CobTriangles, nullptr, nullptr, nullptr);
+    ASSERT_EQ(cob->uc_Type, COL_C_CobTriangles);
+    const COL_tdst_IndexedTriangles *tri = Geometry(cob);
+    ASSERT_EQ(tri->ul_NbVertices, 4u);
+    EXPECT_VEC_NEAR(tri->dst_Point[3], V(2, 1, 0), 0);
+    EXPECT_VEC_NEAR(drawn.get()->dst_Point[3], V(1, 1, 0), 0); // the drawn record is left as it was
+    ASSERT_EQ(tri->ul_NbElements, 3u);
+    EXPECT_EQ(tri->ul_NbTriangles, 2u);
+    const int counts[3] = {1, 0, 1};
+    for (uint32_t e = 0; e < 3; ++e) {
+        EXPECT_EQ(tri->dst_Element[e].uw_NbTriangles, counts[e]) << e;
+        EXPECT_EQ(tri->dst_Element[e].ul_MaterialId, 4 + e);
+        EXPECT_EQ(tri->dst_Element[e].uw_Word, 0);
+    }
+    EXPECT_EQ(tri->dst_Element[1].dst_Triangle, nullptr);
+    const COL_tdst_Triangle &first = tri->dst_Element[0].dst_Triangle[0], &last = tri->dst_Element[2].dst_Triangle[0];
+    EXPECT_EQ(std::vector<uint16_t>(last.auw_Index, last.auw_Index + 3), (std::vector<uint16_t>{1, 3, 2}));
+    EXPECT_EQ(first.auw_Neighbour[2], 1) << "across its points 1-2";
+    EXPECT_EQ(last.auw_Neighbour[1], 0) << "across its points 0-2";
+    for (uint32_t t = 0; t < 2; ++t) EXPECT_VEC_NEAR(tri->dst_FaceNormal[t], V(0, 0, 1), 1e-6);
+    EXPECT_EQ(tri->pst_Partition, nullptr);
+    EXPECT_EQ(tri->dst_PointCopy, nullptr);
+
+    // Nothing to build from: no visual, a visual drawing nothing, or one drawing another kind.
+    OBJ_tdst_GameObject *blind = Owner(), *empty = Owner(OBJ_C_IdentityFlag_Visu), *bare = Owner(OBJ_C_IdentityFlag_Visu);
+    GraphicObject *other = GraphicObject_CreateByType(GRO_C_TypeBare);
+    GRO_AddRef(other);
+    static_cast<OBJ_tdst_Visual *>(bare->pst_Base->pst_Visual)->pst_GraphicObject = other;
+    for (OBJ_tdst_GameObject *none : {blind, empty, bare}) {
+        COL_tdst_Cob *left = COL_CobAdd(none, COL_C_CobTriangles, nullptr, nullptr, nullptr);
+        EXPECT_EQ(left->uc_Type, 0);
+        EXPECT_EQ(left->p_Geometry, nullptr);
+    }
+}
+
+// A cob element counts its triangles in 16 bits: a drawn element of more keeps
+// its first 65535 and says so in the log, rather than wrapping round.
+TEST_F(CobTest, aDrawnElementOfMoreThan65535TrianglesKeepsItsFirst) {
+    LogCapture log;
+    constexpr int kSide = 189; // points a side: 2 x 188 x 188 = 70688 triangles
+    Mesh grid;
+    grid.elements.emplace_back();
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) grid.points.push_back({float(x), float(y), 0});
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const uint16_t a = uint16_t(y * kSide + x), b = uint16_t(a + 1), c = uint16_t(a + kSide);
+            grid.elements[0].push_back({a, b, c});
+            grid.elements[0].push_back({b, uint16_t(c + 1), c});
+        }
+    ASSERT_GT(grid.elements[0].size(), 65535u);
+    COL_tdst_Cob cob{};
+    COL_CobCreateTriangles(&cob, grid.Source(), nullptr);
+    const COL_tdst_IndexedTriangles *tri = Geometry(&cob);
+    ASSERT_EQ(tri->dst_Element[0].uw_NbTriangles, 65535);
+    EXPECT_EQ(tri->ul_NbTriangles, 65535u);
+    const COL_tdst_Triangle &last = tri->dst_Element[0].dst_Triangle[65534];
+    EXPECT_EQ(std::vector<uint16_t>(last.auw_Index, last.auw_Index + 3),
+              std::vector<uint16_t>(grid.elements[0][65534].begin(), grid.elements[0][65534].end()));
+    EXPECT_NE(log.Text().find("the first 65535"), std::string::npos) << log.Text();
+    COL_FreeCobTriangles(&cob);
 }
 
 TEST_F(CobTest, materialLookupFindsEveryIdLinearlyAndByHalving) {

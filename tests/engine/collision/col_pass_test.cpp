@@ -5,9 +5,12 @@
 // body fall onto the floor.
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/collision/DYNpass.h"
+#include "engine/collision/COLobject.h"
 #include "tests/engine/collision/col_pass_fixture.h"
+#include "tests/support/mesh_geometry.h"
 
 namespace {
 
@@ -210,6 +213,39 @@ TEST_F(Pass, aFallingBodyComesToRestOnTheFloor) {
     const float rest = At(a).z;
     for (int frame = 0; frame < 30; ++frame) WOR_OneFrame(world);
     EXPECT_NEAR(At(a).z, rest, 1e-4f);
+}
+
+// A floor that draws a slab takes a collision map (its identity gains flag
+// 0x100): the map lists no cob, so the attach builds its triangle cob from
+// what the floor draws, and a body given gravity falls onto the slab's top
+// face and rests there.
+TEST_F(Pass, aFallingBodyComesToRestOnAFloorThatOnlyDraws) {
+    const MeshGeometry slab = MeshGeometry::Box({-10, -10, -1}, {10, 10, 0});
+    OBJ_tdst_GameObject *drawn = OBJ_GameObject_Create(0x2000 | 0x1000 | OBJ_C_IdentityFlag_Visu);
+    drawn->pst_Matrices[0].T = {100, 0, 0};
+    drawn->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    const float volume[12] = {-10, -10, -1, 10, 10, 0, -10, -10, -1, 10, 10, 0};
+    std::memcpy(drawn->pst_BV, volume, sizeof volume);
+    slab.DrawOn(drawn);
+    Add(drawn);
+    OBJ_ChangeIdentityFlags(drawn, drawn->ul_IdentityFlags | OBJ_C_IdentityFlag_ColMap, 0xFFFFFFFFu);
+    ASSERT_EQ(COL_MapOf(drawn)->uc_NbCobs, 0);
+    ASSERT_TRUE(drawn->ul_ControlFlags & OBJ_C_ControlFlag_HasCobMap) << "in the broad phase";
+    COL_AttachObjectCollision(drawn);
+    ASSERT_EQ(COL_MapOf(drawn)->uc_NbCobs, 1);
+    ASSERT_EQ(COL_MapOf(drawn)->dpst_Cob[0]->uc_Type, COL_C_CobTriangles);
+    // Over the top face, well away from the edge its two triangles share.
+    OBJ_tdst_GameObject *a = Ball({103, 3, 3}, {103, 3, 3});
+    Gravity(a, {0, 0, -9.81f});
+    bool touched = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        WOR_OneFrame(world);
+        for (int i = 0; i < Count(); ++i) touched |= Row(i).pst_A == a && Row(i).pst_B == drawn;
+    }
+    EXPECT_TRUE(touched) << "the body met the drawn floor";
+    EXPECT_NEAR(At(a).z, 0.5f, 0.01f);
+    EXPECT_NEAR(At(a).x, 103.0f, 1e-3f);
+    EXPECT_NEAR(Speed(a).z, 0.0f, 0.2f);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "graphics/pc/pc_stream.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/d3d/device.h"
+#include "platform/window.h"
 #include "support/render_fixture.h"
 
 #include <algorithm>
@@ -83,6 +84,32 @@ TEST_F(PCRenderTest, vsyncAloneResetsOnlyInFullScreen) {
     EXPECT_EQ(Resets(), 2u);
     EXPECT_EQ(g_PCRender.PresentParams().presentationInterval, uint32_t(d3d::PRESENT_INTERVAL_IMMEDIATE));
     EXPECT_FALSE(g_PCRender.PresentParams().windowed);
+}
+
+// Full screen is borderless, a window has a caption: a mode change gives the
+// window its mode's style, not only its creation.
+TEST_F(PCRenderTest, aModeChangeGivesTheWindowTheStyleOfItsMode) {
+    StartTraced();
+    ASSERT_EQ(plat::GetWindowStyle(m_window), plat::WindowStyle::Captioned) << "made as a window";
+    struct Step {
+        bool fullScreen;
+        uint32_t width;
+        plat::WindowStyle style;
+    } steps[] = {
+        {true, 64, plat::WindowStyle::Borderless},
+        {true, 96, plat::WindowStyle::Borderless},
+        {false, 96, plat::WindowStyle::Captioned},
+        {true, 96, plat::WindowStyle::Borderless},
+    };
+    size_t resets = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.fullScreen << " " << step.width);
+        Settings().fullScreen = step.fullScreen;
+        Settings().width = step.width;
+        g_PCRender.ApplyDisplayMode();
+        EXPECT_EQ(Resets(), ++resets);
+        EXPECT_EQ(plat::GetWindowStyle(m_window), step.style);
+    }
 }
 
 TEST_F(PCRenderTest, logsTheDeviceBlockFromTheAdapter) {

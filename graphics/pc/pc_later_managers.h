@@ -1,8 +1,8 @@
-// The renderer managers that are not built yet, as far as the device reset
-// and the display driver reach them: the post-processing manager (only its
-// screen quad is built, postfx_quad.cpp), the shadow manager, the glow-mask
-// recorder, the water pass and the occlusion queries. Their other bodies are
-// seams that hold no device objects.
+// The renderer managers the device reset and the display driver reach beyond
+// the core renderer: the post-processing manager (its screen quad is in
+// postfx_quad.cpp), the shadow manager, the glow-mask recorder, the water pass
+// and the occlusion queries. The rest of their bodies are in
+// postfx_shadow_seam.cpp and water_seam.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Not built: movies (logo, loading and in-game movies, the movie quad). No movie plays and the movie thread never runs.
 #include "app/video.h"
 
 bool VIDEO_gb_Playing = false;

@@ -1,3 +1,0 @@
-#include "ai/ai_objects.h"
-
-void AI_DetachInstance(void *) {}

@@ -1,0 +1,32 @@
+// C twins of the world-effect, post-processing and particle built-ins that
+// the compiled models call (AIgfxeffects_seam.cpp, AIparticles_seam.cpp).
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
+
+// World effects by key (keys below 1024 the keyed list, 1024 to 2047 the
+// automatic one). Parameter numbers are type x 1000 plus 0-99 floats and
+// 100-199 integers. A keyed creation answers its key, an automatic one the
+// next free key of the automatic list (negative: none made).
+int32_t AI_EvalFunc_GFXEffectCreate_C(OBJ_tdst_GameObject *owner, int32_t type, int32_t key);
+int32_t AI_EvalFunc_GFXEffectCreateAuto_C(OBJ_tdst_GameObject *owner, int32_t type);
+void AI_EvalFunc_GFXEffectDestroy_C(OBJ_tdst_GameObject *object, int32_t key);
+void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t on);
+void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value);
+void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+// The source object's visual material (sub-material sub of a multi-material; negative: the material itself).
+void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *object, int32_t key, OBJ_tdst_GameObject *source,
+                                        int32_t sub);
+// Removes the screen effects of the automatic lists and switches
+// post-processing effects 17 and 4 off.
+void AI_EvalFunc_GFXEffectsClearAuto_C();
+// Switches post-processing effect index on or off, then sets its parameter number.
+void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value);
+
+// One instance of the generator at the position, with three axis vectors.
+void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const MATH_tdst_Vector *position,
+                                          const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
+                                          const MATH_tdst_Vector *axis3);

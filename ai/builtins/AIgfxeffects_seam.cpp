@@ -1,0 +1,55 @@
+// Not built: the world-effect and post-processing built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024, and every call is logged for the tests.
+#include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIseamcalls.h"
+
+namespace {
+
+void LogEffect(AI_tdst_SeamCalls *calls, AI_tdeEffectCall op, OBJ_tdst_GameObject *object, int32_t key,
+               int32_t number = 0, int32_t value = 0, float f = 0.0f) {
+    AI_SeamRecord(calls, object, key, f);
+    if (AI_gul_EffectCallCount < AI_C_EffectLogSize)
+        AI_gast_EffectCalls[AI_gul_EffectCallCount] = {op, key, number, value, f, object};
+    ++AI_gul_EffectCallCount;
+}
+
+} // namespace
+
+int32_t AI_EvalFunc_GFXEffectCreate_C(OBJ_tdst_GameObject *owner, int32_t type, int32_t key) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Create, owner, key, type);
+    return key;
+}
+
+int32_t AI_EvalFunc_GFXEffectCreateAuto_C(OBJ_tdst_GameObject *owner, int32_t type) {
+    const int32_t key = AI_gi_NextAutoEffectKey;
+    AI_gi_NextAutoEffectKey = key == 2047 ? 1024 : key + 1;
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_CreateAuto, owner, key, type);
+    return key;
+}
+
+void AI_EvalFunc_GFXEffectDestroy_C(OBJ_tdst_GameObject *object, int32_t key) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Destroy, object, key);
+}
+
+void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t on) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_StateBit, object, key, bit, on);
+}
+
+void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Int, object, key, number, value);
+}
+
+void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Float, object, key, number, 0, value);
+}
+
+void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *, int32_t key, OBJ_tdst_GameObject *source, int32_t sub) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Material, source, key, 0, sub);
+}
+
+void AI_EvalFunc_GFXEffectsClearAuto_C() {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_ClearAuto, nullptr, -1);
+}
+
+void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value) {
+    LogEffect(&AI_gst_PostFXCalls, AI_EffectCall_PostFX, nullptr, index, number, on, value);
+}
