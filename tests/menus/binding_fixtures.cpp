@@ -8,32 +8,32 @@ namespace {
 
 FakeEngine *g_engine = nullptr;
 
-bool PackIsOpen() { return g_engine->packOpen; }
+bool FakePackIsOpen() { return g_engine->packOpen; }
 
-bool ReadEntry(const char *name, std::vector<uint8_t> &bytes) {
+bool FakeReadEntry(const char *name, std::vector<uint8_t> &bytes) {
     auto found = g_engine->pack.find(name);
     if (found == g_engine->pack.end()) return false;
     bytes = found->second;
     return true;
 }
 
-const char *Text(const char *section, const char *key) {
+const char *FakeText(const char *section, const char *key) {
     auto found = g_engine->texts.find(std::string(section) + "/" + key);
     return found == g_engine->texts.end() ? " " : found->second.c_str();
 }
 
-const char16_t *WideText(const char *section, const char *key) {
+const char16_t *FakeWideText(const char *section, const char *key) {
     static std::u16string wide;
     wide.clear();
-    for (unsigned char c : std::string(Text(section, key))) wide.push_back(c);
+    for (unsigned char c : std::string(FakeText(section, key))) wide.push_back(c);
     return wide.c_str();
 }
 
-void SetError(int32_t code) { g_engine->errors.push_back(code); }
-void ScanProfiles() { ++g_engine->profileScans; }
+void FakeSetError(int32_t code) { g_engine->errors.push_back(code); }
+void FakeScanProfiles() { ++g_engine->profileScans; }
 
 // A TGA gives its size from its header; anything else but kUndecodable is 64 x 32.
-PCNamedTexture *Create(const char *name, const void *data, uint32_t size, uint32_t) {
+PCNamedTexture *FakeCreate(const char *name, const void *data, uint32_t size, uint32_t) {
     g_engine->lastImageSize = size;
     if (PCNamedTexture *known = g_engine->Texture(name)) {
         ++known->refCount;
@@ -52,37 +52,38 @@ PCNamedTexture *Create(const char *name, const void *data, uint32_t size, uint32
     return slot.get();
 }
 
-PCNamedTexture *Find(const char *name) {
+PCNamedTexture *FakeFind(const char *name) {
     PCNamedTexture *found = g_engine->Texture(name);
     if (found) ++found->refCount;
     return found;
 }
 
-void Release(PCNamedTexture *texture) {
+void FakeRelease(PCNamedTexture *texture) {
     if (--texture->refCount == 0) g_engine->textures.erase(texture->name);
 }
 
-void Size(const PCNamedTexture *texture, uint32_t *width, uint32_t *height) {
+void FakeSize(const PCNamedTexture *texture, uint32_t *width, uint32_t *height) {
     *width = texture->width;
     *height = texture->height;
 }
 
-const char *Name(const PCNamedTexture *texture) { return texture->name.c_str(); }
+const char *FakeName(const PCNamedTexture *texture) { return texture->name.c_str(); }
 
-void Draw(float left, float top, float right, float bottom, float ua, float va, float ub, float vb, uint32_t c0,
+void FakeDraw(float left, float top, float right, float bottom, float ua, float va, float ub, float vb, uint32_t c0,
           uint32_t c1, uint32_t c2, uint32_t c3, float angle, uint32_t blend, const PCNamedTexture *texture) {
     g_engine->quads.push_back({left, top, right, bottom, {ua, va, ub, vb}, {c0, c1, c2, c3}, angle, blend, texture});
 }
 
-uint32_t BackWidth() { return g_engine->backWidth; }
-uint32_t BackHeight() { return g_engine->backHeight; }
+uint32_t FakeBackWidth() { return g_engine->backWidth; }
+uint32_t FakeBackHeight() { return g_engine->backHeight; }
 
 } // namespace
 
 FakeEngine::FakeEngine() {
     g_engine = this;
-    MNU_gst_EngineLinks = {PackIsOpen, ReadEntry, WideText, Text,    SetError, &pause,  ScanProfiles, Create, Find,
-                           Release,    Size,      Name,     Draw,    BackWidth, BackHeight};
+    MNU_gst_EngineLinks = {FakePackIsOpen, FakeReadEntry, FakeWideText, FakeText,      FakeSetError,
+                           &pause,         FakeScanProfiles, FakeCreate, FakeFind,   FakeRelease,
+                           FakeSize,       FakeName,      FakeDraw,     FakeBackWidth, FakeBackHeight};
     MNU_PageSize = {640, 480};
 }
 
