@@ -6,6 +6,7 @@
 #include "sound/library/SNDmicro.h"
 #include "sound/library/SNDparams.h"
 #include "sound/library/SNDres.h"
+#include "sound/tool/SNDmanvoice.h"
 #include "sound/tool/SNDtheme.h"
 
 namespace {
@@ -301,6 +302,7 @@ int32_t SND_fn_vInitResourceLayerSnd(const void *start) {
         FreeSlot(&slot);
     }
     SND_fn_vRearmMicroWarningSnd();
+    SND_fn_vRearmNoMicroWarningSnd();
     g_ToolStart = SND_fn_bInitTool(start);
     RollOffParams rollOff;
     SND_fn_vGetDefaultRollOff(&rollOff);
