@@ -55,6 +55,7 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_TransitionStop = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Alive = false; };
         m.p_fn_TransitionPause = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = true; };
         m.p_fn_TransitionResume = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = false; };
+        m.p_fn_HasRenderer = [] { return false; };
         m.p_fn_ActivateListener = [](SND_tdhMicrophone, const SND_tdstListener *) {};
         m.p_fn_SetListener = [](SND_tdhMicrophone, const SND_tdstListener *) {};
         m.p_fn_DeactivateListener = [](SND_tdhMicrophone) {};
