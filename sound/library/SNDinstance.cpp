@@ -175,7 +175,7 @@ bool PlayStopNGo(const Request &request, SoundInstance **out) {
     bool atOnce;
     if (Word(event, 16) == -SND_C_One) atOnce = SND_fn_rGetFadeDefaultDurationSnd(4) == 0;
     else atOnce = Word(event, 16) == 0 || Word(event, 24) || (!allOfObject && target && !Word(target, SND_C_EventFadeOnStop));
-    if (!target && !allOfObject) atOnce = true;
+    if (!target) atOnce = true; // nothing to wait for
     SoundInstance *stopNGo = Create(SND_C_StopNGoInstance, request.p_Event, request.l_ReferenceKind, request.l_Object, request.l_Group);
     if (!stopNGo) return false;
     if (!atOnce) {

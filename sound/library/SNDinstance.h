@@ -23,6 +23,10 @@ struct SoundPlayParams;
 constexpr int32_t SND_C_MaxInstances = 65;
 constexpr int32_t SND_C_LeafInstance = 1, SND_C_SwitchInstance = 2, SND_C_StopNGoInstance = 3;
 
+// Names one started instance: never 0 or -1; a play answers 0 when the request
+// failed and -1 when nothing was started.
+using SoundPlayHandle = int32_t;
+
 struct SND_tdstWaitEntry {
     int32_t l_Handle;
     SND_tdstWaitEntry *p_Next, *p_Previous;
@@ -35,7 +39,7 @@ struct SoundInstance {
     int32_t l_ReferenceKind;
     int32_t l_Object;
     int32_t l_Group;
-    int32_t l_Handle;
+    SoundPlayHandle l_Handle;
     int32_t l_Kind;
     int32_t l_Channel;      // leaf
     int32_t l_SwitchValue;  // switch (-2 before the first)
@@ -62,15 +66,15 @@ struct SoundInstance {
     int32_t l_ResumePending;
 };
 
-int32_t SND_fn_lPlayEventSnd(int32_t referenceKind, int32_t object, int32_t group, SoundEvent *event, int32_t value,
+SoundPlayHandle SND_fn_lPlayEventSnd(int32_t referenceKind, int32_t object, int32_t group, SoundEvent *event, int32_t value,
                              float fadeSeconds, int32_t fadeCurve);
-int32_t SND_fn_lPlayEventOnObjectSnd(int32_t object, int32_t group, SoundEvent *event, int32_t value);
-int32_t SND_fn_lPlayEventOnObjectRefSnd(int32_t referenceKind, int32_t object, int32_t group, SoundEvent *event,
+SoundPlayHandle SND_fn_lPlayEventOnObjectSnd(int32_t object, int32_t group, SoundEvent *event, int32_t value);
+SoundPlayHandle SND_fn_lPlayEventOnObjectRefSnd(int32_t referenceKind, int32_t object, int32_t group, SoundEvent *event,
                                         int32_t value);
-int32_t SND_fn_bIsInstancePlayingSnd(int32_t handle);
-float SND_fn_rGetPlayingTime(int32_t handle);
-void SND_fn_vStopInstanceFadeSnd(int32_t handle, float seconds, int32_t curve);
-void SND_fn_vStopInstanceSnd(int32_t handle);
+int32_t SND_fn_bIsInstancePlayingSnd(SoundPlayHandle handle);
+float SND_fn_rGetPlayingTime(SoundPlayHandle handle);
+void SND_fn_vStopInstanceFadeSnd(SoundPlayHandle handle, float seconds, int32_t curve);
+void SND_fn_vStopInstanceSnd(SoundPlayHandle handle);
 void SND_fn_vStopObjectSnd(int32_t object, int32_t group);
 void SND_fn_vStopGroupFadeSnd(int32_t group, float seconds, int32_t curve);
 void SND_fn_vStopGroupSnd(int32_t group);
@@ -91,9 +95,9 @@ void SND_fn_vStopEventBeforeUnLoadSnd(SoundEvent *event);
 // The list, for the frame update and tests.
 SoundInstance *SND_fn_pstFirstInstanceSnd();
 int32_t SND_fn_lGetInstanceCountSnd();
-SoundInstance *SND_fn_pstFindInstanceSnd(int32_t handle);
+SoundInstance *SND_fn_pstFindInstanceSnd(SoundPlayHandle handle);
 // The next play handle the counter gives (tests set it to reach the wrap).
-void SND_fn_vSetNextPlayHandleSnd(int32_t handle);
+void SND_fn_vSetNextPlayHandleSnd(SoundPlayHandle handle);
 // Releases the instance and its chain (a list instance leaves the list).
 void SND_fn_vReleaseInstanceSnd(SoundInstance *instance);
 

@@ -167,6 +167,11 @@ TEST_F(InstanceTest, StopNGoGoesAtOnceWhenItsTargetIsNotPlaying) {
     EXPECT_EQ(SND_fn_rGetPlayingTime(waiting), 0.0f);
     SND_fn_vStopInstanceSnd(waiting); // what it waits for ends with it
     EXPECT_EQ(SND_fn_bIsInstancePlayingSnd(targetHandle), 0);
+
+    // Without a target event nothing is waited for, even for all of the object.
+    SND_fn_lPlayEventOnObjectSnd(9, 0, target, 0);
+    int32_t blind = SND_fn_lPlayEventOnObjectSnd(9, 0, StopNGo(4, nullptr, go, SND_C_One, 1), 0);
+    EXPECT_NE(SND_fn_pstFindInstanceSnd(blind)->p_Child, nullptr);
 }
 
 TEST_F(InstanceTest, PauseCountsNest) {
@@ -219,7 +224,7 @@ TEST_F(InstanceTest, AListStopSurvivesAStopNGoReleasingItsNeighbour) {
     SoundEvent *event = Play(1), *go = Play(2);
     int32_t first = SND_fn_lPlayEventOnObjectSnd(6, 0, event, 0);
     int32_t second = SND_fn_lPlayEventOnObjectSnd(6, 0, event, 0);
-    int32_t waiting = SND_fn_lPlayEventOnObjectSnd(6, 0, StopNGo(3, nullptr, go, SND_C_One, 1), 0);
+    int32_t waiting = SND_fn_lPlayEventOnObjectSnd(6, 0, StopNGo(3, event, go, SND_C_One, 1), 0);
     // The list: first, the StopNGo, second; it waits for both.
     SoundInstance *head = SND_fn_pstFirstInstanceSnd();
     ASSERT_EQ(head->l_Handle, first);
