@@ -14,6 +14,7 @@
 #include "sound/library/SNDmaps.h"
 #include "sound/library/SNDparams.h"
 #include "sound/library/SNDproject.h"
+#include "sound/library/SNDres.h"
 #include "sound/library/SNDthread.h"
 #include "sound/library/SNDtool.h"
 #include "sound/library/SNDvoice.h"
