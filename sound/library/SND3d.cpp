@@ -17,7 +17,6 @@ constexpr int kRowLength = 128;
 constexpr double kRowScales[4] = {42.93137, 10.78271, 2.70819, 0.68019};
 constexpr double kRowOffset = 42.9314;
 constexpr double kRowUpper[4] = {3.98149, 15.8523, 63.1163, 251.297};
-constexpr SND_tdstReal kAudibleFloor = -3145728; // -48 dB
 
 SND_tdstReal Fixed(double value) { return SND_tdstReal(std::trunc(value * 65536.0)); }
 

@@ -7,7 +7,9 @@
 // it) and a bank file run through the bank loader to its end, with stand-ins
 // for the sound manager and the renderer. Every resource the bank loaded
 // (composites included) is played, updated, polled and stopped through a
-// recording tool whose voices end after a few polls.
+// recording tool whose voices end after a few polls. A second bank, written
+// by the data kit with every composite kind (one nesting itself), has the
+// input laid over its records and data, so composites load and play.
 #include "sound/library/SNDbank.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDfiles.h"
@@ -21,6 +23,7 @@
 
 #include "sound/sound_interface.h"
 #include "support/snd_memory_disk.h"
+#include "tools/datakit/sound_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -164,6 +167,48 @@ void BankRun(const Bytes &bank, uint32_t step) {
     g_Disks.m_ulStep = 0xFFFFFFFF;
 }
 
+// A bank of a silence and the five composite kinds over it; the random holds
+// itself, so its plays run into the nesting bound.
+Bytes CompositeBank() {
+    using namespace datakit;
+    BankFile bank;
+    bank.m_Resources = {BuildSilenceRecord(40, 0, 65536)};
+    auto add = [&bank](StoredComposite composite) { bank.m_Resources.push_back(BuildCompositeRecord(composite, bank.m_Data)); };
+    auto make = [](int32_t id, int32_t kind) {
+        StoredComposite composite;
+        composite.m_Id = id;
+        composite.m_Kind = kind;
+        return composite;
+    };
+    StoredComposite sequence = make(41, 4);
+    sequence.m_Elements = {0, 0, 0};
+    sequence.m_Words = {{24, 1}, {28, 1}, {32, 2}, {36, 1}};
+    add(sequence);
+    StoredComposite switchRecord = make(42, 8);
+    switchRecord.m_Cases = {{0, 0}, {1, 1}};
+    add(switchRecord);
+    StoredComposite random = make(43, 10);
+    random.m_Entries = {{0, 30000, 0}, {3, 30000, 1}, {1, 5536, 0}};
+    add(random);
+    StoredComposite theme = make(44, 12);
+    theme.m_Parts = {{0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}};
+    theme.m_Special = 1;
+    add(theme);
+    StoredComposite layers = make(45, 14);
+    layers.m_Layers = {{1, 3, 0, {{0, 2, {{0, -65536}, {50, 0}}}, {2, 4, {{-10, 0}, {10, 200}}}}}, {2, -1, 0, {}}};
+    add(layers);
+    return BuildBank(bank);
+}
+
+Bytes g_CompositeBank;
+
+// The input XORed over the composite bank after its header.
+Bytes OverCompositeBank(const uint8_t *data, size_t size) {
+    Bytes bank = g_CompositeBank;
+    for (size_t i = 0; i < size && 28 + i < bank.size(); ++i) bank[28 + i] ^= data[i];
+    return bank;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -180,6 +225,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     SND_SetSoundManagerOps(&Manager());
     SND_SetRendererOps(&g_Renderer);
     SND_fn_vInitResourceLayerSnd(nullptr);
+    g_CompositeBank = CompositeBank();
     return 0;
 }
 
@@ -212,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     MapsRun(WithVersion(data, size));
     BankRun(WithVersion(data, size), size ? 1 + uint32_t(data[0]) * 257 : 1);
+    BankRun(OverCompositeBank(data, size), 0xFFFFFFFF);
     SND_fn_vFreeSndTocSnd();
     SND_fn_vSetMasterDirectory("master/");
     return 0;

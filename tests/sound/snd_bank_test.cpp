@@ -292,7 +292,7 @@ TEST_F(SoundBankTest, CompositesLoadWithTheirPartsFromTheBank) {
     StoredComposite theme;
     theme.m_Id = 43;
     theme.m_Kind = TYPE_THEME;
-    theme.m_Parts = {{0, 1, 0}, {1, 0, 1}}; // the second part is the sequence: not a part a theme takes
+    theme.m_Parts = {{0, 1, 0, 0, 0}, {1, 0, 1, 0, 0}}; // the second part is the sequence: not a part a theme takes
     bank.m_Resources.push_back(BuildCompositeRecord(theme, bank.m_Data));
     PutBank("b1", bank);
     LoadProject();
