@@ -30,6 +30,17 @@ TEST(SoundVectors, NormsProductsAndCross) {
     EXPECT_EQ(d[0], 0);
 }
 
+TEST(SoundReals, SecondsSaturateAndVolumeSumsStopAtTheFloor) {
+    EXPECT_EQ(SND_fn_rFloatToRealSnd(1.5f), R(1.5));
+    EXPECT_EQ(SND_fn_rFloatToRealSnd(-0.00001f), 0); // truncated toward zero
+    EXPECT_EQ(SND_fn_rFloatToRealSnd(std::nanf("")), 0);
+    EXPECT_EQ(SND_fn_rFloatToRealSnd(1e12f), INT32_MAX);
+    EXPECT_EQ(SND_fn_rFloatToRealSnd(-1e12f), INT32_MIN);
+    EXPECT_EQ(SND_fn_rAddVolumeSnd(-R(90), -R(10)), SND_C_SilenceDb);
+    EXPECT_EQ(SND_fn_rAddVolumeSnd(INT32_MIN, INT32_MIN), SND_C_SilenceDb); // no wrap
+    EXPECT_EQ(SND_fn_rAddVolumeSnd(-R(3), R(1)), -R(2));
+}
+
 TEST(SoundDistance, LawAndLinearFade) {
     RollOffParams plain = {R(1), SND_C_RollOffNone, SND_C_RollOffNone, SND_C_RollOffNone};
     EXPECT_EQ(SND_fn_rDistanceToVolumeEx(R(1), &plain), 0);
