@@ -19,7 +19,9 @@
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "logic/logic.h"
+#include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
+#include "app/menu_links.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -95,7 +97,10 @@ void ENG_CloseModules() {
     }
 }
 
-void ENG_InitMenuLibrary() { g_pMenuBinding = new MNU_CEngineBinding(); }
+void ENG_InitMenuLibrary() {
+    APP_InstallMenuLinks();
+    g_pMenuSystem = new (std::nothrow) MNU_CSystemQuarn();
+}
 
 void ENG_InitApplication() {
     APP_gpfn_EngineFrame = ENG_OneFrame;
@@ -126,7 +131,7 @@ void ENG_InitApplication() {
 void ENG_CloseApplication() {
     delete g_pPCMenuManager;
     g_pPCMenuManager = nullptr;
-    delete g_pMenuBinding;
-    g_pMenuBinding = nullptr;
+    delete g_pMenuSystem;
+    g_pMenuSystem = nullptr;
     INO_Close();
 }

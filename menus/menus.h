@@ -1,8 +1,9 @@
 // What the application shell calls in the menu library, the PC menu manager
-// and the in-game menu manager. The binding and both managers are seams
-// (menus_seam.cpp): the in-game menu manager is never created, the PC menu
-// manager shows no page.
+// and the in-game menu manager. The in-game menu manager is a seam
+// (menus_seam.cpp): it is never created.
 #pragma once
+
+#include "menus/frontend/PCMenuManager.h"
 
 #include <cstdint>
 
@@ -28,8 +29,8 @@ struct MNU_tdst_MouseEvent {
     uint32_t position;
 };
 
-// The application's calls into the page stack the engine binding owns; they
-// do nothing while no binding holds a stack.
+// The application's calls into the page stack of the menu system
+// (g_pMenuSystem); they do nothing while there is none.
 void MNU_PageStack_Update(float frameDelta);
 void MNU_PageStack_Render();
 uint32_t MNU_PageStack_GetPageCount();
@@ -41,26 +42,6 @@ void MNU_PageStack_OnDoubleClick(const MNU_tdst_MouseEvent &event);
 void MNU_PageStack_OnMouseMove(const MNU_tdst_MouseEvent &event);
 void MNU_PageStack_SetCursor(uint32_t position);
 uint32_t MNU_PageStack_GetCursor();
-
-class MNU_CPageStack;
-
-// The menu library's binding to the engine (one global instance).
-class MNU_CEngineBinding {
-public:
-    MNU_CPageStack *GetPageStack(); // null while the binding is not built
-};
-extern MNU_CEngineBinding *g_pMenuBinding;
-
-class PCMenuManager {
-public:
-    void Init();
-    void Update();
-    bool HasPendingClose() const;     // one of the two pending-close slots is filled
-    bool IsInMenu() const;
-    bool IsShowingMessageBox() const;
-    const char *GetMessageBoxName() const;
-};
-extern PCMenuManager *g_pPCMenuManager;
 
 // The game-option messages to the object that owns the current in-game page:
 // 2000 look axis inverted (flag), 2001 navigation axis inverted (flag), 2002

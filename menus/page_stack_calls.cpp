@@ -1,12 +1,12 @@
-// The application's page-stack calls: each reaches the stack of the engine
-// binding, translating the input records of the devices into the library's
-// events; without a binding or a stack they do nothing and count no page.
-#include "menus/library/MNU_PageStack.h"
+// The application's page-stack calls: each reaches the stack of the menu
+// system, translating the input records of the devices into the library's
+// events; without a system they do nothing and count no page.
+#include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
 
 namespace {
 
-MNU_CPageStack *Stack() { return g_pMenuBinding ? g_pMenuBinding->GetPageStack() : nullptr; }
+MNU_CPageStack *Stack() { return g_pMenuSystem ? &g_pMenuSystem->GetPageStack() : nullptr; }
 
 MNU_KeyEvent Key(const MNU_tdst_KeyEvent &event) {
     return {int(event.key), uint16_t(event.character)};

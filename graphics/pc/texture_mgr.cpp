@@ -368,6 +368,13 @@ PCNamedTexture *PCTextureMgr::CreateTextureFromMemory(const char *name, const vo
     return entry;
 }
 
+PCNamedTexture *PCTextureMgr::FindTexture(const char *name) {
+    auto found = m_named.find(name ? name : "");
+    if (found == m_named.end()) return nullptr;
+    ++found->second->refCount;
+    return found->second;
+}
+
 void PCTextureMgr::ReleaseTexture(PCNamedTexture *texture) {
     if (!texture) return;
     if (texture->refCount == 1) m_named.erase(texture->name);

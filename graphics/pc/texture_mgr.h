@@ -84,6 +84,8 @@ public:
     void Clear();
     PCNamedTexture *CreateTextureFromMemory(const char *name, const void *data, uint32_t size, uint32_t levels);
     void ReleaseTexture(PCNamedTexture *texture);
+    // The named texture with one more reference, null when none has the name.
+    PCNamedTexture *FindTexture(const char *name);
 
     uint32_t ShadowSize() const { return m_shadowSize; }
     size_t ShadowCount() const { return m_shadows.size(); }

@@ -11,6 +11,7 @@
 #include "base/memory/address32.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "menus/frontend/PCMenuManager.h"
 
 #include <cstring>
 
@@ -69,11 +70,20 @@ int FrontEndTriggerTrack0() {
     return AI_C_Native_Done;
 }
 
+int FrontEndPageTrack0() {
+    if (CountRun() == 1 && g_pPCMenuManager) {
+        g_pPCMenuManager->ShowPage(P_CreateProfile, true, true);
+        if (!MENU_IsPageStackEmpty()) LOG_Printf("Demo: front-end page P_CreateProfile shown\n");
+    }
+    return AI_C_Native_Done;
+}
+
 const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
+    {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
 

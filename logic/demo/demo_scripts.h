@@ -15,7 +15,9 @@
 // in its first variable and, at the 1000th, hands its track over to the level
 // flow's front-end return function, which asks for the front-end map; the
 // change resets the worlds, so it comes after the longest of the other demo
-// runs (800 frames).
+// runs (800 frames). The front-end world's page object's track 0 (compiled
+// only: its file holds no nodes) shows the profile-creation page, the page a
+// folder without profiles opens on, at its first run and logs it.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,10 @@ constexpr int32_t DEMO_C_RewindButton = 0;
 constexpr uint32_t DEMO_C_FrontEndTriggerInstanceKey = 0x3E000341;
 constexpr uint32_t DEMO_C_FrontEndTriggerTrackKey = DEMO_C_FrontEndTriggerInstanceKey + 3;
 constexpr int32_t DEMO_C_FrontEndTriggerRun = 1000;
+
+// The front-end page object's script, laid out as the root's.
+constexpr uint32_t DEMO_C_FrontEndPageInstanceKey = 0x3E000361;
+constexpr uint32_t DEMO_C_FrontEndPageTrackKey = DEMO_C_FrontEndPageInstanceKey + 3;
 
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

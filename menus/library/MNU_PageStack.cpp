@@ -125,3 +125,9 @@ void MNU_CPageStack::OnMouseMove(const MNU_MouseEvent &mouse) {
 }
 
 void MNU_CPageStack::SetCursorPosition(MNU_Point point) { OnMouseMove({0, point.x, point.y}); }
+
+bool MNU_CPageStack::Holds(const MNU_CPage *page) const {
+    for (const Row &row : m_Rows)
+        if (row.page == page) return true;
+    return false;
+}

@@ -18,6 +18,8 @@ public:
     void Close(bool all);
     MNU_CPage *GetTopPage(bool firstDisplayed) const;
     int GetPageCount() const { return int(m_Rows.size()); }
+    // Whether some row shows the page.
+    bool Holds(const MNU_CPage *page) const;
     void Update(float dt);
     void Render();
 

@@ -1,6 +1,8 @@
 // Image decoding (through stb_image), mip filtering and BMP encoding.
 #include "platform/d3d/d3dx_image.h"
 
+#include "platform/d3d/d3dx_dds.h"
+
 #include "platform/d3d/resource.h"
 
 #include <stb/stb_image.h>
@@ -107,10 +109,11 @@ bool DecodeImage(const void *data, size_t size, DecodedImage &image, std::string
         error = "no image data";
         return false;
     }
+    if (IsDds(data, size)) return DecodeDds(data, size, kMaxImageSide, image, error);
     const auto *bytes = static_cast<const stbi_uc *>(data);
     int w = 0, h = 0, channels = 0;
     if (!IsTextureFile(bytes, size)) {
-        error = "not a readable image: not a BMP, PNG, JPEG, TGA, HDR or 8-bit PNM file";
+        error = "not a readable image: not a BMP, PNG, JPEG, TGA, HDR, 8-bit PNM or DDS file";
         return false;
     }
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) {

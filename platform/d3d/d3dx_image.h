@@ -18,7 +18,8 @@ struct DecodedImage {
     std::vector<uint8_t> bgra;  // width x height x 4 bytes, rows top first
 };
 
-// Decodes a BMP, PNG, JPEG, TGA, HDR or 8-bit binary PNM file. False (with the
+// Decodes a BMP, PNG, JPEG, TGA, HDR, 8-bit binary PNM or DDS (24/32-bit,
+// DXT1/3/5, top level; d3dx_dds.h) file. False (with the
 // reason in `error`) for anything else, a damaged file or one larger than
 // kMaxImageSide on a side.
 constexpr uint32_t kMaxImageSide = 8192;

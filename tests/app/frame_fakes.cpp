@@ -133,6 +133,7 @@ void TEX_Anim_Step(float) { Trace("TEX_Anim_Step"); }
 PCMenuManager *g_pPCMenuManager = nullptr;
 CGameMenuManager *g_pGameMenuManager = nullptr;
 void MNU_PageStack_Update(float) { Trace("MNU_PageStack_Update"); }
+PCMenuManager::~PCMenuManager() = default;
 bool PCMenuManager::HasPendingClose() const { return g_world.pendingClose; }
 void PCMenuManager::Update() { Trace("PCMenuManager::Update"); }
 void CGameMenuManager::Update() { Trace("CGameMenuManager::Update"); }

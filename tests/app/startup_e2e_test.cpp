@@ -3,6 +3,7 @@
 
 #include "platform/named_object.h"
 #include "logic/shared/WellKnown.h"
+#include "tools/datakit/datapack_writer.h"
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/launcher/hardware_ini.h"
@@ -65,6 +66,23 @@ TEST(GameStart, shouldReportEachMissingArchiveThroughTheLauncher) {
         EXPECT_EQ(CountLines(out, "the game ended with error " + std::to_string(c.code) + ": " + c.meaning), 1) << out;
         EXPECT_FALSE(game.Exists("VantorSM"));
     }
+}
+
+// The front end's Common and MainMenu packages load at start: a data pack
+// without them ends the game with 302 after one logged line each.
+TEST(GameStart, shouldEndWith302WhenTheMenuPackagesAreMissing) {
+    GameFolder game;
+    ASSERT_TRUE(datakit::WriteDataPackSingle(game / "QORData", {{"qor4pclocal.dat", mkdemo::DemoLocalSettings()},
+                                                                {"gamepads.dat", mkdemo::DemoPadLayouts()}}));
+    int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", "30"}});
+    EXPECT_EQ(ExitCode(status), 1) << game.Read("out.txt");
+    EXPECT_EQ(game.Read("QORError.DAT"), std::string("\x2E\x01\0\0", 4));
+    const std::string log = game.Read("QOR.LOG");
+    for (const char *package : {"QOR4Common.KQX", "QOR4MainMenu.KQX"})
+        EXPECT_EQ(CountLines(log, std::string("[Error] PCMenuManager::GetPackage() - Unable to load package '") + package + "'"),
+                  1)
+            << log;
+    EXPECT_EQ(CountLines(game.Read("out.txt"), "the game ended with error 302: a menu package or a menu page cannot be loaded"), 1);
 }
 
 TEST(GameStart, shouldFindArchivesWhateverTheCaseOfTheirNames) {

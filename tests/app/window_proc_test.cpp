@@ -40,6 +40,7 @@ void InputManagerPC::Reset(bool) { Call("InputManagerPC::Reset"); }
 void VIDEO_Suspend() { Call("VIDEO_Suspend"); }
 void VIDEO_Resume() { Call("VIDEO_Resume"); }
 PCMenuManager *g_pPCMenuManager = nullptr;
+PCMenuManager::~PCMenuManager() = default;
 bool PCMenuManager::IsInMenu() const { return g_inMenu; }
 bool PCMenuManager::IsShowingMessageBox() const { return g_showingBox; }
 const char *PCMenuManager::GetMessageBoxName() const { return g_boxName; }

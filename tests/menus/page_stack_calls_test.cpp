@@ -1,43 +1,28 @@
-// The application's page-stack calls against a binding that holds a stack.
+// The application's page-stack calls against the menu system's stack.
 #include "menu_fixtures.h"
 
-#include "menus/library/MNU_PageStack.h"
+#include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
 
 #include <gtest/gtest.h>
 
-MNU_CEngineBinding *g_pMenuBinding = nullptr;
-
 namespace {
-
-MNU_CPageStack *g_stack = nullptr;
 
 uint32_t Word(int16_t x, int16_t y) { return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16; }
 
-} // namespace
-
-MNU_CPageStack *MNU_CEngineBinding::GetPageStack() { return g_stack; }
-
-namespace {
-
-TEST(MenuPageStackCalls, DoNothingWithoutABindingOrAStack) {
+TEST(MenuPageStackCalls, DoNothingWithoutAMenuSystem) {
     MNU_PageStack_Update(0.1f);
     MNU_PageStack_OnMouseMove({0, Word(5, 5)});
+    MNU_PageStack_SetCursor(Word(7, 8));
     EXPECT_EQ(MNU_PageStack_GetPageCount(), 0u);
     EXPECT_EQ(MNU_PageStack_GetCursor(), 0u);
-    MNU_CEngineBinding binding;
-    g_pMenuBinding = &binding;
-    MNU_PageStack_SetCursor(Word(7, 8));
-    EXPECT_EQ(MNU_PageStack_GetCursor(), 0u);
-    g_pMenuBinding = nullptr;
 }
 
-TEST(MenuPageStackCalls, ReachTheBindingsStackWithPagePositions) {
+TEST(MenuPageStackCalls, ReachTheSystemsStackWithPagePositions) {
     Trace trace;
-    MNU_CPageStack stack(true, true);
-    MNU_CEngineBinding binding;
-    g_pMenuBinding = &binding;
-    g_stack = &stack;
+    MNU_CSystemQuarn system;
+    g_pMenuSystem = &system;
+    MNU_CPageStack &stack = system.GetPageStack();
     MNU_CPage page;
     MNU_CFocusable *button = AddButton(page, "b", {100, 200, 300, 400}, &trace);
     page.SetTime(0, false);
@@ -64,8 +49,8 @@ TEST(MenuPageStackCalls, ReachTheBindingsStackWithPagePositions) {
     trace.clear();
     MNU_PageStack_Render();
     EXPECT_EQ(trace, Trace{"b.Render"});
-    g_stack = nullptr;
-    g_pMenuBinding = nullptr;
+    stack.Close(true);
+    g_pMenuSystem = nullptr;
 }
 
 } // namespace

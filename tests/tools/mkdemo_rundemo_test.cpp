@@ -293,6 +293,48 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
     }
 }
 
+// Past the front-end trigger, the front-end world's page object shows the
+// profile-creation page; Print Screen a few frames later saves it. Headless
+// frames are compared with a golden image; on a real X window (xvfb-run) the
+// window's one mode gives another size, so the run, its log and its screenshot
+// are checked there.
+TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24' env", false},
+    };
+    const int shot = DEMO_C_FrontEndTriggerRun + 30;
+    TempFolder scripts;
+    std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunDemo(std::string(c.prefix) + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(shot + 10) +
+                              " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+                          "run-demo-front-end.out", out),
+                  0)
+            << out;
+        const std::string demo = std::string(VANTOR_BUILD_DIR) + "/demo";
+        const std::string log = Read(demo + "/QOR.LOG");
+        const size_t shown = log.find("Demo: front-end page P_CreateProfile shown\r\n");
+        EXPECT_NE(shown, std::string::npos) << log;
+        EXPECT_GT(shown, log.find("Level flow: entering map 0E00016C")) << log;
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        std::string file = Read(demo + "/Screenshot0000.BMP");
+        d3d::DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+        ASSERT_GE(image.width, 160u);
+        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
+    }
+}
+
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
     std::string out;
     EXPECT_EQ(RunDemo("env -u SDL_VIDEODRIVER DISPLAY=:9876", "run-demo-no-display.out", out), 1) << out;

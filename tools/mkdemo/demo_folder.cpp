@@ -1,6 +1,7 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_menus.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -53,9 +54,8 @@ bool WriteEmptySoundPack(const std::string &basePath) {
 } // namespace
 
 std::vector<uint8_t> DemoLocalSettings() {
-    return datakit::BuildLocalSettings({
+    std::vector<datakit::LocalSettingsSection> sections = {
         {"General", {{"Language", "English"}, {"Region", "EMEA"}}},
-        {"P_MainMenu", {{"Version", "Demo 1.0"}}},
         {"Messages",
          {{"SafeMode", "The last execution of the game failed. Do you want to start with the safe mode settings?"}}},
         {"Keys", {{"IOD_1_0", "Mouse 1"}, {"IOD_1_1", "Mouse 2"}, {"IOD_1_2", "Mouse 3"}, {"IOD_2_0", "Button 1"},
@@ -64,7 +64,12 @@ std::vector<uint8_t> DemoLocalSettings() {
          {{"IOD_1_0", "Left mouse button"}, {"IOD_1_1", "Right mouse button"}, {"IOD_1_2", "Middle mouse button"},
           {"IOD_2_0", "Pad button 1"}, {"IOD_2_1", "Pad button 2"}, {"IOD_2_2", "Pad button 3"},
           {"IOD_2_3", "Pad button 4"}}},
-    });
+    };
+    for (datakit::LocalSettingsSection &section : DemoMenuTexts()) {
+        if (section.name == "P_MainMenu") section.keys.push_back({"Version", "Demo 1.0"});
+        sections.push_back(std::move(section));
+    }
+    return datakit::BuildLocalSettings(sections);
 }
 
 std::vector<uint8_t> DemoPadLayouts() {
@@ -99,12 +104,15 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
 bool WriteDemoFolder(const std::string &folder, std::string &error) {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/Sound", ignored);
+    std::vector<datakit::DataPackEntry> pack = DemoMenuEntries(error);
+    if (pack.empty()) return false;
+    pack.push_back({"qor4pclocal.dat", DemoLocalSettings()});
+    pack.push_back({"gamepads.dat", DemoPadLayouts()});
     struct Step {
         const char *what;
         bool done;
     } steps[] = {
-        {"QORData.BF", datakit::WriteDataPackSingle(folder + "/QORData", {{"qor4pclocal.dat", DemoLocalSettings()},
-                                                                          {"gamepads.dat", DemoPadLayouts()}})},
+        {"QORData.BF", datakit::WriteDataPackSingle(folder + "/QORData", pack)},
         {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
         {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},

@@ -1,6 +1,8 @@
 // The demo game folder: every file start-up opens, made by our own writers.
-// "QORData.BF" holds "qor4pclocal.dat" (the texts start-up and the input
-// devices ask for) and "gamepads.dat" (one pad layout); the sound archives
+// "QORData.BF" holds "qor4pclocal.dat" (the texts start-up, the input
+// devices and the menus ask for), "gamepads.dat" (one pad layout) and the
+// front end's menu packages with their font and textures (demo_menus.h),
+// without which start-up ends with 302; the sound archives
 // "Sound/Sound.BIG|FAT" and "Sound/SoundLocal.BIG|FAT" are valid empty packs;
 // "Vantor.BF" is the main archive holding the start world (a small hierarchy
 // of game objects whose root runs the demo's first script, demo_script.h)

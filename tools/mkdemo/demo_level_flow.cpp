@@ -76,7 +76,7 @@ void AddWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, c
     archive.AddFile(key, datakit::WriteWow(world));
 }
 
-void AddFrontEndWorld(datakit::ArchiveWriter &archive) {
+void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     std::vector<uint32_t> objects;
     for (uint32_t i = 0; i < kDemoFrontEndObjects; ++i) {
         datakit::GaoObject gao;
@@ -87,6 +87,11 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive) {
         objects.push_back(kDemoFrontEndWorldKey + 2 + i);
         archive.AddFile(objects.back(), datakit::WriteGao(gao));
     }
+    // The page object: a compiled track, its file without nodes.
+    AddScriptFiles(archive, DEMO_C_FrontEndPageInstanceKey, {1, datakit::NodeListBuilder().End(), {}, {}},
+                   OneInt("runs"), layout);
+    AddScriptObject(archive, kDemoFrontEndPageKey, "Demo front-end page", DEMO_C_FrontEndPageInstanceKey, 0);
+    objects.push_back(kDemoFrontEndPageKey);
     AddWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects);
 }
 
@@ -116,7 +121,7 @@ uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::Script
 
 void AddDemoMaps(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddPersistentWorld(archive, layout);
-    AddFrontEndWorld(archive);
+    AddFrontEndWorld(archive, layout);
     // Each map's own world last: the list's main world.
     archive.AddFile(kDemoStartMapKey,
                     datakit::WriteWorldList({{kDemoPersistentWorldKey, ".wow"}, {datakit::kStartWorldKey, ".wow"}}));

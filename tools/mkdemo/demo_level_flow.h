@@ -3,7 +3,8 @@
 // frame. Each map is a world list naming the persistent world and the map's
 // own world: the start map's is the demo's start world
 // (datakit::kStartWorldKey), the front-end map's (0x0e00016c) a small second
-// world. The persistent world holds GlobalState (object 0xcc00008e, its
+// world, whose page object shows the first front-end page (its script's
+// body is logic/demo/'s compiled function). The persistent world holds GlobalState (object 0xcc00008e, its
 // map-change track on track 0) and the Global object (0x4e000254, its start
 // track on track 0; its main and death tracks in its model), their variable
 // blocks at the layout defaults.
@@ -28,6 +29,7 @@ constexpr uint32_t kDemoPersistentWorldKey = 0x3E000380;
 constexpr uint32_t kDemoFrontEndWorldKey = 0x3E0003A0;
 constexpr uint32_t kDemoFrontEndObjects = 2; // plain objects of the front-end world
 constexpr uint32_t kDemoFrontEndTriggerKey = DEMO_C_FrontEndTriggerInstanceKey - 1;
+constexpr uint32_t kDemoFrontEndPageKey = DEMO_C_FrontEndPageInstanceKey - 1;
 
 // Adds the front-end trigger and its script; answers its object key, for the start world.
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);

@@ -324,6 +324,10 @@ TEST_F(TextureMgrTest, shouldShareNamedTextureUntilLastRelease) {
     PCNamedTexture *second = g_PCTextureMgr.CreateTextureFromMemory("menu.bmp", file.data(), uint32_t(file.size()), 1);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->refCount, 2);
+    EXPECT_EQ(g_PCTextureMgr.FindTexture("menu.bmp"), first);
+    EXPECT_EQ(first->refCount, 3) << "a find takes a reference";
+    g_PCTextureMgr.ReleaseTexture(first);
+    EXPECT_EQ(g_PCTextureMgr.FindTexture("absent.bmp"), nullptr);
     g_PCTextureMgr.ReleaseTexture(first);
     EXPECT_EQ(g_PCTextureMgr.NamedCount(), 1u);
     EXPECT_EQ(second->refCount, 1);

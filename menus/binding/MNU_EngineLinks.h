@@ -1,0 +1,57 @@
+// What the menu binding and the PC front end ask of the layers above and
+// beside them: the data pack, the local-settings texts, the application's
+// error code, pause flag and profile scan (the shell), and the named textures,
+// the screen quad and the back-buffer size (the PC renderer). The menus stand
+// beside the renderer and below the shell, so the shell fills
+// MNU_gst_EngineLinks at start-up (app/menu_links.cpp); tests fill it with
+// their own functions. An empty link answers "nothing": no pack, no text
+// (a single blank), no texture, nothing drawn. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct PCNamedTexture;
+
+struct MNU_tdst_EngineLinks {
+    // Whether a data pack is open, and the bytes of one of its entries
+    // (lower-case name with slashes); false when absent or unreadable.
+    bool (*pfnb_PackIsOpen)();
+    bool (*pfnb_ReadPackEntry)(const char *name, std::vector<uint8_t> &bytes);
+    // The local-settings text of a key as UTF-16; " " when absent.
+    const char16_t *(*pfnsz_GetWideText)(const char *section, const char *key);
+    const char *(*pfnsz_GetText)(const char *section, const char *key);
+    void (*pfnv_SetErrorCode)(int32_t code);
+    const int32_t *pi_PauseFlag;
+    void (*pfnv_ScanProfiles)();
+
+    // Named textures of the renderer's texture manager.
+    PCNamedTexture *(*pfnp_CreateTexture)(const char *name, const void *data, uint32_t size, uint32_t levels);
+    PCNamedTexture *(*pfnp_FindTexture)(const char *name);
+    void (*pfnv_ReleaseTexture)(PCNamedTexture *texture);
+    void (*pfnv_TextureSize)(const PCNamedTexture *texture, uint32_t *width, uint32_t *height);
+    const char *(*pfnsz_TextureName)(const PCNamedTexture *texture);
+    void (*pfnv_DrawRotatedQuad)(float left, float top, float right, float bottom, float ua, float va, float ub,
+                                 float vb, uint32_t colour0, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                                 float angle, uint32_t blendMode, const PCNamedTexture *texture);
+    uint32_t (*pfnul_BackBufferWidth)();
+    uint32_t (*pfnul_BackBufferHeight)();
+};
+extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
+
+// The calls above with their empty-link answers.
+bool MNU_PackIsOpen();
+bool MNU_ReadPackEntry(const char *name, std::vector<uint8_t> &bytes);
+const char16_t *MNU_GetWideText(const char *section, const char *key);
+const char *MNU_GetText(const char *section, const char *key);
+void MNU_SetErrorCode(int32_t code);
+bool MNU_IsGamePaused();
+PCNamedTexture *MNU_CreateTexture(const char *name, const void *data, uint32_t size, uint32_t levels);
+PCNamedTexture *MNU_FindTexture(const char *name);
+void MNU_ReleaseTexture(PCNamedTexture *texture);
+void MNU_DrawQuad(float left, float top, float right, float bottom, const float uv[4], const uint32_t colours[4],
+                  float angle, uint32_t blendMode, const PCNamedTexture *texture);
+
+// Page to screen: the back-buffer size over MNU_PageSize (1 without a size).
+float MNU_ScaleX();
+float MNU_ScaleY();

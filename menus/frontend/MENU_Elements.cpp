@@ -1,0 +1,73 @@
+#include "menus/frontend/MENU_Elements.h"
+
+#include "menus/binding/MNU_SystemQuarn.h"
+#include "menus/frontend/PCMenuManager.h"
+#include "menus/library/MNU_AreaInstance.h"
+#include "menus/library/MNU_Checkable.h"
+#include "menus/library/MNU_Slider.h"
+#include "menus/library/MNU_Text.h"
+#include "menus/library/MNU_Util.h"
+
+#include <cstring>
+
+namespace {
+
+const MNU_CPage *TopPage() { return g_pMenuSystem ? g_pMenuSystem->GetPageStack().GetTopPage(false) : nullptr; }
+
+template <class Widget>
+Widget *WidgetOn(const MNU_CPage *page, const char *name) {
+    MNU_CElement *element = MENU_FindOnPage(page, name);
+    return element ? dynamic_cast<Widget *>(element->GetWidget()) : nullptr;
+}
+
+MNU_CFocusable *FocusableOn(const MNU_CPage *page, const char *name) {
+    MNU_CElement *element = MENU_FindOnPage(page, name);
+    return element ? MNU_CUtil::AsFocusable(element) : nullptr;
+}
+
+} // namespace
+
+MNU_CElement *MENU_FindOnPage(const MNU_CPage *page, const char *name) {
+    return page && name ? MNU_CUtil::FindElement(page, name) : nullptr;
+}
+
+void MENU_SetTextOn(const MNU_CPage *page, const char *name, const char16_t *text) {
+    if (auto *widget = WidgetOn<MNU_CText>(page, name)) widget->SetText(text ? text : u"");
+}
+
+void MENU_SetLabelOn(const MNU_CPage *page, const char *name, const char16_t *text) {
+    if (auto *widget = WidgetOn<MNU_CButtonInstance>(page, name)) widget->m_Label = text ? text : u"";
+}
+
+void MENU_SetDefaultFocusOn(const MNU_CPage *page, const char *name) {
+    if (!page || !name) return;
+    for (const auto &element : page->GetElements())
+        if (MNU_CFocusable *focusable = MNU_CUtil::AsFocusable(element.get()))
+            focusable->SetDefaultFocus(std::strcmp(element->GetName(), name) == 0);
+}
+
+void MENU_SetChecked(const char *name, bool on) {
+    if (auto *checkable = dynamic_cast<MNU_CCheckable *>(FocusableOn(TopPage(), name))) checkable->SetChecked(on);
+}
+
+void MENU_SetEnabled(const char *name, bool on) {
+    if (MNU_CFocusable *focusable = FocusableOn(TopPage(), name)) focusable->SetEnabled(on);
+}
+
+void MENU_SetVisible(const char *name, bool on) {
+    if (MNU_CElement *element = MENU_FindOnPage(TopPage(), name)) element->SetVisible(on);
+}
+
+int MENU_GetSliderValue(const char *name) {
+    const auto *slider = WidgetOn<MNU_CSlider>(TopPage(), name);
+    return slider ? int(slider->m_fValue + 0.5f) : 0;
+}
+
+void MENU_SetSliderValue(const char *name, int value) {
+    auto *slider = WidgetOn<MNU_CSlider>(TopPage(), name);
+    if (slider && int(slider->m_fValue + 0.5f) != value) slider->m_fValue = float(value);
+}
+
+void MENU_SetText(const char *name, const char16_t *text) { MENU_SetTextOn(TopPage(), name, text); }
+void MENU_SetLabel(const char *name, const char16_t *text) { MENU_SetLabelOn(TopPage(), name, text); }
+void MENU_SetDefaultFocus(const char *name) { MENU_SetDefaultFocusOn(TopPage(), name); }
