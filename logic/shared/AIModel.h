@@ -41,7 +41,7 @@
 // map change loads it with the world-list built-in (AI_EvalFunc_WORListLoad_C;
 // a world file expanded as a list stands for itself alone), activates world 0
 // and resets the worlds. The debug chords are buttons 4 and 5 held with 0, 1
-// or 2 pressed; the hero's timer word the third sets is word 300 of its block.
+// or 2 pressed; the hero's timer word the third sets is its mf_DebugTimer.
 #pragma once
 
 #include <array>
