@@ -149,6 +149,24 @@ private:
     bool m_valid = false;
 };
 
+// A script array of a compiled function's own, for the built-ins that write
+// lists into script arrays only (their room comes from the array's length
+// word): one length word and the elements, in the interpreter's local stack
+// past the running frame and past any such array still alive. Elements() is
+// null when the local stack has no room (the built-ins then write nothing).
+class AIModel_LocalArray {
+public:
+    explicit AIModel_LocalArray(int32_t length);
+    ~AIModel_LocalArray();
+    AIModel_LocalArray(const AIModel_LocalArray &) = delete;
+    AIModel_LocalArray &operator=(const AIModel_LocalArray &) = delete;
+    uint32_t *Elements() const { return m_elements; }
+
+private:
+    uint32_t m_previousTop;
+    uint32_t *m_elements = nullptr;
+};
+
 // The instance's current variables become those a world reset puts back, so
 // state that must outlive the reset (the level flow's) survives it.
 void AIModel_KeepThroughReset(AI_tdst_Instance *instance);

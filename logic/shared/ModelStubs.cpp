@@ -7,24 +7,27 @@
 #include "logic/story/StoryScripts.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/interface/GameInterfaceManager.h"
+#include "logic/objects/IOBox.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
-    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+    {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_RequestPause, until the in-game interface model. Does nothing.
-    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
+    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: StoryScript_fni_AnswerListenerQuery, until the story-script models. Answers 0.
-    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0},
+    {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_Reset, until the hero model. Does nothing.
-    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+    {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
-    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0},
+    {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0},
+    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_GetState, until the combat manager model. Answers 0.
-    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0},
+    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
-    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0},
+    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_StartPush, until the level objects. Does nothing.
+    {"IO_Box_fn_StartPush", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -35,6 +38,11 @@ void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32
     row.f_LastFloat = f;
 }
 
+void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector &v) {
+    AIModel_StubRecord(stub, object);
+    AIModel_gast_Stubs[stub].st_LastVector = v;
+}
+
 void AIModel_ResetStubs() {
     AI_ResetSeamCalls();
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
@@ -43,6 +51,7 @@ void AIModel_ResetStubs() {
         row.i_LastInt = 0;
         row.f_LastFloat = 0.0f;
         row.i_Answer = 0;
+        row.st_LastVector = {};
     }
 }
 
@@ -79,3 +88,7 @@ void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
+
+void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction) {
+    AIModel_StubRecordVector(AIModel_Stub_BoxStartPush, box, *direction);
+}

@@ -7,6 +7,7 @@
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/collision/COLcob.h"
 #include "engine/collision/COLstruct.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/shared/AIModel.h"
@@ -64,6 +65,7 @@ void HeroTestWorld::SetUp() {
 
     rayCaster = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
     scabbard = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims, {0.0f, 0.0f, 0.0f});
+    OBJ_CreateDetectionList(rayCaster);
     BindObjectKey(kRayCasterKey, rayCaster);
     BindObjectKey(kScabbardKey, scabbard);
 }
@@ -106,3 +108,17 @@ ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const {
 }
 
 void HeroTestWorld::SetItemLength(int action, float seconds) const { Item(action).f_Frequency = 60.0f / seconds; }
+
+OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    o->pst_Matrices[0].T = at;
+    o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    const float bv[6] = {-1, -1, -1, 1, 1, 1};
+    std::memcpy(o->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0, 0, 0};
+    COL_CobAdd(o, 2, nullptr, nullptr, &centre);
+    OBJ_tdst_DetectionList *overlaps = rayCaster->pst_Extended->pst_Collision->pst_Detection;
+    if (overlaps->ul_Count < uint32_t(OBJ_C_DetectionEntries))
+        overlaps->pul_Entries[overlaps->ul_Count++] = AIModel_Ref(o);
+    return o;
+}

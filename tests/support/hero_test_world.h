@@ -6,7 +6,8 @@
 // spheres). Beside it: Global running its main track (so button press times
 // update), GlobalState, the camera 0xcc000403 as the father of view 0, the
 // foot zone carrier 0x33000a12 and the two foot bones, the ray caster
-// 0x330057fd and the scabbard 0x3f000e2f, each bound by key.
+// 0x330057fd (whose overlap list holds the obstacles) and the scabbard
+// 0x3f000e2f, each bound by key.
 #pragma once
 
 #include "VantorLayout.h"
@@ -39,6 +40,9 @@ protected:
     ACT_tdst_ActionItem &Item(int action) const;
     // Makes the action's item last the seconds.
     void SetItemLength(int action, float seconds) const;
+    // A solid ball: an object with a unit sphere cob centred at the point,
+    // listed among the ray caster's overlaps (the objects world rays meet).
+    OBJ_tdst_GameObject *Obstacle(const MATH_tdst_Vector &at);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
