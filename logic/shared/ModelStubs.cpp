@@ -28,6 +28,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Box_fn_StartPush, until the level objects. Does nothing.
     {"IO_Box_fn_StartPush", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetWeaponModifiers, until the hero's weapon procedures. Does nothing.
+    {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
+    {"Vantor_fn_SetWeaponActivation", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -91,4 +95,12 @@ void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, 
 
 void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction) {
     AIModel_StubRecordVector(AIModel_Stub_BoxStartPush, box, *direction);
+}
+
+void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
+    AIModel_StubRecord(AIModel_Stub_WeaponModifiers, hero, slot, float(on));
+}
+
+void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
+    AIModel_StubRecord(AIModel_Stub_WeaponActivation, hero, slot, float(on));
 }

@@ -24,6 +24,8 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0 (i_Answer)
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
     AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
+    AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
+    AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
     AIModel_Stub_Count
 };
 

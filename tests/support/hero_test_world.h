@@ -3,7 +3,8 @@
 // layout (its defaults), dynamics, an action kit of one-item actions (each
 // 1 s long; a test sets an item's length, flags and finished state) and
 // detection zones 0, 1, 2 and 4 of its own (zone 2 a box, the body zones
-// spheres). Beside it: Global running its main track (so button press times
+// spheres), a skeleton of entries 1-6, 10-23 and 50-57 and two hand
+// targets (o_HandA, o_HandB). Beside it: Global running its main track (so button press times
 // update), GlobalState, the camera 0xcc000403 as the father of view 0, the
 // foot zone carrier 0x33000a12 and the two foot bones, the ray caster
 // 0x330057fd (whose overlap list holds the obstacles) and the scabbard
@@ -11,7 +12,11 @@
 #pragma once
 
 #include "VantorLayout.h"
+#include <vector>
+
 #include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIshape.h"
+#include "engine/animation/ANIstruct.h"
 #include "support/script_world.h"
 
 class HeroTestWorld : public ScriptWorld {
@@ -40,6 +45,9 @@ protected:
     ACT_tdst_ActionItem &Item(int action) const;
     // Makes the action's item last the seconds.
     void SetItemLength(int action, float seconds) const;
+    // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
+    // 50-57; the scabbard's 0), or null.
+    static OBJ_tdst_GameObject *Entry(OBJ_tdst_GameObject *object, int entry);
     // A solid ball: an object with a unit sphere cob centred at the point,
     // listed among the ray caster's overlaps (the objects world rays meet).
     OBJ_tdst_GameObject *Obstacle(const MATH_tdst_Vector &at);
@@ -47,4 +55,15 @@ protected:
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
     OBJ_tdst_GameObject *rayCaster = nullptr, *scabbard = nullptr;
+    OBJ_tdst_GameObject *handA = nullptr, *handB = nullptr;
+
+private:
+    // Gives the animated object a skeleton of one bone per entry.
+    void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
+    struct Skeleton {
+        OBJ_tdst_GameObject *owner;
+        GRP_tdst_Group *bones;
+        ANI_tdst_Shape *shape;
+    };
+    std::vector<Skeleton> m_skeletons;
 };
