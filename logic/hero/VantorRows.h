@@ -6,6 +6,18 @@
 // rows of no stated key take 0xBB000100 + row. Rows whose native is not built
 // stay out of the compiled table (their functions run as loaded scripts);
 // the hero's other issues fill natives here, never a second row.
+//
+// Procedures the two families name differently are one function, named as
+// the family that specifies it names it, with an inline forward under the
+// other name beside its declaration (VantorPad.h, VantorZones.h,
+// VantorOrient.h, VantorProbes.h, VantorRig.h, Vantor.h). Built-ins the
+// behaviour families name otherwise are called under the engine's names:
+// COLReportPosAverage is AI_EvalFunc_COLReportNormalAverage_C, COLWorldQuery
+// AI_EvalFunc_COLReportExists_C, COLLineEvtOrientLike
+// AI_EvalFunc_COLLineEvtChainOrient_C, COLLineEvtTestSegment
+// AI_EvalFunc_COLLineEvtTestBoxLocal_C, COLLineEvtVectorGet
+// AI_EvalFunc_COLLineEvtUpGet_C, MDFEnable AI_EvalFunc_MDFDisable_C (under
+// its compiled name AI_EvalFunc_MDFEnable_C).
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,26 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SetWeaponActivation", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetAnimAndTrack, until the hero's behaviour switching. Does nothing.
+    {"Vantor_fn_SetAnimAndTrack", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetBehaviour, until the hero's behaviour switching. Does nothing.
+    {"Vantor_fn_SetBehaviour", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetHangType, until the hero's behaviour switching. Does nothing.
+    {"Vantor_fn_SetHangType", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetClimbSubtype, until the hero's behaviour switching. Does nothing.
+    {"Vantor_fn_SetClimbSubtype", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_KnockOffHold, until the hero's service procedures. Does nothing.
+    {"Vantor_fn_KnockOffHold", "nothing", "the hero's service procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
+    {"Vantor_fn_SheatheSword", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetLinkedObject, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_DropLinkedObject, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryEdgeEntry, until the hero's edge entry. Answers 0.
+    {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
+    {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -103,4 +123,46 @@ void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32
 
 void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_WeaponActivation, hero, slot, float(on));
+}
+
+void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t, int32_t action, int32_t, int32_t state) {
+    AIModel_StubRecord(AIModel_Stub_AnimAndTrack, hero, action, float(state));
+}
+
+void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t, int32_t, int32_t, int32_t, int32_t,
+                            int32_t flags) {
+    AIModel_StubRecord(AIModel_Stub_SetBehaviour, hero, action, float(flags));
+}
+
+void Vantor_fn_SetHangType(OBJ_tdst_GameObject *hero, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_SetHangType, hero, type);
+}
+
+void Vantor_fn_SetClimbSubtype(OBJ_tdst_GameObject *hero, int32_t subtype) {
+    AIModel_StubRecord(AIModel_Stub_SetClimbSubtype, hero, subtype);
+}
+
+void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage) {
+    AIModel_StubRecord(AIModel_Stub_KnockOffHold, hero, damage);
+}
+
+void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
+    AIModel_StubRecord(AIModel_Stub_SheatheSword, hero, playerAction);
+}
+
+void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_ResetLinkedObject, hero);
+}
+
+void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_DropLinkedObject, hero);
+}
+
+void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t force) {
+    AIModel_StubRecord(AIModel_Stub_TryEdgeEntry, hero, force);
+    *out = AIModel_gast_Stubs[AIModel_Stub_TryEdgeEntry].i_Answer;
+}
+
+void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
 }

@@ -26,6 +26,16 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
     AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
+    AIModel_Stub_AnimAndTrack,     // Vantor_fn_SetAnimAndTrack: nothing
+    AIModel_Stub_SetBehaviour,     // Vantor_fn_SetBehaviour: nothing
+    AIModel_Stub_SetHangType,      // Vantor_fn_SetHangType: nothing
+    AIModel_Stub_SetClimbSubtype,  // Vantor_fn_SetClimbSubtype: nothing
+    AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
+    AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
+    AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
+    AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
+    AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
+    AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
     AIModel_Stub_Count
 };
 
