@@ -19,10 +19,6 @@ constexpr uint32_t kOrientTrack = 0xbb000014;
 constexpr float kMaxRate = 255.0f;
 constexpr int32_t kClimbAction = 405;
 
-MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 } // namespace
 
 void Vantor_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *hero, int32_t n) {

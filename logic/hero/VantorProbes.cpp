@@ -50,10 +50,6 @@ bool SphereFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &centre, float
     return AI_EvalFunc_COLSphereObjectsGet_C(hero, found.Elements(), &centre, radius, -1, 0, 0, 2, 3) == 0;
 }
 
-MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float s = 1.0f) {
-    return {a.x + s * b.x, a.y + s * b.y, a.z + s * b.z};
-}
-
 // The surface byte of the last cast's hit, or -1 without a hit.
 int32_t SurfaceAlong(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
     return WorldRayHits(hero, origin, reach) ? AI_EvalFunc_COLReportSurfaceByteGet_C(hero, kLastCastMaterial) : -1;

@@ -27,13 +27,6 @@ constexpr float kGripZ = -0.0716f;
 constexpr int32_t kWallModeBehaviour = 15;
 constexpr MATH_tdst_Vector kFootAhead{0.0f, 0.1f, 0.0f};
 
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 MATH_tdst_Vector Blend(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to, float f) {
     MATH_tdst_Vector out;
     AI_EvalFunc_MATHVecBlend_C(&from, &to, f, &out);
@@ -58,7 +51,7 @@ Foot ProbeFoot(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *object, const MAT
     foot.target = foot.animated;
     MATH_tdst_Vector ahead;
     AI_EvalFunc_MATHVecTransform_C(object, &kFootAhead, &ahead);
-    MATH_tdst_Vector start = Add(Add(foot.animated, {0.0f, 0.0f, 0.5f}), ahead);
+    MATH_tdst_Vector start = Plus(Plus(foot.animated, {0.0f, 0.0f, 0.5f}), ahead);
     if (S::i_BehaviourMode(Self()) == kWallModeBehaviour) {
         MATH_tdst_Vector side, onPlane = start;
         AI_EvalFunc_OBJAxisGetB_C(hero, &side);
@@ -74,7 +67,7 @@ Foot ProbeFoot(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *object, const MAT
         Teleport(object, foot.target);
     }
     if (foot.groundPoint.x == 0.0f && foot.groundPoint.y == 0.0f && foot.groundPoint.z == 0.0f)
-        foot.groundPoint = Add(Sub(Position(object), {0.0f, 0.0f, 0.1f}), ahead);
+        foot.groundPoint = Plus(Minus(Position(object), {0.0f, 0.0f, 0.1f}), ahead);
     return foot;
 }
 
@@ -120,12 +113,12 @@ void Vantor_fn_AdaptFeetToGround(OBJ_tdst_GameObject *hero) {
     if (mode != 0) {
         Foot a = ProbeFoot(hero, footA, p, refs.Object(0), refs.Object(1));
         Foot b = ProbeFoot(hero, footB, p, refs.Object(0), refs.Object(1));
-        MATH_tdst_Vector d = Sub(a.groundPoint, b.groundPoint);
+        MATH_tdst_Vector d = Minus(a.groundPoint, b.groundPoint);
         const float length = Vec3_Length(&d);
         const float c = length > 0.0f ? std::fabs(d.z / length) : 0.0f;
         const MATH_tdst_Vector wanted{0.0f, 0.0f, AI_EvalFunc_MATHLerp_C(0.0f, kMaxDrop, c)};
         S::v_PelvisDrop(self) = Blend(S::v_PelvisDrop(self), wanted, std::fmin(1.0f, AI_EvalFunc_TIMEGetDt_C() * kDropRate));
-        const MATH_tdst_Vector lowered = Sub(Position(body), S::v_PelvisDrop(self));
+        const MATH_tdst_Vector lowered = Minus(Position(body), S::v_PelvisDrop(self));
         AI_EvalFunc_OBJPosSet_C(body, &lowered);
         if (blend < 1.0f) {
             a.target = Blend(a.animated, a.target, blend);
@@ -133,20 +126,20 @@ void Vantor_fn_AdaptFeetToGround(OBJ_tdst_GameObject *hero) {
         }
         Teleport(footA, a.target);
         Teleport(footB, b.target);
-        S::v_PelvisOffset(self) = Sub(Position(body), p);
-        S::v_FootAOffset(self) = Sub(a.target, p);
-        S::v_FootBOffset(self) = Sub(b.target, p);
+        S::v_PelvisOffset(self) = Minus(Position(body), p);
+        S::v_FootAOffset(self) = Minus(a.target, p);
+        S::v_FootBOffset(self) = Minus(b.target, p);
         if (S::i_FootprintMask(self) & 1) Footprint(refs.Object(2), a, 0);
         if (S::i_FootprintMask(self) & 2) Footprint(refs.Object(2), b, 0x10);
         return;
     }
     if (blend >= 1.0f) return;
-    const MATH_tdst_Vector targetA = Add(p, Blend(S::v_FootAStartOffset(self), Sub(Position(footA), p), blend));
-    const MATH_tdst_Vector targetB = Add(p, Blend(S::v_FootBStartOffset(self), Sub(Position(footB), p), blend));
-    const MATH_tdst_Vector bodyOffset = Sub(Position(body), p);
+    const MATH_tdst_Vector targetA = Plus(p, Blend(S::v_FootAStartOffset(self), Minus(Position(footA), p), blend));
+    const MATH_tdst_Vector targetB = Plus(p, Blend(S::v_FootBStartOffset(self), Minus(Position(footB), p), blend));
+    const MATH_tdst_Vector bodyOffset = Minus(Position(body), p);
     const MATH_tdst_Vector blendedBody = Blend(S::v_PelvisStartOffset(self), bodyOffset, blend);
-    S::v_PelvisDrop(self) = Sub(bodyOffset, blendedBody);
-    const MATH_tdst_Vector bodyAt = Add(p, blendedBody);
+    S::v_PelvisDrop(self) = Minus(bodyOffset, blendedBody);
+    const MATH_tdst_Vector bodyAt = Plus(p, blendedBody);
     AI_EvalFunc_OBJPosSet_C(body, &bodyAt);
     Teleport(footA, targetA);
     Teleport(footB, targetB);
@@ -173,8 +166,8 @@ void Vantor_fn_PlaceHands(OBJ_tdst_GameObject *hero) {
     const MATH_tdst_Vector p = Position(hero);
     if (S::i_HandMode(self) == 0) {
         if (blend < 1.0f) {
-            Teleport(handA, Add(p, Blend(S::v_HandAStartOffset(self), Sub(Position(handA), p), blend)));
-            Teleport(handB, Add(p, Blend(S::v_HandBStartOffset(self), Sub(Position(handB), p), blend)));
+            Teleport(handA, Plus(p, Blend(S::v_HandAStartOffset(self), Minus(Position(handA), p), blend)));
+            Teleport(handB, Plus(p, Blend(S::v_HandBStartOffset(self), Minus(Position(handB), p), blend)));
         }
     } else {
         if (!AI_EvalFunc_ACTActionFlagTest_C(hero, 8)) {
@@ -189,16 +182,16 @@ void Vantor_fn_PlaceHands(OBJ_tdst_GameObject *hero) {
         if (S::i_HandFlags(self) & 0x80400) grip.y += 0.15f;
         AI_EvalFunc_MATHVecTransform_C(hero, &grip, &turned);
         const float drop = kGripZ + S::v_HangOffset(self).z + p.z;
-        MATH_tdst_Vector targetA = Add(turned, S::v_HandAOffset(self)), targetB = Add(turned, S::v_HandBOffset(self));
+        MATH_tdst_Vector targetA = Plus(turned, S::v_HandAOffset(self)), targetB = Plus(turned, S::v_HandBOffset(self));
         targetA.z = targetA.z - drop + Position(handA).z;
         targetB.z = targetB.z - drop + Position(handB).z;
         if (blend < 1.0f) {
-            targetA = Blend(Add(p, S::v_HandAStartOffset(self)), targetA, blend);
-            targetB = Blend(Add(p, S::v_HandBStartOffset(self)), targetB, blend);
+            targetA = Blend(Plus(p, S::v_HandAStartOffset(self)), targetA, blend);
+            targetB = Blend(Plus(p, S::v_HandBStartOffset(self)), targetB, blend);
         }
         Teleport(handA, targetA);
         Teleport(handB, targetB);
     }
-    S::v_HandAOffsetNow(self) = Sub(Position(handA), p);
-    S::v_HandBOffsetNow(self) = Sub(Position(handB), p);
+    S::v_HandAOffsetNow(self) = Minus(Position(handA), p);
+    S::v_HandBOffsetNow(self) = Minus(Position(handB), p);
 }

@@ -9,6 +9,7 @@
 
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIobjmove.h"
 #include "sdk/MATHs/MATHvector.h"
 
 namespace Vantor {
@@ -25,5 +26,18 @@ constexpr int32_t C_NoAction = -2;
 constexpr int32_t C_MaxTransitionSteps = 2;
 constexpr float C_StickDeadZone = 0.25f;
 constexpr MATH_tdst_Vector C_Up{0.0f, 0.0f, 1.0f};
+
+// a + s x b, a - b and an object's world position, as the procedures use them.
+inline MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float s = 1.0f) {
+    return {a.x + s * b.x, a.y + s * b.y, a.z + s * b.z};
+}
+inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJPosGet_C(object, &p);
+    return p;
+}
 
 } // namespace Vantor
