@@ -121,6 +121,17 @@ SoundResource *SND_fn_pGetEventResourceSnd(const SoundEvent *event) {
     return Mem_WordTo<SoundResource>(event->aul_Word[2]);
 }
 
+SoundEvent *SND_fn_pGetSwitchTargetSnd(const SoundEvent *event, int32_t value) {
+    const uint8_t *table = SwitchTable(event);
+    for (int32_t i = 0; i < SwitchCount(event); ++i) {
+        const uint8_t *entry = table + size_t(i) * SND_C_SwitchEntrySize;
+        int32_t entryValue;
+        std::memcpy(&entryValue, entry + 4, sizeof entryValue);
+        if (entryValue == value) return const_cast<SoundEvent *>(SwitchTarget(entry));
+    }
+    return SND_fn_pGetEventPointerSnd(event, kSwitchDefault);
+}
+
 SoundEvent *SND_fn_pGetEventPointerSnd(const SoundEvent *event, uint32_t byte) {
     return Mem_WordTo<SoundEvent>(event->aul_Word[byte / 4]);
 }

@@ -61,6 +61,9 @@ float SND_fn_rGetEventDurationSnd(const SoundEvent *event);
 int32_t SND_fn_bGetRollOffStaticParameter(const SoundEvent *event, float *out);
 
 SoundResource *SND_fn_pGetEventResourceSnd(const SoundEvent *event);
+// A switch event's target for a value: the event of the first entry with that
+// value (none when its editor id names no event), else the default event.
+SoundEvent *SND_fn_pGetSwitchTargetSnd(const SoundEvent *event, int32_t value);
 SoundEvent *SND_fn_pGetEventPointerSnd(const SoundEvent *event, uint32_t byte);
 SND_tdstReal SND_fn_rGetEventFadeInSnd(const SoundEvent *event);
 int32_t SND_fn_lGetEventFadeInCurveSnd(const SoundEvent *event);

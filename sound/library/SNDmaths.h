@@ -44,10 +44,22 @@ SND_tdstReal SND_fn_rDivRealRealQuickSnd(SND_tdstReal a, SND_tdstReal b);
 SND_tdstReal SND_fn_rAbsRealSnd(SND_tdstReal a);
 // An approximate length: d = max + min / 2 of |x| and |y|, then max + min / 2 of d and |z|.
 SND_tdstReal SND_fn_rPseudoNormeRealSnd(SND_tdstReal x, SND_tdstReal y, SND_tdstReal z);
+// Vectors of three 16.16 words. The norm is the squared length ((x >> 8)^2 + ...);
+// the pseudo-norm an approximate length; the scalar products use the exact
+// and the quick product.
+SND_tdstReal SND_fn_rNormeVectorSnd(const SND_tdstReal *v);
+SND_tdstReal SND_fn_rPseudoNormeVectorSnd(const SND_tdstReal *v);
+SND_tdstReal SND_fn_rScalaireVectorSnd(const SND_tdstReal *a, const SND_tdstReal *b);
+SND_tdstReal SND_fn_rPseudoScalaireNormeVectorSnd(const SND_tdstReal *a, const SND_tdstReal *b);
+void SND_fn_vProduitVectorSnd(const SND_tdstReal *a, const SND_tdstReal *b, SND_tdstReal *out);
 void SND_fn_vSndRealTwinToSndReal(SND_tdstRealTwin twin, SND_tdstReal *first, SND_tdstReal *second);
 SND_tdstRealTwin SND_fn_rtSndRealToSndRealTwin(SND_tdstReal first, SND_tdstReal second);
 
 // Decibels and fades.
+// A sum of volumes, never below -96 dB (nor above the largest word).
+SND_tdstReal SND_fn_rAddVolumeSnd(SND_tdstReal a, SND_tdstReal b);
+// Seconds as 16.16: x 65536 and truncated, saturating; NaN gives 0.
+SND_tdstReal SND_fn_rFloatToRealSnd(float seconds);
 SND_tdstReal SND_fn_rDbToAmplitudeSnd(SND_tdstReal db);
 // The amplitude with (25 - bits) of its 24 fractional bits shifted out.
 int32_t SND_fn_rDbToAmplitudePrecisionSnd(SND_tdstReal db, int32_t bits);

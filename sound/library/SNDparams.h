@@ -50,3 +50,10 @@ void SND_fn_vGetDefaultRollOff(RollOffParams *rollOff);
 // The checked setter over floats: a DistSatur not above 0, or a DistInaudible
 // below TransitLinear (neither -1.0), is reported and changes nothing.
 void SND_fn_vSetDefaultRollOffParamSnd(float distSatur, float distMax, float transitLinear, float distInaudible);
+
+// The layer values of a sound (its 32 signed game parameters) and the word of
+// 32 layer switches that follows them; multilayers read both.
+struct SND_tdstLayerValues {
+    int32_t al_Values[32];
+    uint32_t ul_Switches;
+};

@@ -58,3 +58,12 @@ void SND_fn_vSndRealTwinToSndReal(SND_tdstRealTwin twin, SND_tdstReal *first, SN
 SND_tdstRealTwin SND_fn_rtSndRealToSndRealTwin(SND_tdstReal first, SND_tdstReal second) {
     return SND_tdstRealTwin(((uint32_t(first) >> 8 & 0xFFFF) << 16) | (uint32_t(second) >> 8 & 0xFFFF));
 }
+
+SND_tdstReal SND_fn_rAddVolumeSnd(SND_tdstReal a, SND_tdstReal b) {
+    return SND_tdstReal(std::clamp<int64_t>(int64_t(a) + b, SND_C_SilenceDb, INT32_MAX));
+}
+
+SND_tdstReal SND_fn_rFloatToRealSnd(float seconds) {
+    if (std::isnan(seconds)) return 0;
+    return SND_tdstReal(std::clamp(std::trunc(double(seconds) * 65536.0), double(INT32_MIN), double(INT32_MAX)));
+}

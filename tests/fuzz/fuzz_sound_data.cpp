@@ -5,17 +5,25 @@
 // version and kind written over it), and, under small valid projects of each
 // kind, it is a maps file (the descriptor list, its first map and a submap of
 // it) and a bank file run through the bank loader to its end, with stand-ins
-// for the sound manager and the renderer.
+// for the sound manager and the renderer. Every resource the bank loaded
+// (composites included) is played, updated, polled and stopped through a
+// recording tool whose voices end after a few polls. A second bank, written
+// by the data kit with every composite kind (one nesting itself), has the
+// input laid over its records and data, so composites load and play.
 #include "sound/library/SNDbank.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDmaps.h"
+#include "sound/library/SNDparams.h"
 #include "sound/library/SNDproject.h"
+#include "sound/library/SNDres.h"
 #include "sound/library/SNDthread.h"
 #include "sound/library/SNDtool.h"
+#include "sound/library/SNDvoice.h"
 
 #include "sound/sound_interface.h"
 #include "support/snd_memory_disk.h"
+#include "tools/datakit/sound_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,6 +67,10 @@ Bytes WithVersion(const uint8_t *data, size_t size) {
     return bytes;
 }
 
+// Tool voices: polls left before each ends (index + 1 is the handle).
+std::vector<int32_t> g_ToolVoices;
+int32_t &Polls(SND_tdhToolVoice voice) { return g_ToolVoices[size_t(reinterpret_cast<intptr_t>(voice)) - 1]; }
+
 const SND_tdstSoundManagerOps &Manager() {
     static const SND_tdstSoundManagerOps ops = [] {
         SND_tdstSoundManagerOps m{};
@@ -68,6 +80,16 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_SetEnvironmentBlock = [](const void *) { return int32_t(1); };
         m.p_fn_ProjectLoaded = [] { return int32_t(1); };
         m.p_fn_ProjectUnloaded = [] {};
+        m.p_fn_Play = [](void *, const SoundPlayParams *, int32_t) {
+            g_ToolVoices.push_back(3);
+            return reinterpret_cast<SND_tdhToolVoice>(intptr_t(g_ToolVoices.size()));
+        };
+        m.p_fn_Pause = [](SND_tdhToolVoice) {};
+        m.p_fn_Resume = [](SND_tdhToolVoice) {};
+        m.p_fn_Stop = [](SND_tdhToolVoice voice) { Polls(voice) = 0; };
+        m.p_fn_IsPlaying = [](SND_tdhToolVoice voice) { return int32_t(Polls(voice)-- > 0); };
+        m.p_fn_Update = [](SND_tdhToolVoice voice, const SoundPlayParams *) { return int32_t(Polls(voice) > 0); };
+        m.p_fn_GetPosition = [](SND_tdhToolVoice) { return SND_tdstReal(0); };
         return m;
     }();
     return ops;
@@ -106,16 +128,85 @@ void MapsRun(const Bytes &maps) {
     SND_fn_bUnLoadProjectSnd();
 }
 
+// Plays, updates, polls and stops every loaded resource (nested plays included).
+void PlayEvery(SoundResource *resources, uint32_t count) {
+    SoundPlayParams params{};
+    params.r_Pitch = SND_C_One;
+    params.ul_Flags = SND_C_ParamNot3D;
+    SND_tdstLayerValues values{};
+    for (uint32_t i = 0; i < count && i < 64; ++i) {
+        SoundResource *resource = &resources[i];
+        SND_fn_rGetResDurationSnd(resource);
+        SND_fn_lGetResLengthClassSnd(resource);
+        uint32_t flags = 0;
+        SND_fn_vGetResRendererFlagsSnd(resource, &flags);
+        values.al_Values[i % 32] = int32_t(i * 7) - 20;
+        values.ul_Switches = i * 0x9E3779B9u;
+        SND_tdhSndVoice voice = SND_fn_lPlayResSnd(resource, -1, &params, 0, &values);
+        for (int poll = 0; poll < 12 && SND_fn_bUpdateVoiceSnd(voice, &params, &values); ++poll) {
+            SND_fn_vPauseVoiceSnd(voice);
+            SND_fn_vResumeVoiceSnd(voice);
+            SND_fn_rGetVoicePositionSnd(voice);
+            SND_fn_bIsVoicePlayingSnd(voice);
+        }
+        SND_fn_vStopVoiceSnd(voice);
+    }
+    g_ToolVoices.clear();
+}
+
 void BankRun(const Bytes &bank, uint32_t step) {
     (*g_pFiles)["b1.sb0"] = bank;
     (*g_pFiles)["gamesnd.sp0"] = SmallProject("BANK");
     if (!SND_fn_bLoadProjectSnd("gamesnd")) return;
     g_Disks.m_ulStep = step;
-    SND_fn_hLoadBankSnd("b1");
+    SND_tdstBank *loaded = SND_fn_hLoadBankSnd("b1");
     for (int i = 0; i < 200000 && SND_fn_bIsBankLoadingBusySnd(); ++i) SND_fn_vUpdateBankLoading();
     SND_fn_hGetSoundEventHandleFromEditorId(Word(bank, 28));
+    if (loaded && loaded->p_Header && loaded->p_Resources) PlayEvery(loaded->p_Resources, loaded->p_Header->ul_ResourceCount);
     SND_fn_bUnLoadProjectSnd();
     g_Disks.m_ulStep = 0xFFFFFFFF;
+}
+
+// A bank of a silence and the five composite kinds over it; the random holds
+// itself, so its plays run into the nesting bound.
+Bytes CompositeBank() {
+    using namespace datakit;
+    BankFile bank;
+    bank.m_Resources = {BuildSilenceRecord(40, 0, 65536)};
+    auto add = [&bank](StoredComposite composite) { bank.m_Resources.push_back(BuildCompositeRecord(composite, bank.m_Data)); };
+    auto make = [](int32_t id, int32_t kind) {
+        StoredComposite composite;
+        composite.m_Id = id;
+        composite.m_Kind = kind;
+        return composite;
+    };
+    StoredComposite sequence = make(41, 4);
+    sequence.m_Elements = {0, 0, 0};
+    sequence.m_Words = {{24, 1}, {28, 1}, {32, 2}, {36, 1}};
+    add(sequence);
+    StoredComposite switchRecord = make(42, 8);
+    switchRecord.m_Cases = {{0, 0}, {1, 1}};
+    add(switchRecord);
+    StoredComposite random = make(43, 10);
+    random.m_Entries = {{0, 30000, 0}, {3, 30000, 1}, {1, 5536, 0}};
+    add(random);
+    StoredComposite theme = make(44, 12);
+    theme.m_Parts = {{0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}};
+    theme.m_Special = 1;
+    add(theme);
+    StoredComposite layers = make(45, 14);
+    layers.m_Layers = {{1, 3, 0, {{0, 2, {{0, -65536}, {50, 0}}}, {2, 4, {{-10, 0}, {10, 200}}}}}, {2, -1, 0, {}}};
+    add(layers);
+    return BuildBank(bank);
+}
+
+Bytes g_CompositeBank;
+
+// The input XORed over the composite bank after its header.
+Bytes OverCompositeBank(const uint8_t *data, size_t size) {
+    Bytes bank = g_CompositeBank;
+    for (size_t i = 0; i < size && 28 + i < bank.size(); ++i) bank[28 + i] ^= data[i];
+    return bank;
 }
 
 } // namespace
@@ -133,7 +224,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     SND_fn_vInitToolState();
     SND_SetSoundManagerOps(&Manager());
     SND_SetRendererOps(&g_Renderer);
-    SND_fn_bInitTool(nullptr);
+    SND_fn_vInitResourceLayerSnd(nullptr);
+    g_CompositeBank = CompositeBank();
     return 0;
 }
 
@@ -166,6 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     MapsRun(WithVersion(data, size));
     BankRun(WithVersion(data, size), size ? 1 + uint32_t(data[0]) * 257 : 1);
+    BankRun(OverCompositeBank(data, size), 0xFFFFFFFF);
     SND_fn_vFreeSndTocSnd();
     SND_fn_vSetMasterDirectory("master/");
     return 0;

@@ -1,6 +1,7 @@
 // Resources, sub-blocks, transfers, the bank loader and unloader, bank
 // records and bank sets, over banks written by the data kit.
 #include "sound/library/SNDbank.h"
+#include "sound/library/SNDcomposite.h"
 #include "sound/library/SNDevent.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/library/SNDproject.h"
@@ -241,11 +242,20 @@ TEST_F(SoundBankTest, ResourcesByKind) {
     EXPECT_EQ(records[0].st_Header.l_Kind, 0);
     EXPECT_EQ(records[0].st_Header.l_Loaded, 0);
 
-    Bytes composite = BuildCompositeRecord(41, TYPE_SEQUENCE, 0);
+    // A composite whose array lies outside the data block stays unloaded.
+    Bytes data;
+    StoredComposite sequence;
+    sequence.m_Id = 41;
+    sequence.m_Kind = TYPE_SEQUENCE;
+    sequence.m_Elements = {0, 0};
+    Bytes composite = BuildCompositeRecord(sequence, data);
     source.p_Stored = composite.data();
+    source.p_Data = data.data();
+    source.ul_DataSize = 4;
     EXPECT_EQ(SND_fn_bLoadResSnd(&source, &records[1]), 0);
-    EXPECT_TRUE(reports.Has(24, "Composite resource 41 stays unloaded: composites are not read yet"));
+    EXPECT_TRUE(reports.Has(13, "Composite resource 0x29 stays unloaded: its array lies outside the data block"));
     EXPECT_EQ(records[1].st_Header.l_Kind, 0);
+    source = {nullptr, nullptr, 0, nullptr, 0};
 
     // An in-memory sample whose bytes would run past the memory handed over.
     Bytes sample = Sample([](StoredSample &r) { r.m_Id = 42; r.m_Offset = 60; r.m_AttackBytes = 8; });
@@ -262,6 +272,55 @@ TEST_F(SoundBankTest, ResourcesByKind) {
     EXPECT_EQ(SND_fn_bLoadResSnd(&source, &records[2]), 0);
     EXPECT_EQ(SND_fn_eCheckLoadResSnd(-1), 0);
     SND_fn_vFreeSnd(records);
+}
+
+TEST_F(SoundBankTest, CompositesLoadWithTheirPartsFromTheBank) {
+    snd_test::Reports reports;
+    BankFile bank;
+    bank.m_Resources = {BuildSilenceRecord(40, 0, 2 * 65536)};
+    StoredComposite sequence;
+    sequence.m_Id = 41;
+    sequence.m_Kind = TYPE_SEQUENCE;
+    sequence.m_Elements = {0, 0, 7}; // the silence twice and a part the bank does not have
+    sequence.m_Words = {{44, 9 * 65536}};
+    bank.m_Resources.push_back(BuildCompositeRecord(sequence, bank.m_Data));
+    StoredComposite layered;
+    layered.m_Id = 42;
+    layered.m_Kind = TYPE_MULTILAYER;
+    layered.m_Layers = {{0, 4, 1, {{0, 3, {{0, 0}, {10, -10 * 65536}}}, {2, 5, {{-5, 0}, {5, 128}}}}}, {1, -1, 0, {}}};
+    bank.m_Resources.push_back(BuildCompositeRecord(layered, bank.m_Data));
+    StoredComposite theme;
+    theme.m_Id = 43;
+    theme.m_Kind = TYPE_THEME;
+    theme.m_Parts = {{0, 1, 0, 0, 0}, {1, 0, 1, 0, 0}}; // the second part is the sequence: not a part a theme takes
+    bank.m_Resources.push_back(BuildCompositeRecord(theme, bank.m_Data));
+    PutBank("b1", bank);
+    LoadProject();
+    SND_tdstBank *loaded = SND_fn_hLoadBankSnd("b1");
+    ASSERT_GT(FramesUntil([&] { return loaded->l_Status == SND_C_BankLoaded; }), 0);
+    SoundResource *silence = &loaded->p_Resources[0];
+    const SND_tdstSequenceRecord *sequenceRecord = SND_fn_pstSequenceSnd(&loaded->p_Resources[1]);
+    EXPECT_EQ(loaded->p_Resources[1].st_Header.l_Loaded, 1);
+    ASSERT_EQ(sequenceRecord->l_ElementCount, 3);
+    EXPECT_EQ(sequenceRecord->pp_Elements[0], silence);
+    EXPECT_EQ(sequenceRecord->pp_Elements[1], silence);
+    EXPECT_EQ(sequenceRecord->pp_Elements[2], nullptr); // a missing part stays none
+    EXPECT_EQ(SND_fn_rGetResDurationSnd(&loaded->p_Resources[1]), 9 * 65536);
+    const SND_tdstMultiLayerRecord *layers = SND_fn_pstMultiLayerSnd(&loaded->p_Resources[2]);
+    ASSERT_EQ(layers->l_LayerCount, 2);
+    EXPECT_EQ(layers->p_Layers[0].p_Resource, silence);
+    EXPECT_EQ(layers->p_Layers[0].l_Condition, 4);
+    EXPECT_EQ(layers->p_Layers[0].l_Polarity, 1);
+    ASSERT_EQ(layers->p_Layers[0].l_CurveCount, 2);
+    EXPECT_EQ(layers->p_Layers[0].p_Curves[1].l_Target, 2);
+    EXPECT_EQ(layers->p_Layers[0].p_Curves[1].l_Parameter, 5);
+    ASSERT_EQ(layers->p_Layers[0].p_Curves[1].l_PointCount, 2);
+    EXPECT_EQ(layers->p_Layers[0].p_Curves[1].p_Points[1].l_Y, 128);
+    EXPECT_EQ(layers->p_Layers[1].p_Resource, &loaded->p_Resources[1]);
+    EXPECT_EQ(loaded->p_Resources[3].st_Header.l_Loaded, 0); // the theme is refused
+    EXPECT_TRUE(reports.Has(29, "\nTheme resource only accept TYPE_SAMPLE, TYPE_MULTITRACK or TYPE_SILENCE as a part."));
+    ASSERT_EQ(SND_fn_hUnLoadBankSnd("b1"), loaded);
+    EXPECT_GT(FramesUntil([&] { return loaded->l_Status == SND_C_BankUnloaded; }), 0);
 }
 
 TEST_F(SoundBankTest, TransfersCopyAtTheirFirstPoll) {

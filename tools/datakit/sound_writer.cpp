@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace datakit {
 
@@ -168,11 +169,60 @@ Bytes BuildSilenceRecord(int32_t id, int32_t volume, int32_t duration) {
     return bytes;
 }
 
-Bytes BuildCompositeRecord(int32_t id, int32_t kind, int32_t arrayOffset) {
+Bytes BuildCompositeRecord(const StoredComposite &composite, Bytes &data) {
     Bytes bytes(kStoredSize);
-    PutWord(bytes, 0, id);
-    PutWord(bytes, 4, kind);
-    PutWord(bytes, 12, arrayOffset);
+    PutWord(bytes, 0, composite.m_Id);
+    PutWord(bytes, 4, composite.m_Kind);
+    PutWord(bytes, 12, int32_t(data.size()));
+    PutWord(bytes, 20, composite.m_Volume);
+    auto append = [&data](std::initializer_list<int32_t> words) {
+        for (int32_t word : words) AppendWord(data, word);
+    };
+    switch (composite.m_Kind) {
+    case 4:
+        for (int32_t element : composite.m_Elements) append({element});
+        PutWord(bytes, 40, int32_t(composite.m_Elements.size()));
+        break;
+    case 8:
+        for (auto &c : composite.m_Cases) append({c.first, c.second});
+        PutWord(bytes, 24, int32_t(composite.m_Cases.size()));
+        break;
+    case 10:
+        for (auto &e : composite.m_Entries) append({e[0], e[1], e[2]});
+        PutWord(bytes, 24, int32_t(composite.m_Entries.size()));
+        break;
+    case 12:
+        for (auto &p : composite.m_Parts) append({p.m_Resource, p.m_BlockStart, p.m_BlockEnd, p.m_Repeat, p.m_Word});
+        PutWord(bytes, 40, int32_t(composite.m_Parts.size()));
+        PutWord(bytes, 44, composite.m_Special < 0 ? -1 : composite.m_Special * 20);
+        break;
+    case 14: {
+        // Layers first, then each layer's curves, then each curve's points.
+        uint32_t layers = uint32_t(data.size());
+        data.resize(data.size() + 28 * composite.m_Layers.size());
+        for (size_t l = 0; l < composite.m_Layers.size(); ++l) {
+            const CompositeLayer &layer = composite.m_Layers[l];
+            uint32_t curves = uint32_t(data.size());
+            data.resize(data.size() + 24 * layer.m_Curves.size());
+            for (size_t c = 0; c < layer.m_Curves.size(); ++c) {
+                const CompositeCurve &curve = layer.m_Curves[c];
+                uint32_t points = uint32_t(data.size());
+                for (auto &point : curve.m_Points) append({point.first, point.second});
+                uint32_t at = curves + uint32_t(24 * c);
+                for (int32_t word : {curve.m_Target, curve.m_Parameter, int32_t(curve.m_Points.size()), int32_t(points)})
+                    PutWord(data, std::exchange(at, at + 4), word);
+            }
+            uint32_t at = layers + uint32_t(28 * l);
+            for (int32_t word : {layer.m_Resource, int32_t(layer.m_Curves.size()), int32_t(curves), layer.m_Condition,
+                                 layer.m_Polarity})
+                PutWord(data, std::exchange(at, at + 4), word);
+        }
+        PutWord(bytes, 24, int32_t(composite.m_Layers.size()));
+        break;
+    }
+    default: break;
+    }
+    for (auto &word : composite.m_Words) PutWord(bytes, word.first, word.second);
     return bytes;
 }
 

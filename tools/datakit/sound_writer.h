@@ -111,8 +111,31 @@ struct StoredMultiTrack {
 };
 Bytes BuildMultiTrackRecord(const StoredMultiTrack &multiTrack);
 Bytes BuildSilenceRecord(int32_t id, int32_t volume, int32_t duration);
-// Composites carry their kind and the offset of their arrays in the data block.
-Bytes BuildCompositeRecord(int32_t id, int32_t kind, int32_t arrayOffset);
+// Composites: the stored record and its arrays, appended to a bank's data
+// block (the record's word 3 holds their offset). Counts are those of the
+// arrays; a theme's special part is an index into its parts (-1 none).
+struct CompositeCurve {
+    int32_t m_Target = 0, m_Parameter = 0;
+    std::vector<std::pair<int32_t, int32_t>> m_Points; // x, y
+};
+struct CompositeLayer {
+    int32_t m_Resource = -1, m_Condition = -1, m_Polarity = 0;
+    std::vector<CompositeCurve> m_Curves;
+};
+struct CompositeThemePart {
+    int32_t m_Resource = -1, m_BlockStart = 0, m_BlockEnd = 0, m_Repeat = 0, m_Word = 0;
+};
+struct StoredComposite {
+    int32_t m_Id = 0, m_Kind = 0, m_Volume = 0;
+    std::vector<std::pair<uint32_t, int32_t>> m_Words; // further stored words by byte offset
+    std::vector<int32_t> m_Elements;                     // sequence: resource ids
+    std::vector<std::pair<int32_t, int32_t>> m_Cases;    // switch: resource id, value
+    std::vector<std::array<int32_t, 3>> m_Entries;       // random: resource id, weight, repeat allowed
+    std::vector<CompositeThemePart> m_Parts;             // theme
+    int32_t m_Special = -1;
+    std::vector<CompositeLayer> m_Layers;                // multilayer
+};
+Bytes BuildCompositeRecord(const StoredComposite &composite, Bytes &data);
 
 // A bank file ".SB0".
 struct SubBlockData {

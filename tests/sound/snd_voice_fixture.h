@@ -1,0 +1,58 @@
+// A recording tool for the voice layer: the sound manager's plays, updates,
+// stops, pauses and positions are recorded per voice; a test ends a voice or
+// makes its plays fail. Resources are memory records built by hand.
+#pragma once
+
+#include "sound/library/SNDcomposite.h"
+#include "sound/library/SNDparams.h"
+#include "sound/library/SNDres.h"
+#include "sound/library/SNDvoice.h"
+
+#include "sound/snd_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace snd_test {
+
+struct ToolVoiceRecord {
+    int32_t l_ResourceId;
+    bool b_Alive = true;
+    bool b_Paused = false;
+    bool b_Transition = false;
+    SND_tdstReal r_Position = 0;
+    SoundPlayParams st_Params{};
+};
+
+struct RecordingTool {
+    std::vector<ToolVoiceRecord> m_Voices; // tool voice n is m_Voices[n - 1]
+    std::vector<std::string> m_Calls;
+    bool m_FailPlays = false;
+    int32_t m_SetNextAnswer = 1;
+    // Ids of resources played, in order.
+    std::vector<int32_t> Played() const;
+    ToolVoiceRecord &Voice(SND_tdhToolVoice voice) { return m_Voices[size_t(reinterpret_cast<intptr_t>(voice)) - 1]; }
+    // Ends every live voice playing the resource.
+    void End(int32_t resourceId);
+    int32_t Alive() const;
+};
+
+class VoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A loaded record of a tool kind (sample, multitrack, silence) with this id.
+    SoundResource *Leaf(int32_t id, int32_t kind = TYPE_SAMPLE);
+    SoundResource *Record(int32_t id, int32_t kind);
+    static SoundPlayParams Flat();
+    // The tool voice behind a sound voice that plays a tool kind.
+    ToolVoiceRecord &ToolOf(SND_tdhSndVoice voice);
+
+    RecordingTool m_Tool;
+    Reports m_Reports;
+    std::vector<SoundResource *> m_Records;
+};
+
+} // namespace snd_test
