@@ -26,6 +26,10 @@ int32_t AI_EvalFunc_ACTItemFlagsGet_C(OBJ_tdst_GameObject *object);
 int32_t AI_EvalFunc_ACTActionFlagTest_C(OBJ_tdst_GameObject *object, int32_t mask);
 int32_t AI_EvalFunc_ACTItemWordGet_C(OBJ_tdst_GameObject *object);
 int32_t AI_EvalFunc_ACTItemWordTest_C(OBJ_tdst_GameObject *object, int32_t mask);
+// The first 16-bit word of the item after the current one (the loop item
+// after the last; 0 when the action ends there), and that word ANDed with the mask.
+int32_t AI_EvalFunc_ACTNextItemGet_C(OBJ_tdst_GameObject *object);
+int32_t AI_EvalFunc_ACTNextItemTest_C(OBJ_tdst_GameObject *object, int32_t mask);
 int32_t AI_EvalFunc_ACTActionFinished_C(OBJ_tdst_GameObject *object);
 int32_t AI_EvalFunc_ACTTransitionPending_C(OBJ_tdst_GameObject *object);
 // The action the pending transition leads to (-1 when none).

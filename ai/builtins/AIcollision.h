@@ -37,6 +37,8 @@ int32_t AI_EvalFunc_COLOverlapListGet_C(OBJ_tdst_GameObject *object, uint32_t *a
 int32_t AI_EvalFunc_COLInstanceFlagsGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_COLInstanceFlags_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object);
+// Every collision object of the object's map: flags = set | (flags & ~clear).
+void AI_EvalFunc_COLCobFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 
 // Elements of `words` words each that a built-in may write from the first
 // element of a script array: its one-dimension length when the word before it

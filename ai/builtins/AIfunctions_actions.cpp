@@ -150,6 +150,16 @@ int32_t AI_EvalFunc_ACTItemWordGet_C(OBJ_tdst_GameObject *object) {
 int32_t AI_EvalFunc_ACTItemWordTest_C(OBJ_tdst_GameObject *object, int32_t mask) {
     return AI_EvalFunc_ACTItemWordGet_C(object) & mask;
 }
+int32_t AI_EvalFunc_ACTNextItemGet_C(OBJ_tdst_GameObject *object) {
+    const ANI_tdst_Anim *anim = Animated(object);
+    const ACT_tdst_Action *action = anim ? anim->pst_CurrentAction : nullptr;
+    if (!action) return 0;
+    const int32_t next = anim->uc_CurrentItem + 1 < action->uc_NbItems ? anim->uc_CurrentItem + 1 : action->uc_LoopItem;
+    return next < action->uc_NbItems ? action->dst_Items[next].uw_ItemWord : 0;
+}
+int32_t AI_EvalFunc_ACTNextItemTest_C(OBJ_tdst_GameObject *object, int32_t mask) {
+    return AI_EvalFunc_ACTNextItemGet_C(object) & mask;
+}
 int32_t AI_EvalFunc_ACTActionFinished_C(OBJ_tdst_GameObject *object) {
     const ANI_tdst_Anim *anim = Animated(object);
     const ACT_tdst_ActionPlayer *player = anim ? ANI_ActionPlayer(anim) : nullptr;

@@ -211,6 +211,12 @@ int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object) {
     return map && map->uc_NbCobs && map->dpst_Cob && map->dpst_Cob[0] ? map->dpst_Cob[0]->uc_Flags : 0;
 }
 
+void AI_EvalFunc_COLCobFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
+    COL_tdst_ColMap *map = CobMap(object);
+    for (uint8_t i = 0; map && map->dpst_Cob && i < map->uc_NbCobs; ++i)
+        if (COL_tdst_Cob *cob = map->dpst_Cob[i]) cob->uc_Flags = uint8_t(setMask | (cob->uc_Flags & ~clearMask));
+}
+
 AI_tdst_Node *AI_EvalFunc_COLOverlapCount(AI_tdst_Node *node) { return MakeEvaluator<&OverlapCount, Obj>(node); }
 AI_tdst_Node *AI_EvalFunc_COLOverlapFirstGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_COLOverlapFirstGet_C, Obj, Int, Int, Int>(node);

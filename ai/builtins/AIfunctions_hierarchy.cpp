@@ -18,6 +18,7 @@
 #include "engine/animation/ANIshape.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/GEOtwospheres.h"
+#include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFtype4.h"
 #include "graphics/graphic_object.h"
 #include "sdk/MATHs/MATHmatrix.h"
@@ -270,6 +271,16 @@ void AI_EvalFunc_MDFType4Copy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject
         for (int32_t k = 0; k < std::min(d.l_NbEntries, s.l_NbEntries); ++k)
             d.pl_Entries[k] = s.pl_Entries[k] < to->l_EntryBound ? s.pl_Entries[k] : -1;
     }
+}
+
+void AI_EvalFunc_MDFType25PointGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    *out = {0.0f, 0.0f, 0.0f};
+    if (!object) return;
+    if (const MDF_tdst_Modifier *ik = MDF_FindModifier(object, 25, 1, 0); ik && ik->p_Data) {
+        *out = static_cast<const MDF_tdst_ChainIKData *>(ik->p_Data)->st_EndPose.T;
+        return;
+    }
+    *out = OBJ_pst_GetAbsoluteMatrix(object)->T;
 }
 
 AI_tdst_Node *AI_EvalFunc_OBJFatherGet(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_OBJFatherGet_C, Obj>(node); }

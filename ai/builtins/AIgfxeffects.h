@@ -30,3 +30,7 @@ void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float
 void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const MATH_tdst_Vector *position,
                                           const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
                                           const MATH_tdst_Vector *axis3);
+// The same with the emitter's instance flags.
+void AI_EvalFunc_GFXParticleAddInstanceAt_C(OBJ_tdst_GameObject *emitter, const MATH_tdst_Vector *position,
+                                            const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
+                                            const MATH_tdst_Vector *axis3, int32_t flags);

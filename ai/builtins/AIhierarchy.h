@@ -39,6 +39,9 @@ void AI_EvalFunc_MDFType4RowPlace_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameOb
 void AI_EvalFunc_OBJBoneGroupSet_C(OBJ_tdst_GameObject *object, int32_t entry, OBJ_tdst_GameObject *holder);
 // Shared rows and entries; an entry not below the destination's bound arrives as -1.
 void AI_EvalFunc_MDFType4Copy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
+// The animated position of a rig target: the translation of the end pose of
+// the object's first type-25 modifier; the object's own position without one.
+void AI_EvalFunc_MDFType25PointGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 
 AI_tdst_Node *AI_EvalFunc_OBJFatherGet(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJHierarchyAttach(AI_tdst_Node *node);

@@ -42,6 +42,10 @@ int32_t AI_EvalFunc_OBJUserBitsGet_C(OBJ_tdst_GameObject *object);
 // Switches the object's modifiers of the type off (flag not 0) or on: every
 // one of them for instance -1, else the one of that identifier.
 void AI_EvalFunc_MDFDisable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t instance, int32_t flag);
+// The same built-in under the name the compiled models call.
+inline void AI_EvalFunc_MDFEnable_C(OBJ_tdst_GameObject *object, int32_t type, int32_t number, int32_t disable) {
+    AI_EvalFunc_MDFDisable_C(object, type, number, disable);
+}
 // Hides (or disables) every live member of the object's group.
 void AI_EvalFunc_OBJGroupHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
 void AI_EvalFunc_OBJGroupDisable_C(OBJ_tdst_GameObject *object, int32_t flag);

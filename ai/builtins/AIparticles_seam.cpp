@@ -7,3 +7,9 @@ void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const 
                                           const MATH_tdst_Vector *) {
     AI_SeamRecord(&AI_gst_ParticleCalls, generator);
 }
+
+void AI_EvalFunc_GFXParticleAddInstanceAt_C(OBJ_tdst_GameObject *emitter, const MATH_tdst_Vector *,
+                                            const MATH_tdst_Vector *, const MATH_tdst_Vector *,
+                                            const MATH_tdst_Vector *, int32_t flags) {
+    AI_SeamRecord(&AI_gst_ParticleCalls, emitter, flags);
+}

@@ -19,9 +19,13 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 extern AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;   // father set, linked-record copy: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
-extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator
+extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
 extern AI_tdst_SeamCalls AI_gst_MovieRequestCalls; // movies asked by number or file: last int the number (-1: a file)
 extern AI_tdst_SeamCalls AI_gst_ClosingMovieCalls; // the movie a load closes with: last int the number
+extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object the holder, last int the gizmo
+extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
+extern AI_tdst_SeamCalls AI_gst_RopeLengthCalls;   // rope lengths asked: last object the rope
+extern float AI_gf_RopeLengthAnswer;              // what the rope-length seam answers
 
 // The world-effect and post-processing calls logged since the last reset.
 enum AI_tdeEffectCall : char {

@@ -2,6 +2,7 @@
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "VantorLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
@@ -26,14 +27,12 @@ constexpr float kStickEpsilon = 0.001f;
 constexpr float kInputResetHold = 0.4f;
 // What the debug chord's bit 0x10 writes into the hero's timer word.
 constexpr float kHeroTimerFar = 500000000.0f;
-// The hero's timer word the chord sets: its variable at word 300.
-constexpr uint32_t kHeroTimerWord = 300;
 
 enum { kKeyCombat, kKeyHero, kKeyMain };
 RefCache<3, 1> g_refs({{{'(', kCombatManager},
                         {'(', AIModel_C_Key_Hero},
                         {'\'', Global_C_MainTrackKey}}},
-                      {{{kKeyHero, kHeroTimerWord}}});
+                      {{{kKeyHero, VantorLayout::mf_DebugTimer}}});
 
 // Generator keys [index 1..5 or 1..6]; 0 none.
 constexpr uint32_t kFootstep[2][6] = {{0, 0x2e004f22, 0x2e004f59, 0x2e00587a, 0x2e005865, 0},

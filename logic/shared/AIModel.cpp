@@ -103,6 +103,23 @@ void AIModel_KeepThroughReset(AI_tdst_Instance *instance) {
     std::memcpy(instance->pc_VarsBufferInit, instance->pc_VarsBuffer, desc->ul_Size);
 }
 
+namespace {
+uint32_t g_localArrayTop = 0; // bytes of the local stack the living arrays take
+} // namespace
+
+AIModel_LocalArray::AIModel_LocalArray(int32_t length) : m_previousTop(g_localArrayTop) {
+    const uint32_t frameEnd = AI_gul_SizeLocalStack + AI_gul_SizeLocalFrame;
+    const uint32_t at = ((frameEnd > g_localArrayTop ? frameEnd : g_localArrayTop) + 3u) & ~3u;
+    const uint64_t end = uint64_t(at) + 4u * (uint64_t(length < 0 ? 0 : length) + 1u);
+    if (length <= 0 || end > AI_C_LocalStackSize) return;
+    auto *words = reinterpret_cast<uint32_t *>(AI_gac_LocalStack + at);
+    words[0] = uint32_t(length);
+    m_elements = words + 1;
+    g_localArrayTop = uint32_t(end);
+}
+
+AIModel_LocalArray::~AIModel_LocalArray() { g_localArrayTop = m_previousTop; }
+
 int AIModel_MessageSinkTrack() {
     OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
     while (AI_EvalFunc_MSGCount_C(object) > 0) AI_EvalFunc_MSGGetLast_C(object);

@@ -41,7 +41,7 @@
 // map change loads it with the world-list built-in (AI_EvalFunc_WORListLoad_C;
 // a world file expanded as a list stands for itself alone), activates world 0
 // and resets the worlds. The debug chords are buttons 4 and 5 held with 0, 1
-// or 2 pressed; the hero's timer word the third sets is word 300 of its block.
+// or 2 pressed; the hero's timer word the third sets is its mf_DebugTimer.
 #pragma once
 
 #include <array>
@@ -147,6 +147,24 @@ private:
     std::array<uint32_t *, Foreign> m_addresses{};
     uint32_t m_generation = 0;
     bool m_valid = false;
+};
+
+// A script array of a compiled function's own, for the built-ins that write
+// lists into script arrays only (their room comes from the array's length
+// word): one length word and the elements, in the interpreter's local stack
+// past the running frame and past any such array still alive. Elements() is
+// null when the local stack has no room (the built-ins then write nothing).
+class AIModel_LocalArray {
+public:
+    explicit AIModel_LocalArray(int32_t length);
+    ~AIModel_LocalArray();
+    AIModel_LocalArray(const AIModel_LocalArray &) = delete;
+    AIModel_LocalArray &operator=(const AIModel_LocalArray &) = delete;
+    uint32_t *Elements() const { return m_elements; }
+
+private:
+    uint32_t m_previousTop;
+    uint32_t *m_elements = nullptr;
 };
 
 // The instance's current variables become those a world reset puts back, so

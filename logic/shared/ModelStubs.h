@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "sdk/MATHs/MATHvector.h"
+
 struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
@@ -21,6 +23,19 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
     AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0 (i_Answer)
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
+    AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
+    AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
+    AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
+    AIModel_Stub_AnimAndTrack,     // Vantor_fn_SetAnimAndTrack: nothing
+    AIModel_Stub_SetBehaviour,     // Vantor_fn_SetBehaviour: nothing
+    AIModel_Stub_SetHangType,      // Vantor_fn_SetHangType: nothing
+    AIModel_Stub_SetClimbSubtype,  // Vantor_fn_SetClimbSubtype: nothing
+    AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
+    AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
+    AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
+    AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
+    AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
+    AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
     AIModel_Stub_Count
 };
 
@@ -33,10 +48,13 @@ struct AIModel_tdst_Stub {
     int32_t i_LastInt;
     float f_LastFloat;
     int32_t i_Answer; // what an integer-answering stub gives
+    MATH_tdst_Vector st_LastVector;
 };
 extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i = 0, float f = 0.0f);
+// The same with a vector argument.
+void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector &v);
 // Calls, last arguments and answers back to zero, the built-in seams' records too.
 void AIModel_ResetStubs();
 void AIModel_LogOpenStubs();

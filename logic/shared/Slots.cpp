@@ -100,8 +100,10 @@ std::string AIModel_LayoutProblems(const AIModel_tdst_LayoutRow *rows, int32_t c
         for (int32_t b = a + 1; b < count; ++b) {
             const AIModel_tdst_LayoutRow &s = rows[b];
             bool overlap = r.ul_Word - r.ul_Header < s.ul_Word + s.ul_Words && s.ul_Word - s.ul_Header < r.ul_Word + r.ul_Words;
-            bool declared = (r.psz_Alias && std::string(r.psz_Alias) == s.psz_Name) ||
-                            (s.psz_Alias && std::string(s.psz_Alias) == r.psz_Name);
+            // One row and its aliases are one variable under several names:
+            // any two of them may share words.
+            bool declared = std::string(r.psz_Alias ? r.psz_Alias : r.psz_Name) ==
+                            std::string(s.psz_Alias ? s.psz_Alias : s.psz_Name);
             if (overlap && !declared) {
                 std::snprintf(line, sizeof line, "%s and %s share words\n", r.psz_Name, s.psz_Name);
                 problems += line;

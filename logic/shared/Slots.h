@@ -148,6 +148,6 @@ struct AIModel_tdst_LooseBlock {
 };
 
 // The faults of a layout, one line each, empty when sound: words shared
-// without a declared alias, more than 3 header words, rows past the block's
-// declared words.
+// without a declared alias (a row and the aliases naming it may share any
+// words), more than 3 header words, rows past the block's declared words.
 std::string AIModel_LayoutProblems(const AIModel_tdst_LayoutRow *rows, int32_t count, uint32_t blockWords);

@@ -107,6 +107,25 @@ TEST_F(ActionBuiltins, durationsInSeconds) {
     EXPECT_EQ(Int(13219, {3}), 3);
 }
 
+TEST_F(ActionBuiltins, theNextItemsWordFollowsTheItemsThenTheLoopItem) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    EXPECT_EQ(AI_EvalFunc_ACTNextItemGet_C(actor), 0) << "no action playing";
+    Do(13201, {3});
+    ACT_tdst_Action *action = anim->pst_ActionKit->dpst_Actions[3];
+    struct Case {
+        uint8_t current, loop;
+        int32_t want;
+    } cases[] = {{0, 0, 0x1201}, {1, 0, 0x1202}, {2, 0, 0x1200}, {2, 1, 0x1201}, {2, ACT_C_EndAction, 0}};
+    for (const Case &c : cases) {
+        anim->uc_CurrentItem = c.current;
+        action->uc_LoopItem = c.loop;
+        EXPECT_EQ(AI_EvalFunc_ACTNextItemGet_C(actor), c.want) << int(c.current) << " loop " << int(c.loop);
+        EXPECT_EQ(AI_EvalFunc_ACTNextItemTest_C(actor, 0x0201), c.want & 0x0201);
+    }
+    action->uc_LoopItem = 0;
+    anim->uc_CurrentItem = 0;
+}
+
 TEST_F(ActionBuiltins, shareThenRestoreAndCopyingTwiceKeepUseCounts) {
     OBJ_tdst_GameObject *other = Animated({1, 1, 1, 1});
     ACT_tdst_ActionKit *kit = ANI_ObjectAnim(actor)->pst_ActionKit, *from = ANI_ObjectAnim(other)->pst_ActionKit;

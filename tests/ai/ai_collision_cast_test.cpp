@@ -12,6 +12,7 @@
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLutil.h"
 #include "engine/collision/collision.h"
 #include "collision_script_fixture.h"
 #include "tests/support/mesh_geometry.h"
@@ -96,6 +97,18 @@ TEST_F(CollisionCasts, modesChooseTheCasterAndTheBlockKeepsTheLastHit) {
     EXPECT_EQ(reach(11010, {4.5f, 0, 0}, false), Word(target));
     ExpectVec(Last().st_HitPoint, {4, 0, 0});
     EXPECT_EQ(reach(11050, {10, 0, 0}, true), 0) << "the caster's overlap list holds nothing";
+}
+
+TEST_F(CollisionCasts, cobFlagsAreSetAndClearedOnEveryCobOfTheMap) {
+    OBJ_tdst_GameObject *target = Target({0, 0, 0}, 2);
+    COL_tdst_ColMap *map = COL_MapOf(target);
+    map->dpst_Cob[0]->uc_Flags = 0x05;
+    map->dpst_Cob[1]->uc_Flags = 0x30;
+    AI_EvalFunc_COLCobFlagsSetMask_C(target, 0x08, 0x11);
+    EXPECT_EQ(map->dpst_Cob[0]->uc_Flags, 0x0C);
+    EXPECT_EQ(map->dpst_Cob[1]->uc_Flags, 0x28);
+    AI_EvalFunc_COLCobFlagsSetMask_C(Caster, 0x08, 0); // no map: nothing to do
+    AI_EvalFunc_COLCobFlagsSetMask_C(nullptr, 0x08, 0);
 }
 
 TEST_F(CollisionCasts, firstObjectByVolume) {

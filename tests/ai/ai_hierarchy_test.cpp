@@ -16,6 +16,7 @@
 #include "collision_script_fixture.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJidentity.h"
+#include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFtype4.h"
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHtables.h"
@@ -98,6 +99,27 @@ TEST_F(Hierarchies, theLocalMatrixIsSetFromASightAndReadBack) {
     ExpectVec(VectorOn(o, [](Builder &l) { l.Call(8185); }), {0, 0, 1});
     SCOPED_TRACE("the global matrix follows");
     ExpectVec(o->pst_Matrices->T, {11, 2, 3});
+}
+
+TEST_F(Hierarchies, aRigTargetsPointIsItsChainEndPoseOrItsOwnPosition) {
+    OBJ_tdst_GameObject *target = ScriptObject(Instance());
+    target->pst_Matrices[0].T = {1, 2, 3};
+    MATH_tdst_Vector at;
+    AI_EvalFunc_MDFType25PointGet_C(target, &at);
+    ExpectVec(at, {1, 2, 3});
+    MDF_tdst_ModifierType chainType{};
+    chainType.ul_Id = 25;
+    MDF_tdst_ChainIKData data{};
+    data.st_EndPose.T = {4, 5, 6};
+    MDF_tdst_Modifier ik{};
+    ik.pst_Type = &chainType;
+    ik.p_Data = &data;
+    target->pst_Extended->pst_Modifiers = &ik;
+    AI_EvalFunc_MDFType25PointGet_C(target, &at);
+    ExpectVec(at, {4, 5, 6});
+    target->pst_Extended->pst_Modifiers = nullptr;
+    AI_EvalFunc_MDFType25PointGet_C(nullptr, &at);
+    ExpectVec(at, {0, 0, 0});
 }
 
 TEST_F(Hierarchies, childrenAreListedUpToTheArraysLength) {

@@ -319,6 +319,8 @@ TEST_F(GroupFlags, modifiersOfATypeAreSwitchedOffAndOnInChainOrder) {
     EXPECT_FALSE((chain[0].ul_Flags | chain[2].ul_Flags) & MDF_C_Flag_Disabled);
     AI_EvalFunc_MDFDisable_C(o, 2, 1, 1);
     EXPECT_FALSE(chain[2].ul_Flags & MDF_C_Flag_Disabled) << "no identifiers outside type 23: nothing found";
+    AI_EvalFunc_MDFEnable_C(o, 3, -1, 1);
+    EXPECT_TRUE(chain[1].ul_Flags & MDF_C_Flag_Disabled) << "the compiled models' name of the same built-in";
     o->pst_Extended->pst_Modifiers = nullptr;
 }
 

@@ -17,6 +17,11 @@ TEST(LayoutChecks, faultyTablesAreNamed) {
         {"header words overlap the row before", {{"a", 0, 2, 0, nullptr}, {"arr", 3, 2, 2, nullptr}}, 10,
          "a and arr share words"},
         {"declared alias", {{"a", 0, 1, 0, nullptr}, {"b", 0, 1, 0, "a"}}, 10, ""},
+        {"two aliases of one row overlap", {{"v", 0, 3, 0, nullptr}, {"x", 0, 1, 0, "v"}, {"vx", 0, 3, 0, "v"}}, 10, ""},
+        {"aliases of different rows", {{"a", 0, 2, 0, nullptr}, {"b", 2, 2, 0, nullptr}, {"x", 1, 1, 0, "a"},
+                                       {"y", 1, 2, 0, "b"}}, 10, "x and y share words"},
+        {"an alias past its row", {{"a", 0, 1, 0, nullptr}, {"b", 1, 1, 0, nullptr}, {"x", 0, 2, 0, "a"}}, 10,
+         "b and x share words"},
         {"four header words", {{"arr", 4, 2, 4, nullptr}}, 10, "arr: 4 header words"},
         {"past the block", {{"a", 9, 3, 0, nullptr}}, 10, "outside the block"},
     };

@@ -92,7 +92,8 @@ AI_tdst_Function *ScriptWorld::NativeFunction(AI_tdpfn_Native native, AI_tdst_Mo
     return function;
 }
 
-OBJ_tdst_GameObject *ScriptWorld::NativeObject(std::vector<AI_tdpfn_Native> tracks, AI_tdst_Model *model) {
+OBJ_tdst_GameObject *ScriptWorld::NativeObject(std::vector<AI_tdpfn_Native> tracks, AI_tdst_Model *model,
+                                               uint32_t identity) {
     std::vector<AI_tdst_Function *> functions;
     for (AI_tdpfn_Native native : tracks) functions.push_back(native ? NativeFunction(native, model) : nullptr);
     AI_tdst_Instance *instance = Instance({}, model);
@@ -100,7 +101,7 @@ OBJ_tdst_GameObject *ScriptWorld::NativeObject(std::vector<AI_tdpfn_Native> trac
         instance->apst_TrackFunction[t] = functions[t];
         instance->apst_TrackNode[t] = AI_NativePosition();
     }
-    return ScriptObject(instance, OBJ_C_IdentityFlag_Msg);
+    return ScriptObject(instance, OBJ_C_IdentityFlag_Msg | identity);
 }
 
 void ScriptWorld::Pass() {

@@ -35,9 +35,10 @@ protected:
     void TearDown() override;
     // An object of the layout's model (one per layout and test: a block of
     // the layout's words whose initial values are the layout defaults),
-    // bound to its well-known key (0: none).
+    // bound to its well-known key (0: none); identity adds records (anims,
+    // dynamics, zones) to the object's.
     template <typename ModelSlots>
-    OBJ_tdst_GameObject *ModelObject(uint32_t key, std::vector<AI_tdpfn_Native> tracks = {}) {
+    OBJ_tdst_GameObject *ModelObject(uint32_t key, std::vector<AI_tdpfn_Native> tracks = {}, uint32_t identity = 0) {
         const AIModel_tdst_LayoutInfo layout = ModelSlots::Info();
         AI_tdst_Model *&model = m_layoutModels[layout.psz_Name];
         if (!model) {
@@ -45,7 +46,7 @@ protected:
             AIModel_tdst_LooseBlock initial(model->pst_VarsDesc->pc_InitValues, layout.ul_Words * 4);
             ModelSlots::Defaults(&initial.st_Instance);
         }
-        OBJ_tdst_GameObject *object = NativeObject(std::move(tracks), model);
+        OBJ_tdst_GameObject *object = NativeObject(std::move(tracks), model, identity);
         if (key) BindKey(key, object);
         return object;
     }
@@ -58,9 +59,10 @@ protected:
     void BindModel(uint32_t key, const AI_tdst_Model *model);
     // A function of the model (null: the fixture's) bound to the native body.
     AI_tdst_Function *NativeFunction(AI_tdpfn_Native native, AI_tdst_Model *model = nullptr);
-    // A script object (message list on) whose instance, of the model (null:
-    // the fixture's), runs the native tracks.
-    OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks, AI_tdst_Model *model = nullptr);
+    // A script object (message list on, and the identity's records) whose
+    // instance, of the model (null: the fixture's), runs the native tracks.
+    OBJ_tdst_GameObject *NativeObject(std::vector<AI_tdpfn_Native> tracks, AI_tdst_Model *model = nullptr,
+                                      uint32_t identity = 0);
     // One script pass over the world.
     void Pass();
     // Advances the clock by RealStep times the script time factor (FrameStep,

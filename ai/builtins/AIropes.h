@@ -1,0 +1,7 @@
+// Rope modifier built-ins the compiled models call.
+#pragma once
+
+struct OBJ_tdst_GameObject;
+
+// The length of the object's rope modifier.
+float AI_EvalFunc_MDFRopeLengthGet_C(OBJ_tdst_GameObject *object);

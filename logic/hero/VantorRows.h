@@ -1,0 +1,43 @@
+// The hero model's rows of the compiled-function table and its name map:
+// each row's table number (0 for a track the table numbers not), its
+// script-function key, the name the track families give it, the name the
+// behaviour families give it, and its native body. A key is the one the
+// families state, or the one matched by the state and action both give;
+// rows of no stated key take 0xBB000100 + row. Rows whose native is not built
+// stay out of the compiled table (their functions run as loaded scripts);
+// the hero's other issues fill natives here, never a second row.
+//
+// Procedures the two families name differently are one function, named as
+// the family that specifies it names it, with an inline forward under the
+// other name beside its declaration (VantorPad.h, VantorZones.h,
+// VantorOrient.h, VantorProbes.h, VantorRig.h, Vantor.h). Built-ins the
+// behaviour families name otherwise are called under the engine's names:
+// COLReportPosAverage is AI_EvalFunc_COLReportNormalAverage_C, COLWorldQuery
+// AI_EvalFunc_COLReportExists_C, COLLineEvtOrientLike
+// AI_EvalFunc_COLLineEvtChainOrient_C, COLLineEvtTestSegment
+// AI_EvalFunc_COLLineEvtTestBoxLocal_C, COLLineEvtVectorGet
+// AI_EvalFunc_COLLineEvtUpGet_C, MDFEnable AI_EvalFunc_MDFDisable_C (under
+// its compiled name AI_EvalFunc_MDFEnable_C).
+#pragma once
+
+#include <cstdint>
+
+#include "ai/AIcompiled.h"
+
+struct Vantor_tdst_Row {
+    int16_t w_Row;
+    uint32_t ul_Key;
+    const char *psz_TrackName;     // null when the track families name it not
+    const char *psz_BehaviourName; // null when the behaviour families name it not
+    AI_tdpfn_Native pfn_Native;    // null until built
+};
+
+extern const Vantor_tdst_Row Vantor_gast_Rows[];
+extern const int32_t Vantor_gi_RowCount;
+
+// The row that has the name under either family's name, or null.
+const Vantor_tdst_Row *Vantor_FindRow(const char *name);
+// The key of a row without a stated key.
+constexpr uint32_t Vantor_RowKey(int16_t row) { return 0xBB000100u + uint32_t(row); }
+// Adds the rows whose native is built to the compiled-function table; at start.
+void Vantor_RegisterRows();

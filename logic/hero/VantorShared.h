@@ -1,0 +1,43 @@
+// What the hero's procedure families share: the block's slots, the hero's
+// own instance inside a procedure, the no-position marker and the button
+// kind that matches any latch. Every procedure takes the hero first, runs
+// under SlotsVantor::Procedure (the four context values saved, set to the
+// hero and restored on every exit) and gives its results through addresses.
+#pragma once
+
+#include <cstdint>
+
+#include "VantorLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/builtins/AIobjmove.h"
+#include "sdk/MATHs/MATHvector.h"
+
+namespace Vantor {
+
+using S = SlotsVantor;
+
+// The hero's instance while a procedure's scope is open.
+inline AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+constexpr float C_NoPosition = 100000.0f;
+constexpr MATH_tdst_Vector C_NoPositionVector{C_NoPosition, C_NoPosition, C_NoPosition};
+constexpr int32_t C_AnyButtonKind = 5;
+constexpr int32_t C_NoAction = -2;
+constexpr int32_t C_MaxTransitionSteps = 2;
+constexpr float C_StickDeadZone = 0.25f;
+constexpr MATH_tdst_Vector C_Up{0.0f, 0.0f, 1.0f};
+
+// a + s x b, a - b and an object's world position, as the procedures use them.
+inline MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float s = 1.0f) {
+    return {a.x + s * b.x, a.y + s * b.y, a.z + s * b.z};
+}
+inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_OBJPosGet_C(object, &p);
+    return p;
+}
+
+} // namespace Vantor

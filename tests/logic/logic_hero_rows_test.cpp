@@ -1,0 +1,63 @@
+// The hero's rows of the compiled-function table and its name map.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "ai/AIcompiled.h"
+#include "logic/hero/VantorRows.h"
+
+namespace {
+
+TEST(HeroRows, eachRowAndKeyIsListedOnceAndBothNamesFindIt) {
+    std::set<uint32_t> keys;
+    std::set<int16_t> rows;
+    std::set<std::string> names;
+    for (int32_t i = 0; i < Vantor_gi_RowCount; ++i) {
+        const Vantor_tdst_Row &row = Vantor_gast_Rows[i];
+        EXPECT_TRUE(keys.insert(row.ul_Key).second) << "key " << std::hex << row.ul_Key;
+        if (row.w_Row) {
+            EXPECT_TRUE(rows.insert(row.w_Row).second) << "row " << row.w_Row;
+            EXPECT_GE(row.w_Row, 355);
+            EXPECT_LE(row.w_Row, 415);
+        }
+        ASSERT_TRUE(row.psz_TrackName || row.psz_BehaviourName) << "row " << row.w_Row;
+        for (const char *name : {row.psz_TrackName, row.psz_BehaviourName}) {
+            if (!name) continue;
+            EXPECT_TRUE(names.insert(name).second) << name << " names one row";
+            EXPECT_EQ(Vantor_FindRow(name), &row) << name;
+        }
+    }
+    EXPECT_EQ(Vantor_FindRow("Vantor_bhv_NoSuchBehaviour"), nullptr);
+}
+
+TEST(HeroRows, keysAreTheStatedOrMatchedOnesElseTheRowsOwn) {
+    struct Case {
+        const char *name;
+        uint32_t key;
+    } cases[] = {
+        {"Vantor_bhv_Movement", 0xbb000013},     {"Vantor_bhv_OrientToObject", 0xbb000014},
+        {"Vantor_trk_Airborne", 0xbb000016},     {"Vantor_bhv_Death", 0xbb000017},
+        {"Vantor_trk_Dying", 0xbb000017},        {"Vantor_bhv_Hang", 0xbb000019},
+        {"Vantor_bhv_JumpTo", 0xbb000028},       {"Vantor_trk_TakeOff", 0xbb000028},
+        {"Vantor_bhv_FrameUpkeep", 0xbb000030},  {"Vantor_bhv_GrabEnemy", 0x0a000529},
+        {"Vantor_bhv_KnockedDown", 0x330008d9},  {"Vantor_bhv_ApproachWall", 0x33000f20},
+        {"Vantor_trk_ShortDash", 0x33000f20},    {"Vantor_trk_PushLever", 0x330009f6},
+        {"Vantor_bhv_Setup", 0xBB000100 + 393},  {"Vantor_bhv_EndScriptedWalk", 0xBB000100 + 414},
+    };
+    for (const Case &c : cases) {
+        const Vantor_tdst_Row *row = Vantor_FindRow(c.name);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(row->ul_Key, c.key) << c.name;
+    }
+}
+
+TEST(HeroRows, onlyBuiltNativesReachTheCompiledTable) {
+    Vantor_RegisterRows();
+    for (int32_t i = 0; i < Vantor_gi_RowCount; ++i) {
+        const Vantor_tdst_Row &row = Vantor_gast_Rows[i];
+        EXPECT_EQ(AI_FindCompiledFunction(row.ul_Key), row.pfn_Native) << std::hex << row.ul_Key;
+    }
+}
+
+} // namespace

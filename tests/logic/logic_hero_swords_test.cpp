@@ -1,0 +1,129 @@
+// The hero's sword, second item and weapon sets on the hero test world's
+// skeleton, hands and scabbard.
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIseamcalls.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "logic/hero/VantorSwords.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/hero_test_world.h"
+
+namespace {
+
+using HV = SlotsVantor;
+
+class HeroSwords : public HeroTestWorld {
+protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        sword = Item();
+        second = Item();
+        HV::o_Sword(Vars()) = AIModel_Ref(sword);
+        HV::o_SecondItem(Vars()) = AIModel_Ref(second);
+    }
+    OBJ_tdst_GameObject *Item() {
+        return PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_Hierarchy,
+                            {0, 0, 0});
+    }
+    static OBJ_tdst_GameObject *Father(OBJ_tdst_GameObject *o) { return AI_EvalFunc_OBJFatherGet_C(o); }
+    OBJ_tdst_GameObject *sword = nullptr, *second = nullptr;
+};
+
+TEST_F(HeroSwords, snappingMovesTheChosenItemsAndRecordsWhatIsInHand) {
+    const AIModel_tdst_Stub &modifiers = AIModel_gast_Stubs[AIModel_Stub_WeaponModifiers];
+    Vantor_fn_SnapSword(hero, 0, 3);
+    EXPECT_EQ(Father(sword), Entry(scabbard, 0)) << "sheathed on the scabbard's entry 0";
+    EXPECT_EQ(Father(second), Entry(hero, 18));
+    EXPECT_EQ(HV::i_DrawnItems(Vars()), 0);
+    EXPECT_EQ(HV::b_CombatStance(Vars()), 0);
+    EXPECT_EQ(modifiers.ul_Calls, 1u);
+    EXPECT_EQ(modifiers.i_LastInt, -1) << "every weapon's modifiers off";
+
+    Vantor_fn_SnapSword(hero, 1, 2);
+    EXPECT_EQ(Father(second), handA);
+    EXPECT_EQ(Father(sword), Entry(scabbard, 0)) << "the sword stays";
+    EXPECT_EQ(HV::i_DrawnItems(Vars()), 2) << "only bit 2";
+    EXPECT_EQ(HV::b_CombatStance(Vars()), 1) << "the stance all the same";
+
+    Vantor_fn_SnapSword(hero, 1, 1);
+    EXPECT_EQ(Father(sword), handB);
+    EXPECT_EQ(HV::i_DrawnItems(Vars()), 3);
+
+    const uint32_t traces = AIModel_gul_TraceCount;
+    Vantor_fn_SnapSword(hero, 2, 3);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
+    EXPECT_STREQ(AIModel_LastTrace(), "Invalid sword position");
+    EXPECT_EQ(modifiers.ul_Calls, 4u) << "the modifiers go off before the position is checked";
+    EXPECT_EQ(Father(sword), handB) << "nothing moves";
+    EXPECT_EQ(HV::i_DrawnItems(Vars()), 3);
+    Vantor_fn_SnapSword(hero, 0, 4);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->fn_SnapSword : invalid draw type.");
+}
+
+TEST_F(HeroSwords, anotherSwordHidesTheOldOneAndTakesItsPlace) {
+    Vantor_fn_SnapSword(hero, 1, 3);
+    OBJ_tdst_GameObject *better = Item();
+    AI_EvalFunc_OBJHiddenSet_C(better, 1);
+    Vantor_fn_SetSword(hero, better, 2);
+    EXPECT_EQ(HV::i_WeaponIndex(Vars()), 2);
+    EXPECT_EQ(HV::o_Sword(Vars()), AIModel_Ref(better));
+    EXPECT_EQ(HV::o_SwordCopy(Vars()), AIModel_Ref(better));
+    EXPECT_EQ(HV::o_SwordRef(Vars()), AIModel_Ref(better));
+    EXPECT_EQ(Father(better), handB) << "re-snapped in the hand";
+    EXPECT_NE(AI_EvalFunc_OBJHiddenSet_C(sword, -1), AI_EvalFunc_OBJHiddenSet_C(better, -1));
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(scabbard), 2) << "the scabbard shows the index";
+    int32_t index = -1;
+    Vantor_fn_iGetWeaponIndex(hero, &index);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_WeaponActivation].i_LastInt, 0) << "weapon slot 0";
+    const uint32_t traces = AIModel_gul_TraceCount;
+    Vantor_fn_SetSword(hero, nullptr, 1);
+    EXPECT_EQ(HV::i_WeaponIndex(Vars()), 2) << "no sword: nothing";
+    Vantor_fn_SetSword(hero, sword, 7);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor : Invalid Weapon index");
+}
+
+TEST_F(HeroSwords, weaponSetsSwitchTheBodyEntriesByKindAndRemoveOnlyTheirOwn) {
+    MDF_tdst_ModifierType type0{};
+    MDF_tdst_Modifier modifiers[8] = {};
+    for (int e = 0; e < 8; ++e) {
+        modifiers[e].pst_Type = &type0;
+        Entry(hero, 50 + e)->pst_Extended->pst_Modifiers = &modifiers[e];
+    }
+    AI_tdst_Model *holderModel = WordModel(40);
+    OBJ_tdst_GameObject *holder = NativeObject({}, holderModel);
+    auto *words = reinterpret_cast<uint32_t *>(AI_InstanceOf(holder)->pc_VarsBuffer);
+    words[7] = 1;
+    for (int i = 1; i <= 6; ++i) words[i] = AIModel_Ref(Item());
+    Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
+    EXPECT_EQ(HV::i_WeaponKind(Vars()), 1);
+    EXPECT_EQ(AI_gst_GizmoAttachCalls.ul_Calls, 6u);
+    EXPECT_EQ(AI_gst_GizmoAttachCalls.i_LastInt, HV::ai_WeaponGizmos(Vars(), 5));
+    EXPECT_EQ(AI_gst_VisualCopyCalls.pst_LastObject, Entry(hero, 23));
+    const bool kind1[8] = {true, true, true, true, false, false, false, false};
+    for (int e = 0; e < 8; ++e)
+        EXPECT_EQ(!(modifiers[e].ul_Flags & MDF_C_Flag_Disabled), kind1[e]) << "entry " << 50 + e;
+
+    Vantor_fn_EquipWeaponSet(hero, 0, 2);
+    EXPECT_EQ(AI_gst_GizmoAttachCalls.ul_Calls, 6u) << "kind 2 is not equipped: nothing";
+    words[7] = 2;
+    Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(holder), -1);
+    const bool kind2[8] = {false, false, true, true, false, false, false, true};
+    for (int e = 0; e < 8; ++e)
+        EXPECT_EQ(!(modifiers[e].ul_Flags & MDF_C_Flag_Disabled), kind2[e]) << "entry " << 50 + e;
+    Vantor_fn_EquipWeaponSet(hero, 0, 2);
+    for (int e = 0; e < 8; ++e) EXPECT_TRUE(modifiers[e].ul_Flags & MDF_C_Flag_Disabled) << "removed: all off";
+    EXPECT_EQ(AI_gst_GizmoAttachCalls.ul_Calls, 18u);
+
+    const uint32_t traces = AIModel_gul_TraceCount;
+    OBJ_tdst_GameObject *small = NativeObject({}, WordModel(8));
+    Vantor_fn_EquipWeaponSet(hero, AIModel_Ref(small), -1);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 1) << "a holder too small for a set is refused";
+    for (int e = 0; e < 8; ++e) Entry(hero, 50 + e)->pst_Extended->pst_Modifiers = nullptr;
+}
+
+} // namespace

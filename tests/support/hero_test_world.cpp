@@ -1,0 +1,167 @@
+#include "support/hero_test_world.h"
+
+#include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORview.h"
+#include "engine/animation/ANIbones.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/animation/GRPgroup.h"
+#include "engine/collision/COLcob.h"
+#include "engine/collision/COLstruct.h"
+#include "logic/objects/GlobalMain.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "tests/engine/action_kits.h"
+#include "tests/engine/collision/col_zone_fixture.h"
+
+namespace {
+
+// Slot i holds zone i: zone 2 a box (the ZDE zone), the others spheres at
+// the default body centres; slot 3 stays unused by the hero's code.
+const std::vector<ZoneSpec> kHeroZones = {
+    {2, {0.0f, 0.0f, 0.5f, 0.3f}},
+    {2, {0.0f, -0.1f, 1.6f, 0.3f}},
+    {1, {0.3f, 0.3f, 1.7f, -0.3f, -0.3f, 0.0f}},
+    {2, {0.0f, 0.0f, 0.0f, 0.1f}},
+    {2, {0.0f, -0.1f, 1.2f, 0.3f}},
+};
+
+void BindObjectKey(uint32_t key, OBJ_tdst_GameObject *object) {
+    if (!AIModel_BindKey(key, AIModel_Ref(object))) ADD_FAILURE() << "the key table is full";
+}
+
+COL_tdst_Zone *HeroZone(OBJ_tdst_GameObject *hero, int zone) {
+    return ZoneFixture::Set(hero)->dpst_Slot[zone];
+}
+
+} // namespace
+
+void HeroTestWorld::SetUp() {
+    ScriptWorld::SetUp();
+    WOR_gpst_CurrentWorld = World;
+    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {},
+                                    OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ZoneSetB);
+    ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
+    ZoneFixture::GiveZones(hero, kHeroZones);
+    for (int zone : {0, 1, 2, 4}) ZoneFixture::MakeOwn(hero, zone);
+    PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+
+    global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global, {Global_MainTrack});
+    globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
+
+    camera = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, -5.0f, 2.0f});
+    BindObjectKey(kCameraKey, camera);
+    ASSERT_GE(World->ul_NbViews, 1u);
+    World->pst_View[0].pst_Father = camera;
+    AimCamera({0.0f, 1.0f, 0.0f});
+
+    footCarrier = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy, {0.0f, 0.0f, 0.0f});
+    foot1 = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.2f, 0.0f, 0.1f});
+    foot2 = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {-0.2f, 0.0f, 0.1f});
+    BindObjectKey(kFootCarrierKey, footCarrier);
+    SlotsVantor::o_Foot1(Vars()) = AIModel_Ref(foot1);
+    SlotsVantor::o_Foot2(Vars()) = AIModel_Ref(foot2);
+
+    rayCaster = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
+    scabbard = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims, {0.0f, 0.0f, 0.0f});
+    OBJ_CreateDetectionList(rayCaster);
+    BindObjectKey(kRayCasterKey, rayCaster);
+    BindObjectKey(kScabbardKey, scabbard);
+    ANI_ObjectAnim(scabbard)->pst_ActionKit = RootLineKit({1, 1, 1, 1}); // an action per sword index
+    GiveSkeleton(scabbard, {0});
+
+    std::vector<int> entries;
+    for (int e : {1, 2, 3, 4, 5, 6}) entries.push_back(e);
+    for (int e = 10; e <= 23; ++e) entries.push_back(e);
+    for (int e = 50; e <= 57; ++e) entries.push_back(e);
+    GiveSkeleton(hero, entries);
+    handA = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy, {0.3f, 0.0f, 1.0f});
+    handB = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy, {-0.3f, 0.0f, 1.0f});
+    SlotsVantor::o_HandA(Vars()) = AIModel_Ref(handA);
+    SlotsVantor::o_HandB(Vars()) = AIModel_Ref(handB);
+}
+
+void HeroTestWorld::GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries) {
+    Skeleton skeleton{object, GRP_Create(), static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)))};
+    std::memset(skeleton.shape->auc_TableA, 0xFF, sizeof skeleton.shape->auc_TableA);
+    skeleton.shape->uw_NbEntries = uint16_t(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        OBJ_tdst_GameObject *bone = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                                     OBJ_C_IdentityFlag_Hierarchy,
+                                                 {0.0f, 0.0f, 0.0f});
+        GRP_AddObject(skeleton.bones, bone);
+        skeleton.shape->auc_TableA[i] = uint8_t(entries[i]);
+    }
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    anim->pst_Skeleton = skeleton.bones;
+    anim->pst_CurrentShape = skeleton.shape;
+    m_skeletons.push_back(std::move(skeleton));
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry) {
+    return ANI_FindSkeletonEntry(object, uint8_t(entry));
+}
+
+void HeroTestWorld::TearDown() {
+    for (Skeleton &skeleton : m_skeletons) {
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(skeleton.owner);
+        anim->pst_Skeleton = nullptr;
+        anim->pst_CurrentShape = nullptr;
+        Mem_Free(skeleton.shape);
+        GRP_Free(skeleton.bones); // the bones are the world's
+    }
+    m_skeletons.clear();
+    World->pst_View[0].pst_Father = nullptr;
+    WOR_gpst_CurrentWorld = nullptr;
+    ScriptWorld::TearDown();
+}
+
+AI_tdst_Instance *HeroTestWorld::Vars() const { return AI_InstanceOf(hero); }
+
+void HeroTestWorld::PlaceHero(const MATH_tdst_Vector &position, const MATH_tdst_Vector &sight) {
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJRotationSet_C(hero, &sight, &up);
+    AI_EvalFunc_OBJPosSet_C(hero, &position);
+    *ZoneFixture::Set(hero)->pst_MatrixCopy = hero->pst_Matrices[0];
+}
+
+void HeroTestWorld::AimCamera(const MATH_tdst_Vector &sight, const MATH_tdst_Vector &up) {
+    AI_EvalFunc_OBJRotationSet_C(camera, &sight, &up);
+}
+
+MATH_tdst_Vector HeroTestWorld::ZoneCentre(int zone) const {
+    const COL_tdst_Zone *z = HeroZone(hero, zone);
+    const float *s = static_cast<const float *>(z->p_Shape);
+    if (z->uc_Type == 2) return {s[0], s[1], s[2]};
+    return {(s[0] + s[3]) * 0.5f, (s[1] + s[4]) * 0.5f, (s[2] + s[5]) * 0.5f};
+}
+
+MATH_tdst_Vector HeroTestWorld::ZoneSize(int zone) const {
+    const COL_tdst_Zone *z = HeroZone(hero, zone);
+    const float *s = static_cast<const float *>(z->p_Shape);
+    if (z->uc_Type == 2) return {s[3], 0.0f, 0.0f};
+    return {s[0] - s[3], s[1] - s[4], s[2] - s[5]};
+}
+
+ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const {
+    return ANI_ObjectAnim(hero)->pst_ActionKit->dpst_Actions[action]->dst_Items[0];
+}
+
+void HeroTestWorld::SetItemLength(int action, float seconds) const { Item(action).f_Frequency = 60.0f / seconds; }
+
+OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    o->pst_Matrices[0].T = at;
+    o->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    const float bv[6] = {-1, -1, -1, 1, 1, 1};
+    std::memcpy(o->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0, 0, 0};
+    COL_CobAdd(o, 2, nullptr, nullptr, &centre);
+    OBJ_tdst_DetectionList *overlaps = rayCaster->pst_Extended->pst_Collision->pst_Detection;
+    if (overlaps->ul_Count < uint32_t(OBJ_C_DetectionEntries))
+        overlaps->pul_Entries[overlaps->ul_Count++] = AIModel_Ref(o);
+    return o;
+}
