@@ -20,6 +20,16 @@ endif()
 
 add_compile_options(-Wall -Wextra -fno-pie)
 add_link_options(-no-pie)
+# lld links the many test programs several times faster than the default
+# linker, which dominates the sanitizer builds; without it the default links.
+option(VANTOR_LLD "Link with lld when it is installed" ON)
+if(VANTOR_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VANTOR_HAVE_LLD)
+  if(VANTOR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 if(VANTOR_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -101,11 +111,17 @@ function(vantor_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantor_test_style GTest::gtest GTest::gmock GTest::gtest_main
                         Threads::Threads)
   target_link_options(${name} PRIVATE ${ARG_LINK_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM vantor_test_pch)
+  target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
   list(LENGTH ARG_SOURCES source_count)
-  if(source_count GREATER 1)
-    # With one source a header compiled ahead only adds a step.
-    target_precompile_headers(${name} REUSE_FROM vantor_test_pch)
-    target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
+  if(VANTOR_UNITY AND source_count GREATER 1)
+    # The tests of one program share the framework's templates and the
+    # fixtures' headers: compiled in batches of eight, each batch instantiates
+    # and optimises them once instead of once per file. Messages still name
+    # the source file and line. A file whose file-local names clash with
+    # another's is kept out of the batches (SKIP_UNITY_BUILD_INCLUSION) with
+    # the reason beside it.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Discovery cannot carry list-valued properties, so the labels and the

@@ -7,12 +7,6 @@ void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object) {
     return visual ? visual->pst_GraphicObject : nullptr;
 }
 
-OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object) {
-    if (!object) return nullptr;
-    OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
-    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
-}
-
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object) {
     OBJ_tdst_Hierarchy *hierarchy = object ? OBJ_pst_GetHierarchy(object) : nullptr;
     return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_InitialFather) ? hierarchy->pst_InitialFather : nullptr;
@@ -25,11 +19,6 @@ int OBJ_HasFather(const OBJ_tdst_GameObject *object) {
 MATH_tdst_Matrix *OBJ_GetInitMatrix(OBJ_tdst_GameObject *object) {
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos) return object->pst_Matrices + 1;
     return object->pst_Matrices;
-}
-
-MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object) {
-    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix)) return nullptr;
-    return object->pst_Matrices + OBJ_MatrixCount(object->ul_IdentityFlags) - 1;
 }
 
 void OBJ_GetSight(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {

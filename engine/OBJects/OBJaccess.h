@@ -8,13 +8,21 @@
 
 void *OBJ_GetVisualObject(const OBJ_tdst_GameObject *object);
 int OBJ_HasFather(const OBJ_tdst_GameObject *object);
-OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object);
+// Inline, as OBJ_GetExtraMatrix: the pose asks for both for every bone and key.
+inline OBJ_tdst_GameObject *OBJ_GetHierarchyFather(const OBJ_tdst_GameObject *object) {
+    if (!object) return nullptr;
+    OBJ_tdst_Hierarchy *hierarchy = OBJ_pst_GetHierarchy(object);
+    return hierarchy && OBJ_IsObjectAddress(hierarchy->pst_Father) ? hierarchy->pst_Father : nullptr;
+}
 // The father the object was made with; null without a base or hierarchy
 // record, or when the field holds an object reference code (1 or 2).
 OBJ_tdst_GameObject *OBJ_GetInitialFather(const OBJ_tdst_GameObject *object);
 MATH_tdst_Matrix *OBJ_GetInitMatrix(OBJ_tdst_GameObject *object);
 // Null without identity 0x4000000.
-MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object);
+inline MATH_tdst_Matrix *OBJ_GetExtraMatrix(OBJ_tdst_GameObject *object) {
+    if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtraMatrix)) return nullptr;
+    return object->pst_Matrices + OBJ_MatrixCount(object->ul_IdentityFlags) - 1;
+}
 
 // The sight is minus the global matrix's second axis (sign bits flipped).
 void OBJ_GetSight(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -88,12 +88,6 @@ void ReleaseSkeletons(ANI_tdst_Anim *anim, int checkpoint) {
 
 } // namespace
 
-ANI_tdst_Anim *ANI_ObjectAnim(const OBJ_tdst_GameObject *object) {
-    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && object->pst_Base
-               ? static_cast<ANI_tdst_Anim *>(object->pst_Base->pst_Visual)
-               : nullptr;
-}
-
 ANI_tdst_Anim *ANI_Create() {
     auto *anim = static_cast<ANI_tdst_Anim *>(Mem_AllocZeroed(sizeof(ANI_tdst_Anim)));
     anim->uw_CurrentAction = 0xFFFF;
@@ -156,15 +150,6 @@ void OBJ_SetPlayerChannels(ANI_tdst_Anim *anim, int eight, int release) {
         ANI_PlayerReset(p);
         ANI_PlayerSyncRates(p);
     }
-}
-
-MATH_tdst_Matrix *ANI_AddMatrix(OBJ_tdst_GameObject *owner, int32_t i) {
-    if (!owner || !(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix) ||
-        (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer) || !owner->pst_Base)
-        return nullptr;
-    OBJ_tdst_AddMatrices *add = owner->pst_Base->pst_AddMatrices;
-    if (!add || !add->p_Entries || i < 0 || i >= add->l_Count) return nullptr;
-    return static_cast<MATH_tdst_Matrix *>(add->p_Entries) + i;
 }
 
 void ANI_Free(ANI_tdst_Anim *anim, int checkpoint) {

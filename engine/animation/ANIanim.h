@@ -37,5 +37,13 @@ void ANI_DuplicateSkeleton(WOR_tdst_World *world, GRP_tdst_Group *model, GRP_tds
 OBJ_tdst_GameObject *ANI_GetBoneRoot(OBJ_tdst_GameObject *object);
 void ANI_BorrowSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 void ANI_ReturnSkeleton(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
-// The owner's additional matrix i, or null (none, vector entries, out of range).
-MATH_tdst_Matrix *ANI_AddMatrix(OBJ_tdst_GameObject *owner, int32_t i);
+// The owner's additional matrix i, or null (none, vector entries, out of
+// range). Inline: the pose asks for it for every bone and every bone's father.
+inline MATH_tdst_Matrix *ANI_AddMatrix(OBJ_tdst_GameObject *owner, int32_t i) {
+    if (!owner || !(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix) ||
+        (owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer) || !owner->pst_Base)
+        return nullptr;
+    OBJ_tdst_AddMatrices *add = owner->pst_Base->pst_AddMatrices;
+    if (!add || !add->p_Entries || i < 0 || i >= add->l_Count) return nullptr;
+    return static_cast<MATH_tdst_Matrix *>(add->p_Entries) + i;
+}

@@ -136,17 +136,44 @@ void ApplyRoot(MATH_tdst_Matrix *matrix, const MATH_tdst_Matrix *root, const MAT
         *matrix = *root;
 }
 
+// The end of ANI_MixMatrix once the mixed rotation q is known: the rotation
+// and the translation moved by factor towards src's go into dst.
+void FinishMix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, const MATH_tdst_Quaternion *q, float factor) {
+    MATH_tdst_Vector t;
+    Vec3_Lerp(&t, &dst->T, &src->T, factor);
+    Matrix_FromQuat(dst, q);
+    dst->T = t;
+    dst->lType |= (src->lType & MATH_Ci_Translation);
+}
+
 void CollectBones(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *pose, float factor, bool first) {
     if (!pose) return;
-    for (uint32_t i = 0, n = ANI_PoseBoneCount(anim); i < n; ++i) {
+    const uint32_t n = ANI_PoseBoneCount(anim);
+    const MATH_tdst_Matrix *played[ANI_C_MaxBones];
+    for (uint32_t i = 0; i < n; ++i) {
         OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
-        if (!bone) continue;
-        const MATH_tdst_Matrix *m = ANI_PoseMatrix(bone);
-        if (first)
-            pose[i] = *m;
-        else
-            ANI_MixMatrix(&pose[i], m, factor);
+        played[i] = bone ? ANI_PoseMatrix(bone) : nullptr;
+        if (first && played[i]) pose[i] = *played[i];
     }
+    if (first) return;
+    // ANI_MixMatrix for every bone, in a pass per step rather than a bone at
+    // a time: each step's work for one bone does not wait on the next's, so
+    // the long chains of the conversions and slerps of several bones overlap.
+    MATH_tdst_Quaternion from[ANI_C_MaxBones], to[ANI_C_MaxBones], mixed[ANI_C_MaxBones];
+    MATH_tdst_SlerpArc arcs[ANI_C_MaxBones];
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!played[i]) continue;
+        Quat_FromMatrix(&from[i], &pose[i]);
+        Quat_FromMatrix(&to[i], played[i]);
+    }
+    // The slerps (Quat_Slerp to the bit) in two steps as well: the arcs, then
+    // the interpolations.
+    for (uint32_t i = 0; i < n; ++i)
+        if (played[i]) Quat_MakeArc(&from[i], &to[i], &arcs[i]);
+    for (uint32_t i = 0; i < n; ++i)
+        if (played[i]) Quat_SlerpCore(&mixed[i], factor, &from[i], &to[i], arcs[i].f_Angle, arcs[i].f_InvSin);
+    for (uint32_t i = 0; i < n; ++i)
+        if (played[i]) FinishMix(&pose[i], played[i], &mixed[i], factor);
 }
 
 void WriteBones(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *pose) {
@@ -236,33 +263,14 @@ RootResult RootAdvance(OBJ_tdst_GameObject *object, ANI_tdst_Player *player, MAT
 
 } // namespace
 
-MATH_tdst_Matrix *ANI_PoseMatrix(OBJ_tdst_GameObject *object) {
-    OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object)
-                                                                                      : nullptr;
-    return h && h->pst_Father ? &h->st_LocalMatrix : object->pst_Matrices;
-}
-
 MATH_tdst_Matrix *ANI_ReferenceMatrix(OBJ_tdst_GameObject *object) { return OBJ_GetExtraMatrix(object); }
-
-OBJ_tdst_GameObject *ANI_Bone(const ANI_tdst_Anim *anim, uint32_t i) {
-    return anim ? GRP_GetObject(anim->pst_Skeleton, i) : nullptr;
-}
-
-uint32_t ANI_PoseBoneCount(const ANI_tdst_Anim *anim) {
-    uint32_t n = anim ? GRP_SlotCount(anim->pst_Skeleton) : 0;
-    return n < ANI_C_MaxBones ? n : ANI_C_MaxBones;
-}
 
 void ANI_MixMatrix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, float factor) {
     MATH_tdst_Quaternion q0, q1, q;
     Quat_FromMatrix(&q0, dst);
     Quat_FromMatrix(&q1, src);
     Quat_Slerp(&q, &q0, &q1, factor, true);
-    MATH_tdst_Vector t;
-    Vec3_Lerp(&t, &dst->T, &src->T, factor);
-    Matrix_FromQuat(dst, &q);
-    dst->T = t;
-    dst->lType |= (src->lType & MATH_Ci_Translation);
+    FinishMix(dst, src, &q, factor);
 }
 
 float ANI_PlayerHeldTime(const ACT_tdst_ActionPlayer *player, float dt) {

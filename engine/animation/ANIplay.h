@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/animation/ANIstruct.h"
+#include "engine/animation/GRPgroup.h"
 
 // The global animation state: one set, saved and restored around every entry
 // point that plays, so that a pose refresh can nest inside a running play.
@@ -20,16 +21,28 @@ struct ANI_tdst_State {
 };
 extern ANI_tdst_State ANI_gst_State;
 
+// The bone look-ups below are inline: the passes over a skeleton ask them
+// for every bone of every player and channel each frame.
+//
 // The matrix the root keys write: the local matrix of an object hanging from
 // a father, else its global matrix.
-MATH_tdst_Matrix *ANI_PoseMatrix(OBJ_tdst_GameObject *object);
+inline MATH_tdst_Matrix *ANI_PoseMatrix(OBJ_tdst_GameObject *object) {
+    OBJ_tdst_Hierarchy *h = (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy) ? OBJ_pst_GetHierarchy(object)
+                                                                                      : nullptr;
+    return h && h->pst_Father ? &h->st_LocalMatrix : object->pst_Matrices;
+}
 // The reference matrix root motion is expressed against: the object's extra
 // matrix; null without one (root poses are then the object's matrix itself).
 MATH_tdst_Matrix *ANI_ReferenceMatrix(OBJ_tdst_GameObject *object);
 // The skeleton's bone i (null past the skeleton or on a hole).
-OBJ_tdst_GameObject *ANI_Bone(const ANI_tdst_Anim *anim, uint32_t i);
+inline OBJ_tdst_GameObject *ANI_Bone(const ANI_tdst_Anim *anim, uint32_t i) {
+    return anim ? GRP_GetObject(anim->pst_Skeleton, i) : nullptr;
+}
 // Bones a pose covers: the skeleton's slots, at most 64.
-uint32_t ANI_PoseBoneCount(const ANI_tdst_Anim *anim);
+inline uint32_t ANI_PoseBoneCount(const ANI_tdst_Anim *anim) {
+    uint32_t n = anim ? GRP_SlotCount(anim->pst_Skeleton) : 0;
+    return n < ANI_C_MaxBones ? n : ANI_C_MaxBones;
+}
 
 // Plays dt seconds of world time; each channel advances dt x its frequency
 // / 60 of track time. 1 when the tracks ran out; out gets the unplayed world

@@ -118,22 +118,23 @@ void ANI_RefreshPose(OBJ_tdst_GameObject *object, int which) {
 
 namespace {
 
-// The position of father in the owner's skeleton, looked for from near first
-// (a bone's father usually stands just before it); n when absent.
+// The position of father in the owner's skeleton, looked for from near
+// downwards first (a bone's father usually stands just before it), then from
+// the end down to near; n when absent.
 uint32_t FatherIndex(const ANI_tdst_Anim *anim, const OBJ_tdst_GameObject *father, uint32_t near) {
     const uint32_t n = anim ? GRP_SlotCount(anim->pst_Skeleton) : 0;
-    for (uint32_t k = 0; k < n; ++k) {
-        uint32_t i = (near + n - k) % n;
+    if (!n) return 0;
+    uint32_t i = near < n ? near : near % n;
+    for (uint32_t k = 0; k < n; ++k, i = i ? i - 1 : n - 1)
         if (ANI_Bone(anim, i) == father) return i;
-    }
     return n;
 }
 
-void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write,
-               uint32_t near) {
+// anim: the owner's animation record.
+void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, const ANI_tdst_Anim *anim,
+               MATH_tdst_Matrix *out, int write, uint32_t near) {
     OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(bone);
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(bone);
-    ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
     if (father == owner && h) {
         *out = h->st_LocalMatrix;
     } else if (father && (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) && h) {
@@ -147,17 +148,20 @@ void PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_
         Matrix_Invert(&inverse, owner->pst_Matrices);
         Matrix_Mul(out, bone->pst_Matrices, &inverse);
     }
-    if (write && !(bone->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix)) {
-        MATH_tdst_Matrix global;
-        Matrix_Mul(&global, out, owner->pst_Matrices);
-        *bone->pst_Matrices = global;
-    }
+    if (!write || (bone->ul_ControlFlags & OBJ_C_ControlFlag_KeepBoneMatrix)) return;
+    // Straight into the bone's matrix unless it is one of the factors: a copy
+    // of a product just written would wait for its stores to complete.
+    MATH_tdst_Matrix *global = bone->pst_Matrices;
+    if (global != out && global != owner->pst_Matrices) return Matrix_Mul(global, out, owner->pst_Matrices);
+    MATH_tdst_Matrix product;
+    Matrix_Mul(&product, out, owner->pst_Matrices);
+    *global = product;
 }
 
 } // namespace
 
 void OBJ_PlaceBone(OBJ_tdst_GameObject *bone, OBJ_tdst_GameObject *owner, MATH_tdst_Matrix *out, int write) {
-    PlaceBone(bone, owner, out, write, 0);
+    PlaceBone(bone, owner, ANI_ObjectAnim(owner), out, write, 0);
 }
 
 void ANI_RunPoseHooks(OBJ_tdst_GameObject *object) {
@@ -187,7 +191,7 @@ void ANI_ApplyPose(OBJ_tdst_GameObject *object) {
             MDF_ApplyMasked(bone, MDF_C_Flag_WorldPass | MDF_C_Flag_ApplyAtDraw);
             MDF_UnapplyFlagged(bone);
         }
-        if (bone && out) PlaceBone(bone, object, out, 1, i ? i - 1 : 0);
+        if (bone && out) PlaceBone(bone, object, anim, out, 1, i ? i - 1 : 0);
     }
 }
 

@@ -150,5 +150,10 @@ inline ACT_tdst_ActionPlayer *ANI_TransitionPlayer(const ANI_tdst_Anim *anim) { 
 inline int ANI_ChannelCount(const ANI_tdst_Player *player) {
     return player->pst_Channels && (player->pst_Channels[0].uw_Flags & ANI_C_ChannelFlag_Eight) ? 8 : 1;
 }
-// The animation record of an animated object, or null.
-ANI_tdst_Anim *ANI_ObjectAnim(const OBJ_tdst_GameObject *object);
+// The animation record of an animated object, or null. Inline: the key
+// player asks for it for every key of a skeleton's tracks.
+inline ANI_tdst_Anim *ANI_ObjectAnim(const OBJ_tdst_GameObject *object) {
+    return object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) && object->pst_Base
+               ? static_cast<ANI_tdst_Anim *>(object->pst_Base->pst_Visual)
+               : nullptr;
+}

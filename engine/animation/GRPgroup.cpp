@@ -38,17 +38,6 @@ void GRP_AddObject(GRP_tdst_Group *group, OBJ_tdst_GameObject *object) {
     PtrTable_Add(group->pst_Objects, Mem_PtrToWord(object), 0);
 }
 
-uint32_t GRP_SlotCount(const GRP_tdst_Group *group) {
-    if (!group || !group->pst_Objects || !group->pst_Objects->pul_Base) return 0;
-    return uint32_t(PtrTable_EndPair(group->pst_Objects) - PtrTable_FirstPair(group->pst_Objects));
-}
-
-OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t index) {
-    if (index >= GRP_SlotCount(group)) return nullptr;
-    uint32_t word = PtrTable_FirstPair(group->pst_Objects)[index].ul_Key;
-    return PtrTable_IsFree(word) ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
-}
-
 namespace {
 
 // Detaches and removes the members in table order, stopping at the first

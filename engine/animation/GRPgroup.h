@@ -3,6 +3,7 @@
 // attached to one group through its extended record (identity 0x800000).
 #pragma once
 
+#include "base/memory/address32.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
 
@@ -12,11 +13,19 @@ PtrTable *GRP_NewObjectTable(uint32_t capacity);
 // Destroys the table and the group and forgets their key-loader addresses.
 void GRP_Free(GRP_tdst_Group *group);
 void GRP_AddObject(GRP_tdst_Group *group, OBJ_tdst_GameObject *object);
+// Slots in use, holes included. Inline with GRP_GetObject: every pass over a
+// skeleton's bones asks both for each bone.
+inline uint32_t GRP_SlotCount(const GRP_tdst_Group *group) {
+    if (!group || !group->pst_Objects || !group->pst_Objects->pul_Base) return 0;
+    return uint32_t(PtrTable_EndPair(group->pst_Objects) - PtrTable_FirstPair(group->pst_Objects));
+}
 // The object in slot index (free slots count); null for a null group, a free
 // slot or an index past the end.
-OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t index);
-// Slots in use, holes included.
-uint32_t GRP_SlotCount(const GRP_tdst_Group *group);
+inline OBJ_tdst_GameObject *GRP_GetObject(const GRP_tdst_Group *group, uint32_t index) {
+    if (index >= GRP_SlotCount(group)) return nullptr;
+    uint32_t word = PtrTable_FirstPair(group->pst_Objects)[index].ul_Key;
+    return PtrTable_IsFree(word) ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
+}
 // One use less; the last removes the member bones from their world (up to
 // the first object that is not a bone) and frees the group.
 void GRP_Release(GRP_tdst_Group *group, int timeSliced);

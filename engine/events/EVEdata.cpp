@@ -149,12 +149,6 @@ void EVE_FreeRingData(EVE_tdst_Data *data) {
     Mem_Free(data);
 }
 
-EVE_tdst_Event *EVE_GetEvent(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint32_t i) {
-    if ((track->uw_Flags & EVE_C_TrackFlag_Ring) && run && run->uw_RingSize)
-        return &track->pst_AllEvents[(i + run->uw_RingStart) % run->uw_RingSize];
-    return &track->pst_AllEvents[i];
-}
-
 EVE_tdst_Event *EVE_AppendEvent(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, uint32_t i) {
     EVE_tdst_Event *slot = EVE_GetEvent(track, run, i);
     slot->uw_Duration = 0;

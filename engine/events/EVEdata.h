@@ -30,7 +30,12 @@ EVE_tdst_Data *EVE_CreateRingData(uint16_t a, uint16_t ringA, uint16_t b, uint16
 void EVE_FreeRingData(EVE_tdst_Data *data);
 
 // The event at logical index i (ring-mapped for a ring track with a run).
-EVE_tdst_Event *EVE_GetEvent(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint32_t i);
+// Inline: the player asks for it at every step of every track.
+inline EVE_tdst_Event *EVE_GetEvent(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint32_t i) {
+    if ((track->uw_Flags & EVE_C_TrackFlag_Ring) && run && run->uw_RingSize)
+        return &track->pst_AllEvents[(i + run->uw_RingStart) % run->uw_RingSize];
+    return &track->pst_AllEvents[i];
+}
 // Takes the slot of logical index i, zeroes its duration, grows the count up
 // to the ring size or else moves the ring start.
 EVE_tdst_Event *EVE_AppendEvent(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, uint32_t i);

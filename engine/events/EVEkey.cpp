@@ -21,66 +21,48 @@ namespace {
 
 constexpr uint16_t kMatrix = 0x0004, kCurve = 0x0008, kQuaternion = 0x0010, kGizmo = 0x0020, kSecond = 0x0040;
 
-uint8_t *Payload(const EVE_tdst_Event *event) {
-    uintptr_t data = event->ul_Data;
-    if (!data) return nullptr;
-    if (!EVE_IsPackedKey(data)) return reinterpret_cast<uint8_t *>(data) + 4;
-    const EVE_tdst_Track *track = EVE_gst_Play.pst_Track;
-    if (!track || !track->pc_KeyBuffer || event < track->pst_AllEvents ||
-        event >= track->pst_AllEvents + track->uw_NumEvents)
-        return nullptr;
-    return track->pc_KeyBuffer + size_t(EVE_PackedKeySize(data) - 4) * size_t(event - track->pst_AllEvents);
-}
+// An event's key, read once for all the items a play takes from it: its
+// flags (EVE_C_NoKey without a key) and the start of its payload (null when
+// a packed key lies outside the current track's key buffer).
+struct Key {
+    const EVE_tdst_Event *event;
+    uint16_t flags;
+    uint8_t *payload;
+};
 
-uint8_t *Slot(const EVE_tdst_Event *event, uint16_t need, uint32_t offset) {
-    uint16_t flags = EVE_KeyFlags(event);
-    if (flags == EVE_C_NoKey || !(flags & need)) return nullptr;
-    uint8_t *payload = Payload(event);
-    return payload ? payload + offset : nullptr;
+Key ReadKey(const EVE_tdst_Event *event) {
+    const uintptr_t data = event->ul_Data;
+    if (!data) return {event, EVE_C_NoKey, nullptr};
+    if (!EVE_IsPackedKey(data))
+        return {event, reinterpret_cast<const EVE_tdst_KeyRecord *>(data)->uw_KeyFlags,
+                reinterpret_cast<uint8_t *>(data) + 4};
+    // A packed key lies in the key buffer of the play context's current track.
+    const EVE_tdst_Track *track = EVE_gst_Play.pst_Track;
+    Key key{event, EVE_PackedKeyFlags(data), nullptr};
+    if (track && track->pc_KeyBuffer && event >= track->pst_AllEvents &&
+        event < track->pst_AllEvents + track->uw_NumEvents)
+        key.payload = EVE_PackedKeyPayload(track, event);
+    return key;
 }
 
 uint32_t VectorBytes(uint16_t flags) { return 12u * (flags & 3); }
 
-} // namespace
+// Offsets of the items in the payload, by the key's flags.
+uint32_t MatrixAt(uint16_t flags) { return VectorBytes(flags); }
+uint32_t QuaternionAt(uint16_t flags) { return VectorBytes(flags) + (flags & kMatrix ? 68 : 0); }
+uint32_t SecondAt(uint16_t flags) { return (flags & 3) ? VectorBytes(flags) : (flags & kMatrix) ? 68 : 16; }
+uint32_t CurveAt(uint16_t flags) { return QuaternionAt(flags) + (flags & kQuaternion ? 16 : 0); }
 
-uint16_t EVE_KeyFlags(const EVE_tdst_Event *event) {
-    uintptr_t data = event->ul_Data;
-    if (!data) return EVE_C_NoKey;
-    if (EVE_IsPackedKey(data)) return EVE_PackedKeyFlags(data);
-    return reinterpret_cast<const EVE_tdst_KeyRecord *>(data)->uw_KeyFlags;
+// The item at offset when the key has it (a bit of need among its flags).
+uint8_t *Item(const Key &key, uint16_t need, uint32_t offset) {
+    if (key.flags == EVE_C_NoKey || !(key.flags & need) || !key.payload) return nullptr;
+    return key.payload + offset;
 }
 
-float *EVE_KeyTranslationSlot(const EVE_tdst_Event *event) {
-    return reinterpret_cast<float *>(Slot(event, 3, 0));
-}
+const float *Translation(const Key &key) { return reinterpret_cast<const float *>(Item(key, 3, 0)); }
 
-void *EVE_KeyMatrixSlot(const EVE_tdst_Event *event) { return Slot(event, kMatrix, VectorBytes(EVE_KeyFlags(event))); }
-
-void *EVE_KeyQuaternionSlot(const EVE_tdst_Event *event) {
-    uint16_t flags = EVE_KeyFlags(event);
-    return Slot(event, kQuaternion, VectorBytes(flags) + (flags & kMatrix ? 68 : 0));
-}
-
-void *EVE_KeySecondRotationSlot(const EVE_tdst_Event *event) {
-    uint16_t flags = EVE_KeyFlags(event);
-    uint32_t at = (flags & 3) ? VectorBytes(flags) : (flags & kMatrix) ? 68 : 16;
-    return Slot(event, kSecond, at);
-}
-
-uint32_t *EVE_KeyTimeCurveSlot(const EVE_tdst_Event *event) {
-    uint16_t flags = EVE_KeyFlags(event);
-    uint32_t at = VectorBytes(flags) + (flags & kMatrix ? 68 : 0) + (flags & kQuaternion ? 16 : 0);
-    return reinterpret_cast<uint32_t *>(Slot(event, kCurve, at));
-}
-
-void EVE_GetKeyQuaternion(float out[4], const EVE_tdst_Event *event) {
-    const uint8_t *slot = static_cast<const uint8_t *>(EVE_KeyQuaternionSlot(event));
-    if (!slot) {
-        out[0] = out[1] = out[2] = 0.0f;
-        out[3] = 1.0f;
-        return;
-    }
-    uint16_t flags = EVE_KeyFlags(event);
+// The stored forms other than four floats.
+void DecodeCompressedQuaternion(uint16_t flags, const uint8_t *slot, float out[4]) {
     if (flags & 0x0800) {
         for (int i = 0; i < 4; ++i) out[i] = float(int8_t(slot[i])) * 0.007874016f;
     } else if (flags & 0x1000) {
@@ -93,19 +75,24 @@ void EVE_GetKeyQuaternion(float out[4], const EVE_tdst_Event *event) {
             float magnitude = float(uint32_t(b[0] & 0x7F) << 16 | uint32_t(b[1]) << 8 | b[2]) * 1.1920930e-7f;
             out[i] = b[0] & 0x80 ? -magnitude : magnitude;
         }
-    } else {
-        std::memcpy(out, slot, 16);
     }
 }
 
-void EVE_SetKeyQuaternion(const EVE_tdst_Event *event, const float q[4]) {
-    // A compressed form has no room for four floats.
-    if (EVE_KeyFlags(event) & 0x3800) return;
-    if (void *slot = EVE_KeyQuaternionSlot(event)) std::memcpy(slot, q, 16);
+// Inline, as KeyRotation below: every rotation key reads two quaternions.
+[[gnu::always_inline]] inline void DecodeQuaternion(const Key &key, float out[4]) {
+    const uint8_t *slot = Item(key, kQuaternion, QuaternionAt(key.flags));
+    if (!slot) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+    } else if (!(key.flags & 0x3800)) {
+        std::memcpy(out, slot, 16);
+    } else {
+        DecodeCompressedQuaternion(key.flags, slot, out);
+    }
 }
 
-float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time) {
-    const uint32_t *slot = EVE_KeyTimeCurveSlot(event);
+float EvalTimeCurve(const Key &key, float time) {
+    const uint32_t *slot = reinterpret_cast<const uint32_t *>(Item(key, kCurve, CurveAt(key.flags)));
     if (!slot) return time;
     uint32_t n;
     std::memcpy(&n, slot, 4);
@@ -127,6 +114,43 @@ float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time) {
     return sum + (time - start(k)) * slope(k);
 }
 
+} // namespace
+
+uint16_t EVE_KeyFlags(const EVE_tdst_Event *event) { return ReadKey(event).flags; }
+
+float *EVE_KeyTranslationSlot(const EVE_tdst_Event *event) { return reinterpret_cast<float *>(Item(ReadKey(event), 3, 0)); }
+
+void *EVE_KeyMatrixSlot(const EVE_tdst_Event *event) {
+    const Key key = ReadKey(event);
+    return Item(key, kMatrix, MatrixAt(key.flags));
+}
+
+void *EVE_KeyQuaternionSlot(const EVE_tdst_Event *event) {
+    const Key key = ReadKey(event);
+    return Item(key, kQuaternion, QuaternionAt(key.flags));
+}
+
+void *EVE_KeySecondRotationSlot(const EVE_tdst_Event *event) {
+    const Key key = ReadKey(event);
+    return Item(key, kSecond, SecondAt(key.flags));
+}
+
+uint32_t *EVE_KeyTimeCurveSlot(const EVE_tdst_Event *event) {
+    const Key key = ReadKey(event);
+    return reinterpret_cast<uint32_t *>(Item(key, kCurve, CurveAt(key.flags)));
+}
+
+void EVE_GetKeyQuaternion(float out[4], const EVE_tdst_Event *event) { DecodeQuaternion(ReadKey(event), out); }
+
+void EVE_SetKeyQuaternion(const EVE_tdst_Event *event, const float q[4]) {
+    const Key key = ReadKey(event);
+    // A compressed form has no room for four floats.
+    if (key.flags & 0x3800) return;
+    if (void *slot = Item(key, kQuaternion, QuaternionAt(key.flags))) std::memcpy(slot, q, 16);
+}
+
+float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time) { return EvalTimeCurve(ReadKey(event), time); }
+
 namespace {
 
 bool Mirrored(const EVE_tdst_Event *event) { return event->uw_Flags & EVE_C_EventFlag_SharedKey; }
@@ -137,26 +161,25 @@ void Mirror(MATH_tdst_Quaternion *q) {
 }
 
 // The key's rotation as a quaternion (its matrix or its stored quaternion).
-void KeyRotation(const EVE_tdst_Event *event, bool second, MATH_tdst_Quaternion *q) {
-    uint16_t flags = EVE_KeyFlags(event);
+[[gnu::always_inline]] inline void KeyRotation(const Key &key, bool second, MATH_tdst_Quaternion *q) {
     if (second) {
-        const void *slot = EVE_KeySecondRotationSlot(event);
-        if (flags & kMatrix)
+        const void *slot = Item(key, kSecond, SecondAt(key.flags));
+        if (key.flags & kMatrix)
             Quat_FromMatrix(q, static_cast<const MATH_tdst_Matrix *>(slot));
         else
             std::memcpy(q, slot, 16);
-    } else if (flags & kMatrix) {
-        Quat_FromMatrix(q, static_cast<const MATH_tdst_Matrix *>(EVE_KeyMatrixSlot(event)));
+    } else if (key.flags & kMatrix) {
+        Quat_FromMatrix(q, reinterpret_cast<const MATH_tdst_Matrix *>(Item(key, kMatrix, MatrixAt(key.flags))));
     } else {
-        EVE_GetKeyQuaternion(&q->x, event);
+        DecodeQuaternion(key, &q->x);
     }
-    if (Mirrored(event)) Mirror(q);
+    if (Mirrored(key.event)) Mirror(q);
 }
 
-MATH_tdst_Vector KeyPoint(const EVE_tdst_Event *event) {
-    const float *p = EVE_KeyTranslationSlot(event);
+MATH_tdst_Vector KeyPoint(const Key &key) {
+    const float *p = Translation(key);
     MATH_tdst_Vector v{p[0], p[1], p[2]};
-    if (Mirrored(event)) v.x = -v.x;
+    if (Mirrored(key.event)) v.x = -v.x;
     return v;
 }
 
@@ -235,52 +258,141 @@ void TwoBoneReach(OBJ_tdst_GameObject *gizmo) {
     }
 }
 
-} // namespace
+// Where a key's rotation goes: a whole matrix (as the key's matrix, or as a
+// quaternion's rotation with no scale), or only the three rotation rows of a
+// matrix whose scale, translation and type word stay.
+struct RotationOut {
+    MATH_tdst_Matrix *m;
+    bool rowsOnly;
 
-void EVE_SetRotationFromKey(MATH_tdst_Matrix *destination, const EVE_tdst_Event *key, int second) {
-    uint16_t flags = EVE_KeyFlags(key);
+    void FromMatrix(const void *key) const {
+        if (rowsOnly)
+            Matrix_CopyRotation(m, static_cast<const MATH_tdst_Matrix *>(key));
+        else
+            std::memcpy(static_cast<void *>(m), key, sizeof(MATH_tdst_Matrix));
+    }
+    void FromQuat(const MATH_tdst_Quaternion *q) const {
+        if (rowsOnly)
+            Matrix_SetRotationRows(m, q);
+        else
+            Matrix_FromQuat(m, q);
+    }
+};
+
+void SetRotationFromKey(const RotationOut &out, const Key &key, bool second) {
     MATH_tdst_Quaternion q;
-    if (flags & kMatrix) {
-        const void *matrix = second ? EVE_KeySecondRotationSlot(key) : EVE_KeyMatrixSlot(key);
-        std::memcpy(static_cast<void *>(destination), matrix, sizeof(MATH_tdst_Matrix));
-        if (!Mirrored(key)) return;
-        Quat_FromMatrix(&q, destination);
+    if (key.flags & kMatrix) {
+        out.FromMatrix(second ? Item(key, kSecond, SecondAt(key.flags)) : Item(key, kMatrix, MatrixAt(key.flags)));
+        if (!Mirrored(key.event)) return;
+        Quat_FromMatrix(&q, out.m);
         Mirror(&q);
-    } else if (flags & kQuaternion) {
+    } else if (key.flags & kQuaternion) {
         KeyRotation(key, second, &q);
-        destination->lType = 0;
+        if (!out.rowsOnly) out.m->lType = 0;
     } else {
         return;
     }
-    Matrix_FromQuat(destination, &q);
+    out.FromQuat(&q);
     ToSink(&q);
+}
+
+// Where a play stands in key k0: the time reached (through its curve when it
+// has one), its length, whether it moves towards what follows (it lasts and
+// is not held) and, while it does and its end is not reached, u = t / d.
+struct KeyTime {
+    float t, d, u;
+    bool moves;
+};
+
+KeyTime TimeIn(const EVE_tdst_Event *k0, float t) {
+    KeyTime time{t, EVE_Seconds(k0->uw_Duration), 0.0f, k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold)};
+    if (time.moves && t < time.d) time.u = t / time.d;
+    return time;
+}
+
+// k1's flags are its own even when it is an empty event. arc, when given,
+// keeps the slerp's set-up for the next frames of the same pair. Inlined into
+// the key player, which knows where the rotation goes.
+[[gnu::always_inline]] inline void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, const KeyTime &time,
+                            MATH_tdst_SlerpArc *arc) {
+    const uint16_t flags = k0.flags, flags1 = k1.flags;
+    if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
+    const bool second = flags & kSecond;
+    const bool towardsNext = second || (flags1 != EVE_C_NoKey && (flags1 & (kMatrix | kQuaternion)));
+    if (!time.moves || !towardsNext) return SetRotationFromKey(out, k0, false);
+    if (time.t >= time.d) return second ? SetRotationFromKey(out, k0, true) : SetRotationFromKey(out, k1, false);
+    MATH_tdst_Quaternion q0, q1, q;
+    KeyRotation(k0, false, &q0);
+    KeyRotation(second ? k0 : k1, second, &q1);
+    if (arc)
+        Quat_SlerpWithArc(&q, &q0, &q1, time.u, arc);
+    else
+        Quat_Slerp(&q, &q0, &q1, time.u, true);
+    out.FromQuat(&q);
+    ToSink(&q);
+}
+
+// The key after k0 in its track (the first after the last when the track
+// loops, else k0 itself).
+const EVE_tdst_Event *NextKeyEvent(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, const EVE_tdst_Event *k0) {
+    const uint16_t index = run->uw_CurrentEvent;
+    if (index + 1 < track->uw_NumEvents) return EVE_GetEvent(track, run, index + 1u);
+    if (track->uw_Flags & EVE_C_TrackFlag_Loop) return EVE_GetEvent(track, run, 0);
+    return k0;
+}
+
+// The point of k0 towards the next key's (or its own end point) at its time:
+// along the line or the curve of its control points.
+MATH_tdst_Vector InterpolateKeyPoint(const Key &k0, const Key &k1, uint16_t flags1, const KeyTime &time) {
+    const uint16_t flags = k0.flags;
+    MATH_tdst_Vector a = KeyPoint(k0), result = a;
+    if (!(flags1 & 3) || !time.moves) return result;
+    MATH_tdst_Vector b;
+    if (flags & kSecond) {
+        const float *p = reinterpret_cast<const float *>(Item(k0, kSecond, SecondAt(flags)));
+        b = {p[0], p[1], p[2]};
+    } else {
+        b = KeyPoint(k1);
+    }
+    if (time.t >= time.d) return b;
+    const float *c = Translation(k0);
+    float u = time.u, w = 1.0f - u;
+    float wa, wb, w1 = 0, w2 = 0;
+    switch (flags & 3) {
+    case 1: wa = w, wb = u; break;
+    case 2: wa = w * w, w1 = 2 * w * u, wb = u * u; break;
+    default: wa = w * w * w, w1 = 3 * w * w * u, w2 = 3 * w * u * u, wb = u * u * u; break;
+    }
+    float *out = &result.x;
+    const float *pa = &a.x, *pb = &b.x;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = wa * pa[i] + wb * pb[i];
+        if ((flags & 3) >= 2) out[i] += w1 * c[3 + i];
+        if ((flags & 3) == 3) out[i] += w2 * c[6 + i];
+    }
+    return result;
+}
+
+} // namespace
+
+void EVE_SetRotationFromKey(MATH_tdst_Matrix *destination, const EVE_tdst_Event *key, int second) {
+    SetRotationFromKey({destination, false}, ReadKey(key), second != 0);
 }
 
 void EVE_InterpolateKeyRotation(OBJ_tdst_GameObject *, MATH_tdst_Matrix *destination, const EVE_tdst_Event *k0,
                                 const EVE_tdst_Event *k1, float t) {
-    uint16_t flags = EVE_KeyFlags(k0);
-    if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
-    uint16_t flags1 = EVE_KeyFlags(k1);
-    bool second = flags & kSecond;
-    bool towardsNext = second || (flags1 != EVE_C_NoKey && (flags1 & (kMatrix | kQuaternion)));
-    bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold) && towardsNext;
-    float d = EVE_Seconds(k0->uw_Duration);
-    if (!moves) return EVE_SetRotationFromKey(destination, k0, 0);
-    if (t >= d) return second ? EVE_SetRotationFromKey(destination, k0, 1) : EVE_SetRotationFromKey(destination, k1, 0);
-    MATH_tdst_Quaternion q0, q1, q;
-    KeyRotation(k0, false, &q0);
-    KeyRotation(second ? k0 : k1, second, &q1);
-    Quat_Slerp(&q, &q0, &q1, t / d, true);
-    Matrix_FromQuat(destination, &q);
-    ToSink(&q);
+    InterpolateKeyRotation({destination, false}, ReadKey(k0), ReadKey(k1), TimeIn(k0, t), nullptr);
 }
 
-void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
+void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
     EVE_tdst_PlayContext &play = EVE_gst_Play;
     EVE_tdst_Track *track = play.pst_Track;
-    uint16_t flags = EVE_KeyFlags(k0);
     OBJ_tdst_GameObject *trackObject = play.pst_TrackObject;
-    if (!track || !play.pst_Run || flags == EVE_C_NoKey || !trackObject) return;
+    if (!track || !play.pst_Run || !trackObject) return;
+    // Each key's flags and payload are read once here for every item taken below.
+    const Key k0 = ReadKey(event);
+    const uint16_t flags = k0.flags;
+    if (flags == EVE_C_NoKey) return;
     bool gizmo = track->uw_Gizmo != EVE_C_Gizmo_Object;
     OBJ_tdst_GameObject *target = gizmo ? ANI_GizmoObject(trackObject, track->uw_Gizmo) : trackObject;
     if (!target) return;
@@ -290,22 +402,15 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     bool local = play.i_LocalWriteEnable && hierarchy && hierarchy->pst_Father;
     MATH_tdst_Matrix *destination = local ? &hierarchy->st_LocalMatrix : target->pst_Matrices;
 
-    const EVE_tdst_TrackRun *run = play.pst_Run;
-    uint16_t index = run->uw_CurrentEvent;
-    const EVE_tdst_Event *k1 = k0;
-    if (index + 1 < track->uw_NumEvents)
-        k1 = EVE_GetEvent(track, run, index + 1u);
-    else if (track->uw_Flags & EVE_C_TrackFlag_Loop)
-        k1 = EVE_GetEvent(track, run, 0);
-    uint16_t kind1 = EVE_EventKind(k1);
+    EVE_tdst_TrackRun *run = play.pst_Run;
+    const Key k1 = ReadKey(NextKeyEvent(track, run, event));
+    uint16_t kind1 = EVE_EventKind(k1.event);
     if (kind1 != 0 && kind1 != EVE_C_Event_InterpolationKey) return;
-    uint16_t flags1 = EVE_KeyFlags(k1);
-    if (kind1 == EVE_C_Event_InterpolationKey && flags1 == EVE_C_NoKey) return;
-    if (kind1 == 0) flags1 = 0;
+    if (kind1 == EVE_C_Event_InterpolationKey && k1.flags == EVE_C_NoKey) return;
+    // An empty next event moves no point (its rotation flags still count).
+    const uint16_t flags1 = kind1 == 0 ? 0 : k1.flags;
 
-    float t = flags & kCurve ? EVE_EvalTimeCurve(k0, run->f_Time) : run->f_Time;
-    float d = EVE_Seconds(k0->uw_Duration);
-    bool moves = k0->uw_Duration != 0 && !(k0->uw_Flags & EVE_C_EventFlag_Hold);
+    const KeyTime time = TimeIn(event, flags & kCurve ? EvalTimeCurve(k0, run->f_Time) : run->f_Time);
     bool gizmoKey = flags & kGizmo;
     if (gizmo && local) SetGizmoFather(target, trackObject, gizmoKey);
 
@@ -327,57 +432,32 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *k0) {
     }
 
     if (flags & 3) {
-        MATH_tdst_Vector a = KeyPoint(k0), result = a;
-        if ((flags1 & 3) && moves) {
-            MATH_tdst_Vector b;
-            if (flags & kSecond) {
-                const float *p = static_cast<const float *>(EVE_KeySecondRotationSlot(k0));
-                b = {p[0], p[1], p[2]};
-            } else {
-                b = KeyPoint(k1);
-            }
-            if (t >= d) {
-                result = b;
-            } else {
-                const float *c = EVE_KeyTranslationSlot(k0);
-                float u = t / d, w = 1.0f - u;
-                float wa, wb, w1 = 0, w2 = 0;
-                switch (flags & 3) {
-                case 1: wa = w, wb = u; break;
-                case 2: wa = w * w, w1 = 2 * w * u, wb = u * u; break;
-                default: wa = w * w * w, w1 = 3 * w * w * u, w2 = 3 * w * u * u, wb = u * u * u; break;
-                }
-                float *out = &result.x;
-                const float *pa = &a.x, *pb = &b.x;
-                for (int i = 0; i < 3; ++i) {
-                    out[i] = wa * pa[i] + wb * pb[i];
-                    if ((flags & 3) >= 2) out[i] += w1 * c[3 + i];
-                    if ((flags & 3) == 3) out[i] += w2 * c[6 + i];
-                }
-            }
-        }
+        MATH_tdst_Vector result = InterpolateKeyPoint(k0, k1, flags1, time);
         if (!gizmo && play.pst_TranslationSink) *play.pst_TranslationSink = result;
         if (relative) Matrix_TransformVertex(&result, &reference, &result);
         destination->T = result;
         destination->lType |= 0x2;
-        OBJ_tdst_Collision *collision = target->pst_Extended ? target->pst_Extended->pst_Collision : nullptr;
-        if (!gizmo && (k0->uw_Flags & EVE_C_EventFlag_Hold) && (target->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) &&
-            collision && collision->pst_ZoneSet && collision->pst_ZoneSet->pst_MatrixCopy) {
+        OBJ_tdst_Collision *collision = !gizmo && (event->uw_Flags & EVE_C_EventFlag_Hold) && target->pst_Extended
+                                            ? target->pst_Extended->pst_Collision
+                                            : nullptr;
+        if (collision && (target->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && collision->pst_ZoneSet &&
+            collision->pst_ZoneSet->pst_MatrixCopy) {
             MATH_tdst_Vector at = result;
             if (local) Matrix_TransformVertex(&at, hierarchy->pst_Father->pst_Matrices, &result);
             collision->pst_ZoneSet->pst_MatrixCopy->T = at;
         }
     }
     if (flags & (kMatrix | kQuaternion)) {
-        MATH_tdst_Matrix rotation;
-        Matrix_SetIdentity(&rotation);
-        EVE_InterpolateKeyRotation(target, &rotation, k0, k1, t);
         if (relative) {
-            MATH_tdst_Matrix turned;
+            MATH_tdst_Matrix rotation, turned;
+            Matrix_SetIdentity(&rotation);
+            InterpolateKeyRotation({&rotation, false}, k0, k1, time, &run->st_Arc);
             Matrix_Mul(&turned, &rotation, &reference);
-            rotation = turned;
+            Matrix_CopyRotation(destination, &turned);
+        } else {
+            // Only the rotation rows change: straight into the destination.
+            InterpolateKeyRotation({destination, true}, k0, k1, time, &run->st_Arc);
         }
-        Matrix_CopyRotation(destination, &rotation);
         destination->lType |= 0x4;
     }
     if (gizmo && gizmoKey && (flags & 3)) TwoBoneReach(target);

@@ -90,7 +90,22 @@ void RefreshTrackObject(OBJ_tdst_GameObject *object) {
 // ahead and the key records of a nearer one are fetched while this one plays.
 constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
 
-void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
+// The helpers below are inlined where they are called: as functions of their
+// own, which only read and prefetch, the compiler may take them for ones
+// without effect and drop them.
+//
+// The lines of an event's key: its record, or its place in the key buffer
+// when packed; a float key (head, point and quaternion) takes 32 bytes, which
+// may straddle two lines.
+[[gnu::always_inline]] inline void FetchKey(const EVE_tdst_Track *track, const EVE_tdst_Event *event) {
+    const uintptr_t data = event->ul_Data;
+    const uint8_t *key =
+        EVE_IsPackedKey(data) ? EVE_PackedKeyPayload(track, event) : reinterpret_cast<const uint8_t *>(data);
+    __builtin_prefetch(key);
+    __builtin_prefetch(key + 31);
+}
+
+[[gnu::always_inline]] inline void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i, uint16_t count) {
     if (i + kEventsAhead < count) {
         const EVE_tdst_Track &far = list->pst_AllTracks[i + kEventsAhead];
         const uint16_t at = data->pst_Runs[i + kEventsAhead].uw_CurrentEvent;
@@ -101,10 +116,9 @@ void FetchAhead(EVE_tdst_ListTracks *list, const EVE_tdst_Data *data, uint16_t i
         const EVE_tdst_TrackRun *run = &data->pst_Runs[i + kRecordsAhead];
         if (!near->pst_AllEvents || run->uw_CurrentEvent >= near->uw_NumEvents) return;
         // The key and the next one, which the interpolation reads too.
-        const EVE_tdst_Event *event = EVE_GetEvent(near, run, run->uw_CurrentEvent);
-        __builtin_prefetch(reinterpret_cast<const void *>(event->ul_Data));
+        FetchKey(near, EVE_GetEvent(near, run, run->uw_CurrentEvent));
         if (run->uw_CurrentEvent + 1u < near->uw_NumEvents)
-            __builtin_prefetch(reinterpret_cast<const void *>(EVE_GetEvent(near, run, run->uw_CurrentEvent + 1u)->ul_Data));
+            FetchKey(near, EVE_GetEvent(near, run, run->uw_CurrentEvent + 1u));
     }
 }
 
@@ -164,7 +178,11 @@ void EVE_SyncListTracksToTime(float time) {
     }
 }
 
-int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, float *out) {
+namespace {
+
+// EVE_PlayTrack's body, inlined into the list play, which runs it for every
+// track of every list each frame.
+[[gnu::always_inline]] inline int PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, float *out) {
     if (!track->pst_AllEvents || !track->uw_NumEvents) return 0;
     const float dt = EVE_gf_Step;
     const uint16_t last = uint16_t(track->uw_NumEvents - 1);
@@ -240,7 +258,7 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
         if (EVE_EventKind(event) != EVE_C_Event_TypedSnapshot || EVE_GetTypedEventType(event) != EVE_C_Snap_Hierarchy)
             run->uw_Flags |= EVE_C_RunFlag_Fired;
         // Playback replays recorded frames: a one-shot event the step ends in acts again.
-        if (REC_IsPlayingBack() && (event->uw_Flags & EVE_C_EventFlag_OneShot) && std::fabs(left) < 1e-6f)
+        if ((event->uw_Flags & EVE_C_EventFlag_OneShot) && std::fabs(left) < 1e-6f && REC_IsPlayingBack())
             run->uw_Flags &= ~EVE_C_RunFlag_Fired;
         if (left == 0.0f || dt == 0.0f) break;
         if (dt < 0.0f) {
@@ -287,6 +305,12 @@ int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, f
     }
     if (out) *out = left;
     return 0;
+}
+
+} // namespace
+
+int EVE_PlayTrack(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, int listMode, float *out) {
+    return PlayTrack(track, run, listMode, out);
 }
 
 int EVE_PlayTrackWithTime(OBJ_tdst_GameObject *owner, EVE_tdst_ListTracks *list, EVE_tdst_TrackRun *run,
@@ -341,7 +365,7 @@ int EVE_PlayListTracks(EVE_tdst_Data *data, float *out) {
         if (track->pst_GO) play.pst_ExtraMatrix = OBJ_GetExtraMatrix(track->pst_GO);
         play.i_RestartRequest = 0;
         float left = 0.0f;
-        if (EVE_PlayTrack(track, run, 1, &left)) {
+        if (PlayTrack(track, run, 1, &left)) {
             wrap = 1;
             if (i == 0) leftover = left;
         }

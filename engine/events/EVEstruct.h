@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "sdk/MATHs/MATHquat.h"
+
 struct OBJ_tdst_GameObject;
 
 constexpr uint16_t EVE_C_ListFlag_NoExtraMatrix = 0x0001;
@@ -80,6 +82,9 @@ struct EVE_tdst_TrackRun {
     uint16_t uw_RingStart;
     uint16_t uw_CurrentEvent;
     uint16_t uw_Flags;
+    // The rotation keys' slerp set-up, kept while the track plays the same
+    // pair of keys (every frame of a key lasting several).
+    MATH_tdst_SlerpArc st_Arc = {};
 };
 
 struct EVE_tdst_Data {
@@ -98,3 +103,9 @@ inline uintptr_t EVE_PackKey(uint16_t size, uint16_t keyFlags) {
 }
 inline uint16_t EVE_PackedKeySize(uintptr_t data) { return uint16_t((data & 0xFFFF) >> 1); }
 inline uint16_t EVE_PackedKeyFlags(uintptr_t data) { return uint16_t(data >> 16); }
+// Where the packed key of one of the track's events lies: the track's key
+// buffer, one payload (the record size less its head) per event.
+inline uint8_t *EVE_PackedKeyPayload(const EVE_tdst_Track *track, const EVE_tdst_Event *event) {
+    return track->pc_KeyBuffer +
+           size_t(EVE_PackedKeySize(event->ul_Data) - 4) * size_t(event - track->pst_AllEvents);
+}

@@ -14,19 +14,6 @@ struct InterpolationCache {
 };
 InterpolationCache g_cache;
 
-void SetRotationRows(MATH_tdst_Matrix *m, const MATH_tdst_Quaternion *q) {
-    float x = q->x, y = q->y, z = q->z, w = q->w;
-    m->Ix = 1.0f - 2.0f * (y * y + z * z);
-    m->Iy = 2.0f * (x * y + z * w);
-    m->Iz = 2.0f * (x * z - y * w);
-    m->Jx = 2.0f * (x * y - z * w);
-    m->Jy = 1.0f - 2.0f * (x * x + z * z);
-    m->Jz = 2.0f * (y * z + x * w);
-    m->Kx = 2.0f * (x * z + y * w);
-    m->Ky = 2.0f * (y * z - x * w);
-    m->Kz = 1.0f - 2.0f * (x * x + y * y);
-}
-
 float Dot(const MATH_tdst_Quaternion *a, const MATH_tdst_Quaternion *b) {
     return a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
 }
@@ -39,12 +26,51 @@ bool IsNearNull(const MATH_tdst_Vector &v, float bound) {
     return std::fabs(v.x) < bound && std::fabs(v.y) < bound && std::fabs(v.z) < bound;
 }
 
+// The shorter-arc angle and 1 / sin(angle) for a pair whose cosine is c
+// (taken the other way round when negative); none for a pair this close.
+// It and SlerpCore are inlined into every slerp: a call more would slow the
+// slerps every pose and blend makes.
+[[gnu::always_inline]] inline void ShortArc(float c, float *angle, float *invSin) {
+    if (c < 0.0f) c = -c;
+    if (c > 1.0f) c = 1.0f;
+    if (std::fabs(c - 1.0f) > 1e-7f) {
+        *angle = std::acos(c);
+        *invSin = 1.0f / std::sqrt(1.0f - c * c);
+    } else {
+        *angle = *invSin = 0.0f;
+    }
+}
+
+[[gnu::always_inline]] inline void SlerpCore(MATH_tdst_Quaternion *out, float t, const MATH_tdst_Quaternion *q0,
+                                             const MATH_tdst_Quaternion *q1, float angle, float invSin) {
+    if (angle == 0.0f) {
+        *out = *q0;
+        return;
+    }
+    float k0 = std::sin((1.0f - t) * angle) * invSin, k1 = std::sin(t * angle) * invSin;
+    *out = {q0->x * k0 + q1->x * k1, q0->y * k0 + q1->y * k1, q0->z * k0 + q1->z * k1, q0->w * k0 + q1->w * k1};
+    ScaleQuat(out, Quat_InverseLength(out));
+}
+
 } // namespace
+
+void Matrix_SetRotationRows(MATH_tdst_Matrix *m, const MATH_tdst_Quaternion *q) {
+    float x = q->x, y = q->y, z = q->z, w = q->w;
+    m->Ix = 1.0f - 2.0f * (y * y + z * z);
+    m->Iy = 2.0f * (x * y + z * w);
+    m->Iz = 2.0f * (x * z - y * w);
+    m->Jx = 2.0f * (x * y - z * w);
+    m->Jy = 1.0f - 2.0f * (x * x + z * z);
+    m->Jz = 2.0f * (y * z + x * w);
+    m->Kx = 2.0f * (x * z + y * w);
+    m->Ky = 2.0f * (y * z - x * w);
+    m->Kz = 1.0f - 2.0f * (x * x + y * y);
+}
 
 float Quat_InverseLength(const MATH_tdst_Quaternion *q) { return 1.0f / std::sqrt(Dot(q, q)); }
 
 void Matrix_FromQuat(MATH_tdst_Matrix *m, const MATH_tdst_Quaternion *q) {
-    SetRotationRows(m, q);
+    Matrix_SetRotationRows(m, q);
     m->Sx = m->Sy = m->Sz = 0.0f;
     m->lType = (m->lType & ~MATH_Ci_Scale) | MATH_Ci_Rotation;
 }
@@ -55,7 +81,7 @@ void Matrix_FromAxisAngle(MATH_tdst_Matrix *m, const MATH_tdst_Vector *axis, flo
     float s = static_cast<float>(std::sin(double(half))), c = static_cast<float>(std::cos(double(half)));
     MATH_tdst_Quaternion rotation = {axis->x * s, axis->y * s, axis->z * s, c};
     if (q) *q = rotation;
-    SetRotationRows(m, &rotation);
+    Matrix_SetRotationRows(m, &rotation);
     m->lType |= MATH_Ci_Rotation;
     if (!reset) return;
     m->Sx = m->Sy = m->Sz = 0.0f;
@@ -97,33 +123,32 @@ void Quat_FromMatrix(MATH_tdst_Quaternion *q, const MATH_tdst_Matrix *m) {
 
 void Quat_SlerpCore(MATH_tdst_Quaternion *out, float t, const MATH_tdst_Quaternion *q0, const MATH_tdst_Quaternion *q1,
                     float angle, float invSin) {
-    if (angle == 0.0f) {
-        *out = *q0;
-        return;
-    }
-    float k0 = std::sin((1.0f - t) * angle) * invSin, k1 = std::sin(t * angle) * invSin;
-    *out = {q0->x * k0 + q1->x * k1, q0->y * k0 + q1->y * k1, q0->z * k0 + q1->z * k1, q0->w * k0 + q1->w * k1};
-    ScaleQuat(out, Quat_InverseLength(out));
+    SlerpCore(out, t, q0, q1, angle, invSin);
 }
 
 void Quat_Slerp(MATH_tdst_Quaternion *out, const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, float t,
                 bool shortest) {
-    float angle = 1.57f, invSin = 1.0f;
-    if (shortest) {
-        float c = Dot(q0, q1);
-        if (c < 0.0f) {
-            Negate(q1);
-            c = -c;
-        }
-        if (c > 1.0f) c = 1.0f;
-        if (std::fabs(c - 1.0f) > 1e-7f) {
-            angle = std::acos(c);
-            invSin = 1.0f / std::sqrt(1.0f - c * c);
-        } else {
-            angle = invSin = 0.0f;
-        }
+    MATH_tdst_SlerpArc arc = {0.0f, 1.57f, 1.0f};
+    if (shortest) Quat_MakeArc(q0, q1, &arc);
+    SlerpCore(out, t, q0, q1, arc.f_Angle, arc.f_InvSin);
+}
+
+void Quat_SlerpWithArc(MATH_tdst_Quaternion *out, const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, float t,
+                       MATH_tdst_SlerpArc *arc) {
+    const float c = Dot(q0, q1);
+    if (c < 0.0f) Negate(q1);
+    // A cosine of 0 is never kept: a zeroed arc holds nothing.
+    if (c != arc->f_Cos || c == 0.0f) {
+        ShortArc(c, &arc->f_Angle, &arc->f_InvSin);
+        arc->f_Cos = c;
     }
-    Quat_SlerpCore(out, t, q0, q1, angle, invSin);
+    SlerpCore(out, t, q0, q1, arc->f_Angle, arc->f_InvSin);
+}
+
+void Quat_MakeArc(const MATH_tdst_Quaternion *q0, MATH_tdst_Quaternion *q1, MATH_tdst_SlerpArc *arc) {
+    arc->f_Cos = Dot(q0, q1);
+    if (arc->f_Cos < 0.0f) Negate(q1);
+    ShortArc(arc->f_Cos, &arc->f_Angle, &arc->f_InvSin);
 }
 
 void Matrix_Interpolate(MATH_tdst_Matrix *m, const MATH_tdst_Matrix *a, const MATH_tdst_Matrix *b, float t,

@@ -19,7 +19,7 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kObject = 38;
+constexpr int16_t kObjectWord = 38;
 constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
 // Arrays of one dimension in locals: A at byte 0 (elements from 4), B at 64
@@ -466,7 +466,7 @@ TEST_F(Arrays, shouldLeaveTheCalledPairAsItIs) {
     OBJ_tdst_GameObject *target = ScriptObject(Instance());
     uint32_t word = Ref32::Of(target).ul_Word;
     NodeListBuilder list;
-    list.Constant(kObject, int32_t(word)).Keyword(2054);
+    list.Constant(kObjectWord, int32_t(word)).Keyword(2054);
     list.Int(240).Int(4).Int(4).Call(10522);
     Run(list);
     EXPECT_EQ(StackInt(), 15);

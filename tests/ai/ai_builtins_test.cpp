@@ -11,19 +11,6 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kFunction = 39, kObject = 40;
-
-int32_t Word(const uint8_t *at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-NodeListBuilder Count(int32_t offset) {
-    NodeListBuilder list;
-    list.Var(kInt, offset).Keyword(2203);
-    return list;
-}
 
 int32_t FunctionWord(const AI_tdst_Function *f) { return int32_t(Mem_PtrToWord(f)); }
 
@@ -36,27 +23,27 @@ TEST_F(TrackBuiltIns, shouldStopTheCallersTrackWhenTheExecutedFunctionStops) {
     NodeListBuilder caller;
     caller.Constant(kFunction, FunctionWord(stopping)).Call(6020);
     caller.Var(kInt, 0).Keyword(2203);
-    AI_tdst_Instance *instance = Instance({Function(caller), Function(Count(4))});
+    AI_tdst_Instance *instance = Instance({Function(caller), Function(AI_Test_Count(4))});
     EXPECT_EQ(AI_EvalFunc_AIExecute_C(stopping), 1);
     EXPECT_EQ(AI_RunInstance(instance), 1);
-    EXPECT_EQ(Word(instance->pc_VarsBuffer), 0);
-    EXPECT_EQ(Word(instance->pc_VarsBuffer + 4), 0);
+    EXPECT_EQ(AI_Test_Word(instance->pc_VarsBuffer), 0);
+    EXPECT_EQ(AI_Test_Word(instance->pc_VarsBuffer + 4), 0);
 }
 
 TEST_F(TrackBuiltIns, shouldGoOnAfterAnExecutedFunctionThatEndsOrIsNone) {
-    AI_tdst_Function *counts = Function(Count(8));
+    AI_tdst_Function *counts = Function(AI_Test_Count(8));
     NodeListBuilder caller;
     caller.Constant(kFunction, FunctionWord(counts)).Call(6020).Constant(kFunction, 0).Call(6020);
     caller.Var(kInt, 0).Keyword(2203);
     AI_tdst_Instance *instance = Instance({Function(caller)});
     EXPECT_EQ(AI_RunInstance(instance), 1);
-    EXPECT_EQ(Word(instance->pc_VarsBuffer), 1);
-    EXPECT_EQ(Word(instance->pc_VarsBuffer + 8), 1);
+    EXPECT_EQ(AI_Test_Word(instance->pc_VarsBuffer), 1);
+    EXPECT_EQ(AI_Test_Word(instance->pc_VarsBuffer + 8), 1);
     EXPECT_EQ(AI_EvalFunc_AIExecute_C(nullptr), AI_C_Native_Done);
 }
 
 TEST_F(TrackBuiltIns, shouldChangeAndClearTracksOfTheTarget) {
-    AI_tdst_Function *a = Function(Count(0)), *b = Function(Count(4));
+    AI_tdst_Function *a = Function(AI_Test_Count(0)), *b = Function(AI_Test_Count(4));
     AI_tdst_Instance *other = Instance({a});
     OBJ_tdst_GameObject *otherObject = ScriptObject(other);
     other->apst_TrackNode[0] = a->pst_Nodes + 1;

@@ -15,13 +15,6 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kObject = 40;
-
-int32_t Word(const uint8_t *at) {
-    int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
 
 class Calls : public ScriptFixture {};
 
@@ -59,8 +52,8 @@ TEST_F(Calls, shouldPlaceNestedFramesAfterTheCallersTouchedLocals) {
     NodeListBuilder track;
     track.Int(99).CallFunction(0).Int(1).EndOfArguments().Int(3);
     Run(track);
-    EXPECT_EQ(Word(AI_gac_LocalStack + 7168 + 36), 5);
-    EXPECT_EQ(Word(AI_gac_LocalStack + 7336), 7);
+    EXPECT_EQ(AI_Test_Word(AI_gac_LocalStack + 7168 + 36), 5);
+    EXPECT_EQ(AI_Test_Word(AI_gac_LocalStack + 7336), 7);
     EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
     EXPECT_EQ(AI_gi_CallContextLevel, 0);
     EXPECT_EQ(AI_gul_SizeLocalStack, 0u);
@@ -77,10 +70,10 @@ TEST_F(Calls, shouldRunACallThroughAnotherObjectOnItAndReturnToTheCaller) {
     track.Constant(kObject, int32_t(Mem_PtrToWord(otherObject))).Keyword(2054).CallFunction(0).EndOfArguments();
     track.Var(kInt, 4).Int(1).Keyword(2200);
     Run(track);
-    EXPECT_EQ(Word(other->pc_VarsBuffer), 9);
-    EXPECT_EQ(Word(other->pc_VarsBuffer + 4), 0);
-    EXPECT_EQ(Word(Current->pc_VarsBuffer), 0);
-    EXPECT_EQ(Word(Current->pc_VarsBuffer + 4), 1);
+    EXPECT_EQ(AI_Test_Word(other->pc_VarsBuffer), 9);
+    EXPECT_EQ(AI_Test_Word(other->pc_VarsBuffer + 4), 0);
+    EXPECT_EQ(AI_Test_Word(Current->pc_VarsBuffer), 0);
+    EXPECT_EQ(AI_Test_Word(Current->pc_VarsBuffer + 4), 1);
     EXPECT_EQ(AI_gpst_CurrentInstance, Current);
     EXPECT_EQ(AI_gpst_CalledInstance, Current);
 }
@@ -96,7 +89,7 @@ TEST_F(Calls, shouldEndACallAtAStopOrSuspensionInsideItAndStopTheTrack) {
         uint32_t errors = AI_gul_ScriptErrorCount;
         EXPECT_EQ(Run(track), AI_Code(AI_C_Code_Stop));
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors + (keyword == 2053 ? 1 : 0));
-        EXPECT_EQ(Word(AI_gac_LocalStack + 7168), 0);
+        EXPECT_EQ(AI_Test_Word(AI_gac_LocalStack + 7168), 0);
         EXPECT_EQ(AI_gi_FunctionStackLevel, 0);
         EXPECT_EQ(AI_gi_CallContextLevel, 0);
         EXPECT_EQ(AI_gi_StackLevel, 0);

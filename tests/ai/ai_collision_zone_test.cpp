@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kVector = 37;
 
 class CollisionZones : public CollisionScript {
 protected:

@@ -9,7 +9,6 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kFloat = 34, kVector = 37, kObject = 40;
 
 class DecodedLists : public ScriptFixture {};
 

@@ -16,14 +16,13 @@
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNspeed.h"
-#include "script_fixture.h"
+#include "vector_maths_fixture.h"
 
 namespace {
 
 using datakit::NodeListBuilder;
 using Vec = MATH_tdst_Vector;
 using Object = OBJ_tdst_GameObject;
-constexpr int16_t kObject = 40;
 
 // The body every table row starts from: all four sub-records, mass 2, speed
 // (3, 4, 0), turn smoothing 0x400.
@@ -33,7 +32,6 @@ static_assert(kBodyFlags == 0x80230444u);
 constexpr Vec kBodyPosition = {10, 20, 30};
 constexpr Vec kBarePosition = {-1, -2, -3};
 
-void Push(NodeListBuilder &l, Vec v) { l.Float(v.x).Float(v.y).Float(v.z).Call(6000); }
 
 DYN_tdst_Dynamics *Dyn(Object *o) { return AI_EvalFunc_DYNGet_C(o); }
 

@@ -13,9 +13,7 @@ namespace {
 
 using datakit::NodeListBuilder;
 
-constexpr int16_t kVector = 37;
 constexpr int16_t kMessage = 41;
-constexpr int16_t kObject = 40;
 constexpr int16_t kAssign = 2200;
 
 class Fields : public ScriptFixture {

@@ -21,7 +21,6 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kFloat = 34, kVector = 37;
 
 struct RunState {
     std::vector<uint8_t> locals; // the whole local stack: called functions' frames too

@@ -18,9 +18,6 @@ using datakit::NodeListBuilder;
 using Vec = MATH_tdst_Vector;
 using VecCase = AI_Test_VectorCase;
 using NumberCase = AI_Test_NumberCase;
-constexpr int16_t kVector = 37, kFloat = 34, kObject = 40;
-constexpr auto *Push = &AI_Test_PushVector;
-constexpr auto *ExpectVec = &AI_Test_ExpectVector;
 
 class GeometryBuiltIns : public VectorMathsFixture {
 protected:

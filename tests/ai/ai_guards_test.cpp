@@ -19,7 +19,6 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kObject = 40;
 
 class Guards : public ScriptFixture {};
 

@@ -12,8 +12,6 @@ namespace {
 
 using datakit::NodeListBuilder;
 
-constexpr int16_t kObject = 40;
-constexpr int16_t kFunction = 39;
 
 int32_t Word(const void *address) { return int32_t(Mem_PtrToWord(address)); }
 

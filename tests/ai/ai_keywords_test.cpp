@@ -16,7 +16,6 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kFloat = 34, kVector = 37;
 
 class Keywords : public ScriptFixture {};
 

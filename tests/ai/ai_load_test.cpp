@@ -19,6 +19,7 @@
 #include "engine/OBJects/OBJreset.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/script_writer.h"
+#include "script_fixture.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using datakit::ScriptVariable;
 
 constexpr uint32_t kModel = 0x100, kTrack0 = 0x201, kNative = 0x202, kVars = 0x300, kTable = 0x400;
 constexpr uint32_t kInstance = 0x500, kOwnVars = 0x600, kUnloaded = 0x700, kBad = 0x800;
-constexpr int16_t kInt = 33, kString = 38, kFile = 43;
+constexpr int16_t kString = 38, kFile = 43;
 constexpr uint32_t kArrayShape = (1u << 30) | 6, kStoredArrayShape = (1u << 30) | 4;
 
 int g_nativeTrack = -1;

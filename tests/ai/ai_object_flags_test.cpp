@@ -23,10 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kHidden = OBJ_C_ControlFlag_ForceInvisible;
-constexpr uint32_t kDisabled = OBJ_C_ControlFlag_ForceInactive;
-constexpr uint32_t kListed = OBJ_C_ControlFlag_InActiveList;
-constexpr uint32_t kShown = OBJ_C_ControlFlag_InDisplayList;
 
 class ObjectFlags : public CollisionScript {};
 

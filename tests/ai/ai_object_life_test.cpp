@@ -21,12 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kHidden = OBJ_C_ControlFlag_ForceInvisible;
-constexpr uint32_t kDisabled = OBJ_C_ControlFlag_ForceInactive;
-constexpr uint32_t kListed = OBJ_C_ControlFlag_InActiveList;
-constexpr uint32_t kShown = OBJ_C_ControlFlag_InDisplayList;
-constexpr uint32_t kOutOfLists = OBJ_C_ControlFlag_RemovedFromLists;
-constexpr int16_t kObject = 40;
 
 class ObjectLife : public CollisionScript {
 protected:

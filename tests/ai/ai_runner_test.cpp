@@ -32,14 +32,6 @@ using datakit::NodeListBuilder;
 
 // Keywords and types the lists use.
 constexpr int16_t kSuspend = 2053, kReturn = 2100, kStop = 2106, kReturnTrack = 2107, kIncrement = 2203;
-constexpr int16_t kInt = 33, kFunction = 39;
-
-// var[offset] += 1.
-NodeListBuilder Count(int32_t offset) {
-    NodeListBuilder list;
-    list.Var(kInt, offset).Keyword(kIncrement);
-    return list;
-}
 
 int32_t VarInt(const AI_tdst_Instance *instance, uint32_t offset) {
     int32_t v;
@@ -78,7 +70,7 @@ TEST_F(Runner, shouldLeaveEachTrackPositionAsItsCodeSays) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        NodeListBuilder list = Count(0);
+        NodeListBuilder list = AI_Test_Count(0);
         if (c.keyword) list.Keyword(c.keyword, c.keyword == kSuspend ? 2 : 0);
         list.Int(9);
         AI_tdst_Function *track0 = Function(list);
@@ -86,7 +78,7 @@ TEST_F(Runner, shouldLeaveEachTrackPositionAsItsCodeSays) {
             track0->pfn_Native = Native;
             g_nativeCode = c.nativeCode;
         }
-        AI_tdst_Instance *instance = Instance({track0, Function(Count(4))});
+        AI_tdst_Instance *instance = Instance({track0, Function(AI_Test_Count(4))});
         AI_tdst_Node *before = instance->apst_TrackNode[0];
         EXPECT_EQ(AI_RunInstance(instance), c.instanceResult);
         AI_tdst_Node *expected = c.position == Pos::Start       ? track0->pst_Nodes
@@ -114,7 +106,7 @@ TEST_F(Runner, shouldHoldATrackUntilItsWaitTimerRunsOut) {
     } cases[] = {{0.1f, 0.25f, 3}, {0.25f, 0.5f, 2}};
     for (const Case &c : cases) {
         FrameStep = c.step;
-        AI_tdst_Instance *instance = Instance({Function(Count(0))});
+        AI_tdst_Instance *instance = Instance({Function(AI_Test_Count(0))});
         instance->af_TrackTimer[0] = c.timer;
         for (int frame = 1; frame <= 3; ++frame) {
             AI_RunInstance(instance);
@@ -126,7 +118,7 @@ TEST_F(Runner, shouldHoldATrackUntilItsWaitTimerRunsOut) {
 }
 
 TEST_F(Runner, shouldRerunTheTrackInTheSameFrameWhenItsFunctionChangesNow) {
-    AI_tdst_Function *next = Function(Count(0));
+    AI_tdst_Function *next = Function(AI_Test_Count(0));
     NodeListBuilder first;
     first.Constant(kFunction, int32_t(Mem_PtrToWord(next))).Call(6025).Var(kInt, 8).Keyword(kIncrement);
     AI_tdst_Function *start = Function(first);
@@ -197,8 +189,8 @@ TEST_F(ScriptPass, shouldSkipSuspendedHiddenUndrawnAndNonScriptObjects) {
 using Callbacks = ScriptFixture;
 
 TEST_F(Callbacks, shouldRunActivationOnceAndKeepKind4ForAfterKind5WhenTheModelHasIt) {
-    AI_tdst_Function *kind4 = Function(Count(0));
-    AI_tdst_Function *kind5 = Function(Count(4));
+    AI_tdst_Function *kind4 = Function(AI_Test_Count(0));
+    AI_tdst_Function *kind5 = Function(AI_Test_Count(4));
     ModelCallbacks({nullptr, nullptr, nullptr, nullptr, kind4, kind5});
     AI_tdst_Instance *instance = Instance();
     OBJ_tdst_GameObject *object = ScriptObject(instance);
@@ -213,7 +205,7 @@ TEST_F(Callbacks, shouldRunActivationOnceAndKeepKind4ForAfterKind5WhenTheModelHa
 }
 
 TEST_F(Callbacks, shouldRunRegisteredCallbacksOnTheirObjectsAndRestoreTheContext) {
-    AI_tdst_Function *kind2 = Function(Count(0));
+    AI_tdst_Function *kind2 = Function(AI_Test_Count(0));
     AI_tdst_Instance *owner = Instance();
     AI_tdst_Instance *other = Instance();
     OBJ_tdst_GameObject *ownerObject = ScriptObject(owner);
@@ -238,7 +230,7 @@ TEST_F(Callbacks, shouldRunRegisteredCallbacksOnTheirObjectsAndRestoreTheContext
 }
 
 TEST_F(Callbacks, shouldRunOnlyUnloadAndActivatedRemovalOnSuspendedObjects) {
-    AI_tdst_Function *counter = Function(Count(0));
+    AI_tdst_Function *counter = Function(AI_Test_Count(0));
     ModelCallbacks({counter, counter, counter, counter, counter, counter, counter, counter, counter});
     AI_tdst_Instance *instance = Instance();
     OBJ_tdst_GameObject *object = ScriptObject(instance);
@@ -250,7 +242,7 @@ TEST_F(Callbacks, shouldRunOnlyUnloadAndActivatedRemovalOnSuspendedObjects) {
 }
 
 TEST_F(Callbacks, shouldRunThePoseCallbackOncePerPoseUnlessTheHooksRanOrAreNotWanted) {
-    ModelCallbacks({nullptr, nullptr, nullptr, Function(Count(0))});
+    ModelCallbacks({nullptr, nullptr, nullptr, Function(AI_Test_Count(0))});
     AI_tdst_Instance *instance = Instance();
     OBJ_tdst_GameObject *object = ScriptObject(instance, OBJ_C_IdentityFlag_Anims);
     ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
@@ -265,7 +257,7 @@ class Instances : public ScriptFixture {};
 
 TEST_F(Instances, shouldStartACopyFromTheSourcesInitialValues) {
     Variable(0, 0, 1, kInt);
-    AI_tdst_Instance *source = Instance({Function(Count(0))});
+    AI_tdst_Instance *source = Instance({Function(AI_Test_Count(0))});
     std::memcpy(source->pc_VarsBufferInit, "\x07\0\0\0", 4);
     AI_ReinitInstance(source, 0);
     OBJ_tdst_GameObject *object = ScriptObject(source);
@@ -301,7 +293,7 @@ TEST_F(Instances, shouldOfferTheLoaderItsYieldPointsWhileReleasing) {
     cLoader loader(nullptr);
     g_pLoader = &loader;
     BIG_gst_Links.pfnv_CheckTimeSlice = [](const char *label, uint32_t step) { g_yields.emplace_back(label, step); };
-    AI_tdst_Instance *instance = Instance({Function(Count(0))});
+    AI_tdst_Instance *instance = Instance({Function(AI_Test_Count(0))});
     Model->uw_UseCount -= 1; // the fixture's use: the instance's release frees the model
     std::erase(LooseInstances, instance);
     AI_FreeInstance(instance, 1);

@@ -12,7 +12,6 @@ namespace {
 
 using datakit::NodeListBuilder;
 
-constexpr int16_t kInt = 33;
 
 class ScriptClock : public ScriptFixture {
 protected:

@@ -16,11 +16,8 @@ using datakit::NodeListBuilder;
 using Vec = MATH_tdst_Vector;
 using FloatCase = AI_Test_NumberCase;
 using VecCase = AI_Test_VectorCase;
-constexpr int16_t kVector = 37;
 constexpr float kPi = 3.1415927f;
 
-constexpr auto *Push = &AI_Test_PushVector;
-constexpr auto *ExpectVec = &AI_Test_ExpectVector;
 
 class VectorBuiltIns : public VectorMathsFixture {
 protected:

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kListed = OBJ_C_ControlFlag_InActiveList;
-constexpr uint32_t kOutOfLists = OBJ_C_ControlFlag_RemovedFromLists;
 
 class WorldBuiltIns : public CollisionScript {
 protected:

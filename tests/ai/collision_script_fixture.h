@@ -15,11 +15,17 @@
 #include "engine/WORld/WORworld.h"
 #include "script_fixture.h"
 
+// Control flags the object built-ins set and clear.
+inline constexpr uint32_t kHidden = OBJ_C_ControlFlag_ForceInvisible;
+inline constexpr uint32_t kDisabled = OBJ_C_ControlFlag_ForceInactive;
+inline constexpr uint32_t kListed = OBJ_C_ControlFlag_InActiveList;
+inline constexpr uint32_t kShown = OBJ_C_ControlFlag_InDisplayList;
+inline constexpr uint32_t kOutOfLists = OBJ_C_ControlFlag_RemovedFromLists;
+
 class CollisionScript : public ScriptFixture {
 protected:
     using Builder = datakit::NodeListBuilder;
     using Vec = MATH_tdst_Vector;
-    static constexpr int16_t kInt = 33, kVector = 37;
     // A one-dimension array in locals: its length word at 0, elements from 4.
     static constexpr int32_t kArray = 0;
 

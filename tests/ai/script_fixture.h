@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,23 @@
 
 struct WOR_tdst_World;
 struct OBJ_tdst_GameObject;
+
+// Type IDs of typed constants and variables in the tests' node lists.
+inline constexpr int16_t kInt = 33, kFloat = 34, kVector = 37, kFunction = 39, kObject = 40;
+
+// The integer stored at a variable's first byte.
+inline int32_t AI_Test_Word(const uint8_t *at) {
+    int32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+// A list that adds 1 to the integer variable at offset.
+inline datakit::NodeListBuilder AI_Test_Count(int32_t offset) {
+    datakit::NodeListBuilder list;
+    list.Var(kInt, offset).Keyword(2203);
+    return list;
+}
 
 // The builder's list with IDs turned into rows, in engine memory.
 AI_tdst_Node *AI_Test_ResolveList(const datakit::NodeListBuilder &list);

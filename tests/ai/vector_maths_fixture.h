@@ -25,6 +25,10 @@ inline void AI_Test_ExpectVector(MATH_tdst_Vector got, MATH_tdst_Vector want, co
     EXPECT_NEAR(got.z, want.z, 1e-4) << name;
 }
 
+// The short names the case tables use.
+inline constexpr auto *Push = &AI_Test_PushVector;
+inline constexpr auto *ExpectVec = &AI_Test_ExpectVector;
+
 // A case whose list leaves an integer (compared exactly) or a float.
 struct AI_Test_NumberCase {
     const char *name;

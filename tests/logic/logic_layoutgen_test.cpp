@@ -10,28 +10,28 @@
 
 namespace {
 
-using S = SlotsLayoutSample;
+using Sample = SlotsLayoutSample;
 
 class LayoutSample : public testing::Test {
 protected:
-    void SetUp() override { S::Defaults(In()); }
+    void SetUp() override { Sample::Defaults(In()); }
     const AI_tdst_Instance *In() { return &loose.st_Instance; }
     uint32_t block[LayoutSampleLayout::Words] = {};
     AIModel_tdst_LooseBlock loose{block, sizeof block};
 };
 
 TEST_F(LayoutSample, defaultsGiveEachElementItsValue) {
-    EXPECT_EQ(S::mi_Plain(In()), -7);
-    EXPECT_EQ(S::mf_Plain(In()), 2.5f);
-    EXPECT_EQ(S::mo_Plain(In()), 0xFFFFFFFFu);
-    AI_Test_ExpectVec(S::mv_Plain(In()), {1, 2, 3}, "a vector's three numbers", 0.0f);
-    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(S::ai_Filled(In(), i), 9) << "one value fills element " << i;
+    EXPECT_EQ(Sample::mi_Plain(In()), -7);
+    EXPECT_EQ(Sample::mf_Plain(In()), 2.5f);
+    EXPECT_EQ(Sample::mo_Plain(In()), 0xFFFFFFFFu);
+    AI_Test_ExpectVec(Sample::mv_Plain(In()), {1, 2, 3}, "a vector's three numbers", 0.0f);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Sample::ai_Filled(In(), i), 9) << "one value fills element " << i;
     for (int32_t j = 0; j < 3; ++j)
         for (int32_t i = 0; i < 2; ++i)
-            EXPECT_EQ(S::af_Each(In(), i, j), float(i + 2 * j)) << "element order runs the first index fastest";
-    AI_Test_ExpectVec(S::av_Bare(In(), 0), {1, 0, 0}, "vector element 0", 0.0f);
-    AI_Test_ExpectVec(S::av_Bare(In(), 1), {0, 1, 0}, "vector element 1", 0.0f);
-    EXPECT_EQ(S::ao_Bare(In(), 2), 0x30u);
+            EXPECT_EQ(Sample::af_Each(In(), i, j), float(i + 2 * j)) << "element order runs the first index fastest";
+    AI_Test_ExpectVec(Sample::av_Bare(In(), 0), {1, 0, 0}, "vector element 0", 0.0f);
+    AI_Test_ExpectVec(Sample::av_Bare(In(), 1), {0, 1, 0}, "vector element 1", 0.0f);
+    EXPECT_EQ(Sample::ao_Bare(In(), 2), 0x30u);
     for (uint32_t w = LayoutSampleLayout::mm_Message; w < LayoutSampleLayout::mm_Message + 13; ++w)
         EXPECT_EQ(block[w], 0u) << "a message starts empty";
 }
@@ -51,9 +51,9 @@ TEST_F(LayoutSample, headerWordsHoldTheExtentsSlowestFirstAndBareTablesHaveNone)
             EXPECT_EQ(block[c.first - c.header.size() + d], c.header[d]) << c.row << " header word " << d;
     // The headerless tables follow their neighbours with no gap: the word in
     // front of each is the row before's last element.
-    EXPECT_EQ(reinterpret_cast<uint32_t *>(&S::av_Bare(In(), 0)), block + LayoutSampleLayout::af_Each + 6);
+    EXPECT_EQ(reinterpret_cast<uint32_t *>(&Sample::av_Bare(In(), 0)), block + LayoutSampleLayout::af_Each + 6);
     EXPECT_EQ(block[LayoutSampleLayout::av_Bare - 1], 0x40a00000u) << "af_Each's last element, 5.0f";
-    EXPECT_EQ(reinterpret_cast<uint32_t *>(&S::ao_Bare(In(), 0)), block + LayoutSampleLayout::ai_Cube + 24);
+    EXPECT_EQ(reinterpret_cast<uint32_t *>(&Sample::ao_Bare(In(), 0)), block + LayoutSampleLayout::ai_Cube + 24);
 }
 
 TEST(LayoutGenerator, faultyTablesStopItWithTheLineAndTheFault) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using S = SlotsIOListManager;
+using Lists = SlotsIOListManager;
 namespace IO = IOListManager;
 
 class Registry : public ScriptWorld {
@@ -33,41 +33,41 @@ TEST_F(Registry, theListStaysDenseAndKeepsFirstTypes) {
     IO::fn_RegisterObject(registry, 10, b);
     IO::fn_RegisterObject(registry, 10, c);
     IO::fn_RegisterObject(registry, 11, a);
-    EXPECT_EQ(S::mi_Count(Self()), 3);
-    EXPECT_EQ(S::ai_Type(Self(), 0), 12) << "registering twice keeps the first type";
+    EXPECT_EQ(Lists::mi_Count(Self()), 3);
+    EXPECT_EQ(Lists::ai_Type(Self(), 0), 12) << "registering twice keeps the first type";
     int32_t type = -1;
     IO::IOList_fn_GetObjectType(registry, &type, b);
     EXPECT_EQ(type, 10);
     IO::fn_UnregisterObject(registry, 0, a);
-    EXPECT_EQ(S::mi_Count(Self()), 2);
-    EXPECT_EQ(S::ao_Object(Self(), 0), c) << "the last entry fills the hole";
-    EXPECT_EQ(S::ai_Type(Self(), 0), 10);
-    EXPECT_EQ(S::ao_Object(Self(), 2), 0u);
-    EXPECT_EQ(S::ai_Type(Self(), 2), 0);
+    EXPECT_EQ(Lists::mi_Count(Self()), 2);
+    EXPECT_EQ(Lists::ao_Object(Self(), 0), c) << "the last entry fills the hole";
+    EXPECT_EQ(Lists::ai_Type(Self(), 0), 10);
+    EXPECT_EQ(Lists::ao_Object(Self(), 2), 0u);
+    EXPECT_EQ(Lists::ai_Type(Self(), 2), 0);
     uint32_t traces = AIModel_gul_TraceCount;
     IO::fn_UnregisterObject(registry, 0, a);
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
     EXPECT_STREQ(AIModel_LastTrace(), "AI Error: Object not found");
-    EXPECT_EQ(S::mi_Count(Self()), 2);
+    EXPECT_EQ(Lists::mi_Count(Self()), 2);
     IO::IOList_fn_GetObjectType(registry, &type, a);
     EXPECT_EQ(type, 0) << "an unlisted object has no type";
 }
 
 TEST_F(Registry, aFullListTracesAndStoresNothing) {
-    S::mi_Count(Self()) = IO::C_MaxObjects;
-    for (int n = 0; n < IO::C_MaxObjects; ++n) S::ao_Object(Self(), n) = 0x100 + n;
-    const uint32_t below = S::ao_Object(Self(), IO::C_MaxObjects - 1);
+    Lists::mi_Count(Self()) = IO::C_MaxObjects;
+    for (int n = 0; n < IO::C_MaxObjects; ++n) Lists::ao_Object(Self(), n) = 0x100 + n;
+    const uint32_t below = Lists::ao_Object(Self(), IO::C_MaxObjects - 1);
     uint32_t extra = Placed(0, 0, 0);
     IO::fn_RegisterObject(registry, 10, extra);
-    EXPECT_EQ(S::mi_Count(Self()), IO::C_MaxObjects);
+    EXPECT_EQ(Lists::mi_Count(Self()), IO::C_MaxObjects);
     EXPECT_STREQ(AIModel_LastTrace(), "AI Error: IO Object Type Out of Bound");
-    EXPECT_EQ(S::ao_Object(Self(), IO::C_MaxObjects - 1), below);
+    EXPECT_EQ(Lists::ao_Object(Self(), IO::C_MaxObjects - 1), below);
 }
 
 TEST_F(Registry, keyedTable) {
     uint32_t a = Placed(0, 0, 0), b = Placed(1, 0, 0), c = Placed(2, 0, 0);
     IO::fn_SetKeyedValue(registry, a, -1);
-    EXPECT_EQ(S::ao_KeyedObject(Self(), 0), 0u) << "key -1 stores nothing";
+    EXPECT_EQ(Lists::ao_KeyedObject(Self(), 0), 0u) << "key -1 stores nothing";
     IO::fn_SetKeyedValue(registry, a, 7);
     IO::fn_SetKeyedValue(registry, a, 8);
     IO::fn_SetKeyedValue(registry, b, 7);
@@ -86,10 +86,10 @@ TEST_F(Registry, keyedTable) {
     EXPECT_EQ(out, b) << "the later entry of the key is left";
     // An entry holding main-actor code 2 while that actor is absent is free.
     AI_gpst_MainActors[1] = nullptr;
-    S::ao_KeyedObject(Self(), 0) = 2;
-    S::ai_Key(Self(), 0) = 5;
+    Lists::ao_KeyedObject(Self(), 0) = 2;
+    Lists::ai_Key(Self(), 0) = 5;
     IO::fn_SetKeyedValue(registry, c, 6);
-    EXPECT_EQ(S::ao_KeyedObject(Self(), 0), c);
+    EXPECT_EQ(Lists::ao_KeyedObject(Self(), 0), c);
 }
 
 TEST_F(Registry, searchKeepsTheNearestOfTheFirstThirtyCandidates) {
@@ -100,7 +100,7 @@ TEST_F(Registry, searchKeepsTheNearestOfTheFirstThirtyCandidates) {
     IO::fn_RegisterObject(registry, 12, Placed(0.6f, 0.5f, 0.0f)); // another type
     uint32_t out = 0;
     IO::IOList_fn_FindObject(registry, &out, 38, 10, &origin, &ahead, 100.0f, 0.0f, -1.0f, 1.0f);
-    EXPECT_EQ(out, S::ao_Object(Self(), 0)) << "the 31st candidate does not compete";
+    EXPECT_EQ(out, Lists::ao_Object(Self(), 0)) << "the 31st candidate does not compete";
     IO::IOList_fn_FindObject(registry, &out, 38, 10, &origin, &ahead, 2.0f, 0.0f, -1.0f, 1.0f);
     EXPECT_EQ(out, nearest31st) << "objects dropped by the filters leave room for later ones";
     IO::IOList_fn_FindObject(registry, &out, 38, 10, &origin, &ahead, 0.4f, 0.0f, -1.0f, 1.0f);
@@ -117,7 +117,7 @@ TEST_F(Registry, notifiedMessagesReachExactlyTheListeners) {
     OBJ_tdst_GameObject *bystander = NativeObject({});
     IO::fn_AddListener(registry, AIModel_Ref(listener));
     IO::fn_AddListener(registry, AIModel_Ref(listener));
-    EXPECT_EQ(S::ao_Listener(Self(), 1), 0u) << "a listener takes one slot";
+    EXPECT_EQ(Lists::ao_Listener(Self(), 1), 0u) << "a listener takes one slot";
     AI_tdst_Message message{};
     message.i_Id = 2;
     message.i_Int1 = 352;

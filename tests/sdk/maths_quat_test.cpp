@@ -94,6 +94,71 @@ TEST(Quaternion, SlerpCases) {
     ExpectQuat(out, quarterZ.x, quarterZ.y, quarterZ.z, quarterZ.w, 1e-5f);
 }
 
+TEST(Quaternion, SlerpWithArcIsSlerpToTheBitAndKeepsTheArc) {
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        const char *name;
+        MATH_tdst_Quaternion q0, q1;
+    } cases[] = {
+        {"general", {0, 0, 0, 1}, {0.1f, 0.2f, h, h}},
+        {"other hemisphere", {0, 0, 0, 1}, {0, 0, -h, -h}},
+        {"same pair", {0, 0, h, h}, {0, 0, h, h}},
+        // Cosine 0: a zeroed arc must not pass for the arc of this pair.
+        {"orthogonal", {0, 0, 0, 1}, {1, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        MATH_tdst_SlerpArc arc = {};
+        for (float t : {0.25f, 0.6f}) {
+            MATH_tdst_Quaternion plainQ1 = c.q1, arcQ1 = c.q1, expected, got;
+            Quat_Slerp(&expected, &c.q0, &plainQ1, t, true);
+            Quat_SlerpWithArc(&got, &c.q0, &arcQ1, t, &arc);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << c.name << " at " << t;
+            EXPECT_EQ(std::memcmp(&arcQ1, &plainQ1, sizeof arcQ1), 0) << c.name;
+            // The arc made apart, then the interpolation: the same bits.
+            MATH_tdst_Quaternion splitQ1 = c.q1, split;
+            MATH_tdst_SlerpArc made;
+            Quat_MakeArc(&c.q0, &splitQ1, &made);
+            Quat_SlerpCore(&split, t, &c.q0, &splitQ1, made.f_Angle, made.f_InvSin);
+            EXPECT_EQ(std::memcmp(&split, &expected, sizeof split), 0) << c.name << " split at " << t;
+            EXPECT_EQ(std::memcmp(&splitQ1, &plainQ1, sizeof splitQ1), 0) << c.name;
+        }
+    }
+    // A kept arc is taken as it is for the cosine it was made for, and made
+    // again for another pair.
+    MATH_tdst_Quaternion q0 = {0, 0, 0, 1}, q1 = {0, 0, h, h}, out;
+    MATH_tdst_SlerpArc arc = {};
+    Quat_SlerpWithArc(&out, &q0, &q1, 0.5f, &arc);
+    EXPECT_FLOAT_EQ(arc.f_Angle, kPi / 4);
+    // An arc of angle 0 gives q0 whatever t: proof that the kept one is used.
+    arc.f_Angle = 0;
+    Quat_SlerpWithArc(&out, &q0, &q1, 0.5f, &arc);
+    EXPECT_EQ(std::memcmp(&out, &q0, sizeof out), 0);
+    MATH_tdst_Quaternion other = {0, 0, 1, 0};
+    Quat_SlerpWithArc(&out, &q0, &other, 0.5f, &arc);
+    EXPECT_EQ(arc.f_Cos, 0.0f);
+    ExpectQuat(out, 0, 0, h, h);
+}
+
+TEST(Quaternion, SetRotationRowsKeepsScaleTranslationAndType) {
+    MATH_tdst_Matrix m = AxisRotation({1, 0, 0}, 1.0f);
+    m.Sx = 2, m.Sy = 3, m.Sz = 4;
+    m.T = {5, 6, 7};
+    m.lType = MATH_Ci_Translation | MATH_Ci_Scale;
+    const MATH_tdst_Quaternion quarterZ = {0, 0, std::sqrt(0.5f), std::sqrt(0.5f)};
+    MATH_tdst_Matrix whole = MATH_IdentityMatrix;
+    Matrix_FromQuat(&whole, &quarterZ);
+    Matrix_SetRotationRows(&m, &quarterZ);
+    for (int row = 0; row < 3; row++) {
+        MATH_tdst_Vector got = Matrix_GetRow(&m, row), expected = Matrix_GetRow(&whole, row);
+        ExpectVec(got, expected.x, expected.y, expected.z, 0);
+    }
+    EXPECT_EQ(m.Sx, 2);
+    EXPECT_EQ(m.Sy, 3);
+    EXPECT_EQ(m.Sz, 4);
+    ExpectVec(m.T, 5, 6, 7, 0);
+    EXPECT_EQ(m.lType, MATH_Ci_Translation | MATH_Ci_Scale);
+}
+
 TEST(Quaternion, InterpolateMatricesUsesTheCachedPair) {
     MATH_tdst_Matrix a = MATH_IdentityMatrix, b = AxisRotation({0, 0, 1}, kPi / 2), m = MATH_IdentityMatrix;
     m.T = {4, 5, 6};
