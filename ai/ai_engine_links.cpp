@@ -15,7 +15,6 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/events/EVEtyped.h"
 #include "engine/script_links.h"
-#include "graphics/script_links.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,6 +106,5 @@ extern const bool AI_gb_EngineLinked = [] {
         .pfnv_RestoreScript = RestoreScript,
         .ppst_MainActors = AI_gpst_MainActors,
     };
-    GFX_gst_ScriptLinks = {.pfni_RunCallback = AI_RunCallback, .ppst_MainActors = AI_gpst_MainActors};
     return true;
 }();

@@ -9,6 +9,7 @@
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/render/object_draw.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"

@@ -1,11 +1,9 @@
 // The depth-sorted draw list; see depth_list.h.
 #include "graphics/depth_list.h"
 
-#include "engine/OBJects/OBJstruct.h"
 #include "graphics/display.h"
-#include "graphics/graphic_object.h"
+#include "graphics/engine_links.h"
 #include "graphics/pc/pc_entry_points.h"
-#include "graphics/script_links.h"
 
 namespace {
 
@@ -33,18 +31,6 @@ template <class F> void ForEachNode(DL_tdst_Bucket *bucket, F visit) {
     for (int32_t s = bucket->l_Lowest; s <= bucket->l_Highest; ++s)
         for (DL_tdst_Node *node = bucket->apst_Slots[s]; node; node = EndsChain(node) ? nullptr : node->pst_Next)
             visit(node);
-}
-
-bool HasRenderedKind(const OBJ_tdst_Visual *visual) {
-    auto *object = static_cast<GraphicObject *>(visual->pst_GraphicObject);
-    if (!object) return false;
-    switch (object->pst_Type->l_Type) {
-    case GRO_C_TypeGeometry:
-    case GRO_C_TypeLOD:
-    case GRO_C_TypeParticleGenerator:
-    case GRO_C_TypeFaceSet: return true;
-    default: return false;
-    }
 }
 
 } // namespace
@@ -129,29 +115,11 @@ void DepthList_DrawBucket() {
     DisplayData *display = GFX_gpst_CurrentDisplay;
     const uint32_t renderFlags = display->ul_RenderFlags, drawFlags = display->ul_DrawFlags;
     display->ul_DrawFlags |= GFX_C_DrawFlag_Transparent | GFX_C_DrawFlag_DepthList;
-    MatrixStack *stack = &display->st_MatrixStack;
     DL_tdst_Bucket *bucket = g_current;
     ForEachNode(bucket, [&](DL_tdst_Node *node) {
         if (node->l_Kind != DL_C_KindObject) return;
         auto *entry = static_cast<DL_tdst_ObjectEntry *>(node->p_Payload);
-        OBJ_tdst_GameObject *object = entry->pst_Object;
-        if (!object) return;
-        if (OBJ_HasAIInstance(object)) {
-            GFX_gst_ScriptLinks.pfni_RunCallback(object, 0);
-            if (!entry->pst_Object) return; // the callback removed it
-        }
-        display->ul_RenderFlags = node->ul_RenderFlags;
-        MatrixStack_Push(stack, &entry->st_Matrix);
-        display->pst_CurrentMatrix = stack->pst_Top;
-        display->st_Driver.SetMatrix(&entry->st_Matrix);
-        display->pst_Object = object;
-        if (OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(object)) {
-            display->pst_OverlayMaterial = object->pst_Base->pst_OverlayMaterial;
-            if (HasRenderedKind(visual))
-                static_cast<GraphicObject *>(visual->pst_GraphicObject)->pst_Type->pfn_Render(object);
-        }
-        display->ul_DrawFlags &= ~GFX_C_DrawFlag_VerticesMoved;
-        MatrixStack_Drop(stack);
+        if (entry->pst_Object) GFX_gst_EngineLinks.pfnv_DrawQueuedObject(display, entry, node->ul_RenderFlags);
     });
     EmptyBucket(bucket);
     display->ul_RenderFlags = renderFlags;

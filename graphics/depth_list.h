@@ -9,7 +9,8 @@
 // nodes and 513 object entries a frame; beyond that, or while the list is
 // locked, queuing fails silently. Queued entries hold raw object pointers,
 // so an object removed meanwhile must be forgotten (its entry is then
-// skipped). Main thread only; the lock guards against re-entrant queuing.
+// skipped); the engine draws each entry's object (GFX_gst_EngineLinks). Main
+// thread only; the lock guards against re-entrant queuing.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,16 @@
-// The geometry object (row 1): creation, copies, freeing, texture marking
-// and normals.
+// The geometry object (row 1): creation, copies, freeing (with its skin),
+// texture marking and normals; its render is the engine's (see geometry.h).
 #include "graphics/geometry.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "base/memory/allocator.h"
-#include "engine/OBJects/OBJstruct.h"
+#include "graphics/engine_links.h"
 #include "graphics/material.h"
+#include "graphics/pc/pc_links.h"
 #include "graphics/textures/geometry_blocks.h"
+#include "graphics/visual.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 namespace {
@@ -60,7 +62,7 @@ void GEO_Register() {
     row.pfn_Release = Geometry_Release;
     row.pfn_MarkTextures = Geometry_MarkTextures;
     row.pfn_Query = Geometry_Query;
-    row.pfn_Render = Geometry_Render;
+    row.pfn_Render = GFX_gst_EngineLinks.pfnv_RenderGeometry;
 }
 
 Geometry *Geometry_Create(int32_t vertices, int32_t uvs, int32_t elements, int32_t colors) {
@@ -221,6 +223,22 @@ void Geometry_ComputeNormals(Geometry *geometry, const MATH_tdst_Vector *p, bool
         normals[v].y *= inverse;
         normals[v].z *= inverse;
     }
+}
+
+void Skin_Free(GEO_tdst_Skin *skin) {
+    if (!skin) return;
+    for (uint32_t b = 0; b < skin->uw_NumberOfBones; ++b) {
+        if (!skin->dpst_Bones[b]) continue;
+        Mem_Free(skin->dpst_Bones[b]->p_Weights);
+        Mem_Free(skin->dpst_Bones[b]);
+    }
+    Mem_Free(skin->dpst_Bones);
+    Mem_Free(skin);
+}
+
+bool GFX_WaterShaderAvailable() {
+    const PCRenderSettings settings = PCRender_ReadSettings();
+    return settings.water && (settings.caps & PCCAPS_PixelShader11) && (settings.caps & PCCAPS_VertexShader11);
 }
 
 Geometry *GraphicObject_GetGeometry(GraphicObject *object) {

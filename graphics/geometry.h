@@ -18,7 +18,9 @@
 // one logged line. tools/datakit's geometry_blocks_writer writes skins,
 // device-buffer blocks (inline with their element table, or keyed) and
 // lightmap streams; gao_writer the visual's colour-block and vertex-data keys.
-// bench_skin runs Geometry_Deform beside a plain blend loop.
+// The geometry's render and skinning read the game object drawn, so they are
+// the engine's (engine/render/object_draw.h); row 1 gets its render through
+// GFX_gst_EngineLinks when it is registered.
 #pragma once
 
 #include <cstdint>
@@ -176,17 +178,6 @@ uint32_t Geometry_ConvertFlags(uint32_t fileFlags);
 // 0x8000 is set); nothing without positions or normals.
 void Geometry_ComputeNormals(Geometry *geometry, const MATH_tdst_Vector *positions, bool flipped);
 void Skin_Free(GEO_tdst_Skin *skin);
-// Row 1 render: draws the object's geometry at once or queues it (depth list,
-// water pass), with its modifiers, colours, lights, fog and skin.
-void Geometry_Render(OBJ_tdst_GameObject *object);
-// Chooses the colour arrays the lighting starts from (object or geometry colours).
-void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_Visual *visual);
-// Skinning on the processor (or the bone constants with vertex format 3).
-void Geometry_Deform(OBJ_tdst_GameObject *object, Geometry *geometry);
-// out[skeleton number] = bind matrix x skeleton bone matrix for each bone with
-// weights; out holds `capacity` matrices and bones beyond it are skipped.
-void Skin_ComputeBoneMatrices(OBJ_tdst_GameObject *object, Geometry *geometry, MATH_tdst_Matrix *out,
-                              int32_t capacity);
 // The water option is on and the machine has both shader models 1.1.
 bool GFX_WaterShaderAvailable();
 // Types 1 and 12: itself; type 8: its first level; else null.

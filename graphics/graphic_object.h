@@ -8,8 +8,10 @@
 // afterwards. An object is made with use count 0; holders retain and release
 // it through the row, and the release that brings the count to 0 or below
 // frees it (after removing its address from the key loader's tables).
-// Game objects reach graphic objects through their visual record. Main
-// thread only; loading runs while the world loader holds control.
+// Game objects reach graphic objects through their visual record
+// (graphics/visual.h); the engine draws a game object through its row
+// (engine/render/object_draw.h). Main thread only; loading runs while the
+// world loader holds control.
 #pragma once
 
 #include <cstdint>
@@ -86,9 +88,6 @@ void *GFX_LoadGraphicObject(uint32_t position);
 // Loads one graphic-object file image; null when it is refused.
 GraphicObject *GFX_LoadGraphicObjectData(const void *data, uint32_t length, OBJ_tdst_GameObject *context);
 
-// Draws one game object's visual through its graphic object's row.
-void GFX_DrawObject(OBJ_tdst_GameObject *object);
-void GFX_DrawObjectWrapper(OBJ_tdst_GameObject *object);
 void Visual_Copy(const OBJ_tdst_Visual *source, OBJ_tdst_Visual *destination);
 // Frees the per-object vertex colours, gives back the lightmap page and
 // releases the light-data object, leaving the three null.

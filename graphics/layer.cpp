@@ -2,9 +2,8 @@
 #include "graphics/layer.h"
 
 #include "base/log.h"
-#include "engine/OBJects/OBJstruct.h"
-#include "engine/animation/ANIbones.h"
 #include "graphics/display.h"
+#include "graphics/engine_links.h"
 #include "graphics/geometry.h"
 #include "graphics/material.h"
 #include "graphics/pc/pc_render_state.h"
@@ -118,9 +117,12 @@ MATH_tdst_Vector Transform(const MATH_tdst_Matrix &m, const MATH_tdst_Vector &p)
             p.x * m.Iz + p.y * m.Jz + p.z * m.Kz + m.T.z};
 }
 
-MATH_tdst_Matrix WorldWithScale(OBJ_tdst_GameObject *object) {
+// The world matrix (with its scale applied) of the object, or of its
+// skeleton's bone for bone >= 0; the identity without one.
+MATH_tdst_Matrix WorldWithScale(OBJ_tdst_GameObject *object, int bone = -1) {
     MATH_tdst_Matrix out;
-    if (object && object->pst_Matrices) Matrix_ApplyScale(&out, object->pst_Matrices);
+    const MATH_tdst_Matrix *world = object ? GFX_gst_EngineLinks.pfnpst_ObjectMatrix(object, bone) : nullptr;
+    if (world) Matrix_ApplyScale(&out, world);
     else Matrix_SetIdentity(&out);
     return out;
 }
@@ -138,13 +140,8 @@ bool ProjectionSpace(const DisplayData *display, OBJ_tdst_GameObject *object, ui
             *v *= k;
         return true;
     }
-    if (space == 3 && object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix)) {
-        // A bone beyond the skeleton gives the object's own matrix.
-        OBJ_tdst_GameObject *bone = ANI_FindSkeletonEntry(object, uint8_t((params >> 8) & 7));
-        *out = WorldWithScale(bone ? bone : object);
-        return true;
-    }
-    *out = WorldWithScale(object);
+    // Space 3 is the bone's; a bone beyond the skeleton gives the object's own matrix.
+    *out = WorldWithScale(object, space == 3 ? int((params >> 8) & 7) : -1);
     return space != 0;
 }
 
@@ -169,7 +166,7 @@ void UV_Normals(const UVContext &c) {
 // The eye in the object's own space.
 MATH_tdst_Vector EyeInObject(const DisplayData *display) {
     MATH_tdst_Vector eye = display->st_Camera.st_Matrix.T;
-    if (display->pst_Object && display->pst_Object->pst_Matrices) {
+    if (display->pst_Object && GFX_gst_EngineLinks.pfnpst_ObjectMatrix(display->pst_Object, -1)) {
         MATH_tdst_Matrix inverse, world = WorldWithScale(display->pst_Object);
         Matrix_Invert(&inverse, &world);
         eye = Transform(inverse, eye);

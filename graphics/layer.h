@@ -10,7 +10,8 @@
 // buffer: ul_Color, pul_DrawColors, ul_ColorXor and pst_DrawUV. The PC
 // renderer generates most coordinates in its vertex shader from the layer
 // flags; the kit's own generators run only for surface sprite textures and
-// UV source 10. Main thread only.
+// UV source 10. The world matrices of the object drawn and of its skeleton's
+// bones come from the engine (GFX_gst_EngineLinks). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -9,19 +9,22 @@
 // The light list holds light game objects, not their records; it is emptied
 // at every frame begin and refilled by the world render. Main thread only.
 //
-// Files are read in light_load.cpp, choice and fading in light_select.cpp, the
-// object light colour and per-frame light data in light_object.cpp. A light
-// file of versions 0 to 9 whose fog-zone tables would hold more than 8
-// entries, or that ends early, is refused with a "Light XXXXXXXX refused: ..."
-// line. A zone's portal list and box set are two fields of their own. The
-// ambient colour's reference block (OBJ_tdst_RefBlock) sits in the visual and
-// in the animation record; the fading record of precomputed light lives in the
-// animation record (freed with it, never shared by a copy), so only animated
-// objects fade their lights; the fading works from the object's box centre and
-// half its diagonal. The world render (engine/WORld/WORlights.cpp) lists a
-// light that is used (0x200000) and listed (0x200) and builds one fog record
-// per used fog zone (up to 16; more are ignored with one logged line); zones
-// whose blend would divide by 0 are left as they are. The draws read the
+// Files are read in light_load.cpp. A light file of versions 0 to 9 whose
+// fog-zone tables would hold more than 8 entries, or that ends early, is
+// refused with a "Light XXXXXXXX refused: ..." line. A zone's portal list and
+// box set are two fields of their own. The records here hold light game
+// objects only as pointers: the choice and fading of an object's lights
+// (engine/render/light_select.cpp) and its light colour and per-frame light
+// data (engine/render/light_object.cpp) read the game objects and live in the
+// engine, declared in engine/render/object_lights.h. The ambient colour's
+// reference block (OBJ_tdst_RefBlock, graphics/visual.h) sits in the visual
+// and in the animation record; the fading record of precomputed light lives
+// in the animation record (freed with it, never shared by a copy), so only
+// animated objects fade their lights; the fading works from the object's box
+// centre and half its diagonal. The world render (engine/WORld/WORlights.cpp)
+// lists a light that is used (0x200000) and listed (0x200) and builds one fog
+// record per used fog zone (up to 16; more are ignored with one logged line);
+// zones whose blend would divide by 0 are left as they are. The draws read the
 // records through WOR_GetFogRecord and WOR_GetCurrentFogZone. The world
 // texture set-up (graphics/world_textures.cpp) runs the driver's texture calls
 // wherever it runs: the device keeps a CPU copy of what the loader thread
@@ -34,9 +37,7 @@
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct OBJ_tdst_GameObject;
-struct OBJ_tdst_RefBlock;
 struct LOA_tdst_Handle;
-struct DisplayCamera;
 
 // Light::ul_Flags.
 constexpr uint32_t LIGHT_C_KindMask = 0xF;
@@ -140,47 +141,9 @@ GraphicObject *Light_Load(const GraphicObject *header, LOA_tdst_Cursor *cursor, 
 int Light_Release(GraphicObject *object);
 // Lights are never drawn: out = null, 0.
 int Light_Query(OBJ_tdst_Visual *visual, GraphicObject **out);
-// The light record of a light object (identity 0x10), or null.
-Light *Light_OfObject(const OBJ_tdst_GameObject *object);
-OBJ_tdst_GameObject *Light_ObjectOfKind(const void *ignored, OBJ_tdst_GameObject *object, uint32_t kind);
 
 void LightList_Init(LightList *list, int capacity);
 void LightList_Clear(LightList *list);
 // Appends when the list is not full; a full list drops the light.
 void LightList_Add(LightList *list, OBJ_tdst_GameObject *light);
 void LightList_Free(LightList *list);
-
-// Distances from the display camera to a fog zone's box (the light object's
-// box around its position), along the camera's forward axis and from 1000
-// units ahead back towards the camera.
-float FogZone_CameraDistance(const DisplayCamera *camera, OBJ_tdst_GameObject *zone);
-float FogZone_CameraRayDistance(const DisplayCamera *camera, OBJ_tdst_GameObject *zone);
-
-// Selection.
-bool Light_Affects(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *lightObject, const Light *light, uint8_t mask);
-void Light_CollectForObject(const LightList *list, OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **lights,
-                            float *weights, int *count, uint8_t mask, const MATH_tdst_Vector *point,
-                            float radiusOffset);
-void Light_SelectStrongest(OBJ_tdst_GameObject **lights, float *weights, int count, OBJ_tdst_GameObject **outLights,
-                           float *outWeights, int *outCount);
-void Light_SelectForObject(const LightList *list, OBJ_tdst_GameObject *object, ObjectLights *out,
-                           const MATH_tdst_Vector *point);
-
-// Fading.
-void Light_UpdateFading(const LightList *list, OBJ_tdst_GameObject *object, LIGHT_tdst_Fading *fading, uint8_t mask,
-                        const MATH_tdst_Vector *point, float radiusOffset);
-void Light_StepFades(LIGHT_tdst_Fading *fading, const float *weights);
-void Light_FreeFading(LIGHT_tdst_Fading *fading);
-LIGHT_tdst_Snapshot *Light_Snapshot(OBJ_tdst_GameObject *object);
-
-// The object light colour (its shadow and blending results go to the vertex
-// lighting's Light_gst_Lighting) and the per-frame light data.
-uint32_t Light_ObjectColor(OBJ_tdst_GameObject *object, OBJ_tdst_RefBlock *block, OBJ_tdst_GameObject *reference,
-                           uint32_t visualFlags, OBJ_tdst_GameObject **used, OBJ_tdst_GameObject **linked);
-void Light_UpdateObjectData(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject **fogLight);
-// The start colour plus every light of the display list at the point.
-uint32_t Light_ColorAt(const MATH_tdst_Vector *point, const void *ignored, uint32_t colour, int inShadow,
-                       uint8_t mask);
-
-// Draws the geometry queued for the lightmap pass this frame.
-void LIGHT_DrawQueued();

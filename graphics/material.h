@@ -149,5 +149,6 @@ float MaterialLayer_GetPacked(uint32_t uWord, uint32_t vWord);
 float MaterialLayer_GetScale(uint32_t word);
 float MaterialLayer_GetOffset(uint32_t word);
 // The layer's transform for this frame; scrolling and rotation advance once
-// per display frame (backwards while the time recorder plays back).
+// per display frame by the engine's time step (GFX_gst_EngineLinks: the frame
+// time, negative while the time recorder plays back).
 void MaterialLayer_UpdateUVTransform(MaterialLayer *layer, MaterialUVTransform *out);

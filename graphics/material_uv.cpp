@@ -3,9 +3,8 @@
 #include <bit>
 #include <cmath>
 
-#include "engine/frame_time.h"
-#include "engine/recorder_playback.h"
 #include "graphics/display.h"
+#include "graphics/engine_links.h"
 #include "graphics/material.h"
 
 namespace {
@@ -67,7 +66,7 @@ void MaterialLayer_UpdateUVTransform(MaterialLayer *layer, MaterialUVTransform *
     float e = MaterialLayer_GetOffset(u) * a, f = MaterialLayer_GetOffset(v) * d;
     const uint32_t stamp = FrameStamp();
     const bool stale = ((layer->ul_Anim & MAT_C_Anim_FrameMask) >> MAT_C_Anim_FrameShift) != stamp;
-    const float step = REC_IsPlayingBack() ? -TIM_gf_FrameDelta : TIM_gf_FrameDelta;
+    const float step = GFX_gst_EngineLinks.pfnf_UVTimeStep();
     if (layer->ul_Flags & MAT_C_Layer_UScroll) {
         if (stale) layer->f_UScroll = Fraction(layer->f_UScroll + e * step);
         e = layer->f_UScroll;

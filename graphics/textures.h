@@ -22,11 +22,9 @@ void TEX_Font_Load(uint32_t textureKey, TEX_tdst_FileInfo *info);
 // normal budget of 16 MB and the second-class budget of 512 KB.
 void TextureOptions_Init(uint32_t *options);
 // Uploads the textures the world uses to the display's device (see
-// world_textures.cpp).
+// world_textures.cpp); the engine says which (Display_CollectWorldTextures,
+// engine/render/object_draw.h, through GFX_gst_EngineLinks).
 void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world);
-// The used-texture bytes (count, 1 = used) of the world's visuals and bones;
-// freed by the caller.
-uint8_t *Display_CollectWorldTextures(DisplayData *display, int count, WOR_tdst_World *world);
 struct TEX_tdst_Texture;
 // The header pass of one texture and what it depends on (arrays: the set-up's working arrays).
 void Display_PrepareTexture(DisplayData *display, TEX_tdst_Texture *texture, TEX_tdst_FileInfo *info, void *arrays);

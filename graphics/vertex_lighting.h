@@ -3,7 +3,9 @@
 // subtractive, removes it from) the work buffer's colour array, with
 // directional, omni and spot falloffs computed in the object's own space.
 // After lighting, Geometry_FinishColors adds the object light colour and
-// multiplies the geometry's colours in. Main thread only.
+// multiplies the geometry's colours in. The engine's object drawing lights an
+// object's vertices with these (Light_LightVertices,
+// engine/render/object_lights.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,6 @@
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct Light;
-struct ObjectLights;
-struct OBJ_tdst_GameObject;
 
 // Light::ul_Flags bits the lighting reads.
 constexpr uint32_t LIGHT_C_IgnoreNormals = 0x10;
@@ -52,8 +52,6 @@ void PCGraphics_AddLight(uint32_t type);
 // takes the lit colours, the object light colour is added (render flag 0x100
 // without 0x40) and the geometry colours multiplied in (mask without 0x40).
 void Geometry_FinishColors(int32_t vertexCount);
-// Lights the work buffer's colours of the object's geometry with the chosen lights.
-void Light_LightVertices(const ObjectLights *lights, OBJ_tdst_GameObject *object);
 // The current light on every vertex of the state; colours[i] takes vertex i.
 void Light_Directional(uint32_t *colours, const MATH_tdst_Vector *normals);
 void Light_Omni(uint32_t *colours, const MATH_tdst_Vector *normals);

@@ -1,23 +1,17 @@
 // The world texture set-up of a display: the textures the world's objects
-// use are read from the archive (headers first, in key order), followed to
-// the textures and palettes they depend on, budgeted, converted and uploaded
-// through the display driver. The driver keeps a CPU copy of what it is
-// given off the render thread (the world loader's), so no GL call is made
-// here. See textures.h.
+// use (the engine collects them through GFX_gst_EngineLinks) are read from
+// the archive (headers first, in key order), followed to the textures and
+// palettes they depend on, budgeted, converted and uploaded through the
+// display driver. The driver keeps a CPU copy of what it is given off the
+// render thread (the world loader's), so no GL call is made here. See
+// textures.h.
 #include <algorithm>
 #include <vector>
 
 #include "base/memory/allocator.h"
-#include "engine/OBJects/OBJstruct.h"
-#include "engine/WORld/WORworld.h"
-#include "engine/animation/ANIplay.h"
-#include "engine/animation/GRPgroup.h"
-#include "engine/modifiers/MDFrender.h"
-#include "engine/animation/ANIstruct.h"
 #include "graphics/display.h"
-#include "graphics/graphic_object.h"
+#include "graphics/engine_links.h"
 #include "graphics/textures.h"
-#include "graphics/textures/lightmap.h"
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_convert.h"
 #include "graphics/textures/texture_file.h"
@@ -49,17 +43,6 @@ bool IsPaletted(const TEX_tdst_FileInfo &info) {
 }
 
 bool Done(const TEX_tdst_FileInfo &info) { return info.uw_Request & TEX_C_RequestDone; }
-
-void MarkVisual(GraphicObject *graphic, void *material, uint8_t *used) {
-    if (!graphic) return;
-    const GraphicObjectType *row = graphic->pst_Type;
-    if (row->pfn_MarkTextures && (row->l_Type == GRO_C_TypeCount - 1 || material))
-        row->pfn_MarkTextures(graphic, used, static_cast<GraphicObject *>(material));
-}
-
-bool HasModifiers(const OBJ_tdst_GameObject *object) {
-    return object->pst_Extended && object->pst_Extended->pst_Modifiers;
-}
 
 // A texture the world now depends on, read with the others.
 void Use(SetUp &s, int16_t index) {
@@ -93,28 +76,6 @@ int64_t TEX_gl_DeviceBytes = 0;
 
 bool IntArray_Contains(const int16_t *array, int count, int16_t value) {
     return std::find(array, array + count, value) != array + count;
-}
-
-uint8_t *Display_CollectWorldTextures(DisplayData *, int count, WOR_tdst_World *world) {
-    auto *used = static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(count)));
-    WOR_ForEachObject(world, [used](OBJ_tdst_GameObject *object) {
-        const uint32_t visual = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu;
-        if ((object->ul_IdentityFlags & visual) == visual)
-            if (OBJ_tdst_Visual *v = OBJ_pst_GetVisual(object))
-                MarkVisual(static_cast<GraphicObject *>(v->pst_GraphicObject), v->pst_Material, used);
-        if (const ANI_tdst_Anim *anim = ANI_ObjectAnim(object); anim && anim->pst_Skeleton)
-            for (uint32_t i = 0; i < GRP_SlotCount(anim->pst_Skeleton); ++i) {
-                OBJ_tdst_GameObject *bone = ANI_Bone(anim, i);
-                const OBJ_tdst_Visual *v = bone ? OBJ_pst_GetVisual(bone) : nullptr;
-                if (!v || !v->pst_Material) continue;
-                MarkVisual(static_cast<GraphicObject *>(v->pst_GraphicObject), v->pst_Material, used);
-                if (HasModifiers(bone)) MDF_MarkUsedTexturesAll(MDF_GetChain(bone), used);
-            }
-        if (HasModifiers(object)) MDF_MarkUsedTexturesAll(MDF_GetChain(object), used);
-    });
-    MDF_Shadow_MarkTextures(used);
-    LIGHT_MarkPageTextures(used);
-    return used;
 }
 
 void Display_PrepareTexture(DisplayData *display, TEX_tdst_Texture *texture, TEX_tdst_FileInfo *info, void *arrays) {
@@ -173,7 +134,7 @@ void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
     const int n = TEX_List_GetMaxTextures();
     SetUp s;
     s.descriptors.resize(size_t(n));
-    uint8_t *collected = Display_CollectWorldTextures(display, n, world);
+    uint8_t *collected = GFX_gst_EngineLinks.pfnpuc_CollectWorldTextures(display, n, world);
     s.used.assign(collected, collected + n);
     Mem_Free(collected);
     List_tdst_Node *cursor = nullptr;

@@ -1,6 +1,7 @@
 // Light built-ins; see AIlight.h.
 #include "ai/builtins/AIevaluator.h"
 #include "ai/builtins/AIlight.h"
+#include "engine/render/object_lights.h"
 #include "graphics/display.h"
 #include "graphics/light.h"
 

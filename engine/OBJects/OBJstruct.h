@@ -7,7 +7,8 @@
 // made here come from allocator 2 and go back through the owner allocator of
 // their address. Sub-records of later subsystems (animation, dynamics, script
 // instances, lights, groups, event tracks, sound) are only pointers here.
-// Everything runs on the engine thread.
+// Everything runs on the engine thread. The visual record (graphics/visual.h)
+// belongs to the renderer, which reads it without the game object around it.
 //
 // Where things are: creation and removal, bounding volumes, the hierarchy and
 // the ".gao" reader live beside this record. The hierarchy pass
@@ -26,6 +27,7 @@
 #include <cstdint>
 
 #include "engine/OBJects/OBJmessages.h"
+#include "graphics/visual.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 struct WOR_tdst_World;
@@ -102,43 +104,8 @@ constexpr uint8_t OBJ_C_StatusFlag_HierarchyDone = 0x80;
 constexpr uint8_t OBJ_C_MiscFlag_Activated = 0x01;
 
 constexpr uint32_t OBJ_C_VisualFlagsDefault = 0x0D2255FF;
-// OBJ_tdst_RefBlock::ul_Flags.
-constexpr uint32_t OBJ_C_RefFlag_InShadow = 0x01;
-constexpr uint32_t OBJ_C_RefFlag_TargetShadow = 0x02;
-constexpr uint32_t OBJ_C_RefFlag_PreviousShadow = 0x04;
-constexpr uint32_t OBJ_C_RefFlag_Recompute = 0x08; // start afresh
-constexpr uint32_t OBJ_C_RefFlag_ByScript = 0x10;
-constexpr uint32_t OBJ_C_RefFlag_Blending = 0x40;
 
 struct OBJ_tdst_GameObject;
-
-// The ambient colour an object takes from its reference object, held with a
-// blend over distance when that colour changes (graphics/light.h).
-struct OBJ_tdst_RefBlock {
-    MATH_tdst_Vector st_Start; // where the last change began
-    uint32_t ul_Current, ul_Target, ul_Previous;
-    uint32_t ul_Flags; // OBJ_C_RefFlag_ bits
-};
-
-struct OBJ_tdst_Visual {
-    void *pst_GraphicObject;
-    void *pst_Material;
-    uint32_t ul_VisualFlags;
-    uint32_t *pul_Table; // per-object vertex colours: first word the count
-    uint8_t uc_LightExclusionMask; // bit g: lights of group g do not light it
-    uint8_t uc_Unread;
-    uint8_t uc_DrawOptions; // 0x1 water pass, 0x2 and 0x4 drawn at once
-    int8_t c_SortLayer;     // depth-sorted bucket L + 4, 7 from 3 up
-    uint32_t ul_ColourWord;
-    void *ap_Lighting[2]; // the lighting arrays the graphics kit builds for the object
-    void *pst_VertexData;
-    void *pst_ColourBlock;
-    OBJ_tdst_GameObject *pst_RefObject;
-    OBJ_tdst_GameObject *pst_RefObject2;
-    void *pst_ParticleData;
-    OBJ_tdst_RefBlock st_RefBlock;
-    uint8_t uc_Straddle; // view-volume planes the box crossed when last tested (bit 0 eye, bit 1 side)
-};
 
 struct OBJ_tdst_Hierarchy {
     OBJ_tdst_GameObject *pst_InitialFather;

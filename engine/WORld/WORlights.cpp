@@ -7,6 +7,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/GEOfrustum.h"
 #include "engine/collision/GEOprimitives.h"
+#include "engine/render/object_lights.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/light.h"

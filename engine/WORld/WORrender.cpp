@@ -17,6 +17,8 @@
 #include "engine/collision/GEOfrustum.h"
 #include "engine/modifiers/MDFrender.h"
 #include "engine/modifiers/MDFtrail.h"
+#include "engine/render/object_draw.h"
+#include "engine/render/object_lights.h"
 #include "engine/script_links.h"
 #include "engine/world.h"
 #include "graphics/depth_list.h"

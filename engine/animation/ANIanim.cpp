@@ -19,6 +19,7 @@
 #include "engine/events/EVErun.h"
 #include "engine/WORld/WORskeleton.h"
 #include "engine/DynamicLoading/cLoader.h"
+#include "engine/render/object_lights.h"
 #include "graphics/light.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 

@@ -7,6 +7,7 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/render/object_draw.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
 

@@ -6,8 +6,9 @@
 // lightmap stream is a vertex buffer of per-vertex lightmap coordinates
 // (PCVertexBuffer, counted by its references: a copied visual takes one more).
 // The geometry draw queues every visible object whose visual has a page; after
-// the view's opaque objects LIGHT_DrawQueued draws each queued object a second
-// time from its device buffer and its stream, blended with its page. Buffers
+// the view's opaque objects the engine's LIGHT_DrawQueued
+// (engine/render/object_draw.h) draws each queued object a second time from
+// its device buffer and its stream, blended with its page. Buffers
 // made while loading keep their data and are uploaded at their first draw, on
 // the render thread. Main thread, or the world loader while it holds control.
 #pragma once
@@ -16,7 +17,6 @@
 
 #include "sdk/MATHs/MATHmatrix.h"
 
-struct GFX_tdst_Fog;
 struct LOA_tdst_Cursor;
 struct OBJ_tdst_GameObject;
 struct OBJ_tdst_Visual;
@@ -56,12 +56,6 @@ void LIGHT_MarkPageTextures(uint8_t *used);
 // Appends the object and the display's current matrix; a full queue refuses
 // (one logged line a run) and the object gets no lightmap pass.
 void LIGHT_QueueDraw(OBJ_tdst_GameObject *object);
-// Draws the queue on the current display and empties it.
-void LIGHT_DrawQueued();
-
-// The fog record of the zone whose light the object holds; null for null, an
-// object that holds no light, or a zone not in this view's table.
-const GFX_tdst_Fog *LIGHT_FogRecordOf(const OBJ_tdst_GameObject *fogLight);
 
 // The visual's lightmap stream: inline at the cursor in compact streamed
 // mode, else from the archive file of the key. A block that does not hold

@@ -8,6 +8,7 @@
 #include "ai/builtins/AIlight.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/render/object_lights.h"
 #include "graphics/display.h"
 #include "graphics/light.h"
 #include "collision_script_fixture.h"

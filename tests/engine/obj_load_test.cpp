@@ -10,6 +10,7 @@
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/events/EVEstruct.h"
+#include "engine/render/object_lights.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
 #include "graphics/pc/buffers.h"

@@ -12,6 +12,7 @@
 #include "engine/WORld/WORlights.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/GEOfrustum.h"
+#include "engine/render/object_lights.h"
 #include "graphics/camera.h"
 #include "graphics/color.h"
 #include "graphics/display.h"

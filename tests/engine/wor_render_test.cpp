@@ -16,6 +16,7 @@
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIdraw.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/render/object_lights.h"
 #include "engine/world.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"

@@ -1,6 +1,7 @@
 // The depth-sorted list: queuing from object draws, the draw order across
 // buckets and depth slots, the pool limits and forgetting removed objects.
-#include "graphics/script_links.h"
+#include "engine/render/object_draw.h"
+#include "engine/script_links.h"
 #include "tests/graphics/kit_fixture.h"
 
 namespace {
@@ -115,8 +116,8 @@ TEST_F(DepthListFixture, shouldDrawEachQueuedObjectWithItsMatrixAndRestoreTheSta
 }
 
 TEST_F(DepthListFixture, shouldRunDisplayCallbacksAndSkipAnObjectItsCallbackRemoves) {
-    const GFX_tdst_ScriptLinks saved = GFX_gst_ScriptLinks;
-    GFX_gst_ScriptLinks.pfni_RunCallback = RunCallback;
+    const ENG_tdst_ScriptLinks saved = ENG_gst_ScriptLinks;
+    ENG_gst_ScriptLinks.pfni_RunCallback = RunCallback;
     int instance = 0; // only its address counts: the object holds an instance
     for (const char *name : {"scripted", "removed while drawn"}) {
         OBJ_tdst_GameObject *object = MakeTransparent(name, 3.0f);
@@ -126,7 +127,7 @@ TEST_F(DepthListFixture, shouldRunDisplayCallbacksAndSkipAnObjectItsCallbackRemo
     }
     driver.Clear();
     DepthList_DrawAll();
-    GFX_gst_ScriptLinks = saved;
+    ENG_gst_ScriptLinks = saved;
     EXPECT_EQ(driver.log, (Names{"Callback 0 removed while drawn", "Callback 0 scripted", "SetMatrix", "Render scripted"}));
 }
 

@@ -17,6 +17,8 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/collision/GEOfrustum.h"
+#include "engine/render/object_draw.h"
+#include "engine/render/object_lights.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/memory/allocator.h"
+#include "engine/render/object_draw.h"
 #include "graphics/light.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"

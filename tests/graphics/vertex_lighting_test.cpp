@@ -11,6 +11,7 @@
 
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/render/object_lights.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"

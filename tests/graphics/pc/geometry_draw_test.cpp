@@ -3,6 +3,7 @@
 // sub-materials, a transparent object left to the depth-sorted list, and a
 // two-bone skin deformed on the processor and in the vertex shader.
 #include "draw_helpers.h"
+#include "engine/render/object_draw.h"
 #include "support/render_fixture.h"
 
 #include "base/memory/allocator.h"

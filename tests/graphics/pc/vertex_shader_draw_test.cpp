@@ -3,6 +3,7 @@
 #include "draw_helpers.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/render/object_lights.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "graphics/light.h"

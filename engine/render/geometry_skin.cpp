@@ -3,13 +3,15 @@
 // per bone, written by the pose pass); the deformed positions are the
 // weighted sums of every vertex through its bones, into the display's work
 // buffer, or the matrices go to the vertex shader's bone constants when the
-// geometry's device buffer is skinned there (vertex format 3). Main thread only.
+// geometry's device buffer is skinned there (vertex format 3). Main thread
+// only. See object_draw.h.
 #include <algorithm>
 #include <cstring>
 
 #include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/render/object_draw.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "graphics/pc/pc_shader_state.h"
@@ -68,17 +70,6 @@ void Blend(const MATH_tdst_Matrix &m, const GEO_tdst_Bone *bone, const MATH_tdst
 const OBJ_tdst_Visual *VisualOf(const OBJ_tdst_GameObject *object) { return OBJ_pst_GetVisual(object); }
 
 } // namespace
-
-void Skin_Free(GEO_tdst_Skin *skin) {
-    if (!skin) return;
-    for (uint32_t b = 0; b < skin->uw_NumberOfBones; ++b) {
-        if (!skin->dpst_Bones[b]) continue;
-        Mem_Free(skin->dpst_Bones[b]->p_Weights);
-        Mem_Free(skin->dpst_Bones[b]);
-    }
-    Mem_Free(skin->dpst_Bones);
-    Mem_Free(skin);
-}
 
 void Skin_ComputeBoneMatrices(OBJ_tdst_GameObject *object, Geometry *geometry, MATH_tdst_Matrix *out,
                               int32_t capacity) {

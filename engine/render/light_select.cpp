@@ -1,13 +1,13 @@
 // Light tests and weights, the choice of the three strongest lights, the
 // fading record, the colour of the lights at a point and the camera-to-zone
-// distances; see light.h.
+// distances; see object_lights.h.
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/collision/GEOprimitives.h"
+#include "engine/render/object_lights.h"
 #include "graphics/camera.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
-#include "graphics/light.h"
 #include "graphics/vertex_lighting.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHscalar.h"

@@ -1,6 +1,6 @@
 // The object light colour (from the reference light, blended over distance
 // when it changes) and the per-frame light data of objects that keep
-// precomputed light (their fading record); see light.h.
+// precomputed light (their fading record); see object_lights.h.
 #include <cstring>
 
 #include "base/memory/allocator.h"
@@ -9,10 +9,10 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/render/object_lights.h"
+#include "engine/script_links.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
-#include "graphics/light.h"
-#include "graphics/script_links.h"
 #include "graphics/vertex_lighting.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/MATHs/MATHscalar.h"
@@ -27,7 +27,7 @@ constexpr float kSnapshotRange2 = 100.0f;
 constexpr int kMaxVolumeFloats = 18;
 
 bool IsMainActor(const OBJ_tdst_GameObject *object) {
-    return object == GFX_gst_ScriptLinks.ppst_MainActors[0] || object == GFX_gst_ScriptLinks.ppst_MainActors[1];
+    return object == ENG_gst_ScriptLinks.ppst_MainActors[0] || object == ENG_gst_ScriptLinks.ppst_MainActors[1];
 }
 
 bool InHierarchy(const OBJ_tdst_GameObject *object) {
@@ -167,7 +167,7 @@ uint32_t Light_ObjectColor(OBJ_tdst_GameObject *object, OBJ_tdst_RefBlock *block
             source = reference;
         }
         if (!k && !source) {
-            if (ANI_tdst_Anim *actor = ANI_ObjectAnim(GFX_gst_ScriptLinks.ppst_MainActors[0])) block = &actor->st_RefBlock;
+            if (ANI_tdst_Anim *actor = ANI_ObjectAnim(ENG_gst_ScriptLinks.ppst_MainActors[0])) block = &actor->st_RefBlock;
             fromBlock = true;
         }
     }

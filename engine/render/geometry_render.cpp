@@ -3,13 +3,16 @@
 // normals, colours and lights, fog and draw mode, and its elements, sprites
 // and overlay through the material layers. Everything it computes per draw
 // lives in the display's work buffer; the geometry itself is never changed.
-// Main thread only.
+// Main thread only. See object_draw.h.
 #include <algorithm>
 
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORlights.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/modifiers/MDFrender.h"
+#include "engine/render/object_draw.h"
+#include "engine/render/object_lights.h"
+#include "engine/script_links.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
@@ -17,10 +20,8 @@
 #include "graphics/light.h"
 #include "graphics/material.h"
 #include "graphics/pc/pc_later_managers.h"
-#include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
-#include "graphics/script_links.h"
 #include "graphics/textures/lightmap.h"
 #include "graphics/vertex_lighting.h"
 
@@ -149,11 +150,6 @@ void DrawOverlay(DisplayData *display, Geometry *geometry) {
 
 } // namespace
 
-bool GFX_WaterShaderAvailable() {
-    const PCRenderSettings settings = PCRender_ReadSettings();
-    return settings.water && (settings.caps & PCCAPS_PixelShader11) && (settings.caps & PCCAPS_VertexShader11);
-}
-
 void Geometry_PrepareColors(DisplayData *display, Geometry *geometry, OBJ_tdst_Visual *visual) {
     DisplayWorkBuffer *work = display->pst_WorkBuffer;
     uint32_t *objectColours = visual->pul_Table ? visual->pul_Table + 1 : nullptr;
@@ -267,6 +263,6 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
     ShadowMgr::RenderShadowTexture(display->pst_LightingObject ? display->pst_LightingObject : object, geometry);
     MDF_Ripple_Disturb(display->pst_Object, geometry);
     if (modified) MDF_UnapplyAll(object);
-    if (OBJ_HasAIInstance(object)) GFX_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);
+    if (OBJ_HasAIInstance(object)) ENG_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);
     display->ul_LightColor = 0;
 }
