@@ -43,8 +43,6 @@ void Vantor_fn_bWallingTargetAhead(OBJ_tdst_GameObject *hero, int32_t *result);
 void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter);
 // The sword combat input; 1 when it acted.
 void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float targetAngle);
-// Makes the object the sword of the kind (0..3), attached, the previous one detached.
-void Vantor_fn_EquipSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *sword, int32_t kind);
 // Takes the waiting weapon-on events (code 213) out of the message list, the rest kept in order.
 void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero);
 // The actor's group members within 4.0.

@@ -66,6 +66,12 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero);
 // Cycles the sword kind.
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero);
 
+// Controls off and the health-upgrade behaviour on track 2 (class 24, id 2401).
+void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function);
+// Places and faces the hero (a zero vector leaves that part) and returns him to movement.
+void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position,
+                              const MATH_tdst_Vector *sight);
+
 // The same procedures under the names the other families give them.
 inline void Vantor_fn_AdvanceHealthDraw(OBJ_tdst_GameObject *hero, int32_t *empty) { Vantor_fn_Heal(hero, empty); }
 inline void Vantor_fn_SetTargetOffset(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {

@@ -11,10 +11,6 @@ struct OBJ_tdst_GameObject;
 void Vantor_fn_InitIdleTables(OBJ_tdst_GameObject *hero);
 // Fills the reaction tables, once at start-up.
 void Vantor_fn_InitReactionTables(OBJ_tdst_GameObject *hero);
-// Fills two of the four further action tables (bytes 4660, 984, 2484, 3668).
-void Vantor_fn_InitActionTablesA(OBJ_tdst_GameObject *hero);
-// Fills the other two of those tables.
-void Vantor_fn_InitActionTablesB(OBJ_tdst_GameObject *hero);
 // Steps the idle variations of the wait class, once a frame while the hero stands.
 void Vantor_fn_UpdateIdleSequence(OBJ_tdst_GameObject *hero);
 // Idle step, repeat count and first-variation flag 0; idle start time now.
@@ -31,3 +27,5 @@ void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero);
 // The same procedures under the names the other families give them.
 inline void Vantor_fn_UpdateIdle(OBJ_tdst_GameObject *hero) { Vantor_fn_UpdateIdleSequence(hero); }
 inline void Vantor_fn_ResetIdle(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetIdleSequence(hero); }
+inline void Vantor_fn_InitActionTablesA(OBJ_tdst_GameObject *hero) { Vantor_fn_InitIdleTables(hero); }
+inline void Vantor_fn_InitActionTablesB(OBJ_tdst_GameObject *hero) { Vantor_fn_InitReactionTables(hero); }

@@ -32,11 +32,6 @@ void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_Gam
 // 1 when the column in front of the point is free to the depth.
 void Vantor_fn_bFrontColumnFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
                                 const MATH_tdst_Vector *direction, float depth);
-// Room above the line before a climb.
-void Vantor_fn_bRoomAboveLine(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
-                              const MATH_tdst_Vector *normal);
-// Room to climb up above the point.
-void Vantor_fn_bRoomToClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point);
 // Places the line-end markers; 1 when the walk must stop at the joint.
 void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t line, int32_t nextLine);
 // A hang line above the point (the direction is normalised in place).
@@ -80,8 +75,6 @@ void Vantor_fn_bOnMovingSupport(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind);
 // Pushes the hero off a touched actor of two actor models; 1 when pushed.
 void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, int32_t reportFlags);
-// Recomputes the three reference vectors (points 0, 1 and 4).
-void Vantor_fn_RefreshReferenceVectors(OBJ_tdst_GameObject *hero);
 // Blend values to 0 and 1.0.
 void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value);
 // Releases the hero from a pole or column (only in id 1093) with the action.

@@ -60,14 +60,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SetWeaponActivation", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetAnimAndTrack, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetAnimAndTrack", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetBehaviour, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetBehaviour", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetHangType, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetHangType", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetClimbSubtype, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetClimbSubtype", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_KnockOffHold, until the hero's service procedures. Does nothing.
     {"Vantor_fn_KnockOffHold", "nothing", "the hero's service procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
@@ -80,30 +72,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
     {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_TransitionToMovement, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_TransitionToMovement", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetState, until the hero's behaviour switching. Does nothing.
     {"Vantor_fn_ResetState", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartScriptedBehaviour, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_StartScriptedBehaviour", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FlushPendingAction, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_FlushPendingAction", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartHealthUpgrade, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EnterDeathState, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_EnterDeathState", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyPlacement, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_ApplyPlacement", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetLeanAction, until the hero's behaviour switching. Answers 0.
-    {"Vantor_fn_iGetLeanAction", "0 (i_Answer)", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
+    {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_InitIdleTables, until the hero's idle sequences and reactions. Does nothing.
     {"Vantor_fn_InitIdleTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_InitReactionTables, until the hero's idle sequences and reactions. Does nothing.
     {"Vantor_fn_InitReactionTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitActionTablesA, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitActionTablesA", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitActionTablesB, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitActionTablesB", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_UpdateIdleSequence, until the hero's idle sequences and reactions. Does nothing.
     {"Vantor_fn_UpdateIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetIdleSequence, until the hero's idle sequences and reactions. Does nothing.
@@ -243,10 +223,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bFrontColumnFree, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bFrontColumnFree", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bRoomAboveLine, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bRoomAboveLine", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bRoomToClimbUp, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bRoomToClimbUp", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStopAtLineJoint, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_FindHangPointAbove, until the hero's line queries and catches. Answers the zero vector.
@@ -297,8 +273,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bPushOffTouchedActors, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bPushOffTouchedActors", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RefreshReferenceVectors, until the hero's line queries and catches. Does nothing.
-    {"Vantor_fn_RefreshReferenceVectors", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetBlendState, until the hero's line queries and catches. Does nothing.
     {"Vantor_fn_ResetBlendState", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReleaseFromColumn, until the hero's line queries and catches. Does nothing.
@@ -352,8 +326,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bProcessCombatInput, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bProcessCombatInput", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EquipSword, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_EquipSword", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DropPendingWeaponEvents, until the hero's sword combat. Does nothing.
     {"Vantor_fn_DropPendingWeaponEvents", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
@@ -380,8 +352,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bProcessTrapMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_NotifyGlobalActor, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_NotifyGlobalActor", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LeaveAction222, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_LeaveAction222", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -630,23 +600,6 @@ void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int3
     AIModel_StubRecord(AIModel_Stub_WeaponActivation, hero, slot, float(on));
 }
 
-void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t, int32_t action, int32_t, int32_t state) {
-    AIModel_StubRecord(AIModel_Stub_AnimAndTrack, hero, action, float(state));
-}
-
-void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t, int32_t, int32_t, int32_t, int32_t,
-                            int32_t flags) {
-    AIModel_StubRecord(AIModel_Stub_SetBehaviour, hero, action, float(flags));
-}
-
-void Vantor_fn_SetHangType(OBJ_tdst_GameObject *hero, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_SetHangType, hero, type);
-}
-
-void Vantor_fn_SetClimbSubtype(OBJ_tdst_GameObject *hero, int32_t subtype) {
-    AIModel_StubRecord(AIModel_Stub_SetClimbSubtype, hero, subtype);
-}
-
 void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage) {
     AIModel_StubRecord(AIModel_Stub_KnockOffHold, hero, damage);
 }
@@ -672,20 +625,8 @@ void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
 }
 
-void Vantor_fn_TransitionToMovement(OBJ_tdst_GameObject *hero, int32_t kind, int32_t, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_TransitionToMovement, hero, kind);
-}
-
 void Vantor_fn_ResetState(OBJ_tdst_GameObject *hero, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetState, hero, action);
-}
-
-void Vantor_fn_StartScriptedBehaviour(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartScriptedBehaviour, hero);
-}
-
-void Vantor_fn_FlushPendingAction(OBJ_tdst_GameObject *hero, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_FlushPendingAction, hero, action);
 }
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
@@ -701,25 +642,12 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
 }
 
-void Vantor_fn_iGetLeanAction(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetLeanAction, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetLeanAction].i_Answer;
-}
-
 void Vantor_fn_InitIdleTables(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitIdleTables, hero);
 }
 
 void Vantor_fn_InitReactionTables(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitReactionTables, hero);
-}
-
-void Vantor_fn_InitActionTablesA(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitActionTablesA, hero);
-}
-
-void Vantor_fn_InitActionTablesB(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitActionTablesB, hero);
 }
 
 void Vantor_fn_UpdateIdleSequence(OBJ_tdst_GameObject *hero) {
@@ -1003,17 +931,6 @@ void Vantor_fn_bFrontColumnFree(OBJ_tdst_GameObject *hero, int32_t *out, const M
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bFrontColumnFree].i_Answer;
 }
 
-void Vantor_fn_bRoomAboveLine(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
-                              const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bRoomAboveLine, hero, point);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bRoomAboveLine].i_Answer;
-}
-
-void Vantor_fn_bRoomToClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bRoomToClimbUp, hero, point);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bRoomToClimbUp].i_Answer;
-}
-
 void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStopAtLineJoint, hero, set);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStopAtLineJoint].i_Answer;
@@ -1118,10 +1035,6 @@ void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int3
 void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, int32_t reportFlags) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bPushOffTouchedActors, hero, reportFlags);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushOffTouchedActors].i_Answer;
-}
-
-void Vantor_fn_RefreshReferenceVectors(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RefreshReferenceVectors, hero);
 }
 
 void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
@@ -1244,10 +1157,6 @@ void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, f
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCombatInput].i_Answer;
 }
 
-void Vantor_fn_EquipSword(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EquipSword, hero, kind);
-}
-
 void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropPendingWeaponEvents, hero);
 }
@@ -1302,10 +1211,6 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
 
 void Vantor_fn_NotifyGlobalActor(OBJ_tdst_GameObject *hero, int32_t code, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_NotifyGlobalActor, hero, code);
-}
-
-void Vantor_fn_LeaveAction222(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LeaveAction222, hero);
 }
 
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {

@@ -26,10 +26,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
     AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
-    AIModel_Stub_AnimAndTrack,     // Vantor_fn_SetAnimAndTrack: nothing
-    AIModel_Stub_SetBehaviour,     // Vantor_fn_SetBehaviour: nothing
-    AIModel_Stub_SetHangType,      // Vantor_fn_SetHangType: nothing
-    AIModel_Stub_SetClimbSubtype,  // Vantor_fn_SetClimbSubtype: nothing
     AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
     AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
@@ -37,18 +33,12 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
     AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
-    AIModel_Stub_Vantor_fn_TransitionToMovement,
     AIModel_Stub_Vantor_fn_ResetState,
-    AIModel_Stub_Vantor_fn_StartScriptedBehaviour,
-    AIModel_Stub_Vantor_fn_FlushPendingAction,
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_EnterDeathState,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
-    AIModel_Stub_Vantor_fn_iGetLeanAction,
     AIModel_Stub_Vantor_fn_InitIdleTables,
     AIModel_Stub_Vantor_fn_InitReactionTables,
-    AIModel_Stub_Vantor_fn_InitActionTablesA,
-    AIModel_Stub_Vantor_fn_InitActionTablesB,
     AIModel_Stub_Vantor_fn_UpdateIdleSequence,
     AIModel_Stub_Vantor_fn_ResetIdleSequence,
     AIModel_Stub_Vantor_fn_SetIdleSet,
@@ -114,8 +104,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_iGetLineFlagsBelow,
     AIModel_Stub_Vantor_fn_oGetLineOwnerAtJumpTarget,
     AIModel_Stub_Vantor_fn_bFrontColumnFree,
-    AIModel_Stub_Vantor_fn_bRoomAboveLine,
-    AIModel_Stub_Vantor_fn_bRoomToClimbUp,
     AIModel_Stub_Vantor_fn_bStopAtLineJoint,
     AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bCatchLineInReach,
@@ -137,7 +125,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bOnMovingSupport,
     AIModel_Stub_Vantor_fn_bTouchSpecialObject,
     AIModel_Stub_Vantor_fn_bPushOffTouchedActors,
-    AIModel_Stub_Vantor_fn_RefreshReferenceVectors,
     AIModel_Stub_Vantor_fn_ResetBlendState,
     AIModel_Stub_Vantor_fn_ReleaseFromColumn,
     AIModel_Stub_Vantor_fn_DropFromHang,
@@ -164,7 +151,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bWallingTargetAhead,
     AIModel_Stub_Vantor_fn_StartWallingAttack,
     AIModel_Stub_Vantor_fn_bProcessCombatInput,
-    AIModel_Stub_Vantor_fn_EquipSword,
     AIModel_Stub_Vantor_fn_DropPendingWeaponEvents,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
     AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
@@ -177,7 +163,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bProcessHurtMessages,
     AIModel_Stub_Vantor_fn_bProcessTrapMessages,
     AIModel_Stub_Vantor_fn_NotifyGlobalActor,
-    AIModel_Stub_Vantor_fn_LeaveAction222,
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_ActorModel_fn_Dispatch2,

@@ -61,12 +61,16 @@ TEST_F(HeroWorld, eachKindOfLineIsFoundWithItsFlagsNearTheHeroOnly) {
         uint32_t flags;
         MATH_tdst_Vector a, b;
     } lines[] = {
-        {kLedgeFlags, {-1, 1, 2}, {1, 1, 2}},  {kPoleFlags, {0, 1, 0}, {0, 1, 4}},
-        {kRopeFlags, {1, 1, 0}, {1, 1, 4}},    {kColumnFlags, {-1, 0.5f, 0}, {-1, 0.5f, 4}},
-        {kBeamFlags, {-2, 0, 1}, {2, 0, 1}},   {kBalanceFlags, {-2, -1, 0.2f}, {2, -1, 0.2f}},
+        {kLedgeFlags, {-1, 1, 2}, {1, 1, 2}},
+        {kPoleFlags, {0, 1, 0}, {0, 1, 4}},
+        {kRopeFlags, {1, 1, 0}, {1, 1, 4}},
+        {kColumnFlags, {-1, 0.5f, 0}, {-1, 0.5f, 4}},
+        {kBeamFlags, {-2, 0, 1}, {2, 0, 1}},
+        {kBalanceFlags, {-2, -1, 0.2f}, {2, -1, 0.2f}},
         {kBarFlags, {-1, -0.5f, 2.2f}, {1, -0.5f, 2.2f}},
     };
-    for (const auto &line : lines) EventLine(line.flags, line.a, line.b);
+    for (const auto &line : lines)
+        EventLine(line.flags, line.a, line.b);
     EventLine(kLedgeFlags, {50, 50, 0}, {51, 50, 0}); // far away
     const MATH_tdst_Vector centre{0.0f, 0.0f, 1.0f};
     ASSERT_EQ(AI_EvalFunc_COLLineEvtTest_C(hero, 0, &centre, 3.0f), 1);
@@ -76,7 +80,8 @@ TEST_F(HeroWorld, eachKindOfLineIsFoundWithItsFlagsNearTheHeroOnly) {
         EXPECT_EQ(AI_EvalFunc_COLLineEvtTypeGet_C(0, m), 1);
         const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(0, m));
         for (size_t i = 0; i < std::size(lines); ++i)
-            if (flags == lines[i].flags) seen |= 1u << i;
+            if (flags == lines[i].flags)
+                seen |= 1u << i;
     }
     EXPECT_EQ(seen, (1u << std::size(lines)) - 1) << "every kind once";
 }

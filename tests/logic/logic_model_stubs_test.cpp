@@ -10,7 +10,7 @@
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorLines.h"
-#include "logic/hero/VantorSwitching.h"
+#include "logic/hero/VantorMessages.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/PullObject.h"
 #include "logic/shared/ModelStubs.h"
@@ -41,7 +41,7 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
     EXPECT_EQ(AIModel_FindStub("Vantor_fn_NoSuchProcedure"), nullptr);
     // The second name of a pair has no row of its own.
     for (const char *alias : {"Vantor_fn_SetTargetOffset", "VantorAI_EnterState21", "Vantor_fn_UpdateWeaponHits",
-                              "Vantor_fn_LetGo", "Vantor_fn_iGetDropAction", "IO_HealSource_fn_fTake"})
+                              "Vantor_fn_LetGo", "Vantor_fn_bTryCatchLedge", "IO_HealSource_fn_fTake"})
         EXPECT_EQ(AIModel_FindStub(alias), nullptr) << alias;
 }
 
@@ -65,10 +65,10 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     EXPECT_EQ(Row("Vantor_fn_DropFromHang").ul_Calls, 1u);
     EXPECT_EQ(Row("Vantor_fn_DropFromHang").i_LastInt, -2);
 
-    Row("Vantor_fn_iGetLeanAction").i_Answer = 363;
-    int32_t action = 0;
-    Vantor_fn_iGetDropAction(nullptr, &action);
-    EXPECT_EQ(action, 363);
+    Row("Vantor_fn_bTryCatchEdge").i_Answer = 1;
+    int32_t caught = 0;
+    Vantor_fn_bTryCatchLedge(nullptr, &caught);
+    EXPECT_EQ(caught, 1);
 
     Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
     float taken = 0.0f;
@@ -106,7 +106,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(Row("Vantor_fn_iFindTarget").i_Answer, -1);
     EXPECT_EQ(Row("Vantor_fn_iFindTarget").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").st_Answer.y, 100000.0f);
-    EXPECT_EQ(Row("Vantor_fn_iGetLeanAction").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_bTryCatchEdge").i_Answer, 0);
 }
 
 } // namespace

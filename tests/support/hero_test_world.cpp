@@ -49,7 +49,8 @@ void HeroTestWorld::SetUp() {
     ScriptWorld::SetUp();
     WOR_gpst_CurrentWorld = World;
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {},
-                                    OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ZoneSetB);
+                                    OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_SecondPlayer | OBJ_C_IdentityFlag_Dyna |
+                                        OBJ_C_IdentityFlag_ZoneSetB);
     ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
     ZoneFixture::GiveZones(hero, kHeroZones);
     for (int zone : {0, 1, 2, 4}) ZoneFixture::MakeOwn(hero, zone);

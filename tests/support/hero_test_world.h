@@ -1,6 +1,6 @@
 // HeroTestWorld: the ScriptWorld with the hero and the objects the hero's
 // procedures reach. The hero (0xcc000431) carries a block of the hero's
-// layout (its defaults), dynamics, an action kit of one-item actions (each
+// layout (its defaults), dynamics, a second action player, an action kit of one-item actions (each
 // 1 s long; a test sets an item's length, flags and finished state) and
 // detection zones 0, 1, 2 and 4 of its own (zone 2 a box, the body zones
 // spheres), a skeleton of entries 1-6, 10-23 and 50-57 and two hand
