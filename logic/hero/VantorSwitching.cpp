@@ -10,13 +10,19 @@
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIsound.h"
 #include "base/memory/address32.h"
+#include "logic/combat/ActorManager.h"
+#include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorLines.h"
+#include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorPad.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/hero/VantorZones.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
+#include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
 
@@ -25,11 +31,13 @@ namespace {
 using L = VantorLayout;
 
 constexpr uint32_t kMovementTrack = 0xbb000013, kAirborneTrack = 0xbb000016, kTakeOffTrack = 0xbb000028;
-constexpr uint32_t kScriptedTrack = 0x33001341;
+constexpr uint32_t kScriptedTrack = 0x33001341, kCombatTrack = 0x057ccb4d;
+constexpr uint32_t kActorManager = 0x080003b6, kDrawSound = 0xf0030024;
 
 constexpr int32_t kAirborneMode = 4, kFallState = 1042, kTakeOffState = 1041;
 constexpr int32_t kMovementMode = 3, kMovementState = 1031;
 constexpr int32_t kScriptedMode = 24, kScriptedState = 2401;
+constexpr int32_t kCombatMode = 10;
 constexpr int32_t kActionKeptAirborne = 42; // no leaving the ground replaces it
 constexpr int32_t kLeaveAction = 222;
 constexpr int32_t kPlainItem = 23; // an item that keeps the plain movement style
@@ -70,6 +78,17 @@ constexpr int32_t kRopeClimb[] = {253, 256, 257, 254, 255, 59, kKeep, kKeep, 272
 constexpr int32_t kPoleSubtype = 0x20, kRopeSubtype = 0x40;
 static_assert(std::size(kHangSlots) == std::size(kLowHang) && std::size(kLowHang) == std::size(kHighHang));
 static_assert(std::size(kClimbSlots) == std::size(kPoleClimb) && std::size(kPoleClimb) == std::size(kRopeClimb));
+
+// Drawing the sword: a target found within 4 m (squared 16, horizontally)
+// turns the draw into a running (above 3 m/s) or standing draw at it.
+constexpr int32_t kPlainDraw = 450, kKind451Draw = 451, kStandingDraw = 454, kRunningDraw = 455, kDraw598 = 598;
+constexpr int32_t kDrawSword = 593, kDrawSecondItem = 594;
+constexpr float kDrawReach2 = 16.0f, kRunningDrawSpeed = 3.0f;
+constexpr float kTargetCone = 3.141593f, kTargetRange = 6.0f;
+constexpr int32_t kTargetList = 1, kTargetSelection = 1;
+constexpr int32_t kStanceAction = 439, kSheatheAction = 437, kHurtAction = 420;
+constexpr int32_t kEnterCombatEvent = 330;
+constexpr int32_t kDrawParticles = 1, kDrawSurface = 64, kDrawSoundGroup = 2;
 
 constexpr float kLeanLimit = 0.523599f;
 constexpr int32_t kUpright = 362, kLeanForward = 363, kLeanBack = 364;
@@ -193,6 +212,94 @@ void Vantor_fn_TransitionToMovement(OBJ_tdst_GameObject *hero, int32_t kind, int
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, kMovementZoneFlags);
     KeepOnGround(hero);
     AI_EvalFunc_AITrackChange_C(2, refs.Function(0));
+}
+
+void Vantor_fn_ResetState(OBJ_tdst_GameObject *hero, int32_t action) {
+    static RefCache<4> refs(std::array<AIModel_tdst_Key, 4>{
+        {{'(', kActorManager}, {'(', AIModel_C_Key_Global}, {'/', kDrawSound}, {'\'', kCombatTrack}}});
+    S::Procedure scope(hero);
+    refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    Vantor_fn_ResetCombatState(hero);
+    S::i_CombatTargetSlot(self) = -1;
+    S::f_CombatEntryValue(self) = 15.0f;
+    S::b_RunningDraw(self) = 0;
+    S::i_CombatValue396(self) = 0;
+    if (!S::b_CombatStance(self) && action != kKind451Draw) {
+        if (!S::o_CombatTarget(self)) {
+            MATH_tdst_Vector sight;
+            AI_EvalFunc_OBJSightGet_C(hero, &sight);
+            OBJ_tdst_GameObject *best = nullptr;
+            Actor_Manager_fno_GetBestActorForMultiTarget(refs.Object(0), &best, kTargetList, hero, nullptr, &sight,
+                                                         kTargetCone, kTargetRange, kTargetSelection);
+            S::o_CombatTarget(self) = best ? AIModel_Ref(best) : 0;
+        }
+        OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::o_CombatTarget(self));
+        if (target && AI_EvalFunc_OBJDistSquared2D_C(hero, target) < kDrawReach2) {
+            MATH_tdst_Vector speed;
+            AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+            const float horizontal2 = speed.x * speed.x + speed.y * speed.y;
+            action = horizontal2 > kRunningDrawSpeed * kRunningDrawSpeed ? kRunningDraw : kStandingDraw;
+            S::b_RunningDraw(self) = 1;
+        }
+    }
+    S::i_BehaviourMode(self) = kCombatMode;
+    S::b_DrawKind451(self) = 0;
+    switch (action) {
+    case kPlainDraw:
+        S::i_BehaviourState(self) = 1106;
+        break;
+    case kKind451Draw:
+        S::b_DrawKind451(self) = 1;
+        break;
+    case 523:
+    case 524:
+        S::i_BehaviourState(self) = 1131;
+        break;
+    case kDrawSword:
+    case kDrawSecondItem: {
+        const uint32_t itemRef = action == kDrawSword ? S::o_Sword(self) : S::o_SecondItem(self);
+        if (OBJ_tdst_GameObject *item = AIModel_ResolveRef(itemRef)) {
+            MATH_tdst_Vector side, sight;
+            AI_EvalFunc_OBJAxisGetB_C(item, &side);
+            AI_EvalFunc_OBJSightGet_C(item, &sight);
+            const MATH_tdst_Vector point = Plus(Position(item), side, 0.5f);
+            const MATH_tdst_Vector back{-sight.x, -sight.y, -sight.z};
+            if (OBJ_tdst_GameObject *global = refs.Object(1))
+                Global::fn_GenerateFootStepParticles(global, kDrawParticles, kDrawSurface, &point, &back);
+        }
+        AI_EvalFunc_SNDCall_C(hero, kDrawSoundGroup, refs.Value(2));
+        S::i_BehaviourState(self) = 1139;
+        S::f_DrawEffectTime(self) = AI_EvalFunc_TIMEGet_C();
+        break;
+    }
+    default:
+        break;
+    }
+    S::i_CombatValue1108(self) = 0.0f;
+    AI_EvalFunc_ACTActionSet_C(hero, action);
+    if (!S::b_CombatStance(self)) {
+        Vantor_fn_NotifyGlobalActor(hero, kEnterCombatEvent, nullptr);
+        S::f_CombatNotifyTime(self) = AI_EvalFunc_TIMEGet_C();
+    }
+    if (action == kStandingDraw || action == kRunningDraw || action == kDraw598) {
+        if (!AI_EvalFunc_ACTPlayerIsIdle_C(hero) && AI_EvalFunc_ACTPlayerActionGet_C(hero) == kSheatheAction)
+            AI_EvalFunc_ACTPlayerStop_C(hero, 3);
+        Vantor_fn_ClearHistory(hero);
+        S::i_BehaviourState(self) = 1101;
+        S::i_CombatValue304(self) = 1;
+        S::i_CombatValue300(self) = 0;
+        S::i_CombatTargetSlot(self) = 0;
+        S::b_CombatStance(self) = 1;
+    } else if (!S::b_CombatStance(self)) {
+        AI_EvalFunc_ACTPlayerActionSet_C(hero, kStanceAction);
+        S::b_CombatStance(self) = 1;
+    }
+    Vantor_fn_PlayRandomReactionTimed(hero, 6, 1, 5.0f);
+    if (AI_EvalFunc_ACTCurrentActionGet_C(hero) == kHurtAction)
+        S::i_BehaviourState(self) = 1807;
+    KeepOnGround(hero);
+    AI_EvalFunc_AITrackChange_C(2, refs.Function(3));
 }
 
 void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t function, int32_t action, int32_t mode,

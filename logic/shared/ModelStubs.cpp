@@ -72,8 +72,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
     {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetState, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_ResetState", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
@@ -623,10 +621,6 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
 
 void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
-}
-
-void Vantor_fn_ResetState(OBJ_tdst_GameObject *hero, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetState, hero, action);
 }
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {

@@ -33,7 +33,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
     AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
-    AIModel_Stub_Vantor_fn_ResetState,
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_EnterDeathState,
     AIModel_Stub_Vantor_fn_ApplyPlacement,

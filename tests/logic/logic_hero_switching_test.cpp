@@ -8,6 +8,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/DYNstruct.h"
@@ -22,13 +23,14 @@ namespace {
 using HV = SlotsVantor;
 
 constexpr uint32_t kMovementKey = 0xbb000013, kAirborneKey = 0xbb000016, kTakeOffKey = 0xbb000028;
-constexpr uint32_t kScriptedKey = 0x33001341;
+constexpr uint32_t kScriptedKey = 0x33001341, kCombatKey = 0x057ccb4d;
 
 int SwitchMovementTrack() { return AIModel_C_TrackDone; }
 int SwitchAirborneTrack() { return AIModel_C_TrackDone; }
 int SwitchTakeOffTrack() { return AIModel_C_TrackDone; }
 int SwitchScriptedTrack() { return AIModel_C_TrackDone; }
 int SwitchOtherTrack() { return AIModel_C_TrackDone; }
+int SwitchCombatTrack() { return AIModel_C_TrackDone; }
 
 // The track that switches itself to g_switchTarget through SetAnimAndTrack.
 OBJ_tdst_GameObject *g_switchHero = nullptr;
@@ -46,6 +48,7 @@ class HeroSwitching : public HeroTestWorld {
         airborne = BindFunction(kAirborneKey, SwitchAirborneTrack);
         takeOff = BindFunction(kTakeOffKey, SwitchTakeOffTrack);
         scripted = BindFunction(kScriptedKey, SwitchScriptedTrack);
+        combat = BindFunction(kCombatKey, SwitchCombatTrack);
     }
     AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
     void PutOnTrack2(AI_tdst_Function *function) const {
@@ -56,6 +59,7 @@ class HeroSwitching : public HeroTestWorld {
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
 
     AI_tdst_Function *movement = nullptr, *airborne = nullptr, *takeOff = nullptr, *scripted = nullptr;
+    AI_tdst_Function *combat = nullptr;
 };
 
 TEST_F(HeroSwitching, aFallKeepsOrTakesItsStartByTheFlags) {
@@ -307,6 +311,71 @@ TEST_F(HeroSwitching, theBodysLeanChoosesTheDropAction) {
         Vantor_fn_iGetDropAction(hero, &action);
         EXPECT_EQ(action, c.want);
     }
+}
+
+TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
+    AIModel_tdst_Stub &best = *AIModel_FindStub("Actor_Manager_fno_GetBestActorForMultiTarget");
+    AIModel_tdst_Stub &notify = *AIModel_FindStub("Vantor_fn_NotifyGlobalActor");
+    AIModel_tdst_Stub &history = *AIModel_FindStub("Vantor_fn_ClearHistory");
+    struct Case {
+        const char *name;
+        int32_t stance, action;
+        float targetDistance, speed; // no target when the distance is 0
+        int32_t state, runningDraw, searches, notifies, histories;
+    } cases[] = {
+        {"sword held, 454 keeps the stance", 1, 454, 0.0f, 0.0f, 1101, 0, 0, 0, 1},
+        {"plain draw, nobody near", 0, 450, 0.0f, 0.0f, 1106, 0, 1, 1, 0},
+        {"plain draw, a target 3 m away: standing draw at it", 0, 450, 3.0f, 0.0f, 1101, 1, 0, 1, 1},
+        {"running draw above 3 m/s", 0, 450, 3.0f, 3.5f, 1101, 1, 0, 1, 1},
+        {"a target 5 m away is too far", 0, 450, 5.0f, 0.0f, 1106, 0, 0, 1, 0},
+        {"draw 451 looks for nobody", 0, 451, 0.0f, 0.0f, 0, 0, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AIModel_ResetStubs();
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        const MATH_tdst_Vector speed{0.0f, c.speed, 0.0f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &speed);
+        HV::b_CombatStance(Vars()) = c.stance;
+        HV::i_BehaviourState(Vars()) = 0;
+        HV::o_CombatTarget(Vars()) = 0;
+        if (c.targetDistance > 0.0f)
+            HV::o_CombatTarget(Vars()) =
+                AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, c.targetDistance, 0.5f}));
+        Vantor_fn_ResetState(hero, c.action);
+        EXPECT_EQ(HV::i_BehaviourMode(Vars()), 10);
+        EXPECT_EQ(HV::i_BehaviourState(Vars()), c.state);
+        EXPECT_EQ(HV::b_RunningDraw(Vars()), c.runningDraw);
+        EXPECT_EQ(HV::b_CombatStance(Vars()), 1);
+        EXPECT_EQ(HV::b_DrawKind451(Vars()), c.action == 451 ? 1 : 0);
+        EXPECT_EQ(best.ul_Calls, uint32_t(c.searches));
+        EXPECT_EQ(notify.ul_Calls, uint32_t(c.notifies));
+        if (c.notifies) {
+            EXPECT_EQ(notify.i_LastInt, 330);
+        }
+        EXPECT_EQ(history.ul_Calls, uint32_t(c.histories));
+        EXPECT_FLOAT_EQ(HV::f_CombatEntryValue(Vars()), 15.0f);
+        EXPECT_EQ(HV::i_CombatTargetSlot(Vars()), c.histories ? 0 : -1);
+        EXPECT_EQ(Track2(), combat);
+        EXPECT_TRUE(DynFlags() & 0x40000000u);
+    }
+}
+
+TEST_F(HeroSwitching, drawingAnItemShowsItsParticlesAndSound) {
+    OBJ_tdst_GameObject *sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {1.0f, 0.0f, 1.0f});
+    HV::o_Sword(Vars()) = AIModel_Ref(sword);
+    HV::b_CombatStance(Vars()) = 1;
+    Frame();
+    Vantor_fn_ResetState(hero, 593);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1139);
+    EXPECT_FLOAT_EQ(HV::f_DrawEffectTime(Vars()), GameTime);
+    EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u);
+    EXPECT_EQ(AI_gst_SoundCalls.pst_LastObject, hero);
+    EXPECT_EQ(AI_gst_SoundCalls.i_LastInt, 2) << "group 2";
+    HV::o_SecondItem(Vars()) = 0;
+    Vantor_fn_ResetState(hero, 594);
+    EXPECT_EQ(HV::i_BehaviourState(Vars()), 1139) << "no second item: the sound and state all the same";
+    EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 2u);
 }
 
 } // namespace
