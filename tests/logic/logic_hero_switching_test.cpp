@@ -282,6 +282,10 @@ TEST_F(HeroSwitching, theSecondPlayerLeaves222AndFlushesThePendingDraw) {
     AI_EvalFunc_ACTPlayerActionSet_C(hero, 2);
     Vantor_fn_LeaveAction222(hero);
     EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), 2) << "another action plays on";
+    ANI_ObjectAnim(hero)->pst_Partial->uw_Action = 222; // as if 222 played (the kit stops at 7)
+    Vantor_fn_LeaveAction222(hero);
+    EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), -1) << "222 stopped";
+    AI_EvalFunc_ACTPlayerActionSet_C(hero, 2);
     HV::b_CombatStance(Vars()) = 0;
     Vantor_fn_FlushPendingAction(hero, 4);
     EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), 2) << "nothing pending";
