@@ -1,11 +1,16 @@
 // The stub table: procedures of models not built yet that the built models
-// call, and the loading movie's start. Each row records its calls (count, last
-// object and arguments) and gives a documented neutral answer (a stub that
-// answers an integer answers its row's i_Answer, the neutral 0 unless a test
-// sets another); the model that is built replaces its rows with the real
-// bodies. AIModel_LogOpenStubs prints the rows still open. The C twins of built-ins not built yet are seams of
-// ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h), which record their
-// calls in AIseamcalls.h.
+// call, and the loading movie's start; one row per procedure, whichever of
+// its names a caller uses, found by name with AIModel_FindStub. Each row
+// records its calls (count, last object, first integer, float and vector
+// arguments) and gives a documented neutral answer: an integer, float or
+// vector stub answers its row's i_Answer, f_Answer or st_Answer, which a test
+// may set and a reset puts back to the row's neutral value (0, the zero
+// vector, or what the row names: -1 for an absent index, 9999 for no
+// distance, the no-position marker); an object stub answers none. The model
+// that is built replaces its rows with the real bodies. AIModel_LogOpenStubs
+// prints the rows still open. The C twins of built-ins not built yet are
+// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h, AIsound.h),
+// which record their calls in AIseamcalls.h.
 #pragma once
 
 #include <cstdint>
