@@ -17,6 +17,7 @@ SND_tdhToolVoice NewVoice(void *resource, const SoundPlayParams *params, bool tr
     g_pTool->m_Calls.push_back("play " + std::to_string(record->st_Header.l_Id));
     if (g_pTool->m_FailPlays) return SND_C_NoToolVoice;
     ToolVoiceRecord voice{record->st_Header.l_Id};
+    voice.b_Alive = !g_pTool->m_EndAtOnce;
     voice.b_Transition = transition;
     if (params) voice.st_Params = *params;
     g_pTool->m_Voices.push_back(voice);

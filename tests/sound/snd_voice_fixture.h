@@ -30,6 +30,7 @@ struct RecordingTool {
     std::vector<ToolVoiceRecord> m_Voices; // tool voice n is m_Voices[n - 1]
     std::vector<std::string> m_Calls;
     bool m_FailPlays = false;
+    bool m_EndAtOnce = false; // new voices report ended from their first poll
     int32_t m_SetNextAnswer = 1;
     // Ids of resources played, in order.
     std::vector<int32_t> Played() const;
