@@ -16,16 +16,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *so
 void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on);
 // Makes weapon slot 0..2 (-1: all three) a hit source (on) or not.
 void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on);
-// Sets the action, i_BehaviourMode and i_BehaviourState and puts the function on the current track.
-void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t function, int32_t action, int32_t mode, int32_t state);
-// Leaves the ground: a jump (take-off 1, to a point when jump is set) or a fall, with the action
-// (-2 none) through the item transition.
-void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t takeOff, int32_t jump, int32_t item,
-                            int32_t value1, int32_t value2, int32_t flags);
-// Fills the fifteen hang action slots and v_HangOffset for the hang type.
-void Vantor_fn_SetHangType(OBJ_tdst_GameObject *hero, int32_t type);
-// Fills the twelve climb action slots for the pole (0x20) or rope (0x40) subtype.
-void Vantor_fn_SetClimbSubtype(OBJ_tdst_GameObject *hero, int32_t subtype);
 // Hurt while on a line or a wall: the hero falls, or dies at 0 hit points.
 void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage);
 // When the sword is drawn, plays the player action and clears mb_WeaponDrawn.
@@ -40,6 +30,4 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
 void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero);
 
 // The same procedures under the names of the behaviour families.
-inline void Vantor_fn_SetHangActions(OBJ_tdst_GameObject *hero, int32_t type) { Vantor_fn_SetHangType(hero, type); }
-inline void Vantor_fn_SetLineKindActions(OBJ_tdst_GameObject *hero, int32_t kind) { Vantor_fn_SetClimbSubtype(hero, kind); }
 inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, int32_t damage) { Vantor_fn_KnockOffHold(hero, damage); }

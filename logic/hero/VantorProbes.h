@@ -94,3 +94,11 @@ inline void Vantor_fn_NotifyContactObjects(OBJ_tdst_GameObject *hero, int32_t *o
 inline void Vantor_fn_fGetRopeHoldRatio(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *rope) {
     Vantor_fn_fGetRopeReachCoef(hero, out, rope);
 }
+// The room tests before a climb under the behaviour families' names.
+inline void Vantor_fn_bRoomToClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point) {
+    Vantor_fn_bHasHeadRoom(hero, out, point);
+}
+inline void Vantor_fn_bRoomAboveLine(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
+                                     const MATH_tdst_Vector *normal) {
+    Vantor_fn_bSidesFree(hero, out, point, normal);
+}

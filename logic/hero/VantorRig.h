@@ -18,7 +18,9 @@ void Vantor_fn_StartHandBlend(OBJ_tdst_GameObject *hero, int32_t mode, float rat
 // Every frame; nothing, the offsets included, while f_HandsDisabled is -100000.
 void Vantor_fn_PlaceHands(OBJ_tdst_GameObject *hero);
 
-// The same procedure under the name of the behaviour families.
+// The same procedure under the name of the behaviour families, whose third
+// argument is this rate too: their "hand mode over 10 s" passes 10.0, a blend
+// of 0.1 s.
 inline void Vantor_fn_StartHandIkBlend(OBJ_tdst_GameObject *hero, int32_t mode, float rate) {
     Vantor_fn_StartHandBlend(hero, mode, rate);
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
+    {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
     {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
     {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", nullptr},
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", nullptr},
@@ -12,24 +13,28 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", nullptr},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", nullptr},
+    {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
     {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", nullptr},
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", nullptr},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
-    {372, Vantor_RowKey(372), nullptr, "Vantor_bhv_RopeHang", nullptr},
+    {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", nullptr},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", nullptr},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", nullptr},
     {378, Vantor_RowKey(378), nullptr, "Vantor_bhv_BalanceWalk", nullptr},
-    {379, Vantor_RowKey(379), nullptr, "Vantor_bhv_PushPull", nullptr},
+    {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
-    {381, Vantor_RowKey(381), nullptr, "Vantor_bhv_ColumnClimb", nullptr},
+    {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
+    {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", nullptr},
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", nullptr, nullptr},
     {387, Vantor_RowKey(387), nullptr, "Vantor_bhv_BeamWalk", nullptr},
+    {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", nullptr},
-    {390, Vantor_RowKey(390), nullptr, "Vantor_bhv_Combat", nullptr},
+    {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
+    {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", nullptr},
     {394, Vantor_RowKey(394), nullptr, "Vantor_bhv_WallingAttack", nullptr},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
@@ -41,14 +46,12 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", nullptr},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", nullptr},
+    {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", nullptr},
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", nullptr},
     {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
     // Tracks the table numbers not, by their stated keys.
-    {0, 0x057ccbaf, "RingBurst_trk_Start", nullptr, nullptr},
-    {0, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
-    {0, 0x057cc848, "Vantor_trk_Column", nullptr, nullptr},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
     {0, 0x33000166, "Vantor_trk_EnemyVault", nullptr, nullptr},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, nullptr},
@@ -56,6 +59,17 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, nullptr},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, nullptr},
     {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, nullptr},
+    // Behaviours that neither a row nor a key is given for: named here so the
+    // name map is whole, kept out of the compiled table until one is known.
+    {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_CombatTimePower", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_FindJumpLandingAlt", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},
+    {0, 0, nullptr, "Vantor_bhv_RopeAttack", nullptr},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
 
@@ -80,7 +94,7 @@ void Vantor_RegisterRows() {
     registered = true;
     int32_t n = 0;
     for (const Vantor_tdst_Row &row : Vantor_gast_Rows)
-        if (row.pfn_Native) g_built[n++] = {row.ul_Key, row.pfn_Native};
+        if (row.pfn_Native && row.ul_Key) g_built[n++] = {row.ul_Key, row.pfn_Native};
     g_list.i_Count = n;
     if (n) AI_RegisterCompiledList(&g_list);
 }

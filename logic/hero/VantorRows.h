@@ -2,20 +2,23 @@
 // each row's table number (0 for a track the table numbers not), its
 // script-function key, the name the track families give it, the name the
 // behaviour families give it, and its native body. A key is the one the
-// families state, or the one matched by the state and action both give;
-// rows of no stated key take 0xBB000100 + row. Rows whose native is not built
-// stay out of the compiled table (their functions run as loaded scripts);
-// the hero's other issues fill natives here, never a second row.
+// families state, or the one matched by the state, action, class or
+// registration both give; rows of no stated key take 0xBB000100 + row. A
+// behaviour known by neither row nor key has key 0 and never reaches the
+// compiled table. Rows whose native is not built stay out of the compiled
+// table (their functions run as loaded scripts); the hero's other issues fill
+// natives here, never a second row. Row 354 is the ring effect's start, which
+// row 355 (its expansion) follows.
 //
 // Procedures the two families name differently are one function, named as
 // the family that specifies it names it, with an inline forward under the
-// other name beside its declaration (VantorPad.h, VantorZones.h,
-// VantorOrient.h, VantorProbes.h, VantorRig.h, Vantor.h). Built-ins the
-// behaviour families name otherwise are called under the engine's names:
-// COLReportPosAverage is AI_EvalFunc_COLReportNormalAverage_C, COLWorldQuery
-// AI_EvalFunc_COLReportExists_C, COLLineEvtOrientLike
-// AI_EvalFunc_COLLineEvtChainOrient_C, COLLineEvtTestSegment
-// AI_EvalFunc_COLLineEvtTestBoxLocal_C, COLLineEvtVectorGet
+// other name beside its declaration (the Vantor*.h headers of this folder).
+// Built-ins the behaviour families name otherwise are called under the
+// engine's names: AI_EvalFunc_COLReportPosAverage_C is
+// AI_EvalFunc_COLReportNormalAverage_C, AI_EvalFunc_COLWorldQuery_C
+// AI_EvalFunc_COLReportExists_C, AI_EvalFunc_COLLineEvtOrientLike_C
+// AI_EvalFunc_COLLineEvtChainOrient_C, AI_EvalFunc_COLLineEvtTestSegment_C
+// AI_EvalFunc_COLLineEvtTestBoxLocal_C, AI_EvalFunc_COLLineEvtVectorGet_C
 // AI_EvalFunc_COLLineEvtUpGet_C, MDFEnable AI_EvalFunc_MDFDisable_C (under
 // its compiled name AI_EvalFunc_MDFEnable_C).
 #pragma once

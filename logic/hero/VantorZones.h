@@ -26,5 +26,7 @@ void Vantor_fn_ApplyZoneBlend(OBJ_tdst_GameObject *hero);
 // Attaches the foot zone carrier to foot 1, or (any other value, traced unless 2) foot 2.
 void Vantor_fn_SnapFootZDE(OBJ_tdst_GameObject *hero, int32_t foot);
 
-// The same procedure under the name of the standing-posture callers.
+// The same procedures under the names of the standing-posture and
+// state-restoring callers.
 inline void Vantor_fn_ResetStandingZde(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetZoneCentres(hero); }
+inline void Vantor_fn_RefreshReferenceVectors(OBJ_tdst_GameObject *hero) { Vantor_fn_ApplyZoneBlend(hero); }

@@ -6,6 +6,8 @@
 // are reference codes, stored unchanged and compared resolved.
 #pragma once
 
+#include "sdk/MATHs/MATHvector.h"
+
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
@@ -47,3 +49,14 @@ void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *ou
 void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object);
 
 } // namespace IOListManager
+// The listed push-pull object in reach of the actor.
+void IOList_fn_FindInReach(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
+                           float reach);
+// Its push-pull type (0 when not listed).
+void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *object);
+// The grab point of the last object found.
+void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+// The grab direction of the last object found.
+void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+// Breaks every listed breakable near the segment.
+void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);

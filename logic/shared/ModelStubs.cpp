@@ -1,13 +1,41 @@
 #include "logic/shared/ModelStubs.h"
 
+#include <cstring>
+
 #include "ai/builtins/AIseamcalls.h"
 #include "base/log.h"
-#include "logic/hero/Vantor.h"
-#include "logic/interface/Interface.h"
-#include "logic/story/StoryScripts.h"
+#include "logic/combat/ActorManager.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatOrder.h"
+#include "logic/combat/Enemy.h"
+#include "logic/companion/Talise.h"
+#include "logic/hero/Vantor.h"
+#include "logic/hero/VantorCombat.h"
+#include "logic/hero/VantorEffects.h"
+#include "logic/hero/VantorGrabs.h"
+#include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorIdle.h"
+#include "logic/hero/VantorLines.h"
+#include "logic/hero/VantorMessages.h"
+#include "logic/hero/VantorSwitching.h"
 #include "logic/interface/GameInterfaceManager.h"
+#include "logic/interface/Interface.h"
+#include "logic/managers/SectorManager.h"
+#include "logic/objects/Breakable.h"
+#include "logic/objects/HealthSource.h"
 #include "logic/objects/IOBox.h"
+#include "logic/objects/IOListManager.h"
+#include "logic/objects/IOObject.h"
+#include "logic/objects/PullObject.h"
+#include "logic/objects/RodPuzzle.h"
+#include "logic/objects/RotatingLever.h"
+#include "logic/objects/SwingPole.h"
+#include "logic/objects/UsableObject.h"
+#include "logic/objects/VCRManager.h"
+#include "logic/shared/Global.h"
+#include "logic/story/LevelEvent.h"
+#include "logic/story/StoryScripts.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
@@ -32,14 +60,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SetWeaponActivation", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetAnimAndTrack, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetAnimAndTrack", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetBehaviour, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetBehaviour", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetHangType, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetHangType", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetClimbSubtype, until the hero's behaviour switching. Does nothing.
-    {"Vantor_fn_SetClimbSubtype", "nothing", "the hero's behaviour switching", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_KnockOffHold, until the hero's service procedures. Does nothing.
     {"Vantor_fn_KnockOffHold", "nothing", "the hero's service procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
@@ -52,6 +72,446 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
     {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
+    {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_InitIdleTables, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_InitIdleTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_InitReactionTables, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_InitReactionTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateIdleSequence, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_UpdateIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetIdleSequence, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_ResetIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetIdleSet, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_SetIdleSet", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_PlayRandomReaction, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_PlayRandomReaction", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_PlayRandomReactionTimed, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_PlayRandomReactionTimed", "nothing", "the hero's idle sequences and reactions",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateReactions, until the hero's idle sequences and reactions. Does nothing.
+    {"Vantor_fn_UpdateReactions", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_RandomizeLayerLevels, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_RandomizeLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_LowerLayerLevel, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_LowerLayerLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ClearLayerLevels, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_ClearLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bAnyLayerAbove50, until the hero's visual effects. Answers 0.
+    {"Vantor_fn_bAnyLayerAbove50", "0 (i_Answer)", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetHighlight, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_SetHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_HighlightOff, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_HighlightOff", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateHighlight, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_UpdateHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EnableGlow, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_EnableGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetGlowLevel, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_SetGlowLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_RaiseGlowTimer, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_RaiseGlowTimer", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateGlow, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_UpdateGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_FadeBodyEffect, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_FadeBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetBodyEffect, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_ResetBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateFadeLevel, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_UpdateFadeLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateLayerPulse, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_UpdateLayerPulse", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EmitItemParticles, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_EmitItemParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EmitDustParticles, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_EmitDustParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EmitWaterParticles, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_EmitWaterParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_LandingDust, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_LandingDust", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_LandingEffects, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_LandingEffects", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_PlayBoxPushSound, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_PlayBoxPushSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_PlayBoxStopSound, until the hero's visual effects. Does nothing.
+    {"Vantor_fn_PlayBoxStopSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_Heal, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_Heal", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_AddPowerCloud, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_AddPowerCloud", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_Regenerate, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_Regenerate", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetTimePower, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_ResetTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_LeaveMode23", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetForCheckpoint, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_ResetForCheckpoint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetCameraHint, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_SetCameraHint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GetCameraHint, until the hero's health and time powers. Answers the zero vector.
+    {"Vantor_fn_GetCameraHint", "the zero vector (st_Answer)", "the hero's health and time powers",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GetBodyPointPos, until the hero's health and time powers. Answers the zero vector.
+    {"Vantor_fn_GetBodyPointPos", "the zero vector (st_Answer)", "the hero's health and time powers",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GetVar1788, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_GetVar1788", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GetVar3608, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_GetVar3608", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iGetHealth, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_iGetHealth", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bIsAvailable, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bIsAvailable", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bIsHittable, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bIsHittable", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bIsSwordReady, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bIsSwordReady", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bNotInAction89, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bNotInAction89", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bCanDrinkAhead, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bCanDrinkAhead", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iGetStateCodeA, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_iGetStateCodeA", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iGetStateCodeB, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_iGetStateCodeB", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetGlobalProgressBit, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_SetGlobalProgressBit", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_TraceGlobalFlags, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_TraceGlobalFlags", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bApplyStatsCommand, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bApplyStatsCommand", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_RecognizeButtonSequences, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_RecognizeButtonSequences", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTestButtons, until the hero's health and time powers. Answers 0.
+    {"Vantor_fn_bTestButtons", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_DebugKeys, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_DebugKeys", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_UpdateComboInput, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_UpdateComboInput", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_NextSword, until the hero's health and time powers. Does nothing.
+    {"Vantor_fn_NextSword", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_vFindJumpHangPoint, until the hero's line queries and catches. Answers the no-position marker.
+    {"Vantor_fn_vFindJumpHangPoint", "the no-position marker (st_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
+// Not built: Vantor_fn_vGetLedgeHangTarget, until the hero's line queries and catches. Answers the zero vector.
+    {"Vantor_fn_vGetLedgeHangTarget", "the zero vector (st_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_vGetCornerPoint, until the hero's line queries and catches. Answers the zero vector.
+    {"Vantor_fn_vGetCornerPoint", "the zero vector (st_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iGetCornerLine, until the hero's line queries and catches. Answers -1.
+    {"Vantor_fn_iGetCornerLine", "-1 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, -1, {}, -1},
+// Not built: Vantor_fn_iClassifyBeamJunction, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iFindLineBelow, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_iFindLineBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iGetLineFlagsBelow, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_iGetLineFlagsBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_oGetLineOwnerAtJumpTarget, until the hero's line queries and catches. Answers no object.
+    {"Vantor_fn_oGetLineOwnerAtJumpTarget", "no object", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bFrontColumnFree, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bFrontColumnFree", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStopAtLineJoint, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_FindHangPointAbove, until the hero's line queries and catches. Answers the zero vector.
+    {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bCatchLineInReach, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bCatchLineInReach", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bCatchLineInReachBhv, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bCatchLineInReachBhv", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bCatchOnSurface, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bCatchOnSurface", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bPushAwayFromLine, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bPushAwayFromLine", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStartFallIfNoGround, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bStartFallIfNoGround", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryClimbUp, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTryClimbUp", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryCatchEdge, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTryCatchEdge", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bCatchLedge, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bCatchLedge", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bLandOnBeam, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bLandOnBeam", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryGrabColumn, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTryGrabColumn", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryGrabColumnInFront, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTryGrabColumnInFront", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryGrabPole, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTryGrabPole", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_TryAutoAction, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_TryAutoAction", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryBalanceWalkEntry, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTryBalanceWalkEntry", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GotoWallingEntry, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bOnMovingSupport, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bOnMovingSupport", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTouchSpecialObject, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bPushOffTouchedActors, until the hero's line queries and catches. Answers 0.
+    {"Vantor_fn_bPushOffTouchedActors", "0 (i_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetBlendState, until the hero's line queries and catches. Does nothing.
+    {"Vantor_fn_ResetBlendState", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ReleaseFromColumn, until the hero's line queries and catches. Does nothing.
+    {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_DropFromHang, until the hero's line queries and catches. Does nothing.
+    {"Vantor_fn_DropFromHang", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_vScanForNearbyAutoOrientObject, until the hero's line queries and catches. Answers the zero vector.
+    {"fn_vScanForNearbyAutoOrientObject", "the zero vector (st_Answer)", "the hero's line queries and catches",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStartPushPull, until the hero's grabs and push-pull. Answers 0.
+    {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bPushPullRoomFree, until the hero's grabs and push-pull. Answers 0.
+    {"Vantor_fn_bPushPullRoomFree", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ReleaseLever, until the hero's grabs and push-pull. Does nothing.
+    {"Vantor_fn_ReleaseLever", "nothing", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bUseHealSource, until the hero's grabs and push-pull. Answers 0.
+    {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
+    {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryDrink, until the hero's grabs and push-pull. Answers 0.
+    {"Vantor_fn_bTryDrink", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_CheckForWeaponCollision, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_CheckForWeaponCollision", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ProcessMeeleeWeaponHits, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_ProcessMeeleeWeaponHits", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ApplyMeleeHit, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_ApplyMeleeHit", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ApplyTrapHit, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_ApplyTrapHit", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_HurtOnBeam, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_HurtOnBeam", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_QueueAttackInput, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_QueueAttackInput", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ClearHistory, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_ClearHistory", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetCombatState, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_ResetCombatState", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ForgetTarget, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_ForgetTarget", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bChooseDirectedAttack, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_bChooseDirectedAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryBlockAttack, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_bTryBlockAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTryWallAttack, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_bTryWallAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bWallingTargetAhead, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_bWallingTargetAhead", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_StartWallingAttack, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bProcessCombatInput, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_bProcessCombatInput", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_DropPendingWeaponEvents, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_DropPendingWeaponEvents", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
+    {"Vantor_fn_fGetGroupNearestDist", "9999.0 (f_Answer)", "the hero's sword combat",
+      0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
+// Not built: Vantor_fn_iFindTarget, until the hero's sword combat. Answers -1.
+    {"Vantor_fn_iFindTarget", "-1 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, -1, {}, -1},
+// Not built: Vantor_fn_fGetCrowding, until the hero's sword combat. Answers 0.0.
+    {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_StampActorTime, until the hero's sword combat. Does nothing.
+    {"Vantor_fn_StampActorTime", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bTeleportAttackAllowed, until the hero's sword combat. Answers 0.
+    {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_ProcessEventMessages, until the hero's message behaviours. Does nothing.
+    {"Vantor_ProcessEventMessages", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bProcessCinematicMessages, until the hero's message behaviours. Answers 0.
+    {"Vantor_fn_bProcessCinematicMessages", "0 (i_Answer)", "the hero's message behaviours",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bProcessHurtMessages, until the hero's message behaviours. Answers 0.
+    {"Vantor_fn_bProcessHurtMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bProcessTrapMessages, until the hero's message behaviours. Answers 0.
+    {"Vantor_fn_bProcessTrapMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_NotifyGlobalActor, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_NotifyGlobalActor", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
+    {"Vantor_fn_ReadSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_Dispatch2, until the enemy models. Answers 0.
+    {"ActorModel_fn_Dispatch2", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_Dispatch3, until the enemy models. Answers 0.
+    {"ActorModel_fn_Dispatch3", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_Dispatch4, until the enemy models. Answers 0.
+    {"ActorModel_fn_Dispatch4", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_Dispatch5, until the enemy models. Answers 0.
+    {"ActorModel_fn_Dispatch5", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_SendMessage, until the enemy models. Answers 0.
+    {"ActorModel_fn_SendMessage", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_GetValue288, until the enemy models. Answers 0.
+    {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
+    {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
+    {"ActorModel_fn_SetMode23", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Actor_Manager_AddActor, until the enemy models. Does nothing.
+    {"Actor_Manager_AddActor", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Actor_Manager_fno_GetBestActorForMultiTarget, until the enemy models. Answers no object.
+    {"Actor_Manager_fno_GetBestActorForMultiTarget", "no object", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Actor_Manager_fno_FindVisibleActor, until the enemy models. Answers no object.
+    {"Actor_Manager_fno_FindVisibleActor", "no object", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_Repulse_At, until the enemy models. Does nothing.
+    {"fn_Repulse_At", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_UpdateAttackHistory, until the enemy models. Does nothing.
+    {"Enemy_fn_UpdateAttackHistory", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_BlockGridCell, until the enemy models. Does nothing.
+    {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
+    {"Enemy_fn_RestoreGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatOrder_fn_BuildOrder, until the combat manager model. Does nothing.
+    {"CombatOrder_fn_BuildOrder", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatOrder_fn_BuildKind2, until the combat manager model. Does nothing.
+    {"CombatOrder_fn_BuildKind2", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_SetOwner, until the combat manager model. Does nothing.
+    {"CombatManager_fn_SetOwner", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_GetVar1032, until the combat manager model. Answers 0.
+    {"CombatManager_fn_GetVar1032", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
+    {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
+    {"CombatMgr_fn_bAddActor", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_DebugShowSlot", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_HoldAttackStamps, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_HoldAttackStamps", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_iGetVar300, until the combat manager model. Answers 0.
+    {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_LayoutSlots, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_ResetSelection, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_ResetSelection", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_SetTimeFreeze, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_SetTimeFreeze", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_TakeAttackStamp, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_TakeAttackStamp", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_UpdateAttackWindow, until the combat manager model. Does nothing.
+    {"CombatMgr_fn_UpdateAttackWindow", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_ComputeApproachPoint, until the companion model. Answers the zero vector.
+    {"Talise_fn_ComputeApproachPoint", "the zero vector (st_Answer)", "the companion model",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HealthSource_fn_fDraw, until the level objects. Answers 0.0.
+    {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HealthSource_fn_fGetReserve, until the level objects. Answers 0.0.
+    {"HealthSource_fn_fGetReserve", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HealthSource_fn_iIsUnlimited, until the level objects. Answers 0.
+    {"HealthSource_fn_iIsUnlimited", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HealSource_fn_fGetState, until the level objects. Answers 0.0.
+    {"IO_HealSource_fn_fGetState", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HealSource_fn_iGetFlag, until the level objects. Answers 0.
+    {"IO_HealSource_fn_iGetFlag", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HealSource_fn_SetFlag, until the level objects. Does nothing.
+    {"IO_HealSource_fn_SetFlag", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: UsableObject_fn_SetInUse, until the level objects. Does nothing.
+    {"UsableObject_fn_SetInUse", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Object_fn_GetValue284, until the level objects. Answers 0.
+    {"IO_Object_fn_GetValue284", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_GetVar220, until the level objects. Answers 0.
+    {"IO_Box_fn_GetVar220", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_GetVar356, until the level objects. Answers 0.
+    {"IO_Box_fn_GetVar356", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_GetVar200, until the level objects. Answers 0.
+    {"IO_Box_fn_GetVar200", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_StopPush, until the level objects. Answers 0.0.
+    {"IO_Box_fn_StopPush", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_Release, until the level objects. Does nothing.
+    {"IO_Box_fn_Release", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_bIsGrabbable, until the level objects. Answers 0.
+    {"IO_Box_fn_bIsGrabbable", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_bCanMove, until the level objects. Answers 0.
+    {"IO_Box_fn_bCanMove", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_Box_fn_fGetOtherEnd, until the level objects. Answers 0.0.
+    {"IO_Box_fn_fGetOtherEnd", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_ApplyRotation, until the level objects. Answers 0.0.
+    {"IO_RotatingLever_fn_ApplyRotation", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_bIsDone, until the level objects. Answers 0.
+    {"IO_RotatingLever_fn_bIsDone", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_bTakeHold, until the level objects. Answers 0.
+    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_LetGo, until the level objects. Answers 0.
+    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_fGetPushStep, until the level objects. Answers 0.0.
+    {"IO_RotatingLever_fn_fGetPushStep", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_fGetTypeFactor, until the level objects. Answers 1.0.
+    {"IO_RotatingLever_fn_fGetTypeFactor", "1.0 (f_Answer)", "the level objects",
+      0, nullptr, 0, 0.0f, 0, {}, 0, 1.0f, 1.0f},
+// Not built: IO_RotatingLever_fn_bCanTurn, until the level objects. Answers 0.
+    {"IO_RotatingLever_fn_bCanTurn", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_GetGrabPoint, until the level objects. Does nothing.
+    {"IO_RotatingLever_fn_GetGrabPoint", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_NotifyLinkedObjects, until the level objects. Does nothing.
+    {"IO_RotatingLever_fn_NotifyLinkedObjects", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SwingPole_fn_SetGrabType, until the level objects. Does nothing.
+    {"SwingPole_fn_SetGrabType", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SwingPole_fn_StartSwing, until the level objects. Does nothing.
+    {"SwingPole_fn_StartSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SwingPole_fn_UpdateSwing, until the level objects. Does nothing.
+    {"SwingPole_fn_UpdateSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VCR_Manager_fn_DrainRewindBudget, until the level objects. Does nothing.
+    {"VCR_Manager_fn_DrainRewindBudget", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VCR_Manager_fn_StartRewind, until the level objects. Answers 0.
+    {"VCR_Manager_fn_StartRewind", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VCR_Manager_fn_SetNegativeTimeAvailable, until the level objects. Does nothing.
+    {"VCR_Manager_fn_SetNegativeTimeAvailable", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Breakable_fn_Break, until the level objects. Does nothing.
+    {"Breakable_fn_Break", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Breakable_fn_iGetResistance, until the level objects. Answers 0.
+    {"Breakable_fn_iGetResistance", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: PullObject_fn_iFilterMove, until the level objects. Answers the fallback.
+    {"PullObject_fn_iFilterMove", "the fallback", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RodPuzzle_fn_SetLeversLocked, until the level objects. Does nothing.
+    {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
+    {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IOList_fn_FindInReach, until the level objects. Answers no object.
+    {"IOList_fn_FindInReach", "no object", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IOList_fn_iGetPushPullType, until the level objects. Answers 0.
+    {"IOList_fn_iGetPushPullType", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IOList_fn_GetGrabPoint, until the level objects. Answers the zero vector.
+    {"IOList_fn_GetGrabPoint", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IOList_fn_GetGrabDir, until the level objects. Answers the zero vector.
+    {"IOList_fn_GetGrabDir", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IOList_fn_BreakAlongSegment, until the level objects. Does nothing.
+    {"IOList_fn_BreakAlongSegment", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: GameInterfaceManager_fn_PlayHUDEvent, until the in-game interface model. Does nothing.
+    {"GameInterfaceManager_fn_PlayHUDEvent", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: GameInterfaceManager_fn_SetGaugeMode, until the in-game interface model. Does nothing.
+    {"GameInterfaceManager_fn_SetGaugeMode", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: GameInterfaceManager_fn_RefreshHUD, until the in-game interface model. Does nothing.
+    {"GameInterfaceManager_fn_RefreshHUD", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
+    {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Sector_Manager_fn_AddIO, until the world managers. Does nothing.
+    {"Sector_Manager_fn_AddIO", "nothing", "the world managers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: LevelEvent_fn_PushTimedEvent, until the story-script models. Does nothing.
+    {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_KillOutOfWorld, until the Global model's death procedure. Does nothing.
+    {"fn_KillOutOfWorld", "nothing", "the Global model's death procedure", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -63,8 +523,19 @@ void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32
 }
 
 void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector &v) {
-    AIModel_StubRecord(stub, object);
-    AIModel_gast_Stubs[stub].st_LastVector = v;
+    AIModel_StubRecordVector(stub, object, &v);
+}
+
+void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector *v, int32_t i,
+                              float f) {
+    AIModel_StubRecord(stub, object, i, f);
+    AIModel_gast_Stubs[stub].st_LastVector = v ? *v : MATH_tdst_Vector{};
+}
+
+AIModel_tdst_Stub *AIModel_FindStub(const char *name) {
+    for (AIModel_tdst_Stub &row : AIModel_gast_Stubs)
+        if (std::strcmp(row.psz_Name, name) == 0) return &row;
+    return nullptr;
 }
 
 void AIModel_ResetStubs() {
@@ -74,7 +545,9 @@ void AIModel_ResetStubs() {
         row.pst_LastObject = nullptr;
         row.i_LastInt = 0;
         row.f_LastFloat = 0.0f;
-        row.i_Answer = 0;
+        row.i_Answer = row.i_Neutral;
+        row.f_Answer = row.f_Neutral;
+        row.st_Answer = row.st_Neutral;
         row.st_LastVector = {};
     }
 }
@@ -125,23 +598,6 @@ void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int3
     AIModel_StubRecord(AIModel_Stub_WeaponActivation, hero, slot, float(on));
 }
 
-void Vantor_fn_SetAnimAndTrack(OBJ_tdst_GameObject *hero, uint32_t, int32_t action, int32_t, int32_t state) {
-    AIModel_StubRecord(AIModel_Stub_AnimAndTrack, hero, action, float(state));
-}
-
-void Vantor_fn_SetBehaviour(OBJ_tdst_GameObject *hero, int32_t action, int32_t, int32_t, int32_t, int32_t, int32_t,
-                            int32_t flags) {
-    AIModel_StubRecord(AIModel_Stub_SetBehaviour, hero, action, float(flags));
-}
-
-void Vantor_fn_SetHangType(OBJ_tdst_GameObject *hero, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_SetHangType, hero, type);
-}
-
-void Vantor_fn_SetClimbSubtype(OBJ_tdst_GameObject *hero, int32_t subtype) {
-    AIModel_StubRecord(AIModel_Stub_SetClimbSubtype, hero, subtype);
-}
-
 void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage) {
     AIModel_StubRecord(AIModel_Stub_KnockOffHold, hero, damage);
 }
@@ -165,4 +621,954 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
 
 void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
+}
+
+void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
+}
+
+void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_t, int32_t, int32_t, float wait,
+                               int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnterDeathState, hero, action, wait);
+}
+
+void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
+}
+
+void Vantor_fn_InitIdleTables(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitIdleTables, hero);
+}
+
+void Vantor_fn_InitReactionTables(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitReactionTables, hero);
+}
+
+void Vantor_fn_UpdateIdleSequence(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateIdleSequence, hero);
+}
+
+void Vantor_fn_ResetIdleSequence(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetIdleSequence, hero);
+}
+
+void Vantor_fn_SetIdleSet(OBJ_tdst_GameObject *hero, int32_t set) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetIdleSet, hero, set);
+}
+
+void Vantor_fn_PlayRandomReaction(OBJ_tdst_GameObject *hero, int32_t row, float value) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReaction, hero, row, value);
+}
+
+void Vantor_fn_PlayRandomReactionTimed(OBJ_tdst_GameObject *hero, int32_t row, int32_t, float value) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReactionTimed, hero, row, value);
+}
+
+void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateReactions, hero);
+}
+
+void Vantor_fn_RandomizeLayerLevels(OBJ_tdst_GameObject *hero, int32_t up) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RandomizeLayerLevels, hero, up);
+}
+
+void Vantor_fn_LowerLayerLevel(OBJ_tdst_GameObject *hero, int32_t index, float amount) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LowerLayerLevel, hero, index, amount);
+}
+
+void Vantor_fn_ClearLayerLevels(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearLayerLevels, hero);
+}
+
+void Vantor_fn_bAnyLayerAbove50(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAnyLayerAbove50, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAnyLayerAbove50].i_Answer;
+}
+
+void Vantor_fn_SetHighlight(OBJ_tdst_GameObject *hero, int32_t on, float duration) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetHighlight, hero, on, duration);
+}
+
+void Vantor_fn_HighlightOff(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HighlightOff, hero);
+}
+
+void Vantor_fn_UpdateHighlight(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateHighlight, hero);
+}
+
+void Vantor_fn_EnableGlow(OBJ_tdst_GameObject *hero, int32_t on) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnableGlow, hero, on);
+}
+
+void Vantor_fn_SetGlowLevel(OBJ_tdst_GameObject *hero, float level) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlowLevel, hero, 0, level);
+}
+
+void Vantor_fn_RaiseGlowTimer(OBJ_tdst_GameObject *hero, float seconds) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RaiseGlowTimer, hero, 0, seconds);
+}
+
+void Vantor_fn_UpdateGlow(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateGlow, hero); }
+
+void Vantor_fn_FadeBodyEffect(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_FadeBodyEffect, hero);
+}
+
+void Vantor_fn_ResetBodyEffect(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBodyEffect, hero);
+}
+
+void Vantor_fn_UpdateFadeLevel(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateFadeLevel, hero);
+}
+
+void Vantor_fn_UpdateLayerPulse(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateLayerPulse, hero);
+}
+
+void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitItemParticles, hero);
+}
+
+void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitDustParticles, hero);
+}
+
+void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitWaterParticles, hero);
+}
+
+void Vantor_fn_LandingDust(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *point, float drop) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_LandingDust, hero, point, 0, drop);
+}
+
+void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LandingEffects, hero, 0, drop);
+}
+
+void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxPushSound, hero);
+}
+
+void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxStopSound, hero);
+}
+
+void Vantor_fn_Heal(OBJ_tdst_GameObject *hero, int32_t *empty) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_Heal, hero);
+    *empty = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_Heal].i_Answer;
+}
+
+void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_AddPowerCloud, hero);
+}
+
+void Vantor_fn_Regenerate(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_Regenerate, hero); }
+
+void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetTimePower, hero, keepLevels);
+}
+
+void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EndTimePower, hero, reset);
+}
+
+void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LeaveMode23, hero, reset);
+}
+
+void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
+}
+
+void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_SetCameraHint, hero, hint);
+}
+
+void Vantor_fn_GetCameraHint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetCameraHint, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetCameraHint].st_Answer;
+}
+
+void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetBodyPointPos, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetBodyPointPos].st_Answer;
+}
+
+void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetVar1788, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetVar1788].i_Answer;
+}
+
+void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetVar3608, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetVar3608].i_Answer;
+}
+
+void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetHealth, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetHealth].i_Answer;
+}
+
+void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bIsAvailable, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bIsAvailable].i_Answer;
+}
+
+void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bIsHittable, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bIsHittable].i_Answer;
+}
+
+void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bIsSwordReady, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bIsSwordReady].i_Answer;
+}
+
+void Vantor_fn_bNotInAction89(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bNotInAction89, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bNotInAction89].i_Answer;
+}
+
+void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCanDrinkAhead, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCanDrinkAhead].i_Answer;
+}
+
+void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetStateCodeA, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetStateCodeA].i_Answer;
+}
+
+void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetStateCodeB, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetStateCodeB].i_Answer;
+}
+
+void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlobalProgressBit, hero, kind);
+}
+
+void Vantor_fn_TraceGlobalFlags(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_TraceGlobalFlags, hero);
+}
+
+void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int32_t command) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bApplyStatsCommand, hero, command);
+    *done = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bApplyStatsCommand].i_Answer;
+}
+
+void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RecognizeButtonSequences, hero);
+}
+
+void Vantor_fn_bTestButtons(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTestButtons, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTestButtons].i_Answer;
+}
+
+void Vantor_fn_DebugKeys(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_DebugKeys, hero); }
+
+void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateComboInput, hero);
+}
+
+void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
+
+void Vantor_fn_vFindJumpHangPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, float nearest, float, float,
+                                  float) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_vFindJumpHangPoint, hero, 0, nearest);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vFindJumpHangPoint].st_Answer;
+}
+
+void Vantor_fn_vGetLedgeHangTarget(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, float reach) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_vGetLedgeHangTarget, hero, 0, reach);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vGetLedgeHangTarget].st_Answer;
+}
+
+void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *a0,
+                               const MATH_tdst_Vector *, const MATH_tdst_Vector *, const MATH_tdst_Vector *,
+                               const MATH_tdst_Vector *, const MATH_tdst_Vector *, float offset) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_vGetCornerPoint, hero, a0, 0, offset);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vGetCornerPoint].st_Answer;
+}
+
+void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetCornerLine, hero, set);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetCornerLine].i_Answer;
+}
+
+void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iClassifyBeamJunction, hero, set);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iClassifyBeamJunction].i_Answer;
+}
+
+void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iFindLineBelow, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iFindLineBelow].i_Answer;
+}
+
+void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetLineFlagsBelow, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetLineFlagsBelow].i_Answer;
+}
+
+void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject **owner) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_oGetLineOwnerAtJumpTarget, hero);
+    *owner = nullptr;
+}
+
+void Vantor_fn_bFrontColumnFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
+                                const MATH_tdst_Vector *, float depth) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bFrontColumnFree, hero, point, 0, depth);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bFrontColumnFree].i_Answer;
+}
+
+void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStopAtLineJoint, hero, set);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStopAtLineJoint].i_Answer;
+}
+
+void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *point,
+                                  MATH_tdst_Vector *, float maxHeight) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_FindHangPointAbove, hero, point, 0, maxHeight);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_FindHangPointAbove].st_Answer;
+}
+
+void Vantor_fn_bCatchLineInReach(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLineInReach, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLineInReach].i_Answer;
+}
+
+void Vantor_fn_bCatchLineInReachBhv(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLineInReachBhv, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLineInReachBhv].i_Answer;
+}
+
+void Vantor_fn_bCatchOnSurface(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchOnSurface, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchOnSurface].i_Answer;
+}
+
+void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
+}
+
+void Vantor_fn_bPushAwayFromLine(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bPushAwayFromLine, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushAwayFromLine].i_Answer;
+}
+
+void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartFallIfNoGround, hero, mode);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartFallIfNoGround].i_Answer;
+}
+
+void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryClimbUp, hero, lineFlags);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryClimbUp].i_Answer;
+}
+
+void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryCatchEdge, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryCatchEdge].i_Answer;
+}
+
+void Vantor_fn_bCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLedge, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLedge].i_Answer;
+}
+
+void Vantor_fn_bLandOnBeam(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bLandOnBeam, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bLandOnBeam].i_Answer;
+}
+
+void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryGrabColumn, hero, set);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryGrabColumn].i_Answer;
+}
+
+void Vantor_fn_bTryGrabColumnInFront(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryGrabColumnInFront, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryGrabColumnInFront].i_Answer;
+}
+
+void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryGrabPole, hero, set);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryGrabPole].i_Answer;
+}
+
+void Vantor_fn_TryAutoAction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_TryAutoAction, hero, set);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_TryAutoAction].i_Answer;
+}
+
+void Vantor_fn_bTryBalanceWalkEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry].i_Answer;
+}
+
+void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GotoWallingEntry, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GotoWallingEntry].i_Answer;
+}
+
+void Vantor_fn_bOnMovingSupport(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bOnMovingSupport, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bOnMovingSupport].i_Answer;
+}
+
+void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTouchSpecialObject, hero, kind);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTouchSpecialObject].i_Answer;
+}
+
+void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, int32_t reportFlags) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bPushOffTouchedActors, hero, reportFlags);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushOffTouchedActors].i_Answer;
+}
+
+void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBlendState, hero, value);
+}
+
+void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseFromColumn, hero, action);
+}
+
+void Vantor_fn_DropFromHang(OBJ_tdst_GameObject *hero, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropFromHang, hero, action);
+}
+
+void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
+                                       const MATH_tdst_Vector *direction, float halfWidth, float, float,
+                                       int32_t filter) {
+    AIModel_StubRecordVector(AIModel_Stub_fn_vScanForNearbyAutoOrientObject, hero, direction, filter, halfWidth);
+    *out = AIModel_gast_Stubs[AIModel_Stub_fn_vScanForNearbyAutoOrientObject].st_Answer;
+}
+
+void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartPushPull, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartPushPull].i_Answer;
+}
+
+void Vantor_fn_bPushPullRoomFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
+                                 const MATH_tdst_Vector *) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bPushPullRoomFree, hero, point);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushPullRoomFree].i_Answer;
+}
+
+void Vantor_fn_ReleaseLever(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseLever, hero);
+}
+
+void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bUseHealSource, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bUseHealSource].i_Answer;
+}
+
+void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
+}
+
+void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryDrink, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryDrink].i_Answer;
+}
+
+void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CheckForWeaponCollision, hero);
+}
+
+void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits, hero);
+}
+
+void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, int32_t damage, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyMeleeHit, hero, damage);
+}
+
+void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, int32_t damage, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyTrapHit, hero, damage);
+    *died = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ApplyTrapHit].i_Answer;
+}
+
+void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, int32_t damage) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HurtOnBeam, hero, damage, angle);
+}
+
+void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_QueueAttackInput, hero);
+}
+
+void Vantor_fn_ClearHistory(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearHistory, hero);
+}
+
+void Vantor_fn_ResetCombatState(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetCombatState, hero);
+}
+
+void Vantor_fn_ForgetTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ForgetTarget, hero);
+}
+
+void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SelectMultiTarget, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_SelectMultiTarget].i_Answer;
+}
+
+void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bChooseDirectedAttack, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bChooseDirectedAttack].i_Answer;
+}
+
+void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryBlockAttack, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryBlockAttack].i_Answer;
+}
+
+void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryWallAttack, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryWallAttack].i_Answer;
+}
+
+void Vantor_fn_bWallingTargetAhead(OBJ_tdst_GameObject *hero, int32_t *result) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bWallingTargetAhead, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWallingTargetAhead].i_Answer;
+}
+
+void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartWallingAttack, hero, quarter);
+}
+
+void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCombatInput, hero, 0, stick);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCombatInput].i_Answer;
+}
+
+void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropPendingWeaponEvents, hero);
+}
+
+void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iCountGroupNear, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iCountGroupNear].i_Answer;
+}
+
+void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32_t index, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetGroupNearestDist, hero, index);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetGroupNearestDist].f_Answer;
+}
+
+void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *hero, int32_t *index, uint32_t actor) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iFindTarget, hero, int32_t(actor));
+    *index = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iFindTarget].i_Answer;
+}
+
+void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetCrowding].f_Answer;
+}
+
+void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, const MATH_tdst_Vector *point) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_StampActorTime, hero, point);
+}
+
+void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTeleportAttackAllowed, hero, value);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
+}
+
+void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero);
+}
+
+void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCinematicMessages].i_Answer;
+}
+
+void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessHurtMessages, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessHurtMessages].i_Answer;
+}
+
+void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessTrapMessages, hero);
+    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessTrapMessages].i_Answer;
+}
+
+void Vantor_fn_NotifyGlobalActor(OBJ_tdst_GameObject *hero, int32_t code, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_NotifyGlobalActor, hero, code);
+}
+
+void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_WriteSaveValues, hero);
+}
+
+void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
+}
+
+void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch2, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch2].i_Answer;
+}
+
+void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *,
+                             int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch3, manager, kind);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch3].i_Answer;
+}
+
+void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch4, manager, kind);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch4].i_Answer;
+}
+
+void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch5, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch5].i_Answer;
+}
+
+void ActorModel_fn_SendMessage(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *,
+                               const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SendMessage, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_SendMessage].i_Answer;
+}
+
+void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
+}
+
+void ActorModel_fn_iGetOrderKind(OBJ_tdst_GameObject *actor, int32_t *out, int32_t wanted) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_iGetOrderKind, actor, wanted);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_iGetOrderKind].i_Answer;
+}
+
+void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
+}
+
+void Actor_Manager_AddActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Actor_Manager_AddActor, manager, list);
+}
+
+void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
+                                                  OBJ_tdst_GameObject *, OBJ_tdst_GameObject *,
+                                                  const MATH_tdst_Vector *direction, float cone, float, int32_t) {
+    AIModel_StubRecordVector(AIModel_Stub_Actor_Manager_fno_GetBestActorForMultiTarget, manager, direction, list, cone);
+    *out = nullptr;
+}
+
+void Actor_Manager_fno_FindVisibleActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t category,
+                                        OBJ_tdst_GameObject *, float radius) {
+    AIModel_StubRecord(AIModel_Stub_Actor_Manager_fno_FindVisibleActor, manager, category, radius);
+    *out = nullptr;
+}
+
+void fn_Repulse_At(OBJ_tdst_GameObject *list, OBJ_tdst_GameObject *, const MATH_tdst_Vector *point, float radius, float,
+                   float, float, float) {
+    AIModel_StubRecordVector(AIModel_Stub_fn_Repulse_At, list, point, 0, radius);
+}
+
+void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateAttackHistory, manager, type);
+}
+
+void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_BlockGridCell, enemy);
+}
+
+void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_RestoreGridCell, enemy);
+}
+
+void CombatOrder_fn_BuildOrder(OBJ_tdst_GameObject *manager, AI_tdst_Message *, int32_t value1, int32_t, int32_t,
+                               int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildOrder, manager, value1);
+}
+
+void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildKind2, object);
+}
+
+void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, int32_t flag) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetOwner, manager, flag);
+}
+
+void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_GetVar1032, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_GetVar1032].i_Answer;
+}
+
+void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
+}
+
+void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bAddActor, manager, kind);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bAddActor].i_Answer;
+}
+
+void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_DebugShowSlot, manager, target);
+}
+
+void CombatMgr_fn_HoldAttackStamps(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, float seconds) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_HoldAttackStamps, manager, 0, seconds);
+}
+
+void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_iGetVar300, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_iGetVar300].i_Answer;
+}
+
+void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_LayoutSlots, manager, target);
+}
+
+void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_ResetSelection, manager);
+}
+
+void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetTimeFreeze, manager, on);
+}
+
+void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, float delay) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_TakeAttackStamp, manager, 0, delay);
+}
+
+void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_UpdateAttackWindow, manager);
+}
+
+void Talise_fn_ComputeApproachPoint(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out, const MATH_tdst_Vector *start,
+                                    const MATH_tdst_Vector *, const MATH_tdst_Vector *, const MATH_tdst_Vector *) {
+    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_ComputeApproachPoint, actor, start);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_ComputeApproachPoint].st_Answer;
+}
+
+void HealthSource_fn_fDraw(OBJ_tdst_GameObject *source, float *out, float amount) {
+    AIModel_StubRecord(AIModel_Stub_HealthSource_fn_fDraw, source, 0, amount);
+    *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_fDraw].f_Answer;
+}
+
+void HealthSource_fn_fGetReserve(OBJ_tdst_GameObject *source, float *out) {
+    AIModel_StubRecord(AIModel_Stub_HealthSource_fn_fGetReserve, source);
+    *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_fGetReserve].f_Answer;
+}
+
+void HealthSource_fn_iIsUnlimited(OBJ_tdst_GameObject *source, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_HealthSource_fn_iIsUnlimited, source);
+    *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_iIsUnlimited].i_Answer;
+}
+
+void IO_HealSource_fn_fGetState(OBJ_tdst_GameObject *source, float *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_HealSource_fn_fGetState, source);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_HealSource_fn_fGetState].f_Answer;
+}
+
+void IO_HealSource_fn_iGetFlag(OBJ_tdst_GameObject *source, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_HealSource_fn_iGetFlag, source);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_HealSource_fn_iGetFlag].i_Answer;
+}
+
+void IO_HealSource_fn_SetFlag(OBJ_tdst_GameObject *source, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_IO_HealSource_fn_SetFlag, source, value);
+}
+
+void UsableObject_fn_SetInUse(OBJ_tdst_GameObject *object, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_UsableObject_fn_SetInUse, object, value);
+}
+
+void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_Object_fn_GetValue284, object);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Object_fn_GetValue284].i_Answer;
+}
+
+void IO_Box_fn_GetVar220(OBJ_tdst_GameObject *box, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_GetVar220, box);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_GetVar220].i_Answer;
+}
+
+void IO_Box_fn_GetVar356(OBJ_tdst_GameObject *box, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_GetVar356, box);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_GetVar356].i_Answer;
+}
+
+void IO_Box_fn_GetVar200(OBJ_tdst_GameObject *box, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_GetVar200, box);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_GetVar200].i_Answer;
+}
+
+void IO_Box_fn_StopPush(OBJ_tdst_GameObject *box, float *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_StopPush, box);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_StopPush].f_Answer;
+}
+
+void IO_Box_fn_Release(OBJ_tdst_GameObject *box) { AIModel_StubRecord(AIModel_Stub_IO_Box_fn_Release, box); }
+
+void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_bIsGrabbable, box);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_bIsGrabbable].i_Answer;
+}
+
+void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_Vector *direction) {
+    AIModel_StubRecordVector(AIModel_Stub_IO_Box_fn_bCanMove, box, direction);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_bCanMove].i_Answer;
+}
+
+void IO_Box_fn_fGetOtherEnd(OBJ_tdst_GameObject *box, float *out, float value) {
+    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_fGetOtherEnd, box, 0, value);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_fGetOtherEnd].f_Answer;
+}
+
+void IO_RotatingLever_fn_ApplyRotation(OBJ_tdst_GameObject *lever, float *out, float step, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_ApplyRotation, lever, mode, step);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_ApplyRotation].f_Answer;
+}
+
+void IO_RotatingLever_fn_bIsDone(OBJ_tdst_GameObject *lever, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bIsDone, lever);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bIsDone].i_Answer;
+}
+
+void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bTakeHold].i_Answer;
+}
+
+void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_LetGo, lever);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_LetGo].i_Answer;
+}
+
+void IO_RotatingLever_fn_fGetPushStep(OBJ_tdst_GameObject *lever, float *out, OBJ_tdst_GameObject *, float reach,
+                                      int32_t direction) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_fGetPushStep, lever, direction, reach);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_fGetPushStep].f_Answer;
+}
+
+void IO_RotatingLever_fn_fGetTypeFactor(OBJ_tdst_GameObject *lever, float *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor, lever);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor].f_Answer;
+}
+
+void IO_RotatingLever_fn_bCanTurn(OBJ_tdst_GameObject *lever, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bCanTurn, lever);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bCanTurn].i_Answer;
+}
+
+void IO_RotatingLever_fn_GetGrabPoint(OBJ_tdst_GameObject *lever, OBJ_tdst_GameObject *, float value, float) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_GetGrabPoint, lever, 0, value);
+}
+
+void IO_RotatingLever_fn_NotifyLinkedObjects(OBJ_tdst_GameObject *lever) {
+    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_NotifyLinkedObjects, lever);
+}
+
+void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject *pole, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_SwingPole_fn_SetGrabType, pole, type);
+}
+
+void SwingPole_fn_StartSwing(OBJ_tdst_GameObject *pole) {
+    AIModel_StubRecord(AIModel_Stub_SwingPole_fn_StartSwing, pole);
+}
+
+void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject *pole, const MATH_tdst_Vector *point) {
+    AIModel_StubRecordVector(AIModel_Stub_SwingPole_fn_UpdateSwing, pole, point);
+}
+
+void VCR_Manager_fn_DrainRewindBudget(OBJ_tdst_GameObject *manager, float time) {
+    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_DrainRewindBudget, manager, 0, time);
+}
+
+void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject *manager, int32_t *out, float time, int32_t value1, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_StartRewind, manager, value1, time);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_StartRewind].i_Answer;
+}
+
+void VCR_Manager_fn_SetNegativeTimeAvailable(OBJ_tdst_GameObject *manager, float seconds) {
+    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_SetNegativeTimeAvailable, manager, 0, seconds);
+}
+
+void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
+    AIModel_StubRecord(AIModel_Stub_Breakable_fn_Break, breakable);
+}
+
+void Breakable_fn_iGetResistance(OBJ_tdst_GameObject *breakable, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Breakable_fn_iGetResistance, breakable);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Breakable_fn_iGetResistance].i_Answer;
+}
+
+void PullObject_fn_iFilterMove(OBJ_tdst_GameObject *object, int32_t *out, int32_t wanted, int32_t fallback) {
+    AIModel_StubRecord(AIModel_Stub_PullObject_fn_iFilterMove, object, wanted);
+    *out = fallback;
+}
+
+void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
+    AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_SetLeversLocked, puzzle, on);
+}
+
+void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
+
+void IOList_fn_FindInReach(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *,
+                           float reach) {
+    AIModel_StubRecord(AIModel_Stub_IOList_fn_FindInReach, manager, 0, reach);
+    *out = nullptr;
+}
+
+void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_IOList_fn_iGetPushPullType, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_iGetPushPullType].i_Answer;
+}
+
+void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabPoint, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabPoint].st_Answer;
+}
+
+void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabDir, manager);
+    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabDir].st_Answer;
+}
+
+void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *a, const MATH_tdst_Vector *) {
+    AIModel_StubRecordVector(AIModel_Stub_IOList_fn_BreakAlongSegment, manager, a);
+}
+
+void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
+    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent, hud, event);
+}
+
+void GameInterfaceManager_fn_SetGaugeMode(OBJ_tdst_GameObject *hud, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode, hud, mode);
+}
+
+void GameInterfaceManager_fn_RefreshHUD(OBJ_tdst_GameObject *hud, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_RefreshHUD, hud, mode);
+}
+
+void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
+    AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);
+}
+
+void Sector_Manager_fn_AddIO(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Sector_Manager_fn_AddIO, manager);
+}
+
+void LevelEvent_fn_PushTimedEvent(OBJ_tdst_GameObject *object, int32_t kind, float duration, float, float) {
+    AIModel_StubRecord(AIModel_Stub_LevelEvent_fn_PushTimedEvent, object, kind, duration);
+}
+
+void Global::fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
+    AIModel_StubRecord(AIModel_Stub_fn_KillOutOfWorld, global);
 }

@@ -1,11 +1,16 @@
 // The stub table: procedures of models not built yet that the built models
-// call, and the loading movie's start. Each row records its calls (count, last
-// object and arguments) and gives a documented neutral answer (a stub that
-// answers an integer answers its row's i_Answer, the neutral 0 unless a test
-// sets another); the model that is built replaces its rows with the real
-// bodies. AIModel_LogOpenStubs prints the rows still open. The C twins of built-ins not built yet are seams of
-// ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h), which record their
-// calls in AIseamcalls.h.
+// call, and the loading movie's start; one row per procedure, whichever of
+// its names a caller uses, found by name with AIModel_FindStub. Each row
+// records its calls (count, last object, first integer, float and vector
+// arguments) and gives a documented neutral answer: an integer, float or
+// vector stub answers its row's i_Answer, f_Answer or st_Answer, which a test
+// may set and a reset puts back to the row's neutral value (0, the zero
+// vector, or what the row names: -1 for an absent index, 9999 for no
+// distance, the no-position marker); an object stub answers none. The model
+// that is built replaces its rows with the real bodies. AIModel_LogOpenStubs
+// prints the rows still open. The C twins of built-ins not built yet are
+// seams of ai/builtins (AIgfxeffects.h, AImovies.h, AIobjlinks.h, AIsound.h),
+// which record their calls in AIseamcalls.h.
 #pragma once
 
 #include <cstdint>
@@ -26,16 +31,222 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
     AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
-    AIModel_Stub_AnimAndTrack,     // Vantor_fn_SetAnimAndTrack: nothing
-    AIModel_Stub_SetBehaviour,     // Vantor_fn_SetBehaviour: nothing
-    AIModel_Stub_SetHangType,      // Vantor_fn_SetHangType: nothing
-    AIModel_Stub_SetClimbSubtype,  // Vantor_fn_SetClimbSubtype: nothing
     AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
     AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
     AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
+    // The hero's procedures not built yet and those of other models the hero calls, by name.
+    AIModel_Stub_Vantor_fn_StartHealthUpgrade,
+    AIModel_Stub_Vantor_fn_EnterDeathState,
+    AIModel_Stub_Vantor_fn_ApplyPlacement,
+    AIModel_Stub_Vantor_fn_InitIdleTables,
+    AIModel_Stub_Vantor_fn_InitReactionTables,
+    AIModel_Stub_Vantor_fn_UpdateIdleSequence,
+    AIModel_Stub_Vantor_fn_ResetIdleSequence,
+    AIModel_Stub_Vantor_fn_SetIdleSet,
+    AIModel_Stub_Vantor_fn_PlayRandomReaction,
+    AIModel_Stub_Vantor_fn_PlayRandomReactionTimed,
+    AIModel_Stub_Vantor_fn_UpdateReactions,
+    AIModel_Stub_Vantor_fn_RandomizeLayerLevels,
+    AIModel_Stub_Vantor_fn_LowerLayerLevel,
+    AIModel_Stub_Vantor_fn_ClearLayerLevels,
+    AIModel_Stub_Vantor_fn_bAnyLayerAbove50,
+    AIModel_Stub_Vantor_fn_SetHighlight,
+    AIModel_Stub_Vantor_fn_HighlightOff,
+    AIModel_Stub_Vantor_fn_UpdateHighlight,
+    AIModel_Stub_Vantor_fn_EnableGlow,
+    AIModel_Stub_Vantor_fn_SetGlowLevel,
+    AIModel_Stub_Vantor_fn_RaiseGlowTimer,
+    AIModel_Stub_Vantor_fn_UpdateGlow,
+    AIModel_Stub_Vantor_fn_FadeBodyEffect,
+    AIModel_Stub_Vantor_fn_ResetBodyEffect,
+    AIModel_Stub_Vantor_fn_UpdateFadeLevel,
+    AIModel_Stub_Vantor_fn_UpdateLayerPulse,
+    AIModel_Stub_Vantor_fn_EmitItemParticles,
+    AIModel_Stub_Vantor_fn_EmitDustParticles,
+    AIModel_Stub_Vantor_fn_EmitWaterParticles,
+    AIModel_Stub_Vantor_fn_LandingDust,
+    AIModel_Stub_Vantor_fn_LandingEffects,
+    AIModel_Stub_Vantor_fn_PlayBoxPushSound,
+    AIModel_Stub_Vantor_fn_PlayBoxStopSound,
+    AIModel_Stub_Vantor_fn_Heal,
+    AIModel_Stub_Vantor_fn_AddPowerCloud,
+    AIModel_Stub_Vantor_fn_Regenerate,
+    AIModel_Stub_Vantor_fn_ResetTimePower,
+    AIModel_Stub_Vantor_fn_EndTimePower,
+    AIModel_Stub_Vantor_fn_LeaveMode23,
+    AIModel_Stub_Vantor_fn_ResetForCheckpoint,
+    AIModel_Stub_Vantor_fn_SetCameraHint,
+    AIModel_Stub_Vantor_fn_GetCameraHint,
+    AIModel_Stub_Vantor_fn_GetBodyPointPos,
+    AIModel_Stub_Vantor_fn_GetVar1788,
+    AIModel_Stub_Vantor_fn_GetVar3608,
+    AIModel_Stub_Vantor_fn_iGetHealth,
+    AIModel_Stub_Vantor_fn_bIsAvailable,
+    AIModel_Stub_Vantor_fn_bIsHittable,
+    AIModel_Stub_Vantor_fn_bIsSwordReady,
+    AIModel_Stub_Vantor_fn_bNotInAction89,
+    AIModel_Stub_Vantor_fn_bCanDrinkAhead,
+    AIModel_Stub_Vantor_fn_iGetStateCodeA,
+    AIModel_Stub_Vantor_fn_iGetStateCodeB,
+    AIModel_Stub_Vantor_fn_SetGlobalProgressBit,
+    AIModel_Stub_Vantor_fn_TraceGlobalFlags,
+    AIModel_Stub_Vantor_fn_bApplyStatsCommand,
+    AIModel_Stub_Vantor_fn_RecognizeButtonSequences,
+    AIModel_Stub_Vantor_fn_bTestButtons,
+    AIModel_Stub_Vantor_fn_DebugKeys,
+    AIModel_Stub_Vantor_fn_UpdateComboInput,
+    AIModel_Stub_Vantor_fn_NextSword,
+    AIModel_Stub_Vantor_fn_vFindJumpHangPoint,
+    AIModel_Stub_Vantor_fn_vGetLedgeHangTarget,
+    AIModel_Stub_Vantor_fn_vGetCornerPoint,
+    AIModel_Stub_Vantor_fn_iGetCornerLine,
+    AIModel_Stub_Vantor_fn_iClassifyBeamJunction,
+    AIModel_Stub_Vantor_fn_iFindLineBelow,
+    AIModel_Stub_Vantor_fn_iGetLineFlagsBelow,
+    AIModel_Stub_Vantor_fn_oGetLineOwnerAtJumpTarget,
+    AIModel_Stub_Vantor_fn_bFrontColumnFree,
+    AIModel_Stub_Vantor_fn_bStopAtLineJoint,
+    AIModel_Stub_Vantor_fn_FindHangPointAbove,
+    AIModel_Stub_Vantor_fn_bCatchLineInReach,
+    AIModel_Stub_Vantor_fn_bCatchLineInReachBhv,
+    AIModel_Stub_Vantor_fn_bCatchOnSurface,
+    AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
+    AIModel_Stub_Vantor_fn_bPushAwayFromLine,
+    AIModel_Stub_Vantor_fn_bStartFallIfNoGround,
+    AIModel_Stub_Vantor_fn_bTryClimbUp,
+    AIModel_Stub_Vantor_fn_bTryCatchEdge,
+    AIModel_Stub_Vantor_fn_bCatchLedge,
+    AIModel_Stub_Vantor_fn_bLandOnBeam,
+    AIModel_Stub_Vantor_fn_bTryGrabColumn,
+    AIModel_Stub_Vantor_fn_bTryGrabColumnInFront,
+    AIModel_Stub_Vantor_fn_bTryGrabPole,
+    AIModel_Stub_Vantor_fn_TryAutoAction,
+    AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry,
+    AIModel_Stub_Vantor_fn_GotoWallingEntry,
+    AIModel_Stub_Vantor_fn_bOnMovingSupport,
+    AIModel_Stub_Vantor_fn_bTouchSpecialObject,
+    AIModel_Stub_Vantor_fn_bPushOffTouchedActors,
+    AIModel_Stub_Vantor_fn_ResetBlendState,
+    AIModel_Stub_Vantor_fn_ReleaseFromColumn,
+    AIModel_Stub_Vantor_fn_DropFromHang,
+    AIModel_Stub_fn_vScanForNearbyAutoOrientObject,
+    AIModel_Stub_Vantor_fn_bStartPushPull,
+    AIModel_Stub_Vantor_fn_bPushPullRoomFree,
+    AIModel_Stub_Vantor_fn_ReleaseLever,
+    AIModel_Stub_Vantor_fn_bUseHealSource,
+    AIModel_Stub_Vantor_fn_bStartHealthSource,
+    AIModel_Stub_Vantor_fn_bTryDrink,
+    AIModel_Stub_Vantor_fn_CheckForWeaponCollision,
+    AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits,
+    AIModel_Stub_Vantor_fn_ApplyMeleeHit,
+    AIModel_Stub_Vantor_fn_ApplyTrapHit,
+    AIModel_Stub_Vantor_fn_HurtOnBeam,
+    AIModel_Stub_Vantor_fn_QueueAttackInput,
+    AIModel_Stub_Vantor_fn_ClearHistory,
+    AIModel_Stub_Vantor_fn_ResetCombatState,
+    AIModel_Stub_Vantor_fn_ForgetTarget,
+    AIModel_Stub_Vantor_fn_SelectMultiTarget,
+    AIModel_Stub_Vantor_fn_bChooseDirectedAttack,
+    AIModel_Stub_Vantor_fn_bTryBlockAttack,
+    AIModel_Stub_Vantor_fn_bTryWallAttack,
+    AIModel_Stub_Vantor_fn_bWallingTargetAhead,
+    AIModel_Stub_Vantor_fn_StartWallingAttack,
+    AIModel_Stub_Vantor_fn_bProcessCombatInput,
+    AIModel_Stub_Vantor_fn_DropPendingWeaponEvents,
+    AIModel_Stub_Vantor_fn_iCountGroupNear,
+    AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
+    AIModel_Stub_Vantor_fn_iFindTarget,
+    AIModel_Stub_Vantor_fn_fGetCrowding,
+    AIModel_Stub_Vantor_fn_StampActorTime,
+    AIModel_Stub_Vantor_fn_bTeleportAttackAllowed,
+    AIModel_Stub_Vantor_ProcessEventMessages,
+    AIModel_Stub_Vantor_fn_bProcessCinematicMessages,
+    AIModel_Stub_Vantor_fn_bProcessHurtMessages,
+    AIModel_Stub_Vantor_fn_bProcessTrapMessages,
+    AIModel_Stub_Vantor_fn_NotifyGlobalActor,
+    AIModel_Stub_Vantor_fn_WriteSaveValues,
+    AIModel_Stub_Vantor_fn_ReadSaveValues,
+    AIModel_Stub_ActorModel_fn_Dispatch2,
+    AIModel_Stub_ActorModel_fn_Dispatch3,
+    AIModel_Stub_ActorModel_fn_Dispatch4,
+    AIModel_Stub_ActorModel_fn_Dispatch5,
+    AIModel_Stub_ActorModel_fn_SendMessage,
+    AIModel_Stub_ActorModel_fn_GetValue288,
+    AIModel_Stub_ActorModel_fn_iGetOrderKind,
+    AIModel_Stub_ActorModel_fn_SetMode23,
+    AIModel_Stub_Actor_Manager_AddActor,
+    AIModel_Stub_Actor_Manager_fno_GetBestActorForMultiTarget,
+    AIModel_Stub_Actor_Manager_fno_FindVisibleActor,
+    AIModel_Stub_fn_Repulse_At,
+    AIModel_Stub_Enemy_fn_UpdateAttackHistory,
+    AIModel_Stub_Enemy_fn_BlockGridCell,
+    AIModel_Stub_Enemy_fn_RestoreGridCell,
+    AIModel_Stub_CombatOrder_fn_BuildOrder,
+    AIModel_Stub_CombatOrder_fn_BuildKind2,
+    AIModel_Stub_CombatManager_fn_SetOwner,
+    AIModel_Stub_CombatManager_fn_GetVar1032,
+    AIModel_Stub_CombatManager_fn_SetFlag,
+    AIModel_Stub_CombatMgr_fn_bAddActor,
+    AIModel_Stub_CombatMgr_fn_DebugShowSlot,
+    AIModel_Stub_CombatMgr_fn_HoldAttackStamps,
+    AIModel_Stub_CombatMgr_fn_iGetVar300,
+    AIModel_Stub_CombatMgr_fn_LayoutSlots,
+    AIModel_Stub_CombatMgr_fn_ResetSelection,
+    AIModel_Stub_CombatMgr_fn_SetTimeFreeze,
+    AIModel_Stub_CombatMgr_fn_TakeAttackStamp,
+    AIModel_Stub_CombatMgr_fn_UpdateAttackWindow,
+    AIModel_Stub_Talise_fn_ComputeApproachPoint,
+    AIModel_Stub_HealthSource_fn_fDraw,
+    AIModel_Stub_HealthSource_fn_fGetReserve,
+    AIModel_Stub_HealthSource_fn_iIsUnlimited,
+    AIModel_Stub_IO_HealSource_fn_fGetState,
+    AIModel_Stub_IO_HealSource_fn_iGetFlag,
+    AIModel_Stub_IO_HealSource_fn_SetFlag,
+    AIModel_Stub_UsableObject_fn_SetInUse,
+    AIModel_Stub_IO_Object_fn_GetValue284,
+    AIModel_Stub_IO_Box_fn_GetVar220,
+    AIModel_Stub_IO_Box_fn_GetVar356,
+    AIModel_Stub_IO_Box_fn_GetVar200,
+    AIModel_Stub_IO_Box_fn_StopPush,
+    AIModel_Stub_IO_Box_fn_Release,
+    AIModel_Stub_IO_Box_fn_bIsGrabbable,
+    AIModel_Stub_IO_Box_fn_bCanMove,
+    AIModel_Stub_IO_Box_fn_fGetOtherEnd,
+    AIModel_Stub_IO_RotatingLever_fn_ApplyRotation,
+    AIModel_Stub_IO_RotatingLever_fn_bIsDone,
+    AIModel_Stub_IO_RotatingLever_fn_bTakeHold,
+    AIModel_Stub_IO_RotatingLever_fn_LetGo,
+    AIModel_Stub_IO_RotatingLever_fn_fGetPushStep,
+    AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor,
+    AIModel_Stub_IO_RotatingLever_fn_bCanTurn,
+    AIModel_Stub_IO_RotatingLever_fn_GetGrabPoint,
+    AIModel_Stub_IO_RotatingLever_fn_NotifyLinkedObjects,
+    AIModel_Stub_SwingPole_fn_SetGrabType,
+    AIModel_Stub_SwingPole_fn_StartSwing,
+    AIModel_Stub_SwingPole_fn_UpdateSwing,
+    AIModel_Stub_VCR_Manager_fn_DrainRewindBudget,
+    AIModel_Stub_VCR_Manager_fn_StartRewind,
+    AIModel_Stub_VCR_Manager_fn_SetNegativeTimeAvailable,
+    AIModel_Stub_Breakable_fn_Break,
+    AIModel_Stub_Breakable_fn_iGetResistance,
+    AIModel_Stub_PullObject_fn_iFilterMove,
+    AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
+    AIModel_Stub_RodPuzzle_fn_Update,
+    AIModel_Stub_IOList_fn_FindInReach,
+    AIModel_Stub_IOList_fn_iGetPushPullType,
+    AIModel_Stub_IOList_fn_GetGrabPoint,
+    AIModel_Stub_IOList_fn_GetGrabDir,
+    AIModel_Stub_IOList_fn_BreakAlongSegment,
+    AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent,
+    AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode,
+    AIModel_Stub_GameInterfaceManager_fn_RefreshHUD,
+    AIModel_Stub_Interface_fn_DebugPause,
+    AIModel_Stub_Sector_Manager_fn_AddIO,
+    AIModel_Stub_LevelEvent_fn_PushTimedEvent,
+    AIModel_Stub_fn_KillOutOfWorld,
     AIModel_Stub_Count
 };
 
@@ -49,13 +260,22 @@ struct AIModel_tdst_Stub {
     float f_LastFloat;
     int32_t i_Answer; // what an integer-answering stub gives
     MATH_tdst_Vector st_LastVector;
+    int32_t i_Neutral = 0;       // i_Answer after a reset
+    float f_Answer = 0.0f;       // what a float-answering stub gives
+    float f_Neutral = 0.0f;      // f_Answer after a reset
+    MATH_tdst_Vector st_Answer{}; // what a vector-answering stub gives
+    MATH_tdst_Vector st_Neutral{}; // st_Answer after a reset
 };
 extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i = 0, float f = 0.0f);
-// The same with a vector argument.
+// The same with a vector argument (a null vector records the zero vector).
 void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector &v);
-// Calls, last arguments and answers back to zero, the built-in seams' records too.
+void AIModel_StubRecordVector(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, const MATH_tdst_Vector *v,
+                              int32_t i = 0, float f = 0.0f);
+// The row of the procedure of that name, or null.
+AIModel_tdst_Stub *AIModel_FindStub(const char *name);
+// Calls and last arguments back to zero and answers back to their neutral values, the built-in seams' records too.
 void AIModel_ResetStubs();
 void AIModel_LogOpenStubs();
 

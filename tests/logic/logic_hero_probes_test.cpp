@@ -101,6 +101,12 @@ TEST_F(HeroProbes, headRoomSidesAndSpaceAheadAreFreeUntilSomethingIsThere) {
     Obstacle({0.6f, -0.6f, 0.8f});
     Vantor_fn_bSidesFree(hero, &sides, &point, &normal);
     EXPECT_EQ(sides, 0) << "something at the hero's side";
+    // The behaviour families' names of the same tests.
+    int32_t climb = -1, aboveLine = -1;
+    Vantor_fn_bRoomToClimbUp(hero, &climb, &point);
+    Vantor_fn_bRoomAboveLine(hero, &aboveLine, &point, &normal);
+    EXPECT_EQ(climb, 0);
+    EXPECT_EQ(aboveLine, 0);
 }
 
 TEST_F(HeroProbes, boxesArePushedWhenTwoAreTouchedOrOneAfterTwoSeconds) {

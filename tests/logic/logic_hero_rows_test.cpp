@@ -15,10 +15,14 @@ TEST(HeroRows, eachRowAndKeyIsListedOnceAndBothNamesFindIt) {
     std::set<std::string> names;
     for (int32_t i = 0; i < Vantor_gi_RowCount; ++i) {
         const Vantor_tdst_Row &row = Vantor_gast_Rows[i];
-        EXPECT_TRUE(keys.insert(row.ul_Key).second) << "key " << std::hex << row.ul_Key;
+        if (row.ul_Key) {
+            EXPECT_TRUE(keys.insert(row.ul_Key).second) << "key " << std::hex << row.ul_Key;
+        } else {
+            EXPECT_EQ(row.w_Row, 0) << "a numbered row has a key";
+        }
         if (row.w_Row) {
             EXPECT_TRUE(rows.insert(row.w_Row).second) << "row " << row.w_Row;
-            EXPECT_GE(row.w_Row, 355);
+            EXPECT_GE(row.w_Row, 354);
             EXPECT_LE(row.w_Row, 415);
         }
         ASSERT_TRUE(row.psz_TrackName || row.psz_BehaviourName) << "row " << row.w_Row;
@@ -44,19 +48,35 @@ TEST(HeroRows, keysAreTheStatedOrMatchedOnesElseTheRowsOwn) {
         {"Vantor_bhv_KnockedDown", 0x330008d9},  {"Vantor_bhv_ApproachWall", 0x33000f20},
         {"Vantor_trk_ShortDash", 0x33000f20},    {"Vantor_trk_PushLever", 0x330009f6},
         {"Vantor_bhv_Setup", 0xBB000100 + 393},  {"Vantor_bhv_EndScriptedWalk", 0xBB000100 + 414},
+        // Matched by what both families tell of them.
+        {"ShockSphere_bhv_Wait", 0x057ccbaf},    {"RingBurst_trk_Start", 0x057ccbaf},
+        {"Vantor_trk_HoldLever", 0xbb00001a},    {"Vantor_bhv_RopeHang", 0xbb000024},
+        {"Vantor_trk_PoleAndRope", 0xbb000024},  {"Vantor_bhv_PushPull", 0x057cc71e},
+        {"Vantor_bhv_ColumnClimb", 0x057cc848},  {"Vantor_trk_Column", 0x057cc848},
+        {"Vantor_bhv_Combat", 0x057ccb4d},       {"Vantor_bhv_HealthUpgrade", 0x33001341},
+        {"Vantor_bhv_BoxGrabSnap", 0x0a0007b9},  {"Vantor_bhv_AirborneAlt", 0xBB000100 + 382},
+        {"Vantor_bhv_OrbitAndRelease", 0xBB000100 + 388},
     };
     for (const Case &c : cases) {
         const Vantor_tdst_Row *row = Vantor_FindRow(c.name);
         ASSERT_NE(row, nullptr) << c.name;
         EXPECT_EQ(row->ul_Key, c.key) << c.name;
     }
+    const Vantor_tdst_Row *lever = Vantor_FindRow("Vantor_trk_HoldLever");
+    ASSERT_NE(lever, nullptr);
+    EXPECT_EQ(lever->w_Row, 366) << "the lever hold follows the lever turn of row 362";
+    const Vantor_tdst_Row *orbit = Vantor_FindRow("Vantor_bhv_OrbitAndRelease");
+    ASSERT_NE(orbit, nullptr);
+    EXPECT_EQ(orbit->w_Row, 388);
 }
 
 TEST(HeroRows, onlyBuiltNativesReachTheCompiledTable) {
     Vantor_RegisterRows();
     for (int32_t i = 0; i < Vantor_gi_RowCount; ++i) {
         const Vantor_tdst_Row &row = Vantor_gast_Rows[i];
-        EXPECT_EQ(AI_FindCompiledFunction(row.ul_Key), row.pfn_Native) << std::hex << row.ul_Key;
+        if (row.ul_Key) {
+            EXPECT_EQ(AI_FindCompiledFunction(row.ul_Key), row.pfn_Native) << std::hex << row.ul_Key;
+        }
     }
 }
 

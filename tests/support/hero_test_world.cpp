@@ -1,5 +1,7 @@
 #include "support/hero_test_world.h"
 
+#include <cmath>
+
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/builtins/AIobjmove.h"
@@ -11,10 +13,14 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/collision/DYNpass.h"
+#include "engine/collision/DYNrecord.h"
+#include "engine/collision/DYNspeed.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "tests/engine/action_kits.h"
+#include "tests/engine/collision/col_event_lines.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
@@ -43,11 +49,17 @@ void HeroTestWorld::SetUp() {
     ScriptWorld::SetUp();
     WOR_gpst_CurrentWorld = World;
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {},
-                                    OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ZoneSetB);
+                                    OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_SecondPlayer | OBJ_C_IdentityFlag_Dyna |
+                                        OBJ_C_IdentityFlag_ZoneSetB);
     ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
     ZoneFixture::GiveZones(hero, kHeroZones);
     for (int zone : {0, 1, 2, 4}) ZoneFixture::MakeOwn(hero, zone);
     PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(hero);
+    ASSERT_NE(dyn, nullptr);
+    DYN_SetFlags(dyn, dyn->ul_DynFlags | DYN_C_HasForces, dyn->ul_DynFlags);
+    dyn->pst_Forces->st_Gravity = {0.0f, 0.0f, kGravity};
+    dyn->pst_Forces->st_Friction = {0.0f, 0.0f, 0.0f}; // gravity alone
 
     global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global, {Global_MainTrack});
     globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
@@ -82,6 +94,11 @@ void HeroTestWorld::SetUp() {
     handB = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy, {-0.3f, 0.0f, 1.0f});
     SlotsVantor::o_HandA(Vars()) = AIModel_Ref(handA);
     SlotsVantor::o_HandB(Vars()) = AIModel_Ref(handB);
+
+    reaction = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims, {0.0f, 0.0f, 0.0f});
+    ANI_ObjectAnim(reaction)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
+    GiveSkeleton(reaction, {3});
+    BindObjectKey(kReactionKey, reaction);
 }
 
 void HeroTestWorld::GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries) {
@@ -114,6 +131,7 @@ void HeroTestWorld::TearDown() {
         GRP_Free(skeleton.bones); // the bones are the world's
     }
     m_skeletons.clear();
+    m_meshes.clear();
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
     ScriptWorld::TearDown();
@@ -152,6 +170,24 @@ ACT_tdst_ActionItem &HeroTestWorld::Item(int action) const {
 
 void HeroTestWorld::SetItemLength(int action, float seconds) const { Item(action).f_Frequency = 60.0f / seconds; }
 
+void HeroTestWorld::SetItemFlags(int action, uint8_t flags) const { Item(action).uc_ItemFlags = flags; }
+
+void HeroTestWorld::SetItemWord(int action, uint16_t word) const { Item(action).uw_ItemWord = word; }
+
+void HeroTestWorld::SetActionFinished(bool finished) const {
+    ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(hero));
+    if (!player) {
+        ADD_FAILURE() << "the hero plays no action yet";
+        return;
+    }
+    if (finished)
+        player->uw_Mode |= ACT_C_Mode_Finished;
+    else
+        player->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
+}
+
+void HeroTestWorld::StepHeroDynamics() const { DYN_ObjectStep(hero); }
+
 OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
     OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
     o->pst_Matrices[0].T = at;
@@ -159,9 +195,59 @@ OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
     const float bv[6] = {-1, -1, -1, 1, 1, 1};
     std::memcpy(o->pst_BV, bv, sizeof bv);
     const MATH_tdst_Vector centre{0, 0, 0};
-    COL_CobAdd(o, 2, nullptr, nullptr, &centre);
+    COL_CobAdd(o, COL_C_CobSphere, nullptr, nullptr, &centre);
+    Overlap(o);
+    return o;
+}
+
+void HeroTestWorld::Overlap(OBJ_tdst_GameObject *object) {
     OBJ_tdst_DetectionList *overlaps = rayCaster->pst_Extended->pst_Collision->pst_Detection;
     if (overlaps->ul_Count < uint32_t(OBJ_C_DetectionEntries))
-        overlaps->pul_Entries[overlaps->ul_Count++] = AIModel_Ref(o);
+        overlaps->pul_Entries[overlaps->ul_Count++] = AIModel_Ref(object);
+    else
+        ADD_FAILURE() << "the ray caster's overlap list is full";
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::TriangleOwner(const MeshGeometry &mesh, const MATH_tdst_Vector &min,
+                                                  const MATH_tdst_Vector &max) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    std::memcpy(o->pst_BV, &min, sizeof min);
+    std::memcpy(o->pst_BV + 3, &max, sizeof max);
+    COL_CobAdd(o, COL_C_CobTriangles, nullptr, mesh.get(), nullptr);
+    Overlap(o);
+    return o;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Floor(float height) {
+    constexpr float kHalf = 20.0f;
+    const MeshGeometry &mesh = m_meshes.emplace_back(
+        std::vector<MATH_tdst_Vector>{{-kHalf, -kHalf, height}, {kHalf, -kHalf, height}, {kHalf, kHalf, height},
+                                      {-kHalf, kHalf, height}},
+        std::vector<MeshTriangles>{{{0, 1, 2}, {0, 2, 3}}}); // wound to face +z
+    return TriangleOwner(mesh, {-kHalf, -kHalf, height - 1.0f}, {kHalf, kHalf, height + 1.0f});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Wall(const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal) {
+    constexpr float kHalf = 10.0f;
+    MATH_tdst_Vector n{normal.x, normal.y, 0.0f};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y);
+    n = {n.x / length, n.y / length, 0.0f};
+    const MATH_tdst_Vector side{-n.y * kHalf, n.x * kHalf, 0.0f}; // n x up, so (side, up) winds to face n
+    auto corner = [&](float s, float u) {
+        return MATH_tdst_Vector{point.x + s * side.x, point.y + s * side.y, point.z + u * kHalf};
+    };
+    const MeshGeometry &mesh = m_meshes.emplace_back(
+        std::vector<MATH_tdst_Vector>{corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)},
+        std::vector<MeshTriangles>{{{0, 1, 2}, {0, 2, 3}}});
+    const MATH_tdst_Vector min{point.x - kHalf - 1.0f, point.y - kHalf - 1.0f, point.z - kHalf - 1.0f};
+    const MATH_tdst_Vector max{point.x + kHalf + 1.0f, point.y + kHalf + 1.0f, point.z + kHalf + 1.0f};
+    return TriangleOwner(mesh, min, max);
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(o->pst_BV, box, sizeof box);
+    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
     return o;
 }

@@ -1,6 +1,6 @@
 // HeroTestWorld: the ScriptWorld with the hero and the objects the hero's
 // procedures reach. The hero (0xcc000431) carries a block of the hero's
-// layout (its defaults), dynamics, an action kit of one-item actions (each
+// layout (its defaults), dynamics, a second action player, an action kit of one-item actions (each
 // 1 s long; a test sets an item's length, flags and finished state) and
 // detection zones 0, 1, 2 and 4 of its own (zone 2 a box, the body zones
 // spheres), a skeleton of entries 1-6, 10-23 and 50-57 and two hand
@@ -8,15 +8,20 @@
 // update), GlobalState, the camera 0xcc000403 as the father of view 0, the
 // foot zone carrier 0x33000a12 and the two foot bones, the ray caster
 // 0x330057fd (whose overlap list holds the obstacles) and the scabbard
-// 0x3f000e2f, each bound by key.
+// 0x3f000e2f, each bound by key. The hero falls under gravity when a test
+// steps its dynamics; the reaction object 0x330005ec plays the reactions'
+// actions. Floors and walls are triangle cobs and event lines of type 1 lie
+// on cobs of owners of their own, all met by world rays and line queries.
 #pragma once
 
 #include "VantorLayout.h"
+#include <list>
 #include <vector>
 
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIshape.h"
 #include "engine/animation/ANIstruct.h"
+#include "support/mesh_geometry.h"
 #include "support/script_world.h"
 
 class HeroTestWorld : public ScriptWorld {
@@ -25,7 +30,12 @@ protected:
     static constexpr uint32_t kRayCasterKey = 0x330057fd;
     static constexpr uint32_t kScabbardKey = 0x3f000e2f;
     static constexpr uint32_t kFootCarrierKey = 0x33000a12;
+    static constexpr uint32_t kReactionKey = 0x330005ec;
     static constexpr int kActions = 8;
+    static constexpr float kGravity = -9.81f;
+    // The line flags the hero's procedures look for.
+    static constexpr uint32_t kLedgeFlags = 0x4ff40f, kPoleFlags = 32, kRopeFlags = 64, kColumnFlags = 0x10,
+                              kBeamFlags = 0x80400, kBalanceFlags = 0xA, kBarFlags = 0x1000;
 
     HeroTestWorld() { VarsSize = VantorLayout::Words * 4; }
     void SetUp() override;
@@ -45,19 +55,44 @@ protected:
     ACT_tdst_ActionItem &Item(int action) const;
     // Makes the action's item last the seconds.
     void SetItemLength(int action, float seconds) const;
+    // The action's flags (ACTItemFlagsGet, ACTActionFlagTest) and 16-bit item word (ACTItemWordGet).
+    void SetItemFlags(int action, uint8_t flags) const;
+    void SetItemWord(int action, uint16_t word) const;
+    // The word of the item after the current one: in a one-item action the
+    // loop item, that same item, so it is also the item word.
+    void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
+    // Marks the hero's current action finished (ACTActionFinished) or not.
+    void SetActionFinished(bool finished) const;
+    // One dynamics step of the hero over the frame step (gravity and speed).
+    void StepHeroDynamics() const;
     // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
     // 50-57; the scabbard's 0), or null.
     static OBJ_tdst_GameObject *Entry(OBJ_tdst_GameObject *object, int entry);
     // A solid ball: an object with a unit sphere cob centred at the point,
     // listed among the ray caster's overlaps (the objects world rays meet).
     OBJ_tdst_GameObject *Obstacle(const MATH_tdst_Vector &at);
+    // A floor: a horizontal square of triangles 40 across at the height.
+    OBJ_tdst_GameObject *Floor(float height = 0.0f);
+    // A wall: a vertical square of triangles 20 wide and 20 high, centred on
+    // the point and facing along the horizontal normal.
+    OBJ_tdst_GameObject *Wall(const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal);
+    // An event line of type 1 from a to b (world points) with the flags, on
+    // a cob of an owner of its own; the line's value is 0.
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
     OBJ_tdst_GameObject *rayCaster = nullptr, *scabbard = nullptr;
     OBJ_tdst_GameObject *handA = nullptr, *handB = nullptr;
+    OBJ_tdst_GameObject *reaction = nullptr;
 
 private:
+    // An object with a collision map holding the geometry's triangles,
+    // within the box, among the ray caster's overlaps.
+    OBJ_tdst_GameObject *TriangleOwner(const MeshGeometry &mesh, const MATH_tdst_Vector &min,
+                                       const MATH_tdst_Vector &max);
+    // Lists the object among the ray caster's overlaps (the objects world rays meet).
+    void Overlap(OBJ_tdst_GameObject *object);
     // Gives the animated object a skeleton of one bone per entry.
     void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
     struct Skeleton {
@@ -66,4 +101,5 @@ private:
         ANI_tdst_Shape *shape;
     };
     std::vector<Skeleton> m_skeletons;
+    std::list<MeshGeometry> m_meshes;
 };

@@ -1,0 +1,9 @@
+// Sound built-ins the compiled models call.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+// Plays the sound event on the object in the group (fire and forget).
+void AI_EvalFunc_SNDCall_C(OBJ_tdst_GameObject *object, int32_t group, uint32_t event);

@@ -1,0 +1,8 @@
+// Not built: the sound built-ins the compiled models call. Nothing plays; the call is recorded for the tests.
+#include "ai/builtins/AIseamcalls.h"
+#include "ai/builtins/AIsound.h"
+
+void AI_EvalFunc_SNDCall_C(OBJ_tdst_GameObject *object, int32_t group, uint32_t event) {
+    AI_SeamRecord(&AI_gst_SoundCalls, object, group);
+    AI_gul_LastSoundEvent = event;
+}

@@ -1,0 +1,65 @@
+// The hero's sword combat, hits taken and the combat bookkeeping, not built yet. Each procedure takes the hero first
+// and gives its results through addresses; until its family is built the stub table records the calls and gives the
+// row's neutral answer.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+struct AI_tdst_Message;
+
+// The per-frame weapon sweep: wall rebounds and one hurt message per struck object.
+void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero);
+// The reaction to one blow.
+void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message);
+// Applies a melee hit and its reaction.
+void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, int32_t damage, int32_t hitAction, int32_t deathAction);
+// Applies a trap hit and its reaction; died 1 when the hero died.
+void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, int32_t damage, int32_t hurtAction,
+                            int32_t deathAction);
+// A blow taken while walking a beam.
+void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, int32_t damage);
+// Queues a press of attack button 2 or 3 with its time in the first free slot.
+void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero);
+// Clears the 40-byte hit history and its counter.
+void Vantor_fn_ClearHistory(OBJ_tdst_GameObject *hero);
+// Resets the combat variables.
+void Vantor_fn_ResetCombatState(OBJ_tdst_GameObject *hero);
+// Forgets the actor as combat target (the combat manager calls it).
+void Vantor_fn_ForgetTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *actor);
+// The multi-target attack; 1 when started.
+void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result);
+// The directed attack by stick and target; 1 when started.
+void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result);
+// The attack from the block; 1 when started.
+void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result);
+// The wall attack; 1 when started.
+void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result);
+// 1 when a walling target lies ahead.
+void Vantor_fn_bWallingTargetAhead(OBJ_tdst_GameObject *hero, int32_t *result);
+// Starts the walling attack in the quarter.
+void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter);
+// The sword combat input; 1 when it acted.
+void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float targetAngle);
+// Takes the waiting weapon-on events (code 213) out of the message list, the rest kept in order.
+void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero);
+// The actor's group members within 4.0.
+void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *actor);
+// The distance to the nearest other group member (9999 when none).
+void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32_t index,
+                                    OBJ_tdst_GameObject *excluded);
+// The actor's index in the object's actor list, -1 when absent.
+void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *hero, int32_t *index, uint32_t actor);
+// The crowding value of an actor.
+void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *actor, int32_t action);
+// Stamps the time for an actor near the point.
+void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *point);
+// Whether a teleport attack may start.
+void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *actor,
+                                      int32_t value);
+
+// The same procedures under the names the other families give them.
+inline void Vantor_fn_UpdateWeaponHits(OBJ_tdst_GameObject *hero) { Vantor_fn_CheckForWeaponCollision(hero); }
+inline void Vantor_fn_RecordAttackButton(OBJ_tdst_GameObject *hero) { Vantor_fn_QueueAttackInput(hero); }

@@ -1,0 +1,79 @@
+// The hero's health, power tanks, time powers and the queries other models make of him, not built yet. Each procedure
+// takes the hero first and gives its results through addresses; until its family is built the stub table records the
+// calls and gives the row's neutral answer.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+
+// One loop's draw from the linked source (30 without one); empty 1 when the source ran dry.
+void Vantor_fn_Heal(OBJ_tdst_GameObject *hero, int32_t *empty);
+// A power tank, or a power unit when the tanks are full.
+void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero);
+// One hit point a second while the global regeneration switch is on.
+void Vantor_fn_Regenerate(OBJ_tdst_GameObject *hero);
+// Ends or cuts a time-power effect.
+void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels);
+// In class 23 ends the time power; reset 1 also draws the sword (action 527).
+void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset);
+// In mode 23 only: ends it.
+void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset);
+// Back to the checkpoint marker's record, detached, in movement.
+void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero);
+// Stores the camera hint (the zero vector clears it) and tells the camera whether one is set.
+void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint);
+// The camera hint.
+void Vantor_fn_GetCameraHint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
+// The position of the body point object.
+void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
+// The word at byte 1788.
+void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out);
+// The word at byte 3608.
+void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out);
+// The hit points.
+void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out);
+// 0 in mode 4 or in actions 523, 524; else 1.
+void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out);
+// 0 in modes 4, 21, action 59 or without hit points; else 1.
+void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out);
+// 1 when the sword is ready in the combat stance.
+void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out);
+// 0 while the action is 89, else 1.
+void Vantor_fn_bNotInAction89(OBJ_tdst_GameObject *hero, int32_t *out);
+// 1 in water or with a drinkable source ahead.
+void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out);
+// The state code enemies read.
+void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out);
+// The state code enemies and level scripts read.
+void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out);
+// Sets bit 1, 2 or 4 (kind 0, 1, 2) of the global-state progress word.
+void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind);
+// Traces bits 0..2 of the global-state progress word; no effect.
+void Vantor_fn_TraceGlobalFlags(OBJ_tdst_GameObject *hero);
+// Runs a stats command of the button sequences.
+void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int32_t command);
+// Watches for the five button sequences entered while button 11 is held.
+void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero);
+// With the test switch on, single test buttons; 1 when one acted.
+void Vantor_fn_bTestButtons(OBJ_tdst_GameObject *hero, int32_t *out);
+// With the global debug flag, pad buttons change health and counters.
+void Vantor_fn_DebugKeys(OBJ_tdst_GameObject *hero);
+// Records the buttons of a five-entry table into the combo input buffer.
+void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero);
+// Cycles the sword kind.
+void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero);
+
+// Controls off and the health-upgrade behaviour on track 2 (class 24, id 2401).
+void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function);
+// Places and faces the hero (a zero vector leaves that part) and returns him to movement.
+void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position,
+                              const MATH_tdst_Vector *sight);
+
+// The same procedures under the names the other families give them.
+inline void Vantor_fn_AdvanceHealthDraw(OBJ_tdst_GameObject *hero, int32_t *empty) { Vantor_fn_Heal(hero, empty); }
+inline void Vantor_fn_SetTargetOffset(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {
+    Vantor_fn_SetCameraHint(hero, hint);
+}

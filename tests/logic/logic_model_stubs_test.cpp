@@ -1,0 +1,112 @@
+// The stub table: one row per procedure not built yet, found by name, its
+// calls recorded on that row under either of a procedure's two names, and
+// the neutral answers a test may change and a reset restores.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "logic/combat/CombatManager.h"
+#include "logic/hero/VantorCombat.h"
+#include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorLines.h"
+#include "logic/hero/VantorMessages.h"
+#include "logic/objects/HealthSource.h"
+#include "logic/objects/PullObject.h"
+#include "logic/shared/ModelStubs.h"
+
+namespace {
+
+class ModelStubTable : public ::testing::Test {
+  protected:
+    void SetUp() override { AIModel_ResetStubs(); }
+    void TearDown() override { AIModel_ResetStubs(); }
+    static AIModel_tdst_Stub &Row(const char *name) {
+        AIModel_tdst_Stub *row = AIModel_FindStub(name);
+        EXPECT_NE(row, nullptr) << name;
+        static AIModel_tdst_Stub none{};
+        return row ? *row : none;
+    }
+};
+
+TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
+    std::set<std::string> names;
+    for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
+        ASSERT_NE(row.psz_Name, nullptr);
+        EXPECT_TRUE(names.insert(row.psz_Name).second) << row.psz_Name << " has two rows";
+        EXPECT_EQ(AIModel_FindStub(row.psz_Name), &row) << row.psz_Name;
+        EXPECT_TRUE(row.psz_Neutral && *row.psz_Neutral) << row.psz_Name;
+        EXPECT_TRUE(row.psz_Owner && *row.psz_Owner) << row.psz_Name;
+    }
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_NoSuchProcedure"), nullptr);
+    // The second name of a pair has no row of its own.
+    for (const char *alias : {"Vantor_fn_SetTargetOffset", "VantorAI_EnterState21", "Vantor_fn_UpdateWeaponHits",
+                              "Vantor_fn_LetGo", "Vantor_fn_bTryCatchLedge", "IO_HealSource_fn_fTake"})
+        EXPECT_EQ(AIModel_FindStub(alias), nullptr) << alias;
+}
+
+TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
+    const MATH_tdst_Vector hint{1.0f, 2.0f, 3.0f};
+    Vantor_fn_SetTargetOffset(nullptr, &hint);
+    Vantor_fn_SetCameraHint(nullptr, &hint);
+    EXPECT_EQ(Row("Vantor_fn_SetCameraHint").ul_Calls, 2u);
+    EXPECT_FLOAT_EQ(Row("Vantor_fn_SetCameraHint").st_LastVector.z, 3.0f);
+
+    VantorAI_EnterState21(nullptr, 62, 73, 0, 0, 1.5f, 1);
+    EXPECT_EQ(Row("Vantor_fn_EnterDeathState").ul_Calls, 1u);
+    EXPECT_EQ(Row("Vantor_fn_EnterDeathState").i_LastInt, 62);
+    EXPECT_FLOAT_EQ(Row("Vantor_fn_EnterDeathState").f_LastFloat, 1.5f);
+
+    Vantor_fn_UpdateWeaponHits(nullptr);
+    Vantor_fn_CheckForWeaponCollision(nullptr);
+    EXPECT_EQ(Row("Vantor_fn_CheckForWeaponCollision").ul_Calls, 2u);
+
+    Vantor_fn_LetGo(nullptr, -2);
+    EXPECT_EQ(Row("Vantor_fn_DropFromHang").ul_Calls, 1u);
+    EXPECT_EQ(Row("Vantor_fn_DropFromHang").i_LastInt, -2);
+
+    Row("Vantor_fn_bTryCatchEdge").i_Answer = 1;
+    int32_t caught = 0;
+    Vantor_fn_bTryCatchLedge(nullptr, &caught);
+    EXPECT_EQ(caught, 1);
+
+    Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
+    float taken = 0.0f;
+    IO_HealSource_fn_fTake(nullptr, &taken, 30.0f);
+    EXPECT_FLOAT_EQ(taken, 12.5f);
+    EXPECT_FLOAT_EQ(Row("HealthSource_fn_fDraw").f_LastFloat, 30.0f);
+}
+
+TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem) {
+    int32_t index = 0;
+    Vantor_fn_iFindTarget(nullptr, &index, 1);
+    EXPECT_EQ(index, -1) << "absent";
+    Row("Vantor_fn_iFindTarget").i_Answer = 3;
+    Vantor_fn_iFindTarget(nullptr, &index, 1);
+    EXPECT_EQ(index, 3);
+
+    float distance = 0.0f;
+    Vantor_fn_fGetGroupNearestDist(nullptr, &distance, 0, nullptr);
+    EXPECT_FLOAT_EQ(distance, 9999.0f) << "no other member";
+
+    MATH_tdst_Vector point{};
+    Vantor_fn_vFindJumpHangPoint(nullptr, &point, -0.5f, 1.5f, 2.5f, 3.2f);
+    EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the no-position marker";
+    EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").f_LastFloat, -0.5f);
+
+    OBJ_tdst_GameObject *owner = reinterpret_cast<OBJ_tdst_GameObject *>(&point);
+    Vantor_fn_bFindPoleAtGrabPoint(nullptr, &owner);
+    EXPECT_EQ(owner, nullptr);
+
+    int32_t state = 0;
+    PullObject_fn_iFilterMove(nullptr, &state, 4, 7);
+    EXPECT_EQ(state, 7) << "the fallback";
+
+    AIModel_ResetStubs();
+    EXPECT_EQ(Row("Vantor_fn_iFindTarget").i_Answer, -1);
+    EXPECT_EQ(Row("Vantor_fn_iFindTarget").ul_Calls, 0u);
+    EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").st_Answer.y, 100000.0f);
+    EXPECT_EQ(Row("Vantor_fn_bTryCatchEdge").i_Answer, 0);
+}
+
+} // namespace
