@@ -391,7 +391,7 @@ TEST(GaoLoad, soundRecordsReadBackAndCopiesClearTheSixthValue) {
     OBJ_ChangeIdentityFlags(o, 0, 0xFFFFFFFFu);
     EXPECT_EQ(o->pst_Extended->pst_Sound, nullptr);
     EXPECT_EQ(OBJ_SoundRecordValue(o, &extended), nullptr);
-    EXPECT_TRUE(extended) << "the extended record stays without its sound record";
+    EXPECT_FALSE(extended) << "every identity flag went, the extended one too";
     OBJ_GameObject_Remove(o);
     EXPECT_EQ(OBJ_SoundRecordValue(nullptr, &extended), nullptr);
     EXPECT_FALSE(extended);
