@@ -7,8 +7,8 @@
 // library as int keys (Mem_PtrToWord, -1 for sounds without object). Effects
 // started in the last nine seconds of game time are remembered in a ring so
 // that a time rewind can stop those that now lie in the future. The global
-// level fades over game time and reaches sounds through the groups' extra
-// callback. The start-up, the engine callbacks, the voice manager and the
+// level fades over game time; the groups' extra callback is to hand it to
+// sounds. The start-up, the engine callbacks, the voice manager and the
 // sound-event manager are not built yet (sound_interface_seam.cpp).
 //
 // Names other modules use for these services: the load flag (editor ids in
