@@ -8,6 +8,11 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/IOBox.h"
+#include "logic/objects/VCR_Manager.h"
+#include "logic/camera/Camera.h"
+#include "logic/camera/ScriptedPath.h"
+#include "ai/AIinterp.h"
+#include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
@@ -52,6 +57,42 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
     {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_ResetBlendState, until the hero's time and blend procedures. Does nothing.
+    {"Vantor_fn_ResetBlendState", "nothing", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
+    {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_SetOwner, until the combat manager model. Does nothing.
+    {"CombatManager_fn_SetOwner", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VCR_Manager_fn_DrainRewindBudget, until the rewind manager model. Does nothing.
+    {"VCR_Manager_fn_DrainRewindBudget", "nothing", "the rewind manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ScriptedPath_fn_IsRunning, until the scripted paths. Answers 0.
+    {"ScriptedPath_fn_IsRunning", "0 (i_Answer)", "the scripted paths", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_PlaceForMode, until the camera placement procedures. Answers 0.
+    {"Camera_fn_PlaceForMode", "0", "the camera placement procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_SetInsertFrequency, until the camera requests. Does nothing.
+    {"Camera_fn_SetInsertFrequency", "nothing", "the camera requests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_MessageTrack, until the camera message track. Records its run and stays.
+    {"Camera_MessageTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_ZoneTransitionTrack, until the camera message track. Records its run and stays.
+    {"Camera_ZoneTransitionTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_ScriptedPathTrack, until the camera message track. Records its run and stays.
+    {"Camera_ScriptedPathTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_FollowTrack, until the camera follow track. Records its run and stays.
+    {"Camera_FollowTrack", "stays", "the camera follow track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_State2Track, until the camera's state-2 track. Records its run and stays.
+    {"Camera_State2Track", "stays", "the camera's state-2 track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_PadFreeModeTrack, until the camera's pad free mode. Records its run and stays.
+    {"Camera_PadFreeModeTrack", "stays", "the camera's pad free mode", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_StateTrack, until the camera state track. Records its run and stays.
+    {"Camera_StateTrack", "stays", "the camera state track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_RailTrack, until the camera's rail and target tracks. Records its run and stays.
+    {"Camera_RailTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_TargetTrack, until the camera's rail and target tracks. Records its run and stays.
+    {"Camera_TargetTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_FramingTrack, until the camera's framing track. Records its run and stays.
+    {"Camera_FramingTrack", "stays", "the camera's framing track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_BehaviourModeTrack, until the camera's behaviour-mode track. Records its run and stays.
+    {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -166,3 +207,56 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
 void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
 }
+
+void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend) {
+    AIModel_StubRecord(AIModel_Stub_ResetBlendState, hero, keepBlend);
+}
+
+void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_ReferencePoint, hero);
+    *out = {0.0f, 0.0f, 0.0f};
+}
+
+// Records the owner as the object, the flag as the integer.
+void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *owner, int32_t flag) {
+    AIModel_StubRecord(AIModel_Stub_CombatOwner, owner, flag);
+}
+
+void VCR_Manager_fn_DrainRewindBudget(OBJ_tdst_GameObject *manager, float time) {
+    AIModel_StubRecord(AIModel_Stub_DrainRewind, manager, 0, time);
+}
+
+void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_PathRunning, path);
+    *out = AIModel_gast_Stubs[AIModel_Stub_PathRunning].i_Answer;
+}
+
+void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *out, float mode) {
+    AIModel_StubRecord(AIModel_Stub_PlaceForMode, camera, 0, mode);
+    *out = 0;
+}
+
+void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t frequency) {
+    AIModel_StubRecord(AIModel_Stub_InsertFrequency, camera, frequency);
+}
+
+namespace {
+
+int StubTrack(AIModel_tdeStub stub) {
+    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject);
+    return AIModel_C_TrackDone;
+}
+
+} // namespace
+
+int Camera_MessageTrack() { return StubTrack(AIModel_Stub_CamMessageTrack); }
+int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_CamTransitionTrack); }
+int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_CamPathTrack); }
+int Camera_FollowTrack() { return StubTrack(AIModel_Stub_CamFollowTrack); }
+int Camera_State2Track() { return StubTrack(AIModel_Stub_CamState2Track); }
+int Camera_PadFreeModeTrack() { return StubTrack(AIModel_Stub_CamPadFreeTrack); }
+int Camera_StateTrack() { return StubTrack(AIModel_Stub_CamStateTrack); }
+int Camera_RailTrack() { return StubTrack(AIModel_Stub_CamRailTrack); }
+int Camera_TargetTrack() { return StubTrack(AIModel_Stub_CamTargetTrack); }
+int Camera_FramingTrack() { return StubTrack(AIModel_Stub_CamFramingTrack); }
+int Camera_BehaviourModeTrack() { return StubTrack(AIModel_Stub_CamBehaviourTrack); }

@@ -36,6 +36,25 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
     AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
+    AIModel_Stub_ResetBlendState,  // Vantor_fn_ResetBlendState: nothing
+    AIModel_Stub_ReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
+    AIModel_Stub_CombatOwner,      // CombatManager_fn_SetOwner: nothing
+    AIModel_Stub_DrainRewind,      // VCR_Manager_fn_DrainRewindBudget: nothing
+    AIModel_Stub_PathRunning,      // ScriptedPath_fn_IsRunning: 0 (i_Answer)
+    AIModel_Stub_PlaceForMode,     // Camera_fn_PlaceForMode: 0
+    AIModel_Stub_InsertFrequency,  // Camera_fn_SetInsertFrequency: nothing
+    // Camera tracks installed by key: each records its run and stays (1000).
+    AIModel_Stub_CamMessageTrack,      // Camera_MessageTrack
+    AIModel_Stub_CamTransitionTrack,   // Camera_ZoneTransitionTrack
+    AIModel_Stub_CamPathTrack,         // Camera_ScriptedPathTrack
+    AIModel_Stub_CamFollowTrack,       // Camera_FollowTrack
+    AIModel_Stub_CamState2Track,       // Camera_State2Track
+    AIModel_Stub_CamPadFreeTrack,      // Camera_PadFreeModeTrack
+    AIModel_Stub_CamStateTrack,        // Camera_StateTrack
+    AIModel_Stub_CamRailTrack,         // Camera_RailTrack
+    AIModel_Stub_CamTargetTrack,       // Camera_TargetTrack
+    AIModel_Stub_CamFramingTrack,      // Camera_FramingTrack
+    AIModel_Stub_CamBehaviourTrack,    // Camera_BehaviourModeTrack
     AIModel_Stub_Count
 };
 
