@@ -127,21 +127,22 @@ void fnf_ComputeZShift(OBJ_tdst_GameObject *camera, float *out, float, int32_t s
         AIModel_Trace("Cam Error:fnf_ComputeZShift() Unknown ZShift type, trying to recuperate");
         return;
     }
+    // Each guard is checked on its own (a trace names it), then the range.
     const float h = S::mf_DistanceShift(self);
-    if (!(bottom < h && h < top)) return;
     const float g = (top - h) + linear, full = (top - bottom) + linear, range = top - bottom;
-    if (!(g > 0.0f)) {
-        AIModel_Trace("Cam Error:fnf_ComputeZShift() Division by 0 (height above the curve's end)");
+    if (!(range > 0.0f)) {
+        AIModel_Trace("Cam Error:fnf_ComputeZShift() Division by 0 (empty range)");
         return;
     }
     if (!(full > 0.0f)) {
         AIModel_Trace("Cam Error:fnf_ComputeZShift() Division by 0 (range and linear part)");
         return;
     }
-    if (!(range > 0.0f)) {
-        AIModel_Trace("Cam Error:fnf_ComputeZShift() Division by 0 (empty range)");
+    if (!(g > 0.0f)) {
+        AIModel_Trace("Cam Error:fnf_ComputeZShift() Division by 0 (height above the curve's end)");
         return;
     }
+    if (!(bottom < h && h < top)) return;
     *out = (h - bottom) / range * 3.0f + AI_EvalFunc_MATHPow_C(1.0f / g, exponent) -
            AI_EvalFunc_MATHPow_C(1.0f / full, exponent);
 }
