@@ -71,25 +71,25 @@ void SetState(AI_tdst_Instance *state, int32_t present) {
 }
 
 int32_t IndexOf(uint32_t zone) {
-    for (int32_t i = 0; i < S::mi_ZoneCount(Self()); ++i)
-        if (Same(S::ao_Zones(Self(), i), zone)) return i;
+    for (int32_t i = 0; i < S::ZoneCount(Self()); ++i)
+        if (Same(S::Zones(Self(), i), zone)) return i;
     return -1;
 }
 
 uint32_t SelectedZone() {
-    const int32_t i = S::mi_SelectedZone(Self());
-    return i >= 0 && i < CAM_Manager_C_MaxZones ? S::ao_Zones(Self(), i) : 0;
+    const int32_t i = S::SelectedZone(Self());
+    return i >= 0 && i < CAM_Manager_C_MaxZones ? S::Zones(Self(), i) : 0;
 }
 
 // The followed actor back from PreviousActor when that still exists; the camera follows it.
 void RestoreFollowedActor() {
     AI_tdst_Instance *self = Self();
-    if (AIModel_ResolveRef(S::mo_PreviousActor(self)))
-        S::mo_FollowedActor(self) = S::mo_PreviousActor(self);
+    if (AIModel_ResolveRef(S::PreviousActor(self)))
+        S::FollowedActor(self) = S::PreviousActor(self);
     else
         AIModel_Trace("CAM_Manager: the previous actor is gone, the followed actor stays");
-    if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) Camera_fn_SetFollowedActor(camera, S::mo_FollowedActor(self));
-    S::mi_ZoneForced(self) = 0;
+    if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) Camera_fn_SetFollowedActor(camera, S::FollowedActor(self));
+    S::ZoneForced(self) = 0;
 }
 
 } // namespace
@@ -101,10 +101,10 @@ int CAM_Manager_Init() {
     g_refs.Refresh();
     AI_EvalFunc_MSGEnable_C(manager);
     AI_EvalFunc_AIByteSet_C(manager, 30);
-    for (int32_t i = 0; i < CAM_Manager_C_MaxZones; ++i) S::ao_Zones(self, i) = 0;
+    for (int32_t i = 0; i < CAM_Manager_C_MaxZones; ++i) S::Zones(self, i) = 0;
     // The count goes with the array: a stale count would append behind empty entries.
-    S::mi_ZoneCount(self) = 0;
-    S::mi_ScanCursor(self) = 0;
+    S::ZoneCount(self) = 0;
+    S::ScanCursor(self) = 0;
     if (manager != g_refs.Object(kManager)) AIModel_Trace("CAM_Manager_Init");
     SetState(AIModel_GetRefInstance(g_refs.Value(kGlobalState)), 1);
     return AIModel_C_TrackDone;
@@ -115,8 +115,8 @@ int CAM_Manager_Start() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (OBJ_tdst_GameObject *camera = AIModel_ResolveRef(S::mo_CameraObject(self)))
-        Camera_fn_SetFollowedActor(camera, S::mo_FollowedActor(self));
+    if (OBJ_tdst_GameObject *camera = AIModel_ResolveRef(S::CameraObject(self)))
+        Camera_fn_SetFollowedActor(camera, S::FollowedActor(self));
     AI_EvalFunc_AIKeyedEntryAdd_C(manager, manager, 6, g_refs.Function(kStop));
     CameraModel_SetTrack(0, g_refs.Function(kMessageTrack));
     CameraModel_SetTrack(2, g_refs.Function(kIdleTrack));
@@ -138,7 +138,7 @@ int CAM_Manager_MessageTrack() {
     while (AI_EvalFunc_MSGCount_C(manager) > 0) {
         const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(manager);
         if (message.i_Id != kStateRequest || AIModel_ResolveRef(message.st_Sender.ul_Word) != manager) continue;
-        S::mi_State(self) = message.i_Int1;
+        S::State(self) = message.i_Int1;
         CAM_Manager_fn_ApplyState(manager, nullptr, 2);
     }
     return AIModel_C_TrackDone;
@@ -147,8 +147,8 @@ int CAM_Manager_MessageTrack() {
 int CAM_Manager_WatchTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
-    if (AIModel_ResolveRef(S::mo_CameraObject(self)) && AIModel_ResolveRef(S::mo_FollowedActor(self))) {
-        if (S::mi_KeepStateTrack(self) == 0) AI_EvalFunc_AITrackClear_C(2);
+    if (AIModel_ResolveRef(S::CameraObject(self)) && AIModel_ResolveRef(S::FollowedActor(self))) {
+        if (S::KeepStateTrack(self) == 0) AI_EvalFunc_AITrackClear_C(2);
         return AIModel_C_TrackDone;
     }
     AIModel_Trace("CAM_Manager: no camera object or no followed actor");
@@ -161,8 +161,8 @@ int CAM_Manager_IdleTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (S::mo_ScriptedPath(self)) {
-        S::mi_State(self) = 4;
+    if (S::ScriptedPath(self)) {
+        S::State(self) = 4;
         int32_t changed = 0;
         CAM_Manager_fn_ApplyState(manager, &changed, 2);
         if (changed) CameraModel_SetTrack(2, g_refs.Function(kPathTrack));
@@ -180,14 +180,14 @@ int CAM_Manager_NormalTrack() {
     CAM_Manager_fn_ApplyState(manager, &changed, 2);
     if (changed) return AIModel_C_TrackDone;
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
-    if (S::mi_ZoneForced(self) == 0) {
+    if (S::ZoneForced(self) == 0) {
         CAM_Manager_fn_ScanZones(manager);
-        if (S::mi_DebugDisplay(self) == 1 && camera) {
+        if (S::DebugDisplay(self) == 1 && camera) {
             uint32_t follow = 0;
             Camera_fn_GetFollowZone(camera, &follow);
             if (OBJ_tdst_GameObject *zone = AIModel_ResolveRef(follow)) CamZone_fn_DebugDisplay(zone);
         }
-        S::mi_ScanCleared(self) = 0;
+        S::ScanCleared(self) = 0;
         return AIModel_C_TrackDone;
     }
     if (!camera) return AIModel_C_TrackDone;
@@ -203,7 +203,7 @@ int CAM_Manager_PathTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(S::mo_ScriptedPath(self));
+    OBJ_tdst_GameObject *pathObject = AIModel_ResolveRef(S::ScriptedPath(self));
     AI_tdst_Instance *path = pathObject ? AI_InstanceOf(pathObject) : nullptr;
     if (path && P::mi_Stopped(path) == 0 && P::mi_Finished(path) == 0) {
         int32_t running = 0;
@@ -216,10 +216,10 @@ int CAM_Manager_PathTrack() {
 
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     if (path && (P::mi_KeepFov(path) == 0 || P::mi_InstanceFlag(path) != 0)) {
-        S::mi_State(self) = 1;
-    } else if (S::mi_PathFovApplied(self) == 0) {
-        S::mi_PathFovApplied(self) = 1;
-        OBJ_tdst_GameObject *zone = camera ? AIModel_ResolveRef(C::mo_ActiveZone(AI_InstanceOf(camera))) : nullptr;
+        S::State(self) = 1;
+    } else if (S::PathFovApplied(self) == 0) {
+        S::PathFovApplied(self) = 1;
+        OBJ_tdst_GameObject *zone = camera ? AIModel_ResolveRef(C::ActiveZone(AI_InstanceOf(camera))) : nullptr;
         if (zone) {
             float fov = 0.0f;
             fnf_GetCameraParamA(zone, &fov);
@@ -229,12 +229,12 @@ int CAM_Manager_PathTrack() {
     const uint32_t starterWord = path ? P::mo_Starter(path) : 0;
     OBJ_tdst_GameObject *starter = AIModel_ResolveRef(starterWord);
     AI_tdst_Instance *trigger = starter ? AI_InstanceOf(starter) : nullptr;
-    if (trigger && SlotsCinematicTrigger::mi_State(trigger) == kTriggerWaitsForEnd) {
-        S::mf_PathEndTime(self) = AI_EvalFunc_TIMEGet_C();
-        S::mf_PathEndDelay(self) = SlotsCinematicTrigger::mf_EndDelay(trigger);
+    if (trigger && SlotsCinematicTrigger::mi_TriggerState(trigger) == kTriggerWaitsForEnd) {
+        S::PathEndTime(self) = AI_EvalFunc_TIMEGet_C();
+        S::PathEndDelay(self) = SlotsCinematicTrigger::mf_EndDelay(trigger);
         if (camera) {
-            C::mi_AppliedCameraState(AI_InstanceOf(camera)) = 1;
-            C::mi_RequestedCameraState(AI_InstanceOf(camera)) = 1;
+            C::AppliedCameraState(AI_InstanceOf(camera)) = 1;
+            C::RequestedCameraState(AI_InstanceOf(camera)) = 1;
         }
         CameraModel_SetTrack(2, g_refs.Function(kPathEndWait));
     } else {
@@ -245,7 +245,7 @@ int CAM_Manager_PathTrack() {
     }
     if (OBJ_tdst_GameObject *vcr = g_refs.Object(kVcr)) VCR_Manager_fn_DrainRewindBudget(vcr, 1.0f);
     if (camera) AI_EvalFunc_OBJHierarchyDetach_C(camera);
-    S::mo_ScriptedPath(self) = 0;
+    S::ScriptedPath(self) = 0;
     return AIModel_C_TrackDone;
 }
 
@@ -253,15 +253,15 @@ int CAM_Manager_PathEndWaitTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_PathEndTime(self), S::mf_PathEndDelay(self))) return AIModel_C_TrackDone;
-    S::mi_AppliedState(self) = 1;
+    if (!AI_EvalFunc_TIMEElapsed_C(S::PathEndTime(self), S::PathEndDelay(self))) return AIModel_C_TrackDone;
+    S::AppliedState(self) = 1;
     CameraModel_SetTrack(2, g_refs.Function(kNormalTrack));
     return AIModel_C_TrackDone;
 }
 
 void CAM_Manager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     S::Procedure scope(manager);
-    *out = S::mi_State(Self());
+    *out = S::State(Self());
 }
 
 void CAM_Manager_fn_SetSelectedZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
@@ -275,57 +275,57 @@ void CAM_Manager_fn_SetSelectedZone(OBJ_tdst_GameObject *manager, uint32_t zone)
         AIModel_Trace("CAM_Manager: fn_SetSelectedZone(), Invalid Index");
         return;
     }
-    S::mi_SelectedZone(Self()) = i;
+    S::SelectedZone(Self()) = i;
 }
 
-void CAM_Manager_fn_ActivateZone(OBJ_tdst_GameObject *manager, uint32_t zone, int32_t noSwitch) {
+void CAM_Manager_fn_ActivateZone(OBJ_tdst_GameObject *manager, uint32_t zone, int32_t bNoSwitch) {
     S::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *zoneObject = AIModel_ResolveRef(zone);
-    if (!zoneObject || S::mi_State(self) != 1) return;
-    S::mo_ReturnZone(self) = SlotsCamZone::mi_ReturnOnActivate(AI_InstanceOf(zoneObject)) ? zone : SelectedZone();
+    if (!zoneObject || S::State(self) != 1) return;
+    S::ReturnZone(self) = SlotsCamZone::mi_ReturnOnActivate(AI_InstanceOf(zoneObject)) ? zone : SelectedZone();
     CAM_Manager_fn_SetSelectedZone(manager, zone);
-    S::mo_PreviousActor(self) = S::mo_FollowedActor(self);
+    S::PreviousActor(self) = S::FollowedActor(self);
     uint32_t actor = 0;
     CamZone_fn_GetActor(zoneObject, &actor);
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     if (AIModel_ResolveRef(actor)) {
-        S::mo_FollowedActor(self) = actor;
+        S::FollowedActor(self) = actor;
         if (camera) Camera_fn_SetFollowedActor(camera, actor);
     } else {
-        S::mo_FollowedActor(self) = S::mo_PreviousActor(self);
+        S::FollowedActor(self) = S::PreviousActor(self);
     }
-    if (noSwitch) return;
-    S::mi_ZoneForced(self) = 1;
+    if (bNoSwitch) return;
+    S::ZoneForced(self) = 1;
     const uint32_t selected = SelectedZone();
     if (camera) Camera_fn_RequestZoneSwitch(camera, selected, selected, 1);
 }
 
-void CAM_Manager_fn_DeactivateZone(OBJ_tdst_GameObject *manager, int32_t noSwitch) {
+void CAM_Manager_fn_DeactivateZone(OBJ_tdst_GameObject *manager, int32_t bNoSwitch) {
     S::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (!S::mo_ReturnZone(self)) {
+    if (!S::ReturnZone(self)) {
         RestoreFollowedActor();
         return;
     }
     const uint32_t left = SelectedZone();
-    CAM_Manager_fn_SetSelectedZone(manager, S::mo_ReturnZone(self));
+    CAM_Manager_fn_SetSelectedZone(manager, S::ReturnZone(self));
     RestoreFollowedActor();
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
-    if (!noSwitch && camera) Camera_fn_RequestZoneSwitch(camera, SelectedZone(), left, 0);
+    if (!bNoSwitch && camera) Camera_fn_RequestZoneSwitch(camera, SelectedZone(), left, 0);
 }
 
 void CAM_Manager_fn_StartScriptedPath(OBJ_tdst_GameObject *manager, uint32_t path) {
     S::Procedure scope(manager);
-    S::mo_ScriptedPath(Self()) = path;
-    S::mi_State(Self()) = 4;
+    S::ScriptedPath(Self()) = path;
+    S::State(Self()) = 4;
 }
 
 void CAM_Manager_fn_GetPathCameraMode(OBJ_tdst_GameObject *manager, int32_t *out) {
     S::Procedure scope(manager);
-    OBJ_tdst_GameObject *path = AIModel_ResolveRef(S::mo_ScriptedPath(Self()));
+    OBJ_tdst_GameObject *path = AIModel_ResolveRef(S::ScriptedPath(Self()));
     AI_tdst_Instance *instance = path ? AI_InstanceOf(path) : nullptr;
     *out = instance ? P::mi_CameraMode(instance) : 0;
 }
@@ -333,13 +333,13 @@ void CAM_Manager_fn_GetPathCameraMode(OBJ_tdst_GameObject *manager, int32_t *out
 void CAM_Manager_fn_FindFreecamZone(OBJ_tdst_GameObject *manager, uint32_t *out) {
     S::Procedure scope(manager);
     *out = 0;
-    for (int32_t i = 0; i < S::mi_ZoneCount(Self()); ++i) {
-        OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ao_Zones(Self(), i));
+    for (int32_t i = 0; i < S::ZoneCount(Self()); ++i) {
+        OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::Zones(Self(), i));
         if (!zone) continue;
         int32_t type = 0;
         fni_GetCameraParamB(zone, &type);
         if (type == CamZone_C_TypeFreecam) {
-            *out = S::ao_Zones(Self(), i);
+            *out = S::Zones(Self(), i);
             return;
         }
     }
@@ -349,17 +349,17 @@ void CAM_Manager_fn_ScanZones(OBJ_tdst_GameObject *manager) {
     S::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    const uint32_t actor = S::mo_FollowedActor(self);
-    const int32_t count = S::mi_ZoneCount(self);
+    const uint32_t actor = S::FollowedActor(self);
+    const int32_t count = S::ZoneCount(self);
     if (!actor || count <= 0) return;
-    OBJ_tdst_GameObject *camera = AIModel_ResolveRef(S::mo_CameraObject(self));
+    OBJ_tdst_GameObject *camera = AIModel_ResolveRef(S::CameraObject(self));
     for (int32_t i = 0; i < count; ++i) {
-        S::mi_ScanCursor(self) = i;
-        const uint32_t zone = S::ao_Zones(self, i);
+        S::ScanCursor(self) = i;
+        const uint32_t zone = S::Zones(self, i);
         if (zone && Camera_ZoneHoldsActor(zone, actor)) {
             int32_t added = 0;
-            if (S::mi_SelectedZone(self) == -1) {
-                S::mi_SelectedZone(self) = i;
+            if (S::SelectedZone(self) == -1) {
+                S::SelectedZone(self) = i;
                 if (camera) Camera_fn_AddZoneSlot(camera, &added, zone);
             } else if (camera) {
                 uint32_t follow = 0;
@@ -371,7 +371,7 @@ void CAM_Manager_fn_ScanZones(OBJ_tdst_GameObject *manager) {
                 if (!linked) Camera_fn_AddZoneSlot(camera, &added, zone);
             }
         }
-        S::mi_ScanCursor(self) = AI_EvalFunc_MATHIntMod_C(S::mi_ScanCursor(self) + 1, count);
+        S::ScanCursor(self) = AI_EvalFunc_MATHIntMod_C(S::ScanCursor(self) + 1, count);
     }
 }
 
@@ -381,25 +381,25 @@ void CAM_Manager_fn_ApplyState(OBJ_tdst_GameObject *manager, int32_t *changed, i
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *camera = g_refs.Object(kCamera);
     AI_tdst_Instance *cameraVars = camera ? AI_InstanceOf(camera) : nullptr;
-    const int32_t state = S::mi_State(self), applied = S::mi_AppliedState(self);
+    const int32_t state = S::State(self), applied = S::AppliedState(self);
     int32_t result = 0;
-    if (state != applied || !cameraVars || applied != C::mi_RequestedCameraState(cameraVars)) {
+    if (state != applied || !cameraVars || applied != C::RequestedCameraState(cameraVars)) {
         result = 1;
         switch (state) {
         case 0:
-            S::mi_AppliedState(self) = 0;
+            S::AppliedState(self) = 0;
             CameraModel_SetTrack(trackIndex, g_refs.Function(kIdleTrack));
             break;
         case 1:
-            S::mi_AppliedState(self) = 1;
+            S::AppliedState(self) = 1;
             if (camera) Camera_fn_SetRequestedState(camera, 1);
             CameraModel_SetTrack(trackIndex, g_refs.Function(kNormalTrack));
             break;
         case 2:
         case 3:
         case 4:
-            S::mi_AppliedState(self) = state;
-            Send(camera, kStateRequest, S::mo_CameraObject(self), AIModel_Ref(manager), state);
+            S::AppliedState(self) = state;
+            Send(camera, kStateRequest, S::CameraObject(self), AIModel_Ref(manager), state);
             CameraModel_SetTrack(trackIndex, g_refs.Function(state == 4 ? kPathTrack : kIdleTrack));
             break;
         default:
@@ -418,29 +418,29 @@ void CAM_Manager_fn_RegisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
     int32_t usedAs = 0;
     CamZone_fn_GetZoneUsedAs(zoneObject, &usedAs);
     if (usedAs == CamZone_C_UsedAsAlternative || IndexOf(zone) >= 0) return;
-    int32_t &count = S::mi_ZoneCount(self);
+    int32_t &count = S::ZoneCount(self);
     if (count >= CAM_Manager_C_MaxZones) {
         AIModel_Trace("Zone array is full. Resize the array for more zones, and set the mi_ZoneUsedAs to "
                       "'Alternative' for zones used as alternative cams");
         return;
     }
-    S::ao_Zones(self, count++) = zone;
+    S::Zones(self, count++) = zone;
 }
 
 void CAM_Manager_fn_UnregisterZone(OBJ_tdst_GameObject *manager, uint32_t zone) {
     S::Procedure scope(manager);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
-    if (Same(S::mo_ReturnZone(self), zone)) S::mo_ReturnZone(self) = 0;
+    if (Same(S::ReturnZone(self), zone)) S::ReturnZone(self) = 0;
     const int32_t at = IndexOf(zone);
     if (at < 0) return;
     if (OBJ_tdst_GameObject *camera = g_refs.Object(kCamera)) {
         Camera_fn_RemoveZone(camera, zone, 1);
         Camera_fn_RemoveZoneFromHistory(camera, zone);
     }
-    const int32_t last = --S::mi_ZoneCount(self);
-    if (at != last) S::ao_Zones(self, at) = S::ao_Zones(self, last);
-    S::ao_Zones(self, last) = 0;
+    const int32_t last = --S::ZoneCount(self);
+    if (at != last) S::Zones(self, at) = S::Zones(self, last);
+    S::Zones(self, last) = 0;
 }
 
 namespace {

@@ -44,10 +44,12 @@ void CAM_Manager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out);
 // Selects a registered zone by reference; a null or unregistered zone only traces.
 void CAM_Manager_fn_SetSelectedZone(OBJ_tdst_GameObject *manager, uint32_t zone);
 // In state 1 only: selects the zone, follows its actor (or keeps the current
-// one) and, unless noSwitch, forces it on the camera at once.
-void CAM_Manager_fn_ActivateZone(OBJ_tdst_GameObject *manager, uint32_t zone, int32_t noSwitch);
+// one) and, unless bNoSwitch, forces it on the camera at once.
+void CAM_Manager_fn_ActivateZone(OBJ_tdst_GameObject *manager, uint32_t zone, int32_t bNoSwitch);
 // Returns to the return zone (when one is set) and restores the followed actor.
-void CAM_Manager_fn_DeactivateZone(OBJ_tdst_GameObject *manager, int32_t noSwitch);
+void CAM_Manager_fn_DeactivateZone(OBJ_tdst_GameObject *manager, int32_t bNoSwitch);
+// The path plays from the idle track on (State 4); called by ScriptedPath_fn_Start
+// and by the camera's dispatcher for a relation of type 2.
 void CAM_Manager_fn_StartScriptedPath(OBJ_tdst_GameObject *manager, uint32_t path);
 // The running path's camera mode (its word 88), 0 without a path.
 void CAM_Manager_fn_GetPathCameraMode(OBJ_tdst_GameObject *manager, int32_t *out);
@@ -59,7 +61,7 @@ void CAM_Manager_fn_ScanZones(OBJ_tdst_GameObject *manager);
 void CAM_Manager_fn_ApplyState(OBJ_tdst_GameObject *manager, int32_t *changed, int32_t trackIndex);
 // Appends a zone unless it is an alternative zone, listed already or the list is full.
 void CAM_Manager_fn_RegisterZone(OBJ_tdst_GameObject *manager, uint32_t zone);
-// Removes a listed zone (the last entry fills its place) and makes the camera forget it.
+// Removes a listed zone (the last entry fills its place) and makes the camera bForget it.
 void CAM_Manager_fn_UnregisterZone(OBJ_tdst_GameObject *manager, uint32_t zone);
 
 // The manager's rows of the compiled-function table.

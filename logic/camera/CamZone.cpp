@@ -1,5 +1,5 @@
 // The zone model's tracks (init, box set-up, messages, register, stop,
-// unregister) and the procedures cinematic triggers call to force a zone.
+// unregister) and the procedures cinematic triggers call to bForce a zone.
 #include "logic/camera/CamZone.h"
 
 #include "CamZoneLayout.h"
@@ -167,7 +167,7 @@ int CamZone_MessageTrack() {
     return AIModel_C_TrackDone;
 }
 
-void CamZone_fn_Activate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t noSwitch) {
+void CamZone_fn_Activate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t bNoSwitch) {
     S::Procedure scope(zone);
     g_refs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
@@ -175,10 +175,10 @@ void CamZone_fn_Activate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t 
         const int32_t kind = T::mi_Kind(AIModel_GetRefInstance(requester));
         if (kind == 1 || kind == 3) S::mi_EngineParamFlag(self) = 1;
     }
-    CAM_Manager_fn_ActivateZone(g_refs.Object(kManager), AIModel_Ref(zone), noSwitch);
+    CAM_Manager_fn_ActivateZone(g_refs.Object(kManager), AIModel_Ref(zone), bNoSwitch);
 }
 
-void CamZone_fn_Deactivate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t keepFlag, int32_t noSwitch) {
+void CamZone_fn_Deactivate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t keepFlag, int32_t bNoSwitch) {
     S::Procedure scope(zone);
     g_refs.Refresh();
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
@@ -189,7 +189,7 @@ void CamZone_fn_Deactivate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_
         else if (T::mi_Kind(trigger) & 2)
             S::mi_EngineParamFlag(self) = 0;
     }
-    CAM_Manager_fn_DeactivateZone(g_refs.Object(kManager), noSwitch);
+    CAM_Manager_fn_DeactivateZone(g_refs.Object(kManager), bNoSwitch);
 }
 
 namespace {

@@ -63,6 +63,19 @@ void CamZone_fn_GetZShiftLinear(OBJ_tdst_GameObject *zone, float *out);
 void CamZone_fn_GetZShiftExponent(OBJ_tdst_GameObject *zone, float *out);
 void CamZone_fn_GetVector0(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out);
 void CamZone_fn_GetZoneUsedAs(OBJ_tdst_GameObject *zone, int32_t *out);
+// The rail and target tracks' parameters.
+void CamZone_fn_GetSpeed(OBJ_tdst_GameObject *zone, float *out);                      // 15
+void CamZone_fn_GetEntryMaxSpeeds(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out);  // 9..11
+// 125..127, or slot 15 on every axis when all three are 0.
+void CamZone_fn_GetMaxSpeeds(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out);
+void CamZone_fn_GetSightSlerpRate(OBJ_tdst_GameObject *zone, float *out);             // 36
+void CamZone_fn_GetFollowSpeeds(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out);    // 38..40
+void CamZone_fn_GetTurnRate(OBJ_tdst_GameObject *zone, float *out);                   // 47
+void CamZone_fn_GetAccel(OBJ_tdst_GameObject *zone, float *out);                      // 77
+void CamZone_fn_GetEntryAccel(OBJ_tdst_GameObject *zone, float *out);                 // 88
+void CamZone_fn_GetLookAtBlendTime(OBJ_tdst_GameObject *zone, float *out);            // 115
+void CamZone_fn_GetTarget(OBJ_tdst_GameObject *zone, uint32_t *out);                  // 99
+void CamZone_fn_bLookAtActor(OBJ_tdst_GameObject *zone, int32_t *out);                // 64
 // Word 203 (finished) of a scripted path's block.
 void ScriptedPath_fn_GetFinished(OBJ_tdst_GameObject *path, int32_t *out);
 
@@ -91,15 +104,15 @@ void CamZone_fn_GetReferencePosition(OBJ_tdst_GameObject *zone, MATH_tdst_Vector
 void fnv_GetCameraOffset(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out);
 // Freecam zones: the blend value at the distance (-1.0: measured from the
 // camera's reference position to the camera, or to its target position).
-void fnf_GetCameraBlend(OBJ_tdst_GameObject *zone, float *out, float distance, int32_t fromCamera);
+void fnf_GetCameraBlend(OBJ_tdst_GameObject *zone, float *out, float distance, int32_t bFromCamera);
 // Debug display only: a colour per relation type, and the display itself
 // (no visible effect).
 void CamZone_fn_GetRelationColour(OBJ_tdst_GameObject *zone, uint32_t *out, int32_t relation);
 void CamZone_fn_DebugDisplay(OBJ_tdst_GameObject *zone);
 
 // Forces the zone on the camera for a requester (a cinematic trigger), and releases it.
-void CamZone_fn_Activate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t noSwitch);
-void CamZone_fn_Deactivate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t keepFlag, int32_t noSwitch);
+void CamZone_fn_Activate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t bNoSwitch);
+void CamZone_fn_Deactivate(OBJ_tdst_GameObject *zone, uint32_t requester, int32_t keepFlag, int32_t bNoSwitch);
 
 // The zone model's rows of the compiled-function table.
 void CamZone_RegisterTracks();

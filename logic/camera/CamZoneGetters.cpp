@@ -125,6 +125,63 @@ void CamZone_fn_GetZoneUsedAs(OBJ_tdst_GameObject *zone, int32_t *out) {
     *out = S::mi_ZoneUsedAs(Self());
 }
 
+void CamZone_fn_GetSpeed(OBJ_tdst_GameObject *zone, float *out) {
+    S::Procedure scope(zone);
+    *out = S::mf_Speed(Self());
+}
+
+void CamZone_fn_GetEntryMaxSpeeds(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
+    S::Procedure scope(zone);
+    *out = S::mv_EntryMaxSpeeds(Self());
+}
+
+void CamZone_fn_GetMaxSpeeds(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
+    S::Procedure scope(zone);
+    const MATH_tdst_Vector &v = S::mv_MaxSpeeds(Self());
+    const float speed = S::mf_Speed(Self());
+    *out = v.x == 0.0f && v.y == 0.0f && v.z == 0.0f ? MATH_tdst_Vector{speed, speed, speed} : v;
+}
+
+void CamZone_fn_GetSightSlerpRate(OBJ_tdst_GameObject *zone, float *out) {
+    S::Procedure scope(zone);
+    *out = S::mf_SightSlerpRate(Self());
+}
+
+void CamZone_fn_GetFollowSpeeds(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
+    S::Procedure scope(zone);
+    *out = S::mv_FollowSpeeds(Self());
+}
+
+void CamZone_fn_GetTurnRate(OBJ_tdst_GameObject *zone, float *out) {
+    S::Procedure scope(zone);
+    *out = S::mf_TurnRate(Self());
+}
+
+void CamZone_fn_GetAccel(OBJ_tdst_GameObject *zone, float *out) {
+    S::Procedure scope(zone);
+    *out = S::mf_Accel(Self());
+}
+
+void CamZone_fn_GetEntryAccel(OBJ_tdst_GameObject *zone, float *out) {
+    S::Procedure scope(zone);
+    *out = S::mf_EntryAccel(Self());
+}
+
+void CamZone_fn_GetLookAtBlendTime(OBJ_tdst_GameObject *zone, float *out) {
+    S::Procedure scope(zone);
+    *out = S::mf_LookAtBlendTime(Self());
+}
+
+void CamZone_fn_GetTarget(OBJ_tdst_GameObject *zone, uint32_t *out) {
+    S::Procedure scope(zone);
+    *out = S::mo_Reference(Self());
+}
+
+void CamZone_fn_bLookAtActor(OBJ_tdst_GameObject *zone, int32_t *out) {
+    S::Procedure scope(zone);
+    *out = S::mi_LookAtActor(Self());
+}
+
 void ScriptedPath_fn_GetFinished(OBJ_tdst_GameObject *path, int32_t *out) {
     SlotsScriptedPath::Procedure scope(path);
     *out = SlotsScriptedPath::mi_Finished(Self());
@@ -233,7 +290,7 @@ void fnv_GetCameraOffset(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
     if (std::fabs(r.x - s.x) <= 0.00001f && std::fabs(r.y - s.y) <= 0.00001f && std::fabs(r.z - s.z) <= 0.00001f)
         return;
     AI_tdst_Instance *camera = AIModel_GetRefInstance(g_refs.Value(kCamera));
-    const float h = camera ? C::mf_DistanceShift(camera) : 0.0f;
+    const float h = camera ? C::DistanceShift(camera) : 0.0f;
     const float top = S::mf_RangeTop(self) - kTopMargin, bottom = S::mf_RangeBottom(self);
     if (h > top) {
         *out = r;
@@ -248,7 +305,7 @@ void fnv_GetCameraOffset(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
     *out = {r.x - (r.x - s.x) * k, r.y - (r.y - s.y) * k, r.z - (r.z - s.z) * k};
 }
 
-void fnf_GetCameraBlend(OBJ_tdst_GameObject *zone, float *out, float distance, int32_t fromCamera) {
+void fnf_GetCameraBlend(OBJ_tdst_GameObject *zone, float *out, float distance, int32_t bFromCamera) {
     S::Procedure scope(zone);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -259,7 +316,7 @@ void fnf_GetCameraBlend(OBJ_tdst_GameObject *zone, float *out, float distance, i
         MATH_tdst_Vector from{0.0f, 0.0f, 0.0f}, to{0.0f, 0.0f, 0.0f};
         if (camera) {
             Camera_fn_GetActorReference(camera, &from);
-            to = fromCamera ? PositionOf(camera) : C::mv_TargetPos(AI_InstanceOf(camera));
+            to = bFromCamera ? PositionOf(camera) : C::TargetPos(AI_InstanceOf(camera));
         }
         MATH_tdst_Vector d{to.x - from.x, to.y - from.y, 0.0f};
         distance = Vec3_Length(&d) - kCameraDistance;

@@ -33,11 +33,11 @@ constexpr uint32_t Camera_C_TargetTrackKey = 0x080009c9;
 constexpr uint32_t Camera_C_ZoneTransitionTrackKey = 0xb60025bd;
 constexpr uint32_t Camera_C_ScriptedPathTrackKey = 0x32000451;
 constexpr uint32_t Camera_C_State2TrackKey = 0xb6002511;
-constexpr uint32_t Camera_C_CombatTrackKey = 0x5500003e;
+constexpr uint32_t Camera_C_CombatTrackKey = 0x5500003e; // Camera_CombatTrack
 constexpr uint32_t Camera_C_BehaviourModeTrackKey = 0x55000040;
 constexpr uint32_t Camera_C_FramingTrackKey = 0x55000048;
-constexpr uint32_t Camera_C_SpecialViewTrackKey = 0x9000114b;
-constexpr uint32_t Camera_C_HoldTrackKey = 0x5500004e;
+constexpr uint32_t Camera_C_SpecialViewTrackKey = 0x9000114b; // Camera_SpecialViewTrack
+constexpr uint32_t Camera_C_HoldTrackKey = 0x5500004e;        // Camera_HoldTrack: sets Reevaluate
 constexpr int32_t Camera_C_ZoneSlots = 8;
 constexpr int32_t Camera_C_ZoneHistory = 10;
 
@@ -58,11 +58,11 @@ void Camera_fn_GetFollowZone(OBJ_tdst_GameObject *camera, uint32_t *out);
 // Stores a zone that is neither active nor slotted in the first free slot.
 void Camera_fn_AddZoneSlot(OBJ_tdst_GameObject *camera, int32_t *added, uint32_t zone);
 void fni_HasActiveZone(OBJ_tdst_GameObject *camera, int32_t *out);
-// Takes the zone out of the slots; with forget also out of ActiveZone,
+// Takes the zone out of the slots; with bForget also out of ActiveZone,
 // PreviousZone and SwitchFromZone.
-void Camera_fn_RemoveZone(OBJ_tdst_GameObject *camera, uint32_t zone, int32_t forget);
+void Camera_fn_RemoveZone(OBJ_tdst_GameObject *camera, uint32_t zone, int32_t bForget);
 // Cuts to newZone (relation 1 or forced) or hands the choice to the dispatcher.
-void Camera_fn_RequestZoneSwitch(OBJ_tdst_GameObject *camera, uint32_t newZone, uint32_t fromZone, int32_t force);
+void Camera_fn_RequestZoneSwitch(OBJ_tdst_GameObject *camera, uint32_t newZone, uint32_t fromZone, int32_t bForce);
 void fn_ResetCameraModel(OBJ_tdst_GameObject *camera);
 // The follow track of the active zone's type; null without a followed actor.
 void Camera_fn_GetZoneTrack(OBJ_tdst_GameObject *camera, uint32_t *out);

@@ -37,7 +37,7 @@ OBJ_tdst_GameObject *Cast(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector *o
     return hit;
 }
 
-bool IsActor(OBJ_tdst_GameObject *hit) { return hit == AIModel_ResolveRef(S::mo_FollowedActor(Self())); }
+bool IsActor(OBJ_tdst_GameObject *hit) { return hit == AIModel_ResolveRef(S::FollowedActor(Self())); }
 
 bool FirstPassKeeps(OBJ_tdst_GameObject *camera, OBJ_tdst_GameObject *hit, int32_t flags) {
     const int32_t surface = AI_EvalFunc_COLReportSurfaceFlagsGet_C(hit, kSurfaceMask);

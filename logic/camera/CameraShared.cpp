@@ -46,7 +46,7 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
     return p;
 }
 
-AI_tdst_Instance *ActiveZoneVars() { return AI_InstanceOf(AIModel_ResolveRef(S::mo_ActiveZone(Self()))); }
+AI_tdst_Instance *ActiveZoneVars() { return AI_InstanceOf(AIModel_ResolveRef(S::ActiveZone(Self()))); }
 
 bool Track2Runs(int row) {
     AI_tdst_Function *function = g_refs.Function(row);
@@ -90,7 +90,7 @@ void fnv_GetLookAtPoint(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out, cons
     S::Procedure scope(camera);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self(), *zone = ActiveZoneVars();
-    if (S::mi_AppliedCameraState(self) != 1 || !zone) {
+    if (S::AppliedCameraState(self) != 1 || !zone) {
         *out = *defaultPoint;
         return;
     }
@@ -98,7 +98,7 @@ void fnv_GetLookAtPoint(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out, cons
     AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
     if (!Z::mi_RaiseLookAt(zone) || Track2Runs(kRailTrack) || !hero || SlotsVantor::mi_BhvClass(hero) != kHeroModeHanging)
         return;
-    const int32_t action = S::mi_ActorAction(self);
+    const int32_t action = S::ActorAction(self);
     const bool climbing = action >= 149 && action <= 177 && action != 157;
     out->z = std::max(out->z, climbing ? 2.75f : 1.75f);
 }
@@ -119,8 +119,9 @@ void fnf_ComputeZShift(OBJ_tdst_GameObject *camera, float *out, float, int32_t s
         linear = Z::mf_ZShiftLinear(zone);
         exponent = Z::mf_ZShiftExponent(zone);
     } else if (source == 1) {
-        top = S::mf_CombatTrajMax(self);
-        bottom = S::mf_CombatTrajMin(self);
+        // The combat parameters (CombatParams) the state track copies from the zone.
+        top = S::CombatTrajMax(self);
+        bottom = S::CombatTrajMin(self);
         linear = S::mf_CombatZShiftLinear(self);
         exponent = S::mf_CombatZShiftExponent(self);
     } else {
@@ -128,7 +129,7 @@ void fnf_ComputeZShift(OBJ_tdst_GameObject *camera, float *out, float, int32_t s
         return;
     }
     // Each guard is checked on its own (a trace names it), then the range.
-    const float h = S::mf_DistanceShift(self);
+    const float h = S::DistanceShift(self);
     const float g = (top - h) + linear, full = (top - bottom) + linear, range = top - bottom;
     if (!(range > 0.0f)) {
         AIModel_Trace("Cam Error:fnf_ComputeZShift() Division by 0 (empty range)");
@@ -154,7 +155,7 @@ void fnv_GetReferencePosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out
     *out = {0.0f, 0.0f, 0.0f};
     if (!target) return;
     const auto *heroModel = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kHeroModel));
-    *out = heroModel && AI_EvalFunc_AIModelIs_C(target, heroModel) ? S::mv_ReferencePos(Self()) : PositionOf(target);
+    *out = heroModel && AI_EvalFunc_AIModelIs_C(target, heroModel) ? S::ReferencePos(Self()) : PositionOf(target);
 }
 
 void Camera_fn_GetActorReference(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
@@ -172,11 +173,11 @@ void Camera_fn_GetActorReference(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *
 void Camera_fn_GetCombatBlend(OBJ_tdst_GameObject *camera, float *out, const MATH_tdst_Vector *point) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector actor = PositionOf(AIModel_ResolveRef(S::mo_FollowedActor(self)));
+    const MATH_tdst_Vector actor = PositionOf(AIModel_ResolveRef(S::FollowedActor(self)));
     const bool toCamera = point->x == 0.0f && point->y == 0.0f && point->z == 0.0f;
     const float d = HorizontalLength(actor, toCamera ? PositionOf(camera) : *point) - kCameraDistance;
-    const float bottom = S::mf_CombatBlendBottom(self), low = S::mf_CombatTrajMin(self);
-    const float range = S::mf_CombatTrajMax(self) - low - kTopMargin;
+    const float bottom = S::mf_CombatBlendBottom(self), low = S::CombatTrajMin(self);
+    const float range = S::CombatTrajMax(self) - low - kTopMargin;
     if (range == 0.0f) {
         AIModel_Trace("Camera_fn_GetCombatBlend : empty combat range, the bottom blend is used");
         *out = bottom;
@@ -188,10 +189,10 @@ void Camera_fn_GetCombatBlend(OBJ_tdst_GameObject *camera, float *out, const MAT
 void Camera_fn_ClampDistanceShift(OBJ_tdst_GameObject *camera, int32_t *out, float minimum, float maximum) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    float &shift = S::mf_DistanceShift(self);
+    float &shift = S::DistanceShift(self);
     shift = std::min(shift, maximum);
     *out = 0;
-    if (!S::mi_ZoneEntry(self) && !S::mi_PlacePending(self)) return;
+    if (!S::ZoneEntry(self) && !S::PlacePending(self)) return;
     if (const float raised = std::max(shift, minimum); raised <= maximum) shift = raised;
     *out = 1;
 }
@@ -200,7 +201,7 @@ void Camera_fn_GetZoneVector(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out)
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self(), *zone = ActiveZoneVars();
     *out = S::mv_DefaultZoneVector(self);
-    if (!zone || !AIModel_ResolveRef(S::mo_FollowedActor(self))) return;
+    if (!zone || !AIModel_ResolveRef(S::FollowedActor(self))) return;
     const MATH_tdst_Vector &v = Z::mv_ZoneVector(zone);
     if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) *out = v;
 }
@@ -209,19 +210,19 @@ void Camera_fn_IsTarget(OBJ_tdst_GameObject *camera, int32_t *out, uint32_t obje
     S::Procedure scope(camera);
     OBJ_tdst_GameObject *wanted = AIModel_ResolveRef(object);
     *out = 0;
-    for (int32_t i = 0; wanted && i < 8 && !*out; ++i) *out = AIModel_ResolveRef(S::ao_Targets(Self(), i)) == wanted;
+    for (int32_t i = 0; wanted && i < 8 && !*out; ++i) *out = AIModel_ResolveRef(S::Targets(Self(), i)) == wanted;
 }
 
 void fn_StoreInitialPosition(OBJ_tdst_GameObject *camera, float startProgress) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const bool copy = S::mi_ZoneChanged(self) || S::mi_TransitionActive(self) == 0;
+    const bool copy = S::ZoneChanged(self) || S::TransitionActive(self) == 0;
     if (copy) {
         S::mv_TransitionStart(self) = PositionOf(camera);
-        S::mv_TransitionStartSight(self) = S::mv_Sight(self);
+        S::mv_TransitionStartSight(self) = S::Sight(self);
     }
-    if (S::mi_TransitionActive(self)) return;
-    S::mi_TransitionActive(self) = 1;
+    if (S::TransitionActive(self)) return;
+    S::TransitionActive(self) = 1;
     S::mf_TransitionT(self) = startProgress;
     float scale = 0.0f;
     fnf_GetTimeScale(camera, &scale);
@@ -231,16 +232,16 @@ void fn_StoreInitialPosition(OBJ_tdst_GameObject *camera, float startProgress) {
 void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector &target = S::mv_TargetPos(self);
+    const MATH_tdst_Vector &target = S::TargetPos(self);
     const bool moving = Differs(S::mv_TransitionStart(self), target, 0.0001f);
-    if (S::mi_TransitionActive(self) && moving) {
+    if (S::TransitionActive(self) && moving) {
         AI_tdst_Instance *zone = ActiveZoneVars();
         const float speed = zone ? Z::mf_Acceleration(zone) : kDefaultAcceleration;
         float dt = 0.0f;
         fnf_GetTimeScale(camera, &dt);
         S::mf_TransitionSpeed(self) += speed * dt;
         S::mf_TransitionT(self) += dt * S::mf_TransitionSpeed(self);
-        S::mf_SightBlend(self) = S::mf_TransitionT(self);
+        S::SightBlend(self) = S::mf_TransitionT(self);
         MATH_tdst_Vector at;
         AI_EvalFunc_MATHVecBlend_C(&S::mv_TransitionStart(self), &target, S::mf_TransitionT(self), &at);
         AI_EvalFunc_OBJPosSet_C(camera, &at);
@@ -251,7 +252,7 @@ void Camera_fn_StepTransition(OBJ_tdst_GameObject *camera, int32_t *done) {
     }
     if (S::mf_TransitionT(self) > 1.0f || !moving) fn_ResetCameraModel(camera);
     if (Differs(PositionOf(camera), target, 0.000001f)) {
-        S::mf_SightBlend(self) = 1.0f;
+        S::SightBlend(self) = 1.0f;
         AI_EvalFunc_OBJPosSet_C(camera, &target);
         *done = 0;
         return;
@@ -263,7 +264,7 @@ void fn_SetPositionAndUpdate(OBJ_tdst_GameObject *camera, const MATH_tdst_Vector
     S::Procedure scope(camera);
     AI_EvalFunc_OBJPosSet_C(camera, position);
     AI_EvalFunc_COLZoneOffsetSet_C(camera, position);
-    S::mv_CameraPos(Self()) = *position;
+    S::CameraPos(Self()) = *position;
     Camera_fn_ResetRayCache(camera);
 }
 
@@ -298,7 +299,7 @@ void fnf_GetTimeScale(OBJ_tdst_GameObject *camera, float *out) {
 void Camera_fn_UpdateFov(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
     g_refs.Refresh();
-    OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::mo_ActiveZone(Self()));
+    OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ActiveZone(Self()));
     if (!zone) return;
     const float current = AI_EvalFunc_VIEWFovGet_C(0);
     float target = 0.0f;
@@ -319,18 +320,18 @@ void Camera_fn_UpdateFov(OBJ_tdst_GameObject *camera) {
 void Camera_fn_ZonesShareSettings(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
     AI_tdst_Instance *a = ActiveZoneVars();
-    AI_tdst_Instance *b = AI_InstanceOf(AIModel_ResolveRef(S::mo_PreviousZone(Self())));
+    AI_tdst_Instance *b = AI_InstanceOf(AIModel_ResolveRef(S::PreviousZone(Self())));
     *out = 0;
     if (!a || !b) return;
     auto sw = [](float word) { return AIModel_FloatSwitch(word); };
     if (Z::mf_RangeTop(a) != Z::mf_RangeTop(b) || Z::mf_RangeBottom(a) != Z::mf_RangeBottom(b) ||
         Z::mf_ZShiftExponent(a) != Z::mf_ZShiftExponent(b) || Z::mf_ZShiftLinear(a) != Z::mf_ZShiftLinear(b))
         return;
-    if (sw(Z::mf_UseZoneDirection(a)) != sw(Z::mf_UseZoneDirection(b)) ||
-        sw(Z::mf_KeepZoneDirection(a)) != sw(Z::mf_KeepZoneDirection(b)) ||
-        sw(Z::mf_HeightOnly(a)) != sw(Z::mf_HeightOnly(b)))
+    if (sw(Z::UseZoneDirection(a)) != sw(Z::UseZoneDirection(b)) ||
+        sw(Z::KeepZoneDirection(a)) != sw(Z::KeepZoneDirection(b)) ||
+        sw(Z::HeightOnly(a)) != sw(Z::HeightOnly(b)))
         return;
-    if (sw(Z::mf_UseZoneDirection(a)) != 0 && sw(Z::mf_HeightOnly(a)) == 0 && Z::mf_FixedYaw(a) != Z::mf_FixedYaw(b))
+    if (sw(Z::UseZoneDirection(a)) != 0 && sw(Z::HeightOnly(a)) == 0 && Z::mf_FixedYaw(a) != Z::mf_FixedYaw(b))
         return;
     *out = 1;
 }

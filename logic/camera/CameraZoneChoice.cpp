@@ -28,7 +28,7 @@ int32_t Priority(uint32_t zone) {
 int32_t HistoryEntry(uint32_t zone) {
     OBJ_tdst_GameObject *object = AIModel_ResolveRef(zone);
     for (int32_t i = Camera_C_ZoneHistory - 1; object && i >= 0; --i)
-        if (AIModel_ResolveRef(S::ao_ZoneHistory(Self(), i)) == object) return i;
+        if (AIModel_ResolveRef(S::ZoneHistory(Self(), i)) == object) return i;
     return -1;
 }
 
@@ -38,17 +38,17 @@ void Camera_fn_ChooseZone(OBJ_tdst_GameObject *camera, uint32_t *out) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
     *out = 0;
-    const bool reevaluate = S::mi_Reevaluate(self) != 0;
+    const bool reevaluate = S::Reevaluate(self) != 0;
     if (reevaluate) {
         Camera_fn_FindReturnZone(camera, out);
         if (*out) return;
     }
     int32_t best = -1;
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) {
-        const uint32_t zone = S::ao_ZoneSlots(self, i);
+        const uint32_t zone = S::ZoneSlots(self, i);
         if (!zone) continue;
-        if (!reevaluate && !Camera_ZoneHoldsActor(zone, S::mo_FollowedActor(self))) {
-            S::ao_ZoneSlots(self, i) = 0;
+        if (!reevaluate && !Camera_ZoneHoldsActor(zone, S::FollowedActor(self))) {
+            S::ZoneSlots(self, i) = 0;
             continue;
         }
         if (!AIModel_ResolveRef(zone)) continue;
@@ -58,7 +58,7 @@ void Camera_fn_ChooseZone(OBJ_tdst_GameObject *camera, uint32_t *out) {
             *out = zone;
         }
     }
-    if (!AIModel_ResolveRef(*out)) S::mi_ZoneSlotsChanged(self) = 0;
+    if (!AIModel_ResolveRef(*out)) S::ZoneSlotsChanged(self) = 0;
 }
 
 void Camera_fn_FindReturnZone(OBJ_tdst_GameObject *camera, uint32_t *out) {
@@ -68,7 +68,7 @@ void Camera_fn_FindReturnZone(OBJ_tdst_GameObject *camera, uint32_t *out) {
     *out = 0;
     int32_t best = -1;
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) {
-        const uint32_t zone = S::ao_ZoneSlots(self, i);
+        const uint32_t zone = S::ZoneSlots(self, i);
         const int32_t entry = zone ? HistoryEntry(zone) : -1;
         if (entry > best) {
             best = entry;
@@ -77,11 +77,11 @@ void Camera_fn_FindReturnZone(OBJ_tdst_GameObject *camera, uint32_t *out) {
     }
     if (*out) return;
     for (int32_t i = Camera_C_ZoneHistory - 1; i >= 0; --i) {
-        OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ao_ZoneHistory(self, i));
+        OBJ_tdst_GameObject *zone = AIModel_ResolveRef(S::ZoneHistory(self, i));
         int32_t type = 0;
         if (zone) fni_GetCameraParamB(zone, &type);
         if (type == CamZone_C_TypeFreecam) {
-            *out = S::ao_ZoneHistory(self, i);
+            *out = S::ZoneHistory(self, i);
             return;
         }
     }
@@ -92,7 +92,7 @@ void Camera_fn_FindHigherPriorityZone(OBJ_tdst_GameObject *camera, uint32_t *out
     S::Procedure scope(camera);
     *out = 0;
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) {
-        const uint32_t zone = S::ao_ZoneSlots(Self(), i);
+        const uint32_t zone = S::ZoneSlots(Self(), i);
         if (AIModel_ResolveRef(zone) && Priority(zone) > priority) {
             *out = zone;
             return;
@@ -103,19 +103,19 @@ void Camera_fn_FindHigherPriorityZone(OBJ_tdst_GameObject *camera, uint32_t *out
 void Camera_fn_CountZoneSlots(OBJ_tdst_GameObject *camera, int32_t *count) {
     S::Procedure scope(camera);
     *count = 0;
-    for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) *count += S::ao_ZoneSlots(Self(), i) != 0;
+    for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) *count += S::ZoneSlots(Self(), i) != 0;
 }
 
 void Camera_fn_PruneZoneSlots(OBJ_tdst_GameObject *camera) {
     S::Procedure scope(camera);
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < Camera_C_ZoneSlots; ++i) {
-        const uint32_t zone = S::ao_ZoneSlots(self, i);
+        const uint32_t zone = S::ZoneSlots(self, i);
         OBJ_tdst_GameObject *object = AIModel_ResolveRef(zone);
         if (!object) continue;
         int32_t kind = -1;
         CamZone_fn_GetVolumeKind(object, &kind);
-        if ((kind == 0 || kind == 1) && !Camera_ZoneHoldsActor(zone, S::mo_FollowedActor(self)))
-            S::ao_ZoneSlots(self, i) = 0;
+        if ((kind == 0 || kind == 1) && !Camera_ZoneHoldsActor(zone, S::FollowedActor(self)))
+            S::ZoneSlots(self, i) = 0;
     }
 }

@@ -33,8 +33,8 @@ protected:
         zoneA = Zone(a);
         zoneB = Zone(b);
     }
-    uint32_t Active() { return CS::mo_ActiveZone(CamVars()); }
-    uint32_t History(int i) { return CS::ao_ZoneHistory(CamVars(), i); }
+    uint32_t Active() { return CS::ActiveZone(CamVars()); }
+    uint32_t History(int i) { return CS::ZoneHistory(CamVars(), i); }
     // Zones not in the manager's list, of the types, in the camera's slots in order.
     std::vector<OBJ_tdst_GameObject *> Slotted(std::vector<int32_t> priorities) {
         std::vector<OBJ_tdst_GameObject *> out;
@@ -43,7 +43,7 @@ protected:
             spec.priority = priorities[i];
             spec.registered = false;
             out.push_back(Zone(spec));
-            CS::ao_ZoneSlots(CamVars(), int(i)) = Ref(out.back());
+            CS::ZoneSlots(CamVars(), int(i)) = Ref(out.back());
         }
         return out;
     }
@@ -57,17 +57,17 @@ TEST_F(CameraDispatch, walkingIntoAHigherZoneAndBackAfterItsMinimumStay) {
     Step();
     ASSERT_EQ(Active(), Ref(zoneA));
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_FollowTrackKey)) << "a Freecam zone's follow track";
-    EXPECT_EQ(CS::mi_ZoneChanged(CamVars()), 1);
+    EXPECT_EQ(CS::ZoneChanged(CamVars()), 1);
 
     Walk({{1.0f, 0.0f, 0.0f}});
     ASSERT_EQ(Active(), Ref(zoneB)) << "the zone of higher priority";
-    EXPECT_EQ(CS::mo_PreviousZone(CamVars()), Ref(zoneA));
+    EXPECT_EQ(CS::PreviousZone(CamVars()), Ref(zoneA));
     EXPECT_EQ(History(0), Ref(zoneA));
     EXPECT_EQ(History(1), Ref(zoneB));
     EXPECT_EQ(History(2), 0u);
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_FollowTrackKey));
-    EXPECT_EQ(MS::mi_SelectedZone(MgrVars()), 1) << "the manager selects the active zone";
-    const float entered = CS::mf_ZoneEnterTime(CamVars());
+    EXPECT_EQ(MS::SelectedZone(MgrVars()), 1) << "the manager selects the active zone";
+    const float entered = CS::ZoneEnterTime(CamVars());
     EXPECT_GT(entered, 0.0f);
     EXPECT_LE(entered, GameTime);
 
@@ -98,19 +98,19 @@ TEST_F(CameraDispatch, theRelationChoosesTheBehaviour) {
     for (const Case &k : cases) {
         TwoZones();
         Relate(zoneA, 0, zoneB, k.relation);
-        ZS::mo_ScriptedPath(Vars(zoneA)) = Ref(path);
+        ZS::mo_PathOnLeave(Vars(zoneA)) = Ref(path);
         AI_tdst_Instance *c = CamVars(), *m = MgrVars();
-        CS::mo_ActiveZone(c) = Ref(zoneA);
-        CS::ao_ZoneSlots(c, 0) = Ref(zoneB);
-        CS::mi_TransitionActive(c) = 1;
+        CS::ActiveZone(c) = Ref(zoneA);
+        CS::ZoneSlots(c, 0) = Ref(zoneB);
+        CS::TransitionActive(c) = 1;
         c->apst_TrackFunction[3] = Bound(Camera_C_FramingTrackKey);
         PlaceHero({1.0f, 0.0f, 0.0f});
         const uint32_t traces = AIModel_gul_TraceCount;
         Step();
         const std::string what = "relation " + std::to_string(k.relation);
         EXPECT_EQ(Active(), Ref(zoneB)) << what;
-        EXPECT_EQ(CS::mi_TransitionActive(c), 0) << what << ": the camera model is reset";
-        EXPECT_EQ(MS::mi_State(m), k.managerState) << what;
+        EXPECT_EQ(CS::TransitionActive(c), 0) << what << ": the camera model is reset";
+        EXPECT_EQ(MS::State(m), k.managerState) << what;
         if (k.track) {
             EXPECT_EQ(TrackOf(camera, 2), Bound(k.track)) << what;
             EXPECT_EQ(TrackOf(camera, 3), nullptr) << what;
@@ -118,12 +118,12 @@ TEST_F(CameraDispatch, theRelationChoosesTheBehaviour) {
             EXPECT_GE(AIModel_gul_TraceCount - traces, 2u) << what << ": the relation and the dispatcher trace";
         }
         if (k.managerState == 4) {
-            EXPECT_EQ(MS::mo_ScriptedPath(m), Ref(path)) << "the path of the zone left";
+            EXPECT_EQ(MS::ScriptedPath(m), Ref(path)) << "the path of the zone left";
         }
-        MS::mi_State(m) = 1;
-        MS::mo_ScriptedPath(m) = 0;
+        MS::State(m) = 1;
+        MS::ScriptedPath(m) = 0;
         for (OBJ_tdst_GameObject *zone : {zoneA, zoneB}) CAM_Manager_fn_UnregisterZone(manager, Ref(zone));
-        CS::mo_PreviousZone(c) = 0;
+        CS::PreviousZone(c) = 0;
     }
 }
 
@@ -133,14 +133,14 @@ TEST_F(CameraDispatch, aLedgeActionHoldsTheZoneAndAForcedZoneStopsTheDispatcher)
     Step();
     ASSERT_EQ(Active(), Ref(zoneA));
     SlotsVantor::mi_BhvId(Vars(hero)) = 1092;
-    CS::mi_ActorAction(CamVars()) = 254;
+    CS::ActorAction(CamVars()) = 254;
     Walk({{1.0f, 0.0f, 0.0f}});
     EXPECT_EQ(Active(), Ref(zoneA)) << "no change while the hero hangs on a ledge";
-    CS::mi_ActorAction(CamVars()) = 256;
+    CS::ActorAction(CamVars()) = 256;
     Step();
     EXPECT_EQ(Active(), Ref(zoneB));
 
-    MS::mi_ZoneForced(MgrVars()) = 1;
+    MS::ZoneForced(MgrVars()) = 1;
     CamVars()->apst_TrackFunction[2] = Bound(Camera_C_ZoneDispatcherKey);
     Frame();
     EXPECT_EQ(TrackOf(camera, 2), nullptr) << "a forced zone: the dispatcher clears its track";
@@ -149,19 +149,19 @@ TEST_F(CameraDispatch, aLedgeActionHoldsTheZoneAndAForcedZoneStopsTheDispatcher)
 TEST_F(CameraDispatch, reevaluationReturnsToTheZoneOfTheHistory) {
     std::vector<OBJ_tdst_GameObject *> z = Slotted({9, 1});
     AI_tdst_Instance *c = CamVars();
-    CS::ao_ZoneHistory(c, 0) = Ref(z[1]);
-    CS::mi_Reevaluate(c) = 1;
+    CS::ZoneHistory(c, 0) = Ref(z[1]);
+    CS::Reevaluate(c) = 1;
     Step();
     EXPECT_EQ(Active(), Ref(z[1])) << "the return zone wins over priority";
-    EXPECT_EQ(CS::mi_Reevaluate(c), 0);
+    EXPECT_EQ(CS::Reevaluate(c), 0);
 
     // The return-zone choice: slots in the history, then Freecam zones of the history, then the manager's.
-    for (int i = 0; i < 8; ++i) CS::ao_ZoneSlots(c, i) = 0;
-    for (int i = 0; i < 10; ++i) CS::ao_ZoneHistory(c, i) = 0;
+    for (int i = 0; i < 8; ++i) CS::ZoneSlots(c, i) = 0;
+    for (int i = 0; i < 10; ++i) CS::ZoneHistory(c, i) = 0;
     std::vector<OBJ_tdst_GameObject *> s = Slotted({1, 1, 1});
-    CS::ao_ZoneHistory(c, 0) = Ref(s[2]);
-    CS::ao_ZoneHistory(c, 1) = Ref(s[0]);
-    CS::ao_ZoneHistory(c, 2) = Ref(s[2]);
+    CS::ZoneHistory(c, 0) = Ref(s[2]);
+    CS::ZoneHistory(c, 1) = Ref(s[0]);
+    CS::ZoneHistory(c, 2) = Ref(s[2]);
     uint32_t out = 0;
     Camera_fn_FindReturnZone(camera, &out);
     EXPECT_EQ(out, Ref(s[2])) << "the slot at the highest history entry";
@@ -171,13 +171,13 @@ TEST_F(CameraDispatch, reevaluationReturnsToTheZoneOfTheHistory) {
     target.registered = false;
     OBJ_tdst_GameObject *freecam = Zone({}), *fixed = Zone(target), *newest = Zone({});
     ZS::mi_ZoneUsedAs(Vars(fixed)) = 0;
-    for (int i = 0; i < 8; ++i) CS::ao_ZoneSlots(c, i) = 0;
-    CS::ao_ZoneSlots(c, 0) = Ref(s[1]);
+    for (int i = 0; i < 8; ++i) CS::ZoneSlots(c, i) = 0;
+    CS::ZoneSlots(c, 0) = Ref(s[1]);
     const uint32_t history[] = {Ref(freecam), Ref(newest), Ref(fixed)};
-    for (int i = 0; i < 10; ++i) CS::ao_ZoneHistory(c, i) = i < 3 ? history[i] : 0;
+    for (int i = 0; i < 10; ++i) CS::ZoneHistory(c, i) = i < 3 ? history[i] : 0;
     Camera_fn_FindReturnZone(camera, &out);
     EXPECT_EQ(out, Ref(newest)) << "the newest Freecam zone of the history";
-    CS::ao_ZoneHistory(c, 0) = CS::ao_ZoneHistory(c, 1) = Ref(fixed);
+    CS::ZoneHistory(c, 0) = CS::ZoneHistory(c, 1) = Ref(fixed);
     Camera_fn_FindReturnZone(camera, &out);
     EXPECT_EQ(out, Ref(freecam)) << "the manager's first Freecam zone";
 }
@@ -198,17 +198,17 @@ TEST_F(CameraDispatch, zoneChoiceByPriorityAndContainment) {
     ZS::mi_VolumeKind(Vars(z[1])) = 2;
     z[2]->pst_Matrices[0].T = {50.0f, 0.0f, 0.0f};
     Camera_fn_PruneZoneSlots(camera);
-    EXPECT_EQ(CS::ao_ZoneSlots(CamVars(), 1), Ref(z[1])) << "pruning keeps a zone of another kind";
-    EXPECT_EQ(CS::ao_ZoneSlots(CamVars(), 2), 0u) << "pruning drops a zone without the actor";
+    EXPECT_EQ(CS::ZoneSlots(CamVars(), 1), Ref(z[1])) << "pruning keeps a zone of another kind";
+    EXPECT_EQ(CS::ZoneSlots(CamVars(), 2), 0u) << "pruning drops a zone without the actor";
     Camera_fn_ChooseZone(camera, &out);
     EXPECT_EQ(out, Ref(z[3]));
-    EXPECT_EQ(CS::ao_ZoneSlots(CamVars(), 1), 0u) << "the choice drops a zone of another kind";
+    EXPECT_EQ(CS::ZoneSlots(CamVars(), 1), 0u) << "the choice drops a zone of another kind";
 
-    for (int i = 0; i < 8; ++i) CS::ao_ZoneSlots(CamVars(), i) = 0;
-    CS::mi_ZoneSlotsChanged(CamVars()) = 1;
+    for (int i = 0; i < 8; ++i) CS::ZoneSlots(CamVars(), i) = 0;
+    CS::ZoneSlotsChanged(CamVars()) = 1;
     Camera_fn_ChooseZone(camera, &out);
     EXPECT_EQ(out, 0u);
-    EXPECT_EQ(CS::mi_ZoneSlotsChanged(CamVars()), 0);
+    EXPECT_EQ(CS::ZoneSlotsChanged(CamVars()), 0);
 }
 
 TEST_F(CameraDispatch, slotsAndHistoryKeepTheirLimits) {
@@ -219,7 +219,7 @@ TEST_F(CameraDispatch, slotsAndHistoryKeepTheirLimits) {
         z.push_back(Zone(spec));
     }
     AI_tdst_Instance *c = CamVars();
-    CS::mo_ActiveZone(c) = Ref(z[10]);
+    CS::ActiveZone(c) = Ref(z[10]);
     int32_t added = 0;
     for (int i = 0; i < 8; ++i) {
         Camera_fn_AddZoneSlot(camera, &added, Ref(z[i]));
@@ -227,22 +227,22 @@ TEST_F(CameraDispatch, slotsAndHistoryKeepTheirLimits) {
     }
     Camera_fn_AddZoneSlot(camera, &added, Ref(z[8]));
     EXPECT_EQ(added, 0) << "a ninth zone is refused";
-    CS::ao_ZoneSlots(c, 3) = 0;
+    CS::ZoneSlots(c, 3) = 0;
     Camera_fn_AddZoneSlot(camera, &added, Ref(z[5]));
     EXPECT_EQ(added, 0) << "a zone already slotted";
     Camera_fn_AddZoneSlot(camera, &added, Ref(z[10]));
     EXPECT_EQ(added, 0) << "the active zone";
     Camera_fn_AddZoneSlot(camera, &added, Ref(z[9]));
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(CS::ao_ZoneSlots(c, 3), Ref(z[9])) << "the first free slot";
+    EXPECT_EQ(CS::ZoneSlots(c, 3), Ref(z[9])) << "the first free slot";
     int32_t any = 0;
     fni_HasActiveZone(camera, &any);
     EXPECT_EQ(any, 1);
 
     for (int i = 0; i < 11; ++i) Camera_fn_SetActiveZone(camera, Ref(z[i]));
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(CS::ao_ZoneHistory(c, i), Ref(z[i + 1])) << "entry " << i;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(CS::ZoneHistory(c, i), Ref(z[i + 1])) << "entry " << i;
     Camera_fn_PushZoneHistory(camera, 0);
-    EXPECT_EQ(CS::ao_ZoneHistory(c, 9), Ref(z[10])) << "a zone that names nothing is not stored";
+    EXPECT_EQ(CS::ZoneHistory(c, 9), Ref(z[10])) << "a zone that names nothing is not stored";
 }
 
 TEST_F(CameraDispatch, cameraStatesSwitchTrackTwo) {
@@ -274,31 +274,31 @@ TEST_F(CameraDispatch, cameraStatesSwitchTrackTwo) {
     };
     for (const Case &k : cases) {
         AI_tdst_Instance *c = CamVars();
-        CS::mi_AppliedCameraState(c) = 9;
-        CS::mo_ActiveZone(c) = k.zone;
-        CS::mi_ZoneEntry(c) = CS::mi_PlacePending(c) = CS::mi_ReplaceRequest(c) = 0;
-        CS::mi_SpecialViewActive(c) = CS::mi_SpecialViewFlag(c) = 1;
+        CS::AppliedCameraState(c) = 9;
+        CS::ActiveZone(c) = k.zone;
+        CS::ZoneEntry(c) = CS::PlacePending(c) = CS::ReplaceRequest(c) = 0;
+        CS::SpecialViewActive(c) = CS::mi_SpecialViewFlag(c) = 1;
         CS::mi_NoZoneFlag(c) = 0;
         c->apst_TrackFunction[2] = k.track2Before ? Bound(k.track2Before) : nullptr;
         c->apst_TrackFunction[3] = Bound(Camera_C_FramingTrackKey);
-        MS::mo_ScriptedPath(MgrVars()) = Ref(path);
+        MS::ScriptedPath(MgrVars()) = Ref(path);
         SlotsScriptedPath::mi_CameraMode(Vars(path)) = k.pathMode;
         SlotsScriptedPath::mi_InstanceFlag(Vars(path)) = k.pathFlag;
         Camera_fn_SetRequestedState(camera, k.requested);
         const std::string what = "state " + std::to_string(k.requested) + " mode " + std::to_string(k.pathMode);
-        EXPECT_EQ(CS::mi_AppliedCameraState(c), k.applied) << what;
+        EXPECT_EQ(CS::AppliedCameraState(c), k.applied) << what;
         EXPECT_EQ(TrackOf(camera, 2), k.track2After ? Bound(k.track2After) : nullptr) << what;
-        EXPECT_EQ(CS::mi_ZoneEntry(c), k.zoneEntry) << what;
-        EXPECT_EQ(CS::mi_PlacePending(c), k.placePending) << what;
-        EXPECT_EQ(CS::mi_ReplaceRequest(c), k.replace) << what;
+        EXPECT_EQ(CS::ZoneEntry(c), k.zoneEntry) << what;
+        EXPECT_EQ(CS::PlacePending(c), k.placePending) << what;
+        EXPECT_EQ(CS::ReplaceRequest(c), k.replace) << what;
         const bool clearsTrack3 = k.requested == 0 || (k.requested >= 2 && k.requested <= 4);
         EXPECT_EQ(TrackOf(camera, 3) == nullptr, clearsTrack3) << what << ": track 3";
         EXPECT_EQ(CS::mi_NoZoneFlag(c), k.requested == 2 ? 1 : 0) << what;
-        EXPECT_EQ(CS::mi_SpecialViewActive(c) + CS::mi_SpecialViewFlag(c), k.requested == 4 ? 0 : 2) << what;
+        EXPECT_EQ(CS::SpecialViewActive(c) + CS::mi_SpecialViewFlag(c), k.requested == 4 ? 0 : 2) << what;
     }
 
     AI_tdst_Instance *c = CamVars();
-    CS::mi_AppliedCameraState(c) = CS::mi_RequestedCameraState(c) = 1;
+    CS::AppliedCameraState(c) = CS::RequestedCameraState(c) = 1;
     c->apst_TrackFunction[2] = nullptr;
     fn_UpdateCameraState(camera, 2);
     EXPECT_EQ(TrackOf(camera, 2), nullptr) << "the applied state is not applied again";
@@ -307,11 +307,11 @@ TEST_F(CameraDispatch, cameraStatesSwitchTrackTwo) {
 TEST_F(CameraDispatch, initAndZoneSwitchRequests) {
     AI_tdst_Instance *c = CamVars();
     SlotsGlobalState::mi_InsertFrequency(Vars(globalState)) = 3;
-    CS::ao_ZoneSlots(c, 2) = CS::ao_ZoneHistory(c, 9) = Ref(hero);
-    CS::mo_ActiveZone(c) = Ref(hero);
+    CS::ZoneSlots(c, 2) = CS::ZoneHistory(c, 9) = Ref(hero);
+    CS::ActiveZone(c) = Ref(hero);
     CS::ai_RayResult(c, 4) = 1;
-    CS::mi_ZoneEntry(c) = 0;
-    CS::mi_AppliedCameraState(c) = 1;
+    CS::ZoneEntry(c) = 0;
+    CS::AppliedCameraState(c) = 1;
     const MATH_tdst_Vector north{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f};
     AI_EvalFunc_OBJRotationSet_C(camera, &north, &up);
     MATH_tdst_Vector sight{};
@@ -321,13 +321,13 @@ TEST_F(CameraDispatch, initAndZoneSwitchRequests) {
         ContextScope scope(camera);
         EXPECT_EQ(Camera_Init(), AIModel_C_TrackDone);
     }
-    EXPECT_EQ(CS::ao_ZoneSlots(c, 2), 0u);
-    EXPECT_EQ(CS::ao_ZoneHistory(c, 9), 0u);
-    EXPECT_EQ(CS::mo_ActiveZone(c), 0u);
+    EXPECT_EQ(CS::ZoneSlots(c, 2), 0u);
+    EXPECT_EQ(CS::ZoneHistory(c, 9), 0u);
+    EXPECT_EQ(CS::ActiveZone(c), 0u);
     EXPECT_EQ(CS::ai_RayResult(c, 4), 0) << "the ray cache is reset";
-    EXPECT_EQ(CS::mi_ZoneEntry(c), 1);
-    EXPECT_EQ(CS::mi_AppliedCameraState(c), 0);
-    AI_Test_ExpectVec(CS::mv_Sight(c), sight, "the sight");
+    EXPECT_EQ(CS::ZoneEntry(c), 1);
+    EXPECT_EQ(CS::AppliedCameraState(c), 0);
+    AI_Test_ExpectVec(CS::Sight(c), sight, "the sight");
     AI_Test_ExpectVec(CS::mv_InitialSight2(c), sight, "the second sight copy");
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_InsertFrequency].i_LastInt, 3);
     EXPECT_EQ(TrackOf(camera, 0), Bound(Camera_C_MessageTrackKey));
@@ -336,14 +336,14 @@ TEST_F(CameraDispatch, initAndZoneSwitchRequests) {
     Relate(zoneA, 2, zoneB, CamZone_C_RelationCut);
     c->apst_TrackFunction[3] = Bound(Camera_C_FramingTrackKey);
     Camera_fn_RequestZoneSwitch(camera, Ref(zoneB), Ref(zoneA), 0);
-    EXPECT_EQ(CS::mo_ActiveZone(c), Ref(zoneB)) << "relation 1 cuts";
-    EXPECT_EQ(CS::mo_SwitchFromZone(c), Ref(zoneA));
+    EXPECT_EQ(CS::ActiveZone(c), Ref(zoneB)) << "relation 1 cuts";
+    EXPECT_EQ(CS::SwitchFromZone(c), Ref(zoneA));
     EXPECT_EQ(CS::mi_ZoneSwitchRequested(c), 1);
-    EXPECT_EQ(MS::mi_SelectedZone(MgrVars()), 1);
+    EXPECT_EQ(MS::SelectedZone(MgrVars()), 1);
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneTransitionTrackKey));
     EXPECT_EQ(TrackOf(camera, 3), nullptr);
     Camera_fn_RequestZoneSwitch(camera, Ref(zoneA), Ref(zoneB), 0);
-    EXPECT_EQ(CS::mo_ActiveZone(c), Ref(zoneB)) << "relation 3 leaves the choice to the dispatcher";
+    EXPECT_EQ(CS::ActiveZone(c), Ref(zoneB)) << "relation 3 leaves the choice to the dispatcher";
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneDispatcherKey));
     Camera_fn_RequestZoneSwitch(camera, Ref(zoneA), 0, 1);
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneDispatcherKey)) << "without a zone left: the dispatcher";

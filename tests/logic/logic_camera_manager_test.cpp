@@ -58,17 +58,17 @@ TEST_F(CameraManager, applyingTheRequestedState) {
     };
     for (const Case &k : cases) {
         AI_tdst_Instance *m = MgrVars(), *c = CamVars();
-        MS::mi_State(m) = k.state;
-        MS::mi_AppliedState(m) = k.applied;
-        CS::mi_RequestedCameraState(c) = k.camera33;
-        CS::mi_AppliedCameraState(c) = 0;
+        MS::State(m) = k.state;
+        MS::AppliedState(m) = k.applied;
+        CS::RequestedCameraState(c) = k.camera33;
+        CS::AppliedCameraState(c) = 0;
         m->apst_TrackFunction[2] = nullptr;
         CameraMessages();
         int32_t changed = -1;
         CAM_Manager_fn_ApplyState(manager, &changed, 2);
         const std::string what = "state " + std::to_string(k.state) + " applied " + std::to_string(k.applied);
         EXPECT_EQ(changed, k.changed) << what;
-        EXPECT_EQ(MS::mi_AppliedState(m), k.appliedAfter) << what;
+        EXPECT_EQ(MS::AppliedState(m), k.appliedAfter) << what;
         EXPECT_EQ(TrackOf(manager, 2), k.managerTrack ? Bound(k.managerTrack) : nullptr) << what;
         const std::vector<AI_tdst_Message> sent = CameraMessages();
         ASSERT_EQ(sent.size(), k.message < 0 ? 0u : 1u) << what;
@@ -79,26 +79,26 @@ TEST_F(CameraManager, applyingTheRequestedState) {
             EXPECT_EQ(sent[0].st_Second.ul_Word, Ref(manager));
         }
         if (k.state == 1 && k.changed) {
-            EXPECT_EQ(CS::mi_RequestedCameraState(c), 1);
-            EXPECT_EQ(CS::mi_AppliedCameraState(c), 1) << "the camera applies state 1 at once";
+            EXPECT_EQ(CS::RequestedCameraState(c), 1);
+            EXPECT_EQ(CS::AppliedCameraState(c), 1) << "the camera applies state 1 at once";
             EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_RailTrackKey)) << "no active zone: the zone follow track";
         }
     }
 }
 
 TEST_F(CameraManager, stateMessagesCountOnlyFromTheManagerItself) {
-    MS::mi_State(MgrVars()) = MS::mi_AppliedState(MgrVars()) = 0;
+    MS::State(MgrVars()) = MS::AppliedState(MgrVars()) = 0;
     MgrVars()->apst_TrackFunction[0] = Bound(CAM_Manager_C_MessageTrackKey);
     MgrVars()->apst_TrackNode[0] = AI_NativePosition();
     MgrVars()->apst_TrackFunction[2] = nullptr;
     const MATH_tdst_Vector none{};
     AI_EvalFunc_MSGSendFull_C(manager, 114, hero, nullptr, &none, &none, 0.0f, 0.0f, 3, 0);
     Frame();
-    EXPECT_EQ(MS::mi_State(MgrVars()), 0) << "from another object: dropped";
+    EXPECT_EQ(MS::State(MgrVars()), 0) << "from another object: dropped";
     AI_EvalFunc_MSGSendFull_C(manager, 114, manager, nullptr, &none, &none, 0.0f, 0.0f, 3, 0);
     Frame();
-    EXPECT_EQ(MS::mi_State(MgrVars()), 3);
-    EXPECT_EQ(MS::mi_AppliedState(MgrVars()), 3);
+    EXPECT_EQ(MS::State(MgrVars()), 3);
+    EXPECT_EQ(MS::AppliedState(MgrVars()), 3);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_IdleTrackKey));
 }
 
@@ -108,44 +108,44 @@ TEST_F(CameraManager, activationFollowsTheZoneActorAndReleaseRestoresIt) {
     CAM_Manager_fn_SetSelectedZone(manager, Ref(home));
     AI_tdst_Instance *m = MgrVars();
 
-    MS::mi_State(m) = 2;
+    MS::State(m) = 2;
     ZS::mo_Actor(Vars(forced)) = Ref(actor);
     CAM_Manager_fn_ActivateZone(manager, Ref(forced), 0);
-    EXPECT_EQ(MS::mi_SelectedZone(m), 0) << "outside state 1 not even the selection changes";
-    EXPECT_EQ(MS::mo_FollowedActor(m), Ref(hero));
-    EXPECT_EQ(MS::mi_ZoneForced(m), 0);
-    EXPECT_EQ(MS::mo_ReturnZone(m), 0u);
+    EXPECT_EQ(MS::SelectedZone(m), 0) << "outside state 1 not even the selection changes";
+    EXPECT_EQ(MS::FollowedActor(m), Ref(hero));
+    EXPECT_EQ(MS::ZoneForced(m), 0);
+    EXPECT_EQ(MS::ReturnZone(m), 0u);
 
-    MS::mi_State(m) = 1;
+    MS::State(m) = 1;
     CAM_Manager_fn_ActivateZone(manager, Ref(forced), 0);
-    EXPECT_EQ(MS::mi_SelectedZone(m), 1);
-    EXPECT_EQ(MS::mo_ReturnZone(m), Ref(home));
-    EXPECT_EQ(MS::mo_PreviousActor(m), Ref(hero));
-    EXPECT_EQ(MS::mo_FollowedActor(m), Ref(actor));
-    EXPECT_EQ(CS::mo_FollowedActor(CamVars()), Ref(actor));
-    EXPECT_EQ(MS::mi_ZoneForced(m), 1);
-    EXPECT_EQ(CS::mo_ActiveZone(CamVars()), Ref(forced));
-    EXPECT_EQ(CS::mo_SwitchFromZone(CamVars()), Ref(forced));
+    EXPECT_EQ(MS::SelectedZone(m), 1);
+    EXPECT_EQ(MS::ReturnZone(m), Ref(home));
+    EXPECT_EQ(MS::PreviousActor(m), Ref(hero));
+    EXPECT_EQ(MS::FollowedActor(m), Ref(actor));
+    EXPECT_EQ(CS::FollowedActor(CamVars()), Ref(actor));
+    EXPECT_EQ(MS::ZoneForced(m), 1);
+    EXPECT_EQ(CS::ActiveZone(CamVars()), Ref(forced));
+    EXPECT_EQ(CS::SwitchFromZone(CamVars()), Ref(forced));
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneTransitionTrackKey));
 
     CAM_Manager_fn_DeactivateZone(manager, 0);
-    EXPECT_EQ(MS::mi_SelectedZone(m), 0);
-    EXPECT_EQ(MS::mo_FollowedActor(m), Ref(hero));
-    EXPECT_EQ(CS::mo_FollowedActor(CamVars()), Ref(hero));
-    EXPECT_EQ(MS::mi_ZoneForced(m), 0);
+    EXPECT_EQ(MS::SelectedZone(m), 0);
+    EXPECT_EQ(MS::FollowedActor(m), Ref(hero));
+    EXPECT_EQ(CS::FollowedActor(CamVars()), Ref(hero));
+    EXPECT_EQ(MS::ZoneForced(m), 0);
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneDispatcherKey)) << "relation 3: the dispatcher decides";
 
     ZS::mo_Actor(Vars(forced)) = 0;
     ZS::mi_ReturnOnActivate(Vars(forced)) = 1;
-    MS::mo_FollowedActor(m) = Ref(actor);
+    MS::FollowedActor(m) = Ref(actor);
     CAM_Manager_fn_ActivateZone(manager, Ref(forced), 1);
-    EXPECT_EQ(MS::mo_FollowedActor(m), Ref(actor)) << "a zone without actor keeps the followed actor";
-    EXPECT_EQ(MS::mo_ReturnZone(m), Ref(forced));
-    EXPECT_EQ(MS::mi_ZoneForced(m), 0) << "no switch asked";
+    EXPECT_EQ(MS::FollowedActor(m), Ref(actor)) << "a zone without actor keeps the followed actor";
+    EXPECT_EQ(MS::ReturnZone(m), Ref(forced));
+    EXPECT_EQ(MS::ZoneForced(m), 0) << "no switch asked";
 
-    MS::mo_PreviousActor(m) = AI_C_Ref_MainActor1; // the second main actor, absent here
+    MS::PreviousActor(m) = AI_C_Ref_MainActor1; // the second main actor, absent here
     CAM_Manager_fn_DeactivateZone(manager, 1);
-    EXPECT_EQ(MS::mo_FollowedActor(m), Ref(actor)) << "a vanished previous actor keeps the current one";
+    EXPECT_EQ(MS::FollowedActor(m), Ref(actor)) << "a vanished previous actor keeps the current one";
 }
 
 TEST_F(CameraManager, theScanOffersHoldingZonesExceptOtherKindsAndLinkedZones) {
@@ -158,26 +158,26 @@ TEST_F(CameraManager, theScanOffersHoldingZonesExceptOtherKindsAndLinkedZones) {
     Zone(other);
     OBJ_tdst_GameObject *follow = Zone({}), *linked = Zone({}), *plain = Zone({});
     AI_tdst_Instance *c = CamVars();
-    MS::mi_SelectedZone(MgrVars()) = 2;
-    CS::mo_ActiveZone(c) = Ref(follow);
+    MS::SelectedZone(MgrVars()) = 2;
+    CS::ActiveZone(c) = Ref(follow);
     ZS::ao_LinkedZones(Vars(follow), 4) = Ref(linked);
     CAM_Manager_fn_ScanZones(manager);
-    EXPECT_EQ(CS::ao_ZoneSlots(c, 0), Ref(plain)) << "only the plain zone is offered";
-    for (int i = 1; i < 8; ++i) EXPECT_EQ(CS::ao_ZoneSlots(c, i), 0u);
-    EXPECT_EQ(MS::mi_ScanCursor(MgrVars()), 0) << "the cursor wraps after the last zone";
+    EXPECT_EQ(CS::ZoneSlots(c, 0), Ref(plain)) << "only the plain zone is offered";
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(CS::ZoneSlots(c, i), 0u);
+    EXPECT_EQ(MS::ScanCursor(MgrVars()), 0) << "the cursor wraps after the last zone";
 
-    CS::ao_ZoneSlots(c, 0) = 0;
-    CS::mi_AppliedCameraState(c) = 2;
+    CS::ZoneSlots(c, 0) = 0;
+    CS::AppliedCameraState(c) = 2;
     CAM_Manager_fn_ScanZones(manager);
-    EXPECT_EQ(CS::ao_ZoneSlots(c, 0), Ref(linked)) << "without a follow zone the linked zone is offered";
-    EXPECT_EQ(CS::ao_ZoneSlots(c, 1), Ref(plain));
+    EXPECT_EQ(CS::ZoneSlots(c, 0), Ref(linked)) << "without a follow zone the linked zone is offered";
+    EXPECT_EQ(CS::ZoneSlots(c, 1), Ref(plain));
 }
 
 TEST_F(CameraManager, theIdleTrackWithAPendingPathAppliesTheStateTwice) {
     OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0);
     AI_tdst_Instance *m = MgrVars();
-    MS::mi_State(m) = MS::mi_AppliedState(m) = 0;
-    MS::mo_ScriptedPath(m) = Ref(path);
+    MS::State(m) = MS::AppliedState(m) = 0;
+    MS::ScriptedPath(m) = Ref(path);
     m->apst_TrackFunction[2] = Bound(CAM_Manager_C_IdleTrackKey);
     Frame();
     const std::vector<AI_tdst_Message> sent = CameraMessages();
@@ -190,9 +190,9 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0);
     OBJ_tdst_GameObject *trigger = ModelObject<SlotsCinematicTrigger>(0);
     AI_tdst_Instance *m = MgrVars(), *p = Vars(path);
-    MS::mi_State(m) = MS::mi_AppliedState(m) = 4;
-    CS::mi_RequestedCameraState(CamVars()) = 4;
-    MS::mo_ScriptedPath(m) = Ref(path);
+    MS::State(m) = MS::AppliedState(m) = 4;
+    CS::RequestedCameraState(CamVars()) = 4;
+    MS::ScriptedPath(m) = Ref(path);
     m->apst_TrackFunction[2] = Bound(CAM_Manager_C_PathTrackKey);
 
     AIModel_gast_Stubs[AIModel_Stub_PathRunning].i_Answer = 1;
@@ -204,20 +204,20 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
 
     SlotsScriptedPath::mi_Stopped(p) = 1;
     Frame();
-    EXPECT_EQ(MS::mo_ScriptedPath(m), Ref(path)) << "a stopped path still finishing keeps the camera";
+    EXPECT_EQ(MS::ScriptedPath(m), Ref(path)) << "a stopped path still finishing keeps the camera";
 
     SlotsScriptedPath::mi_Finished(p) = 1;
     SlotsScriptedPath::mo_Starter(p) = Ref(trigger);
-    SlotsCinematicTrigger::mi_State(Vars(trigger)) = 6;
+    SlotsCinematicTrigger::mi_TriggerState(Vars(trigger)) = 6;
     SlotsCinematicTrigger::mf_EndDelay(Vars(trigger)) = 1.0f;
     Frame();
     const float handed = GameTime;
-    EXPECT_EQ(MS::mi_State(m), 1);
-    EXPECT_FLOAT_EQ(MS::mf_PathEndTime(m), handed);
-    EXPECT_EQ(CS::mi_AppliedCameraState(CamVars()), 1);
-    EXPECT_EQ(CS::mi_RequestedCameraState(CamVars()), 1);
+    EXPECT_EQ(MS::State(m), 1);
+    EXPECT_FLOAT_EQ(MS::PathEndTime(m), handed);
+    EXPECT_EQ(CS::AppliedCameraState(CamVars()), 1);
+    EXPECT_EQ(CS::RequestedCameraState(CamVars()), 1);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_PathEndWaitTrackKey));
-    EXPECT_EQ(MS::mo_ScriptedPath(m), 0u);
+    EXPECT_EQ(MS::ScriptedPath(m), 0u);
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_DrainRewind].ul_Calls, 1u);
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_DrainRewind].pst_LastObject, vcr);
     EXPECT_FLOAT_EQ(AIModel_gast_Stubs[AIModel_Stub_DrainRewind].f_LastFloat, 1.0f);
@@ -226,17 +226,17 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
         ASSERT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_PathEndWaitTrackKey)) << "waiting at " << GameTime;
     }
     for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_EQ(MS::mi_AppliedState(m), 1);
+    EXPECT_EQ(MS::AppliedState(m), 1);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_NormalTrackKey));
 
     // A path that keeps no field of view hands back at once, and the starter gets the controls back.
-    MS::mi_State(m) = MS::mi_AppliedState(m) = 4;
-    CS::mi_RequestedCameraState(CamVars()) = 4;
-    SlotsCinematicTrigger::mi_State(Vars(trigger)) = 0;
-    MS::mo_ScriptedPath(m) = Ref(path);
+    MS::State(m) = MS::AppliedState(m) = 4;
+    CS::RequestedCameraState(CamVars()) = 4;
+    SlotsCinematicTrigger::mi_TriggerState(Vars(trigger)) = 0;
+    MS::ScriptedPath(m) = Ref(path);
     m->apst_TrackFunction[2] = Bound(CAM_Manager_C_PathTrackKey);
     Frame();
-    EXPECT_EQ(MS::mi_AppliedState(m), 1);
+    EXPECT_EQ(MS::AppliedState(m), 1);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_NormalTrackKey));
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].i_LastInt, 1);
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_DrainRewind].ul_Calls, 2u);
@@ -244,20 +244,20 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
 
 TEST_F(CameraManager, initStartStopAndTheWatchTrack) {
     AI_tdst_Instance *m = MgrVars();
-    MS::ao_Zones(m, 7) = Ref(hero);
-    MS::mi_ZoneCount(m) = 8;
+    MS::Zones(m, 7) = Ref(hero);
+    MS::ZoneCount(m) = 8;
     SlotsGlobalState::mi_CameraManagerPresent(Vars(globalState)) = 0;
     RunTrack(manager, CAM_Manager_Init);
-    EXPECT_EQ(MS::ao_Zones(m, 7), 0u);
-    EXPECT_EQ(MS::mi_ZoneCount(m), 0) << "the count goes with the cleared array";
+    EXPECT_EQ(MS::Zones(m, 7), 0u);
+    EXPECT_EQ(MS::ZoneCount(m), 0) << "the count goes with the cleared array";
     EXPECT_EQ(SlotsGlobalState::mi_CameraManagerPresent(Vars(globalState)), 1);
     OBJ_tdst_GameObject *zone = Zone({});
-    EXPECT_EQ(MS::ao_Zones(m, 0), Ref(zone)) << "a new zone lands in the first entry";
+    EXPECT_EQ(MS::Zones(m, 0), Ref(zone)) << "a new zone lands in the first entry";
 
-    CS::mo_FollowedActor(CamVars()) = 0;
+    CS::FollowedActor(CamVars()) = 0;
     m->apst_TrackFunction[0] = m->apst_TrackFunction[2] = nullptr;
     RunTrack(manager, CAM_Manager_Start);
-    EXPECT_EQ(CS::mo_FollowedActor(CamVars()), Ref(hero));
+    EXPECT_EQ(CS::FollowedActor(CamVars()), Ref(hero));
     EXPECT_EQ(TrackOf(manager, 0), Bound(CAM_Manager_C_MessageTrackKey));
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_IdleTrackKey));
     RunTrack(manager, CAM_Manager_Stop);
@@ -270,9 +270,9 @@ TEST_F(CameraManager, initStartStopAndTheWatchTrack) {
     };
     const Case cases[] = {{true, true, 1, false}, {true, true, 0, true}, {false, true, 1, true}, {true, false, 1, true}};
     for (const Case &k : cases) {
-        MS::mo_CameraObject(m) = k.camera ? Ref(camera) : 0;
-        MS::mo_FollowedActor(m) = k.actor ? Ref(hero) : 0;
-        MS::mi_KeepStateTrack(m) = k.keep;
+        MS::CameraObject(m) = k.camera ? Ref(camera) : 0;
+        MS::FollowedActor(m) = k.actor ? Ref(hero) : 0;
+        MS::KeepStateTrack(m) = k.keep;
         m->apst_TrackFunction[2] = Bound(CAM_Manager_C_NormalTrackKey);
         RunTrack(manager, CAM_Manager_WatchTrack, 1);
         EXPECT_EQ(TrackOf(manager, 2) == nullptr, k.cleared) << k.camera << k.actor << k.keep;
@@ -283,8 +283,8 @@ TEST_F(CameraManager, aForcedZoneIsSentToTheCameraWhileItFollowsAnother) {
     OBJ_tdst_GameObject *a = Zone({}), *b = Zone({});
     AI_tdst_Instance *m = MgrVars();
     CAM_Manager_fn_SetSelectedZone(manager, Ref(b));
-    MS::mi_ZoneForced(m) = 1;
-    CS::mo_ActiveZone(CamVars()) = Ref(a);
+    MS::ZoneForced(m) = 1;
+    CS::ActiveZone(CamVars()) = Ref(a);
     CamVars()->apst_TrackFunction[2] = nullptr;
     Frame();
     std::vector<AI_tdst_Message> sent = CameraMessages();
@@ -292,7 +292,7 @@ TEST_F(CameraManager, aForcedZoneIsSentToTheCameraWhileItFollowsAnother) {
     EXPECT_EQ(sent[0].i_Id, 112);
     EXPECT_EQ(sent[0].st_Sender.ul_Word, Ref(b));
     EXPECT_EQ(sent[0].st_Second.ul_Word, Ref(b));
-    CS::mo_ActiveZone(CamVars()) = Ref(b);
+    CS::ActiveZone(CamVars()) = Ref(b);
     Frame();
     EXPECT_TRUE(CameraMessages().empty()) << "following the selected zone: nothing to send";
 
@@ -300,7 +300,7 @@ TEST_F(CameraManager, aForcedZoneIsSentToTheCameraWhileItFollowsAnother) {
     CAM_Manager_fn_SetSelectedZone(manager, 0);
     CAM_Manager_fn_SetSelectedZone(manager, Ref(hero));
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 2);
-    EXPECT_EQ(MS::mi_SelectedZone(m), 1) << "a null or unlisted zone changes nothing";
+    EXPECT_EQ(MS::SelectedZone(m), 1) << "a null or unlisted zone changes nothing";
 }
 
 } // namespace

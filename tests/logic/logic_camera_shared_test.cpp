@@ -32,11 +32,11 @@ protected:
     void SetUp() override {
         CameraScene::SetUp();
         zone = Zone({});
-        CS::mo_ActiveZone(CamVars()) = Ref(zone);
+        CS::ActiveZone(CamVars()) = Ref(zone);
     }
     AI_tdst_Instance *ZoneVars() const { return Vars(zone); }
     float ZShift(float h, int32_t source) {
-        CS::mf_DistanceShift(CamVars()) = h;
+        CS::DistanceShift(CamVars()) = h;
         float out = -1.0f;
         fnf_ComputeZShift(camera, &out, 0.0f, source);
         return out;
@@ -95,8 +95,8 @@ TEST_F(CameraShared, theZShiftCurveAndItsGuards) {
     EXPECT_NEAR(ZShift(0.0f, 0), 1.5f + 0.2f - 1.0f / 9.0f, 1e-5f) << "half the range";
     EXPECT_NEAR(ZShift(3.5f, 0), 7.5f / 8.0f * 3.0f + 1.0f / 1.5f - 1.0f / 9.0f, 1e-5f) << "the steep end";
     AI_tdst_Instance *c = CamVars();
-    CS::mf_CombatTrajMin(c) = 0.0f;
-    CS::mf_CombatTrajMax(c) = 2.0f;
+    CS::CombatTrajMin(c) = 0.0f;
+    CS::CombatTrajMax(c) = 2.0f;
     CS::mf_CombatZShiftLinear(c) = 2.0f;
     CS::mf_CombatZShiftExponent(c) = 2.0f;
     EXPECT_NEAR(ZShift(1.0f, 1), 1.5f + 1.0f / 9.0f - 1.0f / 16.0f, 1e-5f) << "the combat range";
@@ -121,7 +121,7 @@ TEST_F(CameraShared, theZShiftCurveAndItsGuards) {
         EXPECT_EQ(AIModel_gul_TraceCount, traces + 1) << k.trace;
         EXPECT_STREQ(AIModel_LastTrace(), k.trace);
     }
-    CS::mo_ActiveZone(c) = 0;
+    CS::ActiveZone(c) = 0;
     EXPECT_EQ(ZShift(0.0f, 0), 0.0f);
     EXPECT_STREQ(AIModel_LastTrace(), "Cam Warning:fnf_ComputeZShift() No active zones, can't evaluate ZShift");
 }
@@ -135,14 +135,14 @@ TEST_F(CameraShared, theOffsetAndTheBlendsOverTheRange) {
     };
     const Case offsets[] = {{-5.0f, 2.0f}, {-4.0f, 2.0f}, {-0.1f, 6.0f}, {3.8f, 10.0f}, {3.9f, 10.0f}};
     for (const Case &k : offsets) {
-        CS::mf_DistanceShift(c) = k.h;
+        CS::DistanceShift(c) = k.h;
         MATH_tdst_Vector out;
         fnv_GetCameraOffset(zone, &out);
         EXPECT_NEAR(out.z, k.z, 1e-4f) << "h " << k.h;
     }
     ZS::mv_OffsetTop(z) = {0.0f, 0.0f, 2.000001f};
     for (float h : {-10.0f, 0.0f, 10.0f}) {
-        CS::mf_DistanceShift(c) = h;
+        CS::DistanceShift(c) = h;
         MATH_tdst_Vector out;
         fnv_GetCameraOffset(zone, &out);
         AI_Test_ExpectVec(out, {0.0f, 0.0f, 2.0f}, "equal offsets give the bottom one", 0.0f);
@@ -150,7 +150,7 @@ TEST_F(CameraShared, theOffsetAndTheBlendsOverTheRange) {
     ZS::mv_OffsetTop(z) = {0.0f, 0.0f, 10.0f};
     ZS::mf_RangeBottom(z) = 0.0f;
     ZS::mf_RangeTop(z) = 0.2f; // top less its margin is the bottom
-    CS::mf_DistanceShift(c) = 0.0f;
+    CS::DistanceShift(c) = 0.0f;
     MATH_tdst_Vector out;
     fnv_GetCameraOffset(zone, &out);
     EXPECT_FLOAT_EQ(out.z, 2.0f) << "an empty range gives the bottom offset";
@@ -169,7 +169,7 @@ TEST_F(CameraShared, theOffsetAndTheBlendsOverTheRange) {
     AI_EvalFunc_OBJPosSet_C(camera, &at);
     fnf_GetCameraBlend(zone, &blend, -1.0f, 1);
     EXPECT_NEAR(blend, 1.0f - 6.0f / 7.8f, 1e-5f) << "measured to the camera: 10 m across";
-    CS::mv_TargetPos(c) = {0.0f, 12.0f, 0.0f};
+    CS::TargetPos(c) = {0.0f, 12.0f, 0.0f};
     fnf_GetCameraBlend(zone, &blend, -1.0f, 0);
     EXPECT_NEAR(blend, 1.0f - 8.0f / 7.8f, 1e-5f) << "measured to the target position";
     ZS::mf_RangeBottom(z) = 0.0f;
@@ -187,8 +187,8 @@ TEST_F(CameraShared, theOffsetAndTheBlendsOverTheRange) {
     EXPECT_NEAR(blend, 0.5f + (1.0f - 8.0f / 7.8f), 1e-5f);
     Camera_fn_GetCombatBlend(camera, &blend, &zero);
     EXPECT_NEAR(blend, 0.5f + (1.0f - 6.0f / 7.8f), 1e-5f) << "the zero point measures to the camera";
-    CS::mf_CombatTrajMin(c) = 0.0f;
-    CS::mf_CombatTrajMax(c) = 0.2f;
+    CS::CombatTrajMin(c) = 0.0f;
+    CS::CombatTrajMax(c) = 0.2f;
     Camera_fn_GetCombatBlend(camera, &blend, &point);
     EXPECT_FLOAT_EQ(blend, 0.5f) << "an empty combat range gives the bottom blend";
 }
@@ -196,7 +196,7 @@ TEST_F(CameraShared, theOffsetAndTheBlendsOverTheRange) {
 TEST_F(CameraShared, zonesShareTheirSettings) {
     OBJ_tdst_GameObject *previous = Zone({});
     AI_tdst_Instance *a = ZoneVars(), *b = Vars(previous);
-    CS::mo_PreviousZone(CamVars()) = Ref(previous);
+    CS::PreviousZone(CamVars()) = Ref(previous);
     struct Case {
         const char *what;
         void (*change)(AI_tdst_Instance *a, AI_tdst_Instance *b);
@@ -206,18 +206,18 @@ TEST_F(CameraShared, zonesShareTheirSettings) {
         {"the defaults", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 1},
         {"another top", [](AI_tdst_Instance *, AI_tdst_Instance *b) { ZS::mf_RangeTop(b) = 5.0f; }, 0},
         {"another exponent", [](AI_tdst_Instance *, AI_tdst_Instance *b) { ZS::mf_ZShiftExponent(b) = 2.0f; }, 0},
-        {"switches that round alike", [](AI_tdst_Instance *a, AI_tdst_Instance *) { ZS::mf_HeightOnly(a) = 0.4f; }, 1},
-        {"another zone direction", [](AI_tdst_Instance *a, AI_tdst_Instance *) { ZS::mf_UseZoneDirection(a) = 1.0f; }, 0},
+        {"switches that round alike", [](AI_tdst_Instance *a, AI_tdst_Instance *) { ZS::HeightOnly(a) = 0.4f; }, 1},
+        {"another zone direction", [](AI_tdst_Instance *a, AI_tdst_Instance *) { ZS::UseZoneDirection(a) = 1.0f; }, 0},
         {"another fixed yaw with the zone direction",
          [](AI_tdst_Instance *a, AI_tdst_Instance *b) {
-             ZS::mf_UseZoneDirection(a) = ZS::mf_UseZoneDirection(b) = 1.0f;
+             ZS::UseZoneDirection(a) = ZS::UseZoneDirection(b) = 1.0f;
              ZS::mf_FixedYaw(b) = 30.0f;
          },
          0},
         {"another fixed yaw, height only",
          [](AI_tdst_Instance *a, AI_tdst_Instance *b) {
-             ZS::mf_UseZoneDirection(a) = ZS::mf_UseZoneDirection(b) = 1.0f;
-             ZS::mf_HeightOnly(a) = ZS::mf_HeightOnly(b) = 1.0f;
+             ZS::UseZoneDirection(a) = ZS::UseZoneDirection(b) = 1.0f;
+             ZS::HeightOnly(a) = ZS::HeightOnly(b) = 1.0f;
              ZS::mf_FixedYaw(b) = 30.0f;
          },
          1},
@@ -226,14 +226,14 @@ TEST_F(CameraShared, zonesShareTheirSettings) {
         for (AI_tdst_Instance *v : {a, b}) {
             ZS::mf_RangeTop(v) = 4.0f;
             ZS::mf_ZShiftExponent(v) = 1.0f;
-            ZS::mf_HeightOnly(v) = ZS::mf_UseZoneDirection(v) = ZS::mf_FixedYaw(v) = 0.0f;
+            ZS::HeightOnly(v) = ZS::UseZoneDirection(v) = ZS::mf_FixedYaw(v) = 0.0f;
         }
         k.change(a, b);
         int32_t share = -1;
         Camera_fn_ZonesShareSettings(camera, &share);
         EXPECT_EQ(share, k.share) << k.what;
     }
-    CS::mo_PreviousZone(CamVars()) = 0;
+    CS::PreviousZone(CamVars()) = 0;
     int32_t share = -1;
     Camera_fn_ZonesShareSettings(camera, &share);
     EXPECT_EQ(share, 0) << "without a previous zone";
@@ -325,6 +325,17 @@ TEST_F(CameraShared, zoneGettersAndPoints) {
     CamZone_fn_ProjectOnAxes(zone, &out, 0, &point, &origin, 0);
     AI_Test_ExpectVec(out, point, "no reference: the point stays");
 
+    ZS::mf_Speed(z) = 2.0f;
+    MATH_tdst_Vector speeds;
+    CamZone_fn_GetMaxSpeeds(zone, &speeds);
+    AI_Test_ExpectVec(speeds, {2, 2, 2}, "no maximum speeds: the speed on every axis");
+    ZS::mv_MaxSpeeds(z) = {0.0f, 3.0f, 0.0f};
+    CamZone_fn_GetMaxSpeeds(zone, &speeds);
+    AI_Test_ExpectVec(speeds, {0, 3, 0}, "the maximum speeds");
+    uint32_t reference = 0;
+    CamZone_fn_GetTarget(zone, &reference);
+    EXPECT_EQ(reference, Ref(target)) << "the target track's target is the reference object";
+
     int32_t kind = -1;
     CamZone_fn_GetVolumeKind(NativeObject({}, WordModel(16)), &kind);
     EXPECT_EQ(kind, 0) << "a block too short for word 7";
@@ -350,9 +361,9 @@ TEST_F(CameraShared, cameraPointsShiftsAndTargets) {
                           {1, 7, 150, Camera_C_RailTrackKey, 1.0f},
                           {2, 7, 150, 0, 9.0f}};
     for (const Case &k : looks) {
-        CS::mi_AppliedCameraState(c) = k.applied;
+        CS::AppliedCameraState(c) = k.applied;
         SlotsVantor::mi_BhvClass(Vars(hero)) = k.heroMode;
-        CS::mi_ActorAction(c) = k.action;
+        CS::ActorAction(c) = k.action;
         c->apst_TrackFunction[2] = k.track2 ? Bound(k.track2) : nullptr;
         MATH_tdst_Vector out;
         fnv_GetLookAtPoint(camera, &out, &fallback);
@@ -360,7 +371,7 @@ TEST_F(CameraShared, cameraPointsShiftsAndTargets) {
     }
 
     MATH_tdst_Vector out;
-    CS::mv_ReferencePos(c) = {4.0f, 4.0f, 4.0f};
+    CS::ReferencePos(c) = {4.0f, 4.0f, 4.0f};
     PlaceHero({1.0f, 0.0f, 0.0f});
     fnv_GetReferencePosition(camera, &out, 0);
     AI_Test_ExpectVec(out, {0, 0, 0}, "no object");
@@ -387,12 +398,12 @@ TEST_F(CameraShared, cameraPointsShiftsAndTargets) {
                             {-5.0f, -1.0f, 2.0f, 1, -1.0f, 1},
                             {-5.0f, 3.0f, 2.0f, 1, -5.0f, 1}};
     for (const Shift &k : shifts) {
-        CS::mf_DistanceShift(c) = k.shift;
-        CS::mi_ZoneEntry(c) = k.entry;
-        CS::mi_PlacePending(c) = 0;
+        CS::DistanceShift(c) = k.shift;
+        CS::ZoneEntry(c) = k.entry;
+        CS::PlacePending(c) = 0;
         int32_t result = -1;
         Camera_fn_ClampDistanceShift(camera, &result, k.minimum, k.maximum);
-        EXPECT_FLOAT_EQ(CS::mf_DistanceShift(c), k.want) << k.shift << " in " << k.minimum << ".." << k.maximum;
+        EXPECT_FLOAT_EQ(CS::DistanceShift(c), k.want) << k.shift << " in " << k.minimum << ".." << k.maximum;
         EXPECT_EQ(result, k.result);
     }
 
@@ -402,14 +413,14 @@ TEST_F(CameraShared, cameraPointsShiftsAndTargets) {
     ZS::mv_ZoneVector(z) = {1.0f, 0.0f, 0.0f};
     Camera_fn_GetZoneVector(camera, &out);
     AI_Test_ExpectVec(out, {1, 0, 0}, "the zone's vector");
-    CS::mo_FollowedActor(c) = 0;
+    CS::FollowedActor(c) = 0;
     Camera_fn_GetZoneVector(camera, &out);
     AI_Test_ExpectVec(out, {0, -1, 0}, "no followed actor");
 
     int32_t target = -1;
     Camera_fn_IsTarget(camera, &target, Ref(vcr));
     EXPECT_EQ(target, 0);
-    CS::ao_Targets(c, 7) = Ref(vcr);
+    CS::Targets(c, 7) = Ref(vcr);
     Camera_fn_IsTarget(camera, &target, Ref(vcr));
     EXPECT_EQ(target, 1);
 }
@@ -418,33 +429,33 @@ TEST_F(CameraShared, theTransitionGlidesThenResetsTheModel) {
     AI_tdst_Instance *c = CamVars();
     const MATH_tdst_Vector start{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(camera, &start);
-    CS::mv_TargetPos(c) = {10.0f, 0.0f, 0.0f};
-    CS::mi_ZoneChanged(c) = 1;
+    CS::TargetPos(c) = {10.0f, 0.0f, 0.0f};
+    CS::ZoneChanged(c) = 1;
     Frame();
     fn_StoreInitialPosition(camera, 0.0f);
-    EXPECT_EQ(CS::mi_TransitionActive(c), 1);
+    EXPECT_EQ(CS::TransitionActive(c), 1);
     float last = 0.0f;
     int32_t done = 0;
     int frames = 0;
-    for (; frames < 40 && CS::mi_TransitionActive(c); ++frames) {
+    for (; frames < 40 && CS::TransitionActive(c); ++frames) {
         Frame();
         Camera_fn_StepTransition(camera, &done);
         MATH_tdst_Vector at;
         AI_EvalFunc_OBJPosGet_C(camera, &at);
-        EXPECT_EQ(done, CS::mi_TransitionActive(c) ? 0 : 1) << "done once the camera stands on the target";
+        EXPECT_EQ(done, CS::TransitionActive(c) ? 0 : 1) << "done once the camera stands on the target";
         EXPECT_GE(at.x, last) << "frame " << frames;
         last = at.x;
     }
     EXPECT_GT(frames, 3) << "a glide over several frames";
     EXPECT_LT(frames, 40);
-    EXPECT_EQ(CS::mi_TransitionActive(c), 0) << "past 1 the model is reset";
+    EXPECT_EQ(CS::TransitionActive(c), 0) << "past 1 the model is reset";
     EXPECT_FLOAT_EQ(CS::mf_TransitionT(c), 1.0f);
-    EXPECT_FLOAT_EQ(CS::mf_SightBlend(c), 1.0f);
+    EXPECT_FLOAT_EQ(CS::SightBlend(c), 1.0f);
     EXPECT_FLOAT_EQ(last, 10.0f) << "the last step stands on the target";
     Camera_fn_StepTransition(camera, &done);
     EXPECT_EQ(done, 1);
 
-    CS::mv_TargetPos(c) = {12.0f, 0.0f, 0.0f};
+    CS::TargetPos(c) = {12.0f, 0.0f, 0.0f};
     Camera_fn_StepTransition(camera, &done);
     EXPECT_EQ(done, 0) << "no transition: the camera is put on the target";
     MATH_tdst_Vector at;
@@ -454,7 +465,7 @@ TEST_F(CameraShared, theTransitionGlidesThenResetsTheModel) {
     const MATH_tdst_Vector teleport{3.0f, 3.0f, 3.0f};
     CS::ai_RayResult(c, 0) = 1;
     fn_SetPositionAndUpdate(camera, &teleport);
-    AI_Test_ExpectVec(CS::mv_CameraPos(c), teleport, "the copy of the position");
+    AI_Test_ExpectVec(CS::CameraPos(c), teleport, "the copy of the position");
     EXPECT_EQ(CS::ai_RayResult(c, 0), 0) << "the ray cache is reset";
 }
 
@@ -531,13 +542,13 @@ TEST_F(CameraShared, rayTestsKeepOrDropHitsByTheirSurface) {
 
     OBJ_tdst_GameObject *ball = Ball({5.0f, 0.0f, 1.0f}, 0);
     EXPECT_EQ(Ray(0, {0.00005f, 0.0f, 0.0f}), 0u) << "a null vector is never cast";
-    CS::ao_Targets(c, 0) = Ref(ball);
+    CS::Targets(c, 0) = Ref(ball);
     EXPECT_EQ(Ray(0x08), 0u) << "a target is ignored";
     EXPECT_EQ(Ray(0), Ref(ball));
-    CS::ao_Targets(c, 0) = 0;
-    CS::mo_FollowedActor(c) = Ref(ball);
+    CS::Targets(c, 0) = 0;
+    CS::FollowedActor(c) = Ref(ball);
     EXPECT_EQ(Ray(0x02), 0u) << "the followed actor is ignored";
-    CS::mo_FollowedActor(c) = Ref(hero);
+    CS::FollowedActor(c) = Ref(hero);
     COL_tdst_ColMap *map = ball->pst_Extended->pst_Collision->pst_CobMap;
     map->dpst_Cob[0]->uc_Flags |= 2;
     EXPECT_EQ(Ray(0x01), 0u) << "an element with flag 2 is ignored";

@@ -31,8 +31,8 @@ protected:
         Vars(zone)->apst_TrackNode[0] = AI_NativePosition();
         return zone;
     }
-    int32_t Count() { return MS::mi_ZoneCount(MgrVars()); }
-    uint32_t Entry(int i) { return MS::ao_Zones(MgrVars(), i); }
+    int32_t Count() { return MS::ZoneCount(MgrVars()); }
+    uint32_t Entry(int i) { return MS::Zones(MgrVars(), i); }
     static int RunTrack(OBJ_tdst_GameObject *object, AI_tdpfn_Native track) {
         ContextScope scope(object);
         return track();
@@ -55,8 +55,8 @@ TEST_F(CameraZones, registrationRefusesAlternativeZonesRepeatsAndAFullList) {
     ASSERT_EQ(Count(), 1) << "one entry for the same zone registered three times";
     EXPECT_EQ(Entry(0), Ref(zone));
 
-    for (int i = 1; i < CAM_Manager_C_MaxZones; ++i) MS::ao_Zones(MgrVars(), i) = Ref(vcr);
-    MS::mi_ZoneCount(MgrVars()) = CAM_Manager_C_MaxZones;
+    for (int i = 1; i < CAM_Manager_C_MaxZones; ++i) MS::Zones(MgrVars(), i) = Ref(vcr);
+    MS::ZoneCount(MgrVars()) = CAM_Manager_C_MaxZones;
     const uint32_t traces = AIModel_gul_TraceCount;
     OBJ_tdst_GameObject *late = Zone({});
     EXPECT_EQ(Count(), CAM_Manager_C_MaxZones);
@@ -69,33 +69,33 @@ TEST_F(CameraZones, registrationRefusesAlternativeZonesRepeatsAndAFullList) {
 TEST_F(CameraZones, unregisteringMovesTheLastEntryInAndTheCameraForgetsTheZone) {
     OBJ_tdst_GameObject *a = Zone({}), *b = Zone({}), *c = Zone({});
     AI_tdst_Instance *cam = CamVars();
-    CS::mo_ActiveZone(cam) = CS::mo_PreviousZone(cam) = CS::mo_SwitchFromZone(cam) = Ref(a);
-    CS::ao_ZoneSlots(cam, 3) = Ref(a);
-    CS::ao_ZoneSlots(cam, 4) = Ref(b);
+    CS::ActiveZone(cam) = CS::PreviousZone(cam) = CS::SwitchFromZone(cam) = Ref(a);
+    CS::ZoneSlots(cam, 3) = Ref(a);
+    CS::ZoneSlots(cam, 4) = Ref(b);
     const OBJ_tdst_GameObject *history[] = {b, a, c, a, b};
-    for (int i = 0; i < 5; ++i) CS::ao_ZoneHistory(cam, i) = Ref(const_cast<OBJ_tdst_GameObject *>(history[i]));
-    MS::mo_ReturnZone(MgrVars()) = Ref(a);
+    for (int i = 0; i < 5; ++i) CS::ZoneHistory(cam, i) = Ref(const_cast<OBJ_tdst_GameObject *>(history[i]));
+    MS::ReturnZone(MgrVars()) = Ref(a);
 
     CAM_Manager_fn_UnregisterZone(manager, Ref(a));
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(Entry(0), Ref(c)) << "the last entry fills the hole";
     EXPECT_EQ(Entry(1), Ref(b));
     EXPECT_EQ(Entry(2), 0u);
-    EXPECT_EQ(MS::mo_ReturnZone(MgrVars()), 0u);
-    EXPECT_EQ(CS::mo_ActiveZone(cam), 0u);
-    EXPECT_EQ(CS::mo_PreviousZone(cam), 0u);
-    EXPECT_EQ(CS::mo_SwitchFromZone(cam), 0u);
-    EXPECT_EQ(CS::ao_ZoneSlots(cam, 3), 0u);
-    EXPECT_EQ(CS::ao_ZoneSlots(cam, 4), Ref(b)) << "other slots stay";
+    EXPECT_EQ(MS::ReturnZone(MgrVars()), 0u);
+    EXPECT_EQ(CS::ActiveZone(cam), 0u);
+    EXPECT_EQ(CS::PreviousZone(cam), 0u);
+    EXPECT_EQ(CS::SwitchFromZone(cam), 0u);
+    EXPECT_EQ(CS::ZoneSlots(cam, 3), 0u);
+    EXPECT_EQ(CS::ZoneSlots(cam, 4), Ref(b)) << "other slots stay";
     const uint32_t want[10] = {Ref(b), Ref(c), Ref(a), Ref(b), 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(CS::ao_ZoneHistory(cam, i), want[i]) << "history entry " << i;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(CS::ZoneHistory(cam, i), want[i]) << "history entry " << i;
 
-    for (int i = 0; i < 10; ++i) CS::ao_ZoneHistory(cam, i) = Ref(i % 2 ? c : b);
+    for (int i = 0; i < 10; ++i) CS::ZoneHistory(cam, i) = Ref(i % 2 ? c : b);
     CAM_Manager_fn_UnregisterZone(manager, Ref(b));
-    EXPECT_EQ(CS::ao_ZoneHistory(cam, 0), Ref(c)) << "the first entry of the zone leaves";
-    EXPECT_EQ(CS::ao_ZoneHistory(cam, 1), Ref(b)) << "later entries of the zone stay";
-    EXPECT_EQ(CS::ao_ZoneHistory(cam, 8), Ref(c));
-    EXPECT_EQ(CS::ao_ZoneHistory(cam, 9), 0u) << "the last entry is cleared";
+    EXPECT_EQ(CS::ZoneHistory(cam, 0), Ref(c)) << "the first entry of the zone leaves";
+    EXPECT_EQ(CS::ZoneHistory(cam, 1), Ref(b)) << "later entries of the zone stay";
+    EXPECT_EQ(CS::ZoneHistory(cam, 8), Ref(c));
+    EXPECT_EQ(CS::ZoneHistory(cam, 9), 0u) << "the last entry is cleared";
 
     CAM_Manager_fn_UnregisterZone(manager, Ref(b));
     EXPECT_EQ(Count(), 1) << "an unlisted zone changes nothing";
@@ -145,14 +145,14 @@ TEST_F(CameraZones, levelEventsForceTheZoneAndReleaseIt) {
     CAM_Manager_fn_SetSelectedZone(manager, Ref(home));
     Inject(forced, 2, 206);
     Frame();
-    EXPECT_EQ(MS::mi_ZoneForced(MgrVars()), 1);
-    EXPECT_EQ(CS::mo_ActiveZone(CamVars()), Ref(forced));
-    EXPECT_EQ(MS::mo_ReturnZone(MgrVars()), Ref(home));
+    EXPECT_EQ(MS::ZoneForced(MgrVars()), 1);
+    EXPECT_EQ(CS::ActiveZone(CamVars()), Ref(forced));
+    EXPECT_EQ(MS::ReturnZone(MgrVars()), Ref(home));
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneTransitionTrackKey));
     Inject(forced, 2, 207);
     Frame();
-    EXPECT_EQ(MS::mi_ZoneForced(MgrVars()), 0);
-    EXPECT_EQ(MS::mi_SelectedZone(MgrVars()), 0) << "the return zone is selected again";
+    EXPECT_EQ(MS::ZoneForced(MgrVars()), 0);
+    EXPECT_EQ(MS::SelectedZone(MgrVars()), 0) << "the return zone is selected again";
 }
 
 TEST_F(CameraZones, aTriggerSetsAndClearsTheEngineParameterFlag) {

@@ -75,11 +75,11 @@ void CameraScene::SetUp() {
         if (!AIModel_BindKey(key, Ref(object))) ADD_FAILURE() << "the key table is full";
 
     AI_tdst_Instance *m = MgrVars(), *c = CamVars();
-    SlotsCAM_Manager::mo_CameraObject(m) = Ref(camera);
-    SlotsCAM_Manager::mo_FollowedActor(m) = Ref(hero);
-    SlotsCAM_Manager::mi_State(m) = SlotsCAM_Manager::mi_AppliedState(m) = 1;
-    SlotsCamera::mo_FollowedActor(c) = Ref(hero);
-    SlotsCamera::mi_RequestedCameraState(c) = SlotsCamera::mi_AppliedCameraState(c) = 1;
+    SlotsCAM_Manager::CameraObject(m) = Ref(camera);
+    SlotsCAM_Manager::FollowedActor(m) = Ref(hero);
+    SlotsCAM_Manager::State(m) = SlotsCAM_Manager::AppliedState(m) = 1;
+    SlotsCamera::FollowedActor(c) = Ref(hero);
+    SlotsCamera::RequestedCameraState(c) = SlotsCamera::AppliedCameraState(c) = 1;
     m->apst_TrackFunction[2] = Bound(CAM_Manager_C_NormalTrackKey);
     m->apst_TrackNode[2] = AI_NativePosition();
     c->apst_TrackFunction[2] = Bound(Camera_C_ZoneDispatcherKey);
