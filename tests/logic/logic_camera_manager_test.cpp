@@ -6,8 +6,11 @@
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
 #include "VantorLayout.h"
+#include "ai/AIcompiled.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "engine/OBJects/OBJaccess.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
@@ -210,7 +213,10 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     SlotsScriptedPath::mo_Starter(p) = Ref(trigger);
     SlotsCinematicTrigger::mi_TriggerState(Vars(trigger)) = 6;
     SlotsCinematicTrigger::mf_EndDelay(Vars(trigger)) = 1.0f;
+    AI_EvalFunc_OBJHierarchyAttach_C(camera, vcr);
+    ASSERT_EQ(OBJ_GetHierarchyFather(camera), vcr);
     Frame();
+    EXPECT_EQ(OBJ_GetHierarchyFather(camera), nullptr) << "the camera is detached";
     const float handed = GameTime;
     EXPECT_EQ(MS::State(m), 1);
     EXPECT_FLOAT_EQ(MS::PathEndTime(m), handed);
@@ -301,6 +307,34 @@ TEST_F(CameraManager, aForcedZoneIsSentToTheCameraWhileItFollowsAnother) {
     CAM_Manager_fn_SetSelectedZone(manager, Ref(hero));
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 2);
     EXPECT_EQ(MS::SelectedZone(m), 1) << "a null or unlisted zone changes nothing";
+}
+
+TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
+    CAM_Manager_RegisterTracks();
+    Camera_RegisterTracks();
+    CamZone_RegisterTracks();
+    const std::pair<uint32_t, AI_tdpfn_Native> rows[] = {
+        {CAM_Manager_C_MessageTrackKey, CAM_Manager_MessageTrack},
+        {CAM_Manager_C_WatchTrackKey, CAM_Manager_WatchTrack},
+        {CAM_Manager_C_NormalTrackKey, CAM_Manager_NormalTrack},
+        {CAM_Manager_C_IdleTrackKey, CAM_Manager_IdleTrack},
+        {CAM_Manager_C_PathTrackKey, CAM_Manager_PathTrack},
+        {CAM_Manager_C_InitKey, CAM_Manager_Init},
+        {CAM_Manager_C_StartKey, CAM_Manager_Start},
+        {CAM_Manager_C_StopKey, CAM_Manager_Stop},
+        {CAM_Manager_C_PathEndWaitTrackKey, CAM_Manager_PathEndWaitTrack},
+        {Camera_C_InitKey, Camera_Init},
+        {Camera_C_ZoneDispatcherKey, Camera_ZoneDispatcher},
+        {CamZone_C_InitKey, CamZone_Init},
+        {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
+        {CamZone_C_SetupBoxKey, CamZone_SetupBox},
+        {CamZone_C_RegisterKey, CamZone_Register},
+        {CamZone_C_StopKey, CamZone_Stop},
+        {CamZone_C_UnregisterKey, CamZone_Unregister},
+    };
+    for (const auto &[key, native] : rows) EXPECT_EQ(AI_FindCompiledFunction(key), native) << std::hex << key;
+    for (uint32_t key : {Camera_C_FollowTrackKey, Camera_C_MessageTrackKey, Camera_C_ZoneTransitionTrackKey})
+        EXPECT_EQ(AI_FindCompiledFunction(key), nullptr) << "a track not built stays a loaded script: " << std::hex << key;
 }
 
 } // namespace

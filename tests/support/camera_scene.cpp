@@ -7,6 +7,7 @@
 #include "VantorLayout.h"
 #include "ai/AIref32.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
@@ -64,7 +65,7 @@ void CameraScene::SetUp() {
     SlotsGlobalState::mi_CameraManagerPresent(Vars(globalState)) = 1;
     manager = ModelObject<SlotsCAM_Manager>(AIModel_C_Key_CameraManager, {nullptr, nullptr, nullptr});
     camera = ModelObject<SlotsCamera>(AIModel_C_Key_Camera, {nullptr, nullptr, nullptr, nullptr},
-                                      OBJ_C_IdentityFlag_BaseObject);
+                                      OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
     ASSERT_GE(World->ul_NbViews, 1u);
     World->pst_View[0].pst_Father = camera;
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
@@ -87,6 +88,11 @@ void CameraScene::SetUp() {
 }
 
 void CameraScene::TearDown() {
+    // The world's close removes objects in table order, GlobalState first; the
+    // stop functions (event 6) of the manager and the zones read it, so they
+    // are taken out before (the game's GlobalState outlives the level's zones).
+    AI_EvalFunc_AIKeyedEntryRemove_C(manager, manager, 6, Bound(CAM_Manager_C_StopKey));
+    for (OBJ_tdst_GameObject *zone : zones) AI_EvalFunc_AIKeyedEntryRemove_C(zone, zone, 6, Bound(CamZone_C_StopKey));
     AI_EvalFunc_TIMEFactorSet_C(1.0f);
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
