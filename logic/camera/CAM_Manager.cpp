@@ -106,7 +106,7 @@ int CAM_Manager_Init() {
     S::ZoneCount(self) = 0;
     S::ScanCursor(self) = 0;
     if (manager != g_refs.Object(kManager)) AIModel_Trace("CAM_Manager_Init");
-    SetState(AIModel_GetRefInstance(g_refs.Value(kGlobalState)), 1);
+    SetState(AI_InstanceOf(g_refs.Object(kGlobalState)), 1);
     return AIModel_C_TrackDone;
 }
 
@@ -126,7 +126,7 @@ int CAM_Manager_Start() {
 int CAM_Manager_Stop() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    SetState(AIModel_GetRefInstance(g_refs.Value(kGlobalState)), 0);
+    SetState(AI_InstanceOf(g_refs.Object(kGlobalState)), 0);
     return AIModel_C_TrackDone;
 }
 

@@ -107,7 +107,7 @@ int CamZone_Stop() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    AI_tdst_Instance *state = AIModel_GetRefInstance(g_refs.Value(kGlobalState));
+    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
     const bool managerRuns = state && SlotsGlobalState::mi_CameraManagerPresent(state);
     if (managerRuns && S::mi_Registered(self)) CAM_Manager_fn_UnregisterZone(g_refs.Object(kManager), AIModel_Ref(zone));
     return AIModel_C_TrackDone;

@@ -289,7 +289,7 @@ void fnv_GetCameraOffset(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out) {
     *out = s;
     if (std::fabs(r.x - s.x) <= 0.00001f && std::fabs(r.y - s.y) <= 0.00001f && std::fabs(r.z - s.z) <= 0.00001f)
         return;
-    AI_tdst_Instance *camera = AIModel_GetRefInstance(g_refs.Value(kCamera));
+    AI_tdst_Instance *camera = AI_InstanceOf(g_refs.Object(kCamera));
     const float h = camera ? C::DistanceShift(camera) : 0.0f;
     const float top = S::mf_RangeTop(self) - kTopMargin, bottom = S::mf_RangeBottom(self);
     if (h > top) {

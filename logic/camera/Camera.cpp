@@ -62,7 +62,7 @@ bool Track2Runs(int row) {
     return function && Self()->apst_TrackFunction[2] == function;
 }
 
-AI_tdst_Instance *ManagerVars() { return AIModel_ResolveRef(g_refs.Value(kManager)) ? AIModel_GetRefInstance(g_refs.Value(kManager)) : nullptr; }
+AI_tdst_Instance *ManagerVars() { return AI_InstanceOf(g_refs.Object(kManager)); }
 
 int32_t ZoneType(uint32_t zone) {
     int32_t type = 0;
@@ -109,7 +109,7 @@ int Camera_Init() {
     S::ZoneEnterTime(self) = 0.0f;
     AI_EvalFunc_COLZoneTagSet_C(camera, 0, 32);
     for (int32_t flag : {64, 8, 4, 0x3000}) AI_EvalFunc_COLZoneFlagsSetMask_C(camera, flag, 0);
-    AI_tdst_Instance *state = AIModel_ResolveRef(g_refs.Value(kGlobalState)) ? AIModel_GetRefInstance(g_refs.Value(kGlobalState)) : nullptr;
+    AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
     Camera_fn_SetInsertFrequency(camera, state ? SlotsGlobalState::mi_InsertFrequency(state) : 0);
     CameraModel_SetTrack(0, g_refs.Function(kMessageTrack));
     return AIModel_C_TrackDone;
@@ -301,7 +301,7 @@ void Camera_fn_IsActorInLedgeAction(OBJ_tdst_GameObject *camera, int32_t *out) {
     S::Procedure scope(camera);
     g_refs.Refresh();
     *out = 0;
-    AI_tdst_Instance *hero = AIModel_ResolveRef(g_refs.Value(kHero)) ? AIModel_GetRefInstance(g_refs.Value(kHero)) : nullptr;
+    AI_tdst_Instance *hero = AI_InstanceOf(g_refs.Object(kHero));
     if (!hero || SlotsVantor::mi_BhvId(hero) != kLedgeState) return;
     const int32_t action = S::ActorAction(Self());
     *out = (action >= 253 && action <= 255) || (action >= 261 && action <= 267);

@@ -58,6 +58,9 @@ TEST_F(CameraDispatch, walkingIntoAHigherZoneAndBackAfterItsMinimumStay) {
     ASSERT_EQ(Active(), Ref(zoneA));
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_FollowTrackKey)) << "a Freecam zone's follow track";
     EXPECT_EQ(CS::ZoneChanged(CamVars()), 1);
+    Step();
+    EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_FollowTrackKey))
+        << "still in the active zone and nothing higher: the dispatcher hands track 2 to the zone's track";
 
     Walk({{1.0f, 0.0f, 0.0f}});
     ASSERT_EQ(Active(), Ref(zoneB)) << "the zone of higher priority";
