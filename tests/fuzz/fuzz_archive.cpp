@@ -13,7 +13,8 @@
 // game object reader, as it is and behind a ".gao" magic, to the modifier list
 // reader as a bare list, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
-// to the texture file reader (header pass, then pixels) and the palette file reader,
+// to the texture file reader (header pass, then pixels; a font texture reads the
+// descriptor its header names), to the font descriptor reader and the palette file reader,
 // to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
 // dropped unresolved with the key loader. Every file is then loaded through the
 // key loader as each script record in turn (instance, model, variables,
@@ -69,6 +70,7 @@
 #include "graphics/light.h"
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
+#include "graphics/text/font.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
@@ -246,6 +248,10 @@ void LoadTexture(uint32_t key) {
     if (read(false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
     if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
+    TEX_tdst_Font font{};
+    font.uw_Width = uint16_t(key);
+    font.uw_Height = uint16_t(key >> 16);
+    TEX_Font_ReadDesc(&font, key);
     TEX_tdst_Palette palette{};
     palette.ul_Key = key;
     TEX_File_ReadPalette(&palette, key & 1);
@@ -414,6 +420,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     GEO_Register();
     Light_Register();
     TEX_List_Init();
+    TEX_Font_InitList();
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();
