@@ -1,4 +1,0 @@
-// Not built: the shared text object. Nothing is freed.
-#include "graphics/effects.h"
-
-void TextObj_FreeShared() {}
