@@ -71,6 +71,7 @@
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
 #include "graphics/text/font.h"
+#include "graphics/text/text_object.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
@@ -420,7 +421,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     GEO_Register();
     Light_Register();
     TEX_List_Init();
-    TEX_Font_InitList();
+    TextObj_InitModule(); // row 10 (text objects) and the font list
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();
