@@ -5,7 +5,7 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
-// graphic-object loader (so every kind that registers a loader is fuzzed: materials
+// graphic-object loader (so every kind that registers a loader is fuzzed, text objects among them: materials
 // register their layers' textures in the texture list; geometries check their
 // counts and indices, and read their skin and their device-buffer block from the
 // file of its key; while the stream is open, every file of the stream goes to it
