@@ -2,7 +2,6 @@
 
 #include "app/game_settings.h"
 #include "app/input/input_manager_pc.h"
-#include "app/input/key_prompt.h"
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "graphics/display.h"
@@ -63,9 +62,6 @@ void APP_CreateMainWindow() {
 void APP_CreateDisplay() {
     APP_gpo_RenderWindow = APP_gpo_MainWindow;
     GFX_gst_AppLinks.pfnv_GetResolution = GetResolution;
-    GFX_gst_AppLinks.pfnul_MenuPageCount = MNU_PageStack_GetPageCount;
-    GFX_gst_AppLinks.pfnb_MoviePlaying = [] { return VIDEO_gb_Playing; };
-    GFX_gst_AppLinks.pfnpsz_KeyPromptText = KEY_GetPromptText;
     DisplayData *display = Display_Create();
     GFX_gpst_CurrentDisplay = display;
     APP_gpst_Display = display;

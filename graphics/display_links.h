@@ -12,7 +12,8 @@ struct GFX_tdst_AppLinks {
     // A full-screen movie plays: text objects are not drawn.
     bool (*pfnb_MoviePlaying)();
     // The long key name(s) of the action a prompt letter names ('M': the four
-    // movement keys), for the text markup.
+    // movement keys), for the text markup: the input module's
+    // INP_GetActionKeyName, which the shell answers with KEY_GetPromptText.
     const char *(*pfnpsz_KeyPromptText)(char letter);
 };
 extern GFX_tdst_AppLinks GFX_gst_AppLinks;

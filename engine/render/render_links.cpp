@@ -45,6 +45,8 @@ bool InWorldLists(OBJ_tdst_GameObject *object) {
 
 // The object drawn once more elsewhere, as a redraw (control bit 0x2), forced
 // visible; its translation, visibility byte and control flags are put back.
+// GFX_DrawObject prepares and draws the visual, so it also serves the objects
+// an animated visual would draw through OBJ_RenderVisual.
 void RedrawObjectAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, bool relative) {
     if (!object->pst_Matrices) return;
     const uint32_t control = object->ul_ControlFlags;

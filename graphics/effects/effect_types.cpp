@@ -23,32 +23,32 @@ struct TypeRow {
 // Types 0 to 27; 0 and 27 are no types.
 constexpr TypeRow kRows[28] = {
     {0x00, false, false, {0, 0, 0, 0}},
-    {0x00, true, false, {2, 1, 3, 0}},    // 1 beam
-    {0x00, true, true, {6, 3, 3, 0}},     // 2 lightning
-    {0x00, true, false, {7, 0, 1, 0}},    // 3 none: creation fails
-    {0x00, true, false, {3, 4, 2, 0}},    // 4 flare
-    {0x00, true, false, {21, 20, 2, 0}},  // 5 multi-flare (type 4's numbers)
-    {0x08, true, true, {4, 4, 2, 0}},     // 6 puffs
-    {0x08, true, true, {0, 11, 4, 0}},    // 7 cell grid
-    {0x08, true, true, {5, 1, 1, 0}},     // 8 motion streak
-    {0x08, true, true, {11, 3, 3, 0}},    // 9 streak particles
-    {0x08, true, true, {4, 4, 2, 0}},     // 10 spark triangles
-    {0x08, true, true, {6, 2, 0, 0}},     // 11 screen tint
-    {0x00, true, true, {20, 20, 20, 0}},  // 12 ribbon trail
-    {0x08, true, true, {20, 20, 20, 0}},  // 13 particle emitter
-    {0x08, true, true, {12, 3, 0, 0}},    // 14 screen window
-    {0x08, true, true, {4, 1, 0, 0}},     // 15 screen iris
-    {0x00, true, true, {4, 6, 7, 0}},     // 16 minimap
-    {0x01, true, false, {1, 0, 1, 0}},     // 17 object redraw
-    {0x01, true, false, {14, 5, 1, 0}},   // 18 sun glow
-    {0x09, true, true, {0, 3, 0, 0}},      // 19 screen text
-    {0x0D, true, true, {4, 3, 3, 0}},      // 20 wake rings
-    {0x0D, true, true, {3, 3, 2, 0}},      // 21 axial glow
-    {0x08, true, true, {6, 3, 3, 0}},     // 22 debris
-    {0x00, false, true, {6, 2, 0, 0}},     // 23 screen panel
-    {0x00, false, true, {2, 0, 1, 0}},    // 24 element effect
-    {0x09, true, true, {3, 1, 0, 0}},     // 25 screen fade
-    {0x09, true, true, {1, 2, 0, 2}},     // 26 screen effect
+    {0x00, true, false, {2, 1, 3, 0}}, // 1 EffectBeam
+    {0x00, true, true, {6, 3, 3, 0}}, // 2 EffectLightning
+    {0x00, true, false, {7, 0, 1, 0}}, // 3 EffectNone: creation fails
+    {0x00, true, false, {3, 4, 2, 0}}, // 4 EffectFlare
+    {0x00, true, false, {21, 20, 2, 0}}, // 5 EffectMultiFlare (type 4's numbers)
+    {0x08, true, true, {4, 4, 2, 0}}, // 6 EffectPuffs
+    {0x08, true, true, {0, 11, 4, 0}}, // 7 EffectCellGrid
+    {0x08, true, true, {5, 1, 1, 0}}, // 8 EffectMotionStreak
+    {0x08, true, true, {11, 3, 3, 0}}, // 9 EffectStreakParticles
+    {0x08, true, true, {4, 4, 2, 0}}, // 10 EffectSparkTriangles
+    {0x08, true, true, {6, 2, 0, 0}}, // 11 EffectScreenTint
+    {0x00, true, true, {20, 20, 20, 0}}, // 12 EffectRibbonTrail
+    {0x08, true, true, {20, 20, 20, 0}}, // 13 EffectParticleEmitter
+    {0x08, true, true, {12, 3, 0, 0}}, // 14 EffectScreenWindow
+    {0x08, true, true, {4, 1, 0, 0}}, // 15 EffectScreenIris
+    {0x00, true, true, {4, 6, 7, 0}}, // 16 EffectMinimap
+    {0x01, true, false, {1, 0, 1, 0}}, // 17 EffectObjectRedraw
+    {0x01, true, false, {14, 5, 1, 0}}, // 18 EffectSunGlow
+    {0x09, true, true, {0, 3, 0, 0}}, // 19 EffectScreenText
+    {0x0D, true, true, {4, 3, 3, 0}}, // 20 EffectWakeRings
+    {0x0D, true, true, {3, 3, 2, 0}}, // 21 EffectAxialGlow
+    {0x08, true, true, {6, 3, 3, 0}}, // 22 EffectDebris
+    {0x00, false, true, {6, 2, 0, 0}}, // 23 EffectScreenPanel
+    {0x00, false, true, {2, 0, 1, 0}}, // 24 the element effect
+    {0x09, true, true, {3, 1, 0, 0}}, // 25 EffectScreenFade
+    {0x09, true, true, {1, 2, 0, 2}}, // 26 the screen effect
     {0x00, false, false, {0, 0, 0, 0}},
 };
 

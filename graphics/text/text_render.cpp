@@ -24,8 +24,10 @@ namespace {
 constexpr int kMaxFonts = 64;
 constexpr float kShrink = 0.65f;
 
+// Screen pixels with y up from the bottom of the reference size, as the
+// screen-to-camera conversion of the text pass takes them.
 struct Quad {
-    float x0, y0, x1, y1; // screen pixels, y up
+    float x0, y0, x1, y1;
 };
 
 int Font(uint32_t flags) { return int((flags & TextObj_C_FontMask) >> TextObj_C_FontShift); }
@@ -36,7 +38,7 @@ struct Drawer {
     int fonts = 1;
     int element[kMaxFonts];       // element of each font, -1 when it has no record
     int quads = 0;                // quads written
-    float width, height;          // reference size
+    float width, height; // reference size
 
     const TEX_tdst_Font *Record(int font) { return element[font % fonts] >= 0 ? TextObj_Font(text, font % fonts) : nullptr; }
 
@@ -47,8 +49,8 @@ struct Drawer {
         if (e < 0) return -1;
         Geometry *geometry = Effect_gpst_ScratchGeometry;
         const int base = quads * 4;
-        const MATH_tdst_Vector screen[4] = {{q.x0, height - q.y0, depth}, {q.x0, height - q.y1, depth},
-                                            {q.x1, height - q.y1, depth}, {q.x1, height - q.y0, depth}};
+        const MATH_tdst_Vector screen[4] = {{q.x0, q.y0, depth}, {q.x0, q.y1, depth}, {q.x1, q.y1, depth},
+                                            {q.x1, q.y0, depth}};
         const GEO_tdst_UV uv[4] = {{g.f_ULeft, g.f_VBottom}, {g.f_ULeft, g.f_VTop}, {g.f_URight, g.f_VTop},
                                    {g.f_URight, g.f_VBottom}};
         for (int v = 0; v < 4; ++v) {

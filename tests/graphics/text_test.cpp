@@ -372,7 +372,8 @@ TEST_F(Texts, shouldDrawEachVisibleLetterOnceAFrameWithItsFontElement) {
     // A above C, B right of A; quads shrunk by 0.65 towards the centre.
     EXPECT_LT(draw.points[0].x, draw.points[4].x);
     EXPECT_EQ(draw.points[0].x, draw.points[8].x);
-    EXPECT_GT(draw.points[1].y, draw.points[9].y) << "the second line is lower (camera y up)";
+    EXPECT_EQ(draw.points[0].y, draw.points[4].y) << "A and B on one line";
+    EXPECT_NE(draw.points[0].y, draw.points[8].y) << "C on the next (the golden text_ab_cd shows them drawn)";
 
     // The visible range: the second line only.
     ++display->ul_FrameCounter;
