@@ -365,7 +365,7 @@ TEST_F(Texts, shouldDrawEachVisibleLetterOnceAFrameWithItsFontElement) {
     TextObj_Render(object);
     TextObj_Render(object);
     ASSERT_EQ(TextDraws().size(), 1u) << "two draws in one display frame draw once";
-    const texttest::TextDraw &draw = TextDraws()[0];
+    const texttest::TextDraw draw = TextDraws()[0]; // a copy: later draws grow the list
     ASSERT_EQ(draw.elements.size(), 1u);
     EXPECT_EQ(draw.elements[0], std::make_pair(0, 8));
     ASSERT_EQ(draw.points.size(), 16u);
