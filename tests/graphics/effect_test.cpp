@@ -42,6 +42,7 @@ struct Effects : KitFixture {
     }
 
     Effects() {
+        GEO_Register(); // the scratch geometry is freed through its row
         GFX_gast_TypeTable[GRO_C_TypeGeometry].pfn_Render = RenderScratchOrObject;
         Effect_guw_NextAutoKey = Effect_C_FirstAutoKey;
         Effect_guw_NextHighKey = Effect_C_FirstHighKey;

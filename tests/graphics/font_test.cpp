@@ -193,9 +193,7 @@ TEST_F(Fonts, shouldFindALettersRecordThroughItsMaterial) {
     MultiMaterial_SetCount(multi, 2);
     multi->dpst_SubMaterials[0] = SingleMaterial(other);
     multi->dpst_SubMaterials[1] = direct;
-    GRO_AddRef(multi->dpst_SubMaterials[0]);
-    GRO_AddRef(direct);
-    GRO_AddRef(multi);
+    GRO_AddRef(multi); // forwarded to its sub-materials
     materials.push_back(&multi->st_Header);
     EXPECT_EQ(TEX_Font_IndexForMaterial(&multi->st_Header, 1), 0);
     EXPECT_EQ(TEX_Font_IndexForMaterial(&multi->st_Header, 0), 1);

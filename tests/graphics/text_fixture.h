@@ -51,6 +51,7 @@ struct TextFixture : KitFixture {
 
     TextFixture() {
         MAT_Register();
+        GEO_Register(); // geometries (the scratch one too) are freed through their row
         TEX_List_Init();
         TextObj_InitModule();
         GFX_gast_TypeTable[GRO_C_TypeGeometry].pfn_Render = RecordScratch;
@@ -97,11 +98,8 @@ struct TextFixture : KitFixture {
         }
         MultiMaterial *multi = MultiMaterial_CreateEmpty();
         MultiMaterial_SetCount(multi, count);
-        for (int i = 0; i < count; ++i) {
-            multi->dpst_SubMaterials[i] = &Single(FontTexture(0x7000 + uint32_t(i)))->st_Header;
-            GRO_AddRef(multi->dpst_SubMaterials[i]);
-        }
-        GRO_AddRef(multi);
+        for (int i = 0; i < count; ++i) multi->dpst_SubMaterials[i] = &Single(FontTexture(0x7000 + uint32_t(i)))->st_Header;
+        GRO_AddRef(multi); // forwarded to its sub-materials
         held.push_back(&multi->st_Header);
         return &multi->st_Header;
     }
