@@ -1,7 +1,9 @@
 // What the application shell calls in the engine's sound interface and the
 // sound library. The engine's sound interface is a seam
 // (sound_interface_seam.cpp) whose bodies do nothing; sound stays off (SNDITF_SoundOn 0) and no
-// manager exists. SND_fn_vUpdateBankLoading steps the bank layer (SNDbank.cpp).
+// manager exists. SND_fn_vSynchroSound brings the library's microphones and
+// instances up to date (SNDsynchro.cpp); SND_fn_vUpdateBankLoading steps the
+// bank layer (SNDbank.cpp).
 #pragma once
 
 #include <cstdint>

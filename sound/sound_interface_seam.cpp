@@ -12,7 +12,6 @@ void SNDITF_ResumeAll() {}
 void SNDITF_StopAll() {}
 void SNDITF_UpdateGlobalLevel() {}
 void SNDITF_ExpireEffects() {}
-void SND_fn_vSynchroSound() {}
 void SNDITF_SetGroupVolume(int, float) {}
 void SNDITF_Set3DAlgorithm(int) {}
 bool SNDITF_IsEaxSupported() { return false; }

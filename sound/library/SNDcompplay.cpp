@@ -189,7 +189,8 @@ struct RandomVoice {
 
 // The entry index, or -1 for silence.
 int32_t ChooseEntry(SND_tdstRandomRecord *record) {
-    int32_t r = SND_fn_lRandomSnd(65536);
+    // Weights come from the data: the draw goes down them in 64 bits.
+    int64_t r = SND_fn_lRandomSnd(65536);
     int32_t last = record->l_LastEntry, previous = record->l_Previous;
     int32_t excluded = last >= 0 && last < record->l_EntryCount && !record->p_Entries[last].l_RepeatAllowed ? last : -3;
     int32_t p = -2;
@@ -322,11 +323,12 @@ int32_t MultiLayerUpdate(SND_tdhKindVoice handle, const SoundPlayParams *params,
     return 0;
 }
 
-// Linear interpolation between two points at v, in 64 bits: a slope taken as
-// a 16.16 quotient of plain x steps overflows for steep curves.
+// Linear interpolation between two points at v: a slope taken as a 16.16
+// quotient of plain x steps overflows for steep curves, and the product of a
+// pan's y step (16.16) and an x step can pass 64 bits, so it is taken in 128.
 SND_tdstReal Interpolate(const SND_tdstLayerPoint &a, const SND_tdstLayerPoint &b, int32_t v, int64_t ya, int64_t yb) {
-    return SND_tdstReal(std::clamp<int64_t>(ya + (yb - ya) * (int64_t(v) - a.l_X) / (int64_t(b.l_X) - a.l_X), INT32_MIN,
-                                            INT32_MAX));
+    __int128 step = __int128(yb - ya) * (int64_t(v) - a.l_X) / (int64_t(b.l_X) - a.l_X);
+    return SND_tdstReal(std::clamp<__int128>(ya + step, INT32_MIN, INT32_MAX));
 }
 
 } // namespace

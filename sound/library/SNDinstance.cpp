@@ -300,6 +300,11 @@ SoundInstance *SND_fn_pstFindInstanceSnd(int32_t handle) {
 
 void SND_fn_vSetNextPlayHandleSnd(int32_t handle) { g_List.ul_NextHandle = uint32_t(handle); }
 
+bool SND_fn_bPlayChildSnd(SoundInstance *container, SoundEvent *event, const SoundPlayParams *params) {
+    Request request = {container->l_ReferenceKind, container->l_Object, container->l_Group, event, 0, 0.0f, 0, params};
+    return Dispatch(request, &container->p_Child);
+}
+
 void SND_fn_vReleaseInstanceSnd(SoundInstance *instance) {
     if (!instance) return;
     // Out of the list first, so that nothing it releases can find it again.

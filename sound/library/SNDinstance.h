@@ -98,6 +98,13 @@ int32_t SND_fn_lGetInstanceCountSnd();
 SoundInstance *SND_fn_pstFindInstanceSnd(SoundPlayHandle handle);
 // The next play handle the counter gives (tests set it to reach the wrap).
 void SND_fn_vSetNextPlayHandleSnd(SoundPlayHandle handle);
+// The leaf at the end of an instance's chain; null for a container without child.
+SoundInstance *SND_fn_pstLeafOfSnd(SoundInstance *instance);
+// Ends a pause fade and forgets a pending resume.
+void SND_fn_vClearPauseFadeSnd(SoundInstance *instance);
+// Plays the event as the container's child (its reference kind, object and
+// group, value 0, no fade) with the given parameters: false when it failed.
+bool SND_fn_bPlayChildSnd(SoundInstance *container, SoundEvent *event, const SoundPlayParams *params);
 // Releases the instance and its chain (a list instance leaves the list).
 void SND_fn_vReleaseInstanceSnd(SoundInstance *instance);
 

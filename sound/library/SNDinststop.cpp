@@ -24,32 +24,18 @@ void Deactivate(SoundInstance *instance) {
     instance->l_Active = 0;
 }
 
-SoundInstance *LeafOf(SoundInstance *instance) {
-    while (instance && instance->l_Kind != SND_C_LeafInstance) instance = instance->p_Child;
-    return instance;
-}
-
-void ClearPauseFade(SoundInstance *instance) {
-    if (instance->h_PauseFade != SND_C_InvalidTimer) SND_fn_vDestroyTimer(instance->h_PauseFade);
-    instance->h_PauseFade = SND_C_InvalidTimer;
-    instance->l_PauseFadeState = 0;
-    instance->r_PauseFadeDuration = instance->r_PauseFadeElapsed = 0;
-    instance->l_PauseFadeCurve = 0;
-    instance->l_ResumePending = 0;
-}
-
 void Pause(SoundInstance *instance) {
     if (instance->l_Stopped) return;
     ++instance->l_PauseCount;
     if (instance->l_PauseCount > 1 && instance->h_PauseFade == SND_C_InvalidTimer) return;
-    ClearPauseFade(instance);
-    if (SoundInstance *leaf = LeafOf(instance)) SND_fn_vPauseVoiceSnd(leaf->h_Voice);
+    SND_fn_vClearPauseFadeSnd(instance);
+    if (SoundInstance *leaf = SND_fn_pstLeafOfSnd(instance)) SND_fn_vPauseVoiceSnd(leaf->h_Voice);
 }
 
 void Resume(SoundInstance *instance, SND_tdstReal duration, int32_t curve) {
     if (instance->l_Stopped || instance->l_PauseCount <= 0) return;
     if (--instance->l_PauseCount) return;
-    ClearPauseFade(instance);
+    SND_fn_vClearPauseFadeSnd(instance);
     instance->l_ResumePending = 1;
     if (duration == 0) return;
     // The volume comes up from the floor over the duration once the update resumes the voice.
@@ -72,6 +58,20 @@ void ForEach(Match match, Apply apply) {
 SND_tdstReal StopDuration(float seconds) { return SND_fn_rFloatToRealSnd(seconds); }
 
 } // namespace
+
+SoundInstance *SND_fn_pstLeafOfSnd(SoundInstance *instance) {
+    while (instance && instance->l_Kind != SND_C_LeafInstance) instance = instance->p_Child;
+    return instance;
+}
+
+void SND_fn_vClearPauseFadeSnd(SoundInstance *instance) {
+    if (instance->h_PauseFade != SND_C_InvalidTimer) SND_fn_vDestroyTimer(instance->h_PauseFade);
+    instance->h_PauseFade = SND_C_InvalidTimer;
+    instance->l_PauseFadeState = 0;
+    instance->r_PauseFadeDuration = instance->r_PauseFadeElapsed = 0;
+    instance->l_PauseFadeCurve = 0;
+    instance->l_ResumePending = 0;
+}
 
 void SND_fn_vStopOneInstanceSnd(SoundInstance *instance, SND_tdstReal duration, int32_t curve) {
     if (duration == -SND_C_One) {

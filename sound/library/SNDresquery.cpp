@@ -1,11 +1,38 @@
 // Queries on resources by kind (duration, length class, renderer flags) and
 // the composite loaders' dispatch. Queries over composite parts stop at the
-// play depth, so a composite that contains itself answers instead of looping.
+// play depth, so a composite that contains itself answers instead of looping,
+// and after SND_C_MaxQueryParts parts, since one that holds itself several
+// times unfolds into a tree as wide as its fan-out to the power of the depth:
+// the query reports once and answers from the parts it saw.
 #include "sound/library/SNDcomposite.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDplatform.h"
 
 namespace {
+
+// The parts one query may still visit (-1 once it reported) and its resource.
+struct Query {
+    int32_t l_Left;
+    const SoundResource *p_Top;
+} g_Query;
+
+void StartQuery(const SoundResource *resource) { g_Query = {SND_C_MaxQueryParts, resource}; }
+
+bool TakePart() {
+    if (g_Query.l_Left > 0) {
+        --g_Query.l_Left;
+        return true;
+    }
+    if (g_Query.l_Left == 0) {
+        g_Query.l_Left = -1;
+        SND_fn_vDisplayErrorEx(29, SND_fn_szFormatStringSnd("Resource 0x%x holds more than %d parts: query stopped",
+                                                            uint32_t(g_Query.p_Top->st_Header.l_Id), SND_C_MaxQueryParts), 3);
+    }
+    return false;
+}
+
+int32_t LengthClassAt(const SoundResource *resource, int32_t depth);
+void FlagsAt(const SoundResource *resource, uint32_t *flags, int32_t depth);
 
 // Length class of parts: 2 as soon as one gives 2, 1 when all give 1, else 0.
 template <class Each>
@@ -13,7 +40,7 @@ int32_t CombinedClass(int32_t count, int32_t depth, Each part) {
     int32_t combined = 1;
     for (int32_t i = 0; i < count; ++i) {
         const SoundResource *resource = part(i);
-        int32_t lengthClass = resource ? SND_fn_lGetResLengthClassAtSnd(resource, depth + 1) : 0;
+        int32_t lengthClass = resource && TakePart() ? LengthClassAt(resource, depth + 1) : 0;
         if (lengthClass == 2) return 2;
         if (lengthClass != 1) combined = 0;
     }
@@ -23,12 +50,10 @@ int32_t CombinedClass(int32_t count, int32_t depth, Each part) {
 template <class Each>
 void CombinedFlags(int32_t count, uint32_t *flags, int32_t depth, Each part) {
     for (int32_t i = 0; i < count; ++i)
-        if (const SoundResource *resource = part(i)) SND_fn_vGetResRendererFlagsAtSnd(resource, flags, depth + 1);
+        if (const SoundResource *resource = part(i); resource && TakePart()) FlagsAt(resource, flags, depth + 1);
 }
 
-} // namespace
-
-SND_tdstReal SND_fn_rGetResDurationAtSnd(const SoundResource *resource, int32_t depth) {
+SND_tdstReal DurationAt(const SoundResource *resource, int32_t depth) {
     if (!resource || depth > SND_C_MaxPlayDepth) return -SND_C_One;
     switch (resource->st_Header.l_Kind) {
     case TYPE_SAMPLE: return SND_fn_rGetSampleDurationTool(&resource->st_Sample);
@@ -39,7 +64,7 @@ SND_tdstReal SND_fn_rGetResDurationAtSnd(const SoundResource *resource, int32_t 
     case TYPE_THEME: return SND_fn_pstThemeSnd(resource)->r_Duration;
     case TYPE_MULTILAYER: {
         const SND_tdstMultiLayerRecord *multiLayer = SND_fn_pstMultiLayerSnd(resource);
-        return multiLayer->l_LayerCount == 1 ? SND_fn_rGetResDurationAtSnd(multiLayer->p_Layers[0].p_Resource, depth + 1)
+        return multiLayer->l_LayerCount == 1 ? DurationAt(multiLayer->p_Layers[0].p_Resource, depth + 1)
                                              : -SND_C_One;
     }
     case TYPE_SILENCE: return resource->st_Silence.r_Duration;
@@ -47,7 +72,7 @@ SND_tdstReal SND_fn_rGetResDurationAtSnd(const SoundResource *resource, int32_t 
     }
 }
 
-int32_t SND_fn_lGetResLengthClassAtSnd(const SoundResource *resource, int32_t depth) {
+int32_t LengthClassAt(const SoundResource *resource, int32_t depth) {
     if (!resource || depth > SND_C_MaxPlayDepth) return 0;
     switch (resource->st_Header.l_Kind) {
     case TYPE_SAMPLE:
@@ -71,7 +96,7 @@ int32_t SND_fn_lGetResLengthClassAtSnd(const SoundResource *resource, int32_t de
     }
 }
 
-void SND_fn_vGetResRendererFlagsAtSnd(const SoundResource *resource, uint32_t *flags, int32_t depth) {
+void FlagsAt(const SoundResource *resource, uint32_t *flags, int32_t depth) {
     if (!resource || depth > SND_C_MaxPlayDepth) return;
     switch (resource->st_Header.l_Kind) {
     case TYPE_SAMPLE:
@@ -106,11 +131,20 @@ void SND_fn_vGetResRendererFlagsAtSnd(const SoundResource *resource, uint32_t *f
     }
 }
 
-SND_tdstReal SND_fn_rGetResDurationSnd(const SoundResource *resource) { return SND_fn_rGetResDurationAtSnd(resource, 0); }
-int32_t SND_fn_lGetResLengthClassSnd(const SoundResource *resource) { return SND_fn_lGetResLengthClassAtSnd(resource, 0); }
+} // namespace
+
+SND_tdstReal SND_fn_rGetResDurationSnd(const SoundResource *resource) { return DurationAt(resource, 0); }
+int32_t SND_fn_lGetResLengthClassSnd(const SoundResource *resource) {
+    StartQuery(resource);
+    return LengthClassAt(resource, 0);
+}
 void SND_fn_vGetResRendererFlagsSnd(const SoundResource *resource, uint32_t *flags) {
-    if (!resource) *flags |= SND_C_RendererFlagNotLoaded;
-    else SND_fn_vGetResRendererFlagsAtSnd(resource, flags, 0);
+    if (!resource) {
+        *flags |= SND_C_RendererFlagNotLoaded;
+        return;
+    }
+    StartQuery(resource);
+    FlagsAt(resource, flags, 0);
 }
 
 int32_t SND_fn_bLoadCompositeResSnd(const SND_tdstResourceSource *source, SoundResource *record) {

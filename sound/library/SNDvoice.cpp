@@ -22,6 +22,18 @@ SND_tdstSndVoice (&g_Voices)[SND_C_VoiceCount] = g_Slots.a_Voice;
 int32_t g_Started = 0;
 int32_t g_ToolStart = 0;
 int32_t g_PlayDepth = 0;
+int32_t g_CallDepth = 0;
+int32_t g_PlaysLeft = 0;
+
+// Opened by the voice operations that can start plays: the outermost gives the call its budget.
+struct CallScope {
+    CallScope() {
+        if (g_CallDepth++ == 0) g_PlaysLeft = SND_C_MaxPlaysPerCall;
+    }
+    ~CallScope() { --g_CallDepth; }
+    CallScope(const CallScope &) = delete;
+    CallScope &operator=(const CallScope &) = delete;
+};
 
 SND_tdhToolVoice Tool(SND_tdhKindVoice voice) { return static_cast<SND_tdhToolVoice>(voice); }
 void ToolPause(SND_tdhKindVoice voice) { SND_gst_ToolVoiceOps.p_fn_Pause(Tool(voice)); }
@@ -130,6 +142,7 @@ SND_tdstSndVoice *SND_fn_pstGetVoiceSnd(SND_tdhSndVoice voice) {
 
 SND_tdhSndVoice SND_fn_lPlayResSnd(SoundResource *resource, int32_t channel, const SoundPlayParams *params,
                                    int32_t extra, const SND_tdstLayerValues *values) {
+    CallScope call;
     if (!resource) return SND_C_NoVoice;
     if (!Loaded(resource)) {
         SND_fn_vDisplayErrorEx(
@@ -141,6 +154,12 @@ SND_tdhSndVoice SND_fn_lPlayResSnd(SoundResource *resource, int32_t channel, con
                                                             uint32_t(resource->st_Header.l_Id), SND_C_MaxPlayDepth), 3);
         return SND_C_NoVoice;
     }
+    if (g_PlaysLeft == 0) {
+        SND_fn_vDisplayErrorEx(29, SND_fn_szFormatStringSnd("Resource 0x%x: one call started %d plays, no more: not played",
+                                                            uint32_t(resource->st_Header.l_Id), SND_C_MaxPlaysPerCall), 3);
+        return SND_C_NoVoice;
+    }
+    --g_PlaysLeft;
     int32_t index;
     SND_tdstSndVoice *slot = TakeSlot(&index);
     if (!slot) return SND_C_NoVoice;
@@ -151,6 +170,7 @@ SND_tdhSndVoice SND_fn_lPlayResSnd(SoundResource *resource, int32_t channel, con
 }
 
 int32_t SND_fn_bUpdateVoiceSnd(SND_tdhSndVoice voice, const SoundPlayParams *params, const SND_tdstLayerValues *values) {
+    CallScope call;
     SND_tdstSndVoice *slot = ActiveSlot(voice, true);
     const SND_tdstKindOps *ops = slot ? RowOf(slot) : nullptr;
     if (!ops) return 0;
@@ -160,6 +180,7 @@ int32_t SND_fn_bUpdateVoiceSnd(SND_tdhSndVoice voice, const SoundPlayParams *par
 }
 
 int32_t SND_fn_bIsVoicePlayingSnd(SND_tdhSndVoice voice) {
+    CallScope call;
     SND_tdstSndVoice *slot = ActiveSlot(voice, true);
     const SND_tdstKindOps *ops = slot ? RowOf(slot) : nullptr;
     if (!ops) return 0;

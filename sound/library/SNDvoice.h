@@ -7,7 +7,10 @@
 // none); a handle outside the slots acts as a free slot. Composites nest: a
 // play more than SND_C_MaxPlayDepth deep is refused, so a composite that
 // contains itself cannot exhaust the stack, and the queries over parts stop at
-// the same depth. Runs on the game thread under the sound lock of its callers.
+// the same depth. One that holds itself several times (or a looping sequence
+// whose elements end at once) could still start plays without end inside one
+// call: a call from outside (play, update, poll) starts at most
+// SND_C_MaxPlaysPerCall plays and refuses the next with a report. Runs on the game thread under the sound lock of its callers.
 #pragma once
 
 #include "sound/library/SNDmaths.h"
@@ -27,6 +30,12 @@ constexpr SND_tdhSndVoice SND_C_NoVoice{-1};
 constexpr int32_t SND_C_VoiceCount = 256;
 constexpr uint32_t SND_C_VoiceMagic = 76555141;
 constexpr int32_t SND_C_MaxPlayDepth = 8;
+// Budgets of one call from outside the layer: plays it may start (a
+// composite can hold itself several times, so its plays and the queries over
+// its parts unfold as the fan-out to the power of the depth) and parts a
+// query may visit.
+constexpr int32_t SND_C_MaxPlaysPerCall = 256;
+constexpr int32_t SND_C_MaxQueryParts = 256;
 
 // What a kind's play answers: its playing state, or SND_C_NoKindVoice.
 using SND_tdhKindVoice = void *;
@@ -85,7 +94,3 @@ int32_t SND_fn_bIsResourceLayerStartedSnd();
 void SND_fn_vSetDopplerFactorResSnd(SND_tdstReal factor);
 void SND_fn_vSetDefaultRollOffResSnd(const RollOffParams *rollOff);
 
-// The queries over parts at a nesting depth (the public ones start at 0).
-SND_tdstReal SND_fn_rGetResDurationAtSnd(const SoundResource *resource, int32_t depth);
-int32_t SND_fn_lGetResLengthClassAtSnd(const SoundResource *resource, int32_t depth);
-void SND_fn_vGetResRendererFlagsAtSnd(const SoundResource *resource, uint32_t *flags, int32_t depth);

@@ -90,6 +90,8 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_IsPlaying = [](SND_tdhToolVoice voice) { return int32_t(Polls(voice)-- > 0); };
         m.p_fn_Update = [](SND_tdhToolVoice voice, const SoundPlayParams *) { return int32_t(Polls(voice) > 0); };
         m.p_fn_GetPosition = [](SND_tdhToolVoice) { return SND_tdstReal(0); };
+        m.p_fn_FrameUpdate = [] {};
+        m.p_fn_SetTrackVolume = [](SND_tdstReal, SND_tdstReal, int32_t, int32_t, int32_t) {};
         return m;
     }();
     return ops;

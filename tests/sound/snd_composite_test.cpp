@@ -230,6 +230,34 @@ TEST_F(CompositeTest, MultiLayerCurvesInterpolateAndClamp) {
     EXPECT_TRUE(m_Reports.Has(30, "fn_bModifyMultiLayerParams: Number of coordinate should be 2 or greater"));
 }
 
+// Weights and curve points at the ends of their words: the random's draw and
+// the interpolation keep their sums and products inside their range.
+TEST_F(CompositeTest, ExtremeWeightsAndPointsGiveSafeResults) {
+    SoundResource *random = Record(0x610, TYPE_RANDOM);
+    SND_tdstRandomEntry entries[2] = {{Leaf(1), INT32_MIN, 1}, {Leaf(2), INT32_MAX, 1}};
+    SND_tdstRandomRecord *record = SND_fn_pstRandomSnd(random);
+    record->p_Entries = entries;
+    record->l_EntryCount = 2;
+    record->l_SilenceWeight = INT32_MIN;
+    record->l_Previous = record->l_LastEntry = -2;
+    m_Borrowed.push_back(random);
+    SoundPlayParams params = Flat();
+    for (int32_t i = 0; i < 20; ++i) SND_fn_vStopVoiceSnd(SND_fn_lPlayResSnd(random, -1, &params, 0, nullptr));
+    // No weight takes the draw (it only grows past them): the first entry plays each time.
+    EXPECT_EQ(m_Tool.Played(), std::vector<int32_t>(20, 1));
+
+    SND_tdstLayerPoint pan[2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+    SND_tdstLayerCurve curve = {SND_C_CurvePan, 0, pan, 2};
+    SND_tdstLayer layer = {Leaf(3), -1, 0, &curve, 1};
+    SND_tdstLayerValues values{};
+    SND_tdstLayerReport report{};
+    ASSERT_EQ(fn_bModifyMultiLayerParams(&layer, 0, &params, &values, &report), 1);
+    EXPECT_EQ(params.uc_Pan, 0); // the middle of the curve: about 0.5, whose whole part is 0
+    values.al_Values[0] = INT32_MAX - 1;
+    ASSERT_EQ(fn_bModifyMultiLayerParams(&layer, 0, &params, &values, &report), 1);
+    EXPECT_EQ(params.uc_Pan, 128);
+}
+
 TEST_F(CompositeTest, MultiLayerPlaysItsLayersAndRefusesBadCounts) {
     SoundResource *multiLayer = Record(0x700, TYPE_MULTILAYER);
     m_Borrowed.push_back(multiLayer);

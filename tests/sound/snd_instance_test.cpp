@@ -13,42 +13,7 @@
 
 namespace {
 
-class InstanceTest : public snd_test::VoiceTest {
-protected:
-    void TearDown() override {
-        SND_fn_vStopAllSounds();
-        for (SoundEvent *event : m_Events) SND_fn_vFreeSnd(event);
-        VoiceTest::TearDown();
-    }
-    SoundEvent *Event(uint32_t id, int32_t type) {
-        auto *event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
-        std::memset(event, 0, SND_C_EventSize);
-        SND_fn_vSetEventWordSnd(event, 0, int32_t(id));
-        SND_fn_vSetEventWordSnd(event, 4, type);
-        SND_fn_vSetEventWordSnd(event, SND_C_EventLoaded, 1);
-        m_Events.push_back(event);
-        return event;
-    }
-    static void Point(SoundEvent *event, uint32_t byte, const void *to) { event->aul_Word[byte / 4] = Mem_PtrToWord(to); }
-    // A play event of a loaded sample; fade-on-stop and channel sharing as given.
-    SoundEvent *Play(uint32_t id, int32_t fadeOnStop = 1, int32_t shareChannel = 0) {
-        SoundEvent *event = Event(id, EVENT_PLAY);
-        Point(event, 8, Leaf(int32_t(id)));
-        SND_fn_vSetEventWordSnd(event, SND_C_EventFadeOnStop, fadeOnStop);
-        SND_fn_vSetEventWordSnd(event, 64, shareChannel);
-        return event;
-    }
-    // A StopNGo: target (or none), go event, fade duration, go-at-once and all-of-object flags.
-    SoundEvent *StopNGo(uint32_t id, SoundEvent *target, SoundEvent *go, SND_tdstReal duration, int32_t allOfObject) {
-        SoundEvent *event = Event(id, EVENT_STOPNGO);
-        Point(event, 8, target);
-        Point(event, 12, go);
-        SND_fn_vSetEventWordSnd(event, 16, duration);
-        SND_fn_vSetEventWordSnd(event, 28, allOfObject);
-        return event;
-    }
-    std::vector<SoundEvent *> m_Events;
-};
+using InstanceTest = snd_test::VoiceTest;
 
 TEST_F(InstanceTest, The66thTopLevelPlayIsRefusedUntilOneEnds) {
     SoundEvent *event = Play(1);

@@ -1,10 +1,14 @@
 #include "sound/snd_voice_fixture.h"
 
+#include "sound/library/SNDinstance.h"
 #include "sound/library/SNDmicro.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/library/SNDthread.h"
 
+#include "base/memory/address32.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace snd_test {
 
@@ -17,6 +21,7 @@ SND_tdhToolVoice NewVoice(void *resource, const SoundPlayParams *params, bool tr
     g_pTool->m_Calls.push_back("play " + std::to_string(record->st_Header.l_Id));
     if (g_pTool->m_FailPlays) return SND_C_NoToolVoice;
     ToolVoiceRecord voice{record->st_Header.l_Id};
+    voice.b_Alive = !g_pTool->m_EndAtOnce;
     voice.b_Transition = transition;
     if (params) voice.st_Params = *params;
     g_pTool->m_Voices.push_back(voice);
@@ -26,7 +31,7 @@ SND_tdhToolVoice NewVoice(void *resource, const SoundPlayParams *params, bool tr
 const SND_tdstSoundManagerOps &Manager() {
     static const SND_tdstSoundManagerOps ops = [] {
         SND_tdstSoundManagerOps m{};
-        m.p_fn_Create = [](const SND_tdstOutputFormat *, const void *) { return int32_t(1); };
+        m.p_fn_Create = [](const SND_tdstOutputFormat *, const void *) { return int32_t(!g_pTool->m_RefuseCreate); };
         m.p_fn_Destroy = [] {};
         m.p_fn_SetDistanceDefaults = [](const RollOffParams *) { g_pTool->m_Calls.push_back("roll-off"); };
         m.p_fn_SetDopplerFactor = [](SND_tdstReal) { g_pTool->m_Calls.push_back("doppler"); };
@@ -57,7 +62,10 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_TransitionResume = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = false; };
         m.p_fn_HasRenderer = [] { return false; };
         m.p_fn_ActivateListener = [](SND_tdhMicrophone, const SND_tdstListener *) {};
-        m.p_fn_SetListener = [](SND_tdhMicrophone, const SND_tdstListener *) {};
+        m.p_fn_SetListener = [](SND_tdhMicrophone, const SND_tdstListener *listener) {
+            g_pTool->m_Listeners.push_back(*listener);
+        };
+        m.p_fn_FrameUpdate = [] { g_pTool->m_Calls.push_back("frame"); };
         m.p_fn_DeactivateListener = [](SND_tdhMicrophone) {};
         return m;
     }();
@@ -92,6 +100,7 @@ void VoiceTest::SetUp() {
 }
 
 void VoiceTest::TearDown() {
+    SND_fn_vStopAllSounds();
     for (int32_t i = 0; i < SND_C_VoiceCount; ++i) SND_fn_vStopVoiceSnd({i});
     SND_fn_vDesInitResourceLayerSnd();
     SND_fn_vResetRendererMicrosSnd();
@@ -100,8 +109,39 @@ void VoiceTest::TearDown() {
         SND_fn_vUnLoadCompositeResSnd(record);
         SND_fn_vFreeSnd(record);
     }
+    for (SoundEvent *event : m_Events) SND_fn_vFreeSnd(event);
     SND_fn_vDesInitThreadSnd();
     g_pTool = nullptr;
+}
+
+SoundEvent *VoiceTest::Event(uint32_t id, int32_t type) {
+    auto *event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
+    std::memset(event, 0, SND_C_EventSize);
+    SND_fn_vSetEventWordSnd(event, 0, int32_t(id));
+    SND_fn_vSetEventWordSnd(event, 4, type);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventLoaded, 1);
+    m_Events.push_back(event);
+    return event;
+}
+
+void VoiceTest::Point(SoundEvent *event, uint32_t byte, const void *to) { event->aul_Word[byte / 4] = Mem_PtrToWord(to); }
+
+SoundEvent *VoiceTest::Play(uint32_t id, int32_t fadeOnStop, int32_t shareChannel) {
+    SoundEvent *event = Event(id, EVENT_PLAY);
+    Point(event, 8, Leaf(int32_t(id)));
+    SND_fn_vSetEventWordSnd(event, 16, SND_C_One); // pitch ratio
+    SND_fn_vSetEventWordSnd(event, SND_C_EventFadeOnStop, fadeOnStop);
+    SND_fn_vSetEventWordSnd(event, 64, shareChannel);
+    return event;
+}
+
+SoundEvent *VoiceTest::StopNGo(uint32_t id, SoundEvent *target, SoundEvent *go, SND_tdstReal duration, int32_t allOfObject) {
+    SoundEvent *event = Event(id, EVENT_STOPNGO);
+    Point(event, 8, target);
+    Point(event, 12, go);
+    SND_fn_vSetEventWordSnd(event, 16, duration);
+    SND_fn_vSetEventWordSnd(event, 28, allOfObject);
+    return event;
 }
 
 SoundResource *VoiceTest::Record(int32_t id, int32_t kind) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "sound/library/SNDcomposite.h"
+#include "sound/library/SNDevent.h"
+#include "sound/library/SNDmicro.h"
 #include "sound/library/SNDparams.h"
 #include "sound/library/SNDres.h"
 #include "sound/library/SNDvoice.h"
@@ -29,7 +31,10 @@ struct ToolVoiceRecord {
 struct RecordingTool {
     std::vector<ToolVoiceRecord> m_Voices; // tool voice n is m_Voices[n - 1]
     std::vector<std::string> m_Calls;
+    std::vector<SND_tdstListener> m_Listeners; // every listener state handed over, in order
     bool m_FailPlays = false;
+    bool m_RefuseCreate = false; // the manager is not made
+    bool m_EndAtOnce = false; // new voices report ended from their first poll
     int32_t m_SetNextAnswer = 1;
     // Ids of resources played, in order.
     std::vector<int32_t> Played() const;
@@ -49,10 +54,18 @@ protected:
     static SoundPlayParams Flat();
     // The tool voice behind a sound voice that plays a tool kind.
     ToolVoiceRecord &ToolOf(SND_tdhSndVoice voice);
+    // A loaded event record of the type (freed at tear-down, after every sound stopped).
+    SoundEvent *Event(uint32_t id, int32_t type);
+    static void Point(SoundEvent *event, uint32_t byte, const void *to);
+    // A play event of a loaded sample; fade-on-stop and channel sharing as given.
+    SoundEvent *Play(uint32_t id, int32_t fadeOnStop = 1, int32_t shareChannel = 0);
+    // A StopNGo: target (or none), go event, fade duration, go-at-once and all-of-object flags.
+    SoundEvent *StopNGo(uint32_t id, SoundEvent *target, SoundEvent *go, SND_tdstReal duration, int32_t allOfObject);
 
     RecordingTool m_Tool;
     Reports m_Reports;
     std::vector<SoundResource *> m_Records;
+    std::vector<SoundEvent *> m_Events;
 };
 
 } // namespace snd_test

@@ -221,6 +221,69 @@ TEST_F(VoiceTest, ACompositeThatContainsItselfIsRefusedAtDepth) {
     record->l_EntryCount = 0;
 }
 
+// Composites holding themselves several times unfold into a tree that grows as
+// the fan-out to the power of the depth: a query over their parts stops after
+// its budget of parts with one report, and still answers from what it saw.
+TEST_F(VoiceTest, QueriesOverSelfHoldingCompositesStopAtTheirPartBudget) {
+    SoundResource *leaf = Leaf(0x10);
+    uint32_t leafFlags = 0;
+    SND_fn_vGetResRendererFlagsSnd(leaf, &leafFlags);
+    SoundResource *sequence = Record(0x78, TYPE_SEQUENCE);
+    SoundResource *elements[4] = {sequence, sequence, sequence, leaf};
+    auto *sequenceRecord = reinterpret_cast<SND_tdstSequenceRecord *>(sequence->auc_Composite);
+    sequenceRecord->pp_Elements = elements;
+    sequenceRecord->l_ElementCount = 4;
+    SoundResource *random = Record(0x79, TYPE_RANDOM);
+    SND_tdstRandomEntry entries[4] = {{random, 1, 1}, {random, 1, 1}, {random, 1, 1}, {leaf, 1, 1}};
+    SND_tdstRandomRecord *randomRecord = SND_fn_pstRandomSnd(random);
+    randomRecord->p_Entries = entries;
+    randomRecord->l_EntryCount = 4;
+
+    uint32_t flags = 0;
+    SND_fn_vGetResRendererFlagsSnd(sequence, &flags);
+    EXPECT_EQ(flags, leafFlags);
+    EXPECT_EQ(m_Reports.m_List, (std::vector<std::pair<int32_t, std::string>>{
+                                    {29, "Resource 0x78 holds more than 256 parts: query stopped"}}));
+    m_Reports.Clear();
+    EXPECT_EQ(SND_fn_lGetResLengthClassSnd(random), 0);
+    EXPECT_EQ(m_Reports.m_List, (std::vector<std::pair<int32_t, std::string>>{
+                                    {29, "Resource 0x79 holds more than 256 parts: query stopped"}}));
+    m_Reports.Clear();
+    flags = 0;
+    SND_fn_vGetResRendererFlagsSnd(random, &flags); // the next query has its own budget
+    EXPECT_EQ(flags, leafFlags);
+    EXPECT_EQ(m_Reports.m_List.size(), 1u);
+    std::memset(sequence->auc_Composite + 16, 0, sizeof sequence->auc_Composite - 16);
+    std::memset(random->auc_Composite + 16, 0, sizeof random->auc_Composite - 16);
+}
+
+// Elements that end at once let a looping sequence start plays without end
+// inside one poll (and nested sequences multiply them): one call from outside
+// starts at most its budget of plays, the next is refused with a report.
+TEST_F(VoiceTest, OneCallStartsAtMostItsBudgetOfPlays) {
+    SoundResource *leaf = Leaf(0x10);
+    SoundResource *sequence = Record(0x7A, TYPE_SEQUENCE);
+    SoundResource *elements[1] = {leaf};
+    auto *record = reinterpret_cast<SND_tdstSequenceRecord *>(sequence->auc_Composite);
+    record->pp_Elements = elements;
+    record->l_ElementCount = 1;
+    record->l_LoopFlag = 1;
+    record->l_LoopCount = 1000;
+    m_Tool.m_EndAtOnce = true;
+    SoundPlayParams params = Flat();
+    SND_tdhSndVoice voice = SND_fn_lPlayResSnd(sequence, -1, &params, 0, nullptr);
+    ASSERT_NE(voice, SND_C_NoVoice);
+    EXPECT_EQ(m_Tool.m_Voices.size(), 1u);
+    EXPECT_EQ(SND_fn_bIsVoicePlayingSnd(voice), 0); // the refused play ends the sequence
+    EXPECT_EQ(m_Tool.m_Voices.size(), 1 + size_t(SND_C_MaxPlaysPerCall));
+    EXPECT_TRUE(m_Reports.Has(29, "Resource 0x10: one call started 256 plays, no more: not played"));
+    EXPECT_EQ(SND_fn_lGetSequenceCountSnd(), 0);
+    // A new call has a new budget.
+    m_Tool.m_EndAtOnce = false;
+    EXPECT_NE(SND_fn_lPlayResSnd(sequence, -1, &params, 0, nullptr), SND_C_NoVoice);
+    std::memset(sequence->auc_Composite + 16, 0, sizeof sequence->auc_Composite - 16);
+}
+
 TEST_F(VoiceTest, LayerStartHandsTheRollOffAndForwardersStoreFirst) {
     SND_fn_vDesInitResourceLayerSnd();
     m_Tool.m_Calls.clear();
