@@ -2,6 +2,8 @@
 
 #include "ai/ai_module.h"
 #include "app/frame_clock.h"
+#include "app/input/key_prompt.h"
+#include "app/video.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
 #include "app/saves.h"
@@ -16,8 +18,10 @@
 #include "app/local_settings.h"
 #include "engine/Text/TEXTload.h"
 #include "engine/time_recorder.h"
+#include "engine/OBJects/OBJsound.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "graphics/display_links.h"
 #include "logic/logic.h"
 #include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
@@ -41,6 +45,9 @@ uint32_t ENG_gul_DisplayOption = 0;
 
 namespace {
 bool QuitRequested() { return APP_gi_Quit != 0; }
+int64_t SoundGameTime() { return int64_t(TIM_gull_GameTime); }
+float SoundFrameDelta() { return TIM_gf_FrameDelta; }
+void SoundStreamOpened() { SNDITF_EditorIdsInUse = 1; }
 } // namespace
 
 void ENG_InitModules() {
@@ -51,6 +58,8 @@ void ENG_InitModules() {
     GFX_gpst_CurrentDisplay = nullptr;
 
     BIG_gst_Links.pfnb_QuitRequested = QuitRequested;
+    BIG_gst_Links.pfnv_StreamOpened = SoundStreamOpened;
+    SNDITF_gst_Links = {SoundGameTime, SoundFrameDelta, OBJ_SoundRecordValue};
     LOA_Init();
     Stub_Nop();
     AI_InitModule();
@@ -58,6 +67,10 @@ void ENG_InitModules() {
     NET_InitModule();
     MATH_InitModule();
     PtrTable_InitRegistry();
+    // What the text objects ask of the shell: open menu pages, a playing movie, key names.
+    GFX_gst_AppLinks.pfnul_MenuPageCount = MNU_PageStack_GetPageCount;
+    GFX_gst_AppLinks.pfnb_MoviePlaying = [] { return VIDEO_gb_Playing; };
+    GFX_gst_AppLinks.pfnpsz_KeyPromptText = KEY_GetPromptText;
     GFX_Init();
     MDF_InitTypes();
     COL_gf_ResponseRate2 = -3.0f;
