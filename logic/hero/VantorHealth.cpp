@@ -33,6 +33,7 @@ constexpr int32_t kCloudsPerUpgrade = 16, kUnitsPerUpgrade = 2;
 constexpr int32_t kEventTank = 4, kEventCloud = 5, kEventUpgrade = 6, kEventUnit = 8;
 constexpr int32_t kBoostedHealth = 250, kBoostedTanks = 10, kBoostedUnits = 20;
 constexpr int32_t kGlobalActorSlot = 1, kLevelEventId = 2;
+constexpr int32_t kFirstStartMode = 1, kLastStartMode = 10;
 
 int32_t RoundHalfEven(float value) { return int32_t(std::lrintf(value)); }
 
@@ -177,6 +178,17 @@ void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out) {
     S::Procedure scope(hero);
     *out = S::i_Health(Self());
+}
+
+void Vantor_fn_iGetStateKind(OBJ_tdst_GameObject *hero, int32_t *out) {
+    S::Procedure scope(hero);
+    *out = S::mi_DeathCause(Self());
+}
+
+void Vantor_fn_SetStartMode(OBJ_tdst_GameObject *hero, int32_t mode) {
+    if (mode < kFirstStartMode || mode > kLastStartMode) return;
+    S::Procedure scope(hero);
+    S::mi_StartMode(Self()) = mode;
 }
 
 void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out) {

@@ -1,6 +1,7 @@
 // The hero's hit points and power reserve: healing from a source, slow
 // regeneration, power clouds, the stats commands, and the queries other
 // models make of him.
+#include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -8,6 +9,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
@@ -339,6 +341,60 @@ TEST_F(HeroHealth, NotifyGlobalActorSendsALevelEventToSlotOne) {
     EXPECT_EQ(message->f_Float1, 0.0f);
     EXPECT_EQ(message->af_Vector1[0], 0.0f);
     AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+}
+
+TEST_F(HeroHealth, CounterGameOverKindAndStartMode) {
+    HH::i_Health(Vars()) = 37;
+    EXPECT_EQ(Ask(Vantor_fn_iGetCounter), 37) << "the word the hittable test reads";
+    HH::i_Health(Vars()) = 0;
+    EXPECT_EQ(Ask(Vantor_fn_iGetCounter), 0);
+    HH::mi_DeathCause(Vars()) = 2;
+    EXPECT_EQ(Ask(Vantor_fn_iGetStateKind), 2);
+
+    HH::mi_StartMode(Vars()) = 0;
+    const struct {
+        int32_t mode, stored;
+    } modes[] = {{1, 1}, {10, 10}, {0, 10}, {11, 10}, {-3, 10}, {4, 4}};
+    for (const auto &m : modes) {
+        Vantor_fn_SetStartMode(hero, m.mode);
+        EXPECT_EQ(HH::mi_StartMode(Vars()), m.stored) << "mode " << m.mode;
+    }
+}
+
+TEST_F(HeroHealth, CombatManagerStampsAndActorReport) {
+    OBJ_tdst_GameObject *manager = ModelObject<SlotsCombatMgr>(0);
+    AI_tdst_Instance *vars = AI_InstanceOf(manager);
+    Frame();
+    const float now = AI_EvalFunc_TIMEGet_C();
+    ASSERT_GT(now, 0.0f);
+    CombatMgr_fn_StampEventTimes(manager);
+    EXPECT_EQ(SlotsCombatMgr::mf_EventStampA(vars), now);
+    EXPECT_EQ(SlotsCombatMgr::mf_EventStampB(vars), now);
+
+    SlotsCombatMgr::mi_ActorReport(vars) = 5;
+    AIModel_tdst_Stub &find = Stub("Vantor_fn_iFindTarget");
+    int32_t out = -1;
+    CombatMgr_fn_SetActorReport(manager, &out, 1, 9); // not in the list (the stub answers -1)
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(SlotsCombatMgr::mi_ActorReport(vars), 5);
+    EXPECT_EQ(find.pst_LastObject, manager) << "the manager's own list is searched";
+    find.i_Answer = 0;
+    out = -1;
+    CombatMgr_fn_SetActorReport(manager, &out, 1, 9);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(SlotsCombatMgr::mi_ActorReport(vars), 9);
+}
+
+TEST_F(HeroHealth, CombatManagerWithATooSmallBlockIsLeftAlone) {
+    OBJ_tdst_GameObject *small = NativeObject({}, WordModel(16));
+    const uint32_t before = AIModel_FindStub("Vantor_fn_iFindTarget")->ul_Calls;
+    Stub("Vantor_fn_iFindTarget").i_Answer = 0;
+    int32_t out = -1;
+    CombatMgr_fn_SetActorReport(small, &out, 1, 9);
+    CombatMgr_fn_StampEventTimes(small);
+    CombatMgr_fn_StampEventTimes(nullptr);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_iFindTarget")->ul_Calls, before);
 }
 
 } // namespace
