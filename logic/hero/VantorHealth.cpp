@@ -14,20 +14,27 @@
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIsound.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/CameraLinks.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
 
 namespace {
 
-constexpr uint32_t kHud = 0x0e00027f;
+constexpr uint32_t kHud = 0x0e00027f, kCombatManager = 0x08002717, kMainCamera = 0xcc000403;
+constexpr uint32_t kTimePowerEndSound = 0xf00e0009;
+constexpr int32_t kNoEffect = -1, kEffectEndParameter = 26100, kEffectEnding = 2, kEndSoundGroup = 2;
+constexpr float kFullSoundLevel = 1.0f, kSoundLevelSeconds = 0.5f;
 constexpr float kHealDraw = 30.0f, kRegenInterval = 1.0f;
 constexpr int32_t kCloudsPerUpgrade = 16, kUnitsPerUpgrade = 2;
 constexpr int32_t kEventTank = 4, kEventCloud = 5, kEventUpgrade = 6, kEventUnit = 8;
@@ -129,6 +136,26 @@ void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero) {
     S::i_PowerUnitsMax(self) = S::i_PowerUnits(self) =
         std::min(S::i_PowerUnitsMax(self) + kUnitsPerUpgrade, 2 * tanksMax);
     GameInterfaceManager_fn_PlayHUDEvent(hud, kEventUpgrade);
+}
+
+void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels) {
+    static RefCache<3> refs(std::array<AIModel_tdst_Key, 3>{{{'(', kHud}, {'(', kCombatManager}, {'/', kTimePowerEndSound}}});
+    S::Procedure scope(hero);
+    refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    S::i_TimePowerValue3272(self) = 0;
+    S::f_TimePowerValue3320(self) = 1.0f;
+    S::i_TimePowerValue3276(self) = 0;
+    S::i_TimePowerValue1912(self) = 0;
+    GameInterfaceManager_fn_SetGaugeMode(refs.Object(0), 0);
+    CombatManager_fn_SetOwner(refs.Object(1), hero, 0);
+    AI_EvalFunc_TIMEFactorSet_C(1.0f);
+    if (S::h_TimePowerEffect(self) != kNoEffect) {
+        AI_EvalFunc_SNDCall_C(hero, kEndSoundGroup, refs.Value(2));
+        AI_EvalFunc_GFXEffectIntSet_C(hero, S::h_TimePowerEffect(self), kEffectEndParameter, kEffectEnding);
+        S::h_TimePowerEffect(self) = kNoEffect;
+    }
+    if (keepLevels == 0) AI_EvalFunc_SNDGlobalLevelSet_C(kFullSoundLevel, kSoundLevelSeconds);
 }
 
 void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int32_t command) {
@@ -259,6 +286,15 @@ void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out)
         return;
     }
     *out = Position(point);
+}
+
+void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {
+    static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'(', kMainCamera}}});
+    S::Procedure scope(hero);
+    refs.Refresh();
+    const bool set = hint->x != 0.0f || hint->y != 0.0f || hint->z != 0.0f;
+    Camera_fn_SetHintActive(refs.Object(0), set ? 1 : 0);
+    S::v_CameraHint(Self()) = *hint;
 }
 
 void Vantor_fn_GetCameraHint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {

@@ -33,6 +33,7 @@
 #include "logic/objects/SwingPole.h"
 #include "logic/objects/UsableObject.h"
 #include "logic/objects/VCRManager.h"
+#include "logic/shared/CameraLinks.h"
 #include "logic/shared/Global.h"
 #include "logic/story/LevelEvent.h"
 #include "logic/story/StoryScripts.h"
@@ -139,16 +140,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_PlayBoxPushSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_PlayBoxStopSound, until the hero's visual effects. Does nothing.
     {"Vantor_fn_PlayBoxStopSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetTimePower, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_ResetTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_LeaveMode23", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetForCheckpoint, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ResetForCheckpoint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetCameraHint, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_SetCameraHint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bCanDrinkAhead, until the hero's health and time powers. Answers 0.
     {"Vantor_fn_bCanDrinkAhead", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetGlobalProgressBit, until the hero's health and time powers. Does nothing.
@@ -358,6 +355,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatManager_fn_GetVar1032", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_SetUseHeroReference, until the camera model. Does nothing.
+    {"Camera_fn_SetUseHeroReference", "nothing", "the camera model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
     {"CombatMgr_fn_bAddActor", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
@@ -718,10 +717,6 @@ void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxStopSound, hero);
 }
 
-void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetTimePower, hero, keepLevels);
-}
-
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_EndTimePower, hero, reset);
 }
@@ -732,10 +727,6 @@ void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset) {
 
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
-}
-
-void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_SetCameraHint, hero, hint);
 }
 
 void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out) {
@@ -1194,6 +1185,10 @@ void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
+}
+
+void Camera_fn_SetUseHeroReference(OBJ_tdst_GameObject *camera, int32_t active) {
+    AIModel_StubRecord(AIModel_Stub_Camera_fn_SetUseHeroReference, camera, active);
 }
 
 void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {

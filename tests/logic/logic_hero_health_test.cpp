@@ -7,6 +7,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
@@ -22,7 +23,7 @@ namespace {
 using HH = SlotsVantor;
 using GSH = SlotsGlobalState;
 
-constexpr uint32_t kHealthHudKey = 0x0e00027f;
+constexpr uint32_t kHealthHudKey = 0x0e00027f, kHealthCombatKey = 0x08002717, kPowerEndSoundKey = 0xf00e0009;
 
 class HeroHealth : public HeroTestWorld {
   protected:
@@ -30,6 +31,9 @@ class HeroHealth : public HeroTestWorld {
         HeroTestWorld::SetUp();
         hud = NativeObject({});
         AIModel_BindKey(kHealthHudKey, Ref32::Of(hud).ul_Word);
+        combatManager = NativeObject({});
+        AIModel_BindKey(kHealthCombatKey, Ref32::Of(combatManager).ul_Word);
+        AIModel_BindKey(kPowerEndSoundKey, 0x5150);
         source = NativeObject({});
     }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
@@ -43,7 +47,7 @@ class HeroHealth : public HeroTestWorld {
         AI_EvalFunc_ACTPlayerActionSet_C(hero, 2);
         if (action >= 0) ANI_ObjectAnim(hero)->pst_Partial->uw_Action = uint16_t(action); // the kit stops at 7
     }
-    OBJ_tdst_GameObject *hud = nullptr, *source = nullptr;
+    OBJ_tdst_GameObject *hud = nullptr, *source = nullptr, *combatManager = nullptr;
 };
 
 struct HealCase {
@@ -341,6 +345,67 @@ TEST_F(HeroHealth, NotifyGlobalActorSendsALevelEventToSlotOne) {
     EXPECT_EQ(message->f_Float1, 0.0f);
     EXPECT_EQ(message->af_Vector1[0], 0.0f);
     AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+}
+
+TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept) {
+    for (int32_t keepLevels : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "keep levels " << keepLevels);
+        AIModel_ResetStubs();
+        AI_ResetSeamCalls();
+        AI_EvalFunc_TIMEFactorSet_C(0.4f);
+        HH::i_TimePowerValue3272(Vars()) = 3;
+        HH::f_TimePowerValue3320(Vars()) = 0.4f;
+        HH::i_TimePowerValue3276(Vars()) = 4;
+        HH::i_TimePowerValue1912(Vars()) = 5;
+        HH::h_TimePowerEffect(Vars()) = 1030;
+        Vantor_fn_ResetTimePower(hero, keepLevels);
+        EXPECT_EQ(HH::i_TimePowerValue3272(Vars()), 0);
+        EXPECT_EQ(HH::f_TimePowerValue3320(Vars()), 1.0f);
+        EXPECT_EQ(HH::i_TimePowerValue3276(Vars()), 0);
+        EXPECT_EQ(HH::i_TimePowerValue1912(Vars()), 0);
+        EXPECT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
+        const AIModel_tdst_Stub &gauge = Stub("GameInterfaceManager_fn_SetGaugeMode");
+        EXPECT_EQ(gauge.ul_Calls, 1u);
+        EXPECT_EQ(gauge.pst_LastObject, hud);
+        EXPECT_EQ(gauge.i_LastInt, 0);
+        const AIModel_tdst_Stub &owner = Stub("CombatManager_fn_SetOwner");
+        EXPECT_EQ(owner.ul_Calls, 1u);
+        EXPECT_EQ(owner.pst_LastObject, combatManager);
+        EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u);
+        EXPECT_EQ(AI_gst_SoundCalls.i_LastInt, 2) << "group 2";
+        EXPECT_EQ(AI_gul_LastSoundEvent, 0x5150u);
+        ASSERT_EQ(AI_gul_EffectCallCount, 1u);
+        EXPECT_EQ(AI_gast_EffectCalls[0].c_Op, AI_EffectCall_Int);
+        EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 1030);
+        EXPECT_EQ(AI_gast_EffectCalls[0].i_Number, 26100);
+        EXPECT_EQ(AI_gast_EffectCalls[0].i_Value, 2);
+        EXPECT_EQ(HH::h_TimePowerEffect(Vars()), -1);
+        EXPECT_EQ(AI_gst_SoundLevelCalls.ul_Calls, keepLevels ? 0u : 1u);
+        if (!keepLevels) {
+            EXPECT_EQ(AI_gst_SoundLevelCalls.f_LastFloat, 1.0f);
+            EXPECT_EQ(AI_gf_LastSoundLevelTime, 0.5f);
+        }
+
+        Vantor_fn_ResetTimePower(hero, 1);
+        EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u) << "no effect left: no end sound";
+        EXPECT_EQ(AI_gul_EffectCallCount, 1u);
+    }
+}
+
+TEST_F(HeroHealth, CameraHintTellsTheCameraWhetherOneIsSet) {
+    const AIModel_tdst_Stub &active = Stub("Camera_fn_SetUseHeroReference");
+    const MATH_tdst_Vector hints[] = {{0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}};
+    const int32_t wantActive[] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        Vantor_fn_SetCameraHint(hero, &hints[i]);
+        EXPECT_EQ(active.ul_Calls, uint32_t(i + 1));
+        EXPECT_EQ(active.pst_LastObject, camera);
+        EXPECT_EQ(active.i_LastInt, wantActive[i]) << "hint " << i;
+        MATH_tdst_Vector back{};
+        Vantor_fn_GetCameraHint(hero, &back);
+        EXPECT_EQ(back.x, hints[i].x);
+        EXPECT_EQ(back.z, hints[i].z);
+    }
 }
 
 TEST_F(HeroHealth, CounterGameOverKindAndStartMode) {
