@@ -23,6 +23,7 @@
 #include "logic/hero/VantorShared.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/HealthSource.h"
+#include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CameraLinks.h"
 #include "logic/shared/WellKnown.h"
@@ -41,6 +42,11 @@ constexpr int32_t kEventTank = 4, kEventCloud = 5, kEventUpgrade = 6, kEventUnit
 constexpr int32_t kBoostedHealth = 250, kBoostedTanks = 10, kBoostedUnits = 20;
 constexpr int32_t kGlobalActorSlot = 1, kLevelEventId = 2;
 constexpr int32_t kFirstStartMode = 1, kLastStartMode = 10;
+// A drinkable source ahead: the nearest listed source within 3 m in the sight's half-space, its height
+// from 0.5 below to 2 above the hero's (passed though the height filter is off, as the callers do).
+constexpr int32_t kSourceType = 38, kAheadFilter = IOListManager::C_Find_Distance | IOListManager::C_Find_Sight;
+constexpr float kDrinkReach = 3.0f, kDrinkCone = 0.0f, kDrinkBelow = 0.5f, kDrinkAbove = 2.0f;
+constexpr int32_t kSourceOpen = 1;
 
 int32_t RoundHalfEven(float value) { return int32_t(std::lrintf(value)); }
 
@@ -139,7 +145,8 @@ void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero) {
 }
 
 void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels) {
-    static RefCache<3> refs(std::array<AIModel_tdst_Key, 3>{{{'(', kHud}, {'(', kCombatManager}, {'/', kTimePowerEndSound}}});
+    static RefCache<3> refs(
+        std::array<AIModel_tdst_Key, 3>{{{'(', kHud}, {'(', kCombatManager}, {'/', kTimePowerEndSound}}});
     S::Procedure scope(hero);
     refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -311,6 +318,30 @@ void Vantor_fn_TraceGlobalFlags(OBJ_tdst_GameObject *hero) {
     char line[64];
     std::snprintf(line, sizeof line, "Vantor->GlobalFlags : %d %d %d", word & 1, (word >> 1) & 1, (word >> 2) & 1);
     AIModel_Trace(line);
+}
+
+void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out) {
+    static RefCache<1> refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_IOListManager}}});
+    S::Procedure scope(hero);
+    refs.Refresh();
+    *out = 0;
+    if (S::b_InWater(Self())) {
+        *out = 1;
+        return;
+    }
+    OBJ_tdst_GameObject *registry = refs.Object(0);
+    if (!registry) return;
+    const MATH_tdst_Vector at = Position(hero);
+    MATH_tdst_Vector sight;
+    AI_EvalFunc_OBJSightGet_C(hero, &sight);
+    uint32_t found = 0;
+    IOListManager::IOList_fn_FindObject(registry, &found, kAheadFilter, kSourceType, &at, &sight, kDrinkReach,
+                                        kDrinkCone, at.z - kDrinkBelow, at.z + kDrinkAbove);
+    OBJ_tdst_GameObject *source = AIModel_ResolveRef(found);
+    if (!source) return;
+    float state = 0.0f;
+    IO_HealSource_fn_fGetState(source, &state);
+    *out = AIModel_FloatSwitch(state) == kSourceOpen ? 1 : 0;
 }
 
 void Vantor_fn_NotifyGlobalActor(OBJ_tdst_GameObject *hero, int32_t code, OBJ_tdst_GameObject *object) {

@@ -146,8 +146,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_LeaveMode23", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetForCheckpoint, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ResetForCheckpoint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCanDrinkAhead, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bCanDrinkAhead", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetGlobalProgressBit, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_SetGlobalProgressBit", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_RecognizeButtonSequences, until the hero's health and time powers. Does nothing.
@@ -727,11 +725,6 @@ void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset) {
 
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
-}
-
-void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCanDrinkAhead, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCanDrinkAhead].i_Answer;
 }
 
 void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {

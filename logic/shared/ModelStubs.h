@@ -74,7 +74,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_EndTimePower,
     AIModel_Stub_Vantor_fn_LeaveMode23,
     AIModel_Stub_Vantor_fn_ResetForCheckpoint,
-    AIModel_Stub_Vantor_fn_bCanDrinkAhead,
     AIModel_Stub_Vantor_fn_SetGlobalProgressBit,
     AIModel_Stub_Vantor_fn_RecognizeButtonSequences,
     AIModel_Stub_Vantor_fn_bTestButtons,

@@ -3,6 +3,7 @@
 // models make of him.
 #include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
+#include "IOListManagerLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -406,6 +407,46 @@ TEST_F(HeroHealth, CameraHintTellsTheCameraWhetherOneIsSet) {
         EXPECT_EQ(back.x, hints[i].x);
         EXPECT_EQ(back.z, hints[i].z);
     }
+}
+
+struct DrinkAheadCase {
+    const char *what;
+    int32_t inWater;
+    MATH_tdst_Vector sourceAt;
+    float sourceState;
+    int32_t want;
+};
+
+TEST_F(HeroHealth, DrinkingAheadInWaterOrAtAnOpenSourceInFront) {
+    OBJ_tdst_GameObject *registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
+    AI_tdst_Instance *list = AI_InstanceOf(registry);
+    OBJ_tdst_GameObject *decoy = NativeObject({}); // a listed object of another type, right ahead
+    const MATH_tdst_Vector decoyAt{0.0f, 1.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(decoy, &decoyAt);
+    SlotsIOListManager::mi_Count(list) = 2;
+    SlotsIOListManager::ai_Type(list, 0) = 37;
+    SlotsIOListManager::ao_Object(list, 0) = AIModel_Ref(decoy);
+    SlotsIOListManager::ai_Type(list, 1) = 38;
+    SlotsIOListManager::ao_Object(list, 1) = AIModel_Ref(source);
+    const DrinkAheadCase cases[] = {
+        {"open source 2 m ahead", 0, {0.0f, 2.0f, 0.0f}, 1.0f, 1},
+        {"closed source", 0, {0.0f, 2.0f, 0.0f}, 0.5f, 0},
+        {"source 4 m ahead is out of reach", 0, {0.0f, 4.0f, 0.0f}, 1.0f, 0},
+        {"source behind", 0, {0.0f, -2.0f, 0.0f}, 1.0f, 0},
+        {"source beside, at the cone's edge", 0, {2.0f, 0.0f, 0.0f}, 1.0f, 1},
+        {"in water, whatever the sources", 1, {0.0f, -2.0f, 0.0f}, 0.0f, 1},
+    };
+    for (const DrinkAheadCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        AI_EvalFunc_OBJPosSet_C(source, &c.sourceAt);
+        Stub("IO_HealSource_fn_fGetState").f_Answer = c.sourceState;
+        HH::b_InWater(Vars()) = c.inWater;
+        EXPECT_EQ(Ask(Vantor_fn_bCanDrinkAhead), c.want);
+    }
+    HH::b_InWater(Vars()) = 0;
+    AIModel_BindWellKnown(AIModel_C_Key_IOListManager, nullptr);
+    EXPECT_EQ(Ask(Vantor_fn_bCanDrinkAhead), 0) << "no object list";
 }
 
 TEST_F(HeroHealth, CounterGameOverKindAndStartMode) {
