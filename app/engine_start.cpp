@@ -2,6 +2,8 @@
 
 #include "ai/ai_module.h"
 #include "app/frame_clock.h"
+#include "app/input/key_prompt.h"
+#include "app/video.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
 #include "app/saves.h"
@@ -18,6 +20,7 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/display.h"
+#include "graphics/display_links.h"
 #include "logic/logic.h"
 #include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
@@ -58,6 +61,10 @@ void ENG_InitModules() {
     NET_InitModule();
     MATH_InitModule();
     PtrTable_InitRegistry();
+    // What the text objects ask of the shell: open menu pages, a playing movie, key names.
+    GFX_gst_AppLinks.pfnul_MenuPageCount = MNU_PageStack_GetPageCount;
+    GFX_gst_AppLinks.pfnb_MoviePlaying = [] { return VIDEO_gb_Playing; };
+    GFX_gst_AppLinks.pfnpsz_KeyPromptText = KEY_GetPromptText;
     GFX_Init();
     MDF_InitTypes();
     COL_gf_ResponseRate2 = -3.0f;

@@ -8,6 +8,7 @@
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/material.h"
+#include "graphics/text/text_object.h"
 #include "graphics/textures.h"
 
 DisplayData *GFX_gpst_CurrentDisplay = nullptr;
@@ -40,11 +41,12 @@ void GFX_Init() {
     Light_Register();
     TEX_List_Init();
     TEX_Proc_Init();
+    TextObj_InitModule();
     DepthList_Init();
 }
 
 void GFX_Close() {
-    TextObj_FreeShared();
+    TextObj_CloseModule();
     Effect_FreeScratchGeometry();
     TEX_List_Close();
 }

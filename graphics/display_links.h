@@ -7,5 +7,13 @@
 struct GFX_tdst_AppLinks {
     // The game settings' resolution, read when a window is attached.
     void (*pfnv_GetResolution)(int32_t *width, int32_t *height);
+    // Pages the menu system has open: text objects are not drawn while above 0.
+    uint32_t (*pfnul_MenuPageCount)();
+    // A full-screen movie plays: text objects are not drawn.
+    bool (*pfnb_MoviePlaying)();
+    // The long key name(s) of the action a prompt letter names ('M': the four
+    // movement keys), for the text markup: the input module's
+    // INP_GetActionKeyName, which the shell answers with KEY_GetPromptText.
+    const char *(*pfnpsz_KeyPromptText)(char letter);
 };
 extern GFX_tdst_AppLinks GFX_gst_AppLinks;

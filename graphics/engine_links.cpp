@@ -10,4 +10,12 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
                                       WOR_tdst_World *) { return static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(count))); },
     .pfnpst_ObjectMatrix = [](OBJ_tdst_GameObject *, int) -> const MATH_tdst_Matrix * { return nullptr; },
     .pfnf_UVTimeStep = [] { return 0.0f; },
+    .pfnppst_WorldEffects = [](WOR_tdst_World *, int) -> SpecialEffect ** { return nullptr; },
+    .pfnpst_CreateDrawObject = [](GraphicObject *) -> OBJ_tdst_GameObject * { return nullptr; },
+    .pfnv_RemoveObject = [](OBJ_tdst_GameObject *) {},
+    .pfnpst_ObjectVisual = [](OBJ_tdst_GameObject *) -> OBJ_tdst_Visual * { return nullptr; },
+    .pfnuc_ObjectVisibility = [](OBJ_tdst_GameObject *) -> uint8_t { return 0; },
+    .pfnb_ObjectInWorldLists = [](OBJ_tdst_GameObject *) { return false; },
+    .pfnv_RedrawObjectAt = [](OBJ_tdst_GameObject *, const MATH_tdst_Vector *, bool) {},
+    .pfnf_FrameDelta = [] { return 0.0f; },
 };

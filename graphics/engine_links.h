@@ -4,9 +4,13 @@
 // at start-up (engine/render/render_links.cpp) with what the renderer calls
 // back while it walks its own records: the geometry row's render, an object
 // entry of the depth list, the textures a world's objects use, an object's
-// (or its skeleton bone's) world matrix and the frame's time step. Until then
-// the answers are neutral: geometry is never drawn, queued objects are
-// skipped, no texture is used, objects have no matrix and nothing moves.
+// (or its skeleton bone's) world matrix and the frame's time step; for the
+// special effects, a world's three effect list heads, the scratch object the
+// effects draw through, an object's visual record, visibility byte and
+// membership of the world lists, a redraw of an object elsewhere and the
+// frame delta. Until then the answers are neutral: geometry is never drawn,
+// queued objects are skipped, no texture is used, objects have no matrix,
+// visual or visibility, worlds have no effect lists and nothing moves.
 // Main thread.
 #pragma once
 
@@ -16,7 +20,11 @@ struct DisplayData;
 struct DL_tdst_ObjectEntry;
 struct MATH_tdst_Matrix;
 struct OBJ_tdst_GameObject;
+struct OBJ_tdst_Visual;
+struct GraphicObject;
+struct SpecialEffect;
 struct WOR_tdst_World;
+struct MATH_tdst_Vector;
 
 struct GFX_tdst_EngineLinks {
     // Row 1's render (read when the row is registered; null: never drawn).
@@ -32,5 +40,24 @@ struct GFX_tdst_EngineLinks {
     const MATH_tdst_Matrix *(*pfnpst_ObjectMatrix)(OBJ_tdst_GameObject *object, int bone);
     // The time step that moves animated texture coordinates this frame.
     float (*pfnf_UVTimeStep)();
+    // The world's effect list head: 0 auto, 1 keyed, 2 high.
+    SpecialEffect **(*pfnppst_WorldEffects)(WOR_tdst_World *world, int list);
+    // A new game object of identity 0x5000 whose visual holds the graphic
+    // object (one use taken), and the removal that frees it with that use.
+    OBJ_tdst_GameObject *(*pfnpst_CreateDrawObject)(GraphicObject *object);
+    void (*pfnv_RemoveObject)(OBJ_tdst_GameObject *object);
+    // The object's visual record (identity 0x4000 with a base record), or null.
+    OBJ_tdst_Visual *(*pfnpst_ObjectVisual)(OBJ_tdst_GameObject *object);
+    // The object's visibility byte (its display size, 0 when not drawn this frame).
+    uint8_t (*pfnuc_ObjectVisibility)(OBJ_tdst_GameObject *object);
+    // The object is in the world lists (control flags without 0x4000000).
+    bool (*pfnb_ObjectInWorldLists)(OBJ_tdst_GameObject *object);
+    // Draws the object once more with its translation moved to `at` (plus its
+    // own translation with `relative`), forced visible and flagged as redrawn
+    // (control bit 0x2); the object's translation, visibility byte and control
+    // flags are as they were afterwards.
+    void (*pfnv_RedrawObjectAt)(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, bool relative);
+    // The frame delta in seconds.
+    float (*pfnf_FrameDelta)();
 };
 extern GFX_tdst_EngineLinks GFX_gst_EngineLinks;

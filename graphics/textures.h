@@ -16,8 +16,6 @@ void TEX_Proc_FreeAll();
 // The state a procedural type's create operation makes from the file's data.
 void *TEX_Proc_CreateState(uint16_t type, const uint8_t *data, uint32_t size, uint16_t width, uint16_t height);
 
-// The font record of a texture read with its pixels whose header has the font flag.
-void TEX_Font_Load(uint32_t textureKey, TEX_tdst_FileInfo *info);
 // The display's texture options at creation: option flags 0x0090710D, the
 // normal budget of 16 MB and the second-class budget of 512 KB.
 void TextureOptions_Init(uint32_t *options);
@@ -37,6 +35,3 @@ extern int64_t TEX_gl_DeviceBytes;
 // A procedural texture of the world and the pixel buffers of all of them.
 void TEX_Proc_Add(int16_t texture, TEX_tdst_FileInfo *info);
 void TEX_Proc_AllocPixels();
-// Font records follow their pixel texture's key to the paletted texture drawing it.
-void TEX_Font_QueueKeyChange(uint32_t from, uint32_t to);
-void TEX_Font_ApplyPendingKeys();

@@ -1,4 +1,4 @@
-// Not built: procedural textures and font records. No procedural state or pixels are made and no font record is kept.
+// Not built: procedural textures. No procedural state or pixels are made.
 #include "graphics/textures.h"
 
 #include "graphics/textures/texture_file.h"
@@ -9,7 +9,3 @@ void *TEX_Proc_CreateState(uint16_t, const uint8_t *, uint32_t, uint16_t, uint16
 
 void TEX_Proc_Add(int16_t, TEX_tdst_FileInfo *) {}
 void TEX_Proc_AllocPixels() {}
-
-void TEX_Font_Load(uint32_t, TEX_tdst_FileInfo *) {}
-void TEX_Font_QueueKeyChange(uint32_t, uint32_t) {}
-void TEX_Font_ApplyPendingKeys() {}

@@ -11,6 +11,7 @@
 #include "base/memory/allocator.h"
 #include "graphics/display.h"
 #include "graphics/engine_links.h"
+#include "graphics/text/font.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_convert.h"

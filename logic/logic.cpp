@@ -1,5 +1,8 @@
 #include "logic/logic.h"
 
+#include "logic/camera/CAM_Manager.h"
+#include "logic/camera/CamZone.h"
+#include "logic/camera/Camera.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
@@ -10,6 +13,9 @@ void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
     Vantor_RegisterRows();
+    CAM_Manager_RegisterTracks();
+    Camera_RegisterTracks();
+    CamZone_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -37,6 +37,8 @@ int32_t AI_EvalFunc_COLOverlapListGet_C(OBJ_tdst_GameObject *object, uint32_t *a
 int32_t AI_EvalFunc_COLInstanceFlagsGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_COLInstanceFlags_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object);
+// Non-zero when the object's first collision object carries flag 2.
+int32_t AI_EvalFunc_COLCobFlag2Test_C(OBJ_tdst_GameObject *object);
 // Every collision object of the object's map: flags = set | (flags & ~clear).
 void AI_EvalFunc_COLCobFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 
@@ -81,6 +83,12 @@ int32_t AI_EvalFunc_COLZoneFlagsGet_C(OBJ_tdst_GameObject *object);
 void AI_EvalFunc_COLZoneFlagsSet_C(OBJ_tdst_GameObject *object, int32_t value);
 void AI_EvalFunc_COLZoneFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 void AI_EvalFunc_COLPreviousPosSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position);
+// The zone set's offset: its own position (the translation of its matrix
+// copy, against which the zone tests see the object move), so an object
+// placed there is not seen as having moved. The previous-position twin.
+inline void AI_EvalFunc_COLZoneOffsetSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position) {
+    AI_EvalFunc_COLPreviousPosSet_C(object, position);
+}
 int32_t AI_EvalFunc_COLIsAtRest_C(OBJ_tdst_GameObject *object);
 // Zone tests: 1 true, 0 false.
 int32_t AI_EvalFunc_COLZonesTest_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other, int32_t mine,

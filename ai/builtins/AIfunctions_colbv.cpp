@@ -211,6 +211,8 @@ int32_t AI_EvalFunc_COLFirstCobFlagsGet_C(OBJ_tdst_GameObject *object) {
     return map && map->uc_NbCobs && map->dpst_Cob && map->dpst_Cob[0] ? map->dpst_Cob[0]->uc_Flags : 0;
 }
 
+int32_t AI_EvalFunc_COLCobFlag2Test_C(OBJ_tdst_GameObject *object) { return AI_EvalFunc_COLFirstCobFlagsGet_C(object) & 2; }
+
 void AI_EvalFunc_COLCobFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
     COL_tdst_ColMap *map = CobMap(object);
     for (uint8_t i = 0; map && map->dpst_Cob && i < map->uc_NbCobs; ++i)

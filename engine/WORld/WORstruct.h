@@ -29,6 +29,7 @@ struct COL_tdst_Report;
 struct WOR_tdst_Portal;
 struct NET_tdst_Networks;
 struct GRI_tdst_GridList;
+struct SpecialEffect;
 
 // uc_StatusFlags: the object is held by the SuperWorld.
 constexpr uint8_t WOR_C_StatusFlag_InSuperWorld = 0x10;
@@ -85,4 +86,6 @@ struct WOR_tdst_World {
     COL_tdst_Report *dst_Reports;        // COL_C_MaxReports rows, made and freed with the world
     COL_tdst_LastCast st_LastCast;
     COL_tdst_EventLineQuery ast_EventLineQueries[COL_C_EventLineQueries];
+    // Special effects (graphics/effects/effect.h): the auto, keyed and high lists.
+    SpecialEffect *apst_Effects[3];
 };

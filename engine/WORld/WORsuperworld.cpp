@@ -21,6 +21,8 @@
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
+#include "graphics/effects.h"
+#include "graphics/text/text_ops.h"
 #include "graphics/textures.h"
 #include "sound/sound_interface.h"
 #include "sdk/BIGfiles/BIGcomp.h"
@@ -285,6 +287,9 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
 
 WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
     ENG_gst_ScriptLinks.pfnv_ResetSectors();
+    // A new world list starts with an empty text key table and a fresh scratch geometry.
+    TextObj_ClearKeys();
+    Effect_FreeScratchGeometry();
     if (!g_firstLoad) return SwitchList(listKey) ? g_superWorld : nullptr;
     // A refused list leaves the next one the first.
     if (!LoadList(listKey, keyLoaded)) return nullptr;

@@ -25,6 +25,7 @@
 #include "engine/world.h"
 #include "graphics/depth_list.h"
 #include "graphics/display.h"
+#include "graphics/effects/effect.h"
 #include "graphics/graphic_object.h"
 #include "sound/sound_interface.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -202,6 +203,8 @@ bool WOR_LeaveWorld(WOR_tdst_World *world, OBJ_tdst_GameObject *object) {
     WOR_RemoveObjectFromLists(world, object);
     WOR_RemoveObjectFromDisplay(object, world);
     COL_BroadPhaseRemoveObject(object, world);
+    // Effects keep their owner as a plain pointer: none may outlive the object's stay.
+    for (SpecialEffect *&list : world->apst_Effects) Effect_ForgetOwner(&list, object);
     PtrTable_RemoveKey(&world->st_AllWorldObjects, word);
     if (object->ul_WorldCount) --object->ul_WorldCount;
     return true;

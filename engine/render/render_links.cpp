@@ -3,12 +3,16 @@
 // brings this file in (engine/CMakeLists.txt asks the linker for
 // ENG_gb_RenderLinked), so the renderer below draws game objects without
 // naming them.
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/frame_time.h"
 #include "engine/recorder_playback.h"
 #include "engine/render/object_draw.h"
 #include "graphics/engine_links.h"
+#include "graphics/graphic_object.h"
 
 namespace {
 
@@ -21,6 +25,45 @@ const MATH_tdst_Matrix *ObjectMatrix(OBJ_tdst_GameObject *object, int bone) {
 // Played back, the frames run backwards.
 float UVTimeStep() { return REC_IsPlayingBack() ? -TIM_gf_FrameDelta : TIM_gf_FrameDelta; }
 
+SpecialEffect **WorldEffects(WOR_tdst_World *world, int list) {
+    return list >= 0 && list < 3 ? &world->apst_Effects[list] : nullptr;
+}
+
+OBJ_tdst_GameObject *CreateDrawObject(GraphicObject *graphicObject) {
+    OBJ_tdst_GameObject *object = OBJ_GameObject_Create(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Visu);
+    OBJ_pst_GetVisual(object)->pst_GraphicObject = graphicObject;
+    GRO_AddRef(graphicObject);
+    return object;
+}
+
+void RemoveObject(OBJ_tdst_GameObject *object) { OBJ_GameObject_Remove(object); }
+OBJ_tdst_Visual *ObjectVisual(OBJ_tdst_GameObject *object) { return OBJ_pst_GetVisual(object); }
+uint8_t ObjectVisibility(OBJ_tdst_GameObject *object) { return object->uc_DisplaySize; }
+bool InWorldLists(OBJ_tdst_GameObject *object) {
+    return !(object->ul_ControlFlags & OBJ_C_ControlFlag_RemovedFromLists);
+}
+
+// The object drawn once more elsewhere, as a redraw (control bit 0x2), forced
+// visible; its translation, visibility byte and control flags are put back.
+// GFX_DrawObject prepares and draws the visual, so it also serves the objects
+// an animated visual would draw through OBJ_RenderVisual.
+void RedrawObjectAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, bool relative) {
+    if (!object->pst_Matrices) return;
+    const uint32_t control = object->ul_ControlFlags;
+    const uint8_t visibility = object->uc_DisplaySize;
+    const MATH_tdst_Vector translation = object->pst_Matrices->T;
+    object->ul_ControlFlags |= 0x2;
+    if (!visibility) object->uc_DisplaySize = 1;
+    if (relative) Vec3_AddInPlace(&object->pst_Matrices->T, at);
+    else OBJ_SetTranslation(object, at);
+    GFX_DrawObject(object);
+    object->pst_Matrices->T = translation;
+    object->uc_DisplaySize = visibility;
+    object->ul_ControlFlags = control;
+}
+
+float FrameDelta() { return TIM_gf_FrameDelta; }
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -30,6 +73,14 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnpuc_CollectWorldTextures = Display_CollectWorldTextures,
         .pfnpst_ObjectMatrix = ObjectMatrix,
         .pfnf_UVTimeStep = UVTimeStep,
+        .pfnppst_WorldEffects = WorldEffects,
+        .pfnpst_CreateDrawObject = CreateDrawObject,
+        .pfnv_RemoveObject = RemoveObject,
+        .pfnpst_ObjectVisual = ObjectVisual,
+        .pfnuc_ObjectVisibility = ObjectVisibility,
+        .pfnb_ObjectInWorldLists = InWorldLists,
+        .pfnv_RedrawObjectAt = RedrawObjectAt,
+        .pfnf_FrameDelta = FrameDelta,
     };
     return true;
 }();

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/memory/allocator.h"
+#include "graphics/text/font.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_anim.h"
 #include "graphics/textures/texture_list.h"
@@ -499,6 +500,19 @@ const uint8_t *ReadFile(uint32_t key, uint32_t *length, bool *compact) {
     LOA_SetExpectedKey(0xFFFFFFFFu);
     return data;
 }
+
+} // namespace
+
+const uint8_t *TEX_File_ReadArchiveFile(uint32_t key, uint32_t *length) {
+    bool compact;
+    const uint8_t *data = ReadFile(key, length, &compact);
+    if (!data || !compact) return data;
+    if (*length < 4) return nullptr;
+    *length -= 4;
+    return data + 4;
+}
+
+namespace {
 
 bool Refuse(uint32_t key, const char *why) {
     LOG_Printf("Texture %08X refused: %s\n", key, why);

@@ -90,6 +90,11 @@ uint64_t TEX_File_MipDataSize(uint32_t width, uint32_t height, float factor, uin
 // array not yet handed on.
 void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info);
 
+// The bytes of the archive file of key (the key that leads a file in the
+// compact streamed layout left out), or null when the archive lacks it. The
+// bytes stay valid until the archive's next read.
+const uint8_t *TEX_File_ReadArchiveFile(uint32_t key, uint32_t *length);
+
 // Reads the texture file of key from the archive and runs the descriptor's
 // request. A key the archive lacks or a file that does not hold together is
 // refused with a logged line naming the key.

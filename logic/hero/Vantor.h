@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
 
 // Enables (1) or disables (0) the player's control of the hero.
 void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable);
@@ -28,6 +29,12 @@ void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero);
 void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t force);
 // The debug trace pass of the input behaviour (no effect).
 void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero);
+// Resets the hero's blend words, ends the combat manager's ownership of slow
+// motion, sets the time factor back to 1.0 and, unless keepBlend, fades the
+// global sound level back in.
+void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend);
+// The hero's stored reference point.
+void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
 
 // The same procedures under the names of the behaviour families.
 inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, int32_t damage) { Vantor_fn_KnockOffHold(hero, damage); }

@@ -75,8 +75,6 @@ void Vantor_fn_bOnMovingSupport(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind);
 // Pushes the hero off a touched actor of two actor models; 1 when pushed.
 void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, int32_t reportFlags);
-// Blend values to 0 and 1.0.
-void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value);
 // Releases the hero from a pole or column (only in id 1093) with the action.
 void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action);
 // Lets go of a line or bar (-2 chooses the action) and falls.

@@ -37,6 +37,10 @@
 #include "logic/shared/Global.h"
 #include "logic/story/LevelEvent.h"
 #include "logic/story/StoryScripts.h"
+#include "logic/camera/Camera.h"
+#include "logic/camera/ScriptedPath.h"
+#include "ai/AIinterp.h"
+#include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
@@ -473,6 +477,36 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: fn_KillOutOfWorld, until the Global model's death procedure. Does nothing.
     {"fn_KillOutOfWorld", "nothing", "the Global model's death procedure", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
+    {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: ScriptedPath_fn_IsRunning, until the scripted paths. Answers 0.
+    {"ScriptedPath_fn_IsRunning", "0 (i_Answer)", "the scripted paths", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_PlaceForMode, until the camera placement procedures. Answers 0.
+    {"Camera_fn_PlaceForMode", "0", "the camera placement procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_SetInsertFrequency, until the camera requests. Does nothing.
+    {"Camera_fn_SetInsertFrequency", "nothing", "the camera requests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_MessageTrack, until the camera message track. Records its run and stays.
+    {"Camera_MessageTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_ZoneTransitionTrack, until the camera message track. Records its run and stays.
+    {"Camera_ZoneTransitionTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_ScriptedPathTrack, until the camera message track. Records its run and stays.
+    {"Camera_ScriptedPathTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_FollowTrack, until the camera follow track. Records its run and stays.
+    {"Camera_FollowTrack", "stays", "the camera follow track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_State2Track, until the camera's state-2 track. Records its run and stays.
+    {"Camera_State2Track", "stays", "the camera's state-2 track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_PadFreeModeTrack, until the camera's pad free mode. Records its run and stays.
+    {"Camera_PadFreeModeTrack", "stays", "the camera's pad free mode", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_StateTrack, until the camera state track. Records its run and stays.
+    {"Camera_StateTrack", "stays", "the camera state track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_RailTrack, until the camera's rail and target tracks. Records its run and stays.
+    {"Camera_RailTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_TargetTrack, until the camera's rail and target tracks. Records its run and stays.
+    {"Camera_TargetTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_FramingTrack, until the camera's framing track. Records its run and stays.
+    {"Camera_FramingTrack", "stays", "the camera's framing track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_BehaviourModeTrack, until the camera's behaviour-mode track. Records its run and stays.
+    {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
@@ -1167,8 +1201,9 @@ void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, O
     AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildKind2, object);
 }
 
-void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, int32_t flag) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetOwner, manager, flag);
+// Records the owner as the object, the flag as the integer.
+void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *owner, int32_t flag) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetOwner, owner, flag);
 }
 
 void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
@@ -1444,3 +1479,42 @@ void LevelEvent_fn_PushTimedEvent(OBJ_tdst_GameObject *object, int32_t kind, flo
 void Global::fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
     AIModel_StubRecord(AIModel_Stub_fn_KillOutOfWorld, global);
 }
+void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
+    *out = {0.0f, 0.0f, 0.0f};
+}
+
+void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_ScriptedPath_fn_IsRunning, path);
+    *out = AIModel_gast_Stubs[AIModel_Stub_ScriptedPath_fn_IsRunning].i_Answer;
+}
+
+void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *out, float mode) {
+    AIModel_StubRecord(AIModel_Stub_Camera_fn_PlaceForMode, camera, 0, mode);
+    *out = 0;
+}
+
+void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t frequency) {
+    AIModel_StubRecord(AIModel_Stub_Camera_fn_SetInsertFrequency, camera, frequency);
+}
+
+namespace {
+
+int StubTrack(AIModel_tdeStub stub) {
+    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject);
+    return AIModel_C_TrackDone;
+}
+
+} // namespace
+
+int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
+int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
+int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }
+int Camera_FollowTrack() { return StubTrack(AIModel_Stub_Camera_FollowTrack); }
+int Camera_State2Track() { return StubTrack(AIModel_Stub_Camera_State2Track); }
+int Camera_PadFreeModeTrack() { return StubTrack(AIModel_Stub_Camera_PadFreeModeTrack); }
+int Camera_StateTrack() { return StubTrack(AIModel_Stub_Camera_StateTrack); }
+int Camera_RailTrack() { return StubTrack(AIModel_Stub_Camera_RailTrack); }
+int Camera_TargetTrack() { return StubTrack(AIModel_Stub_Camera_TargetTrack); }
+int Camera_FramingTrack() { return StubTrack(AIModel_Stub_Camera_FramingTrack); }
+int Camera_BehaviourModeTrack() { return StubTrack(AIModel_Stub_Camera_BehaviourModeTrack); }

@@ -1,6 +1,7 @@
 // Prompt texts from the current bindings and the local settings' key names.
 #include "app/input/key_prompt.h"
 #include "app/local_settings.h"
+#include "graphics/text/text_object.h"
 #include "input_test_base.h"
 
 #include <string>
@@ -47,7 +48,9 @@ TEST_F(KeyPromptTest, shouldFallBackForMovementBoundToOtherKeys) {
     EXPECT_EQ(keys, "Forward, Left, Back, Right");
     for (int slot = 0; slot < kInputSlotCount; ++slot) g_pInputManager->ClearBinding(slot, 37);
     g_pInputManager->SetBinding(0, 37, kInputKeyboard, 75);
-    EXPECT_STREQ(KEY_GetPromptText('M'), " ") << "the graphics kit's text slot holds nothing yet";
+    TextObj_SetSlotString(2, "Left stick");
+    EXPECT_STREQ(KEY_GetPromptText('M'), "Left stick") << "the graphics kit's text slot 2";
+    TextObj_SetSlotString(2, "");
     g_pLocalSettings = nullptr;
     EXPECT_STREQ(KEY_GetPromptText('A'), " ");
 }

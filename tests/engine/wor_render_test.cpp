@@ -18,6 +18,8 @@
 #include "engine/animation/GRPgroup.h"
 #include "engine/render/object_lights.h"
 #include "engine/world.h"
+#include "graphics/effects.h"
+#include "graphics/effects/effect.h"
 #include "graphics/geometry.h"
 #include "graphics/graphic_object.h"
 #include "graphics/light.h"
@@ -367,6 +369,31 @@ TEST_F(RenderFixture, shouldRefreshAnAnimatedObjectsLightDataOncePerDisplayFrame
     display->ul_FrameCounter = 4;
     WOR_Render(world, display);
     EXPECT_EQ(anim->pst_Fading->ul_Ambient, 0xFF000000u) << "the next frame: refreshed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderFixture, shouldDrawAWorldsEffectListsAndForgetOwnersThatLeaveTheWorld) {
+    SpecialEffect **keyed = Effect_WorldList(world, Effect_C_KeyedList);
+    ASSERT_EQ(keyed, &world->apst_Effects[1]);
+    EXPECT_TRUE(Effect_WorldListEmpty(world, 1));
+    OBJ_tdst_GameObject *owner = Make("owner");
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 25, 3, owner), 3);
+    ASSERT_EQ(Effect_CreateAutoKey(&world->apst_Effects[0], 25, owner), 1024);
+    EXPECT_FALSE(Effect_WorldListEmpty(world, 1));
+    driver.Clear();
+    Effect_DrawWorldList(world, 1);
+    EXPECT_EQ(driver.Calls("DrawRect").size(), 1u);
+    WOR_DetachObject(world, owner);
+    EXPECT_EQ(world->apst_Effects[1]->pst_Owner, nullptr) << "the owner left the world";
+    EXPECT_EQ(world->apst_Effects[0]->pst_Owner, nullptr);
+    GFX_DestroyWorldEffects(world, 0);
+    EXPECT_TRUE(Effect_WorldListEmpty(world, 0));
+    EXPECT_TRUE(Effect_WorldListEmpty(world, 1));
+    Effect_FreeScratchGeometry();
+    OBJ_GameObject_Remove(owner);
 }
 
 } // namespace

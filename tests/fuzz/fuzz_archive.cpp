@@ -5,7 +5,7 @@
 // inside a well-formed archive (the block parser sees the bytes); or as files of
 // a well-formed LZO group whose stored bytes are then flipped by the rest of the
 // input (the LZO decoder sees corrupt data). Every file is also given to the
-// graphic-object loader (so every kind that registers a loader is fuzzed: materials
+// graphic-object loader (so every kind that registers a loader is fuzzed, text objects among them: materials
 // register their layers' textures in the texture list; geometries check their
 // counts and indices, and read their skin and their device-buffer block from the
 // file of its key; while the stream is open, every file of the stream goes to it
@@ -13,7 +13,8 @@
 // game object reader, as it is and behind a ".gao" magic, to the modifier list
 // reader as a bare list, to the world file
 // reader (and, when it accepts the file, every file to its object-list reader),
-// to the texture file reader (header pass, then pixels) and the palette file reader,
+// to the texture file reader (header pass, then pixels; a font texture reads the
+// descriptor its header names), to the font descriptor reader and the palette file reader,
 // to the event-track list reader (linking, copying and freeing what it accepts), to the sorted key-list reader and to the world-list expansion; the references these readers queue are
 // dropped unresolved with the key loader. Every file is then loaded through the
 // key loader as each script record in turn (instance, model, variables,
@@ -69,6 +70,8 @@
 #include "graphics/light.h"
 #include "graphics/pc/texture_layout.h"
 #include "graphics/material.h"
+#include "graphics/text/font.h"
+#include "graphics/text/text_object.h"
 #include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
 #include "graphics/textures/texture_list.h"
@@ -246,6 +249,10 @@ void LoadTexture(uint32_t key) {
     if (read(false) && TEX_File_LoadPixels(key, &info)) ExpandForDevice(info);
     if (info.p_Sprite) TEX_List_Release(static_cast<TEX_tdst_SpriteRecord *>(info.p_Sprite)->w_Texture);
     TEX_File_FreeBuffers(&info);
+    TEX_tdst_Font font{};
+    font.uw_Width = uint16_t(key);
+    font.uw_Height = uint16_t(key >> 16);
+    TEX_Font_ReadDesc(&font, key);
     TEX_tdst_Palette palette{};
     palette.ul_Key = key;
     TEX_File_ReadPalette(&palette, key & 1);
@@ -414,6 +421,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     GEO_Register();
     Light_Register();
     TEX_List_Init();
+    TextObj_InitModule(); // row 10 (text objects) and the font list
     // Linking a track list resolves its script-call nodes through these tables.
     AI_InitNodeTables();
     AI_ResetGlobals();

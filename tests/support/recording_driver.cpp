@@ -52,7 +52,9 @@ void RecordingDriver::Install(DisplayData *display) {
         return g_recorder->reopenResult;
     };
     d.Clear = [](uint32_t flags, uint32_t colour) { Log("Clear(%u, %u)", flags, colour); };
-    d.DrawRect = [](float, float, float, float, uint32_t, uint32_t) { Log("DrawRect"); };
+    d.DrawRect = [](float x, float y, float w, float h, uint32_t colour, uint32_t blend) {
+        Log("DrawRect(%g, %g, %g, %g, %08X, %u)", x, y, w, h, colour, blend);
+    };
     d.Flip = [] { Log("Flip"); };
     d.SetMatrix = [](const MATH_tdst_Matrix *matrix) {
         Log("SetMatrix");

@@ -11,4 +11,10 @@ std::vector<uint8_t> WriteGraphicObject(uint32_t type, uint32_t version, const s
     return out;
 }
 
+std::vector<uint8_t> WriteTextObject(uint32_t letterCapacity, ByteOrder order) {
+    std::vector<uint8_t> bytes;
+    PutWord(bytes, letterCapacity, order);
+    return WriteGraphicObject(10, 0, bytes, order);
+}
+
 } // namespace datakit

@@ -13,4 +13,7 @@ namespace datakit {
 std::vector<uint8_t> WriteGraphicObject(uint32_t type, uint32_t version, const std::vector<uint8_t> &kindBytes,
                                         ByteOrder order = ByteOrder::Little);
 
+// A text object (type 10): its letter capacity word.
+std::vector<uint8_t> WriteTextObject(uint32_t letterCapacity, ByteOrder order = ByteOrder::Little);
+
 } // namespace datakit

@@ -1,0 +1,160 @@
+// The per-type dispatch of the special effects and the tables that route
+// parameter numbers. Every type has a row of counts (floats, integers,
+// vectors, objects); the types built so far also have descriptor rows made
+// from offsetof over their records (effect_small_types.h). The other types'
+// create is a seam (effect_later_types_seam.cpp) that refuses them, so no
+// effect of theirs exists and their other operations are never reached.
+#include "graphics/effects/effect_types.h"
+
+#include <cstddef>
+
+#include "graphics/effects/effect.h"
+#include "graphics/effects/effect_small_types.h"
+
+namespace {
+
+struct TypeRow {
+    uint16_t uw_InitialState;
+    bool b_AutoKey;
+    bool b_RenderEnds; // a render result of 0 finishes the effect
+    uint8_t auc_Count[4]; // floats, integers, vectors, objects
+};
+
+// Types 0 to 27; 0 and 27 are no types.
+constexpr TypeRow kRows[28] = {
+    {0x00, false, false, {0, 0, 0, 0}},
+    {0x00, true, false, {2, 1, 3, 0}}, // 1 EffectBeam
+    {0x00, true, true, {6, 3, 3, 0}}, // 2 EffectLightning
+    {0x00, true, false, {7, 0, 1, 0}}, // 3 EffectNone: creation fails
+    {0x00, true, false, {3, 4, 2, 0}}, // 4 EffectFlare
+    {0x00, true, false, {21, 20, 2, 0}}, // 5 EffectMultiFlare (type 4's numbers)
+    {0x08, true, true, {4, 4, 2, 0}}, // 6 EffectPuffs
+    {0x08, true, true, {0, 11, 4, 0}}, // 7 EffectCellGrid
+    {0x08, true, true, {5, 1, 1, 0}}, // 8 EffectMotionStreak
+    {0x08, true, true, {11, 3, 3, 0}}, // 9 EffectStreakParticles
+    {0x08, true, true, {4, 4, 2, 0}}, // 10 EffectSparkTriangles
+    {0x08, true, true, {6, 2, 0, 0}}, // 11 EffectScreenTint
+    {0x00, true, true, {20, 20, 20, 0}}, // 12 EffectRibbonTrail
+    {0x08, true, true, {20, 20, 20, 0}}, // 13 EffectParticleEmitter
+    {0x08, true, true, {12, 3, 0, 0}}, // 14 EffectScreenWindow
+    {0x08, true, true, {4, 1, 0, 0}}, // 15 EffectScreenIris
+    {0x00, true, true, {4, 6, 7, 0}}, // 16 EffectMinimap
+    {0x01, true, false, {1, 0, 1, 0}}, // 17 EffectObjectRedraw
+    {0x01, true, false, {14, 5, 1, 0}}, // 18 EffectSunGlow
+    {0x09, true, true, {0, 3, 0, 0}}, // 19 EffectScreenText
+    {0x0D, true, true, {4, 3, 3, 0}}, // 20 EffectWakeRings
+    {0x0D, true, true, {3, 3, 2, 0}}, // 21 EffectAxialGlow
+    {0x08, true, true, {6, 3, 3, 0}}, // 22 EffectDebris
+    {0x00, false, true, {6, 2, 0, 0}}, // 23 EffectScreenPanel
+    {0x00, false, true, {2, 0, 1, 0}}, // 24 the element effect
+    {0x09, true, true, {3, 1, 0, 0}}, // 25 EffectScreenFade
+    {0x09, true, true, {1, 2, 0, 2}}, // 26 the screen effect
+    {0x00, false, false, {0, 0, 0, 0}},
+};
+
+#define EFFECT_FIELD(record, field) int16_t(offsetof(record, field))
+#define EFFECT_FIELD_AT(record, field, word) int16_t(offsetof(record, field) + 4 * (word))
+
+constexpr int16_t kStreakFloats[] = {
+    EFFECT_FIELD_AT(EffectMotionStreak, st_Position, 0), EFFECT_FIELD_AT(EffectMotionStreak, st_Position, 1),
+    EFFECT_FIELD_AT(EffectMotionStreak, st_Position, 2), EFFECT_FIELD(EffectMotionStreak, f_Life),
+    EFFECT_FIELD(EffectMotionStreak, f_Width)};
+constexpr int16_t kStreakInts[] = {EFFECT_FIELD(EffectMotionStreak, ul_Color)};
+// The head position: a vector written over the colour would also wipe the
+// "no point yet" mark of the last camera-space point.
+constexpr int16_t kStreakVectors[] = {EFFECT_FIELD(EffectMotionStreak, st_Position)};
+
+constexpr int16_t kTintFloats[] = {
+    EFFECT_FIELD_AT(EffectScreenTint, af_Duration, 0), EFFECT_FIELD_AT(EffectScreenTint, af_Duration, 1),
+    EFFECT_FIELD_AT(EffectScreenTint, af_Duration, 2), EFFECT_FIELD_AT(EffectScreenTint, af_Duration, 3),
+    EFFECT_FIELD_AT(EffectScreenTint, af_Duration, 4), EFFECT_FIELD(EffectScreenTint, f_Extra)};
+constexpr int16_t kTintInts[] = {EFFECT_FIELD(EffectScreenTint, ul_ColorA), EFFECT_FIELD(EffectScreenTint, ul_ColorB)};
+
+constexpr int16_t kRedrawFloats[] = {EFFECT_FIELD(EffectObjectRedraw, f_Unused)};
+constexpr int16_t kRedrawVectors[] = {EFFECT_FIELD(EffectObjectRedraw, st_Placement)};
+
+constexpr int16_t kGlowFloats[] = {EFFECT_FIELD(EffectAxialGlow, f_Width), EFFECT_FIELD(EffectAxialGlow, f_StretchLimit),
+                                   EFFECT_FIELD(EffectAxialGlow, f_Length)};
+constexpr int16_t kGlowInts[] = {EFFECT_FIELD(EffectAxialGlow, l_Unused1), EFFECT_FIELD(EffectAxialGlow, ul_Color),
+                                 EFFECT_FIELD(EffectAxialGlow, l_Unused2)};
+constexpr int16_t kGlowVectors[] = {EFFECT_FIELD(EffectAxialGlow, st_Position), EFFECT_FIELD(EffectAxialGlow, st_Axis)};
+
+constexpr int16_t kFadeFloats[] = {EFFECT_FIELD(EffectScreenFade, f_FadeIn), EFFECT_FIELD(EffectScreenFade, f_Hold),
+                                   EFFECT_FIELD(EffectScreenFade, f_FadeOut)};
+constexpr int16_t kFadeInts[] = {EFFECT_FIELD(EffectScreenFade, ul_Color)};
+
+#undef EFFECT_FIELD
+#undef EFFECT_FIELD_AT
+
+// Descriptor rows of the types built here, by kind; null: no row yet.
+const int16_t *Descriptors(int kind, int type) {
+    switch (type) {
+    case 8: return kind == Effect_C_ParamFloat ? kStreakFloats : kind == Effect_C_ParamInt ? kStreakInts
+                   : kind == Effect_C_ParamVector ? kStreakVectors : nullptr;
+    case 11: return kind == Effect_C_ParamFloat ? kTintFloats : kind == Effect_C_ParamInt ? kTintInts : nullptr;
+    case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
+    case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
+                    : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
+    case 25: return kind == Effect_C_ParamFloat ? kFadeFloats : kind == Effect_C_ParamInt ? kFadeInts : nullptr;
+    default: return nullptr;
+    }
+}
+
+bool Known(int type) { return type >= Effect_C_FirstType && type <= Effect_C_LastType; }
+
+} // namespace
+
+// The rows count what the numbering allows; a built type's descriptor rows
+// hold exactly that many entries.
+static_assert(sizeof kStreakFloats / 2 == 5 && sizeof kStreakInts / 2 == 1 && sizeof kStreakVectors / 2 == 1);
+static_assert(sizeof kTintFloats / 2 == 6 && sizeof kTintInts / 2 == 2);
+static_assert(sizeof kRedrawFloats / 2 == 1 && sizeof kRedrawVectors / 2 == 1);
+static_assert(sizeof kGlowFloats / 2 == 3 && sizeof kGlowInts / 2 == 3 && sizeof kGlowVectors / 2 == 2);
+static_assert(sizeof kFadeFloats / 2 == 3 && sizeof kFadeInts / 2 == 1);
+
+void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
+    switch (type) {
+    case 3: return nullptr; // no record: creation always fails
+    case 8: return EffectMotionStreak_Create();
+    case 11: return EffectScreenTint_Create();
+    case 17: return EffectObjectRedraw_Create(owner);
+    case 21: return EffectAxialGlow_Create(owner);
+    case 25: return EffectScreenFade_Create();
+    default: return Known(type) ? EffectType_CreateLater(type, owner) : nullptr;
+    }
+}
+
+// None of the types built here owns memory beyond its record.
+void EffectType_Destroy(SpecialEffect *) {}
+
+int EffectType_Render(SpecialEffect *effect) {
+    switch (effect->c_Type) {
+    case 8: return EffectMotionStreak_Render(effect);
+    case 11: return EffectScreenTint_Render(effect);
+    case 17: return EffectObjectRedraw_Render(effect);
+    case 21: return EffectAxialGlow_Render(effect);
+    case 25: return EffectScreenFade_Render(effect);
+    default: return 1;
+    }
+}
+
+bool EffectType_RenderEnds(int type) { return Known(type) && kRows[type].b_RenderEnds; }
+uint16_t EffectType_InitialState(int type) { return Known(type) ? kRows[type].uw_InitialState : 0; }
+bool EffectType_AutoKeyAllowed(int type) { return Known(type) && kRows[type].b_AutoKey; }
+
+bool EffectType_Descriptor(int kind, int type, int number, int16_t *descriptor) {
+    if (!Known(type) || kind < 0 || kind > 3) return false;
+    // Type 5 is numbered as type 4.
+    const int first = (type == 5 ? 4 : type) * 1000 + kind * 100;
+    const int index = number - first;
+    if (index < 0 || index >= kRows[type].auc_Count[kind]) return false;
+    const int16_t *row = Descriptors(kind, type);
+    if (!row) return false;
+    *descriptor = row[index];
+    return true;
+}
+
+// The types built here have no hook descriptors.
+void EffectType_IntHook(SpecialEffect *, int, int16_t, int32_t) {}
+void EffectType_FloatHook(SpecialEffect *, int, int16_t, float) {}
+void EffectType_VectorHook(SpecialEffect *, int, int16_t, const MATH_tdst_Vector *) {}

@@ -1,0 +1,166 @@
+#include "support/camera_scene.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "GlobalStateLayout.h"
+#include "VantorLayout.h"
+#include "ai/AIref32.h"
+#include "ai/AItime.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORview.h"
+#include "logic/camera/CAM_Manager.h"
+#include "logic/camera/CamZone.h"
+#include "logic/camera/Camera.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+// The combat camera track is not built: a stand-in that stays.
+int SceneCombatTrack() { return AIModel_C_TrackDone; }
+
+void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
+            const MATH_tdst_Vector &max) {
+    object->pst_Matrices[0].T = at;
+    object->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    // The corners, then the kept copies the corner built-ins read.
+    const float bv[12] = {min.x, min.y, min.z, max.x, max.y, max.z, min.x, min.y, min.z, max.x, max.y, max.z};
+    std::memcpy(object->pst_BV, bv, sizeof bv);
+}
+
+} // namespace
+
+void CameraScene::SetUp() {
+    ScriptWorld::SetUp();
+    WOR_gpst_CurrentWorld = World;
+    const std::pair<uint32_t, AI_tdpfn_Native> tracks[] = {
+        {CAM_Manager_C_MessageTrackKey, CAM_Manager_MessageTrack},
+        {CAM_Manager_C_NormalTrackKey, CAM_Manager_NormalTrack},
+        {CAM_Manager_C_IdleTrackKey, CAM_Manager_IdleTrack},
+        {CAM_Manager_C_PathTrackKey, CAM_Manager_PathTrack},
+        {CAM_Manager_C_StopKey, CAM_Manager_Stop},
+        {CAM_Manager_C_PathEndWaitTrackKey, CAM_Manager_PathEndWaitTrack},
+        {Camera_C_ZoneDispatcherKey, Camera_ZoneDispatcher},
+        {Camera_C_MessageTrackKey, Camera_MessageTrack},
+        {Camera_C_RailTrackKey, Camera_RailTrack},
+        {Camera_C_FollowTrackKey, Camera_FollowTrack},
+        {Camera_C_TargetTrackKey, Camera_TargetTrack},
+        {Camera_C_ZoneTransitionTrackKey, Camera_ZoneTransitionTrack},
+        {Camera_C_ScriptedPathTrackKey, Camera_ScriptedPathTrack},
+        {Camera_C_State2TrackKey, Camera_State2Track},
+        {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
+        {Camera_C_CombatTrackKey, SceneCombatTrack},
+        {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
+        {Camera_C_FramingTrackKey, Camera_FramingTrack},
+        {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
+        {CamZone_C_RegisterKey, CamZone_Register},
+        {CamZone_C_StopKey, CamZone_Stop},
+    };
+    for (const auto &[key, native] : tracks) m_bound.push_back({key, BindFunction(key, native)});
+
+    globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
+    SlotsGlobalState::mi_CameraManagerPresent(Vars(globalState)) = 1;
+    manager = ModelObject<SlotsCAM_Manager>(AIModel_C_Key_CameraManager, {nullptr, nullptr, nullptr});
+    camera = ModelObject<SlotsCamera>(AIModel_C_Key_Camera, {nullptr, nullptr, nullptr, nullptr},
+                                      OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
+    ASSERT_GE(World->ul_NbViews, 1u);
+    World->pst_View[0].pst_Father = camera;
+    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
+    SetBox(hero, {0.0f, 0.0f, 0.0f}, {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.8f});
+    vcr = NativeObject({});
+    combat = NativeObject({});
+    for (auto [key, object] : {std::pair{VCR_Manager_C_ObjectKey, vcr}, std::pair{0x08002717u, combat}})
+        if (!AIModel_BindKey(key, Ref(object))) ADD_FAILURE() << "the key table is full";
+
+    AI_tdst_Instance *m = MgrVars(), *c = CamVars();
+    SlotsCAM_Manager::CameraObject(m) = Ref(camera);
+    SlotsCAM_Manager::FollowedActor(m) = Ref(hero);
+    SlotsCAM_Manager::State(m) = SlotsCAM_Manager::AppliedState(m) = 1;
+    SlotsCamera::FollowedActor(c) = Ref(hero);
+    SlotsCamera::RequestedCameraState(c) = SlotsCamera::AppliedCameraState(c) = 1;
+    m->apst_TrackFunction[2] = Bound(CAM_Manager_C_NormalTrackKey);
+    m->apst_TrackNode[2] = AI_NativePosition();
+    c->apst_TrackFunction[2] = Bound(Camera_C_ZoneDispatcherKey);
+    c->apst_TrackNode[2] = AI_NativePosition();
+}
+
+void CameraScene::TearDown() {
+    // The world's close removes objects in table order, GlobalState first; the
+    // stop functions (event 6) of the manager and the zones read it, so they
+    // are taken out before (the game's GlobalState outlives the level's zones).
+    AI_EvalFunc_AIKeyedEntryRemove_C(manager, manager, 6, Bound(CAM_Manager_C_StopKey));
+    for (OBJ_tdst_GameObject *zone : zones) AI_EvalFunc_AIKeyedEntryRemove_C(zone, zone, 6, Bound(CamZone_C_StopKey));
+    AI_EvalFunc_TIMEFactorSet_C(1.0f);
+    World->pst_View[0].pst_Father = nullptr;
+    WOR_gpst_CurrentWorld = nullptr;
+    zones.clear();
+    m_bound.clear();
+    ScriptWorld::TearDown();
+}
+
+AI_tdst_Instance *CameraScene::Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }
+
+uint32_t CameraScene::Ref(OBJ_tdst_GameObject *object) { return AIModel_Ref(object); }
+
+OBJ_tdst_GameObject *CameraScene::Zone(const ZoneSpec &spec) {
+    OBJ_tdst_GameObject *zone = ModelObject<SlotsCamZone>(0, {nullptr, nullptr, nullptr});
+    SetBox(zone, {0.0f, 0.0f, 0.0f}, spec.min, spec.max);
+    AI_tdst_Instance *z = Vars(zone);
+    SlotsCamZone::mi_ZoneType(z) = spec.type;
+    SlotsCamZone::mi_Priority(z) = spec.priority;
+    SlotsCamZone::mi_VolumeKind(z) = spec.volumeKind;
+    SlotsCamZone::mf_MinStayTime(z) = spec.minStay;
+    if (spec.registered) CAM_Manager_fn_RegisterZone(manager, Ref(zone));
+    zones.push_back(zone);
+    return zone;
+}
+
+void CameraScene::Relate(OBJ_tdst_GameObject *zone, int i, OBJ_tdst_GameObject *other, int32_t relation) {
+    SlotsCamZone::ao_Neighbours(Vars(zone), i) = Ref(other);
+    SlotsCamZone::ai_Relations(Vars(zone), i) = relation;
+}
+
+void CameraScene::PlaceHero(const MATH_tdst_Vector &at) {
+    hero->pst_Matrices[0].T = at;
+    hero->pst_Matrices[0].lType |= MATH_Ci_Translation;
+}
+
+void CameraScene::Walk(const std::vector<MATH_tdst_Vector> &points, float step) {
+    MATH_tdst_Vector at = hero->pst_Matrices[0].T;
+    for (const MATH_tdst_Vector &to : points) {
+        for (;;) {
+            MATH_tdst_Vector d{to.x - at.x, to.y - at.y, to.z - at.z};
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (length <= step) {
+                at = to;
+            } else {
+                at = {at.x + d.x * step / length, at.y + d.y * step / length, at.z + d.z * step / length};
+            }
+            PlaceHero(at);
+            Step();
+            if (length <= step) break;
+        }
+    }
+}
+
+void CameraScene::Step() {
+    AI_tdst_Instance *c = CamVars();
+    if (c->apst_TrackFunction[2] != Bound(Camera_C_ZoneDispatcherKey)) {
+        c->apst_TrackFunction[2] = Bound(Camera_C_ZoneDispatcherKey);
+        c->apst_TrackNode[2] = AI_NativePosition();
+    }
+    Frame();
+}
+
+AI_tdst_Function *CameraScene::TrackOf(OBJ_tdst_GameObject *object, int track) {
+    return Vars(object)->apst_TrackFunction[track];
+}
+
+AI_tdst_Function *CameraScene::Bound(uint32_t key) const {
+    for (const auto &[k, function] : m_bound)
+        if (k == key) return function;
+    return nullptr;
+}

@@ -1,0 +1,60 @@
+// CameraScene: the ScriptWorld with the camera manager (0xb60024ed), the main
+// camera (0xcc000403, the father of view 0), GlobalState, a hero stand-in
+// (0xcc000431, the hero's block, a 0.6 x 0.6 x 1.8 box) that a test walks
+// along a path of points, the rewind manager and the combat manager as plain
+// objects, and box camera zones built from the zone defaults plus a test's
+// parameters. Every track key the camera models install is bound: the built
+// tracks to their natives, the tracks not built yet to their stub rows and
+// the combat track to a stand-in that stays. The manager starts in state 1
+// on its normal track, the camera in state 1 on its zone dispatcher; objects
+// run in creation order (manager, then camera), so a frame scans the zones
+// before the dispatcher chooses.
+#pragma once
+
+#include <vector>
+
+#include "CAM_ManagerLayout.h"
+#include "CamZoneLayout.h"
+#include "CameraLayout.h"
+#include "support/script_world.h"
+
+class CameraScene : public ScriptWorld {
+protected:
+    // A box zone's parameters; the rest of its block keeps the defaults.
+    struct ZoneSpec {
+        MATH_tdst_Vector min{-5.0f, -5.0f, -1.0f}, max{5.0f, 5.0f, 4.0f};
+        int32_t type = 4;
+        int32_t priority = 1;
+        int32_t volumeKind = 0;
+        float minStay = 0.0f;
+        bool registered = true; // entered in the manager's list
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A zone built from the spec, registered with the manager unless told not.
+    OBJ_tdst_GameObject *Zone(const ZoneSpec &spec);
+    static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
+    AI_tdst_Instance *CamVars() const { return Vars(camera); }
+    AI_tdst_Instance *MgrVars() const { return Vars(manager); }
+    static uint32_t Ref(OBJ_tdst_GameObject *object);
+    // Neighbour i of the zone is other with the relation.
+    static void Relate(OBJ_tdst_GameObject *zone, int i, OBJ_tdst_GameObject *other, int32_t relation);
+    void PlaceHero(const MATH_tdst_Vector &at);
+    // Walks the hero to each point in turn, one dispatcher frame per step of the given length.
+    void Walk(const std::vector<MATH_tdst_Vector> &points, float step = 0.5f);
+    // One frame with the dispatcher on the camera's track 2 (the zone tracks
+    // that hand back to it are not built yet).
+    void Step();
+    // The function a track of the object runs, and the function bound to a key.
+    static AI_tdst_Function *TrackOf(OBJ_tdst_GameObject *object, int track);
+    AI_tdst_Function *Bound(uint32_t key) const;
+
+    OBJ_tdst_GameObject *manager = nullptr, *camera = nullptr, *hero = nullptr, *globalState = nullptr;
+    OBJ_tdst_GameObject *vcr = nullptr, *combat = nullptr;
+    std::vector<OBJ_tdst_GameObject *> zones;
+
+private:
+    std::vector<std::pair<uint32_t, AI_tdst_Function *>> m_bound;
+};
