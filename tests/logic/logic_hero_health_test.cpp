@@ -24,18 +24,20 @@ namespace {
 using HH = SlotsVantor;
 using GSH = SlotsGlobalState;
 
-constexpr uint32_t kHealthHudKey = 0x0e00027f, kHealthCombatKey = 0x08002717, kPowerEndSoundKey = 0xf00e0009;
+constexpr uint32_t kHealthHudKey = 0x0e00027f, kPowerEndSoundKey = 0xf00e0009;
 
 class HeroHealth : public HeroTestWorld {
   protected:
     void SetUp() override {
         HeroTestWorld::SetUp();
         hud = NativeObject({});
-        AIModel_BindKey(kHealthHudKey, Ref32::Of(hud).ul_Word);
-        combatManager = NativeObject({});
-        AIModel_BindKey(kHealthCombatKey, Ref32::Of(combatManager).ul_Word);
+        BindObjectKey(kHealthHudKey, hud);
         AIModel_BindKey(kPowerEndSoundKey, 0x5150);
         source = NativeObject({});
+    }
+    // Binds the key's well-known row, or the key alone where it has none.
+    static void BindObjectKey(uint32_t key, OBJ_tdst_GameObject *object) {
+        if (!AIModel_BindWellKnown(key, object)) AIModel_BindKey(key, Ref32::Of(object).ul_Word);
     }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     int32_t Ask(void (*query)(OBJ_tdst_GameObject *, int32_t *)) const {
@@ -48,7 +50,7 @@ class HeroHealth : public HeroTestWorld {
         AI_EvalFunc_ACTPlayerActionSet_C(hero, 2);
         if (action >= 0) ANI_ObjectAnim(hero)->pst_Partial->uw_Action = uint16_t(action); // the kit stops at 7
     }
-    OBJ_tdst_GameObject *hud = nullptr, *source = nullptr, *combatManager = nullptr;
+    OBJ_tdst_GameObject *hud = nullptr, *source = nullptr;
 };
 
 struct HealCase {
@@ -371,7 +373,8 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         EXPECT_EQ(gauge.i_LastInt, 0);
         const AIModel_tdst_Stub &owner = Stub("CombatManager_fn_SetOwner");
         EXPECT_EQ(owner.ul_Calls, 1u);
-        EXPECT_EQ(owner.pst_LastObject, combatManager);
+        EXPECT_EQ(owner.pst_LastObject, hero) << "the hero owns the combat manager again";
+        EXPECT_EQ(owner.i_LastInt, 0);
         EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u);
         EXPECT_EQ(AI_gst_SoundCalls.i_LastInt, 2) << "group 2";
         EXPECT_EQ(AI_gul_LastSoundEvent, 0x5150u);
