@@ -18,6 +18,7 @@
 #include "app/local_settings.h"
 #include "engine/Text/TEXTload.h"
 #include "engine/time_recorder.h"
+#include "engine/OBJects/OBJsound.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "graphics/display_links.h"
@@ -44,6 +45,9 @@ uint32_t ENG_gul_DisplayOption = 0;
 
 namespace {
 bool QuitRequested() { return APP_gi_Quit != 0; }
+int64_t SoundGameTime() { return int64_t(TIM_gull_GameTime); }
+float SoundFrameDelta() { return TIM_gf_FrameDelta; }
+void SoundStreamOpened() { SNDITF_EditorIdsInUse = 1; }
 } // namespace
 
 void ENG_InitModules() {
@@ -54,6 +58,8 @@ void ENG_InitModules() {
     GFX_gpst_CurrentDisplay = nullptr;
 
     BIG_gst_Links.pfnb_QuitRequested = QuitRequested;
+    BIG_gst_Links.pfnv_StreamOpened = SoundStreamOpened;
+    SNDITF_gst_Links = {SoundGameTime, SoundFrameDelta, OBJ_SoundRecordValue};
     LOA_Init();
     Stub_Nop();
     AI_InitModule();

@@ -1,38 +1,143 @@
-// What the application shell calls in the engine's sound interface and the
-// sound library. The engine's sound interface is a seam
-// (sound_interface_seam.cpp) whose bodies do nothing; sound stays off (SNDITF_SoundOn 0) and no
-// manager exists. SND_fn_vSynchroSound brings the library's microphones and
-// instances up to date (SNDsynchro.cpp); SND_fn_vUpdateBankLoading steps the
-// bank layer (SNDbank.cpp).
+// What the rest of the game calls in the sound engine. The SNDITF_ functions
+// are thin, guarded fronts for the sound library (sound/engine/): each one
+// does nothing and answers its neutral value while SNDITF_SoundOn is 0, so
+// the game runs silently when the library did not start. The engine's
+// groups 0 music, 1 voices and 2 effects map onto library groups (every
+// other value, negative ones too, means effects); game objects reach the
+// library as int keys (Mem_PtrToWord, -1 for sounds without object). Effects
+// started in the last nine seconds of game time are remembered in a ring so
+// that a time rewind can stop those that now lie in the future. The global
+// level fades over game time; the groups' extra callback is to hand it to
+// sounds. The start-up, the engine callbacks, the voice manager and the
+// sound-event manager are not built yet (sound_interface_seam.cpp).
+//
+// Names other modules use for these services: the load flag (editor ids in
+// use) is SNDITF_EditorIdsInUse, the game parameter query
+// SNDITF_MultiLayerParameter, the object position query
+// SNDITF_ObjectPositionByKind, the language switch SNDITF_SwitchLanguage
+// (SNDITF_SetLanguage), forgetting an object SNDITF_StopObjectSounds for
+// groups 1 and 2 with the voice manager's RemoveObjectVoices, and the list
+// banks switch the world activation's bank step.
+//
+// SND_fn_vSynchroSound brings the library's microphones and instances up to
+// date (SNDsynchro.cpp); SND_fn_vUpdateBankLoading steps the bank layer
+// (SNDbank.cpp). Main thread only.
 #pragma once
 
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
 
+struct SoundEvent;
+struct VolumeParam;
+
+// The engine's group index (0 music, 1 voices, 2 effects) and the id of a
+// sound event in game data and scripts.
+using SoundGroup = int;
+using SoundEditorId = uint32_t;
+
+// The module state (SoundOn, GameSoundsOn, EditorIdsInUse, GroupHandle and
+// GroupVolumeParam with the SNDITF_ prefix; the GlobalLevel and the
+// EffectRing in SNDITFrewind.cpp).
+// Set by the start-up once the library and the sound project run.
 extern int SNDITF_SoundOn;
 extern int SNDITF_SoundDisabled;
 // Cleared while the time recorder plays back: unforced plays are refused.
-extern int SNDITF_PlayEnable;
+extern int SNDITF_GameSoundsOn;
+// Set at the end of the start-up and whenever a stream group opens; while
+// set, event arguments are editor ids, while clear the events' own words.
+extern int SNDITF_EditorIdsInUse;
+// Library group handles and volume parameters of music, voices, effects.
+extern int SNDITF_GroupHandle[3];
+extern VolumeParam *SNDITF_GroupVolumeParam[3];
+
+// What the interface asks of the modules above it; an absent link answers 0 / nothing.
+struct SNDITF_tdst_Links {
+    int64_t (*pfnll_GameTime)(); // game time in microseconds
+    float (*pfnf_FrameDelta)();  // the frame step in seconds
+    // The value slot of the object's sound parameters, null when it has none;
+    // *component tells whether the object has the record that would hold them.
+    int32_t *(*pfnpl_SoundParamValue)(OBJ_tdst_GameObject *object, bool *component);
+};
+extern SNDITF_tdst_Links SNDITF_gst_Links;
 
 void SNDITF_Init();
 void SNDITF_Close();
-void SNDITF_PauseAll();
-void SNDITF_ResumeAll();
-void SNDITF_StopAll();
-void SNDITF_UpdateGlobalLevel();
-void SNDITF_ExpireEffects();
 void SND_fn_vSynchroSound();
 void SND_fn_vUpdateBankLoading();
 
-// Volume of group 0 music, 1 voices, 2 effects, in decibels (-96..0).
-void SNDITF_SetGroupVolume(int group, float decibels);
+// The library group of an engine group; the int key of an object.
+int SNDITF_LibraryGroup(SoundGroup group);
+int32_t SNDITF_ObjectKey(const OBJ_tdst_GameObject *object);
+
+// Queries.
+bool SNDITF_IsEventPlaying(int playHandle);
+bool SNDITF_IsRendererModeOne();
+float SNDITF_GetGroupVolume(SoundGroup group);
+float SNDITF_GetObjectVolume(OBJ_tdst_GameObject *object, SoundGroup group);
+float SNDITF_GetGroupLevel(SoundGroup group);
+int SNDITF_GetLastGroupEvent(SoundGroup group);
+// Seconds; -1.0 for kinds without length, 0.0 for no such event. Sound need not be on.
+float SNDITF_GetEventLength(int soundEvent);
+bool SNDITF_EventHasFlags(int soundEvent);
+
+// Pause and resume.
+void SNDITF_PauseAll();
+void SNDITF_ResumeAll();
+void SNDITF_ResumeAllFade(float seconds, int mode);
+void SNDITF_PauseAllButGroup(SoundGroup group);
+void SNDITF_ResumeAllButGroup(SoundGroup group);
+void SNDITF_PauseGroup(SoundGroup group);
+void SNDITF_ResumeGroup(SoundGroup group);
+void SNDITF_PauseObjectGroup(OBJ_tdst_GameObject *object, SoundGroup group);
+void SNDITF_ResumeObjectGroup(OBJ_tdst_GameObject *object, SoundGroup group);
+
+// Volumes and levels, in decibels. Volume of group 0 music, 1 voices, 2 effects (-96..0).
+void SNDITF_SetGroupVolume(SoundGroup group, float decibels);
+void SNDITF_SetObjectVolume(OBJ_tdst_GameObject *object, SoundGroup group, float decibels);
+void SNDITF_ResetObjectVolume(OBJ_tdst_GameObject *object, SoundGroup group);
+// Group 7 sets music, voices and effects.
+void SNDITF_SetGroupLevel(SoundGroup group, float decibels);
+void SNDITF_SetDopplerFactor(float factor);
+void SNDITF_SetTrackVolume(float decibels, float seconds, int track);
+// The global level moves to the target over the seconds (at once for 0 or less).
+void SNDITF_SetGlobalLevelTarget(float target, float seconds);
+void SNDITF_UpdateGlobalLevel();
+float SNDITF_GetGlobalLevel();
+
+// Stops.
+void SNDITF_StopAll();
+void SNDITF_StopAllFade(float seconds, int mode);
+void SNDITF_StopGroup(SoundGroup group);
+void SNDITF_StopGroupFade(SoundGroup group, float seconds, int mode);
+void SNDITF_StopEventFade(int playHandle, float seconds);
+void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group);
+
+// Plays: the play handle, -1 when nothing starts. The Ref variants take the
+// object reference kind (-1: a sound without object); the EditorId variants
+// always take editor ids.
+int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, SoundGroup group, int soundEvent, int forced);
+int SNDITF_PlayEditorIdOnObject(OBJ_tdst_GameObject *object, SoundGroup group, SoundEditorId editorId, int forced);
+int SNDITF_PlayEventOnObjectRef(int kind, OBJ_tdst_GameObject *object, SoundGroup group, int soundEvent, int forced);
+int SNDITF_PlayEditorIdOnObjectRef(int kind, OBJ_tdst_GameObject *object, SoundGroup group, SoundEditorId editorId, int forced);
+
+// The rewind ring of effects (500 slots, one always free).
+constexpr int SNDITF_C_EffectRingSize = 500;
+void SNDITF_RecordEffect(SoundEvent *event, int playHandle);
+// After the recorder set game time back: effects started later stop and are forgotten.
+void SNDITF_StopFutureEffects();
+// Every frame: effects older than nine seconds are forgotten.
+void SNDITF_ExpireEffects();
+int SNDITF_EffectCount();
+
+void SNDITF_SetRendererModeOne();
+bool SNDITF_ChangeSubMap(int subMap);
+// Refused with a report when the object's record has no sound parameters.
+void SNDITF_SetSoundParamValue(OBJ_tdst_GameObject *object, int value);
+
 // The 3D algorithm of new 3D buffers: 0 full HRTF, 1 light HRTF, 2 none; others change nothing.
 void SNDITF_Set3DAlgorithm(int algorithm);
 bool SNDITF_IsEaxSupported();
-// Plays the sound event (an editor id) on the object in the group (0 music
-// without object, 1 voices, others effects); the play handle, -1 when nothing plays.
-int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, int group, int soundEvent, int forced);
 // With sound on, the bank set named "0x%08x" with the world list's key takes
 // the place of the previous one; runUntilDone: the bank loading runs to its end.
 void SNDITF_SwitchListBanks(uint32_t listKey, int runUntilDone);
@@ -42,9 +147,7 @@ void SNDITF_SwitchLanguage(int language);
 // The sound engine drops the object from its sound tables (a world leaving).
 void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
 bool SNDITF_EnableEax(bool on);
-// After a rewind: effect sounds started after the game time stop, and the
-// voice and sound-event managers refresh their state.
-void SNDITF_StopFutureEffects(uint64_t gameTime);
+// After a rewind: the voice and sound-event managers refresh their state.
 void SNDITF_RefreshAfterRewind();
 // Seconds the sound-event manager's one-shot state sound has played; -1 when
 // that state is not active or its sound no longer plays.
@@ -59,10 +162,13 @@ class CSoundEventManager {
 public:
     static CSoundEventManager *GetInstance(); // null while the sound engine is not up
     void OneFrame();
+    // The current state's sound in line with that state's registered event.
+    void UpdateCurrent();
 };
 
 class CVoiceManager {
 public:
     static CVoiceManager *GetInstance(); // null while the sound engine is not up
     void OneFrame();
+    int m_Paused = 0; // set while the game pauses voices
 };

@@ -1,5 +1,5 @@
 // What game objects and the world reset call in the sound engine: the
-// managers that know objects, the global level (sound_objects_seam.cpp).
+// managers that know objects (sound_objects_seam.cpp).
 #pragma once
 
 struct OBJ_tdst_GameObject;
@@ -8,4 +8,3 @@ struct OBJ_tdst_GameObject;
 void SND_ForgetObject(OBJ_tdst_GameObject *object);
 // The sound-event manager, the object slot table and the voice manager start afresh.
 void SND_ResetManagers();
-void SNDITF_SetGlobalLevelTarget(float level, int time);

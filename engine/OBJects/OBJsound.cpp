@@ -42,3 +42,9 @@ void OBJ_FreeSoundRecord(OBJ_tdst_SoundRecord **slot) {
     Mem_Free(*slot);
     *slot = nullptr;
 }
+
+int32_t *OBJ_SoundRecordValue(OBJ_tdst_GameObject *object, bool *extended) {
+    *extended = object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject) && object->pst_Extended;
+    if (!*extended || !object->pst_Extended->pst_Sound) return nullptr;
+    return reinterpret_cast<int32_t *>(&object->pst_Extended->pst_Sound->ul_Sixth);
+}

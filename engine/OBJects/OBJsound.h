@@ -19,3 +19,6 @@ uint32_t OBJ_ReadSoundRecord(OBJ_tdst_SoundRecord **slot, LOA_tdst_Cursor *data)
 // A copy of the source's six values with the sixth cleared, into the slot.
 void OBJ_CopySoundRecord(const OBJ_tdst_SoundRecord *source, OBJ_tdst_SoundRecord **slot);
 void OBJ_FreeSoundRecord(OBJ_tdst_SoundRecord **slot);
+// The slot of the sound record's sixth value (the value scripts set), null
+// without a record; *extended tells whether the object has its extended record.
+int32_t *OBJ_SoundRecordValue(OBJ_tdst_GameObject *object, bool *extended);

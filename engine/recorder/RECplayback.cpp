@@ -95,7 +95,7 @@ void RemoveCopy(OBJ_tdst_GameObject *object) {
 
 void CTimeRecorder::StartPlayback() {
     if (!ul_NbEntries || pl_Ring[i_RingIndex] < 0 || ll_Budget <= 0) return;
-    SNDITF_PlayEnable = 0;
+    SNDITF_GameSoundsOn = 0;
     if (IsRecording()) CloseOpenKeys();
     i_StateBeforePlayback = i_State;
     i_State = REC_C_PlayingBack;
@@ -182,7 +182,7 @@ void CTimeRecorder::EndPlayback() {
     } else {
         i_State = REC_C_Idle;
     }
-    SNDITF_PlayEnable = 1;
+    SNDITF_GameSoundsOn = 1;
 }
 
 void CTimeRecorder::RestoreAfterPlayback() {
@@ -205,7 +205,7 @@ void CTimeRecorder::RestoreAfterPlayback() {
         COL_ProbePass(WOR_gpst_CurrentWorld);
     }
     if (SNDITF_SoundOn && !SNDITF_SoundDisabled) {
-        SNDITF_StopFutureEffects(uint64_t(REC_Now()));
+        SNDITF_StopFutureEffects();
         SNDITF_ResumeAll();
         SNDITF_RefreshAfterRewind();
     }

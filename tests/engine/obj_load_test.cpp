@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJreset.h"
+#include "engine/OBJects/OBJsound.h"
 #include "engine/events/EVEstruct.h"
 #include "engine/render/object_lights.h"
 #include "graphics/graphic_object.h"
@@ -382,9 +383,18 @@ TEST(GaoLoad, soundRecordsReadBackAndCopiesClearTheSixthValue) {
     const OBJ_tdst_SoundRecord defaults{-1, 0, 0, -1.0f, -1.0f, 0};
     ASSERT_NE(o->pst_Extended->pst_Sound, nullptr);
     EXPECT_EQ(std::memcmp(o->pst_Extended->pst_Sound, &defaults, sizeof defaults), 0);
+    // The sound interface stores the scripts' value in the sixth word.
+    bool extended = false;
+    int32_t *value = OBJ_SoundRecordValue(o, &extended);
+    EXPECT_TRUE(extended);
+    ASSERT_EQ(value, reinterpret_cast<int32_t *>(&o->pst_Extended->pst_Sound->ul_Sixth));
     OBJ_ChangeIdentityFlags(o, 0, 0xFFFFFFFFu);
     EXPECT_EQ(o->pst_Extended->pst_Sound, nullptr);
+    EXPECT_EQ(OBJ_SoundRecordValue(o, &extended), nullptr);
+    EXPECT_FALSE(extended) << "every identity flag went, the extended one too";
     OBJ_GameObject_Remove(o);
+    EXPECT_EQ(OBJ_SoundRecordValue(nullptr, &extended), nullptr);
+    EXPECT_FALSE(extended);
 }
 
 TEST(GaoLoad, oldVisualsReadTheirSwitchesAndFlagChangesFromTheIndexWord) {
