@@ -1,4 +1,4 @@
-// The combat manager model's procedures other models call (not built yet:
+// The combat manager model's procedures other models call (most not built yet:
 // the stub table records the calls and answers "no combat").
 #pragma once
 
@@ -34,3 +34,10 @@ void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
 void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, float delay);
 // Sets the attack window by the main actor's state.
 void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager);
+
+// What other actors' tracks set on the manager, in its own words.
+// Both event stamps become now.
+void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
+// The actor report becomes the value when the actor (a reference code; 1 and 2 the main actors) is in the
+// manager's actor list; out is always 0.
+void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);

@@ -1,6 +1,6 @@
-// The hero's health, power tanks, time powers and the queries other models make of him, not built yet. Each procedure
-// takes the hero first and gives its results through addresses; until its family is built the stub table records the
-// calls and gives the row's neutral answer.
+// The hero's health, power tanks, time powers and the queries other models make of him. Each procedure takes the hero
+// first and gives its results through addresses; those still in the stub table record the calls and give the row's
+// neutral answer until their work is built.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,10 @@ void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out);
 // The hit points.
 void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out);
+// The kind of the game-over state (the death cause word).
+void Vantor_fn_iGetStateKind(OBJ_tdst_GameObject *hero, int32_t *out);
+// Stores the start mode (1..10) a restart from the checkpoint uses; other values do nothing.
+void Vantor_fn_SetStartMode(OBJ_tdst_GameObject *hero, int32_t mode);
 // 0 in mode 4 or in actions 523, 524; else 1.
 void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out);
 // 0 in modes 4, 21, action 59 or without hit points; else 1.
@@ -73,6 +77,7 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
                               const MATH_tdst_Vector *sight);
 
 // The same procedures under the names the other families give them.
+inline void Vantor_fn_iGetCounter(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_iGetHealth(hero, out); }
 inline void Vantor_fn_AdvanceHealthDraw(OBJ_tdst_GameObject *hero, int32_t *empty) { Vantor_fn_Heal(hero, empty); }
 inline void Vantor_fn_SetTargetOffset(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {
     Vantor_fn_SetCameraHint(hero, hint);

@@ -33,6 +33,7 @@
 #include "logic/objects/SwingPole.h"
 #include "logic/objects/UsableObject.h"
 #include "logic/objects/VCRManager.h"
+#include "logic/shared/CameraLinks.h"
 #include "logic/shared/Global.h"
 #include "logic/story/LevelEvent.h"
 #include "logic/story/StoryScripts.h"
@@ -143,54 +144,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_PlayBoxPushSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_PlayBoxStopSound, until the hero's visual effects. Does nothing.
     {"Vantor_fn_PlayBoxStopSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_Heal, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_Heal", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_AddPowerCloud, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_AddPowerCloud", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_Regenerate, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_Regenerate", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetTimePower, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_ResetTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_LeaveMode23", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetForCheckpoint, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ResetForCheckpoint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetCameraHint, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_SetCameraHint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetCameraHint, until the hero's health and time powers. Answers the zero vector.
-    {"Vantor_fn_GetCameraHint", "the zero vector (st_Answer)", "the hero's health and time powers",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetBodyPointPos, until the hero's health and time powers. Answers the zero vector.
-    {"Vantor_fn_GetBodyPointPos", "the zero vector (st_Answer)", "the hero's health and time powers",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetVar1788, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_GetVar1788", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_GetVar3608, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_GetVar3608", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetHealth, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_iGetHealth", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bIsAvailable, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bIsAvailable", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bIsHittable, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bIsHittable", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bIsSwordReady, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bIsSwordReady", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bNotInAction89, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bNotInAction89", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCanDrinkAhead, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bCanDrinkAhead", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetStateCodeA, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_iGetStateCodeA", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetStateCodeB, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_iGetStateCodeB", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetGlobalProgressBit, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_SetGlobalProgressBit", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_TraceGlobalFlags, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_TraceGlobalFlags", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bApplyStatsCommand, until the hero's health and time powers. Answers 0.
-    {"Vantor_fn_bApplyStatsCommand", "0 (i_Answer)", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_RecognizeButtonSequences, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_RecognizeButtonSequences", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTestButtons, until the hero's health and time powers. Answers 0.
@@ -352,8 +313,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bProcessHurtMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bProcessTrapMessages, until the hero's message behaviours. Answers 0.
     {"Vantor_fn_bProcessTrapMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_NotifyGlobalActor, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_NotifyGlobalActor", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -398,6 +357,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatManager_fn_GetVar1032", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_SetUseHeroReference, until the camera model. Does nothing.
+    {"Camera_fn_SetUseHeroReference", "nothing", "the camera model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
     {"CombatMgr_fn_bAddActor", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
@@ -619,7 +580,6 @@ void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
-
 void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction) {
     AIModel_StubRecordVector(AIModel_Stub_BoxStartPush, box, *direction);
 }
@@ -789,21 +749,6 @@ void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxStopSound, hero);
 }
 
-void Vantor_fn_Heal(OBJ_tdst_GameObject *hero, int32_t *empty) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_Heal, hero);
-    *empty = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_Heal].i_Answer;
-}
-
-void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_AddPowerCloud, hero);
-}
-
-void Vantor_fn_Regenerate(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_Regenerate, hero); }
-
-void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetTimePower, hero, keepLevels);
-}
-
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_EndTimePower, hero, reset);
 }
@@ -816,81 +761,8 @@ void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
 }
 
-void Vantor_fn_SetCameraHint(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_SetCameraHint, hero, hint);
-}
-
-void Vantor_fn_GetCameraHint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetCameraHint, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetCameraHint].st_Answer;
-}
-
-void Vantor_fn_GetBodyPointPos(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetBodyPointPos, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetBodyPointPos].st_Answer;
-}
-
-void Vantor_fn_GetVar1788(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetVar1788, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetVar1788].i_Answer;
-}
-
-void Vantor_fn_GetVar3608(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetVar3608, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GetVar3608].i_Answer;
-}
-
-void Vantor_fn_iGetHealth(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetHealth, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetHealth].i_Answer;
-}
-
-void Vantor_fn_bIsAvailable(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bIsAvailable, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bIsAvailable].i_Answer;
-}
-
-void Vantor_fn_bIsHittable(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bIsHittable, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bIsHittable].i_Answer;
-}
-
-void Vantor_fn_bIsSwordReady(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bIsSwordReady, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bIsSwordReady].i_Answer;
-}
-
-void Vantor_fn_bNotInAction89(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bNotInAction89, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bNotInAction89].i_Answer;
-}
-
-void Vantor_fn_bCanDrinkAhead(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCanDrinkAhead, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCanDrinkAhead].i_Answer;
-}
-
-void Vantor_fn_iGetStateCodeA(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetStateCodeA, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetStateCodeA].i_Answer;
-}
-
-void Vantor_fn_iGetStateCodeB(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetStateCodeB, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetStateCodeB].i_Answer;
-}
-
 void Vantor_fn_SetGlobalProgressBit(OBJ_tdst_GameObject *hero, int32_t kind) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlobalProgressBit, hero, kind);
-}
-
-void Vantor_fn_TraceGlobalFlags(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_TraceGlobalFlags, hero);
-}
-
-void Vantor_fn_bApplyStatsCommand(OBJ_tdst_GameObject *hero, int32_t *done, int32_t command) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bApplyStatsCommand, hero, command);
-    *done = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bApplyStatsCommand].i_Answer;
 }
 
 void Vantor_fn_RecognizeButtonSequences(OBJ_tdst_GameObject *hero) {
@@ -1237,10 +1109,6 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessTrapMessages].i_Answer;
 }
 
-void Vantor_fn_NotifyGlobalActor(OBJ_tdst_GameObject *hero, int32_t code, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_NotifyGlobalActor, hero, code);
-}
-
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_WriteSaveValues, hero);
 }
@@ -1345,6 +1213,10 @@ void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
+}
+
+void Camera_fn_SetUseHeroReference(OBJ_tdst_GameObject *camera, int32_t active) {
+    AIModel_StubRecord(AIModel_Stub_Camera_fn_SetUseHeroReference, camera, active);
 }
 
 void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
@@ -319,7 +321,6 @@ TEST_F(HeroSwitching, theBodysLeanChoosesTheDropAction) {
 
 TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
     AIModel_tdst_Stub &best = *AIModel_FindStub("Actor_Manager_fno_GetBestActorForMultiTarget");
-    AIModel_tdst_Stub &notify = *AIModel_FindStub("Vantor_fn_NotifyGlobalActor");
     AIModel_tdst_Stub &history = *AIModel_FindStub("Vantor_fn_ClearHistory");
     struct Case {
         const char *name;
@@ -337,6 +338,8 @@ TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         AIModel_ResetStubs();
+        OBJ_tdst_GameObject *globalActor = NativeObject({}); // told of the combat's start
+        AI_EvalFunc_AIGlobalSet_C(globalActor, 1);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         const MATH_tdst_Vector speed{0.0f, c.speed, 0.0f};
         AI_EvalFunc_DYNSpeedSet_C(hero, &speed);
@@ -353,10 +356,12 @@ TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
         EXPECT_EQ(HV::b_CombatStance(Vars()), 1);
         EXPECT_EQ(HV::b_DrawKind451(Vars()), c.action == 451 ? 1 : 0);
         EXPECT_EQ(best.ul_Calls, uint32_t(c.searches));
-        EXPECT_EQ(notify.ul_Calls, uint32_t(c.notifies));
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(globalActor), c.notifies);
         if (c.notifies) {
-            EXPECT_EQ(notify.i_LastInt, 330);
+            EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(globalActor)->i_Id, 2);
+            EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(globalActor)->i_Int1, 330);
         }
+        AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
         EXPECT_EQ(history.ul_Calls, uint32_t(c.histories));
         EXPECT_FLOAT_EQ(HV::f_CombatEntryValue(Vars()), 15.0f);
         EXPECT_EQ(HV::i_CombatTargetSlot(Vars()), c.histories ? 0 : -1);

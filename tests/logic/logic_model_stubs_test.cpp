@@ -8,6 +8,7 @@
 
 #include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorCombat.h"
+#include "logic/hero/VantorEffects.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
@@ -46,11 +47,10 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
 }
 
 TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
-    const MATH_tdst_Vector hint{1.0f, 2.0f, 3.0f};
-    Vantor_fn_SetTargetOffset(nullptr, &hint);
-    Vantor_fn_SetCameraHint(nullptr, &hint);
-    EXPECT_EQ(Row("Vantor_fn_SetCameraHint").ul_Calls, 2u);
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_SetCameraHint").st_LastVector.z, 3.0f);
+    Vantor_fn_CleanClothes(nullptr, 3, 2.5f);
+    Vantor_fn_LowerLayerLevel(nullptr, 4, 3.0f);
+    EXPECT_EQ(Row("Vantor_fn_LowerLayerLevel").ul_Calls, 2u);
+    EXPECT_EQ(Row("Vantor_fn_LowerLayerLevel").i_LastInt, 4);
 
     VantorAI_EnterState21(nullptr, 62, 73, 0, 0, 1.5f, 1);
     EXPECT_EQ(Row("Vantor_fn_EnterDeathState").ul_Calls, 1u);

@@ -1,0 +1,509 @@
+// The hero's hit points and power reserve: healing from a source, slow
+// regeneration, power clouds, the stats commands, and the queries other
+// models make of him.
+#include "CombatMgrLayout.h"
+#include "GlobalStateLayout.h"
+#include "IOListManagerLayout.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIseamcalls.h"
+#include "base/memory/address32.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/CombatManager.h"
+#include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorShared.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
+#include "support/hero_test_world.h"
+
+namespace {
+
+using HH = SlotsVantor;
+using GSH = SlotsGlobalState;
+
+constexpr uint32_t kHealthHudKey = 0x0e00027f, kPowerEndSoundKey = 0xf00e0009;
+
+class HeroHealth : public HeroTestWorld {
+  protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        hud = NativeObject({});
+        BindObjectKey(kHealthHudKey, hud);
+        AIModel_BindKey(kPowerEndSoundKey, 0x5150);
+        source = NativeObject({});
+    }
+    // Binds the key's well-known row, or the key alone where it has none.
+    static void BindObjectKey(uint32_t key, OBJ_tdst_GameObject *object) {
+        if (!AIModel_BindWellKnown(key, object)) AIModel_BindKey(key, Ref32::Of(object).ul_Word);
+    }
+    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
+    int32_t Ask(void (*query)(OBJ_tdst_GameObject *, int32_t *)) const {
+        int32_t out = -99;
+        query(hero, &out);
+        return out;
+    }
+    // The second action player plays the action (-1: an unremarkable one, 2).
+    void SecondPlays(int32_t action) const {
+        AI_EvalFunc_ACTPlayerActionSet_C(hero, 2);
+        if (action >= 0) ANI_ObjectAnim(hero)->pst_Partial->uw_Action = uint16_t(action); // the kit stops at 7
+    }
+    OBJ_tdst_GameObject *hud = nullptr, *source = nullptr;
+};
+
+struct HealCase {
+    const char *what;
+    int32_t noSource, health;
+    float drawn, reserveLeft;
+    int32_t wantHealth, wantEmpty;
+};
+
+TEST_F(HeroHealth, HealDrawsFromTheLinkedSourceOrGainsThirtyWithout) {
+    const HealCase cases[] = {
+        {"source with 10 left runs dry", 0, 50, 10.0f, 0.0f, 60, 1},
+        {"source with plenty", 0, 50, 30.0f, 40.0f, 80, 0},
+        {"full health still draws", 0, 100, 30.0f, 5.0f, 100, 0},
+        {"no source", 1, 50, 0.0f, 0.0f, 80, 0},
+        {"half a point rounds to even (down)", 0, 50, 10.5f, 1.0f, 60, 0},
+        {"half a point rounds to even (up)", 0, 50, 11.5f, 1.0f, 62, 0},
+    };
+    for (const HealCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIModel_ResetStubs();
+        HH::i_HealthMax(Vars()) = 100;
+        HH::i_Health(Vars()) = c.health;
+        HH::i_HealValue3248(Vars()) = 7;
+        HH::b_HealNoSource(Vars()) = c.noSource;
+        HH::o_LinkedObject(Vars()) = Mem_PtrToWord(source);
+        Stub("HealthSource_fn_fDraw").f_Answer = c.drawn;
+        Stub("HealthSource_fn_fGetReserve").f_Answer = c.reserveLeft;
+        int32_t empty = -1;
+        Vantor_fn_Heal(hero, &empty);
+        EXPECT_EQ(HH::i_Health(Vars()), c.wantHealth);
+        EXPECT_EQ(empty, c.wantEmpty);
+        EXPECT_EQ(HH::i_HealValue3248(Vars()), 0);
+        const AIModel_tdst_Stub &draw = Stub("HealthSource_fn_fDraw");
+        EXPECT_EQ(draw.ul_Calls, c.noSource ? 0u : 1u);
+        if (!c.noSource) {
+            EXPECT_EQ(draw.pst_LastObject, source);
+            EXPECT_EQ(draw.f_LastFloat, 30.0f) << "a loop asks the source for 30";
+        }
+    }
+}
+
+TEST_F(HeroHealth, HealWithoutALinkedObjectGainsNothingAndEndsTheLoop) {
+    HH::i_HealthMax(Vars()) = 100;
+    HH::i_Health(Vars()) = 40;
+    HH::b_HealNoSource(Vars()) = 0;
+    HH::o_LinkedObject(Vars()) = 0;
+    int32_t empty = -1;
+    Vantor_fn_Heal(hero, &empty);
+    EXPECT_EQ(HH::i_Health(Vars()), 40);
+    EXPECT_EQ(empty, 1);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->fn_Heal : no linked source.");
+    EXPECT_EQ(Stub("HealthSource_fn_fDraw").ul_Calls, 0u);
+}
+
+TEST_F(HeroHealth, RegenerationAddsAPointASecondWhileTheSwitchIsOn) {
+    HH::i_HealthMax(Vars()) = 100;
+    HH::i_Health(Vars()) = 90;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    HH::f_RegenTime(Vars()) = now - 2.0f;
+    GSH::mi_RegenSwitch(AI_InstanceOf(globalState)) = 0;
+    Vantor_fn_Regenerate(hero);
+    EXPECT_EQ(HH::i_Health(Vars()), 90) << "switch off";
+    EXPECT_EQ(HH::f_RegenTime(Vars()), now - 2.0f);
+
+    GSH::mi_RegenSwitch(AI_InstanceOf(globalState)) = 1;
+    Vantor_fn_Regenerate(hero);
+    EXPECT_EQ(HH::i_Health(Vars()), 91);
+    EXPECT_EQ(HH::f_RegenTime(Vars()), now);
+    Vantor_fn_Regenerate(hero);
+    EXPECT_EQ(HH::i_Health(Vars()), 91) << "less than a second since the last point";
+
+    HH::i_Health(Vars()) = 100;
+    HH::f_RegenTime(Vars()) = now - 1.0f;
+    Vantor_fn_Regenerate(hero);
+    EXPECT_EQ(HH::i_Health(Vars()), 100) << "never above the maximum";
+    EXPECT_EQ(HH::f_RegenTime(Vars()), now) << "the second is still counted";
+}
+
+struct CloudCase {
+    const char *what;
+    int32_t tanks, tanksMax, units, unitsMax, count;
+    int32_t wantTanks, wantUnits, wantUnitsMax, wantCount, lastEvent;
+    uint32_t events;
+};
+
+TEST_F(HeroHealth, PowerCloudsFillTanksThenUnitsAndCountTowardMoreUnits) {
+    const CloudCase cases[] = {
+        {"a tank, then counted", 1, 3, 0, 4, 0, 2, 0, 4, 1, 5, 2},
+        {"tanks full: a unit, no counting at 6/2 = 3 tanks", 3, 3, 5, 6, 0, 3, 6, 6, 0, 8, 1},
+        {"the sixteenth counted cloud", 3, 3, 4, 4, 15, 3, 6, 6, 0, 6, 2},
+        {"units max capped at twice the tanks", 3, 3, 5, 5, 15, 3, 6, 6, 0, 6, 2},
+        {"tanks above the maximum: no event, still counted", 4, 3, 0, 4, 0, 4, 0, 4, 1, 5, 1},
+        {"a corrupt count past 16 still upgrades", 3, 3, 0, 2, 40, 3, 4, 4, 0, 6, 2},
+    };
+    for (const CloudCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        AIModel_ResetStubs();
+        HH::i_PowerTanks(Vars()) = c.tanks;
+        HH::i_PowerTanksMax(Vars()) = c.tanksMax;
+        HH::i_PowerUnits(Vars()) = c.units;
+        HH::i_PowerUnitsMax(Vars()) = c.unitsMax;
+        HH::i_PowerCloudCount(Vars()) = c.count;
+        Vantor_fn_AddPowerCloud(hero);
+        EXPECT_EQ(HH::i_PowerTanks(Vars()), c.wantTanks);
+        EXPECT_EQ(HH::i_PowerUnits(Vars()), c.wantUnits);
+        EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), c.wantUnitsMax);
+        EXPECT_EQ(HH::i_PowerCloudCount(Vars()), c.wantCount);
+        const AIModel_tdst_Stub &event = Stub("GameInterfaceManager_fn_PlayHUDEvent");
+        EXPECT_EQ(event.ul_Calls, c.events);
+        EXPECT_EQ(event.i_LastInt, c.lastEvent);
+        EXPECT_EQ(event.pst_LastObject, hud);
+    }
+}
+
+TEST_F(HeroHealth, SixteenCloudsWithFullTanksRaiseTheUnitsOnce) {
+    HH::i_PowerTanks(Vars()) = HH::i_PowerTanksMax(Vars()) = 3;
+    HH::i_PowerUnits(Vars()) = HH::i_PowerUnitsMax(Vars()) = 4;
+    HH::i_PowerCloudCount(Vars()) = 0;
+    for (int i = 1; i <= 15; ++i) Vantor_fn_AddPowerCloud(hero);
+    EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), 4);
+    EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 15);
+    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 5);
+    Vantor_fn_AddPowerCloud(hero);
+    EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), 6);
+    EXPECT_EQ(HH::i_PowerUnits(Vars()), 6);
+    EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 0);
+    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 6);
+    Vantor_fn_AddPowerCloud(hero);
+    EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 0) << "6 / 2 = 3 tanks: counting has stopped";
+}
+
+struct StatsCase {
+    int32_t command, unlocked;
+    int32_t wantDone, wantHealth, wantHealthMax, wantTanks, wantTanksMax, wantUnits, wantUnitsMax;
+};
+
+TEST_F(HeroHealth, StatsCommandsAnswerWhetherTheyActed) {
+    // From 40/100 health, 1/3 tanks, 2/6 units, 7 clouds counted.
+    const StatsCase cases[] = {
+        {0, 0, 1, 100, 100, 1, 3, 2, 6},    {1, 1, 1, 40, 100, 3, 3, 6, 6},     {1, 0, 0, 40, 100, 1, 3, 2, 6},
+        {2, 0, 1, 250, 250, 1, 3, 2, 6},    {3, 1, 1, 40, 100, 10, 10, 20, 20}, {3, 0, 0, 40, 100, 1, 3, 2, 6},
+        {4, 1, 1, 250, 250, 10, 10, 20, 20}, {4, 0, 1, 250, 250, 1, 3, 2, 6},   {5, 1, 0, 40, 100, 1, 3, 2, 6},
+        {-1, 1, 0, 40, 100, 1, 3, 2, 6},
+    };
+    for (const StatsCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "command " << c.command << " unlocked " << c.unlocked);
+        HH::i_Health(Vars()) = 40;
+        HH::i_HealthMax(Vars()) = 100;
+        HH::i_PowerTanks(Vars()) = 1;
+        HH::i_PowerTanksMax(Vars()) = 3;
+        HH::i_PowerUnits(Vars()) = 2;
+        HH::i_PowerUnitsMax(Vars()) = 6;
+        HH::i_PowerCloudCount(Vars()) = 7;
+        HH::i_PowerValue2220(Vars()) = 9;
+        HH::b_SecondAttackUnlocked(Vars()) = c.unlocked;
+        int32_t done = -1;
+        Vantor_fn_bApplyStatsCommand(hero, &done, c.command);
+        EXPECT_EQ(done, c.wantDone);
+        EXPECT_EQ(HH::i_Health(Vars()), c.wantHealth);
+        EXPECT_EQ(HH::i_HealthMax(Vars()), c.wantHealthMax);
+        EXPECT_EQ(HH::i_PowerTanks(Vars()), c.wantTanks);
+        EXPECT_EQ(HH::i_PowerTanksMax(Vars()), c.wantTanksMax);
+        EXPECT_EQ(HH::i_PowerUnits(Vars()), c.wantUnits);
+        EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), c.wantUnitsMax);
+        const bool boosted = c.wantTanksMax == 10;
+        EXPECT_EQ(HH::i_PowerCloudCount(Vars()), boosted ? 0 : 7);
+        EXPECT_EQ(HH::i_PowerValue2220(Vars()), boosted ? 0 : 9);
+    }
+}
+
+struct StateQueryCase {
+    const char *what;
+    int32_t mode, action, health, stance, second;
+    int32_t hittable, available, swordReady, notIn89;
+};
+
+TEST_F(HeroHealth, StateQueriesForOtherModels) {
+    const StateQueryCase cases[] = {
+        {"on the ground in movement", 3, 1, 50, 0, -1, 1, 1, 0, 1},
+        {"in movement with the sword ready", 3, 1, 50, 1, -1, 1, 1, 1, 1},
+        {"in combat with the sword ready", 10, 1, 50, 1, -1, 1, 1, 1, 1},
+        {"sheathing on the second player", 10, 1, 50, 1, 437, 1, 1, 0, 1},
+        {"drawing on the second player", 10, 1, 50, 1, 438, 1, 1, 0, 1},
+        {"action 243", 10, 243, 50, 1, -1, 1, 1, 0, 1},
+        {"stance in another mode", 5, 1, 50, 1, -1, 1, 1, 0, 1},
+        {"in the air", 4, 1, 50, 1, -1, 0, 0, 0, 1},
+        {"dying", 21, 1, 50, 0, -1, 0, 1, 0, 1},
+        {"falling action 59", 3, 59, 50, 0, -1, 0, 1, 0, 1},
+        {"no hit points left", 3, 1, 0, 0, -1, 0, 1, 0, 1},
+        {"action 523", 3, 523, 50, 0, -1, 1, 0, 0, 1},
+        {"action 524", 3, 524, 50, 0, -1, 1, 0, 0, 1},
+        {"action 89", 3, 89, 50, 0, -1, 1, 1, 0, 0},
+    };
+    for (const StateQueryCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        HH::i_BehaviourMode(Vars()) = c.mode;
+        HH::i_CurrentAction(Vars()) = c.action;
+        HH::i_Health(Vars()) = c.health;
+        HH::b_CombatStance(Vars()) = c.stance;
+        SecondPlays(c.second);
+        EXPECT_EQ(Ask(Vantor_fn_bIsHittable), c.hittable);
+        EXPECT_EQ(Ask(Vantor_fn_bIsAvailable), c.available);
+        EXPECT_EQ(Ask(Vantor_fn_bIsSwordReady), c.swordReady);
+        EXPECT_EQ(Ask(Vantor_fn_bNotInAction89), c.notIn89);
+        EXPECT_EQ(Ask(Vantor_fn_iGetHealth), c.health);
+    }
+}
+
+struct StateCodeCase {
+    int32_t state, mode, action, second;
+    int32_t codeA, codeB;
+};
+
+TEST_F(HeroHealth, StateCodesByStateThenByAction) {
+    const StateCodeCase cases[] = {
+        // Listed states, each row of the table once.
+        {1101, 3, 1, -1, 50, 50},   {1136, 3, 1, -1, 50, 50},   {1808, 3, 1, -1, 50, 50},
+        {1128, 3, 1, -1, 50, 110},  {1129, 3, 1, -1, 50, 110},  {1132, 3, 1, -1, 50, 0},
+        {1126, 3, 1, -1, 0, 50},    {1103, 3, 1, -1, 70, 70},   {1107, 3, 1, -1, 70, 70},
+        {1120, 3, 1, -1, 70, 70},   {1106, 3, 1, -1, 0, 0},     {1110, 3, 1, -1, 110, 110},
+        {1111, 3, 1, -1, 110, 110}, {1112, 3, 1, -1, 110, 0},   {1131, 3, 1, -1, 110, 0},
+        {1124, 3, 1, -1, 190, 190}, {1125, 3, 1, -1, 0, 190},   {1140, 3, 1, -1, 156, 156},
+        {1143, 3, 1, -1, 0, 211},   {1144, 3, 1, -1, 0, 211},   {1145, 3, 1, -1, 0, 211},
+        {1603, 3, 1, -1, 0, 211},   {1803, 3, 1, -1, 220, 220}, {1804, 3, 1, -1, 220, 220},
+        {1805, 3, 1, -1, 220, 220}, {1807, 3, 1, -1, 220, 220}, {1806, 3, 1, -1, 230, 230},
+        // Code A's rule for other states, and an unlisted code A state that still follows it.
+        {1031, 3, 481, -1, 50, 0},  {1031, 3, 482, -1, 50, 0},  {1031, 3, 524, -1, 50, 0},
+        {1031, 3, 1, 99, 50, 0},    {1031, 3, 1, 100, 50, 0},   {1031, 3, 523, -1, 131, 0},
+        {1031, 3, 1, -1, 0, 0},     {1126, 3, 523, -1, 131, 50}, {1106, 3, 481, -1, 50, 0},
+        // Code B answers 20 in mode 9 before any state test.
+        {1101, 9, 1, -1, 50, 20},   {1031, 9, 1, -1, 0, 20},
+    };
+    for (const StateCodeCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " mode " << c.mode << " action " << c.action
+                                        << " second " << c.second);
+        HH::i_BehaviourState(Vars()) = c.state;
+        HH::i_BehaviourMode(Vars()) = c.mode;
+        HH::i_CurrentAction(Vars()) = c.action;
+        SecondPlays(c.second);
+        EXPECT_EQ(Ask(Vantor_fn_iGetStateCodeA), c.codeA);
+        EXPECT_EQ(Ask(Vantor_fn_iGetStateCodeB), c.codeB);
+    }
+}
+
+TEST_F(HeroHealth, StoredValuesAndTheBodyPoint) {
+    HH::i_Var1788(Vars()) = 17;
+    HH::i_Var3608(Vars()) = -36;
+    HH::v_CameraHint(Vars()) = {1.0f, -2.0f, 3.0f};
+    EXPECT_EQ(Ask(Vantor_fn_GetVar1788), 17);
+    EXPECT_EQ(Ask(Vantor_fn_GetVar3608), -36);
+    MATH_tdst_Vector v{};
+    Vantor_fn_GetCameraHint(hero, &v);
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_EQ(v.z, 3.0f);
+
+    const MATH_tdst_Vector at{4.0f, 5.0f, 6.5f};
+    AI_EvalFunc_OBJPosSet_C(source, &at);
+    HH::o_BodyPoint3228(Vars()) = Mem_PtrToWord(source);
+    Vantor_fn_GetBodyPointPos(hero, &v);
+    EXPECT_EQ(v.x, 4.0f);
+    EXPECT_EQ(v.y, 5.0f);
+    EXPECT_EQ(v.z, 6.5f);
+
+    HH::o_BodyPoint3228(Vars()) = 0;
+    v = {9.0f, 9.0f, 9.0f};
+    Vantor_fn_GetBodyPointPos(hero, &v);
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->fn_GetBodyPointPos : no body point.");
+}
+
+TEST_F(HeroHealth, GlobalFlagsTraceShowsTheLowThreeBits) {
+    GSH::mi_ProgressBits(AI_InstanceOf(globalState)) = 0x5d; // bits 0, 2 set, bit 1 clear, higher bits ignored
+    Vantor_fn_TraceGlobalFlags(hero);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->GlobalFlags : 1 0 1");
+}
+
+TEST_F(HeroHealth, NotifyGlobalActorSendsALevelEventToSlotOne) {
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+    Vantor_fn_NotifyGlobalActor(hero, 330, source); // nobody in slot 1: nothing happens
+
+    OBJ_tdst_GameObject *actor = NativeObject({});
+    AI_EvalFunc_AIGlobalSet_C(actor, 1);
+    Vantor_fn_NotifyGlobalActor(hero, 333, source);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(actor), 1);
+    const AI_tdst_Message *message = AI_EvalFunc_MSGGetLast_C(actor);
+    EXPECT_EQ(message->i_Id, 2);
+    EXPECT_EQ(message->i_Int1, 333);
+    EXPECT_EQ(message->i_Int2, 0);
+    EXPECT_EQ(message->st_Second.As<OBJ_tdst_GameObject>(), source);
+    EXPECT_EQ(message->st_Sender.As<OBJ_tdst_GameObject>(), hero);
+    EXPECT_EQ(message->f_Float1, 0.0f);
+    EXPECT_EQ(message->af_Vector1[0], 0.0f);
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+}
+
+TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept) {
+    for (int32_t keepLevels : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "keep levels " << keepLevels);
+        AIModel_ResetStubs();
+        AI_ResetSeamCalls();
+        AI_EvalFunc_TIMEFactorSet_C(0.4f);
+        HH::i_TimePowerValue3272(Vars()) = 3;
+        HH::f_TimePowerValue3320(Vars()) = 0.4f;
+        HH::i_TimePowerValue3276(Vars()) = 4;
+        HH::i_TimePowerValue1912(Vars()) = 5;
+        HH::h_TimePowerEffect(Vars()) = 1030;
+        Vantor_fn_ResetTimePower(hero, keepLevels);
+        EXPECT_EQ(HH::i_TimePowerValue3272(Vars()), 0);
+        EXPECT_EQ(HH::f_TimePowerValue3320(Vars()), 1.0f);
+        EXPECT_EQ(HH::i_TimePowerValue3276(Vars()), 0);
+        EXPECT_EQ(HH::i_TimePowerValue1912(Vars()), 0);
+        EXPECT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
+        const AIModel_tdst_Stub &gauge = Stub("GameInterfaceManager_fn_SetGaugeMode");
+        EXPECT_EQ(gauge.ul_Calls, 1u);
+        EXPECT_EQ(gauge.pst_LastObject, hud);
+        EXPECT_EQ(gauge.i_LastInt, 0);
+        const AIModel_tdst_Stub &owner = Stub("CombatManager_fn_SetOwner");
+        EXPECT_EQ(owner.ul_Calls, 1u);
+        EXPECT_EQ(owner.pst_LastObject, hero) << "the hero owns the combat manager again";
+        EXPECT_EQ(owner.i_LastInt, 0);
+        EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u);
+        EXPECT_EQ(AI_gst_SoundCalls.i_LastInt, 2) << "group 2";
+        EXPECT_EQ(AI_gul_LastSoundEvent, 0x5150u);
+        ASSERT_EQ(AI_gul_EffectCallCount, 1u);
+        EXPECT_EQ(AI_gast_EffectCalls[0].c_Op, AI_EffectCall_Int);
+        EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 1030);
+        EXPECT_EQ(AI_gast_EffectCalls[0].i_Number, 26100);
+        EXPECT_EQ(AI_gast_EffectCalls[0].i_Value, 2);
+        EXPECT_EQ(HH::h_TimePowerEffect(Vars()), -1);
+        EXPECT_EQ(AI_gst_SoundLevelCalls.ul_Calls, keepLevels ? 0u : 1u);
+        if (!keepLevels) {
+            EXPECT_EQ(AI_gst_SoundLevelCalls.f_LastFloat, 1.0f);
+            EXPECT_EQ(AI_gf_LastSoundLevelTime, 0.5f);
+        }
+
+        Vantor_fn_ResetTimePower(hero, 1);
+        EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u) << "no effect left: no end sound";
+        EXPECT_EQ(AI_gul_EffectCallCount, 1u);
+    }
+}
+
+TEST_F(HeroHealth, CameraHintTellsTheCameraWhetherOneIsSet) {
+    const AIModel_tdst_Stub &active = Stub("Camera_fn_SetUseHeroReference");
+    const MATH_tdst_Vector hints[] = {{0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}};
+    const int32_t wantActive[] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        Vantor_fn_SetCameraHint(hero, &hints[i]);
+        EXPECT_EQ(active.ul_Calls, uint32_t(i + 1));
+        EXPECT_EQ(active.pst_LastObject, camera);
+        EXPECT_EQ(active.i_LastInt, wantActive[i]) << "hint " << i;
+        MATH_tdst_Vector back{};
+        Vantor_fn_GetCameraHint(hero, &back);
+        EXPECT_EQ(back.x, hints[i].x);
+        EXPECT_EQ(back.z, hints[i].z);
+    }
+}
+
+struct DrinkAheadCase {
+    const char *what;
+    int32_t inWater;
+    MATH_tdst_Vector sourceAt;
+    float sourceState;
+    int32_t want;
+};
+
+TEST_F(HeroHealth, DrinkingAheadInWaterOrAtAnOpenSourceInFront) {
+    OBJ_tdst_GameObject *registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
+    AI_tdst_Instance *list = AI_InstanceOf(registry);
+    OBJ_tdst_GameObject *decoy = NativeObject({}); // a listed object of another type, right ahead
+    const MATH_tdst_Vector decoyAt{0.0f, 1.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(decoy, &decoyAt);
+    SlotsIOListManager::mi_Count(list) = 2;
+    SlotsIOListManager::ai_Type(list, 0) = 37;
+    SlotsIOListManager::ao_Object(list, 0) = AIModel_Ref(decoy);
+    SlotsIOListManager::ai_Type(list, 1) = 38;
+    SlotsIOListManager::ao_Object(list, 1) = AIModel_Ref(source);
+    const DrinkAheadCase cases[] = {
+        {"open source 2 m ahead", 0, {0.0f, 2.0f, 0.0f}, 1.0f, 1},
+        {"closed source", 0, {0.0f, 2.0f, 0.0f}, 0.5f, 0},
+        {"source 4 m ahead is out of reach", 0, {0.0f, 4.0f, 0.0f}, 1.0f, 0},
+        {"source behind", 0, {0.0f, -2.0f, 0.0f}, 1.0f, 0},
+        {"source beside, at the cone's edge", 0, {2.0f, 0.0f, 0.0f}, 1.0f, 1},
+        {"in water, whatever the sources", 1, {0.0f, -2.0f, 0.0f}, 0.0f, 1},
+    };
+    for (const DrinkAheadCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        AI_EvalFunc_OBJPosSet_C(source, &c.sourceAt);
+        Stub("IO_HealSource_fn_fGetState").f_Answer = c.sourceState;
+        HH::b_InWater(Vars()) = c.inWater;
+        EXPECT_EQ(Ask(Vantor_fn_bCanDrinkAhead), c.want);
+    }
+    HH::b_InWater(Vars()) = 0;
+    AIModel_BindWellKnown(AIModel_C_Key_IOListManager, nullptr);
+    EXPECT_EQ(Ask(Vantor_fn_bCanDrinkAhead), 0) << "no object list";
+}
+
+TEST_F(HeroHealth, CounterGameOverKindAndStartMode) {
+    HH::i_Health(Vars()) = 37;
+    EXPECT_EQ(Ask(Vantor_fn_iGetCounter), 37) << "the word the hittable test reads";
+    HH::i_Health(Vars()) = 0;
+    EXPECT_EQ(Ask(Vantor_fn_iGetCounter), 0);
+    HH::mi_DeathCause(Vars()) = 2;
+    EXPECT_EQ(Ask(Vantor_fn_iGetStateKind), 2);
+
+    HH::mi_StartMode(Vars()) = 0;
+    const struct {
+        int32_t mode, stored;
+    } modes[] = {{1, 1}, {10, 10}, {0, 10}, {11, 10}, {-3, 10}, {4, 4}};
+    for (const auto &m : modes) {
+        Vantor_fn_SetStartMode(hero, m.mode);
+        EXPECT_EQ(HH::mi_StartMode(Vars()), m.stored) << "mode " << m.mode;
+    }
+}
+
+TEST_F(HeroHealth, CombatManagerStampsAndActorReport) {
+    OBJ_tdst_GameObject *manager = ModelObject<SlotsCombatMgr>(0);
+    AI_tdst_Instance *vars = AI_InstanceOf(manager);
+    Frame();
+    const float now = AI_EvalFunc_TIMEGet_C();
+    ASSERT_GT(now, 0.0f);
+    CombatMgr_fn_StampEventTimes(manager);
+    EXPECT_EQ(SlotsCombatMgr::mf_EventStampA(vars), now);
+    EXPECT_EQ(SlotsCombatMgr::mf_EventStampB(vars), now);
+
+    SlotsCombatMgr::mi_ActorReport(vars) = 5;
+    AIModel_tdst_Stub &find = Stub("Vantor_fn_iFindTarget");
+    int32_t out = -1;
+    CombatMgr_fn_SetActorReport(manager, &out, 1, 9); // not in the list (the stub answers -1)
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(SlotsCombatMgr::mi_ActorReport(vars), 5);
+    EXPECT_EQ(find.pst_LastObject, manager) << "the manager's own list is searched";
+    find.i_Answer = 0;
+    out = -1;
+    CombatMgr_fn_SetActorReport(manager, &out, 1, 9);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(SlotsCombatMgr::mi_ActorReport(vars), 9);
+}
+
+TEST_F(HeroHealth, CombatManagerWithATooSmallBlockIsLeftAlone) {
+    OBJ_tdst_GameObject *small = NativeObject({}, WordModel(16));
+    const uint32_t before = AIModel_FindStub("Vantor_fn_iFindTarget")->ul_Calls;
+    Stub("Vantor_fn_iFindTarget").i_Answer = 0;
+    int32_t out = -1;
+    CombatMgr_fn_SetActorReport(small, &out, 1, 9);
+    CombatMgr_fn_StampEventTimes(small);
+    CombatMgr_fn_StampEventTimes(nullptr);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_iFindTarget")->ul_Calls, before);
+}
+
+} // namespace
