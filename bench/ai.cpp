@@ -24,7 +24,7 @@
 namespace {
 
 using datakit::NodeListBuilder;
-constexpr int16_t kInt = 33, kFloat = 34, kVector = 37;
+constexpr int16_t kInt = 33, kVector = 37;
 constexpr int32_t kLoopSteps = 1000000;
 constexpr int32_t kCalls = 100000;
 

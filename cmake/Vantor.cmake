@@ -98,12 +98,15 @@ endif()
 # vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
 # (default: unit). The ThreadSanitizer build makes only the tsan-labelled ones.
+# With VANTOR_TEST_PROGRAMS (CI) the programs not labelled e2e are CTest tests
+# by shards of the whole program instead.
+option(VANTOR_TEST_PROGRAMS "Run each test program whole (in shards) rather than a process per case" OFF)
 function(vantor_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;LINK_OPTIONS" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  if((VANTOR_TSAN AND NOT "tsan" IN_LIST ARG_LABELS) OR VANTOR_FUZZ)
+  if((VANTOR_TSAN AND NOT "tsan" IN_LIST ARG_LABELS) OR VANTOR_FUZZ_ONLY)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
@@ -123,13 +126,35 @@ function(vantor_test name)
     # the reason beside it.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
+  if(VANTOR_TEST_PROGRAMS AND NOT "e2e" IN_LIST ARG_LABELS)
+    # A process per case costs more than most cases under the sanitizers:
+    # CTest runs the program in shards (one per six sources), and each shard
+    # writes its cases' names and results to test-results/ for scripts/test.
+    math(EXPR shards "(${source_count} + 5) / 6")
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(test ${name}.shard${number}of${shards})
+      add_test(NAME ${test} COMMAND ${name} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${test}.xml
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT
+        "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   # Discovery cannot carry list-valued properties, so the labels and the
   # environment are set by a file that CTest reads after the discovered tests.
+  # Cases that start the game take seconds each: a first run with no timings
+  # yet starts them before the rest (COST) so they do not end the run alone.
+  set(cost 0)
+  if("e2e" IN_LIST ARG_LABELS)
+    set(cost 100)
+  endif()
   set(properties_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(WRITE ${properties_file}
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\" COST ${cost}\n"
     "    ENVIRONMENT \"SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})

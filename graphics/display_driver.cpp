@@ -6,11 +6,11 @@
 
 int Display_SetDefaultCallbacks(DisplayData *display) {
     DisplayDriver &d = display->st_Driver;
-    d.CreateContext = Stub_As<decltype(d.CreateContext)>(Stub_ReturnZero);
-    d.DestroyContext = Stub_As<decltype(d.DestroyContext)>(Stub_Nop);
+    d.CreateContext = Stub_As<decltype(d.CreateContext), Stub_ReturnZero>();
+    d.DestroyContext = Stub_As<decltype(d.DestroyContext), Stub_Nop>();
     d.Init = PCGraphics_Init;
     d.Close = PCGraphics_Close;
-    d.Reopen = Stub_As<decltype(d.Reopen)>(Stub_ReturnZero);
+    d.Reopen = Stub_As<decltype(d.Reopen), Stub_ReturnZero>();
     d.Clear = PCGraphics_Clear;
     d.DrawRect = PCGraphics_DrawRect;
     d.Flip = PCGraphics_Flip;
@@ -20,12 +20,12 @@ int Display_SetDefaultCallbacks(DisplayData *display) {
     d.Request = PCGraphics_Request;
     d.SetRenderFlags = PCGraphics_SetRenderFlags;
     d.DrawSprites = PCGraphics_DrawSprites;
-    d.ReserveTextures = Stub_As<decltype(d.ReserveTextures)>(Stub_ReturnZero);
+    d.ReserveTextures = Stub_As<decltype(d.ReserveTextures), Stub_ReturnZero>();
     d.LoadTexture = PCGraphics_LoadTexture;
-    d.LoadSecondaryTexture = Stub_As<decltype(d.LoadSecondaryTexture)>(Stub_ReturnZero);
+    d.LoadSecondaryTexture = Stub_As<decltype(d.LoadSecondaryTexture), Stub_ReturnZero>();
     d.LoadPalette = PCGraphics_LoadPalette;
     d.SetTexturePalette = PCGraphics_SetTexturePalette;
-    d.Reserved = Stub_As<decltype(d.Reserved)>(Stub_Nop);
+    d.Reserved = Stub_As<decltype(d.Reserved), Stub_Nop>();
     d.UnloadTexture = PCGraphics_UnloadTexture;
     d.UnloadPalette = PCGraphics_UnloadPalette;
     d.SetRenderTarget = PCGraphics_SetRenderTarget;

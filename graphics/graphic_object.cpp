@@ -37,14 +37,14 @@ void GFX_InitTypeTable() {
             .l_Type = i,
             .pfn_Create = DefaultCreate,
             .pfn_Load = DefaultLoad,
-            .pfn_Duplicate = Stub_As<GraphicObject *(*)(GraphicObject *)>(Stub_ReturnZero),
+            .pfn_Duplicate = Stub_As<GraphicObject *(*)(GraphicObject *), Stub_ReturnZero>(),
             .pfn_Release = GraphicObject_Release,
             .pfn_MarkTextures = nullptr,
             .pfn_Query = GraphicObject_DefaultQuery,
             .pfn_Render = nullptr,
             .pfn_Retain = GraphicObject_Retain,
-            .pfn_Reset = Stub_As<void (*)(GraphicObject *)>(Stub_Nop),
-            .pfn_MaterialFlags = Stub_As<uint32_t (*)(GraphicObject *, int)>(Stub_ReturnZero),
+            .pfn_Reset = Stub_As<void (*)(GraphicObject *), Stub_Nop>(),
+            .pfn_MaterialFlags = Stub_As<uint32_t (*)(GraphicObject *, int), Stub_ReturnZero>(),
         };
     }
 }

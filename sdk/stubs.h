@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 void Stub_Nop(...);
 void Stub_NopOneArg(uintptr_t);
@@ -17,9 +18,23 @@ bool Stub_ReturnTrue();
 bool Stub_ReturnTrueOneArg(uintptr_t);
 uint32_t Stub_Return256();
 
-// A shared body stored in a slot of another signature (through the generic
-// function type): the bodies ignore their arguments, and their zero result
-// fills the whole return register, so it reads as 0 or null in any slot.
-template <class Slot, class Stub> Slot Stub_As(Stub stub) {
-    return reinterpret_cast<Slot>(reinterpret_cast<void (*)()>(stub));
-}
+// A shared body stored in a slot of another signature: a body of the slot's
+// own type that calls the shared one, ignores its arguments and answers the
+// shared body's result (0, null or nothing) as the slot's type. Calling the
+// shared body through the slot's type directly would be undefined.
+template <class Slot, auto Stub> struct Stub_Thunk;
+template <class R, class... Args, auto Stub> struct Stub_Thunk<R (*)(Args...), Stub> {
+    static R Call(Args...) {
+        if constexpr (std::is_void_v<R>) {
+            Stub();
+        } else if constexpr (std::is_void_v<decltype(Stub())>) {
+            Stub();
+            return R{};
+        } else if constexpr (std::is_pointer_v<R>) {
+            return reinterpret_cast<R>(static_cast<uintptr_t>(Stub()));
+        } else {
+            return static_cast<R>(Stub());
+        }
+    }
+};
+template <class Slot, auto Stub> Slot Stub_As() { return &Stub_Thunk<Slot, Stub>::Call; }

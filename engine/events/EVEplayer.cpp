@@ -101,6 +101,7 @@ constexpr uint16_t kEventsAhead = 4, kRecordsAhead = 2;
     const uintptr_t data = event->ul_Data;
     const uint8_t *key =
         EVE_IsPackedKey(data) ? EVE_PackedKeyPayload(track, event) : reinterpret_cast<const uint8_t *>(data);
+    if (!key) return; // an event without a key
     __builtin_prefetch(key);
     __builtin_prefetch(key + 31);
 }

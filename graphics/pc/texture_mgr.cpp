@@ -342,6 +342,7 @@ void PCTextureMgr::Clear() {
         delete texture;
     }
     m_named.clear();
+    m_device = nullptr; // the device goes with the close: nothing binds to it after
 }
 
 PCNamedTexture *PCTextureMgr::CreateTextureFromMemory(const char *name, const void *data, uint32_t size,

@@ -76,8 +76,8 @@ const char kTextAb1[] = "ab1";
 
 TEST_F(TextObjectBuiltins, eachBuiltInFillsAndReadsItsText) {
     using B = Builder;
-    auto chars = [this](const char *want) {
-        return [this, want](OBJ_tdst_GameObject *o) { return Chars(o, 0) == want; };
+    auto chars = [](const char *want) {
+        return [want](OBJ_tdst_GameObject *o) { return Chars(o, 0) == want; };
     };
     auto any = [](OBJ_tdst_GameObject *) { return true; };
     const TextCase cases[] = {

@@ -153,7 +153,8 @@ TEST(GameHeartbeat, shouldBeatAboutOnceASecondAndEndCleanlyOnAQuitSignal) {
     ASSERT_FALSE(pause.Wait(0)) << "start-up clears the pause event";
 
     heartbeat.Reset();
-    ASSERT_TRUE(heartbeat.Wait(3000));
+    // The first beat may wait for a slow start (sanitizers, a loaded machine).
+    ASSERT_TRUE(heartbeat.Wait(10000));
     auto first = std::chrono::steady_clock::now();
     heartbeat.Reset();
     ASSERT_TRUE(heartbeat.Wait(3000));

@@ -131,9 +131,12 @@ TEST_F(HeroPad, pressTimesComeFromGlobalsTableByPadAndButton) {
     EXPECT_EQ(Ask([&](int32_t *o) { Vantor_fn_bButtonPressedWithin(hero, o, 0, 3, 0.3f); }), 0);
     EXPECT_EQ(Ask([&](int32_t *o) { Vantor_fn_bButtonPressedWithin(hero, o, 1, 3, 0.35f); }), 0) << "pad 1 never pressed";
     const uint32_t traces = AIModel_gul_TraceCount;
-    for (auto [pad, button] : {std::pair{2, 0}, {-1, 0}, {0, 16}, {0, -1}})
-        EXPECT_EQ(Ask([&](int32_t *o) { Vantor_fn_bButtonPressedWithin(hero, o, pad, button, 100.0f); }), 0)
-            << "pad " << pad << " button " << button;
+    for (const std::pair<int, int> &outside : {std::pair{2, 0}, {-1, 0}, {0, 16}, {0, -1}})
+        EXPECT_EQ(Ask([&](int32_t *o) {
+                      Vantor_fn_bButtonPressedWithin(hero, o, outside.first, outside.second, 100.0f);
+                  }),
+                  0)
+            << "pad " << outside.first << " button " << outside.second;
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 4) << "a pad or button outside the table is traced";
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,17 +42,27 @@ TEST(SoundStrings, BoundedCopyKeepsWhatFitsAndReports) {
     EXPECT_TRUE(reports.m_List.empty());
 }
 
-// Runs before any test of this program starts the locks: each test is its own process.
+// The locks of a process that never started them: the "threadsafe" death-test
+// style runs the statement in a fresh run of this program, whatever ran before.
 TEST(SoundLocks, TakingTheLocksBeforeTheirStartReportsAndReturns) {
-    snd_test::Reports reports;
-    SND_fn_vEnterCriticalSectionThreadSnd_();
-    EnterCriticalSectionTool_();
-    ASSERT_EQ(reports.m_List.size(), 4u);
-    EXPECT_EQ(reports.m_List[0], std::make_pair(4, std::string()));
-    EXPECT_EQ(reports.m_List[1], std::make_pair(31, std::string("g_hMutexSnd is NULL; maybe VOSK is currenlty not initialized.")));
-    EXPECT_EQ(reports.m_List[3], std::make_pair(31, std::string("g_hMutexTool is NULL; maybe VOSK is currenlty not initialized.")));
-    SND_fn_vQuitCriticalSectionThreadSnd();
-    QuitCriticalSectionTool();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            snd_test::Reports reports;
+            SND_fn_vEnterCriticalSectionThreadSnd_();
+            EnterCriticalSectionTool_();
+            const bool reported =
+                reports.m_List.size() == 4u && reports.m_List[0] == std::make_pair(4, std::string()) &&
+                reports.m_List[1] ==
+                    std::make_pair(31, std::string("g_hMutexSnd is NULL; maybe VOSK is currenlty not initialized.")) &&
+                reports.m_List[3] ==
+                    std::make_pair(31, std::string("g_hMutexTool is NULL; maybe VOSK is currenlty not initialized."));
+            SND_fn_vQuitCriticalSectionThreadSnd();
+            QuitCriticalSectionTool();
+            std::fprintf(stderr, reported ? "reported\n" : "not as expected\n");
+            std::_Exit(reported ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "reported");
 }
 
 TEST(SoundLocks, StartHoldsBothAndRecordsTakers) {

@@ -6,9 +6,12 @@ namespace {
 
 RecordingDriver *g_recorder = nullptr;
 
-void Log(const char *format, auto... args) {
+template <typename... Args> void Log(const char *format, Args... args) {
     char line[128];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security" // every caller passes a literal
     std::snprintf(line, sizeof line, format, args...);
+#pragma GCC diagnostic pop
     g_recorder->log.push_back(line);
 }
 

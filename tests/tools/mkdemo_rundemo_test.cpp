@@ -105,8 +105,7 @@ void ExpectACleanRun(const std::string &demo) {
             continue;
         }
         EXPECT_EQ(key, 0x3E000020u);
-        // The first half of the loop, up to (-4, 4), runs along x = -y; how far
-        // 120 frames get depends on how long they take.
+        // The first half of the loop, up to (-4, 4), runs along x = -y.
         if (x > -3.99f) {
             EXPECT_NEAR(x + y, 0.0f, 0.01f) << "the first half of the loop runs along x = -y";
         }
@@ -125,9 +124,11 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
     struct Case {
         const char *name, *prefix;
     } cases[] = {
-        {"headless", "env -u DISPLAY"},
+        // Fixed frame steps: the positions checked after 120 frames do not
+        // depend on how long a frame takes on a loaded machine.
+        {"headless", "env -u DISPLAY VANTOR_FRAME_TIME_US=17000"},
         {"on an X server whose only mode is 1280 x 1024",
-         "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'"},
+         "env -u SDL_VIDEODRIVER VANTOR_FRAME_TIME_US=17000 xvfb-run -a -s '-screen 0 1280x1024x24'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
