@@ -94,6 +94,10 @@ set(VANTOR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdin
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(VANTOR_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
+# Test programs compile without optimisation whatever the build type: their
+# own code is framework macros and calls into the libraries, which keep the
+# build's level, and optimising it cost over half of a cold build.
+list(APPEND VANTOR_TEST_PCH_OPTIONS -O0)
 
 # vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
