@@ -1,8 +1,17 @@
 #include "draw_helpers.h"
 
+#include "graphics/depth_list.h"
+#include "graphics/display.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "graphics/material.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_entry_points.h"
+#include "graphics/textures.h"
 #include "graphics/textures/texture_file.h"
+#include "graphics/textures/texture_list.h"
+#include "platform/window.h"
+#include "sdk/MATHs/MATHtables.h"
 
 #include <vector>
 #include "graphics/pc/pc_render.h"
@@ -43,6 +52,55 @@ void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, fl
     g_PCStream.SetDrawMode(6, buffer, nullptr);
     g_PCShaderState.Flush();
     g_PCRender.DrawDynamic(d3d::PT_TRIANGLELIST, 2);
+}
+
+namespace {
+
+intptr_t DisplayWindowProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
+    return plat::DefWindowProc(window, message, w, l);
+}
+
+} // namespace
+
+void DisplayDrawTest::SetUp() {
+    RendererTest::SetUp();
+    Settings().width = 96;
+    Settings().height = 72;
+    MATH_InitModule();
+    GFX_InitTypeTable();
+    GEO_Register();
+    MAT_Register();
+    TEX_List_Init();
+    DepthList_Init();
+    m_display = Display_Create();
+    Display_SetDefaultCallbacks(m_display);
+    m_display->st_Viewport = {0, 1.0f, 0.75f, 0};
+    m_window2 = plat::CreateWindow("display draw test", plat::WindowStyle::Borderless, 96, 72, DisplayWindowProc);
+    ASSERT_TRUE(m_window2 && PCGraphics_Init(m_window2, m_display) == 0);
+    GFX_gpst_CurrentDisplay = m_display;
+    DisplayCamera &camera = m_display->st_Camera;
+    camera.f_FieldOfView = 1.0f;
+    camera.f_Near = 0.5f;
+    camera.f_Far = 100.0f;
+    camera.f_AspectFactor = 1.0f;
+    camera.f_VpW = camera.f_VpH = 1.0f;
+    PCGraphics_SetCamera(&camera);
+    MatrixStack_Reset(&m_display->st_MatrixStack, nullptr);
+}
+
+void DisplayDrawTest::TearDown() {
+    for (GraphicObject *object : m_owned) GRO_Release(object);
+    m_owned.clear();
+    if (g_PCRender.Device()) PCGraphics_Close(m_display);
+    if (m_window2) plat::DestroyWindow(m_window2);
+    m_window2 = nullptr;
+    Display_Destroy(m_display);
+    m_display = nullptr;
+    GFX_gpst_CurrentDisplay = nullptr;
+    DepthList_Init();
+    TEX_List_Close();
+    GFX_InitTypeTable();
+    RendererTest::TearDown();
 }
 
 } // namespace rendertest

@@ -1,7 +1,17 @@
-// Small scenes the renderer tests draw through the renderer's own paths.
+// Small scenes the renderer tests draw through the renderer's own paths, and
+// the fixture of the tests that draw through the kit's display.
 #pragma once
 
+#include "support/render_fixture.h"
+
 #include <cstdint>
+#include <vector>
+
+struct DisplayData;
+struct GraphicObject;
+namespace plat {
+struct Window;
+}
 
 namespace rendertest {
 
@@ -34,5 +44,18 @@ bool LoadSolidTexture(int number, uint32_t abgr);
 void UseClipSpace();
 // Two triangles through the shared dynamic buffer and DrawDynamic.
 void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f);
+
+// A kit display of 96 x 72 on a window of its own, started through the PC
+// entry points, its camera at the origin (field of view 1, near 0.5, far 100);
+// the graphic objects in m_owned are released at the end.
+class DisplayDrawTest : public RendererTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    DisplayData *m_display = nullptr;
+    plat::Window *m_window2 = nullptr;
+    std::vector<GraphicObject *> m_owned;
+};
 
 } // namespace rendertest

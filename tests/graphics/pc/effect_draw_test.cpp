@@ -34,54 +34,23 @@
 namespace rendertest {
 namespace {
 
-intptr_t EffectWindowProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
-
-class EffectDrawTest : public RendererTest {
+class EffectDrawTest : public DisplayDrawTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
-        Settings().width = 96;
-        Settings().height = 72;
-        MATH_InitModule();
-        GFX_InitTypeTable();
-        GEO_Register();
-        MAT_Register();
-        TEX_List_Init();
-        DepthList_Init();
-        m_display = Display_Create();
-        Display_SetDefaultCallbacks(m_display);
-        m_display->st_Viewport = {0, 1.0f, 0.75f, 0};
-        m_window2 = plat::CreateWindow("effect test", plat::WindowStyle::Borderless, 96, 72, EffectWindowProc);
-        ASSERT_TRUE(m_window2 && PCGraphics_Init(m_window2, m_display) == 0);
-        GFX_gpst_CurrentDisplay = m_display;
-        DisplayCamera &camera = m_display->st_Camera;
-        camera.f_FieldOfView = 1.0f;
-        camera.f_Near = 0.5f;
-        camera.f_Far = 100.0f;
-        camera.f_AspectFactor = 1.0f;
-        camera.f_VpW = camera.f_VpH = 1.0f;
-        Camera_ComputeViewport(&m_display->st_Viewport, &camera, 96, 72);
-        PCGraphics_SetCamera(&camera);
-        MatrixStack_Reset(&m_display->st_MatrixStack, nullptr);
+        DisplayDrawTest::SetUp();
+        Camera_ComputeViewport(&m_display->st_Viewport, &m_display->st_Camera, 96, 72);
+        PCGraphics_SetCamera(&m_display->st_Camera);
         TextObj_InitModule();
         TIM_gf_FrameDelta = 0.5f;
     }
     void TearDown() override {
         Effect_DestroyList(&m_list, 0);
         for (GraphicObject *object : m_owned) GRO_Release(object);
+        m_owned.clear();
         TextObj_CloseModule();
         Effect_FreeScratchGeometry();
-        if (g_PCRender.Device()) PCGraphics_Close(m_display);
-        if (m_window2) plat::DestroyWindow(m_window2);
-        Display_Destroy(m_display);
-        GFX_gpst_CurrentDisplay = nullptr;
-        DepthList_Init();
-        TEX_List_Close();
-        GFX_InitTypeTable();
         TIM_gf_FrameDelta = 0.0f;
-        RendererTest::TearDown();
+        DisplayDrawTest::TearDown();
     }
     golden::Frame Pass(int frames) {
         for (int f = 0; f < frames; ++f) {
@@ -92,10 +61,7 @@ protected:
         return ReadBack();
     }
 
-    DisplayData *m_display = nullptr;
-    plat::Window *m_window2 = nullptr;
     SpecialEffect *m_list = nullptr;
-    std::vector<GraphicObject *> m_owned;
 };
 
 TEST_F(EffectDrawTest, screenFadeHalfWayIn) {

@@ -32,10 +32,6 @@
 namespace rendertest {
 namespace {
 
-intptr_t Proc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
-
 constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kDepthTest = 0x1000000;
 constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
 
@@ -62,46 +58,13 @@ struct Drawable {
     }
 };
 
-class GeometryDrawTest : public RendererTest {
+class GeometryDrawTest : public DisplayDrawTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
-        Settings().width = 96;
-        Settings().height = 72;
-        MATH_InitModule();
-        GFX_InitTypeTable();
-        GEO_Register();
-        MAT_Register();
-        TEX_List_Init();
-        DepthList_Init();
-        m_display = Display_Create();
-        Display_SetDefaultCallbacks(m_display);
-        m_display->st_Viewport = {0, 1.0f, 0.75f, 0};
-        m_window2 = plat::CreateWindow("geometry test", plat::WindowStyle::Borderless, 96, 72, Proc);
-        ASSERT_TRUE(m_window2 && PCGraphics_Init(m_window2, m_display) == 0);
-        GFX_gpst_CurrentDisplay = m_display;
-        DisplayCamera &camera = m_display->st_Camera;
-        camera.f_FieldOfView = 1.0f;
-        camera.f_Near = 0.5f;
-        camera.f_Far = 100.0f;
-        camera.f_AspectFactor = 1.0f;
-        camera.f_VpW = camera.f_VpH = 1.0f;
-        PCGraphics_SetCamera(&camera);
-        MatrixStack_Reset(&m_display->st_MatrixStack, nullptr);
+        DisplayDrawTest::SetUp();
         ASSERT_TRUE(LoadSolidTexture(0, 0xFF2020E0u)); // red
         ASSERT_TRUE(LoadSolidTexture(1, 0xFFE02020u)); // blue
         ASSERT_TRUE(LoadSolidTexture(2, 0xFF20A020u)); // green
-    }
-    void TearDown() override {
-        for (GraphicObject *object : m_owned) GRO_Release(object);
-        if (g_PCRender.Device()) PCGraphics_Close(m_display);
-        if (m_window2) plat::DestroyWindow(m_window2);
-        Display_Destroy(m_display);
-        GFX_gpst_CurrentDisplay = nullptr;
-        DepthList_Init();
-        TEX_List_Close();
-        GFX_InitTypeTable();
-        RendererTest::TearDown();
     }
     template <typename T> T *Own(T *object) {
         GRO_AddRef(object);
@@ -142,9 +105,6 @@ protected:
         return ReadBack();
     }
 
-    DisplayData *m_display = nullptr;
-    plat::Window *m_window2 = nullptr;
-    std::vector<GraphicObject *> m_owned;
 };
 
 // A unit cube turned to show three faces.
