@@ -33,7 +33,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A zone built from the spec, registered with the manager unless told not.
+    // A zone built from its description, registered with the manager unless told not.
     OBJ_tdst_GameObject *Zone(const ZoneSpec &spec);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     AI_tdst_Instance *CamVars() const { return Vars(camera); }
