@@ -75,29 +75,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryEdgeEntry, until the hero's edge entry. Answers 0.
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
-    {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitIdleTables, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitIdleTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitReactionTables, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitReactionTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateIdleSequence, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_UpdateIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetIdleSequence, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_ResetIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetIdleSet, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_SetIdleSet", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayRandomReaction, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_PlayRandomReaction", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayRandomReactionTimed, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_PlayRandomReactionTimed", "nothing", "the hero's idle sequences and reactions",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_UpdateReactions, until the hero's idle sequences and reactions. Does nothing.
     {"Vantor_fn_UpdateReactions", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_RandomizeLayerLevels, until the hero's visual effects. Does nothing.
@@ -475,8 +458,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Sector_Manager_fn_AddIO", "nothing", "the world managers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_fn_PushTimedEvent, until the story-script models. Does nothing.
     {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_KillOutOfWorld, until the Global model's death procedure. Does nothing.
-    {"fn_KillOutOfWorld", "nothing", "the Global model's death procedure", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
     {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ScriptedPath_fn_IsRunning, until the scripted paths. Answers 0.
@@ -613,10 +594,6 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
     *out = AIModel_gast_Stubs[AIModel_Stub_TryEdgeEntry].i_Answer;
 }
 
-void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
-}
-
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
 }
@@ -628,34 +605,6 @@ void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
-}
-
-void Vantor_fn_InitIdleTables(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitIdleTables, hero);
-}
-
-void Vantor_fn_InitReactionTables(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitReactionTables, hero);
-}
-
-void Vantor_fn_UpdateIdleSequence(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateIdleSequence, hero);
-}
-
-void Vantor_fn_ResetIdleSequence(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetIdleSequence, hero);
-}
-
-void Vantor_fn_SetIdleSet(OBJ_tdst_GameObject *hero, int32_t set) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetIdleSet, hero, set);
-}
-
-void Vantor_fn_PlayRandomReaction(OBJ_tdst_GameObject *hero, int32_t row, float value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReaction, hero, row, value);
-}
-
-void Vantor_fn_PlayRandomReactionTimed(OBJ_tdst_GameObject *hero, int32_t row, int32_t, float value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReactionTimed, hero, row, value);
 }
 
 void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero) {
@@ -1476,9 +1425,6 @@ void LevelEvent_fn_PushTimedEvent(OBJ_tdst_GameObject *object, int32_t kind, flo
     AIModel_StubRecord(AIModel_Stub_LevelEvent_fn_PushTimedEvent, object, kind, duration);
 }
 
-void Global::fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
-    AIModel_StubRecord(AIModel_Stub_fn_KillOutOfWorld, global);
-}
 void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
     *out = {0.0f, 0.0f, 0.0f};

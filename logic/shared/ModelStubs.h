@@ -36,18 +36,10 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
-    AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_EnterDeathState,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
-    AIModel_Stub_Vantor_fn_InitIdleTables,
-    AIModel_Stub_Vantor_fn_InitReactionTables,
-    AIModel_Stub_Vantor_fn_UpdateIdleSequence,
-    AIModel_Stub_Vantor_fn_ResetIdleSequence,
-    AIModel_Stub_Vantor_fn_SetIdleSet,
-    AIModel_Stub_Vantor_fn_PlayRandomReaction,
-    AIModel_Stub_Vantor_fn_PlayRandomReactionTimed,
     AIModel_Stub_Vantor_fn_UpdateReactions,
     AIModel_Stub_Vantor_fn_RandomizeLayerLevels,
     AIModel_Stub_Vantor_fn_LowerLayerLevel,
@@ -227,7 +219,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Interface_fn_DebugPause,
     AIModel_Stub_Sector_Manager_fn_AddIO,
     AIModel_Stub_LevelEvent_fn_PushTimedEvent,
-    AIModel_Stub_fn_KillOutOfWorld,
     // The camera's calls into models not built yet, and its tracks not built yet.
     AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
     AIModel_Stub_ScriptedPath_fn_IsRunning,      // ScriptedPath_fn_IsRunning: 0 (i_Answer)
