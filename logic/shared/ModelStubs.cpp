@@ -1,5 +1,7 @@
 #include "logic/shared/ModelStubs.h"
 
+#include "engine/OBJects/OBJmessages.h"
+
 #include <cstring>
 
 #include "ai/builtins/AIseamcalls.h"
@@ -490,9 +492,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
+namespace {
+uint32_t g_stubOrder = 0;
+}
+
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
     AIModel_tdst_Stub &row = AIModel_gast_Stubs[stub];
     ++row.ul_Calls;
+    row.ul_LastOrder = ++g_stubOrder;
     row.pst_LastObject = object;
     row.i_LastInt = i;
     row.f_LastFloat = f;
@@ -516,6 +523,7 @@ AIModel_tdst_Stub *AIModel_FindStub(const char *name) {
 
 void AIModel_ResetStubs() {
     AI_ResetSeamCalls();
+    g_stubOrder = 0;
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
         row.ul_Calls = 0;
         row.pst_LastObject = nullptr;
@@ -525,6 +533,7 @@ void AIModel_ResetStubs() {
         row.f_Answer = row.f_Neutral;
         row.st_Answer = row.st_Neutral;
         row.st_LastVector = {};
+        row.ul_LastOrder = 0;
     }
 }
 
@@ -1039,12 +1048,12 @@ void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, O
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
 }
 
-void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero);
+void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero, message->i_Id);
 }
 
-void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero);
+void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero, message->i_Id);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCinematicMessages].i_Answer;
 }
 

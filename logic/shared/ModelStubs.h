@@ -254,6 +254,7 @@ struct AIModel_tdst_Stub {
     float f_Neutral = 0.0f;      // f_Answer after a reset
     MATH_tdst_Vector st_Answer{}; // what a vector-answering stub gives
     MATH_tdst_Vector st_Neutral{}; // st_Answer after a reset
+    uint32_t ul_LastOrder = 0;     // the last call's place among all stub calls since the reset (from 1)
 };
 extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 
