@@ -16,6 +16,7 @@ uint32_t AI_gul_LastSoundEvent = 0;
 AI_tdst_SeamCalls AI_gst_SoundLevelCalls;
 float AI_gf_LastSoundLevelTime = 0.0f;
 float AI_gf_RopeLengthAnswer = 0.0f;
+AI_tdst_SeamCalls AI_gst_SoundStateCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
@@ -40,7 +41,7 @@ void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
                                      &AI_gst_ParticleCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
                                      &AI_gst_RopeLengthCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
-                                     &AI_gst_SoundCalls, &AI_gst_SoundLevelCalls, &AI_gst_LayerCalls,
+                                     &AI_gst_SoundCalls, &AI_gst_SoundLevelCalls, &AI_gst_SoundStateCalls, &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type27Calls})
         *calls = {};
     AI_gul_EffectCallCount = 0;

@@ -85,50 +85,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_UpdateReactions, until the hero's idle sequences and reactions. Does nothing.
     {"Vantor_fn_UpdateReactions", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RandomizeLayerLevels, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_RandomizeLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LowerLayerLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LowerLayerLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ClearLayerLevels, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_ClearLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bAnyLayerAbove50, until the hero's visual effects. Answers 0.
-    {"Vantor_fn_bAnyLayerAbove50", "0 (i_Answer)", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetHighlight, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_SetHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_HighlightOff, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_HighlightOff", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_UpdateHighlight, until the hero's visual effects. Does nothing.
     {"Vantor_fn_UpdateHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EnableGlow, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EnableGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetGlowLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_SetGlowLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RaiseGlowTimer, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_RaiseGlowTimer", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateGlow, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FadeBodyEffect, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_FadeBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetBodyEffect, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_ResetBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateFadeLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateFadeLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateLayerPulse, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateLayerPulse", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitItemParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitItemParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitDustParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitDustParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitWaterParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitWaterParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LandingDust, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LandingDust", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LandingEffects, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LandingEffects", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayBoxPushSound, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_PlayBoxPushSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayBoxStopSound, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_PlayBoxStopSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
@@ -240,8 +198,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryDrink, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bTryDrink", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CheckForWeaponCollision, until the hero's sword combat. Does nothing.
     {"Vantor_fn_CheckForWeaponCollision", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ProcessMeeleeWeaponHits, until the hero's sword combat. Does nothing.
@@ -620,91 +576,8 @@ void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateReactions, hero);
 }
 
-void Vantor_fn_RandomizeLayerLevels(OBJ_tdst_GameObject *hero, int32_t up) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RandomizeLayerLevels, hero, up);
-}
-
-void Vantor_fn_LowerLayerLevel(OBJ_tdst_GameObject *hero, int32_t index, float amount) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LowerLayerLevel, hero, index, amount);
-}
-
-void Vantor_fn_ClearLayerLevels(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearLayerLevels, hero);
-}
-
-void Vantor_fn_bAnyLayerAbove50(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAnyLayerAbove50, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAnyLayerAbove50].i_Answer;
-}
-
-void Vantor_fn_SetHighlight(OBJ_tdst_GameObject *hero, int32_t on, float duration) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetHighlight, hero, on, duration);
-}
-
-void Vantor_fn_HighlightOff(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HighlightOff, hero);
-}
-
 void Vantor_fn_UpdateHighlight(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateHighlight, hero);
-}
-
-void Vantor_fn_EnableGlow(OBJ_tdst_GameObject *hero, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnableGlow, hero, on);
-}
-
-void Vantor_fn_SetGlowLevel(OBJ_tdst_GameObject *hero, float level) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlowLevel, hero, 0, level);
-}
-
-void Vantor_fn_RaiseGlowTimer(OBJ_tdst_GameObject *hero, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RaiseGlowTimer, hero, 0, seconds);
-}
-
-void Vantor_fn_UpdateGlow(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateGlow, hero); }
-
-void Vantor_fn_FadeBodyEffect(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_FadeBodyEffect, hero);
-}
-
-void Vantor_fn_ResetBodyEffect(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBodyEffect, hero);
-}
-
-void Vantor_fn_UpdateFadeLevel(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateFadeLevel, hero);
-}
-
-void Vantor_fn_UpdateLayerPulse(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateLayerPulse, hero);
-}
-
-void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitItemParticles, hero);
-}
-
-void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitDustParticles, hero);
-}
-
-void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitWaterParticles, hero);
-}
-
-void Vantor_fn_LandingDust(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *point, float drop) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_LandingDust, hero, point, 0, drop);
-}
-
-void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LandingEffects, hero, 0, drop);
-}
-
-void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxPushSound, hero);
-}
-
-void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxStopSound, hero);
 }
 
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
@@ -937,11 +810,6 @@ void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
-}
-
-void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryDrink, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryDrink].i_Answer;
 }
 
 void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
