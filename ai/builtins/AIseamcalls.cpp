@@ -27,6 +27,7 @@ AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
 uint32_t AI_gul_ParticleFlagCount = 0;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
+AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
 int32_t AI_gi_NextAutoEffectKey = 1024;
 

@@ -20,6 +20,11 @@ extern AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;   // father set, linked-record 
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
+// The generators and positions of the particle instances since the last reset (the first AI_C_EffectLogSize).
+struct AI_tdst_ParticleCall {
+    OBJ_tdst_GameObject *pst_Generator;
+    float af_Position[3];
+};
 extern AI_tdst_SeamCalls AI_gst_MovieRequestCalls; // movies asked by number or file: last int the number (-1: a file)
 extern AI_tdst_SeamCalls AI_gst_ClosingMovieCalls; // the movie a load closes with: last int the number
 extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object the holder, last int the gizmo
@@ -77,6 +82,7 @@ struct AI_tdst_EffectCall {
     OBJ_tdst_GameObject *pst_Object;
 };
 constexpr uint32_t AI_C_EffectLogSize = 64;
+extern AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 extern AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 // Calls made; only the first AI_C_EffectLogSize are kept.
 extern uint32_t AI_gul_EffectCallCount;
