@@ -49,7 +49,36 @@ constexpr MATH_tdst_Vector kDown{0.0f, 0.0f, -1.0f};
 constexpr uint32_t kFadeSlots[4] = {VantorLayout::mo_Body, VantorLayout::mo_Bone21, VantorLayout::mo_Bone16,
                                     VantorLayout::mo_Bone17};
 
-OBJ_tdst_GameObject *Keyed(uint32_t key) { return AIModel_ResolveRef(AIModel_ResolveKey('(', key)); }
+// The objects the effects reach, resolved once per reference generation.
+enum {
+    kGlowRow,
+    kHighlightRow,
+    kDustRow,
+    kItemRow0,
+    kSplashRow = kItemRow0 + 4,
+    kMarkedRow,
+    kDrinkRow,
+    kGlobalRow,
+    kDrinkSoundRow,
+    kEffectKeys
+};
+RefCache<kEffectKeys> g_refs(std::array<AIModel_tdst_Key, kEffectKeys>{{{'(', kGlowObject},
+                                                                       {'(', kHighlightObject},
+                                                                       {'(', kDustEmitter},
+                                                                       {'(', kItemEmitters[0]},
+                                                                       {'(', kItemEmitters[1]},
+                                                                       {'(', kItemEmitters[2]},
+                                                                       {'(', kItemEmitters[3]},
+                                                                       {'(', kSplashObject},
+                                                                       {'(', kMarkedEmitter},
+                                                                       {'(', kDrinkEmitter},
+                                                                       {'(', AIModel_C_Key_Global},
+                                                                       {'/', kDrinkSound}}});
+
+OBJ_tdst_GameObject *Keyed(int row) {
+    g_refs.Refresh();
+    return g_refs.Object(row);
+}
 
 void Layer(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t level, int32_t show) {
     if (!object) return;
@@ -117,7 +146,7 @@ void Vantor_fn_SetGlowLevel(OBJ_tdst_GameObject *hero, float level) {
     const float scaled = level * 255.0f;
     const bool off = scaled == 0.0f;
     if (off) S::f_GlowLevel(self) = S::f_GlowTimer(self) = 0.0f;
-    OBJ_tdst_GameObject *glow = Keyed(kGlowObject);
+    OBJ_tdst_GameObject *glow = Keyed(kGlowRow);
     for (const auto &l : kGlowLayers) Layer(glow, l[0], l[1], int32_t(scaled), off ? 0 : 1);
 }
 
@@ -190,7 +219,7 @@ void Vantor_fn_SetHighlight(OBJ_tdst_GameObject *hero, int32_t on, float duratio
         return;
     }
     if (S::i_HighlightState(self) == 2) return;
-    if (OBJ_tdst_GameObject *highlight = Keyed(kHighlightObject)) AI_EvalFunc_MATLayerActiveSet_C(highlight, 0, 0, 1);
+    if (OBJ_tdst_GameObject *highlight = Keyed(kHighlightRow)) AI_EvalFunc_MATLayerActiveSet_C(highlight, 0, 0, 1);
     S::i_HighlightState(self) = 1;
     if (duration > 0.0f) S::f_HighlightTime(self) = AI_EvalFunc_TIMEGet_C();
 }
@@ -198,7 +227,7 @@ void Vantor_fn_SetHighlight(OBJ_tdst_GameObject *hero, int32_t on, float duratio
 void Vantor_fn_HighlightOff(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
-    Layer(Keyed(kHighlightObject), 0, 0, 0, 0);
+    Layer(Keyed(kHighlightRow), 0, 0, 0, 0);
     S::i_HighlightValue(self) = 0;
     S::f_HighlightDuration(self) = 0.0f;
     S::i_HighlightState(self) = 0;
@@ -244,10 +273,10 @@ void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
     if (!item) return;
     MATH_tdst_Vector point;
     AI_EvalFunc_MATHPointToGlobal_C(item, &kItemPoint, &point);
-    for (uint32_t key : kItemEmitters)
-        if (OBJ_tdst_GameObject *emitter = Keyed(key)) AI_EvalFunc_OBJPosSet_C(emitter, &point);
-    for (uint32_t key : kItemEmitters)
-        if (OBJ_tdst_GameObject *emitter = Keyed(key))
+    for (int row = kItemRow0; row < kItemRow0 + 4; ++row)
+        if (OBJ_tdst_GameObject *emitter = Keyed(row)) AI_EvalFunc_OBJPosSet_C(emitter, &point);
+    for (int row = kItemRow0; row < kItemRow0 + 4; ++row)
+        if (OBJ_tdst_GameObject *emitter = Keyed(row))
             AI_EvalFunc_GFXParticleAddInstance_C(emitter, &point, &kZero, &kZero, &kZero);
 }
 
@@ -258,7 +287,7 @@ void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
         for (int32_t action : kWaterActions)
             if (S::i_CurrentAction(self) == action) S::f_WaterEffectStartTime(self) = AI_EvalFunc_TIMEGet_C();
     if (!EmissionDue(S::f_WaterEffectStartTime(self), S::f_WaterEmitTime(self))) return;
-    OBJ_tdst_GameObject *emitter = Keyed(kDustEmitter);
+    OBJ_tdst_GameObject *emitter = Keyed(kDustRow);
     const int32_t r = AI_EvalFunc_MATHRandInt_C(0, 4);
     const uint32_t first[4] = {S::o_HandA(self), S::o_HandB(self), S::o_BodyPoint2300(self), S::o_BodyPoint3596(self)};
     const uint32_t second[4] = {S::o_BodyPart3348(self), S::o_BodyPart1908(self), S::o_BodyPoint3228(self),
@@ -275,7 +304,7 @@ void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();
     if (S::b_InWater(self) || !EmissionDue(S::f_DustStartTime(self), S::f_DustEmitTime(self))) return;
-    OBJ_tdst_GameObject *emitter = Keyed(kDustEmitter);
+    OBJ_tdst_GameObject *emitter = Keyed(kDustRow);
     OBJ_tdst_GameObject *foot = Ref(AI_EvalFunc_MATHRandInt_C(0, 2) ? S::o_Foot2(self) : S::o_Foot1(self));
     if (emitter) {
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamHeight, Position(hero).z);
@@ -287,7 +316,7 @@ void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
 void Vantor_fn_LandingDust(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *point, float drop) {
     S::Procedure scope(hero);
     const int32_t surface = S::i_GroundSurface(Self());
-    OBJ_tdst_GameObject *global = Keyed(AIModel_C_Key_Global);
+    OBJ_tdst_GameObject *global = Keyed(kGlobalRow);
     if (surface == -1 || !global) return;
     Global::fn_GenerateFootStepParticles(global, kFootstep, surface, point, &kDown);
     Global::fn_GenerateFootStepParticles(global, kSplash, surface, point, &kDown);
@@ -299,7 +328,7 @@ void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
     if (!AI_EvalFunc_COLReportExists_C(hero, kGroundFilter)) return;
     const MATH_tdst_Vector at = Position(hero);
     if (AI_EvalFunc_COLReportSurfaceFlagsGet_C(hero, kGroundFilter) & kSplashSurface) {
-        if (OBJ_tdst_GameObject *splash = Keyed(kSplashObject)) {
+        if (OBJ_tdst_GameObject *splash = Keyed(kSplashRow)) {
             const MATH_tdst_Vector above{at.x, at.y, at.z + 0.25f};
             if (OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(splash, &above, hero))
                 AI_EvalFunc_OBJWorldReset_C(copy);
@@ -308,8 +337,8 @@ void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
     }
     const int32_t surface = AI_EvalFunc_COLReportSurfaceByteGet_C(hero, kGroundFilter);
     OBJ_tdst_GameObject *other = AI_EvalFunc_COLReportOtherGet_C(hero, kGroundFilter);
-    OBJ_tdst_GameObject *marked = other && AI_EvalFunc_OBJFlagsTest_C(other, kMarkedFlag) ? Keyed(kMarkedEmitter) : nullptr;
-    OBJ_tdst_GameObject *global = Keyed(AIModel_C_Key_Global);
+    OBJ_tdst_GameObject *marked = other && AI_EvalFunc_OBJFlagsTest_C(other, kMarkedFlag) ? Keyed(kMarkedRow) : nullptr;
+    OBJ_tdst_GameObject *global = Keyed(kGlobalRow);
     if (surface == -1 || !global) return;
     Global::fn_GenerateFootStepParticles(global, kFootstep, surface, &at, &kDown);
     if (marked) {
@@ -388,9 +417,9 @@ void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out) {
     int32_t started = 0;
     Vantor_fn_bStartDrinking(hero, &started);
     if (started != 1) return;
-    if (OBJ_tdst_GameObject *emitter = Keyed(kDrinkEmitter))
+    if (OBJ_tdst_GameObject *emitter = Keyed(kDrinkRow))
         AI_EvalFunc_GFXParticleParamSet_C(emitter, kParamHeight, Position(hero).z + kDrinkHeight);
     const int32_t state = AI_EvalFunc_SNDStateGet_C();
-    if (state != 3 && state != 4) AI_EvalFunc_SNDStatePlay_C(kDrinkState, AIModel_ResolveKey('/', kDrinkSound));
+    if (state != 3 && state != 4) AI_EvalFunc_SNDStatePlay_C(kDrinkState, g_refs.Value(kDrinkSoundRow));
     *out = 1;
 }

@@ -83,10 +83,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateReactions, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_UpdateReactions", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateHighlight, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
@@ -570,14 +566,6 @@ void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
-}
-
-void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateReactions, hero);
-}
-
-void Vantor_fn_UpdateHighlight(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateHighlight, hero);
 }
 
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {

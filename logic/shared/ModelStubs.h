@@ -40,8 +40,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_EnterDeathState,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
-    AIModel_Stub_Vantor_fn_UpdateReactions,
-    AIModel_Stub_Vantor_fn_UpdateHighlight,
     AIModel_Stub_Vantor_fn_EndTimePower,
     AIModel_Stub_Vantor_fn_LeaveMode23,
     AIModel_Stub_Vantor_fn_ResetForCheckpoint,
