@@ -15,15 +15,15 @@
 namespace {
 
 using HV = SlotsVantor;
-constexpr uint32_t kGlowKey = 0x2e010f40, kHighlightKey = 0x13006dd8, kDustKey = 0x8700536e;
+constexpr uint32_t kEffectsGlowKey = 0x2e010f40, kEffectsHighlightKey = 0x13006dd8, kEffectsDustKey = 0x8700536e;
 
 class HeroEffects : public HeroTestWorld {
   protected:
     void SetUp() override {
         HeroTestWorld::SetUp();
-        glow = Bound(kGlowKey);
-        highlight = Bound(kHighlightKey);
-        dust = Bound(kDustKey);
+        glow = Bound(kEffectsGlowKey);
+        highlight = Bound(kEffectsHighlightKey);
+        dust = Bound(kEffectsDustKey);
         body = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
         HV::o_Body(Vars()) = AIModel_Ref(body);
         AIModel_ResetStubs();

@@ -19,7 +19,7 @@ namespace {
 
 using HV = SlotsVantor;
 using GSV = SlotsGlobalState;
-constexpr uint32_t kPowerBit = 1u << 4;
+constexpr uint32_t kControlPowerBit = 1u << 4;
 
 class HeroFrameControl : public HeroTestWorld {
   protected:
@@ -41,13 +41,13 @@ class HeroFrameControl : public HeroTestWorld {
     }
     // Button 4 down for the frames (the first a press), then up.
     void Tap(int frames) {
-        INO_ButtonMask = {kPowerBit, 0};
+        INO_ButtonMask = {kControlPowerBit, 0};
         Frame();
         for (int i = 1; i < frames; ++i) {
-            INO_ButtonMask = {kPowerBit, kPowerBit};
+            INO_ButtonMask = {kControlPowerBit, kControlPowerBit};
             Frame();
         }
-        INO_ButtonMask = {0, kPowerBit};
+        INO_ButtonMask = {0, kControlPowerBit};
         Frame();
         INO_ButtonMask = {0, 0};
     }
@@ -172,11 +172,11 @@ TEST_F(HeroFrameControl, holdingDuringSlowMotionAsksARewindAndSpendsATankWhenAcc
     Tap(2);
     ASSERT_EQ(HV::mb_SlowMotion(Vars()), 1);
     Stub("VCR_Manager_fn_StartRewind").i_Answer = 1;
-    INO_ButtonMask = {kPowerBit, 0};
+    INO_ButtonMask = {kControlPowerBit, 0};
     Frame();
     int frames = 1;
     while (HV::mb_SlowMotion(Vars()) && frames < 100) {
-        INO_ButtonMask = {kPowerBit, kPowerBit};
+        INO_ButtonMask = {kControlPowerBit, kControlPowerBit};
         Frame();
         ++frames;
     }

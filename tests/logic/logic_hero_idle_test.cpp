@@ -3,12 +3,10 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
-#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIstruct.h"
 #include "logic/hero/VantorIdle.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
-#include "tests/engine/action_kits.h"
 
 namespace {
 
@@ -18,11 +16,7 @@ class HeroIdle : public HeroTestWorld {
   protected:
     void SetUp() override {
         HeroTestWorld::SetUp();
-        // A kit that holds every idle action (0..40).
-        ACT_tdst_ActionKit *&kit = ANI_ObjectAnim(hero)->pst_ActionKit;
-        ACT_FreeActionKit(&kit, 0);
-        kit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-                           1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        WidenActionKit(41); // every idle action
         Vantor_fn_InitIdleTables(hero);
         Vantor_fn_InitReactionTables(hero);
     }

@@ -30,9 +30,9 @@ namespace {
 using HV = SlotsVantor;
 using GSV = SlotsGlobalState;
 
-constexpr uint32_t kSwordKey = 0x057CC7FF, kSecondKey = 0x057CC800, kMovementKey = 0xbb000013;
-constexpr uint32_t kUpkeepKey = 0xbb000030, kEffectsKey = 0x330001bb;
-constexpr uint32_t kHudKey = 0x0e00027f, kRewindKey = 0x0a000411;
+constexpr uint32_t kStartSwordKey = 0x057CC7FF, kStartSecondKey = 0x057CC800, kStartMovementKey = 0xbb000013;
+constexpr uint32_t kStartUpkeepKey = 0xbb000030, kStartEffectsKey = 0x330001bb;
+constexpr uint32_t kStartHudKey = 0x0e00027f, kStartRewindKey = 0x0a000411;
 
 int g_startMovementRuns = 0;
 int StartMovementForTest() {
@@ -50,11 +50,11 @@ class HeroStart : public HeroTestWorld {
         second = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
         hud = NativeObject({});
         rewind = NativeObject({});
-        for (auto [key, object] : {std::pair{kSwordKey, sword}, {kSecondKey, second}, {kHudKey, hud}, {kRewindKey, rewind}})
+        for (auto [key, object] : {std::pair{kStartSwordKey, sword}, {kStartSecondKey, second}, {kStartHudKey, hud}, {kStartRewindKey, rewind}})
             AIModel_BindKey(key, AIModel_Ref(object));
         frameControl = BindFunction(Vantor_RowKey(376), Vantor_bhv_FrameControl);
-        movement = BindFunction(kMovementKey, StartMovementForTest);
-        upkeep = BindFunction(kUpkeepKey, StartEffectsForTest);
+        movement = BindFunction(kStartMovementKey, StartMovementForTest);
+        upkeep = BindFunction(kStartUpkeepKey, StartEffectsForTest);
         AIModel_ResetStubs();
     }
     // The model data's start tracks on the hero, by the record of the row table.
@@ -228,7 +228,7 @@ TEST_F(HeroStart, anInactiveHeroIsListedAndRunsNoTracks) {
 }
 
 TEST_F(HeroStart, aWorldWithoutTheKeyedObjectsStillStartsTheHero) {
-    for (uint32_t key : {kSwordKey, kSecondKey, kHudKey, kRewindKey, uint32_t(kCameraKey), uint32_t(kReactionKey),
+    for (uint32_t key : {kStartSwordKey, kStartSecondKey, kStartHudKey, kStartRewindKey, uint32_t(kCameraKey), uint32_t(kReactionKey),
                          uint32_t(kFootCarrierKey), uint32_t(kScabbardKey)})
         AIModel_BindKey(key, 0);
     World->pst_View[0].pst_Father = nullptr;
