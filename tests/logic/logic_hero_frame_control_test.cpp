@@ -8,6 +8,10 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLreport.h"
+#include "engine/collision/COLstruct.h"
+#include "engine/time_recorder.h"
 #include "logic/hero/VantorControl.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
@@ -141,6 +145,9 @@ TEST_F(HeroFrameControl, aStickTapShiftsTheTapTimesOnceAndControlsOffZeroTheStic
 TEST_F(HeroFrameControl, aQuickTapStartsSlowMotionThatRampsDownAndEndsAtTenSeconds) {
     ReadyForPowers(4, 0);
     Tap(3);
+    EXPECT_EQ(HV::mb_SlowMotion(Vars()), 0) << "released 0.3 s after the press: no tap";
+    EXPECT_EQ(HV::mi_Vell(Vars()), 4);
+    Tap(2);
     ASSERT_EQ(HV::mb_SlowMotion(Vars()), 1);
     EXPECT_EQ(HV::mi_Vell(Vars()), 2);
     EXPECT_EQ(EffectInt(26100), 1);
@@ -215,6 +222,108 @@ TEST_F(HeroFrameControl, exclusionsBlockThePowersAndTooLittleVellIsRefused) {
         AI_EvalFunc_TIMEFactorSet_C(1.0f);
         HV::mf_TimeFactor(Vars()) = 1.0f;
     }
+}
+
+// The frame control with a recorder holding its full budget.
+class HeroFrameControlRecording : public HeroFrameControl {
+  protected:
+    void SetUp() override {
+        HeroFrameControl::SetUp();
+        recorder.ll_Budget = REC_C_MaxBudget;
+        g_pTimeRecorder = &recorder;
+    }
+    void TearDown() override {
+        g_pTimeRecorder = nullptr;
+        HeroFrameControl::TearDown();
+    }
+    // Button 4 pressed, then held until the rewind is asked for (at most 2 s).
+    int HoldForRewind() {
+        INO_ButtonMask = {kControlPowerBit, 0};
+        Frame();
+        int frames = 1;
+        while (Stub("VCR_Manager_fn_StartRewind").ul_Calls == 0 && HV::mb_PowerArmed(Vars()) && frames < 20) {
+            INO_ButtonMask = {kControlPowerBit, kControlPowerBit};
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
+    CTimeRecorder recorder;
+};
+
+TEST_F(HeroFrameControlRecording, aHoldWithATankRewindsAndWithoutOneIsRefused) {
+    ReadyForPowers(4, 1);
+    Stub("VCR_Manager_fn_StartRewind").i_Answer = 1;
+    const int frames = HoldForRewind();
+    EXPECT_EQ(frames, 4) << "the first frame 0.3 s after the press";
+    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 1u);
+    EXPECT_EQ(HV::mi_RewindTanks(Vars()), 0) << "the tank is spent";
+    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 3);
+    EXPECT_EQ(HV::mb_PowerArmed(Vars()), 0);
+    EXPECT_EQ(HV::mb_SlowMotion(Vars()), 0) << "a hold is no tap";
+
+    AIModel_ResetStubs();
+    INO_ButtonMask = {0, kControlPowerBit};
+    Frame();
+    INO_ButtonMask = {0, 0};
+    Frame();
+    HoldForRewind();
+    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 0u) << "no tank, nothing asked";
+    EXPECT_EQ(EffectInt(26100), 5);
+    EXPECT_EQ(EffectInt(26101), 0);
+
+    AIModel_ResetStubs();
+    HV::mi_RewindTanks(Vars()) = 1;
+    Stub("VCR_Manager_fn_StartRewind").i_Answer = 0;
+    INO_ButtonMask = {0, 0};
+    Frame();
+    HoldForRewind();
+    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 1u);
+    EXPECT_EQ(HV::mi_RewindTanks(Vars()), 1) << "a refused rewind only disarms";
+    EXPECT_EQ(HV::mb_PowerArmed(Vars()), 0);
+}
+
+TEST_F(HeroFrameControlRecording, playbackBlocksBothPowers) {
+    ReadyForPowers(4, 1);
+    recorder.i_State = REC_C_PlayingBack;
+    Stub("VCR_Manager_fn_StartRewind").i_Answer = 1;
+    HoldForRewind();
+    INO_ButtonMask = {0, kControlPowerBit};
+    Frame();
+    Tap(2);
+    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 0u);
+    EXPECT_EQ(HV::mb_SlowMotion(Vars()), 0);
+    recorder.i_State = REC_C_Idle;
+}
+
+TEST_F(HeroFrameControl, aStoppedClockLeavesTheTimeFactor) {
+    HV::mf_TimeFactor(Vars()) = 0.5f;
+    AI_EvalFunc_TIMEFactorSet_C(0.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(HV::mf_TimeFactor(Vars()), 0.5f) << "no real time to ramp by";
+    EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.0f);
+}
+
+TEST_F(HeroFrameControl, standingOnSurface53MarksTheWaterContact) {
+    const bool ownTable = World->dst_Reports == nullptr;
+    if (ownTable) World->dst_Reports = COL_CreateReportTable();
+    COL_tdst_Material water{};
+    water.uw_Id = 53;
+    COL_tdst_Report &row = World->dst_Reports[0];
+    row = {};
+    row.pst_A = hero;
+    row.pst_Material = &water;
+    row.ul_Flags = 64;
+    World->l_NbReports = 1;
+    HV::mf_WaterContactTime(Vars()) = -15.0f;
+    Frame();
+    EXPECT_EQ(HV::mb_InWater(Vars()), 1);
+    EXPECT_FLOAT_EQ(HV::mf_WaterContactTime(Vars()), AI_EvalFunc_TIMEGet_C());
+    water.uw_Id = 52;
+    Frame();
+    EXPECT_EQ(HV::mb_InWater(Vars()), 0) << "other ground";
+    World->l_NbReports = 0;
+    if (ownTable) COL_FreeReportTable(World);
 }
 
 TEST_F(HeroFrameControl, leavingTheWorldRestartsAtTheCheckpointOnce) {
