@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+struct OBJ_tdst_GameObject;
+
 // Physical set-up, counters and every table; stays on its track.
 int Vantor_bhv_Setup();
 // Mounts, equips, registers and hands the tracks over; runs once.
@@ -26,6 +28,10 @@ int Vantor_bhv_ProcessMessages();
 int Vantor_bhv_FrameUpkeep();
 // Feet, hands, glow, the follower emitter, dust and drips.
 int Vantor_trk_FrameEffects();
+
+// Counts frame control's passes; every tenth, with mb_DebugTraceSwitch on,
+// traces the hierarchy and sticking settings. Changes nothing else.
+void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero);
 
 // The same track under the name of the track families.
 inline int Vantor_trk_FrameUpkeep() { return Vantor_bhv_FrameUpkeep(); }

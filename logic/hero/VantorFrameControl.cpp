@@ -48,6 +48,8 @@ using namespace Vantor;
 
 namespace {
 
+// The objects, sounds and track frame control reaches: the rewind manager is
+// the VCR_Manager model's object, the HUD the GameInterfaceManager's.
 enum {
     kGlobalState,
     kGlobal,

@@ -296,6 +296,20 @@ TEST_F(HeroFrameControlRecording, playbackBlocksBothPowers) {
     recorder.i_State = REC_C_Idle;
 }
 
+TEST_F(HeroFrameControl, theDebugTraceCountsPassesAndTracesEveryTenthWithItsSwitch) {
+    HV::mi_DebugTraceCount(Vars()) = 0;
+    uint32_t traces = AIModel_gul_TraceCount;
+    for (int i = 0; i < 10; ++i) Vantor_fn_DebugTrace(hero);
+    EXPECT_EQ(HV::mi_DebugTraceCount(Vars()), 10);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces) << "the switch is off";
+    HV::mb_DebugTraceSwitch(Vars()) = 1;
+    for (int i = 0; i < 9; ++i) Vantor_fn_DebugTrace(hero);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces);
+    Vantor_fn_DebugTrace(hero);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 2);
+    EXPECT_STREQ(AIModel_LastTrace(), "Sticking is set");
+}
+
 TEST_F(HeroFrameControl, aStoppedClockLeavesTheTimeFactor) {
     HV::mf_TimeFactor(Vars()) = 0.5f;
     AI_EvalFunc_TIMEFactorSet_C(0.0f);
