@@ -453,16 +453,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_FindInReach, until the level objects. Answers no object.
-    {"IOList_fn_FindInReach", "no object", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_iGetPushPullType, until the level objects. Answers 0.
-    {"IOList_fn_iGetPushPullType", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_GetGrabPoint, until the level objects. Answers the zero vector.
-    {"IOList_fn_GetGrabPoint", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_GetGrabDir, until the level objects. Answers the zero vector.
-    {"IOList_fn_GetGrabDir", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_BreakAlongSegment, until the level objects. Does nothing.
-    {"IOList_fn_BreakAlongSegment", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_PlayHUDEvent, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_PlayHUDEvent", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_SetGaugeMode, until the in-game interface model. Does nothing.
@@ -1426,31 +1416,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 }
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
-
-void IOList_fn_FindInReach(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *,
-                           float reach) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_FindInReach, manager, 0, reach);
-    *out = nullptr;
-}
-
-void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_iGetPushPullType, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_iGetPushPullType].i_Answer;
-}
-
-void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabPoint, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabPoint].st_Answer;
-}
-
-void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabDir, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabDir].st_Answer;
-}
-
-void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *a, const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_IOList_fn_BreakAlongSegment, manager, a);
-}
 
 void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
     AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent, hud, event);
