@@ -30,6 +30,10 @@ constexpr float kDownQueryPeriod = 3.0f;
 constexpr float kBetweenQueryPeriod = 3.5f;
 constexpr uint32_t kLastCastMaterial = 0xffff;
 
+} // namespace
+
+namespace Vantor {
+
 // The world ray of the queries: cast by the ray caster past the hero.
 bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
     static RefCache<2> refs({{{'(', kRayCaster}, {'(', AIModel_C_Key_Hero}}});
@@ -49,6 +53,10 @@ bool SphereFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &centre, float
     AIModel_LocalArray found(3);
     return AI_EvalFunc_COLSphereObjectsGet_C(hero, found.Elements(), &centre, radius, -1, 0, 0, 2, 3) == 0;
 }
+
+} // namespace Vantor
+
+namespace {
 
 // The surface byte of the last cast's hit, or -1 without a hit.
 int32_t SurfaceAlong(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
