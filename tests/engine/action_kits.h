@@ -2,6 +2,8 @@
 // them once an object holds the kit (each list, action and the kit counted once).
 #pragma once
 
+#include <vector>
+
 #include <initializer_list>
 
 #include "base/memory/allocator.h"
@@ -10,7 +12,7 @@
 
 // A kit of actions with the given item counts (0: an empty slot), each item
 // 60 frames at 60 frames a second, repeated once, flags 0x40 + i, word 0x1200 + i.
-inline ACT_tdst_ActionKit *RootLineKit(std::initializer_list<int> items) {
+inline ACT_tdst_ActionKit *RootLineKit(const std::vector<int> &items) {
     const auto n = uint16_t(items.size());
     auto *kit = static_cast<ACT_tdst_ActionKit *>(Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_ActionKit) + n * sizeof(void *))));
     kit->dpst_Actions = reinterpret_cast<ACT_tdst_Action **>(kit + 1);
@@ -40,3 +42,4 @@ inline ACT_tdst_ActionKit *RootLineKit(std::initializer_list<int> items) {
     }
     return kit;
 }
+inline ACT_tdst_ActionKit *RootLineKit(std::initializer_list<int> items) { return RootLineKit(std::vector<int>(items)); }

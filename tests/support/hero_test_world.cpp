@@ -52,7 +52,7 @@ void HeroTestWorld::SetUp() {
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {},
                                     OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_SecondPlayer | OBJ_C_IdentityFlag_Dyna |
                                         OBJ_C_IdentityFlag_ZoneSetB);
-    ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
+    ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit(std::vector<int>(kActions, 1));
     ZoneFixture::GiveZones(hero, kHeroZones);
     for (int zone : {0, 1, 2, 4}) ZoneFixture::MakeOwn(hero, zone);
     PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
