@@ -35,12 +35,17 @@ constexpr uint32_t kLastCastMaterial = 0xffff;
 namespace Vantor {
 
 // The world ray of the queries: cast by the ray caster past the hero.
-bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
+OBJ_tdst_GameObject *WorldRayObject(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin,
+                                    const MATH_tdst_Vector &reach) {
     static RefCache<2> refs({{{'(', kRayCaster}, {'(', AIModel_C_Key_Hero}}});
     refs.Refresh();
     if (S::b_DebugDraw(Self())) AIModel_Trace("Vantor->probe : world ray");
     return AI_EvalFunc_COLRayCastEx_C(refs.Object(0), &origin, &reach, -1, 0, 0, 1, AI_EvalFunc_COLZoneFlagsGet_C(hero),
-                                      refs.Object(1)) != nullptr;
+                                      refs.Object(1));
+}
+
+bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
+    return WorldRayObject(hero, origin, reach) != nullptr;
 }
 
 bool LocalRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
