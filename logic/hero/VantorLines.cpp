@@ -7,9 +7,11 @@
 // designers' debug view only.
 #include "logic/hero/VantorLines.h"
 
+#include <array>
 #include <cmath>
 
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/hero/VantorProbes.h"
@@ -65,6 +67,19 @@ MATH_tdst_Vector FacingVector(int32_t set, int32_t i, const MATH_tdst_Vector &si
     MATH_tdst_Vector v = LineVector(set, i);
     if ((Flags(set, i) & kTwoSided) && Dot(v, sight) > 0.0f) v = Scaled(v, -1.0f);
     return v;
+}
+
+// The owner models whose lines a jump takes only from close by (within 2.75 m
+// up, -0.5 to 0.7 m ahead): level data the hero's files do not name, so the
+// rule stands over an empty list.
+constexpr std::array<uint32_t, 0> kCloseJumpModels{};
+
+bool CloseJumpOnly(OBJ_tdst_GameObject *owner) {
+    for (uint32_t key : kCloseJumpModels) {
+        const auto *model = Mem_WordTo<AI_tdst_Model>(AIModel_ResolveKey('*', key));
+        if (owner && model && AI_EvalFunc_AIModelIs_C(owner, model)) return true;
+    }
+    return false;
 }
 
 // The kind of hang a line of the flags gives.
@@ -152,7 +167,9 @@ void Vantor_fn_vFindJumpHangPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *o
         float d = std::sqrt(Dot(e, e));
         const float angle = AI_EvalFunc_MATHVecIsNull_C(&e) ? 1.0f : AI_EvalFunc_MATHVecAngleAbs_C(&sight, &e);
         if (angle > kHalfPi) d = -d;
-        // The two owner models that narrow this range are level data: none is named here.
+        if (CloseJumpOnly(AI_EvalFunc_COLLineEvtOwnerGet_C(0, i)) && t.z <= position.z + 2.75f &&
+            (d < -0.5f || d > 0.7f))
+            continue;
         if (d < nearest || d > farthest || !(angle < bestAngle)) continue;
         bestAngle = angle;
         best = t;

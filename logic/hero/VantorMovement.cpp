@@ -554,14 +554,18 @@ void StartJump(const Frame &f) {
     AI_EvalFunc_ACTActionSet_C(f.hero, kRoll);
 }
 
-// Step 12.4: buttons 2 and 3 draw the sword or go into combat; true when the frame ends.
-bool SwordButtons(const Frame &f) {
+// What a button step did: nothing (the next step is tried), its work (the
+// later steps are not), or a hand-over that ends the frame.
+enum class Step { NotTaken, Taken, EndFrame };
+
+// Step 12.4: buttons 2 and 3 draw the sword or go into combat.
+Step SwordButtons(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     const int32_t *map = g_refs.Var<int32_t>(1);
-    if (map && uint32_t(*map) == kNoSwordMap) return false;
-    if (f.now - S::mf_WeaponToggleTime(self) < kWeaponToggleGap) return false;
+    if (map && uint32_t(*map) == kNoSwordMap) return Step::NotTaken;
+    if (f.now - S::mf_WeaponToggleTime(self) < kWeaponToggleGap) return Step::NotTaken;
     const bool second = Pressed(f, kSecondButton) && S::mb_SecondWeapon(self);
-    if (!(Pressed(f, kSwordButton) && S::mb_SwordShown(self)) && !second) return false;
+    if (!(Pressed(f, kSwordButton) && S::mb_SwordShown(self)) && !second) return Step::NotTaken;
     int32_t used = 0;
     if (S::mb_WeaponDrawn(self)) {
         OBJ_tdst_GameObject *best = nullptr;
@@ -570,10 +574,10 @@ bool SwordButtons(const Frame &f) {
                                                      kTargetRange, 1);
         if (!best && second) {
             Vantor_fn_bTryUseNearbyObject(f.hero, &used);
-            if (used) return true;
+            if (used) return Step::EndFrame;
         }
         Vantor_fn_ResetState(f.hero, kEnterCombat);
-        return true;
+        return Step::EndFrame;
     }
     Vantor_fn_NotifyGlobalActor(f.hero, 330, nullptr);
     AI_EvalFunc_ACTPlayerActionSet_C(f.hero, kDraw);
@@ -588,12 +592,12 @@ bool SwordButtons(const Frame &f) {
         PlayMove(f, moveClass, posture);
     if (second) {
         Vantor_fn_bTryUseNearbyObject(f.hero, &used);
-        if (used) return true;
+        if (used) return Step::EndFrame;
     }
-    return false;
+    return Step::Taken;
 }
 
-// Step 12: the buttons' actions; true when the frame ends.
+// Step 12: the buttons' actions, the first that applies taken; true when the frame ends.
 bool Buttons(const Frame &f) {
     AI_tdst_Instance *self = f.self;
     if (AI_EvalFunc_ACTActionFlagTest_C(f.hero, 2)) return false;
@@ -614,13 +618,14 @@ bool Buttons(const Frame &f) {
                 return true;
             }
             Vantor_fn_bTryRestoreHealth(f.hero, &started);
-            if (started) return true;
+            return started != 0;
         }
         if (Pressed(f, kJumpButton)) {
             StartJump(f);
             return true;
         }
-        if (SwordButtons(f)) return true;
+        const Step sword = SwordButtons(f);
+        if (sword != Step::NotTaken) return sword == Step::EndFrame;
     }
     if (!S::mb_WeaponDrawn(self)) return false;
     if (AI_EvalFunc_AIEvery5Frames_C(f.hero)) {

@@ -31,6 +31,7 @@ class HeroCatches : public HeroTestWorld {
     void SetUp() override {
         HeroTestWorld::SetUp();
         airborne = BindFunction(kAirborneTrackKey, CatchesAirborneTrack);
+        WidenActionKit(640); // every action number the hero plays
         for (int action : {1, 396}) SetNextItemWord(action, 0); // no heavy landing next
         AI_EvalFunc_ACTActionSet_C(hero, 1);
     }

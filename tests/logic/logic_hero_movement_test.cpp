@@ -37,7 +37,8 @@ class HeroMovement : public HeroTestWorld {
     void SetUp() override {
         HeroTestWorld::SetUp();
         RealStep = 0.05f;
-        Floor(0.0f);
+        WidenActionKit(640); // every action number the hero plays
+        floor = Floor(0.0f);
         movement = BindFunction(kMoveKey, Vantor_bhv_Movement);
         takeOff = BindFunction(kTakeOffTrackKey, MovementTakeOff);
         BindFunction(kOrientTrack, Vantor_bhv_OrientToObject);
@@ -69,6 +70,7 @@ class HeroMovement : public HeroTestWorld {
     }
 
     AI_tdst_Function *movement = nullptr, *takeOff = nullptr, *walkEnd = nullptr;
+    OBJ_tdst_GameObject *floor = nullptr;
 };
 
 TEST_F(HeroMovement, theStickGivesWaitWalkAndRunWithTheirActions) {
@@ -165,6 +167,25 @@ TEST_F(HeroMovement, theJumpButtonUnderAHangPointJumpsToIt) {
     AI_Test_ExpectVec(HV::mv_JumpTarget(Vars()), {0.0f, 1.0f, 2.8f}, "the hang point");
     AI_Test_ExpectVec(HV::mv_JumpLandPos(Vars()), {0.0f, 0.5f, 1.4f}, "the body under it, on the hero's side");
     EXPECT_EQ(AI_EvalFunc_ACTPlayerActionGet_C(hero), 438);
+}
+
+TEST_F(HeroMovement, runningAtAnEdgeTheJumpButtonJumpsLongToTheEdgeAhead) {
+    // A ledge ending half a metre ahead instead of the floor.
+    const MATH_tdst_Vector gone{0.0f, 0.0f, -50.0f};
+    AI_EvalFunc_OBJPosSet_C(floor, &gone);
+    Obstacle({0.0f, -0.3f, -1.0f});
+    EventLine(0x1, {-2.0f, 0.5f, 0.0f}, {2.0f, 0.5f, 0.0f}, {0.0f, 1.0f, 0.0f});  // the edge run up to
+    EventLine(0x1, {-2.0f, 4.0f, 0.3f}, {2.0f, 4.0f, 0.3f}, {0.0f, -1.0f, 0.0f}); // the edge to catch
+    Stick(1.0f);
+    Frame();
+    Frame();
+    ASSERT_EQ(MoveClass(), 2);
+    HV::mi_JumpParamSource(Vars()) = 0x3FC00000;
+    FrameWith(0x1);
+    EXPECT_EQ(Action(), 54);
+    EXPECT_EQ(Track2(), takeOff);
+    EXPECT_EQ(HV::mi_JumpParam(Vars()), 0x3FC00000) << "the word copied, not converted";
+    AI_Test_ExpectVec(HV::mv_JumpLandPos(Vars()), {0.0f, 4.0f, 0.3f}, "the edge ahead");
 }
 
 TEST_F(HeroMovement, runningOnOpenGroundTheJumpButtonRollsAndSoilsOrCleans) {

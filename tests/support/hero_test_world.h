@@ -1,7 +1,7 @@
 // HeroTestWorld: the ScriptWorld with the hero and the objects the hero's
 // procedures reach. The hero (0xcc000431) carries a block of the hero's
-// layout (its defaults), dynamics, a second action player, an action kit of kActions one-item actions
-// (each 1 s long; a test sets an item's length, flags and finished state) and
+// layout (its defaults), dynamics, a second action player, an action kit of one-item actions (each
+// 1 s long; a test sets an item's length, flags and finished state) and
 // detection zones 0, 1, 2 and 4 of its own (zone 2 a box, the body zones
 // spheres), a skeleton of entries 1-6, 10-23 and 50-57 and two hand
 // targets (o_HandA, o_HandB). Beside it: Global running its main track (so button press times
@@ -31,7 +31,7 @@ protected:
     static constexpr uint32_t kScabbardKey = 0x3f000e2f;
     static constexpr uint32_t kFootCarrierKey = 0x33000a12;
     static constexpr uint32_t kReactionKey = 0x330005ec;
-    static constexpr int kActions = 640; // every action number the hero's code plays
+    static constexpr int kActions = 8;
     static constexpr float kGravity = -9.81f;
     // The line flags the hero's procedures look for.
     static constexpr uint32_t kLedgeFlags = 0x4ff40f, kPoleFlags = 32, kRopeFlags = 64, kColumnFlags = 0x10,
@@ -63,6 +63,8 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
+    // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
+    void WidenActionKit(int actions) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
     void StepHeroDynamics() const;
     // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
