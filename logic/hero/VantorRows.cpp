@@ -5,12 +5,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "logic/hero/VantorMovement.h"
+#include "logic/hero/VantorOrient.h"
+
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
     {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
     {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
-    {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", nullptr},
-    {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", nullptr},
+    {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
+    {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", nullptr},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
@@ -47,10 +50,12 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", nullptr},
-    {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", nullptr},
+    {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", nullptr},
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", nullptr},
+    // The second landing search is reached only through the table: a row neither file numbers.
+    {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
     {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
     // Tracks the table numbers not, by their stated keys.
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
@@ -67,7 +72,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
     {0, 0, nullptr, "Vantor_bhv_CombatTimePower", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_FindJumpLandingAlt", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},

@@ -35,6 +35,15 @@ inline MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &
 inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
+// The probes every family casts: a world ray by the ray caster (0x330057fd)
+// past the hero with the hero's zone flags, a ray by the hero, and whether a
+// sphere meets no other object's collision geometry (3 at most counted).
+OBJ_tdst_GameObject *WorldRayObject(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin,
+                                    const MATH_tdst_Vector &reach);
+bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach);
+bool LocalRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach);
+bool SphereFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &centre, float radius);
+
 inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p;
     AI_EvalFunc_OBJPosGet_C(object, &p);

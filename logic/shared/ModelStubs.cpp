@@ -101,49 +101,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_UpdateComboInput", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_NextSword, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_NextSword", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_vFindJumpHangPoint, until the hero's line queries and catches. Answers the no-position marker.
-    {"Vantor_fn_vFindJumpHangPoint", "the no-position marker (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
-// Not built: Vantor_fn_vGetLedgeHangTarget, until the hero's line queries and catches. Answers the zero vector.
-    {"Vantor_fn_vGetLedgeHangTarget", "the zero vector (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_vGetCornerPoint, until the hero's line queries and catches. Answers the zero vector.
-    {"Vantor_fn_vGetCornerPoint", "the zero vector (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetCornerLine, until the hero's line queries and catches. Answers -1.
-    {"Vantor_fn_iGetCornerLine", "-1 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: Vantor_fn_iClassifyBeamJunction, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iFindLineBelow, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_iFindLineBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iGetLineFlagsBelow, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_iGetLineFlagsBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_oGetLineOwnerAtJumpTarget, until the hero's line queries and catches. Answers no object.
-    {"Vantor_fn_oGetLineOwnerAtJumpTarget", "no object", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bFrontColumnFree, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bFrontColumnFree", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStopAtLineJoint, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_FindHangPointAbove, until the hero's line queries and catches. Answers the zero vector.
     {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchLineInReach, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchLineInReach", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchLineInReachBhv, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchLineInReachBhv", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchOnSurface, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchOnSurface", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bPushAwayFromLine, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bPushAwayFromLine", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartFallIfNoGround, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bStartFallIfNoGround", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryClimbUp, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bTryClimbUp", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
@@ -181,9 +150,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DropFromHang, until the hero's line queries and catches. Does nothing.
     {"Vantor_fn_DropFromHang", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_vScanForNearbyAutoOrientObject, until the hero's line queries and catches. Answers the zero vector.
-    {"fn_vScanForNearbyAutoOrientObject", "the zero vector (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartPushPull, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bPushPullRoomFree, until the hero's grabs and push-pull. Answers 0.
@@ -390,16 +356,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_FindInReach, until the level objects. Answers no object.
-    {"IOList_fn_FindInReach", "no object", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_iGetPushPullType, until the level objects. Answers 0.
-    {"IOList_fn_iGetPushPullType", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_GetGrabPoint, until the level objects. Answers the zero vector.
-    {"IOList_fn_GetGrabPoint", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_GetGrabDir, until the level objects. Answers the zero vector.
-    {"IOList_fn_GetGrabDir", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_BreakAlongSegment, until the level objects. Does nothing.
-    {"IOList_fn_BreakAlongSegment", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_PlayHUDEvent, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_PlayHUDEvent", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_SetGaugeMode, until the in-game interface model. Does nothing.
@@ -601,53 +557,14 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
 
-void Vantor_fn_vFindJumpHangPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, float nearest, float, float,
-                                  float) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_vFindJumpHangPoint, hero, 0, nearest);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vFindJumpHangPoint].st_Answer;
-}
-
-void Vantor_fn_vGetLedgeHangTarget(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, float reach) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_vGetLedgeHangTarget, hero, 0, reach);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vGetLedgeHangTarget].st_Answer;
-}
-
-void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *a0,
-                               const MATH_tdst_Vector *, const MATH_tdst_Vector *, const MATH_tdst_Vector *,
-                               const MATH_tdst_Vector *, const MATH_tdst_Vector *, float offset) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_vGetCornerPoint, hero, a0, 0, offset);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vGetCornerPoint].st_Answer;
-}
-
-void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetCornerLine, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetCornerLine].i_Answer;
-}
-
 void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_iClassifyBeamJunction, hero, set);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iClassifyBeamJunction].i_Answer;
 }
 
-void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iFindLineBelow, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iFindLineBelow].i_Answer;
-}
-
 void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetLineFlagsBelow, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetLineFlagsBelow].i_Answer;
-}
-
-void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject **owner) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_oGetLineOwnerAtJumpTarget, hero);
-    *owner = nullptr;
-}
-
-void Vantor_fn_bFrontColumnFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
-                                const MATH_tdst_Vector *, float depth) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bFrontColumnFree, hero, point, 0, depth);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bFrontColumnFree].i_Answer;
 }
 
 void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
@@ -661,34 +578,9 @@ void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *o
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_FindHangPointAbove].st_Answer;
 }
 
-void Vantor_fn_bCatchLineInReach(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLineInReach, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLineInReach].i_Answer;
-}
-
-void Vantor_fn_bCatchLineInReachBhv(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLineInReachBhv, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLineInReachBhv].i_Answer;
-}
-
-void Vantor_fn_bCatchOnSurface(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchOnSurface, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchOnSurface].i_Answer;
-}
-
 void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_bPushAwayFromLine(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bPushAwayFromLine, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushAwayFromLine].i_Answer;
-}
-
-void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartFallIfNoGround, hero, mode);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartFallIfNoGround].i_Answer;
 }
 
 void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags) {
@@ -766,13 +658,6 @@ void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
 
 void Vantor_fn_DropFromHang(OBJ_tdst_GameObject *hero, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropFromHang, hero, action);
-}
-
-void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
-                                       const MATH_tdst_Vector *direction, float halfWidth, float, float,
-                                       int32_t filter) {
-    AIModel_StubRecordVector(AIModel_Stub_fn_vScanForNearbyAutoOrientObject, hero, direction, filter, halfWidth);
-    *out = AIModel_gast_Stubs[AIModel_Stub_fn_vScanForNearbyAutoOrientObject].st_Answer;
 }
 
 void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
@@ -1240,31 +1125,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 }
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
-
-void IOList_fn_FindInReach(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *,
-                           float reach) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_FindInReach, manager, 0, reach);
-    *out = nullptr;
-}
-
-void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_iGetPushPullType, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_iGetPushPullType].i_Answer;
-}
-
-void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabPoint, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabPoint].st_Answer;
-}
-
-void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabDir, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabDir].st_Answer;
-}
-
-void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *a, const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_IOList_fn_BreakAlongSegment, manager, a);
-}
 
 void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
     AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent, hud, event);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
@@ -92,13 +93,13 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     Vantor_fn_fGetGroupNearestDist(nullptr, &distance, 0, nullptr);
     EXPECT_FLOAT_EQ(distance, 9999.0f) << "no other member";
 
-    MATH_tdst_Vector point{};
-    Vantor_fn_vFindJumpHangPoint(nullptr, &point, -0.5f, 1.5f, 2.5f, 3.2f);
-    EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the no-position marker";
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").f_LastFloat, -0.5f);
+    MATH_tdst_Vector point{1.0f, 2.0f, 3.0f}, direction{0.0f, 1.0f, 0.0f};
+    Row("Vantor_fn_FindHangPointAbove").st_Answer = {100000.0f, 100000.0f, 100000.0f};
+    Vantor_fn_FindHangPointAbove(nullptr, &point, &point, &direction, 2.5f);
+    EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the answer set";
 
     OBJ_tdst_GameObject *owner = reinterpret_cast<OBJ_tdst_GameObject *>(&point);
-    Vantor_fn_bFindPoleAtGrabPoint(nullptr, &owner);
+    Actor_Manager_fno_FindVisibleActor(nullptr, &owner, 1, nullptr, 15.0f);
     EXPECT_EQ(owner, nullptr);
 
     int32_t state = 0;
@@ -108,7 +109,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     AIModel_ResetStubs();
     EXPECT_EQ(Row("Vantor_fn_iFindTarget").i_Answer, -1);
     EXPECT_EQ(Row("Vantor_fn_iFindTarget").ul_Calls, 0u);
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").st_Answer.y, 100000.0f);
+    EXPECT_FLOAT_EQ(Row("Vantor_fn_FindHangPointAbove").st_Answer.y, 0.0f);
     EXPECT_EQ(Row("Vantor_fn_bTryCatchEdge").i_Answer, 0);
 }
 

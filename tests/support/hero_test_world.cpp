@@ -13,6 +13,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLevent.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNrecord.h"
@@ -257,5 +258,16 @@ OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Ve
     const float box[6] = {-100, -100, -100, 100, 100, 100};
     std::memcpy(o->pst_BV, box, sizeof box);
     AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
+    return o;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                              const MATH_tdst_Vector &vector, AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(o->pst_BV, box, sizeof box);
+    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
+    COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
+    line->st_Up = line->st_SavedUp = vector;
     return o;
 }

@@ -81,6 +81,10 @@ protected:
     // An event line of type 1 from a to b (world points) with the flags, on
     // a cob of an owner of its own; the line's value is 0.
     OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b);
+    // The same with the line's vector (what the line-vector read gives: it
+    // points out of the face the line belongs to) and an owner of the model.
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
