@@ -80,9 +80,16 @@ int32_t TAdpcm::ReadHeader(void *caller) {
     SND_tdstRequest pull{kStreamStart, bytes};
     uint32_t got = 0;
     int32_t code = m_pInput->GetBytes(&pull, &got, caller);
-    if (code != SND_C_Data && code != SND_C_DataNearEnd) return code;
+    // A stream that ends inside its header is truncated data, not a pause.
+    if (code != SND_C_Data && code != SND_C_DataNearEnd && code != SND_C_DataLast) return code;
     int32_t id = m_pResource ? m_pResource->l_Id : 0;
-    if (got < kStreamStart || Word(bytes, kSkipped) != 8) {
+    const char *invalid = "TAdpcm: invalid stream header (res id 0x%x, file=%s).";
+    if (got < kStreamStart) {
+        SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd(invalid, id, SND_fn_szResourceFileName(m_pResource)));
+        m_lState = SND_C_NodeEnded;
+        return SND_C_DataEnded;
+    }
+    if (Word(bytes, kSkipped) != 8) {
         SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd("ADPCM file used by ResId %x (file=%s) is too old.\n\n "
                                                           "Please recompress the original wave file with SoundEditor",
                                                           id, SND_fn_szResourceFileName(m_pResource)));
@@ -100,8 +107,7 @@ int32_t TAdpcm::ReadHeader(void *caller) {
     bool bitsAgree = b.ul_Mode == 1 ? b.ul_Bits == 4 : b.ul_Bits == 6;
     if (m_ulBlockCount == 0 || b.ul_SamplesPerBlock == 0 || b.ul_SamplesPerBlock > kMaxSamplesPerBlock ||
         b.ul_BlocksPerKey == 0 || !bitsAgree || m_ulLastSamples > b.ul_SamplesPerBlock) {
-        SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd("TAdpcm: invalid stream header (res id 0x%x, file=%s).", id,
-                                                          SND_fn_szResourceFileName(m_pResource)));
+        SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd(invalid, id, SND_fn_szResourceFileName(m_pResource)));
         m_lState = SND_C_NodeEnded;
         return SND_C_DataEnded;
     }

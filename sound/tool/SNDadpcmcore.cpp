@@ -140,8 +140,10 @@ int16_t SND_fn_wAdpcmDecode6(SND_tdstAdpcmState *state, uint32_t code) {
     int32_t difference = Dequantise(state->l_Scale, kQ6[m], signedMagnitude < 0);
     state->l_Scale = NextScale(state->l_Scale, kW6[m]);
     int32_t sample = int32_t(uint32_t(state->l_Previous) + uint32_t(state->l_PreviousDifference) + uint32_t(difference));
+    // The previous difference is the step between the last two samples: the
+    // prediction carries the slope on.
+    state->l_PreviousDifference = int32_t(uint32_t(sample) - uint32_t(state->l_Previous));
     state->l_Previous = sample;
-    state->l_PreviousDifference = difference;
     return int16_t(sample);
 }
 

@@ -170,7 +170,10 @@ int32_t SoundFadeNode::GetData(const SND_tdstRequest *request, uint32_t *frames,
         int64_t total = SecondsToFrames(m_rDuration, m_stFormat.ul_Rate);
         SND_tdstReal position =
             total > 0 ? SND_tdstReal(SND_C_One - (int64_t(m_lFramesRemaining) << 16) / total) : SND_C_One;
-        level = SND_fn_rFadeVolumeSnd(position < 0 ? 0 : position, m_lCurve, m_rStart, m_rTarget);
+        // The ends are the start and the target exactly, whatever the curve's rounding.
+        level = position <= 0           ? m_rStart
+                : position >= SND_C_One ? m_rTarget
+                                        : SND_fn_rFadeVolumeSnd(position, m_lCurve, m_rStart, m_rTarget);
         m_rCurrent = level;
         m_lFramesRemaining -= int32_t(request->ul_Count);
         if (m_lFramesRemaining < 0) m_lFading = 0;
