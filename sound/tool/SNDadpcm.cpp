@@ -35,6 +35,14 @@ TAdpcm::~TAdpcm() {
     SND_fn_vFreeBufferSnd(frames, m_ulFrameCapacity);
 }
 
+// Frames carry every channel of the data (1, 2, 4 or 6): the output format says
+// how many a caller's buffer holds, and the stream must match it.
+int32_t TAdpcm::IsFormatValid(const SND_tdstOutputFormat *format) {
+    return format && format->ul_Tag != 0 && format->uw_Bits == 16 &&
+           (format->uw_Channels == 1 || format->uw_Channels == 2 || format->uw_Channels == 4 ||
+            format->uw_Channels == 6);
+}
+
 int32_t TAdpcm::SetFormat(const SND_tdstOutputFormat *format) { return SoundNode::SetFormat(format); }
 
 uint32_t TAdpcm::GetReadSize() { return 1153; }
@@ -136,7 +144,14 @@ int32_t TAdpcm::ReadHeader(void *caller) {
         SND_fn_vDisplayError(0, "Adpcm allows only sound files with 1, 2, 4 and 6 channels");
         m_lRefused = 1;
     }
-    return m_lRefused ? SND_C_DataError : SND_C_Data;
+    if (m_lRefused) return SND_C_DataError;
+    if (b.ul_Channels != m_stFormat.uw_Channels) {
+        SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd("TAdpcm: %u channels in the stream, %u expected (res id 0x%x).",
+                                                          b.ul_Channels, uint32_t(m_stFormat.uw_Channels), id));
+        m_lState = SND_C_NodeEnded;
+        return SND_C_DataEnded;
+    }
+    return SND_C_Data;
 }
 
 void TAdpcm::Seek() {

@@ -5,7 +5,7 @@
 
 SoundChain *SoundChain::Create() {
     auto *chain = new SoundChain;
-    if (chain) chain->m_rLatency = SND_fn_rGetRendererLatency();
+    if (chain) chain->m_rLatency = GetLatency();
     return chain;
 }
 

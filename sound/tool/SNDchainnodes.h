@@ -135,7 +135,7 @@ public:
     void *m_apContexts[4] = {};
     int32_t m_lNoLatency = 0;
     int64_t m_llPlayed = 0;
-    SND_tdstReal m_rLatency = SND_fn_rGetRendererLatency();
+    SND_tdstReal m_rLatency = GetLatency();
     int64_t m_llLatencyCountdown = 0;
     int32_t m_lStarting = 1;
     int32_t m_lInputEnded = 0;

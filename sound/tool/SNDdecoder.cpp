@@ -37,7 +37,7 @@ namespace {
 
 // Frames x the source buffer's duration as a 16.16 product.
 uint32_t SourceBufferFrames(uint32_t rate) {
-    return uint32_t((int64_t(rate) * SND_fn_rGetSourceBufferDuration()) >> 16);
+    return uint32_t((int64_t(rate) * GetSourceBufferDuration()) >> 16);
 }
 
 } // namespace

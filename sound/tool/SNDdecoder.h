@@ -69,6 +69,7 @@ private:
 
 class TAdpcm : public TDecoder {
 public:
+    int32_t IsFormatValid(const SND_tdstOutputFormat *format) override;
     int32_t SetFormat(const SND_tdstOutputFormat *format) override;
     void SetPosition(SND_tdstReal seconds) override;
     SND_tdstReal GetPosition() override;

@@ -2,32 +2,59 @@
 // operation so the compiler keeps them in one packed register.
 #include "sound/tool/SNDkernels.h"
 
+#include <cstring>
+
+namespace {
+
+// Four lanes: 16-bit samples as loaded and stored, 32-bit while computed.
+typedef int16_t Lanes16 __attribute__((vector_size(8)));
+typedef int32_t Lanes32 __attribute__((vector_size(16)));
+
+Lanes32 Load16(const int16_t *p) {
+    Lanes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, Lanes32);
+}
+
+void Store16(int16_t *p, Lanes32 v) {
+    const Lanes32 low = {-32768, -32768, -32768, -32768}, high = {32767, 32767, 32767, 32767};
+    v = v < low ? low : v;
+    v = v > high ? high : v;
+    Lanes16 narrow = __builtin_convertvector(v, Lanes16);
+    std::memcpy(p, &narrow, sizeof narrow);
+}
+
+Lanes32 Load32(const int32_t *p) {
+    Lanes32 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store32(int32_t *p, Lanes32 v) { std::memcpy(p, &v, sizeof v); }
+
+} // namespace
+
 void SND_fn_vAddSaturate16(int16_t *dst, const int16_t *src, uint32_t samples) {
     uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4)
-        for (uint32_t lane = 0; lane < 4; ++lane)
-            dst[i + lane] = SND_fn_wSaturate16(int32_t(dst[i + lane]) + src[i + lane]);
+    for (uint32_t i = 0; i < groups; i += 4) Store16(dst + i, Load16(dst + i) + Load16(src + i));
     for (uint32_t i = groups; i < samples; ++i) dst[i] = SND_fn_wSaturate16(int32_t(dst[i]) + src[i]);
 }
 
 void SND_fn_vWiden16To32(int32_t *acc, const int16_t *src, uint32_t samples) {
     uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4)
-        for (uint32_t lane = 0; lane < 4; ++lane) acc[i + lane] = src[i + lane];
+    for (uint32_t i = 0; i < groups; i += 4) Store32(acc + i, Load16(src + i));
     for (uint32_t i = groups; i < samples; ++i) acc[i] = src[i];
 }
 
 void SND_fn_vAccumulate16To32(int32_t *acc, const int16_t *src, uint32_t samples) {
     uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4)
-        for (uint32_t lane = 0; lane < 4; ++lane) acc[i + lane] += src[i + lane];
+    for (uint32_t i = 0; i < groups; i += 4) Store32(acc + i, Load32(acc + i) + Load16(src + i));
     for (uint32_t i = groups; i < samples; ++i) acc[i] += src[i];
 }
 
 void SND_fn_vClamp32To16(int16_t *dst, const int32_t *acc, uint32_t samples) {
     uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4)
-        for (uint32_t lane = 0; lane < 4; ++lane) dst[i + lane] = SND_fn_wSaturate16(acc[i + lane]);
+    for (uint32_t i = 0; i < groups; i += 4) Store16(dst + i, Load32(acc + i));
     for (uint32_t i = groups; i < samples; ++i) dst[i] = SND_fn_wSaturate16(acc[i]);
 }
 

@@ -163,8 +163,8 @@ const char *SND_fn_szResourceFileName(const SND_tdstResourceHeader *resource);
 
 // The renderer's latency (seconds, 16.16) and the duration of one source
 // buffer (decoders size their reads with it).
-SND_tdstReal SND_fn_rGetRendererLatency();
-SND_tdstReal SND_fn_rGetSourceBufferDuration();
+SND_tdstReal GetLatency();
+SND_tdstReal GetSourceBufferDuration();
 
 class SoundResampler;
 class SoundMixer;

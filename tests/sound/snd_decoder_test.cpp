@@ -255,6 +255,9 @@ TEST(SoundAdpcmDecoder, HeaderFaultsAreRefusedBeforeAnyBufferIsSized) {
         {DecAdpcmHeader(4, 64, 4, 3, 1), SND_C_DataEnded, 13, invalid, true},
         {DecAdpcmHeader(4, 64, 4, 1, 1, 0, 0), SND_C_DataEnded, 13, invalid, true},
         {std::vector<uint8_t>(30, 0), SND_C_DataEnded, 13, invalid, true},
+        // More channels than the caller's frames hold.
+        {DecAdpcmHeader(4, 64, 4, 1, 2), SND_C_DataEnded, 13,
+         "TAdpcm: 2 channels in the stream, 1 expected (res id 0x1234).", true},
     };
     for (const Case &c : cases) {
         snd_test::Reports reports;
@@ -318,7 +321,7 @@ TEST(SoundAdpcmDecoder, EncodersRoundTripASineThroughEveryLayout) {
     for (const DecAdpcmCase &c : cases) {
         auto frames = Sine(4410, c.channels, 1000, 22050);
         datakit::AdpcmStreamSpec spec{c.channels, c.mode, 48 * c.channels, 3};
-        DecoderRig rig(datakit::BuildAdpcmStream(frames, spec), SND_C_DecoderAdpcm, 1, 22050);
+        DecoderRig rig(datakit::BuildAdpcmStream(frames, spec), SND_C_DecoderAdpcm, uint16_t(c.channels), 22050);
         auto out = rig.PullAll(500, c.channels);
         ASSERT_EQ(out.size(), frames.size()) << c.channels << " " << c.mode;
         EXPECT_GE(SnrDb(frames, out), c.minimumSnr) << c.channels << " " << c.mode;
@@ -352,9 +355,9 @@ TEST(SoundAdpcmDecoder, AKeyRecordCutAcrossReadsCompletesThroughTheCarry) {
     auto frames = Sine(3000, 6, 700, 22050);
     datakit::AdpcmStreamSpec spec{6, 1, 60, 2};
     auto data = datakit::BuildAdpcmStream(frames, spec);
-    DecoderRig whole(data, SND_C_DecoderAdpcm, 2, 22050);
+    DecoderRig whole(data, SND_C_DecoderAdpcm, 6, 22050);
     PieceSource pieces(data, 100); // a 312-byte key record comes in pieces
-    DecoderRig cut(data, SND_C_DecoderAdpcm, 2, 22050, &pieces);
+    DecoderRig cut(data, SND_C_DecoderAdpcm, 6, 22050, &pieces);
     auto expected = whole.PullAll(250, 6);
     auto got = cut.PullAll(250, 6);
     EXPECT_EQ(got, expected);
