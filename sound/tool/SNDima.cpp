@@ -122,8 +122,13 @@ int32_t TImaAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, voi
     got = std::min<uint32_t>(got, uint32_t(bytes));
     const uint8_t *in = m_pInputBuffer;
     if (!m_lHeaderRead) {
-        if (got < kHeaderBytes) std::memset(m_aHeader, 0, sizeof m_aHeader);
-        std::memcpy(m_aHeader, in, std::min(got, kHeaderBytes));
+        if (got < kHeaderBytes) {
+            SND_fn_vDisplayError(8, SND_fn_szFormatStringSnd("TImaAdpcm: IMA-ADPCM header is truncated (res id 0x%x).",
+                                                             m_pResource ? m_pResource->l_Id : 0));
+            m_lState = SND_C_NodeEnded;
+            return SND_C_DataError;
+        }
+        std::memcpy(m_aHeader, in, kHeaderBytes);
         if (!ReadHeader()) {
             m_lState = SND_C_NodeEnded;
             return SND_C_DataError;

@@ -138,6 +138,15 @@ TEST(SoundImaDecoder, HeaderFaultsReportAndEnd) {
         EXPECT_TRUE(reports.Has(8, "TImaAdpcm: Incoherency in IMA-ADPCM resource header (res id 0x1234)."));
     }
     {
+        DecoderRig rig(std::vector<uint8_t>(12, 5), SND_C_DecoderIma, 1, 22050);
+        int32_t code;
+        uint32_t got;
+        rig.Pull(8, 1, code, got);
+        EXPECT_EQ(code, SND_C_DataError);
+        EXPECT_EQ(got, 0u);
+        EXPECT_TRUE(reports.Has(8, "TImaAdpcm: IMA-ADPCM header is truncated (res id 0x1234)."));
+    }
+    {
         // A step index past 88 is clamped before the table is read: as 88.
         auto bad = DecImaHeader(5, false, 0, 120), good = DecImaHeader(5, false, 0, 88);
         for (auto *h : {&bad, &good}) {
