@@ -47,8 +47,14 @@ void SND_fn_vWiden16To32(int32_t *acc, const int16_t *src, uint32_t samples) {
 }
 
 void SND_fn_vAccumulate16To32(int32_t *acc, const int16_t *src, uint32_t samples) {
-    uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4) Store32(acc + i, Load32(acc + i) + Load16(src + i));
+    uint32_t pairs = samples & ~7u, groups = samples & ~3u;
+    // Two groups a step: the voice loop of the mixer spends its time here.
+    for (uint32_t i = 0; i < pairs; i += 8) {
+        Lanes32 a = Load32(acc + i) + Load16(src + i), b = Load32(acc + i + 4) + Load16(src + i + 4);
+        Store32(acc + i, a);
+        Store32(acc + i + 4, b);
+    }
+    for (uint32_t i = pairs; i < groups; i += 4) Store32(acc + i, Load32(acc + i) + Load16(src + i));
     for (uint32_t i = groups; i < samples; ++i) acc[i] += src[i];
 }
 
