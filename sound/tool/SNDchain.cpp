@@ -57,6 +57,11 @@ bool SoundChain::Build() {
 
 int32_t SoundChain::Init(const SND_tdstOutputFormat *input, const SND_tdstOutputFormat *output, int32_t decoderType,
                          SND_tdstResourceHeader *resource) {
+    return StoreAndBuild(input, output, decoderType, resource);
+}
+
+int32_t SoundChain::StoreAndBuild(const SND_tdstOutputFormat *input, const SND_tdstOutputFormat *output,
+                                  int32_t decoderType, SND_tdstResourceHeader *resource) {
     if (!StoreFormats(input, output)) return 0;
     m_lDecoderType = decoderType;
     m_pResource = resource;
@@ -81,12 +86,7 @@ int32_t SoundChain::Rebuild(const SND_tdstOutputFormat *input, const SND_tdstOut
     if (m_pDecoder) m_pDecoder->m_pResource = resource;
     if (decoderType != m_lDecoderType) SND_fn_vReleaseNode(m_pDecoder);
     if (input && input->uw_Channels != m_stInput.uw_Channels) SND_fn_vReleaseNode(m_pResampler);
-    if (!StoreFormats(input, output)) return 0;
-    m_lDecoderType = decoderType;
-    m_pResource = resource;
-    if (Build()) return 1;
-    DestroyNodes();
-    return 0;
+    return StoreAndBuild(input, output, decoderType, resource);
 }
 
 int32_t SoundChain::ConnectInput(SoundNode *node) { return m_pDecoder ? m_pDecoder->Connect(node) : -1; }

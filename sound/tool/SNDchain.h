@@ -53,6 +53,9 @@ public:
 private:
     bool StoreFormats(const SND_tdstOutputFormat *input, const SND_tdstOutputFormat *output);
     bool Build();
+    // Checks and keeps the formats, then builds; a failed build destroys the nodes.
+    int32_t StoreAndBuild(const SND_tdstOutputFormat *input, const SND_tdstOutputFormat *output, int32_t decoderType,
+                          SND_tdstResourceHeader *resource);
     void DestroyNodes();
     std::array<SoundNode *, 4> Nodes() const;
 };

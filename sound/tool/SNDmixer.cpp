@@ -133,6 +133,25 @@ int32_t SoundMixer::MixDirect(const SND_tdstRequest *request, uint32_t *frames, 
     return used ? status : SND_C_Data;
 }
 
+template <class Take>
+bool SoundMixer::PullInputs(const SND_tdstRequest *request, void *caller, int16_t *firstTarget, int32_t &status,
+                            uint32_t &produced, Take take) {
+    status = 1;
+    produced = 0;
+    bool first = true;
+    for (SND_tdstMixerInput *entry = m_pHead; entry; entry = entry->p_Next) {
+        if (!entry->p_Input) continue;
+        uint32_t got;
+        bool used;
+        if (!Pull(entry, request->ul_Count, first ? firstTarget : m_pWork, caller, status, got, used)) return false;
+        if (!got || !used) continue;
+        take(got, first);
+        first = false;
+        produced = std::max(produced, got);
+    }
+    return true;
+}
+
 int32_t SoundMixer::Mix16(const SND_tdstRequest *request, uint32_t *frames, void *caller) {
     void *work = m_pWork;
     if (!SND_fn_bGrowBufferSnd(work, m_ulWorkCapacity, uint64_t(request->ul_Count) * m_ulBytesPerFrame))
@@ -140,24 +159,14 @@ int32_t SoundMixer::Mix16(const SND_tdstRequest *request, uint32_t *frames, void
     m_pWork = static_cast<int16_t *>(work);
     m_ulWorkFrames = request->ul_Count;
     auto *out = static_cast<int16_t *>(request->p_Buffer);
-    uint32_t channels = uint32_t(m_lChannels), produced = 0;
-    int32_t status = 1;
-    bool first = true;
-    for (SND_tdstMixerInput *entry = m_pHead; entry; entry = entry->p_Next) {
-        if (!entry->p_Input) continue;
-        uint32_t got;
-        bool used;
-        if (!Pull(entry, request->ul_Count, first ? out : m_pWork, caller, status, got, used)) return SND_C_DataError;
-        if (!got || !used) continue;
-        if (first) {
-            std::memset(out + got * channels, 0, (request->ul_Count - got) * m_ulBytesPerFrame);
-            first = false;
-        } else {
-            SND_fn_vAddSaturate16(out, m_pWork, got * channels);
-        }
-        produced = std::max(produced, got);
-    }
-    if (first) std::memset(out, 0, request->ul_Count * m_ulBytesPerFrame);
+    uint32_t channels = uint32_t(m_lChannels), produced;
+    int32_t status;
+    bool matched = PullInputs(request, caller, out, status, produced, [&](uint32_t got, bool first) {
+        if (first) std::memset(out + got * channels, 0, (request->ul_Count - got) * m_ulBytesPerFrame);
+        else SND_fn_vAddSaturate16(out, m_pWork, got * channels);
+    });
+    if (!matched) return SND_C_DataError;
+    if (!produced) std::memset(out, 0, request->ul_Count * m_ulBytesPerFrame);
     *frames = produced;
     return status;
 }
@@ -171,24 +180,17 @@ int32_t SoundMixer::Mix32(const SND_tdstRequest *request, uint32_t *frames, void
     m_pAccumulator = static_cast<int32_t *>(accumulator);
     if (!grown) return SND_C_DataError;
     m_ulWorkFrames = m_ulAccumulatorFrames = request->ul_Count;
-    uint32_t channels = uint32_t(m_lChannels), produced = 0;
-    int32_t status = 1;
-    bool first = true;
-    for (SND_tdstMixerInput *entry = m_pHead; entry; entry = entry->p_Next) {
-        if (!entry->p_Input) continue;
-        uint32_t got;
-        bool used;
-        if (!Pull(entry, request->ul_Count, m_pWork, caller, status, got, used)) return SND_C_DataError;
-        if (!got || !used) continue;
+    uint32_t channels = uint32_t(m_lChannels), produced;
+    int32_t status;
+    bool matched = PullInputs(request, caller, m_pWork, status, produced, [&](uint32_t got, bool first) {
         if (first) {
             SND_fn_vWiden16To32(m_pAccumulator, m_pWork, got * channels);
             std::memset(m_pAccumulator + got * channels, 0, (request->ul_Count - got) * channels * 4);
-            first = false;
         } else {
             SND_fn_vAccumulate16To32(m_pAccumulator, m_pWork, got * channels);
         }
-        produced = std::max(produced, got);
-    }
+    });
+    if (!matched) return SND_C_DataError;
     auto *out = static_cast<int16_t *>(request->p_Buffer);
     SND_fn_vClamp32To16(out, m_pAccumulator, produced * channels);
     std::memset(out + produced * channels, 0, (request->ul_Count - produced) * m_ulBytesPerFrame);

@@ -55,6 +55,12 @@ private:
     void ChooseRoutine();
     SND_tdstMixerInput *Find(int32_t key) const;
     // Pulls one input into `buffer`; false on a channel mismatch.
+    // Pulls every input in connection order, the first with frames into
+    // firstTarget and the others into the work buffer; take(frames, first)
+    // folds in each one whose frames count. False on a channel mismatch.
+    template <class Take>
+    bool PullInputs(const SND_tdstRequest *request, void *caller, int16_t *firstTarget, int32_t &status,
+                    uint32_t &produced, Take take);
     bool Pull(SND_tdstMixerInput *entry, uint32_t count, void *buffer, void *caller, int32_t &status, uint32_t &got,
               bool &used);
 };

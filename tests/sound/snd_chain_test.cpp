@@ -22,13 +22,6 @@ SoundResampler *ChainResampler(GraphSource &source, uint32_t out) {
     return node;
 }
 
-std::vector<int16_t> ChainPull(SoundNode *node, uint32_t frames, uint32_t channels, int32_t &code, uint32_t &got) {
-    std::vector<int16_t> out(size_t(frames) * channels, 0x7777);
-    SND_tdstRequest request{frames, out.data()};
-    code = node->GetData(&request, &got, nullptr);
-    out.resize(size_t(got) * channels);
-    return out;
-}
 
 std::vector<int16_t> ChainRamp(uint32_t frames, uint32_t channels) {
     std::vector<int16_t> v(size_t(frames) * channels);
@@ -42,7 +35,7 @@ TEST(SoundResamplerNode, UnitStepPassesAndFastStepsCopyOrDouble) {
     GraphSource same(2, 44100);
     same.samples = ChainRamp(64, 2);
     SoundResampler *node = ChainResampler(same, 44100);
-    EXPECT_EQ(ChainPull(node, 64, 2, code, got), same.samples);
+    EXPECT_EQ(snd_graph::PullFrames(node, 64, 2, code, got), same.samples);
     EXPECT_EQ(node->m_lPrime, 1);
     SND_fn_vReleaseNode(node);
 
@@ -50,7 +43,7 @@ TEST(SoundResamplerNode, UnitStepPassesAndFastStepsCopyOrDouble) {
     twice.samples = ChainRamp(200, 1);
     node = ChainResampler(twice, 44100);
     ASSERT_EQ(node->m_lStep, 8192);
-    auto out = ChainPull(node, 50, 1, code, got);
+    auto out = snd_graph::PullFrames(node, 50, 1, code, got);
     ASSERT_EQ(got, 50u);
     for (uint32_t k = 0; k < 50; ++k) EXPECT_EQ(out[k], twice.samples[2 * k]);
     SND_fn_vReleaseNode(node);
@@ -58,7 +51,7 @@ TEST(SoundResamplerNode, UnitStepPassesAndFastStepsCopyOrDouble) {
     GraphSource half(1, 22050); // step 2048: each frame, then the midpoint to the next
     half.samples = ChainRamp(100, 1);
     node = ChainResampler(half, 44100);
-    out = ChainPull(node, 40, 1, code, got);
+    out = snd_graph::PullFrames(node, 40, 1, code, got);
     ASSERT_EQ(got, 40u);
     for (uint32_t i = 0; i < 20; ++i) {
         int32_t a = half.samples[i], b = half.samples[i + 1];
@@ -77,10 +70,10 @@ TEST(SoundResamplerNode, HistoryKeepsTheOutputContinuousAcrossPullSizes) {
     SoundResampler *one = ChainResampler(whole, 44100), *many = ChainResampler(pieces, 44100);
     int32_t code;
     uint32_t got;
-    auto expected = ChainPull(one, total, 2, code, got);
+    auto expected = snd_graph::PullFrames(one, total, 2, code, got);
     std::vector<int16_t> joined;
     for (uint32_t s : sizes) {
-        auto part = ChainPull(many, s, 2, code, got);
+        auto part = snd_graph::PullFrames(many, s, 2, code, got);
         EXPECT_EQ(got, s);
         joined.insert(joined.end(), part.begin(), part.end());
     }
@@ -97,10 +90,10 @@ TEST(SoundResamplerNode, AShortLastPullGivesThePartsFrameCount) {
     int32_t step = node->m_lStep;
     int32_t code;
     uint32_t got;
-    ChainPull(node, 100, 1, code, got);
+    snd_graph::PullFrames(node, 100, 1, code, got);
     EXPECT_EQ(code, SND_C_Data);
     uint32_t fraction = node->m_ulFraction;
-    ChainPull(node, 100, 1, code, got);
+    snd_graph::PullFrames(node, 100, 1, code, got);
     EXPECT_EQ(code, SND_C_DataLast);
     int64_t expected = (int64_t(20) * 4096 - fraction) / step - 1;
     EXPECT_EQ(got, uint32_t(expected));
@@ -110,7 +103,7 @@ TEST(SoundResamplerNode, AShortLastPullGivesThePartsFrameCount) {
     fast.constant = &zero;
     SoundResampler *high = ChainResampler(fast, 44100);
     high->SetDynamicPitch(100 * 65536);
-    ChainPull(high, 4, 1, code, got);
+    snd_graph::PullFrames(high, 4, 1, code, got);
     EXPECT_GT(fast.asked.back(), 4u * 16 * 99);
     SND_fn_vReleaseNode(node);
     SND_fn_vReleaseNode(high);
@@ -128,20 +121,20 @@ TEST(SoundGainNodeTest, MonoBecomesStereoThroughTheGains) {
     int32_t code;
     uint32_t got;
     for (uint32_t frames : {8u, 7u}) { // grouped samples and the tail
-        auto out = ChainPull(gain, frames, 2, code, got);
+        auto out = snd_graph::PullFrames(gain, frames, 2, code, got);
         ASSERT_EQ(got, frames);
         for (int16_t s : out) EXPECT_EQ(s, 500);
     }
     EXPECT_EQ(gain->m_lLeftQ14, 8192);
     gain->SetGains(65536, 65536);
-    auto out = ChainPull(gain, 5, 2, code, got);
+    auto out = snd_graph::PullFrames(gain, 5, 2, code, got);
     for (int16_t s : out) EXPECT_EQ(s, 1000); // plain duplication
     gain->SetVolume(-6 * 65536);
     SND_tdstReal left, right;
     gain->GetEffectiveGains(&left, &right);
     EXPECT_EQ(left, SND_fn_rDbToAmplitudeSnd(-6 * 65536));
     mono.script = {{SND_C_DataLast, 3}};
-    ChainPull(gain, 5, 2, code, got);
+    snd_graph::PullFrames(gain, 5, 2, code, got);
     EXPECT_EQ(code, SND_C_DataLast);
     EXPECT_EQ(gain->m_lState, SND_C_NodeEnded);
     SND_fn_vReleaseNode(gain);
@@ -159,7 +152,7 @@ TEST(SoundFadeNodeTest, AOneSecondFadeReachesItsTargetAtTheEleventhPull) {
     int32_t code;
     uint32_t got;
     for (int pull = 1; pull <= 11; ++pull) {
-        ChainPull(fade, 4410, 1, code, got);
+        snd_graph::PullFrames(fade, 4410, 1, code, got);
         if (pull < 11) {
             EXPECT_GT(source.volumes.back(), -10 * 65536) << pull;
             EXPECT_EQ(fade->m_lFading, 1);
@@ -169,7 +162,7 @@ TEST(SoundFadeNodeTest, AOneSecondFadeReachesItsTargetAtTheEleventhPull) {
     EXPECT_EQ(source.volumes.back(), -10 * 65536);
     EXPECT_EQ(fade->m_lFading, 0);
     fade->SetVolume(-65536); // the offset adds to the level
-    ChainPull(fade, 10, 1, code, got);
+    snd_graph::PullFrames(fade, 10, 1, code, got);
     EXPECT_EQ(source.volumes.back(), -11 * 65536);
     SND_fn_vReleaseNode(fade);
     SND_tdstOutputFormat bad{1, 8, 1, 44100};
@@ -186,7 +179,7 @@ TEST(SoundSilenceNodeTest, OneSecondInQuarterSecondPulls) {
     for (int i = 0; i < 5; ++i) {
         int32_t code;
         uint32_t got;
-        ChainPull(silence, 11025, 2, code, got);
+        snd_graph::PullFrames(silence, 11025, 2, code, got);
         EXPECT_EQ(code, codes[i]) << i;
         EXPECT_EQ(got, frames[i]) << i;
     }
@@ -216,18 +209,18 @@ TEST(SoundOutputNodeTest, PositionWaitsForTheLatencyAndTheSwitchIsHeardAfterIt) 
     output.SetCallback(SND_C_OutputSwitchHeard, heard, &log);
     int32_t code;
     uint32_t got;
-    ChainPull(&output, 300, 1, code, got);
+    snd_graph::PullFrames(&output, 300, 1, code, got);
     EXPECT_EQ(output.GetPosition(), 0);
-    ChainPull(&output, 300, 1, code, got); // 600 frames pulled: 100 heard
+    snd_graph::PullFrames(&output, 300, 1, code, got); // 600 frames pulled: 100 heard
     EXPECT_EQ(output.GetPosition(), SND_tdstReal((100 << 16) / 1000));
-    ChainPull(&output, 400, 1, code, got); // the source's last frames
+    snd_graph::PullFrames(&output, 400, 1, code, got); // the source's last frames
     EXPECT_EQ(code, SND_C_DataLast);
     EXPECT_EQ(log.events, std::vector<int>{SND_C_OutputEndOfData});
     EXPECT_EQ(output.m_lSwitching, 1);
-    ChainPull(&output, 50, 1, code, got);
+    snd_graph::PullFrames(&output, 50, 1, code, got);
     EXPECT_EQ(code, SND_C_DataNotReady); // ended while switching
     EXPECT_EQ(log.events.size(), 1u);    // 450 of the 500 latency frames
-    ChainPull(&output, 60, 1, code, got);
+    snd_graph::PullFrames(&output, 60, 1, code, got);
     EXPECT_EQ(log.events, (std::vector<int>{SND_C_OutputEndOfData, SND_C_OutputSwitchHeard}));
     EXPECT_EQ(output.m_lState, SND_C_NodeEnded);
 

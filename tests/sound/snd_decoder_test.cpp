@@ -44,11 +44,7 @@ struct DecoderRig {
         SND_fn_vReleaseNode(reader);
     }
     std::vector<int16_t> Pull(uint32_t frames, uint32_t channels, int32_t &code, uint32_t &got) {
-        std::vector<int16_t> out(size_t(frames) * channels, 0x3333);
-        SND_tdstRequest request{frames, out.data()};
-        code = decoder->GetData(&request, &got, nullptr);
-        out.resize(size_t(got) * channels);
-        return out;
+        return snd_graph::PullFrames(decoder, frames, channels, code, got);
     }
     // Everything, in pulls of `step` frames.
     std::vector<int16_t> PullAll(uint32_t step, uint32_t channels) {
@@ -120,31 +116,24 @@ std::vector<uint8_t> DecImaHeader(uint8_t version, bool stereo, int16_t predicto
 
 TEST(SoundImaDecoder, HeaderFaultsReportAndEnd) {
     snd_test::Reports reports;
-    {
-        DecoderRig rig(DecImaHeader(4, false, 0, 0), SND_C_DecoderIma, 1, 22050);
+    struct Case {
+        std::vector<uint8_t> data;
+        const char *text;
+    };
+    const Case cases[] = {
+        {DecImaHeader(4, false, 0, 0), "TImaAdpcm: IMA-ADPCM version seems to be too old (res id 0x1234)."},
+        {DecImaHeader(5, true, 0, 0), "TImaAdpcm: Incoherency in IMA-ADPCM resource header (res id 0x1234)."},
+        {std::vector<uint8_t>(12, 5), "TImaAdpcm: IMA-ADPCM header is truncated (res id 0x1234)."},
+    };
+    for (const Case &c : cases) {
+        DecoderRig rig(c.data, SND_C_DecoderIma, 1, 22050);
         int32_t code;
         uint32_t got;
         rig.Pull(8, 1, code, got);
-        EXPECT_EQ(code, SND_C_DataError);
-        EXPECT_TRUE(reports.Has(8, "TImaAdpcm: IMA-ADPCM version seems to be too old (res id 0x1234)."));
-        EXPECT_EQ(rig.decoder->m_lState, SND_C_NodeEnded);
-    }
-    {
-        DecoderRig rig(DecImaHeader(5, true, 0, 0), SND_C_DecoderIma, 1, 22050);
-        int32_t code;
-        uint32_t got;
-        rig.Pull(8, 1, code, got);
-        EXPECT_EQ(code, SND_C_DataError);
-        EXPECT_TRUE(reports.Has(8, "TImaAdpcm: Incoherency in IMA-ADPCM resource header (res id 0x1234)."));
-    }
-    {
-        DecoderRig rig(std::vector<uint8_t>(12, 5), SND_C_DecoderIma, 1, 22050);
-        int32_t code;
-        uint32_t got;
-        rig.Pull(8, 1, code, got);
-        EXPECT_EQ(code, SND_C_DataError);
+        EXPECT_EQ(code, SND_C_DataError) << c.text;
         EXPECT_EQ(got, 0u);
-        EXPECT_TRUE(reports.Has(8, "TImaAdpcm: IMA-ADPCM header is truncated (res id 0x1234)."));
+        EXPECT_TRUE(reports.Has(8, c.text)) << c.text;
+        EXPECT_EQ(rig.decoder->m_lState, SND_C_NodeEnded);
     }
     {
         // A step index past 88 is clamped before the table is read: as 88.

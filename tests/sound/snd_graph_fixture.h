@@ -93,6 +93,16 @@ public:
     size_t position = 0;
 };
 
+// One pull of `frames` frames: what the node delivered.
+inline std::vector<int16_t> PullFrames(SoundNode *node, uint32_t frames, uint32_t channels, int32_t &code,
+                                       uint32_t &got) {
+    std::vector<int16_t> out(size_t(frames) * channels, 0x3333);
+    SND_tdstRequest request{frames, out.data()};
+    code = node->GetData(&request, &got, nullptr);
+    out.resize(size_t(std::min(got, frames)) * channels);
+    return out;
+}
+
 // A sine of `hz` at `rate`, amplitude `level`, the same on every channel.
 inline std::vector<int16_t> Sine(uint32_t frames, uint32_t channels, double hz, uint32_t rate, double level = 12000) {
     std::vector<int16_t> out(size_t(frames) * channels);
