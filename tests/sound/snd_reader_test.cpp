@@ -98,6 +98,24 @@ TEST_F(SoundReaderTest, AStreamFetchedWholeAnswersFiveAndLeavesTheLimit) {
     EXPECT_EQ(SND_fn_lGetStreamingCountSnd(), 0);
 }
 
+TEST_F(SoundReaderTest, AFileShorterThanItsPartIsReportedWithItsName) {
+    SND_fn_vSetMaxStreamsTool(4);
+    snd_test::Reports reports;
+    SoundPartDesc d = Streamed(4800, 600); // the file holds 200 of its bytes
+    SND_tdstSampleRecord &resource = Resource(0x61);
+    resource.st_Part = d;
+    SStream *reader = nullptr;
+    ASSERT_EQ(SStream::Create(&d, Header(resource), &reader), 0);
+    std::vector<uint8_t> out;
+    uint32_t got;
+    EXPECT_EQ(Read(reader, 100, out, got), SND_C_DataNearEnd);
+    EXPECT_EQ(Read(reader, 400, out, got), SND_C_DataLast);
+    EXPECT_EQ(got, 100u);
+    EXPECT_EQ(out.back(), m_Data[4999]);
+    EXPECT_TRUE(reports.Has(13, "Size of file music/part.bin size was lower than expected."));
+    SND_fn_vReleaseNode(reader);
+}
+
 TEST_F(SoundReaderTest, TheLimitRefusesAThirdStreamNamingTheCountedIds) {
     SND_fn_vSetMaxStreamsTool(2);
     snd_test::Reports reports;
