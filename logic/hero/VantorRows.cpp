@@ -1,12 +1,14 @@
 #include "logic/hero/VantorRows.h"
 
+#include "logic/hero/VantorControl.h"
+
 #include <cstring>
 #include <iterator>
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
     {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
-    {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", nullptr},
+    {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", nullptr},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", nullptr},
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
@@ -21,8 +23,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", nullptr},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
-    {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", nullptr},
-    {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", nullptr},
+    {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
+    {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_RowKey(378), nullptr, "Vantor_bhv_BalanceWalk", nullptr},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
@@ -35,7 +37,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
-    {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", nullptr},
+    {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
     {394, Vantor_RowKey(394), nullptr, "Vantor_bhv_WallingAttack", nullptr},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
@@ -54,7 +56,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
     {0, 0x33000166, "Vantor_trk_EnemyVault", nullptr, nullptr},
-    {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, nullptr},
+    {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x33000c23, "Vantor_trk_Stumble", nullptr, nullptr},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, nullptr},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, nullptr},
@@ -72,6 +74,9 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_RopeAttack", nullptr},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
+
+const Vantor_tdst_StartTrack Vantor_gast_StartTracks[3] = {
+    {0, Vantor_RowKey(393)}, {2, Vantor_RowKey(359)}, {4, 0x330001bb}};
 
 const Vantor_tdst_Row *Vantor_FindRow(const char *name) {
     for (const Vantor_tdst_Row &row : Vantor_gast_Rows)

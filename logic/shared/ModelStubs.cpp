@@ -1,5 +1,7 @@
 #include "logic/shared/ModelStubs.h"
 
+#include "engine/OBJects/OBJmessages.h"
+
 #include <cstring>
 
 #include "ai/builtins/AIseamcalls.h"
@@ -75,75 +77,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryEdgeEntry, until the hero's edge entry. Answers 0.
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
-    {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitIdleTables, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitIdleTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitReactionTables, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitReactionTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateIdleSequence, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_UpdateIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetIdleSequence, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_ResetIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetIdleSet, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_SetIdleSet", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayRandomReaction, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_PlayRandomReaction", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayRandomReactionTimed, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_PlayRandomReactionTimed", "nothing", "the hero's idle sequences and reactions",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateReactions, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_UpdateReactions", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RandomizeLayerLevels, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_RandomizeLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LowerLayerLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LowerLayerLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ClearLayerLevels, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_ClearLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bAnyLayerAbove50, until the hero's visual effects. Answers 0.
-    {"Vantor_fn_bAnyLayerAbove50", "0 (i_Answer)", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetHighlight, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_SetHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_HighlightOff, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_HighlightOff", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateHighlight, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EnableGlow, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EnableGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetGlowLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_SetGlowLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RaiseGlowTimer, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_RaiseGlowTimer", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateGlow, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FadeBodyEffect, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_FadeBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetBodyEffect, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_ResetBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateFadeLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateFadeLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateLayerPulse, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateLayerPulse", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitItemParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitItemParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitDustParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitDustParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitWaterParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitWaterParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LandingDust, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LandingDust", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LandingEffects, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LandingEffects", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayBoxPushSound, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_PlayBoxPushSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayBoxStopSound, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_PlayBoxStopSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
@@ -255,8 +194,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryDrink, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bTryDrink", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CheckForWeaponCollision, until the hero's sword combat. Does nothing.
     {"Vantor_fn_CheckForWeaponCollision", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ProcessMeeleeWeaponHits, until the hero's sword combat. Does nothing.
@@ -475,8 +412,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Sector_Manager_fn_AddIO", "nothing", "the world managers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_fn_PushTimedEvent, until the story-script models. Does nothing.
     {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_KillOutOfWorld, until the Global model's death procedure. Does nothing.
-    {"fn_KillOutOfWorld", "nothing", "the Global model's death procedure", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
     {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ScriptedPath_fn_IsRunning, until the scripted paths. Answers 0.
@@ -509,9 +444,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
+namespace {
+uint32_t g_stubOrder = 0;
+}
+
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
     AIModel_tdst_Stub &row = AIModel_gast_Stubs[stub];
     ++row.ul_Calls;
+    row.ul_LastOrder = ++g_stubOrder;
     row.pst_LastObject = object;
     row.i_LastInt = i;
     row.f_LastFloat = f;
@@ -535,6 +475,7 @@ AIModel_tdst_Stub *AIModel_FindStub(const char *name) {
 
 void AIModel_ResetStubs() {
     AI_ResetSeamCalls();
+    g_stubOrder = 0;
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
         row.ul_Calls = 0;
         row.pst_LastObject = nullptr;
@@ -544,6 +485,7 @@ void AIModel_ResetStubs() {
         row.f_Answer = row.f_Neutral;
         row.st_Answer = row.st_Neutral;
         row.st_LastVector = {};
+        row.ul_LastOrder = 0;
     }
 }
 
@@ -613,10 +555,6 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
     *out = AIModel_gast_Stubs[AIModel_Stub_TryEdgeEntry].i_Answer;
 }
 
-void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
-}
-
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
 }
@@ -628,125 +566,6 @@ void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
-}
-
-void Vantor_fn_InitIdleTables(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitIdleTables, hero);
-}
-
-void Vantor_fn_InitReactionTables(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitReactionTables, hero);
-}
-
-void Vantor_fn_UpdateIdleSequence(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateIdleSequence, hero);
-}
-
-void Vantor_fn_ResetIdleSequence(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetIdleSequence, hero);
-}
-
-void Vantor_fn_SetIdleSet(OBJ_tdst_GameObject *hero, int32_t set) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetIdleSet, hero, set);
-}
-
-void Vantor_fn_PlayRandomReaction(OBJ_tdst_GameObject *hero, int32_t row, float value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReaction, hero, row, value);
-}
-
-void Vantor_fn_PlayRandomReactionTimed(OBJ_tdst_GameObject *hero, int32_t row, int32_t, float value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReactionTimed, hero, row, value);
-}
-
-void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateReactions, hero);
-}
-
-void Vantor_fn_RandomizeLayerLevels(OBJ_tdst_GameObject *hero, int32_t up) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RandomizeLayerLevels, hero, up);
-}
-
-void Vantor_fn_LowerLayerLevel(OBJ_tdst_GameObject *hero, int32_t index, float amount) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LowerLayerLevel, hero, index, amount);
-}
-
-void Vantor_fn_ClearLayerLevels(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearLayerLevels, hero);
-}
-
-void Vantor_fn_bAnyLayerAbove50(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAnyLayerAbove50, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAnyLayerAbove50].i_Answer;
-}
-
-void Vantor_fn_SetHighlight(OBJ_tdst_GameObject *hero, int32_t on, float duration) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetHighlight, hero, on, duration);
-}
-
-void Vantor_fn_HighlightOff(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HighlightOff, hero);
-}
-
-void Vantor_fn_UpdateHighlight(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateHighlight, hero);
-}
-
-void Vantor_fn_EnableGlow(OBJ_tdst_GameObject *hero, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnableGlow, hero, on);
-}
-
-void Vantor_fn_SetGlowLevel(OBJ_tdst_GameObject *hero, float level) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlowLevel, hero, 0, level);
-}
-
-void Vantor_fn_RaiseGlowTimer(OBJ_tdst_GameObject *hero, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RaiseGlowTimer, hero, 0, seconds);
-}
-
-void Vantor_fn_UpdateGlow(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateGlow, hero); }
-
-void Vantor_fn_FadeBodyEffect(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_FadeBodyEffect, hero);
-}
-
-void Vantor_fn_ResetBodyEffect(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBodyEffect, hero);
-}
-
-void Vantor_fn_UpdateFadeLevel(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateFadeLevel, hero);
-}
-
-void Vantor_fn_UpdateLayerPulse(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateLayerPulse, hero);
-}
-
-void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitItemParticles, hero);
-}
-
-void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitDustParticles, hero);
-}
-
-void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitWaterParticles, hero);
-}
-
-void Vantor_fn_LandingDust(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *point, float drop) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_LandingDust, hero, point, 0, drop);
-}
-
-void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LandingEffects, hero, 0, drop);
-}
-
-void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxPushSound, hero);
-}
-
-void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxStopSound, hero);
 }
 
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
@@ -981,11 +800,6 @@ void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
 }
 
-void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryDrink, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryDrink].i_Answer;
-}
-
 void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_CheckForWeaponCollision, hero);
 }
@@ -1090,12 +904,12 @@ void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, O
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
 }
 
-void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero);
+void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero, message->i_Id);
 }
 
-void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero);
+void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero, message->i_Id);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCinematicMessages].i_Answer;
 }
 
@@ -1476,9 +1290,6 @@ void LevelEvent_fn_PushTimedEvent(OBJ_tdst_GameObject *object, int32_t kind, flo
     AIModel_StubRecord(AIModel_Stub_LevelEvent_fn_PushTimedEvent, object, kind, duration);
 }
 
-void Global::fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
-    AIModel_StubRecord(AIModel_Stub_fn_KillOutOfWorld, global);
-}
 void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
     *out = {0.0f, 0.0f, 0.0f};

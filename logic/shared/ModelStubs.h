@@ -36,41 +36,10 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
-    AIModel_Stub_DebugTrace,       // Vantor_fn_DebugTrace: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_EnterDeathState,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
-    AIModel_Stub_Vantor_fn_InitIdleTables,
-    AIModel_Stub_Vantor_fn_InitReactionTables,
-    AIModel_Stub_Vantor_fn_UpdateIdleSequence,
-    AIModel_Stub_Vantor_fn_ResetIdleSequence,
-    AIModel_Stub_Vantor_fn_SetIdleSet,
-    AIModel_Stub_Vantor_fn_PlayRandomReaction,
-    AIModel_Stub_Vantor_fn_PlayRandomReactionTimed,
-    AIModel_Stub_Vantor_fn_UpdateReactions,
-    AIModel_Stub_Vantor_fn_RandomizeLayerLevels,
-    AIModel_Stub_Vantor_fn_LowerLayerLevel,
-    AIModel_Stub_Vantor_fn_ClearLayerLevels,
-    AIModel_Stub_Vantor_fn_bAnyLayerAbove50,
-    AIModel_Stub_Vantor_fn_SetHighlight,
-    AIModel_Stub_Vantor_fn_HighlightOff,
-    AIModel_Stub_Vantor_fn_UpdateHighlight,
-    AIModel_Stub_Vantor_fn_EnableGlow,
-    AIModel_Stub_Vantor_fn_SetGlowLevel,
-    AIModel_Stub_Vantor_fn_RaiseGlowTimer,
-    AIModel_Stub_Vantor_fn_UpdateGlow,
-    AIModel_Stub_Vantor_fn_FadeBodyEffect,
-    AIModel_Stub_Vantor_fn_ResetBodyEffect,
-    AIModel_Stub_Vantor_fn_UpdateFadeLevel,
-    AIModel_Stub_Vantor_fn_UpdateLayerPulse,
-    AIModel_Stub_Vantor_fn_EmitItemParticles,
-    AIModel_Stub_Vantor_fn_EmitDustParticles,
-    AIModel_Stub_Vantor_fn_EmitWaterParticles,
-    AIModel_Stub_Vantor_fn_LandingDust,
-    AIModel_Stub_Vantor_fn_LandingEffects,
-    AIModel_Stub_Vantor_fn_PlayBoxPushSound,
-    AIModel_Stub_Vantor_fn_PlayBoxStopSound,
     AIModel_Stub_Vantor_fn_EndTimePower,
     AIModel_Stub_Vantor_fn_LeaveMode23,
     AIModel_Stub_Vantor_fn_ResetForCheckpoint,
@@ -119,7 +88,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_ReleaseLever,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
-    AIModel_Stub_Vantor_fn_bTryDrink,
     AIModel_Stub_Vantor_fn_CheckForWeaponCollision,
     AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits,
     AIModel_Stub_Vantor_fn_ApplyMeleeHit,
@@ -227,7 +195,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Interface_fn_DebugPause,
     AIModel_Stub_Sector_Manager_fn_AddIO,
     AIModel_Stub_LevelEvent_fn_PushTimedEvent,
-    AIModel_Stub_fn_KillOutOfWorld,
     // The camera's calls into models not built yet, and its tracks not built yet.
     AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
     AIModel_Stub_ScriptedPath_fn_IsRunning,      // ScriptedPath_fn_IsRunning: 0 (i_Answer)
@@ -263,6 +230,7 @@ struct AIModel_tdst_Stub {
     float f_Neutral = 0.0f;      // f_Answer after a reset
     MATH_tdst_Vector st_Answer{}; // what a vector-answering stub gives
     MATH_tdst_Vector st_Neutral{}; // st_Answer after a reset
+    uint32_t ul_LastOrder = 0;     // the last call's place among all stub calls since the reset (from 1)
 };
 extern AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count];
 

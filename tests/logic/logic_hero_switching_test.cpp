@@ -15,6 +15,7 @@
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/DYNstruct.h"
 #include "logic/hero/VantorShared.h"
+#include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -198,18 +199,17 @@ TEST_F(HeroSwitching, aKindOutsideTheTableIsTracedAndPlaysNothing) {
 }
 
 TEST_F(HeroSwitching, landingFromTheAirPlaysTheLandingReactionsElseTheWalkOne) {
-    AIModel_tdst_Stub &timed = *AIModel_FindStub("Vantor_fn_PlayRandomReactionTimed");
-    AIModel_tdst_Stub &plain = *AIModel_FindStub("Vantor_fn_PlayRandomReaction");
+    Vantor_fn_InitReactionTables(hero);
     HV::i_BehaviourMode(Vars()) = 4;
+    HV::f_ReactionValue(Vars()) = 0.0f;
     Vantor_fn_TransitionToMovement(hero, 0, -2, 0, 0);
-    EXPECT_EQ(timed.ul_Calls, 1u);
-    EXPECT_FLOAT_EQ(timed.f_LastFloat, -1.0f);
-    EXPECT_EQ(plain.ul_Calls, 1u);
-    EXPECT_FLOAT_EQ(plain.f_LastFloat, 0.5f);
+    EXPECT_FLOAT_EQ(HV::f_TimedReactionValue(Vars()), -1.0f) << "the timed one armed to wait for the reaction";
+    EXPECT_FLOAT_EQ(HV::f_ReactionValue(Vars()), 0.5f);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(reaction), 5) << "row 0 holds reaction 5 alone";
+    HV::f_ReactionValue(Vars()) = 0.0f;
     Vantor_fn_TransitionToMovement(hero, 0, -2, 0, 0);
-    EXPECT_EQ(timed.ul_Calls, 2u);
-    EXPECT_FLOAT_EQ(timed.f_LastFloat, 1.0f);
-    EXPECT_EQ(plain.ul_Calls, 1u) << "from the ground only the timed one";
+    EXPECT_FLOAT_EQ(HV::f_TimedReactionValue(Vars()), 1.0f);
+    EXPECT_FLOAT_EQ(HV::f_ReactionValue(Vars()), 0.0f) << "from the ground only the timed one";
 }
 
 TEST_F(HeroSwitching, aPlainSwitchChangesTheRunningTrackAndTheScriptedOneTrack2) {

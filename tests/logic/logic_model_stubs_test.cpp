@@ -9,6 +9,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
+#include "logic/hero/VantorGrabs.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
@@ -47,10 +48,12 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
 }
 
 TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
-    Vantor_fn_CleanClothes(nullptr, 3, 2.5f);
-    Vantor_fn_LowerLayerLevel(nullptr, 4, 3.0f);
-    EXPECT_EQ(Row("Vantor_fn_LowerLayerLevel").ul_Calls, 2u);
-    EXPECT_EQ(Row("Vantor_fn_LowerLayerLevel").i_LastInt, 4);
+    int32_t started = 0;
+    Row("Vantor_fn_bStartHealthSource").i_Answer = 1;
+    Vantor_fn_bStartDrinking(nullptr, &started);
+    EXPECT_EQ(started, 1);
+    Vantor_fn_bStartHealthSource(nullptr, &started);
+    EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
 
     VantorAI_EnterState21(nullptr, 62, 73, 0, 0, 1.5f, 1);
     EXPECT_EQ(Row("Vantor_fn_EnterDeathState").ul_Calls, 1u);

@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
+#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/animation/GRPgroup.h"
@@ -184,6 +185,13 @@ void HeroTestWorld::SetActionFinished(bool finished) const {
         player->uw_Mode |= ACT_C_Mode_Finished;
     else
         player->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
+}
+
+void HeroTestWorld::WidenActionKit(int actions) const {
+    ACT_tdst_ActionKit *&kit = ANI_ObjectAnim(hero)->pst_ActionKit;
+    ACT_FreeActionKit(&kit, 0);
+    const std::vector<int> items(size_t(actions), 1);
+    kit = RootLineKit(items.data(), uint16_t(actions));
 }
 
 void HeroTestWorld::StepHeroDynamics() const { DYN_ObjectStep(hero); }

@@ -63,6 +63,8 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
+    // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
+    void WidenActionKit(int actions) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
     void StepHeroDynamics() const;
     // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
