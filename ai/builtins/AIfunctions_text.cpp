@@ -226,7 +226,9 @@ void AI_EvalFunc_TEXTLettersAlphaSet_C(OBJ_tdst_GameObject *object, int32_t stri
     TextObj_SetLettersAlpha(TextOf(object), string, letter, count, uint32_t(alpha) & 0xFF);
 }
 
-AI_tdst_Node *AI_EvalFunc_TEXTStringSet(AI_tdst_Node *n) { return MakeEvaluator<&AI_EvalFunc_TEXTStringSet_C, Obj, Int, AI_ArgString>(n); }
+AI_tdst_Node *AI_EvalFunc_TEXTStringSet(AI_tdst_Node *n) {
+    return MakeEvaluator<&AI_EvalFunc_TEXTStringSet_C, Obj, Int, AI_ArgString>(n);
+}
 AI_tdst_Node *AI_EvalFunc_TEXTLetterCodeSet(AI_tdst_Node *n) { return MakeEvaluator<&SetLetterCode, Obj, Int, Int, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTLettersColorSet(AI_tdst_Node *n) {
     return MakeEvaluator<&AI_EvalFunc_TEXTLettersColorSet_C, Obj, Int, Int, Int, Int>(n);

@@ -104,14 +104,18 @@ TEST(DatakitFont, LaysAPixmapFontOutInEqualCellsOnOneBaseline) {
         return values;
     };
     // Ascent 3, descent 2: the baseline 3 rows down, the set's 5 rows centred in 6.
-    EXPECT_EQ(cellAlphas(0, 0), (std::vector<int>{0, 1, 2, 0, 0, 9, 10, 0, 0, 17, 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(cellAlphas(0, 0), (std::vector<int>{0, 1, 2, 0, 0, 9, 10, 0, 0, 17, 18, 0, //
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
         << "A centred across its cell, standing on the baseline";
-    EXPECT_EQ(cellAlphas(24, 6), (std::vector<int>{0, 0, 0, 0, 4, 5, 6, 7, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(cellAlphas(24, 6), (std::vector<int>{0, 0, 0, 0, 4, 5, 6, 7, 12, 13, 14, 15, //
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
         << "W ('A' + 22: column 6, row 1) on the baseline, cut at both sides";
-    EXPECT_EQ(cellAlphas(24, 12), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 12, 0, 0, 19, 20, 0, 0, 27, 28, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(cellAlphas(24, 12), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 12, 0, //
+                                                    0, 19, 20, 0, 0, 27, 28, 0, 0, 0, 0, 0}))
         << "g ('A' + 38: column 6, row 2) two rows below the baseline";
     int colourless = 0;
-    for (size_t i = 0; i < t.rgba.size(); i += 4) colourless += t.rgba[i] != 0xFF || t.rgba[i + 1] != 0xFF || t.rgba[i + 2] != 0xFF;
+    for (size_t i = 0; i < t.rgba.size(); i += 4)
+        colourless += t.rgba[i] != 0xFF || t.rgba[i + 1] != 0xFF || t.rgba[i + 2] != 0xFF;
     EXPECT_EQ(colourless, 0) << "letters are white: the text's colours tint them";
     ASSERT_EQ(t.glyphs.size(), 39u);
     const datakit::FontGlyph &g = t.glyphs.back();

@@ -157,7 +157,8 @@ TEST_F(DemoScenery, theTextObjectDrawsWithTheFixtureFontLaidOutInCells) {
         const auto [x0, y0] = cellOf(code);
         int count = 0;
         for (int y = y0; y < y0 + cellH; ++y)
-            for (int x = x0; x < x0 + cellW; ++x) count += pixels[(size_t(y) * info.uw_Width + size_t(x)) * 4 + 3] > 128;
+            for (int x = x0; x < x0 + cellW; ++x)
+                count += pixels[(size_t(y) * info.uw_Width + size_t(x)) * 4 + 3] > 128;
         return count;
     };
     EXPECT_GT(covered('H'), cellH) << "two strokes and a bar";

@@ -175,7 +175,8 @@ TEST_F(DemoScript, theTextObjectsScriptWritesItsStringAtItsFirstRun) {
         const uint32_t errors = AI_gul_ScriptErrorCount;
         auto letters = [&] {
             std::string out;
-            for (int i = 0; i < s.uw_Count; ++i) out += char(text->dst_Letter[s.uw_First + i].ul_Flags & TextObj_C_CodeMask);
+            for (int i = 0; i < s.uw_Count; ++i)
+                out += char(text->dst_Letter[s.uw_First + i].ul_Flags & TextObj_C_CodeMask);
             return out;
         };
         ENG_OneFrame(nullptr);

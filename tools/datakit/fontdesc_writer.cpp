@@ -56,7 +56,8 @@ CellFontTexture MakeCellFontTexture(const MftFont &font, uint32_t first, uint32_
     for (uint32_t code = first; code <= last; ++code) {
         const int cell = int(code - first), cellX = cell % kColumns * cellWidth, cellY = cell / kColumns * cellHeight;
         const MftGlyph &g = font.glyphs[code - 32];
-        const int fromX = int(g.texture[0] * float(font.width) + 0.5f), fromY = int(g.texture[1] * float(font.height) + 0.5f);
+        const int fromX = int(g.texture[0] * float(font.width) + 0.5f);
+        const int fromY = int(g.texture[1] * float(font.height) + 0.5f);
         const int left = (cellWidth - int(g.width)) / 2, top = baseline - g.yOffset;
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x) {
@@ -69,7 +70,8 @@ CellFontTexture MakeCellFontTexture(const MftFont &font, uint32_t first, uint32_
             }
         // Stored bottom-up, the cell's lowest row is its image bottom.
         const float lowest = float(out.height - cellY - cellHeight);
-        out.glyphs.push_back({code, float(cellX) / w, lowest / h, float(cellX + cellWidth) / w, (lowest + float(cellHeight)) / h});
+        out.glyphs.push_back(
+            {code, float(cellX) / w, lowest / h, float(cellX + cellWidth) / w, (lowest + float(cellHeight)) / h});
     }
     return out;
 }
