@@ -177,6 +177,7 @@ void SND_fn_vCompute3DParamsSnd(SoundPlayParams *params, int32_t object, int32_t
             InAxes(reference, reference, a, b, c, params->ar_Speed);
         }
     }
+    if (SND_fn_bIsNo3DSnd()) params->ul_Flags |= SND_C_ParamNot3D;
     params->uc_Pan = 64;
     if (object != -1) GroupRollOff(record, object, params);
     int32_t count = 0;
