@@ -52,6 +52,9 @@ extern int SNDITF_GameSoundsOn;
 // Set at the end of the start-up and whenever a stream group opens; while
 // set, event arguments are editor ids, while clear the events' own words.
 extern int SNDITF_EditorIdsInUse;
+// The handle of the last voice a script played and asked to remember; the
+// front end's voice-group menu sounds wait while it plays.
+extern int SNDITF_FrontEndVoiceHandle;
 // Library group handles and volume parameters of music, voices, effects.
 extern int SNDITF_GroupHandle[3];
 extern VolumeParam *SNDITF_GroupVolumeParam[3];
@@ -112,6 +115,8 @@ void SNDITF_SetTrackVolume(float decibels, float seconds, int track);
 void SNDITF_SetGlobalLevelTarget(float target, float seconds);
 void SNDITF_UpdateGlobalLevel();
 float SNDITF_GetGlobalLevel();
+// Where the global level goes and over how many seconds (0 once there).
+void SNDITF_GetGlobalLevelMove(float *target, float *seconds);
 
 // Stops.
 void SNDITF_StopAll();

@@ -11,10 +11,6 @@ AI_tdst_SeamCalls AI_gst_ClosingMovieCalls;
 AI_tdst_SeamCalls AI_gst_RopeLengthCalls;
 AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;
 AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
-AI_tdst_SeamCalls AI_gst_SoundCalls;
-uint32_t AI_gul_LastSoundEvent = 0;
-AI_tdst_SeamCalls AI_gst_SoundLevelCalls;
-float AI_gf_LastSoundLevelTime = 0.0f;
 float AI_gf_RopeLengthAnswer = 0.0f;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
@@ -31,12 +27,9 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
                                      &AI_gst_ParticleCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
-                                     &AI_gst_RopeLengthCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
-                                     &AI_gst_SoundCalls, &AI_gst_SoundLevelCalls})
+                                     &AI_gst_RopeLengthCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gf_RopeLengthAnswer = 0.0f;
-    AI_gul_LastSoundEvent = 0;
-    AI_gf_LastSoundLevelTime = 0.0f;
     AI_gi_NextAutoEffectKey = 1024;
 }
