@@ -19,7 +19,8 @@
 // forgetting an object SNDITF_ForgetObject (SNDITF_StopObjectSounds for
 // groups 1 and 2 with the voice manager's RemoveObjectVoices), the list banks
 // switch SNDITF_SwitchListBanks (the world activation's bank step), the sub-map
-// switch SNDITF_ChangeSubMap, a group's event SNDITF_GetLastGroupEvent; the
+// switch SNDITF_SetSubMap is SNDITF_ChangeSubMap, a group's event
+// SNDITF_GetGroupEvent is SNDITF_GetLastGroupEvent; the
 // voice manager's SkipCurrent is Skip(1), FadeCurrent StopCurrent(1),
 // KeepOnlyBank SwitchBank; the music manager's stinger PlayTransient; the
 // listener's pair SetObjectPair.
@@ -124,6 +125,8 @@ void SNDITF_StopAllFade(float seconds, int mode);
 void SNDITF_StopGroup(SoundGroup group);
 void SNDITF_StopGroupFade(SoundGroup group, float seconds, int mode);
 void SNDITF_StopEventFade(int playHandle, float seconds);
+// The level of one playing sound (amplitude 0..1; 0 silences), applied by its next update.
+void SNDITF_SetEventLevel(int playHandle, float level);
 void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group);
 
 // Plays: the play handle, -1 when nothing starts. The Ref variants take the

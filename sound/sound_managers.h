@@ -88,7 +88,7 @@ public:
     // voice of the new time waits or starts again.
     void Rewind();
 
-    // The ring as the spec's indexes: -1 for current and end while it is empty.
+    // The ring as indexes: -1 for current and end while it is empty.
     int Current() const;
     int First() const { return m_First; }
     int End() const;

@@ -4,6 +4,7 @@
 
 #include "base/memory/allocator.h"
 #include "engine/script_links.h"
+#include "sdk/MATHs/MATHblend.h"
 #include "sound/sound_interface.h"
 
 #include <new>
@@ -61,9 +62,12 @@ void CSoundListener::SetObjectPair(OBJ_tdst_GameObject *first, OBJ_tdst_GameObje
 void CSoundListener::GetPosition(float *out) const {
     PositionOf(m_Object, out);
     if (!m_Second) return;
-    float second[3];
-    PositionOf(m_Second, second);
-    for (int i = 0; i < 3; ++i) out[i] = second[i] + (out[i] - second[i]) * m_Factor;
+    MATH_tdst_Vector first{out[0], out[1], out[2]}, second, blend;
+    PositionOf(m_Second, &second.x);
+    Vec3_Blend(&blend, &first, &second, m_Factor);
+    out[0] = blend.x;
+    out[1] = blend.y;
+    out[2] = blend.z;
 }
 
 void CSoundListener::GetVelocity(float *out) const {

@@ -240,6 +240,10 @@ void SNDITF_StopEventFade(int playHandle, float seconds) {
     if (SNDITF_SoundOn) SND_fn_vStopInstanceFadeSnd(playHandle, seconds, 0);
 }
 
+void SNDITF_SetEventLevel(int playHandle, float level) {
+    if (SNDITF_SoundOn) SND_fn_vSetInstanceLevelSnd(playHandle, level);
+}
+
 void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group) {
     if (!SNDITF_SoundOn) return;
     SND_fn_vStopObjectSnd(SNDITF_ObjectKey(object), SNDITF_LibraryGroup(group));

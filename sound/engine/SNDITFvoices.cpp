@@ -130,7 +130,10 @@ void CVoiceManager::RemoveVoiceList(int id) {
 void CVoiceManager::RequestBank(VoiceList *list, bool load, int deferred) {
     char name[16];
     BankName(list->i_Id, name);
-    list->p_BankRequest = load ? SND_fn_hRequestBankSetLoadSnd(name, deferred) : SND_fn_hRequestBankSetUnLoadSnd(name, deferred);
+    SND_tdstBankSet *request = load ? SND_fn_hRequestBankSetLoadSnd(name, deferred) : SND_fn_hRequestBankSetUnLoadSnd(name, deferred);
+    // A refused request (no such bank set) leaves the list as it was: its state could never end.
+    if (!request) return;
+    list->p_BankRequest = request;
     list->i_BankState = load ? Loading : Unloading;
 }
 

@@ -198,6 +198,7 @@ void SND_fn_vComputeLeafParamsSnd(SoundInstance *instance, SoundPlayParams *para
     SND_tdstReal level = SND_fn_rCurrentGroupLevelSnd(instance->l_Group);
     SND_tdstReal own = SND_fn_rCurrentObjectVolumeSnd(instance->l_Group, instance->l_Object);
     if (level || own) params->r_Volume = SND_fn_rAddVolumeSnd(SND_fn_rAddVolumeSnd(params->r_Volume, level), own);
+    if (instance->r_EventLevel) params->r_Volume = SND_fn_rAddVolumeSnd(params->r_Volume, instance->r_EventLevel);
     params->r_Pitch = instance->r_StartPitch;
     if (Word(event, SND_C_EventType) == EVENT_PLAY && Word(event, 16) != SND_C_One)
         params->r_Pitch = SND_fn_rMulRealRealSnd(params->r_Pitch, Word(event, 16));

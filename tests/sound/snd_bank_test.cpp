@@ -9,6 +9,7 @@
 #include "sound/snd_data_fixture.h"
 
 #include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
 
 #include <cstring>
 #include <functional>
@@ -512,6 +513,60 @@ TEST_F(SoundBankSetTest, ASetWhoseBankFailsReleasesOnlyWhatNoOtherSetUses) {
     EXPECT_TRUE(Loaded(20));
     EXPECT_EQ(SND_fn_bUnLoadBankSetNowSnd("A"), 1);
     EXPECT_FALSE(Loaded(20));
+}
+
+// The voice manager's lists load their banks "VM_%05d" as bank sets.
+class VoiceBankTest : public SoundBankTest {
+protected:
+    void SetUp() override {
+        SoundBankTest::SetUp();
+        PutBank("v7", SampleBank(70, 170, 64, 1));
+        PutBank("v8", SampleBank(80, 180, 64, 2));
+        LoadProject({{"VM_00007", {"v7"}}, {"VM_00008", {"v8"}}});
+        m_Voices = CVoiceManager::Create();
+    }
+    void TearDown() override {
+        CVoiceManager::Destroy();
+        SoundBankTest::TearDown();
+    }
+    // Frames of bank loading and voice updates until the list's state is the one wanted.
+    int32_t FramesUntilState(int id, int state) {
+        return FramesUntil([&] {
+            m_Voices->Update();
+            return m_Voices->FindList(id)->i_BankState == state;
+        });
+    }
+    static bool Loaded(uint32_t eventId) { return SND_fn_hGetSoundEventHandleFromEditorId(eventId) != nullptr; }
+    CVoiceManager *m_Voices = nullptr;
+};
+
+TEST_F(VoiceBankTest, ListsLoadUnloadAndSwitchTheirBanks) {
+    const int32_t voices[] = {70};
+    m_Voices->AddVoiceList(nullptr, 7, 1, voices, 0);
+    m_Voices->AddVoiceList(nullptr, 8, 1, voices, 0);
+    m_Voices->AddVoiceList(nullptr, 9, 1, voices, 0);
+    m_Voices->LoadBank(7);
+    EXPECT_EQ(m_Voices->FindList(7)->i_BankState, CVoiceManager::Loading);
+    EXPECT_FALSE(m_Voices->IsBankReady(7));
+    EXPECT_GT(FramesUntilState(7, CVoiceManager::Loaded), 0);
+    EXPECT_TRUE(m_Voices->IsBankReady(7));
+    EXPECT_TRUE(Loaded(70));
+
+    m_Voices->SwitchBank(8);
+    EXPECT_EQ(m_Voices->FindList(7)->i_BankState, CVoiceManager::Unloading);
+    EXPECT_EQ(m_Voices->FindList(8)->i_BankState, CVoiceManager::Loading);
+    EXPECT_GT(FramesUntilState(8, CVoiceManager::Loaded), 0);
+    EXPECT_GE(FramesUntilState(7, CVoiceManager::NotLoaded), 0);
+    EXPECT_EQ(m_Voices->FindList(7)->i_BankState, CVoiceManager::NotLoaded);
+    EXPECT_TRUE(Loaded(80));
+    EXPECT_FALSE(Loaded(70));
+
+    m_Voices->UnloadBank(8);
+    EXPECT_GT(FramesUntilState(8, CVoiceManager::NotLoaded), 0);
+    EXPECT_FALSE(Loaded(80));
+    // A list without a bank set in the project stays unloaded rather than loading for ever.
+    m_Voices->LoadBank(9);
+    EXPECT_EQ(m_Voices->FindList(9)->i_BankState, CVoiceManager::NotLoaded);
 }
 
 } // namespace

@@ -352,3 +352,29 @@ TEST_F(ManagerTest, StatesDuringARewindPlaybackAndAfterIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ManagerTest, AnEventLevelAttenuatesItsSoundFromTheNextUpdate) {
+    const int handle = SNDITF_PlayEventOnObject(nullptr, 2, Word(Line(0xA01)), 0);
+    ASSERT_GT(handle, 0);
+    const size_t voice = m_Tool.m_Voices.size() - 1;
+    SND_fn_vSynchroSound();
+    ASSERT_EQ(m_Tool.m_Voices[voice].st_Params.r_Volume, 0);
+    struct Case {
+        float level;
+        double decibels;
+    } cases_[] = {{0.5f, -6.02}, {0.0f, -96.0}, {1.0f, 0.0}, {2.0f, 0.0}};
+    for (const Case &c : cases_) {
+        SNDITF_SetEventLevel(handle, c.level);
+        SND_fn_vSynchroSound();
+        EXPECT_NEAR(m_Tool.m_Voices[voice].st_Params.r_Volume / 65536.0, c.decibels, 0.05) << c.level;
+    }
+    SNDITF_SoundOn = 0;
+    SNDITF_SetEventLevel(handle, 0.0f);
+    SNDITF_SoundOn = 1;
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(m_Tool.m_Voices[voice].st_Params.r_Volume, 0) << "sound off: the level stays";
+}
+
+} // namespace
