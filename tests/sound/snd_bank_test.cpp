@@ -10,6 +10,7 @@
 
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
+#include "engine/sound/SNDITFstart.h"
 
 #include <cstring>
 #include <functional>
@@ -567,6 +568,54 @@ TEST_F(VoiceBankTest, ListsLoadUnloadAndSwitchTheirBanks) {
     // A list without a bank set in the project stays unloaded rather than loading for ever.
     m_Voices->LoadBank(9);
     EXPECT_EQ(m_Voices->FindList(9)->i_BankState, CVoiceManager::NotLoaded);
+}
+
+// The world lists' sound bank: the set named by the list's key replaces the
+// previous one, and a language change reloads it through "chglang".
+class WorldBankTest : public SoundBankTest {
+protected:
+    void SetUp() override {
+        SoundBankTest::SetUp();
+        PutBank("w1", SampleBank(11, 111, 64, 1));
+        PutBank("w2", SampleBank(12, 112, 64, 2));
+        PutBank("cl", SampleBank(13, 113, 64, 3));
+        LoadProject({{"0x00001234", {"w1"}}, {"0x00005678", {"w2"}}, {"chglang", {"cl"}}});
+        SNDITF_SoundOn = 1;
+        SNDITF_EditorIdsInUse = 1;
+        WOR_SoundBankKey = -1;
+    }
+    void TearDown() override {
+        SNDITF_SoundOn = 0;
+        SNDITF_EditorIdsInUse = 0;
+        WOR_SoundBankKey = -1;
+        SoundBankTest::TearDown();
+    }
+    static bool Loaded(uint32_t eventId) { return SND_fn_hGetSoundEventHandleFromEditorId(eventId) != nullptr; }
+};
+
+TEST_F(WorldBankTest, AWorldListSwitchesItsBankAndALanguageChangeReloadsIt) {
+    SNDITF_SwitchListBanks(0x1234, 1);
+    EXPECT_EQ(WOR_SoundBankKey, 0x1234);
+    EXPECT_TRUE(Loaded(11)) << "the loading ran to its end";
+    SNDITF_SwitchListBanks(0x1234, 1);
+    EXPECT_EQ(WOR_SoundBankKey, 0x1234) << "the same list keeps its bank";
+    SNDITF_SwitchListBanks(0x5678, 0);
+    EXPECT_EQ(WOR_SoundBankKey, 0x5678);
+    EXPECT_GT(FramesUntil([] { return Loaded(12) && !Loaded(11); }), 0) << "in the background";
+
+    // A language change unloads the world bank, passes through "chglang" and reloads it.
+    SNDITF_SetLanguage();
+    EXPECT_FALSE(Loaded(12));
+    EXPECT_GT(FramesUntil([] { return Loaded(12) && !Loaded(13); }), 0);
+
+    // A list without a bank set in the project leaves no world bank.
+    snd_test::Reports reports;
+    SNDITF_SwitchListBanks(0x9999, 1);
+    EXPECT_EQ(WOR_SoundBankKey, -1);
+    EXPECT_FALSE(Loaded(12)) << "the previous bank went";
+    SNDITF_SoundOn = 0;
+    SNDITF_SwitchListBanks(0x1234, 1);
+    EXPECT_EQ(WOR_SoundBankKey, -1) << "sound off: nothing";
 }
 
 } // namespace
