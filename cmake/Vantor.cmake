@@ -85,7 +85,7 @@ endfunction()
 
 # The test framework and the standard headers most tests include, parsed once
 # for all test executables of several sources (vantor_test_pch in tests/).
-set(VANTOR_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>
+set(VANTOR_TEST_PCH <gtest/gtest.h> <algorithm> <chrono> <cstdint> <cstring> <filesystem>
     <fstream> <functional> <map> <memory> <sstream> <string> <thread> <vector>)
 # GCC before 13 drops the standard library's own "#pragma GCC diagnostic" in a
 # precompiled header, so the warnings it silences around its string copies come
@@ -115,7 +115,7 @@ function(vantor_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantor_test_style GTest::gtest GTest::gmock GTest::gtest_main
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantor_test_style GTest::gtest GTest::gtest_main
                         Threads::Threads)
   target_link_options(${name} PRIVATE ${ARG_LINK_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM vantor_test_pch)

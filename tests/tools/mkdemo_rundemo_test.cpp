@@ -28,11 +28,20 @@ std::string Read(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs scripts/run-demo after PREFIX (environment changes, a wrapper);
-// answers its exit code, its output (kept in the build folder as OUTNAME) in out.
+// The game folder of the running test's demo runs: each test its own, so the
+// tests run side by side.
+std::string DemoFolder() {
+    return std::string(VANTOR_BUILD_DIR) + "/demo-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// Runs scripts/run-demo after PREFIX (environment changes, a wrapper) on the
+// test's own game folder; answers its exit code, its output (kept in the build
+// folder as OUTNAME) in out. Only the clean-run test lets the script build, as
+// a user runs it: the test program depends on the game, the launcher and
+// mkdemo, and builds of one tree side by side would race.
 // Another game runs meanwhile and holds its instance mutex in the named-object
 // folder the command inherits; the run has a folder of its own.
-int RunDemo(const std::string &prefix, const std::string &outName, std::string &out) {
+int RunDemo(const std::string &prefix, const std::string &outName, std::string &out, bool build = false) {
     TempFolder names;
     setenv("VANTOR_NAMESPACE", (names / "taken").c_str(), 1);
     plat::NamedMutex otherGame;
@@ -40,7 +49,8 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
     std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
                           "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null VANTOR_BUILD_DIR='" +
-                          std::string(VANTOR_BUILD_DIR) + "' " + prefix + " bash '" + VANTOR_SOURCE_DIR +
+                          std::string(VANTOR_BUILD_DIR) + "' VANTOR_DEMO_DIR='" + DemoFolder() +
+                          "' VANTOR_SKIP_BUILD=" + (build ? "0 " : "1 ") + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";
     int status = std::system(command.c_str());
     unsetenv("VANTOR_NAMESPACE");
@@ -127,17 +137,19 @@ TEST(RunDemo, shouldStartTheGameOnAFreshDemoFolderAndEndCleanly) {
         // Fixed frame steps: the positions checked after 120 frames do not
         // depend on how long a frame takes on a loaded machine.
         {"headless", "env -u DISPLAY VANTOR_FRAME_TIME_US=17000"},
+        // xvfb-run -a takes the first free display from -n on, racily: the
+        // tests run side by side, so each X-server case starts elsewhere.
         {"on an X server whose only mode is 1280 x 1024",
-         "env -u SDL_VIDEODRIVER VANTOR_FRAME_TIME_US=17000 xvfb-run -a -s '-screen 0 1280x1024x24'"},
+         "env -u SDL_VIDEODRIVER VANTOR_FRAME_TIME_US=17000 xvfb-run -a -n 101 -s '-screen 0 1280x1024x24'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.prefix).find("xvfb-run") != std::string::npos && std::system("command -v xvfb-run >/dev/null"))
             GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
         std::string out;
-        EXPECT_EQ(RunDemo(c.prefix, "run-demo.out", out), 0) << out;
+        EXPECT_EQ(RunDemo(c.prefix, "run-demo.out", out, true), 0) << out;
         EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
-        ExpectACleanRun(std::string(VANTOR_BUILD_DIR) + "/demo");
+        ExpectACleanRun(DemoFolder());
     }
 }
 
@@ -170,7 +182,7 @@ TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     std::string out;
     ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'", "run-demo-shot.out", out), 0)
         << out;
-    const std::string demo = std::string(VANTOR_BUILD_DIR) + "/demo";
+    const std::string demo = DemoFolder();
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
     EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0001.BMP")) << "one press, one screenshot";
     std::string file = Read(demo + "/Screenshot0000.BMP");
@@ -205,7 +217,7 @@ TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
                       "run-demo-box.out", out),
               0)
         << out;
-    const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("refused"), std::string::npos) << "every script file is accepted: " << log;
     const std::vector<float> heights = BoxHeights(log);
     ASSERT_EQ(heights.size(), 300u) << log;
@@ -236,7 +248,7 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
                       "run-demo-rewind.out", out),
               0)
         << out;
-    const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(Count(log, "Demo: playback started\r\n"), 1u) << log;
     EXPECT_EQ(Count(log, "Demo: playback ended\r\n"), 1u) << log;
     EXPECT_LT(log.find("Demo: playback started"), log.find("Demo: playback ended")) << log;
@@ -276,7 +288,7 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
                   0)
             << out;
         EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
-        const std::string log = Read(std::string(VANTOR_BUILD_DIR) + "/demo/QOR.LOG");
+        const std::string log = Read(DemoFolder() + "/QOR.LOG");
         const size_t start = log.find("Level flow: entering map 0B015CEA\r\n");
         ASSERT_NE(start, std::string::npos) << log;
         EXPECT_LT(start, log.find("[OBJ] frame 1 ")) << "on the first frame: " << log;
@@ -305,7 +317,7 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         bool golden;
     } cases[] = {
         {"headless", "env -u DISPLAY", true},
-        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24' env", false},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 131 -s '-screen 0 1280x1024x24' env", false},
     };
     const int shot = DEMO_C_FrontEndTriggerRun + 30;
     TempFolder scripts;
@@ -319,7 +331,7 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
                           "run-demo-front-end.out", out),
                   0)
             << out;
-        const std::string demo = std::string(VANTOR_BUILD_DIR) + "/demo";
+        const std::string demo = DemoFolder();
         const std::string log = Read(demo + "/QOR.LOG");
         const size_t shown = log.find("Demo: front-end page P_CreateProfile shown\r\n");
         EXPECT_NE(shown, std::string::npos) << log;
