@@ -150,9 +150,9 @@ void SNDITF_ExpireEffects() { Trace("SNDITF_ExpireEffects"); }
 void SND_fn_vSynchroSound() { Trace("SND_fn_vSynchroSound"); }
 void SND_fn_vUpdateBankLoading() { Trace("SND_fn_vUpdateBankLoading"); }
 CSoundEventManager *CSoundEventManager::GetInstance() { return &g_soundEvents; }
-void CSoundEventManager::Update() { Trace("CSoundEventManager::OneFrame"); }
+void CSoundEventManager::Update() { Trace("CSoundEventManager::Update"); }
 CVoiceManager *CVoiceManager::GetInstance() { return &g_voices; }
-void CVoiceManager::Update() { Trace("CVoiceManager::OneFrame"); }
+void CVoiceManager::Update() { Trace("CVoiceManager::Update"); }
 
 // The object-position hook stays off.
 std::vector<uint32_t> APP_ObjectLogKeys() { return {}; }

@@ -7,6 +7,7 @@
 #include "tools/datakit/mft_writer.h"
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 
 using namespace bindingtest;
