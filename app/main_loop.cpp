@@ -116,7 +116,7 @@ void APP_MainLoop() {
     long framesLeft = EnvironmentCount("VANTOR_EXIT_AFTER_FRAMES");
     // VANTOR_FRAME_TIME_US=N: every frame steps N µs of game time.
     TIM_SetFixedElapsed(std::max(EnvironmentCount("VANTOR_FRAME_TIME_US"), 0L));
-    const std::vector<uint32_t> logged = APP_ObjectLogKeys();
+    const std::vector<APP_tdst_ObjectLogEntry> logged = APP_ObjectLogKeys();
     long frame = 0;
     while (APP_gi_Quit == 0 && APP_GetErrorCode() == 0) {
         uint8_t state = WOR_guc_WorldState;

@@ -1,34 +1,90 @@
 // The object-position test hook; see object_log.h.
 #include "app/object_log.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "ai/AIinterp.h"
+#include "ai/AIstruct.h"
 #include "base/log.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
-std::vector<uint32_t> APP_ObjectLogKeys() {
-    std::vector<uint32_t> keys;
-    const char *text = std::getenv("VANTOR_OBJECT_LOG");
-    while (text && *text) {
-        char *end = nullptr;
-        unsigned long key = std::strtoul(text, &end, 16);
-        if (end == text) break;
-        keys.push_back(uint32_t(key));
-        text = *end == ',' ? end + 1 : end;
+namespace {
+
+// One entry "KEY[:WORD...]" of length n; false when it is malformed.
+bool ParseEntry(const char *text, size_t n, APP_tdst_ObjectLogEntry *out) {
+    const std::string entry(text, n);
+    const char *p = entry.c_str();
+    char *end = nullptr;
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+    const unsigned long key = std::strtoul(p, &end, 16);
+    if (key > 0xFFFFFFFFul) return false;
+    out->ul_Key = uint32_t(key);
+    out->aul_Words.clear();
+    while (*end == ':') {
+        p = end + 1;
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+        const unsigned long word = std::strtoul(p, &end, 10);
+        if (word > 0x3FFFFFFFul) return false;
+        out->aul_Words.push_back(uint32_t(word));
     }
-    return keys;
+    return *end == '\0';
 }
 
-void APP_LogObjects(const std::vector<uint32_t> &keys, long frame) {
-    for (uint32_t key : keys) {
-        uint32_t position = BIG_FindKeyIndex(key);
-        if (position == 0xFFFFFFFF || position == key) continue;
+} // namespace
+
+std::vector<APP_tdst_ObjectLogEntry> APP_ParseObjectLog(const char *text) {
+    std::vector<APP_tdst_ObjectLogEntry> entries;
+    while (text && *text) {
+        const char *comma = std::strchr(text, ',');
+        const size_t n = comma ? size_t(comma - text) : std::strlen(text);
+        APP_tdst_ObjectLogEntry entry;
+        if (ParseEntry(text, n, &entry))
+            entries.push_back(std::move(entry));
+        else
+            LOG_Printf("[OBJ] refused entry '%.*s' (KEY[:WORD...]: a hexadecimal key, decimal words)\n", int(n),
+                       text);
+        text = comma ? comma + 1 : text + n;
+    }
+    return entries;
+}
+
+std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys() { return APP_ParseObjectLog(std::getenv("VANTOR_OBJECT_LOG")); }
+
+std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, const MATH_tdst_Vector &position,
+                              const uint8_t *block, uint32_t bytes) {
+    char text[128];
+    std::snprintf(text, sizeof text, "[OBJ] frame %ld 0x%08X %.3f %.3f %.3f", frame, entry.ul_Key, position.x,
+                  position.y, position.z);
+    std::string line = text;
+    for (uint32_t word : entry.aul_Words) {
+        if (block && (uint64_t(word) + 1) * 4 <= bytes) {
+            int32_t value;
+            std::memcpy(&value, block + word * 4, 4);
+            std::snprintf(text, sizeof text, " w%u=%d", word, value);
+        } else {
+            std::snprintf(text, sizeof text, " w%u=?", word);
+        }
+        line += text;
+    }
+    return line + "\n";
+}
+
+void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &entries, long frame) {
+    for (const APP_tdst_ObjectLogEntry &entry : entries) {
+        uint32_t position = BIG_FindKeyIndex(entry.ul_Key);
+        if (position == 0xFFFFFFFF || position == entry.ul_Key) continue;
         auto *object = static_cast<OBJ_tdst_GameObject *>(LOA_FindAddressLoadedBy(position, OBJ_ul_GameObjectCallback));
         if (!object || !object->pst_Matrices) continue;
-        const MATH_tdst_Vector &t = object->pst_Matrices->T;
-        LOG_Printf("[OBJ] frame %ld 0x%08X %.3f %.3f %.3f\n", frame, key, t.x, t.y, t.z);
+        const AI_tdst_Instance *instance = AI_InstanceOf(object);
+        const AI_tdst_VarsDesc *vars = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
+        const uint8_t *block = instance && vars ? instance->pc_VarsBuffer : nullptr;
+        LOG_Printf("%s", APP_ObjectLogLine(entry, frame, object->pst_Matrices->T, block, vars ? vars->ul_Size : 0)
+                             .c_str());
     }
 }

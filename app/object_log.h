@@ -1,11 +1,29 @@
-// Test hook: VANTOR_OBJECT_LOG=KEY[,KEY...] (hexadecimal object keys, off
-// unless set) writes each named object's position to "QOR.LOG" every frame
-// as "[OBJ] frame N 0xKEY X Y Z"; an object not loaded is skipped.
+// Test hook: VANTOR_OBJECT_LOG=ENTRY[,ENTRY...] (off unless set), an entry
+// KEY[:WORD...] with a hexadecimal object key and decimal word numbers of
+// that object's script block, writes each named object's position to
+// "QOR.LOG" every frame as "[OBJ] frame N 0xKEY X Y Z", followed by " wN=V"
+// for each word asked (V the word as a signed integer, "?" past the block or
+// without one); an object not loaded is skipped. A malformed entry is
+// refused with a logged line naming it; the other entries still log.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-// The keys the hook names; empty when it is off or names none.
-std::vector<uint32_t> APP_ObjectLogKeys();
-void APP_LogObjects(const std::vector<uint32_t> &keys, long frame);
+struct MATH_tdst_Vector;
+
+struct APP_tdst_ObjectLogEntry {
+    uint32_t ul_Key;
+    std::vector<uint32_t> aul_Words;
+};
+
+// The entries of the hook's text (null: none), refusals logged.
+std::vector<APP_tdst_ObjectLogEntry> APP_ParseObjectLog(const char *text);
+// The entries the environment names; empty when the hook is off or names none.
+std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys();
+// One object's line (with its newline); block holds bytes bytes of its script
+// variables (null: none).
+std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, const MATH_tdst_Vector &position,
+                              const uint8_t *block, uint32_t bytes);
+void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &entries, long frame);

@@ -16,7 +16,8 @@ struct OBJ_tdst_GameObject;
 
 int32_t AI_EvalFunc_ACTCurrentActionGet_C(OBJ_tdst_GameObject *object);
 int32_t AI_EvalFunc_ACTItemGet_C(OBJ_tdst_GameObject *object);
-// ACT_SetAction, not forced, without transition; the start frame is cleared after.
+// ACT_SetAction, not forced, without transition; the start frame is cleared
+// after. Both setters restart the action (forced) when bit 31 of its number is set.
 void AI_EvalFunc_ACTActionSet_C(OBJ_tdst_GameObject *object, int32_t action);
 void AI_EvalFunc_ACTActionSetEx_C(OBJ_tdst_GameObject *object, int32_t action, uint16_t target, uint8_t flags,
                                   uint8_t blend);

@@ -222,6 +222,10 @@ int32_t AI_EvalFunc_COLLineEvtNearestGet_C(int32_t n, const MATH_tdst_Vector *po
 int32_t AI_EvalFunc_COLLineEvtNextGet_C(int32_t n, int32_t m, int32_t type, int32_t mask, int32_t selector);
 int32_t AI_EvalFunc_COLLineEvtNextInDirGet_C(int32_t n, int32_t m, int32_t type, int32_t mask,
                                              const MATH_tdst_Vector *direction, int32_t selector);
+// The lines of the type and mask (0 any) whose closest point lies within the
+// distance of the point: how many (at most most), their indices in the array.
+int32_t AI_EvalFunc_COLLineEvtClosestFind_C(int32_t n, const MATH_tdst_Vector *point, float distance, int32_t type,
+                                            int32_t mask, uint32_t *indices, int32_t most);
 int32_t AI_EvalFunc_COLLineEvtSphereHits_C(int32_t n, const MATH_tdst_Vector *centre, float radius, int32_t type,
                                            int32_t mask, uint32_t *indices, uint32_t *points, int32_t most);
 int32_t AI_EvalFunc_COLLineEvtSphereHitsLocal_C(int32_t n, const MATH_tdst_Vector *centre, float radius,

@@ -61,9 +61,10 @@ const ACT_tdst_ActionItem *PartialItem(const OBJ_tdst_GameObject *object) {
     return partial ? Item(KitAction(object, partial->uw_Action), 0) : nullptr;
 }
 
-// Sets the action and clears the start frame after, as scripts expect.
+// Sets the action and clears the start frame after, as scripts expect. A
+// number with bit 31 set is the action below it, restarted (ACT_SetAction).
 void SetAction(OBJ_tdst_GameObject *object, int32_t action, int force, const ACT_tdst_Transition *transition) {
-    if (!KitAction(object, action)) return;
+    if (!KitAction(object, action & 0x7FFFFFFF)) return;
     ACT_SetAction(object, action, force, transition);
     ANI_ObjectAnim(object)->uw_StartFrame = 0;
 }

@@ -126,6 +126,13 @@ int32_t AI_EvalFunc_COLLineEvtNextInDirGet_C(int32_t n, int32_t m, int32_t type,
     return COL_EventLineQueryNextHitInDir(n, m, type, uint32_t(mask), direction, selector);
 }
 
+int32_t AI_EvalFunc_COLLineEvtClosestFind_C(int32_t n, const Vec *point, float distance, int32_t type, int32_t mask,
+                                            uint32_t *indices, int32_t most) {
+    if (!indices || most <= 0) return 0;
+    return COL_EventLineQueryClosestFind(n, point, distance, type, uint32_t(mask), reinterpret_cast<int *>(indices),
+                                         most);
+}
+
 int32_t AI_EvalFunc_COLLineEvtSphereHits_C(int32_t n, const Vec *centre, float radius, int32_t type, int32_t mask,
                                            uint32_t *indices, uint32_t *points, int32_t most) {
     return Crossed(&COL_EventLineQuerySphereCrossings, n, centre, radius, type, mask, indices, points, most);

@@ -12,8 +12,17 @@ AI_tdst_SeamCalls AI_gst_RopeLengthCalls;
 AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;
 AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
 float AI_gf_RopeLengthAnswer = 0.0f;
+AI_tdst_SeamCalls AI_gst_LayerCalls;
+AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
+AI_tdst_SeamCalls AI_gst_Type23Calls;
+AI_tdst_SeamCalls AI_gst_Type27Calls;
+AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
+uint32_t AI_gul_LayerCount = 0;
+AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
+uint32_t AI_gul_ParticleFlagCount = 0;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
+AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
 int32_t AI_gi_NextAutoEffectKey = 1024;
 
@@ -27,9 +36,21 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
                                      &AI_gst_ParticleCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
-                                     &AI_gst_RopeLengthCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls})
+                                     &AI_gst_RopeLengthCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
+                                     &AI_gst_LayerCalls,
+                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type27Calls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gf_RopeLengthAnswer = 0.0f;
     AI_gi_NextAutoEffectKey = 1024;
+    AI_gul_LayerCount = 0;
+    AI_gul_ParticleFlagCount = 0;
+}
+
+const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer) {
+    for (uint32_t i = 0; i < AI_gul_LayerCount; ++i)
+        if (AI_gast_Layers[i].pst_Object == object && AI_gast_Layers[i].i_Material == material &&
+            AI_gast_Layers[i].i_Layer == layer)
+            return &AI_gast_Layers[i];
+    return nullptr;
 }

@@ -20,12 +20,41 @@ extern AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;   // father set, linked-record 
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
+// The generators and positions of the particle instances since the last reset (the first AI_C_EffectLogSize).
+struct AI_tdst_ParticleCall {
+    OBJ_tdst_GameObject *pst_Generator;
+    float af_Position[3];
+};
 extern AI_tdst_SeamCalls AI_gst_MovieRequestCalls; // movies asked by number or file: last int the number (-1: a file)
 extern AI_tdst_SeamCalls AI_gst_ClosingMovieCalls; // the movie a load closes with: last int the number
 extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object the holder, last int the gizmo
 extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_RopeLengthCalls;   // rope lengths asked: last object the rope
 extern float AI_gf_RopeLengthAnswer;              // what the rope-length seam answers
+extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
+extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
+extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
+extern AI_tdst_SeamCalls AI_gst_Type27Calls;        // type-27 pushes asked: last object the one pushed
+
+// The material layers set since the last reset, one row per (object,
+// material, layer): the level (held to 0..255), the switch (-1 never set)
+// and how often the level was set; the particle generators' flag words use
+// the same rows (material and layer 0, the word in i_Level).
+struct AI_tdst_LayerRecord {
+    OBJ_tdst_GameObject *pst_Object;
+    int32_t i_Material;
+    int32_t i_Layer;
+    int32_t i_Level;
+    int32_t i_Active;
+    uint32_t ul_LevelSets;
+};
+constexpr uint32_t AI_C_LayerLogSize = 48;
+extern AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
+extern uint32_t AI_gul_LayerCount;
+extern AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
+extern uint32_t AI_gul_ParticleFlagCount;
+// The layer's row, or null when no call touched it.
+const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
 
 // The world-effect and post-processing calls logged since the last reset.
 enum AI_tdeEffectCall : char {
@@ -48,6 +77,7 @@ struct AI_tdst_EffectCall {
     OBJ_tdst_GameObject *pst_Object;
 };
 constexpr uint32_t AI_C_EffectLogSize = 64;
+extern AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 extern AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 // Calls made; only the first AI_C_EffectLogSize are kept.
 extern uint32_t AI_gul_EffectCallCount;

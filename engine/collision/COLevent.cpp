@@ -599,6 +599,21 @@ int COL_EventLineQueryNextHitInDir(int n, int m, int type, uint32_t mask, const 
     return best;
 }
 
+int COL_EventLineQueryClosestFind(int n, const MATH_tdst_Vector *point, float distance, int type, uint32_t mask,
+                                  int *indices, int capacity) {
+    const COL_tdst_EventLineQuery *q = Query(n);
+    if (!q) return 0;
+    int stored = 0;
+    for (uint32_t i = 0; i < q->ul_NbHits && stored < capacity; ++i) {
+        const COL_tdst_EventLineHit &hit = q->ast_Hits[i];
+        if (!hit.pst_Line || !Admits(hit, type, mask)) continue;
+        MATH_tdst_Vector a, b;
+        WorldEnds(hit, &a, &b);
+        if (SegmentDistance(point, &a, &b) <= distance) indices[stored++] = int(i);
+    }
+    return stored;
+}
+
 int COL_EventLineQuerySphereCrossings(int n, const MATH_tdst_Vector *centre, float radius, int type, uint32_t mask,
                                       int *indices, MATH_tdst_Vector *points, int capacity) {
     const COL_tdst_EventLineQuery *q = Query(n);

@@ -59,6 +59,11 @@ void COL_EventLineHitOrientLike(int n, int m, int k);
 int COL_EventLineQueryNextHit(int n, int m, int type, uint32_t mask, int selector);
 int COL_EventLineQueryNextHitInDir(int n, int m, int type, uint32_t mask, const MATH_tdst_Vector *direction,
                                    int selector);
+// The hits of the type and mask (0 any) whose closest point lies within the
+// distance of the point, in set order: how many, their indices written while
+// there is room.
+int COL_EventLineQueryClosestFind(int n, const MATH_tdst_Vector *point, float distance, int type, uint32_t mask,
+                                  int *indices, int capacity);
 int COL_EventLineQuerySphereCrossings(int n, const MATH_tdst_Vector *centre, float radius, int type, uint32_t mask,
                                       int *indices, MATH_tdst_Vector *points, int capacity);
 int COL_EventLineQuerySphereCrossingsLocal(int n, const MATH_tdst_Vector *centre, float radius, int type,

@@ -27,8 +27,6 @@ void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero);
 void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero);
 // A line within 0.7 m starts a hang, a beam walk or a balance walk; 1 when one started.
 void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t force);
-// The debug trace pass of the input behaviour (no effect).
-void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero);
 // Resets the hero's blend words, ends the combat manager's ownership of slow
 // motion, sets the time factor back to 1.0 and, unless keepBlend, fades the
 // global sound level back in.

@@ -1,6 +1,7 @@
-// The hero's line queries, room tests, catches and grabs, not built yet. Each procedure takes the hero first and gives
-// its results through addresses; until its family is built the stub table records the calls and gives the row's
-// neutral answer.
+// The hero's line queries, room tests, catches and grabs. Each procedure takes the hero first and gives its results
+// through addresses. The event-line queries (VantorLines.cpp) and the front column, push, ground check and catch
+// reflexes (VantorCatches.cpp) are built; for the others the stub table records the calls and gives the row's
+// neutral answer until their family is built.
 #pragma once
 
 #include <cstdint>

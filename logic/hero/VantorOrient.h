@@ -30,6 +30,15 @@ void Vantor_fn_FitAnimToTime(OBJ_tdst_GameObject *hero, int32_t channel, float s
 // rate (x and y; z too in action 405).
 void Vantor_fn_SlideToOrientTarget(OBJ_tdst_GameObject *hero, float rate);
 
+// The orientation track (row 361): each frame moves and turns the hero from
+// the step's start towards its targets (carried along by a turning father);
+// when the step's time is over plays its end action (-1 the stick's movement
+// action, -2 none) and starts the next step or hands track 2 to the step's
+// next behaviour. A step of no time ends in its first frame. While in wall
+// run (id 1051) a wall of surface flag 0x10000 ends in a fall and a wall
+// that turns against the run hands over to the wall-run end.
+int Vantor_bhv_OrientToObject();
+
 // The same procedure under the name of the behaviour families.
 inline void Vantor_fn_FitActionSpeedToTime(OBJ_tdst_GameObject *hero, int32_t channel, float duration) {
     Vantor_fn_FitAnimToTime(hero, channel, duration);

@@ -30,13 +30,22 @@ constexpr float kDownQueryPeriod = 3.0f;
 constexpr float kBetweenQueryPeriod = 3.5f;
 constexpr uint32_t kLastCastMaterial = 0xffff;
 
+} // namespace
+
+namespace Vantor {
+
 // The world ray of the queries: cast by the ray caster past the hero.
-bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
+OBJ_tdst_GameObject *WorldRayObject(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin,
+                                    const MATH_tdst_Vector &reach) {
     static RefCache<2> refs({{{'(', kRayCaster}, {'(', AIModel_C_Key_Hero}}});
     refs.Refresh();
     if (S::b_DebugDraw(Self())) AIModel_Trace("Vantor->probe : world ray");
     return AI_EvalFunc_COLRayCastEx_C(refs.Object(0), &origin, &reach, -1, 0, 0, 1, AI_EvalFunc_COLZoneFlagsGet_C(hero),
-                                      refs.Object(1)) != nullptr;
+                                      refs.Object(1));
+}
+
+bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
+    return WorldRayObject(hero, origin, reach) != nullptr;
 }
 
 bool LocalRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {
@@ -49,6 +58,10 @@ bool SphereFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &centre, float
     AIModel_LocalArray found(3);
     return AI_EvalFunc_COLSphereObjectsGet_C(hero, found.Elements(), &centre, radius, -1, 0, 0, 2, 3) == 0;
 }
+
+} // namespace Vantor
+
+namespace {
 
 // The surface byte of the last cast's hit, or -1 without a hit.
 int32_t SurfaceAlong(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach) {

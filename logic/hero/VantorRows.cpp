@@ -1,14 +1,19 @@
 #include "logic/hero/VantorRows.h"
 
+#include "logic/hero/VantorControl.h"
+
 #include <cstring>
 #include <iterator>
+
+#include "logic/hero/VantorMovement.h"
+#include "logic/hero/VantorOrient.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
     {355, 0x057ccbb0, "RingBurst_trk_Animate", "ShockSphere_bhv_Expand", nullptr},
-    {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", nullptr},
-    {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", nullptr},
-    {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", nullptr},
+    {359, Vantor_RowKey(359), nullptr, "Vantor_bhv_Init", Vantor_bhv_Init},
+    {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
+    {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", nullptr},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
@@ -21,8 +26,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
     {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", nullptr},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
-    {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", nullptr},
-    {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", nullptr},
+    {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
+    {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
     {378, Vantor_RowKey(378), nullptr, "Vantor_bhv_BalanceWalk", nullptr},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
@@ -35,7 +40,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
-    {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", nullptr},
+    {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
     {394, Vantor_RowKey(394), nullptr, "Vantor_bhv_WallingAttack", nullptr},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
@@ -45,16 +50,18 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", nullptr},
-    {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", nullptr},
+    {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", nullptr},
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", nullptr},
+    // The second landing search is reached only through the table: a row neither file numbers.
+    {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
     {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
     // Tracks the table numbers not, by their stated keys.
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
     {0, 0x33000166, "Vantor_trk_EnemyVault", nullptr, nullptr},
-    {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, nullptr},
+    {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x33000c23, "Vantor_trk_Stumble", nullptr, nullptr},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, nullptr},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, nullptr},
@@ -65,13 +72,15 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
     {0, 0, nullptr, "Vantor_bhv_CombatTimePower", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_FindJumpLandingAlt", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RopeAttack", nullptr},
 };
 const int32_t Vantor_gi_RowCount = int32_t(std::size(Vantor_gast_Rows));
+
+const Vantor_tdst_StartTrack Vantor_gast_StartTracks[3] = {
+    {0, Vantor_RowKey(393)}, {2, Vantor_RowKey(359)}, {4, 0x330001bb}};
 
 const Vantor_tdst_Row *Vantor_FindRow(const char *name) {
     for (const Vantor_tdst_Row &row : Vantor_gast_Rows)

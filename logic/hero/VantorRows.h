@@ -38,6 +38,15 @@ struct Vantor_tdst_Row {
 extern const Vantor_tdst_Row Vantor_gast_Rows[];
 extern const int32_t Vantor_gi_RowCount;
 
+// The tracks the hero's model data starts his instance with: set-up on
+// track 0, initialisation on track 2 (which then puts frame control on 0,
+// movement on 2 and upkeep on 3) and the frame effects on track 4.
+struct Vantor_tdst_StartTrack {
+    int32_t i_Track;
+    uint32_t ul_Key;
+};
+extern const Vantor_tdst_StartTrack Vantor_gast_StartTracks[3];
+
 // The row that has the name under either family's name, or null.
 const Vantor_tdst_Row *Vantor_FindRow(const char *name);
 // The key of a row without a stated key.

@@ -9,6 +9,7 @@
 
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "sdk/MATHs/MATHvector.h"
 
@@ -34,10 +35,29 @@ inline MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &
 inline MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
+// The probes every family casts: a world ray by the ray caster (0x330057fd)
+// past the hero with the hero's zone flags, a ray by the hero, and whether a
+// sphere meets no other object's collision geometry (3 at most counted).
+OBJ_tdst_GameObject *WorldRayObject(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin,
+                                    const MATH_tdst_Vector &reach);
+bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach);
+bool LocalRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach);
+bool SphereFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &centre, float radius);
+
 inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p;
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
+}
+
+// Links the object (null: nothing) below the father with the local position
+// and axes (the built-in's order: first, sight, third).
+inline void AttachAt(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *father, const MATH_tdst_Vector &position,
+                     const MATH_tdst_Vector &first = {1.0f, 0.0f, 0.0f}, const MATH_tdst_Vector &sight = {0.0f, 1.0f, 0.0f},
+                     const MATH_tdst_Vector &third = {0.0f, 0.0f, 1.0f}) {
+    if (!object) return;
+    AI_EvalFunc_OBJHierarchyAttach_C(object, father);
+    AI_EvalFunc_OBJLocalMatrixSet_C(object, &position, &first, &sight, &third);
 }
 
 } // namespace Vantor

@@ -35,10 +35,7 @@ constexpr Place kSwordInHand{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
 constexpr Place kSecondItem{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}};
 
 void Hang(OBJ_tdst_GameObject *item, OBJ_tdst_GameObject *father, const Place &place) {
-    if (!item) return;
-    const MATH_tdst_Vector origin{0.0f, 0.0f, 0.0f};
-    AI_EvalFunc_OBJHierarchyAttach_C(item, father);
-    AI_EvalFunc_OBJLocalMatrixSet_C(item, &origin, &place.first, &place.sight, &place.third);
+    AttachAt(item, father, {0.0f, 0.0f, 0.0f}, place.first, place.sight, place.third);
 }
 
 void ShowAndEnable(OBJ_tdst_GameObject *object, int32_t off) {

@@ -8,6 +8,13 @@
 #include "ai/builtins/AIarrays.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIobjmove.h"
+#include "base/memory/address32.h"
+#include "logic/objects/Breakable.h"
+#include "logic/objects/IOBox.h"
+#include "logic/objects/RotatingLever.h"
 #include "logic/shared/AIModel.h"
 #include "logic/story/StoryScripts.h"
 
@@ -193,20 +200,167 @@ void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out) {
     *out = S::mf_LineLength(Self());
 }
 
-void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
-    S::Procedure scope(registry);
-    *out = S::mv_LinePoint(Self());
-}
-
-void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
-    S::Procedure scope(registry);
-    *out = S::mv_LineNormal(Self());
-}
-
 void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object) {
-    S::Procedure scope(registry);
-    int32_t at = FindListed(object);
-    *out = at >= 0 ? S::ai_Type(Self(), at) : 0;
+    IOList_fn_iGetObjectKind(registry, out, AIModel_ResolveRef(object));
 }
 
 } // namespace IOListManager
+
+namespace {
+
+using S = SlotsIOListManager;
+
+// The grab query: event lines in a box ahead of the actor at arm height.
+constexpr MATH_tdst_Vector kGrabBoxMin{-0.3f, -1.0f, 0.8f}, kGrabBoxMax{0.3f, 0.0f, 1.2f};
+constexpr int32_t kGrabSet = 1, kSegmentType = 1;
+constexpr uint32_t kLeverEdge = 0x80, kPushEdges = 0x100 | 0x100000;
+constexpr float kFacingCosine = 0.5f, kNoDistance = 10000.0f, kTieDistance = 0.1f, kNullExtent = 0.0001f;
+constexpr int32_t kBreakableKind = 10;
+constexpr float kBreakReach = 1.2f;
+
+RefCache<1> g_boxModel(std::array<AIModel_tdst_Key, 1>{{{'*', 0xb6002471}}});
+
+MATH_tdst_Vector Middle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+}
+
+float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// A line of the set the actor may grab: a box's edge only when the box allows it.
+bool Grabbable(int32_t line, const MATH_tdst_Vector &sight) {
+    const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(kGrabSet, line));
+    if (AI_EvalFunc_COLLineEvtTypeGet_C(kGrabSet, line) != kSegmentType || !(flags & (kLeverEdge | kPushEdges)))
+        return false;
+    OBJ_tdst_GameObject *owner = AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, line);
+    const auto *box = Mem_WordTo<AI_tdst_Model>(g_boxModel.Value(0));
+    if (owner && box && AI_EvalFunc_AIModelIs_C(owner, box)) {
+        int32_t allowed = 0;
+        IO_Box_fn_bIsGrabbable(owner, &allowed);
+        if (!allowed) return false;
+    }
+    if (flags & kLeverEdge) return true;
+    MATH_tdst_Vector v;
+    AI_EvalFunc_COLLineEvtUpGet_C(kGrabSet, line, &v);
+    return -(v.x * sight.x + v.y * sight.y + v.z * sight.z) > kFacingCosine;
+}
+
+// Fills the grab words from the chosen line; false when it gives no grab.
+bool TakeGrab(AI_tdst_Instance *self, int32_t line, const MATH_tdst_Vector &position) {
+    const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(kGrabSet, line));
+    MATH_tdst_Vector p0, p1, v;
+    AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, line, 0, &p0);
+    AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, line, 1, &p1);
+    AI_EvalFunc_COLLineEvtUpGet_C(kGrabSet, line, &v);
+    if (flags & kPushEdges) {
+        const float length = Distance(p0, p1);
+        const MATH_tdst_Vector middle = Middle(p0, p1);
+        S::mf_GrabLength(self) = length;
+        S::mv_GrabPoint(self) = {middle.x + length * v.x, middle.y + length * v.y, position.z + length * v.z};
+        S::mv_GrabDirection(self) = {-v.x, -v.y, -v.z};
+        return true;
+    }
+    if (!(flags & kLeverEdge)) return false;
+    float factor = 1.0f;
+    IO_RotatingLever_fn_fGetTypeFactor(AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, line), &factor);
+    const float length = Distance(p0, p1);
+    const MATH_tdst_Vector d = length > 0.0f ? MATH_tdst_Vector{(p1.x - p0.x) / length, (p1.y - p0.y) / length,
+                                                                 (p1.z - p0.z) / length}
+                                             : MATH_tdst_Vector{0.0f, 0.0f, 0.0f};
+    const MATH_tdst_Vector grab{p0.x + factor * d.x, p0.y + factor * d.y, p0.z + factor * d.z};
+    const MATH_tdst_Vector h{grab.x - position.x, grab.y - position.y, 0.0f};
+    if (std::fabs(h.x) <= kNullExtent && std::fabs(h.y) <= kNullExtent) return false; // straight above or below
+    S::mv_GrabPoint(self) = grab;
+    S::mv_GrabDirection(self) = v.x * h.x + v.y * h.y > 0.0f ? MATH_tdst_Vector{-v.x, -v.y, -v.z} : v;
+    return true;
+}
+
+} // namespace
+
+void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
+                              float) {
+    S::Procedure scope(registry);
+    g_boxModel.Refresh();
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    *out = nullptr;
+    int32_t best = -1;
+    MATH_tdst_Vector position{0.0f, 0.0f, 0.0f};
+    if (!actor) {
+        AIModel_Trace("AI Error: Invalid Actor");
+    } else {
+        position = OBJ_pst_GetAbsoluteMatrix(actor)->T;
+        MATH_tdst_Vector sight;
+        AI_EvalFunc_OBJSightGet_C(actor, &sight);
+        float bestDistance = kNoDistance;
+        if (AI_EvalFunc_COLLineEvtTestBoxLocal_C(actor, kGrabSet, &kGrabBoxMin, &kGrabBoxMax))
+            for (int32_t i = 0; i < AI_EvalFunc_COLLineEvtCountGet_C(kGrabSet); ++i) {
+                if (!Grabbable(i, sight)) continue;
+                MATH_tdst_Vector closest;
+                AI_EvalFunc_COLLineEvtClosestPointGet_C(kGrabSet, i, &position, &closest);
+                const float d = Distance(position, closest);
+                if (best >= 0 && std::fabs(d - bestDistance) < kTieDistance) {
+                    // Near ties go to the edge whose middle is nearer; that distance is kept.
+                    MATH_tdst_Vector a0, a1, b0, b1;
+                    AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, i, 0, &a0);
+                    AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, i, 1, &a1);
+                    AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, best, 0, &b0);
+                    AI_EvalFunc_COLLineEvtPointGet_C(kGrabSet, best, 1, &b1);
+                    const float mine = Distance(position, Middle(a0, a1));
+                    if (mine < Distance(position, Middle(b0, b1))) {
+                        best = i;
+                        bestDistance = mine;
+                    }
+                } else if (d < bestDistance) {
+                    best = i;
+                    bestDistance = d;
+                }
+            }
+    }
+    if (best >= 0 && TakeGrab(self, best, position)) {
+        *out = AI_EvalFunc_COLLineEvtOwnerGet_C(kGrabSet, best);
+        return;
+    }
+    S::mv_GrabDirection(self) = {0.0f, 0.0f, 0.0f};
+    S::mv_GrabPoint(self) = {0.0f, 0.0f, 0.0f};
+    S::mf_GrabLength(self) = 0.0f;
+}
+
+void IOList_fn_vGetGrabPoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    S::Procedure scope(registry);
+    *out = S::mv_GrabPoint(AI_gpst_CurrentInstance);
+}
+
+void IOList_fn_vGetGrabDirection(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    S::Procedure scope(registry);
+    *out = S::mv_GrabDirection(AI_gpst_CurrentInstance);
+}
+
+void IOList_fn_iGetObjectKind(OBJ_tdst_GameObject *registry, int32_t *out, OBJ_tdst_GameObject *object) {
+    S::Procedure scope(registry);
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    *out = 0;
+    if (!object) return;
+    for (int32_t n = 0; n < S::mi_ObjectCount(self); ++n)
+        if (AIModel_ResolveRef(S::mt_Objects(self, n)) == object) {
+            *out = S::mt_ObjectKinds(self, n);
+            return;
+        }
+}
+
+void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *registry, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b) {
+    S::Procedure scope(registry);
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    // The count is read again after each entry: a break may unregister objects.
+    for (int32_t n = 0; n < S::mi_ObjectCount(self); ++n) {
+        OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::mt_Objects(self, n));
+        if (!object || S::mt_ObjectKinds(self, n) != kBreakableKind) continue;
+        const MATH_tdst_Vector x = OBJ_pst_GetAbsoluteMatrix(object)->T;
+        MATH_tdst_Vector c;
+        AI_EvalFunc_MATHSegClosestPoint_C(&x, a, b, &c);
+        const float r = AI_EvalFunc_COLBVRadiusGet_C(object);
+        const float d2 = (c.x - x.x) * (c.x - x.x) + (c.y - x.y) * (c.y - x.y) + (c.z - x.z) * (c.z - x.z);
+        if (kBreakReach * r * r > d2) Breakable_fn_Break(object);
+    }
+}

@@ -1,7 +1,8 @@
 // The object registry (IOListManager, object 0xb60024a9): the level's list of
 // registered interactive objects with their IO object types (up to 100), a
 // table pairing owner keys with objects (100 entries), three listener slots
-// for level events, and the hero's event-line probe results. Every procedure
+// for level events, and the grab query's results (the point, length and
+// direction of the edge an actor can grab), which the hero reads back. Every procedure
 // takes the registry object first and runs under its context. Object words
 // are reference codes, stored unchanged and compared resolved.
 #pragma once
@@ -42,21 +43,47 @@ void IOList_fn_FindObject(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t 
                           float minCosine, float zMin, float zMax);
 void IOList_fni_AskListeners(OBJ_tdst_GameObject *registry, int32_t *out);
 void IOList_fn_GetLineLength(OBJ_tdst_GameObject *registry, float *out);
-// The event-line probe's point and direction (the hero's probe writes them).
-void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);
-void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);
-// The type of a listed object, or 0.
-void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object);
 
 } // namespace IOListManager
-// The listed push-pull object in reach of the actor.
-void IOList_fn_FindInReach(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
-                           float reach);
-// Its push-pull type (0 when not listed).
-void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *object);
-// The grab point of the last object found.
-void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
-// The grab direction of the last object found.
-void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
-// Breaks every listed breakable near the segment.
-void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
+
+// The grab and break queries the hero's code calls on the registry.
+//
+// The owner of the event line the actor can grab in front of it (boxes the
+// box model refuses are skipped), or null; leaves where to stand, the edge's
+// length and the grab direction in mv_GrabPoint, mf_GrabLength and
+// mv_GrabDirection (a lever keeps the previous length). Nothing grabbable, or
+// no actor (traced), zeroes the three and gives null.
+void IOList_fn_oFindGrabbable(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
+                              float distance);
+void IOList_fn_vGetGrabPoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);
+void IOList_fn_vGetGrabDirection(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out);
+// The kind a listed object was registered with, 0 when not listed.
+void IOList_fn_iGetObjectKind(OBJ_tdst_GameObject *registry, int32_t *out, OBJ_tdst_GameObject *object);
+// Breaks every listed breakable (kind 10) whose position lies nearer the
+// segment than its bounding radius x sqrt(1.2).
+void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *registry, const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
+
+// The same procedures under the names other families give them.
+namespace IOListManager {
+inline void IOList_fn_GetLinePoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    IOList_fn_vGetGrabPoint(registry, out);
+}
+inline void IOList_fn_GetLineNormal(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    IOList_fn_vGetGrabDirection(registry, out);
+}
+// The object as a reference word.
+void IOList_fn_GetObjectType(OBJ_tdst_GameObject *registry, int32_t *out, uint32_t object);
+} // namespace IOListManager
+inline void IOList_fn_FindInReach(OBJ_tdst_GameObject *registry, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *actor,
+                                  float reach) {
+    IOList_fn_oFindGrabbable(registry, out, actor, reach);
+}
+inline void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *registry, int32_t *out, OBJ_tdst_GameObject *object) {
+    IOList_fn_iGetObjectKind(registry, out, object);
+}
+inline void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    IOList_fn_vGetGrabPoint(registry, out);
+}
+inline void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *registry, MATH_tdst_Vector *out) {
+    IOList_fn_vGetGrabDirection(registry, out);
+}

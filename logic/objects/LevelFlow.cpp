@@ -168,6 +168,19 @@ void Global_fn_ReloadCheckpointMap(OBJ_tdst_GameObject *global) {
 
 void Global_fn_ChangeMapDefault(OBJ_tdst_GameObject *global, uint32_t map) { Global_fn_ChangeMap(global, map, -1); }
 
+void fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
+    if (!global) return;
+    AI_tdst_Instance *self = AI_InstanceOf(global);
+    if (!self || !S::Fits(self)) return;
+    g_refs.Refresh();
+    // Its callers run it every frame until the restart happens: a restart
+    // already fading (or waiting on the death track) is not started again.
+    AI_tdst_Function *death = g_refs.Function(kKeyDeath);
+    if (S::mf_DeathFadeStart(self) >= 0.0f || (death && self->apst_TrackFunction[2] == death)) return;
+    AIModel_Trace("Global->fn_KillOutOfWorld : restart at the checkpoint");
+    Global_fn_ReloadCheckpointMap(global);
+}
+
 void fn_ActorDeathCheckpoint(OBJ_tdst_GameObject *global) {
     S::Procedure scope(global);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;

@@ -41,8 +41,8 @@ void fn_RequestPauseMenu(OBJ_tdst_GameObject *global);
 // Types: 0 footstep, 1 weapon hit, 2 splash, 3 landing.
 void fn_GenerateFootStepParticles(OBJ_tdst_GameObject *global, int32_t type, int32_t materialIndex,
                                   const MATH_tdst_Vector *position, const MATH_tdst_Vector *direction);
-// Hands the hero to the global death procedure (checkpoint or game over); a
-// stub row until that procedure is built.
+// The hero left the world: the death restart at the checkpoint
+// (Global_fn_ReloadCheckpointMap), unless a restart is already under way.
 void fn_KillOutOfWorld(OBJ_tdst_GameObject *global);
 
 } // namespace Global

@@ -1,5 +1,7 @@
 #include "logic/shared/ModelStubs.h"
 
+#include "engine/OBJects/OBJmessages.h"
+
 #include <cstring>
 
 #include "ai/builtins/AIseamcalls.h"
@@ -75,75 +77,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryEdgeEntry, until the hero's edge entry. Answers 0.
     {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DebugTrace, until the hero's input behaviour. Does nothing.
-    {"Vantor_fn_DebugTrace", "nothing", "the hero's input behaviour", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitIdleTables, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitIdleTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_InitReactionTables, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_InitReactionTables", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateIdleSequence, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_UpdateIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetIdleSequence, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_ResetIdleSequence", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetIdleSet, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_SetIdleSet", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayRandomReaction, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_PlayRandomReaction", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayRandomReactionTimed, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_PlayRandomReactionTimed", "nothing", "the hero's idle sequences and reactions",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateReactions, until the hero's idle sequences and reactions. Does nothing.
-    {"Vantor_fn_UpdateReactions", "nothing", "the hero's idle sequences and reactions", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RandomizeLayerLevels, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_RandomizeLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LowerLayerLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LowerLayerLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ClearLayerLevels, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_ClearLayerLevels", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bAnyLayerAbove50, until the hero's visual effects. Answers 0.
-    {"Vantor_fn_bAnyLayerAbove50", "0 (i_Answer)", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetHighlight, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_SetHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_HighlightOff, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_HighlightOff", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateHighlight, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateHighlight", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EnableGlow, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EnableGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetGlowLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_SetGlowLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_RaiseGlowTimer, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_RaiseGlowTimer", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateGlow, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateGlow", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_FadeBodyEffect, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_FadeBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetBodyEffect, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_ResetBodyEffect", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateFadeLevel, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateFadeLevel", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_UpdateLayerPulse, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_UpdateLayerPulse", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitItemParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitItemParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitDustParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitDustParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EmitWaterParticles, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_EmitWaterParticles", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LandingDust, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LandingDust", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LandingEffects, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_LandingEffects", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayBoxPushSound, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_PlayBoxPushSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_PlayBoxStopSound, until the hero's visual effects. Does nothing.
-    {"Vantor_fn_PlayBoxStopSound", "nothing", "the hero's visual effects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
@@ -162,49 +101,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_UpdateComboInput", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_NextSword, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_NextSword", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_vFindJumpHangPoint, until the hero's line queries and catches. Answers the no-position marker.
-    {"Vantor_fn_vFindJumpHangPoint", "the no-position marker (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
-// Not built: Vantor_fn_vGetLedgeHangTarget, until the hero's line queries and catches. Answers the zero vector.
-    {"Vantor_fn_vGetLedgeHangTarget", "the zero vector (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_vGetCornerPoint, until the hero's line queries and catches. Answers the zero vector.
-    {"Vantor_fn_vGetCornerPoint", "the zero vector (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetCornerLine, until the hero's line queries and catches. Answers -1.
-    {"Vantor_fn_iGetCornerLine", "-1 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: Vantor_fn_iClassifyBeamJunction, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iFindLineBelow, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_iFindLineBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iGetLineFlagsBelow, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_iGetLineFlagsBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_oGetLineOwnerAtJumpTarget, until the hero's line queries and catches. Answers no object.
-    {"Vantor_fn_oGetLineOwnerAtJumpTarget", "no object", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bFrontColumnFree, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bFrontColumnFree", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStopAtLineJoint, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_FindHangPointAbove, until the hero's line queries and catches. Answers the zero vector.
     {"Vantor_fn_FindHangPointAbove", "the zero vector (st_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchLineInReach, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchLineInReach", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchLineInReachBhv, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchLineInReachBhv", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchOnSurface, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchOnSurface", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bPushAwayFromLine, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bPushAwayFromLine", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bStartFallIfNoGround, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bStartFallIfNoGround", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryClimbUp, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bTryClimbUp", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
@@ -242,9 +150,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DropFromHang, until the hero's line queries and catches. Does nothing.
     {"Vantor_fn_DropFromHang", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_vScanForNearbyAutoOrientObject, until the hero's line queries and catches. Answers the zero vector.
-    {"fn_vScanForNearbyAutoOrientObject", "the zero vector (st_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartPushPull, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bPushPullRoomFree, until the hero's grabs and push-pull. Answers 0.
@@ -255,8 +160,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryDrink, until the hero's grabs and push-pull. Answers 0.
-    {"Vantor_fn_bTryDrink", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CheckForWeaponCollision, until the hero's sword combat. Does nothing.
     {"Vantor_fn_CheckForWeaponCollision", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ProcessMeeleeWeaponHits, until the hero's sword combat. Does nothing.
@@ -453,16 +356,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_FindInReach, until the level objects. Answers no object.
-    {"IOList_fn_FindInReach", "no object", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_iGetPushPullType, until the level objects. Answers 0.
-    {"IOList_fn_iGetPushPullType", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_GetGrabPoint, until the level objects. Answers the zero vector.
-    {"IOList_fn_GetGrabPoint", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_GetGrabDir, until the level objects. Answers the zero vector.
-    {"IOList_fn_GetGrabDir", "the zero vector (st_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IOList_fn_BreakAlongSegment, until the level objects. Does nothing.
-    {"IOList_fn_BreakAlongSegment", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_PlayHUDEvent, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_PlayHUDEvent", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_SetGaugeMode, until the in-game interface model. Does nothing.
@@ -475,8 +368,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Sector_Manager_fn_AddIO", "nothing", "the world managers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_fn_PushTimedEvent, until the story-script models. Does nothing.
     {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_KillOutOfWorld, until the Global model's death procedure. Does nothing.
-    {"fn_KillOutOfWorld", "nothing", "the Global model's death procedure", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
     {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ScriptedPath_fn_IsRunning, until the scripted paths. Answers 0.
@@ -509,9 +400,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
+namespace {
+uint32_t g_stubOrder = 0;
+}
+
 void AIModel_StubRecord(AIModel_tdeStub stub, OBJ_tdst_GameObject *object, int32_t i, float f) {
     AIModel_tdst_Stub &row = AIModel_gast_Stubs[stub];
     ++row.ul_Calls;
+    row.ul_LastOrder = ++g_stubOrder;
     row.pst_LastObject = object;
     row.i_LastInt = i;
     row.f_LastFloat = f;
@@ -535,6 +431,7 @@ AIModel_tdst_Stub *AIModel_FindStub(const char *name) {
 
 void AIModel_ResetStubs() {
     AI_ResetSeamCalls();
+    g_stubOrder = 0;
     for (AIModel_tdst_Stub &row : AIModel_gast_Stubs) {
         row.ul_Calls = 0;
         row.pst_LastObject = nullptr;
@@ -544,6 +441,7 @@ void AIModel_ResetStubs() {
         row.f_Answer = row.f_Neutral;
         row.st_Answer = row.st_Neutral;
         row.st_LastVector = {};
+        row.ul_LastOrder = 0;
     }
 }
 
@@ -613,10 +511,6 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
     *out = AIModel_gast_Stubs[AIModel_Stub_TryEdgeEntry].i_Answer;
 }
 
-void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_DebugTrace, hero);
-}
-
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
 }
@@ -628,125 +522,6 @@ void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
-}
-
-void Vantor_fn_InitIdleTables(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitIdleTables, hero);
-}
-
-void Vantor_fn_InitReactionTables(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_InitReactionTables, hero);
-}
-
-void Vantor_fn_UpdateIdleSequence(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateIdleSequence, hero);
-}
-
-void Vantor_fn_ResetIdleSequence(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetIdleSequence, hero);
-}
-
-void Vantor_fn_SetIdleSet(OBJ_tdst_GameObject *hero, int32_t set) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetIdleSet, hero, set);
-}
-
-void Vantor_fn_PlayRandomReaction(OBJ_tdst_GameObject *hero, int32_t row, float value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReaction, hero, row, value);
-}
-
-void Vantor_fn_PlayRandomReactionTimed(OBJ_tdst_GameObject *hero, int32_t row, int32_t, float value) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayRandomReactionTimed, hero, row, value);
-}
-
-void Vantor_fn_UpdateReactions(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateReactions, hero);
-}
-
-void Vantor_fn_RandomizeLayerLevels(OBJ_tdst_GameObject *hero, int32_t up) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RandomizeLayerLevels, hero, up);
-}
-
-void Vantor_fn_LowerLayerLevel(OBJ_tdst_GameObject *hero, int32_t index, float amount) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LowerLayerLevel, hero, index, amount);
-}
-
-void Vantor_fn_ClearLayerLevels(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearLayerLevels, hero);
-}
-
-void Vantor_fn_bAnyLayerAbove50(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAnyLayerAbove50, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAnyLayerAbove50].i_Answer;
-}
-
-void Vantor_fn_SetHighlight(OBJ_tdst_GameObject *hero, int32_t on, float duration) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetHighlight, hero, on, duration);
-}
-
-void Vantor_fn_HighlightOff(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HighlightOff, hero);
-}
-
-void Vantor_fn_UpdateHighlight(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateHighlight, hero);
-}
-
-void Vantor_fn_EnableGlow(OBJ_tdst_GameObject *hero, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnableGlow, hero, on);
-}
-
-void Vantor_fn_SetGlowLevel(OBJ_tdst_GameObject *hero, float level) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetGlowLevel, hero, 0, level);
-}
-
-void Vantor_fn_RaiseGlowTimer(OBJ_tdst_GameObject *hero, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_RaiseGlowTimer, hero, 0, seconds);
-}
-
-void Vantor_fn_UpdateGlow(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateGlow, hero); }
-
-void Vantor_fn_FadeBodyEffect(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_FadeBodyEffect, hero);
-}
-
-void Vantor_fn_ResetBodyEffect(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetBodyEffect, hero);
-}
-
-void Vantor_fn_UpdateFadeLevel(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateFadeLevel, hero);
-}
-
-void Vantor_fn_UpdateLayerPulse(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_UpdateLayerPulse, hero);
-}
-
-void Vantor_fn_EmitItemParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitItemParticles, hero);
-}
-
-void Vantor_fn_EmitDustParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitDustParticles, hero);
-}
-
-void Vantor_fn_EmitWaterParticles(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EmitWaterParticles, hero);
-}
-
-void Vantor_fn_LandingDust(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *point, float drop) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_LandingDust, hero, point, 0, drop);
-}
-
-void Vantor_fn_LandingEffects(OBJ_tdst_GameObject *hero, float drop) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LandingEffects, hero, 0, drop);
-}
-
-void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxPushSound, hero);
-}
-
-void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_PlayBoxStopSound, hero);
 }
 
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
@@ -782,53 +557,14 @@ void Vantor_fn_UpdateComboInput(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_NextSword(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stub_Vantor_fn_NextSword, hero); }
 
-void Vantor_fn_vFindJumpHangPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, float nearest, float, float,
-                                  float) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_vFindJumpHangPoint, hero, 0, nearest);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vFindJumpHangPoint].st_Answer;
-}
-
-void Vantor_fn_vGetLedgeHangTarget(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, float reach) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_vGetLedgeHangTarget, hero, 0, reach);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vGetLedgeHangTarget].st_Answer;
-}
-
-void Vantor_fn_vGetCornerPoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out, const MATH_tdst_Vector *a0,
-                               const MATH_tdst_Vector *, const MATH_tdst_Vector *, const MATH_tdst_Vector *,
-                               const MATH_tdst_Vector *, const MATH_tdst_Vector *, float offset) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_vGetCornerPoint, hero, a0, 0, offset);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_vGetCornerPoint].st_Answer;
-}
-
-void Vantor_fn_iGetCornerLine(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetCornerLine, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetCornerLine].i_Answer;
-}
-
 void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_iClassifyBeamJunction, hero, set);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iClassifyBeamJunction].i_Answer;
 }
 
-void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iFindLineBelow, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iFindLineBelow].i_Answer;
-}
-
 void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetLineFlagsBelow, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetLineFlagsBelow].i_Answer;
-}
-
-void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject **owner) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_oGetLineOwnerAtJumpTarget, hero);
-    *owner = nullptr;
-}
-
-void Vantor_fn_bFrontColumnFree(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *point,
-                                const MATH_tdst_Vector *, float depth) {
-    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_bFrontColumnFree, hero, point, 0, depth);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bFrontColumnFree].i_Answer;
 }
 
 void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
@@ -842,34 +578,9 @@ void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *o
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_FindHangPointAbove].st_Answer;
 }
 
-void Vantor_fn_bCatchLineInReach(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLineInReach, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLineInReach].i_Answer;
-}
-
-void Vantor_fn_bCatchLineInReachBhv(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLineInReachBhv, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLineInReachBhv].i_Answer;
-}
-
-void Vantor_fn_bCatchOnSurface(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchOnSurface, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchOnSurface].i_Answer;
-}
-
 void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_bPushAwayFromLine(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bPushAwayFromLine, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushAwayFromLine].i_Answer;
-}
-
-void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartFallIfNoGround, hero, mode);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartFallIfNoGround].i_Answer;
 }
 
 void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags) {
@@ -949,13 +660,6 @@ void Vantor_fn_DropFromHang(OBJ_tdst_GameObject *hero, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropFromHang, hero, action);
 }
 
-void fn_vScanForNearbyAutoOrientObject(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out,
-                                       const MATH_tdst_Vector *direction, float halfWidth, float, float,
-                                       int32_t filter) {
-    AIModel_StubRecordVector(AIModel_Stub_fn_vScanForNearbyAutoOrientObject, hero, direction, filter, halfWidth);
-    *out = AIModel_gast_Stubs[AIModel_Stub_fn_vScanForNearbyAutoOrientObject].st_Answer;
-}
-
 void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartPushPull, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartPushPull].i_Answer;
@@ -979,11 +683,6 @@ void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
-}
-
-void Vantor_fn_bTryDrink(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryDrink, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryDrink].i_Answer;
 }
 
 void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
@@ -1090,12 +789,12 @@ void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, O
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
 }
 
-void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero);
+void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero, message->i_Id);
 }
 
-void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero);
+void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero, message->i_Id);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCinematicMessages].i_Answer;
 }
 
@@ -1427,31 +1126,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
 
-void IOList_fn_FindInReach(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *,
-                           float reach) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_FindInReach, manager, 0, reach);
-    *out = nullptr;
-}
-
-void IOList_fn_iGetPushPullType(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_iGetPushPullType, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_iGetPushPullType].i_Answer;
-}
-
-void IOList_fn_GetGrabPoint(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabPoint, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabPoint].st_Answer;
-}
-
-void IOList_fn_GetGrabDir(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_IOList_fn_GetGrabDir, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IOList_fn_GetGrabDir].st_Answer;
-}
-
-void IOList_fn_BreakAlongSegment(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *a, const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_IOList_fn_BreakAlongSegment, manager, a);
-}
-
 void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
     AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent, hud, event);
 }
@@ -1476,9 +1150,6 @@ void LevelEvent_fn_PushTimedEvent(OBJ_tdst_GameObject *object, int32_t kind, flo
     AIModel_StubRecord(AIModel_Stub_LevelEvent_fn_PushTimedEvent, object, kind, duration);
 }
 
-void Global::fn_KillOutOfWorld(OBJ_tdst_GameObject *global) {
-    AIModel_StubRecord(AIModel_Stub_fn_KillOutOfWorld, global);
-}
 void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
     *out = {0.0f, 0.0f, 0.0f};

@@ -82,6 +82,23 @@ TEST_F(ActionBuiltins, settingActionsRestartsOnlyWhenForcedAndPacksTransitions) 
     EXPECT_EQ(IntOn(plain, [](Builder &l) { l.Call(13215); }), 0);
 }
 
+TEST_F(ActionBuiltins, bit31OfTheNumberRestartsThePlayingAction) {
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(actor);
+    AI_EvalFunc_ACTActionSet_C(actor, 3);
+    ANI_Step(actor, anim, 0.05f, nullptr);
+    ASSERT_GT(Elapsed(), 0.0f);
+    AI_EvalFunc_ACTActionSet_C(actor, 3 | int32_t(0x80000000u));
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(actor), 3);
+    EXPECT_FLOAT_EQ(Elapsed(), 0.0f) << "restarted";
+    ANI_Step(actor, anim, 0.05f, nullptr);
+    AI_EvalFunc_ACTActionSetEx_C(actor, 3 | int32_t(0x80000000u), 3, 16, 12);
+    EXPECT_FLOAT_EQ(Elapsed(), 0.0f) << "the transition setter too";
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    AI_EvalFunc_ACTActionSet_C(actor, 9 | int32_t(0x80000000u));
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors + 1) << "a restart outside the kit is still refused";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(actor), 3);
+}
+
 TEST_F(ActionBuiltins, transitionRequestsPackNumberFlagsAndBlend) {
     // The request of 13218 is the override ACT_SetAction receives: the
     // requested action becomes the target and the transition's action plays.

@@ -155,5 +155,5 @@ CVoiceManager *CVoiceManager::GetInstance() { return &g_voices; }
 void CVoiceManager::Update() { Trace("CVoiceManager::Update"); }
 
 // The object-position hook stays off.
-std::vector<uint32_t> APP_ObjectLogKeys() { return {}; }
-void APP_LogObjects(const std::vector<uint32_t> &, long) {}
+std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys() { return {}; }
+void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &, long) {}

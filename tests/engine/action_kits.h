@@ -10,8 +10,12 @@
 
 // A kit of actions with the given item counts (0: an empty slot), each item
 // 60 frames at 60 frames a second, repeated once, flags 0x40 + i, word 0x1200 + i.
-inline ACT_tdst_ActionKit *RootLineKit(std::initializer_list<int> items) {
-    const auto n = uint16_t(items.size());
+inline ACT_tdst_ActionKit *RootLineKit(const int *first, uint16_t n) {
+    struct Items {
+        const int *b, *e;
+        const int *begin() const { return b; }
+        const int *end() const { return e; }
+    } items{first, first + n};
     auto *kit = static_cast<ACT_tdst_ActionKit *>(Mem_AllocZeroed(uint32_t(sizeof(ACT_tdst_ActionKit) + n * sizeof(void *))));
     kit->dpst_Actions = reinterpret_cast<ACT_tdst_Action **>(kit + 1);
     kit->uw_NbActions = n;
@@ -39,4 +43,7 @@ inline ACT_tdst_ActionKit *RootLineKit(std::initializer_list<int> items) {
         ++a;
     }
     return kit;
+}
+inline ACT_tdst_ActionKit *RootLineKit(std::initializer_list<int> items) {
+    return RootLineKit(items.begin(), uint16_t(items.size()));
 }

@@ -4,6 +4,7 @@
 // the field of view and the ray tests with their cache.
 #include <cstring>
 
+#include "VantorLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"

@@ -15,6 +15,7 @@
 #include "engine/collision/DYNspeed.h"
 #include "engine/collision/DYNstruct.h"
 #include "logic/hero/VantorShared.h"
+#include "logic/hero/VantorIdle.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -105,7 +106,6 @@ TEST_F(HeroSwitching, aFallDetachesTheHeroUnlessHeKeepsHisFather) {
 }
 
 TEST_F(HeroSwitching, aTakeOffTurnsTowardsTheStickOnlyFromMovement) {
-    AIModel_tdst_Stub &scan = *AIModel_FindStub("fn_vScanForNearbyAutoOrientObject");
     // From another track the target sight is cleared: the take-off does not turn.
     PutOnTrack2(NativeFunction(SwitchOtherTrack));
     HV::v_TargetSight(Vars()) = {1.0f, 0.0f, 0.0f};
@@ -113,7 +113,6 @@ TEST_F(HeroSwitching, aTakeOffTurnsTowardsTheStickOnlyFromMovement) {
     AI_Test_ExpectVec(HV::v_TargetSight(Vars()), {0, 0, 0}, "cleared");
     EXPECT_EQ(HV::i_BehaviourState(Vars()), 1041);
     EXPECT_EQ(Track2(), takeOff);
-    EXPECT_EQ(scan.ul_Calls, 0u);
 
     // From movement: the sight turned by minus the stick angle, unless a nearby object is found.
     PutOnTrack2(movement);
@@ -121,19 +120,17 @@ TEST_F(HeroSwitching, aTakeOffTurnsTowardsTheStickOnlyFromMovement) {
     Vantor_fn_SetBehaviour(hero, -2, 1, 0, -2, 0, 0, 0);
     AI_Test_ExpectVec(HV::v_TargetSight(Vars()), {1, 0, 0}, "the sight (0, 1, 0) turned a quarter clockwise", 1e-5f);
     AI_Test_ExpectVec(HV::v_BlendStartSight(Vars()), {0, 1, 0}, "the blend starts at the sight");
-    EXPECT_EQ(scan.ul_Calls, 1u);
-    AI_Test_ExpectVec(scan.st_LastVector, {1, 0, 0}, "the scan looks along the turned sight", 1e-5f);
-    EXPECT_FLOAT_EQ(scan.f_LastFloat, 3.0f);
 
+    // A rope 2.5 m to the right and 1 m ahead lies 22 degrees off the turned sight.
+    EventLine(kRopeFlags, {2.5f, 1.0f, -1.0f}, {2.5f, 1.0f, 1.5f});
     PutOnTrack2(movement);
     Vantor_fn_SetBehaviour(hero, -2, 1, 0, -2, 0, 0, 0);
-    EXPECT_EQ(scan.ul_Calls, 1u) << "a target sight already set is kept";
+    AI_Test_ExpectVec(HV::v_TargetSight(Vars()), {1, 0, 0}, "a target sight already set is kept", 1e-5f);
 
     HV::v_TargetSight(Vars()) = {0.0f, 0.0f, 0.0f};
     PutOnTrack2(movement);
-    scan.st_Answer = {0.0f, -1.0f, 0.0f};
     Vantor_fn_SetBehaviour(hero, -2, 1, 0, -2, 0, 0, 0);
-    AI_Test_ExpectVec(HV::v_TargetSight(Vars()), {0, -1, 0}, "the nearby object's direction");
+    AI_Test_ExpectVec(HV::v_TargetSight(Vars()), {0.9284767f, 0.3713907f, 0.0f}, "the nearby object's direction");
 }
 
 TEST_F(HeroSwitching, leavingTheGroundSetsTheActionUnlessItIsNone) {
@@ -198,18 +195,17 @@ TEST_F(HeroSwitching, aKindOutsideTheTableIsTracedAndPlaysNothing) {
 }
 
 TEST_F(HeroSwitching, landingFromTheAirPlaysTheLandingReactionsElseTheWalkOne) {
-    AIModel_tdst_Stub &timed = *AIModel_FindStub("Vantor_fn_PlayRandomReactionTimed");
-    AIModel_tdst_Stub &plain = *AIModel_FindStub("Vantor_fn_PlayRandomReaction");
+    Vantor_fn_InitReactionTables(hero);
     HV::i_BehaviourMode(Vars()) = 4;
+    HV::f_ReactionValue(Vars()) = 0.0f;
     Vantor_fn_TransitionToMovement(hero, 0, -2, 0, 0);
-    EXPECT_EQ(timed.ul_Calls, 1u);
-    EXPECT_FLOAT_EQ(timed.f_LastFloat, -1.0f);
-    EXPECT_EQ(plain.ul_Calls, 1u);
-    EXPECT_FLOAT_EQ(plain.f_LastFloat, 0.5f);
+    EXPECT_FLOAT_EQ(HV::f_TimedReactionValue(Vars()), -1.0f) << "the timed one armed to wait for the reaction";
+    EXPECT_FLOAT_EQ(HV::f_ReactionValue(Vars()), 0.5f);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(reaction), 5) << "row 0 holds reaction 5 alone";
+    HV::f_ReactionValue(Vars()) = 0.0f;
     Vantor_fn_TransitionToMovement(hero, 0, -2, 0, 0);
-    EXPECT_EQ(timed.ul_Calls, 2u);
-    EXPECT_FLOAT_EQ(timed.f_LastFloat, 1.0f);
-    EXPECT_EQ(plain.ul_Calls, 1u) << "from the ground only the timed one";
+    EXPECT_FLOAT_EQ(HV::f_TimedReactionValue(Vars()), 1.0f);
+    EXPECT_FLOAT_EQ(HV::f_ReactionValue(Vars()), 0.0f) << "from the ground only the timed one";
 }
 
 TEST_F(HeroSwitching, aPlainSwitchChangesTheRunningTrackAndTheScriptedOneTrack2) {

@@ -6,9 +6,11 @@
 #include <set>
 #include <string>
 
+#include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
+#include "logic/hero/VantorGrabs.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
@@ -47,10 +49,12 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
 }
 
 TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
-    Vantor_fn_CleanClothes(nullptr, 3, 2.5f);
-    Vantor_fn_LowerLayerLevel(nullptr, 4, 3.0f);
-    EXPECT_EQ(Row("Vantor_fn_LowerLayerLevel").ul_Calls, 2u);
-    EXPECT_EQ(Row("Vantor_fn_LowerLayerLevel").i_LastInt, 4);
+    int32_t started = 0;
+    Row("Vantor_fn_bStartHealthSource").i_Answer = 1;
+    Vantor_fn_bStartDrinking(nullptr, &started);
+    EXPECT_EQ(started, 1);
+    Vantor_fn_bStartHealthSource(nullptr, &started);
+    EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
 
     VantorAI_EnterState21(nullptr, 62, 73, 0, 0, 1.5f, 1);
     EXPECT_EQ(Row("Vantor_fn_EnterDeathState").ul_Calls, 1u);
@@ -89,13 +93,13 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     Vantor_fn_fGetGroupNearestDist(nullptr, &distance, 0, nullptr);
     EXPECT_FLOAT_EQ(distance, 9999.0f) << "no other member";
 
-    MATH_tdst_Vector point{};
-    Vantor_fn_vFindJumpHangPoint(nullptr, &point, -0.5f, 1.5f, 2.5f, 3.2f);
-    EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the no-position marker";
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").f_LastFloat, -0.5f);
+    MATH_tdst_Vector point{1.0f, 2.0f, 3.0f}, direction{0.0f, 1.0f, 0.0f};
+    Row("Vantor_fn_FindHangPointAbove").st_Answer = {100000.0f, 100000.0f, 100000.0f};
+    Vantor_fn_FindHangPointAbove(nullptr, &point, &point, &direction, 2.5f);
+    EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the answer set";
 
     OBJ_tdst_GameObject *owner = reinterpret_cast<OBJ_tdst_GameObject *>(&point);
-    Vantor_fn_bFindPoleAtGrabPoint(nullptr, &owner);
+    Actor_Manager_fno_FindVisibleActor(nullptr, &owner, 1, nullptr, 15.0f);
     EXPECT_EQ(owner, nullptr);
 
     int32_t state = 0;
@@ -105,7 +109,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     AIModel_ResetStubs();
     EXPECT_EQ(Row("Vantor_fn_iFindTarget").i_Answer, -1);
     EXPECT_EQ(Row("Vantor_fn_iFindTarget").ul_Calls, 0u);
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_vFindJumpHangPoint").st_Answer.y, 100000.0f);
+    EXPECT_FLOAT_EQ(Row("Vantor_fn_FindHangPointAbove").st_Answer.y, 0.0f);
     EXPECT_EQ(Row("Vantor_fn_bTryCatchEdge").i_Answer, 0);
 }
 

@@ -8,10 +8,12 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
+#include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLevent.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNrecord.h"
@@ -186,6 +188,13 @@ void HeroTestWorld::SetActionFinished(bool finished) const {
         player->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
 }
 
+void HeroTestWorld::WidenActionKit(int actions) const {
+    ACT_tdst_ActionKit *&kit = ANI_ObjectAnim(hero)->pst_ActionKit;
+    ACT_FreeActionKit(&kit, 0);
+    const std::vector<int> items(size_t(actions), 1);
+    kit = RootLineKit(items.data(), uint16_t(actions));
+}
+
 void HeroTestWorld::StepHeroDynamics() const { DYN_ObjectStep(hero); }
 
 OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
@@ -249,5 +258,16 @@ OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Ve
     const float box[6] = {-100, -100, -100, 100, 100, 100};
     std::memcpy(o->pst_BV, box, sizeof box);
     AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
+    return o;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                              const MATH_tdst_Vector &vector, AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(o->pst_BV, box, sizeof box);
+    AddLineCobs(o, {{Line{a, b, flags, COL_C_EventLine}}});
+    COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
+    line->st_Up = line->st_SavedUp = vector;
     return o;
 }

@@ -63,6 +63,8 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
+    // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
+    void WidenActionKit(int actions) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
     void StepHeroDynamics() const;
     // The bone of the object's skeleton entry (the hero's 1-6, 10-23,
@@ -79,6 +81,10 @@ protected:
     // An event line of type 1 from a to b (world points) with the flags, on
     // a cob of an owner of its own; the line's value is 0.
     OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b);
+    // The same with the line's vector (what the line-vector read gives: it
+    // points out of the face the line belongs to) and an owner of the model.
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;

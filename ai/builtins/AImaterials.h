@@ -1,0 +1,22 @@
+// Built-ins of material layers, particle generators and the type-23 and
+// type-27 modifiers that the compiled models call: a layer is (material,
+// layer) of an object's visual, its level 0..255 (a level outside is held to
+// that range) and its active switch; a particle generator has float
+// parameters by number and a flag word; a type-23 modifier has float values
+// by number; the type-27 modifiers (wind zones) give the push on an object.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+
+void AI_EvalFunc_MATLayerBitsSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t level);
+void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t on);
+void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t number, float value);
+void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
+int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
+void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+// The sum of the pushes of the world's type-27 modifiers on the object.
+void AI_EvalFunc_MDFType27VectorGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

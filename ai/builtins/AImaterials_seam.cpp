@@ -1,0 +1,60 @@
+// Not built: the material-layer, particle-parameter, particle-flag, type-23 and type-27 modifier built-ins. Nothing is drawn or pushed: layer levels and switches, particle flags and the last parameters are recorded for the tests, the flag word answers what was last set (0 at first) and the type-27 push is the zero vector.
+#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AIseamcalls.h"
+
+#include <cstddef>
+
+namespace {
+
+template <typename Row, size_t N> Row *Find(Row (&rows)[N], uint32_t &count, OBJ_tdst_GameObject *object, int32_t a,
+                                           int32_t b) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (rows[i].pst_Object == object && rows[i].i_Material == a && rows[i].i_Layer == b) return &rows[i];
+    if (count == N) return nullptr; // a full record drops the newest
+    rows[count] = {};
+    rows[count].i_Active = -1;
+    rows[count].pst_Object = object;
+    rows[count].i_Material = a;
+    rows[count].i_Layer = b;
+    return &rows[count++];
+}
+
+} // namespace
+
+void AI_EvalFunc_MATLayerBitsSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t level) {
+    AI_SeamRecord(&AI_gst_LayerCalls, object, level);
+    if (AI_tdst_LayerRecord *row = Find(AI_gast_Layers, AI_gul_LayerCount, object, material, layer)) {
+        row->i_Level = level < 0 ? 0 : level > 255 ? 255 : level;
+        row->ul_LevelSets += 1;
+    }
+}
+
+void AI_EvalFunc_MATLayerActiveSet_C(OBJ_tdst_GameObject *object, int32_t material, int32_t layer, int32_t on) {
+    AI_SeamRecord(&AI_gst_LayerCalls, object, on);
+    if (AI_tdst_LayerRecord *row = Find(AI_gast_Layers, AI_gul_LayerCount, object, material, layer))
+        row->i_Active = on ? 1 : 0;
+}
+
+void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t number, float value) {
+    AI_SeamRecord(&AI_gst_ParticleParamCalls, generator, number, value);
+}
+
+void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask) {
+    if (AI_tdst_LayerRecord *row = Find(AI_gast_ParticleFlags, AI_gul_ParticleFlagCount, generator, 0, 0))
+        row->i_Level = (row->i_Level & ~clearMask) | setMask;
+}
+
+int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator) {
+    for (uint32_t i = 0; i < AI_gul_ParticleFlagCount; ++i)
+        if (AI_gast_ParticleFlags[i].pst_Object == generator) return AI_gast_ParticleFlags[i].i_Level;
+    return 0;
+}
+
+void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t, int32_t number, float value) {
+    AI_SeamRecord(&AI_gst_Type23Calls, object, number, value);
+}
+
+void AI_EvalFunc_MDFType27VectorGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    AI_SeamRecord(&AI_gst_Type27Calls, object);
+    *out = {0.0f, 0.0f, 0.0f};
+}
