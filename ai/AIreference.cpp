@@ -5,15 +5,22 @@
 #include "base/memory/address32.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "sound/library/SNDproject.h"
 #include "sound/sound_interface.h"
 
 namespace {
 
+constexpr uint32_t kSoundIdMark = 0xF0000000;
+
+// A marked editor id becomes the id itself while ids are kept, else its event's word.
 uint32_t ResolveSoundId(uint32_t value) {
     if (!SNDITF_SoundOn || SNDITF_SoundDisabled) return value;
     if (value == 0xFFFFFFFF) return 0;
-    // No sound project keeps editor ids or event handles yet: every id stays as stored.
-    return value;
+    if ((value & kSoundIdMark) != kSoundIdMark) return value;
+    const uint32_t editorId = value & ~kSoundIdMark;
+    if (SNDITF_EditorIdsInUse) return editorId;
+    const SoundEvent *event = SND_fn_hGetSoundEventHandleFromEditorId(editorId);
+    return event ? Mem_PtrToWord(event) : value;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "engine/Text/TEXTload.h"
 #include "engine/time_recorder.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "graphics/display_links.h"
@@ -48,6 +49,7 @@ bool QuitRequested() { return APP_gi_Quit != 0; }
 int64_t SoundGameTime() { return int64_t(TIM_gull_GameTime); }
 float SoundFrameDelta() { return TIM_gf_FrameDelta; }
 void SoundStreamOpened() { SNDITF_EditorIdsInUse = 1; }
+bool SoundPlayingBack() { return g_pTimeRecorder && g_pTimeRecorder->IsPlayingBack(); }
 } // namespace
 
 void ENG_InitModules() {
@@ -59,7 +61,7 @@ void ENG_InitModules() {
 
     BIG_gst_Links.pfnb_QuitRequested = QuitRequested;
     BIG_gst_Links.pfnv_StreamOpened = SoundStreamOpened;
-    SNDITF_gst_Links = {SoundGameTime, SoundFrameDelta, OBJ_SoundRecordValue};
+    SNDITF_gst_Links = {SoundGameTime, SoundFrameDelta, OBJ_SoundRecordValue, SoundPlayingBack};
     LOA_Init();
     Stub_Nop();
     AI_InitModule();
@@ -131,6 +133,7 @@ void ENG_InitApplication() {
     links.pfnv_SetGameTime = TIM_SetGameTime;
     PCHD_LinkScriptSaves();
     ENG_gi_FullResortRequest = 1;
+    SNDITF_gh_Window = APP_gpo_MainWindow;
     SNDITF_Init();
     ENG_InitMenuLibrary();
     g_pPCMenuManager = new PCMenuManager();

@@ -43,8 +43,6 @@ extern uint64_t TIM_gull_GameTime;     // µs of game time since the last reset
 extern float TIM_gf_GameTime;          // game time in seconds
 extern float TIM_gf_RealFrameDelta;    // frame step in seconds before scaling
 extern int64_t TIM_gll_Carry;          // rounding remainder not yet paid out
-extern float TIM_gf_SoundSyncTime;     // above 0: time follows this sound position
-extern float TIM_gf_LastSoundSyncTime;
 extern int TIM_gi_RepeatDelta;         // the next update reuses the previous step once
 extern uint64_t TIM_gull_PlayTimeOffset;
 extern uint64_t TIM_gull_PlayTimeStart;

@@ -31,22 +31,22 @@ void GameSettingsMgr::SetVolume(uint32_t group, float value) {
     if (SoundLive()) SNDITF_SetGroupVolume(int(group), VolumeToDecibels(value));
 }
 
-bool GameSettingsMgr::IsEAXAvailable() const { return SoundLive() && SNDITF_IsEaxSupported() && m_audio.threeD; }
+bool GameSettingsMgr::IsEAXAvailable() const { return SoundLive() && SNDITF_IsReverbSupported() && m_audio.threeD; }
 
 void GameSettingsMgr::Set3DAudio(int32_t flag) {
     m_audio.threeD = flag;
     if (!SoundLive()) return;
     if (!flag) {
         m_audio.eax = 0;
-        SNDITF_EnableEax(false);
+        SNDITF_EnableReverb(false);
     }
     SNDITF_Disable3D(!flag);
 }
 
 void GameSettingsMgr::SetEAX(int32_t flag) {
     if (!SoundLive()) return;
-    m_audio.eax = SNDITF_IsEaxSupported() && m_audio.threeD && flag;
-    SNDITF_EnableEax(m_audio.eax != 0);
+    m_audio.eax = SNDITF_IsReverbSupported() && m_audio.threeD && flag;
+    SNDITF_EnableReverb(m_audio.eax != 0);
 }
 
 void GameSettingsMgr::SetVirtualization(int32_t virtualization) {

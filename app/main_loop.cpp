@@ -30,6 +30,7 @@
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/containers/ptrtable.h"
 #include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,8 +99,8 @@ void MenusAndEngine() {
 
 void SoundUpdate() {
     if (!SNDITF_SoundOn || SNDITF_SoundDisabled) return;
-    if (CSoundEventManager *events = CSoundEventManager::GetInstance()) events->OneFrame();
-    if (CVoiceManager *voices = CVoiceManager::GetInstance()) voices->OneFrame();
+    if (CSoundEventManager *events = CSoundEventManager::GetInstance()) events->Update();
+    if (CVoiceManager *voices = CVoiceManager::GetInstance()) voices->Update();
     SNDITF_UpdateGlobalLevel();
     SND_fn_vSynchroSound();
     SNDITF_ExpireEffects();

@@ -15,7 +15,7 @@
 #include "sdk/MATHs/MATHscalar.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "sound/sound_interface.h"
-#include "sound/sound_objects.h"
+#include "sound/sound_managers.h"
 
 int ENG_gi_Resetting = 0;
 
@@ -40,7 +40,8 @@ void ENG_ResetWorld(WOR_tdst_World *world, int mode) {
     INO_ResetMasks();
     WOR_View_SetFlags(world, WOR_C_ViewFlag_Reset);
     SNDITF_StopAll();
-    if (SNDITF_SoundOn && !SNDITF_SoundDisabled) SND_ResetManagers();
     SNDITF_SetGlobalLevelTarget(1.0f, 0);
+    if (CVoiceManager *voices = CVoiceManager::GetInstance()) voices->Reset();
+    if (CSoundEventManager *states = CSoundEventManager::GetInstance()) states->Reset();
     ENG_gi_Resetting = 0;
 }

@@ -8,16 +8,22 @@
 // started in the last nine seconds of game time are remembered in a ring so
 // that a time rewind can stop those that now lie in the future. The global
 // level fades over game time; the groups' extra callback is to hand it to
-// sounds. The start-up, the engine callbacks, the voice manager and the
-// sound-event manager are not built yet (sound_interface_seam.cpp).
+// sounds. The start-up and the engine callbacks read game objects and live
+// in the engine (engine/sound/); the voice and sound-event managers are in
+// sound_managers.h.
 //
 // Names other modules use for these services: the load flag (editor ids in
 // use) is SNDITF_EditorIdsInUse, the game parameter query
 // SNDITF_MultiLayerParameter, the object position query
-// SNDITF_ObjectPositionByKind, the language switch SNDITF_SwitchLanguage
-// (SNDITF_SetLanguage), forgetting an object SNDITF_StopObjectSounds for
-// groups 1 and 2 with the voice manager's RemoveObjectVoices, and the list
-// banks switch the world activation's bank step.
+// SNDITF_ObjectPositionByKind, the language switch SNDITF_SetLanguage,
+// forgetting an object SNDITF_ForgetObject (SNDITF_StopObjectSounds for
+// groups 1 and 2 with the voice manager's RemoveObjectVoices), the list banks
+// switch SNDITF_SwitchListBanks (the world activation's bank step), the sub-map
+// switch SNDITF_SetSubMap is SNDITF_ChangeSubMap, a group's event
+// SNDITF_GetGroupEvent is SNDITF_GetLastGroupEvent; the
+// voice manager's SkipCurrent is Skip(1), FadeCurrent StopCurrent(1),
+// KeepOnlyBank SwitchBank; the music manager's stinger PlayTransient; the
+// listener's pair SetObjectPair.
 //
 // SND_fn_vSynchroSound brings the library's microphones and instances up to
 // date (SNDsynchro.cpp); SND_fn_vUpdateBankLoading steps the bank layer
@@ -47,6 +53,9 @@ extern int SNDITF_GameSoundsOn;
 // Set at the end of the start-up and whenever a stream group opens; while
 // set, event arguments are editor ids, while clear the events' own words.
 extern int SNDITF_EditorIdsInUse;
+// The handle of the last voice a script played and asked to remember; the
+// front end's voice-group menu sounds wait while it plays.
+extern int SNDITF_FrontEndVoiceHandle;
 // Library group handles and volume parameters of music, voices, effects.
 extern int SNDITF_GroupHandle[3];
 extern VolumeParam *SNDITF_GroupVolumeParam[3];
@@ -58,11 +67,10 @@ struct SNDITF_tdst_Links {
     // The value slot of the object's sound parameters, null when it has none;
     // *component tells whether the object has the record that would hold them.
     int32_t *(*pfnpl_SoundParamValue)(OBJ_tdst_GameObject *object, bool *component);
+    bool (*pfnb_PlayingBack)(); // the time recorder plays back
 };
 extern SNDITF_tdst_Links SNDITF_gst_Links;
 
-void SNDITF_Init();
-void SNDITF_Close();
 void SND_fn_vSynchroSound();
 void SND_fn_vUpdateBankLoading();
 
@@ -80,6 +88,10 @@ int SNDITF_GetLastGroupEvent(SoundGroup group);
 // Seconds; -1.0 for kinds without length, 0.0 for no such event. Sound need not be on.
 float SNDITF_GetEventLength(int soundEvent);
 bool SNDITF_EventHasFlags(int soundEvent);
+// The event's type as the library's information query numbers it (5 a
+// StopNGo) and its editor id; 0 for no such event.
+int SNDITF_GetEventType(int soundEvent);
+uint32_t SNDITF_EventEditorId(int soundEvent);
 
 // Pause and resume.
 void SNDITF_PauseAll();
@@ -104,6 +116,8 @@ void SNDITF_SetTrackVolume(float decibels, float seconds, int track);
 void SNDITF_SetGlobalLevelTarget(float target, float seconds);
 void SNDITF_UpdateGlobalLevel();
 float SNDITF_GetGlobalLevel();
+// Where the global level goes and over how many seconds (0 once there).
+void SNDITF_GetGlobalLevelMove(float *target, float *seconds);
 
 // Stops.
 void SNDITF_StopAll();
@@ -111,6 +125,8 @@ void SNDITF_StopAllFade(float seconds, int mode);
 void SNDITF_StopGroup(SoundGroup group);
 void SNDITF_StopGroupFade(SoundGroup group, float seconds, int mode);
 void SNDITF_StopEventFade(int playHandle, float seconds);
+// The level of one playing sound (amplitude 0..1; 0 silences), applied by its next update.
+void SNDITF_SetEventLevel(int playHandle, float level);
 void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group);
 
 // Plays: the play handle, -1 when nothing starts. The Ref variants take the
@@ -135,40 +151,34 @@ bool SNDITF_ChangeSubMap(int subMap);
 // Refused with a report when the object's record has no sound parameters.
 void SNDITF_SetSoundParamValue(OBJ_tdst_GameObject *object, int value);
 
-// The 3D algorithm of new 3D buffers: 0 full HRTF, 1 light HRTF, 2 none; others change nothing.
-void SNDITF_Set3DAlgorithm(int algorithm);
-bool SNDITF_IsEaxSupported();
-// With sound on, the bank set named "0x%08x" with the world list's key takes
-// the place of the previous one; runUntilDone: the bank loading runs to its end.
-void SNDITF_SwitchListBanks(uint32_t listKey, int runUntilDone);
-// The sound engine takes the text language (0 English, 1 French, 2 Spanish,
-// 3 Italian, 4 German) and its language bank.
-void SNDITF_SwitchLanguage(int language);
-// The sound engine drops the object from its sound tables (a world leaving).
+// The sound engine drops the object: its sounds in groups 1 and 2 stop and
+// its voices leave the voice manager (a world leaving, an object removed).
 void SNDITF_ForgetObject(OBJ_tdst_GameObject *object);
-bool SNDITF_EnableEax(bool on);
-// After a rewind: the voice and sound-event managers refresh their state.
+// After a rewind restored game time: the voice manager rewinds and the music
+// state restarts (the recorder stops future effects and resumes first).
 void SNDITF_RefreshAfterRewind();
-// Seconds the sound-event manager's one-shot state sound has played; -1 when
-// that state is not active or its sound no longer plays.
+// Seconds the one-shot music state's sound has played; -1 when that state is
+// not active or its sound no longer plays.
 float SNDITF_OneShotStatePlayingTime();
-// Seconds the sound-event manager's current voice event has played; -1 when
-// none plays.
+// Seconds the current voice has played; -1 when none plays.
 float SNDITF_VoiceEventPlayingTime();
-// While set, sounds play without 3D positioning.
+// While set, every sound plays without 3D positioning.
 void SNDITF_Disable3D(bool disabled);
 
-class CSoundEventManager {
-public:
-    static CSoundEventManager *GetInstance(); // null while the sound engine is not up
-    void OneFrame();
-    // The current state's sound in line with that state's registered event.
-    void UpdateCurrent();
-};
+// Entry points for the options pages and the movie player. Without an output
+// renderer the reverb is unsupported and off and there is no output device.
+void SNDITF_SetSoftwareBuffers(int value);
+int SNDITF_GetSoftwareBuffers();
+// 0 full head-related filtering, 1 light, 2 none; other values change nothing.
+void SNDITF_Set3DAlgorithm(int algorithm);
+int SNDITF_Get3DAlgorithm();
+bool SNDITF_IsReverbSupported();
+bool SNDITF_EnableReverb(bool on);
+void *SNDITF_GetOutputDevice();
+// Writes '0', the platform character of sound file names; answers 1.
+int SNDITF_GetPlatformCharacter(char *out);
 
-class CVoiceManager {
-public:
-    static CVoiceManager *GetInstance(); // null while the sound engine is not up
-    void OneFrame();
-    int m_Paused = 0; // set while the game pauses voices
-};
+// The sound debugging tool is never loaded: ready, and nothing to send.
+int SNDITF_ToolReady();
+void SNDITF_ToolPing();
+void SNDITF_ToolSend(float first, float second, int value);

@@ -11,12 +11,7 @@ AI_tdst_SeamCalls AI_gst_ClosingMovieCalls;
 AI_tdst_SeamCalls AI_gst_RopeLengthCalls;
 AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;
 AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
-AI_tdst_SeamCalls AI_gst_SoundCalls;
-uint32_t AI_gul_LastSoundEvent = 0;
-AI_tdst_SeamCalls AI_gst_SoundLevelCalls;
-float AI_gf_LastSoundLevelTime = 0.0f;
 float AI_gf_RopeLengthAnswer = 0.0f;
-AI_tdst_SeamCalls AI_gst_SoundStateCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
@@ -42,13 +37,11 @@ void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
                                      &AI_gst_ParticleCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
                                      &AI_gst_RopeLengthCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
-                                     &AI_gst_SoundCalls, &AI_gst_SoundLevelCalls, &AI_gst_SoundStateCalls, &AI_gst_LayerCalls,
+                                     &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type27Calls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gf_RopeLengthAnswer = 0.0f;
-    AI_gul_LastSoundEvent = 0;
-    AI_gf_LastSoundLevelTime = 0.0f;
     AI_gi_NextAutoEffectKey = 1024;
     AI_gul_LayerCount = 0;
     AI_gul_ParticleFlagCount = 0;

@@ -31,11 +31,6 @@ extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object 
 extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_RopeLengthCalls;   // rope lengths asked: last object the rope
 extern float AI_gf_RopeLengthAnswer;              // what the rope-length seam answers
-extern AI_tdst_SeamCalls AI_gst_SoundCalls;        // sounds played: last object the player, last int the group
-extern uint32_t AI_gul_LastSoundEvent;             // the event of the last sound played
-extern AI_tdst_SeamCalls AI_gst_SoundLevelCalls;   // global sound level targets: last float the target
-extern float AI_gf_LastSoundLevelTime;             // the seconds of the last level change
-extern AI_tdst_SeamCalls AI_gst_SoundStateCalls;   // sound-manager states played: last int the state
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value

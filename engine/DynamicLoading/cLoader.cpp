@@ -21,7 +21,7 @@
 #include "engine/world_objects_reset.h"
 #include "graphics/textures.h"
 #include "platform/thread.h"
-#include "sound/sound_interface.h"
+#include "engine/sound/SNDITFstart.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"

@@ -8,6 +8,7 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIobject.h"
@@ -28,7 +29,7 @@
 #include "graphics/depth_list.h"
 #include "graphics/graphic_object.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
-#include "sound/sound_objects.h"
+#include "sound/sound_interface.h"
 
 void *OBJ_AllocZeroed(uint32_t size) { return Mem_AllocZeroed(size); }
 
@@ -232,7 +233,7 @@ static void FreeExtended(OBJ_tdst_GameObject *object) {
     OBJ_PositionSource_Destroy(ext->pst_PositionSource);
     COL_FreeObjectCollision(object);
     MDF_DestroyChain(object);
-    OBJ_FreeSoundRecord(&ext->pst_Sound);
+    SNDITF_FreeSoundParam(&ext->pst_Sound);
     Mem_Free(ext);
     object->pst_Extended = nullptr;
 }
@@ -261,7 +262,7 @@ void OBJ_GameObject_Remove(OBJ_tdst_GameObject *object, int timeSliced) {
     ENG_gst_ScriptLinks.pfnv_RemoveDelayedMessagesOf(object);
     COL_RemoveObjectReports(object, WOR_gpst_CurrentWorld);
     COL_ForgetInQueries(object, nullptr, nullptr);
-    SND_ForgetObject(object);
+    SNDITF_ForgetObject(object);
     if (g_pTimeRecorder && object->pst_Extended && (object->pst_Extended->uw_Flags & ~kNotRecordedFlags))
         g_pTimeRecorder->RemoveObject(object);
     ENG_gst_ScriptLinks.pfnv_ObjectSectorLeave(object);

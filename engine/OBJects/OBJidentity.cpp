@@ -9,6 +9,7 @@
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJsound.h"
+#include "engine/sound/SNDITFstart.h"
 #include "engine/WORld/WORdisplay.h"
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORworld.h"
@@ -226,7 +227,7 @@ void ChangeExtended(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         DropListedFlag(o, OBJ_C_IdentityFlag_Events, world, &WOR_tdst_World::st_EventList);
     }
     if (c.Added(OBJ_C_IdentityFlag_Sound)) OBJ_CreateSoundRecord(&ext->pst_Sound);
-    if (c.Removed(OBJ_C_IdentityFlag_Sound)) OBJ_FreeSoundRecord(&ext->pst_Sound);
+    if (c.Removed(OBJ_C_IdentityFlag_Sound)) SNDITF_FreeSoundParam(&ext->pst_Sound);
     if (c.Added(OBJ_C_IdentityFlag_Links))
         ext->pst_Links = static_cast<OBJ_tdst_Links *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_Links)));
     if (c.Removed(OBJ_C_IdentityFlag_Links)) OBJ_FreeLinks(ext);

@@ -24,8 +24,8 @@ uint32_t OBJ_ReadSoundRecord(OBJ_tdst_SoundRecord **slot, LOA_tdst_Cursor *data)
     OBJ_tdst_SoundRecord *record = *slot;
     bool full = LOA_ReadULong(data, 0) >= kFullBlock;
     record->l_First = int32_t(LOA_ReadULong(data, 0));
-    record->ul_Second = LOA_ReadULong(data, 0);
-    record->ul_Third = LOA_ReadULong(data, 0);
+    record->f_Second = LOA_ReadFloat(data, 0);
+    record->f_Third = LOA_ReadFloat(data, 0);
     if (!full) return 16;
     record->f_Fourth = LOA_ReadFloat(data, 0);
     record->f_Fifth = LOA_ReadFloat(data, 0);
@@ -36,11 +36,6 @@ void OBJ_CopySoundRecord(const OBJ_tdst_SoundRecord *source, OBJ_tdst_SoundRecor
     OBJ_CreateSoundRecord(slot);
     **slot = *source;
     (*slot)->ul_Sixth = 0;
-}
-
-void OBJ_FreeSoundRecord(OBJ_tdst_SoundRecord **slot) {
-    Mem_Free(*slot);
-    *slot = nullptr;
 }
 
 int32_t *OBJ_SoundRecordValue(OBJ_tdst_GameObject *object, bool *extended) {

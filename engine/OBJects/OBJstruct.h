@@ -155,13 +155,15 @@ struct OBJ_tdst_DesignStruct {
     uint32_t aul_Words[OBJ_C_DesignWords]; // 11-14: keys, then loaded addresses (32-bit words)
 };
 
-// The sound record (identity 0x20000000); the sound engine gives the values their meaning.
+// The sound record (identity 0x20000000), the sound engine's SoundParam
+// (engine/sound/SNDITFstart.h): flags, the four roll-off distances, the value
+// scripts set.
 struct OBJ_tdst_SoundRecord {
-    int32_t l_First;   // -1
-    uint32_t ul_Second;
-    uint32_t ul_Third;
-    float f_Fourth;    // -1.0
-    float f_Fifth;     // -1.0
+    int32_t l_First;   // flags, -1
+    float f_Second;    // saturation distance
+    float f_Third;
+    float f_Fourth;    // transition distance, -1.0
+    float f_Fifth;     // inaudible distance, -1.0
     uint32_t ul_Sixth; // 0 in a copy
 };
 

@@ -12,7 +12,7 @@
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
-#include "sound/sound_interface.h"
+#include "engine/sound/SNDITFstart.h"
 
 int TEXT_gi_Language = 0;
 
@@ -107,7 +107,7 @@ void TEXT_SetLanguage(int language) {
     LOA_BeginLoadKey(TEXT_LoadKey(g_worldTextKey, language), 0);
     TEXT_LoadBanks(g_worldTextKey);
     LOA_EndLoadKey();
-    SNDITF_SwitchLanguage(language);
+    SNDITF_SetLanguage();
 }
 
 void TEXT_LoadWorldText(uint32_t textKey) {

@@ -24,7 +24,7 @@
 #include "graphics/effects.h"
 #include "graphics/text/text_ops.h"
 #include "graphics/textures.h"
-#include "sound/sound_interface.h"
+#include "engine/sound/SNDITFstart.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGopen.h"

@@ -13,11 +13,13 @@
 #include "sound/library/SNDinstance.h"
 #include "sound/library/SNDmaps.h"
 #include "sound/library/SNDproject.h"
+#include "sound/sound_managers.h"
 
 int SNDITF_SoundOn = 0;
 int SNDITF_SoundDisabled = 0;
 int SNDITF_GameSoundsOn = 1;
 int SNDITF_EditorIdsInUse = 0;
+int SNDITF_FrontEndVoiceHandle = -1;
 int SNDITF_GroupHandle[3] = {-1, -1, -1};
 VolumeParam *SNDITF_GroupVolumeParam[3] = {};
 SNDITF_tdst_Links SNDITF_gst_Links;
@@ -107,6 +109,21 @@ bool SNDITF_EventHasFlags(int soundEvent) {
     info.ul_Mask = 8;
     SND_fn_vGetEventInfoSnd(event, &info);
     return info.ul_RendererFlags & 3u;
+}
+
+int SNDITF_GetEventType(int soundEvent) {
+    const SoundEvent *event = EventOf(soundEvent, SNDITF_EditorIdsInUse);
+    if (!event) return 0;
+    EventInfo info{};
+    info.ul_Mask = 1;
+    SND_fn_vGetEventInfoSnd(event, &info);
+    return info.l_Type;
+}
+
+uint32_t SNDITF_EventEditorId(int soundEvent) {
+    if (SNDITF_EditorIdsInUse) return uint32_t(soundEvent);
+    const SoundEvent *event = EventOf(soundEvent, false);
+    return event ? SND_fn_ulGetEventEditorIdSnd(event) : 0;
 }
 
 void SNDITF_PauseAll() {
@@ -223,6 +240,10 @@ void SNDITF_StopEventFade(int playHandle, float seconds) {
     if (SNDITF_SoundOn) SND_fn_vStopInstanceFadeSnd(playHandle, seconds, 0);
 }
 
+void SNDITF_SetEventLevel(int playHandle, float level) {
+    if (SNDITF_SoundOn) SND_fn_vSetInstanceLevelSnd(playHandle, level);
+}
+
 void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group) {
     if (!SNDITF_SoundOn) return;
     SND_fn_vStopObjectSnd(SNDITF_ObjectKey(object), SNDITF_LibraryGroup(group));
@@ -258,3 +279,27 @@ void SNDITF_SetSoundParamValue(OBJ_tdst_GameObject *object, int value) {
     if (slot) *slot = value;
     else if (component) SND_fn_vDisplayError(0, "The SoundParam not allocated.");
 }
+
+void SNDITF_Disable3D(bool disabled) { SND_fn_vSetNo3DSnd(disabled); }
+
+namespace {
+int g_SoftwareBuffers = 0;
+int g_3DAlgorithm = 0;
+} // namespace
+
+void SNDITF_SetSoftwareBuffers(int value) { g_SoftwareBuffers = value; }
+int SNDITF_GetSoftwareBuffers() { return g_SoftwareBuffers; }
+
+void SNDITF_Set3DAlgorithm(int algorithm) {
+    if (algorithm >= 0 && algorithm <= 2) g_3DAlgorithm = algorithm;
+}
+int SNDITF_Get3DAlgorithm() { return g_3DAlgorithm; }
+
+int SNDITF_GetPlatformCharacter(char *out) {
+    *out = '0';
+    return 1;
+}
+
+int SNDITF_ToolReady() { return 1; }
+void SNDITF_ToolPing() {}
+void SNDITF_ToolSend(float, float, int) {}

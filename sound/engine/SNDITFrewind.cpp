@@ -82,6 +82,11 @@ float SNDITF_GetGlobalLevel() {
     return (1.0f - g_Level.progress) * g_Level.start + g_Level.progress * g_Level.target;
 }
 
+void SNDITF_GetGlobalLevelMove(float *target, float *seconds) {
+    *target = g_Level.target;
+    *seconds = g_Level.duration;
+}
+
 void SNDITF_SetGlobalLevelTarget(float target, float seconds) {
     g_Level.start = SNDITF_GetGlobalLevel();
     g_Level.target = target;

@@ -46,6 +46,7 @@ struct Groups {
     VolumeParam *p_ParamHead = nullptr, *p_ParamTail = nullptr;
     int32_t l_ParamCount = 0;
     int32_t l_DopplerOn = 1;
+    int32_t l_No3D = 0;
     int32_t l_RendererMode = 1;
 } g_Groups;
 
@@ -343,6 +344,9 @@ void SND_fn_vSetDopplerSnd(float factor) {
 }
 
 int32_t SND_fn_bIsDopplerOnSnd() { return g_Groups.l_DopplerOn; }
+
+void SND_fn_vSetNo3DSnd(int32_t on) { g_Groups.l_No3D = on != 0; }
+int32_t SND_fn_bIsNo3DSnd() { return g_Groups.l_No3D; }
 
 int32_t SND_fn_bSetRendererModeSnd(int32_t mode) {
     int32_t result = SND_fn_lSetRendererModeTool(mode);

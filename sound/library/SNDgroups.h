@@ -173,6 +173,9 @@ void SND_fn_vComputeMicrophoneStateSnd(Microphone *microphone, SND_tdstListener 
 // Global settings.
 void SND_fn_vSetDopplerSnd(float factor);
 int32_t SND_fn_bIsDopplerOnSnd();
+// While set (the game's 3D switch off), every sound's parameters say "not 3D".
+void SND_fn_vSetNo3DSnd(int32_t on);
+int32_t SND_fn_bIsNo3DSnd();
 int32_t SND_fn_bSetRendererModeSnd(int32_t mode);
 int32_t SND_fn_lGetRendererModeSnd();
 

@@ -64,6 +64,7 @@ struct SoundInstance {
     int32_t l_PauseFadeCurve;
     int32_t l_PauseCount;
     int32_t l_ResumePending;
+    SND_tdstReal r_EventLevel; // the engine's attenuation of this sound (dB, 0 none)
 };
 
 SoundPlayHandle SND_fn_lPlayEventSnd(int32_t referenceKind, int32_t object, int32_t group, SoundEvent *event, int32_t value,
@@ -75,6 +76,9 @@ int32_t SND_fn_bIsInstancePlayingSnd(SoundPlayHandle handle);
 float SND_fn_rGetPlayingTime(SoundPlayHandle handle);
 void SND_fn_vStopInstanceFadeSnd(SoundPlayHandle handle, float seconds, int32_t curve);
 void SND_fn_vStopInstanceSnd(SoundPlayHandle handle);
+// The engine's level of one sound (amplitude 0..1, 0 silences): an
+// attenuation its leaf applies from its next update on.
+void SND_fn_vSetInstanceLevelSnd(SoundPlayHandle handle, float amplitude);
 void SND_fn_vStopObjectSnd(int32_t object, int32_t group);
 void SND_fn_vStopGroupFadeSnd(int32_t group, float seconds, int32_t curve);
 void SND_fn_vStopGroupSnd(int32_t group);

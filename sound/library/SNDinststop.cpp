@@ -153,6 +153,15 @@ void SND_fn_vStopInstanceFadeSnd(int32_t handle, float seconds, int32_t curve) {
 
 void SND_fn_vStopInstanceSnd(int32_t handle) { SND_fn_vStopInstanceFadeSnd(handle, 0.0f, 0); }
 
+void SND_fn_vSetInstanceLevelSnd(SoundPlayHandle handle, float amplitude) {
+    if (handle == -1 || !SND_fn_bIsResourceLayerStartedSnd()) return;
+    SND_tdstSoundLock lock;
+    const SND_tdstReal level = amplitude >= 1.0f ? 0
+                               : amplitude > 0.0f ? SND_fn_rAmplitudeToDbSnd(SND_fn_rFloatToRealSnd(amplitude))
+                                                  : SND_C_SilenceDb;
+    for (SoundInstance *at = SND_fn_pstFindInstanceSnd(handle); at; at = at->p_Child) at->r_EventLevel = level;
+}
+
 void SND_fn_vStopObjectSnd(int32_t object, int32_t group) {
     if (!SND_fn_bIsResourceLayerStartedSnd()) return;
     SND_tdstSoundLock lock;

@@ -177,6 +177,7 @@ void SND_fn_vCompute3DParamsSnd(SoundPlayParams *params, int32_t object, int32_t
             InAxes(reference, reference, a, b, c, params->ar_Speed);
         }
     }
+    if (SND_fn_bIsNo3DSnd()) params->ul_Flags |= SND_C_ParamNot3D;
     params->uc_Pan = 64;
     if (object != -1) GroupRollOff(record, object, params);
     int32_t count = 0;
@@ -197,6 +198,7 @@ void SND_fn_vComputeLeafParamsSnd(SoundInstance *instance, SoundPlayParams *para
     SND_tdstReal level = SND_fn_rCurrentGroupLevelSnd(instance->l_Group);
     SND_tdstReal own = SND_fn_rCurrentObjectVolumeSnd(instance->l_Group, instance->l_Object);
     if (level || own) params->r_Volume = SND_fn_rAddVolumeSnd(SND_fn_rAddVolumeSnd(params->r_Volume, level), own);
+    if (instance->r_EventLevel) params->r_Volume = SND_fn_rAddVolumeSnd(params->r_Volume, instance->r_EventLevel);
     params->r_Pitch = instance->r_StartPitch;
     if (Word(event, SND_C_EventType) == EVENT_PLAY && Word(event, 16) != SND_C_One)
         params->r_Pitch = SND_fn_rMulRealRealSnd(params->r_Pitch, Word(event, 16));

@@ -68,8 +68,14 @@ TEST_F(ReferenceTest, storedValuesResolveByTypeAndArchiveState) {
         EXPECT_EQ(AI_ResolveIfReference(c.type, c.value), c.expected);
     }
     SNDITF_SoundOn = 1;
+    // A marked editor id (top four bits set) is the id while ids are kept, else its event's word.
+    SNDITF_EditorIdsInUse = 1;
+    EXPECT_EQ(AI_ResolveReference('/', 0xF0000123), 0x123u);
+    SNDITF_EditorIdsInUse = 0;
+    EXPECT_EQ(AI_ResolveReference('/', 0xF0000123), 0xF0000123u) << "no project: the stored value stays";
     SNDITF_SoundDisabled = 1;
     EXPECT_EQ(AI_ResolveReference('/', 0xFFFFFFFF), 0xFFFFFFFFu) << "switched-off sound keeps the id";
+    EXPECT_EQ(AI_ResolveReference('/', 0xF0000123), 0xF0000123u);
     for (char type : {')', ',', '-', '.', 'A'}) EXPECT_EQ(AI_ResolveIfReference(type, kLoadedKey), kLoadedKey);
 }
 

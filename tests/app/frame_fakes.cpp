@@ -20,6 +20,7 @@
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/containers/ptrtable.h"
 #include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
 
 std::vector<std::string> g_trace;
 
@@ -149,9 +150,9 @@ void SNDITF_ExpireEffects() { Trace("SNDITF_ExpireEffects"); }
 void SND_fn_vSynchroSound() { Trace("SND_fn_vSynchroSound"); }
 void SND_fn_vUpdateBankLoading() { Trace("SND_fn_vUpdateBankLoading"); }
 CSoundEventManager *CSoundEventManager::GetInstance() { return &g_soundEvents; }
-void CSoundEventManager::OneFrame() { Trace("CSoundEventManager::OneFrame"); }
+void CSoundEventManager::Update() { Trace("CSoundEventManager::Update"); }
 CVoiceManager *CVoiceManager::GetInstance() { return &g_voices; }
-void CVoiceManager::OneFrame() { Trace("CVoiceManager::OneFrame"); }
+void CVoiceManager::Update() { Trace("CVoiceManager::Update"); }
 
 // The object-position hook stays off.
 std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys() { return {}; }

@@ -19,7 +19,7 @@ using Trace = std::vector<std::string>;
 const Trace kFrameStart = {"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
 const Trace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
 const Trace kRender = {"Display_BeginFrame", "Display_EndFrame"};
-const Trace kSound = {"CSoundEventManager::OneFrame", "CVoiceManager::OneFrame", "SNDITF_UpdateGlobalLevel",
+const Trace kSound = {"CSoundEventManager::Update", "CVoiceManager::Update", "SNDITF_UpdateGlobalLevel",
                       "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
 const Trace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step"};
 const Trace kFrameEnd = {"WOR_PortalCrossing", "SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"};

@@ -357,8 +357,8 @@ TEST(GaoLoad, soundRecordsReadBackAndCopiesClearTheSixthValue) {
         datakit::GaoSound sound;
         OBJ_tdst_SoundRecord expected;
     } cases[] = {
-        {"five values", {16, 7, 8, 9, 0.5f, 0.25f}, {7, 8, 9, 0.5f, 0.25f, 0}},
-        {"three values", {12, -3, 1, 2, 0.5f, 0.25f}, {-3, 1, 2, -1.0f, -1.0f, 0}},
+        {"five values", {16, 7, 8.0f, 9.5f, 0.5f, 0.25f}, {7, 8.0f, 9.5f, 0.5f, 0.25f, 0}},
+        {"three values", {12, -3, 1.0f, 2.0f, 0.5f, 0.25f}, {-3, 1.0f, 2.0f, -1.0f, -1.0f, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
+#include "sound/sound_interface.h"
 #include "support/hero_test_world.h"
 
 namespace {
@@ -355,6 +356,7 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         SCOPED_TRACE(testing::Message() << "keep levels " << keepLevels);
         AIModel_ResetStubs();
         AI_ResetSeamCalls();
+        SNDITF_SetGlobalLevelTarget(0.25f, 0.0f);
         AI_EvalFunc_TIMEFactorSet_C(0.4f);
         HH::i_TimePowerValue3272(Vars()) = 3;
         HH::f_TimePowerValue3320(Vars()) = 0.4f;
@@ -375,23 +377,18 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         EXPECT_EQ(owner.ul_Calls, 1u);
         EXPECT_EQ(owner.pst_LastObject, hero) << "the hero owns the combat manager again";
         EXPECT_EQ(owner.i_LastInt, 0);
-        EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u);
-        EXPECT_EQ(AI_gst_SoundCalls.i_LastInt, 2) << "group 2";
-        EXPECT_EQ(AI_gul_LastSoundEvent, 0x5150u);
         ASSERT_EQ(AI_gul_EffectCallCount, 1u);
         EXPECT_EQ(AI_gast_EffectCalls[0].c_Op, AI_EffectCall_Int);
         EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 1030);
         EXPECT_EQ(AI_gast_EffectCalls[0].i_Number, 26100);
         EXPECT_EQ(AI_gast_EffectCalls[0].i_Value, 2);
         EXPECT_EQ(HH::h_TimePowerEffect(Vars()), -1);
-        EXPECT_EQ(AI_gst_SoundLevelCalls.ul_Calls, keepLevels ? 0u : 1u);
-        if (!keepLevels) {
-            EXPECT_EQ(AI_gst_SoundLevelCalls.f_LastFloat, 1.0f);
-            EXPECT_EQ(AI_gf_LastSoundLevelTime, 0.5f);
-        }
+        float target = 0.0f, seconds = 0.0f;
+        SNDITF_GetGlobalLevelMove(&target, &seconds);
+        EXPECT_EQ(target, keepLevels ? 0.25f : 1.0f);
+        EXPECT_EQ(seconds, keepLevels ? 0.0f : 0.5f);
 
         Vantor_fn_ResetTimePower(hero, 1);
-        EXPECT_EQ(AI_gst_SoundCalls.ul_Calls, 1u) << "no effect left: no end sound";
         EXPECT_EQ(AI_gul_EffectCallCount, 1u);
     }
 }

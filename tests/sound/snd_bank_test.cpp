@@ -9,6 +9,8 @@
 #include "sound/snd_data_fixture.h"
 
 #include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
+#include "engine/sound/SNDITFstart.h"
 
 #include <cstring>
 #include <functional>
@@ -512,6 +514,108 @@ TEST_F(SoundBankSetTest, ASetWhoseBankFailsReleasesOnlyWhatNoOtherSetUses) {
     EXPECT_TRUE(Loaded(20));
     EXPECT_EQ(SND_fn_bUnLoadBankSetNowSnd("A"), 1);
     EXPECT_FALSE(Loaded(20));
+}
+
+// The voice manager's lists load their banks "VM_%05d" as bank sets.
+class VoiceBankTest : public SoundBankTest {
+protected:
+    void SetUp() override {
+        SoundBankTest::SetUp();
+        PutBank("v7", SampleBank(70, 170, 64, 1));
+        PutBank("v8", SampleBank(80, 180, 64, 2));
+        LoadProject({{"VM_00007", {"v7"}}, {"VM_00008", {"v8"}}});
+        m_Voices = CVoiceManager::Create();
+    }
+    void TearDown() override {
+        CVoiceManager::Destroy();
+        SoundBankTest::TearDown();
+    }
+    // Frames of bank loading and voice updates until the list's state is the one wanted.
+    int32_t FramesUntilState(int id, int state) {
+        return FramesUntil([&] {
+            m_Voices->Update();
+            return m_Voices->FindList(id)->i_BankState == state;
+        });
+    }
+    static bool Loaded(uint32_t eventId) { return SND_fn_hGetSoundEventHandleFromEditorId(eventId) != nullptr; }
+    CVoiceManager *m_Voices = nullptr;
+};
+
+TEST_F(VoiceBankTest, ListsLoadUnloadAndSwitchTheirBanks) {
+    const int32_t voices[] = {70};
+    m_Voices->AddVoiceList(nullptr, 7, 1, voices, 0);
+    m_Voices->AddVoiceList(nullptr, 8, 1, voices, 0);
+    m_Voices->AddVoiceList(nullptr, 9, 1, voices, 0);
+    m_Voices->LoadBank(7);
+    EXPECT_EQ(m_Voices->FindList(7)->i_BankState, CVoiceManager::Loading);
+    EXPECT_FALSE(m_Voices->IsBankReady(7));
+    EXPECT_GT(FramesUntilState(7, CVoiceManager::Loaded), 0);
+    EXPECT_TRUE(m_Voices->IsBankReady(7));
+    EXPECT_TRUE(Loaded(70));
+
+    m_Voices->SwitchBank(8);
+    EXPECT_EQ(m_Voices->FindList(7)->i_BankState, CVoiceManager::Unloading);
+    EXPECT_EQ(m_Voices->FindList(8)->i_BankState, CVoiceManager::Loading);
+    EXPECT_GT(FramesUntilState(8, CVoiceManager::Loaded), 0);
+    EXPECT_GE(FramesUntilState(7, CVoiceManager::NotLoaded), 0);
+    EXPECT_EQ(m_Voices->FindList(7)->i_BankState, CVoiceManager::NotLoaded);
+    EXPECT_TRUE(Loaded(80));
+    EXPECT_FALSE(Loaded(70));
+
+    m_Voices->UnloadBank(8);
+    EXPECT_GT(FramesUntilState(8, CVoiceManager::NotLoaded), 0);
+    EXPECT_FALSE(Loaded(80));
+    // A list without a bank set in the project stays unloaded rather than loading for ever.
+    m_Voices->LoadBank(9);
+    EXPECT_EQ(m_Voices->FindList(9)->i_BankState, CVoiceManager::NotLoaded);
+}
+
+// The world lists' sound bank: the set named by the list's key replaces the
+// previous one, and a language change reloads it through "chglang".
+class WorldBankTest : public SoundBankTest {
+protected:
+    void SetUp() override {
+        SoundBankTest::SetUp();
+        PutBank("w1", SampleBank(11, 111, 64, 1));
+        PutBank("w2", SampleBank(12, 112, 64, 2));
+        PutBank("cl", SampleBank(13, 113, 64, 3));
+        LoadProject({{"0x00001234", {"w1"}}, {"0x00005678", {"w2"}}, {"chglang", {"cl"}}});
+        SNDITF_SoundOn = 1;
+        SNDITF_EditorIdsInUse = 1;
+        WOR_SoundBankKey = -1;
+    }
+    void TearDown() override {
+        SNDITF_SoundOn = 0;
+        SNDITF_EditorIdsInUse = 0;
+        WOR_SoundBankKey = -1;
+        SoundBankTest::TearDown();
+    }
+    static bool Loaded(uint32_t eventId) { return SND_fn_hGetSoundEventHandleFromEditorId(eventId) != nullptr; }
+};
+
+TEST_F(WorldBankTest, AWorldListSwitchesItsBankAndALanguageChangeReloadsIt) {
+    SNDITF_SwitchListBanks(0x1234, 1);
+    EXPECT_EQ(WOR_SoundBankKey, 0x1234);
+    EXPECT_TRUE(Loaded(11)) << "the loading ran to its end";
+    SNDITF_SwitchListBanks(0x1234, 1);
+    EXPECT_EQ(WOR_SoundBankKey, 0x1234) << "the same list keeps its bank";
+    SNDITF_SwitchListBanks(0x5678, 0);
+    EXPECT_EQ(WOR_SoundBankKey, 0x5678);
+    EXPECT_GT(FramesUntil([] { return Loaded(12) && !Loaded(11); }), 0) << "in the background";
+
+    // A language change unloads the world bank, passes through "chglang" and reloads it.
+    SNDITF_SetLanguage();
+    EXPECT_FALSE(Loaded(12));
+    EXPECT_GT(FramesUntil([] { return Loaded(12) && !Loaded(13); }), 0);
+
+    // A list without a bank set in the project leaves no world bank.
+    snd_test::Reports reports;
+    SNDITF_SwitchListBanks(0x9999, 1);
+    EXPECT_EQ(WOR_SoundBankKey, -1);
+    EXPECT_FALSE(Loaded(12)) << "the previous bank went";
+    SNDITF_SoundOn = 0;
+    SNDITF_SwitchListBanks(0x1234, 1);
+    EXPECT_EQ(WOR_SoundBankKey, -1) << "sound off: nothing";
 }
 
 } // namespace

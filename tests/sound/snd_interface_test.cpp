@@ -41,7 +41,7 @@ protected:
             SNDITF_GroupVolumeParam[slot] = SND_fn_pvCreateVolumeParamSnd();
             SNDITF_GroupHandle[slot] = SND_fn_lCreateGroupSnd(nullptr, SNDITF_GroupVolumeParam[slot]);
         }
-        SNDITF_gst_Links = {InterfaceTime, InterfaceDelta, InterfaceParamValue};
+        SNDITF_gst_Links = {InterfaceTime, InterfaceDelta, InterfaceParamValue, nullptr};
         SNDITF_SoundOn = 1;
         SNDITF_GameSoundsOn = 1;
         SNDITF_EditorIdsInUse = 0;

@@ -132,8 +132,8 @@ std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
             const GaoSound &s = o.sound;
             out.Word(s.size);
             out.Word(uint32_t(s.first));
-            out.Word(s.second);
-            out.Word(s.third);
+            out.Float(s.second);
+            out.Float(s.third);
             if (s.size >= 16) out.Float(s.fourth), out.Float(s.fifth);
         }
         if (id & 0x40000u) out.Word(o.linksKey);

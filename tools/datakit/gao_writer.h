@@ -36,7 +36,7 @@ struct GaoVisual {
 struct GaoSound {
     uint32_t size = 16;
     int32_t first = -1;
-    uint32_t second = 0, third = 0;
+    float second = 0.0f, third = 0.0f; // roll-off distances
     float fourth = -1.0f, fifth = -1.0f;
 };
 
