@@ -233,7 +233,7 @@ size_t Count(const std::string &text, const std::string &what) {
     return n;
 }
 
-// The space bar (pad 0's button 0) held for six seconds of playback once the
+// The R key (pad 0's button 4) held for six seconds of playback once the
 // box rests: the rewind script starts one playback and asks it to end on
 // release. The box rises back along its fall while the playback runs and
 // falls again after it, onto the floor. Every frame steps 17 ms of game time,
@@ -241,7 +241,7 @@ size_t Count(const std::string &text, const std::string &what) {
 TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     TempFolder folder;
     const std::string input = folder / "input.txt";
-    std::ofstream(input) << "120 keydown Space\n480 keyup Space\n";
+    std::ofstream(input) << "120 keydown R\n480 keyup R\n";
     std::string out;
     EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
                           input + "'",
