@@ -218,7 +218,11 @@ TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
               0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
-    EXPECT_EQ(log.find("refused"), std::string::npos) << "every script file is accepted: " << log;
+    // The loaders' refusals ("file ... refused)", "... refused: why"), not a
+    // script's own trace of a refusal.
+    EXPECT_EQ(log.find("refused)"), std::string::npos) << "every script file is accepted: " << log;
+    EXPECT_EQ(log.find("refused:"), std::string::npos) << "every file is accepted: " << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << "the scripts, the hero's among them, run cleanly: " << log;
     const std::vector<float> heights = BoxHeights(log);
     ASSERT_EQ(heights.size(), 300u) << log;
     EXPECT_LT(heights[150], heights.front() - 0.5f) << "it falls";
