@@ -95,12 +95,17 @@ set(VANTOR_TEST_PCH <gtest/gtest.h> <algorithm> <chrono> <cstdint> <cstring> <fi
 # back as false alarms in every test; the sanitizer legs check the same
 # accesses at run time.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  set(VANTOR_TEST_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  set(VANTOR_TEST_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 # Test programs compile without optimisation whatever the build type: their
 # own code is framework macros and calls into the libraries, which keep the
 # build's level, and optimising it cost over half of a cold build.
-list(APPEND VANTOR_TEST_PCH_OPTIONS -O0)
+list(APPEND VANTOR_TEST_OPTIONS -O0)
+# Only the libraries are fuzzed: test programs without the coverage probes
+# compile a fifth faster in the fuzz build (which the sanitizer leg runs).
+if(VANTOR_FUZZ)
+  list(APPEND VANTOR_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 # vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
@@ -122,7 +127,7 @@ function(vantor_test name)
                         Threads::Threads)
   target_link_options(${name} PRIVATE ${ARG_LINK_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM vantor_test_pch)
-  target_compile_options(${name} PRIVATE ${VANTOR_TEST_PCH_OPTIONS})
+  target_compile_options(${name} PRIVATE ${VANTOR_TEST_OPTIONS})
   list(LENGTH ARG_SOURCES source_count)
   if(VANTOR_UNITY AND source_count GREATER 1)
     # The tests of one program share the framework's templates and the

@@ -1,4 +1,4 @@
-// Not built: software sources and the mixer (memory sources, stream voices, transition sources). No source is made (-1), none plays, detaching and destroying do nothing, a context is 0.
+// Not built: software sources (memory sources, stream voices, transition sources). No source is made (-1), none plays, detaching and destroying do nothing, a context is 0.
 #include "sound/tool/SNDmanvoice.h"
 
 int32_t SND_fn_bCreateSoftwareSourceSnd(SND_tdstSoundManager *, SND_tdst_ManagerVoice *, SoundResource *,
