@@ -101,7 +101,6 @@ using Vec = AI_ArgVector;
 
 TextObj_tdst_Data *TextOf(OBJ_tdst_GameObject *object) { return TextObj_GetData(object); }
 
-void SetString(OBJ_tdst_GameObject *o, int32_t n, const char *text) { TextObj_SetString(o, n, text); }
 void SetLetterCode(OBJ_tdst_GameObject *o, int32_t n, int32_t letter, int32_t code) {
     TextObj_SetLetterCode(TextOf(o), n, letter, uint16_t(code));
 }
@@ -209,6 +208,9 @@ void TextObj_CopyLettersToText(OBJ_tdst_GameObject *object, int32_t string, int3
     TextObj_GetLetters(object, string, letter, count, target, int(std::strlen(target)));
 }
 
+void AI_EvalFunc_TEXTStringSet_C(OBJ_tdst_GameObject *object, int32_t string, const char *text) {
+    TextObj_SetString(object, string, text);
+}
 void AI_EvalFunc_TEXTStringVectorSet_C(OBJ_tdst_GameObject *object, int32_t string, const MATH_tdst_Vector *vector) {
     TextObj_SetStringVector(TextOf(object), string, vector);
 }
@@ -224,7 +226,9 @@ void AI_EvalFunc_TEXTLettersAlphaSet_C(OBJ_tdst_GameObject *object, int32_t stri
     TextObj_SetLettersAlpha(TextOf(object), string, letter, count, uint32_t(alpha) & 0xFF);
 }
 
-AI_tdst_Node *AI_EvalFunc_TEXTStringSet(AI_tdst_Node *n) { return MakeEvaluator<&SetString, Obj, Int, AI_ArgString>(n); }
+AI_tdst_Node *AI_EvalFunc_TEXTStringSet(AI_tdst_Node *n) {
+    return MakeEvaluator<&AI_EvalFunc_TEXTStringSet_C, Obj, Int, AI_ArgString>(n);
+}
 AI_tdst_Node *AI_EvalFunc_TEXTLetterCodeSet(AI_tdst_Node *n) { return MakeEvaluator<&SetLetterCode, Obj, Int, Int, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTLettersColorSet(AI_tdst_Node *n) {
     return MakeEvaluator<&AI_EvalFunc_TEXTLettersColorSet_C, Obj, Int, Int, Int, Int>(n);

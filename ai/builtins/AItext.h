@@ -58,6 +58,7 @@ void TextObj_CopyLettersToText(OBJ_tdst_GameObject *object, int32_t string, int3
                                AI_tdst_TextRef reference);
 
 // C twins of the text object built-ins.
+void AI_EvalFunc_TEXTStringSet_C(OBJ_tdst_GameObject *object, int32_t string, const char *text);
 void AI_EvalFunc_TEXTStringVectorSet_C(OBJ_tdst_GameObject *object, int32_t string, const MATH_tdst_Vector *vector);
 void AI_EvalFunc_TEXTStringFieldSet_C(OBJ_tdst_GameObject *object, int32_t string, int32_t value);
 void AI_EvalFunc_TEXTLettersColorSet_C(OBJ_tdst_GameObject *object, int32_t string, int32_t letter, int32_t count,

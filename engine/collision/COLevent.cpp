@@ -56,6 +56,15 @@ bool Admits(const COL_tdst_EventLineHit &hit, int type, uint32_t mask) {
     return lineType == 1 && (type == 0 || type == lineType) && (!mask || (hit.pst_Line->GetFlags() & mask));
 }
 
+// Calls visit(index, hit) for each hit of the query with a line of the type
+// and mask, in order, while visit answers true.
+template <class Visit> void ForEachAdmitted(const COL_tdst_EventLineQuery *q, int type, uint32_t mask, Visit visit) {
+    for (uint32_t i = 0; i < q->ul_NbHits; ++i) {
+        const COL_tdst_EventLineHit &hit = q->ast_Hits[i];
+        if (hit.pst_Line && Admits(hit, type, mask) && !visit(int(i), hit)) return;
+    }
+}
+
 void ToWorld(const COL_tdst_EventLineHit &hit, const MATH_tdst_Vector &p, MATH_tdst_Vector *out) {
     if (hit.pst_Owner)
         Matrix_TransformVertex(out, OBJ_pst_GetAbsoluteMatrix(hit.pst_Owner), &p);
@@ -528,16 +537,15 @@ int COL_EventLineQueryNearestHit(int n, const MATH_tdst_Vector *point, int type,
     if (!q) return -1;
     int best = -1;
     float nearest = kFar;
-    for (uint32_t i = 0; i < q->ul_NbHits; ++i) {
-        const COL_tdst_EventLineHit &hit = q->ast_Hits[i];
-        if (!hit.pst_Line || !Admits(hit, type, mask)) continue;
+    ForEachAdmitted(q, type, mask, [&](int i, const COL_tdst_EventLineHit &hit) {
         const float d = hit.pst_Owner ? hit.pst_Line->DistanceToPointWorld(point, OBJ_pst_GetAbsoluteMatrix(hit.pst_Owner))
                                       : hit.pst_Line->DistanceToPoint(point);
         if (d < nearest) {
             nearest = d;
-            best = int(i);
+            best = i;
         }
-    }
+        return true;
+    });
     return best;
 }
 
@@ -604,13 +612,13 @@ int COL_EventLineQueryClosestFind(int n, const MATH_tdst_Vector *point, float di
     const COL_tdst_EventLineQuery *q = Query(n);
     if (!q) return 0;
     int stored = 0;
-    for (uint32_t i = 0; i < q->ul_NbHits && stored < capacity; ++i) {
-        const COL_tdst_EventLineHit &hit = q->ast_Hits[i];
-        if (!hit.pst_Line || !Admits(hit, type, mask)) continue;
+    ForEachAdmitted(q, type, mask, [&](int i, const COL_tdst_EventLineHit &hit) {
+        if (stored >= capacity) return false;
         MATH_tdst_Vector a, b;
         WorldEnds(hit, &a, &b);
-        if (SegmentDistance(point, &a, &b) <= distance) indices[stored++] = int(i);
-    }
+        if (SegmentDistance(point, &a, &b) <= distance) indices[stored++] = i;
+        return true;
+    });
     return stored;
 }
 
@@ -619,16 +627,16 @@ int COL_EventLineQuerySphereCrossings(int n, const MATH_tdst_Vector *centre, flo
     const COL_tdst_EventLineQuery *q = Query(n);
     if (!q) return 0;
     int stored = 0;
-    for (uint32_t i = 0; i < q->ul_NbHits && stored < capacity; ++i) {
-        const COL_tdst_EventLineHit &hit = q->ast_Hits[i];
-        if (!hit.pst_Line || !Admits(hit, type, mask)) continue;
+    ForEachAdmitted(q, type, mask, [&](int i, const COL_tdst_EventLineHit &hit) {
+        if (stored >= capacity) return false;
         MATH_tdst_Vector a, b, p1, p2;
         DirectedEnds(hit, &a, &b);
         float t1, t2;
         const int crossings = GEO_SegmentIntersectSphere(&a, &b, centre, radius, &t1, &t2, &p1, &p2);
-        if (crossings >= 1) indices[stored] = int(i), points[stored++] = p1;
-        if (crossings == 2 && stored < capacity) indices[stored] = int(i), points[stored++] = p2;
-    }
+        if (crossings >= 1) indices[stored] = i, points[stored++] = p1;
+        if (crossings == 2 && stored < capacity) indices[stored] = i, points[stored++] = p2;
+        return true;
+    });
     return stored;
 }
 

@@ -7,6 +7,7 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIrecorder.h"
+#include "ai/builtins/AItext.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "logic/objects/LevelFlow.h"
@@ -78,12 +79,18 @@ int FrontEndPageTrack0() {
     return AI_C_Native_Done;
 }
 
+int TextTrack0() {
+    if (CountRun() == 1) AI_EvalFunc_TEXTStringSet_C(AI_gpst_CalledGameObject, 0, DEMO_C_TextString);
+    return AI_C_Native_Done;
+}
+
 const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
+    {DEMO_C_TextTrackKey, TextTrack0},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
 

@@ -17,7 +17,11 @@
 // change resets the worlds, so it comes after the longest of the other demo
 // runs (800 frames). The front-end world's page object's track 0 (compiled
 // only: its file holds no nodes) shows the profile-creation page, the page a
-// folder without profiles opens on, at its first run and logs it.
+// folder without profiles opens on, at its first run and logs it. The text
+// object's track 0 counts its runs in its first variable and, at its first
+// run, writes the demo's string into its string 0 (built-in 8350). The
+// string is a plain string value (the node list's string constant, the
+// twin's literal), not a reference into a text bank: the demo has none.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,13 @@ constexpr int32_t DEMO_C_FrontEndTriggerRun = 1000;
 // The front-end page object's script, laid out as the root's.
 constexpr uint32_t DEMO_C_FrontEndPageInstanceKey = 0x3E000361;
 constexpr uint32_t DEMO_C_FrontEndPageTrackKey = DEMO_C_FrontEndPageInstanceKey + 3;
+
+// The text object's script, laid out as the root's. Its string's markup
+// sizes the letters 0.04 x 0.09 of the screen (the shape of the font's
+// cells) and puts them 0.04 below the top; the letters follow its last backslash.
+constexpr uint32_t DEMO_C_TextInstanceKey = 0x3E000265;
+constexpr uint32_t DEMO_C_TextTrackKey = DEMO_C_TextInstanceKey + 3;
+constexpr const char *DEMO_C_TextString = "\\w0.04\\" "\\h0.09\\" "\\y0.04\\" "Hello from a script";
 
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

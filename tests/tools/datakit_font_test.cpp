@@ -1,5 +1,7 @@
-// The data kit's pixmap font writer, byte for byte at the table's fields, and
-// the fixture-font maker's glyphs rasterised from DejaVu Sans.
+// The data kit's pixmap font writer, byte for byte at the table's fields,
+// the fixture-font maker's glyphs rasterised from DejaVu Sans, and the cell
+// font texture made from a pixmap font.
+#include "tools/datakit/fontdesc_writer.h"
 #include "tools/datakit/mft_writer.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,67 @@ TEST(DatakitFont, RasterisesTheFixtureFontsGlyphsIntoOneImage) {
     EXPECT_GT(covered, h.height * 2) << "two strokes at least";
     EXPECT_FALSE(datakit::MakeFixtureFont("/nonexistent.ttf", "X", 16, font, error));
     EXPECT_NE(error.find("/nonexistent.ttf"), std::string::npos);
+}
+
+// A pixmap font of three glyphs over an 8 x 4 image whose bytes count up
+// from 1: A (2 x 3 on the baseline), W (6 x 2, wider than a cell), g (2 x 3,
+// two rows below the baseline).
+datakit::MftFont CellTestFont() {
+    datakit::MftFont font;
+    font.width = 8;
+    font.height = 4;
+    for (int i = 0; i < 32; ++i) font.coverage.push_back(uint8_t(i + 1));
+    font.glyphs['A' - 32] = {2, 3, 0, 3, 3, {0.0f, 0.0f, 0.25f, 0.75f}};
+    font.glyphs['W' - 32] = {6, 2, 0, 2, 7, {0.25f, 0.0f, 1.0f, 0.5f}};
+    font.glyphs['g' - 32] = {2, 3, 0, 1, 3, {0.25f, 0.25f, 0.5f, 1.0f}};
+    return font;
+}
+
+TEST(DatakitFont, LaysAPixmapFontOutInEqualCellsOnOneBaseline) {
+    const datakit::MftFont font = CellTestFont();
+    // 'A'..'g' is 39 characters: three rows of 4 x 6 cells, in 64 x 32.
+    const datakit::CellFontTexture t = datakit::MakeCellFontTexture(font, 'A', 'g', 4, 6);
+    ASSERT_EQ(t.width, 64);
+    ASSERT_EQ(t.height, 32);
+    ASSERT_EQ(t.rgba.size(), 64u * 32u * 4u);
+    // Image rows from the top; stored bottom-up.
+    auto alpha = [&](int x, int y) { return int(t.rgba[(size_t(t.height - 1 - y) * t.width + size_t(x)) * 4 + 3]); };
+    auto cellAlphas = [&](int cellX, int cellY) {
+        std::vector<int> values;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 4; ++x) values.push_back(alpha(cellX + x, cellY + y));
+        return values;
+    };
+    // Ascent 3, descent 2: the baseline 3 rows down, the set's 5 rows centred in 6.
+    EXPECT_EQ(cellAlphas(0, 0), (std::vector<int>{0, 1, 2, 0, 0, 9, 10, 0, 0, 17, 18, 0, //
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "A centred across its cell, standing on the baseline";
+    EXPECT_EQ(cellAlphas(24, 6), (std::vector<int>{0, 0, 0, 0, 4, 5, 6, 7, 12, 13, 14, 15, //
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "W ('A' + 22: column 6, row 1) on the baseline, cut at both sides";
+    EXPECT_EQ(cellAlphas(24, 12), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 11, 12, 0, //
+                                                    0, 19, 20, 0, 0, 27, 28, 0, 0, 0, 0, 0}))
+        << "g ('A' + 38: column 6, row 2) two rows below the baseline";
+    int colourless = 0;
+    for (size_t i = 0; i < t.rgba.size(); i += 4)
+        colourless += t.rgba[i] != 0xFF || t.rgba[i + 1] != 0xFF || t.rgba[i + 2] != 0xFF;
+    EXPECT_EQ(colourless, 0) << "letters are white: the text's colours tint them";
+    ASSERT_EQ(t.glyphs.size(), 39u);
+    const datakit::FontGlyph &g = t.glyphs.back();
+    EXPECT_EQ(g.code, uint32_t('g'));
+    EXPECT_FLOAT_EQ(g.uLeft, 24.0f / 64.0f);
+    EXPECT_FLOAT_EQ(g.vTop, 14.0f / 32.0f) << "image rows 12-17 are stored rows 14-19";
+    EXPECT_FLOAT_EQ(g.uRight, 28.0f / 64.0f);
+    EXPECT_FLOAT_EQ(g.vBottom, 20.0f / 32.0f);
+
+    struct Refused {
+        const char *name;
+        uint32_t first, last;
+        int cellWidth;
+    } refused[] = {{"below the first code", 31, 40, 4}, {"past the last code", 200, 256, 4},
+                   {"an empty range", 'B', 'A', 4}, {"a cell of no width", 'A', 'B', 0}};
+    for (const Refused &r : refused)
+        EXPECT_TRUE(datakit::MakeCellFontTexture(font, r.first, r.last, r.cellWidth, 6).rgba.empty()) << r.name;
 }
 
 } // namespace

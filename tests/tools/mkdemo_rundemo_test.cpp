@@ -175,7 +175,8 @@ golden::Frame Shrink(const d3d::DecodedImage &image) {
 }
 
 // Print Screen pressed at frame 60 of a headless run saves the start world:
-// the floor-level textured cube, the lightmapped panel, lit by the demo's lights.
+// the floor-level textured cube, the lightmapped panel, lit by the demo's
+// lights, and across the top the string the text object's script wrote.
 TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     TempFolder scripts;
     std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";

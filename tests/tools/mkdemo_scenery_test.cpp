@@ -1,6 +1,7 @@
 // The demo's drawn objects as the engine loads them from the demo archive's
-// start world: the cube's two textured sub-materials and the panel's device
-// buffers, lightmap page and lightmap stream.
+// start world: the cube's two textured sub-materials, the panel's device
+// buffers, lightmap page and lightmap stream, and the text object with its
+// font.
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -11,13 +12,20 @@
 #include "graphics/material.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/display.h"
+#include "graphics/text/font.h"
+#include "graphics/text/text_object.h"
 #include "graphics/textures/lightmap.h"
+#include "graphics/textures/texture_file.h"
+#include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_scenery.h"
+#include "tools/mkdemo/demo_text.h"
+
+#include <cstring>
 
 namespace {
 
@@ -94,6 +102,68 @@ TEST_F(DemoScenery, thePanelDrawsFromDeviceBuffersWithItsLightmapPageAndStream) 
     const auto *stream = static_cast<const PCVertexBuffer *>(visual->pst_VertexData);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->Capacity(), mkdemo::kDemoPanelVertices) << "one lightmap vertex a drawn vertex";
+}
+
+// The text object holds no letters until its script runs; its material's
+// one layer names the font texture, whose descriptor gives every character
+// of the font its cell (the half texel added on the left and top edges), and
+// the cells hold the fixture font's glyphs: coverage in 'H', none in the space.
+TEST_F(DemoScenery, theTextObjectDrawsWithTheFixtureFontLaidOutInCells) {
+    StartWorld();
+    const OBJ_tdst_Visual *visual = VisualOf(mkdemo::kDemoTextKey);
+    ASSERT_NE(visual, nullptr);
+    EXPECT_TRUE(visual->ul_VisualFlags & 0x8) << "drawn";
+    auto *graphic = static_cast<GraphicObject *>(visual->pst_GraphicObject);
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_EQ(GRO_GetType(graphic), GRO_C_TypeText);
+    const auto *text = reinterpret_cast<const TextObj_tdst_Data *>(graphic);
+    EXPECT_EQ(text->l_LetterCapacity, int32_t(mkdemo::kDemoTextLetters));
+    for (int i = 0; i < TextObj_C_Strings; ++i) EXPECT_EQ(text->dst_String[i].uw_Count, 0) << "string " << i;
+
+    ASSERT_NE(visual->pst_Material, nullptr);
+    ASSERT_EQ(GRO_GetType(visual->pst_Material), GRO_C_TypeMaterial);
+    const auto *material = static_cast<const Material *>(visual->pst_Material);
+    ASSERT_NE(material->pst_FirstLayer, nullptr);
+    const int16_t texture = material->pst_FirstLayer->w_Texture;
+    ASSERT_GE(texture, 0);
+    EXPECT_EQ(TEX_List_GetTexture(texture)->ul_Key, mkdemo::kDemoTextFontTextureKey);
+
+    TEX_tdst_FileInfo info{};
+    ASSERT_TRUE(TEX_File_GetInfo(mkdemo::kDemoTextFontTextureKey, &info, false));
+    ASSERT_TRUE(TEX_File_LoadPixels(mkdemo::kDemoTextFontTextureKey, &info));
+    ASSERT_EQ(TEX_gl_FontCount, 1) << "the texture is a font";
+    const TEX_tdst_Font &font = TEX_gdst_Fonts[0];
+    EXPECT_EQ(TEX_Font_GetForMaterial(static_cast<GraphicObject *>(visual->pst_Material), 0), &font);
+    const float width = info.uw_Width, height = info.uw_Height;
+    const int cellW = mkdemo::kDemoTextCellWidth, cellH = mkdemo::kDemoTextCellHeight;
+    // A cell's left column and lowest stored row: 16 cells a row from the image's top, rows stored bottom-up.
+    auto cellOf = [&](uint32_t code) {
+        const int cell = int(code - mkdemo::kDemoTextFirstChar);
+        return std::pair<int, int>{cell % 16 * cellW, int(info.uw_Height) - (cell / 16 + 1) * cellH};
+    };
+    for (uint32_t code = mkdemo::kDemoTextFirstChar; code <= mkdemo::kDemoTextLastChar; ++code) {
+        const TEX_tdst_FontGlyph &glyph = font.ast_Glyph[code - TEX_C_FontFirstChar];
+        const auto [x, y] = cellOf(code);
+        EXPECT_FLOAT_EQ(glyph.f_ULeft, (float(x) + 0.5f) / width) << code;
+        EXPECT_FLOAT_EQ(glyph.f_VTop, (float(y) + 0.5f) / height) << code;
+        EXPECT_FLOAT_EQ(glyph.f_URight, float(x + cellW) / width) << code;
+        EXPECT_FLOAT_EQ(glyph.f_VBottom, float(y + cellH) / height) << code;
+    }
+    EXPECT_EQ(font.ast_Glyph[mkdemo::kDemoTextLastChar + 1 - TEX_C_FontFirstChar].f_URight, 0.0f) << "past the set";
+
+    ASSERT_NE(info.p_Pixels, nullptr);
+    const auto *pixels = static_cast<const uint8_t *>(info.p_Pixels);
+    auto covered = [&](uint32_t code) {
+        const auto [x0, y0] = cellOf(code);
+        int count = 0;
+        for (int y = y0; y < y0 + cellH; ++y)
+            for (int x = x0; x < x0 + cellW; ++x)
+                count += pixels[(size_t(y) * info.uw_Width + size_t(x)) * 4 + 3] > 128;
+        return count;
+    };
+    EXPECT_GT(covered('H'), cellH) << "two strokes and a bar";
+    EXPECT_EQ(covered(' '), 0);
+    TEX_File_FreeBuffers(&info);
 }
 
 } // namespace

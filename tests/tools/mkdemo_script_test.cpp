@@ -10,7 +10,9 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "engine/world_change.h"
-#include "graphics/textures.h"
+#include "graphics/display.h"
+#include "graphics/text/text_object.h"
+#include "graphics/text/text_ops.h"
 #include "tests/sdk/big_test_support.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
@@ -30,10 +32,12 @@
 #include "logic/hero/VantorRows.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_text.h"
 #include "tools/datakit/wow_start_world.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,7 +46,7 @@ class DemoScript : public bigtest::KeyLoaderArchiveTest {
 protected:
     void SetUp() override {
         KeyLoaderArchiveTest::SetUp();
-        TEX_List_Init(); // the demo's materials name textures
+        GFX_Init(); // the demo's visuals load through the graphic-object rows (the text object's too)
         ENG_gst_AppLinks = {};
         ENG_gst_AppLinks.pi_LoopRunning = &m_loopRunning;
         PCHD_LinkScriptSaves(); // the scripts' saves reach the shell as in the game
@@ -56,7 +60,7 @@ protected:
         DEMO_UnregisterCompiledScripts();
         LOA_gb_SpeedMode = false;
         ENG_gst_AppLinks = {};
-        TEX_List_Close();
+        GFX_Close();
         KeyLoaderArchiveTest::TearDown();
     }
     // Starts the demo's start world (or the archive's start key, the
@@ -148,10 +152,51 @@ TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
     }
 }
 
-// The instance of the demo object of the key, or null.
-AI_tdst_Instance *InstanceOfKey(uint32_t key) {
+// The demo object of the key and its instance, or null.
+OBJ_tdst_GameObject *ObjectOfKey(uint32_t key) {
     const uint32_t word = AI_ResolveReference('(', key);
-    return word == key || word == AI_C_RefNotLoaded ? nullptr : AI_InstanceOf(Mem_WordTo<OBJ_tdst_GameObject>(word));
+    return word == key || word == AI_C_RefNotLoaded ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
+}
+AI_tdst_Instance *InstanceOfKey(uint32_t key) {
+    OBJ_tdst_GameObject *object = ObjectOfKey(key);
+    return object ? AI_InstanceOf(object) : nullptr;
+}
+
+// The text object's script writes the demo's string into string 0 at its
+// first run: the letters after the markup, sized and placed by it at the
+// 640 x 480 reference size; later runs leave the string as it is.
+TEST_F(DemoScript, theTextObjectsScriptWritesItsStringAtItsFirstRun) {
+    const std::string shown = std::strrchr(DEMO_C_TextString, '\\') + 1;
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
+        OBJ_tdst_GameObject *object = ObjectOfKey(mkdemo::kDemoTextKey);
+        TextObj_tdst_Data *text = TextObj_GetData(object);
+        ASSERT_NE(text, nullptr) << "the object's visual holds a text";
+        const TextObj_tdst_String &s = text->dst_String[0];
+        EXPECT_EQ(s.uw_Count, 0) << "empty before the script runs";
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        auto letters = [&] {
+            std::string out;
+            for (int i = 0; i < s.uw_Count; ++i)
+                out += char(text->dst_Letter[s.uw_First + i].ul_Flags & TextObj_C_CodeMask);
+            return out;
+        };
+        ENG_OneFrame(nullptr);
+        ASSERT_EQ(letters(), shown);
+        EXPECT_EQ(s.w_VisibleCount, int16_t(shown.size())) << "all drawn";
+        const TextObj_tdst_Letter *first = &text->dst_Letter[s.uw_First];
+        EXPECT_EQ(first[0].w_W, 25) << "0.04 of 640";
+        EXPECT_EQ(first[0].w_H, 43) << "0.09 of 480";
+        EXPECT_EQ(first[0].w_Y, 19) << "0.04 of 480 down";
+        EXPECT_EQ(first[1].w_X, first[0].w_X + first[0].w_W) << "side by side";
+        EXPECT_EQ(first[0].ul_Color, 0xFFFFFFFFu);
+
+        TextObj_SetString(object, 0, "x");
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(letters(), "x") << "written once";
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
 }
 
 // The start key names the persistent world, with GlobalState and Global,

@@ -5,6 +5,7 @@
 #include "tools/mkdemo/demo_menus.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_text.h"
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/datapack_writer.h"
@@ -96,6 +97,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
+    objects.push_back(AddDemoText(archive, layout));
     objects.push_back(AddDemoFrontEndTrigger(archive, layout));
     objects.push_back(AddDemoHero(archive, layout));
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
