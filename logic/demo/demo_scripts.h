@@ -40,10 +40,11 @@ constexpr int32_t DEMO_C_ForcesFlag = 0x4;
 constexpr float DEMO_C_Gravity = -9.81f;
 
 // The rewind script, laid out as the root's, on an object the recorder
-// leaves out of playbacks so that it keeps running.
+// leaves out of playbacks so that it keeps running. Its button is the hero's
+// own time-power button (R on the keyboard): button 0 (Space) jumps.
 constexpr uint32_t DEMO_C_RewindInstanceKey = 0x3E000071;
 constexpr uint32_t DEMO_C_RewindTrackKey = DEMO_C_RewindInstanceKey + 3;
-constexpr int32_t DEMO_C_RewindButton = 0;
+constexpr int32_t DEMO_C_RewindButton = 4;
 
 // The front-end trigger's script, laid out as the root's.
 constexpr uint32_t DEMO_C_FrontEndTriggerInstanceKey = 0x3E000341;

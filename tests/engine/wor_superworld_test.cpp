@@ -91,9 +91,9 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{datakit::kStartWorldKey}));
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
-    // The demo's rewind object, floor, box, cube, panel, text object and
-    // front-end trigger follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 7;
+    // The demo's rewind object, floor, box, cube, panel, text object,
+    // front-end trigger and hero follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 8;
     ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);

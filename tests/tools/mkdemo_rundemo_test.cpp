@@ -219,7 +219,11 @@ TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
               0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
-    EXPECT_EQ(log.find("refused"), std::string::npos) << "every script file is accepted: " << log;
+    // The loaders' refusals ("file ... refused)", "... refused: why"), not a
+    // script's own trace of a refusal.
+    EXPECT_EQ(log.find("refused)"), std::string::npos) << "every script file is accepted: " << log;
+    EXPECT_EQ(log.find("refused:"), std::string::npos) << "every file is accepted: " << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << "the scripts, the hero's among them, run cleanly: " << log;
     const std::vector<float> heights = BoxHeights(log);
     ASSERT_EQ(heights.size(), 300u) << log;
     EXPECT_LT(heights[150], heights.front() - 0.5f) << "it falls";
@@ -234,7 +238,7 @@ size_t Count(const std::string &text, const std::string &what) {
     return n;
 }
 
-// The space bar (pad 0's button 0) held for six seconds of playback once the
+// The R key (pad 0's button 4) held for six seconds of playback once the
 // box rests: the rewind script starts one playback and asks it to end on
 // release. The box rises back along its fall while the playback runs and
 // falls again after it, onto the floor. Every frame steps 17 ms of game time,
@@ -242,7 +246,7 @@ size_t Count(const std::string &text, const std::string &what) {
 TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     TempFolder folder;
     const std::string input = folder / "input.txt";
-    std::ofstream(input) << "120 keydown Space\n480 keyup Space\n";
+    std::ofstream(input) << "120 keydown R\n480 keyup R\n";
     std::string out;
     EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
                           input + "'",

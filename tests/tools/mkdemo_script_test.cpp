@@ -27,6 +27,9 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_hero.h"
+#include "VantorLayout.h"
+#include "logic/hero/VantorRows.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text.h"
@@ -248,6 +251,35 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
         EXPECT_GE(frames, 3) << "after the change's countdown";
         EXPECT_EQ(WOR_GetResidentKeys(), (WOR_tdst_KeySet{mkdemo::kDemoPersistentWorldKey, mkdemo::kDemoFrontEndWorldKey}))
             << "the front-end map's worlds; GlobalState stays";
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
+}
+
+// The start world's hero carries the hero model: his block at the layout's
+// defaults and the start tracks on tracks 0, 2 and 4. Run by the hero's
+// compiled rows (or by the empty files where no row is registered), his
+// first frames raise no script error.
+TEST_F(DemoScript, theHeroStartsWithTheHeroModelAndRunsWithoutScriptErrors) {
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        if (c.layout == datakit::ScriptLayout::Speed) Vantor_RegisterRows();
+        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
+        AI_tdst_Instance *hero = InstanceOfKey(mkdemo::kDemoHeroKey);
+        ASSERT_NE(hero, nullptr) << "the start world holds the hero with his instance";
+        ASSERT_TRUE(SlotsVantor::Fits(hero));
+        std::vector<uint32_t> defaults(VantorLayout::Words);
+        AIModel_tdst_LooseBlock loose(defaults.data(), VantorLayout::Words * 4);
+        SlotsVantor::Defaults(&loose.st_Instance);
+        // Every variable's element words (array header words stay 0: the compiled rows never read them).
+        for (const AIModel_tdst_LayoutRow &row : kVantorLayoutRows)
+            EXPECT_EQ(std::memcmp(hero->pc_VarsBuffer + 4 * row.ul_Word, &defaults[row.ul_Word], 4 * row.ul_Words), 0)
+                << row.psz_Name;
+        for (const Vantor_tdst_StartTrack &start : Vantor_gast_StartTracks)
+            EXPECT_EQ(hero->apst_TrackFunction[start.i_Track],
+                      Mem_WordTo<AI_tdst_Function>(AI_ResolveReference('\'', start.ul_Key)))
+                << "track " << start.i_Track;
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        for (int frame = 0; frame < 30; ++frame) ENG_OneFrame(nullptr);
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }

@@ -1,5 +1,6 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_menus.h"
 #include "tools/mkdemo/demo_scenery.h"
@@ -98,6 +99,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
     objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+    objects.push_back(AddDemoHero(archive, layout));
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     AddDemoMaps(archive, layout);
     return archive;

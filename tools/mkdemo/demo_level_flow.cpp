@@ -1,6 +1,5 @@
 #include "tools/mkdemo/demo_level_flow.h"
 
-#include <array>
 #include <utility>
 
 #include "GlobalLayout.h"
@@ -24,29 +23,6 @@ constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
 constexpr int16_t kInt = 33, kFunctionRef = 39;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
 constexpr uint32_t kMessages = 0x8000;
-
-// The variable block of a model at its layout defaults: one integer variable
-// per row of the layout, over the row's element words (array header words
-// stay 0, as the compiled models never read them).
-template <typename Layout, typename Slots, size_t N>
-datakit::VarsFile DefaultVars(const AIModel_tdst_LayoutRow (&rows)[N]) {
-    std::array<uint32_t, Layout::Words> block{};
-    AIModel_tdst_LooseBlock loose(block.data(), Layout::Words * 4);
-    Slots::Defaults(&loose.st_Instance);
-    datakit::VarsFile vars;
-    for (const AIModel_tdst_LayoutRow &row : rows)
-        vars.variables.push_back({row.psz_Name, row.ul_Word * 4, row.ul_Words, uint16_t(kInt), 0,
-                                  std::vector<uint32_t>(block.begin() + row.ul_Word,
-                                                        block.begin() + row.ul_Word + row.ul_Words)});
-    vars.blockSize = Layout::Words * 4;
-    return vars;
-}
-
-// A function file without nodes, for a function whose compiled twin runs.
-void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout) {
-    archive.AddFile(key, datakit::FunctionFileBytes({1, datakit::NodeListBuilder().End(), {}, {}},
-                                                    datakit::ByteOrder::Little, layout));
-}
 
 // A model of compiled functions (the first on track 0) and its instance.
 void AddCompiledModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
@@ -109,6 +85,11 @@ void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout l
 }
 
 } // namespace
+
+void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout) {
+    archive.AddFile(key, datakit::FunctionFileBytes({1, datakit::NodeListBuilder().End(), {}, {}},
+                                                    datakit::ByteOrder::Little, layout));
+}
 
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     // Its model also names the front-end return function, which its track hands over to.

@@ -14,10 +14,13 @@
 // hold no nodes); the trigger's script has a twin in logic/demo/.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "logic/demo/demo_scripts.h"
 #include "logic/objects/LevelFlow.h"
+#include "logic/shared/Slots.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/script_writer.h"
 
@@ -30,6 +33,27 @@ constexpr uint32_t kDemoFrontEndWorldKey = 0x3E0003A0;
 constexpr uint32_t kDemoFrontEndObjects = 2; // plain objects of the front-end world
 constexpr uint32_t kDemoFrontEndTriggerKey = DEMO_C_FrontEndTriggerInstanceKey - 1;
 constexpr uint32_t kDemoFrontEndPageKey = DEMO_C_FrontEndPageInstanceKey - 1;
+
+// The variable block of a model at its layout defaults: one integer variable
+// per row of the layout, over the row's element words (array header words
+// stay 0, as the compiled models never read them).
+template <typename Layout, typename Slots, size_t N>
+datakit::VarsFile DefaultVars(const AIModel_tdst_LayoutRow (&rows)[N]) {
+    constexpr int16_t kIntType = 33;
+    std::vector<uint32_t> block(Layout::Words);
+    AIModel_tdst_LooseBlock loose(block.data(), Layout::Words * 4);
+    Slots::Defaults(&loose.st_Instance);
+    datakit::VarsFile vars;
+    for (const AIModel_tdst_LayoutRow &row : rows)
+        vars.variables.push_back({row.psz_Name, row.ul_Word * 4, row.ul_Words, uint16_t(kIntType), 0,
+                                  std::vector<uint32_t>(block.begin() + row.ul_Word,
+                                                        block.begin() + row.ul_Word + row.ul_Words)});
+    vars.blockSize = Layout::Words * 4;
+    return vars;
+}
+
+// A function file without nodes, for a function whose compiled twin runs.
+void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout);
 
 // Adds the front-end trigger and its script; answers its object key, for the start world.
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);

@@ -14,7 +14,7 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kCubeGeometry = kDemoCubeKey + 1, kCubeMaterial = kDemoCubeKey + 2,
+constexpr uint32_t kCubeGeometry = kDemoCubeGeometryKey, kCubeMaterial = kDemoCubeMaterialKey,
                    kSideMaterial = kDemoCubeKey + 3, kCapMaterial = kDemoCubeKey + 4,
                    kSideTexture = kDemoCubeKey + 5, kCapTexture = kDemoCubeKey + 6;
 constexpr uint32_t kPanelGeometry = kDemoPanelKey + 1, kPanelMaterial = kDemoPanelKey + 2,

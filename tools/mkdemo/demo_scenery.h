@@ -13,6 +13,8 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoCubeKey = 0x3E000200;
+// The cube's drawn shape and materials, which other demo bodies share.
+constexpr uint32_t kDemoCubeGeometryKey = kDemoCubeKey + 1, kDemoCubeMaterialKey = kDemoCubeKey + 2;
 constexpr uint32_t kDemoPanelKey = 0x3E000220;
 constexpr uint32_t kDemoLightmapPageKey = kDemoPanelKey + 5;
 constexpr uint32_t kDemoCubeVertices = 8;

@@ -41,7 +41,7 @@ datakit::VarsFile OneInt(const char *name);
 
 // A script model and its instance under consecutive keys: the instance, its
 // model (+1) naming the functions (written by the caller) and the variables
-// (+2, their track 0 set to the first function).
+// (+2, their track 0 set to the first function unless vars names it).
 void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
                    datakit::VarsFile vars, datakit::ScriptLayout layout);
 // A one-track script under consecutive keys: the files of AddModelFiles and
