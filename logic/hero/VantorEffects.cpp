@@ -36,7 +36,7 @@ constexpr uint32_t kSplashObject = 0x33000d47, kMarkedEmitter = 0x2e010ecf, kDri
 constexpr uint32_t kDrinkSound = 0xf00701b7;
 constexpr int32_t kLayers = 6, kFirstBodyMaterial = 12;
 constexpr int32_t kGlowLayers[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-constexpr float kGlowRate = 10.0f, kHighlightRate = 500.0f, kFadeRate = 1000.0f, kBodyFadeRate = 2.0f;
+constexpr float kGlowRate = 10.0f, kFadeRate = 1000.0f, kBodyFadeRate = 2.0f;
 constexpr float kPulseHold = 0.5f, kEmitPeriod = 10.0f, kFirstInterval = 0.2f, kIntervalGrowth = 0.8f;
 constexpr int32_t kWaterActions[] = {42, 469, 474, 460, 60};
 constexpr int32_t kParamHeight = 23, kParamSize = 1;
