@@ -1,5 +1,5 @@
-// Grouped sample loops: each group computes four lanes with the same
-// operation so the compiler keeps them in one packed register.
+// Grouped sample loops: each group computes four (or eight) lanes with the
+// same operation so the compiler keeps them in packed registers.
 #include "sound/tool/SNDkernels.h"
 
 #include <cstring>
@@ -16,11 +16,14 @@ Lanes32 Load16(const int16_t *p) {
     return __builtin_convertvector(v, Lanes32);
 }
 
-void Store16(int16_t *p, Lanes32 v) {
+Lanes32 Clamp16(Lanes32 v) {
     const Lanes32 low = {-32768, -32768, -32768, -32768}, high = {32767, 32767, 32767, 32767};
     v = v < low ? low : v;
-    v = v > high ? high : v;
-    Lanes16 narrow = __builtin_convertvector(v, Lanes16);
+    return v > high ? high : v;
+}
+
+void Store16(int16_t *p, Lanes32 v) {
+    Lanes16 narrow = __builtin_convertvector(Clamp16(v), Lanes16);
     std::memcpy(p, &narrow, sizeof narrow);
 }
 
@@ -32,6 +35,25 @@ Lanes32 Load32(const int32_t *p) {
 
 void Store32(int32_t *p, Lanes32 v) { std::memcpy(p, &v, sizeof v); }
 
+// Eight 16-bit lanes, widened in two halves: each sample is paired with itself
+// in a 32-bit lane and shifted down, two instructions where a conversion of a
+// four-lane vector takes six.
+typedef int16_t Lanes16x8 __attribute__((vector_size(16)));
+
+void Load16x8(const int16_t *p, Lanes32 &low, Lanes32 &high) {
+    Lanes16x8 v;
+    std::memcpy(&v, p, sizeof v);
+    low = reinterpret_cast<Lanes32>(__builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3)) >> 16;
+    high = reinterpret_cast<Lanes32>(__builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7)) >> 16;
+}
+
+// Saturates eight 32-bit sums to 16 bits: the low halves of the clamped lanes.
+void Store16x8(int16_t *p, Lanes32 low, Lanes32 high) {
+    Lanes16x8 narrow = __builtin_shufflevector(reinterpret_cast<Lanes16x8>(Clamp16(low)),
+                                               reinterpret_cast<Lanes16x8>(Clamp16(high)), 0, 2, 4, 6, 8, 10, 12, 14);
+    std::memcpy(p, &narrow, sizeof narrow);
+}
+
 } // namespace
 
 void SND_fn_vAddSaturate16(int16_t *dst, const int16_t *src, uint32_t samples) {
@@ -40,27 +62,47 @@ void SND_fn_vAddSaturate16(int16_t *dst, const int16_t *src, uint32_t samples) {
     for (uint32_t i = groups; i < samples; ++i) dst[i] = SND_fn_wSaturate16(int32_t(dst[i]) + src[i]);
 }
 
-void SND_fn_vWiden16To32(int32_t *acc, const int16_t *src, uint32_t samples) {
-    uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4) Store32(acc + i, Load16(src + i));
-    for (uint32_t i = groups; i < samples; ++i) acc[i] = src[i];
+namespace {
+
+template <uint32_t Count, bool Add> void Sum16To32(int32_t *acc, const int16_t *const *sources, uint32_t samples) {
+    // Local copies: stores to acc could otherwise alias the pointer array.
+    const int16_t *src[Count];
+    for (uint32_t k = 0; k < Count; ++k) src[k] = sources[k];
+    uint32_t eights = samples & ~7u;
+    for (uint32_t i = 0; i < eights; i += 8) {
+        Lanes32 low = Add ? Load32(acc + i) : Lanes32{}, high = Add ? Load32(acc + i + 4) : Lanes32{};
+        for (uint32_t k = 0; k < Count; ++k) {
+            Lanes32 l, h;
+            Load16x8(src[k] + i, l, h);
+            low += l;
+            high += h;
+        }
+        Store32(acc + i, low);
+        Store32(acc + i + 4, high);
+    }
+    for (uint32_t i = eights; i < samples; ++i) {
+        int32_t v = Add ? acc[i] : 0;
+        for (uint32_t k = 0; k < Count; ++k) v += src[k][i];
+        acc[i] = v;
+    }
 }
 
-void SND_fn_vAccumulate16To32(int32_t *acc, const int16_t *src, uint32_t samples) {
-    uint32_t pairs = samples & ~7u, groups = samples & ~3u;
-    // Two groups a step: the voice loop of the mixer spends its time here.
-    for (uint32_t i = 0; i < pairs; i += 8) {
-        Lanes32 a = Load32(acc + i) + Load16(src + i), b = Load32(acc + i + 4) + Load16(src + i + 4);
-        Store32(acc + i, a);
-        Store32(acc + i + 4, b);
-    }
-    for (uint32_t i = pairs; i < groups; i += 4) Store32(acc + i, Load32(acc + i) + Load16(src + i));
-    for (uint32_t i = groups; i < samples; ++i) acc[i] += src[i];
+using SumLoop = void (*)(int32_t *, const int16_t *const *, uint32_t);
+constexpr SumLoop kSumLoops[2][SND_C_SumSources] = {
+    {Sum16To32<1, false>, Sum16To32<2, false>, Sum16To32<3, false>, Sum16To32<4, false>},
+    {Sum16To32<1, true>, Sum16To32<2, true>, Sum16To32<3, true>, Sum16To32<4, true>},
+};
+
+} // namespace
+
+void SND_fn_vSum16To32(int32_t *acc, const int16_t *const *sources, uint32_t count, uint32_t samples, bool add) {
+    if (count >= 1 && count <= SND_C_SumSources) kSumLoops[add][count - 1](acc, sources, samples);
 }
 
 void SND_fn_vClamp32To16(int16_t *dst, const int32_t *acc, uint32_t samples) {
-    uint32_t groups = samples & ~3u;
-    for (uint32_t i = 0; i < groups; i += 4) Store16(dst + i, Load32(acc + i));
+    uint32_t eights = samples & ~7u, groups = samples & ~3u;
+    for (uint32_t i = 0; i < eights; i += 8) Store16x8(dst + i, Load32(acc + i), Load32(acc + i + 4));
+    for (uint32_t i = eights; i < groups; i += 4) Store16(dst + i, Load32(acc + i));
     for (uint32_t i = groups; i < samples; ++i) dst[i] = SND_fn_wSaturate16(acc[i]);
 }
 

@@ -14,10 +14,12 @@ inline int16_t SND_fn_wSaturate16(int32_t value) {
 
 // dst[i] = saturate(dst[i] + src[i]).
 void SND_fn_vAddSaturate16(int16_t *dst, const int16_t *src, uint32_t samples);
-// acc[i] = src[i] (sign-extended).
-void SND_fn_vWiden16To32(int32_t *acc, const int16_t *src, uint32_t samples);
-// acc[i] += src[i], without clamping.
-void SND_fn_vAccumulate16To32(int32_t *acc, const int16_t *src, uint32_t samples);
+// acc[i] = (add ? acc[i] : 0) + sources[0][i] + ... + sources[count - 1][i],
+// sign-extended and without clamping, for 1 to SND_C_SumSources sources (any
+// other count leaves acc alone). Summing several sources in one pass saves
+// the accumulator's loads and stores, which bound the 32-bit mix.
+constexpr uint32_t SND_C_SumSources = 4;
+void SND_fn_vSum16To32(int32_t *acc, const int16_t *const *sources, uint32_t count, uint32_t samples, bool add);
 // dst[i] = saturate(acc[i]).
 void SND_fn_vClamp32To16(int16_t *dst, const int32_t *acc, uint32_t samples);
 

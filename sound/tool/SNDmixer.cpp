@@ -133,8 +133,8 @@ int32_t SoundMixer::MixDirect(const SND_tdstRequest *request, uint32_t *frames, 
     return used ? status : SND_C_Data;
 }
 
-template <class Take>
-bool SoundMixer::PullInputs(const SND_tdstRequest *request, void *caller, int16_t *firstTarget, int32_t &status,
+template <class Target, class Take>
+bool SoundMixer::PullInputs(const SND_tdstRequest *request, void *caller, Target target, int32_t &status,
                             uint32_t &produced, Take take) {
     status = 1;
     produced = 0;
@@ -143,7 +143,7 @@ bool SoundMixer::PullInputs(const SND_tdstRequest *request, void *caller, int16_
         if (!entry->p_Input) continue;
         uint32_t got;
         bool used;
-        if (!Pull(entry, request->ul_Count, first ? firstTarget : m_pWork, caller, status, got, used)) return false;
+        if (!Pull(entry, request->ul_Count, target(first), caller, status, got, used)) return false;
         if (!got || !used) continue;
         take(got, first);
         first = false;
@@ -161,7 +161,8 @@ int32_t SoundMixer::Mix16(const SND_tdstRequest *request, uint32_t *frames, void
     auto *out = static_cast<int16_t *>(request->p_Buffer);
     uint32_t channels = uint32_t(m_lChannels), produced;
     int32_t status;
-    bool matched = PullInputs(request, caller, out, status, produced, [&](uint32_t got, bool first) {
+    auto target = [&](bool first) { return first ? out : m_pWork; };
+    bool matched = PullInputs(request, caller, target, status, produced, [&](uint32_t got, bool first) {
         if (first) std::memset(out + got * channels, 0, (request->ul_Count - got) * m_ulBytesPerFrame);
         else SND_fn_vAddSaturate16(out, m_pWork, got * channels);
     });
@@ -171,26 +172,38 @@ int32_t SoundMixer::Mix16(const SND_tdstRequest *request, uint32_t *frames, void
     return status;
 }
 
+// The work buffer holds SND_C_SumSources pulls side by side; each full set is
+// summed into the accumulator in one pass. A short pull is padded with
+// silence, so every pull of a set adds over the whole request, which leaves
+// the sum past its frames as it was.
 int32_t SoundMixer::Mix32(const SND_tdstRequest *request, uint32_t *frames, void *caller) {
     void *work = m_pWork, *accumulator = m_pAccumulator;
+    uint32_t channels = uint32_t(m_lChannels), samples = request->ul_Count * channels, produced;
     uint64_t bytes = uint64_t(request->ul_Count) * m_ulBytesPerFrame;
-    bool grown = SND_fn_bGrowBufferSnd(work, m_ulWorkCapacity, bytes);
+    bool grown = SND_fn_bGrowBufferSnd(work, m_ulWorkCapacity, bytes * SND_C_SumSources);
     m_pWork = static_cast<int16_t *>(work);
     grown = grown && SND_fn_bGrowBufferSnd(accumulator, m_ulAccumulatorCapacity, bytes * 2);
     m_pAccumulator = static_cast<int32_t *>(accumulator);
     if (!grown) return SND_C_DataError;
     m_ulWorkFrames = m_ulAccumulatorFrames = request->ul_Count;
-    uint32_t channels = uint32_t(m_lChannels), produced;
+    const int16_t *pending[SND_C_SumSources];
+    uint32_t count = 0;
+    bool started = false;
+    auto sum = [&] {
+        SND_fn_vSum16To32(m_pAccumulator, pending, count, samples, started);
+        started = true;
+        count = 0;
+    };
     int32_t status;
-    bool matched = PullInputs(request, caller, m_pWork, status, produced, [&](uint32_t got, bool first) {
-        if (first) {
-            SND_fn_vWiden16To32(m_pAccumulator, m_pWork, got * channels);
-            std::memset(m_pAccumulator + got * channels, 0, (request->ul_Count - got) * channels * 4);
-        } else {
-            SND_fn_vAccumulate16To32(m_pAccumulator, m_pWork, got * channels);
-        }
+    auto target = [&](bool) { return m_pWork + size_t(count) * samples; };
+    bool matched = PullInputs(request, caller, target, status, produced, [&](uint32_t got, bool) {
+        int16_t *slot = target(false);
+        std::memset(slot + got * channels, 0, (samples - got * channels) * sizeof *slot);
+        pending[count++] = slot;
+        if (count == SND_C_SumSources) sum();
     });
     if (!matched) return SND_C_DataError;
+    if (count) sum();
     auto *out = static_cast<int16_t *>(request->p_Buffer);
     SND_fn_vClamp32To16(out, m_pAccumulator, produced * channels);
     std::memset(out + produced * channels, 0, (request->ul_Count - produced) * m_ulBytesPerFrame);

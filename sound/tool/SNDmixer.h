@@ -54,13 +54,13 @@ public:
 private:
     void ChooseRoutine();
     SND_tdstMixerInput *Find(int32_t key) const;
-    // Pulls one input into `buffer`; false on a channel mismatch.
-    // Pulls every input in connection order, the first with frames into
-    // firstTarget and the others into the work buffer; take(frames, first)
-    // folds in each one whose frames count. False on a channel mismatch.
-    template <class Take>
-    bool PullInputs(const SND_tdstRequest *request, void *caller, int16_t *firstTarget, int32_t &status,
+    // Pulls every input in connection order, each into target(first), first
+    // true until one gives frames that count; take(frames, first) folds in
+    // each one whose frames count. False on a channel mismatch.
+    template <class Target, class Take>
+    bool PullInputs(const SND_tdstRequest *request, void *caller, Target target, int32_t &status,
                     uint32_t &produced, Take take);
+    // Pulls one input into `buffer`; false on a channel mismatch.
     bool Pull(SND_tdstMixerInput *entry, uint32_t count, void *buffer, void *caller, int32_t &status, uint32_t &got,
               bool &used);
 };

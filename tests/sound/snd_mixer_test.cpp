@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -34,17 +35,23 @@ TEST(SoundMixKernels, GroupedLoopsEqualThePerSampleRules) {
         auto a = MixRandomSamples(random, n), b = MixRandomSamples(random, n);
         auto sum = a;
         SND_fn_vAddSaturate16(sum.data(), b.data(), n);
-        std::vector<int32_t> acc(n);
-        SND_fn_vWiden16To32(acc.data(), a.data(), n);
-        SND_fn_vAccumulate16To32(acc.data(), b.data(), n);
-        SND_fn_vAccumulate16To32(acc.data(), b.data(), n);
-        std::vector<int16_t> clamped(n);
-        SND_fn_vClamp32To16(clamped.data(), acc.data(), n);
-        for (uint32_t i = 0; i < n; ++i) {
-            ASSERT_EQ(sum[i], MixRefSaturate(a[i] + b[i])) << n << " " << i;
-            ASSERT_EQ(acc[i], a[i] + 2 * b[i]);
-            ASSERT_EQ(clamped[i], MixRefSaturate(a[i] + 2 * b[i]));
+        // Every count of sources, first setting the accumulator, then adding
+        // to it: a + (a + b + a + b) + b... checked against per-sample sums.
+        const int16_t *sources[] = {a.data(), b.data(), a.data(), b.data(), a.data()};
+        for (uint32_t count = 1; count <= SND_C_SumSources; ++count) {
+            std::vector<int32_t> acc(n, 0x5555);
+            SND_fn_vSum16To32(acc.data(), sources, count, n, false);
+            SND_fn_vSum16To32(acc.data(), sources + 1, count, n, true);
+            std::vector<int16_t> clamped(n);
+            SND_fn_vClamp32To16(clamped.data(), acc.data(), n);
+            for (uint32_t i = 0; i < n; ++i) {
+                int32_t expected = 0;
+                for (uint32_t k = 0; k < count; ++k) expected += sources[k][i] + sources[k + 1][i];
+                ASSERT_EQ(acc[i], expected) << n << " " << count << " " << i;
+                ASSERT_EQ(clamped[i], MixRefSaturate(expected));
+            }
         }
+        for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(sum[i], MixRefSaturate(a[i] + b[i])) << n << " " << i;
     }
 }
 
@@ -175,28 +182,35 @@ TEST_F(SoundMixerTest, SumsSaturateInSixteenBitsAndClipOnceInThirtyTwo) {
 
 TEST_F(SoundMixerTest, ShortInputsLeaveZerosOrAddNothingPastTheirFrames) {
     struct Case {
-        int inputs;
+        int inputs, shortAt;
         int16_t expectedBefore, expectedAfter;
     };
-    // One input of 1000 giving 100 of 256 frames; the others give 256 frames of 7.
-    const Case cases[] = {{1, 1000, 0}, {2, 1007, 7}, {3, 1014, 14}};
+    // One input of 1000 giving 100 of 256 frames; the others give 256 frames
+    // of 7. Past four inputs the 32-bit mix sums them in sets, so the short one
+    // also sits at the end of a set and alone in the last one.
+    const Case cases[] = {{1, 0, 1000, 0},   {2, 0, 1007, 7},   {3, 0, 1014, 14}, {3, 2, 1014, 14},
+                          {6, 3, 1035, 35},  {6, 5, 1035, 35},  {5, 4, 1028, 28}, {9, 8, 1056, 56}};
     for (const Case &c : cases) {
         MakeMixer();
         const int16_t seven = 7;
-        GraphSource shortOne(1, 44100), full1(1, 44100), full2(1, 44100);
-        shortOne.samples.assign(100, 1000);
-        shortOne.script = {{SND_C_Data, 100}};
-        full1.constant = full2.constant = &seven;
-        m_pMixer->Connect(&shortOne);
-        if (c.inputs > 1) m_pMixer->Connect(&full1);
-        if (c.inputs > 2) m_pMixer->Connect(&full2);
+        std::vector<std::unique_ptr<GraphSource>> sources;
+        for (int k = 0; k < c.inputs; ++k) {
+            sources.push_back(std::make_unique<GraphSource>(1, 44100));
+            if (k == c.shortAt) {
+                sources.back()->samples.assign(100, 1000);
+                sources.back()->script = {{SND_C_Data, 100}};
+            } else {
+                sources.back()->constant = &seven;
+            }
+            m_pMixer->Connect(sources.back().get());
+        }
         int32_t code;
         uint32_t got;
         auto out = Pull(256, code, got);
         EXPECT_EQ(code, SND_C_Data);
         EXPECT_EQ(got, c.inputs == 1 ? 100u : 256u);
-        EXPECT_EQ(out[99], c.expectedBefore) << c.inputs;
-        for (int i = 100; i < 256; ++i) ASSERT_EQ(out[i], c.expectedAfter) << c.inputs << " " << i;
+        EXPECT_EQ(out[99], c.expectedBefore) << c.inputs << " " << c.shortAt;
+        for (int i = 100; i < 256; ++i) ASSERT_EQ(out[i], c.expectedAfter) << c.inputs << " " << c.shortAt << " " << i;
         SND_fn_vReleaseNode(m_pMixer);
     }
 }
