@@ -107,6 +107,61 @@ if(VANTOR_FUZZ)
   list(APPEND VANTOR_TEST_OPTIONS -fno-sanitize=fuzzer-no-link)
 endif()
 
+# vantor_unity_batches(NAME): the tests of one program share the framework's
+# templates and the fixtures' headers, so they compile in batches of eight:
+# each batch instantiates them once instead of once per file, and messages
+# still name the source file and line. A file whose file-local names clash
+# with another's is kept out of the batches (SKIP_UNITY_BUILD_INCLUSION, with
+# the reason beside it). The batch files are written here rather than by
+# CMake's UNITY_BUILD, whose files include each source by its absolute path, so
+# that a clone in another folder still hits the compiler cache: they name each
+# source from the project root, which is on the include path.
+set(VANTOR_UNITY_BATCH 8)
+function(vantor_unity_batches name)
+  get_target_property(sources ${name} SOURCES)
+  set(kept)
+  set(batched)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip OR NOT source MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\.")
+      list(APPEND kept ${source})
+    else()
+      list(APPEND batched ${relative})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name}.batches)
+  set(index 0)
+  while(count GREATER 0)
+    set(text "/* ${name}: sources compiled as one unit */\n")
+    foreach(n RANGE 1 ${VANTOR_UNITY_BATCH})
+      if(NOT batched)
+        break()
+      endif()
+      list(POP_FRONT batched relative)
+      string(APPEND text "#include \"${relative}\"\n")
+    endforeach()
+    set(batch ${folder}/batch${index}.cpp)
+    # Rewritten only when it changes, so a reconfigure recompiles nothing.
+    set(old "")
+    if(EXISTS ${batch})
+      file(READ ${batch} old)
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE ${batch} "${text}")
+    endif()
+    list(APPEND kept ${batch})
+    math(EXPR index "${index} + 1")
+    list(LENGTH batched count)
+  endwhile()
+  set_property(TARGET ${name} PROPERTY SOURCES ${kept})
+endfunction()
+
 # vantor_test(NAME SOURCES ... LIBS ... [LABELS ...] [LINK_OPTIONS ...])
 # One GoogleTest executable; each test case becomes a CTest test with the labels
 # (default: unit). The ThreadSanitizer build makes only the tsan-labelled ones.
@@ -130,13 +185,9 @@ function(vantor_test name)
   target_compile_options(${name} PRIVATE ${VANTOR_TEST_OPTIONS})
   list(LENGTH ARG_SOURCES source_count)
   if(VANTOR_UNITY AND source_count GREATER 1)
-    # The tests of one program share the framework's templates and the
-    # fixtures' headers: compiled in batches of eight, each batch instantiates
-    # and optimises them once instead of once per file. Messages still name
-    # the source file and line. A file whose file-local names clash with
-    # another's is kept out of the batches (SKIP_UNITY_BUILD_INCLUSION) with
-    # the reason beside it.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # The folder's list file may still mark sources after this call. A
+    # deferred call expands its arguments when it runs, hence the EVAL.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vantor_unity_batches [[${name}]])")
   endif()
   if(VANTOR_TEST_PROGRAMS AND NOT "e2e" IN_LIST ARG_LABELS)
     # A process per case costs more than most cases under the sanitizers:
