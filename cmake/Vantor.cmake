@@ -223,6 +223,27 @@ function(vantor_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties_file})
 endfunction()
 
+# vantor_test_paths(TARGET NAME VALUE [NAME VALUE ...]): the paths a test
+# program needs (built programs, source folders), as string macros of the
+# header "test_paths.h" that its sources include, not as compile definitions:
+# ccache hashes the command line whole, so an absolute path there made every
+# source of the program miss the cache in a clone at another folder, where the
+# header makes only the sources that include it miss.
+function(vantor_test_paths target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(pairs ${ARGN})
+  set(text "#pragma once\n")
+  while(pairs)
+    list(POP_FRONT pairs macro value)
+    string(APPEND text "#define ${macro} \"${value}\"\n")
+  endwhile()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}.paths)
+  file(GENERATE OUTPUT ${folder}/test_paths.h CONTENT "${text}")
+  target_include_directories(${target} PRIVATE ${folder})
+endfunction()
+
 # vantor_fuzz(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with
 # VANTOR_FUZZ=ON (clang), placed in <build>/fuzz/ where scripts/test runs it.
 function(vantor_fuzz name)

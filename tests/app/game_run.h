@@ -1,10 +1,12 @@
 // Runs the real game and launcher binaries in a temporary game folder: the
 // demo folder of tools/mkdemo, the game linked in as "vantor",
-// and a private namespace for the named objects.
+// and a private namespace for the named objects. VANTOR_GAME_BIN and
+// VANTOR_LAUNCHER_BIN come from the program's "test_paths.h".
 #pragma once
 
 #include "platform/named_object.h"
 #include "support/temp_folder.h"
+#include "test_paths.h"
 
 #include <string>
 #include <sys/types.h>

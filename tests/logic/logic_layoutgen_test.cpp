@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "LayoutSampleLayout.h"
+#include "test_paths.h"
 #include "ai/script_fixture.h"
 #include "support/temp_folder.h"
 

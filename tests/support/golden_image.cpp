@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "test_paths.h"
+
 #ifndef VANTOR_GOLDEN_DIR
 #error "VANTOR_GOLDEN_DIR names the folder of the golden images"
 #endif

@@ -4,8 +4,8 @@
 // by a pixel). With VANTOR_UPDATE_GOLDENS=1 in the environment the PNG is
 // written from the frame instead and the check passes; otherwise a mismatch
 // leaves the frame beside the test as "<name>.actual.png" for a look. A test
-// program that compiles golden_image.cpp defines VANTOR_GOLDEN_DIR as the
-// source tree's tests/golden (see tests/graphics/pc/CMakeLists.txt).
+// program that compiles golden_image.cpp names the source tree's tests/golden
+// as VANTOR_GOLDEN_DIR in its "test_paths.h" (see vantor_test_paths).
 #pragma once
 
 #include <gtest/gtest.h>

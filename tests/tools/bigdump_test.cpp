@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "tools/datakit/archive_writer.h"
 
 #include <gtest/gtest.h>

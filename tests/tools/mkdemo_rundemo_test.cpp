@@ -7,6 +7,7 @@
 #include "platform/named_object.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
