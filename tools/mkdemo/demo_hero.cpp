@@ -53,6 +53,7 @@ constexpr BoneEntry kBones[] = {
     {22, {-0.1f, 0.0f, 0.5f}},   {23, {0.1f, 0.0f, 0.5f}},
 };
 constexpr uint32_t kBoneCount = uint32_t(std::size(kBones));
+static_assert(kBoneCount == kDemoHeroBones);
 constexpr uint32_t kBodyBone = 0; // entry 3, the body: it carries the drawn body, centred on it
 
 // The keys of the hero's rows, each once, the set-up track's first.

@@ -30,6 +30,7 @@ constexpr uint32_t kDemoHeroKey = 0xCC000431;
 constexpr uint32_t kDemoHeroInstanceKey = 0x3E000400; // model +1, variables +2
 constexpr uint32_t kDemoRayCasterKey = 0x330057FD;
 constexpr uint32_t kDemoHeroStripKey = 0x3E000460;    // cob +1, collision map +2
+constexpr uint32_t kDemoHeroBones = 20;              // enter the world with the hero's skeleton
 constexpr MATH_tdst_Vector kDemoHeroStart{0.0f, 30.0f, 0.0f};
 // The strip: a level square at the start's height, clear of the demo floor (y up to 10).
 constexpr MATH_tdst_Vector kDemoHeroStripMin{-10.0f, 11.0f, kDemoHeroStart.z};
