@@ -48,7 +48,8 @@ MATH_tdst_Matrix *NewMatrices(int count) {
 
 // Rebuilds the matrix block for the new word: the global matrix stays first;
 // an initial or extra matrix both words have keeps its value; a new initial
-// matrix starts as the global one, a new extra matrix as identity.
+// matrix starts as the global one, a new extra matrix as identity. The
+// object's dynamics keep writing its position into the new block.
 void ReshapeMatrices(OBJ_tdst_GameObject *o, uint32_t from, uint32_t to) {
     constexpr uint32_t kShape = OBJ_C_IdentityFlag_HasInitialPos | OBJ_C_IdentityFlag_ExtraMatrix;
     if ((from & kShape) == (to & kShape)) return;
@@ -61,6 +62,7 @@ void ReshapeMatrices(OBJ_tdst_GameObject *o, uint32_t from, uint32_t to) {
         block[OBJ_MatrixCount(to) - 1] = old[OBJ_MatrixCount(from) - 1];
     if (!(from & OBJ_C_IdentityFlag_BorrowedMatrices)) Mem_Free(old);
     o->pst_Matrices = block;
+    if (DYN_tdst_Dynamics *dyn = o->pst_Base ? o->pst_Base->pst_Dynamics : nullptr) dyn->pst_Position = &block[0].T;
 }
 
 // The initial matrix becomes a global one by composing it with the initial

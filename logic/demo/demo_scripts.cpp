@@ -6,8 +6,10 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
+#include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AItext.h"
+#include "ai/builtins/AIview.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "logic/objects/LevelFlow.h"
@@ -84,6 +86,19 @@ int TextTrack0() {
     return AI_C_Native_Done;
 }
 
+int ViewTrack0() {
+    if (CountRun() == 1) {
+        OBJ_tdst_GameObject *before = AI_EvalFunc_VIEWObjectSet_C(AI_gpst_CalledGameObject, DEMO_C_View);
+        Set(4, int32_t(AIModel_Ref(before)));
+    }
+    return AI_C_Native_Done;
+}
+
+int OverlapsTrack0() {
+    AI_OBJPhysicsStep(AI_gpst_CalledGameObject);
+    return AI_C_Native_Done;
+}
+
 const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
@@ -91,6 +106,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},
+    {DEMO_C_ViewTrackKey, ViewTrack0},
+    {DEMO_C_OverlapsTrackKey, OverlapsTrack0},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
 

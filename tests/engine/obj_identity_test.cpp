@@ -7,6 +7,9 @@
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/collision/DYNpass.h"
+#include "engine/collision/DYNspeed.h"
+#include "engine/frame_time.h"
 #include "tests/engine/translation_matrix.h"
 
 namespace {
@@ -113,6 +116,30 @@ TEST(ObjectIdentity, matricesKeepTheirMeaningWhenTheBlockChanges) {
     EXPECT_EQ(OBJ_GetInitMatrix(o)->T.x, 1.0f);
     EXPECT_EQ(OBJ_GetExtraMatrix(o)->T.z, 9.0f);
     OBJ_GameObject_Remove(o);
+}
+
+// The dynamics write the object's position through a pointer into the
+// matrix block: a block rebuilt for an extra or initial matrix (as the first
+// root key of an animation makes one) is where the next step moves it.
+TEST(ObjectIdentity, theDynamicsMoveTheObjectAfterItsMatrixBlockChanges) {
+    for (uint32_t added : {uint32_t(0x4000000), uint32_t(0x10000)}) {
+        SCOPED_TRACE(added);
+        OBJ_tdst_GameObject *o = OBJ_GameObject_Create(B | OBJ_C_IdentityFlag_Dyna);
+        o->pst_Matrices[0] = Translation(1, 2, 3);
+        OBJ_ChangeIdentityFlags(o, o->ul_IdentityFlags | added, 0xFFFFFFFFu);
+        DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(o);
+        ASSERT_NE(dyn, nullptr);
+        EXPECT_EQ(dyn->pst_Position, &o->pst_Matrices[0].T);
+        const MATH_tdst_Vector speed{0.0f, 6.0f, 0.0f};
+        AI_DYNSpeedVectorSet(dyn, &speed);
+        const float dt = TIM_gf_FrameDelta;
+        TIM_gf_FrameDelta = 0.5f;
+        DYN_ObjectStep(o);
+        TIM_gf_FrameDelta = dt;
+        EXPECT_FLOAT_EQ(o->pst_Matrices[0].T.y, 5.0f) << "half a second at 6 along y";
+        EXPECT_EQ(o->pst_Matrices[0].T.x, 1.0f);
+        OBJ_GameObject_Remove(o);
+    }
 }
 
 TEST(ObjectIdentity, droppingTheHierarchyComposesTheInitialMatrixUpTheInitialFathers) {

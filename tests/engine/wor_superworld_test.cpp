@@ -34,6 +34,7 @@
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_hero.h"
 
 namespace {
 
@@ -92,12 +93,13 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, text object,
-    // front-end trigger and hero follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 8;
-    ASSERT_EQ(objects.size(), kListed + datakit::kStartWorldBones);
+    // front-end trigger, overlap and view objects, and the hero's strip, ray
+    // caster and himself follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 12, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
+    ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
-    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 1u);
+    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 2u) << "the animated object and the hero";
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
         EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
@@ -106,7 +108,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
 
     // No script runs here: the test gives the demo's box the gravity its script would.
     OBJ_tdst_GameObject *box = *std::find_if(objects.begin(), objects.end(), [](OBJ_tdst_GameObject *o) {
-        return o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA;
+        return (o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) && !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims);
     });
     DYN_tdst_Dynamics *dyn = AI_EvalFunc_DYNGet_C(box);
     ASSERT_NE(dyn, nullptr);
@@ -119,11 +121,11 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     TIM_gf_FrameDelta = 0.0f;
     EXPECT_EQ(ENG_gi_WorldListChangeRequest, 0) << "the world change was applied";
     EXPECT_EQ(super->ul_HierarchyCounter, 240u) << "two hierarchy passes a frame";
-    EXPECT_FLOAT_EQ(objects[datakit::kStartWorldBones + 3]->pst_Matrices->T.x, 3.0f)
+    EXPECT_FLOAT_EQ(objects[kBones + 3]->pst_Matrices->T.x, 3.0f)
         << "the grandchild follows its fathers";
     // The animated object went round its loop and is back where it began after 120 frames
     // (two items of 120 frames each: halfway, 8 along -x).
-    OBJ_tdst_GameObject *animated = objects[datakit::kStartWorldBones + datakit::kStartWorldObjects - 1];
+    OBJ_tdst_GameObject *animated = objects[kBones + datakit::kStartWorldObjects - 1];
     EXPECT_TRUE(animated->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims);
     EXPECT_NEAR(animated->pst_Matrices->T.x, -8.0f, 0.3f);
     // The box fell onto the floor and rests there, its zone touching it.

@@ -8,16 +8,20 @@
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
+#include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_hero_actions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -273,6 +277,101 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     EXPECT_GT(highest, 1.0f) << "it rises back during the playback";
     EXPECT_LT(parts[2].back(), parts[2].front()) << "it falls again after the playback";
     EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
+}
+
+// The hero's logged frames: position and movement class (word 227).
+struct HeroFrame {
+    float x, y, z;
+    int moveClass;
+};
+
+std::map<long, HeroFrame> HeroFrames(const std::string &log) {
+    std::map<long, HeroFrame> frames;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        unsigned key = 0;
+        HeroFrame f{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f w227=%d", &frame, &key, &f.x, &f.y, &f.z,
+                        &f.moveClass) == 6 &&
+            key == mkdemo::kDemoHeroKey)
+            frames[frame] = f;
+    }
+    return frames;
+}
+
+// The frame of the walk script's first line of the event ("keydown W", ...).
+long WalkFrame(const std::string &script, const std::string &event) {
+    const size_t at = script.find(" " + event + "\n");
+    if (at == std::string::npos) return -1;
+    const size_t line = script.rfind('\n', at);
+    return std::atol(script.c_str() + (line == std::string::npos ? 0 : line + 1));
+}
+
+// The demo hero under the walk script (tests/tools/data/demo_hero_walk.txt,
+// on fixed 17 ms frames): Shift+W walks him along view 0's sight (-y) at the
+// walk's speed, W alone runs him at the run's, D turns him to the view's
+// right (-x), and with the keys up he stands. His movement class is 0 before
+// the input, 1 walking and 2 running; he stays on his strip and no script
+// raises an error.
+TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
+    const std::string scriptPath = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_walk.txt";
+    const std::string script = Read(scriptPath);
+    const long walk = WalkFrame(script, "keydown W"), run = WalkFrame(script, "keyup Left Shift"),
+               side = WalkFrame(script, "keydown D"), stop = WalkFrame(script, "keyup D");
+    ASSERT_TRUE(walk > 30 && walk < run && run < side && side < stop) << script;
+    const long last = stop + 60;
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:227 VANTOR_INPUT_SCRIPT='" +
+                          scriptPath + "'",
+                      "run-demo-walk.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, HeroFrame> frames = HeroFrames(log);
+    ASSERT_EQ(frames.size(), size_t(last)) << log;
+    constexpr float kFrame = 0.017f, kSlack = 0.25f, kHeight = 0.05f;
+    // The stick's filter and the class change take a few frames to answer a key.
+    constexpr long kResponse = 10;
+    struct Phase {
+        const char *name;
+        long from, to;
+        int moveClass;
+    } phases[] = {{"before the input", walk - 30, walk, 0},
+                  {"walking", walk + kResponse, run, 1},
+                  {"running", run + kResponse, side, 2}};
+    for (const Phase &p : phases)
+        for (long f = p.from; f <= p.to; ++f) EXPECT_EQ(frames.at(f).moveClass, p.moveClass) << p.name << ", frame " << f;
+
+    auto distance = [&](long from, long to) {
+        const HeroFrame &a = frames.at(from), &b = frames.at(to);
+        return std::hypot(b.x - a.x, b.y - a.y);
+    };
+    const float walked = distance(walk, run), ran = distance(run, side);
+    const float walkTime = float(run - walk) * kFrame, runTime = float(side - run) * kFrame;
+    EXPECT_NEAR(walked, mkdemo::kDemoHeroWalkSpeed * walkTime, kSlack * mkdemo::kDemoHeroWalkSpeed * walkTime);
+    EXPECT_NEAR(ran, mkdemo::kDemoHeroRunSpeed * runTime, kSlack * mkdemo::kDemoHeroRunSpeed * runTime);
+    EXPECT_GT(ran / runTime, walked / walkTime) << "faster running than walking";
+    // Along view 0's sight (-y) under W; to its right (-x) under D.
+    EXPECT_LT(frames.at(side).y - frames.at(walk).y, -0.9f * (walked + ran));
+    EXPECT_NEAR(frames.at(side).x, frames.at(walk).x, 0.01f) << "straight along the sight";
+    const float sideways = frames.at(stop).x - frames.at(side).x;
+    EXPECT_LT(sideways, -1.0f) << "to the view's right";
+    const float lateX = frames.at(stop).x - frames.at(stop - 10).x, lateY = frames.at(stop).y - frames.at(stop - 10).y;
+    EXPECT_LT(std::fabs(lateY), -lateX / 4) << "turned to the view's right by the end of the D press";
+    for (const auto &[frame, f] : frames) {
+        EXPECT_NEAR(f.z, mkdemo::kDemoHeroStart.z, kHeight) << "on the strip, frame " << frame;
+        EXPECT_TRUE(f.x > mkdemo::kDemoHeroStripMin.x && f.x < mkdemo::kDemoHeroStripMax.x &&
+                    f.y > mkdemo::kDemoHeroStripMin.y && f.y < mkdemo::kDemoHeroStripMax.y)
+            << "over the strip, frame " << frame;
+    }
+    const HeroFrame &end = frames.at(last);
+    for (long f = last - 29; f <= last; ++f) {
+        EXPECT_NEAR(frames.at(f).x, end.x, 0.05f) << "standing, frame " << f;
+        EXPECT_NEAR(frames.at(f).y, end.y, 0.05f) << "standing, frame " << f;
+        EXPECT_EQ(frames.at(f).moveClass, 0) << "frame " << f;
+    }
 }
 
 // The level flow enters the default start map on the first frame (before the

@@ -33,6 +33,15 @@
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text.h"
+#include "tools/mkdemo/demo_view.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIview.h"
+#include "engine/animation/ACTset.h"
+#include "engine/animation/ANIbones.h"
+#include "engine/collision/COLutil.h"
+#include "engine/collision/COLzone.h"
+#include "engine/collision/DYNstruct.h"
+#include "engine/events/EVEstruct.h"
 #include "tools/datakit/wow_start_world.h"
 
 #include <algorithm>
@@ -87,6 +96,16 @@ constexpr struct {
 } kLayouts[] = {{"interpreted, ordinary layout", datakit::ScriptLayout::Normal},
                 {"compiled twins, speed layout", datakit::ScriptLayout::Speed}};
 
+// The demo object of the key and its instance, or null.
+OBJ_tdst_GameObject *ObjectOfKey(uint32_t key) {
+    const uint32_t word = AI_ResolveReference('(', key);
+    return word == key || word == AI_C_RefNotLoaded ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
+}
+AI_tdst_Instance *InstanceOfKey(uint32_t key) {
+    OBJ_tdst_GameObject *object = ObjectOfKey(key);
+    return object ? AI_InstanceOf(object) : nullptr;
+}
+
 TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
     for (const auto &c : kLayouts) {
         SCOPED_TRACE(c.name);
@@ -126,10 +145,7 @@ TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
         SCOPED_TRACE(c.name);
         WOR_tdst_World *super = StartDemo(c.layout, &c != kLayouts);
         ASSERT_NE(super, nullptr);
-        OBJ_tdst_GameObject *box = nullptr;
-        WOR_ForEachObject(super, [&](OBJ_tdst_GameObject *object) {
-            if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetA) box = object;
-        });
+        OBJ_tdst_GameObject *box = ObjectOfKey(mkdemo::kDemoBoxKey);
         ASSERT_NE(box, nullptr);
         const uint32_t errors = AI_gul_ScriptErrorCount;
         TIM_gf_FrameDelta = 1.0f / 60.0f;
@@ -152,15 +168,6 @@ TEST_F(DemoScript, theBoxFallsOntoTheFloorAndRests) {
     }
 }
 
-// The demo object of the key and its instance, or null.
-OBJ_tdst_GameObject *ObjectOfKey(uint32_t key) {
-    const uint32_t word = AI_ResolveReference('(', key);
-    return word == key || word == AI_C_RefNotLoaded ? nullptr : Mem_WordTo<OBJ_tdst_GameObject>(word);
-}
-AI_tdst_Instance *InstanceOfKey(uint32_t key) {
-    OBJ_tdst_GameObject *object = ObjectOfKey(key);
-    return object ? AI_InstanceOf(object) : nullptr;
-}
 
 // The text object's script writes the demo's string into string 0 at its
 // first run: the letters after the markup, sized and placed by it at the
@@ -281,6 +288,73 @@ TEST_F(DemoScript, theHeroStartsWithTheHeroModelAndRunsWithoutScriptErrors) {
         const uint32_t errors = AI_gul_ScriptErrorCount;
         for (int frame = 0; frame < 30; ++frame) ENG_OneFrame(nullptr);
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
+}
+
+// The view object makes itself view 0's object at its first run, in both
+// layouts: the view follows it from there and keeps its picture.
+TEST_F(DemoScript, theViewObjectBecomesViewZerosObject) {
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
+        OBJ_tdst_GameObject *view = ObjectOfKey(mkdemo::kDemoViewKey);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(AI_EvalFunc_VIEWObjectGet_C(DEMO_C_View), nullptr) << "none before its first run";
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        ENG_OneFrame(nullptr);
+        EXPECT_EQ(AI_EvalFunc_VIEWObjectGet_C(DEMO_C_View), view);
+        EXPECT_EQ(view->pst_Matrices->T.x, 0.0f);
+        EXPECT_EQ(view->pst_Matrices->T.y, 0.0f) << "where the view's own camera stands";
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
+}
+
+// What set-up, initialisation and the ground movement reach on the hero:
+// the skeleton entries they look up, the actions the walk plays (each one
+// item whose first track is a root track), his zones with the colliding body
+// sphere first, and dynamics. Run by his compiled rows, he stands on his
+// strip with the ray caster hung on him, whether his world is started alone
+// or the level flow brings it in during a frame (the overlap object then
+// links his strip in the ray caster's list before his first ground probe).
+TEST_F(DemoScript, theHeroHasWhatHisGroundMovementReachesAndStandsOnHisStrip) {
+    Vantor_RegisterRows();
+    Global_RegisterTracks(); // the level flow's
+    for (bool levelFlow : {false, true}) {
+        SCOPED_TRACE(levelFlow ? "through the level flow" : "his world alone");
+        ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, levelFlow, levelFlow ? kArchiveStartKey : datakit::kStartWorldKey),
+                  nullptr);
+        const uint32_t errors = AI_gul_ScriptErrorCount;
+        TIM_gf_FrameDelta = 1.0f / 60.0f;
+        if (levelFlow) ENG_OneFrame(nullptr); // the start map comes in
+        OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+        ASSERT_NE(hero, nullptr);
+        for (int entry : {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
+            EXPECT_NE(ANI_FindSkeletonEntry(hero, uint8_t(entry)), nullptr) << "entry " << entry;
+        const ANI_tdst_Anim *anim = ANI_ObjectAnim(hero);
+        for (int action : {1, 2, 3, 4, 5, 6, 7, 11, 14}) {
+            const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(action));
+            ASSERT_NE(a, nullptr) << "action " << action;
+            ASSERT_EQ(a->uc_NbItems, 1) << "action " << action;
+            const EVE_tdst_ListTracks *list = a->dst_Items[0].apst_Lists[0];
+            ASSERT_NE(list, nullptr) << "action " << action;
+            EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object) << "a root track, action " << action;
+        }
+        const COL_tdst_ZoneSet *zones = COL_ZoneSetOf(hero);
+        ASSERT_NE(zones, nullptr);
+        ASSERT_EQ(zones->uc_NbSlots, 5);
+        EXPECT_TRUE(zones->dpst_Slot[0]->uc_Flags & COL_C_ZoneCollides);
+        for (int slot = 1; slot < 5; ++slot) EXPECT_FALSE(zones->dpst_Slot[slot]->uc_Flags & COL_C_ZoneCollides);
+        ASSERT_NE(AI_EvalFunc_DYNGet_C(hero), nullptr);
+
+        for (int frame = 0; frame < 60; ++frame) ENG_OneFrame(nullptr);
+        TIM_gf_FrameDelta = 0.0f;
+        EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+        EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(ObjectOfKey(mkdemo::kDemoRayCasterKey)), hero);
+        EXPECT_EQ(SlotsVantor::mi_MoveClass(AI_InstanceOf(hero)), 0) << "standing";
+        const MATH_tdst_Vector at = hero->pst_Matrices->T;
+        EXPECT_NEAR(at.x, mkdemo::kDemoHeroStart.x, 1e-3f);
+        EXPECT_NEAR(at.y, mkdemo::kDemoHeroStart.y, 1e-3f);
+        EXPECT_NEAR(at.z, mkdemo::kDemoHeroStart.z, 0.05f) << "on his strip";
     }
 }
 

@@ -3,9 +3,11 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_menus.h"
+#include "tools/mkdemo/demo_overlaps.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text.h"
+#include "tools/mkdemo/demo_view.h"
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/datapack_writer.h"
@@ -99,7 +101,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
     objects.push_back(AddDemoFrontEndTrigger(archive, layout));
-    objects.push_back(AddDemoHero(archive, layout));
+    objects.push_back(AddDemoOverlaps(archive, layout));
+    objects.push_back(AddDemoView(archive, layout));
+    for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     AddDemoMaps(archive, layout);
     return archive;

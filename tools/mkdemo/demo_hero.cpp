@@ -5,7 +5,12 @@
 
 #include "VantorLayout.h"
 #include "logic/hero/VantorRows.h"
+#include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/skeleton_writer.h"
+#include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
@@ -14,9 +19,42 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kVisual = 0x4000;
+constexpr uint32_t kShape = 0x3E000411, kGroup = 0x3E000412, kBoneList = 0x3E000413, kZoneList = 0x3E000414,
+                   kZoneSet = 0x3E000415, kBody = 0x3E000416, kFirstBone = 0x3E000440;
+constexpr uint32_t kStripCob = kDemoHeroStripKey + 1, kStripMap = kDemoHeroStripKey + 2;
+
+// Identity flags.
+constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
+                   kZonesB = 0x400, kSecondPlayer = 0x800, kBaseRecord = 0x1000, kExtended = 0x2000,
+                   kVisual = 0x4000, kHierarchy = 0x400000;
+// Control flags: in the broad phase, with an overlap list of its own.
+constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
-constexpr float kHalfSize = 0.75f;
+constexpr uint8_t kCollides = 0x01, kTested = 0x04;     // zone flags
+constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
+constexpr uint8_t kShown = 0xFF;                         // a bone's shape value B
+
+constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
+constexpr float kRayReach = 10.0f; // the ray caster's volume around the hero, far beyond his rays
+
+// The skeleton entries set-up, initialisation and the hero's procedures look
+// up, each a bone hung on the hero at a place of a standing body.
+struct BoneEntry {
+    uint8_t entry;
+    MATH_tdst_Vector at;
+};
+constexpr BoneEntry kBones[] = {
+    {3, {0.0f, 0.0f, kBodyHeight / 2}}, {1, {0.0f, 0.0f, 1.0f}}, {2, {0.15f, 0.1f, 1.0f}},
+    {4, {0.0f, 0.0f, 1.65f}},    {5, {0.0f, 0.0f, 0.05f}},    {6, {0.0f, 0.0f, 0.9f}},
+    {10, {-0.35f, 0.0f, 0.95f}}, {11, {-0.2f, 0.0f, 1.4f}},   {12, {0.2f, 0.0f, 1.4f}},
+    {13, {-0.35f, -0.1f, 0.95f}}, {14, {0.35f, -0.1f, 0.95f}}, {15, {0.0f, 0.0f, 1.5f}},
+    {16, {-0.1f, 0.0f, 0.1f}},   {17, {0.1f, 0.0f, 0.1f}},    {18, {0.0f, 0.15f, 1.2f}},
+    {19, {0.0f, 0.0f, 1.3f}},    {20, {0.35f, 0.0f, 0.95f}},  {21, {0.0f, 0.0f, 1.55f}},
+    {22, {-0.1f, 0.0f, 0.5f}},   {23, {0.1f, 0.0f, 0.5f}},
+};
+constexpr uint32_t kBoneCount = uint32_t(std::size(kBones));
+static_assert(kBoneCount == kDemoHeroBones);
+constexpr uint32_t kBodyBone = 0; // entry 3, the body: it carries the drawn body, centred on it
 
 // The keys of the hero's rows, each once, the set-up track's first.
 std::vector<uint32_t> HeroFunctions() {
@@ -30,27 +68,118 @@ std::vector<uint32_t> HeroFunctions() {
     return keys;
 }
 
-} // namespace
-
-uint32_t AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     const std::vector<uint32_t> functions = HeroFunctions();
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     datakit::VarsFile vars = DefaultVars<VantorLayout, SlotsVantor>(kVantorLayoutRows);
     for (const Vantor_tdst_StartTrack &start : Vantor_gast_StartTracks) vars.tracks.at(start.i_Track) = start.ul_Key;
     AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout);
+}
 
+void AddSkeleton(datakit::ArchiveWriter &archive) {
+    archive.AddFile(kBody, datakit::WriteGeometry(7, DemoBoxGeometry({-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2},
+                                                                      {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight / 2})));
+    std::vector<datakit::ShapeEntry> shape;
+    std::vector<uint32_t> bones;
+    for (uint32_t i = 0; i < kBoneCount; ++i) {
+        shape.push_back({uint8_t(i), kBones[i].entry, kShown});
+        bones.push_back(kFirstBone + i);
+        datakit::GaoObject bone;
+        bone.name = "Demo hero bone";
+        bone.identity = kBaseRecord | kHierarchy; // hung on the hero (no father of its own)
+        bone.localMatrix.T = kBones[i].at;
+        bone.localMatrix.lType = MATH_Ci_Translation;
+        if (i == kBodyBone) {
+            bone.name = "Demo hero body";
+            bone.identity |= kVisual;
+            bone.visual.graphicObjectKey = kBody;
+            bone.visual.materialKey = kDemoCubeMaterialKey;
+            bone.visual.flags = kVisible | kSelectLights;
+            bone.box = {-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2, kBodyHalfWidth, kBodyHalfWidth,
+                        kBodyHeight / 2};
+        }
+        archive.AddFile(kFirstBone + i, datakit::WriteGao(bone));
+    }
+    archive.AddFile(kShape, datakit::WriteShape(shape));
+    archive.AddFile(kGroup, datakit::WriteGroup(kBoneList));
+    archive.AddFile(kBoneList, datakit::WriteObjectList(bones));
+}
+
+// Zone j on slot j; the centres are set-up's (the ZDE box is sized by its modes).
+void AddZones(datakit::ArchiveWriter &archive) {
+    datakit::ZoneListFile zones;
+    zones.indexMap.fill(0xff);
+    zones.zones = {
+        {kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
+        {kTested, kZoneSphere, 0, 0, "head", {0.0f, -0.1f, 1.6f, 0.3f}},
+        {kTested, kZoneBox, 0, 0, "ZDE", {0.3f, 0.3f, 1.7f, -0.3f, -0.3f, 0.0f}},
+        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+        {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}},
+    };
+    datakit::ZoneSetFile set;
+    set.zoneListKey = kZoneList;
+    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
+        zones.indexMap[j] = j;
+        set.slots.push_back(j);
+    }
+    set.sharedCount = uint8_t(set.slots.size());
+    archive.AddFile(kZoneList, datakit::WriteZoneList(zones));
+    archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
+}
+
+void AddHeroObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo hero";
-    gao.identity = kBaseRecord | kExtended | kScript | kVisual;
-    gao.box = {-kHalfSize, -kHalfSize, -kHalfSize, kHalfSize, kHalfSize, kHalfSize};
-    gao.matrix.T = {0.0f, 20.0f, kHalfSize};
+    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer;
+    gao.box = {-kBodyHalfWidth, -kBodyHalfWidth, 0.0f, kBodyHalfWidth, kBodyHalfWidth, kBodyHeight};
+    gao.matrix.T = kDemoHeroStart;
     gao.matrix.lType = MATH_Ci_Translation;
-    gao.visual.graphicObjectKey = kDemoCubeGeometryKey;
-    gao.visual.materialKey = kDemoCubeMaterialKey;
-    gao.visual.flags = kVisible | kSelectLights;
+    gao.animKeys = {datakit::kNoKey, kShape, kGroup};
+    gao.kitKey = kDemoHeroKitKey;
     gao.instanceKey = kDemoHeroInstanceKey;
+    gao.zoneSetKey = kZoneSet;
     archive.AddFile(kDemoHeroKey, datakit::WriteGao(gao));
-    return kDemoHeroKey;
+}
+
+void AddRayCaster(datakit::ArchiveWriter &archive) {
+    datakit::GaoObject gao;
+    gao.name = "Demo hero ray caster";
+    gao.identity = kBaseRecord | kExtended;
+    gao.controlFlags = kInBroadPhase | kOverlapList;
+    gao.box = {-kRayReach, -kRayReach, -kRayReach, kRayReach, kRayReach, kRayReach};
+    gao.matrix.T = kDemoHeroStart;
+    gao.matrix.lType = MATH_Ci_Translation;
+    archive.AddFile(kDemoRayCasterKey, datakit::WriteGao(gao));
+}
+
+void AddStrip(datakit::ArchiveWriter &archive) {
+    const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
+    datakit::CobFile cob;
+    cob.type = 5;
+    cob.vertices = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
+    cob.normals = {{0, 0, 1}, {0, 0, 1}};
+    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
+    archive.AddFile(kStripCob, datakit::WriteCob(cob));
+    archive.AddFile(kStripMap, datakit::WriteColMap({false, 0xff, 0, 0, {kStripCob}}));
+    datakit::GaoObject gao;
+    gao.name = "Demo hero strip";
+    gao.identity = kBaseRecord | kExtended | kColMap;
+    gao.box = {lo.x, lo.y, lo.z - 0.5f, hi.x, hi.y, lo.z + 0.5f};
+    gao.colMapKey = kStripMap;
+    archive.AddFile(kDemoHeroStripKey, datakit::WriteGao(gao));
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddModel(archive, layout);
+    AddDemoHeroKit(archive);
+    AddSkeleton(archive);
+    AddZones(archive);
+    AddHeroObject(archive);
+    AddRayCaster(archive);
+    AddStrip(archive);
+    return {kDemoHeroStripKey, kDemoRayCasterKey, kDemoHeroKey};
 }
 
 } // namespace mkdemo

@@ -1,14 +1,26 @@
-// The demo's hero: object 0xcc000431 in the start world, drawn with the demo
-// cube's shape, carrying the hero model. The model's function files hold no
-// nodes (the compiled rows of logic/hero/ are their bodies), one for each hero
-// row with a key; the variables start at the generated layout's defaults and
-// the tracks as the hero's rows arrange them (set-up on 0, initialisation on 2,
-// the frame effects on 4). The hero stands behind view 0's camera, so the
-// start world's picture is unchanged.
+// The demo's hero: object 0xcc000431 in the start world, carrying the hero
+// model, standing at the far end of a floor strip of his own behind view 0's
+// camera (the start world's picture is unchanged) and facing along the
+// view's sight (-y), the way W walks him. The model's function files hold no
+// nodes (the compiled rows of logic/hero/ are their bodies), one for each
+// hero row with a key; the variables start at the generated layout's
+// defaults and the tracks as the hero's rows arrange them (set-up on 0,
+// initialisation on 2, the frame effects on 4).
+// What set-up, initialisation and the ground movement reach on him: a
+// skeleton with the entries they look up (his body bone, entry 3, carries a
+// box 1.8 high drawn with the cube's materials), dynamics (their set-up
+// gives the forces and gravity), detection zones (0 the colliding body
+// sphere whose bottom is his origin, 1 and 4 the upper body, 2 the box the
+// ZDE modes size, 3 unused), a second action player and the action kit of
+// demo_hero_actions.h. The ray caster 0x330057fd, which the hero's world
+// rays are cast by and which initialisation hangs on him, keeps an overlap
+// list of the floors around him.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/script_writer.h"
 
@@ -16,8 +28,16 @@ namespace mkdemo {
 
 constexpr uint32_t kDemoHeroKey = 0xCC000431;
 constexpr uint32_t kDemoHeroInstanceKey = 0x3E000400; // model +1, variables +2
+constexpr uint32_t kDemoRayCasterKey = 0x330057FD;
+constexpr uint32_t kDemoHeroStripKey = 0x3E000460;    // cob +1, collision map +2
+constexpr uint32_t kDemoHeroBones = 20;              // enter the world with the hero's skeleton
+constexpr MATH_tdst_Vector kDemoHeroStart{0.0f, 30.0f, 0.0f};
+// The strip: a level square at the start's height, clear of the demo floor (y up to 10).
+constexpr MATH_tdst_Vector kDemoHeroStripMin{-10.0f, 11.0f, kDemoHeroStart.z};
+constexpr MATH_tdst_Vector kDemoHeroStripMax{2.0f, 32.0f, kDemoHeroStart.z};
 
-// Adds the hero and his model's files; answers the hero's object key, for the start world.
-uint32_t AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
+// Adds the hero, his model's and his body's files, the ray caster and the
+// strip; answers their object keys, for the start world.
+std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 } // namespace mkdemo

@@ -12,6 +12,32 @@
 
 namespace mkdemo {
 
+datakit::GeometryRecord DemoBoxGeometry(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) {
+    constexpr float n = 0.57735f;
+    const MATH_tdst_Vector centre{(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
+    datakit::GeometryRecord g;
+    for (uint32_t i = 0; i < kDemoCubeVertices; ++i) {
+        const float x = i & 1 ? max.x : min.x, y = i & 2 ? max.y : min.y, z = i & 4 ? max.z : min.z;
+        g.points.push_back({x, y, z});
+        g.normals.push_back({x > centre.x ? n : -n, y > centre.y ? n : -n, z > centre.z ? n : -n});
+    }
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Faces as four corners counter-clockwise seen from outside.
+    const std::array<std::array<uint16_t, 4>, 6> faces = {{
+        {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}, // sides
+        {4, 5, 7, 6}, {2, 3, 1, 0},                             // top, bottom
+    }};
+    g.elements.resize(2);
+    for (size_t f = 0; f < faces.size(); ++f) {
+        datakit::GeometryElementRecord &e = g.elements[f < 4 ? 0 : 1];
+        e.materialId = f < 4 ? 0 : 1;
+        const auto &q = faces[f];
+        e.triangles.push_back({{q[0], q[1], q[2]}, {0, 1, 2}, 0});
+        e.triangles.push_back({{q[0], q[2], q[3]}, {0, 2, 3}, 0});
+    }
+    return g;
+}
+
 namespace {
 
 constexpr uint32_t kCubeGeometry = kDemoCubeGeometryKey, kCubeMaterial = kDemoCubeMaterialKey,
@@ -72,29 +98,8 @@ void AddCube(datakit::ArchiveWriter &archive) {
     AddTexturedMaterial(archive, kSideMaterial, kSideTexture);
     AddTexturedMaterial(archive, kCapMaterial, kCapTexture);
     archive.AddFile(kCubeMaterial, datakit::WriteMultiMaterial({kSideMaterial, kCapMaterial}));
-
-    constexpr float h = 0.75f, n = 0.57735f;
-    datakit::GeometryRecord g;
-    for (uint32_t i = 0; i < kDemoCubeVertices; ++i) {
-        const float x = i & 1 ? h : -h, y = i & 2 ? h : -h, z = i & 4 ? h : -h;
-        g.points.push_back({x, y, z});
-        g.normals.push_back({x > 0 ? n : -n, y > 0 ? n : -n, z > 0 ? n : -n});
-    }
-    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    // Faces as four corners counter-clockwise seen from outside.
-    const std::array<std::array<uint16_t, 4>, 6> faces = {{
-        {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}, // sides
-        {4, 5, 7, 6}, {2, 3, 1, 0},                             // top, bottom
-    }};
-    g.elements.resize(2);
-    for (size_t f = 0; f < faces.size(); ++f) {
-        datakit::GeometryElementRecord &e = g.elements[f < 4 ? 0 : 1];
-        e.materialId = f < 4 ? 0 : 1;
-        const auto &q = faces[f];
-        e.triangles.push_back({{q[0], q[1], q[2]}, {0, 1, 2}, 0});
-        e.triangles.push_back({{q[0], q[2], q[3]}, {0, 2, 3}, 0});
-    }
-    archive.AddFile(kCubeGeometry, datakit::WriteGeometry(7, g));
+    constexpr float h = 0.75f;
+    archive.AddFile(kCubeGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-h, -h, -h}, {h, h, h})));
     archive.AddFile(kDemoCubeKey, datakit::WriteGao(Drawn("Demo cube", kCubeGeometry, kCubeMaterial, {1.5f, -6, -1.5f}, h)));
 }
 

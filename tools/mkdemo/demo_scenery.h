@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/geometry_writer.h"
 
 namespace mkdemo {
 
@@ -19,6 +21,10 @@ constexpr uint32_t kDemoPanelKey = 0x3E000220;
 constexpr uint32_t kDemoLightmapPageKey = kDemoPanelKey + 5;
 constexpr uint32_t kDemoCubeVertices = 8;
 constexpr uint32_t kDemoPanelVertices = 4;
+
+// A box between the corners drawn with the cube's multi-material: its four
+// sides are element 0 (sub-material 0), its top and bottom element 1.
+datakit::GeometryRecord DemoBoxGeometry(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
 
 // Adds both objects and every file they name; answers the two object keys.
 std::vector<uint32_t> AddDemoScenery(datakit::ArchiveWriter &archive);

@@ -32,9 +32,9 @@ uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 // A unit-box object with base and extended records and a script instance,
-// plus the identity and extended flags given.
+// plus the identity and extended flags and the AI priority given.
 void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
-                     uint32_t identity = 0, uint16_t extFlags = 0);
+                     uint32_t identity = 0, uint16_t extFlags = 0, uint8_t aiPriority = 127);
 
 // Variables of one integer, 0 at first.
 datakit::VarsFile OneInt(const char *name);
