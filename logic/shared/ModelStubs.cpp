@@ -34,7 +34,6 @@
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/SwingPole.h"
 #include "logic/objects/UsableObject.h"
-#include "logic/objects/VCRManager.h"
 #include "logic/shared/CameraLinks.h"
 #include "logic/shared/Global.h"
 #include "logic/story/LevelEvent.h"
@@ -340,12 +339,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"SwingPole_fn_StartSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SwingPole_fn_UpdateSwing, until the level objects. Does nothing.
     {"SwingPole_fn_UpdateSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VCR_Manager_fn_DrainRewindBudget, until the level objects. Does nothing.
-    {"VCR_Manager_fn_DrainRewindBudget", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VCR_Manager_fn_StartRewind, until the level objects. Answers 0.
-    {"VCR_Manager_fn_StartRewind", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VCR_Manager_fn_SetNegativeTimeAvailable, until the level objects. Does nothing.
-    {"VCR_Manager_fn_SetNegativeTimeAvailable", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Breakable_fn_Break, until the level objects. Does nothing.
     {"Breakable_fn_Break", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Breakable_fn_iGetResistance, until the level objects. Answers 0.
@@ -1091,19 +1084,6 @@ void SwingPole_fn_StartSwing(OBJ_tdst_GameObject *pole) {
 
 void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject *pole, const MATH_tdst_Vector *point) {
     AIModel_StubRecordVector(AIModel_Stub_SwingPole_fn_UpdateSwing, pole, point);
-}
-
-void VCR_Manager_fn_DrainRewindBudget(OBJ_tdst_GameObject *manager, float time) {
-    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_DrainRewindBudget, manager, 0, time);
-}
-
-void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject *manager, int32_t *out, float time, int32_t value1, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_StartRewind, manager, value1, time);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_StartRewind].i_Answer;
-}
-
-void VCR_Manager_fn_SetNegativeTimeAvailable(OBJ_tdst_GameObject *manager, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_SetNegativeTimeAvailable, manager, 0, seconds);
 }
 
 void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {
