@@ -6,6 +6,7 @@
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
+#include "logic/objects/IOTraps.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -18,6 +19,7 @@ void LOGIC_RegisterModels() {
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
     VCR_Manager_RegisterTracks();
+    IO_Traps_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

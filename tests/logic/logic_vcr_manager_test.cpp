@@ -4,6 +4,7 @@
 #include "GlobalStateLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/AIcompiled.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/time_recorder.h"
