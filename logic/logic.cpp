@@ -7,6 +7,7 @@
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/IOTraps.h"
+#include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -20,6 +21,7 @@ void LOGIC_RegisterModels() {
     CamZone_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
+    IO_RotatingLever_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

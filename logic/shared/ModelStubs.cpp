@@ -314,25 +314,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"IO_Box_fn_bCanMove", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Box_fn_fGetOtherEnd, until the level objects. Answers 0.0.
     {"IO_Box_fn_fGetOtherEnd", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_ApplyRotation, until the level objects. Answers 0.0.
-    {"IO_RotatingLever_fn_ApplyRotation", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_bIsDone, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_bIsDone", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_bTakeHold, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_LetGo, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_fGetPushStep, until the level objects. Answers 0.0.
-    {"IO_RotatingLever_fn_fGetPushStep", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_fGetTypeFactor, until the level objects. Answers 1.0.
-    {"IO_RotatingLever_fn_fGetTypeFactor", "1.0 (f_Answer)", "the level objects",
-      0, nullptr, 0, 0.0f, 0, {}, 0, 1.0f, 1.0f},
-// Not built: IO_RotatingLever_fn_bCanTurn, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_bCanTurn", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_GetGrabPoint, until the level objects. Does nothing.
-    {"IO_RotatingLever_fn_GetGrabPoint", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_NotifyLinkedObjects, until the level objects. Does nothing.
-    {"IO_RotatingLever_fn_NotifyLinkedObjects", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_bTakeHold, until the lever's grab and release procedures (a later level-object issue). Answers 0.
+    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_LetGo, until the lever's grab and release procedures (a later level-object issue). Answers 0.
+    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SwingPole_fn_SetGrabType, until the level objects. Does nothing.
     {"SwingPole_fn_SetGrabType", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SwingPole_fn_StartSwing, until the level objects. Does nothing.
@@ -1030,16 +1015,6 @@ void IO_Box_fn_fGetOtherEnd(OBJ_tdst_GameObject *box, float *out, float value) {
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_fGetOtherEnd].f_Answer;
 }
 
-void IO_RotatingLever_fn_ApplyRotation(OBJ_tdst_GameObject *lever, float *out, float step, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_ApplyRotation, lever, mode, step);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_ApplyRotation].f_Answer;
-}
-
-void IO_RotatingLever_fn_bIsDone(OBJ_tdst_GameObject *lever, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bIsDone, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bIsDone].i_Answer;
-}
-
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bTakeHold].i_Answer;
@@ -1048,30 +1023,6 @@ void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
 void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_LetGo, lever);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_LetGo].i_Answer;
-}
-
-void IO_RotatingLever_fn_fGetPushStep(OBJ_tdst_GameObject *lever, float *out, OBJ_tdst_GameObject *, float reach,
-                                      int32_t direction) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_fGetPushStep, lever, direction, reach);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_fGetPushStep].f_Answer;
-}
-
-void IO_RotatingLever_fn_fGetTypeFactor(OBJ_tdst_GameObject *lever, float *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor].f_Answer;
-}
-
-void IO_RotatingLever_fn_bCanTurn(OBJ_tdst_GameObject *lever, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bCanTurn, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bCanTurn].i_Answer;
-}
-
-void IO_RotatingLever_fn_GetGrabPoint(OBJ_tdst_GameObject *lever, OBJ_tdst_GameObject *, float value, float) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_GetGrabPoint, lever, 0, value);
-}
-
-void IO_RotatingLever_fn_NotifyLinkedObjects(OBJ_tdst_GameObject *lever) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_NotifyLinkedObjects, lever);
 }
 
 void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject *pole, int32_t type) {

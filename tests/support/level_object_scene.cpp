@@ -2,6 +2,7 @@
 
 #include "IOListManagerLayout.h"
 #include "ai/ai_messages.h"
+#include "ai/ai_module.h"
 #include "ai/builtins/AIcollision.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -34,6 +35,7 @@ const std::vector<ZoneSpec> kVictimZones = {
 
 void LevelObjectScene::SetUp() {
     HeroTestWorld::SetUp();
+    AI_OpenDelayedMessages();
     registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
     for (uint32_t key : kTemplates)
         if (!AIModel_BindKey(key, AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f}))))
@@ -47,6 +49,11 @@ void LevelObjectScene::SetUp() {
     resetRow = BindFunction(IO_Traps_C_ResetRow, IO_Traps_ResetTrack);
     BindFunction(IO_Traps_C_StartRow, IO_Traps_StartTrack);
     BindFunction(IO_Traps_C_SetUpRow, IO_Traps_SetUpTrack);
+}
+
+void LevelObjectScene::TearDown() {
+    AI_CloseDelayedMessages();
+    HeroTestWorld::TearDown();
 }
 
 OBJ_tdst_GameObject *LevelObjectScene::Trap(int32_t type, const MATH_tdst_Vector &at) {

@@ -5,6 +5,7 @@
 // 2) that meets the victims' zone 2, the part templates and effect
 // generators the traps duplicate (plain objects bound to their keys), and
 // other victims (zone 2 tagged 1) that keep the hurt messages they get.
+// Delayed messages arrive at the pass after they are due.
 #pragma once
 
 #include <vector>
@@ -16,6 +17,7 @@
 class LevelObjectScene : public HeroTestWorld {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // A trap of the type at the point (facing +y), its initialisation on
     // track 0 and its set-up on track 4, the data set before its first frame.
