@@ -6,7 +6,9 @@
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
+#include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
+#include "logic/objects/PressureSwitch.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
@@ -22,6 +24,8 @@ void LOGIC_RegisterModels() {
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
     IO_RotatingLever_RegisterTracks();
+    FloorSwitch_RegisterTracks();
+    IO_PressureSwitch_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

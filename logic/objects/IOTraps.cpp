@@ -35,7 +35,7 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Hero},
                          {'\'', IO_Traps_C_ResetRow}}});
 
 constexpr const char *kKeyNotSet = "IO Traps: The owner key is not set for this object";
-constexpr int32_t kRunTrack = 2, kSetUpTrack = 4;
+constexpr int32_t kRunTrack = 2;
 constexpr int32_t kSetUpFrames = 2, kWarmUpFrames = 8, kLastMode = 9;
 constexpr int32_t kIdleFlag = 0x4000;
 constexpr float kRateChange = 0.5f;

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "GlobalStateLayout.h"
 #include "IO_RotatingLeverLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
-#include "ai/AIref32.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
@@ -17,7 +15,7 @@
 #include "ai/builtins/AIsound.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/objects/IOListManager.h"
-#include "logic/objects/LevelFlow.h"
+#include "logic/objects/LevelEvents.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
@@ -39,7 +37,7 @@ constexpr int32_t kSlots = 10, kLeverType = 2, kQuarterTurnKind = 1;
 constexpr float kDegrees = 0.017453f, kQuarterTurn = 1.570796f;
 constexpr float kQuarterSpeed = 0.5f, kFreeSpeed = 0.75f, kGrabDistance = 1.2f;
 constexpr int32_t kPressed = 206, kReleased = 207, kTurnForward = 239, kTurnBackward = 240, kGrabbed = 260;
-constexpr int32_t kEventMessage = 2, kBroadcast = 352, kDrive = 213, kStart = 110, kStop = 111, kSave = 7;
+constexpr int32_t kDrive = 213, kStart = 110, kStop = 111, kSave = 7;
 constexpr int32_t kDriveFraction = 1, kDriveStep = 3, kStopWatchTrack = 2, kRemovalCallback = 6;
 constexpr int32_t kAllFlags = 0x3F;
 const MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
@@ -80,34 +78,10 @@ template <typename Slot> int32_t CountLeading(Slot slot) {
     return n;
 }
 
-bool ListsEnabled() {
-    AI_tdst_Instance *state = LevelFlow_State();
-    return state && SlotsGlobalState::mi_ListsEnabled(state) != 0;
-}
-
-void SendEvent(OBJ_tdst_GameObject *target, int32_t code, float angle, float delay) {
-    AI_tdst_Message message{};
-    message.st_Sender = Ref32::Of(Me());
-    message.i_Id = kEventMessage;
-    message.i_Int1 = code;
-    message.f_Float1 = angle;
-    AI_EvalFunc_MSGSendDelayed_C(target, &message, delay);
-}
-
-void Broadcast(int32_t number) {
-    if (number == -1 || !ListsEnabled()) return;
-    AI_tdst_Message message{};
-    message.i_Id = kEventMessage;
-    message.i_Int1 = kBroadcast;
-    message.i_Int2 = number;
-    message.st_Sender = Ref32::Of(Me());
-    IOListManager::fn_NotifyListeners(g_refs.Object(kRegistry), &message);
-}
-
 void SendValue(int32_t code) {
     for (int32_t i = 0; i < S::mi_LinkCount(Self()); ++i)
         if (OBJ_tdst_GameObject *linked = AIModel_ResolveRef(S::mo_Linked(Self(), i)))
-            SendEvent(linked, code, 0.0f, S::mf_LinkDelays(Self(), i));
+            IO_SendEvent(linked, Me(), code, S::mf_LinkDelays(Self(), i));
 }
 
 void SendTurnValue(int32_t code) {
@@ -129,9 +103,9 @@ void Notify(int32_t type) {
         // Another value keeps the previous object's code, as the levels were made with.
         if (value == 1) code = kPressed;
         if (value == 2) code = kReleased;
-        if (linked) SendEvent(linked, code, S::mf_Angle(self), S::mf_LinkDelays(self, i));
+        IO_SendEvent(linked, Me(), code, S::mf_LinkDelays(self, i), 0, S::mf_Angle(self));
     }
-    Broadcast(type == 2 ? S::mi_StopEventNumber(self) : S::mi_EventNumber(self));
+    IO_BroadcastEvent(Me(), type == 2 ? S::mi_StopEventNumber(self) : S::mi_EventNumber(self));
 }
 
 void Drive() {
@@ -387,7 +361,7 @@ int IO_RotatingLever_RegistrationTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (S::mi_Registered(self) && ListsEnabled()) {
+    if (S::mi_Registered(self) && IO_ListsEnabled()) {
         IOListManager::fn_RegisterObject(g_refs.Object(kRegistry), kLeverType, AIModel_Ref(lever));
         IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(lever), S::mi_EventNumber(self));
     }
@@ -461,7 +435,7 @@ int IO_RotatingLever_DeactivationTrack() {
     AI_tdst_Instance *self = Self();
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
-    if (ListsEnabled() && S::mi_Registered(self)) {
+    if (IO_ListsEnabled() && S::mi_Registered(self)) {
         IOListManager::fn_UnregisterObject(g_refs.Object(kRegistry), kLeverType, AIModel_Ref(lever));
         IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(lever));
     }

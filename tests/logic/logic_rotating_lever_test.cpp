@@ -73,9 +73,10 @@ TEST_F(RotatingLever, aFreeLeverStopsAtItsForwardLimitAndIsClampedBackAtZero) {
     EXPECT_NEAR(Apply(lever, 0.5f), 0.5f + (L::mf_ForwardLimit(l) - 2.0f), 1e-5f) << "reduced by the overshoot";
     EXPECT_FLOAT_EQ(L::mf_Angle(l), L::mf_ForwardLimit(l));
     EXPECT_TRUE(L::mi_LeverFlags(l) & IO_Lever_C_AtForward);
-    Apply(lever, 0.5f);
+    EXPECT_FLOAT_EQ(Apply(lever, 0.5f), 0.0f) << "held at the limit";
     Frame();
-    EXPECT_EQ(Codes(receiver), std::vector<int32_t>{206}) << "event type 0 once";
+    // Event type 0 once; the push that applied nothing ends the turn (type 2).
+    EXPECT_EQ(Codes(receiver), (std::vector<int32_t>{206, 207}));
 
     Apply(lever, -3.0f);
     EXPECT_FLOAT_EQ(L::mf_Angle(l), 0.0f) << "the backward limit of 0 holds";

@@ -1,11 +1,13 @@
 #include "support/level_object_scene.h"
 
+#include "FloorSwitchLayout.h"
 #include "IOListManagerLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
 #include "ai/builtins/AIcollision.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -49,6 +51,8 @@ void LevelObjectScene::SetUp() {
     resetRow = BindFunction(IO_Traps_C_ResetRow, IO_Traps_ResetTrack);
     BindFunction(IO_Traps_C_StartRow, IO_Traps_StartTrack);
     BindFunction(IO_Traps_C_SetUpRow, IO_Traps_SetUpTrack);
+    BindFunction(FloorSwitch_C_MessageKey, FloorSwitch_MessageTrack);
+    BindFunction(FloorSwitch_C_PlateKey, FloorSwitch_PlateTrack);
 }
 
 void LevelObjectScene::TearDown() {
@@ -67,6 +71,16 @@ OBJ_tdst_GameObject *LevelObjectScene::Trap(int32_t type, const MATH_tdst_Vector
     ANI_ObjectAnim(trap)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
     SlotsIO_Traps::mi_TrapType(TrapVars(trap)) = type;
     return trap;
+}
+
+OBJ_tdst_GameObject *LevelObjectScene::Plate(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *plate = ModelObject<SlotsFloorSwitch>(0, {nullptr, nullptr, FloorSwitch_InitTrack},
+                                                               OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ZoneSetB);
+    plate->pst_Matrices[0].T = at;
+    plate->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    ZoneFixture::GiveZones(plate, kTrapZones);
+    ZoneFixture::MakeOwn(plate, 2);
+    return plate;
 }
 
 AI_tdst_Instance *LevelObjectScene::TrapVars(OBJ_tdst_GameObject *trap) { return AI_InstanceOf(trap); }

@@ -4,7 +4,8 @@
 // controller's model with weapon channels 10 and 20 and a trap zone 3 (and
 // 2) that meets the victims' zone 2, the part templates and effect
 // generators the traps duplicate (plain objects bound to their keys), and
-// other victims (zone 2 tagged 1) that keep the hurt messages they get.
+// other victims (zone 2 tagged 1) that keep the hurt messages they get, and
+// floor plates whose zone 2 meets the victims' and the hero's.
 // Delayed messages arrive at the pass after they are due.
 #pragma once
 
@@ -23,6 +24,8 @@ protected:
     // track 0 and its set-up on track 4, the data set before its first frame.
     OBJ_tdst_GameObject *Trap(int32_t type, const MATH_tdst_Vector &at);
     static AI_tdst_Instance *TrapVars(OBJ_tdst_GameObject *trap);
+    // A floor plate at the point, its initialisation on track 2 (the data set before its first frame).
+    OBJ_tdst_GameObject *Plate(const MATH_tdst_Vector &at);
     // An actor a trap can hurt: a zone 2 box of half size 0.4 tagged 1.
     OBJ_tdst_GameObject *Victim(const MATH_tdst_Vector &at);
     // The hurt messages waiting at the object, oldest first, taken out.
