@@ -15,6 +15,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/PressureSwitch.h"
+#include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "support/level_object_scene.h"
 
@@ -170,6 +171,16 @@ TEST_F(Switches, aPlateSavedWithSomethingOnItComesBackDownWithoutAPress) {
     EXPECT_NEAR(again->pst_Matrices[0].T.z, -0.15f, 1e-4f);
     EXPECT_GT(F::mi_Occupants(a), 0);
     EXPECT_TRUE(Codes(target).empty()) << "no new 206";
+
+    // Counts past their four bits are held to 15 rather than spilling into the flags.
+    AI_tdst_Instance *p = AI_InstanceOf(plate);
+    F::mi_AnswerCount(p) = 18;
+    F::mi_Occupants(p) = 20;
+    F::mi_ResetRequested(p) = 0;
+    F::mi_Disabled(p) = 0;
+    FloorSwitch_fn_SaveState(plate);
+    ContextScope scope(plate);
+    EXPECT_EQ(IO_RestoreState(31, "").i_Integer, 15 + 16 * 15);
 }
 
 TEST_F(Switches, aPressureSwitchFiresOneRowPerPressUntilItsLastRow) {
