@@ -6,6 +6,7 @@
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
+#include "logic/objects/EventObject.h"
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
@@ -26,6 +27,7 @@ void LOGIC_RegisterModels() {
     IO_RotatingLever_RegisterTracks();
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
+    EventObject_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }
