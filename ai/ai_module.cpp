@@ -16,6 +16,10 @@ void AI_InitModule() {
     std::memset(&AI_gst_SaveBlock, 0, sizeof AI_gst_SaveBlock);
     AI_gul_FactoryPoolCount = 0;
 
+    AI_OpenDelayedMessages();
+}
+
+void AI_OpenDelayedMessages() {
     Allocator *allocator = Mem_GetDefaultAllocator();
     auto *list = static_cast<AI_tdst_DelayedList *>(Allocator::Allocate(allocator, sizeof(AI_tdst_DelayedList)));
     auto *sentinel = static_cast<AI_tdst_DelayedNode *>(Allocator::Allocate(allocator, sizeof(AI_tdst_DelayedNode)));
@@ -29,6 +33,10 @@ void AI_InitModule() {
 void AI_CloseModule() {
     AI_FreeLoadedFunctions();
     AI_Factory_ClearKeyMap(1);
+    AI_CloseDelayedMessages();
+}
+
+void AI_CloseDelayedMessages() {
     AI_tdst_DelayedList *list = AI_gpst_DelayedMessages;
     if (!list) return;
     AI_tdst_DelayedNode *sentinel = list->pst_Head;

@@ -35,3 +35,6 @@ extern AI_tdst_DelayedList *AI_gpst_DelayedMessages;
 
 void AI_InitModule();
 void AI_CloseModule();
+// The list of delayed messages alone (the module's start and close make and free it).
+void AI_OpenDelayedMessages();
+void AI_CloseDelayedMessages();

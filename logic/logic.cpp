@@ -6,6 +6,12 @@
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
+#include "logic/objects/EventObject.h"
+#include "logic/objects/FloorSwitch.h"
+#include "logic/objects/IOTraps.h"
+#include "logic/objects/PressureSwitch.h"
+#include "logic/objects/RotatingLever.h"
+#include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 
@@ -16,6 +22,12 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    VCR_Manager_RegisterTracks();
+    IO_Traps_RegisterTracks();
+    IO_RotatingLever_RegisterTracks();
+    FloorSwitch_RegisterTracks();
+    IO_PressureSwitch_RegisterTracks();
+    EventObject_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

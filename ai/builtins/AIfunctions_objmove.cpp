@@ -309,6 +309,11 @@ void AI_EvalFunc_OBJAxisGetB_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *ou
     ComputeGlobal(object);
     OBJ_GetFirstAxis(object, out);
 }
+void AI_EvalFunc_OBJAxisGetC_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    if (!object) return;
+    ComputeGlobal(object);
+    OBJ_GetSecondAxis(object, out);
+}
 
 float AI_EvalFunc_OBJDistSquared_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     if (!object || !other) return 0.0f;

@@ -17,9 +17,6 @@ template <class Op> void OnRecorder(Op op) {
     if (g_pTimeRecorder) op(*g_pTimeRecorder);
 }
 
-void HistoryClear() {
-    OnRecorder([](CTimeRecorder &r) { r.ClearHistory(); });
-}
 float SpeedGet() { return g_pTimeRecorder ? g_pTimeRecorder->f_PlaybackSpeed : 0.0f; }
 // The evaluator of 15791 pushes nothing.
 void Consume(float seconds) { AI_EvalFunc_RECConsume_C(seconds); }
@@ -35,6 +32,9 @@ uint32_t OBJ_ExtFlagsMask(const OBJ_tdst_GameObject *object, uint32_t mask) {
 
 void AI_EvalFunc_RECPlaybackStart_C() {
     OnRecorder([](CTimeRecorder &r) { r.StartPlayback(); });
+}
+void AI_EvalFunc_RECHistoryClear_C() {
+    OnRecorder([](CTimeRecorder &r) { r.ClearHistory(); });
 }
 void AI_EvalFunc_RECPlaybackFinish_C() {
     OnRecorder([](CTimeRecorder &r) { r.RequestPlaybackEnd(); });
@@ -78,7 +78,7 @@ int32_t AI_EvalFunc_OBJExtFlagsTest_C(OBJ_tdst_GameObject *object, uint32_t mask
 AI_tdst_Node *AI_EvalFunc_RECPlaybackStart(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_RECPlaybackStart_C>(node);
 }
-AI_tdst_Node *AI_EvalFunc_RECHistoryClear(AI_tdst_Node *node) { return MakePlainEvaluator<&HistoryClear>(node); }
+AI_tdst_Node *AI_EvalFunc_RECHistoryClear(AI_tdst_Node *node) { return MakePlainEvaluator<&AI_EvalFunc_RECHistoryClear_C>(node); }
 AI_tdst_Node *AI_EvalFunc_RECPlaybackFinish(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_RECPlaybackFinish_C>(node);
 }

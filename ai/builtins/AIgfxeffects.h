@@ -20,6 +20,9 @@ void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, i
 // The source object's visual material (sub-material sub of a multi-material; negative: the material itself).
 void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *object, int32_t key, OBJ_tdst_GameObject *source,
                                         int32_t sub);
+// An object parameter of the effect (the number as for the other parameters).
+void AI_EvalFunc_GFXEffectObjectSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number,
+                                      OBJ_tdst_GameObject *value);
 // Removes the screen effects of the automatic lists and switches
 // post-processing effects 17 and 4 off.
 void AI_EvalFunc_GFXEffectsClearAuto_C();

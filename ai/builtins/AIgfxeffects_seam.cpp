@@ -46,6 +46,10 @@ void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *, int32_t key, OBJ_
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Material, source, key, 0, sub);
 }
 
+void AI_EvalFunc_GFXEffectObjectSet_C(OBJ_tdst_GameObject *, int32_t key, int32_t number, OBJ_tdst_GameObject *value) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Object, value, key, number);
+}
+
 void AI_EvalFunc_GFXEffectsClearAuto_C() {
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_ClearAuto, nullptr, -1);
 }

@@ -43,6 +43,8 @@ void AI_EvalFunc_OBJInitPosGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *
 void AI_EvalFunc_OBJInitSightGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 void AI_EvalFunc_OBJAxisGetA_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 void AI_EvalFunc_OBJAxisGetB_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+// The axis neither A nor B gives (the second, normalised).
+void AI_EvalFunc_OBJAxisGetC_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // The matrices as they stand (no hierarchy update).
 float AI_EvalFunc_OBJDistSquared_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);
 float AI_EvalFunc_OBJDistSquared2D_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other);

@@ -12,6 +12,8 @@
 struct OBJ_tdst_GameObject;
 
 void AI_EvalFunc_RECPlaybackStart_C();
+// Empties the history and the budget (the recorder's ClearHistory).
+void AI_EvalFunc_RECHistoryClear_C();
 // A playing recorder (state 3) is asked to end at the next slot boundary.
 void AI_EvalFunc_RECPlaybackFinish_C();
 int32_t AI_EvalFunc_RECIsPlayingBack_C();

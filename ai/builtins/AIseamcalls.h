@@ -65,6 +65,7 @@ enum AI_tdeEffectCall : char {
     AI_EffectCall_Int = 'I',
     AI_EffectCall_Float = 'F',
     AI_EffectCall_Material = 'M', // value: the sub-material, object: the source
+    AI_EffectCall_Object = 'O', // number: the parameter, object: the value
     AI_EffectCall_ClearAuto = 'X',
     AI_EffectCall_PostFX = 'P', // key: the post-processing index, value: on
 };

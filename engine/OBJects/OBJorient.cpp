@@ -40,6 +40,7 @@ static void NormalisedRow(const OBJ_tdst_GameObject *object, int row, MATH_tdst_
 }
 void OBJ_GetBankingAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 2, out); }
 void OBJ_GetFirstAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 0, out); }
+void OBJ_GetSecondAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) { NormalisedRow(object, 1, out); }
 
 MATH_tdst_Vector *OBJ_GetInitPosition(OBJ_tdst_GameObject *object) { return &OBJ_GetInitMatrix(object)->T; }
 

@@ -19,6 +19,8 @@ MATH_tdst_Matrix *OBJ_GetLocalMatrix(OBJ_tdst_GameObject *object);
 // The third (banking) and the first axis, normalised.
 void OBJ_GetBankingAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 void OBJ_GetFirstAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+// The remaining (second) axis, normalised: minus the sight.
+void OBJ_GetSecondAxis(const OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // The initial matrix's translation (the matrix's without one).
 MATH_tdst_Vector *OBJ_GetInitPosition(OBJ_tdst_GameObject *object);
 // Minus the initial matrix's second axis; false (out not written) without one.

@@ -37,7 +37,7 @@ enum { kCamera, kHero, kGlobalState, kVcr, kManager, kMessageTrack, kNormalTrack
 RefCache<kKeys> g_refs({{{'(', Camera_C_ObjectKey},
                          {'(', AIModel_C_Key_Hero},
                          {'(', AIModel_C_Key_GlobalState},
-                         {'(', VCR_Manager_C_ObjectKey},
+                         {'(', AIModel_C_Key_RewindManager},
                          {'(', CAM_Manager_C_ObjectKey},
                          {'\'', CAM_Manager_C_MessageTrackKey},
                          {'\'', CAM_Manager_C_NormalTrackKey},

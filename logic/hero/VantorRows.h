@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "ai/AIcompiled.h"
+#include "logic/shared/AIModel.h"
 
 struct Vantor_tdst_Row {
     int16_t w_Row;
@@ -50,6 +51,6 @@ extern const Vantor_tdst_StartTrack Vantor_gast_StartTracks[3];
 // The row that has the name under either family's name, or null.
 const Vantor_tdst_Row *Vantor_FindRow(const char *name);
 // The key of a row without a stated key.
-constexpr uint32_t Vantor_RowKey(int16_t row) { return 0xBB000100u + uint32_t(row); }
+constexpr uint32_t Vantor_RowKey(int16_t row) { return AIModel_RowKey(row); }
 // Adds the rows whose native is built to the compiled-function table; at start.
 void Vantor_RegisterRows();

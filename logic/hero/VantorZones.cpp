@@ -1,6 +1,7 @@
 #include "logic/hero/VantorZones.h"
 
 #include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AImaths.h"
@@ -95,4 +96,9 @@ void Vantor_fn_SnapFootZDE(OBJ_tdst_GameObject *hero, int32_t foot) {
     AI_EvalFunc_OBJHierarchyAttach_C(carrier, father);
     const MATH_tdst_Vector translation{0.3f, 0.0f, 0.0f}, a{0.0f, 0.0f, 1.0f}, b{0.0f, 1.0f, 0.0f}, c{1.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJLocalMatrixSet_C(carrier, &translation, &a, &b, &c);
+}
+
+void Vantor_fn_bCountsOnPlate(OBJ_tdst_GameObject *hero, int32_t *out) {
+    constexpr int32_t kOffThePlateAction = 89;
+    *out = AI_EvalFunc_ACTCurrentActionGet_C(hero) != kOffThePlateAction;
 }

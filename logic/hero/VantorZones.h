@@ -30,3 +30,5 @@ void Vantor_fn_SnapFootZDE(OBJ_tdst_GameObject *hero, int32_t foot);
 // state-restoring callers.
 inline void Vantor_fn_ResetStandingZde(OBJ_tdst_GameObject *hero) { Vantor_fn_ResetZoneCentres(hero); }
 inline void Vantor_fn_RefreshReferenceVectors(OBJ_tdst_GameObject *hero) { Vantor_fn_ApplyZoneBlend(hero); }
+// Whether the hero weighs on a floor plate: 1 unless his current action is 89.
+void Vantor_fn_bCountsOnPlate(OBJ_tdst_GameObject *hero, int32_t *out);

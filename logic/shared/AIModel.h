@@ -76,6 +76,10 @@ extern uint32_t AIModel_gul_TraceCount;
 // The last trace emitted, for the test world's recorder.
 const char *AIModel_LastTrace();
 
+// The script-function key of a row of the compiled-function table that no
+// stated key names.
+constexpr uint32_t AIModel_RowKey(int32_t row) { return 0xBB000100u + uint32_t(row); }
+
 // Track results: done for this frame; stop the world's script pass for this
 // frame (a world change was started); suspended with the resume word set.
 constexpr int AIModel_C_TrackDone = AI_C_Native_Done;

@@ -34,7 +34,6 @@
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/SwingPole.h"
 #include "logic/objects/UsableObject.h"
-#include "logic/objects/VCRManager.h"
 #include "logic/shared/CameraLinks.h"
 #include "logic/shared/Global.h"
 #include "logic/story/LevelEvent.h"
@@ -315,37 +314,16 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"IO_Box_fn_bCanMove", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Box_fn_fGetOtherEnd, until the level objects. Answers 0.0.
     {"IO_Box_fn_fGetOtherEnd", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_ApplyRotation, until the level objects. Answers 0.0.
-    {"IO_RotatingLever_fn_ApplyRotation", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_bIsDone, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_bIsDone", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_bTakeHold, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_LetGo, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_fGetPushStep, until the level objects. Answers 0.0.
-    {"IO_RotatingLever_fn_fGetPushStep", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_fGetTypeFactor, until the level objects. Answers 1.0.
-    {"IO_RotatingLever_fn_fGetTypeFactor", "1.0 (f_Answer)", "the level objects",
-      0, nullptr, 0, 0.0f, 0, {}, 0, 1.0f, 1.0f},
-// Not built: IO_RotatingLever_fn_bCanTurn, until the level objects. Answers 0.
-    {"IO_RotatingLever_fn_bCanTurn", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_GetGrabPoint, until the level objects. Does nothing.
-    {"IO_RotatingLever_fn_GetGrabPoint", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_RotatingLever_fn_NotifyLinkedObjects, until the level objects. Does nothing.
-    {"IO_RotatingLever_fn_NotifyLinkedObjects", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_bTakeHold, until the lever's grab and release procedures (a later level-object issue). Answers 0.
+    {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_RotatingLever_fn_LetGo, until the lever's grab and release procedures (a later level-object issue). Answers 0.
+    {"IO_RotatingLever_fn_LetGo", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SwingPole_fn_SetGrabType, until the level objects. Does nothing.
     {"SwingPole_fn_SetGrabType", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SwingPole_fn_StartSwing, until the level objects. Does nothing.
     {"SwingPole_fn_StartSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SwingPole_fn_UpdateSwing, until the level objects. Does nothing.
     {"SwingPole_fn_UpdateSwing", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VCR_Manager_fn_DrainRewindBudget, until the level objects. Does nothing.
-    {"VCR_Manager_fn_DrainRewindBudget", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VCR_Manager_fn_StartRewind, until the level objects. Answers 0.
-    {"VCR_Manager_fn_StartRewind", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VCR_Manager_fn_SetNegativeTimeAvailable, until the level objects. Does nothing.
-    {"VCR_Manager_fn_SetNegativeTimeAvailable", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Breakable_fn_Break, until the level objects. Does nothing.
     {"Breakable_fn_Break", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Breakable_fn_iGetResistance, until the level objects. Answers 0.
@@ -1037,16 +1015,6 @@ void IO_Box_fn_fGetOtherEnd(OBJ_tdst_GameObject *box, float *out, float value) {
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_fGetOtherEnd].f_Answer;
 }
 
-void IO_RotatingLever_fn_ApplyRotation(OBJ_tdst_GameObject *lever, float *out, float step, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_ApplyRotation, lever, mode, step);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_ApplyRotation].f_Answer;
-}
-
-void IO_RotatingLever_fn_bIsDone(OBJ_tdst_GameObject *lever, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bIsDone, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bIsDone].i_Answer;
-}
-
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bTakeHold].i_Answer;
@@ -1055,30 +1023,6 @@ void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
 void IO_RotatingLever_fn_LetGo(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_LetGo, lever);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_LetGo].i_Answer;
-}
-
-void IO_RotatingLever_fn_fGetPushStep(OBJ_tdst_GameObject *lever, float *out, OBJ_tdst_GameObject *, float reach,
-                                      int32_t direction) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_fGetPushStep, lever, direction, reach);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_fGetPushStep].f_Answer;
-}
-
-void IO_RotatingLever_fn_fGetTypeFactor(OBJ_tdst_GameObject *lever, float *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_fGetTypeFactor].f_Answer;
-}
-
-void IO_RotatingLever_fn_bCanTurn(OBJ_tdst_GameObject *lever, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bCanTurn, lever);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_RotatingLever_fn_bCanTurn].i_Answer;
-}
-
-void IO_RotatingLever_fn_GetGrabPoint(OBJ_tdst_GameObject *lever, OBJ_tdst_GameObject *, float value, float) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_GetGrabPoint, lever, 0, value);
-}
-
-void IO_RotatingLever_fn_NotifyLinkedObjects(OBJ_tdst_GameObject *lever) {
-    AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_NotifyLinkedObjects, lever);
 }
 
 void SwingPole_fn_SetGrabType(OBJ_tdst_GameObject *pole, int32_t type) {
@@ -1091,19 +1035,6 @@ void SwingPole_fn_StartSwing(OBJ_tdst_GameObject *pole) {
 
 void SwingPole_fn_UpdateSwing(OBJ_tdst_GameObject *pole, const MATH_tdst_Vector *point) {
     AIModel_StubRecordVector(AIModel_Stub_SwingPole_fn_UpdateSwing, pole, point);
-}
-
-void VCR_Manager_fn_DrainRewindBudget(OBJ_tdst_GameObject *manager, float time) {
-    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_DrainRewindBudget, manager, 0, time);
-}
-
-void VCR_Manager_fn_StartRewind(OBJ_tdst_GameObject *manager, int32_t *out, float time, int32_t value1, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_StartRewind, manager, value1, time);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_StartRewind].i_Answer;
-}
-
-void VCR_Manager_fn_SetNegativeTimeAvailable(OBJ_tdst_GameObject *manager, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_VCR_Manager_fn_SetNegativeTimeAvailable, manager, 0, seconds);
 }
 
 void Breakable_fn_Break(OBJ_tdst_GameObject *breakable) {

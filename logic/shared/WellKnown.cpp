@@ -13,6 +13,7 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"Hero", AIModel_C_Key_Hero, nullptr},
     {"Camera", AIModel_C_Key_Camera, nullptr},
     {"CAM_Manager", AIModel_C_Key_CameraManager, nullptr},
+    {"VCR_Manager", AIModel_C_Key_RewindManager, nullptr},
 };
 
 struct Bound {

@@ -5,6 +5,7 @@
 #include "CinematicTriggerLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/ai_messages.h"
@@ -203,7 +204,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(path), 1) << "a running path is told to go on";
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].ul_Calls, 1u);
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].i_LastInt, 0) << "the hero's controls are off";
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_DrainRewindBudget].ul_Calls, 0u);
+    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 0.0f) << "no lock-out yet";
 
     SlotsScriptedPath::mi_Stopped(p) = 1;
     Frame();
@@ -224,9 +225,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     EXPECT_EQ(CS::RequestedCameraState(CamVars()), 1);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_PathEndWaitTrackKey));
     EXPECT_EQ(MS::ScriptedPath(m), 0u);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_DrainRewindBudget].ul_Calls, 1u);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_DrainRewindBudget].pst_LastObject, vcr);
-    EXPECT_FLOAT_EQ(AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_DrainRewindBudget].f_LastFloat, 1.0f);
+    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 1.0f) << "the rewind is locked out for 1 s";
     while (GameTime - handed < 0.85f) {
         Frame();
         ASSERT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_PathEndWaitTrackKey)) << "waiting at " << GameTime;
@@ -236,6 +235,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_NormalTrackKey));
 
     // A path that keeps no field of view hands back at once, and the starter gets the controls back.
+    SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)) = 0.0f;
     MS::State(m) = MS::AppliedState(m) = 4;
     CS::RequestedCameraState(CamVars()) = 4;
     SlotsCinematicTrigger::mi_TriggerState(Vars(trigger)) = 0;
@@ -245,7 +245,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     EXPECT_EQ(MS::AppliedState(m), 1);
     EXPECT_EQ(TrackOf(manager, 2), Bound(CAM_Manager_C_NormalTrackKey));
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].i_LastInt, 1);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_VCR_Manager_fn_DrainRewindBudget].ul_Calls, 2u);
+    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(vcr)), 1.0f);
 }
 
 TEST_F(CameraManager, initStartStopAndTheWatchTrack) {

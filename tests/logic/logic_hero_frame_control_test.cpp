@@ -4,6 +4,7 @@
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIseamcalls.h"
@@ -12,10 +13,12 @@
 #include "engine/collision/COLreport.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/time_recorder.h"
+#include "engine/world_change.h"
 #include "logic/hero/VantorControl.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 
@@ -23,6 +26,7 @@ namespace {
 
 using HV = SlotsVantor;
 using GSV = SlotsGlobalState;
+using VR = SlotsVCR_Manager;
 constexpr uint32_t kControlPowerBit = 1u << 4;
 
 class HeroFrameControl : public HeroTestWorld {
@@ -31,6 +35,7 @@ class HeroFrameControl : public HeroTestWorld {
         HeroTestWorld::SetUp();
         Vars()->apst_TrackFunction[0] = NativeFunction(Vantor_bhv_FrameControl);
         Vars()->apst_TrackNode[0] = AI_NativePosition();
+        rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
         AIModel_ResetStubs();
     }
     void TearDown() override {
@@ -39,6 +44,19 @@ class HeroFrameControl : public HeroTestWorld {
         HeroTestWorld::TearDown();
     }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
+    AI_tdst_Instance *RewindVars() const { return AI_InstanceOf(rewind); }
+    // Rewinds the manager started since the last call: the hero asks for 0 s
+    // (the manager's 10) under stick control.
+    int Rewinds() const {
+        const int started = VR::mf_RewindTime(RewindVars()) == 10.0f && VR::mi_StickControl(RewindVars()) == 1;
+        VR::mf_RewindTime(RewindVars()) = 0.0f;
+        return started;
+    }
+    // The level loses its rewind manager: every request is refused.
+    void RemoveRewindManager() {
+        AIModel_BindWellKnown(AIModel_C_Key_RewindManager, nullptr);
+        ++ENG_gul_ReferenceGeneration;
+    }
     void Send(int32_t id, OBJ_tdst_GameObject *sender, int32_t int1) const {
         const MATH_tdst_Vector zero{0.0f, 0.0f, 0.0f};
         AI_EvalFunc_MSGSendFull_C(hero, id, sender, nullptr, &zero, &zero, 0.0f, 0.0f, int1, 0);
@@ -70,6 +88,7 @@ class HeroFrameControl : public HeroTestWorld {
                 value = AI_gast_EffectCalls[i].i_Value;
         return value;
     }
+    OBJ_tdst_GameObject *rewind = nullptr;
 };
 
 TEST_F(HeroFrameControl, aPairedCinematicMessageLetsTheWaitingEventGoFirst) {
@@ -168,7 +187,7 @@ TEST_F(HeroFrameControl, aQuickTapStartsSlowMotionThatRampsDownAndEndsAtTenSecon
     EXPECT_NEAR(frames * RealStep, 10.0f, 2.0f * RealStep) << "ten real seconds, button untouched";
     EXPECT_EQ(EffectInt(26100), 2) << "the effect ends";
     EXPECT_EQ(HV::mi_PowerEffectKey(Vars()), -1);
-    EXPECT_FLOAT_EQ(Stub("VCR_Manager_fn_DrainRewindBudget").f_LastFloat, 0.65f);
+    EXPECT_FLOAT_EQ(VR::mf_LockOutTime(RewindVars()), 0.65f) << "the slow motion is locked out of the rewind";
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FLOAT_EQ(HV::mf_TimeFactor(Vars()), 1.0f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
@@ -178,7 +197,6 @@ TEST_F(HeroFrameControl, holdingDuringSlowMotionAsksARewindAndSpendsATankWhenAcc
     ReadyForPowers(4, 2);
     Tap(2);
     ASSERT_EQ(HV::mb_SlowMotion(Vars()), 1);
-    Stub("VCR_Manager_fn_StartRewind").i_Answer = 1;
     INO_ButtonMask = {kControlPowerBit, 0};
     Frame();
     int frames = 1;
@@ -187,7 +205,7 @@ TEST_F(HeroFrameControl, holdingDuringSlowMotionAsksARewindAndSpendsATankWhenAcc
         Frame();
         ++frames;
     }
-    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 1u);
+    EXPECT_EQ(Rewinds(), 1);
     EXPECT_EQ(HV::mi_RewindTanks(Vars()), 1);
     EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 3);
     EXPECT_FLOAT_EQ(HV::mf_TimeFactor(Vars()), 1.0f);
@@ -241,7 +259,7 @@ class HeroFrameControlRecording : public HeroFrameControl {
         INO_ButtonMask = {kControlPowerBit, 0};
         Frame();
         int frames = 1;
-        while (Stub("VCR_Manager_fn_StartRewind").ul_Calls == 0 && HV::mb_PowerArmed(Vars()) && frames < 20) {
+        while (VR::mf_RewindTime(RewindVars()) == 0.0f && HV::mb_PowerArmed(Vars()) && frames < 20) {
             INO_ButtonMask = {kControlPowerBit, kControlPowerBit};
             Frame();
             ++frames;
@@ -253,10 +271,9 @@ class HeroFrameControlRecording : public HeroFrameControl {
 
 TEST_F(HeroFrameControlRecording, aHoldWithATankRewindsAndWithoutOneIsRefused) {
     ReadyForPowers(4, 1);
-    Stub("VCR_Manager_fn_StartRewind").i_Answer = 1;
     const int frames = HoldForRewind();
     EXPECT_EQ(frames, 4) << "the first frame 0.3 s after the press";
-    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 1u);
+    EXPECT_EQ(Rewinds(), 1);
     EXPECT_EQ(HV::mi_RewindTanks(Vars()), 0) << "the tank is spent";
     EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 3);
     EXPECT_EQ(HV::mb_PowerArmed(Vars()), 0);
@@ -268,17 +285,17 @@ TEST_F(HeroFrameControlRecording, aHoldWithATankRewindsAndWithoutOneIsRefused) {
     INO_ButtonMask = {0, 0};
     Frame();
     HoldForRewind();
-    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 0u) << "no tank, nothing asked";
+    EXPECT_EQ(Rewinds(), 0) << "no tank, nothing asked";
     EXPECT_EQ(EffectInt(26100), 5);
     EXPECT_EQ(EffectInt(26101), 0);
 
     AIModel_ResetStubs();
     HV::mi_RewindTanks(Vars()) = 1;
-    Stub("VCR_Manager_fn_StartRewind").i_Answer = 0;
+    RemoveRewindManager();
     INO_ButtonMask = {0, 0};
     Frame();
     HoldForRewind();
-    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 1u);
+    EXPECT_EQ(Rewinds(), 0);
     EXPECT_EQ(HV::mi_RewindTanks(Vars()), 1) << "a refused rewind only disarms";
     EXPECT_EQ(HV::mb_PowerArmed(Vars()), 0);
 }
@@ -286,12 +303,11 @@ TEST_F(HeroFrameControlRecording, aHoldWithATankRewindsAndWithoutOneIsRefused) {
 TEST_F(HeroFrameControlRecording, playbackBlocksBothPowers) {
     ReadyForPowers(4, 1);
     recorder.i_State = REC_C_PlayingBack;
-    Stub("VCR_Manager_fn_StartRewind").i_Answer = 1;
     HoldForRewind();
     INO_ButtonMask = {0, kControlPowerBit};
     Frame();
     Tap(2);
-    EXPECT_EQ(Stub("VCR_Manager_fn_StartRewind").ul_Calls, 0u);
+    EXPECT_EQ(Rewinds(), 0);
     EXPECT_EQ(HV::mb_SlowMotion(Vars()), 0);
     recorder.i_State = REC_C_Idle;
 }

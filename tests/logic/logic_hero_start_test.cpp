@@ -5,6 +5,7 @@
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -49,7 +50,7 @@ class HeroStart : public HeroTestWorld {
         sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
         second = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
         hud = NativeObject({});
-        rewind = NativeObject({});
+        rewind = ModelObject<SlotsVCR_Manager>(0);
         for (auto [key, object] : {std::pair{kStartSwordKey, sword}, {kStartSecondKey, second}, {kStartHudKey, hud}, {kStartRewindKey, rewind}})
             AIModel_BindKey(key, AIModel_Ref(object));
         frameControl = BindFunction(Vantor_RowKey(376), Vantor_bhv_FrameControl);
@@ -190,7 +191,7 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(Stub("CombatMgr_fn_bAddActor").i_LastInt, 2);
     EXPECT_EQ(Stub("Actor_Manager_AddActor").i_LastInt, 0) << "the active list";
     EXPECT_EQ(Stub("Sector_Manager_fn_AddIO").ul_Calls, 1u);
-    EXPECT_FLOAT_EQ(Stub("VCR_Manager_fn_DrainRewindBudget").f_LastFloat, 0.25f);
+    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)), 0.25f) << "the rewind is locked out";
     EXPECT_FLOAT_EQ(HV::mf_WaterContactTime(v), -15.0f);
     EXPECT_FLOAT_EQ(HV::f_WaterEmitTime(v), -15.0f);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 1);

@@ -91,7 +91,6 @@ TEST_F(RegistryGrab, anEdgeMustFaceTheSightUnlessItIsALever) {
 }
 
 TEST_F(RegistryGrab, aLeverGrabsAtItsTypeFactorAndKeepsThePreviousLength) {
-    AIModel_FindStub("IO_RotatingLever_fn_fGetTypeFactor")->f_Answer = 1.2f;
     IOS::mf_GrabLength(List()) = 7.0f;
     // From (0.5, 0.5) along -x: the grab point 1.2 m on, at x = -0.7, left of the hero.
     OBJ_tdst_GameObject *lever = Edge(kLeverEdge, 0.5f, 0.5f, -1.5f, {1.0f, 0.0f, 0.0f});
@@ -112,7 +111,8 @@ TEST_F(RegistryGrab, aLeverGrabPointStraightAboveTheActorGrabsNothing) {
     IOS::mv_GrabPoint(List()) = {1.0f, 2.0f, 3.0f};
     IOS::mv_GrabDirection(List()) = {1.0f, 0.0f, 0.0f};
     IOS::mf_GrabLength(List()) = 4.0f;
-    EventLine(kLeverEdge, {0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}); // grab point (0, 0, 1)
+    // The lever's grab distance of 1.2 along the line: the grab point (0, 0, 1).
+    EventLine(kLeverEdge, {0.0f, 1.2f, 1.0f}, {0.0f, -1.0f, 1.0f}, {1.0f, 0.0f, 0.0f});
     EXPECT_EQ(Find(), nullptr);
     AI_Test_ExpectVec(IOS::mv_GrabPoint(List()), {0, 0, 0}, "zeroed");
     AI_Test_ExpectVec(IOS::mv_GrabDirection(List()), {0, 0, 0}, "zeroed");

@@ -16,6 +16,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "VCR_ManagerLayout.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ void CameraScene::SetUp() {
     World->pst_View[0].pst_Father = camera;
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
     SetBox(hero, {0.0f, 0.0f, 0.0f}, {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.8f});
-    vcr = NativeObject({});
+    vcr = ModelObject<SlotsVCR_Manager>(0);
     combat = NativeObject({});
-    for (auto [key, object] : {std::pair{VCR_Manager_C_ObjectKey, vcr}, std::pair{0x08002717u, combat}})
+    for (auto [key, object] : {std::pair{AIModel_C_Key_RewindManager, vcr}, std::pair{0x08002717u, combat}})
         if (!AIModel_BindKey(key, Ref(object))) ADD_FAILURE() << "the key table is full";
 
     AI_tdst_Instance *m = MgrVars(), *c = CamVars();

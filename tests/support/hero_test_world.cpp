@@ -176,10 +176,12 @@ void HeroTestWorld::SetItemFlags(int action, uint8_t flags) const { Item(action)
 
 void HeroTestWorld::SetItemWord(int action, uint16_t word) const { Item(action).uw_ItemWord = word; }
 
-void HeroTestWorld::SetActionFinished(bool finished) const {
-    ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(hero));
+void HeroTestWorld::SetActionFinished(bool finished) const { SetActionFinished(hero, finished); }
+
+void HeroTestWorld::SetActionFinished(OBJ_tdst_GameObject *object, bool finished) {
+    ACT_tdst_ActionPlayer *player = ANI_ActionPlayer(ANI_ObjectAnim(object));
     if (!player) {
-        ADD_FAILURE() << "the hero plays no action yet";
+        ADD_FAILURE() << "the object plays no action yet";
         return;
     }
     if (finished)

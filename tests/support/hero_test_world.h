@@ -63,6 +63,8 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
+    // The same for another object playing an action.
+    static void SetActionFinished(OBJ_tdst_GameObject *object, bool finished);
     // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
     void WidenActionKit(int actions) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
@@ -92,6 +94,9 @@ protected:
     OBJ_tdst_GameObject *handA = nullptr, *handB = nullptr;
     OBJ_tdst_GameObject *reaction = nullptr;
 
+    // Gives the animated object a skeleton of one bone per entry.
+    void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
+
 private:
     // An object with a collision map holding the geometry's triangles,
     // within the box, among the ray caster's overlaps.
@@ -99,8 +104,6 @@ private:
                                        const MATH_tdst_Vector &max);
     // Lists the object among the ray caster's overlaps (the objects world rays meet).
     void Overlap(OBJ_tdst_GameObject *object);
-    // Gives the animated object a skeleton of one bone per entry.
-    void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
     struct Skeleton {
         OBJ_tdst_GameObject *owner;
         GRP_tdst_Group *bones;

@@ -1,0 +1,580 @@
+#include <algorithm>
+#include <cmath>
+
+#include "GlobalLayout.h"
+#include "IO_TrapsLayout.h"
+#include "VantorLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/hero/VantorHealth.h"
+#include "logic/objects/IOTrapParts.h"
+#include "logic/objects/IOTraps.h"
+#include "logic/shared/WellKnown.h"
+
+namespace TrapParts {
+
+namespace {
+
+using S = SlotsIO_Traps;
+
+enum {
+    kHero,
+    kGlobal,
+    kTemplate3A,
+    kTemplate3B,
+    kTemplate4,
+    kTemplate6,
+    kTemplate8,
+    kTemplate12,
+    kEffect5A,
+    kEffect5B,
+    kEffect5C,
+    kEffect9,
+    kWarmUp1A,
+    kWarmUp1B,
+    kWarmUp8,
+    kStrike3A,
+    kStrike3B,
+    kStrike6Far,
+    kStrike6Near,
+    kStrike4,
+    kKeys
+};
+enum { kHeroMoveClass, kHeroBhvClass, kGlobalInputWait };
+RefCache<kKeys, 3> g_refs({{{'(', AIModel_C_Key_Hero},
+                            {'(', AIModel_C_Key_Global},
+                            {'(', 0x32001d1e},
+                            {'(', 0x32001d17},
+                            {'(', 0x32001d29},
+                            {'(', 0x32001d1b},
+                            {'(', 0x32001d26},
+                            {'(', 0x3200317e},
+                            {'(', 0x87004b5d},
+                            {'(', 0x87004b61},
+                            {'(', 0x87004b68},
+                            {'(', 0x87004b6b},
+                            {'(', 0x87004b6d},
+                            {'(', 0x87004b6f},
+                            {'(', 0x87004b71},
+                            {'(', 0x870050e2},
+                            {'(', 0x870050e4},
+                            {'(', 0x870050eb},
+                            {'(', 0x870050e8},
+                            {'(', 0x87004b73}}},
+                          {{{kHero, VantorLayout::mi_MoveClass},
+                            {kHero, VantorLayout::mi_BhvClass},
+                            {kGlobal, GlobalLayout::mi_InputWait}}});
+
+constexpr int32_t kSlots = 3, kHitSlots = 2, kMaxOverlaps = 32;
+constexpr int32_t kArmFlag = 8, kGuardTag = 8, kVictimTags = 0x43, kAllCollision = 255;
+constexpr int32_t kParticleOn = 64, kParticleOff = 0x40000;
+constexpr float kHeightReach = 10.0f, kHeroReach = 9.0f, kSpikeAttackTime = 0.5f, kSideProbe = 4.0f;
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+int32_t Type() { return S::mi_TrapType(Self()); }
+
+MATH_tdst_Vector Pos(OBJ_tdst_GameObject *o) {
+    MATH_tdst_Vector v{};
+    AI_EvalFunc_OBJPosGet_C(o, &v);
+    return v;
+}
+MATH_tdst_Vector Sight(OBJ_tdst_GameObject *o) {
+    MATH_tdst_Vector v{};
+    AI_EvalFunc_OBJSightGet_C(o, &v);
+    return v;
+}
+MATH_tdst_Vector SecondAxis(OBJ_tdst_GameObject *o) {
+    MATH_tdst_Vector v{};
+    AI_EvalFunc_OBJAxisGetC_C(o, &v);
+    return v;
+}
+MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float k) {
+    return {a.x + b.x * k, a.y + b.y * k, a.z + b.z * k};
+}
+MATH_tdst_Vector Neg(const MATH_tdst_Vector &a) { return {-a.x, -a.y, -a.z}; }
+
+// Each the three part slots and the three effect-object words.
+uint32_t &Part(int32_t slot) { return S::mo_Part(Self(), slot); }
+uint32_t &Effect(int32_t n) {
+    return n == 0 ? S::mo_Effect1(Self()) : n == 1 ? S::mo_Effect2(Self()) : S::mo_Effect3(Self());
+}
+
+// A copy of the template hung on the weapon channel; 0 when either is missing.
+uint32_t Weapon(OBJ_tdst_GameObject *trap, int32_t channelNumber, int templateRow) {
+    OBJ_tdst_GameObject *channel = AI_EvalFunc_FindEntry_C(trap, channelNumber);
+    OBJ_tdst_GameObject *source = g_refs.Object(templateRow);
+    if (!source) AIModel_Trace("Invalid Weapon Template");
+    if (!channel) {
+        AIModel_Trace("Invalid Weapon Shape ID");
+        AIModel_Trace("Invalid WEAPON CHANNEL to attach the weapon to");
+        return 0;
+    }
+    if (!source) return 0;
+    const MATH_tdst_Vector at = Pos(channel), sight = Sight(channel);
+    MATH_tdst_Vector banking{};
+    AI_EvalFunc_OBJAxisGetA_C(channel, &banking);
+    OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, trap);
+    if (!copy) return 0;
+    AI_EvalFunc_OBJSightBankingSet_C(copy, &sight, &banking);
+    AI_EvalFunc_OBJHierarchyAttach_C(copy, channel);
+    AI_EvalFunc_COLCobFlagsSetMask_C(copy, 0, kArmFlag);
+    AI_EvalFunc_COLZoneTagSet_C(copy, 3, kGuardTag);
+    return AIModel_Ref(copy);
+}
+
+// An effect object duplicated from its generator onto the trap, switched off.
+uint32_t EffectObject(OBJ_tdst_GameObject *trap, int generatorRow) {
+    OBJ_tdst_GameObject *generator = g_refs.Object(generatorRow);
+    if (!generator) return 0;
+    const MATH_tdst_Vector at = Pos(trap);
+    OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(generator, &at, trap);
+    if (!copy) return 0;
+    AI_EvalFunc_OBJHierarchyAttach_C(copy, trap);
+    AI_EvalFunc_GFXParticleFlagsSetMask_C(copy, kParticleOff, 0);
+    return AIModel_Ref(copy);
+}
+
+void FillPart(OBJ_tdst_GameObject *trap, int32_t slot, int32_t channel, int templateRow) {
+    if (!Part(slot)) Part(slot) = Weapon(trap, channel, templateRow);
+}
+void FillEffect(OBJ_tdst_GameObject *trap, int32_t n, int generatorRow) {
+    if (!Effect(n)) Effect(n) = EffectObject(trap, generatorRow);
+}
+
+void Particle(int generatorRow, const MATH_tdst_Vector &at) {
+    static const MATH_tdst_Vector x{1.0f, 0.0f, 0.0f}, minusZ{0.0f, 0.0f, -1.0f}, y{0.0f, 1.0f, 0.0f};
+    if (OBJ_tdst_GameObject *generator = g_refs.Object(generatorRow))
+        AI_EvalFunc_GFXParticleAddInstance_C(generator, &at, &x, &minusZ, &y);
+}
+
+// The squared horizontal reach of the type.
+float Reach(int32_t type) {
+    switch (type) {
+    case 1:
+    case 9: return 4.0f;
+    case 5: return 9.0f;
+    case 8: return 16.0f;
+    default: return 100.0f;
+    }
+}
+
+float Damage(int32_t type) {
+    switch (type) {
+    case 1:
+    case 9: return 30.0f;
+    case 3: return 40.0f;
+    case 4:
+    case 8: return 50.0f;
+    case 5: return 20.0f;
+    case 6: return 75.0f;
+    default: return 0.0f;
+    }
+}
+
+// New when not remembered yet; a full memory hurts without remembering.
+bool Remember(uint32_t victim) {
+    if (!victim) {
+        AIModel_Trace("Invalid Actor");
+        return false;
+    }
+    OBJ_tdst_GameObject *object = AIModel_ResolveRef(victim);
+    for (int32_t s = 0; s < kHitSlots; ++s)
+        if (S::mo_HitActor(Self(), s) && AIModel_ResolveRef(S::mo_HitActor(Self(), s)) == object) return false;
+    for (int32_t s = 0; s < kHitSlots; ++s)
+        if (!S::mo_HitActor(Self(), s)) {
+            S::mo_HitActor(Self(), s) = victim;
+            S::mf_HitTime(Self(), s) = AI_EvalFunc_TIMEGet_C();
+            return true;
+        }
+    AIModel_Trace("No more place in the array");
+    return true;
+}
+
+void Hurt(OBJ_tdst_GameObject *trap, OBJ_tdst_GameObject *victim, OBJ_tdst_GameObject *hitter) {
+    AI_tdst_Instance *self = Self();
+    const int32_t type = Type();
+    MATH_tdst_Vector position{}, direction{};
+    int32_t second = 0;
+    switch (type) {
+    case 1:
+    case 9:
+        position = Pos(trap);
+        direction = Sight(trap);
+        break;
+    case 3: {
+        position = Pos(hitter);
+        direction = SecondAxis(trap);
+        if (AIModel_Ref(hitter) != Part(0)) direction = Neg(direction);
+        second = S::mi_HurtParam(self);
+        break;
+    }
+    case 4: {
+        position = Pos(hitter);
+        direction = SecondAxis(hitter);
+        const float frames = float(AI_EvalFunc_ANIPlayerFrameCountGet_C(trap, 0));
+        if (AI_EvalFunc_ANIPlayerFrameGet_C(trap, 0) > frames * 0.5f) direction = Neg(direction);
+        break;
+    }
+    case 5:
+        position = Pos(hitter);
+        direction = Sight(hitter);
+        break;
+    case 6:
+        position = Pos(hitter);
+        direction = SecondAxis(hitter);
+        S::mi_HurtSubKind(self) = S::mi_RightSide(self) ? 1 : 2;
+        break;
+    case 8:
+        position = Pos(trap);
+        direction = Sight(trap);
+        second = S::mi_HurtParam(self);
+        break;
+    default: break;
+    }
+    const int32_t code = 1 + 16 * S::mi_HurtKind(self) + 4096 * (512 + S::mi_HurtSubKind(self));
+    AI_EvalFunc_MSGSendFull_C(victim, 1, trap, hitter, &position, &direction, Damage(type), 0.0f, code, second);
+}
+
+// Each overlapping object with a victim tag is hurt once while remembered.
+void HurtOverlaps(OBJ_tdst_GameObject *trap, OBJ_tdst_GameObject *hitter, const uint32_t *list, int32_t count,
+                  bool hold) {
+    for (int32_t i = 0; i < count; ++i) {
+        OBJ_tdst_GameObject *victim = AIModel_ResolveRef(list[i]);
+        if (!victim) {
+            AIModel_Trace("Invalid object");
+            continue;
+        }
+        if (!(AI_EvalFunc_COLZoneTagGet_C(victim, 2) & kVictimTags)) continue;
+        if (hold && S::mi_HoldVictims(Self())) AI_EvalFunc_OBJHierarchyAttach_C(victim, trap);
+        if (Remember(list[i])) Hurt(trap, victim, hitter);
+    }
+}
+
+// The side a point sees the activator on: the third component of sight x direction.
+float SideFrom(const MATH_tdst_Vector &from, const MATH_tdst_Vector &sight, const MATH_tdst_Vector &target) {
+    MATH_tdst_Vector d{target.x - from.x, target.y - from.y, target.z - from.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length > 0.0f) d = {d.x / length, d.y / length, d.z / length};
+    return sight.x * d.y - sight.y * d.x;
+}
+
+} // namespace
+
+void SetArmed(OBJ_tdst_GameObject *trap, bool armed) {
+    const int32_t set = armed ? kArmFlag : 0, clear = armed ? 0 : kArmFlag;
+    AI_EvalFunc_COLCobFlagsSetMask_C(trap, set, clear);
+    for (int32_t s = 0; s < kSlots; ++s)
+        if (OBJ_tdst_GameObject *part = AIModel_ResolveRef(Part(s))) AI_EvalFunc_COLCobFlagsSetMask_C(part, set, clear);
+    S::mi_Armed(Self()) = S::mi_ArmedCopy(Self()) = armed ? 1 : 0;
+}
+
+void SetUp(OBJ_tdst_GameObject *trap) {
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    switch (Type()) {
+    case 1:
+        S::mi_HurtKind(self) = 2;
+        AI_EvalFunc_COLZoneTagSet_C(trap, 2, kGuardTag);
+        AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
+        break;
+    case 2:
+        S::mi_HurtKind(self) = 2;
+        AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
+        break;
+    case 3:
+        S::mi_HurtKind(self) = 5;
+        FillPart(trap, 0, IO_Traps_C_FirstChannel, kTemplate3A);
+        FillPart(trap, 2, IO_Traps_C_SecondChannel, kTemplate3B);
+        break;
+    case 4:
+        S::mi_HurtKind(self) = 8;
+        FillPart(trap, 0, IO_Traps_C_FirstChannel, kTemplate4);
+        break;
+    case 5:
+        S::mi_HurtKind(self) = 6;
+        S::mi_Modifier15On(self) = 1;
+        AI_EvalFunc_COLZoneTagSet_C(trap, 2, kGuardTag);
+        AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
+        AI_EvalFunc_COLInstanceFlags_C(trap, 0, kAllCollision);
+        FillEffect(trap, 0, kEffect5A);
+        FillEffect(trap, 1, kEffect5B);
+        FillEffect(trap, 2, kEffect5C);
+        break;
+    case 6:
+    case 12:
+        S::mi_HurtKind(self) = 4;
+        if (S::mi_AutoStart(self)) S::mo_Activator(self) = g_refs.Value(kHero);
+        FillPart(trap, 0, IO_Traps_C_FirstChannel, Type() == 6 ? kTemplate6 : kTemplate12);
+        FillPart(trap, 2, IO_Traps_C_SecondChannel, Type() == 6 ? kTemplate6 : kTemplate12);
+        S::mi_TrapType(self) = C_BladeWall;
+        break;
+    case 8:
+        S::mi_HurtKind(self) = 3;
+        FillPart(trap, 0, IO_Traps_C_FirstChannel, kTemplate8);
+        AI_EvalFunc_COLInstanceFlags_C(trap, 0, kAllCollision);
+        break;
+    case 9:
+        S::mi_HurtKind(self) = 11;
+        AI_EvalFunc_COLZoneTagSet_C(trap, 3, kGuardTag);
+        FillEffect(trap, 0, kEffect9);
+        break;
+    default: AIModel_Trace("IO Traps: unknown trap type, the trap keeps no parts"); break;
+    }
+}
+
+void Record(OBJ_tdst_GameObject *trap) {
+    AI_tdst_Instance *self = Self();
+    S::mf_SlideTarget(self) = S::mf_SlideDistance(self) = 0.0f;
+    S::mf_SlideTarget(self) = S::mf_SlideLength(self);
+    S::mv_StartPosition(self) = S::mv_CurrentPosition(self) = Pos(trap);
+    S::mv_StartSight(self) = Sight(trap);
+}
+
+void StartAttack(OBJ_tdst_GameObject *trap) {
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    switch (Type()) {
+    case 1:
+        Record(trap);
+        S::mf_AttackStart(self) = AI_EvalFunc_TIMEGet_C();
+        break;
+    case 3:
+        Record(trap);
+        S::mi_HurtParam(self) = 1;
+        SetArmed(trap, true);
+        break;
+    case 4:
+        Record(trap);
+        SetArmed(trap, true);
+        break;
+    case 5:
+        Record(trap);
+        S::mi_Modifier15On(self) = 0;
+        AI_EvalFunc_COLInstanceFlags_C(trap, kAllCollision, 0);
+        SetArmed(trap, true);
+        break;
+    case 6:
+        Record(trap);
+        ChooseSide(trap);
+        SetArmed(trap, true);
+        break;
+    case 8:
+        Record(trap);
+        AI_EvalFunc_COLInstanceFlags_C(trap, kAllCollision, 0);
+        SetArmed(trap, true);
+        break;
+    case 9:
+        Record(trap);
+        S::mi_Modifier15On(self) = 0;
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(0)))
+            AI_EvalFunc_GFXParticleFlagsSetMask_C(effect, kParticleOn, kParticleOff);
+        SetArmed(trap, true);
+        break;
+    default: break;
+    }
+}
+
+// One frame of the slide; true once it is back at 0 with a stop pending.
+bool SlideStep(OBJ_tdst_GameObject *trap) {
+    AI_tdst_Instance *self = Self();
+    float &distance = S::mf_SlideDistance(self), &target = S::mf_SlideTarget(self);
+    if (distance != target) {
+        const float step = AI_EvalFunc_TIMEGetDt_C() * S::mf_SlideSpeed(self);
+        distance = target < distance ? std::max(distance - step, 0.0f) : std::min(distance + step, target);
+        S::mv_CurrentPosition(self) = Add(S::mv_StartPosition(self), SecondAxis(trap), -distance);
+        AI_EvalFunc_OBJPosSet_C(trap, &S::mv_CurrentPosition(self));
+    }
+    if (distance != target) return false;
+    if (target > 0.0f) {
+        target = 0.0f;
+        return false;
+    }
+    if (S::mi_StopPending(self)) return true;
+    target = S::mf_SlideLength(self);
+    return false;
+}
+
+bool AttackDone(OBJ_tdst_GameObject *trap) {
+    g_refs.Refresh();
+    switch (Type()) {
+    case 1: return !HeroInReach(trap) || AI_EvalFunc_TIMEElapsed_C(S::mf_AttackStart(Self()), kSpikeAttackTime);
+    case 3:
+    case 4:
+    case 6: return false;
+    case 5:
+    case 8:
+    case 9: return SlideStep(trap);
+    default: return true;
+    }
+}
+
+void WarmUp(OBJ_tdst_GameObject *trap) {
+    g_refs.Refresh();
+    switch (Type()) {
+    case 1:
+        Particle(kWarmUp1A, Pos(trap));
+        Particle(kWarmUp1B, Pos(trap));
+        break;
+    case 8: Particle(kWarmUp8, Pos(trap)); break;
+    case 4: SetArmed(trap, true); break;
+    default: AIModel_Trace("IO Traps: warm-up"); break;
+    }
+}
+
+void ShowEffects(bool on) {
+    for (int32_t n = 0; n < kSlots; ++n)
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n)))
+            AI_EvalFunc_GFXParticleFlagsSetMask_C(effect, on ? kParticleOn : kParticleOff, on ? kParticleOff : 0);
+}
+
+void ResetSlide(OBJ_tdst_GameObject *trap) {
+    AI_tdst_Instance *self = Self();
+    S::mf_SlideTarget(self) = S::mf_SlideDistance(self) = 0.0f;
+    S::mv_CurrentPosition(self) = S::mv_StartPosition(self);
+    AI_EvalFunc_OBJPosSet_C(trap, &S::mv_StartPosition(self));
+}
+
+bool HeroInReach(OBJ_tdst_GameObject *trap) {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    if (!hero || AI_EvalFunc_OBJDistSquared_C(trap, hero) >= kHeroReach) return false;
+    AIModel_LocalArray list(kMaxOverlaps);
+    if (!list.Elements() || AI_EvalFunc_COLBVOverlapList_C(trap, list.Elements(), kMaxOverlaps, 2, 2, 3, 0, 1) <= 0)
+        return false;
+    if (int32_t *wait = g_refs.Var(kGlobalInputWait)) *wait = 1;
+    const int32_t *moveClass = g_refs.Var(kHeroMoveClass), *bhvClass = g_refs.Var(kHeroBhvClass);
+    if (!moveClass || !bhvClass || !(*moveClass == 2 || *bhvClass != 3)) return false;
+    int32_t counter = 0;
+    Vantor_fn_iGetCounter(hero, &counter);
+    return counter > 0;
+}
+
+void ChooseSide(OBJ_tdst_GameObject *trap) {
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *activator = AIModel_ResolveRef(S::mo_Activator(self));
+    if (!activator) {
+        AIModel_Trace("The Trigger Actor is invalid");
+        return;
+    }
+    if (!S::mi_LeftSide(self) && !S::mi_RightSide(self)) AIModel_Trace("Bad configuration used for the BladeWall");
+    const MATH_tdst_Vector at = Pos(trap), sight = Sight(trap), target = Pos(activator);
+    MATH_tdst_Vector x{};
+    AI_EvalFunc_OBJAxisGetB_C(trap, &x);
+    if (SideFrom(at, sight, target) > 0.0f) {
+        if (SideFrom(Add(at, x, kSideProbe), sight, target) > 0.0f) {
+            S::mi_LeftSide(self) = 1;
+            S::mi_RightSide(self) = 0;
+        }
+    } else if (SideFrom(Add(at, x, -kSideProbe), sight, target) <= 0.0f) {
+        S::mi_LeftSide(self) = 0;
+        S::mi_RightSide(self) = 1;
+    }
+}
+
+void ReleaseHeld(OBJ_tdst_GameObject *trap) {
+    for (int32_t s = 0; s < kHitSlots; ++s) {
+        OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mo_HitActor(Self(), s));
+        if (!actor) continue;
+        OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(actor);
+        bool held = father && father == trap;
+        for (int32_t p = 0; p < kSlots && !held; ++p) held = father && father == AIModel_ResolveRef(Part(p));
+        if (held) AI_EvalFunc_OBJHierarchyDetach_C(actor);
+    }
+}
+
+void ClearHits() {
+    for (int32_t s = 0; s < kHitSlots; ++s) {
+        S::mo_HitActor(Self(), s) = 0;
+        S::mf_HitTime(Self(), s) = 0.0f;
+    }
+}
+
+void ExpireHits() {
+    for (int32_t s = 0; s < kHitSlots; ++s)
+        if (S::mo_HitActor(Self(), s) && AI_EvalFunc_TIMEElapsed_C(S::mf_HitTime(Self(), s), S::mf_HitMemory(Self()))) {
+            S::mo_HitActor(Self(), s) = 0;
+            S::mf_HitTime(Self(), s) = 0.0f;
+        }
+}
+
+void StrikeEffects(OBJ_tdst_GameObject *trap, int32_t channelChoice) {
+    g_refs.Refresh();
+    switch (Type()) {
+    case 3: {
+        const MATH_tdst_Vector at = Add(Pos(trap), Sight(trap), 2.0f);
+        Particle(kStrike3A, at);
+        Particle(kStrike3B, at);
+        break;
+    }
+    case 6: {
+        const int32_t number = channelChoice == 1 ? IO_Traps_C_FirstChannel : IO_Traps_C_SecondChannel;
+        OBJ_tdst_GameObject *channel = AI_EvalFunc_FindEntry_C(trap, number);
+        if (!channel) break;
+        const MATH_tdst_Vector at = Pos(channel), sight = Sight(channel);
+        Particle(kStrike6Far, Add(at, sight, 2.0f));
+        Particle(kStrike6Near, Add(at, sight, 0.5f));
+        break;
+    }
+    case 4: {
+        OBJ_tdst_GameObject *channel = AI_EvalFunc_FindEntry_C(trap, IO_Traps_C_SecondChannel);
+        if (!channel) break;
+        MATH_tdst_Vector third{};
+        AI_EvalFunc_OBJAxisGetA_C(channel, &third);
+        Particle(kStrike4, Add(Add(Pos(channel), SecondAxis(channel), 2.5f), third, 6.0f));
+        break;
+    }
+    default: break;
+    }
+}
+
+int32_t Destroy() {
+    int32_t result = AIModel_C_TrackDone;
+    for (int32_t n = 0; n < kSlots; ++n) {
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) result = OBJ_Destroy_C(effect);
+        Effect(n) = 0;
+        if (result != AIModel_C_TrackDone) return result;
+    }
+    for (int32_t s = 0; s < kSlots; ++s) {
+        if (OBJ_tdst_GameObject *part = AIModel_ResolveRef(Part(s))) {
+            AI_EvalFunc_OBJHierarchyDetach_C(part);
+            result = OBJ_Destroy_C(part);
+        }
+        Part(s) = 0;
+        if (result != AIModel_C_TrackDone) return result;
+    }
+    return result;
+}
+
+void CheckHit(OBJ_tdst_GameObject *trap) {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *hero = g_refs.Object(kHero);
+    if (!hero) return;
+    const MATH_tdst_Vector a = Pos(trap), b = Pos(hero);
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    if (!(dx * dx + dy * dy < Reach(Type())) || !(std::fabs(a.z - b.z) < kHeightReach)) return;
+    AIModel_LocalArray list(kMaxOverlaps);
+    if (!list.Elements()) return;
+    const int32_t count = AI_EvalFunc_COLBVOverlapList_C(trap, list.Elements(), kMaxOverlaps, 3, 2, 3, 0, 1);
+    if (count > 0) {
+        HurtOverlaps(trap, trap, list.Elements(), count, false);
+        return;
+    }
+    for (int32_t s = 0; s < kSlots; ++s) {
+        OBJ_tdst_GameObject *part = AIModel_ResolveRef(Part(s));
+        if (!part) continue;
+        const int32_t touching = AI_EvalFunc_COLBVOverlapList_C(part, list.Elements(), kMaxOverlaps, 3, 2, -1, 0, 0);
+        HurtOverlaps(trap, part, list.Elements(), touching, true);
+    }
+}
+
+} // namespace TrapParts

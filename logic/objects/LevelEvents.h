@@ -1,0 +1,16 @@
+// What the level objects share to tell others: whether the object lists are
+// enabled (GlobalState word 70), a level event (id 2) to one object at once
+// or after a delay, and the trigger broadcast (id 2, code 352) to the
+// registry's listeners.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+bool IO_ListsEnabled();
+// Id 2 from the sender with the code in +40, the second object in +4 and the value in +32.
+void IO_SendEvent(OBJ_tdst_GameObject *target, OBJ_tdst_GameObject *sender, int32_t code, float delay,
+                  uint32_t second = 0, float value = 0.0f);
+// The event number to the registry's listeners; nothing for -1 or while the lists are off.
+void IO_BroadcastEvent(OBJ_tdst_GameObject *sender, int32_t number);

@@ -1,0 +1,115 @@
+#include "support/level_object_scene.h"
+
+#include "FloorSwitchLayout.h"
+#include "IOListManagerLayout.h"
+#include "ai/ai_messages.h"
+#include "ai/ai_module.h"
+#include "ai/builtins/AIcollision.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "logic/objects/FloorSwitch.h"
+#include "logic/objects/IOTraps.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
+#include "tests/engine/action_kits.h"
+#include "tests/engine/collision/col_zone_fixture.h"
+
+namespace {
+
+constexpr uint32_t kTemplates[] = {0x32001d1e, 0x32001d17, 0x32001d29, 0x32001d1b, 0x32001d26, 0x3200317e,
+                                   0x87004b5d, 0x87004b61, 0x87004b68, 0x87004b6b};
+// Zones 0 to 3: 2 and 3 boxes 1.2 across round the trap's origin.
+const std::vector<ZoneSpec> kTrapZones = {
+    {2, {0.0f, 0.0f, 0.0f, 0.1f}},
+    {2, {0.0f, 0.0f, 0.0f, 0.1f}},
+    {1, {0.6f, 0.6f, 1.2f, -0.6f, -0.6f, 0.0f}},
+    {1, {0.6f, 0.6f, 1.2f, -0.6f, -0.6f, 0.0f}},
+};
+const std::vector<ZoneSpec> kVictimZones = {
+    {2, {0.0f, 0.0f, 0.0f, 0.1f}},
+    {2, {0.0f, 0.0f, 0.0f, 0.1f}},
+    {1, {0.4f, 0.4f, 1.8f, -0.4f, -0.4f, 0.0f}},
+};
+
+} // namespace
+
+void LevelObjectScene::SetUp() {
+    HeroTestWorld::SetUp();
+    AI_OpenDelayedMessages();
+    registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
+    for (uint32_t key : kTemplates)
+        if (!AIModel_BindKey(key, AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f}))))
+            ADD_FAILURE() << "the key table is full";
+    hero->uc_KindBits |= 1;
+    AI_EvalFunc_COLZoneTagSet_C(hero, 2, 1);
+    SlotsVantor::i_Health(Vars()) = 100;
+    messageRow = BindFunction(IO_Traps_C_MessageRow, IO_Traps_MessageTrack);
+    warmUpRow = BindFunction(IO_Traps_C_WarmUpRow, IO_Traps_WarmUpTrack);
+    attackRow = BindFunction(IO_Traps_C_AttackRow, IO_Traps_AttackTrack);
+    resetRow = BindFunction(IO_Traps_C_ResetRow, IO_Traps_ResetTrack);
+    BindFunction(IO_Traps_C_StartRow, IO_Traps_StartTrack);
+    BindFunction(IO_Traps_C_SetUpRow, IO_Traps_SetUpTrack);
+    BindFunction(FloorSwitch_C_MessageKey, FloorSwitch_MessageTrack);
+    BindFunction(FloorSwitch_C_PlateKey, FloorSwitch_PlateTrack);
+}
+
+void LevelObjectScene::TearDown() {
+    AI_CloseDelayedMessages();
+    HeroTestWorld::TearDown();
+}
+
+OBJ_tdst_GameObject *LevelObjectScene::Trap(int32_t type, const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *trap =
+        ModelObject<SlotsIO_Traps>(0, {IO_Traps_InitTrack, nullptr, nullptr, nullptr, IO_Traps_SetUpTrack},
+                                   OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_ZoneSetB);
+    trap->pst_Matrices[0].T = at;
+    trap->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    ZoneFixture::GiveZones(trap, kTrapZones);
+    GiveSkeleton(trap, {IO_Traps_C_FirstChannel, IO_Traps_C_SecondChannel});
+    ANI_ObjectAnim(trap)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
+    SlotsIO_Traps::mi_TrapType(TrapVars(trap)) = type;
+    return trap;
+}
+
+OBJ_tdst_GameObject *LevelObjectScene::Plate(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *plate = ModelObject<SlotsFloorSwitch>(0, {nullptr, nullptr, FloorSwitch_InitTrack},
+                                                               OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ZoneSetB);
+    plate->pst_Matrices[0].T = at;
+    plate->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    ZoneFixture::GiveZones(plate, kTrapZones);
+    ZoneFixture::MakeOwn(plate, 2);
+    return plate;
+}
+
+AI_tdst_Instance *LevelObjectScene::TrapVars(OBJ_tdst_GameObject *trap) { return AI_InstanceOf(trap); }
+
+OBJ_tdst_GameObject *LevelObjectScene::Victim(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *victim = NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ZoneSetB);
+    victim->pst_Matrices[0].T = at;
+    victim->pst_Matrices[0].lType |= MATH_Ci_Translation;
+    victim->uc_KindBits |= 1;
+    ZoneFixture::GiveZones(victim, kVictimZones);
+    ZoneFixture::MakeOwn(victim, 2);
+    AI_EvalFunc_COLZoneTagSet_C(victim, 2, 1);
+    return victim;
+}
+
+std::vector<AI_tdst_Message> LevelObjectScene::Hurts(OBJ_tdst_GameObject *object) {
+    std::vector<AI_tdst_Message> out;
+    while (AI_EvalFunc_MSGCount_C(object) > 0) {
+        const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(object);
+        if (message.i_Id == 1) out.insert(out.begin(), message);
+    }
+    return out;
+}
+
+bool LevelObjectScene::RunUntilMode(OBJ_tdst_GameObject *trap, int32_t mode, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (SlotsIO_Traps::mi_RunMode(TrapVars(trap)) == mode) return true;
+        if (ANI_ActionPlayer(ANI_ObjectAnim(trap))) SetActionFinished(trap, true);
+        Frame();
+    }
+    return SlotsIO_Traps::mi_RunMode(TrapVars(trap)) == mode;
+}

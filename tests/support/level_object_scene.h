@@ -1,0 +1,39 @@
+// LevelObjectScene: the hero's test world with what the level objects reach:
+// the object registry (0xb60024a9), GlobalState and Global, the hero (his
+// zone 2 a victim's zone, kind bit 1, health 100), traps of the trap
+// controller's model with weapon channels 10 and 20 and a trap zone 3 (and
+// 2) that meets the victims' zone 2, the part templates and effect
+// generators the traps duplicate (plain objects bound to their keys), and
+// other victims (zone 2 tagged 1) that keep the hurt messages they get, and
+// floor plates whose zone 2 meets the victims' and the hero's.
+// Delayed messages arrive at the pass after they are due.
+#pragma once
+
+#include <vector>
+
+#include "IO_TrapsLayout.h"
+#include "ai/AIstruct.h"
+#include "support/hero_test_world.h"
+
+class LevelObjectScene : public HeroTestWorld {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A trap of the type at the point (facing +y), its initialisation on
+    // track 0 and its set-up on track 4, the data set before its first frame.
+    OBJ_tdst_GameObject *Trap(int32_t type, const MATH_tdst_Vector &at);
+    static AI_tdst_Instance *TrapVars(OBJ_tdst_GameObject *trap);
+    // A floor plate at the point, its initialisation on track 2 (the data set before its first frame).
+    OBJ_tdst_GameObject *Plate(const MATH_tdst_Vector &at);
+    // An actor a trap can hurt: a zone 2 box of half size 0.4 tagged 1.
+    OBJ_tdst_GameObject *Victim(const MATH_tdst_Vector &at);
+    // The hurt messages waiting at the object, oldest first, taken out.
+    static std::vector<AI_tdst_Message> Hurts(OBJ_tdst_GameObject *object);
+    // Frames until the trap's run mode is the mode (at most the frames), the
+    // trap's actions ending at once; true when reached.
+    bool RunUntilMode(OBJ_tdst_GameObject *trap, int32_t mode, int frames = 400);
+
+    OBJ_tdst_GameObject *registry = nullptr;
+    AI_tdst_Function *messageRow = nullptr, *warmUpRow = nullptr, *attackRow = nullptr, *resetRow = nullptr;
+};
