@@ -127,6 +127,7 @@ OBJ_tdst_GameObject *CameraScene::Zone(const ZoneSpec &spec) {
     SlotsCamZone::mi_VolumeKind(z) = spec.volumeKind;
     SlotsCamZone::mf_MinStayTime(z) = spec.minStay;
     if (spec.registered) CAM_Manager_fn_RegisterZone(manager, Ref(zone));
+    if (zones.empty()) BindModel(CamZone_C_ModelKey, z->pst_Model); // the model the camera tests zones by
     zones.push_back(zone);
     return zone;
 }
