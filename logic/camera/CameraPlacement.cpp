@@ -172,7 +172,7 @@ void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_
     MATH_tdst_Vector p = pointAt(S::DistanceShift(self));
     p.z += ZShift(camera, p.z, bCombat != 0);
 
-    const float clearance = SlotsVantor::mi_BhvId(AI_InstanceOf(g_refs.Object(kHero))) == 1091 ? 1.0f : 0.1f;
+    const float clearance = HeroState() == 1091 ? 1.0f : 0.1f;
     if (RayBetween(camera, t, p, clearance, -1, 0)) {
         MATH_tdst_Vector hitPoint;
         AI_EvalFunc_COLRayHitPointGet_C(camera, &hitPoint);

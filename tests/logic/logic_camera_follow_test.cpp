@@ -150,6 +150,33 @@ TEST_F(CameraFollow, theHeldLowStickBumpsTheCameraAroundAndHandsOverWithModeEigh
     EXPECT_EQ(CS::WallBumpTimer(c), -1.5f);
 }
 
+TEST_F(CameraFollow, theNextBumpWaitsLongerOnlyWhenTheStickMovesAgainAtOnce) {
+    AI_tdst_Instance *c = CamVars();
+    Frames(2);
+    Sticks(0, {}, {0.0f, -1.0f, 0.0f});
+    Frames(8);
+    Sticks(0, {}, {});
+    Frame();
+    // Frames until the next bump, after which the follow track is put back on track 2: its time.
+    auto bump = [&] {
+        while (CS::Mode(c) != 8 && GameTime < 60.0f) Frame();
+        c->apst_TrackFunction[2] = Bound(Camera_C_FollowTrackKey);
+        CS::Mode(c) = 0;
+        return GameTime;
+    };
+    Sticks(0, {}, {0.0f, -1.0f, 0.0f});
+    const float bumped = bump();
+    Sticks(0, {}, {0.0f, -0.5f, 0.0f}); // a new movement on the very next frame
+    Frame();
+    EXPECT_NEAR(bump() - bumped, 0.1f + 2.25f, 0.15f) << "the timer goes on from -1.5";
+    Frame(); // the stick stays: the bump is disarmed
+    Sticks(0, {}, {});
+    Frame();
+    Sticks(0, {}, {0.0f, -1.0f, 0.0f});
+    const float pushed = GameTime;
+    EXPECT_NEAR(bump() - pushed, 0.75f + 0.1f, 0.15f) << "the next push starts its timer from 0";
+}
+
 TEST_F(CameraFollow, aBlockedViewHandsOverWithModeSeven) {
     AI_tdst_Instance *c = CamVars();
     Frames(2);
