@@ -12,6 +12,8 @@
 #include "ai/AIreference.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/WORld/WORworld.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraStateTrack.h"
@@ -80,6 +82,13 @@ TEST_F(CameraState, theTargetListTakesTheFirstEightEnemiesStrictlyWithinSix) {
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
     EXPECT_STREQ(AIModel_LastTrace(), "Invalid gao in fnv_UpdateTargetList() of Camera, enemy list not valid");
     EXPECT_EQ(CS::TargetCount(c), 1) << "the empty entry is skipped";
+
+    OBJ_tdst_GameObject *gone = Enemy({1.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(WOR_DetachObject(World, gone));
+    fnv_UpdateTargetList(camera);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 3) << "the empty entry and the actor out of the world";
+    EXPECT_EQ(CS::TargetCount(c), 1);
+    OBJ_GameObject_Remove(gone);
 }
 
 TEST_F(CameraState, theCombatValuesComeFromTheZoneOrTheDefaults) {
