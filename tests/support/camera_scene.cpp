@@ -110,7 +110,6 @@ void CameraScene::TearDown() {
     WOR_gpst_CurrentWorld = nullptr;
     zones.clear();
     m_bound.clear();
-    m_surfaces.clear();
     ScriptWorld::TearDown();
 }
 

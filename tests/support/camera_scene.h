@@ -77,5 +77,6 @@ private:
         COL_tdst_MaterialList list{};
     };
     std::vector<std::pair<uint32_t, AI_tdst_Function *>> m_bound;
+    // Freed with the fixture, after the world's close has let go of the balls' material lists.
     std::vector<std::unique_ptr<Surface>> m_surfaces;
 };
