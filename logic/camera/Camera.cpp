@@ -16,6 +16,8 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
+#include "logic/camera/CameraPlacement.h"
+#include "logic/camera/CameraRequests.h"
 #include "logic/camera/CameraShared.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -467,6 +469,11 @@ namespace {
 const AI_tdst_CompiledRow kRows[] = {
     {Camera_C_InitKey, Camera_Init},
     {Camera_C_ZoneDispatcherKey, Camera_ZoneDispatcher},
+    {Camera_C_StateTrackKey, Camera_StateTrack},
+    {Camera_C_FollowTrackKey, Camera_FollowTrack},
+    {Camera_C_State2TrackKey, Camera_State2Track},
+    {Camera_C_RecentreViewTrackKey, Camera_RecentreViewTrack},
+    {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 

@@ -38,6 +38,7 @@ constexpr uint32_t Camera_C_BehaviourModeTrackKey = 0x55000040;
 constexpr uint32_t Camera_C_FramingTrackKey = 0x55000048;
 constexpr uint32_t Camera_C_SpecialViewTrackKey = 0x9000114b; // Camera_SpecialViewTrack
 constexpr uint32_t Camera_C_HoldTrackKey = 0x5500004e;        // Camera_HoldTrack: sets Reevaluate
+constexpr uint32_t Camera_C_RecentreViewTrackKey = 0x5500002d;
 constexpr int32_t Camera_C_ZoneSlots = 8;
 constexpr int32_t Camera_C_ZoneHistory = 10;
 
@@ -75,23 +76,29 @@ void Camera_fn_FindHigherPriorityZone(OBJ_tdst_GameObject *camera, uint32_t *out
 void Camera_fn_CountZoneSlots(OBJ_tdst_GameObject *camera, int32_t *count);
 void Camera_fn_PruneZoneSlots(OBJ_tdst_GameObject *camera);
 
-// Camera procedures of the placement and request work, not built yet (stub rows).
-void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *out, float mode);
-void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t frequency);
+// Behaviour tracks (CameraFollow, CameraOrbit, CameraFreeMode) and the
+// state track (CameraStateTrack).
+int Camera_StateTrack();
+int Camera_FollowTrack();
+int Camera_State2Track();
+int Camera_RecentreViewTrack();
+int Camera_PadFreeModeTrack();
 
-// Camera tracks installed by key that the later camera work builds (stub rows:
-// each records its run and stays).
+// Camera tracks installed by key that the later camera work builds (stub
+// rows: the first five record their run and stay; the behaviour-mode,
+// combat and framing tracks record the Mode they were handed and the
+// special-view track the kind, and each clears its own track, the
+// special-view track after lowering SpecialViewActive, so the state track
+// re-applies the camera state the next frame).
 int Camera_MessageTrack();
 int Camera_ZoneTransitionTrack();
 int Camera_ScriptedPathTrack();
-int Camera_FollowTrack();
-int Camera_State2Track();
-int Camera_PadFreeModeTrack();
-int Camera_StateTrack();
 int Camera_RailTrack();
 int Camera_TargetTrack();
 int Camera_FramingTrack();
 int Camera_BehaviourModeTrack();
+int Camera_CombatTrack();
+int Camera_SpecialViewTrack();
 
 // The camera's rows of the compiled-function table.
 void Camera_RegisterTracks();

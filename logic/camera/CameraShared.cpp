@@ -5,9 +5,11 @@
 
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
+#include "GlobalLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -28,14 +30,16 @@ using Z = SlotsCamZone;
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
-enum { kHero, kCombatManager, kHeroModel, kRailTrack, kCombatTrack };
-RefCache<5> g_refs({{{'(', AIModel_C_Key_Hero},
+enum { kHero, kCombatManager, kHeroModel, kRailTrack, kCombatTrack, kGlobal };
+RefCache<6> g_refs({{{'(', AIModel_C_Key_Hero},
                      {'(', Camera_C_CombatManagerKey},
                      {'*', Camera_C_HeroModelKey},
                      {'\'', Camera_C_RailTrackKey},
-                     {'\'', Camera_C_CombatTrackKey}}});
+                     {'\'', Camera_C_CombatTrackKey},
+                     {'(', AIModel_C_Key_Global}}});
 
 constexpr float kCameraDistance = 8.0f;
+constexpr float kDegrees = 0.017453f;
 constexpr float kTopMargin = 0.2f;
 constexpr float kDefaultAcceleration = 5.0f;
 constexpr int32_t kHeroModeHanging = 7;
@@ -63,6 +67,53 @@ float HorizontalLength(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to)
 }
 
 } // namespace
+
+MATH_tdst_Vector CameraModel_Stick(int32_t stick, int32_t player) {
+    g_refs.Refresh();
+    AI_tdst_Instance *global = AI_InstanceOf(g_refs.Object(kGlobal));
+    if (!global || player < 0 || player > 1) return {0.0f, 0.0f, 0.0f};
+    return stick == 0 ? SlotsGlobal::mv_Stick1(global, player) : SlotsGlobal::mv_Stick2(global, player);
+}
+
+bool CameraModel_Deflected(float v) { return std::fabs(v) >= 0.3f; }
+
+float CameraModel_Response(float v) {
+    const float k = (std::fabs(v) - 0.3f) / 0.7f;
+    return v < 0.0f ? -k : k;
+}
+
+MATH_tdst_Vector CameraModel_TurnZ(const MATH_tdst_Vector &v, float angle) {
+    MATH_tdst_Vector axis{0.0f, 0.0f, 1.0f}, out;
+    AI_EvalFunc_MATHVecRotate_C(&v, &axis, angle, &out);
+    return out;
+}
+
+float CameraModel_AngleZ(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+    return AI_EvalFunc_MATHVecAngle_C(&a, &b, &up);
+}
+
+MATH_tdst_Vector CameraModel_Position(OBJ_tdst_GameObject *object) { return PositionOf(object); }
+
+MATH_tdst_Vector CameraModel_Unit(const MATH_tdst_Vector &v) {
+    MATH_tdst_Vector out;
+    Vec3_Normalize(&out, &v);
+    return out;
+}
+
+MATH_tdst_Vector CameraModel_ZoneDirection(OBJ_tdst_GameObject *zone, float h) {
+    const MATH_tdst_Vector x{1.0f, 0.0f, 0.0f};
+    MATH_tdst_Vector axis = x, out;
+    AI_EvalFunc_MATHVecTransform_C(zone, &x, &axis);
+    AI_tdst_Instance *vars = AI_InstanceOf(zone);
+    axis = CameraModel_TurnZ(axis, (vars ? Z::mf_FixedYaw(vars) : 0.0f) * kDegrees);
+    Vec3_SetLength(&out, &axis, std::fabs(kCameraDistance + h));
+    return out;
+}
+
+void CameraModel_SendRecentreEnded() {
+    if (OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0)) AI_EvalFunc_MSGSendInts_C(hero, 2, 234, 1);
+}
 
 void CameraModel_SetTrack(int32_t track, AI_tdst_Function *function) {
     if (function)

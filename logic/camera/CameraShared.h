@@ -41,6 +41,25 @@ void CameraModel_SetTrack(int32_t track, AI_tdst_Function *function);
 // The function a track of the object's instance runs, or null.
 AI_tdst_Function *CameraModel_Track(OBJ_tdst_GameObject *object, int32_t track);
 
+// The Global model's pad sticks (negated pad values) of the player's entry:
+// stick 0 the first (movement) stick, 1 the second (camera) stick.
+MATH_tdst_Vector CameraModel_Stick(int32_t stick, int32_t player);
+// A stick axis counts from 0.3; its rate is sign(v) x (|v| - 0.3) / 0.7.
+bool CameraModel_Deflected(float v);
+float CameraModel_Response(float v);
+// v turned about the world vertical by the angle (radians).
+MATH_tdst_Vector CameraModel_TurnZ(const MATH_tdst_Vector &v, float angle);
+// The signed angle from a to b about the world vertical.
+float CameraModel_AngleZ(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b);
+MATH_tdst_Vector CameraModel_Position(OBJ_tdst_GameObject *object);
+// v made unit; a zero vector stays zero (the camera's points may coincide).
+MATH_tdst_Vector CameraModel_Unit(const MATH_tdst_Vector &v);
+// The zone's first axis turned about the vertical by its DirectionAngle
+// (degrees), at length |8 + h|: the camera direction a zone gives.
+MATH_tdst_Vector CameraModel_ZoneDirection(OBJ_tdst_GameObject *zone, float h);
+// Level event 234 with value 1 to the hero (AI global value 0): the recentre view ended.
+void CameraModel_SendRecentreEnded();
+
 // 1 when the zone holds the actor: by the zone's word 7, 0 the objects'
 // collision test, 1 the detection-zone test (zone sets 2 and 2), any other
 // value never.

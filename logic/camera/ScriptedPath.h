@@ -1,5 +1,5 @@
-// The scripted-path model's procedures the camera calls (not built yet: the
-// stub table records the calls and answers "not running").
+// The scripted-path model's procedures other models call; the path model
+// itself comes with the scripted paths.
 #pragma once
 
 #include <cstdint>
@@ -8,5 +8,9 @@ struct OBJ_tdst_GameObject;
 
 constexpr uint32_t ScriptedPath_C_ModelKey = 0x3200026e;
 
-// 1 while the path's cinematic runs.
+void ScriptedPath_fn_Disable(OBJ_tdst_GameObject *path);
+// Stores the watcher in the first empty of the two watcher words (a code
+// that resolves to nothing counts as empty) and reports 1; 0 when both hold one.
+void ScriptedPath_fn_AddWatcher(OBJ_tdst_GameObject *path, int32_t *out, uint32_t watcher);
+// 1 while the path is armed, not disabled and not finished.
 void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out);

@@ -33,6 +33,14 @@ void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t fo
 void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t keepBlend);
 // The hero's stored reference point.
 void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out);
+// The hero's consent to the camera's special view of kind 8.
+void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out);
+// Turns the hero to the horizontal part of the camera's sight (modes 3 and 10).
+void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight);
+// Stores the hero's visibility flag; hiding also runs the hero's hide procedure.
+void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible);
+// The hero's consent to the camera's recentre view.
+void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out);
 
 // The same procedures under the names of the behaviour families.
 inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, int32_t damage) { Vantor_fn_KnockOffHold(hero, damage); }

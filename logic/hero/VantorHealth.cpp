@@ -25,7 +25,7 @@
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/CameraLinks.h"
+#include "logic/camera/CameraRequests.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;

@@ -34,13 +34,14 @@
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/SwingPole.h"
 #include "logic/objects/UsableObject.h"
-#include "logic/shared/CameraLinks.h"
 #include "logic/shared/Global.h"
 #include "logic/story/LevelEvent.h"
 #include "logic/story/StoryScripts.h"
+#include "CameraLayout.h"
 #include "logic/camera/Camera.h"
 #include "logic/camera/ScriptedPath.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIbuiltins.h"
 #include "logic/shared/AIModel.h"
 
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
@@ -259,8 +260,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatManager_fn_GetVar1032", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_fn_SetUseHeroReference, until the camera model. Does nothing.
-    {"Camera_fn_SetUseHeroReference", "nothing", "the camera model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
     {"CombatMgr_fn_bAddActor", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
@@ -348,34 +347,34 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
     {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ScriptedPath_fn_IsRunning, until the scripted paths. Answers 0.
-    {"ScriptedPath_fn_IsRunning", "0 (i_Answer)", "the scripted paths", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_fn_PlaceForMode, until the camera placement procedures. Answers 0.
-    {"Camera_fn_PlaceForMode", "0", "the camera placement procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_fn_SetInsertFrequency, until the camera requests. Does nothing.
-    {"Camera_fn_SetInsertFrequency", "nothing", "the camera requests", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_MessageTrack, until the camera message track. Records its run and stays.
     {"Camera_MessageTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_ZoneTransitionTrack, until the camera message track. Records its run and stays.
     {"Camera_ZoneTransitionTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_ScriptedPathTrack, until the camera message track. Records its run and stays.
     {"Camera_ScriptedPathTrack", "stays", "the camera message track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_FollowTrack, until the camera follow track. Records its run and stays.
-    {"Camera_FollowTrack", "stays", "the camera follow track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_State2Track, until the camera's state-2 track. Records its run and stays.
-    {"Camera_State2Track", "stays", "the camera's state-2 track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_PadFreeModeTrack, until the camera's pad free mode. Records its run and stays.
-    {"Camera_PadFreeModeTrack", "stays", "the camera's pad free mode", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_StateTrack, until the camera state track. Records its run and stays.
-    {"Camera_StateTrack", "stays", "the camera state track", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_RailTrack, until the camera's rail and target tracks. Records its run and stays.
     {"Camera_RailTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_TargetTrack, until the camera's rail and target tracks. Records its run and stays.
     {"Camera_TargetTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_FramingTrack, until the camera's framing track. Records its run and stays.
-    {"Camera_FramingTrack", "stays", "the camera's framing track", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_BehaviourModeTrack, until the camera's behaviour-mode track. Records its run and stays.
-    {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_FramingTrack, until the framing track of a later camera issue. Records Mode, clears its track.
+    {"Camera_FramingTrack", "clears its track", "the framing track of a later camera issue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_BehaviourModeTrack, until the combat camera of issue 78. Records Mode, clears its track.
+    {"Camera_BehaviourModeTrack", "clears its track", "the combat camera of issue 78", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_CombatTrack, until the combat camera of issue 78. Records Mode, clears its track.
+    {"Camera_CombatTrack", "clears its track", "the combat camera of issue 78", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_SpecialViewTrack, until the special views of a later camera issue. Records the kind, lowers
+// SpecialViewActive, clears its track.
+    {"Camera_SpecialViewTrack", "clears its track", "the special views of a later camera issue",
+      0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_CanTakeSpecialView, until a later hero issue. Answers 0.
+    {"Vantor_fn_CanTakeSpecialView", "0 (i_Answer)", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_AlignToCameraSight, until a later hero issue. Does nothing, reports 0.
+    {"Vantor_fn_AlignToCameraSight", "nothing, 0", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_SetVisible, until a later hero issue. Does nothing.
+    {"Vantor_fn_SetVisible", "nothing", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_CanRecentre, until a later hero issue. Answers 0.
+    {"Vantor_fn_CanRecentre", "0 (i_Answer)", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -892,9 +891,6 @@ void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
 }
 
-void Camera_fn_SetUseHeroReference(OBJ_tdst_GameObject *camera, int32_t active) {
-    AIModel_StubRecord(AIModel_Stub_Camera_fn_SetUseHeroReference, camera, active);
-}
 
 void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bAddActor, manager, kind);
@@ -1086,19 +1082,8 @@ void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *ou
     *out = {0.0f, 0.0f, 0.0f};
 }
 
-void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_ScriptedPath_fn_IsRunning, path);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ScriptedPath_fn_IsRunning].i_Answer;
-}
 
-void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *out, float mode) {
-    AIModel_StubRecord(AIModel_Stub_Camera_fn_PlaceForMode, camera, 0, mode);
-    *out = 0;
-}
 
-void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t frequency) {
-    AIModel_StubRecord(AIModel_Stub_Camera_fn_SetInsertFrequency, camera, frequency);
-}
 
 namespace {
 
@@ -1107,16 +1092,47 @@ int StubTrack(AIModel_tdeStub stub) {
     return AIModel_C_TrackDone;
 }
 
+// A behaviour the state track handed over: the row records the word (Mode,
+// or the special view's kind) and the track clears itself.
+int HandedTrack(AIModel_tdeStub stub, int32_t word) {
+    AIModel_StubRecord(stub, AI_gpst_CurrentGameObject, word);
+    AI_EvalFunc_AITrackCurClear_C();
+    return AIModel_C_TrackDone;
+}
+
 } // namespace
 
 int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
 int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
 int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }
-int Camera_FollowTrack() { return StubTrack(AIModel_Stub_Camera_FollowTrack); }
-int Camera_State2Track() { return StubTrack(AIModel_Stub_Camera_State2Track); }
-int Camera_PadFreeModeTrack() { return StubTrack(AIModel_Stub_Camera_PadFreeModeTrack); }
-int Camera_StateTrack() { return StubTrack(AIModel_Stub_Camera_StateTrack); }
 int Camera_RailTrack() { return StubTrack(AIModel_Stub_Camera_RailTrack); }
 int Camera_TargetTrack() { return StubTrack(AIModel_Stub_Camera_TargetTrack); }
-int Camera_FramingTrack() { return StubTrack(AIModel_Stub_Camera_FramingTrack); }
-int Camera_BehaviourModeTrack() { return StubTrack(AIModel_Stub_Camera_BehaviourModeTrack); }
+int Camera_FramingTrack() { return HandedTrack(AIModel_Stub_Camera_FramingTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
+int Camera_BehaviourModeTrack() {
+    return HandedTrack(AIModel_Stub_Camera_BehaviourModeTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance));
+}
+int Camera_CombatTrack() { return HandedTrack(AIModel_Stub_Camera_CombatTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
+int Camera_SpecialViewTrack() {
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    SlotsCamera::SpecialViewActive(self) = 0;
+    return HandedTrack(AIModel_Stub_Camera_SpecialViewTrack, SlotsCamera::SpecialViewKind(self));
+}
+
+void Vantor_fn_CanTakeSpecialView(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanTakeSpecialView, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanTakeSpecialView].i_Answer;
+}
+
+void Vantor_fn_AlignToCameraSight(OBJ_tdst_GameObject *hero, int32_t *out, const MATH_tdst_Vector *sight) {
+    AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_AlignToCameraSight, hero, sight);
+    *out = 0;
+}
+
+void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SetVisible, hero, visible);
+}
+
+void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanRecentre, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanRecentre].i_Answer;
+}

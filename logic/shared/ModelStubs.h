@@ -124,7 +124,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_CombatManager_fn_SetOwner,
     AIModel_Stub_CombatManager_fn_GetVar1032,
     AIModel_Stub_CombatManager_fn_SetFlag,
-    AIModel_Stub_Camera_fn_SetUseHeroReference,
     AIModel_Stub_CombatMgr_fn_bAddActor,
     AIModel_Stub_CombatMgr_fn_DebugShowSlot,
     AIModel_Stub_CombatMgr_fn_HoldAttackStamps,
@@ -169,21 +168,22 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_LevelEvent_fn_PushTimedEvent,
     // The camera's calls into models not built yet, and its tracks not built yet.
     AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
-    AIModel_Stub_ScriptedPath_fn_IsRunning,      // ScriptedPath_fn_IsRunning: 0 (i_Answer)
-    AIModel_Stub_Camera_fn_PlaceForMode,     // Camera_fn_PlaceForMode: 0
-    AIModel_Stub_Camera_fn_SetInsertFrequency,  // Camera_fn_SetInsertFrequency: nothing
-    // Camera tracks installed by key: each records its run and stays (1000).
+    // Camera tracks installed by key: each records its run and stays (1000),
+    // except the four that record their Mode or kind and clear their track.
     AIModel_Stub_Camera_MessageTrack,      // Camera_MessageTrack
     AIModel_Stub_Camera_ZoneTransitionTrack,   // Camera_ZoneTransitionTrack
     AIModel_Stub_Camera_ScriptedPathTrack,         // Camera_ScriptedPathTrack
-    AIModel_Stub_Camera_FollowTrack,       // Camera_FollowTrack
-    AIModel_Stub_Camera_State2Track,       // Camera_State2Track
-    AIModel_Stub_Camera_PadFreeModeTrack,      // Camera_PadFreeModeTrack
-    AIModel_Stub_Camera_StateTrack,        // Camera_StateTrack
     AIModel_Stub_Camera_RailTrack,         // Camera_RailTrack
     AIModel_Stub_Camera_TargetTrack,       // Camera_TargetTrack
     AIModel_Stub_Camera_FramingTrack,      // Camera_FramingTrack
     AIModel_Stub_Camera_BehaviourModeTrack,    // Camera_BehaviourModeTrack
+    AIModel_Stub_Camera_CombatTrack,       // Camera_CombatTrack
+    AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
+    // The hero's answers and turns for the camera.
+    AIModel_Stub_Vantor_fn_CanTakeSpecialView,  // 0 (i_Answer)
+    AIModel_Stub_Vantor_fn_AlignToCameraSight,  // nothing, reports 0
+    AIModel_Stub_Vantor_fn_SetVisible,          // nothing
+    AIModel_Stub_Vantor_fn_CanRecentre,         // 0 (i_Answer)
     AIModel_Stub_Count
 };
 

@@ -332,7 +332,7 @@ TEST_F(CameraDispatch, initAndZoneSwitchRequests) {
     EXPECT_EQ(CS::AppliedCameraState(c), 0);
     AI_Test_ExpectVec(CS::Sight(c), sight, "the sight");
     AI_Test_ExpectVec(CS::mv_InitialSight2(c), sight, "the second sight copy");
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Camera_fn_SetInsertFrequency].i_LastInt, 3);
+    EXPECT_EQ(CS::InsertFactorA(c), 0.85f) << "the insert factors of GlobalState's level 3";
     EXPECT_EQ(TrackOf(camera, 0), Bound(Camera_C_MessageTrackKey));
 
     TwoZones();

@@ -199,7 +199,7 @@ TEST_F(CameraManager, aHandBackWaitsForTheTriggerAndAlwaysDrainsTheRewindBudget)
     MS::ScriptedPath(m) = Ref(path);
     m->apst_TrackFunction[2] = Bound(CAM_Manager_C_PathTrackKey);
 
-    AIModel_gast_Stubs[AIModel_Stub_ScriptedPath_fn_IsRunning].i_Answer = 1;
+    SlotsScriptedPath::mi_Armed(p) = 1;
     Frame();
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(path), 1) << "a running path is told to go on";
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_EnableControls].ul_Calls, 1u);
@@ -325,6 +325,11 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {CAM_Manager_C_PathEndWaitTrackKey, CAM_Manager_PathEndWaitTrack},
         {Camera_C_InitKey, Camera_Init},
         {Camera_C_ZoneDispatcherKey, Camera_ZoneDispatcher},
+        {Camera_C_StateTrackKey, Camera_StateTrack},
+        {Camera_C_FollowTrackKey, Camera_FollowTrack},
+        {Camera_C_State2TrackKey, Camera_State2Track},
+        {Camera_C_RecentreViewTrackKey, Camera_RecentreViewTrack},
+        {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
         {CamZone_C_InitKey, CamZone_Init},
         {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
         {CamZone_C_SetupBoxKey, CamZone_SetupBox},
@@ -333,7 +338,8 @@ TEST(CameraRows, theManagerCameraAndZoneRowsReachTheCompiledTable) {
         {CamZone_C_UnregisterKey, CamZone_Unregister},
     };
     for (const auto &[key, native] : rows) EXPECT_EQ(AI_FindCompiledFunction(key), native) << std::hex << key;
-    for (uint32_t key : {Camera_C_FollowTrackKey, Camera_C_MessageTrackKey, Camera_C_ZoneTransitionTrackKey})
+    for (uint32_t key : {Camera_C_MessageTrackKey, Camera_C_ZoneTransitionTrackKey, Camera_C_BehaviourModeTrackKey,
+                         Camera_C_CombatTrackKey, Camera_C_FramingTrackKey, Camera_C_SpecialViewTrackKey})
         EXPECT_EQ(AI_FindCompiledFunction(key), nullptr) << "a track not built stays a loaded script: " << std::hex << key;
 }
 

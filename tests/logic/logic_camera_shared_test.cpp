@@ -42,26 +42,6 @@ protected:
         fnf_ComputeZShift(camera, &out, 0.0f, source);
         return out;
     }
-    // A solid unit ball at the point whose collision material has the surface flags.
-    OBJ_tdst_GameObject *Ball(const MATH_tdst_Vector &at, uint32_t surface) {
-        OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
-        o->pst_Matrices[0].T = at;
-        o->pst_Matrices[0].lType |= MATH_Ci_Translation;
-        const float bv[6] = {-1, -1, -1, 1, 1, 1};
-        std::memcpy(o->pst_BV, bv, sizeof bv);
-        const MATH_tdst_Vector centre{0, 0, 0};
-        COL_CobAdd(o, 2, nullptr, nullptr, &centre);
-        SetSurface(o, surface);
-        return o;
-    }
-    void SetSurface(OBJ_tdst_GameObject *o, uint32_t surface) {
-        Surface &s = *m_surfaces.emplace_back(std::make_unique<Surface>());
-        s.record.ul_Flags = surface;
-        s.list = {1, &s.id, &s.record, 2};
-        COL_tdst_Cob *cob = o->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0];
-        static_cast<COL_tdst_Shape *>(cob->p_Geometry)->ul_MaterialId = s.id;
-        cob->pst_MaterialList = &s.list;
-    }
     uint32_t Ray(int32_t flags, const MATH_tdst_Vector &vector = {10.0f, 0.0f, 0.0f}) {
         const MATH_tdst_Vector origin{0.0f, 0.0f, 1.0f};
         uint32_t hit = 0;
@@ -75,14 +55,6 @@ protected:
         return hit;
     }
     OBJ_tdst_GameObject *zone = nullptr;
-
-private:
-    struct Surface {
-        uint32_t id = 4;
-        COL_tdst_Material record{};
-        COL_tdst_MaterialList list{};
-    };
-    std::vector<std::unique_ptr<Surface>> m_surfaces;
 };
 
 TEST_F(CameraShared, theZShiftCurveAndItsGuards) {
@@ -428,6 +400,7 @@ TEST_F(CameraShared, cameraPointsShiftsAndTargets) {
 
 TEST_F(CameraShared, theTransitionGlidesThenResetsTheModel) {
     AI_tdst_Instance *c = CamVars();
+    c->apst_TrackFunction[2] = nullptr; // the frames only pass time: no behaviour track moves the camera
     const MATH_tdst_Vector start{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(camera, &start);
     CS::TargetPos(c) = {10.0f, 0.0f, 0.0f};
@@ -495,6 +468,7 @@ TEST_F(CameraShared, timeScaleOwnershipAndTheFieldOfView) {
     ZS::mf_Fov(z) = 1.0f;
     ZS::mf_FovSpeed(z) = 1.0f;
     AI_EvalFunc_TIMEFactorSet_C(0.5f); // slow motion: the field of view keeps its real-time speed
+    CamVars()->apst_TrackFunction[2] = nullptr; // the frames only pass time: no behaviour track sets the view
     AI_EvalFunc_VIEWFovSet_C(0, 0.75f);
     std::vector<float> seen;
     for (int i = 0; i < 5; ++i) {
@@ -506,9 +480,9 @@ TEST_F(CameraShared, timeScaleOwnershipAndTheFieldOfView) {
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(seen[size_t(i)], up[i], 1e-5f) << "up, step " << i;
     ZS::mi_HasCombatParams(z) = 1;
     ZS::mf_CombatFov(z) = 0.8f;
-    CamVars()->apst_TrackFunction[2] = Bound(Camera_C_CombatTrackKey);
     for (float want : {0.9f, 0.8f, 0.8f}) {
         Frame();
+        CamVars()->apst_TrackFunction[2] = Bound(Camera_C_CombatTrackKey);
         Camera_fn_UpdateFov(camera);
         EXPECT_NEAR(AI_EvalFunc_VIEWFovGet_C(0), want, 1e-5f) << "down to the combat field of view";
     }

@@ -1,10 +1,12 @@
 // The hero's hit points and power reserve: healing from a source, slow
 // regeneration, power clouds, the stats commands, and the queries other
 // models make of him.
+#include "CameraLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
 #include "ai/AItime.h"
+#include "engine/world_change.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -395,14 +397,18 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
 }
 
 TEST_F(HeroHealth, CameraHintTellsTheCameraWhetherOneIsSet) {
-    const AIModel_tdst_Stub &active = Stub("Camera_fn_SetUseHeroReference");
     const MATH_tdst_Vector hints[] = {{0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}};
+    Vantor_fn_SetCameraHint(hero, &hints[0]);
+    MATH_tdst_Vector stored{};
+    Vantor_fn_GetCameraHint(hero, &stored);
+    EXPECT_EQ(stored.z, 2.0f) << "a camera without the camera model's block is not asked";
+    OBJ_tdst_GameObject *mainCamera = ModelObject<SlotsCamera>(0);
+    BindObjectKey(kCameraKey, mainCamera);
+    ++ENG_gul_ReferenceGeneration; // the hero resolves the camera key again
     const int32_t wantActive[] = {1, 0, 1};
     for (int i = 0; i < 3; ++i) {
         Vantor_fn_SetCameraHint(hero, &hints[i]);
-        EXPECT_EQ(active.ul_Calls, uint32_t(i + 1));
-        EXPECT_EQ(active.pst_LastObject, camera);
-        EXPECT_EQ(active.i_LastInt, wantActive[i]) << "hint " << i;
+        EXPECT_EQ(SlotsCamera::UseHeroReference(AI_InstanceOf(mainCamera)), wantActive[i]) << "hint " << i;
         MATH_tdst_Vector back{};
         Vantor_fn_GetCameraHint(hero, &back);
         EXPECT_EQ(back.x, hints[i].x);

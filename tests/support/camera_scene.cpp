@@ -3,25 +3,28 @@
 #include <cmath>
 #include <cstring>
 
+#include "Actor_ManagerLayout.h"
+#include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIref32.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/collision/COLcob.h"
+#include "engine/collision/COLstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/camera/CameraStateTrack.h"
+#include "sdk/INOut/INOjoystick.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "VCR_ManagerLayout.h"
 
 namespace {
-
-// The combat camera track is not built: a stand-in that stays.
-int SceneCombatTrack() { return AIModel_C_TrackDone; }
 
 void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
             const MATH_tdst_Vector &max) {
@@ -48,12 +51,15 @@ void CameraScene::SetUp() {
         {Camera_C_MessageTrackKey, Camera_MessageTrack},
         {Camera_C_RailTrackKey, Camera_RailTrack},
         {Camera_C_FollowTrackKey, Camera_FollowTrack},
+        {Camera_C_StateTrackKey, Camera_StateTrack},
+        {Camera_C_RecentreViewTrackKey, Camera_RecentreViewTrack},
+        {Camera_C_SpecialViewTrackKey, Camera_SpecialViewTrack},
         {Camera_C_TargetTrackKey, Camera_TargetTrack},
         {Camera_C_ZoneTransitionTrackKey, Camera_ZoneTransitionTrack},
         {Camera_C_ScriptedPathTrackKey, Camera_ScriptedPathTrack},
         {Camera_C_State2TrackKey, Camera_State2Track},
         {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
-        {Camera_C_CombatTrackKey, SceneCombatTrack},
+        {Camera_C_CombatTrackKey, Camera_CombatTrack},
         {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
         {Camera_C_FramingTrackKey, Camera_FramingTrack},
         {CamZone_C_MessageTrackKey, CamZone_MessageTrack},
@@ -71,9 +77,13 @@ void CameraScene::SetUp() {
     World->pst_View[0].pst_Father = camera;
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
     SetBox(hero, {0.0f, 0.0f, 0.0f}, {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.8f});
+    AI_EvalFunc_AIGlobalSet_C(hero, 0);
+    global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
+    actors = ModelObject<SlotsActor_Manager>(0);
     vcr = ModelObject<SlotsVCR_Manager>(0);
     combat = NativeObject({});
-    for (auto [key, object] : {std::pair{AIModel_C_Key_RewindManager, vcr}, std::pair{0x08002717u, combat}})
+    for (auto [key, object] : {std::pair{AIModel_C_Key_RewindManager, vcr}, std::pair{0x08002717u, combat},
+                               std::pair{Camera_C_ActorManagerKey, actors}})
         if (!AIModel_BindKey(key, Ref(object))) ADD_FAILURE() << "the key table is full";
 
     AI_tdst_Instance *m = MgrVars(), *c = CamVars();
@@ -95,6 +105,8 @@ void CameraScene::TearDown() {
     AI_EvalFunc_AIKeyedEntryRemove_C(manager, manager, 6, Bound(CAM_Manager_C_StopKey));
     for (OBJ_tdst_GameObject *zone : zones) AI_EvalFunc_AIKeyedEntryRemove_C(zone, zone, 6, Bound(CamZone_C_StopKey));
     AI_EvalFunc_TIMEFactorSet_C(1.0f);
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 0);
+    INO_ButtonMask = {0, 0};
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
     zones.clear();
@@ -115,6 +127,7 @@ OBJ_tdst_GameObject *CameraScene::Zone(const ZoneSpec &spec) {
     SlotsCamZone::mi_VolumeKind(z) = spec.volumeKind;
     SlotsCamZone::mf_MinStayTime(z) = spec.minStay;
     if (spec.registered) CAM_Manager_fn_RegisterZone(manager, Ref(zone));
+    if (zones.empty()) BindModel(CamZone_C_ModelKey, z->pst_Model); // the model the camera tests zones by
     zones.push_back(zone);
     return zone;
 }
@@ -124,9 +137,11 @@ void CameraScene::Relate(OBJ_tdst_GameObject *zone, int i, OBJ_tdst_GameObject *
     SlotsCamZone::ai_Relations(Vars(zone), i) = relation;
 }
 
-void CameraScene::PlaceHero(const MATH_tdst_Vector &at) {
-    hero->pst_Matrices[0].T = at;
-    hero->pst_Matrices[0].lType |= MATH_Ci_Translation;
+void CameraScene::PlaceHero(const MATH_tdst_Vector &at) { PlaceAt(hero, at); }
+
+void CameraScene::PlaceAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at) {
+    object->pst_Matrices[0].T = at;
+    object->pst_Matrices[0].lType |= MATH_Ci_Translation;
 }
 
 void CameraScene::Walk(const std::vector<MATH_tdst_Vector> &points, float step) {
@@ -154,6 +169,47 @@ void CameraScene::Step() {
         c->apst_TrackNode[2] = AI_NativePosition();
     }
     Frame();
+}
+
+void CameraScene::Sticks(int pad, const MATH_tdst_Vector &move, const MATH_tdst_Vector &cameraStick) {
+    SlotsGlobal::mv_Stick1(Vars(global), pad) = move;
+    SlotsGlobal::mv_Stick2(Vars(global), pad) = cameraStick;
+}
+
+void CameraScene::Buttons(int pad, uint32_t now, uint32_t before) {
+    if (pad == 0) {
+        INO_ButtonMask = {now, before};
+        return;
+    }
+    Pads.st_Pad1 = {now, before};
+}
+
+OBJ_tdst_GameObject *CameraScene::Enemy(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *enemy = NativeObject({});
+    PlaceAt(enemy, at);
+    int32_t &count = SlotsActor_Manager::mi_ActiveCount(Vars(actors));
+    SlotsActor_Manager::ao_ActorLists(Vars(actors), 1, count++) = Ref(enemy);
+    return enemy;
+}
+
+OBJ_tdst_GameObject *CameraScene::Ball(const MATH_tdst_Vector &at, uint32_t surface) {
+    OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    PlaceAt(o, at);
+    const float bv[6] = {-1, -1, -1, 1, 1, 1};
+    std::memcpy(o->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0, 0, 0};
+    COL_CobAdd(o, 2, nullptr, nullptr, &centre);
+    SetSurface(o, surface);
+    return o;
+}
+
+void CameraScene::SetSurface(OBJ_tdst_GameObject *o, uint32_t surface) {
+    Surface &s = *m_surfaces.emplace_back(std::make_unique<Surface>());
+    s.record.ul_Flags = surface;
+    s.list = {1, &s.id, &s.record, 2};
+    COL_tdst_Cob *cob = o->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0];
+    static_cast<COL_tdst_Shape *>(cob->p_Geometry)->ul_MaterialId = s.id;
+    cob->pst_MaterialList = &s.list;
 }
 
 AI_tdst_Function *CameraScene::TrackOf(OBJ_tdst_GameObject *object, int track) {

@@ -1,21 +1,25 @@
 // CameraScene: the ScriptWorld with the camera manager (0xb60024ed), the main
-// camera (0xcc000403, the father of view 0), GlobalState, a hero stand-in
-// (0xcc000431, the hero's block, a 0.6 x 0.6 x 1.8 box) that a test walks
-// along a path of points, the rewind manager and the combat manager as plain
-// objects, and box camera zones built from the zone defaults plus a test's
+// camera (0xcc000403, the father of view 0), GlobalState, the Global model's
+// block (its pad-stick words scripted by the test), a hero stand-in
+// (0xcc000431, the hero's block, a 0.6 x 0.6 x 1.8 box, AI global value 0)
+// that a test walks along a path of points, the rewind manager and the
+// combat manager as plain objects, an actor-manager stand-in (0x080003b6)
+// whose active list a test fills with enemies, solid balls for the rays,
+// and box camera zones built from the zone defaults plus a test's
 // parameters. Every track key the camera models install is bound: the built
-// tracks to their natives, the tracks not built yet to their stub rows and
-// the combat track to a stand-in that stays. The manager starts in state 1
-// on its normal track, the camera in state 1 on its zone dispatcher; objects
-// run in creation order (manager, then camera), so a frame scans the zones
-// before the dispatcher chooses.
+// tracks to their natives, the tracks not built yet to their stub rows. The
+// manager starts in state 1 on its normal track, the camera in state 1 on
+// its zone dispatcher; objects run in creation order (manager, then
+// camera), so a frame scans the zones before the dispatcher chooses.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
+#include "engine/collision/COLstruct.h"
 #include "support/script_world.h"
 
 class CameraScene : public ScriptWorld {
@@ -42,19 +46,37 @@ protected:
     // Neighbour i of the zone is other with the relation.
     static void Relate(OBJ_tdst_GameObject *zone, int i, OBJ_tdst_GameObject *other, int32_t relation);
     void PlaceHero(const MATH_tdst_Vector &at);
+    static void PlaceAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // Walks the hero to each point in turn, one dispatcher frame per step of the given length.
     void Walk(const std::vector<MATH_tdst_Vector> &points, float step = 0.5f);
     // One frame with the dispatcher on the camera's track 2 (the zone tracks
     // that hand back to it are not built yet).
     void Step();
+    // The Global model's stick words of the pad (the pad values negated, as its pad track writes them).
+    void Sticks(int pad, const MATH_tdst_Vector &move, const MATH_tdst_Vector &camera);
+    // The pad's button masks this frame and the frame before (pads 0 and 1).
+    void Buttons(int pad, uint32_t now, uint32_t before = 0);
+    // An enemy at the point, appended to the actor manager's active list.
+    OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
+    // A solid ball of radius 1 at the point whose collision material has the surface flags.
+    OBJ_tdst_GameObject *Ball(const MATH_tdst_Vector &at, uint32_t surface = 0);
+    void SetSurface(OBJ_tdst_GameObject *object, uint32_t surface);
     // The function a track of the object runs, and the function bound to a key.
     static AI_tdst_Function *TrackOf(OBJ_tdst_GameObject *object, int track);
     AI_tdst_Function *Bound(uint32_t key) const;
 
     OBJ_tdst_GameObject *manager = nullptr, *camera = nullptr, *hero = nullptr, *globalState = nullptr;
-    OBJ_tdst_GameObject *vcr = nullptr, *combat = nullptr;
+    OBJ_tdst_GameObject *vcr = nullptr, *combat = nullptr, *global = nullptr, *actors = nullptr;
     std::vector<OBJ_tdst_GameObject *> zones;
 
 private:
+    // A collision material of one surface-flags word, kept for the ball that uses it.
+    struct Surface {
+        uint32_t id = 4;
+        COL_tdst_Material record{};
+        COL_tdst_MaterialList list{};
+    };
     std::vector<std::pair<uint32_t, AI_tdst_Function *>> m_bound;
+    // Freed with the fixture, after the world's close has let go of the balls' material lists.
+    std::vector<std::unique_ptr<Surface>> m_surfaces;
 };

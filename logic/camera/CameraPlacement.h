@@ -1,0 +1,26 @@
+// Where the camera should stand and look: the follow tracks' desired
+// position, a probe of eight directions around the actor that finds a free
+// spot and shortens the distance before obstacles, a close view from the
+// actor's head, and the blended placement of the behaviour-mode track
+// toward a target chosen by Mode. The camera stands 8.0 + DistanceShift
+// from its target; probe directions are angles added to the actor's heading:
+// 0 behind (pi), 1 in front (0), 2 pi/2, 3 3pi/2, 4 5pi/4, 5 pi/4, 6 3pi/4, 7 7pi/4.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/MATHs/MATHvector.h"
+
+struct OBJ_tdst_GameObject;
+
+constexpr int32_t Camera_C_ProbeDirections = 8;
+
+void Camera_fn_ComputeDesiredPosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out);
+// free = 1 when the direction has room; with bUpdate a free probe writes
+// WorkPos and may shorten DistanceShift, a blocked one restores it.
+void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_t bCombat,
+                              int32_t bUpdate);
+// PlacementPoint at the actor's head and DestSight his sight; 0 without an active zone.
+void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out);
+// One frame of the blended placement; done = 1 once the progress is exactly 1.0.
+void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float speed);

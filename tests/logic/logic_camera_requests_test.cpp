@@ -1,0 +1,245 @@
+// The requests other models make of the camera: shakes, special views, the
+// insert frequency, slow motion, the companion-on-screen query, the end of
+// the recentre view, the hero reference and the scripted path's procedures.
+#include "CAM_ManagerLayout.h"
+#include "CameraLayout.h"
+#include "GlobalStateLayout.h"
+#include "ScriptedPathLayout.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIview.h"
+#include "engine/WORld/WORrender.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORview.h"
+#include "graphics/display.h"
+#include "logic/camera/Camera.h"
+#include "logic/camera/CameraRequests.h"
+#include "logic/camera/ScriptedPath.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/camera_scene.h"
+#include "support/recording_driver.h"
+
+namespace {
+
+using CS = SlotsCamera;
+
+class CameraRequests : public CameraScene {
+protected:
+    AIModel_tdst_Stub &Stub(AIModel_tdeStub stub) const { return AIModel_gast_Stubs[stub]; }
+    void Shake(float duration, int32_t force) { Camera_fn_StartShake(camera, duration, 0.2f, 0.3f, force, 0.1f, 0.4f); }
+};
+
+TEST_F(CameraRequests, aShakeStartsInManagerStateOneAndIsReplacedOnlyWhenForced) {
+    AI_tdst_Instance *c = CamVars(), *m = MgrVars();
+    SlotsCAM_Manager::State(m) = 4;
+    Shake(2.0f, 1);
+    EXPECT_EQ(CS::ShakeActive(c), 0) << "a scripted path runs: no shake";
+    SlotsCAM_Manager::State(m) = 1;
+    Shake(2.0f, 0);
+    EXPECT_EQ(CS::ShakeActive(c), 1);
+    EXPECT_EQ(CS::ShakeDuration(c), 2.0f);
+    EXPECT_EQ(CS::ShakeRollAmplitude(c), 0.2f);
+    EXPECT_EQ(CS::ShakeSightAmplitude(c), 0.3f);
+    EXPECT_EQ(CS::ShakeFadeIn(c), 0.1f);
+    EXPECT_EQ(CS::ShakeFadeOut(c), 0.4f);
+    CS::ShakeElapsed(c) = 0.5f;
+    CS::ShakeSightCurrent(c) = CS::ShakeRollCurrent(c) = 0.1f;
+    Shake(5.0f, 0);
+    EXPECT_EQ(CS::ShakeDuration(c), 2.0f) << "an unforced second shake is ignored";
+    EXPECT_EQ(CS::ShakeElapsed(c), 0.5f);
+    Shake(5.0f, 1);
+    EXPECT_EQ(CS::ShakeDuration(c), 5.0f) << "a forced one restarts";
+    EXPECT_EQ(CS::ShakeElapsed(c), 0.0f);
+    EXPECT_EQ(CS::ShakeSightCurrent(c), 0.0f);
+    EXPECT_EQ(CS::ShakeRollCurrent(c), 0.0f);
+}
+
+TEST_F(CameraRequests, specialViewsNeedAFreeCameraAndKindEightTheHerosConsent) {
+    AI_tdst_Instance *c = CamVars();
+    Camera_fn_RequestSpecialView(camera, 8);
+    EXPECT_EQ(CS::SpecialViewActive(c), 0) << "only kind 10 is taken";
+    c->apst_TrackFunction[2] = Bound(Camera_C_ScriptedPathTrackKey);
+    Camera_fn_RequestSpecialView10(camera);
+    EXPECT_EQ(CS::SpecialViewActive(c), 0) << "the scripted-path camera holds the camera";
+    c->apst_TrackFunction[2] = nullptr;
+    Camera_fn_RequestSpecialView10(camera);
+    EXPECT_EQ(CS::SpecialViewActive(c), 1);
+    EXPECT_EQ(CS::SpecialViewKind(c), 10);
+
+    CS::SpecialViewActive(c) = 0;
+    Camera_fn_RequestSpecialView8(camera);
+    EXPECT_EQ(CS::SpecialViewActive(c), 0) << "the hero refuses";
+    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 0u);
+    Stub(AIModel_Stub_Vantor_fn_CanTakeSpecialView).i_Answer = 1;
+    Camera_fn_RequestSpecialView8(camera);
+    EXPECT_EQ(CS::SpecialViewActive(c), 1);
+    EXPECT_EQ(CS::SpecialViewKind(c), 8);
+    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 1u);
+    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).i_LastInt, 0) << "the hero's controls are taken";
+    Camera_fn_RequestSpecialView8(camera);
+    EXPECT_EQ(Stub(AIModel_Stub_EnableControls).ul_Calls, 1u) << "a special view runs already";
+}
+
+TEST_F(CameraRequests, theInsertFrequencyLevelsGiveTheirFactors) {
+    AI_tdst_Instance *c = CamVars(), *state = Vars(globalState);
+    struct Case {
+        int32_t level;
+        float a, b;
+    };
+    const Case cases[] = {{0, 0.0f, 0.0f}, {1, 0.175f, 0.25f}, {2, 0.5f, 0.5f}, {3, 0.85f, 0.85f}, {4, 0.85f, 0.85f},
+                          {-1, 0.85f, 0.85f}};
+    for (const Case &k : cases) {
+        Camera_fn_SetInsertFrequency(camera, k.level);
+        EXPECT_EQ(SlotsGlobalState::mi_InsertFrequency(state), k.level) << "level " << k.level << " is stored";
+        EXPECT_EQ(CS::InsertFactorA(c), k.a) << "level " << k.level;
+        EXPECT_EQ(CS::InsertFactorB(c), k.b) << "level " << k.level;
+    }
+}
+
+TEST_F(CameraRequests, slowMotionRequestsAndTheStop) {
+    AI_tdst_Instance *c = CamVars();
+    for (int32_t which : {0, 1, 2}) Camera_fn_SetHeroRequest(camera, which);
+    EXPECT_EQ(CS::SlowMotionRequestA(c), 1);
+    EXPECT_EQ(CS::SlowMotionRequestB(c), 1);
+    Camera_fn_RequestReevaluation(camera);
+    EXPECT_EQ(CS::CombatReevaluate(c), 1);
+    int32_t running = 0;
+    Camera_fn_bIsSlowMotionRunning(camera, &running);
+    EXPECT_EQ(running, 1) << "not stopped: one may run";
+    AI_EvalFunc_TIMEFactorSet_C(0.25f);
+    CS::SlowMotionDuration(c) = 3.0f;
+    Camera_fn_StopSlowMotion(camera);
+    Camera_fn_bIsSlowMotionRunning(camera, &running);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(CS::SlowMotionDuration(c), 0.0f);
+    EXPECT_EQ(Stub(AIModel_Stub_Vantor_fn_ResetBlendState).ul_Calls, 1u) << "the hero puts the time factor back";
+}
+
+TEST_F(CameraRequests, theRecentreViewEndsOnlyInViewModeOne) {
+    AI_tdst_Instance *c = CamVars();
+    const AIModel_tdst_Stub &align = Stub(AIModel_Stub_Vantor_fn_AlignToCameraSight);
+    CS::ViewMode(c) = 2;
+    Camera_fn_EndRecentreView(camera);
+    EXPECT_EQ(CS::ViewMode(c), 2);
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
+    EXPECT_EQ(align.ul_Calls, 0u);
+    CS::ViewMode(c) = 1;
+    CS::ActorHidden(c) = 1;
+    Camera_fn_EndRecentreView(camera);
+    EXPECT_EQ(CS::ViewMode(c), 0);
+    EXPECT_EQ(CS::Mode(c), 3);
+    EXPECT_EQ(CS::ModeChanged(c), 1);
+    EXPECT_EQ(CS::ActorHidden(c), 0) << "the hero is shown again";
+    EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey));
+    EXPECT_EQ(align.ul_Calls, 1u) << "the hero turns to the camera's sight";
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1);
+    const AI_tdst_Message *message = AI_EvalFunc_MSGGet_C(hero, 0);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->i_Id, 2);
+    EXPECT_EQ(message->i_Int1, 234) << "the recentre view ended";
+    EXPECT_EQ(message->i_Int2, 1);
+}
+
+TEST_F(CameraRequests, theCompanionIsOnScreenStrictlyInsideTheMiddleOfViewZero) {
+    DisplayData *display = Display_Create();
+    RecordingDriver driver;
+    driver.Install(display);
+    display->l_Width = 800;
+    display->l_Height = 600;
+    WOR_tdst_View *view = &World->pst_View[0];
+    view->pst_Display = display;
+    OBJ_tdst_GameObject *companion = NativeObject({});
+    AI_EvalFunc_AIGlobalSet_C(companion, 1);
+    const MATH_tdst_Vector north{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f}, origin{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(camera, &origin);
+    AI_EvalFunc_OBJRotationSet_C(camera, &north, &up);
+    WOR_SetViewCamera(view);
+    CS::ViewMode(CamVars()) = 1;
+    // The companion's head at a screen point 10 m before view 0: screen x and y
+    // are linear in the point's offsets at a fixed depth.
+    const MATH_tdst_Vector centre = [&] {
+        MATH_tdst_Vector ahead{0.0f, 10.0f, 0.0f}, behind{0.0f, -10.0f, 0.0f}, screen{};
+        AI_EvalFunc_VIEWPosToScreen_C(0, &ahead, &screen);
+        return screen.x == 0.5f ? ahead : behind;
+    }();
+    MATH_tdst_Vector base{}, side{}, high{};
+    const MATH_tdst_Vector sidePoint{centre.x + 1.0f, centre.y, centre.z}, highPoint{centre.x, centre.y, centre.z + 1.0f};
+    AI_EvalFunc_VIEWPosToScreen_C(0, &centre, &base);
+    AI_EvalFunc_VIEWPosToScreen_C(0, &sidePoint, &side);
+    AI_EvalFunc_VIEWPosToScreen_C(0, &highPoint, &high);
+    ASSERT_NEAR(base.x, 0.5f, 1e-4f);
+    ASSERT_NE(side.x, base.x);
+    ASSERT_NE(high.y, base.y);
+    auto at = [&](float x, float y) {
+        PlaceAt(companion, {centre.x + (x - 0.5f) / (side.x - base.x), centre.y,
+                            centre.z + (y - 0.5f) / (high.y - base.y) - 1.5f});
+        int32_t out = -1;
+        Camera_fn_IsCompanionOnScreen(camera, &out);
+        return out;
+    };
+    struct Case {
+        float x, y;
+        int32_t on;
+    };
+    const Case cases[] = {{0.5f, 0.5f, 1}, {0.26f, 0.74f, 1}, {0.74f, 0.26f, 1}, {0.24f, 0.5f, 0},
+                          {0.76f, 0.5f, 0}, {0.5f, 0.24f, 0}, {0.5f, 0.76f, 0}};
+    for (const Case &k : cases) EXPECT_EQ(at(k.x, k.y), k.on) << k.x << ", " << k.y;
+    PlaceAt(companion, {-centre.x, -centre.y, centre.z});
+    int32_t out = -1;
+    Camera_fn_IsCompanionOnScreen(camera, &out);
+    EXPECT_EQ(out, 0) << "behind the camera: not projectable";
+    EXPECT_EQ(at(0.5f, 0.5f), 1);
+    CS::ViewMode(CamVars()) = 0;
+    Camera_fn_IsCompanionOnScreen(camera, &out);
+    EXPECT_EQ(out, 0) << "only in the recentre view";
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+    view->pst_Display = nullptr;
+    Display_Destroy(display);
+}
+
+TEST_F(CameraRequests, theHeroReferenceStartsATransitionOnlyOnAChange) {
+    AI_tdst_Instance *c = CamVars();
+    Camera_fn_SetUseHeroReference(camera, 0);
+    EXPECT_EQ(CS::TransitionActive(c), 0) << "no change, no transition";
+    Camera_fn_SetUseHeroReference(camera, 1);
+    EXPECT_EQ(CS::UseHeroReference(c), 1);
+    EXPECT_EQ(CS::TransitionActive(c), 1);
+    EXPECT_EQ(CS::mf_TransitionT(c), 0.1f) << "a transition from 0.1";
+    Camera_fn_SetUseHeroReference(nullptr, 1); // no camera: nothing to tell
+}
+
+TEST_F(CameraRequests, theScriptedPathProcedures) {
+    OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0);
+    AI_tdst_Instance *p = Vars(path);
+    int32_t out = -1;
+    ScriptedPath_fn_IsRunning(path, &out);
+    EXPECT_EQ(out, 0) << "not armed";
+    SlotsScriptedPath::mi_Armed(p) = 1;
+    ScriptedPath_fn_IsRunning(path, &out);
+    EXPECT_EQ(out, 1);
+    SlotsScriptedPath::mi_Finished(p) = 1;
+    ScriptedPath_fn_IsRunning(path, &out);
+    EXPECT_EQ(out, 0) << "finished";
+    SlotsScriptedPath::mi_Finished(p) = 0;
+    ScriptedPath_fn_Disable(path);
+    EXPECT_EQ(SlotsScriptedPath::mi_Disabled(p), 1);
+    ScriptedPath_fn_IsRunning(path, &out);
+    EXPECT_EQ(out, 0) << "disabled";
+
+    // Code 1 names AI global value 0, the hero: with no hero it is an empty slot.
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 0);
+    SlotsScriptedPath::ao_Watchers(p, 0) = 1;
+    ScriptedPath_fn_AddWatcher(path, &out, Ref(vcr));
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(SlotsScriptedPath::ao_Watchers(p, 0), Ref(vcr));
+    ScriptedPath_fn_AddWatcher(path, &out, Ref(combat));
+    EXPECT_EQ(SlotsScriptedPath::ao_Watchers(p, 1), Ref(combat));
+    ScriptedPath_fn_AddWatcher(path, &out, Ref(hero));
+    EXPECT_EQ(out, 0) << "both watchers hold an object";
+    EXPECT_EQ(SlotsScriptedPath::ao_Watchers(p, 2), 0u) << "the third word is not filled";
+}
+
+} // namespace
