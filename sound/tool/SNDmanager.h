@@ -13,3 +13,8 @@ int32_t SND_fn_lGetRequestedRendererModeSnd();
 void SND_fn_vSetRequestedRendererModeSnd(int32_t mode);
 // Both modes 1, conversion type 0 (the manager's construction).
 void SND_fn_vResetRendererModeSnd();
+
+class RDSound3D;
+// The manager's renderer: set when a renderer is made for it, cleared when it ends.
+RDSound3D *SND_fn_pGetManagerRendererSnd();
+void SND_fn_vSetManagerRendererSnd(RDSound3D *renderer);

@@ -1,5 +1,6 @@
-// The renderer mode bookkeeping of the sound manager's layer.
+// The sound manager layer's renderer and its mode bookkeeping.
 #include "sound/tool/SNDmanager.h"
+#include "sound/tool/RDrenderer.h"
 #include "sound/tool/SNDsource.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 int32_t g_lRequestedMode = 1;
 int32_t g_lEffectiveMode = 1;
 int32_t g_lConversionType = 0;
+RDSound3D *g_pRenderer = nullptr;
 
 } // namespace
 
@@ -29,4 +31,18 @@ int32_t SND_fn_lGetConversionTypeSnd() { return g_lConversionType; }
 void SND_fn_vResetRendererModeSnd() {
     g_lRequestedMode = g_lEffectiveMode = 1;
     g_lConversionType = 0;
+}
+
+RDSound3D *SND_fn_pGetManagerRendererSnd() { return g_pRenderer; }
+void SND_fn_vSetManagerRendererSnd(RDSound3D *renderer) { g_pRenderer = renderer; }
+
+// The renderer's answers for the nodes; without a renderer no latency and a source buffer of 0.4 s.
+SND_tdstReal GetLatency() {
+    RDSound3D *renderer = g_pRenderer;
+    return renderer ? renderer->GetLatency() : 0;
+}
+
+SND_tdstReal GetSourceBufferDuration() {
+    RDSound3D *renderer = g_pRenderer;
+    return renderer ? renderer->GetSourceBufferDuration() : 26214;
 }
