@@ -13,15 +13,6 @@
 
 using namespace plat::audio;
 
-struct RD_tdstBufferWrite {
-    const uint8_t *p_Source;
-    uint32_t m_dwNbBytes;
-    uint32_t m_dwBytes1, m_dwBytes2;
-    void *m_lpvPtr1, *m_lpvPtr2;
-    uint32_t ul_Copied1, ul_Copied2;
-    int32_t l_State; // 0 new, 1 locked and copying, 2 all copied, 3 failed, 4 done
-    RD_tdstBuffer *p_Buffer;
-};
 
 namespace {
 

@@ -9,7 +9,15 @@
 
 constexpr uint32_t RD_C_WriteStep = 66688;
 
-struct RD_tdstBufferWrite;
+struct RD_tdstBufferWrite {
+    const uint8_t *p_Source;
+    uint32_t m_dwNbBytes;
+    uint32_t m_dwBytes1, m_dwBytes2;
+    void *m_lpvPtr1, *m_lpvPtr2;
+    uint32_t ul_Copied1, ul_Copied2;
+    int32_t l_State; // 0 new, 1 locked and copying, 2 all copied, 3 failed, 4 done
+    RD_tdstBuffer *p_Buffer;
+};
 // A write handle, or null ("Problem while Allocating memory." reported).
 RD_tdstBufferWrite *RD_fn_pStartBufferWrite(RD_tdstBuffer *buffer, const uint8_t *data, uint32_t bytes);
 // One step; the handle is destroyed once the status is not 2. Null: reported, 0.

@@ -15,6 +15,19 @@
 
 using namespace plat::audio;
 
+SoundPlayParams RD_fn_stPreprocessParams(const SND_tdstSampleRecord *record, const SoundPlayParams &params) {
+    SoundPlayParams out = params;
+    if (!(params.ul_Flags & SND_C_ParamNot3D) && record->l_Kind == TYPE_SAMPLE && record->uw_Channels > 1) {
+        SND_tdstPrivateParams converted{};
+        SND_fn_vSndParToPrivSndPar(&params, &converted, 0);
+        out.r_Pitch = converted.r_Pitch;
+        out.r_Volume = converted.r_Volume;
+        out.uc_Pan = record->l_PanAllowed ? converted.uc_Pan : 64;
+    }
+    out.r_Volume = SND_fn_rAddVolumeSnd(out.r_Volume, record->r_Volume);
+    return out;
+}
+
 namespace {
 
 int32_t g_lForceSoftware = 0;
@@ -74,21 +87,6 @@ bool BothBuffers(const RD_tdstVoice *voice) {
     return voice->p_Pair->st_Attack.p_Buffer && voice->p_Pair->st_Loop.p_Buffer;
 }
 
-// A copy of the parameters made ready for the device: a multi-channel sample
-// with a position takes its pitch, volume and (when allowed) pan from the
-// stereo conversion; the resource's volume offset is added in every case.
-SoundPlayParams Preprocessed(const SND_tdstSampleRecord *record, const SoundPlayParams &params) {
-    SoundPlayParams out = params;
-    if (!(params.ul_Flags & SND_C_ParamNot3D) && record->l_Kind == TYPE_SAMPLE && record->uw_Channels > 1) {
-        SND_tdstPrivateParams converted{};
-        SND_fn_vSndParToPrivSndPar(&params, &converted, 0);
-        out.r_Pitch = converted.r_Pitch;
-        out.r_Volume = converted.r_Volume;
-        out.uc_Pan = record->l_PanAllowed ? converted.uc_Pan : 64;
-    }
-    out.r_Volume = SND_fn_rAddVolumeSnd(out.r_Volume, record->r_Volume);
-    return out;
-}
 
 void SetParameters(RDSound3D *renderer, RD_tdstBuffer *buffer, const SND_tdstSampleRecord *record,
                    const SoundPlayParams &params) {
@@ -235,7 +233,7 @@ int32_t DirectStart(SoundResource *resource, const SoundPlayParams *params, int3
     }
     voice->st_Params = *params;
     voice->l_LoopOnly = voice->p_Pair->st_Attack.p_Buffer ? 0 : 1;
-    if (!SetUp(renderer, voice, Preprocessed(voice->p_Resource, *params))) {
+    if (!SetUp(renderer, voice, RD_fn_stPreprocessParams(voice->p_Resource, *params))) {
         EndVoice(renderer, voice);
         return -1;
     }
@@ -267,7 +265,7 @@ int32_t DirectUpdate(int32_t handle, const SoundPlayParams *params) {
     RDSound3D *renderer = RD_fn_pGetCurrentRenderer();
     RD_tdstVoice *voice = g_Voices.Get(handle);
     voice->st_Params = *params;
-    SoundPlayParams ready = Preprocessed(voice->p_Resource, *params);
+    SoundPlayParams ready = RD_fn_stPreprocessParams(voice->p_Resource, *params);
     for (RD_tdstBuffer *buffer : {&voice->p_Pair->st_Attack, &voice->p_Pair->st_Loop})
         if (buffer->p_Buffer) SetParameters(renderer, buffer, voice->p_Resource, ready);
     return 1;
@@ -290,7 +288,7 @@ int32_t DirectResumeState(int32_t handle) {
     voice->l_Paused = 0;
     if (voice->l_State != RD_C_VoicePlaying) return voice->l_State;
     voice->l_State = RD_C_VoiceIdle;
-    if (SetUp(renderer, voice, Preprocessed(voice->p_Resource, voice->st_Params)) && PlayVoice(renderer, voice))
+    if (SetUp(renderer, voice, RD_fn_stPreprocessParams(voice->p_Resource, voice->st_Params)) && PlayVoice(renderer, voice))
         voice->l_State = RD_C_VoicePlaying;
     return voice->l_State;
 }
@@ -490,7 +488,7 @@ void RDSound3D::CheckAttackToLoop() {
         uint32_t attack = voice->p_Resource->ul_AttackBytes, play = 0;
         RD_tdstBufferPair *pair = voice->p_Pair;
         if (pair->st_Attack.GetCurrentPosition(&play, nullptr) != DS_OK || play < attack) continue;
-        SoundPlayParams ready = Preprocessed(voice->p_Resource, voice->st_Params);
+        SoundPlayParams ready = RD_fn_stPreprocessParams(voice->p_Resource, voice->st_Params);
         voice->l_State = RD_C_VoiceIdle;
         voice->l_LoopOnly = 1;
         RD_fn_bCheckResult(pair->st_Loop.SetCurrentPosition(play - attack), "lpDSLoopBufferEx->SetCurrentPosition(dwPos)");

@@ -25,3 +25,7 @@ RD_tdstVoice *RD_fn_pGetVoice(int32_t handle);
 void RD_fn_vEmptyCache(RDSound3D *renderer);
 // Destroys a pair's buffers and the pair.
 void RD_fn_vDestroyBufferPair(RD_tdstBufferPair *pair);
+// The parameters made ready for the device: a multi-channel sample with a
+// position takes its pitch, volume and (when allowed) pan from the stereo
+// conversion; the resource's volume offset is added, down to -96 dB.
+SoundPlayParams RD_fn_stPreprocessParams(const SND_tdstSampleRecord *record, const SoundPlayParams &params);
