@@ -329,12 +329,23 @@ void Buffer::ApplyGains() {
 }
 
 uint32_t Buffer::PlayedFrames() const {
+    if (m_lPendingFrames >= 0) return uint32_t(m_lPendingFrames);
     ALint offset = 0;
     alGetSourcei(m_uiSource, AL_SAMPLE_OFFSET, &offset);
     return uint32_t(offset);
 }
 
+// A source that has not started (or has run out) keeps the position here
+// until it plays: OpenAL would fade in a source started at an offset, which
+// breaks a splice of two buffers, but not one moved once it plays.
 void Buffer::SeekFrames(uint32_t frames) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING && state != AL_PAUSED) {
+        m_lPendingFrames = frames;
+        return;
+    }
+    m_lPendingFrames = -1;
     unsigned sources[2];
     for (int i = 0, n = Sources(sources); i < n; ++i) alSourcei(sources[i], AL_SAMPLE_OFFSET, ALint(frames));
 }
@@ -377,10 +388,8 @@ void Buffer::Upload() {
     }
     alSourcei(m_uiSource, AL_BUFFER, ALint(m_uiBuffer));
     if (m_uiRight) alSourcei(m_uiRight, AL_BUFFER, ALint(m_uiRightBuffer ? m_uiRightBuffer : m_uiBuffer));
-    if (state == AL_PLAYING) {
-        SeekFrames(frames);
-        alSourcePlayv(n, sources);
-    }
+    if (state == AL_PLAYING) alSourcePlayv(n, sources);
+    SeekFrames(frames);
 }
 
 void Buffer::QueueNext(unsigned alBuffer) {

@@ -148,6 +148,7 @@ private:
     unsigned m_uiRight = 0;       // 2D buffers: the right source
     unsigned m_uiRightBuffer = 0; // stereo 2D buffers: the right channel's data
     float m_fGain = 1.0f, m_fLeft = 1.0f, m_fRight = 1.0f;
+    int64_t m_lPendingFrames = -1; // a position set while the source does not play
     bool m_bLooping = false;
     // A streaming buffer keeps its ring here and feeds the source's queue from
     // it, a piece of 10 ms at a time, a few pieces ahead.

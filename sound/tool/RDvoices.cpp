@@ -68,7 +68,7 @@ const std::array<int32_t, 129> &PanTable() {
         std::array<int32_t, 129> t{};
         t[0] = -10000;
         for (int i = 1; i <= 64; ++i) t[size_t(i)] = int32_t(std::lround(2000.0 * std::log10(i / 64.0)));
-        for (int i = 1; i <= 64; ++i) t[size_t(128 - i)] = -t[size_t(i)];
+        for (int i = 0; i <= 64; ++i) t[size_t(128 - i)] = -t[size_t(i)];
         return t;
     }();
     return table;
