@@ -129,6 +129,7 @@ int32_t PollPreparation(SND_tdstSampleRecord *record) {
 
 // The fields only: the bytes follow with the preparation.
 int32_t FillFields(SND_tdstSampleRecord *record, const void *stored) {
+    if (!RD_fn_pGetCurrentRenderer()) return 0;
     RD_fn_vFillSampleFields(stored, record, false);
     return 1;
 }

@@ -18,3 +18,18 @@ class RDSound3D;
 // The manager's renderer: set when a renderer is made for it, cleared when it ends.
 RDSound3D *SND_fn_pGetManagerRendererSnd();
 void SND_fn_vSetManagerRendererSnd(RDSound3D *renderer);
+
+struct SND_tdstSoundManager;
+struct SND_tdstOutputFormat;
+// Made over the manager's renderer (one is created when there is none): 0,
+// or -1 with nothing left. The start record is required.
+int32_t SND_fn_lCreateSoundManagerSnd(SND_tdstSoundManager **manager, const SND_tdstOutputFormat *format,
+                                      const void *start);
+// Stops every voice, disconnects and destroys the mixing top and the renderer.
+void SND_fn_vDestroySoundManagerSnd(SND_tdstSoundManager **manager);
+// The manager the tool interface created (null without one).
+SND_tdstSoundManager *SND_fn_pstGetSoundManagerSnd();
+
+struct SND_tdstSoundManagerOps;
+// The sound manager's operations: the tool interface's manager.
+extern const SND_tdstSoundManagerOps SND_gst_SoundManagerOps;
