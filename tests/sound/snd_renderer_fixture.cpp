@@ -47,9 +47,13 @@ void RendererTest::MakeRenderer() {
     ASSERT_EQ(RDSound3D::Adopt(&m_Renderer, &format, std::move(device)), 0);
 }
 
-void RendererTest::TearDown() {
+void RendererTest::ReleaseRecords() {
     for (SoundResource &record : m_Records)
         if (m_Renderer && record.st_Header.l_Kind == TYPE_SAMPLE) m_Renderer->ReleaseResource(&record.st_Sample, 0);
+}
+
+void RendererTest::TearDown() {
+    ReleaseRecords();
     RDSound3D::Stop(&m_Renderer);
     SND_SetTickSource(nullptr, 0);
     SND_fn_vFreeToolState();

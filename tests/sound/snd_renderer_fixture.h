@@ -25,6 +25,8 @@ protected:
     // Writes VOSK.INI before the renderer is made (SetUp makes it unless told not to).
     void WriteOptions(const std::string &text);
     void MakeRenderer();
+    // The renderer lets go of the test's sample records (before it ends).
+    void ReleaseRecords();
     // A sample record filled by the renderer from its stored record and bytes (kept for the test).
     SND_tdstSampleRecord *Sample(const datakit::StoredSample &stored, std::vector<uint8_t> bytes);
     // The samples of a 16-bit mono tone as bytes.
