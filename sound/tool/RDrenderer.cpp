@@ -59,7 +59,7 @@ RDSound3D::RDSound3D() {
 }
 
 RDSound3D::~RDSound3D() {
-    RD_fn_vEmptyCache(this);
+    RD_fn_vFreeVoicesAndCache(this);
     if (m_hTimer != SND_C_InvalidTimer) SND_fn_vDestroyTimer(m_hTimer);
     m_hTimer = SND_C_InvalidTimer;
     m_pDevice.reset();

@@ -416,7 +416,7 @@ void RD_fn_vDestroyBufferPair(RD_tdstBufferPair *pair) {
     SND_fn_vFreeSnd(pair);
 }
 
-void RD_fn_vEmptyCache(RDSound3D *renderer) {
+void RD_fn_vFreeVoicesAndCache(RDSound3D *renderer) {
     while (renderer->m_pVoiceHead) EndVoice(renderer, renderer->m_pVoiceHead);
     g_Handles.ForEach([](RD_tdstVoiceHandle *&record) {
         SND_fn_vFreeSnd(record);

@@ -22,7 +22,7 @@ int32_t RD_fn_lGet3DAlgorithm();
 // The voice behind a direct handle (null for none).
 RD_tdstVoice *RD_fn_pGetVoice(int32_t handle);
 // Frees every voice and handle, then every cached pair (the renderer's end).
-void RD_fn_vEmptyCache(RDSound3D *renderer);
+void RD_fn_vFreeVoicesAndCache(RDSound3D *renderer);
 // Destroys a pair's buffers and the pair.
 void RD_fn_vDestroyBufferPair(RD_tdstBufferPair *pair);
 // The parameters made ready for the device: a multi-channel sample with a
