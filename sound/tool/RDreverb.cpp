@@ -138,14 +138,14 @@ int32_t RDSound3D::EnableReverb(int32_t on) {
             return 0;
         }
         if (m_lReverbEnabled) return 1;
-        ApplyReverb(m_lCurrentReverb, "m_lpEAXListener->Set(ListenerProperties, AllParameters, &m_lCurrentReverb)");
+        ApplyReverb(m_lCurrentReverb, "m_lpReverbListener->Set(ListenerProperties, AllParameters, &m_lCurrentReverb)");
         m_lReverbEnabled = 1;
         return 1;
     }
     // Switching off answers 0, being off already 1: the callers ignore it.
     if (m_lReverbSupported && m_lReverbEnabled) {
         ApplyReverb(m_ReverbDisabledPreset,
-                    "m_lpEAXListener->Set(ListenerProperties, AllParameters, &m_ReverbDisabledPreset)");
+                    "m_lpReverbListener->Set(ListenerProperties, AllParameters, &m_ReverbDisabledPreset)");
         m_lReverbEnabled = 0;
         return 0;
     }
@@ -195,11 +195,11 @@ void RDSound3D::ReverbTransitionStep() {
     if (elapsed < 1000 * SND_C_One && (g_rTransitionStep >> 16) <= 10) {
         RD_fn_vInterpolateReverb(m_lCurrentReverb, m_lTargetReverb, float(g_rTransitionStep) / 65536.0f / 10.0f,
                                  &m_lTransitingReverb);
-        ApplyReverb(m_lTransitingReverb, "m_lpEAXListener->Set(ListenerProperties, AllParameters, &m_lTransitingReverb)");
+        ApplyReverb(m_lTransitingReverb, "m_lpReverbListener->Set(ListenerProperties, AllParameters, &m_lTransitingReverb)");
         g_rTransitionStep += SND_C_One;
         return;
     }
     m_lCurrentReverb = m_lTargetReverb;
-    ApplyReverb(m_lCurrentReverb, "m_lpEAXListener->Set(ListenerProperties, AllParameters, &m_lCurrentReverb)");
+    ApplyReverb(m_lCurrentReverb, "m_lpReverbListener->Set(ListenerProperties, AllParameters, &m_lCurrentReverb)");
     m_lTransitionRunning = 0;
 }
