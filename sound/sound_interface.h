@@ -169,7 +169,7 @@ void SNDITF_Disable3D(bool disabled);
 // renderer the reverb is unsupported and off and there is no output device.
 void SNDITF_SetSoftwareBuffers(int value);
 int SNDITF_GetSoftwareBuffers();
-// 0 full head-related filtering, 1 light, 2 none; other values change nothing.
+// 0 full head-related filtering, 1 light, 2 none (at start); other values change nothing.
 void SNDITF_Set3DAlgorithm(int algorithm);
 int SNDITF_Get3DAlgorithm();
 bool SNDITF_IsReverbSupported();

@@ -175,7 +175,14 @@ Result Device::CreateBuffer(const WaveFormat &format, uint32_t bytes, bool is3D,
 
 Result Device::SetListener(Vector position, Vector velocity, Vector front, Vector top) {
     Guard hold(m_Lock);
-    m_PendingListener = {position, velocity, front, top};
+    m_PendingListener = {position, velocity, front, top, m_PendingListener.doppler};
+    return DS_OK;
+}
+
+Result Device::SetDopplerFactor(float factor) {
+    if (!(factor >= 0)) return DSERR_INVALIDPARAM;
+    Guard hold(m_Lock);
+    m_PendingListener.doppler = factor;
     return DS_OK;
 }
 
@@ -187,11 +194,12 @@ Result Device::CommitDeferredSettings() {
     alListener3f(AL_VELOCITY, l.velocity.x, l.velocity.y, -l.velocity.z);
     const ALfloat orientation[] = {l.front.x, l.front.y, -l.front.z, l.top.x, l.top.y, -l.top.z};
     alListenerfv(AL_ORIENTATION, orientation);
+    alDopplerFactor(l.doppler);
     for (Buffer *buffer : m_Buffers) buffer->Apply3D();
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
-Result Device::SetEaxListener(const EaxListener &l) {
+Result Device::SetReverbProperties(const ReverbProperties &l) {
     if (!m_uiSlot) return DSERR_CONTROLUNAVAIL;
     Guard hold(m_Lock);
     MakeCurrent();
@@ -285,22 +293,70 @@ Buffer::Buffer(Device *device, const WaveFormat &format, uint32_t bytes, bool is
         return;
     }
     alGenBuffers(1, &m_uiBuffer);
-    if (alGetError() != AL_NO_ERROR) return;
     if (!is3D) {
-        // Unpositioned: at the listener, moving with it.
+        // Two sources, hard left and hard right, each gets its channel's gain: the balance law of DirectSound's pan.
+        alGenSources(1, &m_uiRight);
+        if (format.uw_Channels == 2) alGenBuffers(1, &m_uiRightBuffer);
+        if (alGetError() != AL_NO_ERROR) {
+            m_uiBuffer = 0;
+            return;
+        }
         alSourcei(m_uiSource, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(m_uiSource, AL_POSITION, 0, 0, 0);
+        alSource3f(m_uiSource, AL_POSITION, -1, 0, 0);
+        alSourcei(m_uiRight, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(m_uiRight, AL_POSITION, 1, 0, 0);
     } else {
+        if (alGetError() != AL_NO_ERROR) {
+            m_uiBuffer = 0;
+            return;
+        }
         Apply3D();
     }
     Upload();
+}
+
+uint32_t Buffer::FrameBytes() const { return uint32_t(m_Format.uw_Channels) * m_Format.uw_Bits / 8; }
+
+int Buffer::Sources(unsigned *sources) const {
+    sources[0] = m_uiSource;
+    sources[1] = m_uiRight;
+    return m_uiRight ? 2 : 1;
+}
+
+void Buffer::ApplyGains() {
+    alSourcef(m_uiSource, AL_GAIN, m_fGain * (m_uiRight ? m_fLeft : 1.0f));
+    if (m_uiRight) alSourcef(m_uiRight, AL_GAIN, m_fGain * m_fRight);
+}
+
+uint32_t Buffer::PlayedFrames() const {
+    if (m_lPendingFrames >= 0) return uint32_t(m_lPendingFrames);
+    ALint offset = 0;
+    alGetSourcei(m_uiSource, AL_SAMPLE_OFFSET, &offset);
+    return uint32_t(offset);
+}
+
+// A source that has not started (or has run out) keeps the position here
+// until it plays: OpenAL would fade in a source started at an offset, which
+// breaks a splice of two buffers, but not one moved once it plays.
+void Buffer::SeekFrames(uint32_t frames) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING && state != AL_PAUSED) {
+        m_lPendingFrames = frames;
+        return;
+    }
+    m_lPendingFrames = -1;
+    unsigned sources[2];
+    for (int i = 0, n = Sources(sources); i < n; ++i) alSourcei(sources[i], AL_SAMPLE_OFFSET, ALint(frames));
 }
 
 Buffer::~Buffer() {
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
     alDeleteSources(1, &m_uiSource);
+    if (m_uiRight) alDeleteSources(1, &m_uiRight);
     if (m_uiBuffer) alDeleteBuffers(1, &m_uiBuffer);
+    if (m_uiRightBuffer) alDeleteBuffers(1, &m_uiRightBuffer);
     if (!m_StreamBuffers.empty()) alDeleteBuffers(ALsizei(m_StreamBuffers.size()), m_StreamBuffers.data());
     auto &list = m_pDevice->m_Buffers;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -309,17 +365,31 @@ Buffer::~Buffer() {
 // OpenAL cannot refill a buffer a source holds: the source lets go of it,
 // takes the new data and goes on from where it was.
 void Buffer::Upload() {
-    ALint state = AL_INITIAL, offset = 0;
+    ALint state = AL_INITIAL;
     alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
-    alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
-    alSourceStop(m_uiSource);
-    alSourcei(m_uiSource, AL_BUFFER, 0);
-    alBufferData(m_uiBuffer, FormatOf(m_Format), m_pBytes.get(), ALsizei(m_ulSize), ALsizei(m_Format.ul_Rate));
-    alSourcei(m_uiSource, AL_BUFFER, ALint(m_uiBuffer));
-    if (state == AL_PLAYING) {
-        alSourcei(m_uiSource, AL_BYTE_OFFSET, offset);
-        alSourcePlay(m_uiSource);
+    uint32_t frames = PlayedFrames();
+    unsigned sources[2];
+    int n = Sources(sources);
+    alSourceStopv(n, sources);
+    for (int i = 0; i < n; ++i) alSourcei(sources[i], AL_BUFFER, 0);
+    if (m_uiRightBuffer) {
+        // A stereo 2D buffer plays each channel on its own source.
+        uint32_t sample = m_Format.uw_Bits / 8, count = m_ulSize / FrameBytes();
+        std::vector<uint8_t> channel(size_t(count) * sample);
+        ALenum mono = m_Format.uw_Bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+        for (unsigned c = 0; c < 2; ++c) {
+            for (uint32_t f = 0; f < count; ++f)
+                std::memcpy(&channel[size_t(f) * sample], m_pBytes.get() + size_t(f) * FrameBytes() + c * sample, sample);
+            alBufferData(c ? m_uiRightBuffer : m_uiBuffer, mono, channel.data(), ALsizei(channel.size()),
+                         ALsizei(m_Format.ul_Rate));
+        }
+    } else {
+        alBufferData(m_uiBuffer, FormatOf(m_Format), m_pBytes.get(), ALsizei(m_ulSize), ALsizei(m_Format.ul_Rate));
     }
+    alSourcei(m_uiSource, AL_BUFFER, ALint(m_uiBuffer));
+    if (m_uiRight) alSourcei(m_uiRight, AL_BUFFER, ALint(m_uiRightBuffer ? m_uiRightBuffer : m_uiBuffer));
+    if (state == AL_PLAYING) alSourcePlayv(n, sources);
+    SeekFrames(frames);
 }
 
 void Buffer::QueueNext(unsigned alBuffer) {
@@ -362,6 +432,12 @@ void Buffer::Restart(uint32_t position) {
 void Buffer::Apply3D() {
     if (!m_b3D) return;
     m_Applied = m_Pending;
+    alSourcei(m_uiSource, AL_SOURCE_RELATIVE, m_Applied.disabled ? AL_TRUE : AL_FALSE);
+    if (m_Applied.disabled) {
+        alSource3f(m_uiSource, AL_POSITION, 0, 0, 0);
+        alSource3f(m_uiSource, AL_VELOCITY, 0, 0, 0);
+        return;
+    }
     SetVector(m_uiSource, AL_POSITION, m_Applied.position);
     SetVector(m_uiSource, AL_VELOCITY, m_Applied.velocity);
     alSourcef(m_uiSource, AL_REFERENCE_DISTANCE, m_Applied.minDistance);
@@ -372,6 +448,7 @@ void Buffer::Apply3D() {
 Result Buffer::Lock(uint32_t offset, uint32_t bytes, void **first, uint32_t *firstBytes, void **second,
                     uint32_t *secondBytes) {
     if (offset >= m_ulSize || bytes > m_ulSize) return DSERR_INVALIDPARAM;
+    Guard hold(m_pDevice->m_Lock);
     uint32_t head = std::min(bytes, m_ulSize - offset);
     *first = m_pBytes.get() + offset;
     *firstBytes = head;
@@ -402,15 +479,16 @@ Result Buffer::Play(uint32_t flags) {
         }
         return DS_OK;
     }
-    alSourcei(m_uiSource, AL_LOOPING, m_bLooping ? AL_TRUE : AL_FALSE);
+    unsigned sources[2];
+    int n = Sources(sources);
+    for (int i = 0; i < n; ++i) alSourcei(sources[i], AL_LOOPING, m_bLooping ? AL_TRUE : AL_FALSE);
     ALint state;
     alGetSourcei(m_uiSource, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) {
         // Play resumes from the current position, as a stopped DirectSound buffer does.
-        ALint offset = 0;
-        alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
-        alSourcePlay(m_uiSource);
-        alSourcei(m_uiSource, AL_BYTE_OFFSET, offset);
+        uint32_t frames = PlayedFrames();
+        alSourcePlayv(n, sources);
+        SeekFrames(frames);
     }
     return DS_OK;
 }
@@ -425,7 +503,8 @@ Result Buffer::Stop() {
         Restart(play);
         return DS_OK;
     }
-    alSourcePause(m_uiSource);
+    unsigned sources[2];
+    alSourcePausev(Sources(sources), sources);
     return DS_OK;
 }
 
@@ -438,6 +517,7 @@ Result Buffer::GetStatus(uint32_t *status) {
         *status = m_bStreamPlaying ? DSBSTATUS_PLAYING | DSBSTATUS_LOOPING : 0;
     else
         *status = state == AL_PLAYING ? DSBSTATUS_PLAYING | (m_bLooping ? DSBSTATUS_LOOPING : 0) : 0;
+    if (m_b3D && m_pDevice->m_uiSlot) *status |= DSBSTATUS_LOCHARDWARE;
     return DS_OK;
 }
 
@@ -452,13 +532,10 @@ Result Buffer::GetCurrentPosition(uint32_t *play, uint32_t *write) {
         if (write) *write = m_ulQueueEnd;
         return DS_OK;
     }
-    ALint offset = 0;
-    alGetSourcei(m_uiSource, AL_BYTE_OFFSET, &offset);
-    uint32_t position = uint32_t(offset) % m_ulSize;
+    uint32_t position = PlayedFrames() * FrameBytes() % m_ulSize;
     if (play) *play = position;
     // The mixer has taken about 10 ms ahead of what is heard.
-    uint32_t frame = m_Format.uw_Channels * m_Format.uw_Bits / 8;
-    if (write) *write = (position + m_Format.ul_Rate / 100 * frame) % m_ulSize;
+    if (write) *write = (position + m_Format.ul_Rate / 100 * FrameBytes()) % m_ulSize;
     return DS_OK;
 }
 
@@ -471,7 +548,7 @@ Result Buffer::SetCurrentPosition(uint32_t position) {
         Restart(position - position % frame);
         return DS_OK;
     }
-    alSourcei(m_uiSource, AL_BYTE_OFFSET, ALint(position));
+    SeekFrames(position / FrameBytes());
     return DS_OK;
 }
 
@@ -479,36 +556,42 @@ Result Buffer::SetVolume(int32_t hundredthsOfDb) {
     if (hundredthsOfDb > 0 || hundredthsOfDb < -10000) return DSERR_INVALIDPARAM;
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
-    alSourcef(m_uiSource, AL_GAIN, GainOf(hundredthsOfDb));
+    m_fGain = GainOf(hundredthsOfDb);
+    ApplyGains();
     return DS_OK;
 }
 
 Result Buffer::SetPan(int32_t pan) {
     if (pan < -10000 || pan > 10000) return DSERR_INVALIDPARAM;
-    if (m_b3D) return DSERR_CONTROLUNAVAIL;
+    if (!m_uiRight) return DSERR_CONTROLUNAVAIL;
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
-    // The attenuated side's gain relative to the other, as a direction on the listener's front half.
-    float other = GainOf(-std::abs(pan));
-    float angle = std::atan2(1.0f - other, 1.0f + other) * 2.0f * (pan < 0 ? -1.0f : 1.0f);
-    alSource3f(m_uiSource, AL_POSITION, std::sin(angle), 0, -std::cos(angle));
+    // One side attenuated by the pan, the other full.
+    float attenuated = GainOf(-std::abs(pan));
+    m_fLeft = pan > 0 ? attenuated : 1.0f;
+    m_fRight = pan < 0 ? attenuated : 1.0f;
+    ApplyGains();
     return DS_OK;
 }
 
+Result Buffer::AcquireResources(uint32_t) { return DS_OK; }
+
 Result Buffer::SetFrequency(uint32_t rate) {
-    if (rate != 0 && (rate < 100 || rate > 200000)) return DSERR_INVALIDPARAM;
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
-    alSourcef(m_uiSource, AL_PITCH, rate ? float(rate) / float(m_Format.ul_Rate) : 1.0f);
+    unsigned sources[2];
+    for (int i = 0, n = Sources(sources); i < n; ++i)
+        alSourcef(sources[i], AL_PITCH, rate ? float(rate) / float(m_Format.ul_Rate) : 1.0f);
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_INVALIDPARAM;
 }
 
-Result Buffer::SetEaxRoom(int32_t room) {
+Result Buffer::SetReverbRoom(int32_t room) {
     if (!m_pDevice->m_uiSlot) return DSERR_CONTROLUNAVAIL;
     Guard hold(m_pDevice->m_Lock);
     m_pDevice->MakeCurrent();
     ALint slot = room > -10000 ? ALint(m_pDevice->m_uiSlot) : AL_EFFECTSLOT_NULL;
-    alSource3i(m_uiSource, AL_AUXILIARY_SEND_FILTER, slot, 0, AL_FILTER_NULL);
+    unsigned sources[2];
+    for (int i = 0, n = Sources(sources); i < n; ++i) alSource3i(sources[i], AL_AUXILIARY_SEND_FILTER, slot, 0, AL_FILTER_NULL);
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
 }
 
@@ -536,6 +619,13 @@ Result Buffer::SetMinDistance(float distance) {
     return Defer([&](Pending &pending) {
         if (!(distance > 0)) return false;
         pending.minDistance = distance;
+        return true;
+    });
+}
+
+Result Buffer::Set3DMode(bool normal) {
+    return Defer([&](Pending &pending) {
+        pending.disabled = !normal;
         return true;
     });
 }

@@ -282,18 +282,7 @@ void SNDITF_SetSoundParamValue(OBJ_tdst_GameObject *object, int value) {
 
 void SNDITF_Disable3D(bool disabled) { SND_fn_vSetNo3DSnd(disabled); }
 
-namespace {
-int g_SoftwareBuffers = 0;
-int g_3DAlgorithm = 0;
-} // namespace
 
-void SNDITF_SetSoftwareBuffers(int value) { g_SoftwareBuffers = value; }
-int SNDITF_GetSoftwareBuffers() { return g_SoftwareBuffers; }
-
-void SNDITF_Set3DAlgorithm(int algorithm) {
-    if (algorithm >= 0 && algorithm <= 2) g_3DAlgorithm = algorithm;
-}
-int SNDITF_Get3DAlgorithm() { return g_3DAlgorithm; }
 
 int SNDITF_GetPlatformCharacter(char *out) {
     *out = '0';

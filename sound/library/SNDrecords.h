@@ -61,6 +61,7 @@ struct SND_tdstSampleRecord {
     int32_t l_BufferPairCount;
     int32_t l_InstanceLimit;
     void *p_VoiceList;
+    struct RD_tdstPreparation *p_Preparation; // the renderer's job while the sample is prepared
 };
 
 // A multitrack's track record as stored in its data block (20 bytes).

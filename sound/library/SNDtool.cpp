@@ -6,6 +6,7 @@
 #include "sound/library/SNDmicro.h"
 #include "sound/library/SNDoptions.h"
 #include "sound/library/SNDthread.h"
+#include "sound/tool/SNDmanager.h"
 #include "sound/tool/SNDtheme.h"
 
 #include "platform/audio/audio_format.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const SND_tdstSoundManagerOps *g_pManagerOps = nullptr;
+const SND_tdstSoundManagerOps *g_pManagerOps = &SND_gst_SoundManagerOps;
 const SND_tdstSoundManagerOps *g_pManager = nullptr; // the ops once the manager is made
 
 using ToolLock = SND_tdstToolLock;
@@ -70,7 +71,7 @@ const SND_tdstToolVoiceOps SND_gst_ToolVoiceOps = {Pause, Resume, Update, Stop, 
 
 void SND_SetSoundManagerOps(const SND_tdstSoundManagerOps *ops) {
     ToolLock hold(__LINE__);
-    g_pManagerOps = ops;
+    g_pManagerOps = ops ? ops : &SND_gst_SoundManagerOps;
     g_pManager = nullptr;
 }
 

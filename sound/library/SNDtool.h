@@ -4,9 +4,9 @@
 // records its call site, forwards to the sound manager when one exists, and
 // releases the lock; without a manager it answers its neutral value. The
 // unlocked resource functions are called by the resource layer under the
-// sound lock and reach the current renderer. The manager and the renderer are
-// installed through the two operation tables below by the layers that build
-// them; until then none is.
+// sound lock and reach the current renderer. The sound manager and the
+// renderer of the tool layer are installed; tests may put other operation
+// tables in their place.
 #pragma once
 
 #include "sound/library/SNDmaths.h"
@@ -79,7 +79,7 @@ struct SND_tdstRendererOps {
     void (*p_fn_ReleaseResource)(SND_tdstSampleRecord *record, int32_t flags);
 };
 
-// Null: none. The manager exists from a successful SND_fn_bInitTool to SND_fn_vDesInitTool.
+// Null: the tool layer's own. The manager exists from a successful SND_fn_bInitTool to SND_fn_vDesInitTool.
 void SND_SetSoundManagerOps(const SND_tdstSoundManagerOps *ops);
 void SND_SetRendererOps(const SND_tdstRendererOps *ops);
 

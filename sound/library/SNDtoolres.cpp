@@ -4,13 +4,14 @@
 // offset, checked against their size.
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDtool.h"
+#include "sound/tool/RDrenderer.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-const SND_tdstRendererOps *g_pRenderer = nullptr;
+const SND_tdstRendererOps *g_pRenderer = &RD_gst_RendererOps;
 
 constexpr uint32_t kMultiTrackStored = 104; // the last word read is at byte 100
 constexpr uint32_t kSilenceStored = 28;
@@ -32,7 +33,7 @@ const SND_tdstMultiTrackRecord *MultiTrack(const SND_tdstResourceHeader *record)
 
 } // namespace
 
-void SND_SetRendererOps(const SND_tdstRendererOps *ops) { g_pRenderer = ops; }
+void SND_SetRendererOps(const SND_tdstRendererOps *ops) { g_pRenderer = ops ? ops : &RD_gst_RendererOps; }
 
 SND_tdstTrackRecord SND_fn_stGetTrackRecordSnd(const SND_tdstMultiTrackRecord *record, int32_t track) {
     SND_tdstTrackRecord out;

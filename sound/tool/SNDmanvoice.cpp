@@ -5,6 +5,7 @@
 #include "sound/library/SNDmicro.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/tool/SNDdeferred.h"
+#include "sound/tool/SNDsource.h"
 
 namespace {
 
@@ -113,4 +114,40 @@ int32_t SND_fn_bManagerVoiceTransitionUpdateSnd(SND_tdstSoundManager *manager, S
 void SND_fn_vManagerVoiceTransitionStopSnd(SND_tdstSoundManager *manager, SND_tdst_ManagerVoice *voice) {
     voice->l_SourceKind = SND_C_TransitionSource;
     EndSoftware(manager, voice);
+}
+
+void SND_fn_vManagerVoicePauseSnd(SND_tdst_ManagerVoice *voice) {
+    if (!voice) return;
+    if (!voice->l_Software) {
+        if (voice->p_Hardware) SND_fn_vPauseHwVoiceSnd(voice->p_Hardware);
+        return;
+    }
+    if (voice->p_Source) static_cast<SoundSource *>(voice->p_Source)->Pause();
+    voice->l_Paused = 1;
+}
+
+void SND_fn_vManagerVoiceResumeSnd(SND_tdst_ManagerVoice *voice) {
+    if (!voice) return;
+    if (!voice->l_Software) {
+        if (voice->p_Hardware) SND_fn_lResumeHwVoiceSnd(voice->p_Hardware);
+        return;
+    }
+    if (voice->p_Source) static_cast<SoundSource *>(voice->p_Source)->Resume();
+    voice->l_Paused = 0;
+}
+
+SND_tdstReal SND_fn_rManagerVoicePositionSnd(SND_tdst_ManagerVoice *voice) {
+    if (!voice) return -SND_C_One;
+    if (!voice->l_Software) return voice->p_Hardware ? SND_fn_rGetHwVoicePositionSnd(voice->p_Hardware) : -SND_C_One;
+    return voice->p_Source ? static_cast<SoundSource *>(voice->p_Source)->GetPosition() : -SND_C_One;
+}
+
+void SND_fn_vManagerVoiceStopSnd(SND_tdstSoundManager *manager, SND_tdst_ManagerVoice *voice) {
+    if (!voice) return;
+    if (voice->l_Software) {
+        EndSoftware(manager, voice);
+        return;
+    }
+    if (voice->p_Hardware) SND_fn_vStopHwVoiceSnd(voice->p_Hardware);
+    SND_fn_vFreeManagerVoiceSnd(manager, voice);
 }

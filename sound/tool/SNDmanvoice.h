@@ -22,9 +22,20 @@ struct SND_tdst_ManagerVoice {
     SND_tdst_ManagerVoice *p_Next, *p_Previous;
 };
 
-// The manager's voices and its hardware voice list.
+class SoundMixer;
+class SoundResampler;
+
+// The sound manager: the hardware voice list with the operation set it
+// calls, the mixer and the master resampler connected to the renderer, the
+// output format, and the manager voices.
 struct SND_tdstSoundManager {
     SND_tdstHwVoiceList st_Hardware;
+    SND_tdstHwVoiceOps st_Ops;
+    int32_t l_RendererConnection;
+    SoundMixer *p_Mixer;
+    SoundResampler *p_MasterResampler;
+    uint32_t ul_OutputRate;
+    SND_tdstOutputFormat st_Format;
     SND_tdst_ManagerVoice *p_Head, *p_Tail;
     int32_t l_Count;
 };
@@ -43,6 +54,23 @@ int32_t SND_fn_bManagerVoiceTransitionUpdateSnd(SND_tdstSoundManager *manager, S
 void SND_fn_vManagerVoiceTransitionStopSnd(SND_tdstSoundManager *manager, SND_tdst_ManagerVoice *voice);
 // The "no micro" warning is given once per run of the library: its start re-arms it.
 void SND_fn_vRearmNoMicroWarningSnd();
+
+// Manager voice pause, resume, position (-1.0 for none) and stop (the voice is freed).
+void SND_fn_vManagerVoicePauseSnd(SND_tdst_ManagerVoice *voice);
+void SND_fn_vManagerVoiceResumeSnd(SND_tdst_ManagerVoice *voice);
+SND_tdstReal SND_fn_rManagerVoicePositionSnd(SND_tdst_ManagerVoice *voice);
+void SND_fn_vManagerVoiceStopSnd(SND_tdstSoundManager *manager, SND_tdst_ManagerVoice *voice);
+// 1 when the voice's source is connected to the mixer.
+int32_t SND_fn_bAttachSourceSnd(SND_tdstSoundManager *manager, SND_tdst_ManagerVoice *voice);
+// A transition play: the voice, or SND_C_NoToolVoice (a resource the device plays is refused).
+SND_tdhToolVoice SND_fn_hTransitionPlaySnd(SND_tdstSoundManager *manager, SoundResource *first, SoundResource *next,
+                                          const SoundPlayParams *params, int32_t context);
+int32_t SND_fn_bTransitionSetNextSnd(SND_tdst_ManagerVoice *voice, SoundResource *resource);
+// To every software source (the tool interface keeps the level as the channel's value first).
+void SND_fn_vBroadcastTrackVolumeSnd(SND_tdstSoundManager *manager, SND_tdstReal level, SND_tdstReal duration,
+                                     int32_t curve, int32_t track, int32_t channel);
+void SND_fn_vBroadcastTrackFadeSnd(SND_tdstSoundManager *manager, SND_tdstReal level, SND_tdstReal duration,
+                                   int32_t curve, int32_t track, int32_t channel);
 
 // The manager's software sources (mixing graph).
 int32_t SND_fn_bCreateSoftwareSourceSnd(SND_tdstSoundManager *manager, SND_tdst_ManagerVoice *voice,

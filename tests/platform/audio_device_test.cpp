@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -71,6 +72,41 @@ TEST_F(AudioDeviceTest, VolumesAttenuateInHundredthsOfADecibel) {
     EXPECT_EQ(status, 0u);
 }
 
+// The level of each channel over a quarter second after a short settling.
+TEST_F(AudioDeviceTest, PanAttenuatesOneChannelAndLeavesTheOtherFull) {
+    for (uint16_t channels : {1, 2}) {
+        std::vector<int16_t> tone = audio_test::Sine(1000, kRate, kRate, 0.5), samples;
+        for (int16_t value : tone) samples.insert(samples.end(), channels, value);
+        std::unique_ptr<Buffer> buffer;
+        ASSERT_EQ(m_Device->CreateBuffer({channels, kRate, 16}, uint32_t(samples.size() * 2), false, &buffer), DS_OK);
+        void *first, *second;
+        uint32_t firstBytes, secondBytes;
+        buffer->Lock(0, buffer->Size(), &first, &firstBytes, &second, &secondBytes);
+        std::memcpy(first, samples.data(), firstBytes);
+        buffer->Unlock();
+        buffer->Play(DSBPLAY_LOOPING);
+        auto levels = [&] {
+            Render(4410);
+            std::vector<int16_t> heard = Render(11025);
+            return std::pair<double, double>{Rms(heard, 0, 0, 11025), Rms(heard, 1, 0, 11025)};
+        };
+        auto centre = levels();
+        EXPECT_NEAR(Decibels(centre.first / centre.second), 0.0, 0.1);
+        struct Case {
+            int32_t pan;
+            double left, right; // dB against the centre
+        } cases[] = {{-602, 0.0, -6.02}, {2408, -24.08, 0.0}, {-10000, 0.0, -80.0}};
+        for (const Case &c : cases) {
+            ASSERT_EQ(buffer->SetPan(c.pan), DS_OK);
+            auto heard = levels();
+            EXPECT_NEAR(Decibels(heard.first / centre.first + 1e-9), c.left, 0.5) << c.pan << " channels " << channels;
+            double right = Decibels(heard.second / centre.second + 1e-9);
+            if (c.pan == -10000) EXPECT_LT(right, c.right); // silent, down to the samples' own floor
+            else EXPECT_NEAR(right, c.right, 0.5) << c.pan;
+        }
+    }
+}
+
 TEST_F(AudioDeviceTest, DoublingTheFrequencyDoublesTheTone) {
     std::unique_ptr<Buffer> buffer = Tone(1000, false);
     buffer->Play(DSBPLAY_LOOPING);
@@ -79,6 +115,7 @@ TEST_F(AudioDeviceTest, DoublingTheFrequencyDoublesTheTone) {
     ASSERT_EQ(buffer->SetFrequency(2 * kRate), DS_OK);
     Render(2048);
     EXPECT_NEAR(audio_test::ToneFrequency(Render(22050), 0, 0, 22050, kRate), 2000.0, 10.0);
+    EXPECT_EQ(buffer->SetFrequency(3 * kRate), DS_OK); // out of DirectSound's range, passed on all the same
     ASSERT_EQ(buffer->SetFrequency(0), DS_OK); // back to the buffer's own rate
     Render(2048);
     EXPECT_NEAR(audio_test::ToneFrequency(Render(22050), 0, 0, 22050, kRate), 1000.0, 5.0);
@@ -108,6 +145,15 @@ TEST_F(AudioDeviceTest, ThreeDimensionalDistancesFollowTheInverseLawAndTheCommit
     EXPECT_NEAR(Decibels(Level() / atMaximum), 0.0, 0.2);
     EXPECT_NEAR(Decibels(atMaximum / atMinimum), -12.04, 0.3);
     EXPECT_EQ(buffer->SetPan(0), DSERR_CONTROLUNAVAIL);
+    // On a device with reverb a 3D buffer says it lies where its reverb send works.
+    uint32_t status = 0;
+    buffer->GetStatus(&status);
+    EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING | DSBSTATUS_LOCHARDWARE);
+    // Disabled 3D processing plays it at the listener: as loud as at the minimum distance.
+    ASSERT_EQ(buffer->Set3DMode(false), DS_OK);
+    EXPECT_NEAR(Decibels(Level() / atMaximum), 0.0, 0.2); // deferred
+    m_Device->CommitDeferredSettings();
+    EXPECT_NEAR(Decibels(Level() / atMinimum), 0.0, 0.3);
 }
 
 TEST_F(AudioDeviceTest, LocksWrapAndThePlayCursorAdvances) {
@@ -132,38 +178,22 @@ TEST_F(AudioDeviceTest, LocksWrapAndThePlayCursorAdvances) {
     EXPECT_EQ(play, 1000u);
 }
 
-// Seconds for the level after a burst to fall 60 dB, from the slope between
-// -5 and -35 dB of its 10 ms levels (left channel).
-double Rt60(const std::vector<int16_t> &tail) {
-    std::vector<double> levels;
-    for (size_t at = 0; at + 441 <= tail.size() / 2; at += 441) levels.push_back(Decibels(Rms(tail, 0, at, 441) + 1e-12));
-    size_t peak = 0;
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (levels[i] > levels[peak]) peak = i;
-    size_t from = peak, to = peak;
-    while (from < levels.size() && levels[from] > levels[peak] - 5) ++from;
-    while (to < levels.size() && levels[to] > levels[peak] - 35) ++to;
-    if (to >= levels.size() || to <= from) return 0;
-    double slope = (levels[to] - levels[from]) / (double(to - from) * 0.01); // dB a second
-    return -60.0 / slope;
-}
-
-TEST_F(AudioDeviceTest, AnEaxBlockGivesAReverbTailThatRoomMinusTenThousandRemoves) {
-    ASSERT_TRUE(m_Device->EaxSupported());
-    EaxListener hall{0,     7.5f,  1.0f,  -1000, -100, 0,     1.5f,  1.0f,  1.0f,  -2602, 0.007f, {0, 0, 0}, 200,
+TEST_F(AudioDeviceTest, AReverbBlockGivesATailThatRoomMinusTenThousandRemoves) {
+    ASSERT_TRUE(m_Device->ReverbSupported());
+    ReverbProperties hall{0,     7.5f,  1.0f,  -1000, -100, 0,     1.5f,  1.0f,  1.0f,  -2602, 0.007f, {0, 0, 0}, 200,
                      0.011f, {0, 0, 0}, 0.25f, 0.0f, 0.25f, 0.0f, 0.0f, 5000.0f, 250.0f, 0.0f, 0x3F};
-    ASSERT_EQ(m_Device->SetEaxListener(hall), DS_OK);
+    ASSERT_EQ(m_Device->SetReverbProperties(hall), DS_OK);
     // A 50 ms burst of a tone, then silence.
     std::unique_ptr<Buffer> buffer = Filled(*m_Device, audio_test::Sine(1000, kRate, kRate / 20, 0.8), false);
     ASSERT_NE(buffer, nullptr);
     for (int32_t room : {0, -10000}) {
-        ASSERT_EQ(buffer->SetEaxRoom(room), DS_OK);
+        ASSERT_EQ(buffer->SetReverbRoom(room), DS_OK);
         buffer->SetCurrentPosition(0);
         buffer->Play(0);
         std::vector<int16_t> heard = Render(kRate * 3);
         std::vector<int16_t> tail(heard.begin() + kRate / 10 * 2, heard.end()); // from 100 ms: the burst is over
         if (room == 0) {
-            EXPECT_NEAR(Rt60(tail), 1.5, 0.3);
+            EXPECT_NEAR(audio_test::Rt60(tail, 0, kRate), 1.5, 0.3);
         } else {
             EXPECT_LT(Rms(tail, 0, 0, kRate), 1e-4);
         }
@@ -234,7 +264,7 @@ TEST(AudioDevice, ThePrimaryFormatSetsTheMixingRate) {
 TEST(AudioDevice, TheOutputDeviceOpensAndTakesItsSettings) {
     std::unique_ptr<Device> device;
     ASSERT_EQ(Device::Open(&device, false, 0), DS_OK);
-    EXPECT_TRUE(device->EaxSupported());
+    EXPECT_TRUE(device->ReverbSupported());
     EXPECT_TRUE(DeviceTakesRate(device->Rate())) << device->Rate();
     EXPECT_EQ(device->SetPrimaryFormat({2, 48000, 16}), DS_OK);
     EXPECT_EQ(device->Rate(), 48000u);

@@ -35,4 +35,22 @@ std::vector<int16_t> Sine(double frequency, uint32_t rate, size_t frames, double
     return samples;
 }
 
+double Rt60(const std::vector<int16_t> &stereo, int channel, uint32_t rate) {
+    size_t frames = stereo.size() / 2;
+    std::vector<double> remaining(frames + 1, 0.0);
+    for (size_t i = frames; i-- > 0;) {
+        double v = stereo[2 * i + size_t(channel)] / 32768.0;
+        remaining[i] = remaining[i + 1] + v * v;
+    }
+    if (remaining[0] <= 0) return 0;
+    auto crossing = [&](double decibels) {
+        for (size_t i = 0; i < frames; ++i)
+            if (10.0 * std::log10(remaining[i] / remaining[0] + 1e-30) <= decibels) return i;
+        return frames;
+    };
+    size_t from = crossing(-5), to = crossing(-35);
+    if (to >= frames || to <= from) return 0;
+    return 60.0 / 30.0 * double(to - from) / rate;
+}
+
 } // namespace audio_test

@@ -13,6 +13,9 @@ double Rms(const std::vector<int16_t> &stereo, int channel, size_t first, size_t
 double Decibels(double ratio);
 // The frequency of the one tone in a channel, from its rising zero crossings.
 double ToneFrequency(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count, uint32_t rate);
+// Seconds for a decaying channel to fall 60 dB: the slope of its backward
+// integrated energy (Schroeder) between -5 and -35 dB; 0 when it does not fall that far.
+double Rt60(const std::vector<int16_t> &stereo, int channel, uint32_t rate);
 // A 16-bit mono sine of frames samples.
 std::vector<int16_t> Sine(double frequency, uint32_t rate, size_t frames, double amplitude);
 

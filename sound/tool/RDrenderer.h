@@ -1,0 +1,208 @@
+// The renderer: the end of the mixing graph and the owner of the audio
+// device. RDRenderer is the operation table every renderer answers (its base
+// bodies where one is given); RDSound3D, the one renderer, plays the hardware
+// voices (one device buffer, or an attack and a loop buffer, per sample, with
+// 3D positioning when the sample asks for it), keeps the buffers of ended
+// voices in a cache for reuse, holds the 3D listener and the listener reverb
+// with its smooth transitions, and fills the sample buffers in resumable
+// jobs. The device comes from plat::audio (OpenAL Soft); the renderer
+// adopts an opened one.
+//
+// The game thread reaches the renderer under the tool lock (the resource
+// preparation under the sound lock only: the audio layer's own lock covers
+// buffer creation, Lock and Unlock); the tick's attack-to-loop check runs
+// under the tool lock too, so the voice list is never walked by two threads.
+#pragma once
+
+#include "sound/library/SNDmicro.h"
+#include "sound/library/SNDparams.h"
+#include "sound/library/SNDrecords.h"
+#include "sound/tool/RDbuffer.h"
+#include "sound/tool/SNDnode.h"
+
+#include <memory>
+#include <vector>
+
+class RDRenderer : public SoundAllocated {
+public:
+    virtual int32_t Connect(SoundNode *input) = 0;
+    virtual int32_t Reconnect(SoundNode *input, int32_t connection) = 0;
+    virtual int32_t Disconnect(int32_t connection) = 0;
+    virtual int32_t IsInputFormatAccepted(const SND_tdstOutputFormat *format) = 0;
+    virtual int32_t SetMode(int32_t mode);
+    virtual int32_t IsModeSupported(int32_t mode);
+    virtual int32_t GetMode();
+    // The voice pools and their count.
+    virtual int32_t GetVoiceCaps(const uint32_t **pools, int32_t *count) = 0;
+    virtual SND_tdstReal GetLatency();
+    virtual SND_tdstReal GetBufferDuration();
+    virtual SND_tdstReal GetSourceBufferDuration() = 0;
+    virtual int32_t GetAudibleVoices() = 0;
+    virtual void SetAudibleVoices(int32_t count);
+    virtual void CommitFrame();
+    virtual void SetDistanceDefaults(const RollOffParams *rollOff) = 0;
+    virtual void SetDopplerFactor(SND_tdstReal factor) = 0;
+    virtual void ActivateListener(const SND_tdstListener *listener) = 0;
+    virtual void SetListener(const SND_tdstListener *listener) = 0;
+    virtual void DeactivateListener() = 0;
+    virtual int32_t OnProjectLoaded() = 0;
+    virtual void OnProjectUnloaded() = 0;
+    virtual void SetReverbEffect(int32_t id) = 0;
+    virtual int32_t SetEnvironmentBlock(const void *block, int32_t size) = 0;
+    // The stored record (128 bytes) of a sample and its memory record.
+    virtual int32_t PrepareResource(const void *stored, SND_tdstSampleRecord *record) = 0;
+    virtual int32_t FillResourceInfo(const void *stored, SND_tdstSampleRecord *record, uint8_t *data) = 0;
+    virtual void ReleaseResource(SND_tdstSampleRecord *record, int32_t freeData) = 0;
+    // The record's bytes lie in its part description; a job or null.
+    virtual struct RD_tdstPreparation *StartResourcePreparation(const void *stored, SND_tdstSampleRecord *record) = 0;
+    // 0 for no job, else 1 failed, 2 in progress, 3 done (the job is deleted once not 2).
+    virtual int32_t PollResourcePreparation(struct RD_tdstPreparation *job) = 0;
+    // Tag set, 16 bits, 1 or 2 channels: the record is kept (1), else 0.
+    virtual int32_t SetFormat(const SND_tdstOutputFormat *format);
+    virtual ~RDRenderer();
+
+    int32_t m_lMode = 1;
+    int32_t m_lInputCount = 0;
+    SND_tdstOutputFormat m_stFormat{};
+};
+
+// One sample's device buffers, filled with its data: the loop buffer is
+// absent when the sample has no loop part.
+struct RD_tdstBufferPair {
+    int32_t l_InUse;
+    int32_t l_Preallocated; // owned by the resource rather than by the cache
+    uint32_t ul_Size;       // attack + loop bytes
+    uint32_t ul_Stamp;
+    SND_tdstSampleRecord *p_Resource;
+    RD_tdstBuffer st_Attack, st_Loop;
+    RD_tdstBufferPair *p_Next, *p_Previous; // in the cache
+};
+
+// Buffer pairs of ended voices, newest first.
+struct RD_tdstCache {
+    int32_t l_Enabled;
+    uint32_t ul_Capacity, ul_Used;
+    RD_tdstBufferPair *p_Head, *p_Tail;
+};
+
+enum : int32_t { RD_C_VoiceIdle = 1, RD_C_VoiceReady = 2, RD_C_VoicePlaying = 3 };
+
+// One playing hardware sample.
+struct RD_tdstVoice {
+    int32_t l_State;
+    int32_t l_LoopOnly; // only the loop buffer plays
+    int32_t l_Paused;
+    int32_t l_Priority;
+    SND_tdstSampleRecord *p_Resource;
+    RD_tdstBufferPair *p_Pair;
+    SoundPlayParams st_Params;
+    SND_tdstReal r_PausePosition;
+    int32_t l_Handle; // its slot in the direct set's handle table
+    RD_tdstVoice *p_Next, *p_Previous;
+};
+
+// What the manager set's handles name: a voice of the renderer, or (routed)
+// a voice of the resource's own hardware voice list.
+struct RD_tdstVoiceHandle {
+    int32_t l_Routed;
+    int32_t l_Inner; // a direct handle, or nothing when routed
+    struct SND_tdstHwVoice *p_Routed;
+    SND_tdstSampleRecord *p_Resource;
+};
+
+class RDSound3D : public RDRenderer {
+public:
+    // Not built yet: the device start. Answers -1 (no renderer, sound off).
+    static int32_t Create(RDSound3D **out, const SND_tdstOutputFormat *format, const void *start);
+    // The last steps of a creation over an opened device: construct, format,
+    // take the device, become the current renderer and the manager's. 0 or -1.
+    static int32_t Adopt(RDSound3D **out, const SND_tdstOutputFormat *format,
+                         std::unique_ptr<plat::audio::Device> device);
+    // Ends the renderer and clears the pointer.
+    static void Stop(RDSound3D **renderer);
+
+    RDSound3D();
+    ~RDSound3D() override;
+
+    int32_t Connect(SoundNode *input) override;
+    int32_t Reconnect(SoundNode *input, int32_t connection) override;
+    int32_t Disconnect(int32_t connection) override;
+    int32_t IsInputFormatAccepted(const SND_tdstOutputFormat *format) override;
+    int32_t SetMode(int32_t mode) override;
+    int32_t IsModeSupported(int32_t mode) override;
+    int32_t GetMode() override;
+    int32_t GetVoiceCaps(const uint32_t **pools, int32_t *count) override;
+    SND_tdstReal GetLatency() override;
+    SND_tdstReal GetBufferDuration() override;
+    SND_tdstReal GetSourceBufferDuration() override;
+    int32_t GetAudibleVoices() override;
+    void SetAudibleVoices(int32_t count) override;
+    void CommitFrame() override;
+    void SetDistanceDefaults(const RollOffParams *rollOff) override;
+    void SetDopplerFactor(SND_tdstReal factor) override;
+    void ActivateListener(const SND_tdstListener *listener) override;
+    void SetListener(const SND_tdstListener *listener) override;
+    void DeactivateListener() override;
+    int32_t OnProjectLoaded() override;
+    void OnProjectUnloaded() override;
+    void SetReverbEffect(int32_t id) override;
+    int32_t SetEnvironmentBlock(const void *block, int32_t size) override;
+    int32_t PrepareResource(const void *stored, SND_tdstSampleRecord *record) override;
+    int32_t FillResourceInfo(const void *stored, SND_tdstSampleRecord *record, uint8_t *data) override;
+    void ReleaseResource(SND_tdstSampleRecord *record, int32_t freeData) override;
+    RD_tdstPreparation *StartResourcePreparation(const void *stored, SND_tdstSampleRecord *record) override;
+    int32_t PollResourcePreparation(RD_tdstPreparation *job) override;
+    int32_t SetFormat(const SND_tdstOutputFormat *format) override;
+
+    // Reverb.
+    int32_t IsReverbAvailable();
+    // Off answers 0 after switching it off, 1 when it was already off.
+    int32_t EnableReverb(int32_t on);
+    // A project effect record (236 bytes), or null for none.
+    void SetReverb(const void *effect);
+    // One step of a running transition (from CommitFrame).
+    void ReverbTransitionStep();
+
+    // Hardware voices: the attack-to-loop check of the tick.
+    void CheckAttackToLoop();
+    RD_tdstBufferPair *GetBufferPair(SND_tdstSampleRecord *record, const SoundPlayParams *params);
+    void ReturnBufferPair(RD_tdstBufferPair *pair);
+    plat::audio::Device *GetDevice() { return m_pDevice.get(); }
+
+    RD_tdstCache m_stCache{};
+    int32_t m_lListenerActive = -1;
+    SND_tdstListener m_stListener{};
+    plat::audio::Vector m_stListenerVelocity{0, 0, 0};
+    float m_fMinDistance = 1.0f, m_fMaxDistance = 1.0e9f;
+    std::unique_ptr<plat::audio::Device> m_pDevice;
+    SoundNode *m_pInput = nullptr;
+    uint32_t m_ulFrameBytes = 0;
+    int32_t m_lDeviceCreated = 0;
+    int32_t m_lReverbEnabled = 0, m_lReverbSupported = 0;
+    plat::audio::ReverbProperties m_ReverbDisabledPreset{}, m_lCurrentReverb{}, m_lTargetReverb{},
+        m_lTransitingReverb{};
+    int32_t m_lFirstTime = 1, m_lTransitionRunning = 0, m_lTransitionRestart = 0;
+    SND_tdhTimer m_hTimer = SND_C_InvalidTimer;
+    uint32_t m_ulLatencyBytes = 0;
+    float m_fBytesPerSecond = 0;
+    uint32_t m_ulFrameCounter = 0;
+    uint32_t m_ulVoicePool = 0;
+    RD_tdstVoice *m_pVoiceHead = nullptr, *m_pVoiceTail = nullptr;
+    int32_t m_lVoiceCount = 0;
+
+private:
+    void ApplyReverb(const plat::audio::ReverbProperties &block, const char *call);
+};
+
+// The resource operations of the tool interface's unlocked functions, over the current renderer.
+extern const SND_tdstRendererOps RD_gst_RendererOps;
+
+// The current renderer (null without one).
+RDSound3D *RD_fn_pGetCurrentRenderer();
+
+// The reverb block of a project effect record (236 bytes); environment 26.
+void RD_fn_vReverbFromEffect(const void *effect, plat::audio::ReverbProperties *block);
+// The block between a (ratio 0) and b (ratio 1); a field a pair cannot take
+// geometrically (0 or below) is interpolated linearly.
+void RD_fn_vInterpolateReverb(const plat::audio::ReverbProperties &a, const plat::audio::ReverbProperties &b,
+                              float ratio, plat::audio::ReverbProperties *out);
