@@ -5,9 +5,11 @@
 #include "logic/camera/Camera.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/story/LevelEventModel.h"
 
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
@@ -16,6 +18,8 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    Sector_RegisterTracks();
+    LevelEvent_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

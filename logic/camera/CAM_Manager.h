@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "logic/objects/VCRManager.h"
+
 struct OBJ_tdst_GameObject;
 
 constexpr uint32_t CAM_Manager_C_ObjectKey = 0xb60024ed;
@@ -26,7 +28,6 @@ constexpr uint32_t CAM_Manager_C_InitKey = 0x32000454;
 constexpr uint32_t CAM_Manager_C_StartKey = 0x32000455;
 constexpr uint32_t CAM_Manager_C_StopKey = 0x32002f96;
 constexpr uint32_t CAM_Manager_C_PathEndWaitTrackKey = 0x55000124;
-constexpr uint32_t VCR_Manager_C_ObjectKey = 0x0a000411;
 constexpr int32_t CAM_Manager_C_MaxZones = 300;
 
 // Tracks (each returns 1000).

@@ -6,6 +6,8 @@
 
 struct OBJ_tdst_GameObject;
 
+constexpr uint32_t VCR_Manager_C_ObjectKey = 0x0a000411;
+
 // Resets the hero's time power and drains 15 of the rewind budget.
 void VCR_Manager_fn_DrainRewindBudget(OBJ_tdst_GameObject *manager, float time);
 // Starts a rewind (time 0 gives 10.0); 0 when refused.

@@ -13,6 +13,8 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"Hero", AIModel_C_Key_Hero, nullptr},
     {"Camera", AIModel_C_Key_Camera, nullptr},
     {"CAM_Manager", AIModel_C_Key_CameraManager, nullptr},
+    {"Sector_Manager", AIModel_C_Key_SectorManager, nullptr},
+    {"FeedbackRelay", AIModel_C_Key_FeedbackRelay, nullptr},
 };
 
 struct Bound {
