@@ -11,6 +11,7 @@
 #include "Sector_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIcompiled.h"
+#include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "ai/builtins/AIactions.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -47,6 +48,7 @@ void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half) {
 
 void LevelEventScene::SetUp() {
     ScriptWorld::SetUp();
+    AI_Factory_ClearKeyMap(1);
     WOR_gpst_CurrentWorld = World;
     LevelEvent_RegisterTracks();
     Sector_RegisterTracks();
@@ -82,14 +84,17 @@ void LevelEventScene::TearDown() {
     SNDITF_SoundOn = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
+    AI_Factory_ClearKeyMap(1);
     ScriptWorld::TearDown();
 }
 
-OBJ_tdst_GameObject *LevelEventScene::Member8A000256(int32_t ownerKey) {
+OBJ_tdst_GameObject *LevelEventScene::Member(const LevelEvent_tdst_Member &member, int32_t ownerKey) {
+    AI_tdst_Model *&model = m_memberModels[member.psz_Name];
+    if (!model) model = WordModel(member.st_Layout.ul_Words * 4);
     OBJ_tdst_GameObject *event =
-        ModelObject<SlotsLevelEvent_8A000256>(0, {AI_FindCompiledFunction(LevelEvent_8A000256_C_MessageKey),
-                                                  AI_FindCompiledFunction(LevelEvent_8A000256_C_DispatchKey)});
-    SlotsLevelEvent_8A000256::mi_OwnerKey(Vars(event)) = ownerKey;
+        NativeObject({AI_FindCompiledFunction(member.ul_MessageKey), AI_FindCompiledFunction(member.ul_DispatchKey)},
+                     model);
+    Slots<struct MemberWords>::i32(Vars(event), uint32_t(member.st_SaveMap.i_OwnerKeySlot)) = ownerKey;
     return event;
 }
 

@@ -10,8 +10,11 @@
 // on), with bank 740101 registered: Lines() reads back who says which line.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
 
+#include "logic/story/LevelEventModel.h"
 #include "support/script_world.h"
 
 class LevelEventScene : public ScriptWorld {
@@ -27,9 +30,10 @@ protected:
     void TearDown() override;
 
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }
-    // A level event of member 8A000256 running its message (track 0) and
-    // dispatch (track 1) tracks, with the owner key; not yet activated.
-    OBJ_tdst_GameObject *Member8A000256(int32_t ownerKey = -1);
+    // A level event of the member (a zeroed block of its words) running its
+    // message (track 0) and dispatch (track 1) tracks, with the owner key;
+    // not yet activated.
+    OBJ_tdst_GameObject *Member(const LevelEvent_tdst_Member &member, int32_t ownerKey = -1);
     // Runs a track function of the key once on the object, as its track 2 would.
     void RunOnce(OBJ_tdst_GameObject *object, uint32_t key);
     // A sector: a box around the position with its message track on track 0,
@@ -44,4 +48,7 @@ protected:
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
     OBJ_tdst_GameObject *relay = nullptr, *hero = nullptr, *companion = nullptr;
+
+private:
+    std::map<std::string, AI_tdst_Model *> m_memberModels;
 };
