@@ -42,8 +42,15 @@ void SetWatchersEnabled(int32_t on) {
         SlotsGlobalState::mi_WatchersEnabled(state) = on;
 }
 
+// A message from the manager.
 void Send(OBJ_tdst_GameObject *to, int32_t id, OBJ_tdst_GameObject *second, int32_t int1 = 0, int32_t int2 = 0) {
-    AI_EvalFunc_MSGSendFull_C(to, id, AI_gpst_CurrentGameObject, second, nullptr, nullptr, 0.0f, 0.0f, int1, int2);
+    AI_tdst_Message message{};
+    message.st_Sender.ul_Word = AIModel_Ref(AI_gpst_CurrentGameObject);
+    message.st_Second.ul_Word = AIModel_Ref(second);
+    message.i_Id = id;
+    message.i_Int1 = int1;
+    message.i_Int2 = int2;
+    AI_EvalFunc_MSGSend_C(to, &message);
 }
 
 // The actor occupying the zone: the first of the IO entries tested that meets its volume.

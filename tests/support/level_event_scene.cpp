@@ -16,6 +16,7 @@
 #include "ai/builtins/AIactions.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORworld.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -50,6 +51,10 @@ void LevelEventScene::SetUp() {
     ScriptWorld::SetUp();
     AI_Factory_ClearKeyMap(1);
     WOR_gpst_CurrentWorld = World;
+    // The world is the universe's only one, for the messages sent to every object.
+    m_universe = WOR_gst_Universe;
+    WOR_gst_Universe = {};
+    WOR_Universe_Add(World, true);
     LevelEvent_RegisterTracks();
     Sector_RegisterTracks();
     for (uint32_t key : kBoundKeys) BindFunction(key, AI_FindCompiledFunction(key));
@@ -84,6 +89,7 @@ void LevelEventScene::TearDown() {
     SNDITF_SoundOn = 0;
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
+    WOR_gst_Universe = m_universe;
     AI_Factory_ClearKeyMap(1);
     ScriptWorld::TearDown();
 }
@@ -109,6 +115,7 @@ OBJ_tdst_GameObject *LevelEventScene::Sector(const MATH_tdst_Vector &at, int32_t
         ModelObject<SlotsSector>(0, {AI_FindCompiledFunction(Sector_C_MessageTrackKey), nullptr, nullptr, nullptr,
                                      nullptr},
                                  OBJ_C_IdentityFlag_ZoneSetB);
+    BindModel(Sector_C_ModelKey, Vars(sector)->pst_Model);
     Place(sector, at);
     SetBox(sector, {1.0f, 1.0f, 1.0f});
     ZoneFixture::GiveZones(sector, {{1, {1, 1, 1, -1, -1, -1}}, {1, {1, 1, 1, -1, -1, -1}}, {1, {1, 1, 1, -1, -1, -1}}});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/WORld/WORworld.h"
 #include "logic/story/LevelEventModel.h"
 #include "support/script_world.h"
 
@@ -51,4 +52,5 @@ protected:
 
 private:
     std::map<std::string, AI_tdst_Model *> m_memberModels;
+    WOR_tdst_WorldTable m_universe{};
 };
