@@ -20,6 +20,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEvent_8A000256.h"
 #include "support/level_event_scene.h"
+#include "support/log_capture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
@@ -325,6 +326,109 @@ TEST_F(Sectors, theObjectInTheZoneSkipsTags4And8AndLooksAtFive) {
     Sector_fno_FindObjectInZone(zone, &out);
     EXPECT_EQ(out, 0u) << "only the first five are looked at";
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
+}
+
+class Checkpoints : public Sectors {
+protected:
+    void SetUp() override {
+        Sectors::SetUp();
+        zone = Sector({0, 0, 0}, 5, 4, false);
+        AI_tdst_Instance *z = Vars(zone);
+        Z::mi_CheckpointValue(z) = 17;
+        Z::mi_CheckpointMap(z) = 0x0b0000aa;
+        Z::mi_Equipment(z) = 0x23;
+        heroPlace = Box({7, 8, 9}, {0.1f, 0.1f, 0.1f});
+        companionPlace = Box({1, 2, 3}, {0.1f, 0.1f, 0.1f});
+        Z::mo_HeroPlace(z) = AIModel_Ref(heroPlace);
+        Z::mo_CompanionPlace(z) = AIModel_Ref(companionPlace);
+        GSt::mi_CheckpointEntry(State()) = 17;
+        AI_ResetSeamCalls();
+    }
+    AI_tdst_Instance *State() const { return Vars(globalState); }
+    static MATH_tdst_Vector At(OBJ_tdst_GameObject *o) { return OBJ_pst_GetAbsoluteMatrix(o)->T; }
+    OBJ_tdst_GameObject *zone = nullptr, *heroPlace = nullptr, *companionPlace = nullptr;
+};
+
+TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
+    Sector_fn_RestoreCheckpoint(zone);
+    EXPECT_EQ(GSt::mi_CheckpointStored(State()), 1);
+    EXPECT_EQ(GSt::mi_CheckpointFlag2(State()), 1);
+    EXPECT_EQ(GSt::mi_CurrentMap(State()), 0x0b0000aau) << "no current map yet: the checkpoint's";
+    EXPECT_EQ(GSt::mi_RequestedMap(State()), 0x0b0000aau);
+    EXPECT_EQ(GSt::mi_CheckpointMap(State()), 0x0b0000aau);
+    EXPECT_EQ(GSt::mi_Equipment(State()), 0x23);
+    EXPECT_FLOAT_EQ(At(hero).z, 9.0f) << "the hero takes the placement's matrix";
+    EXPECT_FLOAT_EQ(At(companion).y, 2.0f) << "no saved place: the companion's spot";
+    EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 1u) << "world -1: the sector's linked record";
+    EXPECT_FLOAT_EQ(AIModel_FindStub("VCR_Manager_fn_DrainRewindBudget")->f_LastFloat, 3.0f);
+    EXPECT_EQ(AIModel_FindStub("Talise_fn_SetSlot408")->i_LastInt, 1);
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 1u);
+    EXPECT_FLOAT_EQ(SlotsGlobal::mf_ControlsLockTime(Vars(global)), 0.9f);
+    bool fade = false;
+    for (uint32_t c = 0; c < std::min(AI_gul_EffectCallCount, AI_C_EffectLogSize); ++c)
+        fade = fade || (AI_gast_EffectCalls[c].c_Op == AI_EffectCall_Create && AI_gast_EffectCalls[c].i_Key == 1023 &&
+                        AI_gast_EffectCalls[c].i_Number == 25);
+    EXPECT_TRUE(fade) << "the screen fade restarts";
+    // A second restore finds the checkpoint taken.
+    Place(hero, {0, 0, 0});
+    Sector_fn_RestoreCheckpoint(zone);
+    EXPECT_FLOAT_EQ(At(hero).z, 0.0f);
+}
+
+TEST_F(Checkpoints, aWorldThatIsNotLoadedIsRefusedWithALine) {
+    LogCapture log;
+    Z::mi_WorldKey(Vars(zone)) = 0x3300abcd;
+    AIModel_FindStub("Talise_fn_bHasSavedPlace")->i_Answer = 1;
+    Sector_fn_RestoreCheckpoint(zone);
+    EXPECT_NE(log.Text().find("not loaded"), std::string::npos);
+    EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 0u);
+    EXPECT_FLOAT_EQ(At(hero).z, 9.0f) << "placed all the same";
+    EXPECT_FLOAT_EQ(At(companion).y, 5.0f) << "a companion with a saved place stays";
+}
+
+TEST_F(Checkpoints, anotherCheckpointsValueRestoresNothing) {
+    GSt::mi_CheckpointEntry(State()) = 16;
+    Sector_fn_RestoreCheckpoint(zone);
+    EXPECT_EQ(GSt::mi_CheckpointStored(State()), 0);
+    EXPECT_FLOAT_EQ(At(hero).x, -10.0f);
+    // Without a stored checkpoint (-1) the sector's own flag lets it restore.
+    GSt::mi_CheckpointEntry(State()) = -1;
+    Z::mi_CheckpointAnyway(Vars(zone)) = 1;
+    GSt::mi_CurrentMap(State()) = 0x0b0000aa;
+    Sector_fn_RestoreCheckpoint(zone);
+    EXPECT_EQ(GSt::mi_CheckpointStored(State()), 1) << "the same map";
+    EXPECT_EQ(GSt::mi_CheckpointFlag2(State()), 0);
+    EXPECT_EQ(GSt::mi_CheckpointEntry(State()), 17);
+}
+
+TEST_F(Checkpoints, aSectorStartsFromItsSavedStateAndAPendingCheckpoint) {
+    Z::mi_Pending(Vars(zone)) = 1;
+    Z::mi_OwnerKey(Vars(zone)) = 0x5ee;
+    {
+        ContextScope scope(zone);
+        IO_SaveState(0x5ee, "", Sector_C_SavedActive | Sector_C_SavedArmed);
+    }
+    RunOnce(zone, Sector_C_InitKey);
+    EXPECT_EQ(Z::mi_Pending(Vars(zone)), 0);
+    EXPECT_EQ(GSt::mi_CheckpointStored(State()), 1) << "the pending checkpoint was restored";
+    EXPECT_EQ(Z::mi_Armed(Vars(zone)), 1);
+    EXPECT_EQ(M::mi_ZoneCount(Mgr()), 1);
+    EXPECT_EQ(Track(zone, 4), nullptr) << "the pending flag was spent";
+    Sector_fn_SaveState(zone);
+    RunOnce(zone, Sector_C_EndKey);
+    EXPECT_EQ(M::mi_ZoneCount(Mgr()), 0) << "the end callback unregisters";
+}
+
+TEST_F(Sectors, theManagersStartAndEndSwitchTheWatchers) {
+    Sector({0, 0, 0}, 0, 4);
+    GSt::mi_WatchersEnabled(Vars(globalState)) = 0;
+    RunOnce(manager, Sector_Manager_C_InitKey);
+    EXPECT_EQ(GSt::mi_WatchersEnabled(Vars(globalState)), 1);
+    EXPECT_EQ(M::mi_ZoneCount(Mgr()), 0);
+    EXPECT_EQ(M::mi_IOCount(Mgr()), 0);
+    EXPECT_EQ(M::ao_IO(Mgr(), 0), 0u);
+    RunOnce(manager, Sector_Manager_C_EndKey);
+    EXPECT_EQ(GSt::mi_WatchersEnabled(Vars(globalState)), 0);
 }
 
 } // namespace

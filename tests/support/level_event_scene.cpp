@@ -18,6 +18,7 @@
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "logic/managers/SectorManager.h"
+#include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "logic/story/LevelEvent_8A000256.h"
@@ -66,6 +67,8 @@ void LevelEventScene::SetUp() {
     registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
     manager = ModelObject<SlotsSector_Manager>(AIModel_C_Key_SectorManager, {Sector_Manager_MainCheck});
     relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
+    rewind = NativeObject({});
+    if (!AIModel_BindKey(VCR_Manager_C_ObjectKey, AIModel_Ref(rewind))) ADD_FAILURE() << "the key table is full";
 
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, OBJ_C_IdentityFlag_Anims);
     std::vector<int> items(kHeroActions, 1);

@@ -1,9 +1,11 @@
 // LevelEventScene: the ScriptWorld with what level events and sectors meet:
 // GlobalState (words 65 and 70 set: level events register), the Global
 // model's object, the object registry, the sector manager running its main
-// check on track 0, the feedback relay, the hero (the hero's block, a kit of
-// 200 one-item actions, a 0.6 x 0.6 x 1.8 box) and the companion (a small
-// box) as entries 0 and 1 of the global object table. Every track key the
+// check on track 0, the feedback relay, the rewind manager, the hero (the
+// hero's block, a kit of 200 one-item actions, a 0.6 x 0.6 x 1.8 box) and the
+// companion (a small box) as entries 0 and 1 of the global object table; the
+// scene's world is the universe's only one. An object made after a pass first
+// runs its tracks on the pass after next. Every track key the
 // level events and sectors resolve is bound to its compiled row. Sectors
 // are box volumes of the Sector layout with detection zones, armed with the
 // manager when asked. Voice lines go to the engine's voice manager (sound
@@ -48,7 +50,7 @@ protected:
     OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
 
     OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
-    OBJ_tdst_GameObject *relay = nullptr, *hero = nullptr, *companion = nullptr;
+    OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
 
 private:
     std::map<std::string, AI_tdst_Model *> m_memberModels;
