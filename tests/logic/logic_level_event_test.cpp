@@ -2,6 +2,7 @@
 // member 8A000256 in the level-event scene.
 #include <algorithm>
 
+#include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
 #include "LevelEvent_8A000256Layout.h"
@@ -259,6 +260,48 @@ TEST_F(Event8A000256, deactivationReleasesTheSpotOnlyWhenTheCompanionExists) {
     EXPECT_EQ(E::mo_Companion(Self()), 0u) << "the companion slot is read again";
     Send(350, 0);
     EXPECT_EQ(Stub("Talise_fn_ClearOrders").ul_Calls, 0u) << "no companion: no orders";
+}
+
+int g_perFrameRuns = 0;
+void CountRun(OBJ_tdst_GameObject *) { ++g_perFrameRuns; }
+
+TEST_F(LevelEventTemplate, optionalStepsAndPerFrameWorkWhileTheSetBitIsOn) {
+    // A member of 8A000256's block that sets the Global flag, writes its
+    // number for the state voice and runs per-frame bit 3 only while event 3 is set.
+    static constexpr LevelEvent_tdeStep kSteps[] = {LevelEvent_Step_GlobalFlag, LevelEvent_Step_StateNumber};
+    static constexpr LevelEvent_tdst_PerFrame kPerFrame[] = {{3, CountRun, true}};
+    LevelEvent_tdst_Member member = LevelEvent_8A000256_Member;
+    member.pe_Steps = kSteps;
+    member.i_Steps = 2;
+    member.i_StateNumber = 6;
+    member.pst_PerFrame = kPerFrame;
+    member.i_PerFrame = 1;
+    OBJ_tdst_GameObject *event = Member(member);
+    {
+        ContextScope scope(event);
+        LevelEvent_ActivateTrack(member);
+    }
+    EXPECT_EQ(SlotsGlobal::mi_FlagMask(Vars(global)) & 1, 1);
+    EXPECT_EQ(SlotsGlobalState::mi_StateVoiceNumber(Vars(globalState)), 6);
+    EXPECT_EQ(E::mo_Hero(Vars(event)), 0u) << "no actors step";
+    g_perFrameRuns = 0;
+    E::mi_ActiveWord(Vars(event)) = 1 << 3;
+    auto dispatch = [&] {
+        ContextScope scope(event);
+        LevelEvent_DispatchTrack(member);
+    };
+    dispatch();
+    EXPECT_EQ(g_perFrameRuns, 0) << "event 3 is not set";
+    E::mi_SetWord(Vars(event)) = 1 << 3;
+    dispatch();
+    EXPECT_EQ(g_perFrameRuns, 1);
+    // The save track saves.
+    E::mi_OwnerKey(Vars(event)) = 0x5a7e;
+    {
+        ContextScope scope(event);
+        LevelEvent_SaveTrack(member);
+        EXPECT_TRUE(AI_EvalFunc_FACTFind_C(0x5a7e));
+    }
 }
 
 } // namespace

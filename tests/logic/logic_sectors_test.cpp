@@ -431,4 +431,16 @@ TEST_F(Sectors, theManagersStartAndEndSwitchTheWatchers) {
     EXPECT_EQ(GSt::mi_WatchersEnabled(Vars(globalState)), 0);
 }
 
+TEST_F(Sectors, theRegistrationStepFollowsTheArmedWord) {
+    OBJ_tdst_GameObject *zone = Sector({0, 0, 0}, 0, 4, false);
+    Z::mi_Armed(Vars(zone)) = 1;
+    RunOnce(zone, Sector_C_RegistrationKey);
+    EXPECT_EQ(M::mi_ZoneCount(Mgr()), 1);
+    EXPECT_EQ(Z::mi_Registered(Vars(zone)), 1);
+    Z::mi_Armed(Vars(zone)) = 0;
+    RunOnce(zone, Sector_C_RegistrationKey);
+    EXPECT_EQ(M::mi_ZoneCount(Mgr()), 0);
+    EXPECT_EQ(Z::mi_Registered(Vars(zone)), 0);
+}
+
 } // namespace
