@@ -125,11 +125,14 @@ void EndActions() {
 
 void SetCheckpoint(int32_t state) { Sector_Manager_fn_SetCheckpointState(Manager(), state); }
 
-// The checkpoint, run every frame until it ends: true when it has ended.
-bool Checkpoint() {
+// The checkpoint, run every frame on track 4 until it ends, which clears the track.
+void Checkpoint() {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *manager = Manager();
-    if (!manager) return true;
+    if (!manager) {
+        AI_EvalFunc_AITrackCurClear_C();
+        return;
+    }
     int32_t a = 0, b = 0;
     Sector_Manager_fni_GetCheckpointState(manager, &a);
     Sector_Manager_fni_GetCheckpointEcho(manager, &b);
@@ -139,7 +142,8 @@ bool Checkpoint() {
         Arm(true);
         SetCheckpoint(0);
         AI_EvalFunc_MSGClearAll_C(Me());
-        return true;
+        AI_EvalFunc_AITrackCurClear_C();
+        return;
     }
     OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0);
     int32_t available = 1;
@@ -148,13 +152,13 @@ bool Checkpoint() {
     } else {
         if (AI_tdst_Instance *heroVars = AI_InstanceOf(hero); heroVars && SlotsVantor::i_BehaviourMode(heroVars) == kHeroBusyMode) {
             SetCheckpoint(2);
-            return false;
+            return;
         }
         Vantor_fn_bIsHittable(hero, &available);
     }
     if (!available) {
         SetCheckpoint(2);
-        return false;
+        return;
     }
     if (hero) Vantor_fn_SetStartMode(hero, S::mi_StartMode(self));
     AI_tdst_Message save{};
@@ -168,7 +172,7 @@ bool Checkpoint() {
     if (S::mi_ClearKeyMap(self)) AI_EvalFunc_FACTKeyMapClear_C();
     if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fn_SetSlot140(global, 3);
     SetCheckpoint(0);
-    return true;
+    AI_EvalFunc_AITrackCurClear_C();
 }
 
 void EnterAction(int32_t kind) {
@@ -301,7 +305,7 @@ int Sector_EnterActions() {
     const int32_t kind = S::mi_ActionKind(self);
     if (kind == kCheckpointAction) {
         // The checkpoint keeps the track until it has ended.
-        if (Checkpoint()) EndActions();
+        Checkpoint();
         return AIModel_C_TrackDone;
     }
     EnterAction(kind);

@@ -443,4 +443,29 @@ TEST_F(Sectors, theRegistrationStepFollowsTheArmedWord) {
     EXPECT_EQ(Z::mi_Registered(Vars(zone)), 0);
 }
 
+TEST_F(Sectors, withoutTheHeroTheCheckpointTracesAndStillRuns) {
+    OBJ_tdst_GameObject *zone = Sector({0, 0, 0}, 5, 4);
+    Z::mi_CheckpointValue(Vars(zone)) = 9;
+    Frame();
+    AI_gpst_MainActors[0] = nullptr;
+    Place(companion, {0, 0, 0});
+    Frame();
+    EXPECT_STREQ(AIModel_LastTrace(), "AI Error: No Main Actor Available");
+    EXPECT_EQ(GSt::mi_CheckpointEntry(Vars(globalState)), 9);
+    EXPECT_EQ(Track(zone, 4), nullptr);
+}
+
+TEST_F(Sectors, aCheckpointRequestOfAnotherSectorArmsThisOneInstead) {
+    OBJ_tdst_GameObject *zone = Sector({0, 0, 0}, 5, 4);
+    M::mi_CheckpointEcho(Mgr()) = 1; // another sector's request under way
+    Frame();
+    Place(hero, {0, 0, 0});
+    Frame();
+    EXPECT_EQ(M::mi_CheckpointState(Mgr()), 0);
+    EXPECT_EQ(M::mi_CheckpointEcho(Mgr()), 0);
+    EXPECT_EQ(Z::mi_Armed(Vars(zone)), 1);
+    EXPECT_EQ(GSt::mi_CheckpointEntry(Vars(globalState)), -1) << "no checkpoint taken";
+    EXPECT_EQ(Track(zone, 4), nullptr);
+}
+
 } // namespace
