@@ -5,6 +5,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
 #include "logic/objects/FloorSwitch.h"
@@ -14,6 +15,7 @@
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/story/LevelEventModel.h"
 
 void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
@@ -28,6 +30,8 @@ void LOGIC_RegisterModels() {
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
     EventObject_RegisterTracks();
+    Sector_RegisterTracks();
+    LevelEvent_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

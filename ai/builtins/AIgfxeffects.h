@@ -37,3 +37,8 @@ void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const 
 void AI_EvalFunc_GFXParticleAddInstanceAt_C(OBJ_tdst_GameObject *emitter, const MATH_tdst_Vector *position,
                                             const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
                                             const MATH_tdst_Vector *axis3, int32_t flags);
+
+// Restarts the screen fade: the keyed effect 1023 is destroyed and made
+// again as a type-25 effect with the colour (integer 25100), fade-in
+// (25000), fade-out (25002) and hold (25001).
+void AI_EvalFunc_GFXEffect25Restart_C(int32_t colour, float fadeIn, float hold, float fadeOut);

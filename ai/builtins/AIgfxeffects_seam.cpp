@@ -57,3 +57,13 @@ void AI_EvalFunc_GFXEffectsClearAuto_C() {
 void AI_EvalFunc_GFXPostFXSet_C(int32_t index, int32_t on, int32_t number, float value) {
     LogEffect(&AI_gst_PostFXCalls, AI_EffectCall_PostFX, nullptr, index, number, on, value);
 }
+
+void AI_EvalFunc_GFXEffect25Restart_C(int32_t colour, float fadeIn, float hold, float fadeOut) {
+    constexpr int32_t kKey = 1023, kType = 25;
+    AI_EvalFunc_GFXEffectDestroy_C(nullptr, kKey);
+    AI_EvalFunc_GFXEffectCreate_C(nullptr, kType, kKey);
+    AI_EvalFunc_GFXEffectIntSet_C(nullptr, kKey, 25100, colour);
+    AI_EvalFunc_GFXEffectFloatSet_C(nullptr, kKey, 25000, fadeIn);
+    AI_EvalFunc_GFXEffectFloatSet_C(nullptr, kKey, 25002, fadeOut);
+    AI_EvalFunc_GFXEffectFloatSet_C(nullptr, kKey, 25001, hold);
+}

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "logic/objects/VCRManager.h"
+
 struct OBJ_tdst_GameObject;
 
 constexpr uint32_t CAM_Manager_C_ObjectKey = 0xb60024ed;

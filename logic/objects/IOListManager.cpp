@@ -27,19 +27,12 @@ using S = SlotsIOListManager;
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 bool Same(uint32_t a, uint32_t b) { return AIModel_ResolveRef(a) == AIModel_ResolveRef(b); }
-bool Free(uint32_t word) { return AIModel_ResolveRef(word) == nullptr; }
 
-// The entry of a sparse table (keyed objects, listeners) holding the object, or -1.
-template <typename Slot> int32_t Holding(Slot slot, int32_t count, uint32_t object) {
-    for (int32_t j = 0; j < count; ++j)
-        if (!Free(slot(Self(), j)) && Same(slot(Self(), j), object)) return j;
-    return -1;
+auto Listener() {
+    return [](int32_t j) -> uint32_t & { return S::ao_Listener(Self(), j); };
 }
-
-template <typename Slot> int32_t FirstFree(Slot slot, int32_t count) {
-    for (int32_t j = 0; j < count; ++j)
-        if (Free(slot(Self(), j))) return j;
-    return -1;
+auto Keyed() {
+    return [](int32_t j) -> uint32_t & { return S::ao_KeyedObject(Self(), j); };
 }
 
 int32_t FindListed(uint32_t object) {
@@ -94,8 +87,8 @@ void fn_UnregisterObject(OBJ_tdst_GameObject *registry, int32_t, uint32_t object
 
 void fn_SetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object, int32_t key) {
     S::Procedure scope(registry);
-    if (key == -1 || Holding(S::ao_KeyedObject, C_MaxKeyed, object) >= 0) return;
-    int32_t j = FirstFree(S::ao_KeyedObject, C_MaxKeyed);
+    if (key == -1 || AIModel_RefListFind(Keyed(), C_MaxKeyed, object) >= 0) return;
+    int32_t j = AIModel_RefListFree(Keyed(), C_MaxKeyed);
     if (j < 0) return;
     S::ao_KeyedObject(Self(), j) = object;
     S::ai_Key(Self(), j) = key;
@@ -103,7 +96,7 @@ void fn_SetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object, int32_t ke
 
 void fn_ClearKeyedValue(OBJ_tdst_GameObject *registry, uint32_t object) {
     S::Procedure scope(registry);
-    int32_t j = Holding(S::ao_KeyedObject, C_MaxKeyed, object);
+    int32_t j = AIModel_RefListFind(Keyed(), C_MaxKeyed, object);
     if (j < 0) return;
     S::ao_KeyedObject(Self(), j) = 0;
     S::ai_Key(Self(), j) = 0;
@@ -121,13 +114,12 @@ void fni_GetKeyedValue(OBJ_tdst_GameObject *registry, uint32_t *out, int32_t key
 
 void fn_AddListener(OBJ_tdst_GameObject *registry, uint32_t object) {
     S::Procedure scope(registry);
-    if (Holding(S::ao_Listener, C_MaxListeners, object) >= 0) return;
-    if (int32_t slot = FirstFree(S::ao_Listener, C_MaxListeners); slot >= 0) S::ao_Listener(Self(), slot) = object;
+    AIModel_RefListAdd(Listener(), C_MaxListeners, object);
 }
 
 void fn_RemoveListener(OBJ_tdst_GameObject *registry, uint32_t object) {
     S::Procedure scope(registry);
-    if (int32_t slot = Holding(S::ao_Listener, C_MaxListeners, object); slot >= 0) S::ao_Listener(Self(), slot) = 0;
+    AIModel_RefListRemove(Listener(), C_MaxListeners, object);
 }
 
 void fn_NotifyListeners(OBJ_tdst_GameObject *registry, const AI_tdst_Message *message) {

@@ -11,10 +11,14 @@
 
 constexpr int32_t IO_C_OwnerKeyNotSet = -1;
 
-// Save step: selects the key's record, creating it when none exists, and
-// writes the integer and, when given, the position. False (after the trace)
-// when the key is not set. A new record the saved table has no room for
-// lives only for the running level: the step logs its key.
+// Selects the key's record for the called instance, creating it when none
+// exists. A new record the saved table has no room for lives only for the
+// running level: the step logs its key. The key must be set.
+void IO_SelectRecord(int32_t ownerKey);
+
+// Save step: selects the key's record (IO_SelectRecord) and writes the
+// integer and, when given, the position. False (after the trace) when the
+// key is not set.
 bool IO_SaveState(int32_t ownerKey, const char *keyNotSetTrace, int32_t integer,
                   const MATH_tdst_Vector *position = nullptr);
 

@@ -64,6 +64,32 @@ AI_tdst_Instance *AIModel_GetRefInstance(uint32_t ref);
 int AIModel_VecEqual(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b);
 // The word of an object for a reference variable.
 uint32_t AIModel_Ref(const OBJ_tdst_GameObject *object);
+// Sparse lists of object words (listeners, watchers, keyed objects): an
+// entry is free when it designates no object (0, or a main-actor code whose
+// actor is absent); entries match by the object they designate. entry(j)
+// gives the word of entry j. The entry holding the object, or -1:
+template <typename Entry> int32_t AIModel_RefListFind(Entry entry, int32_t count, uint32_t object) {
+    OBJ_tdst_GameObject *wanted = AIModel_ResolveRef(object);
+    for (int32_t j = 0; j < count && wanted; ++j)
+        if (AIModel_ResolveRef(entry(j)) == wanted) return j;
+    return -1;
+}
+// The first free entry, or -1.
+template <typename Entry> int32_t AIModel_RefListFree(Entry entry, int32_t count) {
+    for (int32_t j = 0; j < count; ++j)
+        if (!AIModel_ResolveRef(entry(j))) return j;
+    return -1;
+}
+// Adds the object unless an entry holds it; nothing when the list is full.
+template <typename Entry> void AIModel_RefListAdd(Entry entry, int32_t count, uint32_t object) {
+    if (AIModel_RefListFind(entry, count, object) >= 0) return;
+    if (const int32_t j = AIModel_RefListFree(entry, count); j >= 0) entry(j) = object;
+}
+// Clears the first entry holding the object.
+template <typename Entry> void AIModel_RefListRemove(Entry entry, int32_t count, uint32_t object) {
+    if (const int32_t j = AIModel_RefListFind(entry, count, object); j >= 0) entry(j) = 0;
+}
+
 // The integer a float word used as a switch stands for: the nearest, halves
 // to the even neighbour, as a script compares an integer with a float or
 // stores a float in an integer (0.5 is 0, 1.5 and 2.5 are 2). A model that

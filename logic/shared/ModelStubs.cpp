@@ -23,7 +23,6 @@
 #include "logic/hero/VantorSwitching.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Interface.h"
-#include "logic/managers/SectorManager.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOBox.h"
@@ -35,7 +34,6 @@
 #include "logic/objects/SwingPole.h"
 #include "logic/objects/UsableObject.h"
 #include "logic/shared/Global.h"
-#include "logic/story/LevelEvent.h"
 #include "logic/story/StoryScripts.h"
 #include "CameraLayout.h"
 #include "logic/camera/Camera.h"
@@ -341,10 +339,22 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_RefreshHUD", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
     {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Sector_Manager_fn_AddIO, until the world managers. Does nothing.
-    {"Sector_Manager_fn_AddIO", "nothing", "the world managers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: LevelEvent_fn_PushTimedEvent, until the story-script models. Does nothing.
-    {"LevelEvent_fn_PushTimedEvent", "nothing", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_ClearOrders, until the companion model. Does nothing.
+    {"Talise_fn_ClearOrders", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_OrderRunToMainActor, until the companion model. Does nothing.
+    {"Talise_fn_OrderRunToMainActor", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_OrderWalkTo, until the companion model. Does nothing (the target's code is the integer).
+    {"Talise_fn_OrderWalkTo", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_ForwardRequest, until the companion model. Does nothing (the object's code is the integer).
+    {"Talise_fn_ForwardRequest", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_SetSlot408, until the companion model. Does nothing.
+    {"Talise_fn_SetSlot408", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_SetStateWord, until the companion model. Does nothing.
+    {"Talise_fn_SetStateWord", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_bHasSavedPlace, until the companion model. Answers 0 (i_Answer).
+    {"Talise_fn_bHasSavedPlace", "0", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until the level event 8A000280. Does nothing.
+    {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "the level event 8A000280", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
     {"Vantor_fn_GetReferencePoint", "(0, 0, 0)", "the hero's time and blend procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_MessageTrack, until the camera message track. Records its run and stays.
@@ -1069,12 +1079,37 @@ void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);
 }
 
-void Sector_Manager_fn_AddIO(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Sector_Manager_fn_AddIO, manager);
+void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_ClearOrders, companion, value);
 }
 
-void LevelEvent_fn_PushTimedEvent(OBJ_tdst_GameObject *object, int32_t kind, float duration, float, float) {
-    AIModel_StubRecord(AIModel_Stub_LevelEvent_fn_PushTimedEvent, object, kind, duration);
+void Talise_fn_OrderRunToMainActor(OBJ_tdst_GameObject *companion) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_OrderRunToMainActor, companion);
+}
+
+void Talise_fn_OrderWalkTo(OBJ_tdst_GameObject *companion, uint32_t target) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_OrderWalkTo, companion, int32_t(target));
+}
+
+void Talise_fn_ForwardRequest(OBJ_tdst_GameObject *companion, uint32_t object) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_ForwardRequest, companion, int32_t(object));
+}
+
+void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetSlot408, companion, value);
+}
+
+void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetStateWord, companion, value);
+}
+
+void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_bHasSavedPlace, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_bHasSavedPlace].i_Answer;
+}
+
+void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
+    AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
 
 void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *out) {

@@ -164,8 +164,15 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode,
     AIModel_Stub_GameInterfaceManager_fn_RefreshHUD,
     AIModel_Stub_Interface_fn_DebugPause,
-    AIModel_Stub_Sector_Manager_fn_AddIO,
-    AIModel_Stub_LevelEvent_fn_PushTimedEvent,
+    // The companion's orders and state the level events and sectors call, and a level event's save preparation.
+    AIModel_Stub_Talise_fn_ClearOrders,
+    AIModel_Stub_Talise_fn_OrderRunToMainActor,
+    AIModel_Stub_Talise_fn_OrderWalkTo,
+    AIModel_Stub_Talise_fn_ForwardRequest,
+    AIModel_Stub_Talise_fn_SetSlot408,
+    AIModel_Stub_Talise_fn_SetStateWord,
+    AIModel_Stub_Talise_fn_bHasSavedPlace,
+    AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     // The camera's calls into models not built yet, and its tracks not built yet.
     AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
     // Camera tracks installed by key: each records its run and stays (1000),

@@ -64,6 +64,25 @@ void AIModel_CheckProcedure(const AIModel_tdst_LayoutInfo &layout, const char *p
 // description). True when it fits.
 bool AIModel_LayoutFits(const AI_tdst_Instance *instance, uint32_t words, const char *model);
 
+// A word of the instance's block by a layout known at run time (Slots'
+// accessors for a layout type; the level-event engine for its members').
+inline uint32_t *AIModel_Word(const AIModel_tdst_LayoutInfo &layout, const AI_tdst_Instance *instance, uint32_t word,
+                              [[maybe_unused]] uint32_t count = 1) {
+    if constexpr (AIModel_gb_CheckedWords) AIModel_CheckWords(layout, instance, word, count);
+    return reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + word;
+}
+
+// A procedure's context (ContextScope) on the object it was handed; the
+// checked builds check the object against the layout first.
+class AIModel_ProcedureScope : public ContextScope {
+public:
+    AIModel_ProcedureScope(const AIModel_tdst_LayoutInfo &layout, OBJ_tdst_GameObject *object,
+                           [[maybe_unused]] const char *where)
+        : ContextScope(object) {
+        if constexpr (AIModel_gb_CheckedWords) AIModel_CheckProcedure(layout, where);
+    }
+};
+
 template <typename Layout> struct Slots {
     static constexpr AIModel_tdst_LayoutInfo Info() {
         if constexpr (requires { Layout::Words; })
@@ -75,21 +94,17 @@ template <typename Layout> struct Slots {
     // Binding's check, run by the model's tracks before they touch the block.
     static bool Fits(const AI_tdst_Instance *instance) { return AIModel_LayoutFits(instance, Layout::Words, Layout::Name); }
 
-    // A procedure's context (ContextScope) on the object it was handed; the
-    // checked builds check the object first.
-    class Procedure : public ContextScope {
+    // The procedure's context on the object it was handed.
+    class Procedure : public AIModel_ProcedureScope {
     public:
         // The caller's name comes from the compiler's built-in (clang 14's
         // library has no std::source_location).
-        explicit Procedure(OBJ_tdst_GameObject *object, [[maybe_unused]] const char *where = __builtin_FUNCTION())
-            : ContextScope(object) {
-            if constexpr (AIModel_gb_CheckedWords) AIModel_CheckProcedure(Info(), where);
-        }
+        explicit Procedure(OBJ_tdst_GameObject *object, const char *where = __builtin_FUNCTION())
+            : AIModel_ProcedureScope(Info(), object, where) {}
     };
 
-    static uint32_t *Word(const AI_tdst_Instance *instance, uint32_t word, [[maybe_unused]] uint32_t count = 1) {
-        if constexpr (AIModel_gb_CheckedWords) AIModel_CheckWords(Info(), instance, word, count);
-        return reinterpret_cast<uint32_t *>(instance->pc_VarsBuffer) + word;
+    static uint32_t *Word(const AI_tdst_Instance *instance, uint32_t word, uint32_t count = 1) {
+        return AIModel_Word(Info(), instance, word, count);
     }
     static int32_t &i32(const AI_tdst_Instance *instance, uint32_t word) {
         return *reinterpret_cast<int32_t *>(Word(instance, word));

@@ -14,6 +14,8 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"Camera", AIModel_C_Key_Camera, nullptr},
     {"CAM_Manager", AIModel_C_Key_CameraManager, nullptr},
     {"VCR_Manager", AIModel_C_Key_RewindManager, nullptr},
+    {"Sector_Manager", AIModel_C_Key_SectorManager, nullptr},
+    {"FeedbackRelay", AIModel_C_Key_FeedbackRelay, nullptr},
 };
 
 struct Bound {

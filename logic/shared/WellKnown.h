@@ -17,6 +17,8 @@ constexpr uint32_t AIModel_C_Key_Interface = 0x0e0001f6;
 constexpr uint32_t AIModel_C_Key_Camera = 0xcc000403;
 constexpr uint32_t AIModel_C_Key_CameraManager = 0xb60024ed;
 constexpr uint32_t AIModel_C_Key_RewindManager = 0x0a000411;
+constexpr uint32_t AIModel_C_Key_SectorManager = 0x080003e2;
+constexpr uint32_t AIModel_C_Key_FeedbackRelay = 0x320031fa;
 
 struct AIModel_tdst_WellKnown {
     const char *psz_Name;

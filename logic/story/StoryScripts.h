@@ -1,6 +1,6 @@
-// The story-script models' queries the registry asks its listeners (not
-// built yet: the stub table records the calls and answers its row's
-// i_Answer, 0 unless a test sets another).
+// The story-script models' procedures other models call (not built yet: the
+// stub table records the calls; a query answers its row's i_Answer, 0 unless
+// a test sets another).
 #pragma once
 
 #include <cstdint>
@@ -10,3 +10,5 @@ struct OBJ_tdst_GameObject;
 // The query of the story-script model of row modelRow (0 to 5 in the
 // registry's order) on the listener: 1 for yes.
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow);
+// Level event 8A000280's save preparation: brings its flag words up to date.
+void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object);

@@ -6,6 +6,7 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "VCR_ManagerLayout.h"
+#include "Sector_ManagerLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -51,6 +52,7 @@ class HeroStart : public HeroTestWorld {
         second = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
         hud = NativeObject({});
         rewind = ModelObject<SlotsVCR_Manager>(0);
+        sectors = ModelObject<SlotsSector_Manager>(AIModel_C_Key_SectorManager);
         for (auto [key, object] : {std::pair{kStartSwordKey, sword}, {kStartSecondKey, second}, {kStartHudKey, hud}, {kStartRewindKey, rewind}})
             AIModel_BindKey(key, AIModel_Ref(object));
         frameControl = BindFunction(Vantor_RowKey(376), Vantor_bhv_FrameControl);
@@ -73,7 +75,7 @@ class HeroStart : public HeroTestWorld {
         return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
     }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
-    OBJ_tdst_GameObject *sword = nullptr, *second = nullptr, *hud = nullptr, *rewind = nullptr;
+    OBJ_tdst_GameObject *sword = nullptr, *second = nullptr, *hud = nullptr, *rewind = nullptr, *sectors = nullptr;
     AI_tdst_Function *frameControl = nullptr, *movement = nullptr, *upkeep = nullptr;
 };
 
@@ -190,7 +192,8 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(Vars()->apst_TrackFunction[3], upkeep);
     EXPECT_EQ(Stub("CombatMgr_fn_bAddActor").i_LastInt, 2);
     EXPECT_EQ(Stub("Actor_Manager_AddActor").i_LastInt, 0) << "the active list";
-    EXPECT_EQ(Stub("Sector_Manager_fn_AddIO").ul_Calls, 1u);
+    EXPECT_EQ(SlotsSector_Manager::mi_IOCount(AI_InstanceOf(sectors)), 1) << "the sector manager tests the hero";
+    EXPECT_EQ(AIModel_ResolveRef(SlotsSector_Manager::ao_IO(AI_InstanceOf(sectors), 0)), hero);
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)), 0.25f) << "the rewind is locked out";
     EXPECT_FLOAT_EQ(HV::mf_WaterContactTime(v), -15.0f);
     EXPECT_FLOAT_EQ(HV::f_WaterEmitTime(v), -15.0f);

@@ -1,0 +1,51 @@
+// The members of the level-event template and their rows: each member's
+// tracks are the engine's, bound to its descriptor.
+#include <array>
+#include <iterator>
+#include <utility>
+
+#include "ai/AIcompiled.h"
+#include "logic/story/LevelEventModel.h"
+#include "logic/story/LevelEvent_8A000256.h"
+
+const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[] = {&LevelEvent_8A000256_Member};
+const int32_t LevelEvent_gi_Members = int32_t(std::size(LevelEvent_gapst_Members));
+
+namespace {
+
+template <const LevelEvent_tdst_Member &M> int Message() { return LevelEvent_MessageTrack(M); }
+template <const LevelEvent_tdst_Member &M> int Dispatch() { return LevelEvent_DispatchTrack(M); }
+template <const LevelEvent_tdst_Member &M> int Deactivate() { return LevelEvent_DeactivateTrack(M); }
+template <const LevelEvent_tdst_Member &M> int Activate() { return LevelEvent_ActivateTrack(M); }
+template <const LevelEvent_tdst_Member &M> int Save() { return LevelEvent_SaveTrack(M); }
+
+constexpr uint32_t kDefaultKeys[] = {
+    0x8a000650, 0x8a000644, 0x8a000482, 0x640016e9, 0x8a000259, 0x8a000283, 0x64001456, 0x8a0001af,
+    0x8a00021c, 0x8a00013b, 0x64000b28, 0x64000afd, 0x8a00001e, 0x64000983, 0x6400094d, 0x64000931,
+    0x64000886, 0x6400074c, 0x640007f6, 0x640005eb, 0x8a0003f8, 0x640014b8};
+
+template <size_t... I> constexpr std::array<AI_tdst_CompiledRow, sizeof...(I)> DefaultRows(std::index_sequence<I...>) {
+    return {{{kDefaultKeys[I], LevelEvent_DefaultTrack}...}};
+}
+
+// Each member's rows but its default one, which is among the shared keys.
+const AI_tdst_CompiledRow kMemberRows[] = {
+    {LevelEvent_8A000256_C_MessageKey, Message<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000256_C_DispatchKey, Dispatch<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000256_C_DeactivateKey, Deactivate<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000256_C_ActivateKey, Activate<LevelEvent_8A000256_Member>},
+    {LevelEvent_8A000256_C_SaveKey, Save<LevelEvent_8A000256_Member>},
+};
+constexpr auto kDefaultRows = DefaultRows(std::make_index_sequence<std::size(kDefaultKeys)>());
+AI_tdst_CompiledList g_members{kMemberRows, int32_t(std::size(kMemberRows)), nullptr};
+AI_tdst_CompiledList g_defaults{kDefaultRows.data(), int32_t(kDefaultRows.size()), nullptr};
+
+} // namespace
+
+const uint32_t *const LevelEvent_gaul_DefaultKeys = kDefaultKeys;
+const int32_t LevelEvent_gi_DefaultKeys = int32_t(std::size(kDefaultKeys));
+
+void LevelEvent_RegisterTracks() {
+    AI_RegisterCompiledList(&g_members);
+    AI_RegisterCompiledList(&g_defaults);
+}

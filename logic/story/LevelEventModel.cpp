@@ -1,0 +1,175 @@
+#include "logic/story/LevelEventModel.h"
+
+#include "GlobalStateLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "logic/companion/Talise.h"
+#include "logic/managers/SectorManager.h"
+#include "logic/objects/IOListManager.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/Global.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using GS = SlotsGlobalState;
+
+enum { kGlobalState, kSectorManager, kRegistry, kGlobal, kKeys };
+enum { kWatchersOn, kListenersOn, kForeign };
+RefCache<kKeys, kForeign> g_refs({{{'(', AIModel_C_Key_GlobalState},
+                                   {'(', AIModel_C_Key_SectorManager},
+                                   {'(', AIModel_C_Key_IOListManager},
+                                   {'(', AIModel_C_Key_Global}}},
+                                 {{{kGlobalState, GlobalStateLayout::mi_WatchersEnabled},
+                                   {kGlobalState, GlobalStateLayout::mi_ListsEnabled}}});
+
+constexpr int32_t kAiByte = 100;
+
+uint32_t &Word(const LevelEvent_tdst_Member &member, int32_t slot) {
+    return *AIModel_Word(member.st_Layout, AI_gpst_CurrentInstance, uint32_t(slot));
+}
+
+bool Switch(int foreign) {
+    const int32_t *word = g_refs.Var(foreign);
+    return word && *word != 0;
+}
+
+bool Fits(const LevelEvent_tdst_Member &member) {
+    return AIModel_LayoutFits(AI_gpst_CurrentInstance, member.st_Layout.ul_Words, member.psz_Name);
+}
+
+void Save(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *self) {
+    if (member.pfn_Save) member.pfn_Save(self);
+}
+
+void Step(const LevelEvent_tdst_Member &member, LevelEvent_tdeStep step, OBJ_tdst_GameObject *self) {
+    switch (step) {
+    case LevelEvent_Step_Actors:
+        if (member.i_HeroSlot >= 0) Word(member, member.i_HeroSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(0));
+        if (member.i_CompanionSlot >= 0)
+            Word(member, member.i_CompanionSlot) = AIModel_Ref(AI_EvalFunc_AIGlobalGet_C(1));
+        break;
+    case LevelEvent_Step_Watcher:
+        if (Switch(kWatchersOn))
+            if (OBJ_tdst_GameObject *manager = g_refs.Object(kSectorManager)) fn_AddWatcher(manager, AIModel_Ref(self));
+        break;
+    case LevelEvent_Step_Listener:
+        if (Switch(kListenersOn))
+            if (OBJ_tdst_GameObject *registry = g_refs.Object(kRegistry))
+                IOListManager::fn_AddListener(registry, AIModel_Ref(self));
+        break;
+    case LevelEvent_Step_GlobalFlag:
+        if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::fn_UpdateFlagMask(global, 1, 0);
+        break;
+    case LevelEvent_Step_StateNumber:
+        if (AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState)))
+            GS::mi_StateVoiceNumber(state) = member.i_StateNumber;
+        break;
+    case LevelEvent_Step_Restore:
+        if (member.pfn_Restore) member.pfn_Restore(self);
+        break;
+    }
+}
+
+} // namespace
+
+int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member) {
+    if (!Fits(member)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    for (int32_t s = 0; s < member.i_Steps; ++s) Step(member, member.pe_Steps[s], self);
+    return AIModel_C_TrackDone;
+}
+
+int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member) {
+    if (!Fits(member)) return AIModel_C_TrackDone;
+    OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    while (AI_EvalFunc_MSGCount_C(self) > 0) {
+        const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(self);
+        if (message.i_Id == LevelEvent_C_SaveId) {
+            if (message.i_Int1 == 1) Save(member, self);
+            continue;
+        }
+        if (message.i_Id != LevelEvent_C_EventId) continue;
+        const int32_t n = message.i_Int2 - member.i_Base;
+        switch (message.i_Int1) {
+        case LevelEvent_C_SetMessage:
+        case LevelEvent_C_ResetMessage: {
+            if (n < 0 || n >= member.i_SetCount) break;
+            const int32_t on = message.i_Int1 == LevelEvent_C_SetMessage;
+            member.pfn_SetEvent(self, n, on);
+            member.st_SetWord.pfn_Set(self, n, on);
+            if (on) member.st_LatchWord.pfn_Set(self, n, 1);
+            break;
+        }
+        case LevelEvent_C_TriggerMessage:
+            if (n < 0 || n >= member.i_TriggerCount) break;
+            member.pfn_Trigger(self, n);
+            member.st_TriggerWord.pfn_Set(self, n, 1);
+            break;
+        default: break;
+        }
+    }
+    return AIModel_C_TrackDone;
+}
+
+int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member) {
+    if (!Fits(member)) return AIModel_C_TrackDone;
+    OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    for (int32_t r = 0; r < member.i_PerFrame; ++r) {
+        const LevelEvent_tdst_PerFrame &row = member.pst_PerFrame[r];
+        const uint32_t mask = LevelFlags_Mask(row.i_Bit);
+        if (!(Word(member, member.st_ActiveWord.i_Slot) & mask)) continue;
+        if (row.b_WhileSet && !(Word(member, member.st_SetWord.i_Slot) & mask)) continue;
+        if (row.pfn_Update) row.pfn_Update(self);
+    }
+    return AIModel_C_TrackDone;
+}
+
+int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member) {
+    if (!Fits(member)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    if (Switch(kWatchersOn))
+        if (OBJ_tdst_GameObject *manager = g_refs.Object(kSectorManager)) fn_RemoveWatcher(manager, AIModel_Ref(self));
+    if (Switch(kListenersOn))
+        if (OBJ_tdst_GameObject *registry = g_refs.Object(kRegistry))
+            IOListManager::fn_RemoveListener(registry, AIModel_Ref(self));
+    Save(member, self);
+    OBJ_tdst_GameObject *companion = AI_EvalFunc_AIGlobalGet_C(1);
+    if (member.i_CompanionSlot >= 0) Word(member, member.i_CompanionSlot) = AIModel_Ref(companion);
+    if (!companion) return AIModel_C_TrackDone;
+    for (int32_t r = 0; r < member.i_Reserved; ++r)
+        if (const uint32_t reserved = Word(member, member.pi_Reserved[r])) Talise_fn_ForwardRequest(companion, reserved);
+    return AIModel_C_TrackDone;
+}
+
+int LevelEvent_SaveTrack(const LevelEvent_tdst_Member &member) {
+    if (Fits(member)) Save(member, AI_gpst_CurrentGameObject);
+    return AIModel_C_TrackDone;
+}
+
+int LevelEvent_DefaultTrack() {
+    OBJ_tdst_GameObject *self = AI_gpst_CurrentGameObject;
+    AI_EvalFunc_MSGEnable_C(self);
+    AI_EvalFunc_AIByteSet_C(self, kAiByte);
+    return AIModel_C_TrackDone;
+}
+
+void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object, int32_t n, int32_t on,
+                            const LevelEvent_tdst_Event *events, int32_t count) {
+    for (int32_t e = 0; e < count; ++e) {
+        const LevelEvent_tdst_Event &event = events[e];
+        if (event.i_Event != n) continue;
+        if (!on) {
+            if (event.pfn_Reset) event.pfn_Reset(object);
+            return;
+        }
+        int32_t latched = 0;
+        member.pfn_LatchTest(object, &latched, n);
+        if (!latched && event.pfn_First) event.pfn_First(object);
+        if (event.pfn_Every) event.pfn_Every(object);
+        return;
+    }
+}

@@ -1,0 +1,112 @@
+// The level-event template: one engine runs every level-event model from a
+// constant descriptor of the member (its function keys, event base and
+// counts, the slots of its flag words and the setter each uses, its actor,
+// owner-key and reserved-object slots, save map, per-frame bits and the
+// order of its activation steps). Other objects send a member event
+// messages (id 2, first integer 350 set, 351 reset, 352 trigger, second
+// integer the member's base plus the event number; id 7 with first integer
+// 1 asks for a save). The set word holds the events currently set, the
+// latch word those ever set (only a set writes it: a first-set procedure
+// never runs twice for one owner key, also across saved games), the trigger
+// word the triggers received and the active word the per-frame work that
+// runs. A member registers with the sector manager while GlobalState word
+// 65 is set and with the object registry while word 70 is set. Tracks work
+// on the current object; procedures take the object first and run under
+// its context. Members call the companion only when their companion slot
+// names one. Main thread, inside the script pass.
+#pragma once
+
+#include <cstdint>
+
+#include "logic/shared/Slots.h"
+#include "logic/story/LevelFlags.h"
+#include "logic/story/LevelSavedState.h"
+
+struct OBJ_tdst_GameObject;
+
+constexpr int32_t LevelEvent_C_SetMessage = 350;
+constexpr int32_t LevelEvent_C_ResetMessage = 351;
+constexpr int32_t LevelEvent_C_TriggerMessage = 352;
+constexpr int32_t LevelEvent_C_EventId = 2;
+constexpr int32_t LevelEvent_C_SaveId = 7;
+
+using LevelEvent_tdpfn_Procedure = void (*)(OBJ_tdst_GameObject *object);
+using LevelEvent_tdpfn_SetEvent = void (*)(OBJ_tdst_GameObject *object, int32_t n, int32_t on);
+using LevelEvent_tdpfn_Trigger = void (*)(OBJ_tdst_GameObject *object, int32_t n);
+
+// A flag word of the member and the setter of its slot.
+struct LevelEvent_tdst_FlagWord {
+    int32_t i_Slot;
+    LevelFlags_tdpfn_Set pfn_Set;
+};
+
+// One event of a member's set procedure: each procedure may be null (nothing).
+struct LevelEvent_tdst_Event {
+    int32_t i_Event;
+    LevelEvent_tdpfn_Procedure pfn_First; // on a set while the latch bit is clear
+    LevelEvent_tdpfn_Procedure pfn_Every; // on every set, after the first-set one
+    LevelEvent_tdpfn_Procedure pfn_Reset;
+};
+
+// A per-frame bit: the procedure runs while the active-word bit is set (and,
+// when b_WhileSet, the set-word bit of the same number); null is empty work.
+struct LevelEvent_tdst_PerFrame {
+    int32_t i_Bit;
+    LevelEvent_tdpfn_Procedure pfn_Update;
+    bool b_WhileSet;
+};
+
+// The activation steps, run in the member's order.
+enum LevelEvent_tdeStep : int32_t {
+    LevelEvent_Step_Actors,      // hero and companion slots from the global object table
+    LevelEvent_Step_Watcher,     // the sector manager's watcher, when GlobalState word 65 is set
+    LevelEvent_Step_Listener,    // the object registry's listener, when GlobalState word 70 is set
+    LevelEvent_Step_GlobalFlag,  // bit 0 of the Global model's flag mask
+    LevelEvent_Step_StateNumber, // GlobalState word 58 := the member's number
+    LevelEvent_Step_Restore,     // the restore procedure
+};
+
+struct LevelEvent_tdst_Member {
+    const char *psz_Name;
+    AIModel_tdst_LayoutInfo st_Layout;
+    // Function keys, 0 for a function the member lacks.
+    uint32_t ul_MessageKey, ul_DispatchKey, ul_DeactivateKey, ul_DefaultKey, ul_ActivateKey, ul_SaveKey;
+    int32_t i_Base, i_SetCount, i_TriggerCount;
+    LevelEvent_tdst_FlagWord st_SetWord, st_LatchWord, st_TriggerWord, st_ActiveWord;
+    LevelFlags_tdpfn_Test pfn_LatchTest;
+    int32_t i_HeroSlot, i_CompanionSlot; // -1: not kept
+    LevelEvent_tdst_SaveMap st_SaveMap;  // its owner-key slot too
+    const int32_t *pi_Reserved;          // objects the member sent the companion to, in slot order
+    int32_t i_Reserved;
+    const LevelEvent_tdst_PerFrame *pst_PerFrame; // in increasing order of bit
+    int32_t i_PerFrame;
+    const LevelEvent_tdeStep *pe_Steps;
+    int32_t i_Steps;
+    int32_t i_StateNumber; // for LevelEvent_Step_StateNumber
+    LevelEvent_tdpfn_SetEvent pfn_SetEvent;
+    LevelEvent_tdpfn_Trigger pfn_Trigger;
+    LevelEvent_tdpfn_Procedure pfn_Save, pfn_Restore;
+};
+
+// The member's tracks (each returns 1000).
+int LevelEvent_ActivateTrack(const LevelEvent_tdst_Member &member);
+int LevelEvent_MessageTrack(const LevelEvent_tdst_Member &member);
+int LevelEvent_DispatchTrack(const LevelEvent_tdst_Member &member);
+int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member);
+int LevelEvent_SaveTrack(const LevelEvent_tdst_Member &member);
+// The default track every member shares: a message list and AI byte 100.
+int LevelEvent_DefaultTrack();
+
+// A set procedure over a table of events: the first-set procedure sees the
+// latch word as it was before the message.
+void LevelEvent_RunSetEvent(const LevelEvent_tdst_Member &member, OBJ_tdst_GameObject *object, int32_t n, int32_t on,
+                            const LevelEvent_tdst_Event *events, int32_t count);
+
+// Every member's descriptor, for the rows and the tests.
+extern const LevelEvent_tdst_Member *const LevelEvent_gapst_Members[];
+extern const int32_t LevelEvent_gi_Members;
+// The keys of the shared default track (22).
+extern const uint32_t *const LevelEvent_gaul_DefaultKeys;
+extern const int32_t LevelEvent_gi_DefaultKeys;
+// The members' rows of the compiled-function table.
+void LevelEvent_RegisterTracks();

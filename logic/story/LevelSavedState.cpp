@@ -1,0 +1,165 @@
+#include "logic/story/LevelSavedState.h"
+
+#include "ai/AIfactory.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
+#include "logic/objects/SavedState.h"
+#include "logic/shared/Slots.h"
+#include "logic/story/StoryScripts.h"
+
+namespace {
+
+// The saving models' blocks are checked against their size only: the map
+// names their slots.
+using W = Slots<struct LevelSavedWords>;
+
+int32_t &Int(int32_t slot) { return W::i32(AI_gpst_CurrentInstance, uint32_t(slot)); }
+float &Float(int32_t slot) { return W::f32(AI_gpst_CurrentInstance, uint32_t(slot)); }
+
+int32_t OwnerKey(const LevelEvent_tdst_SaveMap &map) { return Int(map.i_OwnerKeySlot); }
+
+template <size_t N> constexpr LevelEvent_tdst_SaveMap Map(int32_t ownerKeySlot, const LevelEvent_tdst_SaveRow (&rows)[N]) {
+    return {ownerKeySlot, rows, int32_t(N)};
+}
+
+constexpr LevelEvent_tdst_SaveRow k8A000650Rows[] = {{0, 0, LevelEvent_Save_Int}};
+constexpr LevelEvent_tdst_SaveRow k8A0001ADRows[] = {{0, 2, LevelEvent_Save_Int}, {1, 1, LevelEvent_Save_Int}};
+constexpr LevelEvent_tdst_SaveRow k8A000280Rows[] = {{0, 8, LevelEvent_Save_Int},   {1, 5, LevelEvent_Save_Int},
+                                                     {2, 4, LevelEvent_Save_Int},   {3, 2, LevelEvent_Save_Int},
+                                                     {4, 6, LevelEvent_Save_Int},   {5, 7, LevelEvent_Save_Timer},
+                                                     {6, 9, LevelEvent_Save_Timer}};
+constexpr LevelEvent_tdst_SaveRow k8A000218Rows[] = {{0, 6, LevelEvent_Save_Int},
+                                                     {1, 3, LevelEvent_Save_Int},
+                                                     {2, 0, LevelEvent_Save_Int},
+                                                     {3, 4, LevelEvent_Save_Int},
+                                                     {4, 5, LevelEvent_Save_Timer}};
+constexpr LevelEvent_tdst_SaveMap k8A000650 = Map(2, k8A000650Rows);
+constexpr LevelEvent_tdst_SaveMap k8A0001AD = Map(3, k8A0001ADRows);
+constexpr LevelEvent_tdst_SaveMap k8A000280 = Map(10, k8A000280Rows);
+constexpr LevelEvent_tdst_SaveMap k8A000218 = Map(7, k8A000218Rows);
+
+// The state slot of the gates.
+constexpr int32_t kStateSlot = 0;
+
+void RestoreAction(int32_t ownerKeySlot) {
+    const IO_tdst_SavedState saved = IO_RestoreState(Int(ownerKeySlot), LevelEvent_C_ActionKeyNotSet);
+    if (!saved.b_Integer) return;
+    Int(kStateSlot) = saved.i_Integer;
+    AI_EvalFunc_ACTActionSet_C(AI_gpst_CurrentGameObject, saved.i_Integer);
+}
+
+// The storage object's record selected for reading: false with key -1 or no record.
+bool SelectStored() {
+    const int32_t key = Int(0);
+    return key != IO_C_OwnerKeyNotSet && AI_EvalFunc_FACTFind_C(key);
+}
+
+} // namespace
+
+void LevelEvent_SaveMap(const LevelEvent_tdst_SaveMap &map, void (*prepare)(OBJ_tdst_GameObject *)) {
+    const int32_t key = OwnerKey(map);
+    if (key == IO_C_OwnerKeyNotSet) return;
+    IO_SelectRecord(key);
+    if (prepare) prepare(AI_gpst_CurrentGameObject);
+    const float now = AI_EvalFunc_TIMEGet_C();
+    for (int32_t r = 0; r < map.i_Rows; ++r) {
+        const LevelEvent_tdst_SaveRow &row = map.pst_Rows[r];
+        switch (row.e_Kind) {
+        case LevelEvent_Save_Int: AI_EvalFunc_FACTOffsetIntSet_C(row.i_Offset, Int(row.i_Slot)); break;
+        case LevelEvent_Save_Float: AI_EvalFunc_FACTOffsetFloatSet_C(row.i_Offset, Float(row.i_Slot)); break;
+        case LevelEvent_Save_Timer: {
+            const float timer = Float(row.i_Slot);
+            AI_EvalFunc_FACTOffsetFloatSet_C(row.i_Offset, timer != 0.0f ? timer - now : 0.0f);
+            break;
+        }
+        }
+    }
+}
+
+void LevelEvent_RestoreMap(const LevelEvent_tdst_SaveMap &map) {
+    const int32_t key = OwnerKey(map);
+    if (key == IO_C_OwnerKeyNotSet || !AI_EvalFunc_FACTFind_C(key)) return;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    for (int32_t r = 0; r < map.i_Rows; ++r) {
+        const LevelEvent_tdst_SaveRow &row = map.pst_Rows[r];
+        switch (row.e_Kind) {
+        case LevelEvent_Save_Int: Int(row.i_Slot) = AI_EvalFunc_FACTOffsetIntGet_C(row.i_Offset); break;
+        case LevelEvent_Save_Float: Float(row.i_Slot) = AI_EvalFunc_FACTOffsetFloatGet_C(row.i_Offset); break;
+        case LevelEvent_Save_Timer: {
+            const float saved = AI_EvalFunc_FACTOffsetFloatGet_C(row.i_Offset);
+            Float(row.i_Slot) = saved != 0.0f ? saved + now : 0.0f;
+            break;
+        }
+        }
+    }
+}
+
+void LevelEvent_8A000650_fn_SaveState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_SaveMap(k8A000650);
+}
+
+void LevelEvent_8A000650_fn_RestoreState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_RestoreMap(k8A000650);
+}
+
+void LevelEvent_8A0001AD_fn_SaveState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_SaveMap(k8A0001AD);
+}
+
+void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_RestoreMap(k8A0001AD);
+}
+
+void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_SaveMap(k8A000280, LevelEvent_8A000280_fn_UpdateSaveFlags);
+}
+
+void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_SaveMap(k8A000218);
+}
+
+void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    LevelEvent_RestoreMap(k8A000218);
+}
+
+void LevelEvent_3200E5DC_fn_RestoreAction(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    RestoreAction(2);
+}
+
+void LevelEvent_3200E601_fn_RestoreAction(OBJ_tdst_GameObject *object) {
+    W::Procedure scope(object);
+    RestoreAction(3);
+}
+
+void LevelEvent_fn_StoreInt(OBJ_tdst_GameObject *object, int32_t offset, int32_t value) {
+    W::Procedure scope(object);
+    if (Int(0) == IO_C_OwnerKeyNotSet) return;
+    IO_SelectRecord(Int(0));
+    AI_EvalFunc_FACTOffsetIntSet_C(offset, value);
+}
+
+void LevelEvent_fn_StoreFloat(OBJ_tdst_GameObject *object, int32_t offset, float value) {
+    W::Procedure scope(object);
+    if (Int(0) == IO_C_OwnerKeyNotSet) return;
+    IO_SelectRecord(Int(0));
+    AI_EvalFunc_FACTOffsetFloatSet_C(offset, value);
+}
+
+void LevelEvent_fni_LoadInt(OBJ_tdst_GameObject *object, int32_t *out, int32_t offset) {
+    W::Procedure scope(object);
+    *out = SelectStored() ? AI_EvalFunc_FACTOffsetIntGet_C(offset) : 0;
+}
+
+void LevelEvent_fnf_LoadFloat(OBJ_tdst_GameObject *object, float *out, int32_t offset) {
+    W::Procedure scope(object);
+    *out = SelectStored() ? AI_EvalFunc_FACTOffsetFloatGet_C(offset) : 0.0f;
+}

@@ -1,0 +1,62 @@
+// Saved state of the level scripts: each saving object keeps its OwnerKey in
+// a slot of its block (-1: not set, never saved nor restored) and its model
+// has a save map, the slots it writes to the seven words of the factory
+// record of that key (offsets 0 to 6), each as an integer, a plain float or a
+// timer. A timer (a game time in seconds, 0 = not running) is written as the
+// time since it was set and read back relative to the clock of the restore,
+// so a running timer keeps the time it still had. A save creates the record
+// when missing; a restore without a record leaves the level's initial
+// values. Models whose object is a mechanism with numbered states restore
+// the state from the record's integer instead (the action restore).
+// Procedures take the object first and run under its context.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+enum LevelEvent_tdeSaveKind : int32_t { LevelEvent_Save_Int, LevelEvent_Save_Float, LevelEvent_Save_Timer };
+
+struct LevelEvent_tdst_SaveRow {
+    int32_t i_Offset;
+    int32_t i_Slot;
+    LevelEvent_tdeSaveKind e_Kind;
+};
+
+struct LevelEvent_tdst_SaveMap {
+    int32_t i_OwnerKeySlot;
+    const LevelEvent_tdst_SaveRow *pst_Rows; // in increasing order of offset
+    int32_t i_Rows;
+};
+
+// The save and restore of a map on the current object (inside its
+// procedure's context). The preparation, when given, runs on the object
+// after the record is selected and before the words are written.
+void LevelEvent_SaveMap(const LevelEvent_tdst_SaveMap &map, void (*prepare)(OBJ_tdst_GameObject *) = nullptr);
+void LevelEvent_RestoreMap(const LevelEvent_tdst_SaveMap &map);
+
+void LevelEvent_8A000650_fn_SaveState(OBJ_tdst_GameObject *object);
+void LevelEvent_8A000650_fn_RestoreState(OBJ_tdst_GameObject *object);
+void LevelEvent_8A0001AD_fn_SaveState(OBJ_tdst_GameObject *object);
+// Also the restore of LevelEvent_8A000642.
+void LevelEvent_8A0001AD_fn_RestoreState(OBJ_tdst_GameObject *object);
+// Runs the model's save preparation first.
+void LevelEvent_8A000280_fn_SaveState(OBJ_tdst_GameObject *object);
+void LevelEvent_8A000218_fn_SaveState(OBJ_tdst_GameObject *object);
+void LevelEvent_8A000218_fn_RestoreState(OBJ_tdst_GameObject *object);
+
+// Action restores of the two gates: the state slot (0) := the record's
+// integer and the object's current action := that state; an unset key traces.
+void LevelEvent_3200E5DC_fn_RestoreAction(OBJ_tdst_GameObject *object);
+void LevelEvent_3200E601_fn_RestoreAction(OBJ_tdst_GameObject *object);
+constexpr const char *LevelEvent_C_ActionKeyNotSet =
+    "The Owner's Key is not set. The object will not be where it is currently, but will be replace to it's original "
+    "position";
+
+// Stored values of a storage object whose own slot 0 holds its owner key.
+// With key -1 a store writes nothing and a load gives 0; a load never
+// creates the record and gives 0 without one.
+void LevelEvent_fn_StoreInt(OBJ_tdst_GameObject *object, int32_t offset, int32_t value);
+void LevelEvent_fn_StoreFloat(OBJ_tdst_GameObject *object, int32_t offset, float value);
+void LevelEvent_fni_LoadInt(OBJ_tdst_GameObject *object, int32_t *out, int32_t offset);
+void LevelEvent_fnf_LoadFloat(OBJ_tdst_GameObject *object, float *out, int32_t offset);

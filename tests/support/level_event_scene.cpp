@@ -1,0 +1,158 @@
+#include "support/level_event_scene.h"
+
+#include <cstring>
+
+#include "GlobalLayout.h"
+#include "GlobalStateLayout.h"
+#include "IOListManagerLayout.h"
+#include "LevelEvent_320031F3Layout.h"
+#include "LevelEvent_8A000256Layout.h"
+#include "SectorLayout.h"
+#include "Sector_ManagerLayout.h"
+#include "VantorLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIfactory.h"
+#include "ai/ai.h"
+#include "ai/builtins/AIactions.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "logic/managers/SectorManager.h"
+#include "logic/objects/VCRManager.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "logic/story/LevelEvent_8A000256.h"
+#include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
+#include "tests/engine/action_kits.h"
+#include "tests/engine/collision/col_zone_fixture.h"
+
+namespace {
+
+constexpr int kHeroActions = 200;
+constexpr int32_t kFirstVoice = 1000, kVoices = 6;
+
+// Every key whose function the level events and sectors resolve.
+constexpr uint32_t kBoundKeys[] = {
+    Sector_Manager_C_MessageTrackKey, Sector_Manager_C_MainCheckKey, Sector_Manager_C_EndKey,
+    Sector_C_MessageTrackKey,        Sector_C_EnterActionsKey,      Sector_C_LeaveActionsKey,
+    Sector_C_EndKey,                 LevelEvent_8A000256_C_MessageKey, LevelEvent_8A000256_C_DispatchKey,
+    LevelEvent_8A000256_C_DeactivateKey, LevelEvent_8A000256_C_DefaultKey, LevelEvent_8A000256_C_ActivateKey,
+    LevelEvent_8A000256_C_SaveKey};
+
+void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half) {
+    const float bv[12] = {-half.x, -half.y, -half.z, half.x, half.y, half.z,
+                          -half.x, -half.y, -half.z, half.x, half.y, half.z};
+    std::memcpy(object->pst_BV, bv, sizeof bv);
+}
+
+} // namespace
+
+void LevelEventScene::SetUp() {
+    ScriptWorld::SetUp();
+    AI_Factory_ClearKeyMap(1);
+    WOR_gpst_CurrentWorld = World;
+    // The world is the universe's only one, for the messages sent to every object.
+    m_universe = WOR_gst_Universe;
+    WOR_gst_Universe = {};
+    WOR_Universe_Add(World, true);
+    LevelEvent_RegisterTracks();
+    Sector_RegisterTracks();
+    for (uint32_t key : kBoundKeys) BindFunction(key, AI_FindCompiledFunction(key));
+
+    globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
+    SlotsGlobalState::mi_WatchersEnabled(Vars(globalState)) = 1;
+    SlotsGlobalState::mi_ListsEnabled(Vars(globalState)) = 1;
+    global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
+    registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
+    manager = ModelObject<SlotsSector_Manager>(AIModel_C_Key_SectorManager, {Sector_Manager_MainCheck});
+    relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
+    rewind = NativeObject({});
+    if (!AIModel_BindKey(VCR_Manager_C_ObjectKey, AIModel_Ref(rewind))) ADD_FAILURE() << "the key table is full";
+
+    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, OBJ_C_IdentityFlag_Anims);
+    std::vector<int> items(kHeroActions, 1);
+    ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    SetBox(hero, {0.3f, 0.3f, 0.9f});
+    companion = Box({0.0f, 0.0f, 0.0f}, {0.2f, 0.2f, 0.5f});
+    Place(hero, {0.0f, 0.0f, 0.0f});
+    Place(companion, {0.0f, 0.0f, 0.0f});
+    AI_gpst_MainActors[0] = hero;
+    AI_gpst_MainActors[1] = companion;
+
+    SNDITF_SoundOn = 1;
+    CVoiceManager *voices = CVoiceManager::Create();
+    int32_t ids[kVoices];
+    for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + i;
+    voices->AddVoiceList(nullptr, kBank, kVoices, ids, 1);
+}
+
+void LevelEventScene::TearDown() {
+    CVoiceManager::Destroy();
+    SNDITF_SoundOn = 0;
+    AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
+    WOR_gpst_CurrentWorld = nullptr;
+    WOR_gst_Universe = m_universe;
+    AI_Factory_ClearKeyMap(1);
+    ScriptWorld::TearDown();
+}
+
+OBJ_tdst_GameObject *LevelEventScene::Member(const LevelEvent_tdst_Member &member, int32_t ownerKey) {
+    AI_tdst_Model *&model = m_memberModels[member.psz_Name];
+    if (!model) model = WordModel(member.st_Layout.ul_Words * 4);
+    OBJ_tdst_GameObject *event =
+        NativeObject({AI_FindCompiledFunction(member.ul_MessageKey), AI_FindCompiledFunction(member.ul_DispatchKey)},
+                     model);
+    Slots<struct MemberWords>::i32(Vars(event), uint32_t(member.st_SaveMap.i_OwnerKeySlot)) = ownerKey;
+    return event;
+}
+
+void LevelEventScene::RunOnce(OBJ_tdst_GameObject *object, uint32_t key) {
+    ContextScope scope(object);
+    AI_FindCompiledFunction(key)();
+}
+
+OBJ_tdst_GameObject *LevelEventScene::Sector(const MATH_tdst_Vector &at, int32_t actionKind, int32_t eventNumber,
+                                             bool armed) {
+    OBJ_tdst_GameObject *sector =
+        ModelObject<SlotsSector>(0, {AI_FindCompiledFunction(Sector_C_MessageTrackKey), nullptr, nullptr, nullptr,
+                                     nullptr},
+                                 OBJ_C_IdentityFlag_ZoneSetB);
+    BindModel(Sector_C_ModelKey, Vars(sector)->pst_Model);
+    Place(sector, at);
+    SetBox(sector, {1.0f, 1.0f, 1.0f});
+    ZoneFixture::GiveZones(sector, {{1, {1, 1, 1, -1, -1, -1}}, {1, {1, 1, 1, -1, -1, -1}}, {1, {1, 1, 1, -1, -1, -1}}});
+    AI_tdst_Instance *s = Vars(sector);
+    SlotsSector::mi_ActionKind(s) = actionKind;
+    SlotsSector::mi_EventNumber(s) = eventNumber;
+    if (armed) {
+        SlotsSector::mi_Active(s) = SlotsSector::mi_Armed(s) = SlotsSector::mi_Registered(s) = 1;
+        Sector_fn_AddZone(manager, AIModel_Ref(sector));
+    }
+    return sector;
+}
+
+void LevelEventScene::Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at) {
+    object->pst_Matrices[0].T = at;
+    object->pst_Matrices[0].lType |= MATH_Ci_Translation;
+}
+
+void LevelEventScene::SetHeroAction(int32_t action) const { AI_EvalFunc_ACTActionSet_C(hero, action); }
+
+std::vector<LevelEventScene::Line> LevelEventScene::Lines() const {
+    std::vector<Line> lines;
+    const CVoiceManager *voices = CVoiceManager::GetInstance();
+    const int total = voices->HistoryCount() + voices->QueuedCount();
+    for (int i = 0; i < total; ++i) {
+        const VoiceEntry &entry = voices->Entry((voices->First() + i) % CVoiceManager::C_RingSize);
+        lines.push_back({entry.pst_Object, entry.i_Event - kFirstVoice, entry.f_Delay});
+    }
+    return lines;
+}
+
+OBJ_tdst_GameObject *LevelEventScene::Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half) {
+    OBJ_tdst_GameObject *object = NativeObject({});
+    SetBox(object, half);
+    Place(object, at);
+    return object;
+}

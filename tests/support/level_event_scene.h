@@ -1,0 +1,58 @@
+// LevelEventScene: the ScriptWorld with what level events and sectors meet:
+// GlobalState (words 65 and 70 set: level events register), the Global
+// model's object, the object registry, the sector manager running its main
+// check on track 0, the feedback relay, the rewind manager, the hero (the
+// hero's block, a kit of 200 one-item actions, a 0.6 x 0.6 x 1.8 box) and the
+// companion (a small box) as entries 0 and 1 of the global object table; the
+// scene's world is the universe's only one. An object made after a pass first
+// runs its tracks on the pass after next. Every track key the
+// level events and sectors resolve is bound to its compiled row. Sectors
+// are box volumes of the Sector layout with detection zones, armed with the
+// manager when asked. Voice lines go to the engine's voice manager (sound
+// on), with bank 740101 registered: Lines() reads back who says which line.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/WORld/WORworld.h"
+#include "logic/story/LevelEventModel.h"
+#include "support/script_world.h"
+
+class LevelEventScene : public ScriptWorld {
+protected:
+    static constexpr int32_t kBank = 740101;
+    struct Line {
+        OBJ_tdst_GameObject *pst_Speaker;
+        int32_t i_Line;
+        float f_Delay;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }
+    // A level event of the member (a zeroed block of its words) running its
+    // message (track 0) and dispatch (track 1) tracks, with the owner key;
+    // not yet activated.
+    OBJ_tdst_GameObject *Member(const LevelEvent_tdst_Member &member, int32_t ownerKey = -1);
+    // Runs a track function of the key once on the object, as its track 2 would.
+    void RunOnce(OBJ_tdst_GameObject *object, uint32_t key);
+    // A sector: a box around the position with its message track on track 0,
+    // the action kind and event number, armed with the manager when asked.
+    OBJ_tdst_GameObject *Sector(const MATH_tdst_Vector &at, int32_t actionKind, int32_t eventNumber, bool armed = true);
+    static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
+    void SetHeroAction(int32_t action) const;
+    // The voice lines queued since the set-up, in order.
+    std::vector<Line> Lines() const;
+    // An object of the test model with a box volume at the position.
+    OBJ_tdst_GameObject *Box(const MATH_tdst_Vector &at, const MATH_tdst_Vector &half);
+
+    OBJ_tdst_GameObject *globalState = nullptr, *global = nullptr, *registry = nullptr, *manager = nullptr;
+    OBJ_tdst_GameObject *relay = nullptr, *rewind = nullptr, *hero = nullptr, *companion = nullptr;
+
+private:
+    std::map<std::string, AI_tdst_Model *> m_memberModels;
+    WOR_tdst_WorldTable m_universe{};
+};
