@@ -8,6 +8,7 @@
 #include "LevelEvent_8A000256Layout.h"
 #include "SectorLayout.h"
 #include "Sector_ManagerLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
@@ -16,6 +17,7 @@
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/managers/SectorManager.h"
+#include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEvent_8A000256.h"
@@ -360,7 +362,7 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     EXPECT_FLOAT_EQ(At(hero).z, 9.0f) << "the hero takes the placement's matrix";
     EXPECT_FLOAT_EQ(At(companion).y, 2.0f) << "no saved place: the companion's spot";
     EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 1u) << "world -1: the sector's linked record";
-    EXPECT_FLOAT_EQ(AIModel_FindStub("VCR_Manager_fn_DrainRewindBudget")->f_LastFloat, 3.0f);
+    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 3.0f) << "the rewind is locked out";
     EXPECT_EQ(AIModel_FindStub("Talise_fn_SetSlot408")->i_LastInt, 1);
     EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 1u);
     EXPECT_FLOAT_EQ(SlotsGlobal::mf_ControlsLockTime(Vars(global)), 0.9f);

@@ -9,6 +9,7 @@
 #include "LevelEvent_8A000256Layout.h"
 #include "SectorLayout.h"
 #include "Sector_ManagerLayout.h"
+#include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
@@ -67,8 +68,8 @@ void LevelEventScene::SetUp() {
     registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
     manager = ModelObject<SlotsSector_Manager>(AIModel_C_Key_SectorManager, {Sector_Manager_MainCheck});
     relay = ModelObject<SlotsLevelEvent_320031F3>(AIModel_C_Key_FeedbackRelay);
-    rewind = NativeObject({});
-    if (!AIModel_BindKey(VCR_Manager_C_ObjectKey, AIModel_Ref(rewind))) ADD_FAILURE() << "the key table is full";
+    rewind = ModelObject<SlotsVCR_Manager>(0);
+    if (!AIModel_BindKey(AIModel_C_Key_RewindManager, AIModel_Ref(rewind))) ADD_FAILURE() << "the key table is full";
 
     hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, OBJ_C_IdentityFlag_Anims);
     std::vector<int> items(kHeroActions, 1);
