@@ -398,6 +398,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Camera_FramingTrack", "stays", "the camera's framing track", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_BehaviourModeTrack, until the camera's behaviour-mode track. Records its run and stays.
     {"Camera_BehaviourModeTrack", "stays", "the camera's behaviour-mode track", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_TakeActionFlag1, until issue 62, the soldier's behaviour change. Does nothing.
+    {"VellEnemy_fn_TakeActionFlag1", "nothing", "issue 62, the soldier's behaviour change", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetPelvisChannels, until issue 80, the soldier's wounds and channels. Does nothing.
+    {"Enemy_fn_ResetPelvisChannels", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -1189,3 +1193,11 @@ int Camera_RailTrack() { return StubTrack(AIModel_Stub_Camera_RailTrack); }
 int Camera_TargetTrack() { return StubTrack(AIModel_Stub_Camera_TargetTrack); }
 int Camera_FramingTrack() { return StubTrack(AIModel_Stub_Camera_FramingTrack); }
 int Camera_BehaviourModeTrack() { return StubTrack(AIModel_Stub_Camera_BehaviourModeTrack); }
+
+void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_TakeActionFlag1, actor, flag);
+}
+
+void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetPelvisChannels, actor);
+}

@@ -194,6 +194,8 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Camera_TargetTrack,       // Camera_TargetTrack
     AIModel_Stub_Camera_FramingTrack,      // Camera_FramingTrack
     AIModel_Stub_Camera_BehaviourModeTrack,    // Camera_BehaviourModeTrack
+    AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
+    AIModel_Stub_Enemy_fn_ResetPelvisChannels,
     AIModel_Stub_Count
 };
 

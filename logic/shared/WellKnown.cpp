@@ -13,6 +13,8 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"Hero", AIModel_C_Key_Hero, nullptr},
     {"Camera", AIModel_C_Key_Camera, nullptr},
     {"CAM_Manager", AIModel_C_Key_CameraManager, nullptr},
+    {"Actor_Manager", AIModel_C_Key_ActorManager, nullptr},
+    {"CombatManager", AIModel_C_Key_CombatManager, nullptr},
 };
 
 struct Bound {

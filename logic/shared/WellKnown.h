@@ -16,6 +16,8 @@ constexpr uint32_t AIModel_C_Key_Hero = 0xcc000431;
 constexpr uint32_t AIModel_C_Key_Interface = 0x0e0001f6;
 constexpr uint32_t AIModel_C_Key_Camera = 0xcc000403;
 constexpr uint32_t AIModel_C_Key_CameraManager = 0xb60024ed;
+constexpr uint32_t AIModel_C_Key_ActorManager = 0x080003b6;
+constexpr uint32_t AIModel_C_Key_CombatManager = 0x08002717;
 
 struct AIModel_tdst_WellKnown {
     const char *psz_Name;

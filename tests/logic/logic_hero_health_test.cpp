@@ -13,6 +13,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/hero/VantorHealth.h"
+#include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
