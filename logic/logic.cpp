@@ -3,6 +3,7 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/GlobalMain.h"
@@ -16,6 +17,7 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    Actor_Manager_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

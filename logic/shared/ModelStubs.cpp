@@ -11,6 +11,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/HoverFlyer.h"
 #include "logic/companion/Talise.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -57,8 +58,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_GetState, until the combat manager model. Answers 0.
-    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
     {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Box_fn_StartPush, until the level objects. Does nothing.
@@ -199,8 +198,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
     {"Vantor_fn_fGetGroupNearestDist", "9999.0 (f_Answer)", "the hero's sword combat",
       0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
-// Not built: Vantor_fn_iFindTarget, until the hero's sword combat. Answers -1.
-    {"Vantor_fn_iFindTarget", "-1 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: Vantor_fn_fGetCrowding, until the hero's sword combat. Answers 0.0.
     {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StampActorTime, until the hero's sword combat. Does nothing.
@@ -220,32 +217,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_ReadSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch2, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch2", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch3, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch3", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch4, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch4", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch5, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch5", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_SendMessage, until the enemy models. Answers 0.
-    {"ActorModel_fn_SendMessage", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_GetValue288, until the enemy models. Answers 0.
     {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
     {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
     {"ActorModel_fn_SetMode23", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Actor_Manager_AddActor, until the enemy models. Does nothing.
-    {"Actor_Manager_AddActor", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Actor_Manager_fno_GetBestActorForMultiTarget, until the enemy models. Answers no object.
-    {"Actor_Manager_fno_GetBestActorForMultiTarget", "no object", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Actor_Manager_fno_FindVisibleActor, until the enemy models. Answers no object.
-    {"Actor_Manager_fno_FindVisibleActor", "no object", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_Repulse_At, until the enemy models. Does nothing.
-    {"fn_Repulse_At", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_UpdateAttackHistory, until the enemy models. Does nothing.
-    {"Enemy_fn_UpdateAttackHistory", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_BlockGridCell, until the enemy models. Does nothing.
     {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
@@ -254,10 +231,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatOrder_fn_BuildOrder", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatOrder_fn_BuildKind2, until the combat manager model. Does nothing.
     {"CombatOrder_fn_BuildKind2", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_SetOwner, until the combat manager model. Does nothing.
-    {"CombatManager_fn_SetOwner", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_GetVar1032, until the combat manager model. Answers 0.
-    {"CombatManager_fn_GetVar1032", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_fn_SetUseHeroReference, until the camera model. Does nothing.
@@ -402,6 +375,54 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "issue 62, the soldier's behaviour change", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetPelvisChannels, until issue 80, the soldier's wounds and channels. Does nothing.
     {"Enemy_fn_ResetPelvisChannels", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetLifeTotal, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetLifeTotal", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetLife, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetLife", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetAimPosition, until issue 63, the soldier model. Answers the zero vector.
+    {"Enemy_fn_GetAimPosition", "the zero vector (st_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetSlowed, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetSlowed", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetCombatMode, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetCombatMode", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetDispatchValue4, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetDispatchValue4", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetDefenceState, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetDefenceState", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_GetDispatchObject, until issue 63, the soldier model. Answers no object.
+    {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
+    {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_ProcessHurt, until issue 63, the soldier model. Answers 0.
+    {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_GetAttachedPosition, until issue 64, the companion. Answers the zero vector.
+    {"Talise_fn_GetAttachedPosition", "the zero vector (st_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_GetActorPriority, until issue 64, the companion. Answers 0.
+    {"Talise_fn_GetActorPriority", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
+    {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
+    {"Morrak_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
+    {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
+    {"Morrak_Boss_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak_Boss). Answers 0.
+    {"Morrak_Boss_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fn_ProcessHurt, until the enemy models not filed yet (Morrak_Boss). Answers 0.
+    {"Morrak_Boss_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellKomodo_fn_GetState, until the enemy models not filed yet (the lizard 0x33000a8d). Answers 0.
+    {"VellKomodo_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (the lizard 0x33000a8d)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellKomodo_fni_Action_ActionInterraction, until the enemy models not filed yet (the lizard 0x33000a8d). Answers 0.
+    {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (the lizard 0x33000a8d)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HurtVolume_fn_BuildHurtMessage, until the hurting volume (level objects not filed yet). Leaves the message as given.
+    {"IO_HurtVolume_fn_BuildHurtMessage", "the message as given", "the hurting volume (level objects not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HoverFlyer_fn_Repulse, until the hover flyer model (not filed yet). Does nothing.
+    {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
+    {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -475,10 +496,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
-void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatState, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatState].i_Answer;
-}
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
@@ -774,10 +791,6 @@ void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetGroupNearestDist].f_Answer;
 }
 
-void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *hero, int32_t *index, uint32_t actor) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iFindTarget, hero, int32_t(actor));
-    *index = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iFindTarget].i_Answer;
-}
 
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
@@ -820,32 +833,10 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
-void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch2, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch2].i_Answer;
-}
 
-void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *,
-                             int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch3, manager, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch3].i_Answer;
-}
 
-void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch4, manager, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch4].i_Answer;
-}
 
-void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch5, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch5].i_Answer;
-}
 
-void ActorModel_fn_SendMessage(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *,
-                               const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SendMessage, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_SendMessage].i_Answer;
-}
 
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
@@ -861,31 +852,10 @@ void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
 }
 
-void Actor_Manager_AddActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Actor_Manager_AddActor, manager, list);
-}
 
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
-                                                  OBJ_tdst_GameObject *, OBJ_tdst_GameObject *,
-                                                  const MATH_tdst_Vector *direction, float cone, float, int32_t) {
-    AIModel_StubRecordVector(AIModel_Stub_Actor_Manager_fno_GetBestActorForMultiTarget, manager, direction, list, cone);
-    *out = nullptr;
-}
 
-void Actor_Manager_fno_FindVisibleActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t category,
-                                        OBJ_tdst_GameObject *, float radius) {
-    AIModel_StubRecord(AIModel_Stub_Actor_Manager_fno_FindVisibleActor, manager, category, radius);
-    *out = nullptr;
-}
 
-void fn_Repulse_At(OBJ_tdst_GameObject *list, OBJ_tdst_GameObject *, const MATH_tdst_Vector *point, float radius, float,
-                   float, float, float) {
-    AIModel_StubRecordVector(AIModel_Stub_fn_Repulse_At, list, point, 0, radius);
-}
 
-void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateAttackHistory, manager, type);
-}
 
 void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_BlockGridCell, enemy);
@@ -905,14 +875,7 @@ void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, O
 }
 
 // Records the owner as the object, the flag as the integer.
-void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *owner, int32_t flag) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetOwner, owner, flag);
-}
 
-void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_GetVar1032, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_GetVar1032].i_Answer;
-}
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
@@ -1201,3 +1164,115 @@ void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
 void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetPelvisChannels, actor);
 }
+
+void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetLifeTotal, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetLifeTotal].i_Answer;
+}
+
+void Enemy_fn_GetLife(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetLife, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetLife].i_Answer;
+}
+
+void Enemy_fn_GetAimPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetAimPosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetAimPosition].st_Answer;
+}
+
+void Enemy_fn_GetSlowed(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetSlowed, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetSlowed].i_Answer;
+}
+
+void Enemy_fn_GetCombatMode(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetCombatMode, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetCombatMode].i_Answer;
+}
+
+void Enemy_fn_GetDispatchValue4(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDispatchValue4, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDispatchValue4].i_Answer;
+}
+
+void Enemy_fn_GetDefenceState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDefenceState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDefenceState].i_Answer;
+}
+
+void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject **out) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_GetDispatchObject, actor);
+    *out = nullptr;
+}
+
+void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fni_Action_ActionInterraction].i_Answer;
+}
+
+void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ProcessHurt, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_ProcessHurt].i_Answer;
+}
+
+void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction, float strength, float) {
+    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_Repulse, actor, direction, 0, strength);
+}
+
+void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_GetAttachedPosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetAttachedPosition].st_Answer;
+}
+
+void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_GetActorPriority, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetActorPriority].i_Answer;
+}
+
+void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
+}
+
+void Morrak_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fni_Action_ActionInterraction].i_Answer;
+}
+
+void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_fn_ProcessHurt, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fn_ProcessHurt].i_Answer;
+}
+
+void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fn_GetState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fn_GetState].i_Answer;
+}
+
+void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction].i_Answer;
+}
+
+void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fn_ProcessHurt, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fn_ProcessHurt].i_Answer;
+}
+
+void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellKomodo_fn_GetState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fn_GetState].i_Answer;
+}
+
+void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_VellKomodo_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fni_Action_ActionInterraction].i_Answer;
+}
+
+void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage, volume);
+}
+
+void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }
+
+void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }

@@ -26,7 +26,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
-    AIModel_Stub_CombatState,        // CombatManager_fn_GetState: 0 (i_Answer)
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
     AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
@@ -94,7 +93,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_DropPendingWeaponEvents,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
     AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
-    AIModel_Stub_Vantor_fn_iFindTarget,
     AIModel_Stub_Vantor_fn_fGetCrowding,
     AIModel_Stub_Vantor_fn_StampActorTime,
     AIModel_Stub_Vantor_fn_bTeleportAttackAllowed,
@@ -104,25 +102,13 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bProcessTrapMessages,
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
-    AIModel_Stub_ActorModel_fn_Dispatch2,
-    AIModel_Stub_ActorModel_fn_Dispatch3,
-    AIModel_Stub_ActorModel_fn_Dispatch4,
-    AIModel_Stub_ActorModel_fn_Dispatch5,
-    AIModel_Stub_ActorModel_fn_SendMessage,
     AIModel_Stub_ActorModel_fn_GetValue288,
     AIModel_Stub_ActorModel_fn_iGetOrderKind,
     AIModel_Stub_ActorModel_fn_SetMode23,
-    AIModel_Stub_Actor_Manager_AddActor,
-    AIModel_Stub_Actor_Manager_fno_GetBestActorForMultiTarget,
-    AIModel_Stub_Actor_Manager_fno_FindVisibleActor,
-    AIModel_Stub_fn_Repulse_At,
-    AIModel_Stub_Enemy_fn_UpdateAttackHistory,
     AIModel_Stub_Enemy_fn_BlockGridCell,
     AIModel_Stub_Enemy_fn_RestoreGridCell,
     AIModel_Stub_CombatOrder_fn_BuildOrder,
     AIModel_Stub_CombatOrder_fn_BuildKind2,
-    AIModel_Stub_CombatManager_fn_SetOwner,
-    AIModel_Stub_CombatManager_fn_GetVar1032,
     AIModel_Stub_CombatManager_fn_SetFlag,
     AIModel_Stub_Camera_fn_SetUseHeroReference,
     AIModel_Stub_CombatMgr_fn_bAddActor,
@@ -196,6 +182,30 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Camera_BehaviourModeTrack,    // Camera_BehaviourModeTrack
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_Enemy_fn_ResetPelvisChannels,
+    AIModel_Stub_Enemy_fn_GetLifeTotal,
+    AIModel_Stub_Enemy_fn_GetLife,
+    AIModel_Stub_Enemy_fn_GetAimPosition,
+    AIModel_Stub_Enemy_fn_GetSlowed,
+    AIModel_Stub_Enemy_fn_GetCombatMode,
+    AIModel_Stub_Enemy_fn_GetDispatchValue4,
+    AIModel_Stub_Enemy_fn_GetDefenceState,
+    AIModel_Stub_VellMan_fn_GetDispatchObject,
+    AIModel_Stub_VellMan_fni_Action_ActionInterraction,
+    AIModel_Stub_VellEnemy_fn_ProcessHurt,
+    AIModel_Stub_VellEnemy_fn_Repulse,
+    AIModel_Stub_Talise_fn_GetAttachedPosition,
+    AIModel_Stub_Talise_fn_GetActorPriority,
+    AIModel_Stub_VellEnemy_fn_GetState,
+    AIModel_Stub_Morrak_fni_Action_ActionInterraction,
+    AIModel_Stub_Morrak_fn_ProcessHurt,
+    AIModel_Stub_Morrak_Boss_fn_GetState,
+    AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction,
+    AIModel_Stub_Morrak_Boss_fn_ProcessHurt,
+    AIModel_Stub_VellKomodo_fn_GetState,
+    AIModel_Stub_VellKomodo_fni_Action_ActionInterraction,
+    AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage,
+    AIModel_Stub_HoverFlyer_fn_Repulse,
+    AIModel_Stub_HoverFlyer_fn_LeaveGroup,
     AIModel_Stub_Count
 };
 
