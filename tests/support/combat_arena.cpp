@@ -1,5 +1,6 @@
 #include "support/combat_arena.h"
 
+#include <cstring>
 #include <string>
 
 #include "GlobalStateLayout.h"
@@ -7,6 +8,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/collision/COLcob.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "tests/engine/action_kits.h"
@@ -14,6 +16,18 @@
 namespace {
 
 constexpr uint32_t kRunsAi = 0x40000;
+constexpr uint32_t kHeroModel = 0xcc000230, kCompanionModel = 0x3300068e, kSoldierModel = 0x320007af,
+                   kFlyerModel = 0x33000908;
+constexpr uint32_t kSolid = OBJ_C_IdentityFlag_ColMap;
+
+// A unit sphere 1.2 above the object's position, where the sight rays aim.
+void MakeSolid(OBJ_tdst_GameObject *object) {
+    const float bv[6] = {-1.0f, -1.0f, 0.2f, 1.0f, 1.0f, 2.2f};
+    std::memcpy(object->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 1.2f};
+    COL_CobAdd(object, COL_C_CobSphere, nullptr, nullptr, &centre);
+    object->ul_ControlFlags |= kRunsAi;
+}
 
 } // namespace
 
@@ -25,13 +39,15 @@ void CombatArena::SetUp() {
     globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
     actorManager = ModelObject<SlotsActor_Manager>(kActorManagerKey);
     combatManager = ModelObject<SlotsCombatMgr>(kCombatManagerKey);
-    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
+    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, kSolid);
     Place(hero, {0.0f, 0.0f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(hero, 0);
-    companion = NativeObject({}, WordModel(64 * 4));
+    BindModel(kHeroModel, AI_InstanceOf(hero)->pst_Model);
+    companion = NativeObject({}, WordModel(64 * 4), kSolid);
     Place(companion, {0.0f, -2.0f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(companion, 1);
-    for (OBJ_tdst_GameObject *object : {hero, companion}) object->ul_ControlFlags |= kRunsAi;
+    BindModel(kCompanionModel, AI_InstanceOf(companion)->pst_Model);
+    for (OBJ_tdst_GameObject *object : {hero, companion}) MakeSolid(object);
 }
 
 void CombatArena::TearDown() {
@@ -41,13 +57,25 @@ void CombatArena::TearDown() {
 }
 
 OBJ_tdst_GameObject *CombatArena::Enemy(const MATH_tdst_Vector &at) {
-    OBJ_tdst_GameObject *enemy = ModelObject<SlotsCombatActor>(0, {}, OBJ_C_IdentityFlag_Anims);
+    OBJ_tdst_GameObject *enemy = ModelObject<SlotsCombatActor>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
     std::vector<int> items(kActions, 1);
     ANI_ObjectAnim(enemy)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
-    enemy->ul_ControlFlags |= kRunsAi;
+    MakeSolid(enemy);
+    BindModel(kSoldierModel, AI_InstanceOf(enemy)->pst_Model);
     Place(enemy, at);
     enemies.push_back(enemy);
     return enemy;
+}
+
+OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t status, float life) {
+    OBJ_tdst_GameObject *flyer = ModelObject<SlotsHoverFlyer>(0, {}, kSolid);
+    MakeSolid(flyer);
+    BindModel(kFlyerModel, AI_InstanceOf(flyer)->pst_Model);
+    Place(flyer, at);
+    SlotsHoverFlyer::mi_AttackMode(Vars(flyer)) = status;
+    SlotsHoverFlyer::mf_Param19(Vars(flyer)) = life;
+    enemies.push_back(flyer);
+    return flyer;
 }
 
 AI_tdst_Instance *CombatArena::Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }

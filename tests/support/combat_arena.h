@@ -5,8 +5,12 @@
 // global object table (the hero's block, the companion a plain actor), and
 // enemies of the combat actor block, each with an action kit of one-item
 // actions (enough for the alternate stance's numbers), running AI
-// (control flag 0x40000) and with identity flag 0x20. Every test starts
-// from seed 1.
+// (control flag 0x40000) and with identity flag 0x20. The soldier's model
+// key names the enemies' model, the hero's and the companion's theirs; a
+// flyer is an actor of the hovering flyer's block, whose dispatcher answers
+// (status word 44, life word 19) a test sets per actor. Actors are solid: a
+// unit sphere 1.2 above their position meets the line-of-sight rays. Every
+// test starts from seed 1.
 #pragma once
 
 #include <memory>
@@ -16,6 +20,7 @@
 #include "CombatActorLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
+#include "HoverFlyerLayout.h"
 #include "VantorLayout.h"
 #include "support/log_capture.h"
 #include "support/script_world.h"
@@ -31,6 +36,8 @@ protected:
 
     // An enemy of the combat actor block at the position, facing +y.
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
+    // A hovering flyer with its combat status and life.
+    OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // The number of logged lines holding the text since the start or the last ResetTraces.
