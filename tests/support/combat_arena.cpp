@@ -8,6 +8,7 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/collision/COLcob.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -51,6 +52,8 @@ void CombatArena::SetUp() {
 }
 
 void CombatArena::TearDown() {
+    if (m_grid) GRI_RemoveGrid(m_grid->grid, 0);
+    m_grid.reset();
     m_log.reset();
     enemies.clear();
     ScriptWorld::TearDown();
@@ -77,6 +80,21 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
     enemies.push_back(flyer);
     return flyer;
 }
+
+void CombatArena::MakeGrid() {
+    m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
+    m_grid->grid->f_Height = 1.0f;
+    GRI_tdst_Grid *grids[1] = {m_grid->grid};
+    GRI_tdst_GridList list{grids, 1};
+    GRI_AddWorldGrids(&list);
+    Cell(1, 1) = 0x20;
+    Cell(2, 1) = 0x18;
+    Cell(3, 1) = 16;
+    Cell(4, 1) = 32;
+    Cell(5, 1) = GRI_C_Locked;
+}
+
+uint8_t &CombatArena::Cell(int x, int y) { return m_grid->At(x, y); }
 
 AI_tdst_Instance *CombatArena::Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }
 

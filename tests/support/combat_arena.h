@@ -23,6 +23,7 @@
 #include "HoverFlyerLayout.h"
 #include "VantorLayout.h"
 #include "support/log_capture.h"
+#include "tests/engine/gri_grid_fixture.h"
 #include "support/script_world.h"
 
 class CombatArena : public ScriptWorld {
@@ -38,6 +39,10 @@ protected:
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // The grid: 64 x 64 cells of 1 unit from the origin, all 0 but cells
+    // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
+    void MakeGrid();
+    uint8_t &Cell(int x, int y);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // The number of logged lines holding the text since the start or the last ResetTraces.
@@ -50,5 +55,6 @@ protected:
 
 private:
     std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<MemoryGrid> m_grid;
     size_t m_logStart = 0;
 };
