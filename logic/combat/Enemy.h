@@ -49,3 +49,26 @@ void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32
 // Fills the hurt message the volume sends the actor (id 1, sender the volume).
 void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *message,
                                        OBJ_tdst_GameObject *actor);
+
+// The soldier's procedures the combat library's decisions call.
+// The soldier's own attack test.
+void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_CanBlock(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Asks for a path to the point; out the path index, -1 for none.
+void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
+void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
+void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier);
+void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier);
+// Starts the path step between the two nodes; out its flag word.
+void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
+                              OBJ_tdst_GameObject *to);
+// The soldier's stance change after the attack timer switched it.
+void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
+// True when the object's two busy variables are clear.
+void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *object, int32_t *out);
+// The next navigation node from the node towards the network's goal, none when none.
+void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
+// The strafe request to the combat manager: the point, the weapon owner and the facing.
+void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
+                        const MATH_tdst_Vector *facing);

@@ -423,6 +423,30 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_TestAttackWindow, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_TestAttackWindow", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsTimeScaled, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_IsTimeScaled", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CanBlock, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_CanBlock", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
+    {"Enemy_fn_CheckPathTo", "-1 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, -1, {}, -1},
+// Not built: Enemy_fn_GetBestTargetPosition, until issue 79, the soldier's placement and grid marks. Answers the zero vector.
+    {"Enemy_fn_GetBestTargetPosition", "the zero vector (st_Answer)", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_MarkGridCell, until issue 79, the soldier's placement and grid marks. Does nothing.
+    {"Enemy_fn_MarkGridCell", "nothing", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_StorePlacement, until issue 63, the soldier model. Does nothing.
+    {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
+    {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatActor_fn_bIsAvailable, until issue 62, the combat manager. Answers 0.
+    {"CombatActor_fn_bIsAvailable", "0 (i_Answer)", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
+    {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_SendMessage9345, until issue 62, the combat manager. Records the point.
+    {"fn_SendMessage9345", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -1276,3 +1300,60 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
 void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
+
+void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_TestAttackWindow, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_TestAttackWindow].i_Answer;
+}
+
+void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsTimeScaled, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsTimeScaled].i_Answer;
+}
+
+void Enemy_fn_CanBlock(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanBlock, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanBlock].i_Answer;
+}
+
+void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *point) {
+    AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_CheckPathTo, actor, point);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
+}
+
+void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetBestTargetPosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetBestTargetPosition].st_Answer;
+}
+
+void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_MarkGridCell, actor);
+}
+
+void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StorePlacement, actor);
+}
+
+void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
+}
+
+void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
+}
+
+void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_CombatActor_fn_bIsAvailable, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatActor_fn_bIsAvailable].i_Answer;
+}
+
+void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
+    *out = nullptr;
+}
+
+void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
+                        const MATH_tdst_Vector *) {
+    AIModel_StubRecordVector(AIModel_Stub_fn_SendMessage9345, manager, point, int32_t(owner));
+}

@@ -206,6 +206,18 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage,
     AIModel_Stub_HoverFlyer_fn_Repulse,
     AIModel_Stub_HoverFlyer_fn_LeaveGroup,
+    AIModel_Stub_Enemy_fn_TestAttackWindow,
+    AIModel_Stub_Enemy_fn_IsTimeScaled,
+    AIModel_Stub_Enemy_fn_CanBlock,
+    AIModel_Stub_Enemy_fn_CheckPathTo,
+    AIModel_Stub_Enemy_fn_GetBestTargetPosition,
+    AIModel_Stub_Enemy_fn_MarkGridCell,
+    AIModel_Stub_VellEnemy_fn_StorePlacement,
+    AIModel_Stub_VellMan_fn_StartPathStep,
+    AIModel_Stub_VellEnemy_fn_ChangeStance,
+    AIModel_Stub_CombatActor_fn_bIsAvailable,
+    AIModel_Stub_NetworkRoot_fn_GetNextNode,
+    AIModel_Stub_fn_SendMessage9345,
     AIModel_Stub_Count
 };
 

@@ -13,14 +13,14 @@
 
 namespace {
 
-using M = SlotsActor_Manager;
-constexpr float kPi = 3.14159265f;
+using AM = SlotsActor_Manager;
+constexpr float kPiTurn = 3.14159265f;
 
 class ActorManagerTest : public CombatArena {
 protected:
     AI_tdst_Instance *Mgr() const { return Vars(actorManager); }
     OBJ_tdst_GameObject *Slot(int32_t list, int32_t slot) const {
-        return AIModel_ResolveRef(M::mo_ActiveActors(Mgr(), slot, list));
+        return AIModel_ResolveRef(AM::mo_ActiveActors(Mgr(), slot, list));
     }
     void Add(OBJ_tdst_GameObject *actor, int32_t list = 1) { Actor_Manager_AddActor(actorManager, list, actor); }
     const MATH_tdst_Vector ahead{0.0f, 1.0f, 0.0f};
@@ -30,39 +30,39 @@ TEST_F(ActorManagerTest, ListsStayPackedAndRefuseDuplicatesOverflowAndBadListNum
     OBJ_tdst_GameObject *a = Enemy({1, 0, 0}), *b = Enemy({2, 0, 0}), *c = Enemy({3, 0, 0});
     Add(a);
     Add(a);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 1), 1) << "a duplicate add leaves one entry";
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 1), 1) << "a duplicate add leaves one entry";
     EXPECT_EQ(Traces("The Actor is already in the Actor_Manager"), 1);
     Add(b);
     Add(c);
     Actor_Manager_RemoveActor(actorManager, 1, b);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 1), 2);
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 1), 2);
     EXPECT_EQ(Slot(1, 0), a);
     EXPECT_EQ(Slot(1, 1), c) << "the last entry fills the hole";
-    EXPECT_EQ(M::mo_ActiveActors(Mgr(), 2, 1), 0u);
+    EXPECT_EQ(AM::mo_ActiveActors(Mgr(), 2, 1), 0u);
     Actor_Manager_RemoveActor(actorManager, 1, b);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 1), 2) << "an actor in neither row is ignored";
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 1), 2) << "an actor in neither row is ignored";
 
-    M::mo_InactiveActors(Mgr(), 0, 2) = AIModel_Ref(b);
-    M::mi_InactiveCount(Mgr(), 2) = 1;
+    AM::mo_InactiveActors(Mgr(), 0, 2) = AIModel_Ref(b);
+    AM::mi_InactiveCount(Mgr(), 2) = 1;
     Add(b, 2);
     EXPECT_EQ(Traces("The Actor is already in the Actor_Manager with the inactive actors"), 1);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 2), 0);
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 2), 0);
     Actor_Manager_RemoveActor(actorManager, 2, b);
-    EXPECT_EQ(M::mi_InactiveCount(Mgr(), 2), 0) << "removal empties the inactive row";
+    EXPECT_EQ(AM::mi_InactiveCount(Mgr(), 2), 0) << "removal empties the inactive row";
 
     for (int i = 0; i < Actor_Manager_C_ActiveSlots; ++i) Add(PlacedObject(0, {0, 0, 0}), 0);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 0), 50);
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 0), 50);
     OBJ_tdst_GameObject *late = PlacedObject(0, {0, 0, 0});
     Add(late, 0);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 0), 50) << "the 51st changes nothing";
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 0), 50) << "the 51st changes nothing";
     EXPECT_EQ(Traces("The {Actor_Manager} is FULL. No more actor can be added"), 1);
 
-    const int32_t countBefore = M::mi_ActiveCount(Mgr(), 1);
+    const int32_t countBefore = AM::mi_ActiveCount(Mgr(), 1);
     Add(late, 3);
     Actor_Manager_RemoveActor(actorManager, 3, a);
     EXPECT_EQ(Traces("Type Out of Bound"), 2);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 1), countBefore) << "list 3 touches nothing";
-    EXPECT_EQ(M::mi_StoryFlags(Mgr()), 0);
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 1), countBefore) << "list 3 touches nothing";
+    EXPECT_EQ(AM::mi_StoryFlags(Mgr()), 0);
 }
 
 TEST_F(ActorManagerTest, NearestActorQueries) {
@@ -75,9 +75,9 @@ TEST_F(ActorManagerTest, NearestActorQueries) {
     Actor_Manager_fno_GetNearestActor(actorManager, &out, 1, hero);
     EXPECT_EQ(out, right) << "status 0x44 is skipped in list 1";
 
-    Actor_Manager_fno_GetNearestActorInCone(actorManager, &out, 1, hero, &ahead, kPi / 4, 20.0f);
+    Actor_Manager_fno_GetNearestActorInCone(actorManager, &out, 1, hero, &ahead, kPiTurn / 4, 20.0f);
     EXPECT_EQ(out, far) << "only the one ahead lies in the cone";
-    Actor_Manager_fno_GetNearestActorInCone(actorManager, &out, 1, hero, &ahead, kPi / 4, 8.0f);
+    Actor_Manager_fno_GetNearestActorInCone(actorManager, &out, 1, hero, &ahead, kPiTurn / 4, 8.0f);
     EXPECT_EQ(out, nullptr) << "the maximum distance is strict";
 
     struct Case {
@@ -148,13 +148,13 @@ TEST_F(ActorManagerTest, MultiTargetContexts) {
     };
     for (const Case &c : cases) {
         OBJ_tdst_GameObject *out = hero;
-        Actor_Manager_fno_GetBestActorForMultiTarget(actorManager, &out, 1, hero, nullptr, &ahead, kPi, range,
+        Actor_Manager_fno_GetBestActorForMultiTarget(actorManager, &out, 1, hero, nullptr, &ahead, kPiTurn, range,
                                                      c.context);
         EXPECT_EQ(out, c.want) << c.what;
     }
     EXPECT_EQ(Traces("Unknown MultiAttack Context"), 2);
     OBJ_tdst_GameObject *out = hero;
-    Actor_Manager_fno_GetBestActorForMultiTarget(actorManager, &out, 1, hero, marked, &ahead, kPi, range, 3);
+    Actor_Manager_fno_GetBestActorForMultiTarget(actorManager, &out, 1, hero, marked, &ahead, kPiTurn, range, 3);
     EXPECT_EQ(out, unmarked) << "the excluded actor is never chosen";
     Actor_Manager_fno_GetBestActorForMultiTarget(actorManager, &out, 1, hero, nullptr, &ahead, 0.2f, range, 1);
     EXPECT_EQ(out, nullptr) << "outside the maximum angle";
@@ -162,24 +162,24 @@ TEST_F(ActorManagerTest, MultiTargetContexts) {
 
 TEST_F(ActorManagerTest, StoryFlagsAndTheirSavedWord) {
     EnemyBase_fn_SetFlagBit(actorManager, 33, 1);
-    EXPECT_EQ(M::mi_StoryFlags(Mgr()), 2) << "bit 33 is bit 1";
+    EXPECT_EQ(AM::mi_StoryFlags(Mgr()), 2) << "bit 33 is bit 1";
     int32_t out = 0;
     EnemyBase_fn_bTestFlagBit(actorManager, &out, 1);
     EXPECT_EQ(out, 2) << "the masked bit";
     EnemyBase_fn_SetFlagBit(actorManager, 25, 1);
     EnemyBase_fn_SetFlagBit(actorManager, 1, 0);
-    EXPECT_EQ(M::mi_StoryFlags(Mgr()), 1 << 25);
+    EXPECT_EQ(AM::mi_StoryFlags(Mgr()), 1 << 25);
 
     const uint32_t liveBefore = AI_Factory_LiveCount();
     Actor_Manager_fn_SaveFlags(actorManager);
     EXPECT_EQ(AI_Factory_LiveCount(), liveBefore) << "owner key -1 saves nothing";
-    M::mi_OwnerKey(Mgr()) = 0x4411;
+    AM::mi_OwnerKey(Mgr()) = 0x4411;
     Actor_Manager_fn_RestoreFlags(actorManager);
-    EXPECT_EQ(M::mi_StoryFlags(Mgr()), 1 << 25) << "nothing saved yet: the word stays";
+    EXPECT_EQ(AM::mi_StoryFlags(Mgr()), 1 << 25) << "nothing saved yet: the word stays";
     Actor_Manager_fn_SaveFlags(actorManager);
-    M::mi_StoryFlags(Mgr()) = 0;
+    AM::mi_StoryFlags(Mgr()) = 0;
     Actor_Manager_fn_RestoreFlags(actorManager);
-    EXPECT_EQ(M::mi_StoryFlags(Mgr()), 1 << 25) << "restored under the owner key";
+    EXPECT_EQ(AM::mi_StoryFlags(Mgr()), 1 << 25) << "restored under the owner key";
 }
 
 TEST_F(ActorManagerTest, CompanionTargetRules) {
@@ -246,18 +246,18 @@ TEST_F(ActorManagerTest, RepulsionMovesSoldiersOnlyAndHurtBroadcastCountsWhatItT
 }
 
 TEST_F(ActorManagerTest, StartUpClearsTheRowsAndTellsGlobalState) {
-    M::mo_ActiveActors(Mgr(), 7, 2) = 99;
-    M::mi_ActiveCount(Mgr(), 1) = 3;
+    AM::mo_ActiveActors(Mgr(), 7, 2) = 99;
+    AM::mi_ActiveCount(Mgr(), 1) = 3;
     AI_tdst_Function *init = BindFunction(Actor_Manager_C_InitKey, Actor_Manager_InitTrack);
     Vars(actorManager)->apst_TrackFunction[0] = init;
     Pass();
-    EXPECT_EQ(M::mo_ActiveActors(Mgr(), 7, 2), 0u);
-    EXPECT_EQ(M::mi_ActiveCount(Mgr(), 1), 3) << "the counts keep their values";
+    EXPECT_EQ(AM::mo_ActiveActors(Mgr(), 7, 2), 0u);
+    EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 1), 3) << "the counts keep their values";
     EXPECT_EQ(SlotsGlobalState::mi_ActorManager(Vars(globalState)), 1);
     EXPECT_EQ(Traces("Actor_Manager->Init"), 0);
 
     Enemy_fn_UpdateAttackHistory(actorManager, 0, hero);
-    EXPECT_EQ(AIModel_ResolveRef(M::mo_AttackHistory(Mgr(), 0)), hero);
+    EXPECT_EQ(AIModel_ResolveRef(AM::mo_AttackHistory(Mgr(), 0)), hero);
     Enemy_fn_UpdateAttackHistory(actorManager, 3, hero);
     EXPECT_EQ(Traces("Type Out of Bound"), 1);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using S = SlotsCombatActor;
+using CA = SlotsCombatActor;
 using namespace CombatActor;
 
 class CombatActorTest : public CombatArena {
@@ -25,7 +25,7 @@ protected:
     }
     void List(std::initializer_list<int32_t> actions) {
         int32_t i = 0;
-        for (int32_t a : actions) S::ai_ListedActions(vars, i++) = a;
+        for (int32_t a : actions) CA::ai_ListedActions(vars, i++) = a;
     }
     OBJ_tdst_GameObject *enemy = nullptr;
     AI_tdst_Instance *vars = nullptr;
@@ -43,14 +43,14 @@ TEST_F(CombatActorTest, SetActionStandsInForAMissingCinematicActionAndAddsTheSta
         {0, 0, 0x10000 | 130, 16, "only the low 16 bits name 130"},
     };
     for (const Case &c : cases) {
-        S::mi_CinematicAction(vars) = c.cinematic;
-        S::mi_AltStance(vars) = c.stance;
+        CA::mi_CinematicAction(vars) = c.cinematic;
+        CA::mi_AltStance(vars) = c.stance;
         fn_SetAction(enemy, c.asked);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), c.played) << c.what;
     }
     EXPECT_EQ(Traces("AI Error: trying to setup a cinematic action who's not existing"), 3);
     EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_TakeActionFlag1")->ul_Calls, 5u) << "every change passes the flag test on";
-    EXPECT_EQ(S::mi_CurrentAction(vars), 16) << "the measure follows the new action";
+    EXPECT_EQ(CA::mi_CurrentAction(vars), 16) << "the measure follows the new action";
 }
 
 TEST_F(CombatActorTest, SetActionTracesInvalidNumbersAndGoesOn) {
@@ -65,11 +65,11 @@ TEST_F(CombatActorTest, SetActionTracesInvalidNumbersAndGoesOn) {
 TEST_F(CombatActorTest, RegisteredActionsHoldTwoHundredTwenty) {
     for (int32_t i = 0; i < C_MaxRegisteredActions; ++i) fn_RegisterAction(enemy, (i << 16) | (i + 1));
     EXPECT_EQ(Traces("Array is full"), 0);
-    const int32_t sentinel = S::mi_BehaviourFlags(vars);
+    const int32_t sentinel = CA::mi_BehaviourFlags(vars);
     fn_RegisterAction(enemy, 0x7777);
     EXPECT_EQ(Traces("Array is full"), 1);
-    EXPECT_EQ(S::mi_RegisteredCount(vars), C_MaxRegisteredActions);
-    EXPECT_EQ(S::mi_BehaviourFlags(vars), sentinel);
+    EXPECT_EQ(CA::mi_RegisteredCount(vars), C_MaxRegisteredActions);
+    EXPECT_EQ(CA::mi_BehaviourFlags(vars), sentinel);
 
     int32_t out = 0;
     fni_GetRegisteredAction(enemy, &out, 0x50000 | 6);
@@ -81,10 +81,10 @@ TEST_F(CombatActorTest, RegisteredActionsHoldTwoHundredTwenty) {
 
 TEST_F(CombatActorTest, ListedActionQueriesFollowTheStance) {
     List({25, 40, 0, 0, 0, 0, 0, 0, 0, 0});
-    S::ai_ListedActionValue(vars, 0) = 7;
-    S::ai_ListedActionData(vars, 1) = 9;
-    S::ai_ListedActionCount(vars, 0) = 3;
-    S::ai_AllowedActions(vars, 2) = 12;
+    CA::ai_ListedActionValue(vars, 0) = 7;
+    CA::ai_ListedActionData(vars, 1) = 9;
+    CA::ai_ListedActionCount(vars, 0) = 3;
+    CA::ai_AllowedActions(vars, 2) = 12;
     struct Case {
         void (*query)(OBJ_tdst_GameObject *, int32_t *, int32_t);
         int32_t stance, action, expected;
@@ -108,7 +108,7 @@ TEST_F(CombatActorTest, ListedActionQueriesFollowTheStance) {
         {fni_IsOneOfFiveActions, 0, 47, 0, "47"},
     };
     for (const Case &c : cases) {
-        S::mi_AltStance(vars) = c.stance;
+        CA::mi_AltStance(vars) = c.stance;
         int32_t out = -99;
         c.query(enemy, &out, c.action);
         EXPECT_EQ(out, c.expected) << c.what;
@@ -120,10 +120,10 @@ TEST_F(CombatActorTest, AttackChecksTraceOnlyForListedActions) {
     fn_CheckAttackAction(enemy, 26);
     fn_CheckListedAction(enemy, 26);
     EXPECT_EQ(Traces("Attack Wanted in a BAD behavior"), 0);
-    S::mo_Target(vars) = AIModel_Ref(hero);
+    CA::mo_Target(vars) = AIModel_Ref(hero);
     fn_CheckAttackAction(enemy, 25);
     EXPECT_EQ(Traces("Attack Wanted in a BAD behavior"), 0) << "a listed attack with a target";
-    S::mo_Target(vars) = 0;
+    CA::mo_Target(vars) = 0;
     fn_CheckAttackAction(enemy, 25);
     fn_CheckListedAction(enemy, 25);
     EXPECT_EQ(Traces("Attack Wanted in a BAD behavior"), 2);
@@ -133,25 +133,25 @@ TEST_F(CombatActorTest, AnimationRateStepsAtMostFiftyPerSecondAndStopsAtTheLimit
     fn_SetAction(enemy, 3);
     const float rate = AI_EvalFunc_ANIPlayerRateGet_C(enemy, 0);
     ASSERT_GT(rate, 0.0f);
-    EXPECT_FLOAT_EQ(S::mf_RefAnimRate(vars), rate) << "the first measure takes the player's rate";
-    S::mf_MaxAnimRatio(vars) = 3.0f;
-    S::mf_SpeedFactor(vars) = 100.0f; // a target far beyond the limit
+    EXPECT_FLOAT_EQ(CA::mf_RefAnimRate(vars), rate) << "the first measure takes the player's rate";
+    CA::mf_MaxAnimRatio(vars) = 3.0f;
+    CA::mf_SpeedFactor(vars) = 100.0f; // a target far beyond the limit
     RealStep = 0.01f;
     Frame(); // the frame's step
     fn_UpdateAnimRate(enemy);
-    EXPECT_NEAR(S::mf_AnimRate(vars), rate + 0.5f, 1e-4f) << "50 x 0.01 in one frame";
+    EXPECT_NEAR(CA::mf_AnimRate(vars), rate + 0.5f, 1e-4f) << "50 x 0.01 in one frame";
     for (int i = 0; i < 400; ++i) fn_UpdateAnimRate(enemy);
-    EXPECT_FLOAT_EQ(S::mf_AnimRate(vars), rate * 3.0f) << "cut at the reference rate times the ratio";
+    EXPECT_FLOAT_EQ(CA::mf_AnimRate(vars), rate * 3.0f) << "cut at the reference rate times the ratio";
     EXPECT_FLOAT_EQ(AI_EvalFunc_ANIPlayerRateGet_C(enemy, 0), rate * 3.0f);
     EXPECT_GE(Traces("Invalid Anim Frequency Processing"), 1);
 
-    S::mf_SpeedFactor(vars) = 1.0f;
+    CA::mf_SpeedFactor(vars) = 1.0f;
     fn_UpdateAnimRate(enemy);
-    EXPECT_NEAR(S::mf_AnimRate(vars), rate * 3.0f - 0.5f, 1e-4f) << "back down at the same pace";
-    const float before = S::mf_AnimRate(vars);
+    EXPECT_NEAR(CA::mf_AnimRate(vars), rate * 3.0f - 0.5f, 1e-4f) << "back down at the same pace";
+    const float before = CA::mf_AnimRate(vars);
     SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
     fn_UpdateAnimRate(enemy);
-    EXPECT_EQ(S::mf_AnimRate(vars), before) << "nothing while a cinematic runs";
+    EXPECT_EQ(CA::mf_AnimRate(vars), before) << "nothing while a cinematic runs";
 }
 
 TEST_F(CombatActorTest, StateWordFollowsTheComboTable) {
@@ -169,10 +169,10 @@ TEST_F(CombatActorTest, StateWordFollowsTheComboTable) {
     for (const Step &s : steps) {
         Frame();
         VellEnemy_fn_UpdateStateFlags(enemy, s.event);
-        EXPECT_EQ(uint32_t(S::mi_ComboState(vars)), s.state) << std::hex << "event 0x" << s.event;
-        EXPECT_EQ(S::mf_StateWordTime(vars), AI_EvalFunc_TIMEGet_C());
+        EXPECT_EQ(uint32_t(CA::mi_ComboState(vars)), s.state) << std::hex << "event 0x" << s.event;
+        EXPECT_EQ(CA::mf_StateWordTime(vars), AI_EvalFunc_TIMEGet_C());
     }
-    S::mi_ComboState(vars) = int32_t(0xa0080000u);
+    CA::mi_ComboState(vars) = int32_t(0xa0080000u);
     int32_t out = 0;
     VellEnemy_fn_bTestStateFlags(enemy, &out, 0x20080000u);
     EXPECT_EQ(out, 1);
@@ -184,108 +184,108 @@ TEST_F(CombatActorTest, VectorHistoriesKeepFiveAndTheirAverage) {
     const MATH_tdst_Vector start{1.0f, 0.0f, 2.0f};
     fn_ResetVectorA(enemy, &start);
     fn_ResetVectorB(enemy, &start);
-    EXPECT_FLOAT_EQ(S::mv_VectorAAverage(vars).z, 2.0f) << "the reset keeps the vector whole";
+    EXPECT_FLOAT_EQ(CA::mv_VectorAAverage(vars).z, 2.0f) << "the reset keeps the vector whole";
     for (int i = 1; i <= 6; ++i) {
         const MATH_tdst_Vector v{float(10 * i), 0.0f, 5.0f};
         fn_PushVectorA(enemy, &v);
         fn_PushVectorB(enemy, &v);
     }
     // The newest five: 20, 30, 40, 50, 60.
-    EXPECT_FLOAT_EQ(S::mv_VectorAAverage(vars).x, 40.0f);
-    EXPECT_FLOAT_EQ(S::mv_VectorAAverage(vars).z, 0.0f) << "the first history drops the height";
-    EXPECT_FLOAT_EQ(S::mf_VectorAAverageLength(vars), 40.0f);
+    EXPECT_FLOAT_EQ(CA::mv_VectorAAverage(vars).x, 40.0f);
+    EXPECT_FLOAT_EQ(CA::mv_VectorAAverage(vars).z, 0.0f) << "the first history drops the height";
+    EXPECT_FLOAT_EQ(CA::mf_VectorAAverageLength(vars), 40.0f);
     MATH_tdst_Vector b{};
     fn_GetVectorB(enemy, &b);
     EXPECT_FLOAT_EQ(b.x, 40.0f);
     EXPECT_FLOAT_EQ(b.z, 5.0f) << "the second keeps it";
-    EXPECT_FLOAT_EQ(S::av_VectorB(vars, 0).x, 60.0f) << "the newest first";
+    EXPECT_FLOAT_EQ(CA::av_VectorB(vars, 0).x, 60.0f) << "the newest first";
 }
 
 TEST_F(CombatActorTest, GaugesAndHitCounters) {
-    S::mf_GaugeBase(vars) = 4.0f;
-    S::mf_GaugeBonus(vars) = -6.0f;
+    CA::mf_GaugeBase(vars) = 4.0f;
+    CA::mf_GaugeBonus(vars) = -6.0f;
     fn_SetGaugeRate(enemy);
-    EXPECT_EQ(S::mf_GaugeRate(vars), 0.0f) << "never below 0";
-    S::mf_GaugeBonus(vars) = 2.0f;
+    EXPECT_EQ(CA::mf_GaugeRate(vars), 0.0f) << "never below 0";
+    CA::mf_GaugeBonus(vars) = 2.0f;
     fn_SetGaugeRate(enemy);
     fn_StepGauge(enemy);
     fn_StepGauge(enemy);
-    EXPECT_EQ(S::mf_Gauge(vars), 12.0f);
-    S::mf_Gauge2Base(vars) = 1.5f;
-    S::mf_ZoneGaugeBonus(vars) = 1.0f;
+    EXPECT_EQ(CA::mf_Gauge(vars), 12.0f);
+    CA::mf_Gauge2Base(vars) = 1.5f;
+    CA::mf_ZoneGaugeBonus(vars) = 1.0f;
     fn_SetGauge2Rate(enemy);
     fn_StepGauge2(enemy);
-    EXPECT_EQ(S::mf_Gauge2(vars), 2.5f);
-    S::mf_GaugeStepTime(vars) = 10.0f;
-    S::mf_GaugePeriod(vars) = 3.0f;
+    EXPECT_EQ(CA::mf_Gauge2(vars), 2.5f);
+    CA::mf_GaugeStepTime(vars) = 10.0f;
+    CA::mf_GaugePeriod(vars) = 3.0f;
     fn_SubGaugePeriod(enemy);
-    EXPECT_EQ(S::mf_GaugeStepTime(vars), 7.0f);
+    EXPECT_EQ(CA::mf_GaugeStepTime(vars), 7.0f);
 
     struct Case {
         int32_t kind, a, b, c;
     } cases[] = {{5, 1, 1, 1}, {0, 0, 2, 2}, {1, 1, 0, 3}, {2, 2, 1, 0}};
     for (const Case &k : cases) {
         fn_CountHits(enemy, k.kind);
-        EXPECT_EQ(S::ai_HitCounters(vars, 0), k.a) << "kind " << k.kind;
-        EXPECT_EQ(S::ai_HitCounters(vars, 1), k.b) << "kind " << k.kind;
-        EXPECT_EQ(S::ai_HitCounters(vars, 2), k.c) << "kind " << k.kind;
+        EXPECT_EQ(CA::ai_HitCounters(vars, 0), k.a) << "kind " << k.kind;
+        EXPECT_EQ(CA::ai_HitCounters(vars, 1), k.b) << "kind " << k.kind;
+        EXPECT_EQ(CA::ai_HitCounters(vars, 2), k.c) << "kind " << k.kind;
     }
 }
 
 TEST_F(CombatActorTest, AttackHistoryStoresElevenAndTracesPastTen) {
     fn_ClearAttackHistory(enemy);
     fn_PushAttackHistory(enemy, 0);
-    EXPECT_EQ(S::mi_AttackHistoryCount(vars), 0) << "0 does nothing";
+    EXPECT_EQ(CA::mi_AttackHistoryCount(vars), 0) << "0 does nothing";
     for (int32_t i = 1; i <= 10; ++i) fn_PushAttackHistory(enemy, i);
     EXPECT_EQ(Traces("Attack History array is Too Small"), 0);
     fn_PushAttackHistory(enemy, 11);
-    EXPECT_EQ(S::ai_AttackHistory(vars, 0, 10), 11);
+    EXPECT_EQ(CA::ai_AttackHistory(vars, 0, 10), 11);
     EXPECT_EQ(Traces("Attack History array is Too Small"), 1) << "the count passed 10";
     fn_PushAttackHistory(enemy, 12);
     EXPECT_EQ(Traces("Attack History array is Too Small"), 2) << "no entry free";
-    EXPECT_EQ(S::mi_AttackHistoryCount(vars), 11);
+    EXPECT_EQ(CA::mi_AttackHistoryCount(vars), 11);
     fn_ClearAttackHistory(enemy);
-    EXPECT_EQ(S::ai_AttackHistory(vars, 0, 0), -1);
-    EXPECT_EQ(S::ai_AttackHistory(vars, 1, 0), 0);
+    EXPECT_EQ(CA::ai_AttackHistory(vars, 0, 0), -1);
+    EXPECT_EQ(CA::ai_AttackHistory(vars, 1, 0), 0);
 }
 
 TEST_F(CombatActorTest, TimersModeAndSmallWords) {
     Seed(1);
     float delay = 0.0f;
     for (int stance = 0; stance < 2; ++stance) {
-        S::mi_AltStance(vars) = stance;
+        CA::mi_AltStance(vars) = stance;
         for (int i = 0; i < 20; ++i) {
             fn_RandomAttackDelay(enemy, &delay);
             EXPECT_GE(delay, stance ? 25.0f : 35.0f);
             EXPECT_LE(delay, stance ? 40.0f : 60.0f);
         }
     }
-    S::mi_AttackTimerEnabled(vars) = 0;
-    S::mf_AttackDecisionTime(vars) = -1.0f;
+    CA::mi_AttackTimerEnabled(vars) = 0;
+    CA::mf_AttackDecisionTime(vars) = -1.0f;
     fn_StampAttackTime(enemy);
-    EXPECT_EQ(S::mf_AttackDecisionTime(vars), -1.0f);
-    S::mi_AttackTimerEnabled(vars) = 1;
+    EXPECT_EQ(CA::mf_AttackDecisionTime(vars), -1.0f);
+    CA::mi_AttackTimerEnabled(vars) = 1;
     fn_StampAttackTime(enemy);
-    EXPECT_EQ(S::mf_AttackDecisionTime(vars), AI_EvalFunc_TIMEGet_C());
+    EXPECT_EQ(CA::mf_AttackDecisionTime(vars), AI_EvalFunc_TIMEGet_C());
 
-    S::mi_Busy(vars) = 1;
+    CA::mi_Busy(vars) = 1;
     VellEnemy_fn_EnterMode2(enemy);
-    EXPECT_EQ(S::mi_Mode(vars), 0) << "a busy actor stays";
-    S::mi_Busy(vars) = 0;
+    EXPECT_EQ(CA::mi_Mode(vars), 0) << "a busy actor stays";
+    CA::mi_Busy(vars) = 0;
     VellEnemy_fn_EnterMode2(enemy);
-    EXPECT_EQ(S::mi_Mode(vars), 2);
-    EXPECT_EQ(S::mi_Mode2Entered(vars), 1);
+    EXPECT_EQ(CA::mi_Mode(vars), 2);
+    EXPECT_EQ(CA::mi_Mode2Entered(vars), 1);
     EXPECT_EQ(AIModel_FindStub("Enemy_fn_ResetPelvisChannels")->ul_Calls, 1u);
 
-    S::mf_AttackDelay(vars) = 3.0f;
+    CA::mf_AttackDelay(vars) = 3.0f;
     VellEnemy_fn_ClearVar28(enemy);
-    EXPECT_EQ(S::mf_AttackDelay(vars), 0.0f);
-    S::i32(vars, 23) = 77;
+    EXPECT_EQ(CA::mf_AttackDelay(vars), 0.0f);
+    CA::i32(vars, 23) = 77;
     int32_t word = 0;
     fn_GetWord23(enemy, &word);
     EXPECT_EQ(word, 77);
     Morrak_Boss_fn_RestartBehavior(enemy);
-    EXPECT_EQ(S::mi_BossBehaviourStep(vars), 1);
+    EXPECT_EQ(CA::mi_BossBehaviourStep(vars), 1);
 }
 
 } // namespace

@@ -18,8 +18,8 @@
 
 namespace {
 
-using C = SlotsCombatMgr;
-using F = SlotsHoverFlyer;
+using CM = SlotsCombatMgr;
+using HF = SlotsHoverFlyer;
 
 class CombatManagerTest : public CombatArena {
 protected:
@@ -57,7 +57,7 @@ TEST_F(CombatManagerTest, AccessorsReadTheManagersWords) {
     const MATH_tdst_Vector near{0, 14.9f, 0}, far{0, 15.0f, 0};
     CombatManager_fn_bIsHeroNearPoint(combatManager, &out, &near);
     EXPECT_EQ(out, 0) << "no fight on";
-    C::mi_FightState(Mgr()) = 3;
+    CM::mi_FightState(Mgr()) = 3;
     CombatManager_fn_GetState(combatManager, &out);
     EXPECT_EQ(out, 3);
     CombatManager_fn_bIsHeroNearPoint(combatManager, &out, &near);
@@ -92,7 +92,7 @@ TEST_F(CombatManagerTest, LifeAndSideByModel) {
         {stranger, 0.0f, 0, 0, "an unknown model"},
     };
     for (const Case &c : cases) {
-        F::mf_Param19(Vars(flyer)) = c.flyerLife;
+        HF::mf_Param19(Vars(flyer)) = c.flyerLife;
         EXPECT_EQ(Life(c.actor), c.life) << c.what;
         EXPECT_EQ(EnemyLife(c.actor), c.enemyLife) << c.what;
     }
@@ -123,7 +123,7 @@ TEST_F(CombatManagerTest, StatusAndInteractionsNeedAnActorRunningAi) {
     EXPECT_EQ(out, 0) << "an actor that does not run AI";
     ActorModel_fn_Dispatch3(combatManager, &out, Ref(flyer), C_ActorInteraction_Retrieve_Request, 0);
     EXPECT_EQ(out, 0);
-    EXPECT_EQ(F::mi_PerchBlocked(Vars(flyer)), 0) << "nothing performed";
+    EXPECT_EQ(HF::mi_PerchBlocked(Vars(flyer)), 0) << "nothing performed";
 
     ActorModel_fn_Dispatch3(combatManager, &out, 1, C_ActorInteraction_Counter, 0);
     EXPECT_EQ(out, 0);
@@ -178,17 +178,17 @@ TEST_F(CombatManagerTest, HoverFlyerInteractionTable) {
         SCOPED_TRACE(c.type);
         ResetTraces();
         Vars(flyer)->apst_TrackFunction[2] = nullptr;
-        F::mi_AttackMode(Vars(flyer)) = c.state;
+        HF::mi_AttackMode(Vars(flyer)) = c.state;
         int32_t out = -1;
         ActorModel_fn_Dispatch3(combatManager, &out, Ref(flyer), c.type, 0);
         EXPECT_EQ(out, c.result);
-        EXPECT_EQ(F::mi_PerchBlocked(Vars(flyer)), c.perch);
+        EXPECT_EQ(HF::mi_PerchBlocked(Vars(flyer)), c.perch);
         EXPECT_EQ(Vars(flyer)->apst_TrackFunction[2], c.track2);
         if (c.trace) {
             EXPECT_EQ(Traces(c.trace), 1);
         }
         if (c.track2 == retrieve || c.track2 == standing) {
-            EXPECT_EQ(F::mi_AttackMode(Vars(flyer)), 4) << "carried off";
+            EXPECT_EQ(HF::mi_AttackMode(Vars(flyer)), 4) << "carried off";
         }
     }
     int32_t out = -1;
@@ -201,11 +201,11 @@ class AttackerSlots : public CombatManagerTest {
 protected:
     void SetUp() override {
         CombatManagerTest::SetUp();
-        C::mt_Targets(Mgr(), 0) = Ref(hero);
-        C::mt_Targets(Mgr(), 1) = Ref(companion);
-        for (int t = 0; t < 2; ++t) C::mt_RingSlotCount(Mgr(), 0, t) = 5;
+        CM::mt_Targets(Mgr(), 0) = Ref(hero);
+        CM::mt_Targets(Mgr(), 1) = Ref(companion);
+        for (int t = 0; t < 2; ++t) CM::mt_RingSlotCount(Mgr(), 0, t) = 5;
     }
-    uint32_t &Slot(int target, int slot) const { return C::mt_Attackers(Mgr(), slot, 0, target); }
+    uint32_t &Slot(int target, int slot) const { return CM::mt_Attackers(Mgr(), slot, 0, target); }
 };
 
 TEST_F(AttackerSlots, FindTargetCountNearAndFreeSlots) {
@@ -222,12 +222,12 @@ TEST_F(AttackerSlots, FindTargetCountNearAndFreeSlots) {
     Slot(0, 0) = Ref(atFour);
     Slot(0, 1) = Ref(beyond);
     Slot(0, 2) = Ref(marker);
-    C::mo_BlockedSlotMarker(Mgr()) = Ref(marker);
+    CM::mo_BlockedSlotMarker(Mgr()) = Ref(marker);
     CombatMgr_fn_iCountAttackersNear(combatManager, &out, 1);
     EXPECT_EQ(out, 1) << "exactly 4.0 is near; the marker never counts";
     CombatMgr_fn_iCountSlotsFreeFor(combatManager, &out, 1, Ref(beyond));
     EXPECT_EQ(out, 3) << "two free and its own";
-    C::mt_RingSlotCount(Mgr(), 0, 0) = 2;
+    CM::mt_RingSlotCount(Mgr(), 0, 0) = 2;
     CombatMgr_fn_iCountSlotsFreeFor(combatManager, &out, 1, Ref(beyond));
     EXPECT_EQ(out, 1) << "the walk stops at the slots in use";
     CombatMgr_fn_iCountAttackersNear(combatManager, &out, Ref(atFour));
@@ -235,7 +235,7 @@ TEST_F(AttackerSlots, FindTargetCountNearAndFreeSlots) {
 
     CombatMgr_fn_CountAttack(combatManager, Ref(beyond), 1);
     CombatMgr_fn_CountAttack(combatManager, Ref(beyond), 1);
-    EXPECT_EQ(C::mt_AttackCount(Mgr(), 1, 0, 0), 2);
+    EXPECT_EQ(CM::mt_AttackCount(Mgr(), 1, 0, 0), 2);
 }
 
 TEST_F(AttackerSlots, RemovingAnAttackerClearsEverySlotAndResetsTheSelectionOnce) {
@@ -245,24 +245,24 @@ TEST_F(AttackerSlots, RemovingAnAttackerClearsEverySlotAndResetsTheSelectionOnce
         for (int s = 0; s < 5; ++s) Slot(t, s) = Ref(other);
     Slot(0, 1) = Ref(a);
     Slot(1, 4) = Ref(a);
-    C::mt_SlotFlag(Mgr(), 1, 0, 0) = 1;
-    C::mt_SlotFlagTime(Mgr(), 4, 0, 1) = 2.0f;
-    C::mt_AttackCount(Mgr(), 4, 0, 1) = 3;
+    CM::mt_SlotFlag(Mgr(), 1, 0, 0) = 1;
+    CM::mt_SlotFlagTime(Mgr(), 4, 0, 1) = 2.0f;
+    CM::mt_AttackCount(Mgr(), 4, 0, 1) = 3;
     CombatMgr_fn_RemoveAttacker(combatManager, Ref(a));
     EXPECT_EQ(Slot(0, 1), 0u);
     EXPECT_EQ(Slot(1, 4), 0u);
-    EXPECT_EQ(C::mt_SlotFlag(Mgr(), 1, 0, 0), 0);
-    EXPECT_EQ(C::mt_SlotFlagTime(Mgr(), 4, 0, 1), 0.0f);
-    EXPECT_EQ(C::mt_AttackCount(Mgr(), 4, 0, 1), 0);
+    EXPECT_EQ(CM::mt_SlotFlag(Mgr(), 1, 0, 0), 0);
+    EXPECT_EQ(CM::mt_SlotFlagTime(Mgr(), 4, 0, 1), 0.0f);
+    EXPECT_EQ(CM::mt_AttackCount(Mgr(), 4, 0, 1), 0);
     EXPECT_EQ(Slot(0, 0), Ref(other));
     EXPECT_EQ(reset.ul_Calls, 1u) << "once for both targets";
     CombatMgr_fn_RemoveAttacker(combatManager, Ref(a));
     EXPECT_EQ(reset.ul_Calls, 1u) << "nothing held: no reset";
 
-    C::mt_AttackCount(Mgr(), 1, 0, 0) = 5;
+    CM::mt_AttackCount(Mgr(), 1, 0, 0) = 5;
     CombatMgr_fn_RemoveAttacker(combatManager, 0);
     EXPECT_EQ(Traces("Invalid Actor"), 1);
-    EXPECT_EQ(C::mt_AttackCount(Mgr(), 1, 0, 0), 0) << "actor 0 clears the free slots";
+    EXPECT_EQ(CM::mt_AttackCount(Mgr(), 1, 0, 0), 0) << "actor 0 clears the free slots";
     EXPECT_EQ(reset.ul_Calls, 2u);
 }
 
@@ -270,7 +270,7 @@ TEST_F(AttackerSlots, MessagesToAttackersAndActors) {
     OBJ_tdst_GameObject *a = Enemy({0, 2, 0}), *b = Enemy({0, 3, 0});
     Slot(0, 0) = Ref(a);
     Slot(0, 3) = Ref(b);
-    C::mt_RingSlotCount(Mgr(), 0, 0) = 3;
+    CM::mt_RingSlotCount(Mgr(), 0, 0) = 3;
     AI_tdst_Message m{};
     m.i_Id = 77;
     CombatMgr_fn_SendToAttackers(combatManager, 0, &m);
@@ -278,7 +278,7 @@ TEST_F(AttackerSlots, MessagesToAttackersAndActors) {
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(a), 1);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(b), 0) << "beyond the slots in use";
 
-    C::mt_Actors(Mgr(), 4) = Ref(b);
+    CM::mt_Actors(Mgr(), 4) = Ref(b);
     CombatMgr_fn_NotifyActors(combatManager, 12, 1, 34);
     ASSERT_EQ(AI_EvalFunc_MSGCount_C(b), 1);
     const AI_tdst_Message last = *AI_EvalFunc_MSGGetLast_C(b); // taken off the list
@@ -290,7 +290,7 @@ TEST_F(AttackerSlots, MessagesToAttackersAndActors) {
     EXPECT_EQ(Traces("AI Error: Notification NOT supported"), 1);
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(b), 0) << "kind 2 sends nothing";
 
-    C::mt_Actors(Mgr(), 5) = Ref(Flyer({0, 9, 0}));
+    CM::mt_Actors(Mgr(), 5) = Ref(Flyer({0, 9, 0}));
     CombatMgr_fn_SetActorGridMarks(combatManager, 1, 1);
     CombatMgr_fn_SetActorGridMarks(combatManager, 1, 0);
     CombatMgr_fn_SetActorGridMarks(combatManager, 2, 1);
@@ -298,7 +298,7 @@ TEST_F(AttackerSlots, MessagesToAttackersAndActors) {
     EXPECT_EQ(AIModel_FindStub("Enemy_fn_RestoreGridCell")->pst_LastObject, b);
 
     int32_t id = 0;
-    C::mt_RingCapacity(Mgr(), 0) = 5;
+    CM::mt_RingCapacity(Mgr(), 0) = 5;
     CombatMgr_fn_iGetSlotDebugId(combatManager, &id, 1, 3, 1);
     EXPECT_EQ(id, 1 * 2 + 3 * 5 + 1);
     CombatMgr_fn_DebugShowRing(combatManager, 0, 0, 4);
@@ -309,10 +309,10 @@ TEST_F(AttackerSlots, TargetGridMark) {
     const MATH_tdst_Vector none{};
     hero->ul_ControlFlags |= 0x40000;
     CombatMgr_fn_UpdateTargetGridMark(combatManager, 0);
-    EXPECT_EQ(C::mi_TargetCellValue(Mgr(), 0), 32) << "no grid gives 32 and writes nothing";
-    C::mt_TargetMarkPos(Mgr(), 0) = {1, 1, 0};
+    EXPECT_EQ(CM::mi_TargetCellValue(Mgr(), 0), 32) << "no grid gives 32 and writes nothing";
+    CM::mt_TargetMarkPos(Mgr(), 0) = {1, 1, 0};
     CombatMgr_fn_UpdateTargetGridMark(combatManager, 0);
-    EXPECT_TRUE(AIModel_VecEqual(&C::mt_TargetMarkPos(Mgr(), 0), &none)) << "no grid clears the mark";
+    EXPECT_TRUE(AIModel_VecEqual(&CM::mt_TargetMarkPos(Mgr(), 0), &none)) << "no grid clears the mark";
 
     MakeGrid();
     struct Step {
@@ -330,10 +330,10 @@ TEST_F(AttackerSlots, TargetGridMark) {
     for (const Step &s : steps) {
         Place(hero, {s.x, s.y, 0.0f});
         CombatMgr_fn_UpdateTargetGridMark(combatManager, 0);
-        EXPECT_EQ(C::mi_TargetCellValue(Mgr(), 0), s.value) << s.what;
+        EXPECT_EQ(CM::mi_TargetCellValue(Mgr(), 0), s.value) << s.what;
         for (int x = 1; x <= 4; ++x) EXPECT_EQ(Cell(x, 1) & 0x3f, s.cells[x - 1]) << s.what << ", cell " << x;
     }
-    EXPECT_TRUE(AIModel_VecEqual(&C::mt_TargetMarkPos(Mgr(), 0), &none));
+    EXPECT_TRUE(AIModel_VecEqual(&CM::mt_TargetMarkPos(Mgr(), 0), &none));
 }
 
 class AttackTimers : public AttackerSlots {};
@@ -342,17 +342,17 @@ TEST_F(AttackTimers, StampsExpireByTargetAndSlotFlagsDropAfterASecond) {
     RealStep = 0.01f;
     for (int i = 0; i < 1000; ++i) Frame(); // 10 s of game time
     const float now = AI_EvalFunc_TIMEGet_C();
-    C::mf_AttackWindow(Mgr()) = 2.0f;
-    C::mt_AttackLimit(Mgr(), 0) = 4;
-    C::mt_AttackLimit(Mgr(), 1) = 1;
-    for (int k = 0; k < 4; ++k) C::mt_AttackStamps(Mgr(), 0, k) = now;
+    CM::mf_AttackWindow(Mgr()) = 2.0f;
+    CM::mt_AttackLimit(Mgr(), 0) = 4;
+    CM::mt_AttackLimit(Mgr(), 1) = 1;
+    for (int k = 0; k < 4; ++k) CM::mt_AttackStamps(Mgr(), 0, k) = now;
     CombatMgr_fn_ExpireAttackTimers(combatManager);
-    EXPECT_EQ(C::mt_MayAttack(Mgr(), 0), 0) << "four stamps with limit 4";
-    EXPECT_EQ(C::mt_MayAttack(Mgr(), 1), 1) << "target 1 counts its own stamps only";
-    C::mt_AttackStamps(Mgr(), 0, 2) = now - 2.0f;
+    EXPECT_EQ(CM::mt_MayAttack(Mgr(), 0), 0) << "four stamps with limit 4";
+    EXPECT_EQ(CM::mt_MayAttack(Mgr(), 1), 1) << "target 1 counts its own stamps only";
+    CM::mt_AttackStamps(Mgr(), 0, 2) = now - 2.0f;
     CombatMgr_fn_ExpireAttackTimers(combatManager);
-    EXPECT_EQ(C::mt_AttackStamps(Mgr(), 0, 2), 0.0f) << "freed";
-    EXPECT_EQ(C::mt_MayAttack(Mgr(), 0), 1) << "on the same upkeep";
+    EXPECT_EQ(CM::mt_AttackStamps(Mgr(), 0, 2), 0.0f) << "freed";
+    EXPECT_EQ(CM::mt_MayAttack(Mgr(), 0), 1) << "on the same upkeep";
 
     OBJ_tdst_GameObject *a = Enemy({0, 2, 0}), *idle = Enemy({0, 3, 0});
     idle->ul_ControlFlags &= ~0x40000u;
@@ -369,14 +369,14 @@ TEST_F(AttackTimers, StampsExpireByTargetAndSlotFlagsDropAfterASecond) {
     };
     for (int s = 0; s < 4; ++s) {
         Slot(1, s) = Ref(flags[s].attacker);
-        C::mt_SlotFlag(Mgr(), s, 0, 1) = 1;
-        C::mt_SlotFlagTime(Mgr(), s, 0, 1) = flags[s].raised;
+        CM::mt_SlotFlag(Mgr(), s, 0, 1) = 1;
+        CM::mt_SlotFlagTime(Mgr(), s, 0, 1) = flags[s].raised;
     }
-    C::mt_RingSlotCount(Mgr(), 0, 1) = 0; // all five slots are walked all the same
+    CM::mt_RingSlotCount(Mgr(), 0, 1) = 0; // all five slots are walked all the same
     CombatMgr_fn_ExpireAttackTimers(combatManager);
     for (int s = 0; s < 4; ++s) {
-        EXPECT_EQ(C::mt_SlotFlag(Mgr(), s, 0, 1), flags[s].after) << flags[s].what;
-        EXPECT_EQ(C::mt_SlotFlagTime(Mgr(), s, 0, 1), flags[s].raised) << "the time stays";
+        EXPECT_EQ(CM::mt_SlotFlag(Mgr(), s, 0, 1), flags[s].after) << flags[s].what;
+        EXPECT_EQ(CM::mt_SlotFlagTime(Mgr(), s, 0, 1), flags[s].raised) << "the time stays";
     }
     EXPECT_EQ(AIModel_FindStub("CombatMgr_fn_UpdateAttackWindow")->ul_Calls, 3u);
 }
