@@ -27,11 +27,11 @@ namespace {
 
 using S = SlotsActor_Manager;
 
-constexpr float kPi = 3.14159265f, kTwoPi = 6.2831855f, kSixthPi = 0.523599f;
+constexpr float kTwoPi = 6.2831855f, kSixthPi = 0.523599f;
 constexpr float kEyeHeight = 1.2f;
 constexpr uint32_t kAvoid = 0x44, kAvoidMarked = 0x46, kAvoidBusy = 0x1c6, kMarked = 0x02;
 constexpr uint32_t kSoldierModel = 0x320007af, kHoverFlyerModel = 0x33000908;
-constexpr int32_t kAllies = 0, kEnemies = 1, kRunsAi = 0x40000;
+constexpr int32_t kEnemies = 1;
 constexpr int32_t kHistoryTypes = 3, kInactiveSlots = 10;
 constexpr int32_t kHeldBackStage = 7;
 constexpr float kCompanionConeRange = 3.0f, kCompanionSearchSq = 1600.0f;

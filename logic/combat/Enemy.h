@@ -72,3 +72,13 @@ void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject *
 // The strafe request to the combat manager: the point, the weapon owner and the facing.
 void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
                         const MATH_tdst_Vector *facing);
+
+// The procedures the combat library's orders and weapons call.
+// The hero's actor message of the kind for the actor (its first vector the destination).
+void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *out, int32_t kind);
+// Recomputes the soldier's target vectors towards the reference and its layout slot.
+void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference);
+// Hits the body with the damage within the range.
+void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
+// Sets the modifier state of the weapon (1 on, 2 off).
+void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);

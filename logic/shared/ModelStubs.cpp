@@ -447,6 +447,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: fn_SendMessage9345, until issue 62, the combat manager. Records the point.
     {"fn_SendMessage9345", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
+    {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
+    {"VellEnemy_fn_UpdateTargetVectors", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
+    {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -1356,4 +1364,20 @@ void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject *
 void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
                         const MATH_tdst_Vector *) {
     AIModel_StubRecordVector(AIModel_Stub_fn_SendMessage9345, manager, point, int32_t(owner));
+}
+
+void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_BuildActorMessage, actor, kind);
+}
+
+void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_UpdateTargetVectors, actor);
+}
+
+void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t damage, float range) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HitBody, actor, damage, range);
+}
+
+void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t state) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
 }

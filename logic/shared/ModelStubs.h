@@ -218,6 +218,10 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_CombatActor_fn_bIsAvailable,
     AIModel_Stub_NetworkRoot_fn_GetNextNode,
     AIModel_Stub_fn_SendMessage9345,
+    AIModel_Stub_Vantor_fn_BuildActorMessage,
+    AIModel_Stub_VellEnemy_fn_UpdateTargetVectors,
+    AIModel_Stub_Enemy_fn_HitBody,
+    AIModel_Stub_Enemy_fn_SetWeaponGlowMode,
     AIModel_Stub_Count
 };
 
