@@ -82,3 +82,9 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
 // Sets the modifier state of the weapon (1 on, 2 off).
 void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);
+// The combat manager's note of an engagement: the actor's attack is counted.
+void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor);
+// The soldier's engagement procedure, run for each target it takes.
+void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
+// The soldier's hurt of the target it hits, with the hit level.
+void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target, int32_t level);

@@ -19,7 +19,12 @@
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/collision/COLbv.h"
+#include "ai/builtins/AIsound.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/combat/Enemy.h"
+#include "logic/shared/CombatActor.h"
+#include "logic/shared/CombatDecisions.h"
+#include "logic/shared/WellKnown.h"
 #include "logic/shared/AIModel.h"
 
 namespace CombatActor {
@@ -36,11 +41,45 @@ constexpr float kOrderLife = 10.0f, kBodyRange = 9999.0f, kWord1543 = 7.0f;
 constexpr uint32_t kBodyModel = 0x0800146e;
 constexpr int32_t kDestroyed = 1000;
 
-enum { kKeyTrack1, kKeyTrack2, kKeyTrack3, kKeyBody };
-RefCache<4> g_refs({{{'\'', C_OrderTrackKind1},
-                     {'\'', C_OrderTrackKind2},
-                     {'\'', C_OrderTrackKind3},
-                     {'*', kBodyModel}}});
+enum {
+    kKeyTrack1,
+    kKeyTrack2,
+    kKeyTrack3,
+    kKeyBody,
+    kKeyCombat,
+    kSoundLevel1Companion,
+    kSoundLevel2Companion,
+    kSoundLevel3Companion,
+    kSoundLevel1,
+    kSoundLevel2,
+    kSoundLevel3,
+    kSoundBlocked,
+    kKeys
+};
+RefCache<kKeys> g_refs({{{'\'', C_OrderTrackKind1},
+                         {'\'', C_OrderTrackKind2},
+                         {'\'', C_OrderTrackKind3},
+                         {'*', kBodyModel},
+                         {'(', AIModel_C_Key_CombatManager},
+                         {'/', 0xf0120015},
+                         {'/', 0xf0120016},
+                         {'/', 0xf0120014},
+                         {'/', 0xf0030024},
+                         {'/', 0xf0030025},
+                         {'/', 0xf0030041},
+                         {'/', 0xf0030040}}});
+constexpr int32_t kTakenTargets = 10, kHitAction = 92, kSoundGroup = 2;
+
+// The hit sound of the level (0 to 3; none above), the companion's or another's.
+int HitSound(int32_t level, bool companion) {
+    switch (level) {
+    case 0: return companion ? kSoundLevel3Companion : kSoundLevel1;
+    case 1: return companion ? kSoundLevel1Companion : kSoundLevel1;
+    case 2: return companion ? kSoundLevel2Companion : kSoundLevel2;
+    case 3: return companion ? kSoundLevel3Companion : kSoundLevel3;
+    default: return -1;
+    }
+}
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
@@ -195,6 +234,59 @@ void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t
     }
     choice->i_Id = 0;
     --S::mi_OrderCount(self);
+}
+
+void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
+    S::Procedure scope(actor);
+    if (!target) return;
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    if (combat) CombatManager_fn_CountAttacker(combat, actor);
+    int32_t may = 1;
+    if (S::mi_TargetLocked(self) == 0) {
+        int32_t side = 0;
+        Enemy_fn_GetDispatchValue4(actor, &side);
+        may = 0;
+        if (combat) ActorModel_fn_Dispatch4(combat, &may, AIModel_Ref(target), side);
+    }
+    bool recorded = false;
+    for (int32_t i = 0; i < kTakenTargets && !recorded; ++i) {
+        uint32_t &entry = S::mo_TakenTargets(self, i);
+        if (AIModel_ResolveRef(entry) == target) recorded = true;
+    }
+    for (int32_t i = 0; i < kTakenTargets && !recorded; ++i) {
+        uint32_t &entry = S::mo_TakenTargets(self, i);
+        if (entry != 0) continue;
+        entry = AIModel_Ref(target);
+        recorded = true;
+    }
+    if (!recorded) AIModel_Trace("ZDE history is out of bound. Need to use a bigger array");
+    VellEnemy_fn_EngageTarget(actor, target);
+    if (!may) return;
+    int32_t reaction = 0;
+    if (combat) ActorModel_fn_Dispatch(combat, &reaction, AIModel_Ref(target));
+    S::mi_HitReaction(self) = reaction;
+    const int32_t item = AI_EvalFunc_ACTItemWordGet_C(actor);
+    const bool hits = (reaction == 70 || reaction == 230 || reaction == 512) && !(item & 0xc00);
+    if (AI_EvalFunc_ACTCurrentActionGet_C(actor) != kHitAction && hits) {
+        const int32_t level = (item >> 7) & 7;
+        Enemy_fn_HurtTarget(actor, target, level);
+        const int sound = HitSound(level, target == AI_EvalFunc_AIGlobalGet_C(1));
+        if (sound >= 0) AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_refs.Value(sound));
+        VellEnemy_fn_ResetWeaponFlags(actor);
+        fn_SetWeaponsState(actor, 0);
+        fn_EmitAttackTrail(actor);
+        fn_SetAction(actor, kHitAction);
+        fn_UpdateActionTimer(actor);
+        return;
+    }
+    AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_refs.Value(kSoundBlocked));
+    int32_t count = -1;
+    fni_GetListedActionCount(actor, &count, S::mi_RequestedAction(self) & 0xffff);
+    if (count == -1) return;
+    VellEnemy_fn_ResetWeaponFlags(actor);
+    fn_SetAction(actor, count);
 }
 
 void fn_ClearCombatSlots(OBJ_tdst_GameObject *actor) {

@@ -31,6 +31,11 @@ void fn_StoreTargetMessage(OBJ_tdst_GameObject *actor);
 // Chooses the next or current order from the queue (or asks the hero for one).
 void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t byKind);
 
+// Takes the target: the manager is told, the target recorded in the taken
+// list, and a hit it may take reacts by its hit level (action 92), a blocked
+// one by the listed count of the requested action.
+void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target);
+
 void fn_ClearCombatSlots(OBJ_tdst_GameObject *actor);
 void fn_ClearHitList(OBJ_tdst_GameObject *actor);
 void fn_UpdateWeaponHitFlags(OBJ_tdst_GameObject *actor);

@@ -455,6 +455,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_CountAttacker, until issue 62, the combat manager. Does nothing.
+    {"CombatManager_fn_CountAttacker", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
+    {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
+    {"Enemy_fn_HurtTarget", "nothing", "issue 79, the soldier's placement and targeting", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -1380,4 +1386,16 @@ void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t
 
 void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t state) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
+}
+
+void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_CountAttacker, manager);
+}
+
+void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
+}
+
+void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *, int32_t level) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HurtTarget, soldier, level);
 }

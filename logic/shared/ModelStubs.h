@@ -222,6 +222,9 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellEnemy_fn_UpdateTargetVectors,
     AIModel_Stub_Enemy_fn_HitBody,
     AIModel_Stub_Enemy_fn_SetWeaponGlowMode,
+    AIModel_Stub_CombatManager_fn_CountAttacker,
+    AIModel_Stub_VellEnemy_fn_EngageTarget,
+    AIModel_Stub_Enemy_fn_HurtTarget,
     AIModel_Stub_Count
 };
 

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjflags.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
@@ -137,6 +140,41 @@ TEST_F(CombatOrdersTest, WeaponsHideDestroyAndChannels) {
     EXPECT_EQ(Traces("There is no weapon assocaiated to the Left"), 3) << "no templates";
     fn_SetWord1543(enemy);
     EXPECT_EQ(OA::mf_Word1543(vars), 7.0f);
+}
+
+TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
+    AI_EvalFunc_ACTActionSet_C(enemy, 5);
+    ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
+    item.uw_ItemWord = uint16_t(2 << 7); // hit level 2
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 70; // the hero's answer: a reaction that takes the hit
+    fn_TakeTarget(enemy, hero);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_TakenTargets(vars, 0)), hero);
+    EXPECT_EQ(OA::mi_HitReaction(vars), 70);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->i_LastInt, 2) << "the hit level";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 92);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_EngageTarget")->ul_Calls, 1u);
+    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_CountAttacker")->ul_Calls, 1u);
+
+    fn_TakeTarget(enemy, hero);
+    EXPECT_EQ(OA::mo_TakenTargets(vars, 1), 0u) << "recorded once";
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->ul_Calls, 1u) << "no second hit during action 92";
+
+    // A blocked blow plays the listed count of the requested action.
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 0;
+    OA::ai_ListedActions(vars, 0) = 25;
+    OA::ai_ListedActionCount(vars, 0) = 7;
+    OA::mi_RequestedAction(vars) = 0x30000 | 25;
+    fn_TakeTarget(enemy, hero);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 7);
+
+    for (int i = 0; i < 9; ++i) fn_TakeTarget(enemy, PlacedObject(0, {0, 0, 0}));
+    EXPECT_EQ(Traces("ZDE history is out of bound"), 0);
+    OBJ_tdst_GameObject *eleventh = PlacedObject(0, {0, 0, 0});
+    fn_TakeTarget(enemy, eleventh);
+    EXPECT_EQ(Traces("ZDE history is out of bound. Need to use a bigger array"), 1);
+    for (int i = 0; i < 10; ++i) EXPECT_NE(AIModel_ResolveRef(OA::mo_TakenTargets(vars, i)), eleventh);
+    fn_ClearCombatSlots(enemy);
+    EXPECT_EQ(OA::mo_TakenTargets(vars, 9), 0u);
 }
 
 TEST_F(CombatOrdersTest, ManagerAttackTimersAndListedActors) {
