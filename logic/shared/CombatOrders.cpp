@@ -20,7 +20,9 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/collision/COLbv.h"
 #include "ai/builtins/AIsound.h"
+#include "ai/builtins/AImaths.h"
 #include "logic/combat/ActorModel.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
@@ -36,7 +38,7 @@ using M = SlotsCombatMgr;
 using Msg = AI_tdst_Message;
 
 constexpr int32_t kWeapons = 3, kTargets = 2, kTimers = 4, kAllies = 20, kBodies = 24;
-constexpr int32_t kShortList = 5, kLongList = 20, kRunsAi = 0x40000;
+constexpr int32_t kShortList = 5, kLongList = 20, kRunsAi = 0x40000, kLayoutSlots = 5;
 constexpr float kOrderLife = 10.0f, kBodyRange = 9999.0f, kWord1543 = 7.0f;
 constexpr uint32_t kBodyModel = 0x0800146e;
 constexpr int32_t kDestroyed = 1000;
@@ -68,7 +70,9 @@ RefCache<kKeys> g_refs({{{'\'', C_OrderTrackKind1},
                          {'/', 0xf0030025},
                          {'/', 0xf0030041},
                          {'/', 0xf0030040}}});
-constexpr int32_t kTakenTargets = 10, kHitAction = 92, kSoundGroup = 2;
+constexpr int32_t kTakenTargets = 10, kHitList = 5, kHitAction = 92, kSoundGroup = 2;
+constexpr int32_t kScanZone = 3, kScanned = 25, kNotHittable = 0x44;
+constexpr float kNarrowFront = 0.9396929f;
 
 // The hit sound of the level (0 to 3; none above), the companion's or another's.
 int HitSound(int32_t level, bool companion) {
@@ -289,6 +293,56 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     fn_SetAction(actor, count);
 }
 
+void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference, int32_t zone) {
+    S::Procedure scope(actor);
+    if (!reference) return;
+    AI_tdst_Instance *self = Self();
+    MATH_tdst_Vector from{}, to{};
+    AI_EvalFunc_COLZoneBoxMinGet_C(reference, kScanZone, &from);
+    AI_EvalFunc_COLZoneBoxMaxGet_C(reference, kScanZone, &to);
+    AIModel_LocalArray met(kScanned);
+    if (!met.Elements()) return;
+    const int32_t found = AI_EvalFunc_COLObjectsOnSegment_C(actor, met.Elements(), kScanned, kScanned, &from, &to,
+                                                            zone, 0, 0, 0);
+    if (found <= 0) return;
+    MATH_tdst_Vector facing{};
+    AI_EvalFunc_OBJSightGet_C(actor, &facing);
+    const float ahead = AI_EvalFunc_ACTItemFlagsGet_C(actor) & 0x30 ? kNarrowFront : 0.0f;
+    const MATH_tdst_Vector here = Position(actor);
+    for (int32_t i = 0; i < found; ++i) {
+        OBJ_tdst_GameObject *object = AIModel_ResolveRef(met.Elements()[i]);
+        if (!object || object == AIModel_ResolveRef(S::mo_WeaponOwner(self))) continue;
+        const MATH_tdst_Vector there = Position(object);
+        MATH_tdst_Vector toward{there.x - here.x, there.y - here.y, there.z - here.z};
+        AI_EvalFunc_MATHVecNormalize_C(&toward, &toward);
+        if (facing.x * toward.x + facing.y * toward.y + facing.z * toward.z <= ahead) continue;
+        bool taken = false;
+        for (int32_t t = 0; t < kTakenTargets; ++t) taken |= AIModel_ResolveRef(S::mo_TakenTargets(self, t)) == object;
+        if (taken) continue;
+        const int32_t tag = AI_EvalFunc_COLZoneTagGet_C(object, zone);
+        if (tag == 4 || tag == 8) continue;
+        if (tag == 64) {
+            Enemy_fn_HitBody(actor, object, S::mi_BodyHitDamage(self), kBodyRange);
+            continue;
+        }
+        int32_t status = 0;
+        if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+            ActorModel_fn_Dispatch2(combat, &status, AIModel_Ref(object));
+        if (status & kNotHittable) continue;
+        bool listed = false;
+        for (int32_t h = 0; h < kHitList && !listed; ++h) {
+            uint32_t &entry = S::mo_HitList(self, h);
+            if (entry != 0) continue;
+            entry = AIModel_Ref(object);
+            listed = true;
+        }
+        if (!listed) AIModel_Trace("Array our of bound");
+        fn_TakeTarget(actor, object);
+    }
+    fn_ClearHitList(actor);
+    *out = 1;
+}
+
 void fn_ClearCombatSlots(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
     for (int32_t i = 0; i < 10; ++i) S::mo_TakenTargets(Self(), i) = 0;
@@ -465,6 +519,41 @@ void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time
     if (index < 0) return;
     const float stamp = time - M::mf_AttackWindow(Self()) + AI_EvalFunc_TIMEGet_C();
     for (int32_t k = 0; k < kTimers; ++k) M::mt_AttackStamps(Self(), index, k) = stamp;
+}
+
+void fn_TakeLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t) {
+    M::Procedure scope(manager);
+    *out = 0;
+    // The slots of the attacker's own target.
+    OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
+    AI_tdst_Instance *attackerVars = attacker ? AI_InstanceOf(attacker) : nullptr;
+    const uint32_t target = attackerVars && S::Fits(attackerVars) ? S::mo_Target(attackerVars) : 0;
+    int32_t index = -1;
+    CombatMgr_fn_iFindTarget(manager, &index, target);
+    if (index < 0) {
+        AIModel_Trace("Invalid actor. Not found in MAtrixLayout");
+        return;
+    }
+    AI_tdst_Instance *self = Self();
+    if (!M::mt_MayAttack(self, index)) return;
+    auto active = [&](int32_t slot) {
+        OBJ_tdst_GameObject *holder = AIModel_ResolveRef(M::mt_Attackers(self, slot, 0, index));
+        return holder && (AI_EvalFunc_OBJControlFlagsGet_C(holder) & kRunsAi);
+    };
+    int32_t best = -1;
+    for (int32_t slot = 0; slot < kLayoutSlots; ++slot)
+        if (active(slot) && M::mt_SlotFlag(self, slot, 0, index) &&
+            (best < 0 || M::mt_AttackCount(self, slot, 0, index) > M::mt_AttackCount(self, best, 0, index)))
+            best = slot;
+    if (best < 0 || AIModel_ResolveRef(M::mt_Attackers(self, best, 0, index)) != attacker) return;
+    // The winner starts again from 0; every other active slot but the blocked marker's moves up.
+    for (int32_t slot = 0; slot < kLayoutSlots; ++slot) {
+        int32_t &priority = M::mt_AttackCount(self, slot, 0, index);
+        const bool rises = slot != best && active(slot) &&
+                           M::mt_Attackers(self, slot, 0, index) != M::mo_BlockedSlotMarker(self);
+        priority = rises ? priority + AI_EvalFunc_MATHRandInt_C(3, 5) : 0;
+    }
+    *out = 1;
 }
 
 void fn_FindNearestListedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *reference,

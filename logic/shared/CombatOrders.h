@@ -36,6 +36,11 @@ void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t
 // one by the listed count of the requested action.
 void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target);
 
+// Takes what the segment across the reference's zone 3 meets in front of
+// the actor in its zone n: bodies (tag 64) are hit, tags 4 and 8 skipped,
+// others taken as targets; out = 1 when anything was met (else unchanged).
+void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference, int32_t zone);
+
 void fn_ClearCombatSlots(OBJ_tdst_GameObject *actor);
 void fn_ClearHitList(OBJ_tdst_GameObject *actor);
 void fn_UpdateWeaponHitFlags(OBJ_tdst_GameObject *actor);
@@ -55,6 +60,9 @@ void fn_SetWord1543(OBJ_tdst_GameObject *actor);
 // On the combat manager.
 void fn_StartAttackTimer(OBJ_tdst_GameObject *manager, uint32_t actor, float delay);
 void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time);
+// With the target's ready flag set: the active, enabled slot of highest
+// priority wins; when it is the actor's, out = 1 and the priorities rotate.
+void fn_TakeLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t kind);
 // The nearest actor running AI of list 1 (five) or list 2 (twenty) within the range.
 void fn_FindNearestListedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *reference,
                                int32_t listKind, float range);

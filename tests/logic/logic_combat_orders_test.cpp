@@ -177,6 +177,51 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     EXPECT_EQ(OA::mo_TakenTargets(vars, 9), 0u);
 }
 
+TEST_F(CombatOrdersTest, ScanWithNothingOnTheSegmentKeepsTheLastResult) {
+    int32_t out = 5;
+    fn_ScanTargets(enemy, &out, hero, 0);
+    EXPECT_EQ(out, 5);
+    fn_ScanTargets(enemy, &out, nullptr, 0);
+    EXPECT_EQ(out, 5);
+}
+
+TEST_F(CombatOrdersTest, LayoutSlotGoesToTheHighestPriorityAndRotates) {
+    Seed(7);
+    AI_tdst_Instance *m = Vars(combatManager);
+    OM::mt_Targets(m, 0) = AIModel_Ref(hero);
+    OBJ_tdst_GameObject *a = Enemy({0, 2, 0}), *b = Enemy({0, 3, 0}), *c = Enemy({0, 4, 0});
+    OBJ_tdst_GameObject *marker = Enemy({0, 6, 0});
+    OBJ_tdst_GameObject *const slots[] = {a, b, c, marker};
+    for (int s = 0; s < 4; ++s) {
+        OA::mo_Target(Vars(slots[s])) = AIModel_Ref(hero);
+        OM::mt_Attackers(m, s, 0, 0) = AIModel_Ref(slots[s]);
+        OM::mt_SlotFlag(m, s, 0, 0) = 1;
+    }
+    OM::mo_BlockedSlotMarker(m) = AIModel_Ref(marker);
+    OM::mt_AttackCount(m, 0, 0, 0) = 2;
+    OM::mt_AttackCount(m, 1, 0, 0) = 9;
+    OM::mt_AttackCount(m, 3, 0, 0) = 1;
+    int32_t out = -1;
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(b), 0);
+    EXPECT_EQ(out, 0) << "not ready";
+    OM::mt_MayAttack(m, 0) = 1;
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(a), 0);
+    EXPECT_EQ(out, 0) << "a lower priority";
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(b), 0);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(OM::mt_AttackCount(m, 1, 0, 0), 0) << "the winner starts again";
+    const int32_t grownA = OM::mt_AttackCount(m, 0, 0, 0) - 2, grownC = OM::mt_AttackCount(m, 2, 0, 0);
+    for (int32_t grown : {grownA, grownC}) {
+        EXPECT_GE(grown, 3);
+        EXPECT_LE(grown, 4);
+    }
+    EXPECT_EQ(OM::mt_AttackCount(m, 3, 0, 0), 0) << "the blocked marker's slot";
+    OA::mo_Target(Vars(c)) = AIModel_Ref(companion);
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(c), 0);
+    EXPECT_EQ(Traces("Invalid actor. Not found in MAtrixLayout"), 1) << "c's target is not the manager's";
+    EXPECT_EQ(out, 0);
+}
+
 TEST_F(CombatOrdersTest, ManagerAttackTimersAndListedActors) {
     RealStep = 1.0f;
     for (int i = 0; i < 5; ++i) Frame();
