@@ -10,6 +10,7 @@
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/ModelStubs.h"
@@ -121,6 +122,7 @@ TEST_F(CombatOrdersTest, WeaponsHideDestroyAndChannels) {
     OA::mi_WeaponsAttached(vars) = 1;
     fn_HideOrDestroyWeapons(enemy, 0);
     EXPECT_EQ(Traces("Hide Weapon"), 2);
+    for (OBJ_tdst_GameObject *w : {a, b}) EXPECT_TRUE(w->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
     EXPECT_EQ(OA::mi_WeaponHitActive(vars, 0), 0);
     fn_HideOrDestroyWeapons(enemy, 1);
     EXPECT_EQ(Traces("Destroy Weapon"), 2);
