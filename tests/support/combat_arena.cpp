@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GlobalStateLayout.h"
+#include "ai/AIfactory.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -34,6 +35,7 @@ void MakeSolid(OBJ_tdst_GameObject *object) {
 
 void CombatArena::SetUp() {
     ScriptWorld::SetUp();
+    AI_Factory_ClearKeyMap(1);
     WOR_gpst_CurrentWorld = World;
     m_log = std::make_unique<LogCapture>();
     global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
@@ -56,6 +58,7 @@ void CombatArena::TearDown() {
     m_grid.reset();
     m_log.reset();
     enemies.clear();
+    AI_Factory_ClearKeyMap(1); // the saved records go with the test
     ScriptWorld::TearDown();
 }
 

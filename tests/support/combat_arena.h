@@ -10,7 +10,7 @@
 // flyer is an actor of the hovering flyer's block, whose dispatcher answers
 // (status word 44, life word 19) a test sets per actor. Actors are solid: a
 // unit sphere 1.2 above their position meets the line-of-sight rays. Every
-// test starts from seed 1.
+// test starts from seed 1 and an empty saved-state store.
 #pragma once
 
 #include <memory>
