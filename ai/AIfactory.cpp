@@ -25,10 +25,12 @@ uint32_t AI_gul_FactoryPoolCount = 0;
 
 namespace {
 
-// The live records by key, in ascending key order.
-std::map<uint32_t, AI_tdst_FactoryData *, std::less<uint32_t>,
-         MemAllocator<std::pair<const uint32_t, AI_tdst_FactoryData *>>>
-    AI_gst_FactoryKeyMap;
+// The live records by key, in ascending key order. Never destroyed: its
+// nodes come from the engine's allocator, which a program may close before
+// the static destructors run.
+using FactoryKeyMap = std::map<uint32_t, AI_tdst_FactoryData *, std::less<uint32_t>,
+                               MemAllocator<std::pair<const uint32_t, AI_tdst_FactoryData *>>>;
+FactoryKeyMap &AI_gst_FactoryKeyMap = *new FactoryKeyMap;
 
 [[noreturn]] void Fatal(int line, const char *expression, const char *message) {
     ERR_AssertFailed(0, "AIfactory", line, expression, message, nullptr, 1);

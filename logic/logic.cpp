@@ -3,6 +3,7 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/managers/SectorManager.h"
@@ -32,6 +33,7 @@ void LOGIC_RegisterModels() {
     EventObject_RegisterTracks();
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
+    Actor_Manager_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -191,9 +191,9 @@ void fnv_UpdateTargetList(OBJ_tdst_GameObject *camera) {
     S::TargetCount(self) = 0;
     if (AI_tdst_Instance *actors = AI_InstanceOf(g_refs.Object(kActorManager))) {
         const MATH_tdst_Vector &from = S::ReferencePos(self);
-        const int32_t count = SlotsActor_Manager::mi_ActiveCount(actors);
+        const int32_t count = SlotsActor_Manager::mi_ActiveCount(actors, 1);
         for (int32_t i = 0; i < count && i < 50; ++i) {
-            OBJ_tdst_GameObject *actor = AIModel_ResolveRef(SlotsActor_Manager::ao_ActorLists(actors, 1, i));
+            OBJ_tdst_GameObject *actor = AIModel_ResolveRef(SlotsActor_Manager::mo_ActiveActors(actors, i, 1));
             if (!actor || !AI_EvalFunc_OBJInWorldTable_C(actor)) {
                 AIModel_Trace("Invalid gao in fnv_UpdateTargetList() of Camera, enemy list not valid");
                 continue;

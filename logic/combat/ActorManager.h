@@ -1,5 +1,12 @@
-// The actor manager's procedures other models call (not built yet: the stub table records the calls and answers no
-// actor).
+// The actor manager (object 0x080003b6): the registry of the actors that
+// take part in fights. List 0 holds the allies (the hero and the
+// companion), list 1 the enemies, list 2 is searched like the others. Each
+// list keeps up to 50 active actors packed in its first slots and a short
+// row of inactive ones. Every "who is near" question goes through it; it
+// also keeps the story flag word, saved under its owner key. Every
+// procedure takes the manager first and runs under its context (a level
+// without a manager gets the neutral answers); a list number outside 0 to 2
+// is traced and refused.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +15,45 @@
 
 struct OBJ_tdst_GameObject;
 
-// Adds the actor to the list unless full or present.
+constexpr uint32_t Actor_Manager_C_InitKey = 0x320003a8;
+constexpr int32_t Actor_Manager_C_Lists = 3;
+constexpr int32_t Actor_Manager_C_ActiveSlots = 50;
+
+// The start-up track: clears the active rows and tells GlobalState the manager is there.
+int Actor_Manager_InitTrack();
+
 void Actor_Manager_AddActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *actor);
-// The best actor of the list within the range and cone, none when none.
+void Actor_Manager_RemoveActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *actor);
+// The nearest other active actor (list 1 skips combat status 0x44), or none.
+void Actor_Manager_fno_GetNearestActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
+                                       OBJ_tdst_GameObject *actor);
+// The nearest visible active actor inside the cone (angle in radians).
+void Actor_Manager_fno_GetNearestActorInCone(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
+                                             OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction,
+                                             float maxAngle, float maxDistance);
+// The nearest visible active actor within the radius, never beyond 10
+// units; an actor with status bit 0x02 only until an unmarked one is found.
+void Actor_Manager_fno_GetNearestVisibleActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
+                                              OBJ_tdst_GameObject *actor, float radius);
+// The best target of a multi-target attack in the cone; context 1 to 6 sets
+// the status rules (0 answers none at once).
 void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
-                                                  OBJ_tdst_GameObject *from, OBJ_tdst_GameObject *excluded,
-                                                  const MATH_tdst_Vector *direction, float cone, float range,
-                                                  int32_t kind);
-// The nearest visible actor of the category within the radius.
-void Actor_Manager_fno_FindVisibleActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t category,
-                                        OBJ_tdst_GameObject *from, float radius);
-// Pushes the listed actors away from the point.
-void fn_Repulse_At(OBJ_tdst_GameObject *list, OBJ_tdst_GameObject *centre, const MATH_tdst_Vector *point, float radius,
-                   float strength, float limit, float minimum, float maximum);
+                                                  OBJ_tdst_GameObject *attacker, OBJ_tdst_GameObject *excluded,
+                                                  const MATH_tdst_Vector *direction, float maxAngle, float maxDistance,
+                                                  int32_t context);
+// What the companion should aim at: an enemy, the companion itself, or none.
+void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
+// Sends the source's hurt message to every listed actor its volume touches; out the number sent.
+void Actor_Manager_fn_HurtActorsTouching(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *source);
+// Pushes the soldiers of list 1 around the point away from it.
+void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, const MATH_tdst_Vector *centre,
+                   float radius, float strength, float limit, float lowest, float highest);
+// The story flag word (bit numbers modulo 32).
+void EnemyBase_fn_SetFlagBit(OBJ_tdst_GameObject *manager, int32_t bit, int32_t set);
+void EnemyBase_fn_bTestFlagBit(OBJ_tdst_GameObject *manager, int32_t *out, int32_t bit);
+void Actor_Manager_fn_SaveFlags(OBJ_tdst_GameObject *manager);
+void Actor_Manager_fn_RestoreFlags(OBJ_tdst_GameObject *manager);
+// Records the actor as the last of the attack-history type (0 to 2).
+void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *actor);
+
+void Actor_Manager_RegisterTracks();

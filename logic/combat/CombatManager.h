@@ -1,18 +1,55 @@
-// The combat manager model's procedures other models call (most not built yet:
-// the stub table records the calls and answers "no combat").
+// The combat manager's procedures (object 0x08002717) that other models
+// call: its accessors (fight state, the owner of the time-factor change),
+// the attacker slots and attack stamps (CombatMgr_fn_...), and those of
+// its procedures not built yet (stub rows). Each takes the manager first.
 #pragma once
 
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct AI_tdst_Message;
+struct MATH_tdst_Vector;
 
-// The manager's combat state; 0 when no combat is on.
+// The fight state; 0 when no fight is on.
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out);
-// Stores the owner of slow motion and its flag (the camera sets it while the
-// time factor is below 1.0 and clears it when it returns to 1.0).
+void CombatManager_fn_GetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
+// The hero and the camera hold the time-factor change with themselves and 1, and give it back with 0.
 void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *owner, int32_t flag);
-// The time-factor owner flag.
+// The owner flag.
 void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out);
+// 1 when the flag is set and the owner is the hero (entry 0 of the global table).
+void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out);
+// 1 while a fight is on and the hero is closer than 15 units to the point.
+void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *out, const MATH_tdst_Vector *point);
+
+// Attacker slots of ring 0 around the two targets.
+// The target's index (0 or 1) in the target list, -1 when absent or none.
+void CombatMgr_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
+// Clears every ring-0 slot the actor holds under both targets; resets the selection once when any was.
+void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor);
+void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
+void CombatMgr_fn_iCountSlotsFreeFor(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
+void CombatMgr_fn_CountAttack(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target);
+void CombatMgr_fn_SendToAttackers(OBJ_tdst_GameObject *manager, int32_t target, const AI_tdst_Message *message);
+void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int32_t kind, int32_t code);
+void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, int32_t block);
+// Keeps a mark of 8 in the grid cell under the target.
+void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t target);
+void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t slot,
+                                  int32_t sub);
+void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode);
+// The per-frame upkeep: frees the expired attack stamps, recomputes whether
+// each target may take another attack, lowers slot flags up for a second.
+void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager);
+
+// What other actors' tracks set on the manager, in its own words.
+// Both event stamps become now.
+void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
+// The actor report becomes the value when the actor (a reference code; 1 and 2 the main actors) is in the
+// manager's target list; out is always 0.
+void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);
+
+// The manager's procedures not built yet (stub rows).
 // Sets the flag variable at byte 296.
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager);
 // Adds the actor to the list of the kind unless present; 0 when refused.
@@ -34,10 +71,3 @@ void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
 void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, float delay);
 // Sets the attack window by the main actor's state.
 void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager);
-
-// What other actors' tracks set on the manager, in its own words.
-// Both event stamps become now.
-void CombatMgr_fn_StampEventTimes(OBJ_tdst_GameObject *manager);
-// The actor report becomes the value when the actor (a reference code; 1 and 2 the main actors) is in the
-// manager's actor list; out is always 0.
-void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t value);

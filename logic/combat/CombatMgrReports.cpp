@@ -5,7 +5,6 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "logic/combat/CombatManager.h"
-#include "logic/hero/VantorCombat.h"
 
 namespace {
 
@@ -32,6 +31,6 @@ void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uin
     AI_tdst_Instance *vars = ManagerVars(manager);
     if (!vars) return;
     int32_t index = kNotListed;
-    Vantor_fn_iFindTarget(manager, &index, actor);
+    CombatMgr_fn_iFindTarget(manager, &index, actor);
     if (index != kNotListed) SlotsCombatMgr::mi_ActorReport(vars) = value;
 }

@@ -1,13 +1,90 @@
-// The enemy models' procedures other models call (not built yet: the stub table records the calls).
+// The enemy, companion and level-object procedures the combat library, the
+// actor manager and the dispatchers call on models not built yet (the stub
+// table records the calls and gives their neutral answers).
 #pragma once
 
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct AI_tdst_Message;
+struct MATH_tdst_Vector;
 
-// Records the actor in the attack history.
-void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *actor);
 // Writes 32 into the grid cell at the enemy's stored position.
 void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy);
 // Writes the enemy's stored cell value back.
 void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
+// Takes the result of the action's flag-1 test after an action change.
+void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
+// Puts the soldier's pelvis animation channels back.
+void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor);
+
+// The soldier's answers to the dispatchers.
+void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_GetLife(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_GetAimPosition(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
+void Enemy_fn_GetSlowed(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_GetCombatMode(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_GetDispatchValue4(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_GetDefenceState(OBJ_tdst_GameObject *soldier, int32_t *out);
+void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
+void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t value, int32_t type);
+void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *soldier, int32_t *out, const AI_tdst_Message *message);
+// Pushes the soldier along the horizontal direction.
+void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *direction, float strength, float limit);
+
+// The companion's.
+void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out);
+void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
+
+// The other enemy models'.
+void VellEnemy_fn_GetState(OBJ_tdst_GameObject *morrak, int32_t *out);
+void Morrak_fni_Action_ActionInterraction(OBJ_tdst_GameObject *morrak, int32_t *out, int32_t type);
+void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *morrak, int32_t *out, const AI_tdst_Message *message);
+void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *boss, int32_t *out);
+void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_t *out, int32_t type);
+void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *boss, int32_t *out, const AI_tdst_Message *message);
+void VellKomodo_fn_GetState(OBJ_tdst_GameObject *lizard, int32_t *out);
+void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32_t *out, int32_t type);
+
+// Fills the hurt message the volume sends the actor (id 1, sender the volume).
+void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *message,
+                                       OBJ_tdst_GameObject *actor);
+
+// The soldier's procedures the combat library's decisions call.
+// The soldier's own attack test.
+void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *soldier, int32_t *out);
+void Enemy_fn_CanBlock(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Asks for a path to the point; out the path index, -1 for none.
+void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
+void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
+void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier);
+void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier);
+// Starts the path step between the two nodes; out its flag word.
+void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
+                              OBJ_tdst_GameObject *to);
+// The soldier's stance change after the attack timer switched it.
+void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
+// True when the object's two busy variables are clear.
+void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *object, int32_t *out);
+// The next navigation node from the node towards the network's goal, none when none.
+void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
+// The strafe request to the combat manager: the point, the weapon owner and the facing.
+void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
+                        const MATH_tdst_Vector *facing);
+
+// The procedures the combat library's orders and weapons call.
+// The hero's actor message of the kind for the actor (its first vector the destination).
+void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *out, int32_t kind);
+// Recomputes the soldier's target vectors towards the reference and its layout slot.
+void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference);
+// Hits the body with the damage within the range.
+void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
+// Sets the modifier state of the weapon (1 on, 2 off).
+void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);
+// The combat manager's note of an engagement: the actor's attack is counted.
+void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor);
+// The soldier's engagement procedure, run for each target it takes.
+void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
+// The soldier's hurt of the target it hits, with the hit level.
+void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target, int32_t level);

@@ -50,8 +50,6 @@ void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst
 // The distance to the nearest other group member (9999 when none).
 void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32_t index,
                                     OBJ_tdst_GameObject *excluded);
-// The actor's index in the object's actor list, -1 when absent.
-void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *hero, int32_t *index, uint32_t actor);
 // The crowding value of an actor.
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *actor, int32_t action);
 // Stamps the time for an actor near the point.

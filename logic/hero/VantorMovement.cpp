@@ -433,7 +433,7 @@ bool Decide(const Frame &f) {
         if (OBJ_tdst_GameObject *manager = g_refs.Object(R_CombatManager)) CombatMgr_fn_iGetVar300(manager, &fighting);
         OBJ_tdst_GameObject *enemy = nullptr;
         if (fighting > 0)
-            Actor_Manager_fno_FindVisibleActor(g_refs.Object(R_ActorManager), &enemy, kEnemies, f.hero, kCombatRadius);
+            Actor_Manager_fno_GetNearestVisibleActor(g_refs.Object(R_ActorManager), &enemy, kEnemies, f.hero, kCombatRadius);
         if (enemy) {
             AI_EvalFunc_ACTActionSet_C(f.hero, kStand);
             Vantor_fn_ResetIdle(f.hero);
@@ -630,7 +630,7 @@ bool Buttons(const Frame &f) {
     if (!S::mb_WeaponDrawn(self)) return false;
     if (AI_EvalFunc_AIEvery5Frames_C(f.hero)) {
         OBJ_tdst_GameObject *enemy = nullptr;
-        Actor_Manager_fno_FindVisibleActor(g_refs.Object(R_ActorManager), &enemy, kEnemies, f.hero, kTargetRange);
+        Actor_Manager_fno_GetNearestVisibleActor(g_refs.Object(R_ActorManager), &enemy, kEnemies, f.hero, kTargetRange);
         S::mo_CombatTarget(self) = enemy ? AIModel_Ref(enemy) : 0;
         if (enemy) {
             Vantor_fn_ResetState(f.hero, kEnterCombat);

@@ -43,7 +43,7 @@ enum { kGlobalState, kManager, kGlobal, kRewind, kMessageTrack, kEnterActions, k
 RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_GlobalState},
                          {'(', Sector_Manager_C_ObjectKey},
                          {'(', AIModel_C_Key_Global},
-                         {'(', VCR_Manager_C_ObjectKey},
+                         {'(', AIModel_C_Key_RewindManager},
                          {'\'', Sector_C_MessageTrackKey},
                          {'\'', Sector_C_EnterActionsKey},
                          {'\'', Sector_C_LeaveActionsKey},

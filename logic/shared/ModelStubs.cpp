@@ -11,6 +11,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/HoverFlyer.h"
 #include "logic/companion/Talise.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -55,8 +56,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_GetState, until the combat manager model. Answers 0.
-    {"CombatManager_fn_GetState", "0", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
     {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Box_fn_StartPush, until the level objects. Does nothing.
@@ -197,8 +196,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
     {"Vantor_fn_fGetGroupNearestDist", "9999.0 (f_Answer)", "the hero's sword combat",
       0, nullptr, 0, 0.0f, 0, {}, 0, 9999.0f, 9999.0f},
-// Not built: Vantor_fn_iFindTarget, until the hero's sword combat. Answers -1.
-    {"Vantor_fn_iFindTarget", "-1 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: Vantor_fn_fGetCrowding, until the hero's sword combat. Answers 0.0.
     {"Vantor_fn_fGetCrowding", "0.0 (f_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StampActorTime, until the hero's sword combat. Does nothing.
@@ -218,32 +215,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_ReadSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch2, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch2", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch3, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch3", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch4, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch4", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_Dispatch5, until the enemy models. Answers 0.
-    {"ActorModel_fn_Dispatch5", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: ActorModel_fn_SendMessage, until the enemy models. Answers 0.
-    {"ActorModel_fn_SendMessage", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_GetValue288, until the enemy models. Answers 0.
     {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
     {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
     {"ActorModel_fn_SetMode23", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Actor_Manager_AddActor, until the enemy models. Does nothing.
-    {"Actor_Manager_AddActor", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Actor_Manager_fno_GetBestActorForMultiTarget, until the enemy models. Answers no object.
-    {"Actor_Manager_fno_GetBestActorForMultiTarget", "no object", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Actor_Manager_fno_FindVisibleActor, until the enemy models. Answers no object.
-    {"Actor_Manager_fno_FindVisibleActor", "no object", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_Repulse_At, until the enemy models. Does nothing.
-    {"fn_Repulse_At", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_UpdateAttackHistory, until the enemy models. Does nothing.
-    {"Enemy_fn_UpdateAttackHistory", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_BlockGridCell, until the enemy models. Does nothing.
     {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
@@ -252,10 +229,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatOrder_fn_BuildOrder", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatOrder_fn_BuildKind2, until the combat manager model. Does nothing.
     {"CombatOrder_fn_BuildKind2", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_SetOwner, until the combat manager model. Does nothing.
-    {"CombatManager_fn_SetOwner", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_GetVar1032, until the combat manager model. Answers 0.
-    {"CombatManager_fn_GetVar1032", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
@@ -385,6 +358,96 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_SetVisible", "nothing", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CanRecentre, until a later hero issue. Answers 0.
     {"Vantor_fn_CanRecentre", "0 (i_Answer)", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_TakeActionFlag1, until issue 62, the soldier's behaviour change. Does nothing.
+    {"VellEnemy_fn_TakeActionFlag1", "nothing", "issue 62, the soldier's behaviour change", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetPelvisChannels, until issue 80, the soldier's wounds and channels. Does nothing.
+    {"Enemy_fn_ResetPelvisChannels", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetLifeTotal, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetLifeTotal", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetLife, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetLife", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetAimPosition, until issue 63, the soldier model. Answers the zero vector.
+    {"Enemy_fn_GetAimPosition", "the zero vector (st_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetSlowed, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetSlowed", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetCombatMode, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetCombatMode", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetDispatchValue4, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetDispatchValue4", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetDefenceState, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_GetDefenceState", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_GetDispatchObject, until issue 63, the soldier model. Answers no object.
+    {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
+    {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_ProcessHurt, until issue 63, the soldier model. Answers 0.
+    {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_GetAttachedPosition, until issue 64, the companion. Answers the zero vector.
+    {"Talise_fn_GetAttachedPosition", "the zero vector (st_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_GetActorPriority, until issue 64, the companion. Answers 0.
+    {"Talise_fn_GetActorPriority", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
+    {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
+    {"Morrak_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
+    {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
+    {"Morrak_Boss_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak_Boss). Answers 0.
+    {"Morrak_Boss_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Morrak_Boss_fn_ProcessHurt, until the enemy models not filed yet (Morrak_Boss). Answers 0.
+    {"Morrak_Boss_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak_Boss)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellKomodo_fn_GetState, until the enemy models not filed yet (the lizard 0x33000a8d). Answers 0.
+    {"VellKomodo_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (the lizard 0x33000a8d)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellKomodo_fni_Action_ActionInterraction, until the enemy models not filed yet (the lizard 0x33000a8d). Answers 0.
+    {"VellKomodo_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (the lizard 0x33000a8d)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: IO_HurtVolume_fn_BuildHurtMessage, until the hurting volume (level objects not filed yet). Leaves the message as given.
+    {"IO_HurtVolume_fn_BuildHurtMessage", "the message as given", "the hurting volume (level objects not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HoverFlyer_fn_Repulse, until the hover flyer model (not filed yet). Does nothing.
+    {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
+    {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_TestAttackWindow, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_TestAttackWindow", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsTimeScaled, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_IsTimeScaled", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CanBlock, until issue 63, the soldier model. Answers 0.
+    {"Enemy_fn_CanBlock", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
+    {"Enemy_fn_CheckPathTo", "-1 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, -1, {}, -1},
+// Not built: Enemy_fn_GetBestTargetPosition, until issue 79, the soldier's placement and grid marks. Answers the zero vector.
+    {"Enemy_fn_GetBestTargetPosition", "the zero vector (st_Answer)", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_MarkGridCell, until issue 79, the soldier's placement and grid marks. Does nothing.
+    {"Enemy_fn_MarkGridCell", "nothing", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_StorePlacement, until issue 63, the soldier model. Does nothing.
+    {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
+    {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatActor_fn_bIsAvailable, until issue 62, the combat manager. Answers 0.
+    {"CombatActor_fn_bIsAvailable", "0 (i_Answer)", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
+    {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_SendMessage9345, until issue 62, the combat manager. Records the point.
+    {"fn_SendMessage9345", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
+    {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
+    {"VellEnemy_fn_UpdateTargetVectors", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
+    {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_CountAttacker, until issue 62, the combat manager. Does nothing.
+    {"CombatManager_fn_CountAttacker", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
+    {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
+    {"Enemy_fn_HurtTarget", "nothing", "issue 79, the soldier's placement and targeting", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -458,10 +521,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
-void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatState, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatState].i_Answer;
-}
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
@@ -757,10 +816,6 @@ void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetGroupNearestDist].f_Answer;
 }
 
-void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *hero, int32_t *index, uint32_t actor) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iFindTarget, hero, int32_t(actor));
-    *index = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iFindTarget].i_Answer;
-}
 
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
@@ -803,32 +858,10 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
-void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch2, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch2].i_Answer;
-}
 
-void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *,
-                             int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch3, manager, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch3].i_Answer;
-}
 
-void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch4, manager, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch4].i_Answer;
-}
 
-void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_Dispatch5, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_Dispatch5].i_Answer;
-}
 
-void ActorModel_fn_SendMessage(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *,
-                               const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SendMessage, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_SendMessage].i_Answer;
-}
 
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
@@ -844,31 +877,10 @@ void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
 }
 
-void Actor_Manager_AddActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Actor_Manager_AddActor, manager, list);
-}
 
-void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t list,
-                                                  OBJ_tdst_GameObject *, OBJ_tdst_GameObject *,
-                                                  const MATH_tdst_Vector *direction, float cone, float, int32_t) {
-    AIModel_StubRecordVector(AIModel_Stub_Actor_Manager_fno_GetBestActorForMultiTarget, manager, direction, list, cone);
-    *out = nullptr;
-}
 
-void Actor_Manager_fno_FindVisibleActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, int32_t category,
-                                        OBJ_tdst_GameObject *, float radius) {
-    AIModel_StubRecord(AIModel_Stub_Actor_Manager_fno_FindVisibleActor, manager, category, radius);
-    *out = nullptr;
-}
 
-void fn_Repulse_At(OBJ_tdst_GameObject *list, OBJ_tdst_GameObject *, const MATH_tdst_Vector *point, float radius, float,
-                   float, float, float) {
-    AIModel_StubRecordVector(AIModel_Stub_fn_Repulse_At, list, point, 0, radius);
-}
 
-void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateAttackHistory, manager, type);
-}
 
 void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_BlockGridCell, enemy);
@@ -888,14 +900,7 @@ void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, O
 }
 
 // Records the owner as the object, the flag as the integer.
-void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *owner, int32_t flag) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetOwner, owner, flag);
-}
 
-void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_GetVar1032, manager);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_GetVar1032].i_Answer;
-}
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
@@ -1170,4 +1175,209 @@ void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible) {
 void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_CanRecentre, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_CanRecentre].i_Answer;
+}
+
+void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_TakeActionFlag1, actor, flag);
+}
+
+void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetPelvisChannels, actor);
+}
+
+void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetLifeTotal, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetLifeTotal].i_Answer;
+}
+
+void Enemy_fn_GetLife(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetLife, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetLife].i_Answer;
+}
+
+void Enemy_fn_GetAimPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetAimPosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetAimPosition].st_Answer;
+}
+
+void Enemy_fn_GetSlowed(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetSlowed, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetSlowed].i_Answer;
+}
+
+void Enemy_fn_GetCombatMode(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetCombatMode, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetCombatMode].i_Answer;
+}
+
+void Enemy_fn_GetDispatchValue4(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDispatchValue4, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDispatchValue4].i_Answer;
+}
+
+void Enemy_fn_GetDefenceState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDefenceState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDefenceState].i_Answer;
+}
+
+void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject **out) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_GetDispatchObject, actor);
+    *out = nullptr;
+}
+
+void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fni_Action_ActionInterraction].i_Answer;
+}
+
+void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ProcessHurt, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_ProcessHurt].i_Answer;
+}
+
+void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction, float strength, float) {
+    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_Repulse, actor, direction, 0, strength);
+}
+
+void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_GetAttachedPosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetAttachedPosition].st_Answer;
+}
+
+void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_GetActorPriority, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetActorPriority].i_Answer;
+}
+
+void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
+}
+
+void Morrak_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fni_Action_ActionInterraction].i_Answer;
+}
+
+void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_fn_ProcessHurt, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fn_ProcessHurt].i_Answer;
+}
+
+void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fn_GetState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fn_GetState].i_Answer;
+}
+
+void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fni_Action_ActionInterraction].i_Answer;
+}
+
+void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
+    AIModel_StubRecord(AIModel_Stub_Morrak_Boss_fn_ProcessHurt, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_Boss_fn_ProcessHurt].i_Answer;
+}
+
+void VellKomodo_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellKomodo_fn_GetState, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fn_GetState].i_Answer;
+}
+
+void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
+    AIModel_StubRecord(AIModel_Stub_VellKomodo_fni_Action_ActionInterraction, actor, type);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellKomodo_fni_Action_ActionInterraction].i_Answer;
+}
+
+void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_IO_HurtVolume_fn_BuildHurtMessage, volume);
+}
+
+void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_Repulse, flyer); }
+
+void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
+
+void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_TestAttackWindow, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_TestAttackWindow].i_Answer;
+}
+
+void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsTimeScaled, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsTimeScaled].i_Answer;
+}
+
+void Enemy_fn_CanBlock(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanBlock, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanBlock].i_Answer;
+}
+
+void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *point) {
+    AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_CheckPathTo, actor, point);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
+}
+
+void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetBestTargetPosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetBestTargetPosition].st_Answer;
+}
+
+void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_MarkGridCell, actor);
+}
+
+void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StorePlacement, actor);
+}
+
+void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
+}
+
+void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
+}
+
+void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_CombatActor_fn_bIsAvailable, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatActor_fn_bIsAvailable].i_Answer;
+}
+
+void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
+    *out = nullptr;
+}
+
+void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
+                        const MATH_tdst_Vector *) {
+    AIModel_StubRecordVector(AIModel_Stub_fn_SendMessage9345, manager, point, int32_t(owner));
+}
+
+void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_BuildActorMessage, actor, kind);
+}
+
+void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_UpdateTargetVectors, actor);
+}
+
+void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t damage, float range) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HitBody, actor, damage, range);
+}
+
+void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t state) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
+}
+
+void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_CountAttacker, manager);
+}
+
+void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
+}
+
+void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *, int32_t level) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HurtTarget, soldier, level);
 }

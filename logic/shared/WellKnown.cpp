@@ -16,6 +16,8 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"VCR_Manager", AIModel_C_Key_RewindManager, nullptr},
     {"Sector_Manager", AIModel_C_Key_SectorManager, nullptr},
     {"FeedbackRelay", AIModel_C_Key_FeedbackRelay, nullptr},
+    {"Actor_Manager", AIModel_C_Key_ActorManager, nullptr},
+    {"CombatManager", AIModel_C_Key_CombatManager, nullptr},
 };
 
 struct Bound {

@@ -19,6 +19,8 @@ constexpr uint32_t AIModel_C_Key_CameraManager = 0xb60024ed;
 constexpr uint32_t AIModel_C_Key_RewindManager = 0x0a000411;
 constexpr uint32_t AIModel_C_Key_SectorManager = 0x080003e2;
 constexpr uint32_t AIModel_C_Key_FeedbackRelay = 0x320031fa;
+constexpr uint32_t AIModel_C_Key_ActorManager = 0x080003b6;
+constexpr uint32_t AIModel_C_Key_CombatManager = 0x08002717;
 
 struct AIModel_tdst_WellKnown {
     const char *psz_Name;

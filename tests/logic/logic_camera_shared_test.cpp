@@ -4,6 +4,7 @@
 // the field of view and the ray tests with their cache.
 #include <cstring>
 
+#include "CombatMgrLayout.h"
 #include "VantorLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIcollision.h"
@@ -444,19 +445,21 @@ TEST_F(CameraShared, theTransitionGlidesThenResetsTheModel) {
 }
 
 TEST_F(CameraShared, timeScaleOwnershipAndTheFieldOfView) {
-    AIModel_tdst_Stub &owner = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_SetOwner];
+    AI_tdst_Instance *combatVars = AI_InstanceOf(combat);
+    auto ownerFlag = [&] { return SlotsCombatMgr::mi_OwnerFlag(combatVars); };
     AIModel_tdst_Stub &blend = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState];
     fn_SetCameraTimeScale(camera, 1.0f, 0);
-    EXPECT_EQ(owner.ul_Calls + blend.ul_Calls, 0u) << "already 1.0: nothing";
+    EXPECT_EQ(SlotsCombatMgr::mo_Owner(combatVars), 0u) << "already 1.0: nothing";
+    EXPECT_EQ(blend.ul_Calls, 0u);
     fn_SetCameraTimeScale(camera, 0.3f, 0);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.3f);
-    EXPECT_EQ(owner.pst_LastObject, camera);
-    EXPECT_EQ(owner.i_LastInt, 1);
+    EXPECT_EQ(AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(combatVars)), camera);
+    EXPECT_EQ(ownerFlag(), 1);
     fn_SetCameraTimeScale(camera, 0.5f, 0);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.5f);
-    EXPECT_EQ(owner.i_LastInt, 1) << "the camera stays the owner";
+    EXPECT_EQ(ownerFlag(), 1) << "the camera stays the owner";
     fn_SetCameraTimeScale(camera, 1.0f, 1);
-    EXPECT_EQ(owner.i_LastInt, 0) << "the ownership ends";
+    EXPECT_EQ(ownerFlag(), 0) << "the ownership ends";
     EXPECT_EQ(blend.ul_Calls, 1u);
     EXPECT_EQ(blend.i_LastInt, 1) << "the hero resets its blend state (and the factor)";
     AI_EvalFunc_TIMEFactorSet_C(2.0f);

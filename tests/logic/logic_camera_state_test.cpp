@@ -66,17 +66,17 @@ TEST_F(CameraState, theTargetListTakesTheFirstEightEnemiesStrictlyWithinSix) {
     CS::ReferencePos(c) = {0.0f, 0.0f, 0.0f};
     fnv_UpdateTargetList(camera);
     EXPECT_EQ(CS::TargetCount(c), 8) << "a ninth is dropped";
-    EXPECT_EQ(CS::Targets(c, 7), SlotsActor_Manager::ao_ActorLists(Vars(actors), 1, 7));
+    EXPECT_EQ(CS::Targets(c, 7), SlotsActor_Manager::mo_ActiveActors(Vars(actors), 7, 1));
 
-    SlotsActor_Manager::mi_ActiveCount(Vars(actors)) = 0;
+    SlotsActor_Manager::mi_ActiveCount(Vars(actors), 1) = 0;
     Enemy({6.0f, 0.0f, 0.0f});
     Enemy({0.0f, -5.99f, 30.0f});
     fnv_UpdateTargetList(camera);
     EXPECT_EQ(CS::TargetCount(c), 1) << "6.0 exactly is not a target";
-    EXPECT_EQ(CS::Targets(c, 0), SlotsActor_Manager::ao_ActorLists(Vars(actors), 1, 1));
+    EXPECT_EQ(CS::Targets(c, 0), SlotsActor_Manager::mo_ActiveActors(Vars(actors), 1, 1));
     EXPECT_EQ(CS::Targets(c, 1), 0u);
 
-    SlotsActor_Manager::ao_ActorLists(Vars(actors), 1, 0) = 0;
+    SlotsActor_Manager::mo_ActiveActors(Vars(actors), 0, 1) = 0;
     const uint32_t traces = AIModel_gul_TraceCount;
     fnv_UpdateTargetList(camera);
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);

@@ -25,16 +25,11 @@ class EventObjects : public LevelObjectScene {
 protected:
     void SetUp() override {
         LevelObjectScene::SetUp();
-        AI_Factory_ClearKeyMap(1);
         BindFunction(EventObject_C_MessageKey, EventObject_MessageTrack);
         motion = BindFunction(EventObject_C_MotionKey, EventObject_MotionTrack);
         BindFunction(EventObject_C_StartUpKey, EventObject_StartUpTrack);
         BindFunction(EventObject_C_ResyncKey, EventObject_ResyncTrack);
         button = NativeObject({});
-    }
-    void TearDown() override {
-        AI_Factory_ClearKeyMap(1);
-        LevelObjectScene::TearDown();
     }
     // A door sliding 2 m along +x in 1 s, open for 1 s, closing in 1 s.
     OBJ_tdst_GameObject *Door() {

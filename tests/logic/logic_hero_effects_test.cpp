@@ -10,6 +10,7 @@
 #include "logic/hero/VantorEffects.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
 
 namespace {

@@ -355,6 +355,8 @@ TEST_F(HeroHealth, NotifyGlobalActorSendsALevelEventToSlotOne) {
 }
 
 TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept) {
+    OBJ_tdst_GameObject *manager = ModelObject<SlotsCombatMgr>(0x08002717);
+    AI_tdst_Instance *managerVars = AI_InstanceOf(manager);
     for (int32_t keepLevels : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "keep levels " << keepLevels);
         AIModel_ResetStubs();
@@ -366,6 +368,8 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         HH::i_TimePowerValue3276(Vars()) = 4;
         HH::i_TimePowerValue1912(Vars()) = 5;
         HH::h_TimePowerEffect(Vars()) = 1030;
+        SlotsCombatMgr::mo_Owner(managerVars) = 0;
+        SlotsCombatMgr::mi_OwnerFlag(managerVars) = 1;
         Vantor_fn_ResetTimePower(hero, keepLevels);
         EXPECT_EQ(HH::i_TimePowerValue3272(Vars()), 0);
         EXPECT_EQ(HH::f_TimePowerValue3320(Vars()), 1.0f);
@@ -376,10 +380,9 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         EXPECT_EQ(gauge.ul_Calls, 1u);
         EXPECT_EQ(gauge.pst_LastObject, hud);
         EXPECT_EQ(gauge.i_LastInt, 0);
-        const AIModel_tdst_Stub &owner = Stub("CombatManager_fn_SetOwner");
-        EXPECT_EQ(owner.ul_Calls, 1u);
-        EXPECT_EQ(owner.pst_LastObject, hero) << "the hero owns the combat manager again";
-        EXPECT_EQ(owner.i_LastInt, 0);
+        EXPECT_EQ(AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(managerVars)), hero)
+            << "the hero owns the combat manager again";
+        EXPECT_EQ(SlotsCombatMgr::mi_OwnerFlag(managerVars), 0);
         ASSERT_EQ(AI_gul_EffectCallCount, 1u);
         EXPECT_EQ(AI_gast_EffectCalls[0].c_Op, AI_EffectCall_Int);
         EXPECT_EQ(AI_gast_EffectCalls[0].i_Key, 1030);
@@ -485,13 +488,12 @@ TEST_F(HeroHealth, CombatManagerStampsAndActorReport) {
     EXPECT_EQ(SlotsCombatMgr::mf_EventStampB(vars), now);
 
     SlotsCombatMgr::mi_ActorReport(vars) = 5;
-    AIModel_tdst_Stub &find = Stub("Vantor_fn_iFindTarget");
+    AI_EvalFunc_AIGlobalSet_C(hero, 0);
     int32_t out = -1;
-    CombatMgr_fn_SetActorReport(manager, &out, 1, 9); // not in the list (the stub answers -1)
+    CombatMgr_fn_SetActorReport(manager, &out, 1, 9); // the hero is not among the manager's targets
     EXPECT_EQ(out, 0);
     EXPECT_EQ(SlotsCombatMgr::mi_ActorReport(vars), 5);
-    EXPECT_EQ(find.pst_LastObject, manager) << "the manager's own list is searched";
-    find.i_Answer = 0;
+    SlotsCombatMgr::mt_Targets(vars, 1) = AIModel_Ref(hero);
     out = -1;
     CombatMgr_fn_SetActorReport(manager, &out, 1, 9);
     EXPECT_EQ(out, 0);
@@ -500,14 +502,14 @@ TEST_F(HeroHealth, CombatManagerStampsAndActorReport) {
 
 TEST_F(HeroHealth, CombatManagerWithATooSmallBlockIsLeftAlone) {
     OBJ_tdst_GameObject *small = NativeObject({}, WordModel(16));
-    const uint32_t before = AIModel_FindStub("Vantor_fn_iFindTarget")->ul_Calls;
-    Stub("Vantor_fn_iFindTarget").i_Answer = 0;
+    AI_EvalFunc_AIGlobalSet_C(hero, 0);
     int32_t out = -1;
     CombatMgr_fn_SetActorReport(small, &out, 1, 9);
     CombatMgr_fn_StampEventTimes(small);
     CombatMgr_fn_StampEventTimes(nullptr);
     EXPECT_EQ(out, 0);
-    EXPECT_EQ(AIModel_FindStub("Vantor_fn_iFindTarget")->ul_Calls, before);
+    const int32_t *words = reinterpret_cast<const int32_t *>(AI_InstanceOf(small)->pc_VarsBuffer);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(words[i], 0) << "word " << i;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
 #include "logic/hero/VantorControl.h"
+#include "Actor_ManagerLayout.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -53,6 +54,7 @@ class HeroStart : public HeroTestWorld {
         hud = NativeObject({});
         rewind = ModelObject<SlotsVCR_Manager>(0);
         sectors = ModelObject<SlotsSector_Manager>(AIModel_C_Key_SectorManager);
+        actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
         for (auto [key, object] : {std::pair{kStartSwordKey, sword}, {kStartSecondKey, second}, {kStartHudKey, hud}, {kStartRewindKey, rewind}})
             AIModel_BindKey(key, AIModel_Ref(object));
         frameControl = BindFunction(Vantor_RowKey(376), Vantor_bhv_FrameControl);
@@ -75,7 +77,16 @@ class HeroStart : public HeroTestWorld {
         return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
     }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
+    // How many times the hero stands in the actor manager's active row of the list.
+    int Listed(int32_t list) const {
+        AI_tdst_Instance *m = AI_InstanceOf(actorManager);
+        int found = 0;
+        for (int32_t slot = 0; slot < SlotsActor_Manager::mi_ActiveCount(m, list); ++slot)
+            found += AIModel_ResolveRef(SlotsActor_Manager::mo_ActiveActors(m, slot, list)) == hero;
+        return found;
+    }
     OBJ_tdst_GameObject *sword = nullptr, *second = nullptr, *hud = nullptr, *rewind = nullptr, *sectors = nullptr;
+    OBJ_tdst_GameObject *actorManager = nullptr;
     AI_tdst_Function *frameControl = nullptr, *movement = nullptr, *upkeep = nullptr;
 };
 
@@ -191,7 +202,8 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(Vars()->apst_TrackFunction[2], movement);
     EXPECT_EQ(Vars()->apst_TrackFunction[3], upkeep);
     EXPECT_EQ(Stub("CombatMgr_fn_bAddActor").i_LastInt, 2);
-    EXPECT_EQ(Stub("Actor_Manager_AddActor").i_LastInt, 0) << "the active list";
+    EXPECT_EQ(Listed(0), 1) << "the active list";
+    EXPECT_EQ(Listed(1), 0);
     EXPECT_EQ(SlotsSector_Manager::mi_IOCount(AI_InstanceOf(sectors)), 1) << "the sector manager tests the hero";
     EXPECT_EQ(AIModel_ResolveRef(SlotsSector_Manager::ao_IO(AI_InstanceOf(sectors), 0)), hero);
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(AI_InstanceOf(rewind)), 0.25f) << "the rewind is locked out";
@@ -225,8 +237,8 @@ TEST_F(HeroStart, anInactiveHeroIsListedAndRunsNoTracks) {
     HV::mb_ActionsAllowed(Vars()) = 0;
     StartTracks();
     Frame();
-    EXPECT_EQ(Stub("Actor_Manager_AddActor").ul_Calls, 1u);
-    EXPECT_EQ(Stub("Actor_Manager_AddActor").i_LastInt, 1) << "list 1";
+    EXPECT_EQ(Listed(1), 1) << "list 1";
+    EXPECT_EQ(Listed(0), 0);
     EXPECT_EQ(Stub("CombatMgr_fn_bAddActor").ul_Calls, 0u);
     for (int t = 0; t < 5; ++t) EXPECT_EQ(Vars()->apst_TrackFunction[t], nullptr) << "track " << t;
 }

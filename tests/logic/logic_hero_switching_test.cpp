@@ -316,20 +316,19 @@ TEST_F(HeroSwitching, theBodysLeanChoosesTheDropAction) {
 }
 
 TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
-    AIModel_tdst_Stub &best = *AIModel_FindStub("Actor_Manager_fno_GetBestActorForMultiTarget");
     AIModel_tdst_Stub &history = *AIModel_FindStub("Vantor_fn_ClearHistory");
     struct Case {
         const char *name;
         int32_t stance, action;
         float targetDistance, speed; // no target when the distance is 0
-        int32_t state, runningDraw, searches, notifies, histories;
+        int32_t state, runningDraw, notifies, histories;
     } cases[] = {
-        {"sword held, 454 keeps the stance", 1, 454, 0.0f, 0.0f, 1101, 0, 0, 0, 1},
-        {"plain draw, nobody near", 0, 450, 0.0f, 0.0f, 1106, 0, 1, 1, 0},
-        {"plain draw, a target 3 m away: standing draw at it", 0, 450, 3.0f, 0.0f, 1101, 1, 0, 1, 1},
-        {"running draw above 3 m/s", 0, 450, 3.0f, 3.5f, 1101, 1, 0, 1, 1},
-        {"a target 5 m away is too far", 0, 450, 5.0f, 0.0f, 1106, 0, 0, 1, 0},
-        {"draw 451 looks for nobody", 0, 451, 0.0f, 0.0f, 0, 0, 0, 1, 0},
+        {"sword held, 454 keeps the stance", 1, 454, 0.0f, 0.0f, 1101, 0, 0, 1},
+        {"plain draw, nobody near (no actor manager)", 0, 450, 0.0f, 0.0f, 1106, 0, 1, 0},
+        {"plain draw, a target 3 m away: standing draw at it", 0, 450, 3.0f, 0.0f, 1101, 1, 1, 1},
+        {"running draw above 3 m/s", 0, 450, 3.0f, 3.5f, 1101, 1, 1, 1},
+        {"a target 5 m away is too far", 0, 450, 5.0f, 0.0f, 1106, 0, 1, 0},
+        {"draw 451 looks for nobody", 0, 451, 0.0f, 0.0f, 0, 0, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +350,6 @@ TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
         EXPECT_EQ(HV::b_RunningDraw(Vars()), c.runningDraw);
         EXPECT_EQ(HV::b_CombatStance(Vars()), 1);
         EXPECT_EQ(HV::b_DrawKind451(Vars()), c.action == 451 ? 1 : 0);
-        EXPECT_EQ(best.ul_Calls, uint32_t(c.searches));
         ASSERT_EQ(AI_EvalFunc_MSGCount_C(globalActor), c.notifies);
         if (c.notifies) {
             EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(globalActor)->i_Id, 2);

@@ -12,6 +12,7 @@
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
 

@@ -49,7 +49,6 @@ protected:
         maps.AddFile(kBrokenMap, datakit::WriteWorldList({{0x5E000000, ".wow"}}));
         OpenArchive(maps);
         ENG_gi_ResetRequest = 0;
-        AI_Factory_ClearKeyMap(1);
         state = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
         global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
         BindFunction(LevelFlow_C_DeathTrackKey, Global_DeathTrack);
@@ -57,7 +56,6 @@ protected:
     }
     void TearDown() override {
         ENG_gi_ResetRequest = 0;
-        AI_Factory_ClearKeyMap(1);
         ScriptWorld::TearDown();
     }
     AI_tdst_Instance *G() const { return AI_InstanceOf(global); }

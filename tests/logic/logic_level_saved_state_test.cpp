@@ -18,14 +18,9 @@ class LevelSaved : public ScriptWorld {
 protected:
     void SetUp() override {
         ScriptWorld::SetUp();
-        AI_Factory_ClearKeyMap(1);
         a = NativeObject({});
         b = NativeObject({});
         GameTime = 100.0f;
-    }
-    void TearDown() override {
-        AI_Factory_ClearKeyMap(1);
-        ScriptWorld::TearDown();
     }
     static int32_t &Int(OBJ_tdst_GameObject *o, int32_t slot) { return SavedWords::i32(AI_InstanceOf(o), uint32_t(slot)); }
     static float &Float(OBJ_tdst_GameObject *o, int32_t slot) { return SavedWords::f32(AI_InstanceOf(o), uint32_t(slot)); }

@@ -8,6 +8,7 @@
 
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/Enemy.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
 #include "logic/hero/VantorGrabs.h"
@@ -82,12 +83,12 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
 }
 
 TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem) {
-    int32_t index = 0;
-    Vantor_fn_iFindTarget(nullptr, &index, 1);
-    EXPECT_EQ(index, -1) << "absent";
-    Row("Vantor_fn_iFindTarget").i_Answer = 3;
-    Vantor_fn_iFindTarget(nullptr, &index, 1);
-    EXPECT_EQ(index, 3);
+    int32_t count = -5;
+    Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
+    EXPECT_EQ(count, 0) << "none near";
+    Row("Vantor_fn_iCountGroupNear").i_Answer = 3;
+    Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
+    EXPECT_EQ(count, 3);
 
     float distance = 0.0f;
     Vantor_fn_fGetGroupNearestDist(nullptr, &distance, 0, nullptr);
@@ -99,7 +100,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_FLOAT_EQ(point.x, 100000.0f) << "the answer set";
 
     OBJ_tdst_GameObject *owner = reinterpret_cast<OBJ_tdst_GameObject *>(&point);
-    Actor_Manager_fno_FindVisibleActor(nullptr, &owner, 1, nullptr, 15.0f);
+    VellMan_fn_GetDispatchObject(nullptr, &owner);
     EXPECT_EQ(owner, nullptr);
 
     int32_t state = 0;
@@ -107,8 +108,8 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(state, 7) << "the fallback";
 
     AIModel_ResetStubs();
-    EXPECT_EQ(Row("Vantor_fn_iFindTarget").i_Answer, -1);
-    EXPECT_EQ(Row("Vantor_fn_iFindTarget").ul_Calls, 0u);
+    EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("Vantor_fn_FindHangPointAbove").st_Answer.y, 0.0f);
     EXPECT_EQ(Row("Vantor_fn_bTryCatchEdge").i_Answer, 0);
 }

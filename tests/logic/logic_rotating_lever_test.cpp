@@ -21,14 +21,9 @@ class RotatingLever : public LevelObjectScene {
 protected:
     void SetUp() override {
         LevelObjectScene::SetUp();
-        AI_Factory_ClearKeyMap(1);
         messageTrack = BindFunction(IO_RotatingLever_C_MessageKey, IO_RotatingLever_MessageTrack);
         stopWatch = BindFunction(IO_RotatingLever_C_StopWatchKey, IO_RotatingLever_StopWatchTrack);
         BindFunction(IO_RotatingLever_C_DeactivationKey, IO_RotatingLever_DeactivationTrack);
-    }
-    void TearDown() override {
-        AI_Factory_ClearKeyMap(1);
-        LevelObjectScene::TearDown();
     }
     // A lever with its limits in degrees, linked to a receiver that gets 206
     // at the forward limit, 207 at the backward one and 207 when it stops.

@@ -10,12 +10,7 @@ class SavedState : public ScriptWorld {
 protected:
     void SetUp() override {
         ScriptWorld::SetUp();
-        AI_Factory_ClearKeyMap(1);
         object = NativeObject({});
-    }
-    void TearDown() override {
-        AI_Factory_ClearKeyMap(1);
-        ScriptWorld::TearDown();
     }
     OBJ_tdst_GameObject *object = nullptr;
 };

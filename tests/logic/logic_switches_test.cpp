@@ -28,13 +28,8 @@ class Switches : public LevelObjectScene {
 protected:
     void SetUp() override {
         LevelObjectScene::SetUp();
-        AI_Factory_ClearKeyMap(1);
         AI_EvalFunc_AIGlobalSet_C(hero, 0);
         PlaceHero({20.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
-    }
-    void TearDown() override {
-        AI_Factory_ClearKeyMap(1);
-        LevelObjectScene::TearDown();
     }
     // The codes of the level events waiting at the object, oldest first, taken out.
     static std::vector<int32_t> Codes(OBJ_tdst_GameObject *object) {

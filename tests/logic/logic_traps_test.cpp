@@ -20,14 +20,6 @@ using T = SlotsIO_Traps;
 
 class Traps : public LevelObjectScene {
 protected:
-    void SetUp() override {
-        LevelObjectScene::SetUp();
-        AI_Factory_ClearKeyMap(1);
-    }
-    void TearDown() override {
-        AI_Factory_ClearKeyMap(1);
-        LevelObjectScene::TearDown();
-    }
     // A trap of the type beside the hero (its zone 2 touching his) with short delays, set up.
     OBJ_tdst_GameObject *ReadyTrap(int32_t type, const MATH_tdst_Vector &at = {0.8f, 0.0f, 0.0f}) {
         OBJ_tdst_GameObject *trap = Trap(type, at);

@@ -1,6 +1,7 @@
 // The rewind manager on a test world with a recorder of its own: the start
 // track, the lock-out that drains the history, the budget procedures, the
 // playback's stick-shaped speed and its end, and the effect messages.
+#include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/AIcompiled.h"
@@ -31,7 +32,8 @@ protected:
         hero = NativeObject({});
         BindKey(AIModel_C_Key_Hero, hero);
         hud = NativeObject({});
-        for (auto [key, object] : {std::pair{kCombatKey, NativeObject({})}, std::pair{kHudKey, hud}})
+        combat = ModelObject<SlotsCombatMgr>(0);
+        for (auto [key, object] : {std::pair{kCombatKey, combat}, std::pair{kHudKey, hud}})
             if (!AIModel_BindKey(key, AIModel_Ref(object))) ADD_FAILURE() << "the key table is full";
         playback = BindFunction(VCR_Manager_C_PlaybackTrackKey, VCR_Manager_PlaybackTrack);
         lockOut = BindFunction(VCR_Manager_C_LockOutTrackKey, VCR_Manager_LockOutTrack);
@@ -71,7 +73,7 @@ protected:
         }
     }
 
-    OBJ_tdst_GameObject *state = nullptr, *manager = nullptr, *hero = nullptr, *hud = nullptr;
+    OBJ_tdst_GameObject *state = nullptr, *manager = nullptr, *hero = nullptr, *hud = nullptr, *combat = nullptr;
     AI_tdst_Function *playback = nullptr, *lockOut = nullptr, *messages = nullptr;
     CTimeRecorder recorder;
 };
@@ -248,7 +250,7 @@ TEST_F(RewindManager, isRewindAvailableAnswersTheLockOutOrTheFight) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.lockOut << " " << c.combat);
         S::mf_LockOutTime(M()) = c.lockOut;
-        Stub("CombatManager_fn_GetState").i_Answer = c.combat;
+        SlotsCombatMgr::mi_FightState(AI_InstanceOf(combat)) = c.combat;
         int32_t out = -1;
         VCR_Manager_fn_bIsRewindAvailable(manager, &out);
         EXPECT_EQ(out, c.answer);

@@ -1,3 +1,4 @@
+#include "engine/WORld/WORworld.h"
 #include "support/camera_scene.h"
 
 #include <cmath>
@@ -187,8 +188,8 @@ void CameraScene::Buttons(int pad, uint32_t now, uint32_t before) {
 OBJ_tdst_GameObject *CameraScene::Enemy(const MATH_tdst_Vector &at) {
     OBJ_tdst_GameObject *enemy = NativeObject({});
     PlaceAt(enemy, at);
-    int32_t &count = SlotsActor_Manager::mi_ActiveCount(Vars(actors));
-    SlotsActor_Manager::ao_ActorLists(Vars(actors), 1, count++) = Ref(enemy);
+    int32_t &count = SlotsActor_Manager::mi_ActiveCount(Vars(actors), 1);
+    SlotsActor_Manager::mo_ActiveActors(Vars(actors), count++, 1) = Ref(enemy);
     return enemy;
 }
 

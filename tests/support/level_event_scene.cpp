@@ -1,3 +1,4 @@
+#include "engine/animation/ANIstruct.h"
 #include "support/level_event_scene.h"
 
 #include <cstring>
@@ -51,7 +52,6 @@ void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &half) {
 
 void LevelEventScene::SetUp() {
     ScriptWorld::SetUp();
-    AI_Factory_ClearKeyMap(1);
     WOR_gpst_CurrentWorld = World;
     // The world is the universe's only one, for the messages sent to every object.
     m_universe = WOR_gst_Universe;
@@ -94,7 +94,6 @@ void LevelEventScene::TearDown() {
     AI_gpst_MainActors[0] = AI_gpst_MainActors[1] = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
     WOR_gst_Universe = m_universe;
-    AI_Factory_ClearKeyMap(1);
     ScriptWorld::TearDown();
 }
 

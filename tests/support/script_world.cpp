@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_frame.h"
 #include "ai/ai_messages.h"
@@ -31,6 +32,9 @@ void ScriptWorld::SetUp() {
     ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
+    // Saved records live in a key map whose nodes come from the engine's
+    // allocator: each test starts and ends with none, so none outlives it.
+    AI_Factory_ClearKeyMap(1);
     Pads = {};
     INO_gpst_ScriptedPads = &Pads;
     INO_ButtonMask = {0, 0};
@@ -41,6 +45,7 @@ void ScriptWorld::TearDown() {
     m_layoutModels.clear();
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
+    AI_Factory_ClearKeyMap(1);
     INO_gpst_ScriptedPads = nullptr;
     INO_ButtonMask = {0, 0};
     ScriptFixture::TearDown(); // closes the SuperWorld before the archive

@@ -1,0 +1,360 @@
+// The combat manager's accessors and the actor-model dispatchers.
+#include <cmath>
+#include <cstdio>
+
+#include "CombatMgrLayout.h"
+#include "VantorLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/ActorModel.h"
+#include "logic/combat/CombatManager.h"
+#include "logic/combat/Enemy.h"
+#include "logic/combat/HoverFlyer.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using S = SlotsCombatMgr;
+
+constexpr float kHeroNearSq = 15.0f * 15.0f;
+constexpr int32_t kRunsAi = 0x40000, kFightIdentity = 0x20;
+constexpr int32_t kMainActorSide = 2, kCompanionPriority = 128, kHoverFlyerKind = 3;
+constexpr int32_t kBossSide = 1, kMorrakSide = 0;
+constexpr int32_t kCompanionLifeWord = 63, kLizardLifeWord = 30;
+constexpr int32_t kFixedLife = 1, kGriffinLife = 100, kDispatch6Word = 23;
+
+// The models the dispatchers know, in the order they are compared.
+enum Model {
+    kHero,
+    kCompanion,
+    kSoldier,
+    kHoverFlyer,
+    kLizard,
+    kGriffin,
+    kModel11b,
+    kMorrak,
+    kBoss,
+    kLevelObjectA,
+    kLevelObjectB,
+    kDispatch6A,
+    kDispatch6B,
+    kDispatch6C,
+    kDispatch6D,
+    kModels,
+    kUnknown = kModels,
+};
+RefCache<kModels> g_models({{{'*', 0xcc000230},
+                             {'*', 0x3300068e},
+                             {'*', 0x320007af},
+                             {'*', 0x33000908},
+                             {'*', 0x33000a8d},
+                             {'*', 0x3300116d},
+                             {'*', 0x3300011b},
+                             {'*', 0x6c0000d0},
+                             {'*', 0x7000046a},
+                             {'*', 0x32002a41},
+                             {'*', 0x0800146e},
+                             {'*', 0x32000f85},
+                             {'*', 0x08000399},
+                             {'*', 0x057ccbb2},
+                             {'*', 0x32002491}}});
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+Model ModelOf(OBJ_tdst_GameObject *actor) {
+    g_models.Refresh();
+    for (int row = 0; row < kModels; ++row) {
+        const auto *model = Mem_WordTo<AI_tdst_Model>(g_models.Value(row));
+        if (model && AI_EvalFunc_AIModelIs_C(actor, model)) return Model(row);
+    }
+    return kUnknown;
+}
+
+void Unknown(OBJ_tdst_GameObject *actor) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Actor %08X", AIModel_Ref(actor));
+    AIModel_Trace(text);
+    AIModel_Trace("AI Error: Unknown actor model to use");
+}
+
+bool RunsAi(OBJ_tdst_GameObject *actor) { return (AI_EvalFunc_OBJControlFlagsGet_C(actor) & kRunsAi) != 0; }
+
+// Words of models whose layouts are not built yet.
+struct Unlaid {};
+using W = Slots<Unlaid>;
+
+// A float word rounded as the processor rounds (halves to even).
+int32_t RoundedWord(OBJ_tdst_GameObject *actor, uint32_t word) {
+    return int32_t(std::nearbyint(W::f32(AI_InstanceOf(actor), word)));
+}
+
+int32_t IntWord(OBJ_tdst_GameObject *actor, uint32_t word) { return W::i32(AI_InstanceOf(actor), word); }
+
+MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector p{};
+    if (object) AI_EvalFunc_OBJPosGet_C(object, &p);
+    return p;
+}
+
+} // namespace
+
+void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    *out = S::mi_FightState(Self());
+}
+
+void CombatManager_fn_GetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out) {
+    *out = nullptr;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    *out = AIModel_ResolveRef(S::mo_Owner(Self()));
+}
+
+void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *owner, int32_t flag) {
+    if (!manager) return;
+    S::Procedure scope(manager);
+    S::mi_OwnerFlag(Self()) = flag;
+    S::mo_Owner(Self()) = owner ? AIModel_Ref(owner) : 0;
+}
+
+void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    *out = S::mi_OwnerFlag(Self());
+}
+
+void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out) {
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(S::mo_Owner(Self()));
+    *out = S::mi_OwnerFlag(Self()) != 0 && owner && owner == AIModel_ResolveRef(1);
+}
+
+void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *out, const MATH_tdst_Vector *point) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    if (!S::mi_FightState(Self())) return;
+    OBJ_tdst_GameObject *hero = AIModel_ResolveRef(AIModel_ResolveKey('(', AIModel_C_Key_Hero));
+    if (!hero) return;
+    const MATH_tdst_Vector p = PositionOf(hero);
+    const float dx = p.x - point->x, dy = p.y - point->y, dz = p.z - point->z;
+    *out = dx * dx + dy * dy + dz * dz < kHeroNearSq;
+}
+
+void ActorModel_fn_GetLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor) return;
+    switch (ModelOf(actor)) {
+    case kHero: *out = SlotsVantor::mi_Health(AI_InstanceOf(actor)); break;
+    case kCompanion: *out = IntWord(actor, kCompanionLifeWord); break;
+    case kSoldier: Enemy_fn_GetLifeTotal(actor, out); break;
+    case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); break;
+    case kLizard: *out = RoundedWord(actor, kLizardLifeWord); break;
+    case kModel11b:
+    case kMorrak: *out = kFixedLife; break;
+    case kGriffin: *out = kGriffinLife; break;
+    default: Unknown(actor);
+    }
+}
+
+void ActorModel_fn_GetEnemyLife(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor) return;
+    switch (ModelOf(actor)) {
+    case kSoldier: Enemy_fn_GetLife(actor, out); break;
+    case kHoverFlyer: HoverFlyer_fn_GetLife(actor, out); break;
+    case kLizard: *out = RoundedWord(actor, kLizardLifeWord); break;
+    case kGriffin: *out = kGriffinLife; break;
+    default: break;
+    }
+}
+
+void ActorModel_fn_GetTargetPosition(OBJ_tdst_GameObject *manager, uint32_t ref, MATH_tdst_Vector *out) {
+    *out = {};
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor) {
+        AIModel_Trace("Invalid Actor");
+        return;
+    }
+    switch (ModelOf(actor)) {
+    case kHero: *out = PositionOf(AIModel_ResolveRef(SlotsVantor::mo_Bone1(AI_InstanceOf(actor)))); break;
+    case kCompanion: Talise_fn_GetAttachedPosition(actor, out); break;
+    case kSoldier: Enemy_fn_GetAimPosition(actor, out); break;
+    case kHoverFlyer:
+    case kMorrak: *out = PositionOf(actor); break;
+    default: Unknown(actor);
+    }
+}
+
+void ActorModel_fn_Dispatch(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor) {
+        AIModel_Trace("Invalid Actor");
+        return;
+    }
+    switch (ModelOf(actor)) {
+    case kHero: *out = SlotsVantor::mi_SwordKind(AI_InstanceOf(actor)); break;
+    case kCompanion: Talise_fn_GetActorPriority(actor, out); break;
+    case kSoldier: Enemy_fn_GetSlowed(actor, out); break;
+    case kHoverFlyer:
+    case kMorrak:
+    case kGriffin:
+    case kLevelObjectA:
+    case kLevelObjectB: break;
+    default: Unknown(actor);
+    }
+}
+
+void ActorModel_fn_Dispatch2(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor || !RunsAi(actor)) return;
+    switch (ModelOf(actor)) {
+    case kSoldier: Enemy_fn_GetCombatMode(actor, out); break;
+    case kHoverFlyer: HoverFlyer_fn_GetState(actor, out); break;
+    case kLizard: VellKomodo_fn_GetState(actor, out); break;
+    case kMorrak: VellEnemy_fn_GetState(actor, out); break;
+    case kBoss: Morrak_Boss_fn_GetState(actor, out); break;
+    case kHero:
+    case kCompanion:
+    case kGriffin:
+    case kLevelObjectA:
+    case kLevelObjectB: break;
+    default: Unknown(actor);
+    }
+}
+
+void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref, int32_t type, int32_t value) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor || !RunsAi(actor)) return;
+    switch (ModelOf(actor)) {
+    case kHero: AIModel_Trace("Error. No Vantor intearction allowed"); break;
+    case kSoldier: VellMan_fni_Action_ActionInterraction(actor, out, value, type); break;
+    case kHoverFlyer: HoverFlyer_fn_Interaction(actor, out, type); break;
+    case kLizard: VellKomodo_fni_Action_ActionInterraction(actor, out, type); break;
+    case kMorrak: Morrak_fni_Action_ActionInterraction(actor, out, type); break;
+    case kBoss: Morrak_Boss_fni_Action_ActionInterraction(actor, out, type); break;
+    case kGriffin:
+    case kCompanion:
+    case kLevelObjectA:
+    case kLevelObjectB: break;
+    default: Unknown(actor);
+    }
+}
+
+void ActorModel_fn_DeliverHurt(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref,
+                               const AI_tdst_Message *message) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor || !RunsAi(actor)) return;
+    switch (ModelOf(actor)) {
+    case kSoldier: VellEnemy_fn_ProcessHurt(actor, out, message); break;
+    case kBoss: Morrak_Boss_fn_ProcessHurt(actor, out, message); break;
+    case kMorrak: Morrak_fn_ProcessHurt(actor, out, message); break;
+    default: {
+        AI_tdst_Message copy = *message;
+        AI_EvalFunc_MSGSend_C(actor, &copy);
+        *out = 1;
+    }
+    }
+}
+
+void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref, int32_t side) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor || !AI_EvalFunc_OBJIdentityFlagsTest_C(actor, kFightIdentity)) return;
+    int32_t own = 0;
+    switch (ModelOf(actor)) {
+    case kHero:
+    case kCompanion: own = kMainActorSide; break;
+    case kSoldier: Enemy_fn_GetDispatchValue4(actor, &own); break;
+    case kMorrak: own = kMorrakSide; break;
+    case kBoss: own = kBossSide; break;
+    default: return;
+    }
+    *out = own != side;
+}
+
+void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor) return;
+    switch (ModelOf(actor)) {
+    case kSoldier: Enemy_fn_GetDefenceState(actor, out); break;
+    case kHoverFlyer: *out = kHoverFlyerKind; break;
+    default: break;
+    }
+}
+
+void ActorModel_fn_Dispatch6(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t ref) {
+    *out = nullptr;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor || !AI_EvalFunc_OBJIdentityFlagsTest_C(actor, kFightIdentity)) return;
+    switch (ModelOf(actor)) {
+    case kDispatch6A: *out = AIModel_ResolveRef(uint32_t(IntWord(actor, kDispatch6Word))); break;
+    case kDispatch6B:
+    case kLevelObjectB:
+    case kDispatch6C:
+    case kMorrak:
+    case kSoldier:
+    case kDispatch6D: break;
+    default: Unknown(actor);
+    }
+}
+
+void ActorModel_fn_Dispatch7(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t ref) {
+    *out = nullptr;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    if (!actor) return;
+    if (ModelOf(actor) == kSoldier)
+        VellMan_fn_GetDispatchObject(actor, out);
+    else
+        Unknown(actor);
+}
+
+void GetActorPriority(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t ref) {
+    *out = 0;
+    if (!manager) return;
+    S::Procedure scope(manager);
+    OBJ_tdst_GameObject *actor = AIModel_ResolveRef(ref);
+    switch (actor ? ModelOf(actor) : kUnknown) {
+    case kHero: break;
+    case kCompanion: *out = kCompanionPriority; break;
+    default: AIModel_Trace("GetActorPriority: Unknown actor model to use");
+    }
+}

@@ -1,0 +1,203 @@
+// The combat manager's attacker slots of ring 0 around its two targets, the
+// notifications to attackers and registered actors, the grid marks of
+// targets and actors, and the slots' debug helpers.
+#include "CombatMgrLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIgrid.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/CombatManager.h"
+#include "logic/combat/Enemy.h"
+#include "logic/shared/AIModel.h"
+
+namespace {
+
+using S = SlotsCombatMgr;
+
+constexpr int32_t kTargets = 2, kRings = 2, kSlots = 5, kActors = 20;
+constexpr float kNearSq = 4.0f * 4.0f;
+constexpr int32_t kRunsAi = 0x40000, kLocked = 0x20, kNoCell = 32, kMark = 8, kNotifyId = 2;
+constexpr uint32_t kSoldierModel = 0x320007af;
+
+RefCache<1> g_models(std::array<AIModel_tdst_Key, 1>{{{'*', kSoldierModel}}});
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+bool TargetOk(int32_t target) { return target >= 0 && target < kTargets; }
+
+// The slots in use of the target's ring 0, never more than the ring holds.
+int32_t SlotsInUse(int32_t target, int32_t ring = 0) {
+    const int32_t count = S::mt_RingSlotCount(Self(), ring, target);
+    return count < 0 ? 0 : count > kSlots ? kSlots : count;
+}
+
+uint32_t &Attacker(int32_t target, int32_t slot) { return S::mt_Attackers(Self(), slot, 0, target); }
+
+int32_t FindTarget(uint32_t target) {
+    OBJ_tdst_GameObject *object = AIModel_ResolveRef(target);
+    if (!object) return -1;
+    for (int32_t i = 0; i < kTargets; ++i)
+        if (S::mt_Targets(Self(), i) == AIModel_Ref(object)) return i;
+    return -1;
+}
+
+MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJPosGet_C(object, &p);
+    return p;
+}
+
+} // namespace
+
+void CombatMgr_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
+    S::Procedure scope(manager);
+    *out = FindTarget(target);
+}
+
+void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor) {
+    S::Procedure scope(manager);
+    // With actor 0 every free slot matches and is cleared: the walk is the same.
+    if (actor == 0) AIModel_Trace("Invalid Actor");
+    OBJ_tdst_GameObject *leaving = AIModel_ResolveRef(actor);
+    bool cleared = false;
+    for (int32_t target = 0; target < kTargets; ++target)
+        for (int32_t slot = 0; slot < kSlots; ++slot) {
+            if (AIModel_ResolveRef(Attacker(target, slot)) != leaving) continue;
+            Attacker(target, slot) = 0;
+            S::mt_AttackCount(Self(), slot, 0, target) = 0;
+            S::mt_SlotFlag(Self(), slot, 0, target) = 0;
+            S::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
+            cleared = true;
+        }
+    if (cleared) CombatMgr_fn_ResetSelection(manager);
+}
+
+void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
+    S::Procedure scope(manager);
+    *out = 0;
+    const int32_t index = FindTarget(target);
+    if (index < 0) return;
+    const MATH_tdst_Vector centre = PositionOf(AIModel_ResolveRef(S::mt_Targets(Self(), index)));
+    for (int32_t slot = 0; slot < SlotsInUse(index); ++slot) {
+        const uint32_t stored = Attacker(index, slot);
+        if (stored == 0 || stored == S::mo_BlockedSlotMarker(Self())) continue;
+        OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(stored);
+        if (!attacker) continue;
+        const MATH_tdst_Vector p = PositionOf(attacker);
+        const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+        if (dx * dx + dy * dy + dz * dz <= kNearSq) ++*out;
+    }
+}
+
+void CombatMgr_fn_iCountSlotsFreeFor(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor) {
+    S::Procedure scope(manager);
+    *out = 0;
+    const int32_t index = FindTarget(target);
+    if (index < 0) return;
+    OBJ_tdst_GameObject *asking = AIModel_ResolveRef(actor);
+    for (int32_t slot = 0; slot < SlotsInUse(index); ++slot) {
+        OBJ_tdst_GameObject *holder = AIModel_ResolveRef(Attacker(index, slot));
+        if (!holder || holder == asking) ++*out;
+    }
+}
+
+void CombatMgr_fn_CountAttack(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target) {
+    S::Procedure scope(manager);
+    const int32_t index = FindTarget(target);
+    OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
+    if (index < 0 || !attacker) return;
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        if (Attacker(index, slot) == AIModel_Ref(attacker)) {
+            ++S::mt_AttackCount(Self(), slot, 0, index);
+            return;
+        }
+}
+
+void CombatMgr_fn_SendToAttackers(OBJ_tdst_GameObject *manager, int32_t target, const AI_tdst_Message *message) {
+    S::Procedure scope(manager);
+    if (!TargetOk(target)) return;
+    for (int32_t slot = 0; slot < SlotsInUse(target); ++slot)
+        if (OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(Attacker(target, slot))) {
+            AI_tdst_Message copy = *message;
+            AI_EvalFunc_MSGSend_C(attacker, &copy);
+        }
+}
+
+void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int32_t kind, int32_t code) {
+    S::Procedure scope(manager);
+    if (kind != 1) {
+        AIModel_Trace("AI Error: Notification NOT supported");
+        return;
+    }
+    for (int32_t i = 0; i < kActors; ++i)
+        if (OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mt_Actors(Self(), i)))
+            AI_EvalFunc_MSGSendInts_C(actor, kNotifyId, code, value);
+}
+
+void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, int32_t block) {
+    S::Procedure scope(manager);
+    if (kind != 1) return;
+    g_models.Refresh();
+    const auto *soldier = Mem_WordTo<AI_tdst_Model>(g_models.Value(0));
+    for (int32_t i = 0; i < kActors; ++i) {
+        OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mt_Actors(Self(), i));
+        if (!actor || !soldier || !AI_EvalFunc_AIModelIs_C(actor, soldier)) continue;
+        if (block)
+            Enemy_fn_BlockGridCell(actor);
+        else
+            Enemy_fn_RestoreGridCell(actor);
+    }
+}
+
+void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t index) {
+    S::Procedure scope(manager);
+    if (!TargetOk(index)) return;
+    OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mt_Targets(Self(), index));
+    if (!target || !(AI_EvalFunc_OBJControlFlagsGet_C(target) & kRunsAi)) return;
+    const MATH_tdst_Vector position = PositionOf(target);
+    MATH_tdst_Vector &mark = S::mt_TargetMarkPos(Self(), index);
+    int32_t &value = S::mi_TargetCellValue(Self(), index);
+    const MATH_tdst_Vector none{};
+    const bool marked = !AIModel_VecEqual(&mark, &none);
+    if (AI_EvalFunc_GRIDCountGet_C() <= 0) {
+        if (marked) {
+            value = kNoCell;
+            mark = none;
+        }
+        return;
+    }
+    if (!AI_EvalFunc_GRIDPosIsOnGrid_C(&position)) {
+        if (marked) {
+            if (!(value & kLocked)) AI_EvalFunc_GRIDCellSet_C(&mark, 0);
+            value = kNoCell;
+            mark = none;
+        }
+        return;
+    }
+    const int32_t old = value;
+    value = AI_EvalFunc_GRIDCellGet_C(&position);
+    MATH_tdst_Vector snapped{};
+    AI_EvalFunc_GRIDPosSnap_C(&position, &snapped);
+    if (AIModel_VecEqual(&snapped, &mark)) return;
+    if (!(old & kLocked)) AI_EvalFunc_GRIDCellSet_C(&mark, 0);
+    if (!(value & kLocked)) AI_EvalFunc_GRIDCellSet_C(&snapped, kMark);
+    mark = snapped;
+}
+
+void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t slot,
+                                  int32_t sub) {
+    S::Procedure scope(manager);
+    int32_t targets = 0;
+    for (int32_t i = 0; i < kTargets; ++i) targets += S::mt_Targets(Self(), i) != 0;
+    *out = target * targets + slot * S::mt_RingCapacity(Self(), 0) + sub;
+}
+
+void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode) {
+    S::Procedure scope(manager);
+    if (!TargetOk(target) || ring < 0 || ring >= kRings) return;
+    for (int32_t slot = 0; slot < SlotsInUse(target, ring); ++slot)
+        CombatMgr_fn_DebugShowSlot(manager, target, ring, slot, mode, 0);
+}

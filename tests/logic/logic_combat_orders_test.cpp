@@ -1,0 +1,261 @@
+// The combat library's order queue, weapons and allies, and the combat
+// manager's attack timers and listed-actor search.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIobjflags.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/CombatOrders.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/combat_arena.h"
+
+namespace {
+
+using OA = SlotsCombatActor;
+using OM = SlotsCombatMgr;
+using namespace CombatActor;
+
+class CombatOrdersTest : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        enemy = Enemy({0.0f, 5.0f, 0.0f});
+        vars = Vars(enemy);
+    }
+    static AI_tdst_Message Order(int32_t kind, OBJ_tdst_GameObject *about = nullptr, float built = 0.0f) {
+        AI_tdst_Message m{};
+        m.i_Id = C_CombatOrderId;
+        m.i_Int1 = kind;
+        m.f_Float1 = built;
+        m.st_Second = Ref32::Of(about);
+        return m;
+    }
+    int Pending(int32_t kind) const {
+        int n = 0;
+        for (int32_t s = 0; s < C_PendingOrders; ++s)
+            n += OA::am_Orders(vars, s).i_Id != 0 && OA::am_Orders(vars, s).i_Int1 == kind;
+        return n;
+    }
+    OBJ_tdst_GameObject *enemy = nullptr;
+    AI_tdst_Instance *vars = nullptr;
+};
+
+TEST_F(CombatOrdersTest, PostingReplacesByKindAndLosesTheSixth) {
+    const AI_tdst_Message first = Order(2, hero), second = Order(2, companion), move = Order(1);
+    fn_PostCombatOrder(enemy, &first);
+    fn_PostCombatOrder(enemy, &second);
+    EXPECT_EQ(Pending(2), 1) << "a kind 2 over a pending kind 2 replaces it";
+    EXPECT_EQ(OA::am_Orders(vars, 0).st_Second.ul_Word, AIModel_Ref(companion));
+    EXPECT_EQ(OA::mi_OrderCount(vars), 1);
+
+    for (int32_t s = 0; s < C_PendingOrders; ++s) OA::am_Orders(vars, s) = {};
+    OA::mi_OrderCount(vars) = 0;
+    fn_PostCombatOrder(enemy, &move);
+    fn_PostCombatOrder(enemy, &first);
+    EXPECT_EQ(Pending(1), 1);
+    EXPECT_EQ(Pending(2), 1) << "over a pending kind 1 it takes a free slot";
+    EXPECT_EQ(OA::mi_OrderQueued(vars), 1);
+
+    for (int i = 0; i < 3; ++i) fn_PostCombatOrder(enemy, &move);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 5);
+    const AI_tdst_Message third = Order(3);
+    fn_PostCombatOrder(enemy, &third);
+    EXPECT_EQ(Traces("No more place for message"), 1);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 5) << "the sixth is lost and not counted";
+    EXPECT_EQ(Pending(3), 0);
+
+    AI_tdst_Message wrong = Order(1);
+    wrong.i_Id = 7;
+    fn_PostCombatOrder(enemy, &wrong);
+    EXPECT_EQ(Traces("Invalid use of the Combat Order message"), 1);
+}
+
+TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
+    RealStep = 1.0f;
+    for (int i = 0; i < 20; ++i) Frame(); // 20 s in
+    const float now = AI_EvalFunc_TIMEGet_C();
+    const AI_tdst_Message old = Order(3, hero, now - 11.0f), fresh = Order(2, companion, now - 1.0f);
+    fn_PostCombatOrder(enemy, &old);
+    fn_PostCombatOrder(enemy, &fresh);
+    OA::mi_OrdersExpire(vars) = 1;
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 0) << "the old one expired, the fresh one taken";
+    EXPECT_EQ(OA::mm_NextOrder(vars).i_Int1, 2) << "the fresh order waits as the next one";
+
+    AI_tdst_Function *kind2 = BindFunction(C_OrderTrackKind2, nullptr);
+    fn_StoreTargetMessage(enemy);
+    EXPECT_EQ(OA::mi_OrderReplaced(vars), 1);
+    EXPECT_EQ(OA::mm_CurrentOrder(vars).i_Int1, 2);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_OrderTarget(vars)), companion) << "kind 2 takes its object as target";
+    EXPECT_EQ(vars->apst_TrackFunction[4], kind2);
+    EXPECT_EQ(OA::mi_OrderKind(vars), 2);
+    int32_t waits = 1;
+    fni_IsNextOrderWaiting(enemy, &waits);
+    EXPECT_EQ(waits, 0);
+    fn_StoreTargetMessage(enemy);
+    EXPECT_EQ(OA::mi_OrderReplaced(vars), 0) << "nothing new";
+
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_BuildActorMessage")->ul_Calls, 0u) << "a current order and no refresh";
+    fn_UpdateTargetMessage(enemy, 1, 0);
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_BuildActorMessage")->ul_Calls, 1u) << "a refresh asks the hero";
+
+    AI_tdst_Message odd = Order(9);
+    fn_ApplyCombatOrder(enemy, &odd);
+    EXPECT_EQ(Traces("AI Error: Unknown Transition Behavior to used"), 1);
+}
+
+TEST_F(CombatOrdersTest, WeaponsHideDestroyAndChannels) {
+    OBJ_tdst_GameObject *a = PlacedObject(0, {0, 0, 0}), *b = PlacedObject(0, {0, 0, 0});
+    OA::mo_Weapons(vars, 0) = AIModel_Ref(a);
+    OA::mo_Weapons(vars, 2) = AIModel_Ref(b);
+    OA::mi_WeaponHitActive(vars, 0) = OA::mi_WeaponHitActive(vars, 2) = 1;
+    fn_HideOrDestroyWeapons(enemy, 0);
+    EXPECT_EQ(Traces("Hide Weapon"), 0) << "no weapons attached";
+    OA::mi_WeaponsAttached(vars) = 1;
+    fn_HideOrDestroyWeapons(enemy, 0);
+    EXPECT_EQ(Traces("Hide Weapon"), 2);
+    for (OBJ_tdst_GameObject *w : {a, b}) EXPECT_TRUE(w->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
+    EXPECT_EQ(OA::mi_WeaponHitActive(vars, 0), 0);
+    fn_HideOrDestroyWeapons(enemy, 1);
+    EXPECT_EQ(Traces("Destroy Weapon"), 2);
+    EXPECT_EQ(OA::mo_Weapons(vars, 0), 0u);
+    EXPECT_EQ(OA::mo_Weapons(vars, 2), 0u);
+    EXPECT_EQ(OA::mi_WeaponsAttached(vars), 0);
+
+    OA::ai_WeaponChannels(vars, 1) = 12;
+    int32_t index = 0;
+    fni_GetWeaponChannelIndex(enemy, &index, 12);
+    EXPECT_EQ(index, 1);
+    fni_GetWeaponChannelIndex(enemy, &index, 13);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(Traces("AI Error: Enemy is trying to use a invalid Weapon channel"), 1);
+
+    VellEnemy_fn_AttachWeapons(enemy);
+    EXPECT_EQ(Traces("There is no weapon assocaiated to the Left"), 3) << "no templates";
+    fn_SetWord1543(enemy);
+    EXPECT_EQ(OA::mf_Word1543(vars), 7.0f);
+}
+
+TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
+    AI_EvalFunc_ACTActionSet_C(enemy, 5);
+    ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
+    item.uw_ItemWord = uint16_t(2 << 7); // hit level 2
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 70; // the hero's answer: a reaction that takes the hit
+    fn_TakeTarget(enemy, hero);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_TakenTargets(vars, 0)), hero);
+    EXPECT_EQ(OA::mi_HitReaction(vars), 70);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->i_LastInt, 2) << "the hit level";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 92);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_EngageTarget")->ul_Calls, 1u);
+    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_CountAttacker")->ul_Calls, 1u);
+
+    fn_TakeTarget(enemy, hero);
+    EXPECT_EQ(OA::mo_TakenTargets(vars, 1), 0u) << "recorded once";
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->ul_Calls, 1u) << "no second hit during action 92";
+
+    // A blocked blow plays the listed count of the requested action.
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 0;
+    OA::ai_ListedActions(vars, 0) = 25;
+    OA::ai_ListedActionCount(vars, 0) = 7;
+    OA::mi_RequestedAction(vars) = 0x30000 | 25;
+    fn_TakeTarget(enemy, hero);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 7);
+
+    for (int i = 0; i < 9; ++i) fn_TakeTarget(enemy, PlacedObject(0, {0, 0, 0}));
+    EXPECT_EQ(Traces("ZDE history is out of bound"), 0);
+    OBJ_tdst_GameObject *eleventh = PlacedObject(0, {0, 0, 0});
+    fn_TakeTarget(enemy, eleventh);
+    EXPECT_EQ(Traces("ZDE history is out of bound. Need to use a bigger array"), 1);
+    for (int i = 0; i < 10; ++i) EXPECT_NE(AIModel_ResolveRef(OA::mo_TakenTargets(vars, i)), eleventh);
+    fn_ClearCombatSlots(enemy);
+    EXPECT_EQ(OA::mo_TakenTargets(vars, 9), 0u);
+}
+
+TEST_F(CombatOrdersTest, ScanWithNothingOnTheSegmentKeepsTheLastResult) {
+    int32_t out = 5;
+    fn_ScanTargets(enemy, &out, hero, 0);
+    EXPECT_EQ(out, 5);
+    fn_ScanTargets(enemy, &out, nullptr, 0);
+    EXPECT_EQ(out, 5);
+}
+
+TEST_F(CombatOrdersTest, LayoutSlotGoesToTheHighestPriorityAndRotates) {
+    Seed(7);
+    AI_tdst_Instance *m = Vars(combatManager);
+    OM::mt_Targets(m, 0) = AIModel_Ref(hero);
+    OBJ_tdst_GameObject *a = Enemy({0, 2, 0}), *b = Enemy({0, 3, 0}), *c = Enemy({0, 4, 0});
+    OBJ_tdst_GameObject *marker = Enemy({0, 6, 0});
+    OBJ_tdst_GameObject *const slots[] = {a, b, c, marker};
+    for (int s = 0; s < 4; ++s) {
+        OA::mo_Target(Vars(slots[s])) = AIModel_Ref(hero);
+        OM::mt_Attackers(m, s, 0, 0) = AIModel_Ref(slots[s]);
+        OM::mt_SlotFlag(m, s, 0, 0) = 1;
+    }
+    OM::mo_BlockedSlotMarker(m) = AIModel_Ref(marker);
+    OM::mt_AttackCount(m, 0, 0, 0) = 2;
+    OM::mt_AttackCount(m, 1, 0, 0) = 9;
+    OM::mt_AttackCount(m, 3, 0, 0) = 1;
+    int32_t out = -1;
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(b), 0);
+    EXPECT_EQ(out, 0) << "not ready";
+    OM::mt_MayAttack(m, 0) = 1;
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(a), 0);
+    EXPECT_EQ(out, 0) << "a lower priority";
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(b), 0);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(OM::mt_AttackCount(m, 1, 0, 0), 0) << "the winner starts again";
+    const int32_t grownA = OM::mt_AttackCount(m, 0, 0, 0) - 2, grownC = OM::mt_AttackCount(m, 2, 0, 0);
+    for (int32_t grown : {grownA, grownC}) {
+        EXPECT_GE(grown, 3);
+        EXPECT_LE(grown, 4);
+    }
+    EXPECT_EQ(OM::mt_AttackCount(m, 3, 0, 0), 0) << "the blocked marker's slot";
+    OA::mo_Target(Vars(c)) = AIModel_Ref(companion);
+    fn_TakeLayoutSlot(combatManager, &out, AIModel_Ref(c), 0);
+    EXPECT_EQ(Traces("Invalid actor. Not found in MAtrixLayout"), 1) << "c's target is not the manager's";
+    EXPECT_EQ(out, 0);
+}
+
+TEST_F(CombatOrdersTest, ManagerAttackTimersAndListedActors) {
+    RealStep = 1.0f;
+    for (int i = 0; i < 5; ++i) Frame();
+    const float now = AI_EvalFunc_TIMEGet_C();
+    AI_tdst_Instance *m = Vars(combatManager);
+    OM::mt_Targets(m, 1) = AIModel_Ref(hero);
+    OM::mt_AttackLimit(m, 1) = 2;
+    fn_StartAttackTimer(combatManager, 1, 0.5f);
+    EXPECT_FLOAT_EQ(OM::mt_AttackStamps(m, 1, 0), now + 0.5f);
+    EXPECT_EQ(OM::mt_MayAttack(m, 1), 1) << "one of two taken";
+    fn_StartAttackTimer(combatManager, 1, 0.5f);
+    EXPECT_EQ(OM::mt_MayAttack(m, 1), 0) << "the second reaches the limit";
+    fn_StartAttackTimer(combatManager, AIModel_Ref(companion), 0.5f);
+    EXPECT_EQ(Traces("Invalid actor. Not found in MAtrixLayout"), 1);
+    OM::mf_AttackWindow(m) = 2.0f;
+    fn_SetAttackTimers(combatManager, 1, 3.0f);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(OM::mt_AttackStamps(m, 1, k), now + 1.0f);
+
+    OBJ_tdst_GameObject *near = Enemy({0, 2, 0}), *far = Enemy({0, 4, 0}), *idle = Enemy({0, 1, 0});
+    idle->ul_ControlFlags &= ~0x40000u;
+    OM::mt_ActorList5(m, 0) = AIModel_Ref(far);
+    OM::mt_ActorList5(m, 1) = AIModel_Ref(idle);
+    OM::mt_Actors(m, 3) = AIModel_Ref(near);
+    OBJ_tdst_GameObject *out = hero;
+    fn_FindNearestListedActor(combatManager, &out, hero, 1, 10.0f);
+    EXPECT_EQ(out, far) << "list 1: the idle one does not count";
+    fn_FindNearestListedActor(combatManager, &out, hero, 2, 10.0f);
+    EXPECT_EQ(out, near);
+    fn_FindNearestListedActor(combatManager, &out, hero, 2, 1.5f);
+    EXPECT_EQ(out, nullptr) << "out of range";
+    fn_FindNearestListedActor(combatManager, &out, nullptr, 1, 10.0f);
+    EXPECT_EQ(Traces("Invalid Actor"), 1);
+}
+
+} // namespace

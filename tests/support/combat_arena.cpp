@@ -1,0 +1,115 @@
+#include "engine/WORld/WORworld.h"
+#include "support/combat_arena.h"
+
+#include <cstring>
+#include <string>
+
+#include "GlobalStateLayout.h"
+#include "ai/AIfactory.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/GRId/GRI_load.h"
+#include "engine/collision/COLcob.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "tests/engine/action_kits.h"
+
+namespace {
+
+constexpr uint32_t kRunsAi = 0x40000;
+constexpr uint32_t kHeroModel = 0xcc000230, kCompanionModel = 0x3300068e, kSoldierModel = 0x320007af,
+                   kFlyerModel = 0x33000908;
+constexpr uint32_t kSolid = OBJ_C_IdentityFlag_ColMap;
+
+// A unit sphere 1.2 above the object's position, where the sight rays aim.
+void MakeSolid(OBJ_tdst_GameObject *object) {
+    const float bv[6] = {-1.0f, -1.0f, 0.2f, 1.0f, 1.0f, 2.2f};
+    std::memcpy(object->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 1.2f};
+    COL_CobAdd(object, COL_C_CobSphere, nullptr, nullptr, &centre);
+    object->ul_ControlFlags |= kRunsAi;
+}
+
+} // namespace
+
+void CombatArena::SetUp() {
+    ScriptWorld::SetUp();
+    WOR_gpst_CurrentWorld = World;
+    m_log = std::make_unique<LogCapture>();
+    global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
+    globalState = ModelObject<SlotsGlobalState>(AIModel_C_Key_GlobalState);
+    actorManager = ModelObject<SlotsActor_Manager>(kActorManagerKey);
+    combatManager = ModelObject<SlotsCombatMgr>(kCombatManagerKey);
+    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, kSolid);
+    Place(hero, {0.0f, 0.0f, 0.0f});
+    AI_EvalFunc_AIGlobalSet_C(hero, 0);
+    BindModel(kHeroModel, AI_InstanceOf(hero)->pst_Model);
+    companion = NativeObject({}, WordModel(64 * 4), kSolid);
+    Place(companion, {0.0f, -2.0f, 0.0f});
+    AI_EvalFunc_AIGlobalSet_C(companion, 1);
+    BindModel(kCompanionModel, AI_InstanceOf(companion)->pst_Model);
+    for (OBJ_tdst_GameObject *object : {hero, companion}) MakeSolid(object);
+}
+
+void CombatArena::TearDown() {
+    if (m_grid) GRI_RemoveGrid(m_grid->grid, 0);
+    m_grid.reset();
+    m_log.reset();
+    enemies.clear();
+    ScriptWorld::TearDown();
+}
+
+OBJ_tdst_GameObject *CombatArena::Enemy(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *enemy = ModelObject<SlotsCombatActor>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
+    std::vector<int> items(kActions, 1);
+    ANI_ObjectAnim(enemy)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    MakeSolid(enemy);
+    BindModel(kSoldierModel, AI_InstanceOf(enemy)->pst_Model);
+    Place(enemy, at);
+    enemies.push_back(enemy);
+    return enemy;
+}
+
+OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t status, float life) {
+    OBJ_tdst_GameObject *flyer = ModelObject<SlotsHoverFlyer>(0, {}, kSolid);
+    MakeSolid(flyer);
+    BindModel(kFlyerModel, AI_InstanceOf(flyer)->pst_Model);
+    Place(flyer, at);
+    SlotsHoverFlyer::mi_AttackMode(Vars(flyer)) = status;
+    SlotsHoverFlyer::mf_Param19(Vars(flyer)) = life;
+    enemies.push_back(flyer);
+    return flyer;
+}
+
+void CombatArena::MakeGrid() {
+    m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
+    m_grid->grid->f_Height = 1.0f;
+    GRI_tdst_Grid *grids[1] = {m_grid->grid};
+    GRI_tdst_GridList list{grids, 1};
+    GRI_AddWorldGrids(&list);
+    Cell(1, 1) = 0x20;
+    Cell(2, 1) = 0x18;
+    Cell(3, 1) = 16;
+    Cell(4, 1) = 32;
+    Cell(5, 1) = GRI_C_Locked;
+}
+
+uint8_t &CombatArena::Cell(int x, int y) { return m_grid->At(x, y); }
+
+AI_tdst_Instance *CombatArena::Vars(OBJ_tdst_GameObject *object) { return AI_InstanceOf(object); }
+
+void CombatArena::Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at) {
+    object->pst_Matrices[0].T = at;
+    object->pst_Matrices[0].lType |= MATH_Ci_Translation;
+}
+
+void CombatArena::ResetTraces() { m_logStart = m_log->Text().size(); }
+
+int CombatArena::Traces(const char *text) const {
+    const std::string log = m_log->Text().substr(m_logStart);
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+}

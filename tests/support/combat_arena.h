@@ -1,0 +1,60 @@
+// CombatArena: the ScriptWorld with what the combat library and the combat
+// managers reach: Global (the cinematic count), GlobalState, the actor
+// manager (0x080003b6) and the combat manager (0x08002717) with their
+// layouts' blocks, the hero and the companion in entries 0 and 1 of the
+// global object table (the hero's block, the companion a plain actor), and
+// enemies of the combat actor block, each with an action kit of one-item
+// actions (enough for the alternate stance's numbers), running AI
+// (control flag 0x40000) and with identity flag 0x20. The soldier's model
+// key names the enemies' model, the hero's and the companion's theirs; a
+// flyer is an actor of the hovering flyer's block, whose dispatcher answers
+// (status word 44, life word 19) a test sets per actor. Actors are solid: a
+// unit sphere 1.2 above their position meets the line-of-sight rays. Every
+// test starts from seed 1 and an empty saved-state store.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Actor_ManagerLayout.h"
+#include "CombatActorLayout.h"
+#include "CombatMgrLayout.h"
+#include "GlobalLayout.h"
+#include "HoverFlyerLayout.h"
+#include "VantorLayout.h"
+#include "support/log_capture.h"
+#include "tests/engine/gri_grid_fixture.h"
+#include "support/script_world.h"
+
+class CombatArena : public ScriptWorld {
+protected:
+    static constexpr uint32_t kActorManagerKey = 0x080003b6;
+    static constexpr uint32_t kCombatManagerKey = 0x08002717;
+    static constexpr int kActions = 320;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // An enemy of the combat actor block at the position, facing +y.
+    OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
+    // A hovering flyer with its combat status and life.
+    OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // The grid: 64 x 64 cells of 1 unit from the origin, all 0 but cells
+    // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
+    void MakeGrid();
+    uint8_t &Cell(int x, int y);
+    static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
+    static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
+    // The number of logged lines holding the text since the start or the last ResetTraces.
+    void ResetTraces();
+    int Traces(const char *text) const;
+
+    OBJ_tdst_GameObject *global = nullptr, *globalState = nullptr, *actorManager = nullptr, *combatManager = nullptr;
+    OBJ_tdst_GameObject *hero = nullptr, *companion = nullptr;
+    std::vector<OBJ_tdst_GameObject *> enemies;
+
+private:
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<MemoryGrid> m_grid;
+    size_t m_logStart = 0;
+};
