@@ -4,7 +4,10 @@
 // the game runs silently when the library did not start. The engine's
 // groups 0 music, 1 voices and 2 effects map onto library groups (every
 // other value, negative ones too, means effects); game objects reach the
-// library as int keys (Mem_PtrToWord, -1 for sounds without object). Effects
+// library as int keys (Mem_PtrToWord, -1 for sounds without object). With
+// editor ids not in use an event is given by its record's word; a word that
+// is not an aligned engine-arena address names no record: plays and event
+// queries refuse it (-1 / neutral) and report error 8. Effects
 // started in the last nine seconds of game time are remembered in a ring so
 // that a time rewind can stop those that now lie in the future. The global
 // level fades over game time; the groups' extra callback is to hand it to

@@ -31,10 +31,19 @@ constexpr int kAllGroups = 7;
 
 int EngineSlot(SoundGroup group) { return group == kMusic || group == kVoices ? group : kEffects; }
 
-// Editor ids while the loader uses them, else the event's own word.
+// Editor ids while the loader uses them, else the event's own word. Event
+// records lie in the engine arena, aligned; any other word (an editor id the
+// project did not resolve, a stray value) names no record and would be read
+// as one, so it is refused with a report.
 SoundEvent *EventOf(int soundEvent, bool editorId) {
     if (editorId) return SND_fn_hGetSoundEventHandleFromEditorId(uint32_t(soundEvent));
-    return Mem_WordTo<SoundEvent>(uint32_t(soundEvent));
+    const uint32_t word = uint32_t(soundEvent);
+    if (!word) return nullptr;
+    if (word % alignof(SoundEvent) || word - g_uiMemArenaLow >= g_uiMemArenaSize) {
+        SND_fn_vDisplayError(8, SND_fn_szFormatStringSnd("Invalid sound event handle 0x%x.", word));
+        return nullptr;
+    }
+    return Mem_WordTo<SoundEvent>(word);
 }
 
 void UpdateVoicePause(int paused) {

@@ -12,6 +12,8 @@
 
 #include "base/memory/address32.h"
 
+#include <cstdio>
+
 namespace {
 
 struct InterfaceClock {
@@ -173,6 +175,46 @@ TEST_F(InterfaceTest, PlaysDuringARewindPlaybackNeedForceAndUnknownEventsPlayNot
     EXPECT_EQ(SNDITF_PlayEditorIdOnObject(m_Object, 2, 0x40, 0), -1);
     EXPECT_EQ(SNDITF_GetEventLength(0), 0.0f);
     EXPECT_FALSE(SNDITF_EventHasFlags(0));
+}
+
+// Game data can hand over a word that names no event record: an editor id
+// the project did not resolve (with or without its top four bits) or a stray
+// value. The interface refuses it with a report instead of reading it.
+TEST_F(InterfaceTest, AWordThatIsNoEventRecordIsRefusedAndReported) {
+    struct Case {
+        const char *name;
+        uint32_t word;
+    } cases_[] = {
+        {"an unresolved editor id", 0x60068},
+        {"an editor id with its top bits", 0xF0060068},
+        {"a script key", 0x8A000256},
+        {"the last word", 0xFFFFFFFF},
+        {"a misaligned engine address", Mem_PtrToWord(m_Effect) + 1},
+    };
+    for (const Case &c : cases_) {
+        SCOPED_TRACE(c.name);
+        m_Reports.Clear();
+        m_Tool.m_Calls.clear();
+        const int word = int(c.word);
+        for (int group : {0, 1, 2}) {
+            EXPECT_EQ(SNDITF_PlayEventOnObject(m_Object, group, word, 0), -1);
+            EXPECT_EQ(SNDITF_PlayEventOnObjectRef(1, m_Object, group, word, 1), -1);
+        }
+        EXPECT_EQ(SNDITF_GetEventLength(word), 0.0f);
+        EXPECT_FALSE(SNDITF_EventHasFlags(word));
+        EXPECT_EQ(SNDITF_GetEventType(word), 0);
+        EXPECT_EQ(SNDITF_EventEditorId(word), 0u);
+        EXPECT_EQ(SNDITF_EffectCount(), 0);
+        EXPECT_TRUE(m_Tool.m_Calls.empty());
+        char text[64];
+        std::snprintf(text, sizeof text, "Invalid sound event handle 0x%x.", c.word);
+        EXPECT_TRUE(m_Reports.Has(8, text)) << text;
+    }
+    m_Reports.Clear();
+    EXPECT_GT(SNDITF_PlayEventOnObject(m_Object, 2, Word(m_Effect), 0), 0);
+    EXPECT_EQ(SNDITF_EffectCount(), 1);
+    EXPECT_EQ(SNDITF_PlayEventOnObject(m_Object, 2, 0, 0), -1);
+    EXPECT_TRUE(m_Reports.m_List.empty());
 }
 
 TEST_F(InterfaceTest, LevelsAndVolumesReachTheLibraryGroups) {
