@@ -2,6 +2,7 @@
 // the manager, the hero and the companion as its IO actors, watchers told of
 // enters and leaves, the sectors' actions and checkpoint, and their saved bits.
 #include <algorithm>
+#include <cstring>
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
@@ -21,6 +22,10 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/story/LevelEvent_8A000256.h"
+#include "sound/library/SNDevent.h"
+#include "sound/library/SNDplatform.h"
+#include "sound/sound_interface.h"
+#include "sound/sound_managers.h"
 #include "support/level_event_scene.h"
 #include "support/log_capture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
@@ -375,6 +380,42 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     Place(hero, {0, 0, 0});
     Sector_fn_RestoreCheckpoint(zone);
     EXPECT_FLOAT_EQ(At(hero).z, 0.0f);
+}
+
+// The checkpoint's five sound slots: groups 1 and 2 play on the sector (an
+// unforced effect is remembered for a rewind), every other group sets that
+// music state's event; an empty slot is skipped and a word that names no
+// event is refused with the sound library's line.
+TEST_F(Checkpoints, theRestorePlaysItsSoundsOrSetsTheirMusicStates) {
+    auto *event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
+    std::memset(event, 0, SND_C_EventSize);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventEditorId, 0x60068);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventType, EVENT_PLAY);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventLoaded, 1);
+    const int32_t word = int32_t(Mem_PtrToWord(event));
+    CSoundEventManager *states = CSoundEventManager::Create();
+    ASSERT_NE(states, nullptr);
+    states->m_Events[4] = word;
+    struct Slot {
+        int32_t i_Sound, i_Group;
+    } slots[5] = {{word, 2}, {0, 4}, {word, 1}, {0x60068, 2}, {word, 3}};
+    for (int32_t i = 0; i < 5; ++i) {
+        Z::ai_Sound(Vars(zone), i) = slots[i].i_Sound;
+        Z::ai_SoundGroup(Vars(zone), i) = slots[i].i_Group;
+    }
+    const int effects = SNDITF_EffectCount();
+    {
+        LogCapture log;
+        Sector_fn_RestoreCheckpoint(zone);
+        EXPECT_NE(log.Text().find("[SND] Error 8: Invalid sound event handle 0x60068."), std::string::npos);
+    }
+    EXPECT_EQ(SNDITF_EffectCount(), effects + 1) << "the effect is remembered, the refused word is not";
+    EXPECT_EQ(states->m_Events[3], word);
+    EXPECT_EQ(states->m_Events[4], word) << "an empty slot sets nothing";
+    EXPECT_EQ(states->m_Events[1], 0) << "group 1 plays as a voice";
+    EXPECT_EQ(states->m_Events[2], 0);
+    CSoundEventManager::Destroy();
+    SND_fn_vFreeSnd(event);
 }
 
 TEST_F(Checkpoints, aWorldThatIsNotLoadedIsRefusedWithALine) {
