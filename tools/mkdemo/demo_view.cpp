@@ -8,11 +8,11 @@ namespace mkdemo {
 namespace {
 
 constexpr int16_t kInt = 33, kObject = 40;
-constexpr int16_t kAssign = 2200, kEqual = 2209, kJumpIfZero = 2304;
+constexpr int16_t kSelectTarget = 2054, kAssign = 2200, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kVecIsNull = 6110, kStick1 = 7005, kViewObjectSet = 12500;
 
 // if (switched == 0) if (stick 1 of pad 0 is not null)
-//     before = view DEMO_C_View's object set to the camera; switched = 1
+//     before = camera.(view DEMO_C_View's object set to it); switched = 1
 datakit::FunctionFile Track0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Int(0).Keyword(kEqual);
@@ -21,6 +21,7 @@ datakit::FunctionFile Track0() {
     const size_t still = list.Jump(kJumpIfZero);
     list.Var(kObject, 4)
         .Constant(kObject, int32_t(DEMO_C_ViewCameraKey))
+        .Keyword(kSelectTarget)
         .Int(DEMO_C_View)
         .Call(kViewObjectSet)
         .Keyword(kAssign);
