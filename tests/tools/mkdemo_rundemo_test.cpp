@@ -292,9 +292,7 @@ std::map<long, LoggedFrame> ObjectFrames(const std::string &log, uint32_t wanted
         long frame = 0;
         unsigned key = 0;
         LoggedFrame f{};
-        int read = 0;
-        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f%n", &frame, &key, &f.x, &f.y, &f.z, &read) !=
-                5 ||
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &f.x, &f.y, &f.z) != 5 ||
             key != wanted)
             continue;
         if (*word) {
@@ -338,9 +336,9 @@ int RunWalk(const WalkScript &walk, const std::string &objects, const std::strin
 // The demo hero under the walk script (tests/tools/data/demo_hero_walk.txt,
 // on fixed 17 ms frames): Shift+W walks him along view 0's sight (-y) at the
 // walk's speed, W alone runs him at the run's, D turns him to the view's
-// right (the camera's, which follows him), and with the keys up he stands. His movement class is 0 before
-// the input, 1 walking and 2 running; he stays on his strip and no script
-// raises an error.
+// right (the camera's, which follows him), and with the keys up he stands.
+// His movement class is 0 before the input, 1 walking and 2 running; he stays
+// on his strip and no script raises an error.
 TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
     const WalkScript script;
     ASSERT_TRUE(script.Ordered()) << script.text;

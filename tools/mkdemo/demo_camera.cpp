@@ -12,7 +12,6 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
-#include "logic/camera/CameraStateTrack.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/mkdemo/demo_hero.h"
