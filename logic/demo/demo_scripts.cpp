@@ -6,6 +6,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
+#include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AItext.h"
@@ -87,10 +88,14 @@ int TextTrack0() {
 }
 
 int ViewTrack0() {
-    if (CountRun() == 1) {
-        OBJ_tdst_GameObject *before = AI_EvalFunc_VIEWObjectSet_C(AI_gpst_CalledGameObject, DEMO_C_View);
-        Set(4, int32_t(AIModel_Ref(before)));
-    }
+    if (Get(0) != 0) return AI_C_Native_Done;
+    MATH_tdst_Vector stick;
+    AI_EvalFunc_INOStick1Get_C(0, &stick);
+    if (AI_EvalFunc_MATHVecIsNull_C(&stick)) return AI_C_Native_Done;
+    OBJ_tdst_GameObject *camera = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', DEMO_C_ViewCameraKey));
+    OBJ_tdst_GameObject *before = AI_EvalFunc_VIEWObjectSet_C(camera, DEMO_C_View);
+    Set(4, int32_t(AIModel_Ref(before)));
+    Set(0, 1);
     return AI_C_Native_Done;
 }
 

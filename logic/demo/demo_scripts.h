@@ -22,11 +22,12 @@
 // run, writes the demo's string into its string 0 (built-in 8350). The
 // string is a plain string value (the node list's string constant, the
 // twin's literal), not a reference into a text bank: the demo has none. The
-// view object's track 0 counts its runs in its first variable and, at its
-// first run, makes its object view 0's object (the view's earlier object
-// kept in its second variable): the view follows an object that stands where
-// the view's own camera stands, so its picture stays, and the hero's stick
-// steers by that object's axes. The overlap object's track 0 steps its own
+// view switch's track 0, at the first run that finds pad 0's first stick
+// moved, makes the main camera view 0's object (the view's earlier object
+// kept in its second variable, its first set to 1 so that it happens once):
+// a session without stick input keeps view 0's own camera and its picture;
+// from then the view follows the camera and the hero's stick steers by its
+// axes. The overlap object's track 0 steps its own
 // collision at every run (built-in 8178: it has no dynamics, so only the
 // broad phase is sorted): it runs first in the frame (AI priority 0), so the
 // objects a map brought in the frame before are in the overlap lists when
@@ -35,6 +36,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "logic/shared/WellKnown.h"
 
 // The root script: instance, model (+1), variables (+2), track function (+3).
 constexpr uint32_t DEMO_C_RootInstanceKey = 0x3E000100;
@@ -72,10 +75,11 @@ constexpr uint32_t DEMO_C_TextInstanceKey = 0x3E000265;
 constexpr uint32_t DEMO_C_TextTrackKey = DEMO_C_TextInstanceKey + 3;
 constexpr const char *DEMO_C_TextString = "\\w0.04\\" "\\h0.09\\" "\\y0.04\\" "Hello from a script";
 
-// The view object's script, laid out as the root's.
+// The view switch's script, laid out as the root's, and the camera it hands view 0 to.
 constexpr uint32_t DEMO_C_ViewInstanceKey = 0x3E000471;
 constexpr uint32_t DEMO_C_ViewTrackKey = DEMO_C_ViewInstanceKey + 3;
 constexpr int32_t DEMO_C_View = 0;
+constexpr uint32_t DEMO_C_ViewCameraKey = AIModel_C_Key_Camera;
 
 // The overlap object's script, laid out as the root's.
 constexpr uint32_t DEMO_C_OverlapsInstanceKey = 0x3E000479;

@@ -8,6 +8,7 @@
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
+#include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 
@@ -279,22 +280,28 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
 }
 
-// The hero's logged frames: position and movement class (word 227).
-struct HeroFrame {
+// An object's logged positions by frame and, when word is not empty, the first logged word ("w227").
+struct LoggedFrame {
     float x, y, z;
-    int moveClass;
+    long word;
 };
 
-std::map<long, HeroFrame> HeroFrames(const std::string &log) {
-    std::map<long, HeroFrame> frames;
+std::map<long, LoggedFrame> ObjectFrames(const std::string &log, uint32_t wanted, const char *word = "") {
+    std::map<long, LoggedFrame> frames;
     for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
         long frame = 0;
         unsigned key = 0;
-        HeroFrame f{};
-        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f w227=%d", &frame, &key, &f.x, &f.y, &f.z,
-                        &f.moveClass) == 6 &&
-            key == mkdemo::kDemoHeroKey)
-            frames[frame] = f;
+        LoggedFrame f{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &f.x, &f.y, &f.z) != 5 ||
+            key != wanted)
+            continue;
+        if (*word) {
+            const std::string tag = std::string(" ") + word + "=";
+            const size_t end = log.find('\n', at), w = log.find(tag, at);
+            if (w == std::string::npos || w > end) continue;
+            f.word = std::atol(log.c_str() + w + tag.size());
+        }
+        frames[frame] = f;
     }
     return frames;
 }
@@ -307,30 +314,43 @@ long WalkFrame(const std::string &script, const std::string &event) {
     return std::atol(script.c_str() + (line == std::string::npos ? 0 : line + 1));
 }
 
+// The walk script's frames: the W press (a walk), the Shift release (a run),
+// the D press and its release; the sessions end a second after it.
+struct WalkScript {
+    std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_walk.txt";
+    std::string text = Read(path);
+    long walk = WalkFrame(text, "keydown W"), run = WalkFrame(text, "keyup Left Shift"),
+         side = WalkFrame(text, "keydown D"), stop = WalkFrame(text, "keyup D");
+    long last = stop + 60;
+    bool Ordered() const { return walk > 30 && walk < run && run < side && side < stop; }
+};
+
+// Runs the walk on fixed 17 ms frames with the objects logged; answers run-demo's exit code.
+int RunWalk(const WalkScript &walk, const std::string &objects, const std::string &outName, std::string &out) {
+    return RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(walk.last) +
+                       " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + objects + " VANTOR_INPUT_SCRIPT='" +
+                       walk.path + "'",
+                   outName, out);
+}
+
 // The demo hero under the walk script (tests/tools/data/demo_hero_walk.txt,
 // on fixed 17 ms frames): Shift+W walks him along view 0's sight (-y) at the
 // walk's speed, W alone runs him at the run's, D turns him to the view's
-// right (-x), and with the keys up he stands. His movement class is 0 before
-// the input, 1 walking and 2 running; he stays on his strip and no script
-// raises an error.
+// right (the camera's, which follows him), and with the keys up he stands.
+// His movement class is 0 before the input, 1 walking and 2 running; he stays
+// on his strip and no script raises an error.
 TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
-    const std::string scriptPath = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_walk.txt";
-    const std::string script = Read(scriptPath);
-    const long walk = WalkFrame(script, "keydown W"), run = WalkFrame(script, "keyup Left Shift"),
-               side = WalkFrame(script, "keydown D"), stop = WalkFrame(script, "keyup D");
-    ASSERT_TRUE(walk > 30 && walk < run && run < side && side < stop) << script;
-    const long last = stop + 60;
+    const WalkScript script;
+    ASSERT_TRUE(script.Ordered()) << script.text;
+    const long walk = script.walk, run = script.run, side = script.side, stop = script.stop, last = script.last;
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:227 VANTOR_INPUT_SCRIPT='" +
-                          scriptPath + "'",
-                      "run-demo-walk.out", out),
-              0)
-        << out;
+    ASSERT_EQ(RunWalk(script, "CC000431:227,CC000403", "run-demo-walk.out", out), 0) << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-    const std::map<long, HeroFrame> frames = HeroFrames(log);
+    const std::map<long, LoggedFrame> frames = ObjectFrames(log, mkdemo::kDemoHeroKey, "w227");
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey);
     ASSERT_EQ(frames.size(), size_t(last)) << log;
+    ASSERT_EQ(camera.size(), size_t(last)) << log;
     constexpr float kFrame = 0.017f, kSlack = 0.25f, kHeight = 0.05f;
     // The stick's filter and the class change take a few frames to answer a key.
     constexpr long kResponse = 10;
@@ -342,10 +362,10 @@ TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
                   {"walking", walk + kResponse, run, 1},
                   {"running", run + kResponse, side, 2}};
     for (const Phase &p : phases)
-        for (long f = p.from; f <= p.to; ++f) EXPECT_EQ(frames.at(f).moveClass, p.moveClass) << p.name << ", frame " << f;
+        for (long f = p.from; f <= p.to; ++f) EXPECT_EQ(frames.at(f).word, p.moveClass) << p.name << ", frame " << f;
 
     auto distance = [&](long from, long to) {
-        const HeroFrame &a = frames.at(from), &b = frames.at(to);
+        const LoggedFrame &a = frames.at(from), &b = frames.at(to);
         return std::hypot(b.x - a.x, b.y - a.y);
     };
     const float walked = distance(walk, run), ran = distance(run, side);
@@ -358,20 +378,69 @@ TEST(RunDemo, shouldWalkAndRunTheHeroUnderThePad) {
     EXPECT_NEAR(frames.at(side).x, frames.at(walk).x, 0.01f) << "straight along the sight";
     const float sideways = frames.at(stop).x - frames.at(side).x;
     EXPECT_LT(sideways, -1.0f) << "to the view's right";
-    const float lateX = frames.at(stop).x - frames.at(stop - 10).x, lateY = frames.at(stop).y - frames.at(stop - 10).y;
-    EXPECT_LT(std::fabs(lateY), -lateX / 4) << "turned to the view's right by the end of the D press";
+    // From the first stick input the view is the camera's, which keeps looking
+    // at him: his late course is the right of the camera's sight of the time.
+    const LoggedFrame &from = frames.at(stop - 10), &eye = camera.at(stop - 10), &to = frames.at(stop);
+    const float sightX = from.x - eye.x, sightY = from.y - eye.y, sight = std::hypot(sightX, sightY);
+    const float rightX = sightY / sight, rightY = -sightX / sight;
+    const float lateX = to.x - from.x, lateY = to.y - from.y;
+    const float along = lateX * rightX + lateY * rightY, across = lateX * rightY - lateY * rightX;
+    EXPECT_LT(std::fabs(across), along / 4) << "turned to the view's right by the end of the D press";
     for (const auto &[frame, f] : frames) {
         EXPECT_NEAR(f.z, mkdemo::kDemoHeroStart.z, kHeight) << "on the strip, frame " << frame;
         EXPECT_TRUE(f.x > mkdemo::kDemoHeroStripMin.x && f.x < mkdemo::kDemoHeroStripMax.x &&
                     f.y > mkdemo::kDemoHeroStripMin.y && f.y < mkdemo::kDemoHeroStripMax.y)
             << "over the strip, frame " << frame;
     }
-    const HeroFrame &end = frames.at(last);
+    const LoggedFrame &end = frames.at(last);
     for (long f = last - 29; f <= last; ++f) {
         EXPECT_NEAR(frames.at(f).x, end.x, 0.05f) << "standing, frame " << f;
         EXPECT_NEAR(frames.at(f).y, end.y, 0.05f) << "standing, frame " << f;
-        EXPECT_EQ(frames.at(f).moveClass, 0) << "frame " << f;
+        EXPECT_EQ(frames.at(f).word, 0) << "frame " << f;
     }
+}
+
+// The camera follows the walking hero: from a second after its zone (the
+// Freecam zone over his strip, heights -2..4) became its active zone (word
+// 260), every frame keeps it 8 + height from him horizontally, the zone's
+// 6..12 (0.5 over for its glides), and above him; it moves with him along
+// the straight walk and run, and as far as he does over the whole walk.
+TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
+    const WalkScript script;
+    ASSERT_TRUE(script.Ordered()) << script.text;
+    std::string out;
+    ASSERT_EQ(RunWalk(script, "CC000431,CC000403:260", "run-demo-camera.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    const std::map<long, LoggedFrame> camera = ObjectFrames(log, DEMO_C_ViewCameraKey, "w260");
+    ASSERT_EQ(hero.size(), size_t(script.last)) << log;
+    ASSERT_EQ(camera.size(), size_t(script.last)) << log;
+    const auto entered = std::find_if(camera.begin(), camera.end(), [](const auto &f) { return f.second.word != 0; });
+    ASSERT_NE(entered, camera.end()) << "the zone never became active";
+    ASSERT_LT(entered->first, script.walk) << "the hero starts in the zone";
+    constexpr long kSecond = 59; // frames of 17 ms
+    constexpr float kGlide = 0.5f, kMatch = 1.5f;
+    for (long f = entered->first + kSecond; f <= script.last; ++f) {
+        const LoggedFrame &c = camera.at(f), &h = hero.at(f);
+        const float distance = std::hypot(c.x - h.x, c.y - h.y);
+        EXPECT_TRUE(distance >= 8.0f + mkdemo::kDemoCameraZoneMin - kGlide &&
+                    distance <= 8.0f + mkdemo::kDemoCameraZoneMax + kGlide)
+            << "frame " << f << ": " << distance << " from him";
+        EXPECT_NE(c.word, 0) << "the zone stays active, frame " << f;
+        EXPECT_GT(c.z, h.z) << "above him, frame " << f;
+    }
+    auto moved = [](const std::map<long, LoggedFrame> &frames, long from, long to) {
+        const LoggedFrame &a = frames.at(from), &b = frames.at(to);
+        return std::pair{b.x - a.x, b.y - a.y};
+    };
+    const auto [heroX, heroY] = moved(hero, script.walk, script.side);
+    const auto [cameraX, cameraY] = moved(camera, script.walk, script.side);
+    EXPECT_GT(std::hypot(heroX, heroY), 5.0f) << "he went some way";
+    EXPECT_LT(std::hypot(cameraX - heroX, cameraY - heroY), kMatch) << "along with him on the straight walk and run";
+    const auto [walkedX, walkedY] = moved(hero, script.walk, script.last);
+    const auto [followedX, followedY] = moved(camera, script.walk, script.last);
+    EXPECT_NEAR(std::hypot(followedX, followedY), std::hypot(walkedX, walkedY), kMatch) << "as far as he went";
 }
 
 // The level flow enters the default start map on the first frame (before the

@@ -8,23 +8,32 @@ namespace mkdemo {
 namespace {
 
 constexpr int16_t kInt = 33, kObject = 40;
-constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
-constexpr int16_t kMe = 8112, kViewObjectSet = 12500;
+constexpr int16_t kSelectTarget = 2054, kAssign = 2200, kEqual = 2209, kJumpIfZero = 2304;
+constexpr int16_t kVecIsNull = 6110, kStick1 = 7005, kViewObjectSet = 12500;
 
-// runs += 1; if (runs == 1) before = view DEMO_C_View's object set to me
+// if (switched == 0) if (stick 1 of pad 0 is not null)
+//     before = camera.(view DEMO_C_View's object set to it); switched = 1
 datakit::FunctionFile Track0() {
     datakit::NodeListBuilder list;
-    list.Var(kInt, 0).Keyword(kIncrement);
-    list.Var(kInt, 0).Int(1).Keyword(kEqual);
-    const size_t skip = list.Jump(kJumpIfZero);
-    list.Var(kObject, 4).Call(kMe).Int(DEMO_C_View).Call(kViewObjectSet).Keyword(kAssign);
-    list.Land(skip);
+    list.Var(kInt, 0).Int(0).Keyword(kEqual);
+    const size_t done = list.Jump(kJumpIfZero);
+    list.Int(0).Call(kStick1).Call(kVecIsNull).Int(0).Keyword(kEqual);
+    const size_t still = list.Jump(kJumpIfZero);
+    list.Var(kObject, 4)
+        .Constant(kObject, int32_t(DEMO_C_ViewCameraKey))
+        .Keyword(kSelectTarget)
+        .Int(DEMO_C_View)
+        .Call(kViewObjectSet)
+        .Keyword(kAssign);
+    list.Var(kInt, 0).Int(1).Keyword(kAssign);
+    list.Land(still);
+    list.Land(done);
     return {1, list.End(), {}, {}};
 }
 
 datakit::VarsFile Vars() {
     datakit::VarsFile vars;
-    vars.variables = {{"runs", 0, 1, uint16_t(kInt), 0, {0}}, {"before", 4, 1, uint16_t(kObject), 0, {0}}};
+    vars.variables = {{"switched", 0, 1, uint16_t(kInt), 0, {0}}, {"before", 4, 1, uint16_t(kObject), 0, {0}}};
     vars.blockSize = 8;
     return vars;
 }
@@ -33,7 +42,7 @@ datakit::VarsFile Vars() {
 
 uint32_t AddDemoView(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddScriptFiles(archive, DEMO_C_ViewInstanceKey, Track0(), Vars(), layout);
-    AddScriptObject(archive, kDemoViewKey, "Demo view", DEMO_C_ViewInstanceKey);
+    AddScriptObject(archive, kDemoViewKey, "Demo view switch", DEMO_C_ViewInstanceKey);
     return kDemoViewKey;
 }
 

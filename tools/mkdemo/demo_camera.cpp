@@ -1,0 +1,138 @@
+#include "tools/mkdemo/demo_camera.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+#include "CAM_ManagerLayout.h"
+#include "CamZoneLayout.h"
+#include "CameraLayout.h"
+#include "ai/AIref32.h"
+#include "logic/camera/CAM_Manager.h"
+#include "logic/camera/CamZone.h"
+#include "logic/camera/Camera.h"
+#include "logic/shared/WellKnown.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_script.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint32_t kManagerInstance = 0x3E000480, kCameraInstance = 0x3E000490; // model +1, variables +2
+constexpr uint32_t kZoneInstance = kDemoCameraZoneKey + 1;
+// The AI priorities the models' initialisations give: manager, zone, camera in that order.
+constexpr uint8_t kManagerPriority = 30, kZonePriority = 32, kCameraPriority = 35;
+constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
+constexpr uint16_t kObjectType = 40;
+constexpr float kZoneBelow = 1.0f, kZoneAbove = 5.0f; // the zone's reach under and over the strip
+
+// Sets the words of the named variable from the first on.
+void Set(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words) {
+    for (datakit::ScriptVariable &v : vars.variables) {
+        if (v.name != name) continue;
+        if (words.size() > v.words.size()) throw std::logic_error(std::string("too many words for ") + name);
+        std::copy(words.begin(), words.end(), v.words.begin());
+        return;
+    }
+    throw std::logic_error(std::string("no variable ") + name);
+}
+
+// Makes the named variable an object reference to the object of the key, which the loader resolves.
+void SetObject(datakit::VarsFile &vars, const char *name, uint32_t key) {
+    for (datakit::ScriptVariable &v : vars.variables)
+        if (v.name == name) v.type = kObjectType;
+    Set(vars, name, {key});
+}
+
+uint32_t Bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+void AddModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
+              datakit::VarsFile vars, std::initializer_list<std::pair<int, uint32_t>> tracks,
+              datakit::ScriptLayout layout) {
+    for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
+    for (const auto &[track, function] : tracks) vars.tracks.at(size_t(track)) = function;
+    AddModelFiles(archive, instanceKey, functions, std::move(vars), layout);
+}
+
+void AddObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
+               uint8_t priority, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
+               const MATH_tdst_Vector &max) {
+    datakit::GaoObject gao;
+    gao.name = name;
+    gao.identity = kBaseRecord | kExtended | kScript;
+    gao.aiPriority = priority;
+    gao.box = {min.x, min.y, min.z, max.x, max.y, max.z};
+    gao.matrix.T = at;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.instanceKey = instanceKey;
+    archive.AddFile(key, datakit::WriteGao(gao));
+}
+
+void AddManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<CAM_ManagerLayout, SlotsCAM_Manager>(kCAM_ManagerLayoutRows);
+    Set(vars, "State", {1});
+    Set(vars, "FollowedActor", {AI_C_Ref_MainActor0});
+    SetObject(vars, "CameraObject", AIModel_C_Key_Camera);
+    AddModel(archive, kManagerInstance,
+             {CAM_Manager_C_InitKey, CAM_Manager_C_StartKey, CAM_Manager_C_MessageTrackKey,
+              CAM_Manager_C_WatchTrackKey, CAM_Manager_C_NormalTrackKey, CAM_Manager_C_IdleTrackKey,
+              CAM_Manager_C_PathTrackKey, CAM_Manager_C_StopKey, CAM_Manager_C_PathEndWaitTrackKey},
+             std::move(vars), {{0, CAM_Manager_C_InitKey}, {2, CAM_Manager_C_StartKey}}, layout);
+    AddObject(archive, AIModel_C_Key_CameraManager, "Camera manager", kManagerInstance, kManagerPriority, {},
+              {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+}
+
+void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<CameraLayout, SlotsCamera>(kCameraLayoutRows);
+    Set(vars, "RequestedCameraState", {1});
+    Set(vars, "FollowedActor", {AI_C_Ref_MainActor0});
+    AddModel(archive, kCameraInstance,
+             {Camera_C_InitKey, Camera_C_StateTrackKey, Camera_C_ZoneDispatcherKey, Camera_C_MessageTrackKey,
+              Camera_C_RailTrackKey, Camera_C_FollowTrackKey, Camera_C_TargetTrackKey,
+              Camera_C_ZoneTransitionTrackKey, Camera_C_ScriptedPathTrackKey, Camera_C_State2TrackKey,
+              Camera_C_CombatTrackKey, Camera_C_BehaviourModeTrackKey, Camera_C_FramingTrackKey,
+              Camera_C_SpecialViewTrackKey, Camera_C_HoldTrackKey, Camera_C_RecentreViewTrackKey,
+              Camera_C_PadFreeModeTrackKey},
+             std::move(vars),
+             {{0, Camera_C_InitKey}, {1, Camera_C_StateTrackKey}, {2, Camera_C_ZoneDispatcherKey}}, layout);
+    AddObject(archive, AIModel_C_Key_Camera, "Camera", kCameraInstance, kCameraPriority, kDemoCameraStart,
+              {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+}
+
+void AddZone(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<CamZoneLayout, SlotsCamZone>(kCamZoneLayoutRows);
+    Set(vars, "mi_ZoneType", {uint32_t(CamZone_C_TypeFreecam)});
+    Set(vars, "mi_Priority", {1});
+    Set(vars, "mf_RangeBottom", {Bits(kDemoCameraZoneMin)});
+    Set(vars, "mf_RangeTop", {Bits(kDemoCameraZoneMax)});
+    Set(vars, "mv_LookAtOffset", {Bits(0.0f), Bits(0.0f), Bits(1.5f)});
+    AddModel(archive, kZoneInstance,
+             {CamZone_C_RegisterKey, CamZone_C_SetupBoxKey, CamZone_C_InitKey, CamZone_C_MessageTrackKey,
+              CamZone_C_StopKey, CamZone_C_UnregisterKey},
+             std::move(vars),
+             {{0, CamZone_C_RegisterKey}, {1, CamZone_C_SetupBoxKey}, {2, CamZone_C_InitKey}}, layout);
+    // Its box: the hero's strip, from below his feet to over the camera's highest place.
+    const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
+    const MATH_tdst_Vector centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
+    AddObject(archive, kDemoCameraZoneKey, "Demo camera zone", kZoneInstance, kZonePriority, centre,
+              {lo.x - centre.x, lo.y - centre.y, -kZoneBelow}, {hi.x - centre.x, hi.y - centre.y, kZoneAbove});
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddManager(archive, layout);
+    AddCamera(archive, layout);
+    AddZone(archive, layout);
+    return {AIModel_C_Key_CameraManager, kDemoCameraZoneKey, AIModel_C_Key_Camera};
+}
+
+} // namespace mkdemo

@@ -1,0 +1,35 @@
+// The demo's camera: the camera manager (0xb60024ed), the main camera
+// (0xcc000403) and one Freecam zone (type 4, priority 1, height range -2..4,
+// looking at the hero 1.5 above his feet) over the hero's strip, all run by
+// the compiled models of logic/camera/ (their function files hold no nodes).
+// Their tracks start where the models' set-up would leave them: the manager
+// runs its initialisation on track 0 and its start on track 2 (which hands
+// track 0 to its message track and track 2 to its idle track, whose state 1
+// gives the zone scan); the zone registers on track 0, sizes its box on
+// track 1 and initialises on track 2 (which hands track 0 to its message
+// track and clears track 2); the camera initialises on track 0, runs its
+// state track on track 1 and the zone dispatcher on track 2. Manager and
+// camera follow main actor 0, the hero; the manager's camera word is an
+// object reference to the camera, which the loader resolves. The camera starts behind the hero,
+// looking along view 0's sight (-y) as he faces; it becomes view 0's object
+// at a session's first stick input (demo_view.h), so the start picture stays.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sdk/MATHs/MATHvector.h"
+#include "tools/datakit/archive_writer.h"
+#include "tools/datakit/script_writer.h"
+
+namespace mkdemo {
+
+constexpr uint32_t kDemoCameraZoneKey = 0x3E0004A0;
+constexpr float kDemoCameraZoneMin = -2.0f, kDemoCameraZoneMax = 4.0f;
+constexpr MATH_tdst_Vector kDemoCameraStart{0.0f, 39.0f, 3.0f};
+
+// Adds the manager, the camera, the zone and their models' files; answers
+// their object keys, for the start world.
+std::vector<uint32_t> AddDemoCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
+
+} // namespace mkdemo
