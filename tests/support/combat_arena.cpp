@@ -83,6 +83,15 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
     return flyer;
 }
 
+OBJ_tdst_GameObject *CombatArena::Zoned(const MATH_tdst_Vector &at, const std::vector<ZoneSpec> &zones,
+                                        AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *object = NativeObject({}, model, OBJ_C_IdentityFlag_ZoneSetB);
+    Place(object, at);
+    ZoneFixture::GiveZones(object, zones);
+    *ZoneFixture::Set(object)->pst_MatrixCopy = object->pst_Matrices[0];
+    return object;
+}
+
 void CombatArena::MakeGrid() {
     m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
     m_grid->grid->f_Height = 1.0f;

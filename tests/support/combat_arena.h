@@ -23,6 +23,7 @@
 #include "HoverFlyerLayout.h"
 #include "VantorLayout.h"
 #include "support/log_capture.h"
+#include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/engine/gri_grid_fixture.h"
 #include "support/script_world.h"
 
@@ -35,10 +36,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // An enemy of the combat actor block at the position, facing +y.
+    // An enemy of the combat actor block at the position, facing -y (its sight).
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // An object of the model (null: the fixture's) at the position with the
+    // zones (zone i on slot i), listed among the world's zone owners.
+    OBJ_tdst_GameObject *Zoned(const MATH_tdst_Vector &at, const std::vector<ZoneSpec> &zones,
+                               AI_tdst_Model *model = nullptr);
     // The grid: 64 x 64 cells of 1 unit from the origin, all 0 but cells
     // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
     void MakeGrid();
