@@ -8,6 +8,8 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -363,6 +365,46 @@ TEST_F(CombatOrdersTest, ScanTakesWhatTheSegmentMeetsInFrontByTag) {
     fn_ScanTargets(enemy, &out, reference, 0);
     EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_EngageTarget")->ul_Calls, 1u) << "a taken target is not taken again";
     EXPECT_EQ(hit->ul_Calls, 2u) << "a body is hit on every scan";
+}
+
+TEST_F(CombatOrdersTest, WeaponsAttachFromTheirTemplatesToTheShapeChannels) {
+    GiveSkeleton(enemy, {12, 14});
+    OBJ_tdst_GameObject *hand = ANI_FindSkeletonEntry(enemy, 12);
+    ASSERT_NE(hand, nullptr);
+    Place(hand, {1.0f, 5.0f, 1.0f});
+    OBJ_tdst_GameObject *sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0}),
+                        *axe = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    AI_EvalFunc_OBJHiddenSet_C(sword, 1); // the copy is shown all the same
+    OA::mo_WeaponTemplates(vars, 0) = AIModel_Ref(sword);
+    OA::ai_WeaponChannels(vars, 0) = 12;
+    OA::mo_WeaponTemplates(vars, 1) = AIModel_Ref(axe);
+    OA::ai_WeaponChannels(vars, 1) = 13; // no such channel
+    VellEnemy_fn_AttachWeapons(enemy);
+    EXPECT_EQ(OA::mi_WeaponsAttached(vars), 1);
+    OBJ_tdst_GameObject *weapon = AIModel_ResolveRef(OA::mo_Weapons(vars, 0));
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_NE(weapon, sword) << "a copy of the template";
+    ASSERT_NE(OBJ_pst_GetHierarchy(weapon), nullptr);
+    EXPECT_EQ(OBJ_pst_GetHierarchy(weapon)->pst_Father, hand);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(weapon, &at);
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f);
+    EXPECT_FLOAT_EQ(at.z, 1.0f);
+    EXPECT_FALSE(weapon->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
+    EXPECT_EQ(OA::mo_Weapons(vars, 1), 0u);
+    EXPECT_EQ(Traces("Shape Channel is not set"), 1);
+    EXPECT_EQ(Traces("There is no weapon assocaiated to the Left"), 1) << "channel 2 has no template";
+
+    VellEnemy_fn_AttachWeapons(enemy);
+    EXPECT_EQ(Traces("ERROR: Already a weapon int it's hand."), 1);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_Weapons(vars, 0)), weapon);
+    int32_t index = -1;
+    fni_GetWeaponChannelIndex(enemy, &index, 12);
+    EXPECT_EQ(index, 0);
+    fn_HideOrDestroyWeapons(enemy, 1);
+    EXPECT_EQ(OA::mo_Weapons(vars, 0), 0u);
+    EXPECT_EQ(OA::mi_WeaponsAttached(vars), 0);
 }
 
 } // namespace
