@@ -233,7 +233,7 @@ void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t
         if (Current().st_Second.ul_Word != Previous().st_Second.ul_Word) {
             VellEnemy_fn_UpdateTargetVectors(actor, AIModel_ResolveRef(Current().st_Second.ul_Word));
             MATH_tdst_Vector best{};
-            Enemy_fn_GetBestTargetPosition(actor, &best);
+            Enemy_fn_GetBestTargetPosition(actor, AIModel_ResolveRef(S::mo_ZoneReference(self)), &best);
         }
     } else {
         Next() = *choice;

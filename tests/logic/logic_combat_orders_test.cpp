@@ -115,6 +115,25 @@ TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
     EXPECT_EQ(Traces("AI Error: Unknown Transition Behavior to used"), 1);
 }
 
+TEST_F(CombatOrdersTest, ANewTargetOfTheSameKindAimsTowardsTheZoneReference) {
+    OBJ_tdst_GameObject *zone = PlacedObject(0, {3, 3, 0});
+    OA::mo_ZoneReference(vars) = AIModel_Ref(zone);
+    OA::mm_CurrentOrder(vars) = Order(2, hero);
+    const AI_tdst_Message same = Order(2, hero), other = Order(2, companion);
+    const AIModel_tdst_Stub *best = AIModel_FindStub("Enemy_fn_GetBestTargetPosition");
+    fn_PostCombatOrder(enemy, &same);
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(best->ul_Calls, 0u) << "the same object";
+    EXPECT_EQ(OA::mm_PreviousOrder(vars).st_Second.ul_Word, AIModel_Ref(hero));
+    fn_PostCombatOrder(enemy, &other);
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mm_CurrentOrder(vars).st_Second.ul_Word), companion);
+    EXPECT_EQ(best->ul_Calls, 1u);
+    EXPECT_EQ(best->pst_LastObject, zone);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_UpdateTargetVectors")->ul_Calls, 1u);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 0);
+}
+
 TEST_F(CombatOrdersTest, WeaponsHideDestroyAndChannels) {
     OBJ_tdst_GameObject *a = PlacedObject(0, {0, 0, 0}), *b = PlacedObject(0, {0, 0, 0});
     OA::mo_Weapons(vars, 0) = AIModel_Ref(a);
