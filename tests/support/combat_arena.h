@@ -22,6 +22,7 @@
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
 #include "VantorLayout.h"
+#include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/engine/gri_grid_fixture.h"
@@ -48,6 +49,9 @@ protected:
     // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
     void MakeGrid();
     uint8_t &Cell(int x, int y);
+    // The waypoint network: nodes 0, 1, 2 at (0, 10), (5, 10), (10, 10) with
+    // links 0 -> 1 -> 2, rooted at node 0. A fourth node at (0, 20) is on none.
+    void MakeNetwork();
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // The number of logged lines holding the text since the start or the last ResetTraces.
@@ -57,9 +61,14 @@ protected:
     OBJ_tdst_GameObject *global = nullptr, *globalState = nullptr, *actorManager = nullptr, *combatManager = nullptr;
     OBJ_tdst_GameObject *hero = nullptr, *companion = nullptr;
     std::vector<OBJ_tdst_GameObject *> enemies;
+    NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word
+    OBJ_tdst_GameObject *nodes[4]{};
 
 private:
     std::unique_ptr<LogCapture> m_log;
+    std::vector<NET_tdst_Link> m_links[3];
+    NET_tdst_Entry m_entries[3]{};
+    OBJ_tdst_Links m_tables[3]{};
     std::unique_ptr<MemoryGrid> m_grid;
     size_t m_logStart = 0;
 };
