@@ -11,7 +11,6 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIstruct.h"
-#include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLstruct.h"
