@@ -57,7 +57,9 @@ void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_CanBlock(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Asks for a path to the point; out the path index, -1 for none.
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
-void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
+// The position to take up against the target, or towards the reference without one.
+void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference,
+                                    MATH_tdst_Vector *out);
 void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier);
 void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier);
 // Starts the path step between the two nodes; out its flag word.

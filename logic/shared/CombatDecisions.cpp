@@ -151,7 +151,7 @@ Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec 
     const float aheadSign = CrossZ(f, aheadDirection);
     const Vec two = Add(p, f, 2.0f), three = Add(p, f, 3.0f);
     const int32_t c2 = AI_EvalFunc_GRIDCellGet_C(&two), c3 = AI_EvalFunc_GRIDCellGet_C(&three);
-    Enemy_fn_GetBestTargetPosition(actor, &target);
+    Enemy_fn_GetBestTargetPosition(actor, AIModel_ResolveRef(S::mo_ZoneReference(self)), &target);
     ProbeBehind(actor, p, f);
     const float h = S::mf_ReferenceHeight(self) - p.z;
 

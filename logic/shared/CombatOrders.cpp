@@ -42,6 +42,8 @@ constexpr int32_t kShortList = 5, kLongList = 20, kRunsAi = 0x40000, kLayoutSlot
 constexpr float kOrderLife = 10.0f, kBodyRange = 9999.0f, kWord1543 = 7.0f;
 constexpr uint32_t kBodyModel = 0x0800146e;
 constexpr int32_t kDestroyed = 1000;
+// The object filter that lets every object through (any identity bit).
+constexpr int32_t kAnyObject = -1;
 
 enum {
     kKeyTrack1,
@@ -231,7 +233,7 @@ void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t
         if (Current().st_Second.ul_Word != Previous().st_Second.ul_Word) {
             VellEnemy_fn_UpdateTargetVectors(actor, AIModel_ResolveRef(Current().st_Second.ul_Word));
             MATH_tdst_Vector best{};
-            Enemy_fn_GetBestTargetPosition(actor, &best);
+            Enemy_fn_GetBestTargetPosition(actor, AIModel_ResolveRef(S::mo_ZoneReference(self)), &best);
         }
     } else {
         Next() = *choice;
@@ -302,8 +304,9 @@ void fn_ScanTargets(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObjec
     AI_EvalFunc_COLZoneBoxMaxGet_C(reference, kScanZone, &to);
     AIModel_LocalArray met(kScanned);
     if (!met.Elements()) return;
-    const int32_t found = AI_EvalFunc_COLObjectsOnSegment_C(actor, met.Elements(), kScanned, kScanned, &from, &to,
-                                                            zone, 0, 0, 0);
+    // The corners are the reference's own coordinates: the segment is swept with the reference.
+    const int32_t found = AI_EvalFunc_COLObjectsOnSegment_C(reference, met.Elements(), kScanned, kScanned, &from, &to,
+                                                            zone, kAnyObject, 0, 0);
     if (found <= 0) return;
     MATH_tdst_Vector facing{};
     AI_EvalFunc_OBJSightGet_C(actor, &facing);
@@ -446,7 +449,7 @@ void fn_HitBodies(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject 
     AIModel_LocalArray overlaps(kBodies + 1);
     const int32_t found = overlaps.Elements()
                               ? AI_EvalFunc_COLBVOverlapList_C(reference, overlaps.Elements(), kBodies + 1, 0,
-                                                                COL_C_CollectOtherZoneMeetsBV, 0, 0, 0)
+                                                                COL_C_CollectOtherZoneMeetsBV, kAnyObject, 0, 0)
                               : 0;
     if (found <= 0) {
         *out = 0;
@@ -471,7 +474,7 @@ void fn_FindAllies(OBJ_tdst_GameObject *actor) {
     AIModel_LocalArray overlaps(kAllies + 1);
     if (!overlaps.Elements()) return;
     const int32_t mode = S::mi_AllyOverlapMode(self) == 1 ? 2 : 1;
-    const int32_t found = AI_EvalFunc_COLBVOverlapListMax_C(actor, overlaps.Elements(), kAllies + 1, mode, 0, 0, 0);
+    const int32_t found = AI_EvalFunc_COLBVOverlapListMax_C(actor, overlaps.Elements(), kAllies + 1, mode, kAnyObject, 0, 0);
     if (found > kAllies) AIModel_Trace("Communication Stack is too small for the current number of allied");
     const MATH_tdst_Vector here = Position(actor);
     for (int32_t i = 0; i < found && i < kAllies; ++i) {

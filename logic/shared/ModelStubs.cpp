@@ -1317,8 +1317,9 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_t
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
 }
 
-void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetBestTargetPosition, actor);
+// Records the reference, the argument its callers choose.
+void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *reference, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetBestTargetPosition, reference);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetBestTargetPosition].st_Answer;
 }
 

@@ -297,4 +297,39 @@ TEST_F(CombatDecisionsTest, PathStepTracesAndFlags) {
     EXPECT_EQ(AIModel_FindStub("VellMan_fn_StartPathStep")->ul_Calls, 0u) << "same node, or a node on no network";
 }
 
+TEST_F(CombatDecisionsTest, PathStepsOverTheWaypointNetwork) {
+    MakeNetwork();
+    AIModel_tdst_Stub &step = Stub("VellMan_fn_StartPathStep");
+    struct Case {
+        int32_t flags;
+        int presentation, fight;
+    } const cases[] = {{4 | 2 | 1, 0, 0}, {2, 1, 0}, {0x10, 0, 1}, {0x10 | 2 | 1, 1, 0}, {0, 0, 0}};
+    RealStep = 1.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        ResetTraces();
+        Frame();
+        step.i_Answer = c.flags;
+        const uint32_t calls = step.ul_Calls;
+        fn_FollowPathStep(enemy, nodes[0], nodes[1]);
+        EXPECT_EQ(step.ul_Calls, calls + 1);
+        EXPECT_EQ(CA::mi_PathStepFlags(vars), c.flags);
+        EXPECT_EQ(CA::mi_NoStrafe(vars), c.flags & 1);
+        EXPECT_FLOAT_EQ(CA::mf_PathStepTime(vars), AI_EvalFunc_TIMEGet_C());
+        EXPECT_EQ(Traces("Presentation Wait - In Construction"), c.presentation);
+        EXPECT_EQ(Traces("Presentation Wait Fight - In Construction"), c.fight);
+    }
+
+    // Without a start the network's root is asked for the node after the goal.
+    const uint32_t calls = step.ul_Calls;
+    fn_FollowPathStep(enemy, nullptr, nodes[2]);
+    EXPECT_EQ(Stub("NetworkRoot_fn_GetNextNode").pst_LastObject, nodes[0]);
+    EXPECT_EQ(Traces("AI Error: Bad Node. Need a Valid Net Node"), 1) << "the root answers none";
+    fn_FollowPathStep(enemy, nodes[0], nodes[3]);
+    EXPECT_EQ(step.ul_Calls, calls) << "a goal on no network";
+    CA::mi_ActorFlags(vars) |= 0x800000;
+    fn_FollowPathStep(enemy, nodes[0], nodes[1]);
+    EXPECT_EQ(step.ul_Calls, calls) << "the actor takes no path";
+}
+
 } // namespace

@@ -6,7 +6,10 @@
 
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -110,6 +113,25 @@ TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
     AI_tdst_Message odd = Order(9);
     fn_ApplyCombatOrder(enemy, &odd);
     EXPECT_EQ(Traces("AI Error: Unknown Transition Behavior to used"), 1);
+}
+
+TEST_F(CombatOrdersTest, ANewTargetOfTheSameKindAimsTowardsTheZoneReference) {
+    OBJ_tdst_GameObject *zone = PlacedObject(0, {3, 3, 0});
+    OA::mo_ZoneReference(vars) = AIModel_Ref(zone);
+    OA::mm_CurrentOrder(vars) = Order(2, hero);
+    const AI_tdst_Message same = Order(2, hero), other = Order(2, companion);
+    const AIModel_tdst_Stub *best = AIModel_FindStub("Enemy_fn_GetBestTargetPosition");
+    fn_PostCombatOrder(enemy, &same);
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(best->ul_Calls, 0u) << "the same object";
+    EXPECT_EQ(OA::mm_PreviousOrder(vars).st_Second.ul_Word, AIModel_Ref(hero));
+    fn_PostCombatOrder(enemy, &other);
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mm_CurrentOrder(vars).st_Second.ul_Word), companion);
+    EXPECT_EQ(best->ul_Calls, 1u);
+    EXPECT_EQ(best->pst_LastObject, zone);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_UpdateTargetVectors")->ul_Calls, 1u);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 0);
 }
 
 TEST_F(CombatOrdersTest, WeaponsHideDestroyAndChannels) {
@@ -256,6 +278,152 @@ TEST_F(CombatOrdersTest, ManagerAttackTimersAndListedActors) {
     EXPECT_EQ(out, nullptr) << "out of range";
     fn_FindNearestListedActor(combatManager, &out, nullptr, 1, 10.0f);
     EXPECT_EQ(Traces("Invalid Actor"), 1);
+}
+
+TEST_F(CombatOrdersTest, ADestructionThatDoesNotAnswer1000StopsTheRest) {
+    // Destroying the running actor itself answers 6, not 1000.
+    OBJ_tdst_GameObject *other = PlacedObject(0, {0, 0, 0});
+    OA::mo_Weapons(vars, 0) = AIModel_Ref(enemy);
+    OA::mo_Weapons(vars, 2) = AIModel_Ref(other);
+    OA::mi_WeaponHitActive(vars, 0) = OA::mi_WeaponHitActive(vars, 2) = 1;
+    OA::mi_WeaponsAttached(vars) = 1;
+    fn_HideOrDestroyWeapons(enemy, 1);
+    EXPECT_EQ(Traces("Destroy Weapon"), 1) << "the second weapon is never reached";
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_Weapons(vars, 0)), enemy) << "the slot is not cleared";
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_Weapons(vars, 2)), other);
+    EXPECT_FALSE(other->ul_ControlFlags & OBJ_C_ControlFlag_ForceInactive) << "not destroyed";
+    EXPECT_EQ(OA::mi_WeaponHitActive(vars, 0), 1);
+    EXPECT_EQ(OA::mi_WeaponHitActive(vars, 2), 1);
+    EXPECT_EQ(OA::mi_WeaponsAttached(vars), 1) << "still attached";
+}
+
+// Zone 1 at the object's middle; zones 0 and 2 far above it.
+const std::vector<ZoneSpec> kAllyZones{{2, {0, 0, 50, 0.1f}}, {2, {0, 0, 1, 0.5f}}, {2, {0, 0, 50, 0.1f}}};
+
+TEST_F(CombatOrdersTest, AlliesAreTheZonesMeetingTheActorAtMostTwenty) {
+    const MATH_tdst_Vector here{0.0f, 5.0f, 0.0f};
+    OBJ_tdst_GameObject *onTop = Zoned(here, kAllyZones);
+    for (int i = 0; i < 2; ++i) Zoned({0.5f, 5.0f + 0.2f * float(i), 0.0f}, kAllyZones);
+    Zoned({0.0f, 9.0f, 0.0f}, kAllyZones); // out of the actor's volume
+    fn_FindAllies(enemy);
+    EXPECT_EQ(OA::mi_AllyCount(vars), 3);
+    EXPECT_EQ(OA::mi_AllyAtPosition(vars), 1);
+    bool listed = false;
+    for (int i = 0; i < 3; ++i) listed |= AIModel_ResolveRef(OA::mo_Allies(vars, i)) == onTop;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(OA::mo_Allies(vars, 3), 0u);
+
+    OA::mi_AllyOverlapMode(vars) = 1;
+    fn_FindAllies(enemy);
+    EXPECT_EQ(OA::mi_AllyCount(vars), 0) << "mode 1 looks at zone 2, which meets nothing";
+    EXPECT_EQ(OA::mi_AllyAtPosition(vars), 0);
+    EXPECT_EQ(OA::mo_Allies(vars, 0), 0u) << "the list is cleared first";
+
+    OA::mi_AllyOverlapMode(vars) = 0;
+    for (int i = 0; i < 20; ++i) Zoned({-0.5f, 4.5f + 0.05f * float(i), 0.0f}, kAllyZones);
+    fn_FindAllies(enemy);
+    EXPECT_EQ(Traces("Communication Stack is too small for the current number of allied"), 1);
+    EXPECT_EQ(OA::mi_AllyCount(vars), 20);
+    for (int i = 0; i < 20; ++i) EXPECT_NE(AIModel_ResolveRef(OA::mo_Allies(vars, i)), nullptr) << i;
+}
+
+TEST_F(CombatOrdersTest, BodiesOfTheBodyModelOverlappingTheReferenceAreHit) {
+    constexpr uint32_t kBodyModel = 0x0800146e;
+    AI_tdst_Model *bodyModel = WordModel(4);
+    BindModel(kBodyModel, bodyModel);
+    const std::vector<ZoneSpec> zone0{{2, {0, 0, 1, 0.5f}}};
+    int32_t out = 7;
+    fn_HitBodies(enemy, &out, enemy);
+    EXPECT_EQ(out, 0) << "nothing overlaps";
+
+    OA::mi_BodyHitDamage(vars) = 17;
+    Zoned({0.5f, 5.0f, 0.0f}, zone0, bodyModel);
+    Zoned({-0.5f, 5.0f, 0.0f}, zone0); // overlapping, of another model
+    Zoned({0.0f, 9.0f, 0.0f}, zone0, bodyModel); // a body out of reach
+    fn_HitBodies(enemy, &out, enemy);
+    EXPECT_EQ(out, 1);
+    const AIModel_tdst_Stub *hit = AIModel_FindStub("Enemy_fn_HitBody");
+    EXPECT_EQ(hit->ul_Calls, 1u);
+    EXPECT_EQ(hit->i_LastInt, 17);
+    EXPECT_FLOAT_EQ(hit->f_LastFloat, 9999.0f);
+    EXPECT_EQ(Traces("AI Error: Too many body collision for the AI"), 0);
+
+    for (int i = 0; i < 23; ++i) Zoned({0.0f, 4.5f + 0.05f * float(i), 0.0f}, zone0, bodyModel);
+    fn_HitBodies(enemy, &out, enemy);
+    EXPECT_EQ(Traces("AI Error: Too many body collision for the AI"), 1) << "25 overlap";
+    EXPECT_EQ(out, 1);
+    EXPECT_GE(hit->ul_Calls, 1u + 24u) << "the bodies met are still hit";
+}
+
+TEST_F(CombatOrdersTest, ScanTakesWhatTheSegmentMeetsInFrontByTag) {
+    // The reference's zone 3, in its own coordinates, runs from (0, 7, 1) to (0, 1, 1.2) in the world,
+    // through the actor at (0, 5, 0), which faces -y.
+    const ZoneSpec far{2, {0, 0, 50, 0.1f}};
+    OBJ_tdst_GameObject *reference = Zoned({0.0f, 1.0f, 0.0f}, {far, far, far, {1, {0.1f, 6, 1.2f, -0.1f, 0, 1}}});
+    const std::vector<ZoneSpec> zone0{{1, {0.3f, 0.3f, 1.5f, -0.3f, -0.3f, 0.5f}}};
+    OBJ_tdst_GameObject *behind = Zoned({0, 6, 0}, zone0), *body = Zoned({0, 4, 0}, zone0),
+                        *skipped = Zoned({0, 3, 0}, zone0), *target = Zoned({0, 2, 0}, zone0),
+                        *owner = Zoned({0, 1.4f, 0}, zone0);
+    AI_EvalFunc_COLZoneTagSet_C(body, 0, 64);
+    AI_EvalFunc_COLZoneTagSet_C(skipped, 0, 4);
+    OA::mo_WeaponOwner(vars) = AIModel_Ref(owner);
+    OA::mi_BodyHitDamage(vars) = 3;
+    OA::mo_HitList(vars, 4) = AIModel_Ref(hero); // cleared at the end
+    int32_t out = 0;
+    fn_ScanTargets(enemy, &out, reference, 0);
+    EXPECT_EQ(out, 1);
+    const AIModel_tdst_Stub *hit = AIModel_FindStub("Enemy_fn_HitBody");
+    EXPECT_EQ(hit->ul_Calls, 1u);
+    EXPECT_EQ(hit->i_LastInt, 3);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_TakenTargets(vars, 0)), target) << "only the plain one is taken";
+    EXPECT_EQ(OA::mo_TakenTargets(vars, 1), 0u);
+    for (OBJ_tdst_GameObject *left : {behind, body, skipped, owner})
+        for (int i = 0; i < 10; ++i) EXPECT_NE(AIModel_ResolveRef(OA::mo_TakenTargets(vars, i)), left);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(OA::mo_HitList(vars, i), 0u);
+
+    fn_ScanTargets(enemy, &out, reference, 0);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_EngageTarget")->ul_Calls, 1u) << "a taken target is not taken again";
+    EXPECT_EQ(hit->ul_Calls, 2u) << "a body is hit on every scan";
+}
+
+TEST_F(CombatOrdersTest, WeaponsAttachFromTheirTemplatesToTheShapeChannels) {
+    GiveSkeleton(enemy, {12, 14});
+    OBJ_tdst_GameObject *hand = ANI_FindSkeletonEntry(enemy, 12);
+    ASSERT_NE(hand, nullptr);
+    Place(hand, {1.0f, 5.0f, 1.0f});
+    OBJ_tdst_GameObject *sword = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0}),
+                        *axe = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    AI_EvalFunc_OBJHiddenSet_C(sword, 1); // the copy is shown all the same
+    OA::mo_WeaponTemplates(vars, 0) = AIModel_Ref(sword);
+    OA::ai_WeaponChannels(vars, 0) = 12;
+    OA::mo_WeaponTemplates(vars, 1) = AIModel_Ref(axe);
+    OA::ai_WeaponChannels(vars, 1) = 13; // no such channel
+    VellEnemy_fn_AttachWeapons(enemy);
+    EXPECT_EQ(OA::mi_WeaponsAttached(vars), 1);
+    OBJ_tdst_GameObject *weapon = AIModel_ResolveRef(OA::mo_Weapons(vars, 0));
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_NE(weapon, sword) << "a copy of the template";
+    ASSERT_NE(OBJ_pst_GetHierarchy(weapon), nullptr);
+    EXPECT_EQ(OBJ_pst_GetHierarchy(weapon)->pst_Father, hand);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(weapon, &at);
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f);
+    EXPECT_FLOAT_EQ(at.z, 1.0f);
+    EXPECT_FALSE(weapon->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible);
+    EXPECT_EQ(OA::mo_Weapons(vars, 1), 0u);
+    EXPECT_EQ(Traces("Shape Channel is not set"), 1);
+    EXPECT_EQ(Traces("There is no weapon assocaiated to the Left"), 1) << "channel 2 has no template";
+
+    VellEnemy_fn_AttachWeapons(enemy);
+    EXPECT_EQ(Traces("ERROR: Already a weapon int it's hand."), 1);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_Weapons(vars, 0)), weapon);
+    int32_t index = -1;
+    fni_GetWeaponChannelIndex(enemy, &index, 12);
+    EXPECT_EQ(index, 0);
+    fn_HideOrDestroyWeapons(enemy, 1);
+    EXPECT_EQ(OA::mo_Weapons(vars, 0), 0u);
+    EXPECT_EQ(OA::mi_WeaponsAttached(vars), 0);
 }
 
 } // namespace

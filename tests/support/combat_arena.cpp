@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GlobalStateLayout.h"
+#include "base/memory/allocator.h"
 #include "ai/AIfactory.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -54,6 +55,10 @@ void CombatArena::SetUp() {
 }
 
 void CombatArena::TearDown() {
+    for (OBJ_tdst_GameObject *node : nodes)
+        if (node) node->pst_Extended->pst_Links = nullptr;
+    Mem_Free(network);
+    network = nullptr;
     if (m_grid) GRI_RemoveGrid(m_grid->grid, 0);
     m_grid.reset();
     m_log.reset();
@@ -83,6 +88,15 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
     return flyer;
 }
 
+OBJ_tdst_GameObject *CombatArena::Zoned(const MATH_tdst_Vector &at, const std::vector<ZoneSpec> &zones,
+                                        AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *object = NativeObject({}, model, OBJ_C_IdentityFlag_ZoneSetB);
+    Place(object, at);
+    ZoneFixture::GiveZones(object, zones);
+    *ZoneFixture::Set(object)->pst_MatrixCopy = object->pst_Matrices[0];
+    return object;
+}
+
 void CombatArena::MakeGrid() {
     m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
     m_grid->grid->f_Height = 1.0f;
@@ -94,6 +108,21 @@ void CombatArena::MakeGrid() {
     Cell(3, 1) = 16;
     Cell(4, 1) = 32;
     Cell(5, 1) = GRI_C_Locked;
+}
+
+void CombatArena::MakeNetwork() {
+    network = static_cast<NET_tdst_Network *>(Mem_AllocZeroed(sizeof(NET_tdst_Network)));
+    const uint32_t identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
+    for (int n = 0; n < 4; ++n)
+        nodes[n] = PlacedObject(identity, n < 3 ? MATH_tdst_Vector{5.0f * float(n), 10.0f, 0.0f}
+                                               : MATH_tdst_Vector{0.0f, 20.0f, 0.0f});
+    network->pst_Root = nodes[0];
+    for (int n = 0; n < 3; ++n) {
+        if (n < 2) m_links[n] = {{0, 0, 5.0f, nodes[n + 1], 0, 0, 0}};
+        m_entries[n] = {network, m_links[n].data(), uint32_t(m_links[n].size())};
+        m_tables[n] = {&m_entries[n], 1};
+        nodes[n]->pst_Extended->pst_Links = &m_tables[n];
+    }
 }
 
 uint8_t &CombatArena::Cell(int x, int y) { return m_grid->At(x, y); }

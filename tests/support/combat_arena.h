@@ -22,7 +22,9 @@
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
 #include "VantorLayout.h"
+#include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
+#include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/engine/gri_grid_fixture.h"
 #include "support/script_world.h"
 
@@ -35,14 +37,21 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // An enemy of the combat actor block at the position, facing +y.
+    // An enemy of the combat actor block at the position, facing -y (its sight).
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // An object of the model (null: the fixture's) at the position with the
+    // zones (zone i on slot i), listed among the world's zone owners.
+    OBJ_tdst_GameObject *Zoned(const MATH_tdst_Vector &at, const std::vector<ZoneSpec> &zones,
+                               AI_tdst_Model *model = nullptr);
     // The grid: 64 x 64 cells of 1 unit from the origin, all 0 but cells
     // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
     void MakeGrid();
     uint8_t &Cell(int x, int y);
+    // The waypoint network: nodes 0, 1, 2 at (0, 10), (5, 10), (10, 10) with
+    // links 0 -> 1 -> 2, rooted at node 0. A fourth node at (0, 20) is on none.
+    void MakeNetwork();
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // The number of logged lines holding the text since the start or the last ResetTraces.
@@ -52,9 +61,14 @@ protected:
     OBJ_tdst_GameObject *global = nullptr, *globalState = nullptr, *actorManager = nullptr, *combatManager = nullptr;
     OBJ_tdst_GameObject *hero = nullptr, *companion = nullptr;
     std::vector<OBJ_tdst_GameObject *> enemies;
+    NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word
+    OBJ_tdst_GameObject *nodes[4]{};
 
 private:
     std::unique_ptr<LogCapture> m_log;
+    std::vector<NET_tdst_Link> m_links[3];
+    NET_tdst_Entry m_entries[3]{};
+    OBJ_tdst_Links m_tables[3]{};
     std::unique_ptr<MemoryGrid> m_grid;
     size_t m_logStart = 0;
 };

@@ -11,7 +11,6 @@
 #include "engine/animation/ACTkit.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIstruct.h"
-#include "engine/animation/GRPgroup.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLstruct.h"
@@ -103,36 +102,11 @@ void HeroTestWorld::SetUp() {
     BindObjectKey(kReactionKey, reaction);
 }
 
-void HeroTestWorld::GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries) {
-    Skeleton skeleton{object, GRP_Create(), static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)))};
-    std::memset(skeleton.shape->auc_TableA, 0xFF, sizeof skeleton.shape->auc_TableA);
-    skeleton.shape->uw_NbEntries = uint16_t(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        OBJ_tdst_GameObject *bone = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
-                                                     OBJ_C_IdentityFlag_Hierarchy,
-                                                 {0.0f, 0.0f, 0.0f});
-        GRP_AddObject(skeleton.bones, bone);
-        skeleton.shape->auc_TableA[i] = uint8_t(entries[i]);
-    }
-    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
-    anim->pst_Skeleton = skeleton.bones;
-    anim->pst_CurrentShape = skeleton.shape;
-    m_skeletons.push_back(std::move(skeleton));
-}
-
 OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry) {
     return ANI_FindSkeletonEntry(object, uint8_t(entry));
 }
 
 void HeroTestWorld::TearDown() {
-    for (Skeleton &skeleton : m_skeletons) {
-        ANI_tdst_Anim *anim = ANI_ObjectAnim(skeleton.owner);
-        anim->pst_Skeleton = nullptr;
-        anim->pst_CurrentShape = nullptr;
-        Mem_Free(skeleton.shape);
-        GRP_Free(skeleton.bones); // the bones are the world's
-    }
-    m_skeletons.clear();
     m_meshes.clear();
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;

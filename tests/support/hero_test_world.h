@@ -94,9 +94,6 @@ protected:
     OBJ_tdst_GameObject *handA = nullptr, *handB = nullptr;
     OBJ_tdst_GameObject *reaction = nullptr;
 
-    // Gives the animated object a skeleton of one bone per entry.
-    void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
-
 private:
     // An object with a collision map holding the geometry's triangles,
     // within the box, among the ray caster's overlaps.
@@ -104,11 +101,5 @@ private:
                                        const MATH_tdst_Vector &max);
     // Lists the object among the ray caster's overlaps (the objects world rays meet).
     void Overlap(OBJ_tdst_GameObject *object);
-    struct Skeleton {
-        OBJ_tdst_GameObject *owner;
-        GRP_tdst_Group *bones;
-        ANI_tdst_Shape *shape;
-    };
-    std::vector<Skeleton> m_skeletons;
     std::list<MeshGeometry> m_meshes;
 };

@@ -8,6 +8,8 @@
 #include "ai/ai_messages.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/animation/GRPgroup.h"
 #include "engine/frame_time.h"
 #include "engine/world_change.h"
 #include "logic/shared/ModelStubs.h"
@@ -42,6 +44,14 @@ void ScriptWorld::SetUp() {
 }
 
 void ScriptWorld::TearDown() {
+    for (Skeleton &skeleton : m_skeletons) {
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(skeleton.owner);
+        anim->pst_Skeleton = nullptr;
+        anim->pst_CurrentShape = nullptr;
+        Mem_Free(skeleton.shape);
+        GRP_Free(skeleton.bones); // the bones are the world's
+    }
+    m_skeletons.clear();
     m_layoutModels.clear();
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
@@ -54,6 +64,23 @@ void ScriptWorld::TearDown() {
     bigtest::CloseTestArchive(m_archive);
     WOR_gb_GameMode = true;
     m_archive.clear();
+}
+
+void ScriptWorld::GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries) {
+    Skeleton skeleton{object, GRP_Create(), static_cast<ANI_tdst_Shape *>(Mem_AllocZeroed(sizeof(ANI_tdst_Shape)))};
+    std::memset(skeleton.shape->auc_TableA, 0xFF, sizeof skeleton.shape->auc_TableA);
+    skeleton.shape->uw_NbEntries = uint16_t(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        OBJ_tdst_GameObject *bone = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject |
+                                                     OBJ_C_IdentityFlag_Hierarchy,
+                                                 {0.0f, 0.0f, 0.0f});
+        GRP_AddObject(skeleton.bones, bone);
+        skeleton.shape->auc_TableA[i] = uint8_t(entries[i]);
+    }
+    ANI_tdst_Anim *anim = ANI_ObjectAnim(object);
+    anim->pst_Skeleton = skeleton.bones;
+    anim->pst_CurrentShape = skeleton.shape;
+    m_skeletons.push_back(std::move(skeleton));
 }
 
 void ScriptWorld::AddMap(datakit::ArchiveWriter &writer, uint32_t mapKey, uint32_t worldKey, uint32_t objectKey) {

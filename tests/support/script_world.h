@@ -26,6 +26,9 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "tools/datakit/archive_writer.h"
 
+struct GRP_tdst_Group;
+struct ANI_tdst_Shape;
+
 class ScriptWorld : public ScriptFixture {
 protected:
     ScriptWorld() { VarsSize = 4096; }
@@ -92,10 +95,20 @@ protected:
 
     float GameTime = 0.0f;          // seconds; the script clock reads it
     uint64_t GameMicroseconds = 0;  // the same in µs
+    // Gives the animated object a skeleton of one bone per entry (its shape
+    // channel); TearDown takes it off again.
+    void GiveSkeleton(OBJ_tdst_GameObject *object, const std::vector<int> &entries);
+
     float RealStep = 0.1f;          // seconds of real time a Frame covers
     INO_tdst_ScriptedPads Pads{};
 
 private:
+    struct Skeleton {
+        OBJ_tdst_GameObject *owner;
+        GRP_tdst_Group *bones;
+        ANI_tdst_Shape *shape;
+    };
+    std::vector<Skeleton> m_skeletons;
     std::filesystem::path m_archive; // empty while no archive is open
     std::map<std::string, AI_tdst_Model *> m_layoutModels; // by layout name, for this test
 };
