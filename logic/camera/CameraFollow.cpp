@@ -457,10 +457,11 @@ void WallContact(Frame &f) {
         f.CameraStickIdle() && Shift(f) >= f.min) {
         const float since = S::NudgeTime(self);
         if (since == 0.0f || !AI_EvalFunc_TIMEElapsed_C(since, 0.05f)) {
-            V contact{0.0f, 0.0f, 0.0f}, sight{0.0f, 0.0f, 0.0f};
-            AI_EvalFunc_COLReportContactGet_C(f.camera, 0x80, &contact);
+            // The report's normal as the camera sees it (away from the wall), not the contact point.
+            V away{0.0f, 0.0f, 0.0f}, sight{0.0f, 0.0f, 0.0f};
+            AI_EvalFunc_COLReportFacingNormalGet_C(f.camera, 0x80, &away);
             AI_EvalFunc_OBJSightGet_C(f.camera, &sight);
-            f.sx = f.Forced(CameraModel_AngleZ(Flat(contact), Flat(sight)) >= 0.0f ? -1.0f : 1.0f);
+            f.sx = f.Forced(CameraModel_AngleZ(Flat(away), Flat(sight)) >= 0.0f ? -1.0f : 1.0f);
             if (since == 0.0f) S::NudgeTime(self) = AI_EvalFunc_TIMEGet_C();
             nudged = true;
         } else {

@@ -1,6 +1,8 @@
 // The requests other models make of the camera: shakes, special views, the
 // insert frequency, slow motion, the companion-on-screen query, the end of
 // the recentre view, the hero reference and the scripted path's procedures.
+#include <cmath>
+
 #include "CAM_ManagerLayout.h"
 #include "CameraLayout.h"
 #include "GlobalStateLayout.h"
@@ -10,17 +12,12 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIview.h"
-#include "engine/WORld/WORrender.h"
-#include "engine/WORld/WORstruct.h"
-#include "engine/WORld/WORview.h"
-#include "graphics/display.h"
 #include "logic/camera/Camera.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/camera_scene.h"
-#include "support/recording_driver.h"
 
 namespace {
 
@@ -144,38 +141,33 @@ TEST_F(CameraRequests, theRecentreViewEndsOnlyInViewModeOne) {
 }
 
 TEST_F(CameraRequests, theCompanionIsOnScreenStrictlyInsideTheMiddleOfViewZero) {
-    DisplayData *display = Display_Create();
-    RecordingDriver driver;
-    driver.Install(display);
-    display->l_Width = 800;
-    display->l_Height = 600;
-    WOR_tdst_View *view = &World->pst_View[0];
-    view->pst_Display = display;
     OBJ_tdst_GameObject *companion = NativeObject({});
     AI_EvalFunc_AIGlobalSet_C(companion, 1);
     const MATH_tdst_Vector north{0.0f, 1.0f, 0.0f}, up{0.0f, 0.0f, 1.0f}, origin{0.0f, 0.0f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(camera, &origin);
     AI_EvalFunc_OBJRotationSet_C(camera, &north, &up);
-    WOR_SetViewCamera(view);
+    ShowView();
     CS::ViewMode(CamVars()) = 1;
-    // The companion's head at a screen point 10 m before view 0: screen x and y
-    // are linear in the point's offsets at a fixed depth.
-    const MATH_tdst_Vector centre = [&] {
-        MATH_tdst_Vector ahead{0.0f, 10.0f, 0.0f}, behind{0.0f, -10.0f, 0.0f}, screen{};
-        AI_EvalFunc_VIEWPosToScreen_C(0, &ahead, &screen);
-        return screen.x == 0.5f ? ahead : behind;
-    }();
-    MATH_tdst_Vector base{}, side{}, high{};
-    const MATH_tdst_Vector sidePoint{centre.x + 1.0f, centre.y, centre.z}, highPoint{centre.x, centre.y, centre.z + 1.0f};
-    AI_EvalFunc_VIEWPosToScreen_C(0, &centre, &base);
-    AI_EvalFunc_VIEWPosToScreen_C(0, &sidePoint, &side);
-    AI_EvalFunc_VIEWPosToScreen_C(0, &highPoint, &high);
+    // The companion's head 10 m before view 0: screen x and y are linear in
+    // its sideways and upward offsets at that depth.
+    const MATH_tdst_Vector centre{0.0f, 10.0f, 0.0f};
+    auto project = [](const MATH_tdst_Vector &point) {
+        MATH_tdst_Vector screen{};
+        AI_EvalFunc_VIEWPosToScreen_C(0, &point, &screen);
+        return screen;
+    };
+    const MATH_tdst_Vector base = project(centre);
+    const float perX = project({centre.x + 1.0f, centre.y, centre.z}).x - base.x;
+    const float perY = project({centre.x, centre.y, centre.z + 1.0f}).y - base.y;
     ASSERT_NEAR(base.x, 0.5f, 1e-4f);
-    ASSERT_NE(side.x, base.x);
-    ASSERT_NE(high.y, base.y);
-    auto at = [&](float x, float y) {
-        PlaceAt(companion, {centre.x + (x - 0.5f) / (side.x - base.x), centre.y,
-                            centre.z + (y - 0.5f) / (high.y - base.y) - 1.5f});
+    ASSERT_NEAR(base.y, 0.5f, 1e-4f);
+    ASSERT_NE(perX, 0.0f);
+    ASSERT_NE(perY, 0.0f);
+    auto headAt = [&](float x, float y) {
+        return MATH_tdst_Vector{centre.x + (x - 0.5f) / perX, centre.y, centre.z + (y - 0.5f) / perY};
+    };
+    auto onScreen = [&](const MATH_tdst_Vector &head) {
+        PlaceAt(companion, {head.x, head.y, head.z - 1.5f});
         int32_t out = -1;
         Camera_fn_IsCompanionOnScreen(camera, &out);
         return out;
@@ -186,18 +178,41 @@ TEST_F(CameraRequests, theCompanionIsOnScreenStrictlyInsideTheMiddleOfViewZero) 
     };
     const Case cases[] = {{0.5f, 0.5f, 1}, {0.26f, 0.74f, 1}, {0.74f, 0.26f, 1}, {0.24f, 0.5f, 0},
                           {0.76f, 0.5f, 0}, {0.5f, 0.24f, 0}, {0.5f, 0.76f, 0}};
-    for (const Case &k : cases) EXPECT_EQ(at(k.x, k.y), k.on) << k.x << ", " << k.y;
-    PlaceAt(companion, {-centre.x, -centre.y, centre.z});
+    for (const Case &k : cases) EXPECT_EQ(onScreen(headAt(k.x, k.y)), k.on) << k.x << ", " << k.y;
+
+    // A head projecting exactly on a bound, found by stepping its coordinate
+    // one float at a time from the estimate: the bounds themselves are out.
+    struct Bound {
+        int axis; // 0 screen x, 1 screen y
+        float value;
+    };
+    const Bound bounds[] = {{0, 0.25f}, {0, 0.75f}, {1, 0.25f}, {1, 0.75f}};
+    for (const Bound &b : bounds) {
+        MATH_tdst_Vector head = b.axis == 0 ? headAt(b.value, 0.5f) : headAt(0.5f, b.value);
+        float &coordinate = b.axis == 0 ? head.x : head.z;
+        const float slope = b.axis == 0 ? perX : perY;
+        auto screen = [&] { return b.axis == 0 ? project(head).x : project(head).y; };
+        const bool below = screen() < b.value;
+        const float towards = below == (slope > 0.0f) ? 1e30f : -1e30f;
+        for (int i = 0; i < 100000 && screen() != b.value && (screen() < b.value) == below; ++i)
+            coordinate = std::nextafter(coordinate, towards);
+        ASSERT_EQ(screen(), b.value) << "a point on the bound exists (axis " << b.axis << ")";
+        EXPECT_EQ(onScreen(head), 0) << "exactly " << b.value << " on axis " << b.axis;
+    }
+
+    PlaceAt(companion, {0.0f, -10.0f, 0.0f});
+    const MATH_tdst_Vector behind = project({0.0f, -10.0f, 1.5f});
+    ASSERT_GE(behind.x, 2147399936.0f) << "behind the camera: not projectable";
     int32_t out = -1;
     Camera_fn_IsCompanionOnScreen(camera, &out);
-    EXPECT_EQ(out, 0) << "behind the camera: not projectable";
-    EXPECT_EQ(at(0.5f, 0.5f), 1);
+    EXPECT_EQ(out, 0) << "a point that cannot be projected";
+    EXPECT_EQ(onScreen(centre), 1);
     CS::ViewMode(CamVars()) = 0;
     Camera_fn_IsCompanionOnScreen(camera, &out);
     EXPECT_EQ(out, 0) << "only in the recentre view";
     AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
-    view->pst_Display = nullptr;
-    Display_Destroy(display);
+    Camera_fn_IsCompanionOnScreen(camera, &out);
+    EXPECT_EQ(out, 0) << "no companion";
 }
 
 TEST_F(CameraRequests, theHeroReferenceStartsATransitionOnlyOnAChange) {

@@ -15,6 +15,7 @@
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORrender.h"
 #include "engine/WORld/WORview.h"
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
@@ -107,6 +108,14 @@ void CameraScene::TearDown() {
     for (OBJ_tdst_GameObject *zone : zones) AI_EvalFunc_AIKeyedEntryRemove_C(zone, zone, 6, Bound(CamZone_C_StopKey));
     AI_EvalFunc_TIMEFactorSet_C(1.0f);
     AI_EvalFunc_AIGlobalSet_C(nullptr, 0);
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+    if (m_display) {
+        World->pst_View[0].pst_Display = nullptr;
+        Display_Destroy(m_display);
+        m_display = nullptr;
+        GFX_gpst_CurrentDisplay = m_savedDisplay;
+        m_driver.reset();
+    }
     INO_ButtonMask = {0, 0};
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
@@ -211,6 +220,22 @@ void CameraScene::SetSurface(OBJ_tdst_GameObject *o, uint32_t surface) {
     COL_tdst_Cob *cob = o->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0];
     static_cast<COL_tdst_Shape *>(cob->p_Geometry)->ul_MaterialId = s.id;
     cob->pst_MaterialList = &s.list;
+}
+
+void CameraScene::ShowView() {
+    m_savedDisplay = GFX_gpst_CurrentDisplay;
+    m_display = Display_Create();
+    m_driver.emplace().Install(m_display);
+    m_display->l_Width = 800;
+    m_display->l_Height = 600;
+    World->pst_View[0].pst_Display = m_display;
+    AimView();
+}
+
+void CameraScene::AimView() {
+    WOR_tdst_View *view = &World->pst_View[0];
+    WOR_View_FollowObject(view);
+    WOR_SetViewCamera(view);
 }
 
 AI_tdst_Function *CameraScene::TrackOf(OBJ_tdst_GameObject *object, int track) {

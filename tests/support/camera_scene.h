@@ -6,7 +6,7 @@
 // combat manager as plain objects, an actor-manager stand-in (0x080003b6)
 // whose active list a test fills with enemies, solid balls for the rays,
 // and box camera zones built from the zone defaults plus a test's
-// parameters. Every track key the camera models install is bound: the built
+// parameters; on request view 0 gets a display, so points project. Every track key the camera models install is bound: the built
 // tracks to their natives, the tracks not built yet to their stub rows. The
 // manager starts in state 1 on its normal track, the camera in state 1 on
 // its zone dispatcher; objects run in creation order (manager, then
@@ -14,12 +14,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
 #include "engine/collision/COLstruct.h"
+#include "support/recording_driver.h"
 #include "support/script_world.h"
 
 class CameraScene : public ScriptWorld {
@@ -61,6 +63,10 @@ protected:
     // A solid ball of radius 1 at the point whose collision material has the surface flags.
     OBJ_tdst_GameObject *Ball(const MATH_tdst_Vector &at, uint32_t surface = 0);
     void SetSurface(OBJ_tdst_GameObject *object, uint32_t surface);
+    // View 0 on an 800 x 600 display, freed with the fixture.
+    void ShowView();
+    // View 0's camera put where the camera object stands now, as the frame's draw does.
+    void AimView();
     // The function a track of the object runs, and the function bound to a key.
     static AI_tdst_Function *TrackOf(OBJ_tdst_GameObject *object, int track);
     AI_tdst_Function *Bound(uint32_t key) const;
@@ -77,6 +83,8 @@ private:
         COL_tdst_MaterialList list{};
     };
     std::vector<std::pair<uint32_t, AI_tdst_Function *>> m_bound;
+    DisplayData *m_display = nullptr, *m_savedDisplay = nullptr;
+    std::optional<RecordingDriver> m_driver;
     // Freed with the fixture, after the world's close has let go of the balls' material lists.
     std::vector<std::unique_ptr<Surface>> m_surfaces;
 };
