@@ -18,6 +18,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIsound.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/hero/Vantor.h"
 #include "logic/objects/IOListManager.h"
@@ -51,7 +52,8 @@ constexpr int32_t kSave = 7, kRelease = 103, kScriptRow = 105, kFall = 106, kRes
 constexpr int32_t kSlidingFlags = 19, kAllFlags = -1, kGround = 64, kFrontHit = 128, kHitSurface = 512;
 constexpr float kStep = 0.3f, kSpeed = 2.0f, kSettle = 2.0f, kAxisCos = 0.707f, kReportCos = 0.7071f;
 constexpr float kSmallActor = 1.0f, kMoved = 0.01f, kGridStep = 0.95f, kSquareHalf = 0.75f, kNear = 0.01f;
-constexpr uint32_t kIdentityMessages = 0x8000;
+constexpr uint32_t kIdentityMessages = 0x8000, kLandingSound = 0xf0060047;
+constexpr int32_t kLandingSoundGroup = 2;
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
@@ -244,7 +246,7 @@ void Release() {
         return;
     }
     AI_EvalFunc_AITrackClear_C(kPushTrack);
-    IO_Box_fn_UpdateDust(Me());
+    IO_Box_StopEffects(Me());
     if (!Physics()) {
         Resting();
         return;
@@ -425,7 +427,7 @@ int IO_Box_InitTrack() {
     }
     AI_EvalFunc_AIKeyedEntryAdd_C(box, box, kRemovalCallback, g_refs.Function(kDeactivation));
     S::mv_GridMin(self) = S::mv_GridMax(self) = S::mv_GridPosition(self) = MATH_tdst_Vector{};
-    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kMain));
+    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMain));
     return AIModel_C_TrackDone;
 }
 
@@ -493,6 +495,7 @@ int IO_Box_PushTrack() {
     S::mv_LastPosition(self) = Position(box);
     OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(box);
     if (Unstable()) {
+        if (father) IO_Box_StopEffects(box);
         ClearBlocked();
         StartSliding();
         Vantor_fn_ResetLinkedObject(g_refs.Object(kHero));
@@ -551,7 +554,7 @@ int IO_Box_SlidingTrack() {
         if (Unstable()) {
             State() = IO_Box_C_Sliding;
         } else if (AI_EvalFunc_OBJFlagsTest_C(under, 2)) {
-            IO_Box_fn_RepulseActors(box);
+            IO_Box_RepulseActors(box);
         } else {
             AI_EvalFunc_DYNBodySettle_C(box);
             AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kLanding));
@@ -574,7 +577,10 @@ int IO_Box_LandingTrack() {
     Moving();
     AI_EvalFunc_DYNBodySettle_C(box);
     if (!Grounded()) return AIModel_C_TrackDone;
-    if (State() == IO_Box_C_Falling) IO_Box_fn_LandingEffects(box);
+    if (State() == IO_Box_C_Falling) {
+        IO_Box_LandingEffects(box);
+        AI_EvalFunc_SNDCall_C(box, kLandingSoundGroup, kLandingSound);
+    }
     State() = IO_Box_C_Landed;
     if (AI_EvalFunc_DYNBodyAtRest_C(box)) {
         Resting();

@@ -46,11 +46,13 @@ void IO_Box_fn_SendEvent(OBJ_tdst_GameObject *box);
 // One frame of the step; 1 when the push has finished.
 void IO_Box_fn_StepPush(OBJ_tdst_GameObject *box, int32_t *out);
 void IO_Box_fn_UpdateBlocked(OBJ_tdst_GameObject *box);
-// The box's effects: dust behind a moving box, the first landing's effects,
-// actors pushed away from under a falling box (a seam for now).
+// The box's effects (a seam for now): dust behind a moving box, both dust
+// emitters stopped, the first landing's effects, actors pushed away from
+// under a falling box.
 void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box);
-void IO_Box_fn_LandingEffects(OBJ_tdst_GameObject *box);
-void IO_Box_fn_RepulseActors(OBJ_tdst_GameObject *box);
+void IO_Box_StopEffects(OBJ_tdst_GameObject *box);
+void IO_Box_LandingEffects(OBJ_tdst_GameObject *box);
+void IO_Box_RepulseActors(OBJ_tdst_GameObject *box);
 void IO_Box_fn_FillGridRect(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
                             int32_t value);
 void IO_Box_fn_SaveState(OBJ_tdst_GameObject *box);

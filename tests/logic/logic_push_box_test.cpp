@@ -8,6 +8,7 @@
 #include "IO_BoxLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -38,7 +39,7 @@ protected:
         pushTrack = BindFunction(IO_Box_C_PushKey, IO_Box_PushTrack);
         slidingTrack = BindFunction(IO_Box_C_SlidingKey, IO_Box_SlidingTrack);
         mainTrack = BindFunction(IO_Box_C_MainKey, IO_Box_MainTrack);
-        BindFunction(IO_Box_C_LandingKey, IO_Box_LandingTrack);
+        landingTrack = BindFunction(IO_Box_C_LandingKey, IO_Box_LandingTrack);
         BindFunction(IO_Box_C_DeactivationKey, IO_Box_DeactivationTrack);
     }
     // A box at the point, its initialisation on track 0, run by one frame.
@@ -71,7 +72,7 @@ protected:
         IO_Box_fn_bCanMove(box, &out, &direction);
         return out;
     }
-    AI_tdst_Function *pushTrack = nullptr, *slidingTrack = nullptr, *mainTrack = nullptr;
+    AI_tdst_Function *pushTrack = nullptr, *slidingTrack = nullptr, *mainTrack = nullptr, *landingTrack = nullptr;
 };
 
 TEST_F(PushBox, aStepMovesThirtyCentimetresAndASecondPushStartsAtOnce) {
@@ -281,6 +282,28 @@ TEST_F(PushBox, aPhysicsBoxThatLosesItsSupportSlidesAndIsLetGo) {
     EXPECT_EQ(codes, std::vector<int32_t>{206}) << "the event fires";
     IO_Box_fn_StartPush(box, &direction);
     EXPECT_EQ(B::mi_Pushed(b), 0) << "a sliding box is not pushed";
+}
+
+// Message 106 drops a physics box at once: it falls until the ground, lands
+// and rests.
+TEST_F(PushBox, aFallingPhysicsBoxLandsAndRests) {
+    OBJ_tdst_GameObject *box = Box({0.0f, 0.0f, 50.0f}, OBJ_C_IdentityFlag_Dyna,
+                                   [](AI_tdst_Instance *b) { B::mi_PhysicsBox(b) = 1; }); // far above the floor
+    AI_tdst_Instance *b = AI_InstanceOf(box);
+    EXPECT_EQ(b->apst_TrackFunction[0], mainTrack);
+    Inject(box, 106);
+    Frame();
+    EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_Falling);
+    AI_EvalFunc_DYNGet_C(box)->st_Momentum = {};
+    Frame();
+    EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_Falling) << "no ground yet";
+    ASSERT_EQ(b->apst_TrackFunction[2], landingTrack);
+    OBJ_tdst_GameObject *floor = NativeObject({});
+    Contact(box, floor, {0, 0, 1}, 64);
+    Frame();
+    EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_AtRest) << "landed and at rest";
+    EXPECT_EQ(b->apst_TrackFunction[2], nullptr);
+    World->l_NbReports = 0;
 }
 
 } // namespace
