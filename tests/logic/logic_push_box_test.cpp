@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "IOListManagerLayout.h"
 #include "IO_BoxLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
@@ -98,6 +99,39 @@ TEST_F(PushBox, aStepMovesThirtyCentimetresAndASecondPushStartsAtOnce) {
     EXPECT_EQ(B::mi_Pushed(b), 0);
     EXPECT_EQ(b->apst_TrackFunction[2], nullptr) << "a plain box clears its push track";
     EXPECT_NEAR(At(box).x, 2.6f, 1e-5f);
+}
+
+// Taking hold stops the step and picks the side length the hero's line
+// matches within 0.01; another length keeps the previous one with a trace.
+TEST_F(PushBox, takingHoldPicksTheHeldSideByTheLineLength) {
+    OBJ_tdst_GameObject *box = Box({}, 0, [](AI_tdst_Instance *b) {
+        B::mf_EventObject_Length_A(b) = 1.5f;
+        B::mf_EventObject_Length_B(b) = 2.0f;
+    });
+    AI_tdst_Instance *b = AI_InstanceOf(box);
+    struct Case {
+        float line, held;
+        bool trace;
+    } cases[] = {{1.505f, 1.5f, false}, {1.995f, 2.0f, false}, {3.0f, 2.0f, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        B::mi_Pushed(b) = 1;
+        B::mi_BoxState(b) = IO_Box_C_Landed;
+        SlotsIOListManager::mf_LineLength(AI_InstanceOf(registry)) = c.line;
+        const uint32_t traces = AIModel_gul_TraceCount;
+        float held = 0.0f;
+        IO_Box_fn_StopPush(box, &held);
+        EXPECT_FLOAT_EQ(held, c.held);
+        EXPECT_EQ(B::mi_Pushed(b), 0);
+        EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_AtRest);
+        EXPECT_EQ(b->apst_TrackFunction[2], pushTrack);
+        EXPECT_EQ(AIModel_gul_TraceCount - traces, c.trace ? 1u : 0u);
+    }
+    float other = 0.0f;
+    IO_Box_fn_GetOtherLength(box, &other, 2.0f);
+    EXPECT_FLOAT_EQ(other, 1.5f);
+    IO_Box_fn_GetOtherLength(box, &other, 1.5f);
+    EXPECT_FLOAT_EQ(other, 2.0f);
 }
 
 TEST_F(PushBox, onlyABoxAtRestStartsAPush) {
