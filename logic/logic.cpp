@@ -12,6 +12,7 @@
 #include "logic/objects/FloorSwitch.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/PressureSwitch.h"
+#include "logic/objects/IOBox.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
@@ -28,6 +29,7 @@ void LOGIC_RegisterModels() {
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
     IO_RotatingLever_RegisterTracks();
+    IO_Box_RegisterTracks();
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
     EventObject_RegisterTracks();

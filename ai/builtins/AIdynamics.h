@@ -73,6 +73,19 @@ void AI_EvalFunc_DYNSubParamSet_C(OBJ_tdst_GameObject *object, float slide);
 // centre of mass; its position without a rotation sub-record.
 void AI_EvalFunc_DYNUprightPositionGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 
+// The rigid body (the rotation sub-record) of a box that tips and falls.
+// Support test: 1 while the body moves off its support, its rotation vector
+// longer than turnLimit or its speed faster than speedLimit; 0 without a body.
+int32_t AI_EvalFunc_DYNBodyUnstable_C(OBJ_tdst_GameObject *object, float turnLimit, float speedLimit);
+// 1 without a body, or while neither turning nor moving (within 0.0001).
+int32_t AI_EvalFunc_DYNBodyAtRest_C(OBJ_tdst_GameObject *object);
+// One step of a body on the ground: marks the record active and stops the
+// body's turning; 0 without a body or without ground contact.
+int32_t AI_EvalFunc_DYNBodySettle_C(OBJ_tdst_GameObject *object);
+// Turns the object upright about its centre of mass by the turn the upright
+// position query describes; nothing without a body.
+void AI_EvalFunc_DYNBodySnapUpright_C(OBJ_tdst_GameObject *object);
+
 // The evaluators, by ID.
 AI_tdst_Node *AI_EvalFunc_DYNApproach(AI_tdst_Node *node);         // 10000
 AI_tdst_Node *AI_EvalFunc_DYNSpeedSet(AI_tdst_Node *node);         // 10001

@@ -1,6 +1,7 @@
 // Dynamics built-ins of the sub-records: forces (gravity, the two forces and
-// friction), rotation, surface response and constraint, and the
-// upright-position query. None creates a sub-record: their flags do (10003).
+// friction), rotation, surface response and constraint, the upright-position
+// query and the rigid-body tests and steps. None creates a sub-record: their
+// flags do (10003).
 // See AIdynamics.h.
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "ai/builtins/AIevaluator.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNrotation.h"
+#include "engine/collision/DYNspeed.h"
 
 namespace {
 
@@ -111,6 +113,15 @@ bool UprightTurn(const MATH_tdst_Matrix &m, Vec *axis, float *angle) {
     return true;
 }
 
+// The rigid body is the rotation sub-record; it moves while its rotation
+// vector or the object's speed is not zero.
+constexpr float kStill = 0.0001f;
+bool BodyMoves(Object *object, float turnLimit, float speedLimit) {
+    Vec speed;
+    AI_DYNSpeedVectorGet(AI_EvalFunc_DYNGet_C(object), &speed);
+    return Vec3_Length(&Rotation(object)->st_Rotation) > turnLimit || Vec3_Length(&speed) > speedLimit;
+}
+
 } // namespace
 
 void AI_EvalFunc_DYNGravitySet_C(Object *object, const Vec *gravity) {
@@ -187,6 +198,40 @@ void AI_EvalFunc_DYNUprightPositionGet_C(Object *object, Vec *out) {
     Matrix_SetIdentity(&turn);
     Matrix_RotationAroundPoint(&turn, &rotation->st_CentreOfMass, &axis, angle, nullptr, true);
     Matrix_TransformVertex(out, m, &turn.T);
+}
+
+int32_t AI_EvalFunc_DYNBodyUnstable_C(Object *object, float turnLimit, float speedLimit) {
+    return object && Rotation(object) && BodyMoves(object, turnLimit, speedLimit) ? 1 : 0;
+}
+
+int32_t AI_EvalFunc_DYNBodyAtRest_C(Object *object) {
+    return !object || !Rotation(object) || !BodyMoves(object, kStill, kStill) ? 1 : 0;
+}
+
+int32_t AI_EvalFunc_DYNBodySettle_C(Object *object) {
+    Dynamics *dyn = AI_EvalFunc_DYNGet_C(object);
+    DYN_tdst_Rotation *rotation = Rotation(object);
+    if (!rotation || !(dyn->ul_DynFlags & DYN_C_OnGround)) return 0;
+    // On the ground the body stops turning: what is left of its spin is dropped.
+    dyn->ul_DynFlags |= DYN_C_Active;
+    rotation->st_Rotation = MATH_gst_ZeroVector;
+    rotation->st_RotationAcc = MATH_gst_ZeroVector;
+    return 1;
+}
+
+void AI_EvalFunc_DYNBodySnapUpright_C(Object *object) {
+    DYN_tdst_Rotation *rotation = Rotation(object);
+    if (!rotation) return;
+    MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(object);
+    Vec axis;
+    float angle;
+    if (!UprightTurn(*m, &axis, &angle)) return;
+    MATH_tdst_Matrix turn, turned;
+    Matrix_SetIdentity(&turn);
+    Matrix_RotationAroundPoint(&turn, &rotation->st_CentreOfMass, &axis, angle, nullptr, true);
+    Matrix_SetIdentity(&turned);
+    Matrix_Mul(&turned, &turn, m);
+    *m = turned;
 }
 
 AI_tdst_Node *AI_EvalFunc_DYNGravitySet(AI_tdst_Node *node) {

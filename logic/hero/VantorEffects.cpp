@@ -392,9 +392,9 @@ void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero) {
     OBJ_tdst_GameObject *box = Ref(S::o_LinkedObject(self));
     if (SNDITF_IsEventPlaying(S::h_PushSound(self)) || S::i_PushPullType(self) != kBoxKind || !box) return;
     int32_t start = 0, loop = 0;
-    IO_Box_fn_GetVar220(box, &start);
+    IO_Box_fn_GetPushStartSound(box, &start);
     if (start) AI_EvalFunc_SNDCall_C(hero, kSoundGroup, uint32_t(start));
-    IO_Box_fn_GetVar356(box, &loop);
+    IO_Box_fn_GetPushDragSound(box, &loop);
     if (loop) S::h_PushSound(self) = AI_EvalFunc_SNDPlayRemember_C(hero, kSoundGroup, uint32_t(loop));
 }
 
@@ -404,7 +404,7 @@ void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero) {
     OBJ_tdst_GameObject *box = Ref(S::o_LinkedObject(self));
     if (S::i_PushPullType(self) != kBoxKind || !box) return;
     int32_t end = 0;
-    IO_Box_fn_GetVar200(box, &end);
+    IO_Box_fn_GetReleaseSound(box, &end);
     if (end) AI_EvalFunc_SNDPlayRemember_C(hero, kSoundGroup, uint32_t(end));
     S::h_PushSound(self) = kSoundStopped;
 }

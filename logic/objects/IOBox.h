@@ -1,5 +1,12 @@
-// The pushable box model's procedures other models call (not built yet: the
-// stub table records the calls).
+// The push box (IO_Box): a box the hero pushes across the floor in steps of
+// 0.3 m at 2 m/s, each followed by 2 s in which a new push starts at once.
+// A physics box (mi_PhysicsBox) has a rigid body that can slide off an edge,
+// fall and land. The box records per face (+U, -U, +V, -V, +W, -W, U V W its
+// axes C, B and A) the object that blocks it, hurts small actors it runs
+// into, fires its event (206 to its targets, its number to the registry's
+// listeners) when it leaves its father or passes its proximity distance,
+// keeps its footprint on the floor grid and saves its position under its
+// owner key. It registers as IO object type 1. Procedures take the box first.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +15,56 @@
 
 struct OBJ_tdst_GameObject;
 
-// When the box is not moving: marks it pushed, speed 0.3 along the
-// normalised direction, and switches it to its move track.
-void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction);
-// The push-start sound event (0 none).
-void IO_Box_fn_GetVar220(OBJ_tdst_GameObject *box, int32_t *out);
-// The push-loop sound event (0 none).
-void IO_Box_fn_GetVar356(OBJ_tdst_GameObject *box, int32_t *out);
-// The push-end sound event (0 none).
-void IO_Box_fn_GetVar200(OBJ_tdst_GameObject *box, int32_t *out);
-// Clears the moving and pushed flags and answers a value.
+constexpr uint32_t IO_Box_C_InitKey = 0xb6002469, IO_Box_C_MainKey = 0xb600246a, IO_Box_C_LandingKey = 0xb600246b,
+                   IO_Box_C_PushKey = 0xb600246c, IO_Box_C_SlidingKey = 0x7b01b361,
+                   IO_Box_C_UprightKey = 0x7b01b374, IO_Box_C_DelayedFallKey = 0x7b029981,
+                   IO_Box_C_DeactivationKey = 0x32001160, IO_Box_C_SaveRowKey = 0x32054729,
+                   IO_Box_C_ScriptKey = 0xb600246e;
+
+// Box states.
+constexpr int32_t IO_Box_C_AtRest = 0, IO_Box_C_Sliding = 1, IO_Box_C_Falling = 2, IO_Box_C_Landed = 3;
+
+// The hero takes hold: stops any step, chooses the held side's length from
+// the event line the hero's probe found, and gives it.
 void IO_Box_fn_StopPush(OBJ_tdst_GameObject *box, float *out);
-// After the hero lets go (tips the box over an edge when it overhangs).
-void IO_Box_fn_Release(OBJ_tdst_GameObject *box);
-// 0 when the variables at bytes 252 and 32 are both set, else 1.
-void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out);
-// Whether the box may move along the direction.
+// Length B, unless it equals the length, then length A.
+void IO_Box_fn_GetOtherLength(OBJ_tdst_GameObject *box, float *out, float length);
+// 1 when no object blocks the box towards the direction.
 void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_Vector *direction);
-// The value at byte 136, or at byte 120 when the first equals the value.
-void IO_Box_fn_fGetOtherEnd(OBJ_tdst_GameObject *box, float *out, float value);
+// A step along the direction, only for a box at rest.
+void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction);
+// 0 for a physics box that is not at rest.
+void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out);
+void IO_Box_fn_GetPushStartSound(OBJ_tdst_GameObject *box, int32_t *out);
+void IO_Box_fn_GetPushDragSound(OBJ_tdst_GameObject *box, int32_t *out);
+void IO_Box_fn_GetReleaseSound(OBJ_tdst_GameObject *box, int32_t *out);
+// The hero lets go (also message 103): a physics box that loses its support slides.
+void IO_Box_fn_Release(OBJ_tdst_GameObject *box);
+void IO_Box_fn_UpdateGridFootprint(OBJ_tdst_GameObject *box);
+void IO_Box_fn_ClearBlocked(OBJ_tdst_GameObject *box);
+void IO_Box_fn_SendEvent(OBJ_tdst_GameObject *box);
+// One frame of the step; 1 when the push has finished.
+void IO_Box_fn_StepPush(OBJ_tdst_GameObject *box, int32_t *out);
+void IO_Box_fn_UpdateBlocked(OBJ_tdst_GameObject *box);
+// The box's effects (a seam for now): dust behind a moving box, both dust
+// emitters stopped, the first landing's effects, actors pushed away from
+// under a falling box.
+void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box);
+void IO_Box_StopEffects(OBJ_tdst_GameObject *box);
+void IO_Box_LandingEffects(OBJ_tdst_GameObject *box);
+void IO_Box_RepulseActors(OBJ_tdst_GameObject *box);
+void IO_Box_fn_FillGridRect(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
+                            int32_t value);
+void IO_Box_fn_SaveState(OBJ_tdst_GameObject *box);
+void IO_Box_fn_LoadState(OBJ_tdst_GameObject *box);
+
+int IO_Box_InitTrack();
+int IO_Box_MainTrack();
+int IO_Box_PushTrack();
+int IO_Box_SlidingTrack();
+int IO_Box_LandingTrack();
+int IO_Box_DelayedFallTrack();
+int IO_Box_UprightTrack();
+int IO_Box_DeactivationTrack();
+int IO_Box_SaveRow();
+void IO_Box_RegisterTracks();

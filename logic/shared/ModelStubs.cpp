@@ -26,7 +26,6 @@
 #include "logic/interface/Interface.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
-#include "logic/objects/IOBox.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/IOObject.h"
 #include "logic/objects/PullObject.h"
@@ -58,8 +57,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
     {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_StartPush, until the level objects. Does nothing.
-    {"IO_Box_fn_StartPush", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponModifiers, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
@@ -268,22 +265,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"UsableObject_fn_SetInUse", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_Object_fn_GetValue284, until the level objects. Answers 0.
     {"IO_Object_fn_GetValue284", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_GetVar220, until the level objects. Answers 0.
-    {"IO_Box_fn_GetVar220", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_GetVar356, until the level objects. Answers 0.
-    {"IO_Box_fn_GetVar356", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_GetVar200, until the level objects. Answers 0.
-    {"IO_Box_fn_GetVar200", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_StopPush, until the level objects. Answers 0.0.
-    {"IO_Box_fn_StopPush", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_Release, until the level objects. Does nothing.
-    {"IO_Box_fn_Release", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_bIsGrabbable, until the level objects. Answers 0.
-    {"IO_Box_fn_bIsGrabbable", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_bCanMove, until the level objects. Answers 0.
-    {"IO_Box_fn_bCanMove", "0 (i_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: IO_Box_fn_fGetOtherEnd, until the level objects. Answers 0.0.
-    {"IO_Box_fn_fGetOtherEnd", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_RotatingLever_fn_bTakeHold, until the lever's grab and release procedures (a later level-object issue). Answers 0.
     {"IO_RotatingLever_fn_bTakeHold", "0 (i_Answer)", "the lever's grab and release procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: IO_RotatingLever_fn_LetGo, until the lever's grab and release procedures (a later level-object issue). Answers 0.
@@ -524,9 +505,6 @@ void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_Stub
 
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
-void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction) {
-    AIModel_StubRecordVector(AIModel_Stub_BoxStartPush, box, *direction);
-}
 
 void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_WeaponModifiers, hero, slot, float(on));
@@ -989,42 +967,12 @@ void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_Object_fn_GetValue284].i_Answer;
 }
 
-void IO_Box_fn_GetVar220(OBJ_tdst_GameObject *box, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_GetVar220, box);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_GetVar220].i_Answer;
-}
 
-void IO_Box_fn_GetVar356(OBJ_tdst_GameObject *box, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_GetVar356, box);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_GetVar356].i_Answer;
-}
 
-void IO_Box_fn_GetVar200(OBJ_tdst_GameObject *box, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_GetVar200, box);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_GetVar200].i_Answer;
-}
 
-void IO_Box_fn_StopPush(OBJ_tdst_GameObject *box, float *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_StopPush, box);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_StopPush].f_Answer;
-}
 
-void IO_Box_fn_Release(OBJ_tdst_GameObject *box) { AIModel_StubRecord(AIModel_Stub_IO_Box_fn_Release, box); }
 
-void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_bIsGrabbable, box);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_bIsGrabbable].i_Answer;
-}
 
-void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_Vector *direction) {
-    AIModel_StubRecordVector(AIModel_Stub_IO_Box_fn_bCanMove, box, direction);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_bCanMove].i_Answer;
-}
-
-void IO_Box_fn_fGetOtherEnd(OBJ_tdst_GameObject *box, float *out, float value) {
-    AIModel_StubRecord(AIModel_Stub_IO_Box_fn_fGetOtherEnd, box, 0, value);
-    *out = AIModel_gast_Stubs[AIModel_Stub_IO_Box_fn_fGetOtherEnd].f_Answer;
-}
 
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);

@@ -27,7 +27,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
-    AIModel_Stub_BoxStartPush,       // IO_Box_fn_StartPush: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
     AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
     AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
@@ -128,14 +127,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_IO_HealSource_fn_SetFlag,
     AIModel_Stub_UsableObject_fn_SetInUse,
     AIModel_Stub_IO_Object_fn_GetValue284,
-    AIModel_Stub_IO_Box_fn_GetVar220,
-    AIModel_Stub_IO_Box_fn_GetVar356,
-    AIModel_Stub_IO_Box_fn_GetVar200,
-    AIModel_Stub_IO_Box_fn_StopPush,
-    AIModel_Stub_IO_Box_fn_Release,
-    AIModel_Stub_IO_Box_fn_bIsGrabbable,
-    AIModel_Stub_IO_Box_fn_bCanMove,
-    AIModel_Stub_IO_Box_fn_fGetOtherEnd,
     AIModel_Stub_IO_RotatingLever_fn_bTakeHold,
     AIModel_Stub_IO_RotatingLever_fn_LetGo,
     AIModel_Stub_SwingPole_fn_SetGrabType,

@@ -622,6 +622,76 @@ TEST_F(DynamicsBuiltIns, shouldGiveThePositionAfterTurningUpright) {
     AI_Test_ExpectVec(StackVector(), kBodyPosition, "without rotation");
 }
 
+// The standard body turns at 0.374 rad/s ({0.1, 0.2, 0.3}) and moves at 5 m/s
+// (momentum {6, 8, 0} at inverse mass 0.5).
+TEST_F(DynamicsBuiltIns, shouldTellWhetherTheRigidBodyMovesOffItsSupport) {
+    struct Case {
+        const char *name;
+        float turnLimit, speedLimit;
+        int32_t unstable;
+    } cases[] = {
+        {"below both limits", 1.0f, 10.0f, 0},
+        {"turning faster", 0.3f, 10.0f, 1},
+        {"moving faster", 1.0f, 4.0f, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AI_EvalFunc_DYNBodyUnstable_C(Body, c.turnLimit, c.speedLimit), c.unstable) << c.name;
+    EXPECT_EQ(AI_EvalFunc_DYNBodyUnstable_C(Bare, 0.0f, 0.0f), 0);
+    EXPECT_EQ(AI_EvalFunc_DYNBodyUnstable_C(nullptr, 0.0f, 0.0f), 0);
+
+    EXPECT_EQ(AI_EvalFunc_DYNBodyAtRest_C(Body), 0);
+    Dyn(Body)->pst_Rotation->st_Rotation = {0, 0, 0};
+    EXPECT_EQ(AI_EvalFunc_DYNBodyAtRest_C(Body), 0) << "still moving";
+    Dyn(Body)->st_Momentum = {0, 0, 0};
+    EXPECT_EQ(AI_EvalFunc_DYNBodyAtRest_C(Body), 1);
+    Dyn(Body)->pst_Rotation->st_Rotation = {0, 0, 0.01f};
+    EXPECT_EQ(AI_EvalFunc_DYNBodyAtRest_C(Body), 0) << "still turning";
+    EXPECT_EQ(AI_EvalFunc_DYNBodyAtRest_C(Bare), 1);
+}
+
+TEST_F(DynamicsBuiltIns, shouldSettleOnlyABodyOnTheGround) {
+    DYN_tdst_Dynamics *dyn = Dyn(Body);
+    dyn->ul_DynFlags &= ~(DYN_C_OnGround | DYN_C_Active);
+    EXPECT_EQ(AI_EvalFunc_DYNBodySettle_C(Body), 0);
+    AI_Test_ExpectVec(dyn->pst_Rotation->st_Rotation, {0.1f, 0.2f, 0.3f}, "in the air");
+    EXPECT_FALSE(dyn->ul_DynFlags & DYN_C_Active);
+    dyn->ul_DynFlags |= DYN_C_OnGround;
+    EXPECT_EQ(AI_EvalFunc_DYNBodySettle_C(Body), 1);
+    AI_Test_ExpectVec(dyn->pst_Rotation->st_Rotation, {0, 0, 0}, "on the ground");
+    AI_Test_ExpectVec(dyn->pst_Rotation->st_RotationAcc, {0, 0, 0}, "its acceleration");
+    EXPECT_TRUE(dyn->ul_DynFlags & DYN_C_Active);
+    EXPECT_EQ(AI_EvalFunc_DYNBodySettle_C(Bare), 0);
+}
+
+// The snap ends where the upright position query said, upright, its centre of
+// mass kept; an upright body and an object without a body stay as they are.
+TEST_F(DynamicsBuiltIns, shouldSnapTheBodyUprightWhereTheQuerySays) {
+    MATH_tdst_Matrix &m = Body->pst_Matrices[0];
+    const Vec i = {0, 0, 1}, j = {0, 1, 0}, k = {-1, 0, 0}, centre = {0, 0, 0.5f};
+    Matrix_SetRow(&m, 0, &i);
+    Matrix_SetRow(&m, 1, &j);
+    Matrix_SetRow(&m, 2, &k);
+    m.lType |= MATH_Ci_Rotation;
+    Vec expected, worldCentre, snappedCentre;
+    AI_EvalFunc_DYNUprightPositionGet_C(Body, &expected);
+    Matrix_TransformVertex(&worldCentre, &m, &centre);
+    AI_EvalFunc_DYNBodySnapUpright_C(Body);
+    AI_Test_ExpectVec(m.T, expected, "position");
+    EXPECT_NEAR(m.Kz, 1.0f, 1e-5);
+    Matrix_TransformVertex(&snappedCentre, &m, &centre);
+    AI_Test_ExpectVec(snappedCentre, worldCentre, "centre of mass");
+    const MATH_tdst_Matrix upright = m;
+    AI_EvalFunc_DYNBodySnapUpright_C(Body);
+    AI_Test_ExpectVec(m.T, upright.T, "already upright");
+    EXPECT_FLOAT_EQ(m.Kz, upright.Kz);
+
+    MATH_tdst_Matrix &bare = Bare->pst_Matrices[0];
+    Matrix_SetRow(&bare, 2, &k);
+    const MATH_tdst_Matrix before = bare;
+    AI_EvalFunc_DYNBodySnapUpright_C(Bare);
+    EXPECT_EQ(std::memcmp(&bare, &before, sizeof bare), 0) << "without a body";
+}
+
 // 10026, 10027 and 10030 and the twins of the first two act on the current
 // object whatever object the call or the twin names.
 TEST_F(DynamicsBuiltIns, shouldWorkOnTheCurrentObjectForTheContextBuiltIns) {

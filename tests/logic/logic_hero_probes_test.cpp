@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "IO_BoxLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIdynamics.h"
@@ -110,31 +111,32 @@ TEST_F(HeroProbes, headRoomSidesAndSpaceAheadAreFreeUntilSomethingIsThere) {
 }
 
 TEST_F(HeroProbes, boxesArePushedWhenTwoAreTouchedOrOneAfterTwoSeconds) {
-    AI_tdst_Model *boxModel = WordModel(64);
-    BindModel(0xb6002471, boxModel);
-    OBJ_tdst_GameObject *boxA = NativeObject({}, boxModel), *boxB = NativeObject({}, boxModel);
+    OBJ_tdst_GameObject *boxA = ModelObject<SlotsIO_Box>(0), *boxB = ModelObject<SlotsIO_Box>(0);
+    BindModel(0xb6002471, AI_InstanceOf(boxA)->pst_Model);
+    AI_tdst_Instance *a = AI_InstanceOf(boxA), *b = AI_InstanceOf(boxB);
     boxA->pst_Matrices[0].T = {0.0f, 2.0f, 5.0f};
     boxB->pst_Matrices[0].T = {-3.0f, 0.0f, 0.0f};
     OBJ_tdst_GameObject *notABox = NativeObject({});
     for (int i = 0; i < 10; ++i) Frame(); // 1 s after the behaviour started at 0
-    const AIModel_tdst_Stub &push = AIModel_gast_Stubs[AIModel_Stub_BoxStartPush];
     int32_t out = -1;
     Touch(boxA);
     Vantor_fn_bPushTouchedBoxes(hero, &out, 0);
     EXPECT_EQ(out, 0);
-    EXPECT_EQ(push.ul_Calls, 0u) << "one box at 1 s";
+    EXPECT_EQ(SlotsIO_Box::mi_Pushed(a), 0) << "one box at 1 s";
     HV::b_PushForced(Vars()) = 1;
     Vantor_fn_bPushTouchedBoxes(hero, &out, 0);
     EXPECT_EQ(out, 1) << "forced";
-    AI_Test_ExpectVec(push.st_LastVector, {0, 0.1f, 0}, "away from the hero, flat, 0.1 long");
+    EXPECT_EQ(SlotsIO_Box::mi_Pushed(a), 1);
+    AI_Test_ExpectVec(SlotsIO_Box::mv_PushDirection(a), {0, 1, 0}, "away from the hero, flat");
     HV::b_PushForced(Vars()) = 0;
+    SlotsIO_Box::mi_Pushed(a) = 0;
     Touch(boxB);
     Touch(notABox);
     Vantor_fn_PushBoxes(hero, &out, 0);
     EXPECT_EQ(out, 1);
-    EXPECT_EQ(push.ul_Calls, 3u) << "both boxes at once, never the other object";
-    EXPECT_EQ(push.pst_LastObject, boxB);
-    AI_Test_ExpectVec(push.st_LastVector, {-0.1f, 0, 0}, "box B's push");
+    EXPECT_EQ(SlotsIO_Box::mi_Pushed(a), 1) << "both boxes at once";
+    EXPECT_EQ(SlotsIO_Box::mi_Pushed(b), 1);
+    AI_Test_ExpectVec(SlotsIO_Box::mv_PushDirection(b), {-1, 0, 0}, "box B's push");
     World->l_NbReports = 0;
     Touch(notABox);
     for (int i = 0; i < 10; ++i) Frame();

@@ -2,9 +2,11 @@
 // actor is grabbed and what the registry leaves for the hero, the kinds of
 // listed objects, and the breakables a moving segment breaks.
 #include "IOListManagerLayout.h"
+#include "IO_BoxLayout.h"
 #include "RodPuzzleLayout.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/objects/IOBox.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/RodPuzzle.h"
 #include "logic/shared/AIModel.h"
@@ -120,15 +122,15 @@ TEST_F(RegistryGrab, aLeverGrabPointStraightAboveTheActorGrabsNothing) {
 }
 
 TEST_F(RegistryGrab, aBoxThatRefusesIsNeverChosen) {
-    AI_tdst_Model *boxModel = WordModel(64);
+    // A physics box that is sliding refuses; at rest it is taken.
+    AI_tdst_Model *boxModel = AI_InstanceOf(ModelObject<SlotsIO_Box>(0))->pst_Model;
     BindModel(kBoxModelKey, boxModel);
-    AIModel_tdst_Stub &grabbable = *AIModel_FindStub("IO_Box_fn_bIsGrabbable");
     OBJ_tdst_GameObject *box = Edge(kPushEdge, 0.2f, -0.2f, 0.2f, kTowardHero, boxModel);
     OBJ_tdst_GameObject *wall = Edge(kPushEdge, 0.9f, -0.2f, 0.2f);
-    grabbable.i_Answer = 0;
+    SlotsIO_Box::mi_PhysicsBox(AI_InstanceOf(box)) = 1;
+    SlotsIO_Box::mi_BoxState(AI_InstanceOf(box)) = IO_Box_C_Sliding;
     EXPECT_EQ(Find(), wall);
-    EXPECT_EQ(grabbable.pst_LastObject, box);
-    grabbable.i_Answer = 1;
+    SlotsIO_Box::mi_BoxState(AI_InstanceOf(box)) = IO_Box_C_AtRest;
     EXPECT_EQ(Find(), box);
 }
 

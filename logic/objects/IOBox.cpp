@@ -1,0 +1,653 @@
+#include "logic/objects/IOBox.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "IO_BoxLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIgrid.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
+#include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIsound.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/hero/Vantor.h"
+#include "logic/objects/IOListManager.h"
+#include "logic/objects/LevelEvents.h"
+#include "logic/objects/SavedState.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using S = SlotsIO_Box;
+
+enum { kRegistry, kHero, kMain, kPush, kSliding, kLanding, kDelayedFall, kInit, kScript, kDeactivation, kKeys };
+RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_IOListManager},
+                         {'(', AIModel_C_Key_Hero},
+                         {'\'', IO_Box_C_MainKey},
+                         {'\'', IO_Box_C_PushKey},
+                         {'\'', IO_Box_C_SlidingKey},
+                         {'\'', IO_Box_C_LandingKey},
+                         {'\'', IO_Box_C_DelayedFallKey},
+                         {'\'', IO_Box_C_InitKey},
+                         {'\'', IO_Box_C_ScriptKey},
+                         {'\'', IO_Box_C_DeactivationKey}}});
+
+constexpr const char *kKeyNotSet = "IO Box: Object has no mk_owner to use to save it's data";
+constexpr const char *kBadLength = "Bad event object length. It does not match the one entered in "
+                                   "mf_EventObject_Length_A or mf_EventObject_Length_B.";
+constexpr int32_t kBoxType = 1, kPushTrack = 2, kFaces = 6, kTargets = 2, kRemovalCallback = 6;
+constexpr int32_t kSave = 7, kRelease = 103, kScriptRow = 105, kFall = 106, kRestart = 107, kEnd = 109, kStop = 111,
+                  kReset = 213, kPressed = 206, kDetached = 202, kSmallHit = 20, kHurt = 1;
+constexpr int32_t kSlidingFlags = 19, kAllFlags = -1, kGround = 64, kFrontHit = 128, kHitSurface = 512;
+constexpr float kStep = 0.3f, kSpeed = 2.0f, kSettle = 2.0f, kAxisCos = 0.707f, kReportCos = 0.7071f;
+constexpr float kSmallActor = 1.0f, kMoved = 0.01f, kGridStep = 0.95f, kSquareHalf = 0.75f, kNear = 0.01f;
+constexpr uint32_t kIdentityMessages = 0x8000, kLandingSound = 0xf0060047;
+constexpr int32_t kLandingSoundGroup = 2;
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+OBJ_tdst_GameObject *Me() { return AI_gpst_CurrentGameObject; }
+int32_t &State() { return S::mi_BoxState(Self()); }
+bool Physics() { return S::mi_PhysicsBox(Self()) != 0; }
+
+MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector p{};
+    AI_EvalFunc_OBJPosGet_C(object, &p);
+    return p;
+}
+
+// The faces' axes: U, V and W.
+void Axes(MATH_tdst_Vector *u, MATH_tdst_Vector *v, MATH_tdst_Vector *w) {
+    AI_EvalFunc_OBJAxisGetC_C(Me(), u);
+    AI_EvalFunc_OBJAxisGetB_C(Me(), v);
+    AI_EvalFunc_OBJAxisGetA_C(Me(), w);
+}
+
+float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// The first entry of the face pair (0 U, 2 V, 4 W) the direction lies along:
+// W first, then U, else V.
+int32_t FacePair(const MATH_tdst_Vector &direction, float *along) {
+    MATH_tdst_Vector u, v, w;
+    Axes(&u, &v, &w);
+    if (std::fabs(*along = Dot(direction, w)) >= kAxisCos) return 4;
+    if (std::fabs(*along = Dot(direction, u)) >= kAxisCos) return 0;
+    *along = Dot(direction, v);
+    return 2;
+}
+
+void ClearBlocked() {
+    for (int32_t i = 0; i < kFaces; ++i) S::mo_Blocked(Self(), i) = 0;
+}
+
+void SendEvent() {
+    for (int32_t i = 0; i < kTargets; ++i)
+        if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_EventTargets(Self(), i)))
+            AI_EvalFunc_MSGSendSimple_C(target, 2, kPressed);
+    IO_BroadcastEvent(Me(), S::mi_EventNumber(Self()));
+}
+
+// Dynamics bit 31 and every collision-element flag on while the box moves;
+// off (flags 19) once it rests.
+void Moving() {
+    AI_EvalFunc_DYNHighFlagSet_C(Me());
+    AI_EvalFunc_COLInstanceFlags_C(Me(), kAllFlags, 0);
+}
+void Resting() {
+    AI_EvalFunc_DYNHighFlagClear_C(Me());
+    AI_EvalFunc_COLInstanceFlags_C(Me(), 0, kSlidingFlags);
+}
+
+float Dt() { return AI_EvalFunc_TIMEGetDt_C(); }
+bool Unstable() {
+    const float dt = Dt();
+    return Physics() && dt > 0.0f && AI_EvalFunc_DYNBodyUnstable_C(Me(), 0.08f / dt, 1.7f / dt);
+}
+
+// The box starts sliding: its event, no push, the slide factor 1.
+void StartSliding() {
+    SendEvent();
+    S::mi_Pushed(Self()) = 0;
+    S::mf_PushSettle(Self()) = 0.0f;
+    State() = IO_Box_C_Sliding;
+    AI_EvalFunc_DYNSubParamSet_C(Me(), 1.0f);
+}
+
+bool StepPush() {
+    AI_tdst_Instance *self = Self();
+    if (!S::mi_Pushed(self)) return false;
+    if (S::mf_PushSettle(self) > 0.0f) {
+        S::mf_PushSettle(self) -= Dt();
+        if (S::mf_PushSettle(self) >= 0.0f) return false;
+        S::mi_Pushed(self) = 0;
+        return true;
+    }
+    const float before = S::mf_PushTravelled(self);
+    float after = before + kSpeed * Dt();
+    if (after >= S::mf_PushDistance(self)) {
+        after = S::mf_PushDistance(self);
+        S::mf_PushSettle(self) = kSettle;
+    }
+    S::mf_PushTravelled(self) = after;
+    // Set through the position so that a box on a father keeps the move.
+    const MATH_tdst_Vector &d = S::mv_PushDirection(self), p = Position(Me());
+    const float step = after - before;
+    const MATH_tdst_Vector moved{p.x + d.x * step, p.y + d.y * step, p.z + d.z * step};
+    AI_EvalFunc_OBJPosSet_C(Me(), &moved);
+    return false;
+}
+
+void UpdateBlocked() {
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *box = Me();
+    const MATH_tdst_Vector p = Position(box), &last = S::mv_LastPosition(self);
+    MATH_tdst_Vector m{p.x - last.x, p.y - last.y, 0.0f};
+    const float length = std::sqrt(m.x * m.x + m.y * m.y);
+    if (length > kMoved) {
+        m.x /= length;
+        m.y /= length;
+        float along = 0.0f;
+        const int32_t kept = FacePair(m, &along) + (along >= 0.0f ? 0 : 1);
+        for (int32_t i = 0; i < kFaces; ++i)
+            if (i != kept) S::mo_Blocked(self, i) = 0;
+    }
+    MATH_tdst_Vector u, v, w;
+    Axes(&u, &v, &w);
+    const MATH_tdst_Vector faces[kFaces] = {u, {-u.x, -u.y, -u.z}, v, {-v.x, -v.y, -v.z}, w, {-w.x, -w.y, -w.z}};
+    OBJ_tdst_GameObject *hero = AIModel_ResolveRef(1);
+    for (int32_t i = 0; i < kFaces; ++i) {
+        uint32_t row = 0;
+        OBJ_tdst_GameObject *other = AI_EvalFunc_COLReportOpposingGet_C(box, &faces[i], kReportCos, &row);
+        if (other && other != hero) S::mo_Blocked(self, i) = AIModel_Ref(other);
+    }
+    int32_t report = AI_EvalFunc_COLReportFindBySurfaceFlags_C(box, kFrontHit, kHitSurface);
+    if (report == -1) report = AI_EvalFunc_COLReportFindBySurfaceFlags_C(box, kGround, kHitSurface);
+    if (report == -1) return;
+    OBJ_tdst_GameObject *actor = AI_EvalFunc_COLReportOtherGet_C(box, report);
+    if (!actor || AI_EvalFunc_COLZoneRadiusGet_C(actor, 2) >= kSmallActor) return;
+    AI_EvalFunc_MSGSendSimple_C(actor, kHurt, kSmallHit);
+    const uint32_t ref = AIModel_Ref(actor);
+    for (int32_t i = 0; i < kFaces; ++i)
+        if (S::mo_Blocked(self, i) == ref) S::mo_Blocked(self, i) = 0;
+}
+
+void FillGridRect(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max, int32_t value) {
+    const float z = Position(Me()).z;
+    for (float x = min.x; x < max.x; x += kGridStep)
+        for (float y = min.y; y < max.y; y += kGridStep) {
+            const MATH_tdst_Vector point{x, y, z};
+            if (AI_EvalFunc_GRIDPosIsOnGrid_C(&point) && AI_EvalFunc_GRIDCellGet_C(&point) != value)
+                AI_EvalFunc_GRIDCellSet_C(&point, value);
+        }
+}
+
+bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+void UpdateGridFootprint() {
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *box = Me();
+    if (!S::mi_GridMarking(self) || AI_EvalFunc_GRIDCountGet_C() <= 0) return;
+    const MATH_tdst_Vector p = Position(box);
+    MATH_tdst_Vector &min = S::mv_GridMin(self), &max = S::mv_GridMax(self);
+    const bool placed = !IsZero(min) && !IsZero(max);
+    if (AIModel_VecEqual(&p, &S::mv_GridPosition(self))) {
+        if (AI_EvalFunc_AIEvery11Frames_C(box) && S::mi_GridValue(self) && placed)
+            FillGridRect(min, max, S::mi_GridValue(self));
+        return;
+    }
+    if (placed) AI_EvalFunc_GRIDRectAdd_C(&min, &max, -S::mi_GridValue(self));
+    if (S::mi_GridShape(self) == 3) {
+        min = {p.x - kSquareHalf, p.y - kSquareHalf, p.z};
+        max = {p.x + kSquareHalf, p.y + kSquareHalf, p.z};
+    } else {
+        MATH_tdst_Vector low{}, high{};
+        AI_EvalFunc_COLBVMinGet_C(box, &low);
+        AI_EvalFunc_COLBVMaxGet_C(box, &high);
+        min = {p.x + low.x, p.y + low.y, p.z + low.z};
+        max = {p.x + high.x, p.y + high.y, p.z + high.z};
+    }
+    S::mv_GridPosition(self) = p;
+    AI_EvalFunc_GRIDRectAdd_C(&min, &max, S::mi_GridValue(self));
+}
+
+void Save() {
+    MATH_tdst_Vector p = Position(Me());
+    if (Physics()) AI_EvalFunc_DYNUprightPositionGet_C(Me(), &p);
+    IO_SaveState(S::mk_owner(Self()), kKeyNotSet, 0, &p);
+}
+
+void Load() {
+    const IO_tdst_SavedState saved = IO_RestoreState(S::mk_owner(Self()), kKeyNotSet);
+    if (!saved.b_Position) return;
+    const MATH_tdst_Vector &p = saved.st_Position;
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) {
+        AIModel_Trace("IO Box: the saved position is not a position, the box stays where it starts");
+        return;
+    }
+    AI_EvalFunc_OBJPosSet_C(Me(), &p);
+    AI_EvalFunc_COLZoneOffsetSet_C(Me(), &p);
+}
+
+void Release() {
+    if (State() != IO_Box_C_AtRest) return;
+    if (Unstable()) {
+        StartSliding();
+        AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kSliding));
+        return;
+    }
+    AI_EvalFunc_AITrackClear_C(kPushTrack);
+    IO_Box_StopEffects(Me());
+    if (!Physics()) {
+        Resting();
+        return;
+    }
+    MATH_tdst_Vector speed{};
+    AI_EvalFunc_DYNExtVecGet_C(Me(), &speed);
+    if (!IsZero(speed)) return;
+    Resting();
+    ClearBlocked();
+}
+
+bool Grounded() { return AI_EvalFunc_COLReportExists_C(Me(), kGround) != 0; }
+
+bool BodyStill() {
+    MATH_tdst_Vector speed{}, body{};
+    AI_EvalFunc_DYNSpeedGet_C(Me(), &speed);
+    AI_EvalFunc_DYNExtVecGet_C(Me(), &body);
+    return IsZero(speed) && IsZero(body);
+}
+
+bool Registered() { return IO_ListsEnabled() && g_refs.Object(kRegistry); }
+
+void Unregister() {
+    if (!Registered()) return;
+    IOListManager::fn_UnregisterObject(g_refs.Object(kRegistry), kBoxType, AIModel_Ref(Me()));
+}
+
+} // namespace
+
+void IO_Box_fn_StopPush(OBJ_tdst_GameObject *box, float *out) {
+    S::Procedure scope(box);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    State() = IO_Box_C_AtRest;
+    S::mi_Pushed(self) = 0;
+    AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kPush));
+    float line = 0.0f;
+    IOListManager::IOList_fn_GetLineLength(g_refs.Object(kRegistry), &line);
+    if (AI_EvalFunc_MATHFloatNear_C(S::mf_EventObject_Length_A(self), line, kNear))
+        S::mf_HeldLength(self) = S::mf_EventObject_Length_A(self);
+    else if (AI_EvalFunc_MATHFloatNear_C(S::mf_EventObject_Length_B(self), line, kNear))
+        S::mf_HeldLength(self) = S::mf_EventObject_Length_B(self);
+    else
+        AIModel_Trace(kBadLength);
+    *out = S::mf_HeldLength(self);
+}
+
+void IO_Box_fn_GetOtherLength(OBJ_tdst_GameObject *box, float *out, float length) {
+    S::Procedure scope(box);
+    const float b = S::mf_EventObject_Length_B(Self());
+    *out = b == length ? S::mf_EventObject_Length_A(Self()) : b;
+}
+
+void IO_Box_fn_bCanMove(OBJ_tdst_GameObject *box, int32_t *out, const MATH_tdst_Vector *direction) {
+    S::Procedure scope(box);
+    float along = 0.0f;
+    const int32_t face = FacePair(*direction, &along) + (along >= 0.0f ? 0 : 1);
+    *out = S::mo_Blocked(Self(), face) == 0 ? 1 : 0;
+}
+
+void IO_Box_fn_StartPush(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *direction) {
+    S::Procedure scope(box);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    if (State() != IO_Box_C_AtRest) return;
+    S::mi_Pushed(self) = 1;
+    S::mf_PushTravelled(self) = 0.0f;
+    S::mf_PushDistance(self) = kStep;
+    MATH_tdst_Vector d = *direction;
+    AI_EvalFunc_MATHVecSetNorm_C(&d, 1.0f);
+    S::mv_PushDirection(self) = d;
+    S::mf_PushSettle(self) = 0.0f;
+    AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kPush));
+}
+
+void IO_Box_fn_bIsGrabbable(OBJ_tdst_GameObject *box, int32_t *out) {
+    S::Procedure scope(box);
+    *out = Physics() && State() != IO_Box_C_AtRest ? 0 : 1;
+}
+
+void IO_Box_fn_GetPushStartSound(OBJ_tdst_GameObject *box, int32_t *out) {
+    S::Procedure scope(box);
+    *out = S::mi_PushStartSound(Self());
+}
+
+void IO_Box_fn_GetPushDragSound(OBJ_tdst_GameObject *box, int32_t *out) {
+    S::Procedure scope(box);
+    *out = S::mi_PushDragSound(Self());
+}
+
+void IO_Box_fn_GetReleaseSound(OBJ_tdst_GameObject *box, int32_t *out) {
+    S::Procedure scope(box);
+    *out = S::mi_ReleaseSound(Self());
+}
+
+void IO_Box_fn_Release(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    g_refs.Refresh();
+    Release();
+}
+
+void IO_Box_fn_UpdateGridFootprint(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    UpdateGridFootprint();
+}
+
+void IO_Box_fn_ClearBlocked(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    ClearBlocked();
+}
+
+void IO_Box_fn_SendEvent(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    SendEvent();
+}
+
+void IO_Box_fn_StepPush(OBJ_tdst_GameObject *box, int32_t *out) {
+    S::Procedure scope(box);
+    *out = StepPush() ? 1 : 0;
+}
+
+void IO_Box_fn_UpdateBlocked(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    UpdateBlocked();
+}
+
+void IO_Box_fn_FillGridRect(OBJ_tdst_GameObject *box, const MATH_tdst_Vector *min, const MATH_tdst_Vector *max,
+                            int32_t value) {
+    S::Procedure scope(box);
+    FillGridRect(*min, *max, value);
+}
+
+void IO_Box_fn_SaveState(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    Save();
+}
+
+void IO_Box_fn_LoadState(OBJ_tdst_GameObject *box) {
+    S::Procedure scope(box);
+    Load();
+}
+
+int IO_Box_InitTrack() {
+    OBJ_tdst_GameObject *box = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    AI_EvalFunc_MSGEnable_C(box);
+    AI_EvalFunc_DYNHighFlagClear_C(box);
+    State() = IO_Box_C_AtRest;
+    ClearBlocked();
+    if (Physics()) {
+        AI_EvalFunc_DYNFlagsSetMask_C(box, 0x30004, 0);
+        AI_EvalFunc_DYNExtFlagsSetMask_C(box, 2, 0);
+    } else {
+        AI_EvalFunc_DYNFlagsSetMask_C(box, 0x20004, 0);
+    }
+    if (S::mk_owner(self) == IO_C_OwnerKeyNotSet) AIModel_Trace("IO Box: mk_owner is not set");
+    AI_EvalFunc_DYNMassSet_C(box, 1.0f);
+    AI_EvalFunc_DYNSubParamSet_C(box, 0.0f);
+    const MATH_tdst_Vector gravity{0.0f, 0.0f, -25.0f};
+    AI_EvalFunc_DYNGravitySet_C(box, &gravity);
+    AI_EvalFunc_COLInstanceFlags_C(box, 0, kSlidingFlags);
+    AI_EvalFunc_OBJFlagsSetMask_C(box, 0x80, 0);
+    Load();
+    AI_EvalFunc_OBJControlFlagsSetMask_C(box, 0x4000, 0);
+    AI_EvalFunc_COLBVMaxGet_C(box, &S::mv_BVMax(self));
+    S::mv_StartPosition(self) = Position(box);
+    S::mv_LastPosition(self) = S::mv_StartPosition(self);
+    AI_EvalFunc_OBJSightGet_C(box, &S::mv_StartSight(self));
+    AI_EvalFunc_COLZoneTagSet_C(box, 2, 64);
+    AI_EvalFunc_COLZoneFlagsSetMask_C(box, 0x3c00, 0);
+    if (S::mf_EventObject_Length_A(self) < 1.0f || S::mf_EventObject_Length_B(self) < 1.0f)
+        AIModel_Trace("IO Box: a side length is below 1");
+    if (Registered()) {
+        IOListManager::fn_RegisterObject(g_refs.Object(kRegistry), kBoxType, AIModel_Ref(box));
+        IOListManager::fn_SetKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(box), S::mi_EventNumber(self));
+    }
+    AI_EvalFunc_AIKeyedEntryAdd_C(box, box, kRemovalCallback, g_refs.Function(kDeactivation));
+    S::mv_GridMin(self) = S::mv_GridMax(self) = S::mv_GridPosition(self) = MATH_tdst_Vector{};
+    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kMain));
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_MainTrack() {
+    OBJ_tdst_GameObject *box = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    UpdateGridFootprint();
+    while (AI_EvalFunc_MSGCount_C(box) > 0) {
+        const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(box);
+        switch (message.i_Id) {
+        case kSave:
+            if (message.i_Int1 == 1) Save();
+            break;
+        case kRelease: Release(); break;
+        case kScriptRow: AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kScript)); break;
+        case kRestart: AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kInit)); break;
+        case kReset:
+            State() = IO_Box_C_AtRest;
+            S::mi_Pushed(self) = 0;
+            AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kPush));
+            break;
+        case kFall: {
+            if (!Physics()) break;
+            const MATH_tdst_Vector zero{};
+            AI_EvalFunc_DYNExtVecSet_C(box, &zero);
+            AI_EvalFunc_DYNSpeedSet_C(box, &zero);
+            AI_EvalFunc_DYNBodySnapUpright_C(box);
+            State() = IO_Box_C_Falling;
+            ClearBlocked();
+            if (S::mf_FallDelay(self) > 0.0f) {
+                Resting();
+                S::mf_FallRequestTime(self) = AI_EvalFunc_TIMEGet_C();
+                AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kDelayedFall));
+            } else {
+                Moving();
+                AI_EvalFunc_AITrackChange_C(kPushTrack, g_refs.Function(kLanding));
+            }
+            break;
+        }
+        case kEnd:
+        case kStop:
+            Unregister();
+            AI_EvalFunc_OBJIdentityFlagsSetMask_C(box, 0, kIdentityMessages);
+            AI_EvalFunc_AITrackClear_C(kPushTrack);
+            AI_EvalFunc_AITrackClear_C(0);
+            Save();
+            return AIModel_C_TrackDone;
+        default: break;
+        }
+    }
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_PushTrack() {
+    OBJ_tdst_GameObject *box = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    Moving();
+    const bool finished = StepPush();
+    UpdateBlocked();
+    IO_Box_fn_UpdateDust(box);
+    S::mv_LastPosition(self) = Position(box);
+    OBJ_tdst_GameObject *father = AI_EvalFunc_OBJFatherGet_C(box);
+    if (Unstable()) {
+        if (father) IO_Box_StopEffects(box);
+        ClearBlocked();
+        StartSliding();
+        Vantor_fn_ResetLinkedObject(g_refs.Object(kHero));
+        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kSliding));
+        return AIModel_C_TrackDone;
+    }
+    if (finished && !father) {
+        Resting();
+        State() = IO_Box_C_AtRest;
+        AI_EvalFunc_AITrackCurClear_C();
+        return AIModel_C_TrackDone;
+    }
+    if (!father) return AIModel_C_TrackDone;
+    const MATH_tdst_Vector p = Position(box), &start = S::mv_StartPosition(self);
+    const MATH_tdst_Vector fromStart{p.x - start.x, p.y - start.y, p.z - start.z};
+    if (S::mi_DetachOnMove(self) && Vec3_Length(&fromStart) >= S::mf_DetachDistance(self)) {
+        AI_tdst_Message message{};
+        message.i_Id = 2;
+        message.i_Int1 = kDetached;
+        message.st_Sender = Ref32::Of(father);
+        AI_EvalFunc_MSGSend_C(father, &message);
+        AI_EvalFunc_OBJHierarchyDetach_C(box);
+        ClearBlocked();
+        SendEvent();
+        AI_EvalFunc_AITrackCurClear_C();
+    }
+    if (OBJ_tdst_GameObject *watched = AIModel_ResolveRef(S::mo_ProximityObject(self))) {
+        const MATH_tdst_Vector w = Position(watched);
+        const MATH_tdst_Vector gap{w.x - p.x, w.y - p.y, w.z - p.z};
+        const float d = Vec3_Length(&gap), limit = S::mf_ProximityDistance(self);
+        if (S::mi_ProximityFar(self) ? d > limit : d < limit) {
+            SendEvent();
+            S::mo_ProximityObject(self) = 0;
+        }
+    }
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_SlidingTrack() {
+    OBJ_tdst_GameObject *box = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    Moving();
+    if (State() == IO_Box_C_Sliding) {
+        if (!Grounded()) {
+            AI_EvalFunc_DYNSubParamSet_C(box, 0.0f);
+            State() = IO_Box_C_Falling;
+        } else if (BodyStill() && !Unstable()) {
+            State() = IO_Box_C_AtRest;
+            AI_EvalFunc_AITrackCurClear_C();
+        }
+    } else if (State() == IO_Box_C_Falling) {
+        OBJ_tdst_GameObject *under = AI_EvalFunc_COLReportOtherGet_C(box, kGround);
+        if (!under) return AIModel_C_TrackDone;
+        if (Unstable()) {
+            State() = IO_Box_C_Sliding;
+        } else if (AI_EvalFunc_OBJFlagsTest_C(under, 2)) {
+            IO_Box_RepulseActors(box);
+        } else {
+            AI_EvalFunc_DYNBodySettle_C(box);
+            AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kLanding));
+        }
+    } else {
+        AIModel_Trace("IO Box: the sliding track runs in a state that is neither sliding nor falling");
+    }
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_LandingTrack() {
+    OBJ_tdst_GameObject *box = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    if ((State() != IO_Box_C_Falling && State() != IO_Box_C_Landed) || AI_EvalFunc_OBJFatherGet_C(box)) {
+        AIModel_Trace("IO Box: the landing track runs on a box that is not falling");
+        return AIModel_C_TrackDone;
+    }
+    Moving();
+    AI_EvalFunc_DYNBodySettle_C(box);
+    if (!Grounded()) return AIModel_C_TrackDone;
+    if (State() == IO_Box_C_Falling) {
+        IO_Box_LandingEffects(box);
+        AI_EvalFunc_SNDCall_C(box, kLandingSoundGroup, kLandingSound);
+    }
+    State() = IO_Box_C_Landed;
+    if (AI_EvalFunc_DYNBodyAtRest_C(box)) {
+        Resting();
+        State() = IO_Box_C_AtRest;
+        AI_EvalFunc_AITrackCurClear_C();
+    }
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_DelayedFallTrack() {
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_FallRequestTime(self), S::mf_FallDelay(self))) return AIModel_C_TrackDone;
+    Moving();
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kLanding));
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_UprightTrack() {
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    MATH_tdst_Vector body{};
+    AI_EvalFunc_DYNExtVecGet_C(Me(), &body);
+    if (Physics() && IsZero(body)) AI_EvalFunc_DYNBodySnapUpright_C(Me());
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_DeactivationTrack() {
+    OBJ_tdst_GameObject *box = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    if (Registered()) {
+        IOListManager::fn_UnregisterObject(g_refs.Object(kRegistry), kBoxType, AIModel_Ref(box));
+        IOListManager::fn_ClearKeyedValue(g_refs.Object(kRegistry), AIModel_Ref(box));
+    }
+    if (OBJ_tdst_GameObject *copy = AIModel_ResolveRef(S::mo_EffectCopy(self))) {
+        const int result = OBJ_Destroy_C(copy);
+        if (result != AIModel_C_TrackDone) return result;
+        S::mo_EffectCopy(self) = 0;
+    }
+    Save();
+    return AIModel_C_TrackDone;
+}
+
+int IO_Box_SaveRow() {
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    Save();
+    return AIModel_C_TrackDone;
+}
+
+namespace {
+
+const AI_tdst_CompiledRow kRows[] = {
+    {IO_Box_C_InitKey, IO_Box_InitTrack},
+    {IO_Box_C_MainKey, IO_Box_MainTrack},
+    {IO_Box_C_PushKey, IO_Box_PushTrack},
+    {IO_Box_C_SlidingKey, IO_Box_SlidingTrack},
+    {IO_Box_C_LandingKey, IO_Box_LandingTrack},
+    {IO_Box_C_DelayedFallKey, IO_Box_DelayedFallTrack},
+    {IO_Box_C_UprightKey, IO_Box_UprightTrack},
+    {IO_Box_C_DeactivationKey, IO_Box_DeactivationTrack},
+    {IO_Box_C_SaveRowKey, IO_Box_SaveRow},
+};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+
+} // namespace
+
+void IO_Box_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
