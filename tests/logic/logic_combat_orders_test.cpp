@@ -14,9 +14,14 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/world_change.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
+#include "sound/library/SNDevent.h"
+#include "sound/library/SNDplatform.h"
+#include "sound/sound_interface.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -199,6 +204,50 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     for (int i = 0; i < 10; ++i) EXPECT_NE(AIModel_ResolveRef(OA::mo_TakenTargets(vars, i)), eleventh);
     fn_ClearCombatSlots(enemy);
     EXPECT_EQ(OA::mo_TakenTargets(vars, 9), 0u);
+}
+
+// Each hit level plays its own sound, one for the companion (AI global 1) and
+// one for any other target, and a blocked blow the blocked sound. Only the
+// expected key is bound to a playable event; every other sound key names no
+// record, so the one effect remembered proves which key was played.
+TEST_F(CombatOrdersTest, TakingATargetPlaysTheHitSoundOfTheLevelAndTarget) {
+    constexpr uint32_t kSoundKeys[] = {0xf0120014, 0xf0120015, 0xf0120016, 0xf0030024,
+                                       0xf0030025, 0xf0030041, 0xf0030040};
+    constexpr uint32_t kNoRecord = 0x60068; // not an aligned arena word: the play is refused
+    auto *event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
+    std::memset(event, 0, SND_C_EventSize);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventEditorId, 0x7001);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventType, EVENT_PLAY);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventLoaded, 1);
+    const uint32_t word = Mem_PtrToWord(event);
+    SNDITF_SoundOn = 1;
+    OA::mi_TargetLocked(vars) = 1; // may always take: the reaction alone decides
+    AIModel_FindStub("Talise_fn_GetActorPriority")->i_Answer = 230;
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 512;
+    struct Case {
+        int32_t i_Level;
+        bool b_Companion, b_Blocked;
+        uint32_t ul_Sound; // 0: none plays
+    } cases[] = {
+        {0, true, false, 0xf0120014},  {0, false, false, 0xf0030024}, {1, true, false, 0xf0120015},
+        {1, false, false, 0xf0030024}, {2, true, false, 0xf0120016},  {2, false, false, 0xf0030025},
+        {3, true, false, 0xf0120014},  {3, false, false, 0xf0030041}, {4, true, false, 0},
+        {7, false, false, 0},          {2, true, true, 0xf0030040},   {1, false, true, 0xf0030040},
+    };
+    ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
+    for (const Case &c : cases) {
+        for (uint32_t key : kSoundKeys) EXPECT_TRUE(AIModel_BindKey(key, key == c.ul_Sound ? word : kNoRecord));
+        ++ENG_gul_ReferenceGeneration; // as a list load would: the keys resolve again
+        AI_EvalFunc_ACTActionSet_C(enemy, 5);
+        item.uw_ItemWord = uint16_t(c.i_Level << 7 | (c.b_Blocked ? 0x400 : 0));
+        const int effects = SNDITF_EffectCount();
+        fn_TakeTarget(enemy, c.b_Companion ? companion : hero);
+        EXPECT_EQ(SNDITF_EffectCount(), effects + (c.ul_Sound ? 1 : 0))
+            << "level " << c.i_Level << (c.b_Companion ? " companion" : " other") << (c.b_Blocked ? " blocked" : "");
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), c.b_Blocked ? 5 : 92) << "level " << c.i_Level;
+    }
+    SNDITF_SoundOn = 0;
+    SND_fn_vFreeSnd(event);
 }
 
 TEST_F(CombatOrdersTest, ScanWithNothingOnTheSegmentKeepsTheLastResult) {
