@@ -33,19 +33,8 @@ Lanes32 Load32(const int32_t *p) {
     return v;
 }
 
-void Store32(int32_t *p, Lanes32 v) { std::memcpy(p, &v, sizeof v); }
-
-// Eight 16-bit lanes, widened in two halves: each sample is paired with itself
-// in a 32-bit lane and shifted down, two instructions where a conversion of a
-// four-lane vector takes six.
+// Eight 16-bit lanes, as loaded and stored eight at a time.
 typedef int16_t Lanes16x8 __attribute__((vector_size(16)));
-
-void Load16x8(const int16_t *p, Lanes32 &low, Lanes32 &high) {
-    Lanes16x8 v;
-    std::memcpy(&v, p, sizeof v);
-    low = reinterpret_cast<Lanes32>(__builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3)) >> 16;
-    high = reinterpret_cast<Lanes32>(__builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7)) >> 16;
-}
 
 // Saturates eight 32-bit sums to 16 bits: the low halves of the clamped lanes.
 void Store16x8(int16_t *p, Lanes32 low, Lanes32 high) {
@@ -64,21 +53,31 @@ void SND_fn_vAddSaturate16(int16_t *dst, const int16_t *src, uint32_t samples) {
 
 namespace {
 
-template <uint32_t Count, bool Add> void Sum16To32(int32_t *acc, const int16_t *const *sources, uint32_t samples) {
+// Eight 32-bit lanes: one register on AVX2, two on the SSE2 baseline.
+typedef int32_t Lanes32x8 __attribute__((vector_size(32)));
+typedef int16_t Lanes16x16 __attribute__((vector_size(32)));
+
+// sum += the eight samples at p, sign-extended: each sample paired with
+// itself in a 32-bit lane and shifted down, two instructions a register where
+// a conversion takes up to six on the baseline.
+[[gnu::always_inline]] inline void AddWidened(Lanes32x8 &sum, const int16_t *p) {
+    Lanes16x8 v;
+    std::memcpy(&v, p, sizeof v);
+    Lanes16x16 paired = __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    sum += reinterpret_cast<Lanes32x8>(paired) >> 16;
+}
+
+template <uint32_t Count, bool Add>
+[[gnu::always_inline]] inline void Sum16To32(int32_t *acc, const int16_t *const *sources, uint32_t samples) {
     // Local copies: stores to acc could otherwise alias the pointer array.
     const int16_t *src[Count];
     for (uint32_t k = 0; k < Count; ++k) src[k] = sources[k];
     uint32_t eights = samples & ~7u;
     for (uint32_t i = 0; i < eights; i += 8) {
-        Lanes32 low = Add ? Load32(acc + i) : Lanes32{}, high = Add ? Load32(acc + i + 4) : Lanes32{};
-        for (uint32_t k = 0; k < Count; ++k) {
-            Lanes32 l, h;
-            Load16x8(src[k] + i, l, h);
-            low += l;
-            high += h;
-        }
-        Store32(acc + i, low);
-        Store32(acc + i + 4, high);
+        Lanes32x8 sum{};
+        if (Add) std::memcpy(&sum, acc + i, sizeof sum);
+        for (uint32_t k = 0; k < Count; ++k) AddWidened(sum, src[k] + i);
+        std::memcpy(acc + i, &sum, sizeof sum);
     }
     for (uint32_t i = eights; i < samples; ++i) {
         int32_t v = Add ? acc[i] : 0;
@@ -87,16 +86,25 @@ template <uint32_t Count, bool Add> void Sum16To32(int32_t *acc, const int16_t *
     }
 }
 
-using SumLoop = void (*)(int32_t *, const int16_t *const *, uint32_t);
-constexpr SumLoop kSumLoops[2][SND_C_SumSources] = {
-    {Sum16To32<1, false>, Sum16To32<2, false>, Sum16To32<3, false>, Sum16To32<4, false>},
-    {Sum16To32<1, true>, Sum16To32<2, true>, Sum16To32<3, true>, Sum16To32<4, true>},
-};
-
 } // namespace
 
+// Built for AVX2 processors too, picked when the program starts (see
+// MATHmatrixMul.cpp for why not under clang or ThreadSanitizer).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(VANTOR_TSAN)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void SND_fn_vSum16To32(int32_t *acc, const int16_t *const *sources, uint32_t count, uint32_t samples, bool add) {
-    if (count >= 1 && count <= SND_C_SumSources) kSumLoops[add][count - 1](acc, sources, samples);
+    switch (count * 2 + add) {
+    case 2: return Sum16To32<1, false>(acc, sources, samples);
+    case 3: return Sum16To32<1, true>(acc, sources, samples);
+    case 4: return Sum16To32<2, false>(acc, sources, samples);
+    case 5: return Sum16To32<2, true>(acc, sources, samples);
+    case 6: return Sum16To32<3, false>(acc, sources, samples);
+    case 7: return Sum16To32<3, true>(acc, sources, samples);
+    case 8: return Sum16To32<4, false>(acc, sources, samples);
+    case 9: return Sum16To32<4, true>(acc, sources, samples);
+    default: return;
+    }
 }
 
 void SND_fn_vClamp32To16(int16_t *dst, const int32_t *acc, uint32_t samples) {
