@@ -24,7 +24,7 @@ void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *ou
 
 // Attacker slots of ring 0 around the two targets.
 // The target's index (0 or 1) in the target list, -1 when absent or none.
-void CombatMgr_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
+void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
 // Clears every ring-0 slot the actor holds under both targets; resets the selection once when any was.
 void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor);
 void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);

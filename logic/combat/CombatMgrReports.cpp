@@ -31,6 +31,6 @@ void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uin
     AI_tdst_Instance *vars = ManagerVars(manager);
     if (!vars) return;
     int32_t index = kNotListed;
-    CombatMgr_fn_iFindTarget(manager, &index, actor);
+    Vantor_fn_iFindTarget(manager, &index, actor);
     if (index != kNotListed) SlotsCombatMgr::mi_ActorReport(vars) = value;
 }

@@ -52,7 +52,7 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
 
 } // namespace
 
-void CombatMgr_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
+void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
     S::Procedure scope(manager);
     *out = FindTarget(target);
 }

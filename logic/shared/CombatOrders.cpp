@@ -532,7 +532,7 @@ void fn_TakeLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t acto
     AI_tdst_Instance *attackerVars = attacker ? AI_InstanceOf(attacker) : nullptr;
     const uint32_t target = attackerVars && S::Fits(attackerVars) ? S::mo_Target(attackerVars) : 0;
     int32_t index = -1;
-    CombatMgr_fn_iFindTarget(manager, &index, target);
+    Vantor_fn_iFindTarget(manager, &index, target);
     if (index < 0) {
         AIModel_Trace("Invalid actor. Not found in MAtrixLayout");
         return;

@@ -212,10 +212,10 @@ protected:
 
 TEST_F(AttackerSlots, FindTargetCountNearAndFreeSlots) {
     int32_t out = 0;
-    CombatMgr_fn_iFindTarget(combatManager, &out, 2);
+    Vantor_fn_iFindTarget(combatManager, &out, 2);
     EXPECT_EQ(out, 1) << "a reference code finds the stored object";
     AI_EvalFunc_AIGlobalSet_C(nullptr, 0);
-    CombatMgr_fn_iFindTarget(combatManager, &out, 1);
+    Vantor_fn_iFindTarget(combatManager, &out, 1);
     EXPECT_EQ(out, -1) << "code 1 without a hero";
     AI_EvalFunc_AIGlobalSet_C(hero, 0);
 
