@@ -667,8 +667,8 @@ int Camera_FollowTrack() {
     f.heroAction = f.heroObject ? AI_EvalFunc_ACTCurrentActionGet_C(f.heroObject) : 0;
     AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState));
     f.invert = state && SlotsGlobalState::mi_InvertCameraX(state) != 0;
-    f.min = Z::mf_RangeBottom(f.zone);
-    f.max = Z::mf_RangeTop(f.zone);
+    f.min = Z::HeightMin(f.zone);
+    f.max = Z::HeightMax(f.zone);
     f.top = f.max - 0.2f;
     fnf_GetTimeScale(camera, &f.dt);
     V r;
