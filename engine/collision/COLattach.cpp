@@ -41,7 +41,8 @@ bool BindSlots(COL_tdst_ZoneSet *set) {
     if (!set->dpst_Slot && set->uc_NbSlots) set->dpst_Slot = COL_NewZeroed<COL_tdst_Zone *>(set->uc_NbSlots);
     for (int i = 0; i < set->uc_NbSlots; ++i) {
         const uint32_t d = set->pul_SlotIndex[i] & 0xff;
-        const bool own = set->uw_OwnMask & (1u << i);
+        // The mask has a bit for the first 16 slots only: later ones are shared.
+        const bool own = i < 16 && (set->uw_OwnMask & (1u << i));
         if (d >= (own ? set->uc_NbOwn : set->pst_List->uc_NbZones)) return false;
         set->dpst_Slot[i] = own ? &set->dst_Own[d] : &set->pst_List->dst_Zones[d];
     }

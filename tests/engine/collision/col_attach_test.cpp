@@ -255,6 +255,30 @@ TEST_F(ColAttachTest, zoneSetsBindTheirSlotsOrLoseTheirFlags) {
     }
 }
 
+// The own-zone mask covers the first 16 slots: a set of 40 slots on a list of
+// 40 zones binds every slot past them to its list zone (the mask was shifted
+// by the slot number, undefined from slot 32).
+TEST_F(ColAttachTest, slotsPastTheOwnMaskBindToTheirListZones) {
+    datakit::ZoneListFile list = Zones();
+    list.zones.resize(40, list.zones[0]);
+    datakit::ZoneSetFile set;
+    set.zoneListKey = kList;
+    set.sharedCount = 40;
+    for (uint8_t i = 0; i < 40; ++i) set.slots.push_back(i);
+    set.ownMask = 0xffff;
+    set.own.assign(16, {1, 2, 0, 0, "own", {0, 0, 0, 1}});
+    writer.AddFile(kSet, datakit::WriteZoneSet(set));
+    writer.AddFile(kList, datakit::WriteZoneList(list));
+    OBJ_tdst_GameObject *o = Load(1, 0xFFFFFFFF, kSet)[0];
+    ASSERT_NE(o, nullptr);
+    COL_AttachObjectCollision(o);
+    COL_tdst_ZoneSet *bound = Col(o)->pst_ZoneSet;
+    ASSERT_NE(o->ul_IdentityFlags & 0x600, 0u);
+    ASSERT_EQ(bound->uc_NbSlots, 40);
+    for (int i = 16; i < 40; ++i) EXPECT_EQ(bound->dpst_Slot[i], &bound->pst_List->dst_Zones[i]) << i;
+    OBJ_GameObject_Remove(o);
+}
+
 // An object that names no collision map (key -1 or 0) gets at attach a map
 // of one triangle cob built from the geometry record its visual loaded: the
 // loader's points, each element's first three indices of every drawn
