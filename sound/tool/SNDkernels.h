@@ -1,7 +1,7 @@
 // The sample loops of the mixing graph: the mixer's saturating adds and 32-bit
 // accumulation, the resampler's kernels and the gain node's scaling. Each loop
-// handles whole groups of four 16-bit lanes (the width of one 64-bit packed
-// register) and finishes the last one to three samples one by one; the
+// handles whole groups of four 16-bit lanes (eight in the mixer's sum) and
+// finishes the samples past the last whole group one by one; the
 // results are those of the per-sample rules written beside each function.
 // Pure functions over caller buffers: any thread.
 #pragma once

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "EventObjectLayout.h"
-#include "ai/AIfactory.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIgrid.h"
 #include "engine/GRId/GRI_compute.h"

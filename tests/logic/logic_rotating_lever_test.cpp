@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "IO_RotatingLeverLayout.h"
-#include "ai/AIfactory.h"
 #include "ai/ai_messages.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/objects/RotatingLever.h"

@@ -6,7 +6,6 @@
 
 #include "FloorSwitchLayout.h"
 #include "IO_PressureSwitchLayout.h"
-#include "ai/AIfactory.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"

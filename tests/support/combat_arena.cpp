@@ -6,7 +6,6 @@
 
 #include "GlobalStateLayout.h"
 #include "base/memory/allocator.h"
-#include "ai/AIfactory.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"

@@ -13,7 +13,6 @@
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIcompiled.h"
-#include "ai/AIfactory.h"
 #include "ai/ai.h"
 #include "ai/builtins/AIactions.h"
 #include "engine/OBJects/OBJstruct.h"
