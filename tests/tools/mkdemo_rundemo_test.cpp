@@ -3,6 +3,7 @@
 // for 120 frames of the demo's start world, and its screenshot against a golden image.
 #include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
+#include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
 #include "support/golden_image.h"
@@ -239,48 +240,6 @@ TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
     EXPECT_EQ(heights.back(), heights[heights.size() - 30]) << "at rest";
 }
 
-size_t Count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// The R key (pad 0's button 4) held for six seconds of playback once the
-// box rests: the rewind script starts one playback and asks it to end on
-// release. The box rises back along its fall while the playback runs and
-// falls again after it, onto the floor. Every frame steps 17 ms of game time,
-// so the press and the release land at the same moments of the fall on any machine.
-TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
-    TempFolder folder;
-    const std::string input = folder / "input.txt";
-    std::ofstream(input) << "120 keydown R\n480 keyup R\n";
-    std::string out;
-    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
-                          input + "'",
-                      "run-demo-rewind.out", out),
-              0)
-        << out;
-    const std::string log = Read(DemoFolder() + "/QOR.LOG");
-    EXPECT_EQ(Count(log, "Demo: playback started\r\n"), 1u) << log;
-    EXPECT_EQ(Count(log, "Demo: playback ended\r\n"), 1u) << log;
-    EXPECT_LT(log.find("Demo: playback started"), log.find("Demo: playback ended")) << log;
-    EXPECT_LT(log.find("[OBJ] frame 120 "), log.find("Demo: playback started")) << "not before the button: " << log;
-    // The box's heights before, during and after the playback.
-    std::vector<float> parts[3];
-    size_t part = 0;
-    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
-        const size_t started = log.find("Demo: playback started"), ended = log.find("Demo: playback ended");
-        part = at > ended ? 2 : at > started ? 1 : 0;
-        parts[part].push_back(BoxHeights(log.substr(at, log.find('\n', at) - at + 1)).at(0));
-    }
-    ASSERT_FALSE(parts[0].empty() || parts[1].empty() || parts[2].empty()) << log;
-    EXPECT_NEAR(parts[0].back(), 0.5f, 0.01f) << "at rest when the button goes down";
-    const float highest = *std::max_element(parts[1].begin(), parts[1].end());
-    EXPECT_GT(highest, 1.0f) << "it rises back during the playback";
-    EXPECT_LT(parts[2].back(), parts[2].front()) << "it falls again after the playback";
-    EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
-}
-
 // An object's logged positions by frame and, when word is not empty, the first logged word ("w227").
 struct LoggedFrame {
     float x, y, z;
@@ -305,6 +264,71 @@ std::map<long, LoggedFrame> ObjectFrames(const std::string &log, uint32_t wanted
         frames[frame] = f;
     }
     return frames;
+}
+
+// A logged word as the float whose bits it holds.
+float WordFloat(long word) {
+    const int32_t bits = int32_t(word);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The R key (pad 0's button 4) held for six seconds of playback once the
+// box rests: the rewind script hands one playback to the rewind manager,
+// which steers its speed (the stick released: rising towards 0.7 in the
+// first second, then towards 0.5) and ends it on release or at the start of
+// the recording. The box rises back along its fall while the playback runs
+// and falls again after it, onto the floor. Every frame steps 17 ms of game
+// time, so the press and the release land at the same moments of the fall on
+// any machine.
+TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
+    TempFolder folder;
+    const std::string input = folder / "input.txt";
+    std::ofstream(input) << "120 keydown R\n480 keyup R\n";
+    std::string out;
+    char manager[32];
+    std::snprintf(manager, sizeof manager, "%X:0,%X:1", AIModel_C_Key_RewindManager, AIModel_C_Key_RewindManager);
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050," +
+                          std::string(manager) + " VANTOR_INPUT_SCRIPT='" + input + "'",
+                      "run-demo-rewind.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(Count(log, "Demo: playback started\r\n"), 1u) << log;
+    EXPECT_EQ(Count(log, "Demo: playback ended\r\n"), 1u) << log;
+    EXPECT_LT(log.find("Demo: playback started"), log.find("Demo: playback ended")) << log;
+    EXPECT_LT(log.find("[OBJ] frame 120 "), log.find("Demo: playback started")) << "not before the button: " << log;
+    // The box's heights before, during and after the playback.
+    std::vector<float> parts[3];
+    size_t part = 0;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        const size_t started = log.find("Demo: playback started"), ended = log.find("Demo: playback ended");
+        part = at > ended ? 2 : at > started ? 1 : 0;
+        const std::vector<float> box = BoxHeights(log.substr(at, log.find('\n', at) - at + 1));
+        if (!box.empty()) parts[part].push_back(box.front());
+    }
+    ASSERT_FALSE(parts[0].empty() || parts[1].empty() || parts[2].empty()) << log;
+    EXPECT_NEAR(parts[0].back(), 0.5f, 0.01f) << "at rest when the button goes down";
+    const float highest = *std::max_element(parts[1].begin(), parts[1].end());
+    EXPECT_GT(highest, 1.0f) << "it rises back during the playback";
+    EXPECT_LT(parts[2].back(), parts[2].front()) << "it falls again after the playback";
+    EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
+    // The manager's speed (word 0) over the playback's frames, and its done word (1) after it.
+    const std::map<long, LoggedFrame> speeds = ObjectFrames(log, AIModel_C_Key_RewindManager, "w0");
+    const std::map<long, LoggedFrame> done = ObjectFrames(log, AIModel_C_Key_RewindManager, "w1");
+    ASSERT_FALSE(speeds.empty()) << "the rewind manager is in the world: " << log;
+    float fastest = 0.0f;
+    for (const auto &[frame, f] : speeds) fastest = std::max(fastest, WordFloat(f.word));
+    EXPECT_GT(fastest, 0.5f) << "the speed rose past the resting speed";
+    EXPECT_LE(fastest, 0.7f + 1e-3f) << "never past the first second's 0.7 with the stick released";
+    EXPECT_EQ(done.rbegin()->second.word, 1) << "the manager ended the playback";
 }
 
 // The frame of the walk script's first line of the event ("keydown W", ...).
@@ -442,14 +466,6 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
     const auto [walkedX, walkedY] = moved(hero, script.walk, script.last);
     const auto [followedX, followedY] = moved(camera, script.walk, script.last);
     EXPECT_NEAR(std::hypot(followedX, followedY), std::hypot(walkedX, walkedY), kMatch) << "as far as he went";
-}
-
-// A logged word as the float whose bits it holds.
-float WordFloat(long word) {
-    const int32_t bits = int32_t(word);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
 }
 
 // Runs the demo headless on fixed 17 ms frames for the frames with the
