@@ -410,7 +410,8 @@ TEST_F(PushBox, aBoxFallingOntoAnActorPushesTheActorsAroundItAway) {
 // bursts of the ground's surface under its body (the global model's
 // particles: a ground without a material names no burst, which it reports).
 TEST_F(PushBox, aLandingPhysicsBoxRaisesFourBurstsUnderItsBody) {
-    constexpr const char *kNoBurst = "Global->fn_GenerateEnvironmentParticles : Invalid WeaponHit index set in material";
+    constexpr const char *kNoBurst =
+        "Global->fn_GenerateEnvironmentParticles : Invalid WeaponHit index set in material";
     OBJ_tdst_GameObject *box = Box({0.0f, 0.0f, 50.0f}, OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ZoneSetB,
                                    [](AI_tdst_Instance *b) { B::mi_PhysicsBox(b) = 1; });
     ZoneFixture::GiveZones(box, {{2, {0.0f, 0.0f, 0.5f, 0.5f}}});

@@ -295,7 +295,8 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     std::string out;
     char manager[32];
     std::snprintf(manager, sizeof manager, "%X:0,%X:1", AIModel_C_Key_RewindManager, AIModel_C_Key_RewindManager);
-    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050," +
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 "
+                      "VANTOR_OBJECT_LOG=3E000050," +
                           std::string(manager) + " VANTOR_INPUT_SCRIPT='" + input + "'",
                       "run-demo-rewind.out", out),
               0)
@@ -562,10 +563,12 @@ TEST(RunDemo, shouldOpenTheFloorSwitchsDoorWhenTheHeroStepsOnThePlate) {
     ASSERT_GT(stop, 0) << script;
     const long last = stop + 120; // the door opens in a second
     char keys[64];
-    std::snprintf(keys, sizeof keys, "%X,%X,%X", mkdemo::kDemoHeroKey, mkdemo::kDemoPlateKey, mkdemo::kDemoPlateDoorKey);
+    std::snprintf(keys, sizeof keys, "%X,%X,%X", mkdemo::kDemoHeroKey, mkdemo::kDemoPlateKey,
+                  mkdemo::kDemoPlateDoorKey);
     std::string out;
     ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + keys + " VANTOR_INPUT_SCRIPT='" + path + "'",
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + keys + " VANTOR_INPUT_SCRIPT='" + path +
+                          "'",
                       "run-demo-floor-switch.out", out),
               0)
         << out;

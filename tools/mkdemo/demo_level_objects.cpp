@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "EventObjectLayout.h"
-#include "IO_RotatingLeverLayout.h"
 #include "FloorSwitchLayout.h"
+#include "IO_RotatingLeverLayout.h"
 #include "IO_TrapsLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "logic/objects/EventObject.h"
@@ -41,8 +41,8 @@ constexpr uint32_t kPlateInstance = 0x3E000974, kPlateDoorInstance = 0x3E000984;
 constexpr uint32_t kPlateGeometry = 0x3E000977, kPlateZones = 0x3E000978, kPlateZoneSet = 0x3E000979;
 constexpr uint32_t kLeverPusherKey = DEMO_C_LeverPusherInstanceKey - 1;
 
-constexpr uint32_t kAnimated = 0x2, kColMap = 0x100, kZonesB = 0x400, kScript = 0x20, kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000,
-                   kHierarchy = 0x400000;
+constexpr uint32_t kAnimated = 0x2, kScript = 0x20, kColMap = 0x100, kZonesB = 0x400, kBaseRecord = 0x1000,
+                   kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000;
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
 // Extended flags the trap and the doors check for.
 constexpr uint16_t kExtLevelObject = 0x1000, kExtTrap = 0x0400, kExtPlate = 0x0100;
