@@ -3,6 +3,7 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
@@ -14,6 +15,8 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "logic/objects/LevelFlow.h"
+#include "logic/objects/RotatingLever.h"
+#include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "menus/frontend/PCMenuManager.h"
 
@@ -58,11 +61,30 @@ int BoxTrack0() {
 
 int RewindTrack0() {
     if (!AI_EvalFunc_RECIsRecording_C() && !AI_EvalFunc_RECIsPlayingBack_C()) AI_EvalFunc_RECStart_C();
-    if (AI_EvalFunc_INOButtonPressed_C(0, DEMO_C_RewindButton)) AI_EvalFunc_RECPlaybackStart_C();
-    if (AI_EvalFunc_INOButtonReleased_C(0, DEMO_C_RewindButton)) AI_EvalFunc_RECPlaybackFinish_C();
+    if (AI_EvalFunc_INOButtonPressed_C(0, DEMO_C_RewindButton)) {
+        OBJ_tdst_GameObject *manager =
+            Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', AIModel_C_Key_RewindManager));
+        int32_t started = 0;
+        VCR_Manager_fn_StartRewind(manager, &started, 0.0f, 1, 0);
+    }
     const int32_t playing = AI_EvalFunc_RECIsPlayingBack_C();
     if (playing != Get(0)) LOG_Printf("Demo: playback %s\n", playing ? "started" : "ended");
     Set(0, playing);
+    return AI_C_Native_Done;
+}
+
+// The seconds run so far are kept in the first variable's bits.
+int LeverPusherTrack0() {
+    float elapsed;
+    std::memcpy(&elapsed, AI_gpst_CurrentInstance->pc_VarsBuffer, 4);
+    const float dt = AI_EvalFunc_TIMEGetDt_C();
+    if (elapsed >= DEMO_C_LeverPushStart && elapsed < DEMO_C_LeverPushStart + DEMO_C_LeverPushTime) {
+        OBJ_tdst_GameObject *lever = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', DEMO_C_LeverKey));
+        float applied = 0.0f;
+        if (lever) IO_RotatingLever_fn_ApplyRotation(lever, &applied, -DEMO_C_LeverPushSpeed * dt, 1);
+    }
+    elapsed += dt;
+    std::memcpy(AI_gpst_CurrentInstance->pc_VarsBuffer, &elapsed, 4);
     return AI_C_Native_Done;
 }
 
@@ -108,6 +130,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RootTrackKey, RootTrack0},
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
+    {DEMO_C_LeverPusherTrackKey, LeverPusherTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},

@@ -8,10 +8,18 @@
 // variable and, at its first run, sets its forces flag (the answer kept in its
 // second variable) and gives it gravity. The rewind object's track 0 starts
 // the recorder when it neither records nor plays back (the game starts it as
-// it enters the start world, before any object has an entry), starts a playback of the recorded past when button 0 of pad 0 (the space bar by
-// default) goes down and asks it to end when the button comes up; it keeps
+// it enters the start world, before any object has an entry) and starts a
+// playback of the recorded past when the rewind button of pad 0 goes down:
+// its twin hands that to the rewind manager (VCR_Manager_fn_StartRewind, the
+// default time, stick control: the manager steers the playback's speed by
+// the stick and ends it when the button comes up), its node list, which the
+// ordinary layout runs without the compiled models, starts the recorder's
+// playback itself and asks it to end when the button comes up. It keeps
 // whether a playback runs in its first variable, and its twin logs the
-// playback's start and end. The front-end trigger's track 0 counts its runs
+// playback's start and end. The lever pusher's track 0 (compiled only: its
+// file holds no nodes) turns the demo lever with the lever's own rotation
+// procedure, as the hero's push does, until the hero's lever behaviour
+// drives it. The front-end trigger's track 0 counts its runs
 // in its first variable and, at the 1000th, hands its track over to the level
 // flow's front-end return function, which asks for the front-end map; the
 // change resets the worlds, so it comes after the longest of the other demo
@@ -58,6 +66,14 @@ constexpr float DEMO_C_Gravity = -9.81f;
 constexpr uint32_t DEMO_C_RewindInstanceKey = 0x3E000071;
 constexpr uint32_t DEMO_C_RewindTrackKey = DEMO_C_RewindInstanceKey + 3;
 constexpr int32_t DEMO_C_RewindButton = 4;
+
+// The lever pusher's script, laid out as the root's, and the lever it turns
+// backward at the pushing speed of a free lever (radians a second) from
+// DEMO_C_LeverPushStart seconds of its runs for DEMO_C_LeverPushTime seconds.
+constexpr uint32_t DEMO_C_LeverPusherInstanceKey = 0x3E000961;
+constexpr uint32_t DEMO_C_LeverPusherTrackKey = DEMO_C_LeverPusherInstanceKey + 3;
+constexpr uint32_t DEMO_C_LeverKey = 0x3E000920;
+constexpr float DEMO_C_LeverPushStart = 1.0f, DEMO_C_LeverPushTime = 2.0f, DEMO_C_LeverPushSpeed = 0.75f;
 
 // The front-end trigger's script, laid out as the root's.
 constexpr uint32_t DEMO_C_FrontEndTriggerInstanceKey = 0x3E000341;

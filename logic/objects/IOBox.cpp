@@ -411,6 +411,7 @@ int IO_Box_InitTrack() {
     AI_EvalFunc_DYNGravitySet_C(box, &gravity);
     AI_EvalFunc_COLInstanceFlags_C(box, 0, kSlidingFlags);
     AI_EvalFunc_OBJFlagsSetMask_C(box, 0x80, 0);
+    IO_Box_MakeEffectCopy(box);
     Load();
     AI_EvalFunc_OBJControlFlagsSetMask_C(box, 0x4000, 0);
     AI_EvalFunc_COLBVMaxGet_C(box, &S::mv_BVMax(self));

@@ -20,6 +20,8 @@ constexpr uint32_t IO_Box_C_InitKey = 0xb6002469, IO_Box_C_MainKey = 0xb600246a,
                    IO_Box_C_UprightKey = 0x7b01b374, IO_Box_C_DelayedFallKey = 0x7b029981,
                    IO_Box_C_DeactivationKey = 0x32001160, IO_Box_C_SaveRowKey = 0x32054729,
                    IO_Box_C_ScriptKey = 0xb600246e;
+// The shared dust emitter and the effect object each box copies.
+constexpr uint32_t IO_Box_C_DustEmitterKey = 0x870053f4, IO_Box_C_EffectSourceKey = 0x2e005b8b;
 
 // Box states.
 constexpr int32_t IO_Box_C_AtRest = 0, IO_Box_C_Sliding = 1, IO_Box_C_Falling = 2, IO_Box_C_Landed = 3;
@@ -46,9 +48,12 @@ void IO_Box_fn_SendEvent(OBJ_tdst_GameObject *box);
 // One frame of the step; 1 when the push has finished.
 void IO_Box_fn_StepPush(OBJ_tdst_GameObject *box, int32_t *out);
 void IO_Box_fn_UpdateBlocked(OBJ_tdst_GameObject *box);
-// The box's effects (a seam for now): dust behind a moving box, both dust
-// emitters stopped, the first landing's effects, actors pushed away from
-// under a falling box.
+// The box's effects: its copy of the effect object (made once, emission
+// stopped), dust behind a moving box, both dust emitters stopped, the first
+// landing's effects, actors pushed away from under a falling box.
+void IO_Box_MakeEffectCopy(OBJ_tdst_GameObject *box);
+// Gives the copy a particle generator of its own (a seam: it shares its source's).
+void IO_Box_OwnParticleGenerator(OBJ_tdst_GameObject *copy);
 void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *box);
 void IO_Box_StopEffects(OBJ_tdst_GameObject *box);
 void IO_Box_LandingEffects(OBJ_tdst_GameObject *box);

@@ -1,10 +1,4 @@
-// Not built: the push box's effects (issue 52, the box's dust and landing effects: the dust emitter 0x870053f4 and the box's copy of the effect object 0x2e005b8b made at initialisation, the landing's dust and footstep particles, and fn_Repulse_At under a falling box), nothing shown, played or pushed.
+// Not built: the push box's effect copy gets no particle generator of its own (the built-in that gives an object's visual a private copy of its generator belongs to the particle built-ins, not filed yet), the copy keeps sharing its source's generator.
 #include "logic/objects/IOBox.h"
 
-void IO_Box_fn_UpdateDust(OBJ_tdst_GameObject *) {}
-
-void IO_Box_StopEffects(OBJ_tdst_GameObject *) {}
-
-void IO_Box_LandingEffects(OBJ_tdst_GameObject *) {}
-
-void IO_Box_RepulseActors(OBJ_tdst_GameObject *) {}
+void IO_Box_OwnParticleGenerator(OBJ_tdst_GameObject *) {}

@@ -144,6 +144,11 @@ uint32_t EffectObject(OBJ_tdst_GameObject *trap, int generatorRow) {
     return AIModel_Ref(copy);
 }
 
+// An effect object's emission running or stopped.
+void Emit(OBJ_tdst_GameObject *effect, bool on) {
+    AI_EvalFunc_GFXParticleFlagsSetMask_C(effect, on ? kParticleOn : kParticleOff, on ? kParticleOff : 0);
+}
+
 void FillPart(OBJ_tdst_GameObject *trap, int32_t slot, int32_t channel, int templateRow) {
     if (!Part(slot)) Part(slot) = Weapon(trap, channel, templateRow);
 }
@@ -376,8 +381,7 @@ void StartAttack(OBJ_tdst_GameObject *trap) {
     case 9:
         Record(trap);
         S::mi_Modifier15On(self) = 0;
-        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(0)))
-            AI_EvalFunc_GFXParticleFlagsSetMask_C(effect, kParticleOn, kParticleOff);
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(0))) Emit(effect, true);
         SetArmed(trap, true);
         break;
     default: break;
@@ -433,8 +437,18 @@ void WarmUp(OBJ_tdst_GameObject *trap) {
 
 void ShowEffects(bool on) {
     for (int32_t n = 0; n < kSlots; ++n)
-        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n)))
-            AI_EvalFunc_GFXParticleFlagsSetMask_C(effect, on ? kParticleOn : kParticleOff, on ? kParticleOff : 0);
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) Emit(effect, on);
+}
+
+void FollowEffects(OBJ_tdst_GameObject *trap, bool switchEmission) {
+    const int32_t count = Type() == 9 ? 1 : Type() == 5 ? kSlots : 0;
+    const MATH_tdst_Vector at = Pos(trap);
+    const bool stopped = S::mi_Modifier15On(Self()) != 0;
+    for (int32_t n = 0; n < count; ++n)
+        if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(Effect(n))) {
+            AI_EvalFunc_OBJPosSet_C(effect, &at);
+            if (switchEmission) Emit(effect, !stopped);
+        }
 }
 
 void ResetSlide(OBJ_tdst_GameObject *trap) {

@@ -23,6 +23,10 @@ bool AttackDone(OBJ_tdst_GameObject *trap);
 void WarmUp(OBJ_tdst_GameObject *trap);
 // The effect objects of types 5 and 9 on or off.
 void ShowEffects(bool on);
+// The effect objects of type 9 (its one) and type 5 (its three) put at the
+// trap's position; with switchEmission, their emission stopped while the
+// type-15 modifiers are wanted on, running otherwise.
+void FollowEffects(OBJ_tdst_GameObject *trap, bool switchEmission);
 // Slide target and distance 0, the trap back at its start position.
 void ResetSlide(OBJ_tdst_GameObject *trap);
 // The type-1 reach: the hero within 3 units touching the trap and able to be hurt.

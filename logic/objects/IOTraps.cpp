@@ -39,6 +39,8 @@ constexpr int32_t kRunTrack = 2;
 constexpr int32_t kSetUpFrames = 2, kWarmUpFrames = 8, kLastMode = 9;
 constexpr int32_t kIdleFlag = 0x4000;
 constexpr float kRateChange = 0.5f;
+// The type-15 modifiers (every one of them) the follow row switches.
+constexpr int32_t kSoundModifier = 15, kEveryModifier = -1;
 // Actions of the trap's kit.
 constexpr int32_t kRestAction = int32_t(0x80000000), kArmAction = int32_t(0x80000002);
 constexpr int32_t kRightAction = int32_t(0x80000004), kLeftAction = int32_t(0x80000005);
@@ -426,6 +428,28 @@ int IO_Traps_CleanUpTrack() {
     return TrapParts::Destroy();
 }
 
+int IO_Traps_FollowTrack() {
+    OBJ_tdst_GameObject *trap = Me();
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    const int32_t wanted = S::mi_Modifier15On(self);
+    TrapParts::FollowEffects(trap, wanted != S::mi_Modifier15Shown(self));
+    if (wanted != S::mi_Modifier15Shown(self)) {
+        AI_EvalFunc_MDFEnable_C(trap, kSoundModifier, kEveryModifier, wanted ? 0 : 1);
+        S::mi_Modifier15Shown(self) = wanted;
+    }
+    if (S::mi_Armed(self) != S::mi_ArmedCopy(self)) {
+        TrapParts::SetArmed(trap, S::mi_Armed(self) != 0);
+        S::mi_ArmedCopy(self) = S::mi_Armed(self);
+    }
+    return AIModel_C_TrackDone;
+}
+
+int IO_Traps_SaveRow() {
+    if (S::Fits(Self())) Save();
+    return AIModel_C_TrackDone;
+}
+
 namespace {
 
 const AI_tdst_CompiledRow kRows[] = {
@@ -433,6 +457,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {IO_Traps_C_AttackRow, IO_Traps_AttackTrack},   {IO_Traps_C_CleanUpRow, IO_Traps_CleanUpTrack},
     {IO_Traps_C_InitRow, IO_Traps_InitTrack},       {IO_Traps_C_StartRow, IO_Traps_StartTrack},
     {IO_Traps_C_WarmUpRow, IO_Traps_WarmUpTrack},   {IO_Traps_C_ResetRow, IO_Traps_ResetTrack},
+    {IO_Traps_C_FollowRow, IO_Traps_FollowTrack},   {IO_Traps_C_SaveRow, IO_Traps_SaveRow},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 

@@ -6,9 +6,9 @@
 // triggered (4-6), a cool-down and a reset (7-9), after which it restarts
 // when triggered meanwhile or sleeps again. Its level data puts the
 // initialisation row on track 0 (which hands over to the start row, and that
-// to the message row) and the set-up row on track 4. The per-frame follow
-// row and the save row of the trap family are not built: their functions run
-// as loaded scripts. Procedures take the trap first.
+// to the message row), the set-up row on track 4 and the per-frame follow row
+// on a track of its own (track 3 in the demo); the save row runs the save.
+// Procedures take the trap first.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ constexpr uint32_t IO_Traps_C_InitRow = AIModel_RowKey(830);
 constexpr uint32_t IO_Traps_C_StartRow = AIModel_RowKey(831);
 constexpr uint32_t IO_Traps_C_WarmUpRow = AIModel_RowKey(832);
 constexpr uint32_t IO_Traps_C_ResetRow = AIModel_RowKey(833);
+constexpr uint32_t IO_Traps_C_FollowRow = AIModel_RowKey(834);
+constexpr uint32_t IO_Traps_C_SaveRow = AIModel_RowKey(835);
 
 // Weapon channels (entries of the trap's skeleton) the parts hang on.
 constexpr int32_t IO_Traps_C_FirstChannel = 10, IO_Traps_C_SecondChannel = 20;
@@ -57,4 +59,10 @@ int IO_Traps_InitTrack();
 int IO_Traps_StartTrack();
 int IO_Traps_WarmUpTrack();
 int IO_Traps_ResetTrack();
+// Every frame: the effect objects of types 5 and 9 keep to the trap and
+// switch their emission when the wanted type-15 modifier state changes, which
+// the trap's type-15 modifiers then take; an armed word changed behind the
+// trap's back arms or disarms it.
+int IO_Traps_FollowTrack();
+int IO_Traps_SaveRow();
 void IO_Traps_RegisterTracks();

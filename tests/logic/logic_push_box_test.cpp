@@ -1,10 +1,11 @@
 // The push box in the level-object scene: push steps and the states that
 // refuse them, blocked faces, small actors run into, the footprint on the
-// grid, the saved position, the proximity event and a physics box that
-// loses its support.
+// grid, the saved position, the proximity event, a physics box that
+// loses its support, and the box's effects.
 #include <cmath>
 #include <vector>
 
+#include "Actor_ManagerLayout.h"
 #include "IOListManagerLayout.h"
 #include "IO_BoxLayout.h"
 #include "ai/ai_messages.h"
@@ -13,6 +14,8 @@
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -21,9 +24,11 @@
 #include "engine/collision/COLtrianglecontact.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNspeed.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/objects/IOBox.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
 #include "support/level_object_scene.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/engine/gri_grid_fixture.h"
@@ -337,6 +342,91 @@ TEST_F(PushBox, aFallingPhysicsBoxLandsAndRests) {
     Frame();
     EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_AtRest) << "landed and at rest";
     EXPECT_EQ(b->apst_TrackFunction[2], nullptr);
+    World->l_NbReports = 0;
+}
+
+// A moving box on the ground raises dust behind it from the shared emitter,
+// which starts, follows the trailing face and faces the motion; off the
+// ground both emitters stop. The box's copy of the effect object is made at
+// initialisation, its emission stopped.
+TEST_F(PushBox, aMovingBoxRaisesDustBehindItAndStopsItOffTheGround) {
+    constexpr int32_t kEmitting = 64, kStopped = 0x40000; // particle flags
+    OBJ_tdst_GameObject *dust = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f});
+    OBJ_tdst_GameObject *source = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, -50.0f});
+    ASSERT_TRUE(AIModel_BindKey(IO_Box_C_DustEmitterKey, AIModel_Ref(dust)));
+    ASSERT_TRUE(AIModel_BindKey(IO_Box_C_EffectSourceKey, AIModel_Ref(source)));
+    OBJ_tdst_GameObject *box = Box({2.0f, 0.0f, 0.0f});
+    OBJ_tdst_GameObject *copy = AIModel_ResolveRef(B::mo_EffectCopy(AI_InstanceOf(box)));
+    ASSERT_NE(copy, nullptr) << "the effect copy";
+    EXPECT_NE(copy, source);
+    EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(copy) & kStopped, 0) << "made with its emission stopped";
+    OBJ_tdst_GameObject *floor = NativeObject({});
+    Contact(box, floor, {0, 0, 1}, 64);
+    const MATH_tdst_Vector direction{1.0f, 0.0f, 0.0f};
+    IO_Box_fn_StartPush(box, &direction);
+    Frame();
+    const MATH_tdst_Vector at = At(box), puff = At(dust);
+    ASSERT_GT(at.x, 2.0f) << "it moved";
+    // Pushed away from the hero (at the origin): the trailing face is half a side behind.
+    EXPECT_NEAR(puff.x, at.x - 0.5f, 1e-4f);
+    EXPECT_NEAR(puff.y, at.y, 1e-4f);
+    EXPECT_NEAR(puff.z, at.z + 0.1f, 1e-4f);
+    EXPECT_NEAR(Axis(AI_EvalFunc_OBJSightGet_C, dust).x, 1.0f, 1e-4f) << "facing the motion";
+    EXPECT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(dust) & (kEmitting | kStopped), kEmitting);
+    World->l_NbReports = 0;
+    Frame();
+    EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(dust) & kStopped, 0) << "off the ground";
+    EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(copy) & kStopped, 0);
+}
+
+// A falling box held up by an object of flag bit 2 pushes the listed
+// enemies within 1.3 of it away, the hero excepted; the scene's actors are
+// not soldiers, so the push reports each one it reaches.
+TEST_F(PushBox, aBoxFallingOntoAnActorPushesTheActorsAroundItAway) {
+    constexpr const char *kPushed = "AI Error: {fn_Repulse_At} Unsupported Actor. ";
+    OBJ_tdst_GameObject *manager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
+    OBJ_tdst_GameObject *box = Box({5.0f, 0.0f, 1.0f}, OBJ_C_IdentityFlag_Dyna,
+                                   [](AI_tdst_Instance *b) { B::mi_PhysicsBox(b) = 1; });
+    AI_tdst_Instance *b = AI_InstanceOf(box);
+    OBJ_tdst_GameObject *near = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {6.0f, 0.0f, 0.5f});
+    OBJ_tdst_GameObject *far = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {6.5f, 0.0f, 0.5f});
+    hero->pst_Matrices[0].T = {5.0f, 1.0f, 0.0f};
+    for (OBJ_tdst_GameObject *actor : {near, far, hero}) Actor_Manager_AddActor(manager, 1, actor);
+    OBJ_tdst_GameObject *under = NativeObject({});
+    AI_EvalFunc_OBJFlagsSetMask_C(under, 2, 0);
+    Contact(box, under, {0, 0, 1}, 64);
+    B::mi_BoxState(b) = IO_Box_C_Falling;
+    b->apst_TrackFunction[2] = slidingTrack;
+    const uint32_t traces = AIModel_gul_TraceCount;
+    Frame();
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 1) << "one actor within reach";
+    EXPECT_STREQ(AIModel_LastTrace(), kPushed);
+    EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_Falling) << "still held up";
+    EXPECT_EQ(b->apst_TrackFunction[2], slidingTrack);
+    World->l_NbReports = 0;
+}
+
+// A physics box's first contact with hard ground raises four weapon-hit
+// bursts of the ground's surface under its body (the global model's
+// particles: a ground without a material names no burst, which it reports).
+TEST_F(PushBox, aLandingPhysicsBoxRaisesFourBurstsUnderItsBody) {
+    constexpr const char *kNoBurst =
+        "Global->fn_GenerateEnvironmentParticles : Invalid WeaponHit index set in material";
+    OBJ_tdst_GameObject *box = Box({0.0f, 0.0f, 50.0f}, OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ZoneSetB,
+                                   [](AI_tdst_Instance *b) { B::mi_PhysicsBox(b) = 1; });
+    ZoneFixture::GiveZones(box, {{2, {0.0f, 0.0f, 0.5f, 0.5f}}});
+    AI_tdst_Instance *b = AI_InstanceOf(box);
+    Inject(box, 106);
+    Frame();
+    AI_EvalFunc_DYNGet_C(box)->st_Momentum = {};
+    ASSERT_EQ(b->apst_TrackFunction[2], landingTrack);
+    OBJ_tdst_GameObject *floor = NativeObject({});
+    Contact(box, floor, {0, 0, 1}, 64);
+    const uint32_t before = AIModel_gul_TraceCount;
+    Frame();
+    EXPECT_EQ(AIModel_gul_TraceCount - before, 4u) << "four bursts";
+    EXPECT_STREQ(AIModel_LastTrace(), kNoBurst);
+    EXPECT_EQ(B::mi_BoxState(b), IO_Box_C_AtRest);
     World->l_NbReports = 0;
 }
 

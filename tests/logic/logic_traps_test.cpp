@@ -1,13 +1,14 @@
 // The trap controller in the level-object scene: the run-mode cycle per
 // type, triggers and stops at each stage, the type-1 re-arming, the hurt
 // messages and the hit memory, the reach, the slide, the blade wall's side
-// and the saved run mode.
+// the saved run mode, and the follow and save rows.
 #include <algorithm>
 #include <vector>
 
 #include "ai/AIfactory.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AImaterials.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/objects/IOTraps.h"
 #include "logic/objects/SavedState.h"
@@ -343,6 +344,67 @@ TEST_F(Traps, aRunningTrapSavedStartsAgainFromItsWarmUp) {
     reload();
     EXPECT_EQ(Mode(other), 0);
     EXPECT_STREQ(AIModel_LastTrace(), "IO Traps: the saved run mode is not one of the trap's, the trap starts afresh");
+}
+
+// The follow row, every frame: the effect objects of types 9 (one) and 5
+// (three) keep to the trap; a change of the wanted type-15 state switches
+// their emission (stopped while wanted on) and is then applied; an armed
+// word changed behind the trap's back arms or disarms it.
+TEST_F(Traps, theFollowRowKeepsTheEffectsOnTheTrapAndAppliesTheWantedStates) {
+    constexpr int32_t kEmitting = 64, kStopped = 0x40000; // the effect objects' particle flags
+    struct Case {
+        int32_t type;
+        int effects;
+    } cases[] = {{9, 1}, {5, 3}, {6, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        OBJ_tdst_GameObject *trap = ReadyTrap(c.type, {3.0f, 0.0f, 0.0f});
+        AI_tdst_Instance *t = TrapVars(trap);
+        std::vector<OBJ_tdst_GameObject *> effects;
+        for (uint32_t word : {T::mo_Effect1(t), T::mo_Effect2(t), T::mo_Effect3(t)})
+            if (OBJ_tdst_GameObject *effect = AIModel_ResolveRef(word)) effects.push_back(effect);
+        ASSERT_EQ(effects.size(), size_t(c.effects)) << "the set-up's effect objects";
+        t->apst_TrackFunction[3] = NativeFunction(IO_Traps_FollowTrack);
+        EXPECT_EQ(T::mi_Modifier15On(t), c.effects ? 1 : 0) << "types 5 and 9 start wanting it on";
+        EXPECT_EQ(T::mi_Modifier15Shown(t), 0);
+        T::mi_Modifier15On(t) = 1;
+        const MATH_tdst_Vector moved{4.0f, 2.0f, 0.5f};
+        trap->pst_Matrices[0].T = moved;
+        Frame();
+        EXPECT_EQ(T::mi_Modifier15Shown(t), 1) << "applied";
+        for (size_t n = 0; n < effects.size(); ++n) {
+            const MATH_tdst_Vector at = effects[n]->pst_Matrices[0].T;
+            EXPECT_TRUE(at.x == moved.x && at.y == moved.y && at.z == moved.z) << "effect " << n;
+            EXPECT_NE(AI_EvalFunc_GFXParticleFlagsGet_C(effects[n]) & kStopped, 0) << "stopped, effect " << n;
+        }
+        T::mi_Modifier15On(t) = 0;
+        Frame();
+        EXPECT_EQ(T::mi_Modifier15Shown(t), 0);
+        for (size_t n = 0; n < effects.size(); ++n)
+            EXPECT_EQ(AI_EvalFunc_GFXParticleFlagsGet_C(effects[n]) & (kEmitting | kStopped), kEmitting)
+                << "emitting again, effect " << n;
+        for (int32_t armed : {1, 0}) {
+            T::mi_Armed(t) = armed;
+            Frame();
+            EXPECT_EQ(T::mi_Armed(t), armed);
+            EXPECT_EQ(T::mi_ArmedCopy(t), armed) << "the trap took it";
+        }
+    }
+}
+
+// The save row files the run mode as the save message does.
+TEST_F(Traps, theSaveRowFilesTheRunMode) {
+    OBJ_tdst_GameObject *trap = ReadyTrap(6), *other = ReadyTrap(6, {-3.0f, 0.0f, 0.0f});
+    T::OwnerKey(TrapVars(trap)) = T::OwnerKey(TrapVars(other)) = 4712;
+    IO_Traps_fn_Trigger(trap, 0);
+    ASSERT_TRUE(RunUntilMode(trap, 5));
+    ASSERT_EQ(AI_Factory_LiveCount(), 0u);
+    TrapVars(trap)->apst_TrackFunction[1] = NativeFunction(IO_Traps_SaveRow);
+    Frame();
+    ASSERT_EQ(AI_Factory_LiveCount(), 1u) << "saved";
+    IO_Traps_fn_SetRunMode(other, 0);
+    IO_Traps_fn_RestoreState(other);
+    EXPECT_EQ(Mode(other), 1) << "restored as a trigger";
 }
 
 } // namespace

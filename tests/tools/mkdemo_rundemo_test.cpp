@@ -3,6 +3,7 @@
 // for 120 frames of the demo's start world, and its screenshot against a golden image.
 #include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
+#include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
 #include "support/golden_image.h"
@@ -11,6 +12,7 @@
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
+#include "tools/mkdemo/demo_level_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -238,48 +240,6 @@ TEST(RunDemo, shouldLetTheBoxFallOntoTheFloorAndRest) {
     EXPECT_EQ(heights.back(), heights[heights.size() - 30]) << "at rest";
 }
 
-size_t Count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// The R key (pad 0's button 4) held for six seconds of playback once the
-// box rests: the rewind script starts one playback and asks it to end on
-// release. The box rises back along its fall while the playback runs and
-// falls again after it, onto the floor. Every frame steps 17 ms of game time,
-// so the press and the release land at the same moments of the fall on any machine.
-TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
-    TempFolder folder;
-    const std::string input = folder / "input.txt";
-    std::ofstream(input) << "120 keydown R\n480 keyup R\n";
-    std::string out;
-    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000050 VANTOR_INPUT_SCRIPT='" +
-                          input + "'",
-                      "run-demo-rewind.out", out),
-              0)
-        << out;
-    const std::string log = Read(DemoFolder() + "/QOR.LOG");
-    EXPECT_EQ(Count(log, "Demo: playback started\r\n"), 1u) << log;
-    EXPECT_EQ(Count(log, "Demo: playback ended\r\n"), 1u) << log;
-    EXPECT_LT(log.find("Demo: playback started"), log.find("Demo: playback ended")) << log;
-    EXPECT_LT(log.find("[OBJ] frame 120 "), log.find("Demo: playback started")) << "not before the button: " << log;
-    // The box's heights before, during and after the playback.
-    std::vector<float> parts[3];
-    size_t part = 0;
-    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
-        const size_t started = log.find("Demo: playback started"), ended = log.find("Demo: playback ended");
-        part = at > ended ? 2 : at > started ? 1 : 0;
-        parts[part].push_back(BoxHeights(log.substr(at, log.find('\n', at) - at + 1)).at(0));
-    }
-    ASSERT_FALSE(parts[0].empty() || parts[1].empty() || parts[2].empty()) << log;
-    EXPECT_NEAR(parts[0].back(), 0.5f, 0.01f) << "at rest when the button goes down";
-    const float highest = *std::max_element(parts[1].begin(), parts[1].end());
-    EXPECT_GT(highest, 1.0f) << "it rises back during the playback";
-    EXPECT_LT(parts[2].back(), parts[2].front()) << "it falls again after the playback";
-    EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
-}
-
 // An object's logged positions by frame and, when word is not empty, the first logged word ("w227").
 struct LoggedFrame {
     float x, y, z;
@@ -304,6 +264,72 @@ std::map<long, LoggedFrame> ObjectFrames(const std::string &log, uint32_t wanted
         frames[frame] = f;
     }
     return frames;
+}
+
+// A logged word as the float whose bits it holds.
+float WordFloat(long word) {
+    const int32_t bits = int32_t(word);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The R key (pad 0's button 4) held for six seconds of playback once the
+// box rests: the rewind script hands one playback to the rewind manager,
+// which steers its speed (the stick released: rising towards 0.7 in the
+// first second, then towards 0.5) and ends it on release or at the start of
+// the recording. The box rises back along its fall while the playback runs
+// and falls again after it, onto the floor. Every frame steps 17 ms of game
+// time, so the press and the release land at the same moments of the fall on
+// any machine.
+TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
+    TempFolder folder;
+    const std::string input = folder / "input.txt";
+    std::ofstream(input) << "120 keydown R\n480 keyup R\n";
+    std::string out;
+    char manager[32];
+    std::snprintf(manager, sizeof manager, "%X:0,%X:1", AIModel_C_Key_RewindManager, AIModel_C_Key_RewindManager);
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=800 VANTOR_FRAME_TIME_US=17000 "
+                      "VANTOR_OBJECT_LOG=3E000050," +
+                          std::string(manager) + " VANTOR_INPUT_SCRIPT='" + input + "'",
+                      "run-demo-rewind.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(Count(log, "Demo: playback started\r\n"), 1u) << log;
+    EXPECT_EQ(Count(log, "Demo: playback ended\r\n"), 1u) << log;
+    EXPECT_LT(log.find("Demo: playback started"), log.find("Demo: playback ended")) << log;
+    EXPECT_LT(log.find("[OBJ] frame 120 "), log.find("Demo: playback started")) << "not before the button: " << log;
+    // The box's heights before, during and after the playback.
+    std::vector<float> parts[3];
+    size_t part = 0;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        const size_t started = log.find("Demo: playback started"), ended = log.find("Demo: playback ended");
+        part = at > ended ? 2 : at > started ? 1 : 0;
+        const std::vector<float> box = BoxHeights(log.substr(at, log.find('\n', at) - at + 1));
+        if (!box.empty()) parts[part].push_back(box.front());
+    }
+    ASSERT_FALSE(parts[0].empty() || parts[1].empty() || parts[2].empty()) << log;
+    EXPECT_NEAR(parts[0].back(), 0.5f, 0.01f) << "at rest when the button goes down";
+    const float highest = *std::max_element(parts[1].begin(), parts[1].end());
+    EXPECT_GT(highest, 1.0f) << "it rises back during the playback";
+    EXPECT_LT(parts[2].back(), parts[2].front()) << "it falls again after the playback";
+    EXPECT_NEAR(parts[2].back(), 0.5f, 0.01f) << "back on the floor";
+    // The manager's speed (word 0) over the playback's frames, and its done word (1) after it.
+    const std::map<long, LoggedFrame> speeds = ObjectFrames(log, AIModel_C_Key_RewindManager, "w0");
+    const std::map<long, LoggedFrame> done = ObjectFrames(log, AIModel_C_Key_RewindManager, "w1");
+    ASSERT_FALSE(speeds.empty()) << "the rewind manager is in the world: " << log;
+    float fastest = 0.0f;
+    for (const auto &[frame, f] : speeds) fastest = std::max(fastest, WordFloat(f.word));
+    EXPECT_GT(fastest, 0.5f) << "the speed rose past the resting speed";
+    EXPECT_LE(fastest, 0.7f + 1e-3f) << "never past the first second's 0.7 with the stick released";
+    EXPECT_EQ(done.rbegin()->second.word, 1) << "the manager ended the playback";
 }
 
 // The frame of the walk script's first line of the event ("keydown W", ...).
@@ -441,6 +467,132 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
     const auto [walkedX, walkedY] = moved(hero, script.walk, script.last);
     const auto [followedX, followedY] = moved(camera, script.walk, script.last);
     EXPECT_NEAR(std::hypot(followedX, followedY), std::hypot(walkedX, walkedY), kMatch) << "as far as he went";
+}
+
+// Runs the demo headless on fixed 17 ms frames for the frames with the
+// objects logged, without input; answers its QOR.LOG.
+std::string RunLogged(long frames, const std::string &objects, const std::string &outName) {
+    std::string out;
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(frames) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + objects,
+                      outName, out),
+              0)
+        << out;
+    return Read(DemoFolder() + "/QOR.LOG");
+}
+
+// The type-9 trap starts by itself and slides along its -y axis out by its
+// slide length and back to its start, again and again; it stays on its line.
+TEST(RunDemo, shouldSlideTheTrapOutAndBackAgainAndAgain) {
+    constexpr long kFrames = 600; // two whole slides out and back take 8 s
+    char key[16];
+    std::snprintf(key, sizeof key, "%X", mkdemo::kDemoTrapKey);
+    const std::string log = RunLogged(kFrames, key, "run-demo-trap.out");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> frames = ObjectFrames(log, mkdemo::kDemoTrapKey);
+    ASSERT_EQ(frames.size(), size_t(kFrames)) << log;
+    constexpr float kNear = 0.05f;
+    int outs = 0, backs = 0;
+    bool out = false;
+    float farthest = 0.0f;
+    for (const auto &[frame, f] : frames) {
+        EXPECT_NEAR(f.x, mkdemo::kDemoTrapStart.x, 1e-3f) << "frame " << frame;
+        EXPECT_NEAR(f.z, mkdemo::kDemoTrapStart.z, 1e-3f) << "frame " << frame;
+        const float slid = mkdemo::kDemoTrapStart.y - f.y;
+        EXPECT_GE(slid, -1e-3f) << "never behind its start, frame " << frame;
+        farthest = std::max(farthest, slid);
+        if (!out && slid > mkdemo::kDemoTrapSlide - kNear) out = true, ++outs;
+        if (out && slid < kNear) out = false, ++backs;
+    }
+    EXPECT_NEAR(farthest, mkdemo::kDemoTrapSlide, 1e-2f) << "out by its slide length";
+    EXPECT_GE(outs, 2);
+    EXPECT_GE(backs, 2) << "back to its start each time";
+}
+
+// The pusher turns the lever backward from its first second on: the driven
+// door rises with it, its share of the rise the lever's share of the way to
+// its limit, and the linked door stays shut until the lever reaches the
+// limit, then opens all the way.
+TEST(RunDemo, shouldOpenTheLeversDoorsAsTheLeverTurns) {
+    constexpr long kFrames = 300;
+    char keys[64];
+    std::snprintf(keys, sizeof keys, "%X:5,%X,%X", mkdemo::kDemoLeverKey, mkdemo::kDemoLinkedDoorKey,
+                  mkdemo::kDemoDrivenDoorKey);
+    const std::string log = RunLogged(kFrames, keys, "run-demo-lever.out");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> lever = ObjectFrames(log, mkdemo::kDemoLeverKey, "w5");
+    const std::map<long, LoggedFrame> linked = ObjectFrames(log, mkdemo::kDemoLinkedDoorKey);
+    const std::map<long, LoggedFrame> driven = ObjectFrames(log, mkdemo::kDemoDrivenDoorKey);
+    ASSERT_EQ(lever.size(), size_t(kFrames)) << log;
+    ASSERT_EQ(linked.size(), size_t(kFrames)) << log;
+    ASSERT_EQ(driven.size(), size_t(kFrames)) << log;
+    const float limit = mkdemo::kDemoLeverLimit * 0.017453f;
+    long reached = 0;
+    float angleBefore = 0.0f, drivenBefore = 0.0f;
+    for (const auto &[frame, l] : lever) {
+        const float angle = WordFloat(l.word), rise = driven.at(frame).z - mkdemo::kDemoDrivenDoorAt.z;
+        EXPECT_LE(angle, angleBefore + 1e-6f) << "turned one way, frame " << frame;
+        EXPECT_GE(angle, limit - 1e-4f) << "never past its limit, frame " << frame;
+        EXPECT_GE(rise, drivenBefore - 1e-3f) << "the driven door only rises, frame " << frame;
+        // The drive message reaches the door in the lever's frame or the next.
+        const float share = angle / limit, shareBefore = angleBefore / limit;
+        EXPECT_TRUE(std::fabs(rise - share * mkdemo::kDemoDoorRise) < 0.01f ||
+                    std::fabs(rise - shareBefore * mkdemo::kDemoDoorRise) < 0.01f)
+            << "frame " << frame << ": the door at " << rise << ", the lever " << share << " of its way";
+        if (!reached && angle <= limit + 1e-4f) reached = frame;
+        if (!reached) {
+            EXPECT_NEAR(linked.at(frame).z, mkdemo::kDemoLinkedDoorAt.z, 1e-3f) << "shut, frame " << frame;
+        }
+        angleBefore = angle, drivenBefore = rise;
+    }
+    ASSERT_NE(reached, 0) << "the lever reached its limit";
+    EXPECT_GT(reached, long(DEMO_C_LeverPushStart / 0.017f)) << "pushed from its first second on";
+    EXPECT_NEAR(driven.rbegin()->second.z, mkdemo::kDemoDrivenDoorAt.z + mkdemo::kDemoDoorRise, 1e-3f);
+    EXPECT_NEAR(linked.rbegin()->second.z, mkdemo::kDemoLinkedDoorAt.z + mkdemo::kDemoDoorRise, 1e-3f)
+        << "the linked door open";
+}
+
+// The floor-switch walk (tests/tools/data/demo_floor_switch_walk.txt, on
+// fixed 17 ms frames) takes the hero from his start onto the plate beside
+// it: the plate goes down under him and its door, shut until then, rises to
+// its open position.
+TEST(RunDemo, shouldOpenTheFloorSwitchsDoorWhenTheHeroStepsOnThePlate) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_floor_switch_walk.txt";
+    const std::string script = Read(path);
+    const long stop = WalkFrame(script, "keyup D");
+    ASSERT_GT(stop, 0) << script;
+    const long last = stop + 120; // the door opens in a second
+    char keys[64];
+    std::snprintf(keys, sizeof keys, "%X,%X,%X", mkdemo::kDemoHeroKey, mkdemo::kDemoPlateKey,
+                  mkdemo::kDemoPlateDoorKey);
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + keys + " VANTOR_INPUT_SCRIPT='" + path +
+                          "'",
+                      "run-demo-floor-switch.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    const std::map<long, LoggedFrame> plate = ObjectFrames(log, mkdemo::kDemoPlateKey);
+    const std::map<long, LoggedFrame> door = ObjectFrames(log, mkdemo::kDemoPlateDoorKey);
+    ASSERT_EQ(plate.size(), size_t(last)) << log;
+    ASSERT_EQ(door.size(), size_t(last)) << log;
+    constexpr float kHalf = 0.75f; // the plate's half side
+    const LoggedFrame &end = hero.at(last);
+    EXPECT_LT(std::fabs(end.x - mkdemo::kDemoPlateAt.x), kHalf) << "on the plate";
+    EXPECT_LT(std::fabs(end.y - mkdemo::kDemoPlateAt.y), kHalf) << "on the plate";
+    const auto pressed = std::find_if(plate.begin(), plate.end(),
+                                      [](const auto &f) { return f.second.z < mkdemo::kDemoPlateAt.z - 1e-3f; });
+    ASSERT_NE(pressed, plate.end()) << "the plate went down";
+    EXPECT_GT(pressed->first, WalkFrame(script, "keydown D")) << "not before he came";
+    EXPECT_LT(plate.at(last).z, mkdemo::kDemoPlateAt.z - 0.1f) << "down under him";
+    for (const auto &[frame, f] : door)
+        if (frame < pressed->first) {
+            EXPECT_NEAR(f.z, mkdemo::kDemoPlateDoorAt.z, 1e-3f) << "shut, frame " << frame;
+        }
+    EXPECT_NEAR(door.at(last).z, mkdemo::kDemoPlateDoorAt.z + mkdemo::kDemoDoorRise, 1e-3f) << "open";
 }
 
 // The level flow enters the default start map on the first frame (before the

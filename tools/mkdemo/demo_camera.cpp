@@ -1,9 +1,5 @@
 #include "tools/mkdemo/demo_camera.h"
 
-#include <cstring>
-#include <initializer_list>
-#include <stdexcept>
-#include <string>
 
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
@@ -27,40 +23,7 @@ constexpr uint32_t kZoneInstance = kDemoCameraZoneKey + 1;
 // The AI priorities the models' initialisations give: manager, zone, camera in that order.
 constexpr uint8_t kManagerPriority = 30, kZonePriority = 32, kCameraPriority = 35;
 constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
-constexpr uint16_t kObjectType = 40;
 constexpr float kZoneBelow = 1.0f, kZoneAbove = 5.0f; // the zone's reach under and over the strip
-
-// Sets the words of the named variable from the first on.
-void Set(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words) {
-    for (datakit::ScriptVariable &v : vars.variables) {
-        if (v.name != name) continue;
-        if (words.size() > v.words.size()) throw std::logic_error(std::string("too many words for ") + name);
-        std::copy(words.begin(), words.end(), v.words.begin());
-        return;
-    }
-    throw std::logic_error(std::string("no variable ") + name);
-}
-
-// Makes the named variable an object reference to the object of the key, which the loader resolves.
-void SetObject(datakit::VarsFile &vars, const char *name, uint32_t key) {
-    for (datakit::ScriptVariable &v : vars.variables)
-        if (v.name == name) v.type = kObjectType;
-    Set(vars, name, {key});
-}
-
-uint32_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
-void AddModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
-              datakit::VarsFile vars, std::initializer_list<std::pair<int, uint32_t>> tracks,
-              datakit::ScriptLayout layout) {
-    for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
-    for (const auto &[track, function] : tracks) vars.tracks.at(size_t(track)) = function;
-    AddModelFiles(archive, instanceKey, functions, std::move(vars), layout);
-}
 
 void AddObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
                uint8_t priority, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
@@ -78,10 +41,10 @@ void AddObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, 
 
 void AddManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CAM_ManagerLayout, SlotsCAM_Manager>(kCAM_ManagerLayoutRows);
-    Set(vars, "State", {1});
-    Set(vars, "FollowedActor", {AI_C_Ref_MainActor0});
-    SetObject(vars, "CameraObject", AIModel_C_Key_Camera);
-    AddModel(archive, kManagerInstance,
+    SetVar(vars, "State", {1});
+    SetVar(vars, "FollowedActor", {AI_C_Ref_MainActor0});
+    SetVarObject(vars, "CameraObject", AIModel_C_Key_Camera);
+    AddTrackedModel(archive, kManagerInstance,
              {CAM_Manager_C_InitKey, CAM_Manager_C_StartKey, CAM_Manager_C_MessageTrackKey,
               CAM_Manager_C_WatchTrackKey, CAM_Manager_C_NormalTrackKey, CAM_Manager_C_IdleTrackKey,
               CAM_Manager_C_PathTrackKey, CAM_Manager_C_StopKey, CAM_Manager_C_PathEndWaitTrackKey},
@@ -92,9 +55,9 @@ void AddManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
 
 void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CameraLayout, SlotsCamera>(kCameraLayoutRows);
-    Set(vars, "RequestedCameraState", {1});
-    Set(vars, "FollowedActor", {AI_C_Ref_MainActor0});
-    AddModel(archive, kCameraInstance,
+    SetVar(vars, "RequestedCameraState", {1});
+    SetVar(vars, "FollowedActor", {AI_C_Ref_MainActor0});
+    AddTrackedModel(archive, kCameraInstance,
              {Camera_C_InitKey, Camera_C_StateTrackKey, Camera_C_ZoneDispatcherKey, Camera_C_MessageTrackKey,
               Camera_C_RailTrackKey, Camera_C_FollowTrackKey, Camera_C_TargetTrackKey,
               Camera_C_ZoneTransitionTrackKey, Camera_C_ScriptedPathTrackKey, Camera_C_State2TrackKey,
@@ -109,12 +72,12 @@ void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
 
 void AddZone(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CamZoneLayout, SlotsCamZone>(kCamZoneLayoutRows);
-    Set(vars, "mi_ZoneType", {uint32_t(CamZone_C_TypeFreecam)});
-    Set(vars, "mi_Priority", {1});
-    Set(vars, "mf_RangeBottom", {Bits(kDemoCameraZoneMin)});
-    Set(vars, "mf_RangeTop", {Bits(kDemoCameraZoneMax)});
-    Set(vars, "mv_LookAtOffset", {Bits(0.0f), Bits(0.0f), Bits(1.5f)});
-    AddModel(archive, kZoneInstance,
+    SetVar(vars, "mi_ZoneType", {uint32_t(CamZone_C_TypeFreecam)});
+    SetVar(vars, "mi_Priority", {1});
+    SetVar(vars, "mf_RangeBottom", {FloatBits(kDemoCameraZoneMin)});
+    SetVar(vars, "mf_RangeTop", {FloatBits(kDemoCameraZoneMax)});
+    SetVar(vars, "mv_LookAtOffset", {FloatBits(0.0f), FloatBits(0.0f), FloatBits(1.5f)});
+    AddTrackedModel(archive, kZoneInstance,
              {CamZone_C_RegisterKey, CamZone_C_SetupBoxKey, CamZone_C_InitKey, CamZone_C_MessageTrackKey,
               CamZone_C_StopKey, CamZone_C_UnregisterKey},
              std::move(vars),

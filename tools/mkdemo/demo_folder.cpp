@@ -2,6 +2,7 @@
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_menus.h"
 #include "tools/mkdemo/demo_overlaps.h"
@@ -106,6 +107,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoCamera(archive, layout)) objects.push_back(key);
+    for (uint32_t key : AddDemoLevelObjects(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     AddDemoMaps(archive, layout);
     return archive;

@@ -32,6 +32,7 @@ constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
 constexpr uint8_t kCollides = 0x01, kTested = 0x04;     // zone flags
 constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
+constexpr uint8_t kActorKind = 0x01; // kind bit: the actors level objects look for (a floor switch's press)
 constexpr uint8_t kShown = 0xFF;                         // a bone's shape value B
 
 constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
@@ -131,6 +132,7 @@ void AddHeroObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo hero";
     gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer;
+    gao.kindBits = kActorKind;
     gao.box = {-kBodyHalfWidth, -kBodyHalfWidth, 0.0f, kBodyHalfWidth, kBodyHalfWidth, kBodyHeight};
     gao.matrix.T = kDemoHeroStart;
     gao.matrix.lType = MATH_Ci_Translation;

@@ -1,5 +1,9 @@
 #include "tools/mkdemo/demo_level_flow.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "GlobalLayout.h"
@@ -89,6 +93,37 @@ void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout l
 void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout) {
     archive.AddFile(key, datakit::FunctionFileBytes({1, datakit::NodeListBuilder().End(), {}, {}},
                                                     datakit::ByteOrder::Little, layout));
+}
+
+void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words) {
+    for (datakit::ScriptVariable &v : vars.variables) {
+        if (v.name != name) continue;
+        if (words.size() > v.words.size()) throw std::logic_error(std::string("too many words for ") + name);
+        std::copy(words.begin(), words.end(), v.words.begin());
+        return;
+    }
+    throw std::logic_error(std::string("no variable ") + name);
+}
+
+void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key) {
+    constexpr uint16_t kObjectType = 40;
+    for (datakit::ScriptVariable &v : vars.variables)
+        if (v.name == name) v.type = kObjectType;
+    SetVar(vars, name, {key});
+}
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+void AddTrackedModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
+                     datakit::VarsFile vars, std::initializer_list<std::pair<int, uint32_t>> tracks,
+                     datakit::ScriptLayout layout) {
+    for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
+    for (const auto &[track, function] : tracks) vars.tracks.at(size_t(track)) = function;
+    AddModelFiles(archive, instanceKey, functions, std::move(vars), layout);
 }
 
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {

@@ -16,6 +16,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "logic/demo/demo_scripts.h"
@@ -54,6 +56,18 @@ datakit::VarsFile DefaultVars(const AIModel_tdst_LayoutRow (&rows)[N]) {
 
 // A function file without nodes, for a function whose compiled twin runs.
 void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout);
+
+// Sets the words of the named variable from the first on (throws for an
+// unknown name or too many words: a fault of the generator).
+void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words);
+// Makes the named variable an object reference to the object of the key, which the loader resolves.
+void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key);
+// A float's bits, for SetVar.
+uint32_t FloatBits(float value);
+// A model of compiled functions and its instance, the functions given put on their tracks.
+void AddTrackedModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
+                     datakit::VarsFile vars, std::initializer_list<std::pair<int, uint32_t>> tracks,
+                     datakit::ScriptLayout layout);
 
 // Adds the front-end trigger and its script; answers its object key, for the start world.
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);

@@ -28,7 +28,8 @@ constexpr uint16_t kDemoRecordExcluded = 0x0800;
 uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 // Adds the rewind object (left out of playbacks) and its script, which starts
-// a playback while pad 0's button 0 is held; answers the object key.
+// a playback when pad 0's rewind button goes down (its compiled twin through
+// the rewind manager, logic/demo/demo_scripts.h); answers the object key.
 uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 // A unit-box object with base and extended records and a script instance,

@@ -1,0 +1,261 @@
+#include "tools/mkdemo/demo_level_objects.h"
+
+#include <string>
+#include <utility>
+
+#include "EventObjectLayout.h"
+#include "FloorSwitchLayout.h"
+#include "IO_RotatingLeverLayout.h"
+#include "IO_TrapsLayout.h"
+#include "VCR_ManagerLayout.h"
+#include "logic/objects/EventObject.h"
+#include "logic/objects/FloorSwitch.h"
+#include "logic/objects/IOTraps.h"
+#include "logic/objects/RotatingLever.h"
+#include "logic/objects/VCRManager.h"
+#include "logic/shared/WellKnown.h"
+#include "tools/datakit/action_writer.h"
+#include "tools/datakit/collision_writer.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/track_writer.h"
+#include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_scenery.h"
+#include "tools/mkdemo/demo_script.h"
+
+namespace mkdemo {
+
+namespace {
+
+// Instances (model +1, variables +2) and shared files.
+constexpr uint32_t kManagerInstance = 0x3E000910, kTrapInstance = 0x3E000904, kLeverInstance = 0x3E000924,
+                   kLinkedDoorInstance = 0x3E000934, kDrivenDoorInstance = 0x3E000944;
+constexpr uint32_t kDoorGeometry = 0x3E000950, kDoorCob = 0x3E000951, kDoorMap = 0x3E000952,
+                   kLeverGeometry = 0x3E000953;
+// The trap's action kit: action 0, one still item (its rest pose, which its
+// initialisation plays and which gives it the animation player its rate
+// procedures set).
+constexpr uint32_t kTrapKit = 0x3E000908, kTrapRestAction = 0x3E000909, kTrapRestList = 0x3E00090A,
+                   kTrapBody = 0x3E00090B;
+constexpr uint32_t kPlateInstance = 0x3E000974, kPlateDoorInstance = 0x3E000984;
+constexpr uint32_t kPlateGeometry = 0x3E000977, kPlateZones = 0x3E000978, kPlateZoneSet = 0x3E000979;
+constexpr uint32_t kLeverPusherKey = DEMO_C_LeverPusherInstanceKey - 1;
+
+constexpr uint32_t kAnimated = 0x2, kScript = 0x20, kColMap = 0x100, kZonesB = 0x400, kBaseRecord = 0x1000,
+                   kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000;
+constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
+// Extended flags the trap and the doors check for.
+constexpr uint16_t kExtLevelObject = 0x1000, kExtTrap = 0x0400, kExtPlate = 0x0100;
+// The owner keys their saved states are filed under.
+constexpr int32_t kTrapOwner = 5201, kLeverOwner = 5202, kLinkedDoorOwner = 5203, kDrivenDoorOwner = 5204,
+                  kPlateOwner = 5205, kPlateDoorOwner = 5206;
+
+// A door: 2 wide, 0.2 thick and 2.5 high, standing on its origin.
+constexpr MATH_tdst_Vector kDoorMin{-1.0f, -0.1f, 0.0f}, kDoorMax{1.0f, 0.1f, 2.5f};
+// The plate: 1.5 square, its top at its origin.
+constexpr MATH_tdst_Vector kPlateMin{-0.75f, -0.75f, -0.15f}, kPlateMax{0.75f, 0.75f, 0.0f};
+// The lever's bar: 2.4 long along its sight, at hand height.
+constexpr MATH_tdst_Vector kBarMin{-0.1f, -1.2f, 0.9f}, kBarMax{0.1f, 1.2f, 1.1f};
+
+struct Placed {
+    uint32_t key;
+    const char *name;
+    uint32_t instanceKey;
+    MATH_tdst_Vector at;
+    uint16_t extFlags;
+    uint32_t geometryKey; // drawn with the cube's materials when given
+    MATH_tdst_Vector min, max;
+    uint32_t colMapKey;
+    uint32_t kitKey = datakit::kNoKey;     // animated, with this action kit
+    uint32_t zoneSetKey = datakit::kNoKey; // zones tested against other objects'
+};
+
+void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
+    datakit::GaoObject gao;
+    gao.name = p.name;
+    gao.identity = kBaseRecord | kExtended | (p.instanceKey != datakit::kNoKey ? kScript : 0);
+    gao.extFlags = p.extFlags;
+    gao.box = {p.min.x, p.min.y, p.min.z, p.max.x, p.max.y, p.max.z};
+    gao.matrix.T = p.at;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.instanceKey = p.instanceKey;
+    if (p.geometryKey != datakit::kNoKey) {
+        gao.identity |= kVisual;
+        gao.visual.graphicObjectKey = p.geometryKey;
+        gao.visual.materialKey = kDemoCubeMaterialKey;
+        gao.visual.flags = kVisible | kSelectLights;
+    }
+    if (p.colMapKey != datakit::kNoKey) {
+        gao.identity |= kColMap;
+        gao.colMapKey = p.colMapKey;
+    }
+    if (p.zoneSetKey != datakit::kNoKey) {
+        gao.identity |= kZonesB;
+        gao.zoneSetKey = p.zoneSetKey;
+    }
+    if (p.kitKey != datakit::kNoKey) {
+        gao.identity |= kAnimated;
+        gao.kitKey = p.kitKey;
+    }
+    archive.AddFile(p.key, datakit::WriteGao(gao));
+}
+
+// Left out of playbacks, as the rewind object: its playback track runs while the recorder plays back.
+uint32_t AddManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddTrackedModel(archive, kManagerInstance,
+                    {VCR_Manager_C_StartTrackKey, VCR_Manager_C_LockOutTrackKey, VCR_Manager_C_MessageTrackKey,
+                     VCR_Manager_C_PlaybackTrackKey},
+                    DefaultVars<VCR_ManagerLayout, SlotsVCR_Manager>(kVCR_ManagerLayoutRows),
+                    {{0, VCR_Manager_C_StartTrackKey}}, layout);
+    AddPlaced(archive, {AIModel_C_Key_RewindManager, "Rewind manager", kManagerInstance, {}, kDemoRecordExcluded,
+                        datakit::kNoKey, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, datakit::kNoKey});
+    return AIModel_C_Key_RewindManager;
+}
+
+std::vector<uint32_t> AddTrap(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<IO_TrapsLayout, SlotsIO_Traps>(kIO_TrapsLayoutRows);
+    SetVar(vars, "OwnerKey", {uint32_t(kTrapOwner)});
+    SetVar(vars, "mi_TrapType", {9});
+    SetVar(vars, "mi_AutoStart", {1});
+    SetVar(vars, "mf_SlideLength", {FloatBits(kDemoTrapSlide)});
+    SetVar(vars, "mf_SlideSpeed", {FloatBits(kDemoTrapSlideSpeed)});
+    AddTrackedModel(archive, kTrapInstance,
+                    {IO_Traps_C_InitRow, IO_Traps_C_StartRow, IO_Traps_C_MessageRow, IO_Traps_C_SetUpRow,
+                     IO_Traps_C_WarmUpRow, IO_Traps_C_AttackRow, IO_Traps_C_ResetRow, IO_Traps_C_CleanUpRow,
+                     IO_Traps_C_FollowRow, IO_Traps_C_SaveRow},
+                    std::move(vars), {{0, IO_Traps_C_InitRow}, {3, IO_Traps_C_FollowRow}, {4, IO_Traps_C_SetUpRow}},
+                    layout);
+    archive.AddFile(kTrapRestList, datakit::WriteTrackList({}));
+    datakit::ActionItemFile item;
+    item.lists[0] = kTrapRestList;
+    datakit::ActionFile rest;
+    rest.items = {item};
+    archive.AddFile(kTrapRestAction, datakit::WriteAction(rest));
+    archive.AddFile(kTrapKit, datakit::WriteActionKit({kTrapRestAction}));
+    constexpr float h = 0.75f; // the cube's half side
+    AddPlaced(archive, {kDemoTrapKey, "Demo trap", kTrapInstance, kDemoTrapStart, kExtLevelObject | kExtTrap,
+                        datakit::kNoKey, {-h, -h, -h}, {h, h, h}, datakit::kNoKey, kTrapKit});
+    // An animated object draws no visual of its own: the cube hung on it shows it.
+    datakit::GaoObject body;
+    body.name = "Demo trap body";
+    body.identity = kBaseRecord | kVisual | kHierarchy;
+    body.fatherKey = kDemoTrapKey;
+    body.localMatrix.lType = MATH_Ci_Translation;
+    body.matrix.T = kDemoTrapStart;
+    body.matrix.lType = MATH_Ci_Translation;
+    body.box = {-h, -h, -h, h, h, h};
+    body.visual.graphicObjectKey = kDemoCubeGeometryKey;
+    body.visual.materialKey = kDemoCubeMaterialKey;
+    body.visual.flags = kVisible | kSelectLights;
+    archive.AddFile(kTrapBody, datakit::WriteGao(body));
+    // The generator's stand-in, under the trap's floor.
+    const MATH_tdst_Vector below{kDemoTrapStart.x, kDemoTrapStart.y, kDemoTrapStart.z - 5.0f};
+    AddPlaced(archive, {kDemoTrapEffectKey, "Demo trap effect generator", datakit::kNoKey, below, 0, datakit::kNoKey,
+                        {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, datakit::kNoKey});
+    return {kDemoTrapEffectKey, kDemoTrapKey, kTrapBody};
+}
+
+void AddDoorFiles(datakit::ArchiveWriter &archive) {
+    archive.AddFile(kDoorGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kDoorMin, kDoorMax)));
+    datakit::CobFile cob;
+    cob.type = 1;
+    cob.shape = {kDoorMax.x, kDoorMax.y, kDoorMax.z, kDoorMin.x, kDoorMin.y, kDoorMin.z}; // maximum, then minimum
+    archive.AddFile(kDoorCob, datakit::WriteCob(cob));
+    archive.AddFile(kDoorMap, datakit::WriteColMap({false, 0xff, 0, 0, {kDoorCob}}));
+}
+
+// A sliding door rising by kDemoDoorRise when open.
+void AddDoor(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout, uint32_t key, const char *name,
+             uint32_t instanceKey, const MATH_tdst_Vector &at, int32_t owner, bool waitForSwitch) {
+    datakit::VarsFile vars = DefaultVars<EventObjectLayout, SlotsEventObject>(kEventObjectLayoutRows);
+    SetVar(vars, "mi_OwnerKey", {uint32_t(owner)});
+    SetVar(vars, "mv_WorldOffset", {FloatBits(0.0f), FloatBits(0.0f), FloatBits(kDemoDoorRise)});
+    SetVar(vars, "mi_WaitForSwitch", {waitForSwitch ? 1u : 0u});
+    AddTrackedModel(archive, instanceKey,
+                    {EventObject_C_GeometryKey, EventObject_C_StartUpKey, EventObject_C_MessageKey,
+                     EventObject_C_MotionKey, EventObject_C_ResyncKey, EventObject_C_DeactivationKey,
+                     EventObject_C_SaveRowKey},
+                    std::move(vars), {{0, EventObject_C_GeometryKey}}, layout);
+    AddPlaced(archive, {key, name, instanceKey, at, kExtLevelObject, kDoorGeometry, kDoorMin, kDoorMax, kDoorMap});
+}
+
+std::vector<uint32_t> AddLever(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<IO_RotatingLeverLayout, SlotsIO_RotatingLever>(kIO_RotatingLeverLayoutRows);
+    SetVar(vars, "mi_OwnerKey", {uint32_t(kLeverOwner)});
+    SetVar(vars, "mf_BackwardLimit", {FloatBits(kDemoLeverLimit)});
+    SetVarObject(vars, "mo_Linked", kDemoLinkedDoorKey);
+    SetVar(vars, "mi_BackwardValues", {1}); // code 206 at the backward limit
+    SetVarObject(vars, "mo_DriveTargets", kDemoDrivenDoorKey);
+    AddTrackedModel(archive, kLeverInstance,
+                    {IO_RotatingLever_C_InitKey, IO_RotatingLever_C_RegistrationKey, IO_RotatingLever_C_MessageKey,
+                     IO_RotatingLever_C_DeactivationKey, IO_RotatingLever_C_StopWatchKey,
+                     IO_RotatingLever_C_GrabNoticeKey},
+                    std::move(vars), {{0, IO_RotatingLever_C_InitKey}, {1, IO_RotatingLever_C_RegistrationKey}},
+                    layout);
+    archive.AddFile(kLeverGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kBarMin, kBarMax)));
+    AddPlaced(archive, {kDemoLeverKey, "Demo lever", kLeverInstance, kDemoLeverAt, kExtLevelObject, kLeverGeometry,
+                        kBarMin, kBarMax, datakit::kNoKey});
+    AddDoorFiles(archive);
+    AddDoor(archive, layout, kDemoLinkedDoorKey, "Demo lever's linked door", kLinkedDoorInstance, kDemoLinkedDoorAt,
+            kLinkedDoorOwner, true);
+    AddDoor(archive, layout, kDemoDrivenDoorKey, "Demo lever's driven door", kDrivenDoorInstance, kDemoDrivenDoorAt,
+            kDrivenDoorOwner, false);
+    // The pusher's function is compiled only (its file holds no nodes); its
+    // one variable keeps the seconds it has run.
+    AddTrackedModel(archive, DEMO_C_LeverPusherInstanceKey, {DEMO_C_LeverPusherTrackKey}, OneInt("elapsed"),
+                    {{0, DEMO_C_LeverPusherTrackKey}}, layout);
+    AddScriptObject(archive, kLeverPusherKey, "Demo lever pusher", DEMO_C_LeverPusherInstanceKey);
+    return {kDemoLinkedDoorKey, kDemoDrivenDoorKey, kDemoLeverKey, kLeverPusherKey};
+}
+
+// Zones 0 and 1 unused spheres, 2 the tested box the switch places and sizes.
+void AddPlateZones(datakit::ArchiveWriter &archive) {
+    constexpr uint8_t kTested = 0x04, kZoneBox = 1, kZoneSphere = 2;
+    datakit::ZoneListFile zones;
+    zones.indexMap.fill(0xff);
+    zones.zones = {
+        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+        {kTested, kZoneBox, 0, 0, "plate", {0.75f, 0.75f, 0.3f, -0.75f, -0.75f, 0.0f}},
+    };
+    datakit::ZoneSetFile set;
+    set.zoneListKey = kPlateZones;
+    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
+        zones.indexMap[j] = j;
+        set.slots.push_back(j);
+    }
+    set.sharedCount = uint8_t(set.slots.size());
+    archive.AddFile(kPlateZones, datakit::WriteZoneList(zones));
+    archive.AddFile(kPlateZoneSet, datakit::WriteZoneSet(set));
+}
+
+std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<FloorSwitchLayout, SlotsFloorSwitch>(kFloorSwitchLayoutRows);
+    SetVar(vars, "mi_OwnerKey", {uint32_t(kPlateOwner)});
+    SetVar(vars, "mi_Active", {1});
+    SetVarObject(vars, "mo_Targets", kDemoPlateDoorKey);
+    AddTrackedModel(archive, kPlateInstance,
+                    {FloorSwitch_C_InitKey, FloorSwitch_C_MessageKey, FloorSwitch_C_PlateKey,
+                     FloorSwitch_C_DeactivationKey, FloorSwitch_C_SaveRowKey},
+                    std::move(vars), {{2, FloorSwitch_C_InitKey}}, layout);
+    archive.AddFile(kPlateGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kPlateMin, kPlateMax)));
+    AddPlateZones(archive);
+    AddPlaced(archive, {kDemoPlateKey, "Demo floor switch", kPlateInstance, kDemoPlateAt,
+                        uint16_t(kExtLevelObject | kExtPlate), kPlateGeometry, kPlateMin, kPlateMax, datakit::kNoKey,
+                        datakit::kNoKey, kPlateZoneSet});
+    AddDoor(archive, layout, kDemoPlateDoorKey, "Demo floor switch's door", kPlateDoorInstance, kDemoPlateDoorAt,
+            kPlateDoorOwner, true);
+    return {kDemoPlateKey, kDemoPlateDoorKey};
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoLevelObjects(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    std::vector<uint32_t> keys = {AddManager(archive, layout)};
+    for (uint32_t key : AddTrap(archive, layout)) keys.push_back(key);
+    for (uint32_t key : AddLever(archive, layout)) keys.push_back(key);
+    for (uint32_t key : AddFloorSwitch(archive, layout)) keys.push_back(key);
+    return keys;
+}
+
+} // namespace mkdemo
