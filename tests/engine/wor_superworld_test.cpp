@@ -94,13 +94,15 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, text object,
     // front-end trigger, overlap object and view switch, the hero's strip, ray
-    // caster and himself, and the camera manager, the camera zone and the
-    // camera follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 15, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
+    // caster and himself, the camera manager, the camera zone and the camera,
+    // and the level objects (rewind manager, trap and its generator, lever,
+    // its two doors and pusher, floor switch and its door) follow the start
+    // world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 25, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
-    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
-    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 2u) << "the animated object and the hero";
+    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";
+    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 3u) << "the animated object, the hero and the trap";
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
         EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
