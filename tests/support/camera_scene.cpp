@@ -215,9 +215,27 @@ OBJ_tdst_GameObject *CameraScene::Enemy(const MATH_tdst_Vector &at) {
 }
 
 OBJ_tdst_GameObject *CameraScene::EnemyOnScreen(float x, float y, float depth) {
-    const MATH_tdst_Vector screen{x, y, depth};
-    MATH_tdst_Vector at{};
-    AI_EvalFunc_VIEWScreenToPos_C(0, &screen, &at);
+    // The unprojection's scale differs from the projection's: each axis's
+    // offset from the centre is measured back through the projection and
+    // scaled to land on the point (both are linear at a fixed depth).
+    auto unproject = [&](float sx, float sy) {
+        const MATH_tdst_Vector screen{sx, sy, depth};
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_VIEWScreenToPos_C(0, &screen, &at);
+        return at;
+    };
+    const MATH_tdst_Vector centre = unproject(0.5f, 0.5f);
+    MATH_tdst_Vector at = centre;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float want = axis == 0 ? x : y;
+        if (want == 0.5f) continue;
+        const MATH_tdst_Vector probe = axis == 0 ? unproject(x, 0.5f) : unproject(0.5f, y);
+        MATH_tdst_Vector got{};
+        AI_EvalFunc_VIEWPosToScreen_C(0, &probe, &got);
+        const float scale = (want - 0.5f) / ((axis == 0 ? got.x : got.y) - 0.5f);
+        at = {at.x + (probe.x - centre.x) * scale, at.y + (probe.y - centre.y) * scale,
+              at.z + (probe.z - centre.z) * scale};
+    }
     return Enemy(at);
 }
 
