@@ -160,8 +160,10 @@ void PlaceInSlot(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameObject 
     AimFromPlacement(zone);
 }
 
-// Modes 1, 5, 13 and the zone-cut modes 3 and 11: the fixed camera of a zone.
-void PlaceAtZoneCamera(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameObject *active) {
+// Modes 1, 5, 13 and the zone-cut modes 3 and 11: the fixed camera of a
+// zone; false while that zone (for modes 1 and 5 the active zone's
+// alternative) does not resolve.
+bool PlaceAtZoneCamera(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameObject *active) {
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *zone = active;
     if (mode == 1 || mode == 5) {
@@ -170,7 +172,7 @@ void PlaceAtZoneCamera(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameO
     }
     S::ModeEntryCleared(self) = {};
     AI_tdst_Instance *z = AI_InstanceOf(zone);
-    if (!z) return;
+    if (!z) return false;
     if (Z::mi_AxisLock(z) == 0) {
         S::PlacementPoint(self) = CameraModel_Position(zone);
     } else {
@@ -198,6 +200,7 @@ void PlaceAtZoneCamera(OBJ_tdst_GameObject *camera, int32_t mode, OBJ_tdst_GameO
     SetDestSight(Sub(look, S::PlacementPoint(self)));
     S::Sight(self) = S::DestSight(self);
     SkipBlendOnAction();
+    return true;
 }
 
 // The destination of the mode; false when it cannot be made this frame.
@@ -215,7 +218,7 @@ bool MakeDestination(OBJ_tdst_GameObject *camera, int32_t mode) {
     }
     case 1:
     case 5:
-    case 13: PlaceAtZoneCamera(camera, mode, zone); return true;
+    case 13: return PlaceAtZoneCamera(camera, mode, zone);
     case 2:
         S::ModeEntryCleared(self) = {};
         CameraModel_PlaceOnZoneTrajectory(camera);
@@ -225,7 +228,7 @@ bool MakeDestination(OBJ_tdst_GameObject *camera, int32_t mode) {
     case 3:
     case 11:
         if (zoneMode == kZoneCut) {
-            PlaceAtZoneCamera(camera, mode, zone);
+            return PlaceAtZoneCamera(camera, mode, zone);
         } else if (mode == 11) {
             CameraModel_PlaceOnZoneTrajectory(camera);
             AimFromPlacement(zone);

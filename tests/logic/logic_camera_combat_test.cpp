@@ -188,6 +188,24 @@ TEST_F(CombatTrack, theExitsFollowTheHeroTheTargetsAndTheZone) {
     EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_ZoneTransitionTrackKey));
 }
 
+TEST_F(CombatTrack, reenteringAFightEndsAStaleInsertIntoTheReturnFlight) {
+    AI_tdst_Instance *c = CamVars(), *h = Vars(hero);
+    Frame();
+    CS::InsertKind(c) = 1; // an insert running when the hero left the fight
+    HS::mi_BhvId(h) = 1143;
+    HS::mi_BhvClass(h) = 20;
+    Frame();
+    ASSERT_FALSE(OnCombatTrack());
+    EXPECT_EQ(CS::InsertKind(c), 1);
+    HS::mi_BhvClass(h) = 0;
+    HS::mi_BhvId(h) = 0;
+    c->apst_TrackFunction[2] = Bound(Camera_C_CombatTrackKey);
+    Frame();
+    EXPECT_EQ(CS::InsertKind(c), 0);
+    EXPECT_EQ(CS::Mode(c), 6) << "the stale insert ends at once";
+    EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey));
+}
+
 TEST_F(CombatTrack, theLookAtHeightHoldsWhileTheHeroWallsOrGrabs) {
     AI_tdst_Instance *c = CamVars(), *h = Vars(hero);
     Frame();

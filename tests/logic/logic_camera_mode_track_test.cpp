@@ -247,6 +247,20 @@ TEST_F(ModeTrack, aPathWaitingForItsFieldOfViewOrNoZoneOnlyClearsTheViewMode) {
     Frame();
     EXPECT_EQ(CS::ViewMode(c), 0);
     EXPECT_EQ(CS::ModeChanged(c), 1);
+
+    // A fixed camera whose zone is missing waits too: no sound, no blend.
+    CS::ActiveZone(c) = Ref(zone);
+    const int before = SNDITF_EffectCount();
+    Start(5); // the active zone names no alternative zone
+    Frame();
+    Frame();
+    EXPECT_EQ(CS::ModeChanged(c), 1) << "retried every frame";
+    EXPECT_EQ(CS::TransitionProgress(c), 0.0f);
+    EXPECT_EQ(SNDITF_EffectCount(), before);
+    OBJ_tdst_GameObject *fixed = Zone({});
+    SlotsCamZone::mo_AlternativeZone(Vars(zone)) = Ref(fixed);
+    Frame();
+    EXPECT_EQ(CS::ModeChanged(c), 0) << "started once the zone is there";
 }
 
 TEST_F(ModeTrack, modesThreeAndSixteenWithoutAFreeSlotKeepWorkPos) {
