@@ -67,12 +67,14 @@ int32_t ActiveZoneMode() {
     return mode;
 }
 
-// R + the horizontal part of v at the length, the height given.
-V AroundReference(const V &r, const V &v, float length, float z) {
+// WorkPos moved to R + the horizontal part of v at the length, the height
+// given; with no horizontal part (the camera straight above R) WorkPos keeps
+// its place: there is no side to take.
+void PlaceAroundReference(const V &r, const V &v, float length, float z) {
     V flat{v.x, v.y, 0.0f};
-    if (Vec3_IsNull(&flat)) return {r.x, r.y, z};
+    if (Vec3_IsNull(&flat)) return;
     Vec3_SetLength(&flat, &flat, length);
-    return {r.x + flat.x, r.y + flat.y, z};
+    S::WorkPos(Self()) = {r.x + flat.x, r.y + flat.y, z};
 }
 
 // The sight toward the look-at point, lowered or raised by the combat blend, blended into Sight and applied.
@@ -170,7 +172,7 @@ void CheckViewOrRenew(OBJ_tdst_GameObject *camera, const V &r, const V &c0, cons
     }
     S::LookAtPoint(self) = r;
     S::Distance(self) = std::fabs(kBaseDistance + S::DistanceShift(self));
-    S::WorkPos(self) = AroundReference(r, Sub(c0, r), S::Distance(self), r.z);
+    PlaceAroundReference(r, Sub(c0, r), S::Distance(self), r.z);
     V target = S::WorkPos(self);
     target.z += ZShift(camera, target.z);
     S::TargetPos(self) = target;
@@ -220,7 +222,7 @@ void SteerByStick(OBJ_tdst_GameObject *camera, const V &r, const V &c0, const V 
         if (S::DistanceShift(self) == top) S::Distance(self) = kBaseDistance + top;
     }
     CorrectTooClose(camera, r, c0, move);
-    S::WorkPos(self) = AroundReference(r, Sub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
+    PlaceAroundReference(r, Sub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
     if (CameraModel_Deflected(cam.x)) {
         AI_tdst_Instance *gs = AI_InstanceOf(g_refs.Object(kGlobalState));
         const float x = gs && SlotsGlobalState::mi_InvertCameraX(gs) ? -cam.x : cam.x;
@@ -329,7 +331,7 @@ int Camera_CombatTrack() {
     if (!CameraModel_Deflected(cam.x) && !CameraModel_Deflected(cam.y) && S::ManualOrbit(self) == 0) {
         CorrectTooClose(camera, r, c0, move);
         S::ManualOrbit(self) = 0;
-        S::WorkPos(self) = AroundReference(r, Sub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
+        PlaceAroundReference(r, Sub(S::WorkPos(self), r), S::Distance(self), S::LookAtPoint(self).z);
         Camera_fn_AutoFrame(camera);
     } else {
         SteerByStick(camera, r, c0, cam, move);

@@ -59,6 +59,19 @@ TEST_F(CombatTrack, enteringWithTheDefaultRangeTakesTheMiddleDistance) {
     EXPECT_TRUE(OnCombatTrack());
 }
 
+TEST_F(CombatTrack, aCameraStraightAboveTheHeroKeepsItsWorkPosition) {
+    AI_tdst_Instance *c = CamVars();
+    const V above{0.0f, 0.0f, 10.0f};
+    AI_EvalFunc_OBJPosSet_C(camera, &above);
+    CS::WorkPos(c) = {3.0f, -4.0f, 0.0f};
+    Frame();
+    const V w = CS::WorkPos(c);
+    EXPECT_NEAR(w.x / w.y, 3.0f / -4.0f, 1e-5f) << "no horizontal direction to take: the previous side stays";
+    EXPECT_NEAR(std::hypot(w.x, w.y), 8.0f, 1e-4f);
+    const V at = CameraModel_Position(camera), sight = CS::Sight(c);
+    EXPECT_FALSE(std::isnan(at.x) || std::isnan(at.z) || std::isnan(sight.x) || std::isnan(sight.z));
+}
+
 TEST_F(CombatTrack, theStickZoomsBetweenTheRangesEndsAndCountsFromThreeTenths) {
     AI_tdst_Instance *c = CamVars();
     Frame();
