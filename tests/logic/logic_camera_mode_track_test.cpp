@@ -2,11 +2,13 @@
 // mode, the closing hand-overs, and its slot and field-of-view helpers.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
 #include "CameraLayout.h"
 #include "CombatMgrLayout.h"
+#include "VantorLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIseamcalls.h"
@@ -138,6 +140,13 @@ TEST_F(ModeTrack, theReturnFlightRunsAtAQuarterUnderAnotherOwnersSlowMotion) {
     EXPECT_EQ(CS::CombatCameraActive(c), 0);
     EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ResetBlendState].ul_Calls, resets + 1)
         << "the end asks the hero to restore the factor";
+
+    // The hero leaving the fight ends the flight in its first frame.
+    AI_EvalFunc_TIMEFactorSet_C(1.0f);
+    SlotsVantor::mi_BhvClass(Vars(hero)) = 20;
+    Start(6);
+    EXPECT_EQ(FramesToHandOver(), 1);
+    SlotsVantor::mi_BhvClass(Vars(hero)) = 0;
 
     // The camera's own slow motion is stopped in the first frame.
     AI_EvalFunc_TIMEFactorSet_C(1.0f);
@@ -291,6 +300,17 @@ TEST_F(ModeTrack, theBestSlotIsTheNearestValidOneOrLenientSlotZero) {
     Camera_fn_ChooseBestSlot(camera, &slot, 0, 0);
     EXPECT_TRUE(slot == 5 || slot == 7) << "the next nearest, beside the blocked front: " << slot;
     PlaceAt(front, {100.0f, 0.0f, 0.0f});
+
+    // Only the two side slots free, the camera above the hero: equally near, the lower slot wins.
+    std::vector<OBJ_tdst_GameObject *> ring;
+    for (int i = 0; i < 8; ++i) {
+        const float a = float(i) * 0.785398f;
+        if (i != 0 && i != 4) ring.push_back(Ball({2.0f * std::cos(a), 2.0f * std::sin(a), 0.5f}));
+    }
+    PlaceCamera({0.0f, 0.0f, 5.0f}, {0.0f, 1.0f, 0.0f});
+    Camera_fn_ChooseBestSlot(camera, &slot, 0, 0);
+    EXPECT_EQ(slot, 2) << "slots 2 and 3 tie";
+    for (OBJ_tdst_GameObject *ball : ring) PlaceAt(ball, {100.0f, 100.0f, 0.0f});
 
     for (int i = 0; i < 8; ++i) {
         const float a = float(i) * 0.785398f;
