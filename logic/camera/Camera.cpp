@@ -474,6 +474,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {Camera_C_State2TrackKey, Camera_State2Track},
     {Camera_C_RecentreViewTrackKey, Camera_RecentreViewTrack},
     {Camera_C_PadFreeModeTrackKey, Camera_PadFreeModeTrack},
+    {Camera_C_CombatTrackKey, Camera_CombatTrack},
+    {Camera_C_BehaviourModeTrackKey, Camera_BehaviourModeTrack},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 

@@ -95,8 +95,11 @@ MATH_tdst_Vector Blend(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, flo
 
 bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
-// Mode 2: the zone's trajectory point, then the first free probe direction when the view to it is blocked.
-void PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera) {
+} // namespace
+
+void CameraModel_PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera) {
+    S::Procedure scope(camera);
+    g_refs.Refresh();
     AI_tdst_Instance *self = Self(), *zone = ZoneVars();
     OBJ_tdst_GameObject *zoneObject = ZoneObject();
     if (!zone) return;
@@ -132,8 +135,6 @@ void PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera) {
     S::PlacementPoint(self) = at;
 }
 
-} // namespace
-
 void Camera_fn_ComputeDesiredPosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out) {
     S::Procedure scope(camera);
     g_refs.Refresh();
@@ -150,8 +151,12 @@ void Camera_fn_ComputeDesiredPosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vec
     out->z += ZShift(camera, out->z, combat);
 }
 
-void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_t bCombat,
-                              int32_t bUpdate) {
+namespace {
+
+// A probe of one direction; a lenient probe takes the direction even when an
+// obstacle leaves no room, the camera then pulled in before it.
+void Probe(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_t bCombat, int32_t bUpdate,
+           bool lenient) {
     S::Procedure scope(camera);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self(), *zone = ZoneVars();
@@ -177,7 +182,7 @@ void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_
         MATH_tdst_Vector hitPoint;
         AI_EvalFunc_COLRayHitPointGet_C(camera, &hitPoint);
         const float h = HorizontalDistance(t, hitPoint);
-        if (kBaseDistance + bottom + S::CollisionRadius(self) >= h) {
+        if (!lenient && kBaseDistance + bottom + S::CollisionRadius(self) >= h) {
             if (bUpdate) S::DistanceShift(self) = old;
             return;
         }
@@ -188,6 +193,18 @@ void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_
     }
     if (bUpdate) S::WorkPos(self) = p;
     *free = 1;
+}
+
+} // namespace
+
+void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_t bCombat,
+                              int32_t bUpdate) {
+    Probe(camera, free, direction, bCombat, bUpdate, false);
+}
+
+void Camera_fn_ProbeDirectionLenient(OBJ_tdst_GameObject *camera, int32_t *ok, int32_t slot, int32_t bCombat,
+                                     int32_t bStore) {
+    Probe(camera, ok, slot, bCombat, bStore, true);
 }
 
 void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out) {
@@ -249,7 +266,7 @@ void Camera_fn_PlaceForMode(OBJ_tdst_GameObject *camera, int32_t *done, float sp
             S::PlacementPoint(self) = at;
         }
     } else if (mode == 2) {
-        PlaceOnZoneTrajectory(camera);
+        CameraModel_PlaceOnZoneTrajectory(camera);
     } else if (mode == 8) {
         S::PlacementPoint(self).z = LookTarget(camera, false).z;
     }

@@ -15,11 +15,19 @@ struct OBJ_tdst_GameObject;
 
 constexpr int32_t Camera_C_ProbeDirections = 8;
 
+// The active zone's trajectory point: PlacementPoint, WorkPos, Distance and
+// TargetFov from the zone's range and direction, moved to the first free
+// probe direction when the view to it is blocked.
+void CameraModel_PlaceOnZoneTrajectory(OBJ_tdst_GameObject *camera);
 void Camera_fn_ComputeDesiredPosition(OBJ_tdst_GameObject *camera, MATH_tdst_Vector *out);
 // free = 1 when the direction has room; with bUpdate a free probe writes
 // WorkPos and may shorten DistanceShift, a blocked one restores it.
 void Camera_fn_ProbeDirection(OBJ_tdst_GameObject *camera, int32_t *free, int32_t direction, int32_t bCombat,
                               int32_t bUpdate);
+// The same probe that never rejects the direction: before an obstacle the
+// shift is pulled in whatever room is left.
+void Camera_fn_ProbeDirectionLenient(OBJ_tdst_GameObject *camera, int32_t *ok, int32_t slot, int32_t bCombat,
+                                     int32_t bStore);
 // PlacementPoint at the actor's head and DestSight his sight; 0 without an active zone.
 void Camera_fn_PrepareCloseView(OBJ_tdst_GameObject *camera, int32_t *out);
 // One frame of the blended placement; done = 1 once the progress is exactly 1.0.

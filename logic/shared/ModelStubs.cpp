@@ -323,10 +323,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Camera_TargetTrack", "stays", "the camera's rail and target tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_FramingTrack, until the framing track of a later camera issue. Records Mode, clears its track.
     {"Camera_FramingTrack", "clears its track", "the framing track of a later camera issue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_BehaviourModeTrack, until the combat camera of issue 78. Records Mode, clears its track.
-    {"Camera_BehaviourModeTrack", "clears its track", "the combat camera of issue 78", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Camera_CombatTrack, until the combat camera of issue 78. Records Mode, clears its track.
-    {"Camera_CombatTrack", "clears its track", "the combat camera of issue 78", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_SpecialViewTrack, until the special views of a later camera issue. Records the kind, lowers
 // SpecialViewActive, clears its track.
     {"Camera_SpecialViewTrack", "clears its track", "the special views of a later camera issue",
@@ -1096,10 +1092,6 @@ int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPa
 int Camera_RailTrack() { return StubTrack(AIModel_Stub_Camera_RailTrack); }
 int Camera_TargetTrack() { return StubTrack(AIModel_Stub_Camera_TargetTrack); }
 int Camera_FramingTrack() { return HandedTrack(AIModel_Stub_Camera_FramingTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
-int Camera_BehaviourModeTrack() {
-    return HandedTrack(AIModel_Stub_Camera_BehaviourModeTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance));
-}
-int Camera_CombatTrack() { return HandedTrack(AIModel_Stub_Camera_CombatTrack, SlotsCamera::Mode(AI_gpst_CurrentInstance)); }
 int Camera_SpecialViewTrack() {
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     SlotsCamera::SpecialViewActive(self) = 0;

@@ -153,15 +153,13 @@ enum AIModel_tdeStub : int32_t {
     // The camera's calls into models not built yet, and its tracks not built yet.
     AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)
     // Camera tracks installed by key: each records its run and stays (1000),
-    // except the four that record their Mode or kind and clear their track.
+    // except the two that record their Mode or kind and clear their track.
     AIModel_Stub_Camera_MessageTrack,      // Camera_MessageTrack
     AIModel_Stub_Camera_ZoneTransitionTrack,   // Camera_ZoneTransitionTrack
     AIModel_Stub_Camera_ScriptedPathTrack,         // Camera_ScriptedPathTrack
     AIModel_Stub_Camera_RailTrack,         // Camera_RailTrack
     AIModel_Stub_Camera_TargetTrack,       // Camera_TargetTrack
     AIModel_Stub_Camera_FramingTrack,      // Camera_FramingTrack
-    AIModel_Stub_Camera_BehaviourModeTrack,    // Camera_BehaviourModeTrack
-    AIModel_Stub_Camera_CombatTrack,       // Camera_CombatTrack
     AIModel_Stub_Camera_SpecialViewTrack,  // Camera_SpecialViewTrack
     // The hero's answers and turns for the camera.
     AIModel_Stub_Vantor_fn_CanTakeSpecialView,  // 0 (i_Answer)

@@ -195,7 +195,7 @@ TEST_F(CameraFollow, theHeldLowStickBumpsTheCameraAroundAndHandsOverWithModeEigh
     EXPECT_EQ(CS::Mode(c), 0) << "not before 0.75 s";
     Frame();
     EXPECT_EQ(CS::Mode(c), 8);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Camera_BehaviourModeTrack].i_LastInt, 8);
+    EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey)) << "handed to the mode track";
     const V to = CS::PlacementPoint(c);
     const float turned = Wrap(std::atan2(to.y - t.y, to.x - t.x) - std::atan2(work.y - t.y, work.x - t.x));
     EXPECT_NEAR(std::fabs(turned), 0.3f, 1e-3f) << "0.3 rad around the target";
@@ -245,8 +245,7 @@ TEST_F(CameraFollow, aBlockedViewHandsOverWithModeSeven) {
     EXPECT_LT(GameTime - since, 0.75f + RealStep + 1e-3f) << "as soon as 0.75 s have passed";
     EXPECT_EQ(CS::ModeChanged(c), 1);
     EXPECT_EQ(CS::BlockedSince(c), 0.0f);
-    Frame();
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_Camera_BehaviourModeTrack].i_LastInt, 7) << "handed to the mode track";
+    EXPECT_EQ(TrackOf(camera, 2), Bound(Camera_C_BehaviourModeTrackKey)) << "handed to the mode track";
 }
 
 TEST_F(CameraFollow, aBlockedViewInStateTenFortyTwoHandsOverAtOnceAndClimbingGivesSixteen) {

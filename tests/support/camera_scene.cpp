@@ -1,17 +1,22 @@
 #include "engine/WORld/WORworld.h"
 #include "support/camera_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Actor_ManagerLayout.h"
+#include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIref32.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIview.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -25,8 +30,13 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "VCR_ManagerLayout.h"
+#include "tests/engine/action_kits.h"
 
 namespace {
+
+// The hero's actions a test may set: the combat moves the camera watches.
+constexpr int kSceneHeroActions = 620;
+constexpr int kSceneHeroMoves[][2] = {{565, 568}, {591, 591}, {600, 617}};
 
 void SetBox(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
             const MATH_tdst_Vector &max) {
@@ -77,15 +87,17 @@ void CameraScene::SetUp() {
                                       OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy);
     ASSERT_GE(World->ul_NbViews, 1u);
     World->pst_View[0].pst_Father = camera;
-    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero);
+    hero = ModelObject<SlotsVantor>(AIModel_C_Key_Hero, {}, OBJ_C_IdentityFlag_Anims);
+    std::vector<int> items(kSceneHeroActions, 0);
+    for (const auto &[first, last] : kSceneHeroMoves) std::fill(items.begin() + first, items.begin() + last + 1, 1);
+    ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     SetBox(hero, {0.0f, 0.0f, 0.0f}, {-0.3f, -0.3f, 0.0f}, {0.3f, 0.3f, 1.8f});
     AI_EvalFunc_AIGlobalSet_C(hero, 0);
     global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
     actors = ModelObject<SlotsActor_Manager>(0);
     vcr = ModelObject<SlotsVCR_Manager>(0);
-    combat = NativeObject({});
-    for (auto [key, object] : {std::pair{AIModel_C_Key_RewindManager, vcr}, std::pair{0x08002717u, combat},
-                               std::pair{Camera_C_ActorManagerKey, actors}})
+    combat = ModelObject<SlotsCombatMgr>(0x08002717u);
+    for (auto [key, object] : {std::pair{AIModel_C_Key_RewindManager, vcr}, std::pair{Camera_C_ActorManagerKey, actors}})
         if (!AIModel_BindKey(key, Ref(object))) ADD_FAILURE() << "the key table is full";
 
     AI_tdst_Instance *m = MgrVars(), *c = CamVars();
@@ -201,6 +213,38 @@ OBJ_tdst_GameObject *CameraScene::Enemy(const MATH_tdst_Vector &at) {
     SlotsActor_Manager::mo_ActiveActors(Vars(actors), count++, 1) = Ref(enemy);
     return enemy;
 }
+
+OBJ_tdst_GameObject *CameraScene::EnemyOnScreen(float x, float y, float depth) {
+    // The unprojection's scale differs from the projection's: each axis's
+    // offset from the centre is measured back through the projection and
+    // scaled to land on the point (both are linear at a fixed depth).
+    auto unproject = [&](float sx, float sy) {
+        const MATH_tdst_Vector screen{sx, sy, depth};
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_VIEWScreenToPos_C(0, &screen, &at);
+        return at;
+    };
+    const MATH_tdst_Vector centre = unproject(0.5f, 0.5f);
+    MATH_tdst_Vector at = centre;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float want = axis == 0 ? x : y;
+        if (want == 0.5f) continue;
+        const MATH_tdst_Vector probe = axis == 0 ? unproject(x, 0.5f) : unproject(0.5f, y);
+        MATH_tdst_Vector got{};
+        AI_EvalFunc_VIEWPosToScreen_C(0, &probe, &got);
+        const float scale = (want - 0.5f) / ((axis == 0 ? got.x : got.y) - 0.5f);
+        at = {at.x + (probe.x - centre.x) * scale, at.y + (probe.y - centre.y) * scale,
+              at.z + (probe.z - centre.z) * scale};
+    }
+    return Enemy(at);
+}
+
+OBJ_tdst_GameObject *CameraScene::Wall(const MATH_tdst_Vector &direction) {
+    const MATH_tdst_Vector h = hero->pst_Matrices[0].T;
+    return Ball({h.x + 3.0f * direction.x, h.y + 3.0f * direction.y, h.z + 2.0f});
+}
+
+void CameraScene::HeroAction(int32_t action) { AI_EvalFunc_ACTActionSet_C(hero, action); }
 
 OBJ_tdst_GameObject *CameraScene::Ball(const MATH_tdst_Vector &at, uint32_t surface) {
     OBJ_tdst_GameObject *o = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);

@@ -1,9 +1,11 @@
 // CameraScene: the ScriptWorld with the camera manager (0xb60024ed), the main
 // camera (0xcc000403, the father of view 0), GlobalState, the Global model's
 // block (its pad-stick words scripted by the test), a hero stand-in
-// (0xcc000431, the hero's block, a 0.6 x 0.6 x 1.8 box, AI global value 0)
-// that a test walks along a path of points, the rewind manager and the
-// combat manager as plain objects, an actor-manager stand-in (0x080003b6)
+// (0xcc000431, the hero's block, a 0.6 x 0.6 x 1.8 box, AI global value 0,
+// an action kit holding the combat moves 565-568, 591 and 600-617) that a
+// test walks along a path of points, the rewind manager as a plain object,
+// the combat manager's block (0x08002717: its owner, owner flag and fight
+// state), an actor-manager stand-in (0x080003b6)
 // whose active list a test fills with enemies, solid balls for the rays,
 // and box camera zones built from the zone defaults plus a test's
 // parameters; on request view 0 gets a display, so points project. Every track key the camera models install is bound: the built
@@ -60,6 +62,12 @@ protected:
     void Buttons(int pad, uint32_t now, uint32_t before = 0);
     // An enemy at the point, appended to the actor manager's active list.
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
+    // An enemy where the screen point of view 0 (0..1, y up) lies at the depth in front of the view.
+    OBJ_tdst_GameObject *EnemyOnScreen(float x, float y, float depth = 6.0f);
+    // A solid ball 3.0 from the hero along the horizontal direction, 2.0 up: a wall the camera's side rays meet.
+    OBJ_tdst_GameObject *Wall(const MATH_tdst_Vector &direction);
+    // The hero's current action.
+    void HeroAction(int32_t action);
     // A solid ball of radius 1 at the point whose collision material has the surface flags.
     OBJ_tdst_GameObject *Ball(const MATH_tdst_Vector &at, uint32_t surface = 0);
     void SetSurface(OBJ_tdst_GameObject *object, uint32_t surface);
