@@ -27,6 +27,7 @@
 #include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
 #include "app/menu_links.h"
+#include "app/overlay_links.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -84,6 +85,7 @@ void ENG_InitModules() {
     void *recorder = Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(CTimeRecorder));
     g_pTimeRecorder = new (recorder) CTimeRecorder();
     MDF_Type27List_Create();
+    APP_InstallOverlayLinks();
     g_pGameMenuManager = CGameMenuManager::Create();
     BIG_InitDiskCache();
     LOA_InitStreamIndex(0);
