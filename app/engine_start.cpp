@@ -97,6 +97,7 @@ void ENG_CloseModules() {
     MDF_Type27List_Free();
     MDF_CloseTypes();
     if (g_pGameMenuManager) OVL_Destroy();
+    APP_ReleaseOverlayText();
     LOG_Close();
     LOA_Close();
     Stub_Nop();

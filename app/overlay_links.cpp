@@ -7,7 +7,9 @@
 #include "engine/OBJects/OBJlive.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "base/memory/allocator.h"
 #include "graphics/display.h"
+#include "graphics/engine_links.h"
 #include "graphics/effects/effect.h"
 #include "graphics/text/text_ops.h"
 #include "menus/ingame/OVL_Links.h"
@@ -101,7 +103,26 @@ void PlaySound(OBJ_tdst_GameObject *object, int group, int soundEvent) {
     SNDITF_PlayEventOnObject(object, SoundGroup(group), soundEvent, 0);
 }
 
+// The scripts' menu texts: one text object of its own, made on first use.
+constexpr int32_t kMenuTextLetters = 4096;
+OBJ_tdst_GameObject *g_menuText = nullptr;
+
+OBJ_tdst_GameObject *MenuText() {
+    if (g_menuText || !GFX_gst_EngineLinks.pfnpst_CreateDrawObject) return g_menuText;
+    TextObj_tdst_Data *text = TextObj_Create();
+    text->l_LetterCapacity = kMenuTextLetters;
+    text->dst_Letter =
+        static_cast<TextObj_tdst_Letter *>(Mem_AllocZeroed(uint32_t(kMenuTextLetters) * sizeof(TextObj_tdst_Letter)));
+    g_menuText = GFX_gst_EngineLinks.pfnpst_CreateDrawObject(&text->st_Header);
+    return g_menuText;
+}
+
 } // namespace
+
+void APP_ReleaseOverlayText() {
+    if (g_menuText && GFX_gst_EngineLinks.pfnv_RemoveObject) GFX_gst_EngineLinks.pfnv_RemoveObject(g_menuText);
+    g_menuText = nullptr;
+}
 
 void APP_InstallOverlayLinks() {
     OVL_tdst_Links &links = OVL_gst_Links;
@@ -127,4 +148,5 @@ void APP_InstallOverlayLinks() {
     links.pfnv_AppendMessage = AppendMessage;
     links.pfnb_SoundOn = SoundOn;
     links.pfnv_PlaySound = PlaySound;
+    links.pfnpst_MenuText = MenuText;
 }

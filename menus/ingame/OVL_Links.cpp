@@ -35,6 +35,10 @@ OBJ_tdst_GameObject *OVL_ResolveOwner(int32_t owner) {
     return owner && OVL_gst_Links.pfnpst_ResolveOwner ? OVL_gst_Links.pfnpst_ResolveOwner(owner) : nullptr;
 }
 
+OBJ_tdst_GameObject *OVL_MenuText() {
+    return OVL_gst_Links.pfnpst_MenuText ? OVL_gst_Links.pfnpst_MenuText() : nullptr;
+}
+
 namespace {
 
 OVL_TickSource g_tickSource = nullptr;

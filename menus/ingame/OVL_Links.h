@@ -7,7 +7,7 @@
 // library and below the engine, so the shell fills OVL_gst_Links at start-up
 // (app/menu_links.cpp); tests fill it with their own functions. An empty link
 // answers "nothing there": no text data, no string, a viewport of 1 x 1, no
-// effect list, no text, no owner, sound off.
+// effect list, no text, no owner, sound off, no menu text object.
 //
 // The menu clock reads OVL_ReadTicks: by default the processor counter at the
 // rates of zyl::Clock; tests install a source they step. Main thread only.
@@ -61,6 +61,8 @@ struct OVL_tdst_Links {
     void (*pfnv_AppendMessage)(OBJ_tdst_GameObject *object, const uint8_t message[OVL_C_MessageBytes]);
     bool (*pfnb_SoundOn)();
     void (*pfnv_PlaySound)(OBJ_tdst_GameObject *object, int group, int soundEvent);
+    // The text object the scripts' menu texts are written into; null when none.
+    OBJ_tdst_GameObject *(*pfnpst_MenuText)();
 };
 extern OVL_tdst_Links OVL_gst_Links;
 
@@ -72,6 +74,7 @@ SpecialEffect **OVL_EffectListOfKey(uint32_t key);
 int OVL_SelectEffect(SpecialEffect **list, uint32_t key);
 const char *OVL_TextString(int32_t fileKey, int32_t index);
 OBJ_tdst_GameObject *OVL_ResolveOwner(int32_t owner);
+OBJ_tdst_GameObject *OVL_MenuText();
 
 // The menu clock's tick source and its rates.
 using OVL_TickSource = uint64_t (*)();

@@ -5,33 +5,15 @@
 #include <vector>
 
 #include "ingame_fixture.h"
-#include "menus/menus.h"
 #include "support/log_capture.h"
+#include "support/overlay_frontend_fake.h"
+
 
 namespace ingametest {
 namespace {
 
-struct ToldMessage {
-    uint16_t id;
-    std::string title;
-    int answers;
-    bool operator==(const ToldMessage &) const = default;
-};
-std::vector<ToldMessage> g_told;
-
-} // namespace
-} // namespace ingametest
-
-// What the front end is told, recorded in place of its side.
-void MENU_OpenOverlayPage(int) {}
-void MENU_SetOverlayPageKindFromText(const char *, int) {}
-void MENU_OnOverlayMessage(uint16_t id, const char *title, int answers) {
-    ingametest::g_told.push_back({id, title ? title : "", answers});
-}
-int PCMenuManager::GetFrontEndResult() const { return 0; }
-
-namespace ingametest {
-namespace {
+using overlaytest::g_frontEnd;
+using overlaytest::ToldMessage;
 
 constexpr uint16_t kPanel = 900;
 
@@ -39,7 +21,7 @@ class ManagerTest : public IngameTest {
 protected:
     void SetUp() override {
         IngameTest::SetUp();
-        g_told.clear();
+        g_frontEnd = {};
         world.effectKinds[kPanel] = 23;
     }
     // A message page owned by `owner` bound to the slot: a frame item (title
@@ -84,7 +66,7 @@ TEST_F(ManagerTest, aMessageOnAnotherSlotClosesTheCurrentOne) {
     EXPECT_EQ(Manager().Top(), nullptr);
     for (int slot : {0, 2})
         for (int part = 0; part < 4; ++part) EXPECT_EQ(SlotText(slot, part), "") << slot << " " << part;
-    EXPECT_EQ(g_told, (std::vector<ToldMessage>{{1, "one", 2}, {2, "two", 1}}));
+    EXPECT_EQ(g_frontEnd.messages, (std::vector<ToldMessage>{{1, "one", 2}, {2, "two", 1}}));
 }
 
 TEST_F(ManagerTest, anInterruptingMessageShowsOverTheCurrentOneAndGivesItBack) {
@@ -115,8 +97,8 @@ TEST_F(ManagerTest, onlyPresentNonEmptyAnswerTextsCount) {
     SlotPage(0);
     OVL_ShowMessage("t", 0, 0, "", nullptr, nullptr);
     OVL_ShowMessage("t", 0, 0, "a", nullptr, "c");
-    EXPECT_EQ(g_told[0].answers, 0);
-    EXPECT_EQ(g_told[1].answers, 2);
+    EXPECT_EQ(g_frontEnd.messages[0].answers, 0);
+    EXPECT_EQ(g_frontEnd.messages[1].answers, 2);
 }
 
 TEST_F(ManagerTest, theSlotLayoutCentresTheTextsAndFitsThePanel) {
