@@ -1,6 +1,7 @@
 #include "menus/ingame/CGameMenuManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/log.h"
 #include "menus/menus.h"
@@ -30,16 +31,70 @@ template <class T> int Store(OVL_Array<T *> &table, T *object) {
     return handle;
 }
 
-// Destroys the entries of the owner (all for key 0) and nulls them; the
-// destroyed objects are handed to `gone` before they go.
-template <class T, class F> void RemoveOwned(OVL_Array<T *> &table, int32_t owner, F gone) {
+// What an owner's removal takes away: the objects and the parts of its elements.
+using Gone = std::unordered_set<const void *>;
+
+template <class T> void Collect(const OVL_Array<T *> &table, int32_t owner, Gone &gone) {
+    for (const T *entry : table)
+        if (entry && (owner == 0 || entry->m_owner == owner)) gone.insert(entry);
+}
+
+template <class T> void Forget(T *&pointer, const Gone &gone) {
+    if (pointer && gone.count(pointer)) pointer = nullptr;
+}
+
+template <class T> void Forget(OVL_Array<T *> &array, const Gone &gone) {
+    std::erase_if(array, [&gone](const T *entry) { return gone.count(entry) != 0; });
+}
+
+// Destroys the table's objects that go and nulls their entries; key 0 also
+// releases the table's storage.
+template <class T> void Destroy(OVL_Array<T *> &table, int32_t owner, const Gone &gone) {
     for (T *&entry : table)
-        if (entry && (owner == 0 || entry->m_owner == owner)) {
-            gone(entry);
+        if (entry && gone.count(entry)) {
             delete entry;
             entry = nullptr;
         }
     if (owner == 0) OVL_Array<T *>().swap(table);
+}
+
+// What stays must not point at what goes, whoever owns it: scripts from
+// archive data may link objects of different owners.
+void ForgetInSurvivors(CGameMenuManager &m, const Gone &gone) {
+    Forget(m.m_runningFades, gone);
+    for (auto &slot : m.m_slotTexts)
+        for (CGameMenuElementPart *&part : slot) Forget(part, gone);
+    for (CGameMenuPage *page : m.m_pages) {
+        if (!page || gone.count(page)) continue;
+        Forget(page->m_actions, gone);
+        Forget(page->m_items, gone);
+        Forget(page->m_fixedItems, gone);
+        for (OVL_FadeList &list : page->m_fadeLists) Forget(list, gone);
+        Forget(page->m_parent, gone);
+        Forget(page->m_defaultItem, gone);
+        Forget(page->m_selectedItem, gone);
+        Forget(page->m_closeTarget, gone);
+        if (page->GetKind() == 2) Forget(static_cast<CGameMenuListPage *>(page)->m_highlightLine, gone);
+        if (page->GetKind() == 1)
+            for (CGameMenuItem *&cell : static_cast<CGameMenuGridPage *>(page)->m_cells) Forget(cell, gone);
+    }
+    for (CGameMenuItem *item : m.m_items) {
+        if (!item || gone.count(item)) continue;
+        Forget(item->m_actions, gone);
+        for (OVL_FadeList &list : item->m_fadeLists) Forget(list, gone);
+        Forget(item->m_elementA, gone);
+        Forget(item->m_elementB, gone);
+    }
+    for (CGameMenuFade *fade : m.m_fades)
+        if (fade && !gone.count(fade)) Forget(fade->m_elements, gone);
+    for (CGameMenuAction *action : m.m_actions) {
+        if (!action || gone.count(action)) continue;
+        Forget(action->m_conditions, gone);
+        if (auto *list = dynamic_cast<CGameMenuActionList *>(action)) Forget(list->m_actions, gone);
+        if (auto *select = dynamic_cast<CGameMenuSelectItemAction *>(action)) Forget(select->m_item, gone);
+        if (auto *close = dynamic_cast<CGameMenuClosePageAction *>(action)) Forget(close->m_target, gone);
+        if (auto *open = dynamic_cast<CGameMenuOpenPageAction *>(action)) Forget(open->m_page, gone);
+    }
 }
 
 int CountPresent(const char *text) { return text && *text ? 1 : 0; }
@@ -181,27 +236,22 @@ void OVL_RemoveOwnerElements(int32_t owner) {
     for (const CGameMenuPage *page : manager->m_slotPage)
         slotOfOwner |= page && (owner == 0 || page->m_owner == owner);
     if (slotOfOwner) manager->ResetMessages();
-    // What stays must not point at what goes: running fades, the pages' links
-    // to other pages and the slots' text parts.
-    RemoveOwned(manager->m_fades, owner,
-                [manager](CGameMenuFade *fade) { OVL_RemoveFirst(manager->m_runningFades, fade); });
-    RemoveOwned(manager->m_pages, owner, [manager](CGameMenuPage *page) {
-        for (CGameMenuPage *other : manager->m_pages) {
-            if (!other) continue;
-            if (other->m_parent == page) other->m_parent = nullptr;
-            if (other->m_closeTarget == page) other->m_closeTarget = nullptr;
-        }
-    });
-    RemoveOwned(manager->m_elements, owner, [manager](CGameMenuElement *element) {
-        for (auto &slot : manager->m_slotTexts)
-            for (CGameMenuElementPart *&part : slot)
-                if (std::find(element->m_parts.begin(), element->m_parts.end(), part) != element->m_parts.end())
-                    part = nullptr;
-    });
-    auto nothing = [](auto *) {};
-    RemoveOwned(manager->m_items, owner, nothing);
-    RemoveOwned(manager->m_actions, owner, nothing);
-    RemoveOwned(manager->m_conditions, owner, nothing);
+    Gone gone;
+    Collect(manager->m_pages, owner, gone);
+    Collect(manager->m_conditions, owner, gone);
+    Collect(manager->m_actions, owner, gone);
+    Collect(manager->m_items, owner, gone);
+    Collect(manager->m_fades, owner, gone);
+    Collect(manager->m_elements, owner, gone);
+    for (const CGameMenuElement *element : manager->m_elements)
+        if (element && gone.count(element)) gone.insert(element->m_parts.begin(), element->m_parts.end());
+    ForgetInSurvivors(*manager, gone);
+    Destroy(manager->m_pages, owner, gone);
+    Destroy(manager->m_conditions, owner, gone);
+    Destroy(manager->m_actions, owner, gone);
+    Destroy(manager->m_items, owner, gone);
+    Destroy(manager->m_fades, owner, gone);
+    Destroy(manager->m_elements, owner, gone);
     if (owner == 0) OVL_Array<CGameMenuObject *>().swap(manager->m_spare);
 }
 

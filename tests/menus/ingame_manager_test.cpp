@@ -157,6 +157,29 @@ TEST_F(ManagerTest, removingAnOwnerTakesItsPagesOffTheStackAndItsSlots) {
     EXPECT_EQ(Page(top)->m_parent, nullptr) << "no link to a removed page stays";
 }
 
+TEST_F(ManagerTest, whatStaysForgetsTheObjectsOfARemovedOwner) {
+    FakeText text;
+    const int page = OVL_CreatePage(1), theirs = OVL_CreatePage(2);
+    const int item = TextItem(2, text, 0), mine = OVL_CreateItem(1);
+    Page(page)->AddItem(Item(item), 0, true);
+    Page(page)->AddItem(Item(mine), 1, false);
+    Item(mine)->SetElementA(Item(item)->ShownElement());
+    const int fade = OVL_CreateFade(2, 0, 0, 1, 1.0f, 0.0f, 0.0f);
+    Page(page)->AddFade(Fade(fade), 0);
+    const int close = OVL_CreateClosePageAction(1, 1, theirs, 1);
+    const int list = OVL_CreateActionList(1, close, OVL_CreateSoundAction(2, 0, 1));
+    Action(list)->AddCondition(Manager().m_conditions[size_t(OVL_CreateButtonCondition(2, 0, 0))]);
+    OVL_RemoveOwnerElements(2);
+    EXPECT_TRUE(Page(page)->m_items.empty());
+    EXPECT_EQ(Page(page)->m_defaultItem, nullptr);
+    EXPECT_TRUE(Page(page)->m_fadeLists[0].empty());
+    EXPECT_EQ(Item(mine)->m_elementA, nullptr);
+    EXPECT_EQ(static_cast<CGameMenuClosePageAction *>(Action(close))->m_target, nullptr);
+    auto *actions = static_cast<CGameMenuActionList *>(Action(list));
+    EXPECT_EQ(actions->m_actions.size(), 1u);
+    EXPECT_TRUE(actions->m_conditions.empty());
+}
+
 TEST_F(ManagerTest, keyZeroEmptiesEverything) {
     SlotPage(0);
     OVL_ShowMessage("t", 0, 0, nullptr, nullptr, nullptr);
