@@ -232,7 +232,7 @@ void CGameMenuPage::ClosingStep(bool allowFinish) {
             manager->ClearStack();
             if (target) target->Open(value, 0, nullptr);
         }
-    } else if (!m_messageId && manager->Top()) {
+    } else if (!m_messageId && manager->Top() && manager->Top() != m_parent) {
         manager->Top()->m_parent = m_parent;
     }
 }
@@ -255,8 +255,15 @@ void CGameMenuPage::RunLook() {
 }
 
 void CGameMenuPage::Update() {
+    // Parent links come from script data: a chain longer than the stack is a loop.
+    static int depth = 0;
+    if (depth > OVL_C_StackSize) return;
     const bool parentMoving = m_parent && m_parent->m_state != kStateOpen && m_parent->m_state != kStateCovered;
-    if (parentMoving) m_parent->Update();
+    if (parentMoving) {
+        ++depth;
+        m_parent->Update();
+        --depth;
+    }
     switch (m_state) {
     case kStateOpening: OpeningStep(!parentMoving); break;
     case kStateDeactivating: DeactivatingStep(); break;

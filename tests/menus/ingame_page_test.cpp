@@ -124,6 +124,16 @@ TEST_F(PageTest, openingKind3OverAnOpenPageClosesTheStackThenOpensWithTheResetVa
     EXPECT_EQ(Page(open)->m_state, 2);
 }
 
+TEST_F(PageTest, aLoopOfParentsEndsItsUpdate) {
+    const int a = PageWithItems(1), b = PageWithItems(1);
+    Page(a)->Open(1, 0, nullptr);
+    Page(b)->m_parent = Page(a);
+    Page(a)->m_parent = Page(b);
+    Page(b)->m_state = 1;
+    Page(b)->Update();
+    EXPECT_EQ(Page(a)->m_state, 1) << "neither finishes while the other moves";
+}
+
 TEST_F(PageTest, a33rdOpenPageIsRefused) {
     LogCapture log;
     std::vector<int> pages;
