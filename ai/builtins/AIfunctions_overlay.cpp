@@ -147,31 +147,33 @@ int MessageShow(const char *title, int32_t slot, int32_t option, const char *tex
 int MessageClose(int32_t) { return OVL_CloseMessage(); }
 int FrontEndResult(int32_t) { return OVL_QueryFrontEndState(); }
 
-template <class F> auto WithList(int32_t handle, const char *caller, F f, decltype(f(nullptr)) none) {
-    CGameMenuListPage *list = Manager() ? Manager()->ListPage(handle, caller) : nullptr;
-    return list ? f(list) : none;
+CGameMenuListPage *List(int32_t handle, const char *caller) {
+    return Manager() ? Manager()->ListPage(handle, caller) : nullptr;
 }
 
 int ListCount(int32_t page) {
-    return WithList(page, "OVLListCount", [](CGameMenuListPage *l) { return int(l->m_strings.size()); }, 0);
+    const CGameMenuListPage *list = List(page, "OVLListCount");
+    return list ? int(list->m_strings.size()) : 0;
 }
 
 void ListRemove(int32_t page, const char *text) {
-    WithList(page, "OVLListRemove", [text](CGameMenuListPage *l) { return text ? (l->RemoveString(text), 0) : 0; }, 0);
+    CGameMenuListPage *list = List(page, "OVLListRemove");
+    if (list && text) list->RemoveString(text);
 }
 
 void ListRefresh(int32_t page) {
-    WithList(page, "OVLListRefresh", [](CGameMenuListPage *l) { return (l->Refresh(), 0); }, 0);
+    if (CGameMenuListPage *list = List(page, "OVLListRefresh")) list->Refresh();
 }
 
 int ListFirstVisible(int32_t page) {
-    return WithList(page, "OVLListFirstVisible", [](CGameMenuListPage *l) {
-        return l->m_highlightIndex >= 1 ? l->m_selectedIndex - l->m_highlightIndex : l->m_selectedIndex;
-    }, 0);
+    const CGameMenuListPage *list = List(page, "OVLListFirstVisible");
+    if (!list) return 0;
+    return list->m_highlightIndex >= 1 ? list->m_selectedIndex - list->m_highlightIndex : list->m_selectedIndex;
 }
 
 int ListSelected(int32_t page) {
-    return WithList(page, "OVLListSelected", [](CGameMenuListPage *l) { return int(l->m_selectedIndex); }, 0);
+    const CGameMenuListPage *list = List(page, "OVLListSelected");
+    return list ? list->m_selectedIndex : 0;
 }
 
 void GridCellSet(int32_t page, int32_t element, int32_t makeDefault, int32_t column, int32_t row) {
@@ -184,24 +186,23 @@ void GridCellSet(int32_t page, int32_t element, int32_t makeDefault, int32_t col
 
 // An empty text takes the accumulated text over; the accumulator starts again empty.
 void ListAdd(int32_t page, const char *text) {
-    WithList(page, "OVLListAdd", [text](CGameMenuListPage *l) {
-        if (text && *text) {
-            l->AddString(text);
-        } else {
-            l->AddString(AI_gac_TextAccumulator);
-            AI_gac_TextAccumulator[0] = '\0';
-        }
-        return 0;
-    }, 0);
+    CGameMenuListPage *list = List(page, "OVLListAdd");
+    if (!list) return;
+    if (text && *text) {
+        list->AddString(text);
+        return;
+    }
+    list->AddString(AI_gac_TextAccumulator);
+    AI_gac_TextAccumulator[0] = '\0';
 }
 
 void ListReset(int32_t page) {
-    WithList(page, "OVLListReset", [](CGameMenuListPage *l) { return (l->ClearList(), 0); }, 0);
+    if (CGameMenuListPage *list = List(page, "OVLListReset")) list->ClearList();
 }
 
 const char *ListSelectedText(int32_t page) {
-    const char *text = WithList(page, "OVLListSelectedText",
-                                [](CGameMenuListPage *l) -> const char * { return l->GetSelectedString(); }, nullptr);
+    const CGameMenuListPage *list = List(page, "OVLListSelectedText");
+    const char *text = list ? list->GetSelectedString() : nullptr;
     return text ? text : "";
 }
 

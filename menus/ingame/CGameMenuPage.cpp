@@ -295,10 +295,8 @@ void CGameMenuListPage::AddString(const char *string) {
     const size_t size = std::strlen(string) + 1;
     char *copy = static_cast<char *>(Mem_AllocateArray(size, 1));
     std::memcpy(copy, string, size);
-    AdoptString(copy);
+    m_strings.push_back(copy);
 }
-
-void CGameMenuListPage::AdoptString(char *string) { m_strings.push_back(string); }
 
 void CGameMenuListPage::RemoveString(const char *string) {
     for (size_t i = 0; i < m_strings.size(); ++i) {

@@ -109,8 +109,6 @@ public:
 
     // The page keeps a copy of each string.
     void AddString(const char *string);
-    // Takes a string of the default allocator over as it is.
-    void AdoptString(char *string);
     void RemoveString(const char *string);
     void ClearList();
     const char *GetSelectedString() const;
