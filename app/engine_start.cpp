@@ -92,12 +92,13 @@ void ENG_InitModules() {
 }
 
 void ENG_CloseModules() {
+    // The menu texts' object goes while the engine that removes objects is whole.
+    APP_ReleaseOverlayText();
     WOR_CloseModule();
     TEXT_Close();
     MDF_Type27List_Free();
     MDF_CloseTypes();
     if (g_pGameMenuManager) OVL_Destroy();
-    APP_ReleaseOverlayText();
     LOG_Close();
     LOA_Close();
     Stub_Nop();
