@@ -27,6 +27,7 @@
 #include "menus/binding/MNU_SystemQuarn.h"
 #include "menus/menus.h"
 #include "app/menu_links.h"
+#include "app/overlay_links.h"
 #include "sdk/BIGfiles/BIGindex.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -84,12 +85,15 @@ void ENG_InitModules() {
     void *recorder = Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(CTimeRecorder));
     g_pTimeRecorder = new (recorder) CTimeRecorder();
     MDF_Type27List_Create();
+    APP_InstallOverlayLinks();
     g_pGameMenuManager = CGameMenuManager::Create();
     BIG_InitDiskCache();
     LOA_InitStreamIndex(0);
 }
 
 void ENG_CloseModules() {
+    // The menu texts' object goes while the engine that removes objects is whole.
+    APP_ReleaseOverlayText();
     WOR_CloseModule();
     TEXT_Close();
     MDF_Type27List_Free();

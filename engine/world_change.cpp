@@ -9,6 +9,7 @@
 #include "engine/script_links.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
+#include "menus/ingame/CGameMenuManager.h"
 
 
 namespace {
@@ -43,6 +44,7 @@ void ENG_ResetWorlds() {
     if (g_pLoader) g_pLoader->Finish();
     if (g_pTimeRecorder) g_pTimeRecorder->ClearHistory();
     WOR_ForgetCrossedPortal();
+    OVL_RemoveOwnerElements(0);
     ENG_gst_ScriptLinks.pfnv_ReinitWorldInstance();
     ENG_gst_ScriptLinks.pfnv_FactoryResetKeyMap();
     ++ENG_gul_ReferenceGeneration;

@@ -1,19 +1,18 @@
 // What the application shell calls in the menu library, the PC menu manager
-// and the in-game menu manager. The in-game menu manager is a seam
-// (menus_seam.cpp): it is never created.
+// and the in-game menu manager, and what the in-game menus tell the front end.
 #pragma once
 
 #include "menus/frontend/PCMenuManager.h"
+#include "menus/ingame/CGameMenuManager.h"
 
 #include <cstdint>
 
-class CGameMenuManager {
-public:
-    static CGameMenuManager *Create(); // null while the in-game menus are not built
-    void Update();
-};
-extern CGameMenuManager *g_pGameMenuManager;
-void OVL_Destroy();
+// The front end's side of the in-game pages and messages: an overlay page was
+// asked to open (its handle), a base page's kind from its title, a message
+// was shown (id, title, the number of answer texts).
+void MENU_OpenOverlayPage(int page);
+void MENU_SetOverlayPageKindFromText(const char *title, int page);
+void MENU_OnOverlayMessage(uint16_t id, const char *title, int answers);
 
 // Menu events from the input devices: a key event carries a special key in key
 // (character 0) or a printable character in character (key 0); a mouse event

@@ -1,11 +1,5 @@
-// Not built: the in-game menu manager, the option messages to the game and the menu sounds. No in-game manager exists, option messages answer 0 and menu sounds play nothing (-1).
+// Not built: the option messages to the game and the menu sounds, until the menu messages and sounds are built. Option messages answer 0 and menu sounds play nothing (-1).
 #include "menus/menus.h"
-
-CGameMenuManager *g_pGameMenuManager = nullptr;
-
-CGameMenuManager *CGameMenuManager::Create() { return nullptr; }
-void CGameMenuManager::Update() {}
-void OVL_Destroy() {}
 
 int MENU_PlaySound(int) { return -1; }
 

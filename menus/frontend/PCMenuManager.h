@@ -54,6 +54,8 @@ public:
     // Releases the packages whose release flag is set.
     void Update();
     void Clear();
+    // The pending result the scripts poll (0 when idle).
+    int GetFrontEndResult() const;
 
     MNU_CPackage *GetPackage(int index);
     MNU_CPage *GetPage(MENU_PageId page);

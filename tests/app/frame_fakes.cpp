@@ -30,7 +30,8 @@ DisplayData g_display{};
 int g_pauseLevels = 0;
 CTimeRecorder g_recorder;
 PCMenuManager g_pcMenus;
-CGameMenuManager g_gameMenus;
+// Stands for the in-game menu manager: the main loop only calls its Update, which the fakes answer.
+alignas(CGameMenuManager) unsigned char g_gameMenusStorage[sizeof(CGameMenuManager)];
 CSoundEventManager g_soundEvents;
 CVoiceManager g_voices;
 int g_actorStorage;
@@ -49,7 +50,7 @@ void ResetFakes(const FakeWorld &world) {
     g_pTimeRecorder = &g_recorder;
     AI_gpst_MainActors[0] = world.mainActor ? reinterpret_cast<OBJ_tdst_GameObject *>(&g_actorStorage) : nullptr;
     g_pPCMenuManager = &g_pcMenus;
-    g_pGameMenuManager = world.gameMenus ? &g_gameMenus : nullptr;
+    g_pGameMenuManager = world.gameMenus ? reinterpret_cast<CGameMenuManager *>(g_gameMenusStorage) : nullptr;
     VIDEO_gb_Playing = world.moviePlaying;
     APP_gi_Pause = 0;
     APP_guc_PauseApplied = 0;
@@ -137,7 +138,10 @@ void MNU_PageStack_Update(float) { Trace("MNU_PageStack_Update"); }
 PCMenuManager::~PCMenuManager() = default;
 bool PCMenuManager::HasPendingClose() const { return g_world.pendingClose; }
 void PCMenuManager::Update() { Trace("PCMenuManager::Update"); }
-void CGameMenuManager::Update() { Trace("CGameMenuManager::Update"); }
+bool CGameMenuManager::Update() {
+    Trace("CGameMenuManager::Update");
+    return false;
+}
 
 // Sound
 int SNDITF_SoundOn = 0;

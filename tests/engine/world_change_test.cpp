@@ -14,6 +14,7 @@
 #include "engine/world.h"
 #include "engine/script_links.h"
 #include "engine/world_change.h"
+#include "menus/ingame/CGameMenuManager.h"
 
 namespace {
 std::vector<std::string> g_trace;
@@ -123,6 +124,16 @@ TEST_F(WorldChangeTest, resetOutsideTheLoopAppliesNoChangeAndTheLoopFlagIsRestor
     EXPECT_EQ(g_trace, kChange) << "the callbacks run as if the loop ran";
     EXPECT_EQ(g_loopRunning, 0);
     ENG_gi_ResetRequest = 0;
+}
+
+TEST_F(WorldChangeTest, resettingTheWorldsEmptiesTheInGameMenus) {
+    g_pGameMenuManager = CGameMenuManager::Create();
+    OVL_CreateItem(5);
+    OVL_CreatePage(6);
+    ENG_ResetWorlds();
+    EXPECT_TRUE(g_pGameMenuManager->m_items.empty());
+    EXPECT_TRUE(g_pGameMenuManager->m_pages.empty());
+    OVL_Destroy();
 }
 
 TEST_F(WorldChangeTest, objectsAddedByACallbackAreVisitedToo) {
