@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "graphics/effects/effect.h"
+#include "graphics/effects/effect_emitters.h"
 #include "graphics/effects/effect_small_types.h"
 
 namespace {
@@ -83,6 +84,13 @@ constexpr int16_t kFadeFloats[] = {EFFECT_FIELD(EffectScreenFade, f_FadeIn), EFF
                                    EFFECT_FIELD(EffectScreenFade, f_FadeOut)};
 constexpr int16_t kFadeInts[] = {EFFECT_FIELD(EffectScreenFade, ul_Color)};
 
+// Types whose every parameter of a kind goes through their hook.
+constexpr int16_t kHooks[20] = {Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook};
+
 #undef EFFECT_FIELD
 #undef EFFECT_FIELD_AT
 
@@ -92,6 +100,7 @@ const int16_t *Descriptors(int kind, int type) {
     case 8: return kind == Effect_C_ParamFloat ? kStreakFloats : kind == Effect_C_ParamInt ? kStreakInts
                    : kind == Effect_C_ParamVector ? kStreakVectors : nullptr;
     case 11: return kind == Effect_C_ParamFloat ? kTintFloats : kind == Effect_C_ParamInt ? kTintInts : nullptr;
+    case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
@@ -117,22 +126,33 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 3: return nullptr; // no record: creation always fails
     case 8: return EffectMotionStreak_Create();
     case 11: return EffectScreenTint_Create();
+    case 13: return EffectParticleEmitter_Create();
     case 17: return EffectObjectRedraw_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
+    case 22: return EffectDebris_Create();
     case 25: return EffectScreenFade_Create();
     default: return Known(type) ? EffectType_CreateLater(type, owner) : nullptr;
     }
 }
 
-// None of the types built here owns memory beyond its record.
-void EffectType_Destroy(SpecialEffect *) {}
+void EffectType_Destroy(SpecialEffect *effect) {
+    void *data = effect->p_Data;
+    if (!data) return;
+    switch (effect->c_Type) {
+    case 13: return EffectParticleEmitter_Destroy(data);
+    case 22: return EffectDebris_Destroy(data);
+    default: return;
+    }
+}
 
 int EffectType_Render(SpecialEffect *effect) {
     switch (effect->c_Type) {
     case 8: return EffectMotionStreak_Render(effect);
     case 11: return EffectScreenTint_Render(effect);
+    case 13: return EffectParticleEmitter_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
+    case 22: return EffectDebris_Render(effect);
     case 25: return EffectScreenFade_Render(effect);
     default: return 1;
     }
@@ -154,7 +174,26 @@ bool EffectType_Descriptor(int kind, int type, int number, int16_t *descriptor) 
     return true;
 }
 
-// The types built here have no hook descriptors.
-void EffectType_IntHook(SpecialEffect *, int, int16_t, int32_t) {}
-void EffectType_FloatHook(SpecialEffect *, int, int16_t, float) {}
-void EffectType_VectorHook(SpecialEffect *, int, int16_t, const MATH_tdst_Vector *) {}
+void EffectType_IntHook(SpecialEffect *effect, int number, int16_t, int32_t value) {
+    switch (effect->c_Type) {
+    case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
+    case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
+    default: return;
+    }
+}
+
+void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t, float value) {
+    switch (effect->c_Type) {
+    case 13: return EffectParticleEmitter_FloatHook(effect->p_Data, number, value);
+    case 22: return EffectDebris_FloatHook(effect->p_Data, number, value);
+    default: return;
+    }
+}
+
+void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t, const MATH_tdst_Vector *value) {
+    switch (effect->c_Type) {
+    case 13: return EffectParticleEmitter_VectorHook(effect->p_Data, number, value);
+    case 22: return EffectDebris_VectorHook(effect->p_Data, number, value);
+    default: return;
+    }
+}
