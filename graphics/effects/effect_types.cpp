@@ -10,6 +10,7 @@
 
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_small_particles.h"
 #include "graphics/effects/effect_small_types.h"
 
 namespace {
@@ -84,6 +85,44 @@ constexpr int16_t kFadeFloats[] = {EFFECT_FIELD(EffectScreenFade, f_FadeIn), EFF
                                    EFFECT_FIELD(EffectScreenFade, f_FadeOut)};
 constexpr int16_t kFadeInts[] = {EFFECT_FIELD(EffectScreenFade, ul_Color)};
 
+constexpr int16_t kHook = Effect_C_DescHook;
+
+constexpr int16_t kPuffFloats[] = {EFFECT_FIELD(EffectPuffs, f_Life), EFFECT_FIELD(EffectPuffs, f_Damping),
+                                   EFFECT_FIELD(EffectPuffs, f_StartSize), EFFECT_FIELD(EffectPuffs, f_EndSize)};
+constexpr int16_t kPuffInts[] = {kHook, EFFECT_FIELD(EffectPuffs, ul_StartColor), EFFECT_FIELD(EffectPuffs, ul_EndColor),
+                                 kHook};
+constexpr int16_t kPuffVectors[] = {EFFECT_FIELD(EffectPuffs, st_Position), EFFECT_FIELD(EffectPuffs, st_Velocity)};
+
+constexpr int16_t kStreakParticleFloats[] = {
+    EFFECT_FIELD(EffectStreakParticles, f_ConeAngle), EFFECT_FIELD(EffectStreakParticles, f_SpeedMin),
+    EFFECT_FIELD(EffectStreakParticles, f_SpeedMax),  EFFECT_FIELD(EffectStreakParticles, f_Damping),
+    EFFECT_FIELD(EffectStreakParticles, f_MaxWidth),  EFFECT_FIELD(EffectStreakParticles, f_LifeMin),
+    EFFECT_FIELD(EffectStreakParticles, f_LifeMax),   EFFECT_FIELD(EffectStreakParticles, f_Stretch),
+    EFFECT_FIELD(EffectStreakParticles, f_Interval),  EFFECT_FIELD(EffectStreakParticles, f_FadeMin),
+    EFFECT_FIELD(EffectStreakParticles, f_FadeMax)};
+constexpr int16_t kStreakParticleInts[] = {EFFECT_FIELD(EffectStreakParticles, l_Capacity),
+                                           EFFECT_FIELD(EffectStreakParticles, ul_Color),
+                                           EFFECT_FIELD(EffectStreakParticles, l_Options)};
+constexpr int16_t kStreakParticleVectors[] = {EFFECT_FIELD(EffectStreakParticles, st_Position),
+                                              EFFECT_FIELD(EffectStreakParticles, st_Direction),
+                                              EFFECT_FIELD(EffectStreakParticles, st_Acceleration)};
+
+// Spark hooks carry the position of the spark field they write.
+#define SPARK_HOOK(field) int16_t(Effect_C_DescHook | offsetof(EffectSpark, field))
+constexpr int16_t kSparkFloats[] = {SPARK_HOOK(f_Life), SPARK_HOOK(f_StartSize), SPARK_HOOK(f_EndSize),
+                                    SPARK_HOOK(f_Width)};
+constexpr int16_t kSparkInts[] = {EFFECT_FIELD(EffectSparkTriangles, l_Capacity),
+                                  EFFECT_FIELD(EffectSparkTriangles, l_Unused), kHook, SPARK_HOOK(ul_Color)};
+constexpr int16_t kSparkVectors[] = {SPARK_HOOK(st_Position), SPARK_HOOK(st_Velocity)};
+#undef SPARK_HOOK
+
+constexpr int16_t kWakeFloats[] = {EFFECT_FIELD(EffectWakeRings, f_Life), EFFECT_FIELD(EffectWakeRings, f_Growth),
+                                   EFFECT_FIELD(EffectWakeRings, f_Interval), EFFECT_FIELD(EffectWakeRings, f_DriftSpeed)};
+constexpr int16_t kWakeInts[] = {kHook, EFFECT_FIELD(EffectWakeRings, ul_YoungColor),
+                                 EFFECT_FIELD(EffectWakeRings, ul_OldColor)};
+constexpr int16_t kWakeVectors[] = {EFFECT_FIELD(EffectWakeRings, st_Position), EFFECT_FIELD(EffectWakeRings, st_AxisA),
+                                    EFFECT_FIELD(EffectWakeRings, st_AxisB)};
+
 // Types whose every parameter of a kind goes through their hook.
 constexpr int16_t kHooks[20] = {Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
                                 Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
@@ -100,7 +139,15 @@ const int16_t *Descriptors(int kind, int type) {
     case 8: return kind == Effect_C_ParamFloat ? kStreakFloats : kind == Effect_C_ParamInt ? kStreakInts
                    : kind == Effect_C_ParamVector ? kStreakVectors : nullptr;
     case 11: return kind == Effect_C_ParamFloat ? kTintFloats : kind == Effect_C_ParamInt ? kTintInts : nullptr;
+    case 6: return kind == Effect_C_ParamFloat ? kPuffFloats : kind == Effect_C_ParamInt ? kPuffInts
+                   : kind == Effect_C_ParamVector ? kPuffVectors : nullptr;
+    case 9: return kind == Effect_C_ParamFloat ? kStreakParticleFloats : kind == Effect_C_ParamInt ? kStreakParticleInts
+                   : kind == Effect_C_ParamVector ? kStreakParticleVectors : nullptr;
+    case 10: return kind == Effect_C_ParamFloat ? kSparkFloats : kind == Effect_C_ParamInt ? kSparkInts
+                    : kind == Effect_C_ParamVector ? kSparkVectors : nullptr;
     case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
+    case 20: return kind == Effect_C_ParamFloat ? kWakeFloats : kind == Effect_C_ParamInt ? kWakeInts
+                    : kind == Effect_C_ParamVector ? kWakeVectors : nullptr;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
@@ -120,14 +167,23 @@ static_assert(sizeof kTintFloats / 2 == 6 && sizeof kTintInts / 2 == 2);
 static_assert(sizeof kRedrawFloats / 2 == 1 && sizeof kRedrawVectors / 2 == 1);
 static_assert(sizeof kGlowFloats / 2 == 3 && sizeof kGlowInts / 2 == 3 && sizeof kGlowVectors / 2 == 2);
 static_assert(sizeof kFadeFloats / 2 == 3 && sizeof kFadeInts / 2 == 1);
+static_assert(sizeof kPuffFloats / 2 == 4 && sizeof kPuffInts / 2 == 4 && sizeof kPuffVectors / 2 == 2);
+static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleInts / 2 == 3 &&
+              sizeof kStreakParticleVectors / 2 == 3);
+static_assert(sizeof kSparkFloats / 2 == 4 && sizeof kSparkInts / 2 == 4 && sizeof kSparkVectors / 2 == 2);
+static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof kWakeVectors / 2 == 3);
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     switch (type) {
     case 3: return nullptr; // no record: creation always fails
+    case 6: return EffectPuffs_Create();
     case 8: return EffectMotionStreak_Create();
+    case 9: return EffectStreakParticles_Create();
+    case 10: return EffectSparkTriangles_Create();
     case 11: return EffectScreenTint_Create();
     case 13: return EffectParticleEmitter_Create();
     case 17: return EffectObjectRedraw_Create(owner);
+    case 20: return EffectWakeRings_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
     case 22: return EffectDebris_Create();
     case 25: return EffectScreenFade_Create();
@@ -139,7 +195,11 @@ void EffectType_Destroy(SpecialEffect *effect) {
     void *data = effect->p_Data;
     if (!data) return;
     switch (effect->c_Type) {
+    case 6: return EffectPuffs_Destroy(data);
+    case 9: return EffectStreakParticles_Destroy(data);
+    case 10: return EffectSparkTriangles_Destroy(data);
     case 13: return EffectParticleEmitter_Destroy(data);
+    case 20: return EffectWakeRings_Destroy(data);
     case 22: return EffectDebris_Destroy(data);
     default: return;
     }
@@ -147,10 +207,14 @@ void EffectType_Destroy(SpecialEffect *effect) {
 
 int EffectType_Render(SpecialEffect *effect) {
     switch (effect->c_Type) {
+    case 6: return EffectPuffs_Render(effect);
     case 8: return EffectMotionStreak_Render(effect);
+    case 9: return EffectStreakParticles_Render(effect);
+    case 10: return EffectSparkTriangles_Render(effect);
     case 11: return EffectScreenTint_Render(effect);
     case 13: return EffectParticleEmitter_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
+    case 20: return EffectWakeRings_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
     case 22: return EffectDebris_Render(effect);
     case 25: return EffectScreenFade_Render(effect);
@@ -174,24 +238,29 @@ bool EffectType_Descriptor(int kind, int type, int number, int16_t *descriptor) 
     return true;
 }
 
-void EffectType_IntHook(SpecialEffect *effect, int number, int16_t, int32_t value) {
+void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, int32_t value) {
     switch (effect->c_Type) {
+    case 6: return EffectPuffs_IntHook(effect->p_Data, number, value);
+    case 10: return EffectSparkTriangles_IntHook(effect->p_Data, number, descriptor & Effect_C_DescPosition, value);
     case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
+    case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
     case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
     default: return;
     }
 }
 
-void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t, float value) {
+void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t descriptor, float value) {
     switch (effect->c_Type) {
+    case 10: return EffectSparkTriangles_FloatHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
     case 13: return EffectParticleEmitter_FloatHook(effect->p_Data, number, value);
     case 22: return EffectDebris_FloatHook(effect->p_Data, number, value);
     default: return;
     }
 }
 
-void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t, const MATH_tdst_Vector *value) {
+void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t descriptor, const MATH_tdst_Vector *value) {
     switch (effect->c_Type) {
+    case 10: return EffectSparkTriangles_VectorHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
     case 13: return EffectParticleEmitter_VectorHook(effect->p_Data, number, value);
     case 22: return EffectDebris_VectorHook(effect->p_Data, number, value);
     default: return;
