@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "graphics/effects/effect.h"
+#include "graphics/effects/effect_beams.h"
 #include "graphics/effects/effect_emitters.h"
 #include "graphics/effects/effect_small_particles.h"
 #include "graphics/effects/effect_small_types.h"
@@ -87,6 +88,19 @@ constexpr int16_t kFadeInts[] = {EFFECT_FIELD(EffectScreenFade, ul_Color)};
 
 constexpr int16_t kHook = Effect_C_DescHook;
 
+constexpr int16_t kBeamFloats[] = {EFFECT_FIELD(EffectBeam, f_HalfWidth), EFFECT_FIELD(EffectBeam, f_CapLength)};
+constexpr int16_t kBeamInts[] = {EFFECT_FIELD(EffectBeam, ul_Color)};
+constexpr int16_t kBeamVectors[] = {EFFECT_FIELD(EffectBeam, st_Start), EFFECT_FIELD(EffectBeam, st_End),
+                                    EFFECT_FIELD(EffectBeam, st_SideAxis)};
+
+constexpr int16_t kBoltFloats[] = {EFFECT_FIELD(EffectLightning, f_HalfWidth), EFFECT_FIELD(EffectLightning, f_Amplitude),
+                                   EFFECT_FIELD(EffectLightning, f_Time),      EFFECT_FIELD(EffectLightning, f_GrowTime),
+                                   EFFECT_FIELD(EffectLightning, f_FadeStart), EFFECT_FIELD(EffectLightning, f_EndTime)};
+constexpr int16_t kBoltInts[] = {EFFECT_FIELD(EffectLightning, l_PointCount), EFFECT_FIELD(EffectLightning, l_Options),
+                                 EFFECT_FIELD(EffectLightning, ul_Color)};
+constexpr int16_t kBoltVectors[] = {EFFECT_FIELD(EffectLightning, st_Start), EFFECT_FIELD(EffectLightning, st_End),
+                                    EFFECT_FIELD(EffectLightning, st_Up)};
+
 constexpr int16_t kPuffFloats[] = {EFFECT_FIELD(EffectPuffs, f_Life), EFFECT_FIELD(EffectPuffs, f_Damping),
                                    EFFECT_FIELD(EffectPuffs, f_StartSize), EFFECT_FIELD(EffectPuffs, f_EndSize)};
 constexpr int16_t kPuffInts[] = {kHook, EFFECT_FIELD(EffectPuffs, ul_StartColor), EFFECT_FIELD(EffectPuffs, ul_EndColor),
@@ -139,6 +153,10 @@ const int16_t *Descriptors(int kind, int type) {
     case 8: return kind == Effect_C_ParamFloat ? kStreakFloats : kind == Effect_C_ParamInt ? kStreakInts
                    : kind == Effect_C_ParamVector ? kStreakVectors : nullptr;
     case 11: return kind == Effect_C_ParamFloat ? kTintFloats : kind == Effect_C_ParamInt ? kTintInts : nullptr;
+    case 1: return kind == Effect_C_ParamFloat ? kBeamFloats : kind == Effect_C_ParamInt ? kBeamInts
+                   : kind == Effect_C_ParamVector ? kBeamVectors : nullptr;
+    case 2: return kind == Effect_C_ParamFloat ? kBoltFloats : kind == Effect_C_ParamInt ? kBoltInts
+                   : kind == Effect_C_ParamVector ? kBoltVectors : nullptr;
     case 6: return kind == Effect_C_ParamFloat ? kPuffFloats : kind == Effect_C_ParamInt ? kPuffInts
                    : kind == Effect_C_ParamVector ? kPuffVectors : nullptr;
     case 9: return kind == Effect_C_ParamFloat ? kStreakParticleFloats : kind == Effect_C_ParamInt ? kStreakParticleInts
@@ -167,6 +185,8 @@ static_assert(sizeof kTintFloats / 2 == 6 && sizeof kTintInts / 2 == 2);
 static_assert(sizeof kRedrawFloats / 2 == 1 && sizeof kRedrawVectors / 2 == 1);
 static_assert(sizeof kGlowFloats / 2 == 3 && sizeof kGlowInts / 2 == 3 && sizeof kGlowVectors / 2 == 2);
 static_assert(sizeof kFadeFloats / 2 == 3 && sizeof kFadeInts / 2 == 1);
+static_assert(sizeof kBeamFloats / 2 == 2 && sizeof kBeamInts / 2 == 1 && sizeof kBeamVectors / 2 == 3);
+static_assert(sizeof kBoltFloats / 2 == 6 && sizeof kBoltInts / 2 == 3 && sizeof kBoltVectors / 2 == 3);
 static_assert(sizeof kPuffFloats / 2 == 4 && sizeof kPuffInts / 2 == 4 && sizeof kPuffVectors / 2 == 2);
 static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleInts / 2 == 3 &&
               sizeof kStreakParticleVectors / 2 == 3);
@@ -175,6 +195,8 @@ static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     switch (type) {
+    case 1: return EffectBeam_Create();
+    case 2: return EffectLightning_Create();
     case 3: return nullptr; // no record: creation always fails
     case 6: return EffectPuffs_Create();
     case 8: return EffectMotionStreak_Create();
@@ -195,6 +217,7 @@ void EffectType_Destroy(SpecialEffect *effect) {
     void *data = effect->p_Data;
     if (!data) return;
     switch (effect->c_Type) {
+    case 2: return EffectLightning_Destroy(data);
     case 6: return EffectPuffs_Destroy(data);
     case 9: return EffectStreakParticles_Destroy(data);
     case 10: return EffectSparkTriangles_Destroy(data);
@@ -207,6 +230,8 @@ void EffectType_Destroy(SpecialEffect *effect) {
 
 int EffectType_Render(SpecialEffect *effect) {
     switch (effect->c_Type) {
+    case 1: return EffectBeam_Render(effect);
+    case 2: return EffectLightning_Render(effect);
     case 6: return EffectPuffs_Render(effect);
     case 8: return EffectMotionStreak_Render(effect);
     case 9: return EffectStreakParticles_Render(effect);
