@@ -11,6 +11,7 @@
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_beams.h"
 #include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_ribbon.h"
 #include "graphics/effects/effect_small_particles.h"
 #include "graphics/effects/effect_small_types.h"
 
@@ -163,7 +164,7 @@ const int16_t *Descriptors(int kind, int type) {
                    : kind == Effect_C_ParamVector ? kStreakParticleVectors : nullptr;
     case 10: return kind == Effect_C_ParamFloat ? kSparkFloats : kind == Effect_C_ParamInt ? kSparkInts
                     : kind == Effect_C_ParamVector ? kSparkVectors : nullptr;
-    case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
+    case 12: case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
     case 20: return kind == Effect_C_ParamFloat ? kWakeFloats : kind == Effect_C_ParamInt ? kWakeInts
                     : kind == Effect_C_ParamVector ? kWakeVectors : nullptr;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
@@ -203,6 +204,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 9: return EffectStreakParticles_Create();
     case 10: return EffectSparkTriangles_Create();
     case 11: return EffectScreenTint_Create();
+    case 12: return EffectRibbonTrail_Create();
     case 13: return EffectParticleEmitter_Create();
     case 17: return EffectObjectRedraw_Create(owner);
     case 20: return EffectWakeRings_Create(owner);
@@ -221,6 +223,7 @@ void EffectType_Destroy(SpecialEffect *effect) {
     case 6: return EffectPuffs_Destroy(data);
     case 9: return EffectStreakParticles_Destroy(data);
     case 10: return EffectSparkTriangles_Destroy(data);
+    case 12: return EffectRibbonTrail_Destroy(data);
     case 13: return EffectParticleEmitter_Destroy(data);
     case 20: return EffectWakeRings_Destroy(data);
     case 22: return EffectDebris_Destroy(data);
@@ -237,6 +240,7 @@ int EffectType_Render(SpecialEffect *effect) {
     case 9: return EffectStreakParticles_Render(effect);
     case 10: return EffectSparkTriangles_Render(effect);
     case 11: return EffectScreenTint_Render(effect);
+    case 12: return EffectRibbonTrail_Render(effect);
     case 13: return EffectParticleEmitter_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
     case 20: return EffectWakeRings_Render(effect);
@@ -267,6 +271,7 @@ void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, i
     switch (effect->c_Type) {
     case 6: return EffectPuffs_IntHook(effect->p_Data, number, value);
     case 10: return EffectSparkTriangles_IntHook(effect->p_Data, number, descriptor & Effect_C_DescPosition, value);
+    case 12: return EffectRibbonTrail_IntHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
     case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
     case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
@@ -277,6 +282,7 @@ void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, i
 void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t descriptor, float value) {
     switch (effect->c_Type) {
     case 10: return EffectSparkTriangles_FloatHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
+    case 12: return EffectRibbonTrail_FloatHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_FloatHook(effect->p_Data, number, value);
     case 22: return EffectDebris_FloatHook(effect->p_Data, number, value);
     default: return;
@@ -286,6 +292,7 @@ void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t descriptor,
 void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t descriptor, const MATH_tdst_Vector *value) {
     switch (effect->c_Type) {
     case 10: return EffectSparkTriangles_VectorHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
+    case 12: return EffectRibbonTrail_VectorHook(effect->p_Data, number, value);
     case 13: return EffectParticleEmitter_VectorHook(effect->p_Data, number, value);
     case 22: return EffectDebris_VectorHook(effect->p_Data, number, value);
     default: return;
