@@ -10,6 +10,7 @@
 
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_beams.h"
+#include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
 #include "graphics/effects/effect_ribbon.h"
 #include "graphics/effects/effect_small_particles.h"
@@ -138,6 +139,9 @@ constexpr int16_t kWakeInts[] = {kHook, EFFECT_FIELD(EffectWakeRings, ul_YoungCo
 constexpr int16_t kWakeVectors[] = {EFFECT_FIELD(EffectWakeRings, st_Position), EFFECT_FIELD(EffectWakeRings, st_AxisA),
                                     EFFECT_FIELD(EffectWakeRings, st_AxisB)};
 
+constexpr int16_t kElementFloats[] = {EFFECT_FIELD(ElementEffect, f_Spare), EFFECT_FIELD(ElementEffect, f_Alpha)};
+constexpr int16_t kElementVectors[] = {EFFECT_FIELD(ElementEffect, st_Position)};
+
 // Types whose every parameter of a kind goes through their hook.
 constexpr int16_t kHooks[20] = {Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
                                 Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
@@ -170,6 +174,8 @@ const int16_t *Descriptors(int kind, int type) {
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
+    case 24: return kind == Effect_C_ParamFloat ? kElementFloats : kind == Effect_C_ParamVector ? kElementVectors
+                    : nullptr;
     case 25: return kind == Effect_C_ParamFloat ? kFadeFloats : kind == Effect_C_ParamInt ? kFadeInts : nullptr;
     default: return nullptr;
     }
@@ -188,6 +194,7 @@ static_assert(sizeof kGlowFloats / 2 == 3 && sizeof kGlowInts / 2 == 3 && sizeof
 static_assert(sizeof kFadeFloats / 2 == 3 && sizeof kFadeInts / 2 == 1);
 static_assert(sizeof kBeamFloats / 2 == 2 && sizeof kBeamInts / 2 == 1 && sizeof kBeamVectors / 2 == 3);
 static_assert(sizeof kBoltFloats / 2 == 6 && sizeof kBoltInts / 2 == 3 && sizeof kBoltVectors / 2 == 3);
+static_assert(sizeof kElementFloats / 2 == 2 && sizeof kElementVectors / 2 == 1);
 static_assert(sizeof kPuffFloats / 2 == 4 && sizeof kPuffInts / 2 == 4 && sizeof kPuffVectors / 2 == 2);
 static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleInts / 2 == 3 &&
               sizeof kStreakParticleVectors / 2 == 3);
@@ -210,6 +217,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 20: return EffectWakeRings_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
     case 22: return EffectDebris_Create();
+    case 24: return ElementEffect_Create();
     case 25: return EffectScreenFade_Create();
     default: return Known(type) ? EffectType_CreateLater(type, owner) : nullptr;
     }
@@ -227,6 +235,7 @@ void EffectType_Destroy(SpecialEffect *effect) {
     case 13: return EffectParticleEmitter_Destroy(data);
     case 20: return EffectWakeRings_Destroy(data);
     case 22: return EffectDebris_Destroy(data);
+    case 24: return ElementEffect_Destroy(data);
     default: return;
     }
 }
@@ -246,6 +255,7 @@ int EffectType_Render(SpecialEffect *effect) {
     case 20: return EffectWakeRings_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
     case 22: return EffectDebris_Render(effect);
+    case 24: return ElementEffect_Render(effect);
     case 25: return EffectScreenFade_Render(effect);
     default: return 1;
     }
