@@ -66,6 +66,8 @@ using Tri = std::array<int, 3>;
 // Element e's n triangles in the sub-material: vertex triples, with the
 // texture indices equal to them unless given apart.
 void SetTriangles(int e, int material, const Tri *vertices, int n, const Tri *uvs = nullptr) {
+    // An earlier draw of this element may have shown fewer elements; the builder reserved them all.
+    Scratch()->l_NbElements = std::max(Scratch()->l_NbElements, e + 1);
     Effect_ReserveElementTriangles(e, n);
     GeometryElement &element = Scratch()->dst_Element[e];
     element.l_MaterialId = material;

@@ -160,7 +160,7 @@ TEST_F(Elements, shouldPutABarsFillEdgeAtTheLeftCapAndMoveItAtScaleTimesWidth) {
 }
 
 TEST_F(Elements, shouldHideTheGlintUpToPointThreeFiveAndShowItFullFromPointFour) {
-    Effect_AttachElementD(keyed, 5, 0, 1, 0, 0, 1, 0.1f, 2, 255);
+    Effect_AttachElementD(keyed, 5, 0, 1, 0, 0, 1, 0.1f, 2, 3);
     Effect_SetAnimatorParams(keyed, 5, 0, 255, 255, 4);
     struct Case {
         float value;
@@ -173,13 +173,13 @@ TEST_F(Elements, shouldHideTheGlintUpToPointThreeFiveAndShowItFullFromPointFour)
         Effect_SetAnimatorValue(keyed, 5, 0, c.value);
         g_ticks = 0;
         const std::vector<ScratchTable> drawn = Frame(0.25f); // level 128: overlay alpha 255 x 128 / 256 = 127
-        ASSERT_EQ(drawn.size(), 2u) << "body and flash";
+        ASSERT_EQ(drawn.size(), 3u) << "body, fill (one element) and flash (two)";
         const ScratchTable &body = drawn[0];
         ASSERT_EQ(body.points.size(), 16u);
         const float k = 128.0f / 255.0f * c.share;
         EXPECT_NEAR(body.points[14].x - body.points[12].x, 2 * k * 0.1f * 0.4f, 1e-4f) << c.value;
         EXPECT_NEAR(body.points[13].y - body.points[12].y, 2 * k * 0.1f * 0.453125f, 1e-4f) << c.value;
-        const ScratchTable &flash = drawn[1];
+        const ScratchTable &flash = drawn[2];
         EXPECT_EQ(flash.materialIndex, 4);
         EXPECT_EQ(flash.colours[0], 0x7F3F3F3Fu) << "grey of the overlay";
         EXPECT_EQ(flash.colours[4], 0u);
