@@ -12,6 +12,7 @@
 #include "base/memory/poolallocator.h"
 #include "graphics/effects/effect.h"
 #include "graphics/effects/effect_element.h"
+#include "graphics/geometry.h"
 #include "graphics/material.h"
 #include "tests/graphics/effects/effect_fixture.h"
 
@@ -343,6 +344,74 @@ TEST_F(Animators, shouldPlaceOnTheScreenAddingXAndZAndSettingY) {
     drawnAt = {-1, -1, -1};
     Frame(0.01f);
     EXPECT_TRUE(Near(drawnAt, {-1, -1, -1})) << "no material: not drawn";
+}
+
+TEST_F(Animators, shouldFadeTheSingleSubMaterialsTheGeometrysElementsUse) {
+    // Elements of sub-materials 0 and 5 (5 modulo 3 = 2) of a three-entry multi-material.
+    Geometry *geometry = Geometry_Create(3, 1, 2, 0);
+    geometry->dst_Element[0].l_MaterialId = 0;
+    geometry->dst_Element[1].l_MaterialId = 5;
+    Material *first = Material_Create(GRO_C_TypeMaterial), *unused = Material_Create(GRO_C_TypeMaterial);
+    MaterialLayer firstLayer{}, unusedLayer{};
+    first->pst_FirstLayer = &firstLayer;
+    unused->pst_FirstLayer = &unusedLayer;
+    MultiMaterial *multi = MultiMaterial_Create(GRO_C_TypeMultiMaterial);
+    MultiMaterial_SetCount(multi, 3);
+    multi->dpst_SubMaterials[0] = &first->st_Header;
+    multi->dpst_SubMaterials[1] = &unused->st_Header;
+    multi->dpst_SubMaterials[2] = &material->st_Header;
+    KitObject &kit = *KitObjects()[object];
+    kit.visual.pst_GraphicObject = geometry;
+    kit.visual.pst_Material = multi;
+    Effect_AttachAnimatorB(keyed, 5, 0, object, 1);
+    Effect_SetAnimatorValue(keyed, 5, 0, 1.0f);
+    Frame(0.01f);
+    EXPECT_EQ(Alpha(firstLayer), 15) << "sub-material 0";
+    EXPECT_EQ(Alpha(layers[1]), 15) << "sub-material 2 through index 5";
+    EXPECT_EQ(unusedLayer.uw_Params, 0) << "no element uses sub-material 1";
+    EXPECT_TRUE(Near(drawnAt, {1, 2, 3.5f}));
+    kit.visual.pst_GraphicObject = &kit.graphic;
+    kit.visual.pst_Material = material;
+    for (int i = 0; i < 3; ++i) multi->dpst_SubMaterials[i] = nullptr;
+    first->pst_FirstLayer = unused->pst_FirstLayer = nullptr;
+    Mem_Free(first);
+    Mem_Free(unused);
+    MultiMaterial_SetCount(multi, 0);
+    Mem_Free(multi);
+    Geometry_Free(geometry);
+}
+
+TEST_F(Elements, shouldDrawAnIconsOverlaysInTheirOwnSubMaterials) {
+    Effect_AttachElementE(keyed, 5, 0, 1, 0, 0, 0.5f, 0.5f, 10, 12);
+    Effect_SetAnimatorParams(keyed, 5, 0, 20, 255, 30);
+    Effect_SetAnimatorValue(keyed, 5, 0, 0.5f);
+    Effect_RestartAnimator(keyed, 5, 0);
+    std::vector<ScratchTable> drawn = Tick(0.25f); // flash level 128, no highlight: the side flash
+    ASSERT_EQ(drawn.size(), 3u) << "body, fill (state 0) and flash";
+    EXPECT_EQ(drawn[0].points.size(), 9u) << "extended to the side";
+    EXPECT_TRUE(Near(drawn[0].points[7], {1.0f, 0.25f, 1}));
+    EXPECT_EQ(drawn[1].materialIndex, 12);
+    EXPECT_EQ(drawn[1].colours[0], 0x7E808080u) << "grey with the value's alpha: 255 x 127 / 256";
+    EXPECT_EQ(drawn[2].materialIndex, 30);
+    EXPECT_EQ(drawn[2].triangles.size(), 4u);
+    EXPECT_EQ(drawn[2].triangles[0], (ScratchTriangle{{6, 1, 7}, {2, 1, 3}}));
+    EXPECT_EQ(drawn[2].colours[0], 0x7F3F3F3Fu);
+
+    // With the highlight on: six vertices, the highlight instead of the side flash.
+    Effect_SetAnimatorFlags(keyed, 5, 0, EffectAnimator_C_Highlight, 0);
+    drawn = Tick(0.05f);
+    ASSERT_EQ(drawn.size(), 3u) << "body, highlight and fill";
+    EXPECT_EQ(drawn[0].points.size(), 6u);
+    EXPECT_EQ(drawn[1].materialIndex, 20);
+
+    // A state above 8 without a fill material: the lower half in body + state.
+    Effect_AnimatorCall6(keyed, 5, 0, 0, 0, 0.5f, 0.5f, 10, 255);
+    Effect_AnimatorCall1(keyed, 5, 0, 9.0f);
+    Effect_SetAnimatorParams(keyed, 5, 0, 255, 255, 255);
+    drawn = Frame(0.01f);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].materialIndex, 10) << "the upper half keeps the body";
+    EXPECT_EQ(drawn[0].triangles.size(), 2u);
 }
 
 } // namespace
