@@ -70,10 +70,11 @@ void ENG_InitModules() {
     NET_InitModule();
     MATH_InitModule();
     PtrTable_InitRegistry();
-    // What the text objects ask of the shell: open menu pages, a playing movie, key names.
+    // What the kit asks of the shell: open menu pages, a playing movie, key names, the running loop.
     GFX_gst_AppLinks.pfnul_MenuPageCount = MNU_PageStack_GetPageCount;
     GFX_gst_AppLinks.pfnb_MoviePlaying = [] { return VIDEO_gb_Playing; };
     GFX_gst_AppLinks.pfnpsz_KeyPromptText = KEY_GetPromptText;
+    GFX_gst_AppLinks.pi_LoopRunning = &APP_gi_LoopRunning;
     GFX_Init();
     MDF_InitTypes();
     COL_gf_ResponseRate2 = -3.0f;

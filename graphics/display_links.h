@@ -15,5 +15,8 @@ struct GFX_tdst_AppLinks {
     // movement keys), for the text markup: the input module's
     // INP_GetActionKeyName, which the shell answers with KEY_GetPromptText.
     const char *(*pfnpsz_KeyPromptText)(char letter);
+    // 1 while the main loop turns (null: not turning); particle and bolt
+    // simulations hold still while it is clear.
+    int32_t *pi_LoopRunning;
 };
 extern GFX_tdst_AppLinks GFX_gst_AppLinks;

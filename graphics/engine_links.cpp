@@ -17,5 +17,6 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnuc_ObjectVisibility = [](OBJ_tdst_GameObject *) -> uint8_t { return 0; },
     .pfnb_ObjectInWorldLists = [](OBJ_tdst_GameObject *) { return false; },
     .pfnv_RedrawObjectAt = [](OBJ_tdst_GameObject *, const MATH_tdst_Vector *, bool) {},
+    .pfnv_DrawObjectWithMatrix = [](OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {},
     .pfnf_FrameDelta = [] { return 0.0f; },
 };

@@ -7,10 +7,11 @@
 // (or its skeleton bone's) world matrix and the frame's time step; for the
 // special effects, a world's three effect list heads, the scratch object the
 // effects draw through, an object's visual record, visibility byte and
-// membership of the world lists, a redraw of an object elsewhere and the
-// frame delta. Until then the answers are neutral: geometry is never drawn,
-// queued objects are skipped, no texture is used, objects have no matrix,
-// visual or visibility, worlds have no effect lists and nothing moves.
+// membership of the world lists, a redraw of an object elsewhere or with
+// another matrix and the frame delta. Until then the answers are neutral:
+// geometry is never drawn, queued objects are skipped, no texture is used,
+// objects have no matrix, visual or visibility, worlds have no effect lists
+// and nothing moves.
 // Main thread.
 #pragma once
 
@@ -57,6 +58,10 @@ struct GFX_tdst_EngineLinks {
     // (control bit 0x2); the object's translation, visibility byte and control
     // flags are as they were afterwards.
     void (*pfnv_RedrawObjectAt)(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, bool relative);
+    // Draws the object with its world matrix replaced by `matrix`, flagged as
+    // redrawn (control bit 0x2); its matrix and control flags are as they were
+    // afterwards. Nothing for an object without a matrix.
+    void (*pfnv_DrawObjectWithMatrix)(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix);
     // The frame delta in seconds.
     float (*pfnf_FrameDelta)();
 };

@@ -62,6 +62,18 @@ void RedrawObjectAt(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *at, boo
     object->ul_ControlFlags = control;
 }
 
+// The object drawn with another matrix (an animator's placement), as a redraw.
+void DrawObjectWithMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *matrix) {
+    if (!object->pst_Matrices) return;
+    const uint32_t control = object->ul_ControlFlags;
+    const MATH_tdst_Matrix saved = *object->pst_Matrices;
+    object->ul_ControlFlags |= 0x2;
+    *object->pst_Matrices = *matrix;
+    GFX_DrawObject(object);
+    *object->pst_Matrices = saved;
+    object->ul_ControlFlags = control;
+}
+
 float FrameDelta() { return TIM_gf_FrameDelta; }
 
 } // namespace
@@ -80,6 +92,7 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnuc_ObjectVisibility = ObjectVisibility,
         .pfnb_ObjectInWorldLists = InWorldLists,
         .pfnv_RedrawObjectAt = RedrawObjectAt,
+        .pfnv_DrawObjectWithMatrix = DrawObjectWithMatrix,
         .pfnf_FrameDelta = FrameDelta,
     };
     return true;

@@ -3,45 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/memory/allocator.h"
 #include "graphics/camera.h"
 #include "graphics/color.h"
 #include "graphics/display.h"
 #include "graphics/effects/effect.h"
+#include "graphics/effects/effect_draw.h"
 #include "graphics/engine_links.h"
-#include "graphics/geometry.h"
 #include "sdk/MATHs/MATHmatrix.h"
 
 namespace {
-
-template <class T> T *NewRecord() {
-    return static_cast<T *>(Mem_AllocZeroed(sizeof(T)));
-}
-
-float FrameDelta() { return GFX_gst_EngineLinks.pfnf_FrameDelta(); }
-
-// One quad in the scratch mesh: the four corners in order, texture
-// coordinates (0,0), (1,0), (1,1), (0,1), triangles (0,1,2) and (2,3,0),
-// drawn with the effect's render flags (0x100 and 0x20 off, 0x800 on).
-void DrawQuad(const MATH_tdst_Vector corners[4], uint32_t colour) {
-    Effect_ReserveScratchMesh(4, 4, 2, 1);
-    Geometry *geometry = Effect_gpst_ScratchGeometry;
-    static constexpr GEO_tdst_UV kUV[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-        geometry->dst_Point[i] = corners[i];
-        geometry->dst_UV[i] = kUV[i];
-        Effect_gpul_ScratchColors[1 + i] = colour;
-    }
-    GeometryElement &element = geometry->dst_Element[0];
-    element.l_MaterialId = 0;
-    element.dst_Triangle[0] = {{0, 1, 2}, {0, 1, 2}, 0};
-    element.dst_Triangle[1] = {{2, 3, 0}, {2, 3, 0}, 0};
-    DisplayData *display = GFX_gpst_CurrentDisplay;
-    const uint32_t saved = display->ul_RenderFlags;
-    display->ul_RenderFlags = (saved & ~0x120u) | 0x800u;
-    Effect_DrawScratch();
-    display->ul_RenderFlags = saved;
-}
 
 void FillScreen(uint32_t colour, uint32_t blend) {
     DisplayData *display = GFX_gpst_CurrentDisplay;
@@ -54,14 +24,10 @@ uint32_t FirstWord(const MATH_tdst_Vector *v) {
     return word;
 }
 
-MATH_tdst_Vector Plus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Minus(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MATH_tdst_Vector Times(const MATH_tdst_Vector &a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
 } // namespace
 
 void *EffectMotionStreak_Create() {
-    auto *streak = NewRecord<EffectMotionStreak>();
+    auto *streak = Effect_NewRecord<EffectMotionStreak>();
     streak->f_Life = 1.0f;
     streak->f_Width = 1.0f;
     streak->ul_Color = 0xFFFFFFFF;
@@ -72,7 +38,7 @@ void *EffectMotionStreak_Create() {
 
 int EffectMotionStreak_Render(SpecialEffect *effect) {
     auto *streak = static_cast<EffectMotionStreak *>(effect->p_Data);
-    streak->f_Life -= FrameDelta();
+    streak->f_Life -= Effect_FrameDelta();
     if (streak->f_Life < 0.0f) return 0;
     const DisplayCamera &camera = GFX_gpst_CurrentDisplay->st_Camera;
     if (FirstWord(&streak->st_LastCameraPoint) == EffectMotionStreak_C_NoPoint) {
@@ -85,16 +51,16 @@ int EffectMotionStreak_Render(SpecialEffect *effect) {
     Matrix_TransformVertex(&tail, &camera.st_Matrix, &streak->st_LastCameraPoint);
     Matrix_TransformVertex(&streak->st_LastCameraPoint, &camera.st_InverseMatrix, &streak->st_Position);
     const MATH_tdst_Vector &head = streak->st_Position;
-    MATH_tdst_Vector toHead = Minus(head, camera.st_Matrix.T), along = Minus(head, tail), side;
+    MATH_tdst_Vector toHead = Effect_VecSub(head, camera.st_Matrix.T), along = Effect_VecSub(head, tail), side;
     Vec3_Cross(&side, &toHead, &along);
     Vec3_SetLength(&side, &side, streak->f_Width * 0.5f);
-    const MATH_tdst_Vector corners[4] = {Plus(head, side), Plus(tail, side), Minus(tail, side), Minus(head, side)};
-    DrawQuad(corners, streak->ul_Color);
+    const MATH_tdst_Vector corners[4] = {Effect_VecAdd(head, side), Effect_VecAdd(tail, side), Effect_VecSub(tail, side), Effect_VecSub(head, side)};
+    Effect_DrawQuad(corners, streak->ul_Color);
     return 1;
 }
 
 void *EffectScreenTint_Create() {
-    auto *tint = NewRecord<EffectScreenTint>();
+    auto *tint = Effect_NewRecord<EffectScreenTint>();
     tint->f_Extra = 0.055f;
     return tint;
 }
@@ -110,14 +76,14 @@ int EffectScreenTint_Render(SpecialEffect *effect) {
     else if (phase == 2) factor = 1.0f;
     else if (phase == 3) factor = 1.0f - t / tint->af_Duration[3];
     const uint32_t colour = Color_Lerp(tint->ul_ColorA, tint->ul_ColorB, factor);
-    tint->f_Elapsed += FrameDelta();
+    tint->f_Elapsed += Effect_FrameDelta();
     FillScreen(colour, 0);
     return 1;
 }
 
 void *EffectObjectRedraw_Create(OBJ_tdst_GameObject *owner) {
     if (!owner || !GFX_gst_EngineLinks.pfnpst_ObjectVisual(owner)) return nullptr;
-    auto *redraw = NewRecord<EffectObjectRedraw>();
+    auto *redraw = Effect_NewRecord<EffectObjectRedraw>();
     redraw->pst_Object = owner;
     redraw->st_Placement = {1.0f, 1.0f, 1.0f};
     return redraw;
@@ -148,7 +114,7 @@ int EffectObjectRedraw_Render(SpecialEffect *effect) {
 void *EffectAxialGlow_Create(OBJ_tdst_GameObject *owner) {
     const MATH_tdst_Matrix *matrix = owner ? GFX_gst_EngineLinks.pfnpst_ObjectMatrix(owner, -1) : nullptr;
     if (!matrix) return nullptr;
-    auto *glow = NewRecord<EffectAxialGlow>();
+    auto *glow = Effect_NewRecord<EffectAxialGlow>();
     glow->st_Position = matrix->T;
     glow->st_Axis = {-matrix->Jx, -matrix->Jy, -matrix->Jz};
     glow->f_Width = 1.0f;
@@ -162,7 +128,7 @@ int EffectAxialGlow_Render(SpecialEffect *effect) {
     if (!effect->pst_Owner || GFX_gst_EngineLinks.pfnuc_ObjectVisibility(effect->pst_Owner) == 0) return 1;
     const DisplayCamera &camera = GFX_gpst_CurrentDisplay->st_Camera;
     const MATH_tdst_Vector &axis = glow->st_Axis;
-    MATH_tdst_Vector n = Minus(glow->st_Position, camera.st_Matrix.T), s;
+    MATH_tdst_Vector n = Effect_VecSub(glow->st_Position, camera.st_Matrix.T), s;
     Vec3_Normalize(&n, &n);
     Vec3_Cross(&s, &axis, &n);
     // Seen exactly along the axis the cross product vanishes: any side at
@@ -174,18 +140,18 @@ int EffectAxialGlow_Render(SpecialEffect *effect) {
     }
     Vec3_SetLength(&s, &s, glow->f_Width);
     const float g = std::min(Vec3_Dot(&n, &axis) + 1.0f, glow->f_StretchLimit);
-    const MATH_tdst_Vector forward = Times(axis, g * glow->f_Length), back = Times(axis, g * glow->f_Width);
+    const MATH_tdst_Vector forward = Effect_VecScale(axis, g * glow->f_Length), back = Effect_VecScale(axis, g * glow->f_Width);
     MATH_tdst_Vector e;
     Vec3_Cross(&e, &axis, &s);
-    const MATH_tdst_Vector front = Vec3_Dot(&e, &n) > 0.0f ? e : Times(e, -1.0f);
-    const MATH_tdst_Vector e1 = Plus(front, back), e2 = Minus(Times(front, -1.0f), forward);
-    const MATH_tdst_Vector centre = Plus(glow->st_Position, forward);
-    const MATH_tdst_Vector corners[4] = {Plus(centre, s), Plus(centre, e1), Minus(centre, s), Plus(centre, e2)};
-    DrawQuad(corners, glow->ul_Color);
+    const MATH_tdst_Vector front = Vec3_Dot(&e, &n) > 0.0f ? e : Effect_VecScale(e, -1.0f);
+    const MATH_tdst_Vector e1 = Effect_VecAdd(front, back), e2 = Effect_VecSub(Effect_VecScale(front, -1.0f), forward);
+    const MATH_tdst_Vector centre = Effect_VecAdd(glow->st_Position, forward);
+    const MATH_tdst_Vector corners[4] = {Effect_VecAdd(centre, s), Effect_VecAdd(centre, e1), Effect_VecSub(centre, s), Effect_VecAdd(centre, e2)};
+    Effect_DrawQuad(corners, glow->ul_Color);
     return 1;
 }
 
-void *EffectScreenFade_Create() { return NewRecord<EffectScreenFade>(); }
+void *EffectScreenFade_Create() { return Effect_NewRecord<EffectScreenFade>(); }
 
 int EffectScreenFade_Render(SpecialEffect *effect) {
     auto *fade = static_cast<EffectScreenFade *>(effect->p_Data);
@@ -197,6 +163,6 @@ int EffectScreenFade_Render(SpecialEffect *effect) {
     else return 0;
     fade->ul_Color = (fade->ul_Color & 0x00FFFFFF) | (alpha << 24);
     FillScreen(fade->ul_Color, 1);
-    fade->f_Elapsed += FrameDelta();
+    fade->f_Elapsed += Effect_FrameDelta();
     return 1;
 }

@@ -9,6 +9,11 @@
 #include <cstddef>
 
 #include "graphics/effects/effect.h"
+#include "graphics/effects/effect_beams.h"
+#include "graphics/effects/effect_element.h"
+#include "graphics/effects/effect_emitters.h"
+#include "graphics/effects/effect_ribbon.h"
+#include "graphics/effects/effect_small_particles.h"
 #include "graphics/effects/effect_small_types.h"
 
 namespace {
@@ -83,6 +88,67 @@ constexpr int16_t kFadeFloats[] = {EFFECT_FIELD(EffectScreenFade, f_FadeIn), EFF
                                    EFFECT_FIELD(EffectScreenFade, f_FadeOut)};
 constexpr int16_t kFadeInts[] = {EFFECT_FIELD(EffectScreenFade, ul_Color)};
 
+constexpr int16_t kHook = Effect_C_DescHook;
+
+constexpr int16_t kBeamFloats[] = {EFFECT_FIELD(EffectBeam, f_HalfWidth), EFFECT_FIELD(EffectBeam, f_CapLength)};
+constexpr int16_t kBeamInts[] = {EFFECT_FIELD(EffectBeam, ul_Color)};
+constexpr int16_t kBeamVectors[] = {EFFECT_FIELD(EffectBeam, st_Start), EFFECT_FIELD(EffectBeam, st_End),
+                                    EFFECT_FIELD(EffectBeam, st_SideAxis)};
+
+constexpr int16_t kBoltFloats[] = {EFFECT_FIELD(EffectLightning, f_HalfWidth), EFFECT_FIELD(EffectLightning, f_Amplitude),
+                                   EFFECT_FIELD(EffectLightning, f_Time),      EFFECT_FIELD(EffectLightning, f_GrowTime),
+                                   EFFECT_FIELD(EffectLightning, f_FadeStart), EFFECT_FIELD(EffectLightning, f_EndTime)};
+constexpr int16_t kBoltInts[] = {EFFECT_FIELD(EffectLightning, l_PointCount), EFFECT_FIELD(EffectLightning, l_Options),
+                                 EFFECT_FIELD(EffectLightning, ul_Color)};
+constexpr int16_t kBoltVectors[] = {EFFECT_FIELD(EffectLightning, st_Start), EFFECT_FIELD(EffectLightning, st_End),
+                                    EFFECT_FIELD(EffectLightning, st_Up)};
+
+constexpr int16_t kPuffFloats[] = {EFFECT_FIELD(EffectPuffs, f_Life), EFFECT_FIELD(EffectPuffs, f_Damping),
+                                   EFFECT_FIELD(EffectPuffs, f_StartSize), EFFECT_FIELD(EffectPuffs, f_EndSize)};
+constexpr int16_t kPuffInts[] = {kHook, EFFECT_FIELD(EffectPuffs, ul_StartColor), EFFECT_FIELD(EffectPuffs, ul_EndColor),
+                                 kHook};
+constexpr int16_t kPuffVectors[] = {EFFECT_FIELD(EffectPuffs, st_Position), EFFECT_FIELD(EffectPuffs, st_Velocity)};
+
+constexpr int16_t kStreakParticleFloats[] = {
+    EFFECT_FIELD(EffectStreakParticles, f_ConeAngle), EFFECT_FIELD(EffectStreakParticles, f_SpeedMin),
+    EFFECT_FIELD(EffectStreakParticles, f_SpeedMax),  EFFECT_FIELD(EffectStreakParticles, f_Damping),
+    EFFECT_FIELD(EffectStreakParticles, f_MaxWidth),  EFFECT_FIELD(EffectStreakParticles, f_LifeMin),
+    EFFECT_FIELD(EffectStreakParticles, f_LifeMax),   EFFECT_FIELD(EffectStreakParticles, f_Stretch),
+    EFFECT_FIELD(EffectStreakParticles, f_Interval),  EFFECT_FIELD(EffectStreakParticles, f_FadeMin),
+    EFFECT_FIELD(EffectStreakParticles, f_FadeMax)};
+constexpr int16_t kStreakParticleInts[] = {EFFECT_FIELD(EffectStreakParticles, l_Capacity),
+                                           EFFECT_FIELD(EffectStreakParticles, ul_Color),
+                                           EFFECT_FIELD(EffectStreakParticles, l_Options)};
+constexpr int16_t kStreakParticleVectors[] = {EFFECT_FIELD(EffectStreakParticles, st_Position),
+                                              EFFECT_FIELD(EffectStreakParticles, st_Direction),
+                                              EFFECT_FIELD(EffectStreakParticles, st_Acceleration)};
+
+// Spark hooks carry the position of the spark field they write.
+#define SPARK_HOOK(field) int16_t(Effect_C_DescHook | offsetof(EffectSpark, field))
+constexpr int16_t kSparkFloats[] = {SPARK_HOOK(f_Life), SPARK_HOOK(f_StartSize), SPARK_HOOK(f_EndSize),
+                                    SPARK_HOOK(f_Width)};
+constexpr int16_t kSparkInts[] = {EFFECT_FIELD(EffectSparkTriangles, l_Capacity),
+                                  EFFECT_FIELD(EffectSparkTriangles, l_Unused), kHook, SPARK_HOOK(ul_Color)};
+constexpr int16_t kSparkVectors[] = {SPARK_HOOK(st_Position), SPARK_HOOK(st_Velocity)};
+#undef SPARK_HOOK
+
+constexpr int16_t kWakeFloats[] = {EFFECT_FIELD(EffectWakeRings, f_Life), EFFECT_FIELD(EffectWakeRings, f_Growth),
+                                   EFFECT_FIELD(EffectWakeRings, f_Interval), EFFECT_FIELD(EffectWakeRings, f_DriftSpeed)};
+constexpr int16_t kWakeInts[] = {kHook, EFFECT_FIELD(EffectWakeRings, ul_YoungColor),
+                                 EFFECT_FIELD(EffectWakeRings, ul_OldColor)};
+constexpr int16_t kWakeVectors[] = {EFFECT_FIELD(EffectWakeRings, st_Position), EFFECT_FIELD(EffectWakeRings, st_AxisA),
+                                    EFFECT_FIELD(EffectWakeRings, st_AxisB)};
+
+constexpr int16_t kElementFloats[] = {EFFECT_FIELD(ElementEffect, f_Spare), EFFECT_FIELD(ElementEffect, f_Alpha)};
+constexpr int16_t kElementVectors[] = {EFFECT_FIELD(ElementEffect, st_Position)};
+
+// Types whose every parameter of a kind goes through their hook.
+constexpr int16_t kHooks[20] = {Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook,
+                                Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook, Effect_C_DescHook};
+
 #undef EFFECT_FIELD
 #undef EFFECT_FIELD_AT
 
@@ -92,9 +158,24 @@ const int16_t *Descriptors(int kind, int type) {
     case 8: return kind == Effect_C_ParamFloat ? kStreakFloats : kind == Effect_C_ParamInt ? kStreakInts
                    : kind == Effect_C_ParamVector ? kStreakVectors : nullptr;
     case 11: return kind == Effect_C_ParamFloat ? kTintFloats : kind == Effect_C_ParamInt ? kTintInts : nullptr;
+    case 1: return kind == Effect_C_ParamFloat ? kBeamFloats : kind == Effect_C_ParamInt ? kBeamInts
+                   : kind == Effect_C_ParamVector ? kBeamVectors : nullptr;
+    case 2: return kind == Effect_C_ParamFloat ? kBoltFloats : kind == Effect_C_ParamInt ? kBoltInts
+                   : kind == Effect_C_ParamVector ? kBoltVectors : nullptr;
+    case 6: return kind == Effect_C_ParamFloat ? kPuffFloats : kind == Effect_C_ParamInt ? kPuffInts
+                   : kind == Effect_C_ParamVector ? kPuffVectors : nullptr;
+    case 9: return kind == Effect_C_ParamFloat ? kStreakParticleFloats : kind == Effect_C_ParamInt ? kStreakParticleInts
+                   : kind == Effect_C_ParamVector ? kStreakParticleVectors : nullptr;
+    case 10: return kind == Effect_C_ParamFloat ? kSparkFloats : kind == Effect_C_ParamInt ? kSparkInts
+                    : kind == Effect_C_ParamVector ? kSparkVectors : nullptr;
+    case 12: case 13: case 22: return kind == Effect_C_ParamObject ? nullptr : kHooks;
+    case 20: return kind == Effect_C_ParamFloat ? kWakeFloats : kind == Effect_C_ParamInt ? kWakeInts
+                    : kind == Effect_C_ParamVector ? kWakeVectors : nullptr;
     case 17: return kind == Effect_C_ParamFloat ? kRedrawFloats : kind == Effect_C_ParamVector ? kRedrawVectors : nullptr;
     case 21: return kind == Effect_C_ParamFloat ? kGlowFloats : kind == Effect_C_ParamInt ? kGlowInts
                     : kind == Effect_C_ParamVector ? kGlowVectors : nullptr;
+    case 24: return kind == Effect_C_ParamFloat ? kElementFloats : kind == Effect_C_ParamVector ? kElementVectors
+                    : nullptr;
     case 25: return kind == Effect_C_ParamFloat ? kFadeFloats : kind == Effect_C_ParamInt ? kFadeInts : nullptr;
     default: return nullptr;
     }
@@ -111,28 +192,70 @@ static_assert(sizeof kTintFloats / 2 == 6 && sizeof kTintInts / 2 == 2);
 static_assert(sizeof kRedrawFloats / 2 == 1 && sizeof kRedrawVectors / 2 == 1);
 static_assert(sizeof kGlowFloats / 2 == 3 && sizeof kGlowInts / 2 == 3 && sizeof kGlowVectors / 2 == 2);
 static_assert(sizeof kFadeFloats / 2 == 3 && sizeof kFadeInts / 2 == 1);
+static_assert(sizeof kBeamFloats / 2 == 2 && sizeof kBeamInts / 2 == 1 && sizeof kBeamVectors / 2 == 3);
+static_assert(sizeof kBoltFloats / 2 == 6 && sizeof kBoltInts / 2 == 3 && sizeof kBoltVectors / 2 == 3);
+static_assert(sizeof kElementFloats / 2 == 2 && sizeof kElementVectors / 2 == 1);
+static_assert(sizeof kPuffFloats / 2 == 4 && sizeof kPuffInts / 2 == 4 && sizeof kPuffVectors / 2 == 2);
+static_assert(sizeof kStreakParticleFloats / 2 == 11 && sizeof kStreakParticleInts / 2 == 3 &&
+              sizeof kStreakParticleVectors / 2 == 3);
+static_assert(sizeof kSparkFloats / 2 == 4 && sizeof kSparkInts / 2 == 4 && sizeof kSparkVectors / 2 == 2);
+static_assert(sizeof kWakeFloats / 2 == 4 && sizeof kWakeInts / 2 == 3 && sizeof kWakeVectors / 2 == 3);
 
 void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     switch (type) {
+    case 1: return EffectBeam_Create();
+    case 2: return EffectLightning_Create();
     case 3: return nullptr; // no record: creation always fails
+    case 6: return EffectPuffs_Create();
     case 8: return EffectMotionStreak_Create();
+    case 9: return EffectStreakParticles_Create();
+    case 10: return EffectSparkTriangles_Create();
     case 11: return EffectScreenTint_Create();
+    case 12: return EffectRibbonTrail_Create();
+    case 13: return EffectParticleEmitter_Create();
     case 17: return EffectObjectRedraw_Create(owner);
+    case 20: return EffectWakeRings_Create(owner);
     case 21: return EffectAxialGlow_Create(owner);
+    case 22: return EffectDebris_Create();
+    case 24: return ElementEffect_Create();
     case 25: return EffectScreenFade_Create();
     default: return Known(type) ? EffectType_CreateLater(type, owner) : nullptr;
     }
 }
 
-// None of the types built here owns memory beyond its record.
-void EffectType_Destroy(SpecialEffect *) {}
+void EffectType_Destroy(SpecialEffect *effect) {
+    void *data = effect->p_Data;
+    if (!data) return;
+    switch (effect->c_Type) {
+    case 2: return EffectLightning_Destroy(data);
+    case 6: return EffectPuffs_Destroy(data);
+    case 9: return EffectStreakParticles_Destroy(data);
+    case 10: return EffectSparkTriangles_Destroy(data);
+    case 12: return EffectRibbonTrail_Destroy(data);
+    case 13: return EffectParticleEmitter_Destroy(data);
+    case 20: return EffectWakeRings_Destroy(data);
+    case 22: return EffectDebris_Destroy(data);
+    case 24: return ElementEffect_Destroy(data);
+    default: return;
+    }
+}
 
 int EffectType_Render(SpecialEffect *effect) {
     switch (effect->c_Type) {
+    case 1: return EffectBeam_Render(effect);
+    case 2: return EffectLightning_Render(effect);
+    case 6: return EffectPuffs_Render(effect);
     case 8: return EffectMotionStreak_Render(effect);
+    case 9: return EffectStreakParticles_Render(effect);
+    case 10: return EffectSparkTriangles_Render(effect);
     case 11: return EffectScreenTint_Render(effect);
+    case 12: return EffectRibbonTrail_Render(effect);
+    case 13: return EffectParticleEmitter_Render(effect);
     case 17: return EffectObjectRedraw_Render(effect);
+    case 20: return EffectWakeRings_Render(effect);
     case 21: return EffectAxialGlow_Render(effect);
+    case 22: return EffectDebris_Render(effect);
+    case 24: return ElementEffect_Render(effect);
     case 25: return EffectScreenFade_Render(effect);
     default: return 1;
     }
@@ -154,7 +277,34 @@ bool EffectType_Descriptor(int kind, int type, int number, int16_t *descriptor) 
     return true;
 }
 
-// The types built here have no hook descriptors.
-void EffectType_IntHook(SpecialEffect *, int, int16_t, int32_t) {}
-void EffectType_FloatHook(SpecialEffect *, int, int16_t, float) {}
-void EffectType_VectorHook(SpecialEffect *, int, int16_t, const MATH_tdst_Vector *) {}
+void EffectType_IntHook(SpecialEffect *effect, int number, int16_t descriptor, int32_t value) {
+    switch (effect->c_Type) {
+    case 6: return EffectPuffs_IntHook(effect->p_Data, number, value);
+    case 10: return EffectSparkTriangles_IntHook(effect->p_Data, number, descriptor & Effect_C_DescPosition, value);
+    case 12: return EffectRibbonTrail_IntHook(effect->p_Data, number, value);
+    case 13: return EffectParticleEmitter_IntHook(effect->p_Data, number, value);
+    case 20: return EffectWakeRings_IntHook(effect->p_Data, number, value);
+    case 22: return EffectDebris_IntHook(effect->p_Data, number, value);
+    default: return;
+    }
+}
+
+void EffectType_FloatHook(SpecialEffect *effect, int number, int16_t descriptor, float value) {
+    switch (effect->c_Type) {
+    case 10: return EffectSparkTriangles_FloatHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
+    case 12: return EffectRibbonTrail_FloatHook(effect->p_Data, number, value);
+    case 13: return EffectParticleEmitter_FloatHook(effect->p_Data, number, value);
+    case 22: return EffectDebris_FloatHook(effect->p_Data, number, value);
+    default: return;
+    }
+}
+
+void EffectType_VectorHook(SpecialEffect *effect, int number, int16_t descriptor, const MATH_tdst_Vector *value) {
+    switch (effect->c_Type) {
+    case 10: return EffectSparkTriangles_VectorHook(effect->p_Data, descriptor & Effect_C_DescPosition, value);
+    case 12: return EffectRibbonTrail_VectorHook(effect->p_Data, number, value);
+    case 13: return EffectParticleEmitter_VectorHook(effect->p_Data, number, value);
+    case 22: return EffectDebris_VectorHook(effect->p_Data, number, value);
+    default: return;
+    }
+}

@@ -1,0 +1,3 @@
+# bench_effects: 200 gravity particle emitters of 64 live particles rendered a
+# frame at a time, beside a plain struct-of-arrays loop doing the same work.
+vantor_bench(bench_effects SOURCES ${CMAKE_CURRENT_LIST_DIR}/effects.cpp LIBS vantor_graphics vantor_engine)

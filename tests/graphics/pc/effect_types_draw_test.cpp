@@ -1,0 +1,225 @@
+// Effect types drawn through the effect pass and the PC display driver on a
+// real device, compared with golden images: an element effect with a
+// flashing bar and its glint, a radial gauge and an image; one seeded
+// explosion frame; a capped beam beside a seeded lightning bolt; puffs,
+// sparks and a ribbon trail behind a moving emitter. The generator is seeded
+// and the frame deltas fixed, so every frame is the same on every run.
+#include "draw_helpers.h"
+#include "support/render_fixture.h"
+
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "engine/frame_time.h"
+#include "graphics/camera.h"
+#include "graphics/display.h"
+#include "graphics/display_links.h"
+#include "graphics/effects.h"
+#include "graphics/effects/effect.h"
+#include "graphics/effects/effect_element.h"
+#include "graphics/effects/effect_emitters.h"
+#include "graphics/geometry.h"
+#include "graphics/graphic_object.h"
+#include "graphics/material.h"
+#include "graphics/pc/pc_entry_points.h"
+#include "sdk/MATHs/MATHrand.h"
+
+#include <cmath>
+#include <vector>
+
+namespace rendertest {
+namespace {
+
+constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
+
+class EffectTypesDrawTest : public DisplayDrawTest {
+protected:
+    void SetUp() override {
+        DisplayDrawTest::SetUp();
+        Camera_ComputeViewport(&m_display->st_Viewport, &m_display->st_Camera, 96, 72);
+        // The camera at the origin with the world's axes: camera and world space are one.
+        Matrix_SetIdentity(&m_display->st_Camera.st_Matrix);
+        Matrix_SetIdentity(&m_display->st_Camera.st_InverseMatrix);
+        PCGraphics_SetCamera(&m_display->st_Camera);
+        GFX_gst_AppLinks.pi_LoopRunning = &m_running;
+        MATH_srand(11);
+        EffectAnimator_SetTickSource([] { return g_ticks; }, 1000);
+        g_ticks = 0;
+        // Textures: 0 white, 1 orange, 2 blue, 3 green.
+        ASSERT_TRUE(LoadSolidTexture(0, 0xFFFFFFFFu));
+        ASSERT_TRUE(LoadSolidTexture(1, 0xFF2090F0u));
+        ASSERT_TRUE(LoadSolidTexture(2, 0xFFF04020u));
+        ASSERT_TRUE(LoadSolidTexture(3, 0xFF40D040u));
+    }
+    void TearDown() override {
+        for (SpecialEffect *&list : m_lists) Effect_DestroyList(&list, 0);
+        Effect_FreeScratchGeometry();
+        EffectAnimator_SetTickSource(nullptr, 0);
+        GFX_gst_AppLinks.pi_LoopRunning = nullptr;
+        TIM_gf_FrameDelta = 0.0f;
+        DisplayDrawTest::TearDown();
+    }
+    // A single material of the texture taking the vertex colours, blended by alpha.
+    Material *Textured(int16_t texture) {
+        Material *material = Material_Create(GRO_C_TypeMaterial);
+        material->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
+        material->pst_FirstLayer->w_Texture = texture;
+        material->pst_FirstLayer->ul_Flags = kColourModeGeometry | (1u << MAT_C_Layer_BlendModeShift);
+        Material_ComputeRenderFlags(material);
+        GRO_AddRef(material);
+        m_owned.push_back(&material->st_Header);
+        return material;
+    }
+    // Sub-materials 0 to 3 of the four textures.
+    MultiMaterial *FourTextures() {
+        MultiMaterial *multi = MultiMaterial_Create(GRO_C_TypeMultiMaterial);
+        MultiMaterial_SetCount(multi, 4);
+        for (int i = 0; i < 4; ++i) {
+            multi->dpst_SubMaterials[i] = &Textured(int16_t(i))->st_Header;
+            GRO_AddRef(multi->dpst_SubMaterials[i]);
+        }
+        GRO_AddRef(multi);
+        m_owned.push_back(&multi->st_Header);
+        return multi;
+    }
+    // Passes of the list with the frame delta; the last frame read back.
+    golden::Frame Pass(int list, int frames, float delta, uint32_t background = 0xFF202830u) {
+        TIM_gf_FrameDelta = delta;
+        for (int f = 0; f < frames; ++f) {
+            g_ticks += uint64_t(delta * 1000.0f + 0.5f);
+            PCGraphics_Clear(3, background);
+            PCGraphics_SetDefaultRenderState();
+            Effect_RenderList(&m_lists[list], list);
+        }
+        return ReadBack();
+    }
+    SpecialEffect **List(int list) { return &m_lists[list]; }
+
+    static uint64_t g_ticks;
+    SpecialEffect *m_lists[3] = {};
+    int32_t m_running = 1;
+};
+uint64_t EffectTypesDrawTest::g_ticks = 0;
+
+TEST_F(EffectTypesDrawTest, cappedBeamAndLightningBolt) {
+    SpecialEffect **keyed = List(1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 1, 1, nullptr), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetMaterial(keyed, 1, &Textured(1)->st_Header);
+    const MATH_tdst_Vector a{-1, -0.3f, 3}, b{1, -0.5f, 3}, c{-1, 0.5f, 3}, d{1, 0.3f, 3};
+    Effect_SetVectorParam(keyed, 1, 1200, &a);
+    Effect_SetVectorParam(keyed, 1, 1201, &b);
+    Effect_SetFloatParam(keyed, 1, 1000, 0.4f);
+    Effect_SetFloatParam(keyed, 1, 1001, 0.5f);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 2, 2, nullptr), 2);
+    Effect_SetActiveBit(keyed, 2, 0, 1);
+    Effect_SetMaterial(keyed, 2, &Textured(3)->st_Header);
+    const MATH_tdst_Vector up{0, 1, 0};
+    Effect_SetVectorParam(keyed, 2, 2200, &c);
+    Effect_SetVectorParam(keyed, 2, 2201, &d);
+    Effect_SetVectorParam(keyed, 2, 2202, &up);
+    Effect_SetFloatParam(keyed, 2, 2000, 0.08f);
+    Effect_SetFloatParam(keyed, 2, 2001, 1.0f);
+    EXPECT_TRUE(golden::MatchesGolden("effect_beam_and_lightning", Pass(1, 3, 0.02f)));
+}
+
+TEST_F(EffectTypesDrawTest, barDuringAFlashRadialGaugeAndImage) {
+    // The elements draw in the owner's material: sub-materials 0 to 3.
+    MATH_tdst_Matrix matrix;
+    Matrix_SetIdentity(&matrix);
+    OBJ_tdst_Base base{};
+    OBJ_tdst_Visual visual{};
+    OBJ_tdst_GameObject owner{};
+    visual.pst_Material = FourTextures();
+    base.pst_Visual = &visual;
+    owner.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
+    owner.pst_Matrices = &matrix;
+    owner.pst_Base = &base;
+    owner.uc_DisplaySize = 1;
+    SpecialEffect **keyed = List(1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 24, 1, &owner), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetFloatParam(keyed, 1, 24001, 1.0f);
+    Effect_AttachElementD(keyed, 1, 0, EffectAnimator_C_Drawn, -0.45f, -0.3f, 0.5f, 0.1f, 0, 1);
+    Effect_SetAnimatorValue(keyed, 1, 0, 0.7f);
+    Effect_SetAnimatorParams(keyed, 1, 0, 255, 255, 2);
+    Effect_RestartAnimator(keyed, 1, 0);
+    Effect_SetAnimatorFlags(keyed, 1, 0, EffectAnimator_C_Glint, 0);
+    Effect_AttachElementF(keyed, 1, 1, EffectAnimator_C_Drawn, 0.25f, -0.15f, 0.3f, 0.3f, 3, 255);
+    Effect_SetAnimatorValue(keyed, 1, 1, 0.6f);
+    Effect_AttachElementG(keyed, 1, 2, EffectAnimator_C_Drawn, -0.4f, 0.1f, 0.3f, 0.25f, 2, 1);
+    Effect_SetAnimatorValue(keyed, 1, 2, 0.5f);
+    // 0.25 s into the flash: level 128.
+    EXPECT_TRUE(golden::MatchesGolden("effect_element_gauges", Pass(1, 5, 0.05f)));
+}
+
+TEST_F(EffectTypesDrawTest, explosionThreeTenthsOfASecondIn) {
+    MultiMaterial *material = FourTextures();
+    Effect_SpawnExplosion(List(0), 2.0f, 1.0f, {0.0f, -0.3f, 3.0f}, nullptr, &material->st_Header);
+    // Over grey: the sparks end black, the smoke white.
+    EXPECT_TRUE(golden::MatchesGolden("effect_explosion", Pass(0, 6, 0.05f, 0xFF807870u)));
+}
+
+TEST_F(EffectTypesDrawTest, puffsSparksAndARibbonBehindAMovingEmitter) {
+    SpecialEffect **keyed = List(1);
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 6, 1, nullptr), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetMaterial(keyed, 1, &Textured(2)->st_Header);
+    Effect_SetIntParam(keyed, 1, 6100, 8);
+    Effect_SetFloatParam(keyed, 1, 6002, 0.1f);
+    Effect_SetFloatParam(keyed, 1, 6003, 0.4f);
+    Effect_SetIntParam(keyed, 1, 6102, int32_t(0x00FFFFFF));
+    for (int i = 0; i < 4; ++i) {
+        const MATH_tdst_Vector at{-0.8f + 0.25f * float(i), -0.4f, 3.0f}, up{0.0f, 0.3f, 0.0f};
+        Effect_SetVectorParam(keyed, 1, 6200, &at);
+        Effect_SetVectorParam(keyed, 1, 6201, &up);
+        Effect_SetIntParam(keyed, 1, 6103, 0);
+    }
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 10, 2, nullptr), 2);
+    Effect_SetActiveBit(keyed, 2, 0, 1);
+    Effect_SetMaterial(keyed, 2, &Textured(1)->st_Header);
+    Effect_SetIntParam(keyed, 2, 10100, 6);
+    for (int i = 0; i < 6; ++i) {
+        Effect_SetIntParam(keyed, 2, 10102, 0);
+        const float angle = 0.5f + float(i);
+        const MATH_tdst_Vector at{0.4f, -0.2f, 3.0f}, velocity{std::cos(angle), std::sin(angle), 0.0f};
+        Effect_SetVectorParam(keyed, 2, 10200, &at);
+        Effect_SetVectorParam(keyed, 2, 10201, &velocity);
+        Effect_SetFloatParam(keyed, 2, 10000, 2.0f);
+        Effect_SetFloatParam(keyed, 2, 10001, 0.3f);
+        Effect_SetFloatParam(keyed, 2, 10002, 0.1f);
+        Effect_SetFloatParam(keyed, 2, 10003, 0.2f);
+        Effect_SetIntParam(keyed, 2, 10103, int32_t(0xFFFFFFFF));
+    }
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 12, 3, nullptr), 3);
+    Effect_SetActiveBit(keyed, 3, 0, 1);
+    Effect_SetMaterial(keyed, 3, &Textured(3)->st_Header);
+    Effect_SetIntParam(keyed, 3, 12100, 2);
+    Effect_SetIntParam(keyed, 3, 12101, 1);
+    Effect_SetIntParam(keyed, 3, 12102, 16);
+    const MATH_tdst_Vector x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    Effect_SetVectorParam(keyed, 3, 12203, &x);
+    Effect_SetVectorParam(keyed, 3, 12204, &y);
+    Effect_SetVectorParam(keyed, 3, 12205, &z);
+    for (int i = 0; i < 2; ++i) {
+        const MATH_tdst_Vector offset{0.0f, 0.15f * float(i), 0.0f};
+        Effect_SetIntParam(keyed, 3, 12104, i);
+        Effect_SetVectorParam(keyed, 3, 12200, &offset);
+        Effect_SetIntParam(keyed, 3, 12109, int32_t(0xFFFFFFFF));
+        Effect_SetFloatParam(keyed, 3, 12003, -100.0f);
+    }
+    Effect_SetIntParam(keyed, 3, 12106, 0);
+    Effect_SetIntParam(keyed, 3, 12107, 1);
+    Effect_SetFloatParam(keyed, 3, 12002, 1.0f);
+    golden::Frame frame;
+    for (int f = 0; f < 10; ++f) {
+        // The emitter runs along a curve over the upper half.
+        const MATH_tdst_Vector origin{-0.8f + 0.16f * float(f), 0.2f + 0.05f * std::sin(float(f)), 3.0f};
+        Effect_SetVectorParam(keyed, 3, 12206, &origin);
+        if (f == 0) Effect_SetIntParam(keyed, 3, 12103, 1);
+        frame = Pass(1, 1, 0.05f);
+    }
+    EXPECT_TRUE(golden::MatchesGolden("effect_puffs_sparks_ribbon", frame));
+}
+
+} // namespace
+} // namespace rendertest
