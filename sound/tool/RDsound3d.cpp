@@ -200,6 +200,7 @@ unsigned RDSound3D::ThreadProc(void *argument) {
         TimerProc(renderer);
         hold.lock();
     }
+    Device::LeaveThread();
     return 0;
 }
 
