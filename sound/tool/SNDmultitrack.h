@@ -84,7 +84,60 @@ private:
     uint32_t m_ulBytePosition = 0;
 };
 
-// 0 and the part source, or -1 with nothing made.
-int32_t SND_fn_lCreateMultiTrackPartSourceSnd(SoundPartSource **source, const SoundPartDesc *description,
-                                             const SND_tdstOutputFormat *format, SoundResource *resource,
-                                             const SoundPlayParams *params);
+class SoundMixer;
+
+// Plays a multitrack: reader, demultiplexer, one chain and track fade node
+// per track, the mixer at the highest track rate, then the pitch node, the
+// gain node and the final fade node. Track volumes apply to the chain's fade
+// node (the game's track volumes, kept from part to part) and to the track
+// fade node (a theme's hand-over fades), and only for the resource's channel.
+class MultiTrackPartSource : public SoundPartSource {
+public:
+    void Pause() override;
+    void Resume() override;
+    void SetPosition(SND_tdstReal seconds) override;
+    void SetVolumeFade(SND_tdstReal duration, int32_t curve, SND_tdstReal target) override;
+    void SetVolume(SND_tdstReal level) override;
+    SND_tdstReal GetPosition() override;
+    void GetGains(SND_tdstReal *left, SND_tdstReal *right) override;
+    SoundNode *GetOutputNode() override;
+    void SetParams(const SoundPlayParams *params) override;
+    void SetTrackVolume(SND_tdstReal level, SND_tdstReal duration, int32_t curve, int32_t track, int32_t channel) override;
+    void SetTrackFade(SND_tdstReal level, SND_tdstReal duration, int32_t curve, int32_t track, int32_t channel) override;
+    void GetFadeState(SND_tdstFadeState *state) override;
+    void SetFadeState(const SND_tdstFadeState *state) override;
+    int32_t PrepareNext(const SoundPartDesc *description, SoundResource *resource) override;
+    int32_t SwitchTo(const SoundPartDesc *description, SoundResource *resource) override;
+    ~MultiTrackPartSource() override;
+    // The build sequence (the first sizes the tracks from the resource: 2 to 8);
+    // existing nodes are reused. 0 (everything released) or 1.
+    int32_t Build();
+
+    struct Track {
+        SoundChain *p_Chain;
+        SoundFadeNode *p_Fade;
+        int32_t l_New;
+        int32_t l_ChainToDemux, l_FadeToChain, l_MixerToFade;
+    };
+    SoundPartDesc m_stPart{};
+    SoundLeafNode *m_pReader = nullptr;
+    SoundLeafNode *m_pPendingReader = nullptr;
+    MultiTrackDemux *m_pDemux = nullptr;
+    int32_t m_lDemuxToReader = -1;
+    Track m_aTracks[MultiTrackDemux::kMaxTracks] = {};
+    int32_t m_lTracks = 0;
+    SoundMixer *m_pMixer = nullptr;
+    SoundResampler *m_pPitch = nullptr;
+    SoundGainNode *m_pGain = nullptr;
+    SoundFadeNode *m_pFade = nullptr;
+    int32_t m_lPitchToMixer = -1, m_lGainToPitch = -1, m_lFadeToGain = -1;
+    uint32_t m_ulMixingRate = 0;
+    int32_t m_lAngle = 0;
+
+private:
+    const SND_tdstMultiTrackRecord &Record() const { return m_pResource->st_MultiTrack; }
+    bool BuildNodes();
+    bool Disconnect();
+    void ReleaseAll();
+    template <class Visit> void ForEachNode(Visit visit);
+};

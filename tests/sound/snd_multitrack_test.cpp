@@ -1,8 +1,14 @@
-// The multitrack demultiplexer over streams the data kit writes: each track
-// pulled by its own key gives back its bytes; damaged streams are refused.
+// Multitracks over streams the data kit writes: the demultiplexer (each track
+// pulled by its own key gives back its bytes; damaged streams are refused)
+// and the part source that mixes the tracks.
+#include "sound/library/SNDthread.h"
+#include "sound/library/SNDtool.h"
+#include "sound/tool/SNDdecoder.h"
 #include "sound/tool/SNDmultitrack.h"
 
+#include "sound/snd_graph_fixture.h"
 #include "sound/snd_reports.h"
+#include "support/audio_measure.h"
 #include "tools/datakit/sound_multitrack_writer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: the unity batches put other sound tests' helpers beside these.
+namespace snd_multitrack {
 
 using datakit::Bytes;
 
@@ -244,4 +251,158 @@ TEST_F(MultiTrackDemuxTest, DamagedStreamsAreRefused) {
     }
 }
 
-} // namespace
+constexpr uint32_t kRate = 44100;
+const SND_tdstOutputFormat kStereo = snd_graph::Pcm(2, kRate);
+constexpr int32_t kChannel = 5;
+
+SoundPlayParams Plain(SND_tdstReal pitch = SND_C_One) {
+    SoundPlayParams params{};
+    params.r_Pitch = pitch;
+    params.uc_Pan = 64;
+    params.ul_Flags = SND_C_ParamNot3D;
+    return params;
+}
+
+struct Tone {
+    double hz;
+    uint32_t rate;
+};
+
+// A multitrack resource in memory: one 16-bit mono PCM tone a track.
+struct MultiTrack {
+    Bytes stream, records;
+    SoundResource resource{};
+};
+
+class MultiTrackSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SND_fn_vInitThreadSnd();
+        QuitCriticalSectionTool();
+        SND_fn_vQuitCriticalSectionThreadSnd();
+        SND_fn_vInitToolState();
+    }
+    void TearDown() override {
+        for (SoundPartSource *source : m_Sources) delete source;
+        SND_fn_vFreeToolState();
+        SND_fn_vDesInitThreadSnd();
+        MultiTrackDemux::s_lTurn = 0;
+    }
+    MultiTrack &Make(const std::vector<Tone> &tones, double seconds) {
+        MultiTrack &made = m_MultiTracks.emplace_back();
+        datakit::MultiTrackStreamSpec spec;
+        std::vector<datakit::StoredTrack> records;
+        for (const Tone &tone : tones) {
+            uint32_t frames = uint32_t(seconds * tone.rate);
+            std::vector<int16_t> samples = audio_test::Sine(tone.hz, tone.rate, frames, 0.25);
+            auto *bytes = reinterpret_cast<const uint8_t *>(samples.data());
+            spec.tracks.emplace_back(bytes, bytes + samples.size() * 2);
+            spec.initialBytes.push_back(256);
+            spec.alignment.push_back(2);
+            datakit::StoredTrack record;
+            record.m_Rate = tone.rate;
+            record.m_Bits = 16;
+            record.m_Channels = 1;
+            record.m_Decoder = SND_C_DecoderPcm;
+            record.m_Samples = frames;
+            records.push_back(record);
+        }
+        made.stream = datakit::BuildMultiTrackStream(spec);
+        made.records = datakit::BuildTrackRecords(records);
+        SND_tdstMultiTrackRecord &record = made.resource.st_MultiTrack;
+        record.l_Kind = TYPE_MULTITRACK;
+        record.l_Loaded = 1;
+        record.l_ChannelId = kChannel;
+        record.l_TrackCount = int32_t(tones.size());
+        record.st_Part.p_Data = made.stream.data();
+        record.st_Part.ul_Length = uint32_t(made.stream.size());
+        record.st_Part.ul_ReadAhead = kRate * 2;
+        record.p_Tracks = made.records.data();
+        return made;
+    }
+    MultiTrackPartSource *Play(MultiTrack &multiTrack, SND_tdstReal pitch = SND_C_One) {
+        SoundPlayParams params = Plain(pitch);
+        SoundPartSource *source = nullptr;
+        EXPECT_EQ(SND_fn_lCreatePartSourceSnd(&source, &multiTrack.resource.st_MultiTrack.st_Part, &kStereo,
+                                              &multiTrack.resource, &params),
+                  0);
+        if (source) m_Sources.push_back(source);
+        return static_cast<MultiTrackPartSource *>(source);
+    }
+    // Stereo frames pulled from the source's output, only those it gave; the last code.
+    static int32_t Pull(SoundPartSource *source, uint32_t frames, std::vector<int16_t> *heard) {
+        int32_t code = SND_C_Data;
+        while (heard->size() < size_t(frames) * 2) {
+            uint32_t got = 0;
+            std::vector<int16_t> chunk = snd_graph::PullFrames(source->GetOutputNode(), 256, 2, code, got);
+            heard->insert(heard->end(), chunk.begin(), chunk.begin() + got * 2);
+            if (code == SND_C_DataLast || code == SND_C_DataEnded || code == SND_C_DataError) break;
+        }
+        return code;
+    }
+    static double Level(const std::vector<int16_t> &heard, size_t first, double hz) {
+        return audio_test::Decibels(audio_test::ToneLevel(heard, 0, first, kRate / 5, hz, kRate));
+    }
+    std::deque<MultiTrack> m_MultiTracks;
+    std::vector<SoundPartSource *> m_Sources;
+    snd_test::Reports m_Reports;
+};
+
+TEST_F(MultiTrackSourceTest, ATrackVolumeFadesOnlyItsTrackAndOnlyOnItsChannel) {
+    for (int32_t channel : {kChannel, kChannel + 1}) {
+        SCOPED_TRACE(channel);
+        MultiTrack &music = Make({{500, kRate}, {1100, kRate}, {2300, kRate}}, 2.0);
+        MultiTrackPartSource *source = Play(music);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->m_ulMixingRate, kRate);
+        std::vector<int16_t> heard;
+        Pull(source, kRate / 2, &heard);
+        source->SetTrackVolume(SND_tdstReal(0xFFA00000), SND_C_One / 2, 0, 2, channel);
+        Pull(source, kRate * 3 / 2, &heard);
+        const size_t before = kRate / 5, after = kRate * 5 / 4;
+        for (double hz : {500.0, 1100.0}) EXPECT_NEAR(Level(heard, after, hz), Level(heard, before, hz), 0.5) << hz;
+        if (channel == kChannel)
+            EXPECT_LT(Level(heard, after, 2300), Level(heard, before, 2300) - 40);
+        else
+            EXPECT_NEAR(Level(heard, after, 2300), Level(heard, before, 2300), 0.5);
+        EXPECT_GT(Level(heard, before, 2300), -20); // each tone is heard at first
+    }
+}
+
+TEST_F(MultiTrackSourceTest, TracksOfTwoRatesMixAtTheHigherAndAPitchAboveOneIsClamped) {
+    MultiTrack &music = Make({{1000, 22050}, {3000, kRate}}, 1.0);
+    MultiTrackPartSource *source = Play(music, SND_C_One * 3 / 2);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(m_Reports.Has(29, "Pitch factor cannot be greater than 1.0 for MultiTrack resources.\nPitch ratio will "
+                                  "be clamp to 1.0)"));
+    EXPECT_EQ(source->m_ulMixingRate, kRate);
+    std::vector<int16_t> heard;
+    Pull(source, kRate / 2, &heard);
+    // Both tones at their own pitch: the slower track is resampled, nothing is raised by 1.5.
+    for (double hz : {1000.0, 3000.0}) EXPECT_GT(Level(heard, kRate / 10, hz), -20) << hz;
+    for (double hz : {1500.0, 4500.0}) EXPECT_LT(Level(heard, kRate / 10, hz), -60) << hz;
+}
+
+TEST_F(MultiTrackSourceTest, SwitchingToASameLayoutMultiTrackLeavesNoGap) {
+    MultiTrack &first = Make({{600, kRate}, {900, kRate}}, 0.5);
+    MultiTrack &next = Make({{600, kRate}, {900, kRate}}, 0.5);
+    MultiTrackPartSource *source = Play(first);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->PrepareNext(&next.resource.st_MultiTrack.st_Part, &next.resource), 1);
+    std::vector<int16_t> heard;
+    int32_t code = Pull(source, kRate, &heard);
+    EXPECT_TRUE(code == SND_C_DataLast || code == SND_C_DataEnded) << code;
+    const size_t splice = heard.size() / 2;
+    EXPECT_NEAR(double(splice), kRate / 2.0, 512.0);
+    ASSERT_EQ(source->SwitchTo(&next.resource.st_MultiTrack.st_Part, &next.resource), 1);
+    EXPECT_EQ(source->m_pResource, &next.resource);
+    Pull(source, uint32_t(splice) + kRate / 4, &heard);
+    ASSERT_GT(heard.size() / 2, splice + kRate / 10);
+    // 10 ms windows around the splice keep the level of the steady mix.
+    const size_t window = kRate / 100;
+    const double steady = audio_test::Rms(heard, 0, splice - 10 * window, window);
+    for (size_t at = splice - 3 * window; at < splice + 3 * window; at += window)
+        EXPECT_NEAR(audio_test::Decibels(audio_test::Rms(heard, 0, at, window) / steady), 0.0, 1.0) << at;
+}
+
+} // namespace snd_multitrack
