@@ -14,6 +14,10 @@
 #include <chrono>
 #include <thread>
 
+// OpenAL Soft is not built for ThreadSanitizer: its mixer thread and the
+// calls into it synchronise through atomics the sanitizer cannot see.
+extern "C" const char *__tsan_default_suppressions() { return "called_from_lib:libopenal.so.1\n"; }
+
 namespace {
 
 using namespace std::chrono_literals;
