@@ -2,6 +2,7 @@
 // the test renders between ticks and does the tick's streaming by hand.
 #include "sound/library/SNDgroups.h"
 #include "sound/library/SNDthread.h"
+#include "sound/sound_interface.h"
 #include "sound/tool/RDrenderer.h"
 
 #include "platform/msgbox.h"
@@ -227,12 +228,14 @@ TEST_F(DeviceStartTest, TheStreamingBufferHoldsWholeChunksOfFourTenthsOfASecond)
         }
         EXPECT_EQ(RD_fn_pGetCurrentRenderer(), made);
         EXPECT_EQ(made->GetStreamingBuffer()->Size(), c.bytes);
+        EXPECT_EQ(SNDITF_GetOutputDevice(), made->GetDevice()); // the movie player's device
         uint32_t status = 0;
         made->GetStreamingBuffer()->GetStatus(&status);
         EXPECT_EQ(status, plat::audio::DSBSTATUS_PLAYING | plat::audio::DSBSTATUS_LOOPING);
         RDSound3D::Stop(&made);
         EXPECT_EQ(made, nullptr);
         EXPECT_EQ(RD_fn_pGetCurrentRenderer(), nullptr);
+        EXPECT_EQ(SNDITF_GetOutputDevice(), nullptr);
     }
 }
 
