@@ -80,7 +80,6 @@ private:
     int32_t m_lInitialised = 0, m_lFirstChunkRead = 0, m_lHeaderRead = 0, m_lHeaderInvalid = 0;
     int32_t m_lWaitingTrack = -1;
     int32_t m_lPendingNearEnd = 0;
-    int32_t m_lLastEnded = 0; // the input answered the end with the last chunk read
     uint32_t m_ulBytePosition = 0;
 };
 
