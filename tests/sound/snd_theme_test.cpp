@@ -216,4 +216,17 @@ TEST_F(ThemeTest, HandOverFadesTakeTheMaskedTracksDownAndTheNextThemeBringsThemB
     }
 }
 
+TEST_F(ThemeTest, AHandOverFadeWaitsWhileAPartIsQueuedOnTheVoice) {
+    SoundResource *m = MultiTrackPart(50), *n = MultiTrackPart(51);
+    Play(Theme(100, {{m}}, {.trackMask = 1, .fadeOut = SND_C_One}));
+    m_Tool.m_Voices.back().r_Position = 9 * SND_C_One / 2;
+    m_Tool.m_PartNeeded(1); // the loop's next part is queued on the voice
+    Play(Theme(200, {{n}}, {.switchMode = 3, .trackMask = 1}));
+    for (int frame = 0; frame < 3; ++frame) SND_fn_vStepThemePlayersSnd();
+    EXPECT_TRUE(m_Tool.m_TrackFades.empty()); // blocked, though the time left is under the fade-out
+    m_Tool.m_PartSwitched(1);
+    m_Tool.m_PartNeeded(1); // the queued theme's part goes to the voice
+    EXPECT_EQ(m_Tool.m_NextIds, (std::vector<int32_t>{50, 51}));
+}
+
 } // namespace snd_theme
