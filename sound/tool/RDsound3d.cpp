@@ -130,8 +130,8 @@ int32_t RDSound3D::SetUpDevice(std::unique_ptr<Device> device, const SND_tdstOut
         m_pDevice.reset();
         return -1;
     }
+    // The streaming buffer plays centred: it has no pan control to set.
     RD_fn_bCheckResult(m_pStream->SetVolume(0), "m_lpDSSecondBuff8->SetVolume(0)");
-    RD_fn_bCheckResult(m_pStream->SetPan(0), "m_lpDSSecondBuff8->SetPan(0)");
     if (m_pDevice->ReverbSupported()) {
         m_lReverbSupported = 1;
         SetReverb(nullptr);

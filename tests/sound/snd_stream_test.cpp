@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 
 #include "sound/snd_renderer_fixture.h"
+#include "sound/snd_reports.h"
 #include "support/audio_measure.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,7 @@ TEST_F(DeviceStartTest, TheStreamingBufferHoldsWholeChunksOfFourTenthsOfASecond)
         uint32_t bytes; // 0: the creation fails
     };
     const SND_tdstInitStruct start{nullptr, nullptr, nullptr};
+    snd_test::Reports reports;
     for (Case c : {Case{{1, 16, 2, 44100}, 69632}, Case{{1, 16, 1, 22050}, 17408}, Case{{1, 8, 2, 44100}, 0},
                    Case{{1, 16, 3, 44100}, 0}, Case{{0, 16, 2, 44100}, 0}}) {
         SCOPED_TRACE(testing::Message() << c.format.uw_Bits << " bits, " << c.format.uw_Channels << " channels, tag "
@@ -232,6 +234,7 @@ TEST_F(DeviceStartTest, TheStreamingBufferHoldsWholeChunksOfFourTenthsOfASecond)
         uint32_t status = 0;
         made->GetStreamingBuffer()->GetStatus(&status);
         EXPECT_EQ(status, plat::audio::DSBSTATUS_PLAYING | plat::audio::DSBSTATUS_LOOPING);
+        EXPECT_TRUE(reports.m_List.empty()); // every device call of the start succeeded
         RDSound3D::Stop(&made);
         EXPECT_EQ(made, nullptr);
         EXPECT_EQ(RD_fn_pGetCurrentRenderer(), nullptr);
