@@ -31,6 +31,16 @@ public:
             Wait();
         Claim();
     }
+    // Enters without waiting when the section is free or already the caller's.
+    bool TryEnter() {
+        if (m_owner.load(std::memory_order_relaxed) == Self()) {
+            ++m_uiDepth;
+            return true;
+        }
+        if (!TryEnterBrief()) return false;
+        Claim();
+        return true;
+    }
     void Leave() {
         if (--m_uiDepth) return;
         m_owner.store(0, std::memory_order_relaxed);

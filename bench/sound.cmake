@@ -11,3 +11,7 @@ vantor_bench(bench_resample SOURCES ${CMAKE_CURRENT_LIST_DIR}/resample.cpp LIBS 
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
 vantor_bench(bench_adpcm SOURCES ${CMAKE_CURRENT_LIST_DIR}/adpcm.cpp
              LIBS vantor_sound vantor_datakit PkgConfig::AVCODEC)
+# bench_sound_render: the renderer's tick path (32 software voices mixed and
+# streamed into the device) beside OpenAL Soft mixing the same 32 voices as
+# static buffers, 10 ms of audio a step on loopback devices.
+vantor_bench(bench_sound_render SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound_render.cpp LIBS vantor_sound)

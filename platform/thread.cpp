@@ -1,6 +1,10 @@
 #include "platform/thread.h"
 
+#include <cerrno>
 #include <chrono>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -35,5 +39,14 @@ void Semaphore::Wait() {
 }
 
 void Sleep(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+bool RaiseThreadPriority() {
+    // Linux keeps a nice value per thread; a lower one needs a privilege or a nice limit.
+    const id_t thread = id_t(gettid());
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno) return false;
+    return setpriority(PRIO_PROCESS, thread, nice - 1) == 0;
+}
 
 } // namespace plat

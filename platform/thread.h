@@ -54,4 +54,7 @@ private:
 
 void Sleep(unsigned milliseconds);
 
+// Raises the calling thread one step above normal; false when the system refuses.
+bool RaiseThreadPriority();
+
 } // namespace plat

@@ -132,6 +132,10 @@ Device::~Device() {
     if (m_pDevice) alcCloseDevice(static_cast<ALCdevice *>(m_pDevice));
 }
 
+void Device::LeaveThread() {
+    if (SetThreadContext()) SetThreadContext()(nullptr);
+}
+
 void Device::MakeCurrent() {
     if (SetThreadContext())
         SetThreadContext()(static_cast<ALCcontext *>(m_pContext));

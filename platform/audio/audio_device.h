@@ -200,6 +200,8 @@ public:
     // streaming buffers as a real device's mixer would.
     Result Render(int16_t *out, uint32_t frames);
     uint32_t Rate() const { return m_ulRate; }
+    // A thread that called into a device lets go of its context before it ends.
+    static void LeaveThread();
 
 private:
     friend class Buffer;

@@ -35,6 +35,10 @@ void Assert(const char *expression, const char *file, uint32_t line) {
 
 void SND_fn_vDisplayErrorEx(int32_t code, const char *text, int32_t) { Report(code, text ? text : ""); }
 void SND_fn_vDisplayError(int32_t code, const char *text) { Report(code, text ? text : ""); }
+void SND_fn_vLogSnd(const char *text) {
+    std::lock_guard<std::mutex> hold(g_LogLock);
+    LOG_Printf("[SND] %s\n", text ? text : "");
+}
 void SND_fn_vInitErrorSnd(void *) {}
 void SND_fn_vDesInitErrorSnd() {}
 void _snd_assert(const char *expression, const char *file, uint32_t line) { Assert(expression, file, line); }

@@ -52,6 +52,8 @@ void _snd_assert_message(const char *expression, const char *file, uint32_t line
 // 2 Retry, 4 Abort, 3 any other answer. Cancel is the default button, so a
 // headless run without scripted answers starts without sound.
 int SND_fn_iSoundDriverBusy(void *unused);
+// One "[SND] " line of "QOR.LOG" that is not a report (no code, not handed to the sink).
+void SND_fn_vLogSnd(const char *text);
 // Formats into a 2,048-byte buffer of the calling thread, always terminated.
 char *SND_fn_szFormatStringSnd(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -75,6 +75,9 @@ void MouchardThreadTool(const char *file, int32_t line) {
     g_ToolRecord.ull_Thread = ThreadId();
 }
 
+bool SND_fn_bTryEnterCriticalSectionThreadSnd() { return g_hMutexSnd && g_hMutexSnd->TryEnter(); }
+bool TryEnterCriticalSectionTool() { return g_hMutexTool && g_hMutexTool->TryEnter(); }
+
 const SND_tdstLockRecord *SND_fn_pstGetSoundLockRecord() { return &g_SoundRecord; }
 const SND_tdstLockRecord *SND_fn_pstGetToolLockRecord() { return &g_ToolRecord; }
 

@@ -30,6 +30,9 @@ void SND_fn_vMouchardThreadsnd(const char *file, int32_t line);
 void EnterCriticalSectionTool_();
 void QuitCriticalSectionTool();
 void MouchardThreadTool(const char *file, int32_t line);
+// Enter without waiting: false when another thread holds the lock or it does not exist.
+bool SND_fn_bTryEnterCriticalSectionThreadSnd();
+bool TryEnterCriticalSectionTool();
 const SND_tdstLockRecord *SND_fn_pstGetSoundLockRecord();
 const SND_tdstLockRecord *SND_fn_pstGetToolLockRecord();
 

@@ -3,6 +3,7 @@
 #include "sound/tool/RDrenderer.h"
 
 #include "sound/library/SNDoptions.h"
+#include "sound/library/SNDplatform.h"
 #include "sound/tool/RDresult.h"
 #include "sound/tool/RDvoices.h"
 #include "sound/tool/SNDmanager.h"
@@ -30,6 +31,7 @@ int32_t OptionOrDefault(const char *section, const char *key, int32_t fallback) 
 } // namespace
 
 RDSound3D *RD_fn_pGetCurrentRenderer() { return g_pCurrentRenderer; }
+void RD_fn_vSetCurrentRenderer(RDSound3D *renderer) { g_pCurrentRenderer = renderer; }
 
 // The base.
 
@@ -60,37 +62,10 @@ RDSound3D::RDSound3D() {
 
 RDSound3D::~RDSound3D() {
     RD_fn_vFreeVoicesAndCache(this);
-    if (m_hTimer != SND_C_InvalidTimer) SND_fn_vDestroyTimer(m_hTimer);
-    m_hTimer = SND_C_InvalidTimer;
-    m_pDevice.reset();
+    CloseDevice();
+    SND_fn_vFreeSnd(m_pMixRing);
     if (g_pCurrentRenderer == this) g_pCurrentRenderer = nullptr;
     if (SND_fn_pGetManagerRendererSnd() == this) SND_fn_vSetManagerRendererSnd(nullptr);
-}
-
-int32_t RDSound3D::Adopt(RDSound3D **out, const SND_tdstOutputFormat *format,
-                         std::unique_ptr<plat::audio::Device> device) {
-    RD_fn_vSetForceSoftware(0);
-    auto *made = new RDSound3D;
-    if (!made) return -1;
-    if (!device || !made->SetFormat(format)) {
-        delete made;
-        return -1;
-    }
-    made->m_ulFrameBytes = uint32_t(format->uw_Channels) * format->uw_Bits / 8;
-    made->m_pDevice = std::move(device);
-    // The device's own rate stays when it cannot take the format's.
-    made->m_pDevice->SetPrimaryFormat({format->uw_Channels, format->ul_Rate, format->uw_Bits});
-    made->m_lDeviceCreated = 1;
-    if (made->m_pDevice->ReverbSupported()) {
-        made->m_lReverbSupported = 1;
-        made->SetReverb(nullptr);
-        made->m_lFirstTime = 0;
-    }
-    made->m_hTimer = SND_fn_lCreateTimer();
-    *out = made;
-    g_pCurrentRenderer = made;
-    SND_fn_vSetManagerRendererSnd(made);
-    return 0;
 }
 
 int32_t RDSound3D::SetFormat(const SND_tdstOutputFormat *format) {

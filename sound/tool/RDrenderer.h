@@ -5,8 +5,17 @@
 // 3D positioning when the sample asks for it), keeps the buffers of ended
 // voices in a cache for reuse, holds the 3D listener and the listener reverb
 // with its smooth transitions, and fills the sample buffers in resumable
-// jobs. The device comes from plat::audio (OpenAL Soft); the renderer
-// adopts an opened one.
+// jobs. The device comes from plat::audio (OpenAL Soft).
+//
+// The software mix reaches the device through a looping streaming buffer: a
+// thread of the renderer ticks 10 ms after the previous tick ended (a late
+// tick is not caught up), switches finished attack buffers to their loop
+// buffers, pulls 1024-byte chunks of the mix into the mix ring and copies
+// them ahead of the device's write cursor, then runs the sound manager's
+// deferred calls. The tick takes the tool lock, and the sound lock for the
+// deferred calls, by short tries that give up once the running flag is clear,
+// so Stop, called under those locks, can always join the thread. The device
+// never loses a buffer (OpenAL keeps them), so nothing is ever restored.
 //
 // The game thread reaches the renderer under the tool lock (the resource
 // preparation under the sound lock only: the audio layer's own lock covers
@@ -20,7 +29,12 @@
 #include "sound/tool/RDbuffer.h"
 #include "sound/tool/SNDnode.h"
 
+#include "platform/thread.h"
+
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class RDRenderer : public SoundAllocated {
@@ -112,17 +126,43 @@ struct RD_tdstVoiceHandle {
 
 class RDSound3D : public RDRenderer {
 public:
-    // Not built yet: the device start. Answers -1 (no renderer, sound off).
+    // Constructs, formats and starts a renderer on the default output (the
+    // start record is the library's SND_tdstInitStruct), then makes it the
+    // current renderer and the manager's. 0, or -1 with nothing left.
     static int32_t Create(RDSound3D **out, const SND_tdstOutputFormat *format, const void *start);
-    // The last steps of a creation over an opened device: construct, format,
-    // take the device, become the current renderer and the manager's. 0 or -1.
+    // A renderer over an opened device, set up as Create does but without the
+    // thread: the caller does the tick's work. 0 or -1.
     static int32_t Adopt(RDSound3D **out, const SND_tdstOutputFormat *format,
                          std::unique_ptr<plat::audio::Device> device);
-    // Ends the renderer and clears the pointer.
+    // Ends the thread (clears the running flag, wakes and joins it, whether or
+    // not it ever ticked), cancels the deferred calls left, destroys the
+    // renderer and clears the pointer. Called under the tool lock.
     static void Stop(RDSound3D **renderer);
+    // The renderer thread: a tick 10 ms after the previous one ended, until Stop.
+    static unsigned ThreadProc(void *renderer);
+    // One tick: attack-to-loop check and streaming under the tool lock and
+    // the renderer mutex, then the deferred calls; nothing once the flag is clear.
+    static void TimerProc(RDSound3D *renderer);
 
     RDSound3D();
     ~RDSound3D() override;
+
+    // Opens the default output (or, in tests, a loopback device) and sets
+    // it up, then the mix ring, the thread and the library timer. 0 or -1.
+    int32_t Start(const SND_tdstOutputFormat *format, void *window, bool loopback);
+    // The device at the output rate with its streaming buffer playing silence. 0 or -1 (nothing kept).
+    int32_t OpenDevice(const SND_tdstOutputFormat *format, bool loopback);
+    // OpenDevice, asking the driver-busy prompt after each failure: Retry tries again, Cancel or Abort give up.
+    int32_t OpenDeviceWithRetry(const SND_tdstOutputFormat *format, bool loopback);
+    // Releases the library timer, the streaming buffer and the device.
+    void CloseDevice();
+    // Zeroes the whole streaming buffer; 0 when its lock or unlock fails.
+    int32_t ClearStreamingBuffer();
+    // Streams the mix ahead of the write cursor: 1 normal, 0 when nothing moved or a device call failed.
+    int32_t StreamTick();
+    // Pulls n 1024-byte chunks of the input into the mix ring.
+    void MixChunks(uint32_t chunks);
+    std::atomic<int32_t> &Running() { return m_lRunning; }
 
     int32_t Connect(SoundNode *input) override;
     int32_t Reconnect(SoundNode *input, int32_t connection) override;
@@ -168,6 +208,7 @@ public:
     RD_tdstBufferPair *GetBufferPair(SND_tdstSampleRecord *record, const SoundPlayParams *params);
     void ReturnBufferPair(RD_tdstBufferPair *pair);
     plat::audio::Device *GetDevice() { return m_pDevice.get(); }
+    plat::audio::Buffer *GetStreamingBuffer() { return m_pStream.get(); }
 
     RD_tdstCache m_stCache{};
     int32_t m_lListenerActive = -1;
@@ -175,6 +216,16 @@ public:
     plat::audio::Vector m_stListenerVelocity{0, 0, 0};
     float m_fMinDistance = 1.0f, m_fMaxDistance = 1.0e9f;
     std::unique_ptr<plat::audio::Device> m_pDevice;
+    std::unique_ptr<plat::audio::Buffer> m_pStream;
+    // Streaming state: byte positions in the streaming buffer and the mix ring, which share them.
+    uint32_t m_ulWritePosition = 0, m_ulLastCursor = 0;
+    int32_t m_lLead = 0;
+    uint32_t m_ulAdvance = 0, m_ulTicksSinceGrowth = 0;
+    float m_fSmoothedAdvance = 0, m_fSmoothedJitter = 0;
+    uint32_t m_ulMixPosition = 0, m_ulWrittenPosition = 0;
+    uint8_t *m_pMixRing = nullptr;
+    void *m_hWindow = nullptr;
+    std::mutex m_RendererMutex;
     SoundNode *m_pInput = nullptr;
     uint32_t m_ulFrameBytes = 0;
     int32_t m_lDeviceCreated = 0;
@@ -191,6 +242,22 @@ public:
     int32_t m_lVoiceCount = 0;
 
 private:
+    // Step 1 of a start: frame size, positions and the window.
+    void ResetStreaming(const SND_tdstOutputFormat *format, void *window);
+    // An opened device made the renderer's: primary format, streaming buffer, reverb. 0 or -1.
+    int32_t SetUpDevice(std::unique_ptr<plat::audio::Device> device, const SND_tdstOutputFormat *format);
+    // The mix ring, the thread when asked, the library timer. 0 or -1 (the device closed).
+    int32_t Run(bool thread);
+    // Becomes the current renderer and the manager's.
+    static void Finish(RDSound3D *made, RDSound3D **out);
+    // Takes a lock by short tries; false once the running flag is clear.
+    bool TryLock(bool (*tryEnter)());
+
+    std::atomic<int32_t> m_lRunning{0};
+    plat::Thread m_Thread;
+    std::mutex m_WakeMutex;
+    std::condition_variable m_Wake;
+
     void ApplyReverb(const plat::audio::ReverbProperties &block, const char *call);
 };
 
@@ -199,6 +266,7 @@ extern const SND_tdstRendererOps RD_gst_RendererOps;
 
 // The current renderer (null without one).
 RDSound3D *RD_fn_pGetCurrentRenderer();
+void RD_fn_vSetCurrentRenderer(RDSound3D *renderer);
 
 // The reverb block of a project effect record (236 bytes); environment 26.
 void RD_fn_vReverbFromEffect(const void *effect, plat::audio::ReverbProperties *block);

@@ -83,11 +83,11 @@ SND_tdstReal TAdpcm::GetPosition() {
     return SND_tdstReal((int64_t(m_ullHandedOut) << 16) / m_stFormat.ul_Rate);
 }
 
-int32_t TAdpcm::ReadHeader(void *caller) {
+int32_t TAdpcm::ReadHeader() {
     uint8_t bytes[kStreamStart];
     SND_tdstRequest pull{kStreamStart, bytes};
     uint32_t got = 0;
-    int32_t code = m_pInput->GetBytes(&pull, &got, caller);
+    int32_t code = m_pInput->GetBytes(&pull, &got, this);
     // A stream that ends inside its header is truncated data, not a pause.
     if (code != SND_C_Data && code != SND_C_DataNearEnd && code != SND_C_DataLast) return code;
     int32_t id = m_pResource ? m_pResource->l_Id : 0;
@@ -176,11 +176,11 @@ void TAdpcm::Seek() {
     m_pInput->SetPositionBytes(int32_t(std::min<uint64_t>(position, INT32_MAX)));
 }
 
-int32_t TAdpcm::ReadKeyRecord(void *caller, int32_t &last) {
+int32_t TAdpcm::ReadKeyRecord(int32_t &last) {
     uint32_t channels = m_stBlock.ul_Channels, need = channels * SND_C_AdpcmStateSize;
     SND_tdstRequest pull{need - m_ulCarried, m_aCarry + m_ulCarried};
     uint32_t got = 0;
-    int32_t code = m_pInput->GetBytes(&pull, &got, caller);
+    int32_t code = m_pInput->GetBytes(&pull, &got, this);
     m_ulCarried += std::min(got, pull.ul_Count);
     if (code != SND_C_Data && code != SND_C_DataNearEnd) return code;
     if (code == SND_C_DataNearEnd) last = code;
@@ -223,13 +223,13 @@ bool TAdpcm::DecodeBlock(uint32_t bytes, uint32_t samples) {
     return true;
 }
 
-int32_t TAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *caller) {
+int32_t TAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *) {
     *frames = 0;
     if (m_lState == SND_C_NodeEnded || m_lState == SND_C_NodePaused) return m_lState;
     if (!m_pInput) return SND_C_DataError;
     if (request->ul_Count == 0) return SND_C_Data;
     if (!m_lHeaderRead) {
-        int32_t code = ReadHeader(caller);
+        int32_t code = ReadHeader();
         if (code != SND_C_Data) return code;
     }
     if (m_lRefused) return SND_C_DataError;
@@ -247,7 +247,7 @@ int32_t TAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *
         m_ullHandedOut += take;
         if (got == n || m_lEndPending) break;
         if (m_lKeyDue) {
-            int32_t code = ReadKeyRecord(caller, last);
+            int32_t code = ReadKeyRecord(last);
             if (code != SND_C_Data) {
                 *frames = got;
                 return code;
@@ -262,7 +262,7 @@ int32_t TAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *
         bool lastBlock = index + 1 == m_ulBlockCount;
         SND_tdstRequest pull{bytes, m_pBlock};
         uint32_t read = 0;
-        int32_t code = m_pInput->GetBytes(&pull, &read, caller);
+        int32_t code = m_pInput->GetBytes(&pull, &read, this);
         if (code == SND_C_DataNearEnd) last = code;
         if (!lastBlock && code != SND_C_Data && code != SND_C_DataNearEnd) {
             *frames = got;

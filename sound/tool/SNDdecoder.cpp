@@ -62,13 +62,13 @@ SND_tdstReal TPcm::GetPosition() {
     return SND_tdstReal((int64_t(uint32_t(bytes) >> m_ulShift) << 16) / m_stFormat.ul_Rate);
 }
 
-int32_t TPcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *caller) {
+int32_t TPcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *) {
     *frames = 0;
     if (m_lState == SND_C_NodeEnded || m_lState == SND_C_NodePaused) return m_lState;
     if (!m_pInput) return SND_C_DataError;
     m_stRequest = {request->ul_Count << m_ulShift, request->p_Buffer};
     uint32_t bytes = 0;
-    int32_t code = m_pInput->GetBytes(&m_stRequest, &bytes, caller);
+    int32_t code = m_pInput->GetBytes(&m_stRequest, &bytes, this);
     if (bytes > m_stRequest.ul_Count) bytes = m_stRequest.ul_Count;
     *frames = bytes >> m_ulShift;
     return code;

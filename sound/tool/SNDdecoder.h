@@ -5,7 +5,9 @@
 // streams (a 48-byte header after 8 ignored bytes, a key record of channel
 // states before every group of blocks, 4-bit or 6-bit codes, 1, 2, 4 or 6
 // channels). Every count a header gives is checked before a buffer is sized
-// from it. Pulled on the renderer's tick under the tool lock.
+// from it. A decoder names itself as the caller of its input's pulls: a
+// multitrack's demultiplexer tells its tracks apart by it. Pulled on the
+// renderer's tick under the tool lock.
 #pragma once
 
 #include "sound/tool/SNDadpcmcore.h"
@@ -109,12 +111,12 @@ public:
     int32_t m_lHeaderRead = 0;
 
 private:
-    int32_t ReadHeader(void *caller);
+    int32_t ReadHeader();
     uint32_t BlockBytes(uint32_t block) const;
     uint32_t BlockSamples(uint32_t block) const;
     void Seek();
     // 0 read, or the input's code when the record is not complete.
-    int32_t ReadKeyRecord(void *caller, int32_t &last);
+    int32_t ReadKeyRecord(int32_t &last);
     bool DecodeBlock(uint32_t bytes, uint32_t samples);
     uint32_t LeadFrames() const;
 };

@@ -56,13 +56,15 @@ void SND_fn_vRunDeferredCallsSnd() {
     }
 }
 
-void SND_fn_vCancelDeferredCallsSnd(int32_t argument) {
+namespace {
+
+template <class Match> void Cancel(Match match) {
     Node *cancelled = nullptr;
     {
         std::lock_guard hold(g_Queue.m_Mutex);
         for (Node *node = g_Queue.p_Head, *next; node; node = next) {
             next = node->p_Next;
-            if (node->l_Argument != argument) continue;
+            if (!match(node->l_Argument)) continue;
             Unlink(node);
             node->p_Next = cancelled;
             cancelled = node;
@@ -73,6 +75,16 @@ void SND_fn_vCancelDeferredCallsSnd(int32_t argument) {
         SND_fn_vFreeSnd(cancelled);
         cancelled = next;
     }
+}
+
+} // namespace
+
+void SND_fn_vCancelDeferredCallsSnd(int32_t argument) {
+    Cancel([argument](int32_t queued) { return queued == argument; });
+}
+
+void SND_fn_vCancelAllDeferredCallsSnd() {
+    Cancel([](int32_t) { return true; });
 }
 
 int32_t SND_fn_lGetDeferredCallCountSnd() {

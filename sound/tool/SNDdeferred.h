@@ -15,4 +15,6 @@ void SND_fn_vEnqueueDeferredCallSnd(SND_tdpfn_DeferredCall function, int32_t arg
 void SND_fn_vRunDeferredCallsSnd();
 // Removes every queued call with this argument.
 void SND_fn_vCancelDeferredCallsSnd(int32_t argument);
+// Removes every queued call (the renderer that would run them has ended).
+void SND_fn_vCancelAllDeferredCallsSnd();
 int32_t SND_fn_lGetDeferredCallCountSnd();

@@ -81,7 +81,7 @@ bool TImaAdpcm::FlushEnd(int16_t *out, uint32_t &written, uint32_t limit) {
     return !m_lHeld;
 }
 
-int32_t TImaAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *caller) {
+int32_t TImaAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, void *) {
     *frames = 0;
     if (m_lState == SND_C_NodeEnded || m_lState == SND_C_NodePaused) return m_lState;
     uint32_t n = request->ul_Count;
@@ -113,7 +113,7 @@ int32_t TImaAdpcm::GetData(const SND_tdstRequest *request, uint32_t *frames, voi
     m_pInputBuffer = static_cast<uint8_t *>(buffer);
     SND_tdstRequest pull{uint32_t(bytes), m_pInputBuffer};
     uint32_t got = 0;
-    int32_t code = m_pInput->GetBytes(&pull, &got, caller);
+    int32_t code = m_pInput->GetBytes(&pull, &got, this);
     if (code == SND_C_DataNotReady) return code;
     if (code != SND_C_Data && code != SND_C_DataLast && code != SND_C_DataNearEnd) {
         m_lState = SND_C_NodeEnded;

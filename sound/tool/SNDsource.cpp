@@ -84,7 +84,10 @@ int32_t SND_fn_lCreatePartSourceSnd(SoundPartSource **source, const SoundPartDes
         return MakePartSource<SamplePartSource>(source, format, resource, params,
                                                 [&](SamplePartSource *made) { made->m_stPart = *description; });
     case TYPE_SILENCE: return MakePartSource<SilencePartSource>(source, format, resource, params);
-    case TYPE_MULTITRACK: return SND_fn_lCreateMultiTrackPartSourceSnd(source, description, format, resource, params);
+    case TYPE_MULTITRACK:
+        if (!description) return -1;
+        return MakePartSource<MultiTrackPartSource>(source, format, resource, params,
+                                                    [&](MultiTrackPartSource *made) { made->m_stPart = *description; });
     default: return -1;
     }
 }

@@ -146,8 +146,8 @@ const SoundPartDesc *SND_fn_pstGetPartDescSnd(SoundResource *resource);
 // the description as it is.
 void SND_fn_vSplitAttackLoopSnd(const SoundResource *resource, const SoundPartDesc *description,
                                 SoundPartDesc *attack, SoundPartDesc *loop);
-// The part source for a resource kind (sample, silence; multitracks are not
-// built): 0 and the source, or -1 with nothing made.
+// The part source for a resource kind (sample, silence, multitrack): 0 and
+// the source, or -1 with nothing made.
 int32_t SND_fn_lCreatePartSourceSnd(SoundPartSource **source, const SoundPartDesc *description,
                                     const SND_tdstOutputFormat *format, SoundResource *resource,
                                     const SoundPlayParams *params);

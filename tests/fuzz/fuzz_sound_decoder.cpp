@@ -3,12 +3,17 @@
 // (resampler, gain, fade), pulled to its end in request sizes the input
 // chooses, with a seek part way. Each decoder also meets the input laid over a
 // valid stream of its kind (written by the data kit), so the pulls get past
-// the header checks into the codes and key records.
+// the header checks into the codes and key records. The input is also read as
+// a multitrack stream of 2 to 8 tracks through an SMemory reader and the
+// demultiplexer, raw and laid over a valid stream, every track pulled to its
+// end.
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDmicro.h"
 #include "sound/tool/SNDchain.h"
+#include "sound/tool/SNDmultitrack.h"
 #include "sound/tool/SNDreader.h"
 #include "tools/datakit/sound_codec_writer.h"
+#include "tools/datakit/sound_multitrack_writer.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,6 +75,58 @@ void PullChain(const Bytes &data, int32_t type, uint16_t channels, uint32_t rate
     SND_fn_vReleaseNode(reader);
 }
 
+const Bytes &ValidMultiTrack(int32_t tracks) {
+    static Bytes streams[9];
+    Bytes &stream = streams[tracks];
+    if (stream.empty()) {
+        datakit::MultiTrackStreamSpec spec;
+        for (int32_t t = 0; t < tracks; ++t) {
+            auto frames = FuzzSine(900 + 100 * uint32_t(t), 1);
+            auto *bytes = reinterpret_cast<const uint8_t *>(frames.data());
+            spec.tracks.emplace_back(bytes, bytes + frames.size() * 2);
+            spec.initialBytes.push_back(32 * uint32_t(t));
+            spec.alignment.push_back(2);
+        }
+        spec.chunkSize = 512;
+        stream = datakit::BuildMultiTrackStream(spec);
+    }
+    return stream;
+}
+
+void PullMultiTrack(const Bytes &data, int32_t tracks, const uint8_t *steer, size_t steerSize) {
+    SND_tdstSampleRecord record{};
+    record.l_Id = 0x78;
+    record.l_Kind = TYPE_MULTITRACK;
+    SoundPartDesc description{};
+    description.p_Data = const_cast<uint8_t *>(data.data());
+    description.ul_Length = uint32_t(data.size());
+    description.ul_ReadAhead = 2000;
+    SMemory *reader = nullptr;
+    if (SMemory::Create(&description, reinterpret_cast<SND_tdstResourceHeader *>(&record), &reader) != 0) return;
+    MultiTrackDemux *demux = MultiTrackDemux::Create(tracks);
+    int keys[MultiTrackDemux::kMaxTracks];
+    if (demux && demux->Connect(reader) == 0) {
+        demux->m_ulLargestRequest = 2048 + 8;
+        for (int32_t t = 0; t < tracks; ++t) demux->Associate(&keys[t], t);
+        std::vector<uint8_t> buffer(2048);
+        for (int round = 0; round < 2000; ++round) {
+            bool live = false;
+            for (int32_t t = 0; t < tracks; ++t) {
+                uint32_t bytes = steerSize ? 1 + steer[size_t(round + t) % steerSize] * 8 : 2048;
+                SND_tdstRequest request{bytes, buffer.data()};
+                uint32_t got = 0;
+                int32_t code = demux->GetBytes(&request, &got, &keys[t]);
+                live = live || code == SND_C_Data || code == SND_C_DataNearEnd || code == SND_C_DataNotReady;
+            }
+            if (!live) break;
+        }
+        demux->GetPositionBytes();
+    }
+    SND_fn_vReleaseNode(demux);
+    SND_fn_vReleaseNode(reader);
+    MultiTrackDemux::s_lTurn = 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -90,6 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (data[0] & 2 || i % 7 == 0) laid[start + i] = raw[i];
         PullChain(laid, type, channels, rate, steer, steerSize);
     }
+    const int32_t tracks = 2 + (data[1] % 7);
+    PullMultiTrack(raw, tracks, steer, steerSize);
+    Bytes laid = ValidMultiTrack(tracks);
+    // Over the valid stream past its version word.
+    for (size_t i = 0; i < raw.size() && 4 + i < laid.size(); ++i)
+        if (data[0] & 4 || i % 5 == 0) laid[4 + i] = raw[i];
+    PullMultiTrack(laid, tracks, steer, steerSize);
     SND_SetErrorSink(nullptr);
     return 0;
 }

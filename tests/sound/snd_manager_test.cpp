@@ -2,6 +2,7 @@
 // voices, transition sources, the renderer mode, and samples played through
 // the whole library (in software through the mixer and the master
 // resampler, on the device as hardware voices).
+#include "sound/library/SNDgroups.h"
 #include "sound/library/SNDtool.h"
 #include "sound/tool/SNDdeferred.h"
 #include "sound/tool/SNDmanager.h"
@@ -21,7 +22,7 @@ namespace {
 using snd_test::FlatParams;
 using snd_test::RendererTest;
 
-int g_StartRecord = 1; // the manager only asks that there is one
+SND_tdstInitStruct g_StartRecord{}; // the library start record (no window)
 
 class ManagerTest : public RendererTest {
 protected:
@@ -103,8 +104,15 @@ TEST_F(ManagerTest, TheManagerSitsOnTheRendererWithTheMixerBelowTheMasterResampl
     SND_fn_vDesInitTool();
     EXPECT_EQ(SND_fn_pGetManagerRendererSnd(), nullptr); // the renderer goes with the manager
     m_Renderer = nullptr;
-    // Without a renderer of its own the manager cannot be made yet: sound stays off.
-    EXPECT_EQ(SND_fn_bInitTool(&g_StartRecord), 0);
+    // Without a renderer the manager makes one on the default output (the null driver here), thread and all.
+    ASSERT_EQ(SND_fn_bInitTool(&g_StartRecord), 1);
+    RDSound3D *made = SND_fn_pGetManagerRendererSnd();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(RD_fn_pGetCurrentRenderer(), made);
+    EXPECT_EQ(made->Running().load(), 1);
+    EXPECT_EQ(made->GetStreamingBuffer()->Size(), 69632u);
+    SND_fn_vDesInitTool();
+    EXPECT_EQ(RD_fn_pGetCurrentRenderer(), nullptr);
 }
 
 class NoVoicesTest : public ManagerTest {

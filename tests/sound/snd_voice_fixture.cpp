@@ -55,11 +55,19 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_TransitionPosition = [](SND_tdhToolVoice v) { return g_pTool->Voice(v).r_Position; };
         m.p_fn_TransitionSetNext = [](SND_tdhToolVoice v, void *next) {
             g_pTool->Voice(v).l_ResourceId = static_cast<SoundResource *>(next)->st_Header.l_Id;
+            g_pTool->m_NextIds.push_back(g_pTool->Voice(v).l_ResourceId);
             return g_pTool->m_SetNextAnswer;
         };
         m.p_fn_TransitionStop = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Alive = false; };
         m.p_fn_TransitionPause = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = true; };
         m.p_fn_TransitionResume = [](SND_tdhToolVoice v) { g_pTool->Voice(v).b_Paused = false; };
+        m.p_fn_SetTransitionNotifications = [](SND_tdpfn_TransitionNotify needed, SND_tdpfn_TransitionNotify switched) {
+            g_pTool->m_PartNeeded = needed;
+            g_pTool->m_PartSwitched = switched;
+        };
+        m.p_fn_SetTrackFade = [](SND_tdstReal level, SND_tdstReal duration, int32_t curve, int32_t track, int32_t channel) {
+            g_pTool->m_TrackFades.push_back({level, duration, curve, track, channel});
+        };
         m.p_fn_HasRenderer = [] { return false; };
         m.p_fn_ActivateListener = [](SND_tdhMicrophone, const SND_tdstListener *) {};
         m.p_fn_SetListener = [](SND_tdhMicrophone, const SND_tdstListener *listener) {

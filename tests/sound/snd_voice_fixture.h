@@ -36,6 +36,14 @@ struct RecordingTool {
     bool m_RefuseCreate = false; // the manager is not made
     bool m_EndAtOnce = false; // new voices report ended from their first poll
     int32_t m_SetNextAnswer = 1;
+    std::vector<int32_t> m_NextIds; // resources handed to transition voices as their next part
+    // The transition notifications registered, and every track fade asked for.
+    SND_tdpfn_TransitionNotify m_PartNeeded = nullptr, m_PartSwitched = nullptr;
+    struct TrackFade {
+        SND_tdstReal r_Level, r_Duration;
+        int32_t l_Curve, l_Track, l_Channel;
+    };
+    std::vector<TrackFade> m_TrackFades;
     // Ids of resources played, in order.
     std::vector<int32_t> Played() const;
     ToolVoiceRecord &Voice(SND_tdhToolVoice voice) { return m_Voices[size_t(reinterpret_cast<intptr_t>(voice)) - 1]; }

@@ -15,6 +15,24 @@ double Rms(const std::vector<int16_t> &stereo, int channel, size_t first, size_t
 
 double Decibels(double ratio) { return 20.0 * std::log10(ratio); }
 
+double ToneLevel(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count, double frequency,
+                 uint32_t rate) {
+    if (count < 2) return 0;
+    const double pi = 3.14159265358979323846;
+    const double coefficient = 2.0 * std::cos(2.0 * pi * frequency / rate);
+    double previous = 0, older = 0, windowSum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        double window = 0.5 - 0.5 * std::cos(2.0 * pi * double(i) / double(count - 1));
+        windowSum += window;
+        double sample = window * stereo[2 * (first + i) + size_t(channel)] / 32768.0;
+        double current = sample + coefficient * previous - older;
+        older = previous;
+        previous = current;
+    }
+    double power = previous * previous + older * older - coefficient * previous * older;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / windowSum;
+}
+
 double ToneFrequency(const std::vector<int16_t> &stereo, int channel, size_t first, size_t count, uint32_t rate) {
     size_t firstCrossing = 0, lastCrossing = 0, crossings = 0;
     for (size_t i = first + 1; i < first + count; ++i) {
