@@ -26,8 +26,6 @@ void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, in
                                      int32_t lineN);
 // The flags of the line chosen below (0 none); its point goes to mv_JumpTarget.
 void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out);
-// The flags of the event lines in the box under the hero (0.6 across, 9 down).
-void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out);
 // The owner of the grab line at mv_JumpTarget, or none.
 void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject **owner);
 // 1 when the column in front of the point is free to the depth.
@@ -102,5 +100,8 @@ inline void Vantor_fn_bTryLedgeAtWall(OBJ_tdst_GameObject *hero, int32_t *out, i
 inline void Vantor_fn_bTryCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bTryCatchEdge(hero, out); }
 inline void Vantor_fn_bOnMovableFather(OBJ_tdst_GameObject *hero, int32_t *out) {
     Vantor_fn_bOnMovingSupport(hero, out);
+}
+inline void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
+    Vantor_fn_iFindLineBelow(hero, out);
 }
 inline void Vantor_fn_LetGo(OBJ_tdst_GameObject *hero, int32_t action) { Vantor_fn_DropFromHang(hero, action); }
