@@ -177,7 +177,9 @@ void StartHang(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t line, 
     const MATH_tdst_Vector e0 = End(0, line, 0), e1 = End(0, line, 1);
     MATH_tdst_Vector on;
     AI_EvalFunc_MATHSegClosestPointInset_C(&closest, &e0, &e1, 0.5f, &on);
-    const MATH_tdst_Vector place = Plus(on, out, 0.5f), facing = Scaled(out, -1.0f);
+    // Where the hands hold the line: the body by the hang offset (y back, z up) from it, facing -out.
+    const MATH_tdst_Vector &offset = S::mv_HangOffset(self);
+    const MATH_tdst_Vector place = Plus(Plus(on, out, -offset.y), C_Up, -offset.z), facing = Scaled(out, -1.0f);
     Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
     if (action == kRunningHang) {
         Vantor_fn_NotifyGlobalActor(hero, 353, nullptr);
@@ -336,7 +338,7 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     AI_EvalFunc_DYNFlagsSetMask_C(hero, 0, 0x40000000);
     AI_EvalFunc_ACTActionSet_C(hero, action);
     AI_EvalFunc_ANIPlayerReset_C(hero);
-    AI_EvalFunc_ANIChannelWeightSet_C(hero, 1, weight);
+    SetChannelWeight(hero, 1, weight);
     AI_EvalFunc_ANIPoseApply_C(hero);
     S::mf_ClimbStartTime(self) = AI_EvalFunc_TIMEGet_C();
     S::mv_Sight(self) = Scaled(v, -1.0f);

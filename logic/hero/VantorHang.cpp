@@ -567,7 +567,7 @@ void TurnCorner(const Frame &f, const Line &line, const Corner &k, int32_t direc
     AI_EvalFunc_COLZoneActiveMaskSetMask_C(f.hero, 0, 19);
     S::mi_ShimmyDir(self) = 0;
     AI_EvalFunc_ANIPlayerReset_C(f.hero);
-    AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 1, (std::fmin(std::fabs(k.angle), kHalfPi) - kQuarterPi) / kQuarterPi);
+    SetChannelWeight(f.hero, 1, (std::fmin(std::fabs(k.angle), kHalfPi) - kQuarterPi) / kQuarterPi);
 }
 
 // Step 8.7: the shimmy's speed blend, or the bar move's signed one.
@@ -587,8 +587,8 @@ void ShimmySpeed(const Frame &f, const Corner &k, int32_t direction) {
             blend = Lerp(blend, 0.0f, 10.0f * f.dt);
         blend = Clamp(blend, -1.0f, 1.0f);
         AI_EvalFunc_ANIPlayerRateSet_C(f.hero, 0, 30.0f + 10.0f * std::fabs(blend));
-        AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 1, blend < 0.0f ? -blend : 0.0f);
-        AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 2, blend > 0.0f ? blend : 0.0f);
+        SetChannelWeight(f.hero, 1, blend < 0.0f ? -blend : 0.0f);
+        SetChannelWeight(f.hero, 2, blend > 0.0f ? blend : 0.0f);
         const int32_t item = AI_EvalFunc_ACTItemGet_C(f.hero);
         if (item != S::mi_LastHangItem(self) || f.current != S::mi_CurrentAction(self)) AI_EvalFunc_ANIPoseApply_C(f.hero);
         S::mi_LastHangItem(self) = item;
@@ -599,7 +599,7 @@ void ShimmySpeed(const Frame &f, const Corner &k, int32_t direction) {
         blend = Lerp(blend, wanted, (released ? 10.0f : 1.5f) * f.dt);
     else
         blend = Lerp(blend, 0.2f, 10.0f * f.dt);
-    AI_EvalFunc_ANIChannelWeightSet_C(f.hero, 1, Clamp(blend, 0.0f, 1.0f));
+    SetChannelWeight(f.hero, 1, Clamp(blend, 0.0f, 1.0f));
 }
 
 // Step 8: true when the frame ended.
