@@ -62,9 +62,11 @@ inline void AttachAt(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *father, c
 }
 
 // The weight of an animation channel, when the hero's player has that channel
-// (a player of fewer channels would take the write as a script error).
+// (channels past 0 need an eight-channel player; a player of one channel
+// would take the write as a script error).
 inline void SetChannelWeight(OBJ_tdst_GameObject *hero, int32_t channel, float weight) {
-    if (AI_EvalFunc_ANIChannelIsUsed_C(hero, channel)) AI_EvalFunc_ANIChannelWeightSet_C(hero, channel, weight);
+    if (channel == 0 || AI_EvalFunc_ANIPlayerIsMultiChannel_C(hero))
+        AI_EvalFunc_ANIChannelWeightSet_C(hero, channel, weight);
 }
 
 } // namespace Vantor

@@ -93,10 +93,10 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, text object,
-    // front-end trigger, overlap object and view switch, the hero's strip, ray
-    // caster and himself, and the camera manager, the camera zone and the
-    // camera follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 15, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
+    // front-end trigger, overlap object and view switch, the hero's strip,
+    // ledge, ray caster and himself, and the camera manager, the camera zone
+    // and the camera follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 16, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy);
