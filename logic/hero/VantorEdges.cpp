@@ -282,7 +282,7 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     AI_tdst_Instance *self = Self();
     *out = 0;
     constexpr int32_t kWalls = 0x80;
-    if (!AI_EvalFunc_COLReportExists_C(hero, kWalls) || AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kWalls, 0x220) >= 0)
+    if (!AI_EvalFunc_COLReportExists_C(hero, kWalls) || AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kWalls, 0x220) != -1)
         return;
     const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
     MATH_tdst_Vector normal;
@@ -290,7 +290,8 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     normal = Horizontal(normal);
     const int32_t current = S::mi_CurrentAction(self);
     if (Dot(sight, normal) > -0.707107f || current == 42 || current == 45) return;
-    AI_EvalFunc_COLLineEvtTestAxes_C(hero, 0, &position, 0.8f, 2.5f);
+    const MATH_tdst_Vector feet{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_COLLineEvtTestAxes_C(hero, 0, &feet, 0.8f, 2.5f);
     const int32_t line = AI_EvalFunc_COLLineEvtNearestGet_C(0, &position, kSegment, lineFlags);
     if (line < 0) return;
     OBJ_tdst_GameObject *owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, line);
@@ -306,7 +307,7 @@ void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t line
     const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(0, line));
     const MATH_tdst_Vector e0 = End(0, line, 0), e1 = End(0, line, 1);
     MATH_tdst_Vector first, x;
-    AI_EvalFunc_OBJAxisGetA_C(hero, &first);
+    AI_EvalFunc_OBJAxisGetB_C(hero, &first);
     AI_EvalFunc_MATHLineThroughPlane_C(&position, &first, &e0, &e1, &x);
     if (OBJ_tdst_GameObject *marker = g_refs.Object(R_Marker)) AI_EvalFunc_OBJPosSet_C(marker, &x);
     const float h = x.z - position.z;

@@ -246,7 +246,7 @@ bool Safety(const Frame &f) {
     const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(R_SwingPole));
     if (pole && model && AI_EvalFunc_AIModelIs_C(pole, model) && f.current != HangIdle(f)) {
         MATH_tdst_Vector axis, foot;
-        AI_EvalFunc_OBJAxisGetA_C(pole, &axis);
+        AI_EvalFunc_OBJAxisGetB_C(pole, &axis);
         const MATH_tdst_Vector a = Position(pole), b = Plus(a, axis);
         AI_EvalFunc_MATHPointToLineVec_C(&f.position, &a, &b, &foot);
         MATH_tdst_Vector toAxis = Minus(foot, f.position);
@@ -443,7 +443,7 @@ bool StickPushedTowards(const Frame &f, int32_t direction) {
 
 MATH_tdst_Vector SideAxis(const Frame &f) {
     MATH_tdst_Vector side;
-    AI_EvalFunc_OBJAxisGetA_C(f.hero, &side);
+    AI_EvalFunc_OBJAxisGetB_C(f.hero, &side);
     return side;
 }
 

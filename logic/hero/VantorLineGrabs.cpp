@@ -137,7 +137,7 @@ void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t s
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
-    if (AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kTouchReports, kGrabSurface) >= 0) {
+    if (AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kTouchReports, kGrabSurface) != -1) {
         FillAround(hero, 1.2f);
         set = 0;
     } else if (set == -1) {
@@ -260,7 +260,7 @@ void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     *out = 0;
-    const int32_t surface = AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kTouchReports, kPoleSurface) >= 0
+    const int32_t surface = AI_EvalFunc_COLReportFindBySurfaceFlags_C(hero, kTouchReports, kPoleSurface) != -1
                                 ? kPoleSurface
                                 : AI_EvalFunc_COLReportSurfaceFlagsGet_C(hero, kPoleSurfaceReports);
     if (surface & 2) {

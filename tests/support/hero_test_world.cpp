@@ -247,3 +247,41 @@ OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Ve
     line->st_Up = line->st_SavedUp = vector;
     return o;
 }
+
+OBJ_tdst_GameObject *HeroTestWorld::Quad(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                         const MATH_tdst_Vector &c, const MATH_tdst_Vector &d) {
+    const MeshGeometry &mesh =
+        m_meshes.emplace_back(std::vector<MATH_tdst_Vector>{a, b, c, d}, std::vector<MeshTriangles>{{{0, 1, 2}, {0, 2, 3}}});
+    MATH_tdst_Vector min = a, max = a;
+    for (const MATH_tdst_Vector &p : {b, c, d}) {
+        min = {std::fmin(min.x, p.x), std::fmin(min.y, p.y), std::fmin(min.z, p.z)};
+        max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y), std::fmax(max.z, p.z)};
+    }
+    constexpr float kPad = 0.05f; // a box close round the quad: sphere probes meet what the box meets
+    return TriangleOwner(mesh, {min.x - kPad, min.y - kPad, min.z - kPad}, {max.x + kPad, max.y + kPad, max.z + kPad});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Ledge(float drop, uint32_t flags) {
+    Quad({-20.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {20.0f, 20.0f, 0.0f}, {-20.0f, 20.0f, 0.0f});
+    OBJ_tdst_GameObject *lower =
+        Quad({-20.0f, -20.0f, 0.0f}, {20.0f, -20.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {-20.0f, 0.0f, 0.0f});
+    const MATH_tdst_Vector below{0.0f, 0.0f, -drop};
+    AI_EvalFunc_OBJPosSet_C(lower, &below);
+    Quad({-20.0f, 0.0f, -drop - 1.0f}, {20.0f, 0.0f, -drop - 1.0f}, {20.0f, 0.0f, 0.0f}, {-20.0f, 0.0f, 0.0f}); // the wall
+    EventLine(flags, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    return lower;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Corner(float degrees, uint32_t first, uint32_t second,
+                                           const MATH_tdst_Vector &corner) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    const MATH_tdst_Vector along{std::cos(a), std::sin(a), 0.0f};
+    EventLine(first, {corner.x - 3.0f, corner.y, corner.z}, corner, {0.0f, -1.0f, 0.0f});
+    return EventLine(second, corner, {corner.x + 3.0f * along.x, corner.y + 3.0f * along.y, corner.z},
+                     {along.y, -along.x, 0.0f});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
+                                            AI_tdst_Model *model) {
+    return EventLine(flags, bottom, {bottom.x, bottom.y, bottom.z + height}, {0.0f, -1.0f, 0.0f}, model);
+}
