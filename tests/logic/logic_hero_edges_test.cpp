@@ -12,7 +12,6 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/WORld/WORstruct.h"
-#include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLreport.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorLines.h"
@@ -82,30 +81,11 @@ class HeroEdges : public HeroTestWorld {
         row.st_Normal = normal;
         row.ul_Flags = uint32_t(flags);
     }
-    // An eight-channel player, so the climb's channel-1 weight can be read back.
-    // The player's own single channel comes back (with what it gained) before the world goes.
-    void EightChannels() {
-        ANI_tdst_Player &player = ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player;
-        single = player.pst_Channels;
-        channels[0] = *single;
-        channels[0].uw_Flags |= ANI_C_ChannelFlag_Eight;
-        player.pst_Channels = channels;
-    }
-    void TearDown() override {
-        if (single) {
-            *single = channels[0];
-            single->uw_Flags &= uint16_t(~ANI_C_ChannelFlag_Eight);
-            ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player.pst_Channels = single;
-        }
-        HeroTestWorld::TearDown();
-    }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
     AI_tdst_Function *Track2() const { return Vars()->apst_TrackFunction[2]; }
 
     AI_tdst_Function *orient = nullptr, *hang = nullptr, *beamWalk = nullptr, *climbUp = nullptr;
     AI_tdst_Function *climbCaller = nullptr;
-    ANI_tdst_Channel channels[8]{};
-    ANI_tdst_Channel *single = nullptr;
 };
 
 TEST_F(HeroEdges, theDropADropNeedsDependsOnThePace) {

@@ -4,6 +4,7 @@
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -107,6 +108,12 @@ OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry
 }
 
 void HeroTestWorld::TearDown() {
+    if (m_single) {
+        *m_single = m_channels[0];
+        m_single->uw_Flags &= uint16_t(~ANI_C_ChannelFlag_Eight);
+        ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player.pst_Channels = m_single;
+        m_single = nullptr;
+    }
     m_meshes.clear();
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
@@ -284,4 +291,13 @@ OBJ_tdst_GameObject *HeroTestWorld::Corner(float degrees, uint32_t first, uint32
 OBJ_tdst_GameObject *HeroTestWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
                                             AI_tdst_Model *model) {
     return EventLine(flags, bottom, {bottom.x, bottom.y, bottom.z + height}, {0.0f, -1.0f, 0.0f}, model);
+}
+
+void HeroTestWorld::EightChannels() {
+    if (!ANI_ActionPlayer(ANI_ObjectAnim(hero))) AI_EvalFunc_ACTActionSet_C(hero, 1); // the player comes with an action
+    ANI_tdst_Player &player = ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player;
+    m_single = player.pst_Channels;
+    m_channels[0] = *m_single;
+    m_channels[0].uw_Flags |= ANI_C_ChannelFlag_Eight;
+    player.pst_Channels = m_channels;
 }

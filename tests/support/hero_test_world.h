@@ -65,6 +65,10 @@ protected:
     void SetActionFinished(bool finished) const;
     // The same for another object playing an action.
     static void SetActionFinished(OBJ_tdst_GameObject *object, bool finished);
+    // Gives the hero's action player eight channels (its own first), so the
+    // weights of channels 1 to 7 can be set and read back; TearDown gives
+    // its single channel back.
+    void EightChannels();
     // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
     void WidenActionKit(int actions) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
@@ -123,4 +127,6 @@ private:
     // Lists the object among the ray caster's overlaps (the objects world rays meet).
     void Overlap(OBJ_tdst_GameObject *object);
     std::list<MeshGeometry> m_meshes;
+    ANI_tdst_Channel m_channels[8]{};
+    ANI_tdst_Channel *m_single = nullptr;
 };
