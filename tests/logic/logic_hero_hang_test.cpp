@@ -175,6 +175,29 @@ TEST_F(HeroHang, theNextLinesAngleChoosesCornerJunctionOrStop) {
     }
 }
 
+TEST_F(HeroHang, aStraightJunctionOfTheTwoHangFamiliesChangesTheHangSet) {
+    const struct {
+        const char *what;
+        uint32_t from, to;
+        int32_t action, idle;
+        float x; // the junction, away from the other case's lines (the owners' boxes reach 100 m)
+    } cases[] = {{"edge onto the second family", 0x1, 0x4, 156, 123, 20.0f},
+                 {"back onto an edge", 0x4, 0x1, 127, 152, 60.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Corner(0.0f, c.from, c.to, {c.x, 0.0f, 0.0f});
+        Vantor_fn_SetHangActions(hero, 1);
+        SetItemFlags(123, 8);
+        HangAt(c.x - 0.3f);
+        Steer(1.0f);
+        HangFrame(); // the shimmy starts from the idle
+        HangFrame(); // and meets the junction
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(HV::i_HangAction1(Vars()), c.idle) << "the other family's set";
+        EXPECT_NEAR(Position().x, c.x - 0.5f, 1e-3f) << "half a metre back from the junction";
+    }
+}
+
 TEST_F(HeroHang, theJumpBackOffTheWallNeedsAPressAtMostTwoTenthsOld) {
     EventLine(0x1, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
     SetItemFlags(123, 0); // an idle of flag 8 takes no jump
