@@ -51,7 +51,7 @@ constexpr uint32_t kHangLines = 0x4ff40f, kBeamLines = 0x80400, kBar = 0x1000, k
                    kBalanceLines = 0x0a, kJumpUpLine = 0x40000, kNoClimbFinish = 0x426000,
                    kOpposeFacing = 0x4c1400, kProbeBetween = 0x442403, kProbeStraightDown = 0x480400,
                    kInsetLines = 0x400000, kFamilyHigh = 0xbc00c, kFamilyLow = 0x2403, kLowKindFor4 = 0x400400,
-                   kBeamA = 0x400, kBeamB = 0x80000, kDropLines = 0x8005;
+                   kBeamA = 0x400, kBeamB = 0x80000;
 
 // Entry states and classes.
 constexpr int32_t kClimbWait = 1071, kTimedDrop = 1072, kNormalHang = 1073, kBarSwingState = 1074;
@@ -510,6 +510,15 @@ Corner FindCorner(const Frame &f, Line &line, int32_t direction) {
     return k;
 }
 
+// The hands' point offset for a hang line's flag word (x always 0, y back, z up).
+MATH_tdst_Vector HangOffsetForLine(uint32_t flags) {
+    if (flags & 0x400400) return {0.0f, -0.65f, 1.4f};
+    if (flags == 0x80000) return {0.0f, -0.15f, 2.4f};
+    if (flags == 0x1000) return {0.0f, -0.05f, 2.4f};
+    if (flags & 0x42003) return {0.0f, -0.5f, 1.4f};
+    return {0.0f, 0.0f, 2.4f};
+}
+
 // The body where the hands hold the junction point, half a metre back along the line.
 void PlaceAtJunction(const Frame &f, const Line &line, const Corner &k) {
     const MATH_tdst_Vector body = Plus(Minus(k.point, f.offset), Unit(Minus(line.p0, line.p1)), 0.5f);
@@ -560,7 +569,7 @@ void TurnCorner(const Frame &f, const Line &line, const Corner &k, int32_t direc
     AI_tdst_Instance *self = f.self;
     PlaceAtJunction(f, line, k);
     if (!StickPushedTowards(f, direction)) return;
-    S::mv_HangOffset(self) = Vantor_HangOffsetForLine(k.flags);
+    S::mv_HangOffset(self) = HangOffsetForLine(k.flags);
     const int32_t action = direction < 0 ? (k.angle > 0.0f ? S::i_HangAction8(self) : S::i_HangAction9(self))
                                          : (k.angle < 0.0f ? S::i_HangAction10(self) : S::i_HangAction11(self));
     AI_EvalFunc_ACTActionSet_C(f.hero, action);
@@ -717,14 +726,6 @@ void HandLines(const Frame &f, bool reversed) {
 }
 
 } // namespace
-
-MATH_tdst_Vector Vantor_HangOffsetForLine(uint32_t flags) {
-    if (flags & 0x400400) return {0.0f, -0.65f, 1.4f};
-    if (flags == 0x80000) return {0.0f, -0.15f, 2.4f};
-    if (flags == 0x1000) return {0.0f, -0.05f, 2.4f};
-    if (flags & 0x42003) return {0.0f, -0.5f, 1.4f};
-    return {0.0f, 0.0f, 2.4f};
-}
 
 int Vantor_bhv_Hang() {
     OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;

@@ -3,14 +3,8 @@
 // onto a ledge (row 389), which holds the hero while the climb action plays.
 #pragma once
 
-#include <cstdint>
-
-#include "sdk/MATHs/MATHvector.h"
-
 // Every frame on track 2 while the hero hangs by the hands; returns 1000.
 int Vantor_bhv_Hang();
 // Holds the hero still (no speed, no gravity) until the climb action ends,
 // then returns him to movement by the stick; returns 1000.
 int Vantor_bhv_ClimbUp();
-// The hands' point offset for a hang line's flag word (x always 0, y back, z up).
-MATH_tdst_Vector Vantor_HangOffsetForLine(uint32_t flags);
