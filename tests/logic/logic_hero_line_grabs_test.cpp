@@ -120,6 +120,30 @@ TEST_F(HeroLineGrabs, nearTheTopWithBothSidesBlockedTheGrabPanicsAndFails) {
     Away(farSide);
 }
 
+TEST_F(HeroLineGrabs, fromTheHangAColumnInFrontIsTakenWithTheStickTowardsIt) {
+    OBJ_tdst_GameObject *column = Upright(0x10, {10.0f, 0.5f, -2.0f}, 6.0f);
+    const struct {
+        const char *what;
+        float stick, angle;
+        int32_t out;
+    } cases[] = {{"the stick released", 0.2f, 0.0f, 0},
+                 {"the stick away from it", 1.0f, kPi, 0},
+                 {"the stick towards it", 1.0f, 0.0f, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Stand(7);
+        HV::mf_StickRawMagnitude(Vars()) = c.stick;
+        HV::mf_StickAngle(Vars()) = c.angle;
+        int32_t out = -1;
+        Vantor_fn_bTryGrabColumnInFront(hero, &out);
+        EXPECT_EQ(out, c.out);
+    }
+    EXPECT_EQ(HV::mo_LinkObject(Vars()), AIModel_Ref(column));
+    EXPECT_EQ(HV::mt_OrientActions(Vars(), 0), 306);
+    EXPECT_FLOAT_EQ(HV::mt_OrientTimes(Vars(), 0), 0.1f);
+    EXPECT_NEAR(HV::mt_OrientPositions(Vars(), 0).z, 0.0f, 1e-4f) << "2 m up the column, at the hands' height";
+}
+
 TEST_F(HeroLineGrabs, aRopeIsHeldThroughItsPivotObject) {
     OBJ_tdst_GameObject *rope = Upright(64, {10.0f, 0.6f, -2.0f}, 6.0f);
     EXPECT_EQ(Auto(), 0) << "no pivot given";
