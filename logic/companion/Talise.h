@@ -1,4 +1,5 @@
-// The companion model's procedures other models call (not built yet: the stub table records the calls).
+// The companion model's procedures other models call. The approach point (Talise.cpp) is built; the stub table
+// records the calls of the others.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 
 struct OBJ_tdst_GameObject;
 
-// Where the line through start along the direction crosses the plane.
+// Where the line through start along the direction crosses the plane through the plane point with the normal;
+// start itself when the direction runs parallel to the plane.
 void Talise_fn_ComputeApproachPoint(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out, const MATH_tdst_Vector *start,
                                     const MATH_tdst_Vector *planePoint, const MATH_tdst_Vector *normal,
                                     const MATH_tdst_Vector *direction);

@@ -26,8 +26,6 @@ void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, in
                                      int32_t lineN);
 // The flags of the line chosen below (0 none); its point goes to mv_JumpTarget.
 void Vantor_fn_iFindLineBelow(OBJ_tdst_GameObject *hero, int32_t *out);
-// The flags of the event lines in the box under the hero (0.6 across, 9 down).
-void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out);
 // The owner of the grab line at mv_JumpTarget, or none.
 void Vantor_fn_oGetLineOwnerAtJumpTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject **owner);
 // 1 when the column in front of the point is free to the depth.
@@ -54,8 +52,6 @@ void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int
 void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags);
 // In the air or dropping, catches a line in reach (hang, beam, bar, pole); 1 when started.
 void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out);
-// The ledge catch while airborne or wall running; 1 when caught.
-void Vantor_fn_bCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out);
 // Lands on a beam of set 0 near the feet; 1 when it did.
 void Vantor_fn_bLandOnBeam(OBJ_tdst_GameObject *hero, int32_t *out);
 // Grabs a column in front; 1 when started.
@@ -100,7 +96,11 @@ inline void Vantor_fn_bTryLedgeAtWall(OBJ_tdst_GameObject *hero, int32_t *out, i
     Vantor_fn_bTryClimbUp(hero, out, lineFlags);
 }
 inline void Vantor_fn_bTryCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bTryCatchEdge(hero, out); }
+inline void Vantor_fn_bCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bTryCatchEdge(hero, out); }
 inline void Vantor_fn_bOnMovableFather(OBJ_tdst_GameObject *hero, int32_t *out) {
     Vantor_fn_bOnMovingSupport(hero, out);
+}
+inline void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
+    Vantor_fn_iFindLineBelow(hero, out);
 }
 inline void Vantor_fn_LetGo(OBJ_tdst_GameObject *hero, int32_t action) { Vantor_fn_DropFromHang(hero, action); }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
 
@@ -17,7 +18,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", nullptr},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
-    {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", nullptr},
+    {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
     {369, 0xbb000021, "Vantor_trk_FreeMove", "Vantor_bhv_DebugFly", nullptr},
@@ -36,7 +37,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", nullptr, nullptr},
     {387, Vantor_RowKey(387), nullptr, "Vantor_bhv_BeamWalk", nullptr},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
-    {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", nullptr},
+    {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},

@@ -9,6 +9,7 @@
 
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "sdk/MATHs/MATHvector.h"
@@ -58,6 +59,14 @@ inline void AttachAt(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *father, c
     if (!object) return;
     AI_EvalFunc_OBJHierarchyAttach_C(object, father);
     AI_EvalFunc_OBJLocalMatrixSet_C(object, &position, &first, &sight, &third);
+}
+
+// The weight of an animation channel, when the hero's player has that channel
+// (channels past 0 need an eight-channel player; a player of one channel
+// would take the write as a script error).
+inline void SetChannelWeight(OBJ_tdst_GameObject *hero, int32_t channel, float weight) {
+    if (channel == 0 || AI_EvalFunc_ANIPlayerIsMultiChannel_C(hero))
+        AI_EvalFunc_ANIChannelWeightSet_C(hero, channel, weight);
 }
 
 } // namespace Vantor

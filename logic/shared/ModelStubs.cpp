@@ -69,8 +69,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ResetLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_DropLinkedObject, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryEdgeEntry, until the hero's edge entry. Answers 0.
-    {"Vantor_fn_bTryEdgeEntry", "0 (i_Answer)", "the hero's edge entry", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
@@ -98,8 +96,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_iClassifyBeamJunction, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_iClassifyBeamJunction", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_iGetLineFlagsBelow, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_iGetLineFlagsBelow", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStopAtLineJoint, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStopAtLineJoint", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_FindHangPointAbove, until the hero's line queries and catches. Answers the zero vector.
@@ -108,30 +104,15 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryClimbUp, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryClimbUp", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryCatchEdge, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bTryCatchEdge", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bCatchLedge, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bCatchLedge", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bLandOnBeam, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bLandOnBeam", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryGrabColumn, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryGrabColumn", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryGrabColumnInFront, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryGrabColumnInFront", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryGrabPole, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryGrabPole", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_TryAutoAction, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_TryAutoAction", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryBalanceWalkEntry, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bTryBalanceWalkEntry", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GotoWallingEntry, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bOnMovingSupport, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bOnMovingSupport", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTouchSpecialObject, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -142,8 +123,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ResetBlendState", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReleaseFromColumn, until the hero's line queries and catches. Does nothing.
     {"Vantor_fn_ReleaseFromColumn", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DropFromHang, until the hero's line queries and catches. Does nothing.
-    {"Vantor_fn_DropFromHang", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartPushPull, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartPushPull", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bPushPullRoomFree, until the hero's grabs and push-pull. Answers 0.
@@ -246,9 +225,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_TakeAttackStamp", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_UpdateAttackWindow, until the combat manager model. Does nothing.
     {"CombatMgr_fn_UpdateAttackWindow", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_ComputeApproachPoint, until the companion model. Answers the zero vector.
-    {"Talise_fn_ComputeApproachPoint", "the zero vector (st_Answer)", "the companion model",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fDraw, until the level objects. Answers 0.0.
     {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fGetReserve, until the level objects. Answers 0.0.
@@ -498,9 +474,7 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
-
 void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
-
 
 void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_WeaponModifiers, hero, slot, float(on));
@@ -524,11 +498,6 @@ void Vantor_fn_ResetLinkedObject(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_DropLinkedObject, hero);
-}
-
-void Vantor_fn_bTryEdgeEntry(OBJ_tdst_GameObject *hero, int32_t *out, int32_t force) {
-    AIModel_StubRecord(AIModel_Stub_TryEdgeEntry, hero, force);
-    *out = AIModel_gast_Stubs[AIModel_Stub_TryEdgeEntry].i_Answer;
 }
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
@@ -582,11 +551,6 @@ void Vantor_fn_iClassifyBeamJunction(OBJ_tdst_GameObject *hero, int32_t *out, in
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iClassifyBeamJunction].i_Answer;
 }
 
-void Vantor_fn_iGetLineFlagsBelow(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_iGetLineFlagsBelow, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iGetLineFlagsBelow].i_Answer;
-}
-
 void Vantor_fn_bStopAtLineJoint(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStopAtLineJoint, hero, set);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStopAtLineJoint].i_Answer;
@@ -603,44 +567,14 @@ void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
 }
 
-void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryClimbUp, hero, lineFlags);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryClimbUp].i_Answer;
-}
-
 void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryCatchEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryCatchEdge].i_Answer;
 }
 
-void Vantor_fn_bCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bCatchLedge, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bCatchLedge].i_Answer;
-}
-
 void Vantor_fn_bLandOnBeam(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bLandOnBeam, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bLandOnBeam].i_Answer;
-}
-
-void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryGrabColumn, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryGrabColumn].i_Answer;
-}
-
-void Vantor_fn_bTryGrabColumnInFront(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryGrabColumnInFront, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryGrabColumnInFront].i_Answer;
-}
-
-void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryGrabPole, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryGrabPole].i_Answer;
-}
-
-void Vantor_fn_TryAutoAction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_TryAutoAction, hero, set);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_TryAutoAction].i_Answer;
 }
 
 void Vantor_fn_bTryBalanceWalkEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
@@ -651,11 +585,6 @@ void Vantor_fn_bTryBalanceWalkEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GotoWallingEntry, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GotoWallingEntry].i_Answer;
-}
-
-void Vantor_fn_bOnMovingSupport(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bOnMovingSupport, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bOnMovingSupport].i_Answer;
 }
 
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
@@ -674,10 +603,6 @@ void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {
 
 void Vantor_fn_ReleaseFromColumn(OBJ_tdst_GameObject *hero, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReleaseFromColumn, hero, action);
-}
-
-void Vantor_fn_DropFromHang(OBJ_tdst_GameObject *hero, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropFromHang, hero, action);
 }
 
 void Vantor_fn_bStartPushPull(OBJ_tdst_GameObject *hero, int32_t *out) {
@@ -790,7 +715,6 @@ void Vantor_fn_fGetGroupNearestDist(OBJ_tdst_GameObject *hero, float *out, int32
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetGroupNearestDist].f_Answer;
 }
 
-
 void Vantor_fn_fGetCrowding(OBJ_tdst_GameObject *hero, float *out, OBJ_tdst_GameObject *, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_fGetCrowding, hero, action);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_fGetCrowding].f_Answer;
@@ -832,11 +756,6 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
-
-
-
-
-
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
@@ -850,11 +769,6 @@ void ActorModel_fn_iGetOrderKind(OBJ_tdst_GameObject *actor, int32_t *out, int32
 void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
 }
-
-
-
-
-
 
 void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_BlockGridCell, enemy);
@@ -875,11 +789,9 @@ void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, O
 
 // Records the owner as the object, the flag as the integer.
 
-
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
 }
-
 
 void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bAddActor, manager, kind);
@@ -919,12 +831,6 @@ void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_UpdateAttackWindow, manager);
 }
 
-void Talise_fn_ComputeApproachPoint(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out, const MATH_tdst_Vector *start,
-                                    const MATH_tdst_Vector *, const MATH_tdst_Vector *, const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_ComputeApproachPoint, actor, start);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_ComputeApproachPoint].st_Answer;
-}
-
 void HealthSource_fn_fDraw(OBJ_tdst_GameObject *source, float *out, float amount) {
     AIModel_StubRecord(AIModel_Stub_HealthSource_fn_fDraw, source, 0, amount);
     *out = AIModel_gast_Stubs[AIModel_Stub_HealthSource_fn_fDraw].f_Answer;
@@ -962,13 +868,6 @@ void IO_Object_fn_GetValue284(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_Object_fn_GetValue284, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_IO_Object_fn_GetValue284].i_Answer;
 }
-
-
-
-
-
-
-
 
 void IO_RotatingLever_fn_bTakeHold(OBJ_tdst_GameObject *lever, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_IO_RotatingLever_fn_bTakeHold, lever);
@@ -1065,9 +964,6 @@ void Vantor_fn_GetReferencePoint(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *ou
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GetReferencePoint, hero);
     *out = {0.0f, 0.0f, 0.0f};
 }
-
-
-
 
 namespace {
 

@@ -33,7 +33,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
-    AIModel_Stub_TryEdgeEntry,     // Vantor_fn_bTryEdgeEntry: 0 (i_Answer)
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_EnterDeathState,
@@ -48,26 +47,17 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_UpdateComboInput,
     AIModel_Stub_Vantor_fn_NextSword,
     AIModel_Stub_Vantor_fn_iClassifyBeamJunction,
-    AIModel_Stub_Vantor_fn_iGetLineFlagsBelow,
     AIModel_Stub_Vantor_fn_bStopAtLineJoint,
     AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
-    AIModel_Stub_Vantor_fn_bTryClimbUp,
     AIModel_Stub_Vantor_fn_bTryCatchEdge,
-    AIModel_Stub_Vantor_fn_bCatchLedge,
     AIModel_Stub_Vantor_fn_bLandOnBeam,
-    AIModel_Stub_Vantor_fn_bTryGrabColumn,
-    AIModel_Stub_Vantor_fn_bTryGrabColumnInFront,
-    AIModel_Stub_Vantor_fn_bTryGrabPole,
-    AIModel_Stub_Vantor_fn_TryAutoAction,
     AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry,
     AIModel_Stub_Vantor_fn_GotoWallingEntry,
-    AIModel_Stub_Vantor_fn_bOnMovingSupport,
     AIModel_Stub_Vantor_fn_bTouchSpecialObject,
     AIModel_Stub_Vantor_fn_bPushOffTouchedActors,
     AIModel_Stub_Vantor_fn_ResetBlendState,
     AIModel_Stub_Vantor_fn_ReleaseFromColumn,
-    AIModel_Stub_Vantor_fn_DropFromHang,
     AIModel_Stub_Vantor_fn_bStartPushPull,
     AIModel_Stub_Vantor_fn_bPushPullRoomFree,
     AIModel_Stub_Vantor_fn_ReleaseLever,
@@ -118,7 +108,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_CombatMgr_fn_SetTimeFreeze,
     AIModel_Stub_CombatMgr_fn_TakeAttackStamp,
     AIModel_Stub_CombatMgr_fn_UpdateAttackWindow,
-    AIModel_Stub_Talise_fn_ComputeApproachPoint,
     AIModel_Stub_HealthSource_fn_fDraw,
     AIModel_Stub_HealthSource_fn_fGetReserve,
     AIModel_Stub_HealthSource_fn_iIsUnlimited,

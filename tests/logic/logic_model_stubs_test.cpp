@@ -45,7 +45,7 @@ TEST_F(ModelStubTable, eachProcedureHasOneRowFoundByItsName) {
     EXPECT_EQ(AIModel_FindStub("Vantor_fn_NoSuchProcedure"), nullptr);
     // The second name of a pair has no row of its own.
     for (const char *alias : {"Vantor_fn_SetTargetOffset", "VantorAI_EnterState21", "Vantor_fn_UpdateWeaponHits",
-                              "Vantor_fn_LetGo", "Vantor_fn_bTryCatchLedge", "IO_HealSource_fn_fTake"})
+                              "Vantor_fn_bTryPushPull", "Vantor_fn_bTryCatchLedge", "IO_HealSource_fn_fTake"})
         EXPECT_EQ(AIModel_FindStub(alias), nullptr) << alias;
 }
 
@@ -66,9 +66,11 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     Vantor_fn_CheckForWeaponCollision(nullptr);
     EXPECT_EQ(Row("Vantor_fn_CheckForWeaponCollision").ul_Calls, 2u);
 
-    Vantor_fn_LetGo(nullptr, -2);
-    EXPECT_EQ(Row("Vantor_fn_DropFromHang").ul_Calls, 1u);
-    EXPECT_EQ(Row("Vantor_fn_DropFromHang").i_LastInt, -2);
+    Row("Vantor_fn_bStartPushPull").i_Answer = 1;
+    int32_t pushed = 0;
+    Vantor_fn_bTryPushPull(nullptr, &pushed);
+    EXPECT_EQ(pushed, 1);
+    EXPECT_EQ(Row("Vantor_fn_bStartPushPull").ul_Calls, 1u);
 
     Row("Vantor_fn_bTryCatchEdge").i_Answer = 1;
     int32_t caught = 0;

@@ -4,6 +4,7 @@
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
@@ -107,6 +108,12 @@ OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry
 }
 
 void HeroTestWorld::TearDown() {
+    if (m_single) {
+        *m_single = m_channels[0];
+        m_single->uw_Flags &= uint16_t(~ANI_C_ChannelFlag_Eight);
+        ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player.pst_Channels = m_single;
+        m_single = nullptr;
+    }
     m_meshes.clear();
     World->pst_View[0].pst_Father = nullptr;
     WOR_gpst_CurrentWorld = nullptr;
@@ -246,4 +253,51 @@ OBJ_tdst_GameObject *HeroTestWorld::EventLine(uint32_t flags, const MATH_tdst_Ve
     COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
     line->st_Up = line->st_SavedUp = vector;
     return o;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Quad(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                         const MATH_tdst_Vector &c, const MATH_tdst_Vector &d) {
+    const MeshGeometry &mesh =
+        m_meshes.emplace_back(std::vector<MATH_tdst_Vector>{a, b, c, d}, std::vector<MeshTriangles>{{{0, 1, 2}, {0, 2, 3}}});
+    MATH_tdst_Vector min = a, max = a;
+    for (const MATH_tdst_Vector &p : {b, c, d}) {
+        min = {std::fmin(min.x, p.x), std::fmin(min.y, p.y), std::fmin(min.z, p.z)};
+        max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y), std::fmax(max.z, p.z)};
+    }
+    constexpr float kPad = 0.05f; // a box close round the quad: sphere probes meet what the box meets
+    return TriangleOwner(mesh, {min.x - kPad, min.y - kPad, min.z - kPad}, {max.x + kPad, max.y + kPad, max.z + kPad});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Ledge(float drop, uint32_t flags) {
+    Quad({-20.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {20.0f, 20.0f, 0.0f}, {-20.0f, 20.0f, 0.0f});
+    OBJ_tdst_GameObject *lower =
+        Quad({-20.0f, -20.0f, 0.0f}, {20.0f, -20.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {-20.0f, 0.0f, 0.0f});
+    const MATH_tdst_Vector below{0.0f, 0.0f, -drop};
+    AI_EvalFunc_OBJPosSet_C(lower, &below);
+    Quad({-20.0f, 0.0f, -drop - 1.0f}, {20.0f, 0.0f, -drop - 1.0f}, {20.0f, 0.0f, 0.0f}, {-20.0f, 0.0f, 0.0f}); // the wall
+    EventLine(flags, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    return lower;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Corner(float degrees, uint32_t first, uint32_t second,
+                                           const MATH_tdst_Vector &corner) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    const MATH_tdst_Vector along{std::cos(a), std::sin(a), 0.0f};
+    EventLine(first, {corner.x - 3.0f, corner.y, corner.z}, corner, {0.0f, -1.0f, 0.0f});
+    return EventLine(second, corner, {corner.x + 3.0f * along.x, corner.y + 3.0f * along.y, corner.z},
+                     {along.y, -along.x, 0.0f});
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
+                                            AI_tdst_Model *model) {
+    return EventLine(flags, bottom, {bottom.x, bottom.y, bottom.z + height}, {0.0f, -1.0f, 0.0f}, model);
+}
+
+void HeroTestWorld::EightChannels() {
+    if (!ANI_ActionPlayer(ANI_ObjectAnim(hero))) AI_EvalFunc_ACTActionSet_C(hero, 1); // the player comes with an action
+    ANI_tdst_Player &player = ANI_ActionPlayer(ANI_ObjectAnim(hero))->st_Player;
+    m_single = player.pst_Channels;
+    m_channels[0] = *m_single;
+    m_channels[0].uw_Flags |= ANI_C_ChannelFlag_Eight;
+    player.pst_Channels = m_channels;
 }

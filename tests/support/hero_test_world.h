@@ -65,6 +65,10 @@ protected:
     void SetActionFinished(bool finished) const;
     // The same for another object playing an action.
     static void SetActionFinished(OBJ_tdst_GameObject *object, bool finished);
+    // Gives the hero's action player eight channels (its own first), so the
+    // weights of channels 1 to 7 can be set and read back; TearDown gives
+    // its single channel back.
+    void EightChannels();
     // Gives the hero a kit of the number of one-item actions (the default kit stops at 7).
     void WidenActionKit(int actions) const;
     // One dynamics step of the hero over the frame step (gravity and speed).
@@ -87,6 +91,27 @@ protected:
     // points out of the face the line belongs to) and an owner of the model.
     OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
                                    const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
+    // A quad of the triangles a, b, c and a, c, d (a -> b -> c turns
+    // anticlockwise seen from the side it faces), met by world rays.
+    OBJ_tdst_GameObject *Quad(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, const MATH_tdst_Vector &c,
+                              const MATH_tdst_Vector &d);
+    // A ledge along x at y = 0: the ground the hero stands on (y > 0, height
+    // 0), a wall below the edge facing -y, the ground drop below it beyond
+    // (y < 0), and the edge's hang line of the flags from x = -5 to 5, its
+    // vector -y (over the drop); answers the lower ground's owner (placing it
+    // at another height changes the drop).
+    OBJ_tdst_GameObject *Ledge(float drop, uint32_t flags = 0x1);
+    // Two hang lines of the flags meeting at the corner point: the first
+    // from 3 m along -x up to it, the second on from it turned by the angle
+    // (degrees, anticlockwise from +x about +z), each with its vector the
+    // horizontal turned a quarter clockwise (the first's -y); answers the
+    // second's owner.
+    OBJ_tdst_GameObject *Corner(float degrees, uint32_t first, uint32_t second,
+                                const MATH_tdst_Vector &corner = {0.0f, 0.0f, 0.0f});
+    // An upright line of the flags (a column 0x10, a pole 32, a rope 64) of
+    // the height from the bottom point, on an owner of its own (of the model).
+    OBJ_tdst_GameObject *Upright(uint32_t flags, const MATH_tdst_Vector &bottom, float height,
+                                 AI_tdst_Model *model = nullptr);
 
     OBJ_tdst_GameObject *hero = nullptr, *camera = nullptr, *global = nullptr, *globalState = nullptr;
     OBJ_tdst_GameObject *footCarrier = nullptr, *foot1 = nullptr, *foot2 = nullptr;
@@ -102,4 +127,6 @@ private:
     // Lists the object among the ray caster's overlaps (the objects world rays meet).
     void Overlap(OBJ_tdst_GameObject *object);
     std::list<MeshGeometry> m_meshes;
+    ANI_tdst_Channel m_channels[8]{};
+    ANI_tdst_Channel *m_single = nullptr;
 };

@@ -595,6 +595,56 @@ TEST(RunDemo, shouldOpenTheFloorSwitchsDoorWhenTheHeroStepsOnThePlate) {
     EXPECT_NEAR(door.at(last).z, mkdemo::kDemoPlateDoorAt.z + mkdemo::kDemoDoorRise, 1e-3f) << "open";
 }
 
+// The demo hero takes the edge at the end of his strip (the hang script,
+// tests/tools/data/demo_hero_hang.txt, on fixed 17 ms frames): walked there
+// under Shift+W, he drops into the hang (class 7, entry 1073) with his hands
+// on the edge, the hang offset's height below its top; D shimmies him along
+// the ledge at the same height; Space climbs him back up onto the ledge, where
+// he stands in the ground movement (class 3, entry 1031). No script errs.
+TEST(RunDemo, shouldHangFromTheLedgeShimmyAndClimbBackUp) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_hang.txt";
+    const std::string text = Read(path);
+    const long release = WalkFrame(text, "keyup W"), side = WalkFrame(text, "keydown D"),
+               stop = WalkFrame(text, "keyup D"), climb = WalkFrame(text, "keydown Space");
+    const long last = climb + 120;
+    ASSERT_TRUE(release > 0 && release < side && side < stop && stop < climb && last < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:301:302 VANTOR_INPUT_SCRIPT='" +
+                          path + "'",
+                      "run-demo-hang.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> ids = ObjectFrames(log, mkdemo::kDemoHeroKey, "w301");
+    const std::map<long, LoggedFrame> classes = ObjectFrames(log, mkdemo::kDemoHeroKey, "w302");
+    ASSERT_EQ(ids.size(), size_t(last)) << log;
+    ASSERT_EQ(classes.size(), size_t(last)) << log;
+    const float top = mkdemo::kDemoHeroStripMin.z, hanging = top - mkdemo::kDemoHeroClimbRise;
+    const auto entry = std::find_if(ids.begin(), ids.end(), [&](const auto &f) {
+        return f.second.word == 1073 && classes.at(f.first).word == 7;
+    });
+    ASSERT_NE(entry, ids.end()) << "he never hung: " << log;
+    ASSERT_LT(entry->first, release) << "he reaches the edge under the walk";
+    // The entry's orientation step carries him down over the edge in a third of a second.
+    constexpr long kEntry = 30;
+    for (long f = entry->first + kEntry; f < climb; ++f) {
+        EXPECT_EQ(ids.at(f).word, 1073) << "frame " << f;
+        EXPECT_EQ(classes.at(f).word, 7) << "frame " << f;
+        EXPECT_NEAR(ids.at(f).z, hanging, 0.2f) << "hanging by the hands, frame " << f;
+    }
+    const LoggedFrame &from = ids.at(side), &to = ids.at(stop);
+    EXPECT_GT(std::hypot(to.x - from.x, to.y - from.y), 0.5f) << "shimmied along the ledge";
+    for (long f = side; f <= stop; ++f) EXPECT_NEAR(ids.at(f).z, from.z, 0.05f) << "at one height, frame " << f;
+    for (long f = last - 30; f <= last; ++f) {
+        EXPECT_EQ(ids.at(f).word, 1031) << "frame " << f;
+        EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
+        EXPECT_NEAR(ids.at(f).z, top, 0.05f) << "back on the ledge, frame " << f;
+        EXPECT_GT(ids.at(f).y, mkdemo::kDemoHeroStripMin.y) << "over the strip, frame " << f;
+    }
+}
+
 // The level flow enters the default start map on the first frame (before the
 // first frame's object line) and, once the front-end trigger has counted its
 // runs, the front-end map a few frames later (the change's countdown).

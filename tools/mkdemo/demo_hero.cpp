@@ -22,6 +22,8 @@ namespace {
 constexpr uint32_t kShape = 0x3E000411, kGroup = 0x3E000412, kBoneList = 0x3E000413, kZoneList = 0x3E000414,
                    kZoneSet = 0x3E000415, kBody = 0x3E000416, kFirstBone = 0x3E000440;
 constexpr uint32_t kStripCob = kDemoHeroStripKey + 1, kStripMap = kDemoHeroStripKey + 2;
+constexpr uint32_t kLedgeCob = kDemoHeroLedgeKey + 1, kLedgeMap = kDemoHeroLedgeKey + 2;
+constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 
 // Identity flags.
 constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
@@ -171,6 +173,35 @@ void AddStrip(datakit::ArchiveWriter &archive) {
     archive.AddFile(kDemoHeroStripKey, datakit::WriteGao(gao));
 }
 
+// The strip's edge and what lies below it: a wall facing over the drop, the
+// lower floor and the hang line along the edge (first cob, so line queries
+// see it), in one collision object of world coordinates.
+void AddLedge(datakit::ArchiveWriter &archive) {
+    const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
+    const float top = lo.z, bottom = lo.z - kDemoHeroDrop, edge = lo.y, far = lo.y - kDemoHeroLowerFloorDepth;
+    datakit::CobFile cob;
+    cob.type = 5;
+    cob.vertices = {{lo.x, edge, bottom}, {hi.x, edge, bottom}, {hi.x, edge, top},   {lo.x, edge, top},
+                    {lo.x, far, bottom},  {hi.x, far, bottom}};
+    cob.normals = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 1}};
+    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}, {4, 5, 1}, {4, 1, 0}}}};
+    datakit::CobEventLine line;
+    line.flags = kHangLine;
+    line.a = {lo.x, edge, top};
+    line.b = {hi.x, edge, top};
+    line.up = {0.0f, -1.0f, 0.0f};
+    line.length = hi.x - lo.x;
+    cob.lines = {line};
+    archive.AddFile(kLedgeCob, datakit::WriteCob(cob));
+    archive.AddFile(kLedgeMap, datakit::WriteColMap({false, 0xff, 0, 0, {kLedgeCob}}));
+    datakit::GaoObject gao;
+    gao.name = "Demo hero ledge";
+    gao.identity = kBaseRecord | kExtended | kColMap;
+    gao.box = {lo.x, far, bottom - 0.5f, hi.x, edge + 0.5f, top + 0.5f};
+    gao.colMapKey = kLedgeMap;
+    archive.AddFile(kDemoHeroLedgeKey, datakit::WriteGao(gao));
+}
+
 } // namespace
 
 std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
@@ -181,7 +212,8 @@ std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::Scri
     AddHeroObject(archive);
     AddRayCaster(archive);
     AddStrip(archive);
-    return {kDemoHeroStripKey, kDemoRayCasterKey, kDemoHeroKey};
+    AddLedge(archive);
+    return {kDemoHeroStripKey, kDemoHeroLedgeKey, kDemoRayCasterKey, kDemoHeroKey};
 }
 
 } // namespace mkdemo

@@ -15,6 +15,10 @@
 // demo_hero_actions.h. The ray caster 0x330057fd, which the hero's world
 // rays are cast by and which initialisation hangs on him, keeps an overlap
 // list of the floors around him.
+// The strip ends (at its low y) in an edge, a hang line of flag 0x1 whose
+// vector points over the drop, above a wall down to a lower floor
+// kDemoHeroDrop below: the ledge object, which holds the wall, the lower
+// floor and the line.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +37,11 @@ constexpr uint32_t kDemoHeroStripKey = 0x3E000460;    // cob +1, collision map +
 constexpr uint32_t kDemoHeroBones = 20;              // enter the world with the hero's skeleton
 constexpr MATH_tdst_Vector kDemoHeroStart{0.0f, 30.0f, 0.0f};
 // The strip: a level square at the start's height, clear of the demo floor (y up to 10).
-constexpr MATH_tdst_Vector kDemoHeroStripMin{-10.0f, 11.0f, kDemoHeroStart.z};
+constexpr MATH_tdst_Vector kDemoHeroStripMin{-10.0f, 14.0f, kDemoHeroStart.z};
 constexpr MATH_tdst_Vector kDemoHeroStripMax{2.0f, 32.0f, kDemoHeroStart.z};
+constexpr uint32_t kDemoHeroLedgeKey = 0x3E000463; // cob +1, collision map +2
+constexpr float kDemoHeroDrop = 4.0f;               // from the strip's edge down to the lower floor
+constexpr float kDemoHeroLowerFloorDepth = 3.0f;    // how far the lower floor runs on past the wall
 
 // Adds the hero, his model's and his body's files, the ray caster and the
 // strip; answers their object keys, for the start world.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/action_writer.h"
 #include "tools/datakit/track_writer.h"
 
@@ -10,6 +11,7 @@ namespace mkdemo {
 namespace {
 
 constexpr uint32_t kActions = kDemoHeroKitKey + 0x10, kLists = kDemoHeroKitKey + 0x20;
+constexpr uint32_t kHangActions = kDemoHeroHangActionsKey, kHangLists = kDemoHeroHangActionsKey + 0x100;
 constexpr uint8_t kLoop = 0, kOnce = 255; // loop item: the item again, or the end of the action
 constexpr uint8_t kHoldsMovement = 0x1;  // item flag: the movement waits for the action's end
 
@@ -34,18 +36,63 @@ constexpr Action kKit[] = {
     {11, 0.0f, kStillRate, kUTurnFrames, kOnce, kHoldsMovement},
     {14, 0.0f, kStillRate, kUTurnFrames, kOnce, kHoldsMovement},
 };
-constexpr int kSlots = 15; // actions 0 to 14
+// The hang's actions: the root's keyed points in the hero's frame (x his
+// left, -y his sight, z up), each reached after its frames.
+struct Key {
+    uint16_t frames;
+    MATH_tdst_Vector at;
+};
+struct PathAction {
+    int number;
+    uint8_t loop, flags;
+    std::vector<Key> path; // from the origin
+};
+constexpr uint8_t kLineHeightOnly = 0x8; // item flag: the hang keeps only the line's height
+constexpr uint16_t kHangFrames = 20, kShimmyFrames = 60, kClimbUp = 40, kClimbOn = 20;
+constexpr float kShimmyStep = kDemoHeroShimmySpeed * float(kShimmyFrames) / 60.0f, kClimbForward = 0.6f;
+const PathAction kHangKit[] = {
+    {115, kOnce, 0, {{kHangFrames, {0.0f, 0.0f, 0.0f}}}},
+    {123, kLoop, kLineHeightOnly, {{kShimmyFrames, {0.0f, 0.0f, 0.0f}}}},
+    {124, kLoop, 0, {{kShimmyFrames, {kShimmyStep, 0.0f, 0.0f}}}},
+    {125, kLoop, 0, {{kShimmyFrames, {-kShimmyStep, 0.0f, 0.0f}}}},
+    {128, kOnce, 0, {{kClimbUp, {0.0f, 0.0f, kDemoHeroClimbRise}}, {kClimbOn, {0.0f, -kClimbForward, kDemoHeroClimbRise}}}},
+};
+constexpr int kEdgeSetFirst = 123, kEdgeSetLast = 141;
+constexpr int kSlots = kEdgeSetLast + 1; // actions 0 to 141
 
-// A root track from the origin to the point, over the frames.
-std::vector<uint8_t> RootLine(uint16_t frames, float y) {
+// A root track through the points from the origin, each after its frames.
+std::vector<uint8_t> RootPath(const std::vector<Key> &path) {
     datakit::TrackRecord track;
     track.flags = 0x8000 | 0x0001 | 0x0002; // no object key: the root
-    track.keySize = 2 * 16;
-    track.events.push_back({frames, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({0.0f, 0.0f, 0.0f}))});
-    track.events.push_back({0, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({0.0f, y, 0.0f}))});
+    track.keySize = uint16_t((path.size() + 1) * 16);
+    MATH_tdst_Vector from{0.0f, 0.0f, 0.0f};
+    for (const Key &key : path) {
+        track.events.push_back({key.frames, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({from.x, from.y, from.z}))});
+        from = key.at;
+    }
+    track.events.push_back({0, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({from.x, from.y, from.z}))});
     datakit::TrackList list;
     list.tracks = {track};
     return datakit::WriteTrackList(list);
+}
+
+// A root track from the origin to the point, over the frames.
+std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{frames, {0.0f, y, 0.0f}}}); }
+
+// The action of one item playing the track list (keys of the number in the action and list ranges).
+uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
+                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags) {
+    const uint32_t listKey = lists + uint32_t(number), action = actions + uint32_t(number);
+    archive.AddFile(listKey, std::move(list));
+    datakit::ActionItemFile item;
+    item.lists[0] = listKey;
+    item.frequency = rate;
+    item.itemFlags = flags;
+    datakit::ActionFile file;
+    file.loopItem = loop;
+    file.items = {item};
+    archive.AddFile(action, datakit::WriteAction(file));
+    return action;
 }
 
 } // namespace
@@ -53,19 +100,19 @@ std::vector<uint8_t> RootLine(uint16_t frames, float y) {
 uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     std::vector<uint32_t> slots(kSlots, 0);
     for (const Action &a : kKit) {
-        const uint32_t list = kLists + uint32_t(a.number), action = kActions + uint32_t(a.number);
         // The sight is -y: the root goes that way by speed x the item's length in seconds.
-        archive.AddFile(list, RootLine(a.frames, -a.speed * float(a.frames) / a.rate));
-        datakit::ActionItemFile item;
-        item.lists[0] = list;
-        item.frequency = a.rate;
-        item.itemFlags = a.flags;
-        datakit::ActionFile file;
-        file.loopItem = a.loop;
-        file.items = {item};
-        archive.AddFile(action, datakit::WriteAction(file));
-        slots[size_t(a.number)] = action;
+        slots[size_t(a.number)] = AddAction(archive, kActions, kLists, a.number,
+                                            RootLine(a.frames, -a.speed * float(a.frames) / a.rate), a.rate, a.loop,
+                                            a.flags);
     }
+    for (const PathAction &a : kHangKit)
+        slots[size_t(a.number)] =
+            AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
+    // The rest of the edge set: in place, played once.
+    for (int number = kEdgeSetFirst; number <= kEdgeSetLast; ++number)
+        if (!slots[size_t(number)])
+            slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
+                                              RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
     archive.AddFile(kDemoHeroKitKey, datakit::WriteActionKit(slots));
     return kDemoHeroKitKey;
 }

@@ -8,6 +8,11 @@
 // movement's decisions until it ends (item flag 1). The moves loop. The run
 // is keyed for kDemoHeroRunRate frames a second, the middle of the rates the
 // movement gives a run (12 rising to 16): its speed is kDemoHeroRunSpeed there.
+// The hang's actions, in the same root mode: the plain hang entry (115) and
+// the edge set (123 to 141) in place, but for the shimmy (124 left, 125
+// right) at kDemoHeroShimmySpeed along his side and the climb (128) up
+// kDemoHeroClimbRise and on onto the ledge; the hang idle (123) keeps him at
+// the line's height only (item flag 8).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +22,12 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoHeroKitKey = 0x3E000410; // actions from +0x10, their track lists from +0x20
+constexpr uint32_t kDemoHeroHangActionsKey = 0x3E000B00; // hang action n at +n, its track list at +0x100+n
 constexpr float kDemoHeroWalkSpeed = 1.5f;       // m/s
 constexpr float kDemoHeroRunSpeed = 5.0f;        // m/s at kDemoHeroRunRate
 constexpr float kDemoHeroRunRate = 14.0f;
+constexpr float kDemoHeroShimmySpeed = 1.0f;     // m/s
+constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)
 
 // Adds the kit, its actions and their track lists; answers the kit's key.
 uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive);
