@@ -45,6 +45,8 @@ void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_
 void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *boss, int32_t *out, const AI_tdst_Message *message);
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *lizard, int32_t *out);
 void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32_t *out, int32_t type);
+// The opponent the bird's group engages, or null.
+void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out);
 
 // Fills the hurt message the volume sends the actor (id 1, sender the volume).
 void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *message,

@@ -21,3 +21,5 @@ void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value);
 void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value);
 // 1 when the companion has saved state of its own or a place from the object registry.
 void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out);
+// Clears the companion's current opponent when it is the actor.
+void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *actor);

@@ -12,6 +12,7 @@
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/combat/VellMan.h"
 #include "logic/companion/Talise.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -228,8 +229,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatOrder_fn_BuildKind2", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
-    {"CombatMgr_fn_bAddActor", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
     {"CombatMgr_fn_DebugShowSlot", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_HoldAttackStamps, until the combat manager model. Does nothing.
@@ -238,14 +237,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_LayoutSlots, until the combat manager model. Does nothing.
     {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_ResetSelection, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_ResetSelection", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_SetTimeFreeze, until the combat manager model. Does nothing.
     {"CombatMgr_fn_SetTimeFreeze", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_TakeAttackStamp, until the combat manager model. Does nothing.
     {"CombatMgr_fn_TakeAttackStamp", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_UpdateAttackWindow, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_UpdateAttackWindow", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_ComputeApproachPoint, until the companion model. Answers the zero vector.
     {"Talise_fn_ComputeApproachPoint", "the zero vector (st_Answer)", "the companion model",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -369,6 +364,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_GetAttachedPosition", "the zero vector (st_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_GetActorPriority, until issue 64, the companion. Answers 0.
     {"Talise_fn_GetActorPriority", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_ForgetTarget, until issue 64, the companion. Does nothing.
+    {"Talise_fn_ForgetTarget", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
@@ -407,6 +404,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_bCanJoinWave, until issue 63, the soldier model. Answers 0.
+    {"VellMan_fn_bCanJoinWave", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_WaveAttack, until issue 63, the soldier model. Does nothing.
+    {"VellMan_fn_WaveAttack", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_bIsEngaged, until issue 63, the soldier model. Answers 0.
+    {"VellMan_fn_bIsEngaged", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
+    {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatActor_fn_bIsAvailable, until issue 62, the combat manager. Answers 0.
@@ -885,11 +890,6 @@ void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
 }
 
 
-void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bAddActor, manager, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bAddActor].i_Answer;
-}
-
 void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_DebugShowSlot, manager, target);
 }
@@ -907,20 +907,12 @@ void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int3
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_LayoutSlots, manager, target);
 }
 
-void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_ResetSelection, manager);
-}
-
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetTimeFreeze, manager, on);
 }
 
 void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, float delay) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_TakeAttackStamp, manager, 0, delay);
-}
-
-void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_UpdateAttackWindow, manager);
 }
 
 void Talise_fn_ComputeApproachPoint(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out, const MATH_tdst_Vector *start,
@@ -1197,6 +1189,10 @@ void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetActorPriority].i_Answer;
 }
 
+void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_ForgetTarget, companion);
+}
+
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
@@ -1282,6 +1278,25 @@ void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *actor) {
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
+}
+
+void VellMan_fn_bCanJoinWave(OBJ_tdst_GameObject *soldier, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_bCanJoinWave, soldier);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_bCanJoinWave].i_Answer;
+}
+
+void VellMan_fn_WaveAttack(OBJ_tdst_GameObject *soldier, int32_t order) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_WaveAttack, soldier, order);
+}
+
+void VellMan_fn_bIsEngaged(OBJ_tdst_GameObject *soldier, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_bIsEngaged, soldier);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_bIsEngaged].i_Answer;
+}
+
+void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out) {
+    AIModel_StubRecord(AIModel_Stub_VellBird_fn_GetEngagedOpponent, bird);
+    *out = nullptr;
 }
 
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {

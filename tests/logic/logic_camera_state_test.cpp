@@ -13,6 +13,7 @@
 #include "GlobalStateLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIreference.h"
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJcreate.h"

@@ -1,0 +1,59 @@
+// The combat manager's model (object 0x08002717, model CombatMgr): its
+// fighters (type 1, twenty entries) and targets (type 2, five entries, the
+// first two of which get a ring of slots), the remaining count, the hits
+// registered per target, the stamps other models set, the countdowns, the
+// attack-token duration and the combat music. The message track starts the
+// main track on message 110; the main track runs the per-frame upkeep: pause
+// compensation of the stamps, the slot counters' reshuffle, the targets'
+// cells and rings, the tokens, the wave attack and the music. Every
+// procedure takes the manager first and runs under its context.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
+
+constexpr uint32_t CombatMgr_C_MessageTrackKey = 0x08001e24;
+constexpr uint32_t CombatMgr_C_MainTrackKey = 0x08001e25;
+
+int CombatMgr_MessageTrack();
+int CombatMgr_MainTrack();
+
+void CombatMgr_fn_RemoveActor(OBJ_tdst_GameObject *manager, int32_t type, uint32_t actor);
+// Notifies the occupants of the target's ring (message 2, code 557) and clears the target entry.
+void CombatMgr_fn_RemoveTarget(OBJ_tdst_GameObject *manager, uint32_t actor);
+void CombatMgr_fn_AddRemaining(OBJ_tdst_GameObject *manager, int32_t n);
+void CombatMgr_fn_SubRemaining(OBJ_tdst_GameObject *manager, int32_t n);
+void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target);
+void CombatMgr_fn_bWasTargetHit(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
+void CombatMgr_fn_ResetHits(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_StampHeroTargeted(OBJ_tdst_GameObject *manager, uint32_t target);
+void CombatMgr_fn_StampTargetAttacked(OBJ_tdst_GameObject *manager, uint32_t target);
+// When the target is a layout target and lies within 10 m of the point, its engagement time becomes now.
+void CombatMgr_fn_StampEngagementIfNear(OBJ_tdst_GameObject *manager, uint32_t target, const MATH_tdst_Vector *point);
+void CombatMgr_fn_SetSlotAttackState(OBJ_tdst_GameObject *manager, uint32_t target, uint32_t actor, int32_t value);
+void CombatMgr_fn_GetTargetCell(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
+void CombatMgr_fn_bIsTargetCellSpecial(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
+// Selector bit 0 stores the value in the stamp value, else bit 1 in the paused stamp.
+void CombatMgr_fn_SetStamp(OBJ_tdst_GameObject *manager, int32_t ignored, int32_t selector, float value);
+void CombatMgr_fn_GetVar450(OBJ_tdst_GameObject *manager, int32_t *out);
+void CombatMgr_fn_bIsMusicOn(OBJ_tdst_GameObject *manager, int32_t *out);
+void CombatMgr_fn_RequestMusicEnd(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_HoldCombatMusic(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_UpdateCooldowns(OBJ_tdst_GameObject *manager);
+// Frees the ring slots held more than 5 s by a fighter; resets the selection when any was.
+void CombatMgr_fn_PurgeSlots(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_ShuffleSlotCounters(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_AdvanceFrame(OBJ_tdst_GameObject *manager);
+// The attack-token duration: 2.15 s while the hero's action state is 16, else 1.75 s, unless the slow
+// oscillation falls below.
+void CombatMgr_fn_UpdateTokenDuration(OBJ_tdst_GameObject *manager);
+// The first engaged fighter (a soldier's engagement, a bird's opponent), or null.
+void CombatMgr_fn_FindEngagedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
+void CombatMgr_fn_StartCombatMusic(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_EndCombatMusic(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_StopCombatMusic(OBJ_tdst_GameObject *manager);
+void CombatMgr_fn_UpdateCombatMusic(OBJ_tdst_GameObject *manager);
+
+void CombatMgr_RegisterTracks();
