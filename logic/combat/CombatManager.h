@@ -35,6 +35,7 @@ void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int3
 void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, int32_t block);
 // Keeps a mark of 8 in the grid cell under the target.
 void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t target);
+// The frame of the 16-frame cycle on which ray sub of the target's slot probes.
 void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t slot,
                                   int32_t sub);
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode);

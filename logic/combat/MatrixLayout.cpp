@@ -59,12 +59,12 @@ void Hold(int32_t target, int32_t slot, uint32_t occupant) {
     Stamp(target, slot) = AI_EvalFunc_TIMEGet_C();
 }
 
-int32_t TargetsPresent() { return (S::mt_Targets(Self(), 0) != 0) + (S::mt_Targets(Self(), 1) != 0); }
-
 // Casts the probe when its frame of the cycle has come; the results stay in the manager's words.
-void Probe(OBJ_tdst_GameObject *target, int32_t m, int32_t i, int32_t ray, MATH_tdst_Vector from,
-           MATH_tdst_Vector reach) {
-    if (S::mi_FrameCycle(Self()) != m * TargetsPresent() + ray + i * S::mt_RingCapacity(Self(), 0)) return;
+void Probe(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m, int32_t i, int32_t ray,
+           MATH_tdst_Vector from, MATH_tdst_Vector reach) {
+    int32_t due = -1;
+    CombatMgr_fn_iGetSlotDebugId(manager, &due, m, i, ray);
+    if (S::mi_FrameCycle(Self()) != due) return;
     OBJ_tdst_GameObject *hit = AI_EvalFunc_COLRayCast_C(target, &from, &reach, -1, 0, 0, 1);
     S::mt_RayHit(Self(), ray, i, m) = hit ? AIModel_Ref(hit) : 0;
     if (!hit) return;
@@ -73,12 +73,13 @@ void Probe(OBJ_tdst_GameObject *target, int32_t m, int32_t i, int32_t ray, MATH_
 }
 
 // Where the probes put the slot's marker, blocking the slot when they find no room.
-MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *target, int32_t m, int32_t i, MATH_tdst_Vector centre,
-                              MATH_tdst_Vector middle, MATH_tdst_Vector edge, float radius, MATH_tdst_Vector marker) {
+MATH_tdst_Vector ProbedMarker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m, int32_t i,
+                              MATH_tdst_Vector centre, MATH_tdst_Vector middle, MATH_tdst_Vector edge, float radius,
+                              MATH_tdst_Vector marker) {
     const uint32_t blocking = S::mo_BlockedSlotMarker(Self());
     const MATH_tdst_Vector mid = Add(centre, Scale(middle, radius));
-    Probe(target, m, i, 0, centre, Scale(middle, radius));
-    if (!S::mt_RayHit(Self(), 0, i, m)) Probe(target, m, i, 1, mid, {0.0f, 0.0f, -kDropHeight});
+    Probe(manager, target, m, i, 0, centre, Scale(middle, radius));
+    if (!S::mt_RayHit(Self(), 0, i, m)) Probe(manager, target, m, i, 1, mid, {0.0f, 0.0f, -kDropHeight});
     const bool wall = S::mt_RayHit(Self(), 0, i, m) != 0, ground = S::mt_RayHit(Self(), 1, i, m) != 0;
     const MATH_tdst_Vector wallPoint = S::mt_RayPoint(Self(), 0, i, m);
     const MATH_tdst_Vector groundPoint = S::mt_RayPoint(Self(), 1, i, m);
@@ -169,7 +170,7 @@ void MatrixLayout_fn_BuildSlots(OBJ_tdst_GameObject *manager, int32_t m, int32_t
                 if (Occupant(m, i) == blocking || Older(Stamp(m, i), kBlockHold)) Hold(m, i, blocking);
                 marker = Up(mid, kBlockedHeight);
             } else {
-                marker = ProbedMarker(target, m, i, centre, middle, edge, radius, marker);
+                marker = ProbedMarker(manager, target, m, i, centre, middle, edge, radius, marker);
             }
             int32_t snapped = 0;
             MatrixLayout_fn_SnapMarker(manager, &centre, &marker, &snapped);

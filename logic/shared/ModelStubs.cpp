@@ -10,6 +10,7 @@
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatOrder.h"
+#include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/VellMan.h"
@@ -406,8 +407,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_bCanJoinWave, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_bCanJoinWave", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_WaveAttack, until issue 63, the soldier model. Does nothing.
-    {"VellMan_fn_WaveAttack", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_ChangeBehavior, until the shared enemy behaviour procedures (issue 62). Answers the action word.
+    {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_SetSight, until the shared enemy behaviour procedures (issue 62). Does nothing.
+    {"VellEnemy_fn_SetSight", "nothing", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_bIsEngaged, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_bIsEngaged", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
@@ -1285,8 +1288,13 @@ void VellMan_fn_bCanJoinWave(OBJ_tdst_GameObject *soldier, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_bCanJoinWave].i_Answer;
 }
 
-void VellMan_fn_WaveAttack(OBJ_tdst_GameObject *soldier, int32_t order) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_WaveAttack, soldier, order);
+void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
+    AIModel_StubRecord(AIModel_Stub_fn_ChangeBehavior, actor, word);
+    *out = word;
+}
+
+void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, float blend, int32_t keepSide) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_SetSight, actor, keepSide, blend);
 }
 
 void VellMan_fn_bIsEngaged(OBJ_tdst_GameObject *soldier, int32_t *out) {

@@ -1,0 +1,17 @@
+// The behaviour procedures the enemy models share: the behaviour switch, the
+// sight and the combo choice. Each takes the fighter first.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+// Switches the soldier's behaviour to the action word; out the word, or the current word when the action is
+// not supported.
+void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word);
+// Turns the actor towards the target, blended towards its current sight; keep-side turns a direction pointing
+// away from the sight round.
+void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target, float blend, int32_t keepSide);
+// A combo whose flag word holds every bit of the mask, chosen at random among the three whose preferred
+// distance is nearest the target's; out its registered action word, -1 when none is registered.
+void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t current, int32_t depth, int32_t mask);
