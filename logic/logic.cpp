@@ -38,6 +38,7 @@ void LOGIC_RegisterModels() {
     LevelEvent_RegisterTracks();
     Actor_Manager_RegisterTracks();
     CombatMgr_RegisterTracks();
+    CombatMgr_RegisterHousekeeping();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

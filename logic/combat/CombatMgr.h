@@ -14,11 +14,26 @@
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
+constexpr uint32_t CombatManager_C_StartKey = 0x08001e23;
 constexpr uint32_t CombatMgr_C_MessageTrackKey = 0x08001e24;
 constexpr uint32_t CombatMgr_C_MainTrackKey = 0x08001e25;
+constexpr uint32_t CombatMgr_C_StartTrackKey = 0x0800277e;
+constexpr uint32_t CombatMgr_C_RegisterCleanUpKey = 0x0800277f;
+constexpr uint32_t CombatMgr_C_CleanUpKey = 0x32002fa5;
+constexpr uint32_t CombatMgr_C_ResetTrackKey = 0x320116f4;
 
 int CombatMgr_MessageTrack();
 int CombatMgr_MainTrack();
+// Duplicates the template into the ring markers, then runs the main track (word 174 set) or stops.
+int CombatManager_Start();
+// Clears the lists and the per-side tables and tells GlobalState a combat manager is there.
+int CombatMgr_StartTrack();
+// Registers the clean-up as the keyed entry 6 of the manager's blocking occupant, each time it runs.
+int CombatMgr_RegisterCleanUpTrack();
+// Tells GlobalState the combat manager is gone and destroys the ring markers.
+int CombatMgr_CleanUpTrack();
+// Clears the per-slot states and brings the music in line with the wanted switch.
+int CombatMgr_ResetTrack();
 
 void CombatMgr_fn_RemoveActor(OBJ_tdst_GameObject *manager, int32_t type, uint32_t actor);
 // Notifies the occupants of the target's ring (message 2, code 557) and clears the target entry.
@@ -56,4 +71,15 @@ void CombatMgr_fn_EndCombatMusic(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_StopCombatMusic(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_UpdateCombatMusic(OBJ_tdst_GameObject *manager);
 
+// Ends held combat music (sound state 5); out 1 when it did.
+void CombatManager_fn_EndMusic(OBJ_tdst_GameObject *manager, int32_t *out);
+// Adds the object to the list of ten unless it is there (1 and 2 as the main actors); nothing when full.
+void CombatManager_fn_AddObject(OBJ_tdst_GameObject *manager, uint32_t object);
+void CombatManager_fn_ResetSlot32(OBJ_tdst_GameObject *object);
+// Sends the target's ring fighters within the radius of the point (the excluded one aside) to spots on the
+// circle round the point, away from the target; at most ten.
+void CombatManager_fn_MakeRoom(OBJ_tdst_GameObject *manager, uint32_t target, const MATH_tdst_Vector *point,
+                               float radius, uint32_t excluded);
+
 void CombatMgr_RegisterTracks();
+void CombatMgr_RegisterHousekeeping();

@@ -23,7 +23,7 @@ namespace {
 using namespace CombatMgrWords;
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kMostSlots = 4, kRays = 2;
+constexpr int32_t kMostSlots = 4;
 constexpr float kCentreHeight = 1.0f, kBlockedHeight = 3.0f, kDropHeight = 2.0f, kWallGap = 2.0f;
 constexpr float kBlockHold = 1.0f, kFighterHold = 5.0f, kFreeAfter = 10.0f;
 constexpr int32_t kTargetZoneFlag = 32, kSpecialBits = 0x18, kSpecialCell = 16, kUnreachableCell = 32;

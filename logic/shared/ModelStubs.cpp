@@ -224,10 +224,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
     {"Enemy_fn_RestoreGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatOrder_fn_BuildOrder, until the combat manager model. Does nothing.
-    {"CombatOrder_fn_BuildOrder", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatOrder_fn_BuildKind2, until the combat manager model. Does nothing.
-    {"CombatOrder_fn_BuildKind2", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
@@ -409,6 +405,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fn_bCanJoinWave", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: fn_ChangeBehavior, until the shared enemy behaviour procedures (issue 62). Answers the action word.
     {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
+    {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_SetSight, until the shared enemy behaviour procedures (issue 62). Does nothing.
     {"VellEnemy_fn_SetSight", "nothing", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_bIsEngaged, until issue 63, the soldier model. Answers 0.
@@ -421,8 +419,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatActor_fn_bIsAvailable", "0 (i_Answer)", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
     {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_SendMessage9345, until issue 62, the combat manager. Records the point.
-    {"fn_SendMessage9345", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
     {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
@@ -876,15 +872,6 @@ void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_RestoreGridCell, enemy);
 }
 
-void CombatOrder_fn_BuildOrder(OBJ_tdst_GameObject *manager, AI_tdst_Message *, int32_t value1, int32_t, int32_t,
-                               int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildOrder, manager, value1);
-}
-
-void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildKind2, object);
-}
-
 // Records the owner as the object, the flag as the integer.
 
 
@@ -1293,6 +1280,11 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
     *out = word;
 }
 
+void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
+    AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);
+    *out = AIModel_gast_Stubs[AIModel_Stub_RadiusZone_fn_FindPlace].st_Answer;
+}
+
 void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, float blend, int32_t keepSide) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_SetSight, actor, keepSide, blend);
 }
@@ -1319,11 +1311,6 @@ void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *actor, int32_t *out) {
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
     *out = nullptr;
-}
-
-void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
-                        const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_fn_SendMessage9345, manager, point, int32_t(owner));
 }
 
 void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {
