@@ -1,6 +1,8 @@
-// The combo choice the enemy models share. Distances are horizontal and
-// never below 1.5 m; the random pick among the three best combos is drawn
-// again (up to a depth) when it yields no action, then a fixed fallback.
+// The combo choice and the sight the enemy models share. Combo distances
+// are horizontal and never below 1.5 m; the random pick among the three
+// best combos is drawn again (up to a depth) when it yields no action, then
+// a fixed fallback. The sight turns the actor horizontally and its velocity
+// with it.
 #include "logic/combat/EnemyBehaviour.h"
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIobjmove.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
@@ -88,4 +92,78 @@ void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t 
             break;
         }
     if (*out == -1) AIModel_Trace("Action was not registered as a valid action");
+}
+
+namespace {
+
+constexpr float kSameDirection = 0.01f;
+
+float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+MATH_tdst_Vector Horizontal(MATH_tdst_Vector v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    return length > 0.0f ? MATH_tdst_Vector{v.x / length, v.y / length, 0.0f} : MATH_tdst_Vector{};
+}
+
+// The spherical interpolation from a to b by t of two unit vectors.
+MATH_tdst_Vector Slerp(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float t) {
+    const float cosine = std::clamp(Dot(a, b), -1.0f, 1.0f), angle = std::acos(cosine);
+    if (angle < 1e-5f) return b;
+    const float s = std::sin(angle), wa = std::sin((1.0f - t) * angle) / s, wb = std::sin(t * angle) / s;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb};
+}
+
+// The horizontal velocity turned with the actor, so that it keeps moving the same way relative to itself.
+void TurnVelocity(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
+    MATH_tdst_Vector v{};
+    AI_EvalFunc_DYNSpeedGet_C(actor, &v);
+    const float turn = std::atan2(to.y, to.x) - std::atan2(from.y, from.x);
+    const float c = std::cos(turn), s = std::sin(turn);
+    const MATH_tdst_Vector turned{v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+    AI_EvalFunc_DYNSpeedSet_C(actor, &turned);
+}
+
+} // namespace
+
+void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target, float blend, int32_t keepSide) {
+    S::Procedure scope(actor);
+    AI_tdst_Instance *self = Self();
+    if (S::mi_DebugSight(self)) AIModel_Trace("Set Sight: Force Instant = Actor");
+    S::mi_SightTurned(self) = 0;
+    if (!target) return;
+    const MATH_tdst_Vector sight = S::mv_Facing(self), own = S::mv_Position(self);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(target, &at);
+    MATH_tdst_Vector d{at.x - own.x, at.y - own.y, at.z - own.z};
+    d = d.x == 0.0f && d.y == 0.0f ? sight : Horizontal(d);
+    if (keepSide && Dot(d, sight) < 0.0f) d = {-d.x, -d.y, -d.z};
+    // The blend is the share of the new direction: 1.0 turns at once.
+    if (blend != 1.0f) d = Slerp(sight, d, blend);
+    if (d.z < 0.0f) AIModel_Trace("AI Error: Sight pointing down");
+    d = Horizontal(d);
+    if (d.x == 0.0f && d.y == 0.0f) return;
+    TurnVelocity(actor, Horizontal(sight), d);
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJSightBankingSet_C(actor, &d, &up);
+    S::mv_Facing(self) = d;
+    VellEnemy_fn_SetWantedDirection(actor, &d, 0);
+    S::mf_Value(self) = 0.0f;
+    S::mf_Value2(self) = 0.0f;
+}
+
+void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction,
+                                     int32_t onlyIfChanged) {
+    S::Procedure scope(actor);
+    AI_tdst_Instance *self = Self();
+    MATH_tdst_Vector &wanted = S::mv_WantedDirection(self);
+    const bool same = std::fabs(wanted.x - direction->x) < kSameDirection &&
+                      std::fabs(wanted.y - direction->y) < kSameDirection &&
+                      std::fabs(wanted.z - direction->z) < kSameDirection;
+    if (onlyIfChanged && same) return;
+    wanted = *direction;
+    if (direction->x == 0.0f && direction->y == 0.0f && direction->z == 0.0f) return;
+    const MATH_tdst_Vector sight = S::mv_Facing(self);
+    const float cross = sight.x * direction->y - sight.y * direction->x;
+    S::mf_WantedAngle(self) = std::fabs(std::atan2(cross, Dot(sight, *direction)));
+    if (S::mi_DebugSight(self)) AIModel_Trace("Set Wanted Direction");
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
 
 // Switches the soldier's behaviour to the action word; out the word, or the current word when the action is
 // not supported.
@@ -12,6 +13,10 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word);
 // Turns the actor towards the target, blended towards its current sight; keep-side turns a direction pointing
 // away from the sight round.
 void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target, float blend, int32_t keepSide);
+// Unless only-if-changed is set and the direction equals the wanted one within 0.01: the wanted direction
+// becomes the direction and, for a non-zero one, the wanted angle its unsigned angle from the actor's sight.
+void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction,
+                                     int32_t onlyIfChanged);
 // A combo whose flag word holds every bit of the mask, chosen at random among the three whose preferred
 // distance is nearest the target's; out its registered action word, -1 when none is registered.
 void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t current, int32_t depth, int32_t mask);

@@ -9,6 +9,7 @@
 #include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/WaveAttack.h"
@@ -217,6 +218,72 @@ TEST_F(ComboChoice, MasksOptionsAndTheFallback) {
     EXPECT_EQ(Traces("Action was not registered as a valid action"), 1);
     GiveCombos(soldier, {{5, 0, 3.0f}});
     EXPECT_EQ(Select(0x100) & 0xffff, 5) << "a single combo is the fallback whatever the mask";
+}
+
+} // namespace
+
+namespace {
+
+class Sight : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        soldier = Enemy({10, 10, 0});
+        VM::mv_Position(Vars(soldier)) = {10, 10, 0};
+        VM::mv_Facing(Vars(soldier)) = {0, -1, 0};
+        target = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {});
+    }
+    MATH_tdst_Vector Facing() const { return VM::mv_Facing(Vars(soldier)); }
+    MATH_tdst_Vector ObjectSight() const {
+        MATH_tdst_Vector sight{};
+        AI_EvalFunc_OBJSightGet_C(soldier, &sight);
+        return sight;
+    }
+    OBJ_tdst_GameObject *soldier = nullptr, *target = nullptr;
+};
+
+TEST_F(Sight, TheActorTurnsHorizontallyTowardsItsTarget) {
+    struct Case {
+        MATH_tdst_Vector at;
+        float blend;
+        int32_t keepSide;
+        MATH_tdst_Vector facing;
+        const char *what;
+    } cases[] = {
+        {{10, 10, 5}, 1.0f, 0, {0, -1, 0}, "straight above: the sight stays"},
+        {{14, 10, 3}, 1.0f, 0, {1, 0, 0}, "at once, height ignored"},
+        {{10, 14, 0}, 1.0f, 1, {0, -1, 0}, "behind with keep-side: turned round"},
+        {{14, 10, 0}, 0.5f, 0, {0.70710677f, -0.70710677f, 0}, "half way"},
+    };
+    for (const Case &c : cases) {
+        VM::mv_Facing(Vars(soldier)) = {0, -1, 0};
+        const MATH_tdst_Vector south{0, -1, 0}, up{0, 0, 1};
+        AI_EvalFunc_OBJSightBankingSet_C(soldier, &south, &up);
+        VM::mf_Value(Vars(soldier)) = 3.0f;
+        Place(target, c.at);
+        VellEnemy_fn_SetSight(soldier, target, c.blend, c.keepSide);
+        for (const MATH_tdst_Vector &v : {Facing(), ObjectSight(), VM::mv_WantedDirection(Vars(soldier))}) {
+            EXPECT_NEAR(v.x, c.facing.x, 1e-4f) << c.what;
+            EXPECT_NEAR(v.y, c.facing.y, 1e-4f) << c.what;
+            EXPECT_NEAR(v.z, 0.0f, 1e-4f) << c.what;
+        }
+        EXPECT_EQ(VM::mf_Value(Vars(soldier)), 0.0f) << c.what;
+    }
+    VM::mf_Value(Vars(soldier)) = 3.0f;
+    VellEnemy_fn_SetSight(soldier, nullptr, 1.0f, 0);
+    EXPECT_EQ(VM::mf_Value(Vars(soldier)), 3.0f) << "no target: nothing turns";
+}
+
+TEST_F(Sight, TheWantedDirectionKeepsItsAngleFromTheSight) {
+    const MATH_tdst_Vector west{-1, 0, 0}, almost{-1.005f, 0, 0};
+    VellEnemy_fn_SetWantedDirection(soldier, &west, 1);
+    EXPECT_NEAR(VM::mf_WantedAngle(Vars(soldier)), 1.5707964f, 1e-5f);
+    VM::mf_WantedAngle(Vars(soldier)) = 0.0f;
+    VellEnemy_fn_SetWantedDirection(soldier, &almost, 1);
+    EXPECT_EQ(VM::mv_WantedDirection(Vars(soldier)).x, -1.0f) << "within 0.01: unchanged";
+    VellEnemy_fn_SetWantedDirection(soldier, &almost, 0);
+    EXPECT_EQ(VM::mv_WantedDirection(Vars(soldier)).x, -1.005f);
+    EXPECT_GT(VM::mf_WantedAngle(Vars(soldier)), 1.5f);
 }
 
 } // namespace
