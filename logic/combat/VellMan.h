@@ -20,3 +20,7 @@ void VellMan_fn_bAttackSucceeded(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_ResetAttackCounter(OBJ_tdst_GameObject *soldier);
 // It is engaged with its target (the combat music's test).
 void VellMan_fn_bIsEngaged(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The actor (alive, not forced off) is engaged with the target: within its range or free of an idle spawner,
+// the pause counter not positive, its two hold-off flags clear, the target on an ordinary cell, not both
+// holding a target uncommitted and far from it, and its height inside its zone reference's band.
+void Enemy_fn_bIsEngagedWith(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target, int32_t force);

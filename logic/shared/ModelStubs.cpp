@@ -407,8 +407,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_bIsEngaged, until issue 63, the soldier model. Answers 0.
-    {"VellMan_fn_bIsEngaged", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
@@ -1281,11 +1279,6 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
     AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);
     *out = AIModel_gast_Stubs[AIModel_Stub_RadiusZone_fn_FindPlace].st_Answer;
-}
-
-void VellMan_fn_bIsEngaged(OBJ_tdst_GameObject *soldier, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_bIsEngaged, soldier);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_bIsEngaged].i_Answer;
 }
 
 void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out) {

@@ -201,7 +201,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellMan_fn_bCanJoinWave,
     AIModel_Stub_fn_ChangeBehavior,
     AIModel_Stub_RadiusZone_fn_FindPlace,
-    AIModel_Stub_VellMan_fn_bIsEngaged,
     AIModel_Stub_VellBird_fn_GetEngagedOpponent,
     AIModel_Stub_VellEnemy_fn_ChangeStance,
     AIModel_Stub_CombatActor_fn_bIsAvailable,

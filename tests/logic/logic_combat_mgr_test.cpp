@@ -4,12 +4,16 @@
 // frame in the combat arena.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/VellMan.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "sound/sound_interface.h"
@@ -242,13 +246,23 @@ protected:
         Add(1, soldier);
         CombatMgr_fn_AddRemaining(combatManager, 1);
         CM::mi_TargetCellValue(Mgr(), 0) = 0;
+        Engaged(0);
     }
     void TearDown() override {
         CSoundEventManager::Destroy();
         SNDITF_SoundOn = 0;
         CombatMgrModel::TearDown();
     }
-    void Engaged(int32_t on) { AIModel_FindStub("VellMan_fn_bIsEngaged")->i_Answer = on; }
+    // The soldier engaged with the hero, or held off by its off flag.
+    void Engaged(int32_t on) {
+        AI_tdst_Instance *v = Vars(soldier);
+        SlotsVellMan::mo_Target(v) = AIModel_Ref(hero);
+        SlotsVellMan::mv_Position(v) = {3, 0, 0};
+        SlotsVellMan::mf_EngageRangeSq(v) = 100.0f;
+        SlotsVellMan::mf_HeightBelow(v) = -1.0f;
+        SlotsVellMan::mf_HeightAbove(v) = 1.0f;
+        SlotsVellMan::mi_EngageOff(v) = !on;
+    }
     int32_t Requested() {
         const int32_t state = states->m_Pending;
         states->m_Pending = CSoundEventManager::C_None;
@@ -306,6 +320,60 @@ TEST_F(CombatMusic, EndsOnRequestAndStartsOnlyWhenTheHeroCanBeHit) {
     EXPECT_EQ(CM::mi_MusicOn(Mgr()), 0);
     EXPECT_EQ(CM::mi_MusicHeld(Mgr()), 0);
     EXPECT_EQ(CM::mi_MusicEndRequest(Mgr()), 0);
+}
+
+TEST_F(CombatMusic, ASoldierIsEngagedOnlyWhenNothingHoldsItOff) {
+    using VM = SlotsVellMan;
+    OBJ_tdst_GameObject *spawner = NativeObject({}, WordModel(64 * 4));
+    struct Case {
+        const char *what;
+        std::function<void(AI_tdst_Instance *)> change;
+        int32_t engaged;
+    } cases[] = {
+        {"in range", [](AI_tdst_Instance *) {}, 1},
+        {"dead", [](AI_tdst_Instance *v) { VM::mi_Busy(v) = 1; }, 0},
+        {"out of range, no spawner", [](AI_tdst_Instance *v) { VM::mf_EngageRangeSq(v) = 8.9f; }, 1},
+        {"out of range, idle spawner",
+         [&](AI_tdst_Instance *v) {
+             VM::mf_EngageRangeSq(v) = 8.9f;
+             VM::mo_Spawner(v) = AIModel_Ref(spawner);
+         },
+         0},
+        {"out of range, spawning",
+         [&](AI_tdst_Instance *v) {
+             VM::mf_EngageRangeSq(v) = 8.9f;
+             VM::mo_Spawner(v) = AIModel_Ref(spawner);
+             SlotsCombatActor::i32(Vars(spawner), 9) = 1;
+         },
+         1},
+        {"exactly at the range", [](AI_tdst_Instance *v) { VM::mf_EngageRangeSq(v) = 9.0f; }, 1},
+        {"paused", [&](AI_tdst_Instance *) { Pause(true); }, 0},
+        {"first hold-off flag", [](AI_tdst_Instance *v) { VM::mi_NoStrafe(v) = 1; }, 0},
+        {"second hold-off flag", [](AI_tdst_Instance *v) { VM::mi_Disengaged(v) = 1; }, 0},
+        {"hero on a special cell", [&](AI_tdst_Instance *) { CM::mi_TargetCellValue(Mgr(), 0) = 16; }, 0},
+        {"far and uncommitted", [](AI_tdst_Instance *v) { VM::mf_Closeness(v) = 2.5f; }, 0},
+        {"far but committed",
+         [](AI_tdst_Instance *v) {
+             VM::mf_Closeness(v) = 2.5f;
+             VM::mi_Committed(v) = 1;
+         },
+         1},
+        {"above its height band", [](AI_tdst_Instance *v) { VM::mv_Position(v).z = 1.5f; }, 0},
+    };
+    for (const Case &c : cases) {
+        Engaged(1);
+        AI_tdst_Instance *v = Vars(soldier);
+        VM::mi_Busy(v) = VM::mi_NoStrafe(v) = VM::mi_Disengaged(v) = VM::mi_Committed(v) = 0;
+        VM::mf_Closeness(v) = 0.0f;
+        VM::mo_Spawner(v) = 0;
+        SlotsCombatActor::i32(Vars(spawner), 9) = 0;
+        CM::mi_TargetCellValue(Mgr(), 0) = 0;
+        Pause(false);
+        c.change(v);
+        int32_t engaged = -1;
+        VellMan_fn_bIsEngaged(soldier, &engaged);
+        EXPECT_EQ(engaged, c.engaged) << c.what;
+    }
 }
 
 TEST_F(CombatMgrModel, MessageTrackStartsTheMainTrackAndNotesTheEnd) {
