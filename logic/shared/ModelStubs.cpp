@@ -401,8 +401,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_bCanJoinWave, until issue 63, the soldier model. Answers 0.
-    {"VellMan_fn_bCanJoinWave", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: fn_ChangeBehavior, until the shared enemy behaviour procedures (issue 62). Answers the action word.
     {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
@@ -1264,11 +1262,6 @@ void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *actor) {
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
-}
-
-void VellMan_fn_bCanJoinWave(OBJ_tdst_GameObject *soldier, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_bCanJoinWave, soldier);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_bCanJoinWave].i_Answer;
 }
 
 void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {

@@ -198,7 +198,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_MarkGridCell,
     AIModel_Stub_VellEnemy_fn_StorePlacement,
     AIModel_Stub_VellMan_fn_StartPathStep,
-    AIModel_Stub_VellMan_fn_bCanJoinWave,
     AIModel_Stub_fn_ChangeBehavior,
     AIModel_Stub_RadiusZone_fn_FindPlace,
     AIModel_Stub_VellBird_fn_GetEngagedOpponent,

@@ -12,6 +12,7 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/VellMan.h"
 #include "logic/combat/WaveAttack.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -51,6 +52,7 @@ protected:
         int32_t added = 0;
         CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
         for (int s = 0; s < 4; ++s) soldiers[s] = Enemy({});
+        main = BindFunction(0x320007c0, AIModel_MessageSinkTrack); // the soldier's main function
         Arrange();
     }
     // Four soldiers 3 m from the hero, one in each slot, slot 2's ready to start a wave; the wave idle.
@@ -61,9 +63,10 @@ protected:
             GiveCombos(soldiers[s], {{float(kLightCombo), 32, 3.0f}, {float(kHeavyCombo), 64, 3.0f}});
             VM::mi_WaveThreshold(Vars(soldiers[s])) = 1;
             VM::mi_AttackCounter(Vars(soldiers[s])) = s == 2;
+            VM::mi_BlendCount(Vars(soldiers[s])) = 0;
+            AI_InstanceOf(soldiers[s])->apst_TrackFunction[2] = main;
             Hold(s, soldiers[s]);
         }
-        AIModel_FindStub("VellMan_fn_bCanJoinWave")->i_Answer = 1;
         CombatMgr_fn_ResetSelection(combatManager);
     }
     void Hold(int slot, OBJ_tdst_GameObject *actor) {
@@ -82,6 +85,7 @@ protected:
         VM::mi_AttackLanded(Vars(soldiers[s])) = landed;
     }
     OBJ_tdst_GameObject *soldiers[4]{};
+    AI_tdst_Function *main = nullptr;
 };
 
 TEST_F(WaveAttack, FromStarterSlotTwoTheWaveGoesRoundTheRingAndFinishesOnSlotThree) {
@@ -132,7 +136,7 @@ TEST_F(WaveAttack, NoWaveStartsUnlessEveryCloseSlotHoldsAReadySoldier) {
     } cases[] = {
         {"three of four held", [&] { Hold(1, nullptr); }, nullptr},
         {"one stands 5 m away", [&] { Place(soldiers[1], {37.5f, 32.5f, 0.0f}); }, nullptr},
-        {"one cannot join", [&] { AIModel_FindStub("VellMan_fn_bCanJoinWave")->i_Answer = 0; }, nullptr},
+        {"one cannot join", [&] { VM::mi_BlendCount(Vars(soldiers[0])) = 1; }, nullptr},
         {"nobody ready", [&] { VM::mi_AttackCounter(Vars(soldiers[2])) = 0; }, nullptr},
         {"a flyer holds a slot", [&] { Hold(1, Flyer({32.5f, 34.0f, 0.0f})); },
          "AI Error: object not supported in a wave Attack"},
@@ -151,6 +155,49 @@ TEST_F(WaveAttack, NoWaveStartsUnlessEveryCloseSlotHoldsAReadySoldier) {
     Arrange();
     Step();
     EXPECT_EQ(Attacking(), 3) << "the arranged ring starts a wave";
+}
+
+TEST_F(WaveAttack, ASoldierJoinsAWaveOnlyInAStateToAttackNow) {
+    OBJ_tdst_GameObject *soldier = soldiers[0];
+    AI_tdst_Instance *v = Vars(soldier);
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        int32_t joins;
+    } cases[] = {
+        {"free to attack", [] {}, 1},
+        {"refused", [&] { VM::mi_WaveRefused(v) = 2; }, 0},
+        {"blending", [&] { VM::mi_BlendCount(v) = 2; }, 0},
+        {"behaviour 13", [&] { VM::mi_BehaviourNumber(v) = 13; }, 0},
+        {"behaviour 14", [&] { VM::mi_BehaviourNumber(v) = 14; }, 0},
+        {"a fight state on the manager", [&] { CM::mi_FightState(Vars(combatManager)) = 1; }, 0},
+        {"3.0 close", [&] { VM::mf_Closeness(v) = 3.0f; }, 1},
+        {"beyond 3.0", [&] { VM::mf_Closeness(v) = 3.1f; }, 0},
+        {"reach beyond 6.0", [&] { VM::mf_Reach(v) = 6.1f; }, 0},
+        {"another main function", [&] { AI_InstanceOf(soldier)->apst_TrackFunction[2] = nullptr; }, 0},
+        {"mode 1, counter past the threshold", [&] {
+             VM::mi_Scripted(v) = 1;
+             VM::mi_AttackCounter(v) = 2;
+         }, 1},
+        {"mode 2, counter at the threshold", [&] {
+             VM::mi_Scripted(v) = 2;
+             VM::mi_AttackCounter(v) = 1;
+         }, 0},
+        {"mode 3", [&] {
+             VM::mi_Scripted(v) = 3;
+             VM::mi_AttackCounter(v) = 2;
+         }, 0},
+    };
+    for (const Case &c : cases) {
+        Arrange();
+        VM::mi_WaveRefused(v) = VM::mi_BehaviourNumber(v) = VM::mi_Scripted(v) = 0;
+        VM::mf_Closeness(v) = VM::mf_Reach(v) = 0.0f;
+        CM::mi_FightState(Vars(combatManager)) = 0;
+        c.change();
+        int32_t joins = -1;
+        VellMan_fn_bCanJoinWave(soldier, &joins);
+        EXPECT_EQ(joins, c.joins) << c.what;
+    }
 }
 
 TEST_F(WaveAttack, AVanishedOrFailedSoldierAbandonsTheWave) {
