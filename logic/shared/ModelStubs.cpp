@@ -363,6 +363,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_GetActorPriority", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_ForgetTarget, until issue 64, the companion. Does nothing.
     {"Talise_fn_ForgetTarget", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_UpdateNavTargets, until issue 64, the companion. Records the goal.
+    {"Talise_fn_UpdateNavTargets", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_StartJump, until issue 64, the companion. Answers 0.
+    {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
@@ -1175,6 +1179,15 @@ void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *actor, int32_t *out) {
 
 void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_ForgetTarget, companion);
+}
+
+void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, const MATH_tdst_Vector *goal) {
+    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_UpdateNavTargets, companion, goal, flag);
+}
+
+void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartJump, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartJump].i_Answer;
 }
 
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -179,6 +179,8 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Talise_fn_GetAttachedPosition,
     AIModel_Stub_Talise_fn_GetActorPriority,
     AIModel_Stub_Talise_fn_ForgetTarget,
+    AIModel_Stub_Talise_fn_UpdateNavTargets,
+    AIModel_Stub_Talise_fn_StartJump,
     AIModel_Stub_VellEnemy_fn_GetState,
     AIModel_Stub_Morrak_fni_Action_ActionInterraction,
     AIModel_Stub_Morrak_fn_ProcessHurt,
