@@ -70,5 +70,3 @@ void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t count);
 // Stores the freeze flag; clearing it releases the frozen attackers.
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
-// Stores now + delay in the target's first free stamp.
-void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, float delay);

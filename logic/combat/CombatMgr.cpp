@@ -20,7 +20,7 @@ using namespace CombatMgrWords;
 
 constexpr int32_t kFighterType = 1, kTargetType = 2;
 constexpr int32_t kMostRemaining = 999, kTargetRemoved = 557, kEventId = 2;
-constexpr int32_t kSpecialBits = 0x18, kSpecialCell = 16;
+constexpr int32_t kSpecialBits = 0x18, kSpecialCell = 16, kTokens = 4;
 constexpr float kEngageRangeSq = 10.0f * 10.0f;
 
 uint32_t &TargetEntry(int32_t i) { return S::mt_ActorList5(Self(), i); }
@@ -234,6 +234,27 @@ void CombatMgr_fn_RequestMusicEnd(OBJ_tdst_GameObject *manager) {
 void CombatMgr_fn_HoldCombatMusic(OBJ_tdst_GameObject *manager) {
     S::Procedure scope(manager);
     S::mi_MusicHeld(Self()) = 1;
+}
+
+void CombatMgr_fn_TakeAttackToken(OBJ_tdst_GameObject *manager, uint32_t target, float delay) {
+    S::Procedure scope(manager);
+    const int32_t index = TargetIndex(target);
+    if (index < 0) {
+        AIModel_Trace("AI Error: Invalid target to take a token from");
+        AIModel_Trace("AI Error: the target is not in the matrix layout");
+        return;
+    }
+    int32_t taken = 0;
+    bool given = false;
+    for (int32_t token = 0; token < kTokens; ++token) {
+        float &until = S::mt_AttackStamps(Self(), index, token);
+        if (until == 0.0f && !given) {
+            until = AI_EvalFunc_TIMEGet_C() + delay;
+            given = true;
+        }
+        taken += until != 0.0f;
+    }
+    S::mt_MayAttack(Self(), index) = taken < S::mt_AttackLimit(Self(), index);
 }
 
 void CombatMgr_fn_AdvanceFrame(OBJ_tdst_GameObject *manager) {

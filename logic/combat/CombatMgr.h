@@ -61,6 +61,9 @@ void CombatMgr_fn_UpdateCooldowns(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_PurgeSlots(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_ShuffleSlotCounters(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_AdvanceFrame(OBJ_tdst_GameObject *manager);
+// A combo takes the target's first free token until now + delay; the target may take another while fewer
+// than its limit are taken.
+void CombatMgr_fn_TakeAttackToken(OBJ_tdst_GameObject *manager, uint32_t target, float delay);
 // The attack-token duration: 2.15 s while the hero's action state is 16, else 1.75 s, unless the slow
 // oscillation falls below.
 void CombatMgr_fn_UpdateTokenDuration(OBJ_tdst_GameObject *manager);

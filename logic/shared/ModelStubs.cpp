@@ -236,8 +236,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_SetTimeFreeze, until the combat manager model. Does nothing.
     {"CombatMgr_fn_SetTimeFreeze", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_TakeAttackStamp, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_TakeAttackStamp", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_ComputeApproachPoint, until the companion model. Answers the zero vector.
     {"Talise_fn_ComputeApproachPoint", "the zero vector (st_Answer)", "the companion model",
       0, nullptr, 0, 0.0f, 0, {}},
@@ -897,10 +895,6 @@ void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int3
 
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetTimeFreeze, manager, on);
-}
-
-void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, float delay) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_TakeAttackStamp, manager, 0, delay);
 }
 
 void Talise_fn_ComputeApproachPoint(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out, const MATH_tdst_Vector *start,

@@ -112,7 +112,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_CombatMgr_fn_iGetVar300,
     AIModel_Stub_CombatMgr_fn_LayoutSlots,
     AIModel_Stub_CombatMgr_fn_SetTimeFreeze,
-    AIModel_Stub_CombatMgr_fn_TakeAttackStamp,
     AIModel_Stub_Talise_fn_ComputeApproachPoint,
     AIModel_Stub_HealthSource_fn_fDraw,
     AIModel_Stub_HealthSource_fn_fGetReserve,

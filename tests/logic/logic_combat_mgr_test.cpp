@@ -188,6 +188,24 @@ TEST_F(CombatMgrModel, TokenDurationFollowsTheHerosActionState) {
         }
 }
 
+TEST_F(CombatMgrModel, ACombosTokenHoldsTheTargetBackAtItsLimit) {
+    MakeRings();
+    Add(2, hero);
+    Run(2.0f);
+    const float now = AI_EvalFunc_TIMEGet_C();
+    CM::mt_AttackLimit(Mgr(), 0) = 2;
+    CombatMgr_fn_TakeAttackToken(combatManager, 1, 1.5f);
+    EXPECT_FLOAT_EQ(CM::mt_AttackStamps(Mgr(), 0, 0), now + 1.5f);
+    EXPECT_EQ(CM::mt_MayAttack(Mgr(), 0), 1) << "one of two taken";
+    CombatMgr_fn_TakeAttackToken(combatManager, Ref(hero), 0.5f);
+    EXPECT_FLOAT_EQ(CM::mt_AttackStamps(Mgr(), 0, 1), now + 0.5f);
+    EXPECT_EQ(CM::mt_MayAttack(Mgr(), 0), 0) << "the limit reached";
+    ResetTraces();
+    CombatMgr_fn_TakeAttackToken(combatManager, Ref(companion), 1.0f);
+    EXPECT_EQ(Traces("AI Error"), 2) << "not a layout target";
+    EXPECT_EQ(CM::mt_AttackStamps(Mgr(), 1, 0), 0.0f);
+}
+
 TEST_F(CombatMgrModel, SlotUpkeepFreesHeldSlotsAndReshufflesCounters) {
     MakeRings();
     Add(2, hero);
