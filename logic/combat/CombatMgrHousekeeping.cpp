@@ -26,15 +26,12 @@ using namespace CombatMgrWords;
 
 constexpr int32_t kAiByte = 32, kNoSaveIdentity = 0x8000, kCleanUpKind = 6, kMarkers = 4, kObjects = 10;
 constexpr int32_t kMusicStart = 3, kMusicEnded = 5, kMusicStop = 0;
+constexpr uint32_t kWord32 = 32;
 
 enum { kKeyGlobalState, kKeyCleanUp, kKeyMain };
 RefCache<3> g_refs({{{'(', AIModel_C_Key_GlobalState}, {'\'', CombatMgr_C_CleanUpKey}, {'\'', CombatMgr_C_MainTrackKey}}});
 
 OBJ_tdst_GameObject *Manager() { return AI_gpst_CurrentGameObject; }
-
-// Any model's block: word 32 of whatever object it is handed.
-struct AnyModel {};
-using AnyBlock = Slots<AnyModel>;
 
 void SetFights(int32_t on) {
     g_refs.Refresh();
@@ -170,7 +167,7 @@ void CombatManager_fn_AddObject(OBJ_tdst_GameObject *manager, uint32_t object) {
 }
 
 void CombatManager_fn_ResetSlot32(OBJ_tdst_GameObject *object) {
-    if (AI_tdst_Instance *vars = AI_InstanceOf(object)) AnyBlock::i32(vars, 32) = 0;
+    if (AI_tdst_Instance *vars = AI_InstanceOf(object)) AIModel_UnlaidWords::i32(vars, kWord32) = 0;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
+#include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -166,4 +167,39 @@ void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst
     const float cross = sight.x * direction->y - sight.y * direction->x;
     S::mf_WantedAngle(self) = std::fabs(std::atan2(cross, Dot(sight, *direction)));
     if (S::mi_DebugSight(self)) AIModel_Trace("Set Wanted Direction");
+}
+
+namespace {
+
+constexpr int32_t kGuarding = 1, kCommittedBlock = 121, kGuardBlock = 125, kTurnedBlock = 25, kBlock = 120;
+constexpr uint32_t kStateWord = 9, kWord12 = 12;
+
+} // namespace
+
+void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out) {
+    S::Procedure scope(actor);
+    AI_tdst_Instance *self = Self();
+    int32_t action = Dot(S::mv_Facing(self), S::mv_OtherSight(self)) < 0.0f ? kTurnedBlock : kBlock;
+    if (S::mi_Scripted(self) == kGuarding) action = S::mi_Committed(self) > 0 ? kCommittedBlock : kGuardBlock;
+    *out = Registered(actor, action);
+}
+
+void VellEnemy_fn_SetValue(OBJ_tdst_GameObject *actor, float value) {
+    S::Procedure scope(actor);
+    S::mf_Value(Self()) = value;
+}
+
+void VellEnemy_fn_SetValue2(OBJ_tdst_GameObject *actor, float value) {
+    S::Procedure scope(actor);
+    S::mf_Value2(Self()) = value;
+}
+
+void fni_GetActorState(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AI_tdst_Instance *vars = AI_InstanceOf(actor);
+    *out = vars ? AIModel_UnlaidWords::i32(vars, kStateWord) : 0;
+}
+
+void fn_bIsVar12Zero(OBJ_tdst_GameObject *object, int32_t *out) {
+    AI_tdst_Instance *vars = AI_InstanceOf(object);
+    *out = vars && AIModel_UnlaidWords::f32(vars, kWord12) == 0.0f;
 }

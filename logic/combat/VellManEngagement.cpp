@@ -24,14 +24,10 @@ RefCache<2> g_refs({{{'(', AIModel_C_Key_Global}, {'(', AIModel_C_Key_CombatMana
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
-// The spawner's block is read by its state word alone.
-struct SpawnerWords {};
-using Spawner = Slots<SpawnerWords>;
-
 bool IdleSpawner(uint32_t ref) {
     OBJ_tdst_GameObject *spawner = AIModel_ResolveRef(ref);
     AI_tdst_Instance *vars = spawner ? AI_InstanceOf(spawner) : nullptr;
-    return vars && Spawner::i32(vars, kSpawnerStateWord) == 0;
+    return vars && AIModel_UnlaidWords::i32(vars, kSpawnerStateWord) == 0;
 }
 
 bool Paused() {

@@ -334,3 +334,46 @@ TEST_F(Sight, TheWantedDirectionKeepsItsAngleFromTheSight) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboChoice, TheBlockActionBySpecialStateAndSights) {
+    GiveCombos(soldier, {{121, 0, 0}, {125, 0, 0}, {25, 0, 0}, {120, 0, 0}});
+    AI_tdst_Instance *v = Vars(soldier);
+    struct Case {
+        int32_t state, committed;
+        MATH_tdst_Vector other;
+        int32_t action;
+    } cases[] = {{1, 1, {0, 1, 0}, 121}, {1, 0, {0, 1, 0}, 125}, {0, 1, {0, 1, 0}, 25}, {0, 0, {1, 0, 0}, 120},
+                 {0, 0, {0, -1, 0}, 120}};
+    VM::mv_Facing(v) = {0, -1, 0};
+    for (const Case &c : cases) {
+        VM::mi_Scripted(v) = c.state;
+        VM::mi_Committed(v) = c.committed;
+        VM::mv_OtherSight(v) = c.other;
+        int32_t word = -1;
+        VellEnemy_fn_PickBlockAction(soldier, &word);
+        EXPECT_EQ(word & 0xffff, c.action) << "state " << c.state << ", committed " << c.committed;
+    }
+}
+
+TEST_F(ComboChoice, SmallSettersAndQueries) {
+    VellEnemy_fn_SetValue(soldier, 0.25f);
+    VellEnemy_fn_SetValue2(soldier, 0.5f);
+    EXPECT_EQ(VM::mf_Value(Vars(soldier)), 0.25f);
+    EXPECT_EQ(VM::mf_Value2(Vars(soldier)), 0.5f);
+    int32_t out = -1;
+    SlotsCombatActor::i32(Vars(soldier), 9) = 6;
+    fni_GetActorState(soldier, &out);
+    EXPECT_EQ(out, 6);
+    fn_bIsVar12Zero(soldier, &out);
+    EXPECT_EQ(out, 1);
+    SlotsCombatActor::f32(Vars(soldier), 12) = -0.0f;
+    fn_bIsVar12Zero(soldier, &out);
+    EXPECT_EQ(out, 1) << "minus zero is 0.0";
+    SlotsCombatActor::f32(Vars(soldier), 12) = 1e-30f;
+    fn_bIsVar12Zero(soldier, &out);
+    EXPECT_EQ(out, 0);
+}
+
+} // namespace
