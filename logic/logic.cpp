@@ -5,6 +5,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/EnemyBehaviour.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/managers/SectorManager.h"
@@ -39,6 +40,7 @@ void LOGIC_RegisterModels() {
     Actor_Manager_RegisterTracks();
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
+    EnemyBehaviour_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "VellManLayout.h"
+#include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
@@ -173,6 +176,7 @@ namespace {
 
 constexpr int32_t kGuarding = 1, kCommittedBlock = 121, kGuardBlock = 125, kTurnedBlock = 25, kBlock = 120;
 constexpr uint32_t kStateWord = 9, kWord12 = 12;
+constexpr uint16_t kFlagged = 0x4000;
 
 } // namespace
 
@@ -203,3 +207,19 @@ void fn_bIsVar12Zero(OBJ_tdst_GameObject *object, int32_t *out) {
     AI_tdst_Instance *vars = AI_InstanceOf(object);
     *out = vars && AIModel_UnlaidWords::f32(vars, kWord12) == 0.0f;
 }
+
+int FlagObject_Track() {
+    OBJ_tdst_GameObject *object = AI_gpst_CurrentGameObject;
+    if (object && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ExtendedObject))
+        object->pst_Extended->uw_Flags |= kFlagged;
+    return AIModel_C_TrackDone;
+}
+
+namespace {
+
+const AI_tdst_CompiledRow kRows[] = {{FlagObject_C_TrackKey, FlagObject_Track}};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+
+} // namespace
+
+void EnemyBehaviour_RegisterTracks() { AI_RegisterCompiledList(&g_list); }

@@ -29,3 +29,8 @@ void VellEnemy_fn_SetValue2(OBJ_tdst_GameObject *actor, float value);
 void fni_GetActorState(OBJ_tdst_GameObject *actor, int32_t *out);
 // True when the object's word 12 (a float) is 0.0.
 void fn_bIsVar12Zero(OBJ_tdst_GameObject *object, int32_t *out);
+
+constexpr uint32_t FlagObject_C_TrackKey = 0x0800287f;
+// Raises flag 0x4000 of its own object's extended flags (a message sent to the object lowers it again).
+int FlagObject_Track();
+void EnemyBehaviour_RegisterTracks();

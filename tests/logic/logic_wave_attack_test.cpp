@@ -377,3 +377,16 @@ TEST_F(ComboChoice, SmallSettersAndQueries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboChoice, TheFlagObjectTrackRaisesItsFlag) {
+    OBJ_tdst_GameObject *flagged = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject, {});
+    {
+        ContextScope scope(flagged);
+        EXPECT_EQ(FlagObject_Track(), AIModel_C_TrackDone);
+    }
+    EXPECT_EQ(flagged->pst_Extended->uw_Flags & 0x4000, 0x4000);
+}
+
+} // namespace
