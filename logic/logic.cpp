@@ -4,6 +4,8 @@
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
 #include "logic/combat/ActorManager.h"
+#include "logic/combat/CombatMgr.h"
+#include "logic/combat/EnemyBehaviour.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/managers/SectorManager.h"
@@ -36,6 +38,9 @@ void LOGIC_RegisterModels() {
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
     Actor_Manager_RegisterTracks();
+    CombatMgr_RegisterTracks();
+    CombatMgr_RegisterHousekeeping();
+    EnemyBehaviour_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

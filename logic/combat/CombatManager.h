@@ -35,12 +35,19 @@ void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int3
 void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, int32_t block);
 // Keeps a mark of 8 in the grid cell under the target.
 void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t target);
+// The frame of the 16-frame cycle on which ray sub of the target's slot probes.
 void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, int32_t target, int32_t slot,
                                   int32_t sub);
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode);
-// The per-frame upkeep: frees the expired attack stamps, recomputes whether
-// each target may take another attack, lowers slot flags up for a second.
+// The per-frame upkeep: updates the attack window (CombatMgr_fn_UpdateTokenDuration), frees the expired
+// attack stamps, recomputes whether each target may take another attack, lowers slot flags up for a second.
 void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager);
+
+// Adds a fighter (kind 1) or a target (kind 2, which also gets a ring) unless present; 0 when the list is
+// full. Other kinds are traced and answer 1.
+void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *actor);
+// The wave attack back to idle.
+void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager);
 
 // What other actors' tracks set on the manager, in its own words.
 // Both event stamps become now.
@@ -52,8 +59,6 @@ void CombatMgr_fn_SetActorReport(OBJ_tdst_GameObject *manager, int32_t *out, uin
 // The manager's procedures not built yet (stub rows).
 // Sets the flag variable at byte 296.
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager);
-// Adds the actor to the list of the kind unless present; 0 when refused.
-void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *actor);
 // The empty debug display of a slot; no effect.
 void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t slot, int32_t mode,
                                 int32_t unused);
@@ -63,11 +68,5 @@ void CombatMgr_fn_HoldAttackStamps(OBJ_tdst_GameObject *manager, OBJ_tdst_GameOb
 void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out);
 // Places the slots of a ring around a target.
 void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t count);
-// The selection variables cleared.
-void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager);
 // Stores the freeze flag; clearing it releases the frozen attackers.
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
-// Stores now + delay in the target's first free stamp.
-void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, float delay);
-// Sets the attack window by the main actor's state.
-void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager);

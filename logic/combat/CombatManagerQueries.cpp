@@ -85,8 +85,7 @@ void Unknown(OBJ_tdst_GameObject *actor) {
 bool RunsAi(OBJ_tdst_GameObject *actor) { return (AI_EvalFunc_OBJControlFlagsGet_C(actor) & kRunsAi) != 0; }
 
 // Words of models whose layouts are not built yet.
-struct Unlaid {};
-using W = Slots<Unlaid>;
+using W = AIModel_UnlaidWords;
 
 // A float word rounded as the processor rounds (halves to even).
 int32_t RoundedWord(OBJ_tdst_GameObject *actor, uint32_t word) {

@@ -1,7 +1,7 @@
 // The combat manager's attacker slots of ring 0 around its two targets, the
 // notifications to attackers and registered actors, the grid marks of
 // targets and actors, and the slots' debug helpers.
-#include "CombatMgrLayout.h"
+#include "logic/combat/CombatMgrWords.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIgrid.h"
@@ -15,46 +15,19 @@
 
 namespace {
 
-using S = SlotsCombatMgr;
+using namespace CombatMgrWords;
 
-constexpr int32_t kTargets = 2, kRings = 2, kSlots = 5, kActors = 20;
+constexpr int32_t kRings = 1;
 constexpr float kNearSq = 4.0f * 4.0f;
-constexpr int32_t kRunsAi = 0x40000, kLocked = 0x20, kNoCell = 32, kMark = 8, kNotifyId = 2;
-constexpr uint32_t kSoldierModel = 0x320007af;
-
-RefCache<1> g_models(std::array<AIModel_tdst_Key, 1>{{{'*', kSoldierModel}}});
-
-AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+constexpr int32_t kLocked = 0x20, kNoCell = 32, kMark = 8, kNotifyId = 2;
 
 bool TargetOk(int32_t target) { return target >= 0 && target < kTargets; }
-
-// The slots in use of the target's ring 0, never more than the ring holds.
-int32_t SlotsInUse(int32_t target, int32_t ring = 0) {
-    const int32_t count = S::mt_RingSlotCount(Self(), ring, target);
-    return count < 0 ? 0 : count > kSlots ? kSlots : count;
-}
-
-uint32_t &Attacker(int32_t target, int32_t slot) { return S::mt_Attackers(Self(), slot, 0, target); }
-
-int32_t FindTarget(uint32_t target) {
-    OBJ_tdst_GameObject *object = AIModel_ResolveRef(target);
-    if (!object) return -1;
-    for (int32_t i = 0; i < kTargets; ++i)
-        if (S::mt_Targets(Self(), i) == AIModel_Ref(object)) return i;
-    return -1;
-}
-
-MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
-    MATH_tdst_Vector p{};
-    AI_EvalFunc_OBJPosGet_C(object, &p);
-    return p;
-}
 
 } // namespace
 
 void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
     S::Procedure scope(manager);
-    *out = FindTarget(target);
+    *out = TargetIndex(target);
 }
 
 void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor) {
@@ -65,8 +38,8 @@ void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor) {
     bool cleared = false;
     for (int32_t target = 0; target < kTargets; ++target)
         for (int32_t slot = 0; slot < kSlots; ++slot) {
-            if (AIModel_ResolveRef(Attacker(target, slot)) != leaving) continue;
-            Attacker(target, slot) = 0;
+            if (AIModel_ResolveRef(Occupant(target, slot)) != leaving) continue;
+            Occupant(target, slot) = 0;
             S::mt_AttackCount(Self(), slot, 0, target) = 0;
             S::mt_SlotFlag(Self(), slot, 0, target) = 0;
             S::mt_SlotFlagTime(Self(), slot, 0, target) = 0.0f;
@@ -78,11 +51,11 @@ void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor) {
 void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
     S::Procedure scope(manager);
     *out = 0;
-    const int32_t index = FindTarget(target);
+    const int32_t index = TargetIndex(target);
     if (index < 0) return;
     const MATH_tdst_Vector centre = PositionOf(AIModel_ResolveRef(S::mt_Targets(Self(), index)));
-    for (int32_t slot = 0; slot < SlotsInUse(index); ++slot) {
-        const uint32_t stored = Attacker(index, slot);
+    for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
+        const uint32_t stored = Occupant(index, slot);
         if (stored == 0 || stored == S::mo_BlockedSlotMarker(Self())) continue;
         OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(stored);
         if (!attacker) continue;
@@ -95,22 +68,22 @@ void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out
 void CombatMgr_fn_iCountSlotsFreeFor(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor) {
     S::Procedure scope(manager);
     *out = 0;
-    const int32_t index = FindTarget(target);
+    const int32_t index = TargetIndex(target);
     if (index < 0) return;
     OBJ_tdst_GameObject *asking = AIModel_ResolveRef(actor);
-    for (int32_t slot = 0; slot < SlotsInUse(index); ++slot) {
-        OBJ_tdst_GameObject *holder = AIModel_ResolveRef(Attacker(index, slot));
+    for (int32_t slot = 0; slot < BuiltSlots(index); ++slot) {
+        OBJ_tdst_GameObject *holder = AIModel_ResolveRef(Occupant(index, slot));
         if (!holder || holder == asking) ++*out;
     }
 }
 
 void CombatMgr_fn_CountAttack(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target) {
     S::Procedure scope(manager);
-    const int32_t index = FindTarget(target);
+    const int32_t index = TargetIndex(target);
     OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
     if (index < 0 || !attacker) return;
     for (int32_t slot = 0; slot < kSlots; ++slot)
-        if (Attacker(index, slot) == AIModel_Ref(attacker)) {
+        if (Occupant(index, slot) == AIModel_Ref(attacker)) {
             ++S::mt_AttackCount(Self(), slot, 0, index);
             return;
         }
@@ -119,8 +92,8 @@ void CombatMgr_fn_CountAttack(OBJ_tdst_GameObject *manager, uint32_t actor, uint
 void CombatMgr_fn_SendToAttackers(OBJ_tdst_GameObject *manager, int32_t target, const AI_tdst_Message *message) {
     S::Procedure scope(manager);
     if (!TargetOk(target)) return;
-    for (int32_t slot = 0; slot < SlotsInUse(target); ++slot)
-        if (OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(Attacker(target, slot))) {
+    for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
+        if (OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(Occupant(target, slot))) {
             AI_tdst_Message copy = *message;
             AI_EvalFunc_MSGSend_C(attacker, &copy);
         }
@@ -132,7 +105,7 @@ void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int3
         AIModel_Trace("AI Error: Notification NOT supported");
         return;
     }
-    for (int32_t i = 0; i < kActors; ++i)
+    for (int32_t i = 0; i < kFighters; ++i)
         if (OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mt_Actors(Self(), i)))
             AI_EvalFunc_MSGSendInts_C(actor, kNotifyId, code, value);
 }
@@ -140,11 +113,9 @@ void CombatMgr_fn_NotifyActors(OBJ_tdst_GameObject *manager, int32_t value, int3
 void CombatMgr_fn_SetActorGridMarks(OBJ_tdst_GameObject *manager, int32_t kind, int32_t block) {
     S::Procedure scope(manager);
     if (kind != 1) return;
-    g_models.Refresh();
-    const auto *soldier = Mem_WordTo<AI_tdst_Model>(g_models.Value(0));
-    for (int32_t i = 0; i < kActors; ++i) {
+    for (int32_t i = 0; i < kFighters; ++i) {
         OBJ_tdst_GameObject *actor = AIModel_ResolveRef(S::mt_Actors(Self(), i));
-        if (!actor || !soldier || !AI_EvalFunc_AIModelIs_C(actor, soldier)) continue;
+        if (!IsSoldier(actor)) continue;
         if (block)
             Enemy_fn_BlockGridCell(actor);
         else
@@ -156,7 +127,7 @@ void CombatMgr_fn_UpdateTargetGridMark(OBJ_tdst_GameObject *manager, int32_t ind
     S::Procedure scope(manager);
     if (!TargetOk(index)) return;
     OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mt_Targets(Self(), index));
-    if (!target || !(AI_EvalFunc_OBJControlFlagsGet_C(target) & kRunsAi)) return;
+    if (!Active(target)) return;
     const MATH_tdst_Vector position = PositionOf(target);
     MATH_tdst_Vector &mark = S::mt_TargetMarkPos(Self(), index);
     int32_t &value = S::mi_TargetCellValue(Self(), index);
@@ -198,6 +169,6 @@ void CombatMgr_fn_iGetSlotDebugId(OBJ_tdst_GameObject *manager, int32_t *out, in
 void CombatMgr_fn_DebugShowRing(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t mode) {
     S::Procedure scope(manager);
     if (!TargetOk(target) || ring < 0 || ring >= kRings) return;
-    for (int32_t slot = 0; slot < SlotsInUse(target, ring); ++slot)
+    for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
         CombatMgr_fn_DebugShowSlot(manager, target, ring, slot, mode, 0);
 }

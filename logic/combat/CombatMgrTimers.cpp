@@ -4,6 +4,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIobjflags.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/shared/AIModel.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr float kSlotFlagLife = 1.0f;
 
 void CombatMgr_fn_ExpireAttackTimers(OBJ_tdst_GameObject *manager) {
     S::Procedure scope(manager);
-    CombatMgr_fn_UpdateAttackWindow(manager);
+    CombatMgr_fn_UpdateTokenDuration(manager);
     AI_tdst_Instance *self = AI_gpst_CurrentInstance;
     for (int32_t target = 0; target < kTargets; ++target) {
         int32_t running = 0;

@@ -45,6 +45,10 @@ void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_
 void Morrak_Boss_fn_ProcessHurt(OBJ_tdst_GameObject *boss, int32_t *out, const AI_tdst_Message *message);
 void VellKomodo_fn_GetState(OBJ_tdst_GameObject *lizard, int32_t *out);
 void VellKomodo_fni_Action_ActionInterraction(OBJ_tdst_GameObject *lizard, int32_t *out, int32_t type);
+// A free place for the position inside the radius zone, the origin when none.
+void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position);
+// The opponent the bird's group engages, or null.
+void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out);
 
 // Fills the hurt message the volume sends the actor (id 1, sender the volume).
 void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Message *message,
@@ -71,9 +75,6 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *object, int32_t *out);
 // The next navigation node from the node towards the network's goal, none when none.
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
-// The strafe request to the combat manager: the point, the weapon owner and the facing.
-void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
-                        const MATH_tdst_Vector *facing);
 
 // The procedures the combat library's orders and weapons call.
 // The hero's actor message of the kind for the actor (its first vector the destination).

@@ -1,5 +1,5 @@
-// The companion model's procedures other models call. The approach point (Talise.cpp) is built; the stub table
-// records the calls of the others.
+// The companion model's procedures other models call: the approach point (Talise.cpp) and the walk along its
+// path points (TaliseFollowPath.cpp) are built; the stub table records the calls of the others.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +23,11 @@ void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value);
 void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value);
 // 1 when the companion has saved state of its own or a place from the object registry.
 void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out);
+// Clears the companion's current opponent when it is the actor.
+void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *actor);
+// Plans the path to the goal into the path points and sets up the first point.
+void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, const MATH_tdst_Vector *goal);
+// Starts the jump when the jump flag is set; out 0 when it cannot.
+void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out);
+// One step along the path points (the flag lets it re-plan on one frame in 55).
+void Talise_fn_FollowPathPoints(OBJ_tdst_GameObject *companion, int32_t replan);

@@ -14,6 +14,7 @@
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -111,7 +112,7 @@ void Strafe(OBJ_tdst_GameObject *actor, bool left, const Vec &p, const Vec &f) {
     AI_EvalFunc_MATHVecTransform_C(actor, &local, &world);
     const Vec point = Add(p, world);
     if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
-        fn_SendMessage9345(combat, &point, S::mo_WeaponOwner(Self()), &f);
+        fn_SendMessage9345(combat, S::mo_WeaponOwner(Self()), &point, &f);
     S::mi_Strafing(Self()) = 1;
 }
 

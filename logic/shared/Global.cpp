@@ -71,6 +71,11 @@ void fni_TestFlagMask(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask) {
     *out = (S::mi_FlagMask(Self()) & mask) != 0;
 }
 
+void Global_fn_TestOptionBits(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask) {
+    S::Procedure scope(global);
+    *out = (S::mi_OptionBits(Self()) & mask) != 0;
+}
+
 void fni_TestDebugFlag(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask) {
     S::Procedure scope(global);
     *out = (S::mi_DebugFlags(Self()) & mask) != 0;

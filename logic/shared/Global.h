@@ -19,6 +19,8 @@ constexpr int32_t C_Max_Pads = 2;
 void fn_UpdateFlagMask(OBJ_tdst_GameObject *global, int32_t set, int32_t clear);
 void fni_TestFlagMask(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask);
 void fni_TestDebugFlag(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask);
+// Whether any bit of the mask is set in the option word.
+void Global_fn_TestOptionBits(OBJ_tdst_GameObject *global, int32_t *out, int32_t mask);
 // out = GlobalState word 37 AND the bit: the bit in place, not reduced to 1.
 void fni_TestGlobalStateBit(OBJ_tdst_GameObject *global, int32_t *out, int32_t bit);
 void fn_SetGlobalStateBit(OBJ_tdst_GameObject *global, int32_t bit, int32_t on);

@@ -10,8 +10,10 @@
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatOrder.h"
+#include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/combat/VellMan.h"
 #include "logic/companion/Talise.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -201,14 +203,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
     {"Enemy_fn_RestoreGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatOrder_fn_BuildOrder, until the combat manager model. Does nothing.
-    {"CombatOrder_fn_BuildOrder", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatOrder_fn_BuildKind2, until the combat manager model. Does nothing.
-    {"CombatOrder_fn_BuildKind2", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bAddActor, until the combat manager model. Answers 0.
-    {"CombatMgr_fn_bAddActor", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
     {"CombatMgr_fn_DebugShowSlot", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_HoldAttackStamps, until the combat manager model. Does nothing.
@@ -217,14 +213,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_LayoutSlots, until the combat manager model. Does nothing.
     {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_ResetSelection, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_ResetSelection", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_SetTimeFreeze, until the combat manager model. Does nothing.
     {"CombatMgr_fn_SetTimeFreeze", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_TakeAttackStamp, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_TakeAttackStamp", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_UpdateAttackWindow, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_UpdateAttackWindow", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fDraw, until the level objects. Answers 0.0.
     {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fGetReserve, until the level objects. Answers 0.0.
@@ -341,6 +331,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_GetAttachedPosition", "the zero vector (st_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_GetActorPriority, until issue 64, the companion. Answers 0.
     {"Talise_fn_GetActorPriority", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_ForgetTarget, until issue 64, the companion. Does nothing.
+    {"Talise_fn_ForgetTarget", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_UpdateNavTargets, until issue 64, the companion. Records the goal.
+    {"Talise_fn_UpdateNavTargets", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_StartJump, until issue 64, the companion. Answers 0.
+    {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
@@ -379,14 +375,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_ChangeBehavior, until the shared enemy behaviour procedures (issue 62). Answers the action word.
+    {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
+    {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
+    {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatActor_fn_bIsAvailable, until issue 62, the combat manager. Answers 0.
     {"CombatActor_fn_bIsAvailable", "0 (i_Answer)", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
     {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_SendMessage9345, until issue 62, the combat manager. Records the point.
-    {"fn_SendMessage9345", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
     {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
@@ -778,25 +778,12 @@ void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_RestoreGridCell, enemy);
 }
 
-void CombatOrder_fn_BuildOrder(OBJ_tdst_GameObject *manager, AI_tdst_Message *, int32_t value1, int32_t, int32_t,
-                               int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildOrder, manager, value1);
-}
-
-void CombatOrder_fn_BuildKind2(OBJ_tdst_GameObject *object, AI_tdst_Message *, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_CombatOrder_fn_BuildKind2, object);
-}
-
 // Records the owner as the object, the flag as the integer.
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatManager_fn_SetFlag, manager);
 }
 
-void CombatMgr_fn_bAddActor(OBJ_tdst_GameObject *manager, int32_t *out, int32_t kind, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bAddActor, manager, kind);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bAddActor].i_Answer;
-}
 
 void CombatMgr_fn_DebugShowSlot(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_DebugShowSlot, manager, target);
@@ -815,20 +802,8 @@ void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int3
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_LayoutSlots, manager, target);
 }
 
-void CombatMgr_fn_ResetSelection(OBJ_tdst_GameObject *manager) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_ResetSelection, manager);
-}
-
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetTimeFreeze, manager, on);
-}
-
-void CombatMgr_fn_TakeAttackStamp(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *, float delay) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_TakeAttackStamp, manager, 0, delay);
-}
-
-void CombatMgr_fn_UpdateAttackWindow(OBJ_tdst_GameObject *manager) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_UpdateAttackWindow, manager);
 }
 
 void HealthSource_fn_fDraw(OBJ_tdst_GameObject *source, float *out, float amount) {
@@ -1085,6 +1060,19 @@ void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetActorPriority].i_Answer;
 }
 
+void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_ForgetTarget, companion);
+}
+
+void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, const MATH_tdst_Vector *goal) {
+    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_UpdateNavTargets, companion, goal, flag);
+}
+
+void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartJump, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartJump].i_Answer;
+}
+
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
@@ -1172,6 +1160,21 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
 }
 
+void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
+    AIModel_StubRecord(AIModel_Stub_fn_ChangeBehavior, actor, word);
+    *out = word;
+}
+
+void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
+    AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);
+    *out = AIModel_gast_Stubs[AIModel_Stub_RadiusZone_fn_FindPlace].st_Answer;
+}
+
+void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out) {
+    AIModel_StubRecord(AIModel_Stub_VellBird_fn_GetEngagedOpponent, bird);
+    *out = nullptr;
+}
+
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
 }
@@ -1184,11 +1187,6 @@ void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *actor, int32_t *out) {
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
     *out = nullptr;
-}
-
-void fn_SendMessage9345(OBJ_tdst_GameObject *manager, const MATH_tdst_Vector *point, uint32_t owner,
-                        const MATH_tdst_Vector *) {
-    AIModel_StubRecordVector(AIModel_Stub_fn_SendMessage9345, manager, point, int32_t(owner));
 }
 
 void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {

@@ -150,6 +150,11 @@ private:
     }
 };
 
+// Words of a block whose model has no layout table (another model's state
+// word, a word every model keeps at the same place), read by word index.
+struct AIModel_tdst_Unlaid {};
+using AIModel_UnlaidWords = Slots<AIModel_tdst_Unlaid>;
+
 // An instance over a block of the caller's, with a variable description of
 // the block's size, for the tools and tests that fill a block outside any
 // world (the checked accessors read the size from the description).

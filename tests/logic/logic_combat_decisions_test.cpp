@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJmessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
@@ -188,6 +190,8 @@ TEST_F(CombatDecisionsTest, StrafeTable) {
     CA::mi_StrafeFlagsB(vars) = 0x20;
     CA::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
     CA::mv_Facing(vars) = {0.0f, 1.0f, 0.0f};
+    CA::mo_WeaponOwner(vars) = AIModel_Ref(hero); // where the strafe's id-9345 message goes
+    Frame();
     struct Case {
         int32_t left, right;
         float axisX;
@@ -208,14 +212,16 @@ TEST_F(CombatDecisionsTest, StrafeTable) {
         CA::mi_LeftCell(vars) = c.left;
         CA::mi_RightCell(vars) = c.right;
         CA::mv_SideAxis(vars) = {c.axisX, 0.0f, 0.0f};
+        AI_EvalFunc_MSGClearAll_C(hero);
         fn_DecideStrafe(enemy);
         if (c.trace) {
             EXPECT_EQ(Traces(c.trace), 1) << c.trace;
             EXPECT_EQ(CA::mi_Strafing(vars), 1);
-            EXPECT_EQ(Stub("fn_SendMessage9345").ul_Calls, 1u);
+            ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1);
+            EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(hero)->i_Id, 9345);
         } else {
             EXPECT_EQ(Traces("AI Action Request: Strafe"), 0) << "both blocked: a move";
-            EXPECT_EQ(Stub("fn_SendMessage9345").ul_Calls, 0u);
+            EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
         }
         EXPECT_EQ(Stub("Enemy_fn_RestoreGridCell").ul_Calls, 1u);
         EXPECT_EQ(Stub("Enemy_fn_MarkGridCell").ul_Calls, 1u);

@@ -242,7 +242,9 @@ TEST_F(AttackerSlots, FindTargetCountNearAndFreeSlots) {
 
 TEST_F(AttackerSlots, RemovingAnAttackerClearsEverySlotAndResetsTheSelectionOnce) {
     OBJ_tdst_GameObject *a = Enemy({0, 2, 0}), *other = Enemy({0, 3, 0});
-    const AIModel_tdst_Stub &reset = *AIModel_FindStub("CombatMgr_fn_ResetSelection");
+    // The selection's reset puts the wave attack back to idle; a wave state of 1 shows whether it ran.
+    int32_t &wave = CM::mi_WaveState(Mgr());
+    wave = 1;
     for (int t = 0; t < 2; ++t)
         for (int s = 0; s < 5; ++s) Slot(t, s) = Ref(other);
     Slot(0, 1) = Ref(a);
@@ -257,15 +259,17 @@ TEST_F(AttackerSlots, RemovingAnAttackerClearsEverySlotAndResetsTheSelectionOnce
     EXPECT_EQ(CM::mt_SlotFlagTime(Mgr(), 4, 0, 1), 0.0f);
     EXPECT_EQ(CM::mt_AttackCount(Mgr(), 4, 0, 1), 0);
     EXPECT_EQ(Slot(0, 0), Ref(other));
-    EXPECT_EQ(reset.ul_Calls, 1u) << "once for both targets";
+    EXPECT_EQ(wave, 0) << "the selection was reset";
+    EXPECT_EQ(CM::mi_WaveSlot(Mgr()), -1);
+    wave = 1;
     CombatMgr_fn_RemoveAttacker(combatManager, Ref(a));
-    EXPECT_EQ(reset.ul_Calls, 1u) << "nothing held: no reset";
+    EXPECT_EQ(wave, 1) << "nothing held: no reset";
 
     CM::mt_AttackCount(Mgr(), 1, 0, 0) = 5;
     CombatMgr_fn_RemoveAttacker(combatManager, 0);
     EXPECT_EQ(Traces("Invalid Actor"), 1);
     EXPECT_EQ(CM::mt_AttackCount(Mgr(), 1, 0, 0), 0) << "actor 0 clears the free slots";
-    EXPECT_EQ(reset.ul_Calls, 2u);
+    EXPECT_EQ(wave, 0);
 }
 
 TEST_F(AttackerSlots, MessagesToAttackersAndActors) {
@@ -380,7 +384,7 @@ TEST_F(AttackTimers, StampsExpireByTargetAndSlotFlagsDropAfterASecond) {
         EXPECT_EQ(CM::mt_SlotFlag(Mgr(), s, 0, 1), flags[s].after) << flags[s].what;
         EXPECT_EQ(CM::mt_SlotFlagTime(Mgr(), s, 0, 1), flags[s].raised) << "the time stays";
     }
-    EXPECT_EQ(AIModel_FindStub("CombatMgr_fn_UpdateAttackWindow")->ul_Calls, 3u);
+    EXPECT_EQ(CM::mf_AttackWindow(Mgr()), 1.75f) << "every upkeep sets the window first";
 }
 
 } // namespace

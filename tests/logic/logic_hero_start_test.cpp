@@ -20,6 +20,7 @@
 #include "engine/WORld/WORview.h"
 #include "logic/hero/VantorControl.h"
 #include "Actor_ManagerLayout.h"
+#include "CombatMgrLayout.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -55,6 +56,7 @@ class HeroStart : public HeroTestWorld {
         rewind = ModelObject<SlotsVCR_Manager>(0);
         sectors = ModelObject<SlotsSector_Manager>(AIModel_C_Key_SectorManager);
         actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
+        combatManager = ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         for (auto [key, object] : {std::pair{kStartSwordKey, sword}, {kStartSecondKey, second}, {kStartHudKey, hud}, {kStartRewindKey, rewind}})
             AIModel_BindKey(key, AIModel_Ref(object));
         frameControl = BindFunction(Vantor_RowKey(376), Vantor_bhv_FrameControl);
@@ -86,7 +88,7 @@ class HeroStart : public HeroTestWorld {
         return found;
     }
     OBJ_tdst_GameObject *sword = nullptr, *second = nullptr, *hud = nullptr, *rewind = nullptr, *sectors = nullptr;
-    OBJ_tdst_GameObject *actorManager = nullptr;
+    OBJ_tdst_GameObject *actorManager = nullptr, *combatManager = nullptr;
     AI_tdst_Function *frameControl = nullptr, *movement = nullptr, *upkeep = nullptr;
 };
 
@@ -201,7 +203,8 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(Vars()->apst_TrackFunction[0], frameControl);
     EXPECT_EQ(Vars()->apst_TrackFunction[2], movement);
     EXPECT_EQ(Vars()->apst_TrackFunction[3], upkeep);
-    EXPECT_EQ(Stub("CombatMgr_fn_bAddActor").i_LastInt, 2);
+    EXPECT_EQ(SlotsCombatMgr::mt_ActorList5(AI_InstanceOf(combatManager), 0), AIModel_Ref(hero))
+        << "the hero is the combat manager's first target";
     EXPECT_EQ(Listed(0), 1) << "the active list";
     EXPECT_EQ(Listed(1), 0);
     EXPECT_EQ(SlotsSector_Manager::mi_IOCount(AI_InstanceOf(sectors)), 1) << "the sector manager tests the hero";
@@ -239,7 +242,7 @@ TEST_F(HeroStart, anInactiveHeroIsListedAndRunsNoTracks) {
     Frame();
     EXPECT_EQ(Listed(1), 1) << "list 1";
     EXPECT_EQ(Listed(0), 0);
-    EXPECT_EQ(Stub("CombatMgr_fn_bAddActor").ul_Calls, 0u);
+    EXPECT_EQ(SlotsCombatMgr::mt_ActorList5(AI_InstanceOf(combatManager), 0), 0u) << "no combat target";
     for (int t = 0; t < 5; ++t) EXPECT_EQ(Vars()->apst_TrackFunction[t], nullptr) << "track " << t;
 }
 

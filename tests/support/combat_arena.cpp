@@ -12,6 +12,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/collision/COLcob.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "tests/engine/action_kits.h"
@@ -62,6 +63,7 @@ void CombatArena::TearDown() {
     m_grid.reset();
     m_log.reset();
     enemies.clear();
+    m_meshes.clear();
     ScriptWorld::TearDown();
 }
 
@@ -122,6 +124,35 @@ void CombatArena::MakeNetwork() {
         m_tables[n] = {&m_entries[n], 1};
         nodes[n]->pst_Extended->pst_Links = &m_tables[n];
     }
+}
+
+void CombatArena::MakeRings(int32_t slots, float base, float length) {
+    using CM = SlotsCombatMgr;
+    AI_tdst_Instance *vars = Vars(combatManager);
+    CM::mo_BlockedSlotMarker(vars) = AIModel_Ref(combatManager);
+    CM::mt_RingCapacity(vars, 0) = slots;
+    CM::mt_BaseDistance(vars, 0) = base;
+    CM::mt_LayoutLength(vars, 0) = length;
+    for (int t = 0; t < 2; ++t)
+        for (int s = 0; s < 4; ++s) {
+            markers[t][s] = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {});
+            CM::mt_Markers(vars, s, t) = AIModel_Ref(markers[t][s]);
+        }
+}
+
+OBJ_tdst_GameObject *CombatArena::Block(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) {
+    const MeshGeometry &mesh = m_meshes.emplace_back(min, max).mesh;
+    OBJ_tdst_GameObject *block = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    std::memcpy(block->pst_BV, &min, sizeof min);
+    std::memcpy(block->pst_BV + 3, &max, sizeof max);
+    COL_CobAdd(block, COL_C_CobTriangles, nullptr, mesh.get(), nullptr);
+    return block;
+}
+
+void CombatArena::CombatFrame() {
+    Frame();
+    ContextScope scope(combatManager);
+    CombatMgr_MainTrack();
 }
 
 uint8_t &CombatArena::Cell(int x, int y) { return m_grid->At(x, y); }

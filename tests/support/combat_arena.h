@@ -13,6 +13,7 @@
 // test starts from seed 1 and an empty saved-state store.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "VantorLayout.h"
 #include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
+#include "support/mesh_geometry.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/engine/gri_grid_fixture.h"
 #include "support/script_world.h"
@@ -49,6 +51,14 @@ protected:
     // (1, 1) 0x20, (2, 1) 0x18, (3, 1) 16, (4, 1) 32 and (5, 1) locked.
     void MakeGrid();
     uint8_t &Cell(int x, int y);
+    // The combat manager's rings: four marker objects per target, the
+    // manager as the blocking occupant, the slots per ring, the base
+    // distance and the length (markers at base + length / 4).
+    void MakeRings(int32_t slots = 4, float base = 2.0f, float length = 4.0f);
+    // A solid box [min, max] (triangle cobs) that the rays meet: floors and walls.
+    OBJ_tdst_GameObject *Block(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
+    // One frame, then the combat manager's main track.
+    void CombatFrame();
     // The waypoint network: nodes 0, 1, 2 at (0, 10), (5, 10), (10, 10) with
     // links 0 -> 1 -> 2, rooted at node 0. A fourth node at (0, 20) is on none.
     void MakeNetwork();
@@ -63,6 +73,7 @@ protected:
     std::vector<OBJ_tdst_GameObject *> enemies;
     NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word
     OBJ_tdst_GameObject *nodes[4]{};
+    OBJ_tdst_GameObject *markers[2][4]{};
 
 private:
     std::unique_ptr<LogCapture> m_log;
@@ -70,5 +81,10 @@ private:
     NET_tdst_Entry m_entries[3]{};
     OBJ_tdst_Links m_tables[3]{};
     std::unique_ptr<MemoryGrid> m_grid;
+    struct Box {
+        Box(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) : mesh(MeshGeometry::Box(min, max)) {}
+        MeshGeometry mesh;
+    };
+    std::list<Box> m_meshes;
     size_t m_logStart = 0;
 };

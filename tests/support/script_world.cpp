@@ -41,6 +41,9 @@ void ScriptWorld::SetUp() {
     INO_gpst_ScriptedPads = &Pads;
     INO_ButtonMask = {0, 0};
     Seed(1);
+    // The every-n-frames built-ins count on an 8-bit frame counter: each test starts its phases from frame 0,
+    // whatever frames the tests before it ran.
+    AI_guc_FrameCounter = 0;
 }
 
 void ScriptWorld::TearDown() {

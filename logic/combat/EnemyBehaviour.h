@@ -1,0 +1,36 @@
+// The behaviour procedures the enemy models share: the behaviour switch, the
+// sight and the combo choice. Each takes the fighter first.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
+
+// Switches the soldier's behaviour to the action word; out the word, or the current word when the action is
+// not supported.
+void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word);
+// Turns the actor towards the target, blended towards its current sight; keep-side turns a direction pointing
+// away from the sight round.
+void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target, float blend, int32_t keepSide);
+// Unless only-if-changed is set and the direction equals the wanted one within 0.01: the wanted direction
+// becomes the direction and, for a non-zero one, the wanted angle its unsigned angle from the actor's sight.
+void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction,
+                                     int32_t onlyIfChanged);
+// A combo whose flag word holds every bit of the mask, chosen at random among the three whose preferred
+// distance is nearest the target's; out its registered action word, -1 when none is registered.
+void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t current, int32_t depth, int32_t mask);
+// The block action: in special state 1 action 121 (committed) or 125, else 25 when the two sights oppose,
+// else 120; out its registered word.
+void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out);
+void VellEnemy_fn_SetValue(OBJ_tdst_GameObject *actor, float value);
+void VellEnemy_fn_SetValue2(OBJ_tdst_GameObject *actor, float value);
+// Word 9 of the actor's block, its state word.
+void fni_GetActorState(OBJ_tdst_GameObject *actor, int32_t *out);
+// True when the object's word 12 (a float) is 0.0.
+void fn_bIsVar12Zero(OBJ_tdst_GameObject *object, int32_t *out);
+
+constexpr uint32_t FlagObject_C_TrackKey = 0x0800287f;
+// Raises flag 0x4000 of its own object's extended flags (a message sent to the object lowers it again).
+int FlagObject_Track();
+void EnemyBehaviour_RegisterTracks();
