@@ -140,7 +140,7 @@ bool Between(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 bool CombatManagerCalm() {
     OBJ_tdst_GameObject *combat = g_refs.Object(kCombatManager);
     int32_t flag = 0, state = 0;
-    CombatManager_fn_GetVar1032(combat, &flag);
+    CombatManager_fn_GetOwnerFlag(combat, &flag);
     CombatManager_fn_GetState(combat, &state);
     return flag == 0 && state == 0;
 }

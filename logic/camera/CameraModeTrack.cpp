@@ -426,7 +426,7 @@ int Camera_BehaviourModeTrack() {
     if (OBJ_tdst_GameObject *combat = g_refs.Object(kCombatManager)) {
         int32_t flag = 0;
         OBJ_tdst_GameObject *owner = nullptr;
-        CombatManager_fn_GetVar1032(combat, &flag);
+        CombatManager_fn_GetOwnerFlag(combat, &flag);
         CombatManager_fn_GetOwner(combat, &owner);
         if (flag && owner == AI_EvalFunc_OBJMe_C()) Camera_fn_StopSlowMotion(camera);
     }

@@ -15,8 +15,11 @@ void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatManager_fn_GetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
 // The hero and the camera hold the time-factor change with themselves and 1, and give it back with 0.
 void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *owner, int32_t flag);
-// The owner flag.
+// The owner flag; the camera calls it by its second name.
 void CombatManager_fn_GetVar1032(OBJ_tdst_GameObject *manager, int32_t *out);
+inline void CombatManager_fn_GetOwnerFlag(OBJ_tdst_GameObject *manager, int32_t *out) {
+    CombatManager_fn_GetVar1032(manager, out);
+}
 // 1 when the flag is set and the owner is the hero (entry 0 of the global table).
 void CombatManager_fn_bIsOwnerGlobalActor(OBJ_tdst_GameObject *manager, int32_t *out);
 // 1 while a fight is on and the hero is closer than 15 units to the point.
