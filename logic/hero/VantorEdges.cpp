@@ -72,16 +72,6 @@ MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
     AI_EvalFunc_OBJSightGet_C(hero, &s);
     return s;
 }
-MATH_tdst_Vector End(int32_t set, int32_t i, int32_t end) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_COLLineEvtPointGet_C(set, i, end, &p);
-    return p;
-}
-MATH_tdst_Vector LineVector(int32_t set, int32_t i) {
-    MATH_tdst_Vector v;
-    AI_EvalFunc_COLLineEvtUpGet_C(set, i, &v);
-    return v;
-}
 MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, MATH_tdst_Vector axis, float angle) {
     MATH_tdst_Vector out;
     AI_EvalFunc_MATHVecRotate_C(&v, &axis, angle, &out);

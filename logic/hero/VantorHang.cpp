@@ -113,17 +113,6 @@ MATH_tdst_Vector Unit(MATH_tdst_Vector v) {
 float Clamp(float x, float lo, float hi) { return x < lo ? lo : x > hi ? hi : x; }
 float Lerp(float a, float b, float t) { return AI_EvalFunc_MATHLerp_C(a, b, Clamp(t, 0.0f, 1.0f)); }
 
-MATH_tdst_Vector End(int32_t set, int32_t i, int32_t end) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_COLLineEvtPointGet_C(set, i, end, &p);
-    return p;
-}
-MATH_tdst_Vector LineVector(int32_t set, int32_t i) {
-    MATH_tdst_Vector v;
-    AI_EvalFunc_COLLineEvtUpGet_C(set, i, &v);
-    return v;
-}
-uint32_t Flags(int32_t set, int32_t i) { return uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(set, i)); }
 
 void Mark(int row, const MATH_tdst_Vector &at) {
     if (OBJ_tdst_GameObject *marker = g_refs.Object(row)) AI_EvalFunc_OBJPosSet_C(marker, &at);

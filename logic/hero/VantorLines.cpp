@@ -46,17 +46,6 @@ MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
 }
 
 bool IsSegment(int32_t set, int32_t i) { return AI_EvalFunc_COLLineEvtTypeGet_C(set, i) == kSegment; }
-uint32_t Flags(int32_t set, int32_t i) { return uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(set, i)); }
-MATH_tdst_Vector End(int32_t set, int32_t i, int32_t end) {
-    MATH_tdst_Vector p;
-    AI_EvalFunc_COLLineEvtPointGet_C(set, i, end, &p);
-    return p;
-}
-MATH_tdst_Vector LineVector(int32_t set, int32_t i) {
-    MATH_tdst_Vector v;
-    AI_EvalFunc_COLLineEvtUpGet_C(set, i, &v);
-    return v;
-}
 MATH_tdst_Vector Closest(int32_t set, int32_t i, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector c;
     AI_EvalFunc_COLLineEvtClosestPointGet_C(set, i, &to, &c);

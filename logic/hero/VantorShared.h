@@ -10,6 +10,7 @@
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "sdk/MATHs/MATHvector.h"
@@ -44,6 +45,19 @@ OBJ_tdst_GameObject *WorldRayObject(OBJ_tdst_GameObject *hero, const MATH_tdst_V
 bool WorldRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach);
 bool LocalRayHits(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &origin, const MATH_tdst_Vector &reach);
 bool SphereFree(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &centre, float radius);
+
+// Line i of an event-line set: an end point (0 or 1), its vector and its flags.
+inline MATH_tdst_Vector End(int32_t set, int32_t i, int32_t end) {
+    MATH_tdst_Vector p;
+    AI_EvalFunc_COLLineEvtPointGet_C(set, i, end, &p);
+    return p;
+}
+inline MATH_tdst_Vector LineVector(int32_t set, int32_t i) {
+    MATH_tdst_Vector v;
+    AI_EvalFunc_COLLineEvtUpGet_C(set, i, &v);
+    return v;
+}
+inline uint32_t Flags(int32_t set, int32_t i) { return uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(set, i)); }
 
 inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p;

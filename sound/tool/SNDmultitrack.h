@@ -18,16 +18,13 @@
 
 #include "sound/tool/SNDsource.h"
 
-class MultiTrackDemux : public SoundNode {
+class MultiTrackDemux : public SoundSingleInputNode {
 public:
     static constexpr int32_t kMaxTracks = 8;
     static constexpr uint32_t kRingBudget = 4u << 20;
 
     // Null for a track count outside 2..8 or when memory is full.
     static MultiTrackDemux *Create(int32_t tracks);
-    int32_t Connect(SoundNode *input) override;
-    int32_t Reconnect(SoundNode *input, int32_t connection) override;
-    int32_t Disconnect(int32_t connection) override;
     int32_t IsInputFormatAccepted(const SND_tdstOutputFormat *format) override;
     int32_t GetPositionBytes() override;
     // The bytes of the track whose key is the caller (its decoder).
@@ -70,7 +67,6 @@ private:
     void FreeInitialWhenTaken();
     int32_t FindTrack(void *key) const;
 
-    SoundNode *m_pInput = nullptr;
     uint32_t m_aHeader[8] = {};
     Track m_aTrack[kMaxTracks] = {};
     uint8_t *m_pRing = nullptr;

@@ -64,31 +64,6 @@ int32_t MultiTrackDemux::Reinit(int32_t tracks) {
     return 1;
 }
 
-int32_t MultiTrackDemux::Connect(SoundNode *input) {
-    if (m_pInput) return -1;
-    SND_tdstOutputFormat format;
-    input->ReadFormat(&format);
-    if (!IsInputFormatAccepted(&format)) return -1;
-    m_pInput = input;
-    m_lInputCount = 1;
-    return 0;
-}
-
-int32_t MultiTrackDemux::Reconnect(SoundNode *input, int32_t connection) {
-    SoundNode *previous = m_pInput;
-    if (!Disconnect(connection)) return 0;
-    if (Connect(input) != -1) return 1;
-    if (previous) Connect(previous);
-    return 0;
-}
-
-int32_t MultiTrackDemux::Disconnect(int32_t connection) {
-    if (!m_pInput || connection != 0) return 0;
-    m_pInput = nullptr;
-    m_lInputCount = 0;
-    return 1;
-}
-
 int32_t MultiTrackDemux::IsInputFormatAccepted(const SND_tdstOutputFormat *format) {
     return format->ul_Tag == SND_C_FormatByteStream;
 }
