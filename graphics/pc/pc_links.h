@@ -33,6 +33,8 @@ enum : uint32_t {
     PCOPT_MotionSmooth = 3,
     PCOPT_MotionBlur = 4,
     PCOPT_LightData = 5,
+    PCOPT_Occlusion = 6,
+    PCOPT_Water = 7,
     PCOPT_Fog = 8,
     PCOPT_FullTextureDetail = 10,
 };

@@ -10,6 +10,7 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
+#include "graphics/pc/postfx_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
@@ -64,10 +65,12 @@ void RestoreShaderState() { g_PCShaderState.SetDevice(g_pD3DDevice); }
 void RestoreBuffers() { g_BufferMgr.RestoreDeviceObjects(); }
 void ReleaseTextures() { g_PCTextureMgr.ReleaseDeviceObjects(); }
 void RestoreTextures() { g_PCTextureMgr.RestoreDeviceObjects(); }
+void ReleasePostFX() { g_PostFXMgr.ReleaseDevice(); }
+void RestorePostFX() { g_PostFXMgr.Restore(); }
 
 const PCResetStep kReleaseSteps[] = {
     {"buffers", ReleaseBuffers},
-    {"post-processing", PostFXMgr::ReleaseDeviceObjects},
+    {"post-processing", ReleasePostFX},
     {"vertex declarations", ReleaseDeclarations},
     {"vertex shaders", ReleaseVertexShaders},
     {"pixel shaders", ReleasePixelShaders},
@@ -87,7 +90,7 @@ const PCResetStep kRestoreSteps[] = {
     {"occlusion queries", PCOcclusionQueries::RestoreDeviceObjects},
     {"shadows", ShadowMgr::RestoreDevice},
     {"buffers", RestoreBuffers},
-    {"post-processing", PostFXMgr::RestoreDeviceObjects},
+    {"post-processing", RestorePostFX},
     {nullptr, nullptr},
 };
 

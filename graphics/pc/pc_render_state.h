@@ -74,6 +74,11 @@ public:
     void SetFogEnable(bool on);
     void SetDepthBias(float slope, float bias);
     void CopyMaterial(const PCRenderState &other);
+    // The texture-factor colour (red in the low byte) as another draw had it.
+    void SetFactor(uint32_t factor) {
+        m_factor = factor;
+        m_dirty |= PCRS_Factor;
+    }
     // The layer's texture with its second texture on stage 1, generated as an environment map.
     void BeginEnvLayer(int32_t texture, uint32_t flags, uint32_t alphaReference, int32_t envTexture);
     void EndEnvLayer();
