@@ -16,6 +16,9 @@ GFX_tdst_EngineLinks GFX_gst_EngineLinks = {
     .pfnpst_ObjectVisual = [](OBJ_tdst_GameObject *) -> OBJ_tdst_Visual * { return nullptr; },
     .pfnuc_ObjectVisibility = [](OBJ_tdst_GameObject *) -> uint8_t { return 0; },
     .pfnb_ObjectInWorldLists = [](OBJ_tdst_GameObject *) { return false; },
+    .pfnul_ControlFlags = [](OBJ_tdst_GameObject *) -> uint32_t { return 0; },
+    .pfnf_BoundingRadius = [](OBJ_tdst_GameObject *) { return 0.0f; },
+    .pfnb_ShadowVolumesMeet = [](OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) { return false; },
     .pfnv_RedrawObjectAt = [](OBJ_tdst_GameObject *, const MATH_tdst_Vector *, bool) {},
     .pfnf_FrameDelta = [] { return 0.0f; },
 };

@@ -19,6 +19,7 @@
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
 #include "graphics/pc/postfx_mgr.h"
+#include "graphics/pc/shadow_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "graphics/textures/texture_file.h"
@@ -51,7 +52,7 @@ int PCGraphics_Init(void *window, DisplayData *display) {
     PCWaterPass::SetDevice(device);
     PCOcclusionQueries::SetDevice(device);
     g_PCGlowMaskRecorder.Init(device);
-    ShadowMgr::Init(device);
+    g_ShadowMgr.Init(device);
     // Making the shadow targets left the last one bound.
     g_PCRender.RestoreRenderTarget();
     g_PCRender.SetViewport(nullptr, false);
@@ -64,6 +65,8 @@ int PCGraphics_Close(DisplayData *) {
     g_PCStream.Release();
     g_BufferMgr.ReleaseDeviceObjects();
     g_PCTextureMgr.Clear();
+    // The named textures are gone: the cache must not bind the last one at the next open.
+    g_PCRenderState.SetTextureObject(nullptr);
     g_PixelShaders.ReleaseAll();
     g_VertexShaderMgr.Release();
     g_PCRender.ReleaseWaterTarget();

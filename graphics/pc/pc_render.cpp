@@ -11,6 +11,7 @@
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
 #include "graphics/pc/postfx_mgr.h"
+#include "graphics/pc/shadow_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
@@ -67,6 +68,7 @@ void ReleaseTextures() { g_PCTextureMgr.ReleaseDeviceObjects(); }
 void RestoreTextures() { g_PCTextureMgr.RestoreDeviceObjects(); }
 void ReleasePostFX() { g_PostFXMgr.ReleaseDevice(); }
 void RestorePostFX() { g_PostFXMgr.Restore(); }
+void RestoreShadows() { g_ShadowMgr.RestoreDevice(); }
 
 const PCResetStep kReleaseSteps[] = {
     {"buffers", ReleaseBuffers},
@@ -88,7 +90,7 @@ const PCResetStep kRestoreSteps[] = {
     {"shader constants", RestoreShaderState},
     {"water pass", PCWaterPass::RestoreDeviceObjects},
     {"occlusion queries", PCOcclusionQueries::RestoreDeviceObjects},
-    {"shadows", ShadowMgr::RestoreDevice},
+    {"shadows", RestoreShadows},
     {"buffers", RestoreBuffers},
     {"post-processing", RestorePostFX},
     {nullptr, nullptr},

@@ -91,6 +91,7 @@ public:
     uint32_t AlphaReference() const { return m_alphaReference; }
     uint32_t Dirty() const { return m_dirty; }
     uint32_t FactorColour() const { return m_factor; }
+    bool FogOn() const { return m_fogOn; }
     void SetTrace(Trace trace) { m_trace = trace; }
 
 private:
