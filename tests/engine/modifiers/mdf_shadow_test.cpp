@@ -1,6 +1,8 @@
 // The shadow modifier (type 6): its stored payload, defaults, copies and their
 // texture uses, the global list, the frame's marking of the shadow manager's
 // states and the used-texture marks.
+#include "engine/OBJects/OBJcreate.h"
+#include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/modifiers/MDFshadow.h"
 #include "graphics/pc/shadow_mgr.h"
@@ -8,6 +10,8 @@
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "tests/engine/modifiers/mdf_fixture.h"
+#include "tests/sdk/big_test_support.h"
+#include "tools/datakit/gao_writer.h"
 
 #include <algorithm>
 #include <vector>
@@ -169,5 +173,52 @@ TEST_F(Shadow, a33rdModifierLivesWithoutAState) {
     EXPECT_EQ(g_ShadowMgr.Find(owners[32]), nullptr);
     EXPECT_FALSE(Marked(owners[32]));
 }
+
+} // namespace
+
+namespace {
+
+class ShadowStream : public bigtest::KeyLoaderArchiveTest {
+protected:
+    void SetUp() override {
+        bigtest::KeyLoaderArchiveTest::SetUp();
+        MDF_InitTypes();
+        TEX_List_Init();
+    }
+    void TearDown() override {
+        TEX_List_Close();
+        bigtest::KeyLoaderArchiveTest::TearDown();
+    }
+    // A game object in a streamed group whose one modifier is a shadow in the 53-byte layout.
+    void ExpectStreamedRead(datakit::ByteOrder order) {
+        ShadowPayloadFields fields;
+        fields.textureKey = 0x0B000555;
+        fields.colour = 0x11223344;
+        fields.param7 = 0x5A;
+        datakit::GaoObject gao;
+        gao.identity = mdftest::kOwnerIdentity;
+        datakit::ModifierListBuilder list(order);
+        list.Add(6, 0, ShadowPayload(fields, order, true));
+        gao.modifiers = list.Bytes();
+        EXPECT_EQ(list.EntriesLength(), 8u + 53u);
+        OpenStream({{0x100, datakit::WriteGao(gao, true)}}, order);
+        OBJ_tdst_GameObject *o = nullptr;
+        LOA_AddPendingRef(0x100, &o, OBJ_ul_GameObjectCallback, LOA_C_Required);
+        LOA_Resolve();
+        ASSERT_NE(o, nullptr);
+        const MDF_tdst_Modifier *m = MDF_GetChain(o);
+        ASSERT_NE(m, nullptr);
+        const auto *d = static_cast<const MDF_tdst_ShadowData *>(m->p_Data);
+        EXPECT_EQ(d->ul_Colour, 0x11223344u);
+        EXPECT_EQ(d->uc_Param7, 0x5A);
+        EXPECT_EQ(d->ul_TextureKey, 0x0B000555u);
+        EXPECT_NE(d->l_Texture, -1);
+        OBJ_GameObject_Remove(o);
+        EXPECT_EQ(MDF_gpst_ShadowList, nullptr);
+    }
+};
+
+// The game-object writer writes little-endian files only; both orders of the payload are read above.
+TEST_F(ShadowStream, streamedLayoutReadsThe53BytePayload) { ExpectStreamedRead(datakit::ByteOrder::Little); }
 
 } // namespace
