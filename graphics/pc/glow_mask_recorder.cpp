@@ -18,8 +18,14 @@ constexpr uint32_t kDrawModeElement = 6, kElementStride = 36, kFillAlpha = 0x4;
 
 PCGlowMaskRecorder::PCGlowMaskRecorder() : m_entries(kInitialCapacity) {}
 
-PCGlowMaskRecorder::~PCGlowMaskRecorder() {
-    for (uint32_t i = 0; i < m_count; ++i) std::free(m_entries[i]->vertices);
+PCGlowMaskRecorder::~PCGlowMaskRecorder() { Discard(); }
+
+void PCGlowMaskRecorder::Discard() {
+    for (uint32_t i = 0; i < m_count; ++i) {
+        std::free(m_entries[i]->vertices);
+        m_entries[i]->vertices = nullptr;
+    }
+    m_count = 0;
 }
 
 size_t PCGlowMaskRecorder::Allocated() const {
@@ -52,8 +58,6 @@ void PCGlowMaskRecorder::Record(PCElementIndices *indices, void *vertices, uint3
 void PCGlowMaskRecorder::Replay() {
     static PCShaderState savedShader;
     static PCRenderState savedRender;
-    static PCStream savedStream;
-    savedStream.CopyDrawMode(g_PCStream);
     savedShader = g_PCShaderState;
     savedRender = g_PCRenderState;
 
@@ -82,11 +86,12 @@ void PCGlowMaskRecorder::Replay() {
             entry.vertices = nullptr;
         }
     }
+    // The streams bound before the replay may belong to objects freed since
+    // (a world change): they are not bound again; every draw binds its own.
+    if (m_count) g_PCStream.ResetStreams();
     m_count = 0;
     m_replaying = false;
 
-    g_PCStream.CopyDrawMode(savedStream);
-    g_PCStream.Reapply();
     g_PCShaderState.CopyFrom(savedShader);
     g_PCRenderState.CopyMaterial(savedRender);
     g_PCRenderState.SetFactor(savedRender.FactorColour());

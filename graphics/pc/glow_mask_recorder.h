@@ -35,6 +35,9 @@ public:
     // `vertices` (a malloc block the recorder takes over).
     void Record(PCElementIndices *indices, void *vertices, uint32_t triangles);
     void Replay();
+    // Drops the entries no replay took this frame (draws after the world's
+    // replay, or frames without a world): their index lists may be gone by the next one.
+    void Discard();
     // Entries of the frame, the array's capacity and the entries ever allocated.
     uint32_t Count() const { return m_count; }
     uint32_t Capacity() const { return m_capacity; }

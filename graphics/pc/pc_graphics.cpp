@@ -97,6 +97,7 @@ void PCGraphics_Flip() {
     }
     g_PCRender.TestCooperativeLevel();
     g_BufferMgr.NewFrame();
+    g_PCGlowMaskRecorder.Discard();
 }
 
 void PCGraphics_SetRenderTarget(int target, int clear) {

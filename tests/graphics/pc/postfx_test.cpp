@@ -437,6 +437,14 @@ TEST_F(PostFXTest, shouldGrowPast125EntriesAndKeepThemForReuse) {
     EXPECT_EQ(recorder.Capacity(), 250u);
 }
 
+TEST_F(PostFXTest, shouldDropEntriesNoReplayTookAtTheEndOfTheFrame) {
+    ASSERT_TRUE(Open());
+    g_PCGlowMaskRecorder.Record(nullptr, std::malloc(108), 1);
+    EXPECT_EQ(g_PCGlowMaskRecorder.Count(), 1u);
+    PCGraphics_Flip();
+    EXPECT_EQ(g_PCGlowMaskRecorder.Count(), 0u) << "an entry lives for one frame";
+}
+
 TEST_F(PostFXTest, shouldRecordGlowingElementsAndReplayTheirAlphaOnly) {
     Settings().options = 1u << PCOPT_Glow;
     ASSERT_TRUE(Open());
