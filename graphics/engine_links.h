@@ -8,10 +8,11 @@
 // special effects, a world's three effect list heads, the scratch object the
 // effects draw through, an object's visual record, visibility byte and
 // membership of the world lists, a redraw of an object elsewhere or with
-// another matrix and the frame delta. Until then the answers are neutral:
-// geometry is never drawn, queued objects are skipped, no texture is used,
-// objects have no matrix, visual or visibility, worlds have no effect lists
-// and nothing moves.
+// another matrix and the frame delta; for the shadows, an object's control
+// flags, its bounding radius and whether a caster's volume meets a
+// receiver's. Until then the answers are neutral: geometry is never drawn,
+// queued objects are skipped, no texture is used, objects have no matrix,
+// visual, visibility or volume, worlds have no effect lists and nothing moves.
 // Main thread.
 #pragma once
 
@@ -53,6 +54,13 @@ struct GFX_tdst_EngineLinks {
     uint8_t (*pfnuc_ObjectVisibility)(OBJ_tdst_GameObject *object);
     // The object is in the world lists (control flags without 0x4000000).
     bool (*pfnb_ObjectInWorldLists)(OBJ_tdst_GameObject *object);
+    // The object's control flags.
+    uint32_t (*pfnul_ControlFlags)(OBJ_tdst_GameObject *object);
+    // The radius of the object's bounding volume taken as a sphere (the volume
+    // is given back unchanged); 0 without a volume.
+    float (*pfnf_BoundingRadius)(OBJ_tdst_GameObject *object);
+    // Whether the caster's volume, taken as a sphere, meets the receiver's.
+    bool (*pfnb_ShadowVolumesMeet)(OBJ_tdst_GameObject *caster, OBJ_tdst_GameObject *receiver);
     // Draws the object once more with its translation moved to `at` (plus its
     // own translation with `relative`), forced visible and flagged as redrawn
     // (control bit 0x2); the object's translation, visibility byte and control

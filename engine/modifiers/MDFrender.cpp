@@ -1,7 +1,15 @@
 #include "engine/modifiers/MDFrender.h"
 
+#include "engine/modifiers/MDFshadow.h"
+
 bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag) {
     for (const MDF_tdst_Modifier *m = MDF_GetChain(object); m; m = m->pst_Next)
         if (m->ul_Flags & flag) return true;
     return false;
+}
+
+void MDF_PrepareViewFrame(WOR_tdst_World *world) {
+    MDF_FogZone_PrepareView(world);
+    MDF_Shadow_StepAll();
+    MDF_PrepareViewPasses(world);
 }

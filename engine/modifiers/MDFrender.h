@@ -12,11 +12,12 @@ bool MDF_ChainHasFlag(const OBJ_tdst_GameObject *object, uint32_t flag);
 // Before a view's objects: the fog-zone type applies the zone table, the
 // shadow type, a modifier pass and a second type prepare their frame.
 void MDF_PrepareViewFrame(WOR_tdst_World *world);
+// The fog-zone step of it, and the modifier pass and second type after the shadows.
+void MDF_FogZone_PrepareView(WOR_tdst_World *world);
+void MDF_PrepareViewPasses(WOR_tdst_World *world);
 // The modifier pass after a view's objects and effects, once the render
 // state is back to its default (the blades' frame).
 void MDF_ViewPass(WOR_tdst_World *world);
-// The world texture set-up: every shadow modifier marks its shadow texture.
-void MDF_Shadow_MarkTextures(uint8_t *usedTextures);
 // The ripple surfaces disturbed by the object's geometry just drawn (the
 // display's pst_Vertices); nothing while no ripple surface exists.
 void MDF_Ripple_Disturb(OBJ_tdst_GameObject *object, void *geometry);

@@ -1,7 +1,7 @@
-// Not built: the fog-zone, shadow, blades and ripple modifiers' view passes. No view is prepared, no texture marked and no ripple disturbed.
+// Not built: the fog-zone, blades and ripple modifiers' view passes. No zone is applied, no pass prepared and no ripple disturbed.
 #include "engine/modifiers/MDFrender.h"
 
-void MDF_PrepareViewFrame(WOR_tdst_World *) {}
+void MDF_FogZone_PrepareView(WOR_tdst_World *) {}
+void MDF_PrepareViewPasses(WOR_tdst_World *) {}
 void MDF_ViewPass(WOR_tdst_World *) {}
-void MDF_Shadow_MarkTextures(uint8_t *) {}
 void MDF_Ripple_Disturb(OBJ_tdst_GameObject *, void *) {}

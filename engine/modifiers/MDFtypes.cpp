@@ -3,6 +3,7 @@
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFplacement.h"
+#include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFtrail.h"
 #include "engine/modifiers/MDFstruct.h"
 
@@ -17,6 +18,7 @@ const MDF_tdst_ModifierType kRows[] = {
     {3, MDF_TwoBoneIK_Create, MDF_DestroyData, MDF_TwoBoneIK_Apply, nullptr, MDF_TwoBoneIK_Load, MDF_TwoBoneIK_Reinit,
      nullptr},
     {5, MDF_AxisBillboard_Create, nullptr, MDF_AxisBillboard_Apply, nullptr, MDF_AtDraw_Load, nullptr, nullptr},
+    {6, MDF_Shadow_Create, MDF_Shadow_Destroy, nullptr, nullptr, MDF_Shadow_Load, nullptr, nullptr},
     {7, MDF_CameraPlacement_Create, MDF_DestroyData, MDF_CameraPlacement_Apply, nullptr, MDF_CameraPlacement_Load,
      nullptr, nullptr},
     {9, MDF_Trail_Create, MDF_Trail_Destroy, MDF_Trail_Apply, nullptr, MDF_Trail_Load, nullptr,

@@ -22,6 +22,7 @@
 #include "graphics/pc/pc_later_managers.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
+#include "graphics/pc/shadow_mgr.h"
 #include "graphics/textures/lightmap.h"
 #include "graphics/vertex_lighting.h"
 
@@ -194,7 +195,7 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
         return;
     }
     if (visual->pst_ColourBlock) LIGHT_QueueDraw(object);
-    if (display->ul_RenderFlags & kRender_ShadowReceiver) ShadowMgr::AddReceiver(object);
+    if (display->ul_RenderFlags & kRender_ShadowReceiver) g_ShadowMgr.AddReceiver(object);
 
     auto *material = static_cast<GraphicObject *>(visual->pst_Material);
     uint32_t m = Material_GetRenderFlags(material, -1, &geometry->st_Header);
@@ -260,7 +261,7 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
 
     g_PCShaderState.SetLighting(false, 0);
     work->pul_ColorSource = work->aul_Colors;
-    ShadowMgr::RenderShadowTexture(display->pst_LightingObject ? display->pst_LightingObject : object, geometry);
+    g_ShadowMgr.RenderShadowTexture(display->pst_LightingObject ? display->pst_LightingObject : object, geometry);
     MDF_Ripple_Disturb(display->pst_Object, geometry);
     if (modified) MDF_UnapplyAll(object);
     if (OBJ_HasAIInstance(object)) ENG_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);

@@ -3,16 +3,20 @@
 // brings this file in (engine/CMakeLists.txt asks the linker for
 // ENG_gb_RenderLinked), so the renderer below draws game objects without
 // naming them.
+#include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIbones.h"
+#include "engine/collision/COLbv.h"
 #include "engine/frame_time.h"
 #include "engine/recorder_playback.h"
 #include "engine/render/object_draw.h"
 #include "graphics/engine_links.h"
 #include "graphics/graphic_object.h"
+
+#include <cstring>
 
 namespace {
 
@@ -76,6 +80,28 @@ void DrawObjectWithMatrix(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix *m
 
 float FrameDelta() { return TIM_gf_FrameDelta; }
 
+uint32_t ControlFlags(OBJ_tdst_GameObject *object) { return object->ul_ControlFlags; }
+
+// `use` of the object's volume taken as a sphere; the volume is given back as it was.
+template <typename Use> auto WithSphere(OBJ_tdst_GameObject *object, Use use) {
+    float saved[18];
+    const size_t bytes = size_t(OBJ_BVFloats(object->ul_IdentityFlags)) * sizeof(float);
+    std::memcpy(saved, object->pst_BV, bytes);
+    if (OBJ_BV_GetType(object->pst_BV) != OBJ_C_BV_Sphere) OBJ_BV_Convert(object->pst_BV, OBJ_C_BV_Sphere);
+    auto result = use(object->pst_BV);
+    std::memcpy(object->pst_BV, saved, bytes);
+    return result;
+}
+
+float BoundingRadius(OBJ_tdst_GameObject *object) {
+    return object->pst_BV ? WithSphere(object, [](const float *sphere) { return sphere[3]; }) : 0.0f;
+}
+
+bool ShadowVolumesMeet(OBJ_tdst_GameObject *caster, OBJ_tdst_GameObject *receiver) {
+    if (!caster->pst_BV || !receiver->pst_BV) return false;
+    return WithSphere(caster, [&](const float *) { return COL_BVOverlap(caster, receiver) != 0; });
+}
+
 } // namespace
 
 extern const bool ENG_gb_RenderLinked = [] {
@@ -91,6 +117,9 @@ extern const bool ENG_gb_RenderLinked = [] {
         .pfnpst_ObjectVisual = ObjectVisual,
         .pfnuc_ObjectVisibility = ObjectVisibility,
         .pfnb_ObjectInWorldLists = InWorldLists,
+        .pfnul_ControlFlags = ControlFlags,
+        .pfnf_BoundingRadius = BoundingRadius,
+        .pfnb_ShadowVolumesMeet = ShadowVolumesMeet,
         .pfnv_RedrawObjectAt = RedrawObjectAt,
         .pfnv_DrawObjectWithMatrix = DrawObjectWithMatrix,
         .pfnf_FrameDelta = FrameDelta,

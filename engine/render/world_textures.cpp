@@ -7,6 +7,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/modifiers/MDFrender.h"
+#include "engine/modifiers/MDFshadow.h"
 #include "engine/render/object_draw.h"
 #include "graphics/graphic_object.h"
 #include "graphics/textures/lightmap.h"
@@ -43,7 +44,7 @@ uint8_t *Display_CollectWorldTextures(DisplayData *, int count, WOR_tdst_World *
             }
         if (HasModifiers(object)) MDF_MarkUsedTexturesAll(MDF_GetChain(object), used);
     });
-    MDF_Shadow_MarkTextures(used);
+    MDF_Shadow_MarkUsedTexturesAll(used);
     LIGHT_MarkPageTextures(used);
     return used;
 }

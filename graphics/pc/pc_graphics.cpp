@@ -10,6 +10,7 @@
 #include "graphics/light.h"
 #include "graphics/vertex_lighting.h"
 #include "graphics/pc/buffers.h"
+#include "graphics/pc/glow_mask_recorder.h"
 #include "graphics/pc/pc_colour.h"
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_render.h"
@@ -17,6 +18,8 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
+#include "graphics/pc/postfx_mgr.h"
+#include "graphics/pc/shadow_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "graphics/textures/texture_file.h"
@@ -38,7 +41,7 @@ int PCGraphics_Init(void *window, DisplayData *display) {
     if (result < 0) return result;
     d3d::Device *device = g_PCRender.Device();
     g_PCStream.Init(device);
-    PostFXMgr::Init(device, display);
+    g_PostFXMgr.Init(device, display);
     g_PCRenderState.SetDevice(device);
     g_PCRenderState.Invalidate();
     g_VertexShaderMgr.Init(device);
@@ -48,8 +51,8 @@ int PCGraphics_Init(void *window, DisplayData *display) {
     g_BufferMgr.Init(device);
     PCWaterPass::SetDevice(device);
     PCOcclusionQueries::SetDevice(device);
-    PCGlowMaskRecorder::Init(device);
-    ShadowMgr::Init(device);
+    g_PCGlowMaskRecorder.Init(device);
+    g_ShadowMgr.Init(device);
     // Making the shadow targets left the last one bound.
     g_PCRender.RestoreRenderTarget();
     g_PCRender.SetViewport(nullptr, false);
@@ -57,12 +60,13 @@ int PCGraphics_Init(void *window, DisplayData *display) {
 }
 
 int PCGraphics_Close(DisplayData *) {
-    PostFXMgr::ReleaseDeviceObjects();
-    PostFXMgr::ReleaseQuad();
+    g_PostFXMgr.Destroy();
     PCGraphics_ReleaseDrawBuffers();
     g_PCStream.Release();
     g_BufferMgr.ReleaseDeviceObjects();
     g_PCTextureMgr.Clear();
+    // The named textures are gone: the cache must not bind the last one at the next open.
+    g_PCRenderState.SetTextureObject(nullptr);
     g_PixelShaders.ReleaseAll();
     g_VertexShaderMgr.Release();
     g_PCRender.ReleaseWaterTarget();
@@ -93,6 +97,7 @@ void PCGraphics_Flip() {
     }
     g_PCRender.TestCooperativeLevel();
     g_BufferMgr.NewFrame();
+    g_PCGlowMaskRecorder.Discard();
 }
 
 void PCGraphics_SetRenderTarget(int target, int clear) {
@@ -240,6 +245,17 @@ int32_t PCGraphics_GetCaps(uint32_t query) {
     case 22: return PCRender_Option(settings, PCOPT_SmartBlur);
     default: return 0;
     }
+}
+
+void PCGraphics_RenderOptionalPasses() {
+    PCRenderSettings settings = PCRender_ReadSettings();
+    if (PCRender_Option(settings, PCOPT_Glow) && (settings.caps & PCCAPS_ColorDiffusion))
+        g_PCGlowMaskRecorder.Replay();
+    if (PCRender_Option(settings, PCOPT_Occlusion) && (settings.caps & PCCAPS_OcclusionQueries))
+        PCOcclusionQueries::Render();
+    if (PCRender_Option(settings, PCOPT_Water) && (settings.caps & PCCAPS_PixelShader11) &&
+        (settings.caps & PCCAPS_VertexShader11))
+        PCWaterPass::Render();
 }
 
 void PCGraphics_SetDefaultRenderState() {

@@ -9,15 +9,18 @@
 #include "graphics/display.h"
 #include "graphics/geometry.h"
 #include "graphics/pc/buffers.h"
+#include "graphics/pc/glow_mask_recorder.h"
 #include "graphics/pc/pc_colour.h"
 #include "graphics/pc/pc_links.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/pc_render_state.h"
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
+#include "graphics/pc/postfx_mgr.h"
 #include "platform/d3d/device.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -147,34 +150,46 @@ void DrawStrips(const DisplayData *display, const GeometryStripData &strips, con
     }
 }
 
-void DrawTriangles(const DisplayData *display, const GeometryElement &element, const MATH_tdst_Vector *positions,
-                   const GEO_tdst_UV *uvs) {
+// Three vertices a triangle for triangles first .. first + count - 1 of the element.
+void WriteTriangles(const DisplayData *display, const GeometryElement &element, const MATH_tdst_Vector *positions,
+                    const GEO_tdst_UV *uvs, uint32_t first, uint32_t count, ElementVertex *v) {
     const uint32_t flags = display->ul_DrawFlags;
     const VertexColours colour(display);
     const MATH_tdst_Vector *normals = Normals(display);
+    for (uint32_t t = 0; t < count; ++t) {
+        const GeometryTriangle &triangle = element.dst_Triangle[first + t];
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            uint32_t index = triangle.auw_Index[corner];
+            const GEO_tdst_UV *uv = nullptr;
+            uint32_t c = colour(index);
+            if (uvs && (flags & GFX_C_DrawFlag_UVPerTriangle)) {
+                uv = &uvs[3 * (first + t) + corner]; // three coordinates a triangle, in order
+                c = kNeutralColour;
+            } else if (uvs) {
+                uv = (flags & GFX_C_DrawFlag_UVPerVertex) ? &uvs[index] : &uvs[triangle.auw_UV[corner]];
+            }
+            WriteElementVertex(v[3 * t + corner], positions, normals, index, c, uv);
+        }
+    }
+}
+
+void DrawTriangles(const DisplayData *display, const GeometryElement &element, const MATH_tdst_Vector *positions,
+                   const GEO_tdst_UV *uvs) {
     PCDynVertexBuffer *buffer = g_PCRender.DynamicBuffer();
     const uint32_t batch = PCRender::kDynamicVertices / 3;
-    const GEO_tdst_UV *ordered = uvs; // 0x2000: three coordinates a triangle, in order
     for (uint32_t first = 0; first < uint32_t(element.l_NbTriangles); first += batch) {
         uint32_t count = std::min(batch, uint32_t(element.l_NbTriangles) - first);
-        auto *v = reinterpret_cast<ElementVertex *>(buffer->Reserve(3 * count));
-        for (uint32_t t = 0; t < count; ++t) {
-            const GeometryTriangle &triangle = element.dst_Triangle[first + t];
-            for (int corner = 0; corner < 3; ++corner) {
-                uint32_t index = triangle.auw_Index[corner];
-                const GEO_tdst_UV *uv = nullptr;
-                uint32_t c = colour(index);
-                if (uvs && (flags & GFX_C_DrawFlag_UVPerTriangle)) {
-                    uv = ordered++;
-                    c = kNeutralColour;
-                } else if (uvs) {
-                    uv = (flags & GFX_C_DrawFlag_UVPerVertex) ? &uvs[index] : &uvs[triangle.auw_UV[corner]];
-                }
-                WriteElementVertex(v[3 * t + corner], positions, normals, index, c, uv);
-            }
-        }
+        WriteTriangles(display, element, positions, uvs, first, count,
+                       reinterpret_cast<ElementVertex *>(buffer->Reserve(3 * count)));
         g_PCRender.DrawDynamic(d3d::PT_TRIANGLELIST, count);
     }
+}
+
+// Whether the material just applied writes the glow's mask and the glow may run.
+bool RecordsGlow() {
+    if (!(g_PCRenderState.Flags() & PCMAT_Glow)) return false;
+    PCRenderSettings settings = PCRender_ReadSettings();
+    return PCRender_Option(settings, PCOPT_Glow) && (settings.caps & PCCAPS_ColorDiffusion);
 }
 
 } // namespace
@@ -212,7 +227,7 @@ void PCGraphics_DrawRotatedQuad(float x0, float y0, float x1, float y1, float ua
 }
 
 void PCGraphics_DrawLetterbox(DisplayData *display) {
-    PostFXMgr::Render();
+    g_PostFXMgr.Render();
     d3d::Device *device = g_PCRender.Device();
     float letterbox = display ? display->f_LetterboxHeight : 0.0f;
     if (letterbox > 0.0f && g_PCRender.HasDevice()) {
@@ -225,8 +240,8 @@ void PCGraphics_DrawLetterbox(DisplayData *display) {
         device->SetRenderState(d3d::RS_ZENABLE, 0);
         for (uint32_t stage = 0; stage < 4; ++stage) device->SetTexture(stage, nullptr);
         const float uv[4][4] = {};
-        PostFXMgr::DrawQuad(0.0f, 0.0f, bw, h, 0xFF000000u, uv);
-        PostFXMgr::DrawQuad(0.0f, bh - h, bw, bh, 0xFF000000u, uv);
+        g_PostFXMgr.DrawQuad(0.0f, 0.0f, bw, h, 0xFF000000u, uv);
+        g_PostFXMgr.DrawQuad(0.0f, bh - h, bw, bh, 0xFF000000u, uv);
     }
     g_PCRenderState.Invalidate();
 }
@@ -236,8 +251,8 @@ void PCGraphics_DrawElement(void *elementData, const MATH_tdst_Vector *positions
     const DisplayData *display = GFX_gpst_CurrentDisplay;
     if (!element || !display || !g_PCRender.HasDevice()) return;
     if (element->p_DeviceIndices) {
-        // The glow recorder would record the index list here; it records nothing yet.
-        element->p_DeviceIndices->FlushAndDraw(display->ul_RenderFlags);
+        if (element->p_DeviceIndices->FlushAndDraw(display->ul_RenderFlags) && RecordsGlow())
+            g_PCGlowMaskRecorder.Record(element->p_DeviceIndices, nullptr, 0);
         return;
     }
     if (!positions) return;
@@ -251,7 +266,17 @@ void PCGraphics_DrawElement(void *elementData, const MATH_tdst_Vector *positions
     g_PCRenderState.Apply(display->ul_RenderFlags);
     if (element->pst_Strips && (element->pst_Strips->ul_Flags & GEO_C_StripsPresent))
         DrawStrips(display, *element->pst_Strips, positions, uvs);
-    if (element->dst_Triangle && element->l_NbTriangles > 0) DrawTriangles(display, *element, positions, uvs);
+    if (element->dst_Triangle && element->l_NbTriangles > 0) {
+        DrawTriangles(display, *element, positions, uvs);
+        if (RecordsGlow()) {
+            const auto count = uint32_t(element->l_NbTriangles);
+            auto *copy = static_cast<ElementVertex *>(std::malloc(size_t(count) * 3 * sizeof(ElementVertex)));
+            if (copy) {
+                WriteTriangles(display, *element, positions, uvs, 0, count, copy);
+                g_PCGlowMaskRecorder.Record(nullptr, copy, count);
+            }
+        }
+    }
     if (lit) state.SetLighting(true, display->ul_LightColor);
 }
 

@@ -23,6 +23,7 @@ constexpr uint32_t PCCAPS_ZBias = 1u << 21;
 
 // Bits of the second (shadow) capability word.
 constexpr uint32_t PCCAPS2_R5G6B5Targets = 0x1;
+constexpr uint32_t PCCAPS2_ShadowScaling = 0x2;
 constexpr uint32_t PCCAPS2_ZEnableFix = 0x4;
 
 // The on/off video options of the game settings, numbered as the settings number them.
@@ -33,6 +34,8 @@ enum : uint32_t {
     PCOPT_MotionSmooth = 3,
     PCOPT_MotionBlur = 4,
     PCOPT_LightData = 5,
+    PCOPT_Occlusion = 6,
+    PCOPT_Water = 7,
     PCOPT_Fog = 8,
     PCOPT_FullTextureDetail = 10,
 };

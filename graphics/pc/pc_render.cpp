@@ -10,6 +10,8 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "graphics/pc/pixel_shaders.h"
+#include "graphics/pc/postfx_mgr.h"
+#include "graphics/pc/shadow_mgr.h"
 #include "graphics/pc/texture_mgr.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
@@ -64,10 +66,13 @@ void RestoreShaderState() { g_PCShaderState.SetDevice(g_pD3DDevice); }
 void RestoreBuffers() { g_BufferMgr.RestoreDeviceObjects(); }
 void ReleaseTextures() { g_PCTextureMgr.ReleaseDeviceObjects(); }
 void RestoreTextures() { g_PCTextureMgr.RestoreDeviceObjects(); }
+void ReleasePostFX() { g_PostFXMgr.ReleaseDevice(); }
+void RestorePostFX() { g_PostFXMgr.Restore(); }
+void RestoreShadows() { g_ShadowMgr.RestoreDevice(); }
 
 const PCResetStep kReleaseSteps[] = {
     {"buffers", ReleaseBuffers},
-    {"post-processing", PostFXMgr::ReleaseDeviceObjects},
+    {"post-processing", ReleasePostFX},
     {"vertex declarations", ReleaseDeclarations},
     {"vertex shaders", ReleaseVertexShaders},
     {"pixel shaders", ReleasePixelShaders},
@@ -85,9 +90,9 @@ const PCResetStep kRestoreSteps[] = {
     {"shader constants", RestoreShaderState},
     {"water pass", PCWaterPass::RestoreDeviceObjects},
     {"occlusion queries", PCOcclusionQueries::RestoreDeviceObjects},
-    {"shadows", ShadowMgr::RestoreDevice},
+    {"shadows", RestoreShadows},
     {"buffers", RestoreBuffers},
-    {"post-processing", PostFXMgr::RestoreDeviceObjects},
+    {"post-processing", RestorePostFX},
     {nullptr, nullptr},
 };
 

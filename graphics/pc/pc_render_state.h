@@ -74,6 +74,11 @@ public:
     void SetFogEnable(bool on);
     void SetDepthBias(float slope, float bias);
     void CopyMaterial(const PCRenderState &other);
+    // The texture-factor colour (red in the low byte) as another draw had it.
+    void SetFactor(uint32_t factor) {
+        m_factor = factor;
+        m_dirty |= PCRS_Factor;
+    }
     // The layer's texture with its second texture on stage 1, generated as an environment map.
     void BeginEnvLayer(int32_t texture, uint32_t flags, uint32_t alphaReference, int32_t envTexture);
     void EndEnvLayer();
@@ -86,6 +91,7 @@ public:
     uint32_t AlphaReference() const { return m_alphaReference; }
     uint32_t Dirty() const { return m_dirty; }
     uint32_t FactorColour() const { return m_factor; }
+    bool FogOn() const { return m_fogOn; }
     void SetTrace(Trace trace) { m_trace = trace; }
 
 private:

@@ -129,6 +129,8 @@ public:
     void CopyFrom(const PCShaderState &other);
 
     uint32_t Key() const { return m_key; }
+    const d3d::D3DXMATRIX &ModelView() const { return m_modelView; }
+    const d3d::D3DXMATRIX &Projection() const { return m_projection; }
     uint32_t LastKey() const { return m_lastKey; }
     uint32_t Dirty() const { return m_dirty; }
     bool FogOn() const { return m_fogOn; }

@@ -10,9 +10,11 @@ void PCRender::ReleaseWaterTarget() {}
 
 bool PCWaterPass::IsListed(const OBJ_tdst_GameObject *) { return false; }
 void PCWaterPass::AddObject(OBJ_tdst_GameObject *, const MATH_tdst_Matrix *) {}
+void PCWaterPass::Render() {}
 void PCWaterPass::SetDevice(d3d::Device *) {}
 void PCWaterPass::ReleaseDeviceObjects() {}
 void PCWaterPass::RestoreDeviceObjects() {}
+void PCOcclusionQueries::Render() {}
 void PCOcclusionQueries::SetDevice(d3d::Device *) {}
 void PCOcclusionQueries::ReleaseDeviceObjects() {}
 void PCOcclusionQueries::RestoreDeviceObjects() {}

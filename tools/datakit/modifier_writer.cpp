@@ -41,6 +41,16 @@ PayloadWriter &PayloadWriter::Bytes(const std::vector<uint8_t> &bytes, bool abse
     return *this;
 }
 
+PayloadWriter ShadowPayload(const ShadowPayloadFields &f, ByteOrder order, bool speedMode) {
+    PayloadWriter p(order, speedMode);
+    p.Word(0, true).Word(f.flags).Key(f.textureKey).Float(f.param1).Float(f.param2);
+    p.Word(0xFFFFFFFF); // the texture number, replaced when read
+    p.Word(0, true).Word(0, true);
+    p.Float(f.param3).Word(f.colour).Word(f.param4).Vector(f.vector).Float(f.param5).Word(f.param6).Byte(f.param7);
+    p.Bytes({0, 0, 0}, true);
+    return p;
+}
+
 ModifierListBuilder &ModifierListBuilder::Add(uint32_t type, uint32_t flags, const std::vector<uint8_t> &payload) {
     PutWord(m_entries, type, m_order);
     PutWord(m_entries, flags, m_order);

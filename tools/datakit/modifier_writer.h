@@ -41,6 +41,21 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// The shadow modifier's (type 6) stored fields, defaulted as a fresh one.
+struct ShadowPayloadFields {
+    uint32_t flags = 0x00045184;
+    uint32_t textureKey = 0xFFFFFFFF;
+    float param1 = 1.0f, param2 = 1.0f, param3 = 2.0f;
+    uint32_t colour = 0, param4 = 0;
+    MATH_tdst_Vector vector{0.0f, 0.0f, 0.0f};
+    float param5 = 1.0f;
+    uint32_t param6 = 0;
+    uint8_t param7 = 0;
+};
+// Its payload: 68 bytes, 53 in speed mode.
+PayloadWriter ShadowPayload(const ShadowPayloadFields &fields, ByteOrder order = ByteOrder::Little,
+                            bool speedMode = false);
+
 // Builds a stored list; the entries' payloads come from PayloadWriter (or raw bytes).
 class ModifierListBuilder {
 public:
