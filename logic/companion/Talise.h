@@ -23,3 +23,5 @@ void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value);
 void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value);
 // 1 when the companion has saved state of its own or a place from the object registry.
 void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out);
+// 1 when the companion's voice flag is set.
+void Talise_fn_bVoiceFlag(OBJ_tdst_GameObject *companion, int32_t *out);
