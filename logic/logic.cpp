@@ -8,6 +8,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/interface/Menus.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
@@ -28,6 +29,7 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    Menus_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
     IO_RotatingLever_RegisterTracks();

@@ -122,7 +122,6 @@ void ElementPositionSet(int32_t element, const MATH_tdst_Vector *vector) {
     });
 }
 
-int PageFocusGet(int32_t page) { return OVL_GetSelectedItem(0, page); }
 
 // The item of a page: element -1 is the page's default item.
 CGameMenuItem *PageItem(CGameMenuManager &m, CGameMenuPage *page, int32_t element, const char *caller) {
@@ -138,11 +137,6 @@ void StepsParamSet(int32_t pageHandle, int32_t element, int32_t value) {
 }
 
 void MessageSlotSet(int32_t slot, int32_t page) { OVL_SetSlotPage(slot, page); }
-
-int MessageShow(const char *title, int32_t slot, int32_t option, const char *text2, const char *text3,
-                const char *text4) {
-    return OVL_ShowMessage(title, slot, option, text2, text3, text4);
-}
 
 int MessageClose(int32_t) { return OVL_CloseMessage(); }
 int FrontEndResult(int32_t) { return OVL_QueryFrontEndState(); }
@@ -211,6 +205,13 @@ const char *ListSelectedText(int32_t page) {
 // C twins.
 
 void AI_EvalFunc_OVLDestroyOwned_C(OBJ_tdst_GameObject *owner) { OVL_RemoveOwnerElements(OwnerKey(owner)); }
+
+int AI_EvalFunc_OVLPageFocusGet_C(int32_t page) { return OVL_GetSelectedItem(0, page); }
+
+int AI_EvalFunc_OVLMessageShow_C(const char *title, int32_t slot, int32_t focus, const char *text2, const char *text3,
+                                 const char *text4) {
+    return OVL_ShowMessage(title, slot, focus, text2, text3, text4);
+}
 
 int AI_EvalFunc_OVLMessageShown_C() { return Manager() && Manager()->Top() ? 1 : 0; }
 
@@ -467,7 +468,9 @@ AI_tdst_Node *AI_EvalFunc_OVLElementPositionSet(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_OVLCondReleaseCreate(AI_tdst_Node *node) {
     return MakeEvaluator<&ReleaseCreate, Called, Int, Int>(node);
 }
-AI_tdst_Node *AI_EvalFunc_OVLPageFocusGet(AI_tdst_Node *node) { return MakePlainEvaluator<&PageFocusGet, Int>(node); }
+AI_tdst_Node *AI_EvalFunc_OVLPageFocusGet(AI_tdst_Node *node) {
+    return MakePlainEvaluator<&AI_EvalFunc_OVLPageFocusGet_C, Int>(node);
+}
 AI_tdst_Node *AI_EvalFunc_OVLStepsParamSet(AI_tdst_Node *node) {
     return MakePlainEvaluator<&StepsParamSet, Int, Int, Int>(node);
 }
@@ -481,7 +484,7 @@ AI_tdst_Node *AI_EvalFunc_OVLMessageSlotSet(AI_tdst_Node *node) {
     return MakePlainEvaluator<&MessageSlotSet, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLMessageShow(AI_tdst_Node *node) {
-    return MakePlainEvaluator<&MessageShow, Str, Int, Int, Str, Str, Str>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_OVLMessageShow_C, Str, Int, Int, Str, Str, Str>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLMessageClose(AI_tdst_Node *node) { return MakePlainEvaluator<&MessageClose, Ignored>(node); }
 AI_tdst_Node *AI_EvalFunc_OVLFrontEndResult(AI_tdst_Node *node) {

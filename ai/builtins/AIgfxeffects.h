@@ -17,6 +17,7 @@ void AI_EvalFunc_GFXEffectDestroy_C(OBJ_tdst_GameObject *object, int32_t key);
 void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t bit, int32_t on);
 void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value);
 void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+float AI_EvalFunc_GFXEffectFloatGet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number);
 // The source object's visual material (sub-material sub of a multi-material; negative: the material itself).
 void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *object, int32_t key, OBJ_tdst_GameObject *source,
                                         int32_t sub);
@@ -37,6 +38,9 @@ void AI_EvalFunc_GFXParticleAddInstance_C(OBJ_tdst_GameObject *generator, const 
 void AI_EvalFunc_GFXParticleAddInstanceAt_C(OBJ_tdst_GameObject *emitter, const MATH_tdst_Vector *position,
                                             const MATH_tdst_Vector *axis1, const MATH_tdst_Vector *axis2,
                                             const MATH_tdst_Vector *axis3, int32_t flags);
+
+// Counts a trigger on the particle generator of the object's visual.
+void AI_EvalFunc_GFXParticleTrigger_C(OBJ_tdst_GameObject *object, int32_t value);
 
 // Restarts the screen fade: the keyed effect 1023 is destroyed and made
 // again as a type-25 effect with the colour (integer 25100), fade-in

@@ -1,4 +1,4 @@
-// Not built: the world-effect and post-processing built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024, and every call is logged for the tests.
+// Not built: the world-effect and post-processing built-ins. No effect is made or switched; a keyed creation answers its key, an automatic one the next key from 1024, and every call is logged for the tests; a float parameter reads the last value set on its key and number (0 when none).
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -10,6 +10,13 @@ void LogEffect(AI_tdst_SeamCalls *calls, AI_tdeEffectCall op, OBJ_tdst_GameObjec
     if (AI_gul_EffectCallCount < AI_C_EffectLogSize)
         AI_gast_EffectCalls[AI_gul_EffectCallCount] = {op, key, number, value, f, object};
     ++AI_gul_EffectCallCount;
+}
+
+AI_tdst_EffectFloat *FindFloat(int32_t key, int32_t number) {
+    for (uint32_t i = 0; i < AI_gul_EffectFloatCount; ++i)
+        if (AI_gast_EffectFloats[i].i_Key == key && AI_gast_EffectFloats[i].i_Number == number)
+            return &AI_gast_EffectFloats[i];
+    return nullptr;
 }
 
 } // namespace
@@ -40,6 +47,15 @@ void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int
 
 void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Float, object, key, number, 0, value);
+    if (AI_tdst_EffectFloat *kept = FindFloat(key, number))
+        kept->f_Value = value;
+    else if (AI_gul_EffectFloatCount < AI_C_EffectFloatSize)
+        AI_gast_EffectFloats[AI_gul_EffectFloatCount++] = {key, number, value};
+}
+
+float AI_EvalFunc_GFXEffectFloatGet_C(OBJ_tdst_GameObject *, int32_t key, int32_t number) {
+    const AI_tdst_EffectFloat *kept = FindFloat(key, number);
+    return kept ? kept->f_Value : 0.0f;
 }
 
 void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *, int32_t key, OBJ_tdst_GameObject *source, int32_t sub) {

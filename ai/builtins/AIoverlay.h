@@ -51,6 +51,12 @@ extern char AI_gac_TextAccumulator[AI_C_TextAccumulatorSize];
 // C twins called by compiled scripts (handles of the manager's tables).
 void AI_EvalFunc_OVLDestroyOwned_C(OBJ_tdst_GameObject *owner);
 int AI_EvalFunc_OVLMessageShown_C();
+// Shows a message in the display slot with the focus and three button texts
+// (empty ones absent); answers its id.
+int AI_EvalFunc_OVLMessageShow_C(const char *title, int32_t slot, int32_t focus, const char *text2, const char *text3,
+                                 const char *text4);
+// The focused item of the page (its rank in the manager's items), 0 when none.
+int AI_EvalFunc_OVLPageFocusGet_C(int32_t page);
 // Creates a base page and registers its kind from the title with the front end.
 int AI_EvalFunc_OVLElementCreate_C(OBJ_tdst_GameObject *owner, const char *title);
 int AI_EvalFunc_OVLPressConditionCreate_C(OBJ_tdst_GameObject *owner, int32_t pad, int32_t button);
@@ -82,6 +88,10 @@ void AI_EvalFunc_OVLSequenceStepSet_C(int32_t sequence, int32_t step, const char
 // element -1: the page's default item.
 void AI_EvalFunc_OVLPageFocus_C(int32_t page, int32_t element);
 void AI_EvalFunc_OVLElementActivate_C(int32_t element, int32_t flag);
+
+// The front end's game-settings options value (the options word's layout
+// for bits 0-3, 9 and 16-27).
+int32_t AI_EvalFunc_OVLGameOptionsGet_C();
 
 // Evaluators.
 AI_tdst_Node *AI_EvalFunc_OVLRemoveOwner(AI_tdst_Node *node);

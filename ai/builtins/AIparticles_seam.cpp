@@ -1,4 +1,4 @@
-// Not built: the particle built-ins. No particle is emitted; the call (with the generator and position of the first 64 plain instances) is recorded for the tests.
+// Not built: the particle built-ins. No particle is emitted; the call (with the generator and position of the first 64 plain instances) is recorded for the tests, and so is a generator's trigger.
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "sdk/MATHs/MATHvector.h"
@@ -15,4 +15,8 @@ void AI_EvalFunc_GFXParticleAddInstanceAt_C(OBJ_tdst_GameObject *emitter, const 
                                             const MATH_tdst_Vector *, const MATH_tdst_Vector *,
                                             const MATH_tdst_Vector *, int32_t flags) {
     AI_SeamRecord(&AI_gst_ParticleCalls, emitter, flags);
+}
+
+void AI_EvalFunc_GFXParticleTrigger_C(OBJ_tdst_GameObject *object, int32_t value) {
+    AI_SeamRecord(&AI_gst_ParticleTriggerCalls, object, value);
 }

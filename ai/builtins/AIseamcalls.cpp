@@ -6,6 +6,8 @@ AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;
 AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
 AI_tdst_SeamCalls AI_gst_ParticleCalls;
+AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls;
+AI_tdst_SeamCalls AI_gst_GameOptionsCalls;
 AI_tdst_SeamCalls AI_gst_MovieRequestCalls;
 AI_tdst_SeamCalls AI_gst_ClosingMovieCalls;
 AI_tdst_SeamCalls AI_gst_RopeLengthCalls;
@@ -27,6 +29,8 @@ AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
 uint32_t AI_gul_EffectCallCount = 0;
 int32_t AI_gi_NextAutoEffectKey = 1024;
+AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
+uint32_t AI_gul_EffectFloatCount = 0;
 
 void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_t i, float f) {
     ++calls->ul_Calls;
@@ -37,12 +41,13 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
-                                     &AI_gst_ParticleCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
+                                     &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls, &AI_gst_GameOptionsCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
                                      &AI_gst_RopeLengthCalls, &AI_gst_RopePivotCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type27Calls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
+    AI_gul_EffectFloatCount = 0;
     AI_gf_RopeLengthAnswer = 0.0f;
     AI_gpst_RopePivotAnswer = nullptr;
     AI_gi_NextAutoEffectKey = 1024;

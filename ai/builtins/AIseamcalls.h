@@ -20,6 +20,8 @@ extern AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;   // father set, linked-record 
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
+extern AI_tdst_SeamCalls AI_gst_GameOptionsCalls;     // the front end's game-settings value read
+extern AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls; // generator triggers: last object the triggered one
 // The generators and positions of the particle instances since the last reset (the first AI_C_EffectLogSize).
 struct AI_tdst_ParticleCall {
     OBJ_tdst_GameObject *pst_Generator;
@@ -86,6 +88,17 @@ extern AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 extern uint32_t AI_gul_EffectCallCount;
 // The key the next automatic world effect answers (1024 to 2047, in turn).
 extern int32_t AI_gi_NextAutoEffectKey;
+
+// The float parameters set on world effects since the last reset, by key and
+// number (the first AI_C_EffectFloatSize pairs): what a read answers.
+struct AI_tdst_EffectFloat {
+    int32_t i_Key;
+    int32_t i_Number;
+    float f_Value;
+};
+constexpr uint32_t AI_C_EffectFloatSize = 32;
+extern AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
+extern uint32_t AI_gul_EffectFloatCount;
 
 // Every record back to zero, the automatic keys back to 1024.
 void AI_ResetSeamCalls();

@@ -31,3 +31,5 @@ void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, co
 void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out);
 // One step along the path points (the flag lets it re-plan on one frame in 55).
 void Talise_fn_FollowPathPoints(OBJ_tdst_GameObject *companion, int32_t replan);
+// 1 when the companion's voice flag is set.
+void Talise_fn_bVoiceFlag(OBJ_tdst_GameObject *companion, int32_t *out);

@@ -7,7 +7,7 @@
 #include "ai/builtins/AIworld_builtins.h"
 #include "ai/builtins/AIinput.h"
 #include "logic/hero/Vantor.h"
-#include "logic/interface/Interface.h"
+#include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "GlobalLayout.h"
@@ -196,7 +196,7 @@ void fn_SavegameRequestTrace(OBJ_tdst_GameObject *) { AIModel_Trace("AI Warning:
 void fn_RequestPauseMenu(OBJ_tdst_GameObject *global) {
     S::Procedure scope(global);
     g_refs.Refresh();
-    Interface_fn_RequestPause(g_refs.Object(kKeyInterface));
+    Menus_fn_OpenStatePage(g_refs.Object(kKeyInterface));
 }
 
 void fn_GenerateFootStepParticles(OBJ_tdst_GameObject *global, int32_t type, int32_t materialIndex,

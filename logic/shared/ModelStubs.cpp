@@ -26,6 +26,7 @@
 #include "logic/hero/VantorSwitching.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Interface.h"
+#include "logic/interface/MenusSaveFlows.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
@@ -47,14 +48,14 @@
 AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_EnableControls, until the hero model. Does nothing.
     {"Vantor_fn_EnableControls", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Interface_fn_RequestPause, until the in-game interface model. Does nothing.
-    {"Interface_fn_RequestPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: StoryScript_fni_AnswerListenerQuery, until the story-script models. Answers 0.
     {"StoryScript_fni_AnswerListenerQuery", "0", "the story-script models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_Reset, until the hero model. Does nothing.
     {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: GameInterfaceManager_fn_Activate, until the HUD model. Does nothing.
+    {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
@@ -259,6 +260,16 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_RefreshHUD", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
     {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: SaveGameMessageBox_fn_Show, until the interface's save-point flows (issue 67). Does nothing.
+    {"SaveGameMessageBox_fn_Show", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_SaveGameProcess, until the interface's save-point flows (issue 67). Does nothing.
+    {"fn_SaveGameProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_ConfirmNoSaveMBProcess, until the interface's save-point flows (issue 67). Does nothing.
+    {"fn_ConfirmNoSaveMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: fn_ConfirmQuitMBProcess, until the interface's save-point flows (issue 67). Does nothing.
+    {"fn_ConfirmQuitMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Menus_SaveResultTrack, until the interface's save-point flows (issue 67). Records its run and stays.
+    {"Menus_SaveResultTrack", "stays", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_ClearOrders, until the companion model. Does nothing.
     {"Talise_fn_ClearOrders", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_OrderRunToMainActor, until the companion model. Does nothing.
@@ -273,6 +284,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_SetStateWord", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_bHasSavedPlace, until the companion model. Answers 0 (i_Answer).
     {"Talise_fn_bHasSavedPlace", "0", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_bVoiceFlag, until the companion model. Answers 0 (i_Answer).
+    {"Talise_fn_bVoiceFlag", "0", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until the level event 8A000280. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "the level event 8A000280", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
@@ -457,10 +470,6 @@ void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable) {
     AIModel_StubRecord(AIModel_Stub_EnableControls, hero, enable);
 }
 
-void Interface_fn_RequestPause(OBJ_tdst_GameObject *interface) {
-    AIModel_StubRecord(AIModel_Stub_InterfacePause, interface);
-}
-
 int32_t StoryScript_fni_AnswerListenerQuery(OBJ_tdst_GameObject *listener, int32_t modelRow) {
     AIModel_StubRecord(AIModel_Stub_ListenerQuery, listener, modelRow);
     return AIModel_gast_Stubs[AIModel_Stub_ListenerQuery].i_Answer;
@@ -471,6 +480,8 @@ void Vantor_fn_Reset(OBJ_tdst_GameObject *hero) { AIModel_StubRecord(AIModel_Stu
 void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, int32_t index) {
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
+
+void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudActivate, hud); }
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
@@ -902,6 +913,20 @@ void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);
 }
 
+void SaveGameMessageBox_fn_Show(OBJ_tdst_GameObject *menus) {
+    AIModel_StubRecord(AIModel_Stub_SaveGameMessageBox_fn_Show, menus);
+}
+
+void fn_SaveGameProcess(OBJ_tdst_GameObject *menus) { AIModel_StubRecord(AIModel_Stub_fn_SaveGameProcess, menus); }
+
+void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject *menus) {
+    AIModel_StubRecord(AIModel_Stub_fn_ConfirmNoSaveMBProcess, menus);
+}
+
+void fn_ConfirmQuitMBProcess(OBJ_tdst_GameObject *menus) {
+    AIModel_StubRecord(AIModel_Stub_fn_ConfirmQuitMBProcess, menus);
+}
+
 void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_ClearOrders, companion, value);
 }
@@ -931,6 +956,11 @@ void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_bHasSavedPlace].i_Answer;
 }
 
+void Talise_fn_bVoiceFlag(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_bVoiceFlag, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_bVoiceFlag].i_Answer;
+}
+
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
@@ -957,6 +987,7 @@ int HandedTrack(AIModel_tdeStub stub, int32_t word) {
 
 } // namespace
 
+int Menus_SaveResultTrack() { return StubTrack(AIModel_Stub_Menus_SaveResultTrack); }
 int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
 int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
 int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }

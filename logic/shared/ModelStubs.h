@@ -21,10 +21,10 @@ struct OBJ_tdst_GameObject;
 
 enum AIModel_tdeStub : int32_t {
     AIModel_Stub_EnableControls,     // Vantor_fn_EnableControls: nothing
-    AIModel_Stub_InterfacePause,     // Interface_fn_RequestPause: nothing
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
+    AIModel_Stub_HudActivate,        // GameInterfaceManager_fn_Activate: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
     AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
@@ -124,6 +124,12 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode,
     AIModel_Stub_GameInterfaceManager_fn_RefreshHUD,
     AIModel_Stub_Interface_fn_DebugPause,
+    // The interface model's save-point, save and quit flows.
+    AIModel_Stub_SaveGameMessageBox_fn_Show,
+    AIModel_Stub_fn_SaveGameProcess,
+    AIModel_Stub_fn_ConfirmNoSaveMBProcess,
+    AIModel_Stub_fn_ConfirmQuitMBProcess,
+    AIModel_Stub_Menus_SaveResultTrack,
     // The companion's orders and state the level events and sectors call, and a level event's save preparation.
     AIModel_Stub_Talise_fn_ClearOrders,
     AIModel_Stub_Talise_fn_OrderRunToMainActor,
@@ -132,6 +138,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Talise_fn_SetSlot408,
     AIModel_Stub_Talise_fn_SetStateWord,
     AIModel_Stub_Talise_fn_bHasSavedPlace,
+    AIModel_Stub_Talise_fn_bVoiceFlag,
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     // The camera's calls into models not built yet, and its tracks not built yet.
     AIModel_Stub_Vantor_fn_GetReferencePoint,   // Vantor_fn_GetReferencePoint: (0, 0, 0)

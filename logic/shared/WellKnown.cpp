@@ -11,6 +11,7 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"Global", AIModel_C_Key_Global, nullptr},
     {"IOListManager", AIModel_C_Key_IOListManager, nullptr},
     {"Hero", AIModel_C_Key_Hero, nullptr},
+    {"Menus", AIModel_C_Key_Interface, nullptr},
     {"Camera", AIModel_C_Key_Camera, nullptr},
     {"CAM_Manager", AIModel_C_Key_CameraManager, nullptr},
     {"VCR_Manager", AIModel_C_Key_RewindManager, nullptr},

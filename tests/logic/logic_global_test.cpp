@@ -2,8 +2,10 @@
 // of the test world; the hero's controls and the particles through the stub
 // recorders.
 #include "GlobalLayout.h"
+#include "MenusLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/builtins/AIseamcalls.h"
+#include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
@@ -196,6 +198,7 @@ TEST_F(GlobalProcedures, footstepAndWeaponHitParticlesFollowTheMaterialIndexWord
 }
 
 TEST_F(GlobalProcedures, proceduresLeaveTheCallersContext) {
+    OBJ_tdst_GameObject *menus = ModelObject<SlotsMenus>(AIModel_C_Key_Interface);
     AI_gpst_CurrentGameObject = hero;
     AI_gpst_CurrentInstance = AI_InstanceOf(hero);
     int32_t out;
@@ -204,7 +207,8 @@ TEST_F(GlobalProcedures, proceduresLeaveTheCallersContext) {
     Global::fn_SavegameRequestTrace(global);
     EXPECT_EQ(AI_gpst_CurrentGameObject, hero);
     EXPECT_EQ(AI_gpst_CurrentInstance, AI_InstanceOf(hero));
-    EXPECT_EQ(Stub(AIModel_Stub_InterfacePause).ul_Calls, 1u);
+    EXPECT_EQ(SlotsMenus::mi_PauseDisabled(AI_InstanceOf(menus)), 1) << "the state page opened";
+    Interface_fn_ResumeGame(menus);
     EXPECT_STREQ(AIModel_LastTrace(), "AI Warning: Savegame request");
 }
 

@@ -101,7 +101,7 @@ void ExpectACleanRun(const std::string &demo) {
     EXPECT_LT(game, 200u) << log;
     EXPECT_NE(engine, std::string::npos) << log;
     // The start key names the persistent world; the level flow loads the start map's world list.
-    EXPECT_NE(log.find("World \"Demo persistent world\" (0x3E000380) started: 2 objects\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("World \"Demo persistent world\" (0x3E000380) started: 3 objects\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Loading WOL: 0XB015CEA="), std::string::npos) << log;
     EXPECT_EQ(log.find("AI script error"), std::string::npos) << "the demo's script runs clean: " << log;
     EXPECT_EQ(log.find("built-in "), std::string::npos) << "the demo's script calls only built built-ins: " << log;
@@ -330,6 +330,47 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
     EXPECT_GT(fastest, 0.5f) << "the speed rose past the resting speed";
     EXPECT_LE(fastest, 0.7f + 1e-3f) << "never past the first second's 0.7 with the stick released";
     EXPECT_EQ(done.rbegin()->second.word, 1) << "the manager ended the playback";
+}
+
+// Escape (the pause button) at frame 200 freezes the game: the animated
+// object stands still from the next frame while the interface's pause word
+// (191) is set. The demo builds no in-game pages yet, so once the overlay has
+// faded in the pause page cannot open and the interface closes the pause as
+// the front end's leaving would; the overlay fades out and the game runs on.
+TEST(RunDemo, shouldFreezeTheGameOnThePauseButtonAndResumeIt) {
+    TempFolder folder;
+    const std::string input = folder / "input.txt";
+    std::ofstream(input) << "200 keydown Escape\n201 keyup Escape\n";
+    std::string out;
+    char menus[32];
+    std::snprintf(menus, sizeof menus, "%X:191", AIModel_C_Key_Interface);
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=300 VANTOR_FRAME_TIME_US=17000 "
+                      "VANTOR_OBJECT_LOG=3E000020," +
+                          std::string(menus) + " VANTOR_INPUT_SCRIPT='" + input + "'",
+                      "run-demo-pause.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("AI script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> object = ObjectFrames(log, 0x3E000020u);
+    const std::map<long, LoggedFrame> paused = ObjectFrames(log, AIModel_C_Key_Interface, "w191");
+    ASSERT_FALSE(object.empty() || paused.empty()) << log;
+    long first = -1, last = -1;
+    for (const auto &[frame, f] : paused)
+        if (f.word == 1) {
+            if (first < 0) first = frame;
+            last = frame;
+        }
+    ASSERT_GE(first, 200) << "paused by the button: " << log;
+    EXPECT_LE(first, 202) << log;
+    EXPECT_LT(last, first + 10) << "closed once the overlay is up: " << log;
+    ASSERT_TRUE(object.count(first) && object.count(last + 12) && object.count(295)) << log;
+    // Still from the frame after the press until the overlay has faded out.
+    for (long frame = first + 1; frame < last + 6; ++frame) {
+        EXPECT_FLOAT_EQ(object.at(frame).x, object.at(first).x) << "frame " << frame;
+        EXPECT_FLOAT_EQ(object.at(frame).y, object.at(first).y) << "frame " << frame;
+    }
+    EXPECT_NE(object.at(295).x, object.at(last + 12).x) << "moving again after the resume";
 }
 
 // The frame of the walk script's first line of the event ("keydown W", ...).

@@ -8,6 +8,9 @@
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
+#include "MenusLayout.h"
+#include "engine/OBJects/OBJstruct.h"
+#include "logic/interface/Menus.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/WellKnown.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr uint32_t kGlobalStateInstance = 0x3E000300; // model +1, variables +2
 constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
+constexpr uint32_t kMenusInstance = 0x3E000320;       // model +1, variables +2
 constexpr int16_t kInt = 33, kFunctionRef = 39;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
 constexpr uint32_t kMessages = 0x8000;
@@ -75,7 +79,10 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
     AddWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects);
 }
 
-// GlobalState and Global with their scripts, in the persistent world.
+// GlobalState, Global and the in-game interface with their scripts, in the
+// persistent world. The interface stays in the world's lists through the
+// pause it makes (the pause takes every object of world 0 out of them); it
+// starts on its message track and the per-frame track with the pause button.
 void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey},
                      DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows), layout);
@@ -84,8 +91,16 @@ void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout l
                      {Global_C_StartTrackKey, Global_C_MainTrackKey, LevelFlow_C_DeathTrackKey},
                      DefaultVars<GlobalLayout, SlotsGlobal>(kGlobalLayoutRows), layout);
     AddScriptObject(archive, AIModel_C_Key_Global, "Global", kGlobalInstance, kMessages);
+    AddTrackedModel(archive, kMenusInstance,
+                    {Menus_C_MessageTrackKey, Menus_C_FrameTrackKey, Menus_C_FrameTrackNoPauseKey,
+                     Menus_C_SoundPageTrackKey, Menus_C_TextSequenceTrackKey, Menus_C_PauseFadeInTrackKey,
+                     Menus_C_PauseFadeOutTrackKey, Menus_C_StatePageFadeInTrackKey, Menus_C_SaveResultTrackKey},
+                    DefaultVars<MenusLayout, SlotsMenus>(kMenusLayoutRows),
+                    {{0, Menus_C_MessageTrackKey}, {2, Menus_C_FrameTrackKey}}, layout);
+    AddScriptObject(archive, AIModel_C_Key_Interface, "Menus", kMenusInstance, kMessages, 0, 127,
+                    OBJ_C_ControlFlag_KeepInLists);
     AddWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",
-             {AIModel_C_Key_GlobalState, AIModel_C_Key_Global});
+             {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface});
 }
 
 } // namespace

@@ -99,13 +99,14 @@ uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 }
 
 void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
-                     uint32_t identity, uint16_t extFlags, uint8_t aiPriority) {
+                     uint32_t identity, uint16_t extFlags, uint8_t aiPriority, uint32_t controlFlags) {
     constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
     datakit::GaoObject gao;
     gao.name = name;
     gao.identity = kBaseRecord | kExtended | kScript | identity;
     gao.extFlags = extFlags;
     gao.aiPriority = aiPriority;
+    gao.controlFlags = controlFlags;
     gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     gao.instanceKey = instanceKey;
     archive.AddFile(key, datakit::WriteGao(gao));

@@ -35,7 +35,8 @@ uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 // A unit-box object with base and extended records and a script instance,
 // plus the identity and extended flags and the AI priority given.
 void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
-                     uint32_t identity = 0, uint16_t extFlags = 0, uint8_t aiPriority = 127);
+                     uint32_t identity = 0, uint16_t extFlags = 0, uint8_t aiPriority = 127,
+                     uint32_t controlFlags = 0);
 
 // Variables of one integer, 0 at first.
 datakit::VarsFile OneInt(const char *name);

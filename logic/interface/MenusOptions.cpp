@@ -1,0 +1,287 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "GlobalStateLayout.h"
+#include "MenusLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/AIsave.h"
+#include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIinput.h"
+#include "ai/builtins/AIoverlay.h"
+#include "ai/builtins/AIsound.h"
+#include "ai/builtins/AItext.h"
+#include "engine/Text/TEXTload.h"
+#include "logic/camera/CameraRequests.h"
+#include "logic/interface/Menus.h"
+#include "logic/objects/LevelFlow.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using S = SlotsMenus;
+using GS = SlotsGlobalState;
+
+RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_Camera}}});
+
+constexpr uint32_t kInsertBits = 0x3, kFirstInversionBit = 0x4, kSecondInversionBit = 0x8;
+constexpr uint32_t kLanguageBits = 0xf0, kControllerBit = 0x100, kTutorialsBit = 0x200;
+constexpr uint32_t kProgressBits = 0xf000, kVolumeBits = 0x0ffff0000;
+constexpr uint32_t kKeptOnUnpack = 0xf1f0;
+constexpr int kLanguageShift = 4, kTutorialsShift = 9;
+constexpr int kVolumeShift[3] = {24, 20, 16};
+constexpr int32_t kTopLevel = 9, kInsertLevels = 3;
+constexpr float kSilence = -96.0f, kFullScale = 63095.734375f;
+constexpr int32_t kGaugeFill = 23004;
+constexpr int kTextSlots = 7;
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+uint32_t &Word(AI_tdst_Instance *state) { return reinterpret_cast<uint32_t &>(GS::mi_OptionsWord(state)); }
+
+// Group volume in dB of a level, and back.
+float LevelVolume(int32_t level) {
+    if (level < 1) return kSilence;
+    if (level > kTopLevel - 1) return 0.0f;
+    return 20.0f * std::log10(float(level) / float(kTopLevel) * kFullScale) + kSilence;
+}
+int32_t VolumeLevel(float decibels) {
+    const float level = std::pow(10.0f, (decibels - kSilence) / 20.0f) / kFullScale * float(kTopLevel) + 0.4f;
+    return std::clamp(int32_t(std::lround(level)), 0, kTopLevel);
+}
+
+int32_t GroupLevel(int32_t group) { return VolumeLevel(AI_EvalFunc_SNDGroupVolumeGet_C(group)); }
+
+// One of an on/off pair of elements lit: the off one when the value is 0.
+void ShowPair(int32_t off, int32_t on, int32_t value) {
+    AI_EvalFunc_OVLElementActivate_C(off, value == 0 ? 1 : 0);
+    AI_EvalFunc_OVLElementActivate_C(on, value == 0 ? 0 : 1);
+}
+
+const char *Text(int32_t file, int32_t index) {
+    const char *text = TEXT_GetString(uint32_t(file), index);
+    return text ? text : "";
+}
+
+bool LanguageValid(int language) { return language >= 0 && language < TEXT_GetLanguageCount(); }
+
+void PackVolumes(AI_tdst_Instance *state) {
+    uint32_t word = Word(state) & ~kVolumeBits;
+    for (int32_t group = 0; group < 3; ++group) word |= uint32_t(GroupLevel(group)) << kVolumeShift[group];
+    Word(state) = word;
+}
+
+void PackOptionsWord(AI_tdst_Instance *state) {
+    uint32_t word = Word(state) & ~(kInsertBits | kFirstInversionBit | kSecondInversionBit);
+    if (GS::mi_LookNotInverted(state)) word |= kFirstInversionBit;
+    if (GS::mi_InvertCameraX(state)) word |= kSecondInversionBit;
+    int32_t insert = GS::mi_InsertFrequency(state);
+    if (insert < 0 || insert > kInsertLevels) {
+        AIModel_Trace("Camera insert frequency out of range");
+        insert = std::clamp(insert, 0, kInsertLevels);
+    }
+    Word(state) = word | uint32_t(insert);
+}
+
+void PackControllerOption(AI_tdst_Instance *state) {
+    Word(state) = (Word(state) & ~kControllerBit) | (AI_EvalFunc_INOValueGet_C() != 0 ? kControllerBit : 0u);
+}
+
+void PackTutorials(AI_tdst_Instance *state) {
+    Word(state) = (Word(state) & ~kTutorialsBit) | (GS::mi_TutorialsOff(state) == 0 ? kTutorialsBit : 0u);
+}
+
+void PackLanguage(AI_tdst_Instance *state) {
+    int language = TEXT_GetLanguage();
+    if (!LanguageValid(language)) {
+        AIModel_Trace("Language not valid");
+        language = 0;
+    }
+    Word(state) = (Word(state) & ~kLanguageBits) | (uint32_t(language) << kLanguageShift);
+}
+
+void PackAll(AI_tdst_Instance *state) {
+    PackVolumes(state);
+    PackOptionsWord(state);
+    PackControllerOption(state);
+    PackTutorials(state);
+    PackLanguage(state);
+    Word(state) |= uint32_t(GS::mi_ProgressWord(state)) & kProgressBits;
+}
+
+void SetGroupLevel(int32_t group, int32_t level, int32_t *ok) {
+    AI_EvalFunc_SNDGroupVolumeSet_C(group, LevelVolume(level));
+    *ok = level >= 0 && level <= kTopLevel ? 1 : 0;
+}
+
+} // namespace
+
+// Each options procedure acts on GlobalState's words: a level without it
+// changes nothing.
+
+void Menus_fn_PackOptionsWord(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackOptionsWord(state);
+}
+
+void Menus_fn_PackLanguage(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackLanguage(state);
+}
+
+void Menus_fn_PackControllerOption(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackControllerOption(state);
+}
+
+void Menus_fn_PackOption200(OBJ_tdst_GameObject *menus, int32_t *out) {
+    *out = 0;
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackTutorials(state);
+    *out = GS::mi_OptionsWord(state);
+}
+
+void Menus_fn_PackVolumes(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackVolumes(state);
+}
+
+void Menus_fn_PackAllOptions(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackAll(state);
+}
+
+void Menus_fn_StoreOptionsForSave(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    PackAll(state);
+    AI_StoreSaveBlock();
+}
+
+void Menus_fn_UnpackGameOptions(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    g_refs.Refresh();
+    const uint32_t word = Word(state);
+    GS::mi_LookNotInverted(state) = int32_t(word & kFirstInversionBit);
+    GS::mi_InvertCameraX(state) = int32_t(word & kSecondInversionBit);
+    Camera_fn_SetInsertFrequency(g_refs.Object(0), int32_t(word & kInsertBits));
+}
+
+void Menus_fn_UnpackControllerOption(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    AI_EvalFunc_INOValueSet_C(int32_t(Word(state) & kControllerBit));
+}
+
+void Menus_fn_UnpackTutorials(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    GS::mi_TutorialsOff(state) = 1 - int32_t((Word(state) >> kTutorialsShift) & 1u);
+}
+
+void Menus_fn_UnpackVolumes(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    int32_t ok = 0;
+    for (int32_t group = 0; group < 3; ++group)
+        SetGroupLevel(group, int32_t((Word(state) >> kVolumeShift[group]) & 0xfu), &ok);
+}
+
+void Menus_fn_UnpackOptionsWord(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State();
+    if (!state) return;
+    Word(state) = uint32_t(AI_EvalFunc_OVLGameOptionsGet_C()) | (Word(state) & kKeptOnUnpack);
+    Menus_fn_UnpackVolumes(menus);
+    Menus_fn_UnpackGameOptions(menus);
+    Menus_fn_UnpackControllerOption(menus);
+    Menus_fn_UnpackTutorials(menus);
+}
+
+void Menus_fn_SetGroupVolumeLevel(OBJ_tdst_GameObject *menus, int32_t group, int32_t level, int32_t *ok) {
+    S::Procedure scope(menus);
+    SetGroupLevel(group, level, ok);
+}
+
+void Menus_fn_GetGroupVolumeLevel(OBJ_tdst_GameObject *menus, int32_t group, int32_t *level) {
+    S::Procedure scope(menus);
+    *level = GroupLevel(group);
+}
+
+void Menus_fn_ShowGameOptions(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
+    if (!state) return;
+    ShowPair(S::mi_FirstInversionOff(self), S::mi_FirstInversionOn(self), GS::mi_LookNotInverted(state));
+    ShowPair(S::mi_SecondInversionOff(self), S::mi_SecondInversionOn(self), GS::mi_InvertCameraX(state));
+    const int32_t insert = std::clamp(GS::mi_InsertFrequency(state), 0, kInsertLevels);
+    AI_EvalFunc_GFXEffectFloatSet_C(menus, S::mi_InsertGaugeEffect(self), kGaugeFill, float(insert) * 3.0f / 9.0f);
+    AI_EvalFunc_OVLSequenceStepSet_C(S::mi_InsertLabel(self), 0,
+                                     Text(S::mi_OptionTextsFile(self), S::mi_OptionTextsFirst(self) + 35 + insert));
+}
+
+void Menus_fn_ShowControllerOption(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    ShowPair(S::mi_ControllerOffItem(Self()), S::mi_ControllerOnItem(Self()), AI_EvalFunc_INOValueGet_C());
+}
+
+void Menus_fn_ShowTutorialToggle(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
+    if (!state) return;
+    // The off element shows "tutorials on": lit while mi_TutorialsOff is 0.
+    ShowPair(S::mi_TutorialsOffItem(self), S::mi_TutorialsOnItem(self), GS::mi_TutorialsOff(state));
+    if (S::mi_TutorialsPairPresent(self) != -1) ShowPair(S::mi_TutorialsPairOff(self), S::mi_TutorialsPairOn(self), 0);
+}
+
+void Menus_fn_ShowLanguage(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    const int language = TEXT_GetLanguage();
+    if (LanguageValid(language) && language < 5)
+        AI_EvalFunc_OVLPageFocus_C(S::mi_LanguagePage(Self()), S::ai_LanguageItems(Self(), language));
+}
+
+void Menus_fn_ShowVolumeGauges(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    for (int32_t group = 0; group < 3; ++group)
+        AI_EvalFunc_GFXEffectFloatSet_C(menus, S::ai_VolumeGaugeEffects(Self(), group), kGaugeFill,
+                                        float(GroupLevel(group)) / float(kTopLevel));
+}
+
+void Menus_fn_ShowExtraOptionFlags(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *state = LevelFlow_State(), *self = Self();
+    if (!state) return;
+    ShowPair(S::mi_DebugFlagOff(self), S::mi_DebugFlagOn(self), GS::mi_DebugSwitch(state));
+    if (S::mi_ExtraFlag47Row(self) != -1)
+        ShowPair(S::mi_ExtraFlag47Off(self), S::mi_ExtraFlag47On(self), GS::mi_OptionFlag47(state));
+    if (S::mi_ExtraFlag38Row(self) != -1)
+        ShowPair(S::mi_ExtraFlag38Off(self), S::mi_ExtraFlag38On(self), GS::mi_OptionFlag38(state));
+}
+
+void Menus_fn_RefreshTextSlots(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *self = Self();
+    for (int32_t i = 0; i < kTextSlots; ++i)
+        AI_EvalFunc_TEXTStringSet_C(menus, i, Text(S::mi_TextSlotsFile(self), S::mi_TextSlotsFirst(self) + i));
+}
