@@ -3,8 +3,9 @@
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFplacement.h"
-#include "engine/modifiers/MDFtrail.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFtrail.h"
+#include "engine/modifiers/MDFwindzone.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ const MDF_tdst_ModifierType kRows[] = {
     {25, MDF_ChainIK_Create, MDF_DestroyData, MDF_ChainIK_Apply, nullptr, MDF_ChainIK_Load, nullptr, nullptr},
     {26, MDF_NoiseScale_Create, MDF_NoiseScale_Destroy, MDF_NoiseScale_Apply, MDF_NoiseScale_Unapply,
      MDF_NoiseScale_Load, nullptr, nullptr},
+    {27, MDF_WindZone_Create, MDF_WindZone_Destroy, MDF_WindZone_Apply, nullptr, MDF_WindZone_Load,
+     MDF_WindZone_Reinit, nullptr},
 };
 
 } // namespace
