@@ -1,0 +1,27 @@
+// Pendulum payloads; see pendulum_writer.h.
+#include "tools/datakit/pendulum_writer.h"
+
+namespace datakit {
+
+PayloadWriter &AppendPendulum(PayloadWriter &p, const PendulumSettings &s) {
+    p.Word(s.version).Word(s.flags).Float(s.anchorDrag).Float(s.stepFactor).Vector(s.gravity);
+    p.Word(uint32_t(s.wedges.size()));
+    for (const PendulumWedge &w : s.wedges) {
+        p.Vector(w.n0).Vector(w.n1).Vector(w.n3).Vector(w.n2);
+        for (int i = 0; i < 5; ++i) p.Word(0, true);
+    }
+    if (s.version == 1) p.Float(s.windFactor);
+    return p;
+}
+
+PayloadWriter BonePendulumsPayload(const std::vector<BonePendulum> &entries, ByteOrder order, bool speedMode) {
+    PayloadWriter p(order, speedMode);
+    p.Word(1).Word(uint32_t(entries.size())).Float(0.0f);
+    for (const BonePendulum &e : entries) {
+        p.Word(e.attachment).Matrix(e.rest);
+        AppendPendulum(p, e.pendulum);
+    }
+    return p;
+}
+
+} // namespace datakit
