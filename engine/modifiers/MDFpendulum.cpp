@@ -5,14 +5,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/modifiers/MDFnoise.h"
 #include "engine/modifiers/MDFtypehelp.h"
+#include "engine/collision/DYNstruct.h"
 #include "engine/recorder_playback.h"
+#include "engine/render/object_draw.h"
+#include "engine/script_links.h"
+#include "graphics/display.h"
+#include "graphics/visual.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
+#include "sound/sound_interface.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 
 namespace {
@@ -323,4 +330,196 @@ void MDF_BonePendulums_Apply(MDF_tdst_Modifier *modifier, void *) {
         MDF_Pendulum_Step(&e.st_Pendulum, &world, &e.st_Rest, owner->pst_Matrices, owner, nullptr, 0);
         Matrix_Mul(attachment, &world, &ownerInverse);
     }
+}
+
+// --- type 34 ---
+
+namespace {
+
+constexpr uint32_t kNoSound = 0xFFFFFFFFu;
+constexpr uint32_t kVisualDrawnByModifier = 0x08;
+constexpr int kEffectsGroup = 2;
+// Squared distances within which a hook is simulated in full: from the camera, from the first main actor.
+constexpr float kNearCamera2 = 64.0f, kNearActor2 = 9.0f;
+// Cosines between the rest and current hang axes: settled (not simulated), nearly settled (stilled).
+constexpr float kSettled = 0.99f, kNearlySettled = 0.965f;
+
+float Distance2(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    MATH_tdst_Vector d;
+    Vec3_Sub(&d, &a, &b);
+    return Vec3_Dot(&d, &d);
+}
+
+bool NearAViewer(const MATH_tdst_Vector &hook) {
+    const DisplayData *display = GFX_gpst_CurrentDisplay;
+    if (display && Distance2(display->st_Camera.st_Matrix.T, hook) < kNearCamera2) return true;
+    OBJ_tdst_GameObject *const *actors = ENG_gst_ScriptLinks.ppst_MainActors;
+    return actors && actors[0] && Distance2(actors[0]->pst_Matrices->T, hook) < kNearActor2;
+}
+
+// The owner's collision list, null when there is none to push with.
+const OBJ_tdst_DetectionList *PushList(const OBJ_tdst_GameObject *owner, const MDF_tdst_PendulumFieldData *data) {
+    const OBJ_tdst_Collision *col = owner->pst_Extended ? owner->pst_Extended->pst_Collision : nullptr;
+    const OBJ_tdst_DetectionList *list = col ? col->pst_Detection : nullptr;
+    return list && list->ul_Count && list->pul_Entries && data->f_PushRadius2 > 0.0f ? list : nullptr;
+}
+
+void SoundOn(MDF_tdst_PendulumFieldData *data, OBJ_tdst_GameObject *pusher) {
+    int freeSlot = -1;
+    for (int i = 0; i < MDF_C_PendulumFieldSounds; ++i) {
+        const MDF_tdst_PendulumFieldSound &slot = data->ast_Sounds[i];
+        if (slot.i_Handle != -1 && slot.pst_Object == pusher) return;
+        if (slot.i_Handle == -1) freeSlot = i;
+    }
+    if (freeSlot < 0) return;
+    const int handle = SNDITF_PlayEditorIdOnObject(pusher, kEffectsGroup, data->ul_SoundId, 0);
+    if (handle != -1) data->ast_Sounds[freeSlot] = {pusher, handle};
+}
+
+MATH_tdst_Vector Push(OBJ_tdst_GameObject *owner, MDF_tdst_PendulumFieldData *data, const MATH_tdst_Vector &at) {
+    MATH_tdst_Vector sum{0, 0, 0};
+    const OBJ_tdst_DetectionList *list = PushList(owner, data);
+    for (uint32_t i = 0; list && i < list->ul_Count && i < uint32_t(OBJ_C_DetectionEntries); ++i) {
+        const uint32_t word = list->pul_Entries[i];
+        if ((word & 3) == 1 || !word) continue;
+        auto *o = Mem_WordTo<OBJ_tdst_GameObject>(word);
+        if (o == owner || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_Dyna) || !o->pst_Base ||
+            !o->pst_Base->pst_Dynamics || Distance2(o->pst_Matrices->T, at) > data->f_PushRadius2)
+            continue;
+        const DYN_tdst_Dynamics *dyn = o->pst_Base->pst_Dynamics;
+        MATH_tdst_Vector push = dyn->st_Momentum;
+        Vec3_Scale(&push, dyn->f_InvMass * data->f_PushFactor);
+        push.z += data->f_PushLift;
+        Vec3_Add(&sum, &sum, &push);
+        if (data->ul_SoundId != kNoSound && Vec3_Dot(&push, &push) > data->f_SoundThreshold) SoundOn(data, o);
+    }
+    return sum;
+}
+
+void StartHook(MDF_tdst_PendulumHook *e) {
+    e->st_Current = e->st_Rest;
+    MATH_tdst_Matrix world;
+    Matrix_Mul(&world, &e->st_Current, &e->st_Hook);
+    MDF_Pendulum_Start(&e->st_Pendulum, &world, &e->st_Current, &e->st_Hook);
+}
+
+} // namespace
+
+void MDF_PendulumField_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, void *source) {
+    modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
+    auto *data = static_cast<MDF_tdst_PendulumFieldData *>(Mem_AllocZeroed(sizeof(MDF_tdst_PendulumFieldData)));
+    modifier->p_Data = data;
+    const auto *from = static_cast<const MDF_tdst_PendulumFieldData *>(source);
+    if (!from) {
+        data->f_PushRadius2 = 1.0f;
+        data->f_PushFactor = 2.0f;
+        data->f_PushLift = -8.0f;
+        data->ul_SoundId = kNoSound;
+        data->f_SoundThreshold = 225.0f;
+        for (MDF_tdst_PendulumFieldSound &slot : data->ast_Sounds) slot = {nullptr, -1};
+        return;
+    }
+    *data = *from;
+    data->dst_Entries = nullptr;
+    if (!from->ul_Count) return;
+    data->dst_Entries =
+        static_cast<MDF_tdst_PendulumHook *>(Mem_AllocZeroed(from->ul_Count * sizeof(MDF_tdst_PendulumHook)));
+    for (uint32_t i = 0; i < from->ul_Count; ++i) {
+        data->dst_Entries[i] = from->dst_Entries[i];
+        MDF_Pendulum_Copy(&data->dst_Entries[i].st_Pendulum, &from->dst_Entries[i].st_Pendulum);
+    }
+}
+
+void MDF_PendulumField_Destroy(MDF_tdst_Modifier *modifier) {
+    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    for (uint32_t i = 0; i < data->ul_Count; ++i) MDF_Pendulum_FreeWedges(&data->dst_Entries[i].st_Pendulum);
+    Mem_Free(data->dst_Entries);
+    Mem_Free(data);
+}
+
+uint32_t MDF_PendulumField_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
+    const uint8_t *start = cursor->pc_Pos;
+    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    const uint32_t version = LOA_ReadULong(cursor, 0);
+    if (version > 2) return MDF_Consumed(cursor, start);
+    if (version == 2) {
+        data->ul_SoundId = LOA_ReadULong(cursor, 0);
+        data->f_SoundThreshold = LOA_ReadFloat(cursor, 0);
+    }
+    data->f_PushRadius2 = LOA_ReadFloat(cursor, 0);
+    data->f_PushFactor = LOA_ReadFloat(cursor, 0);
+    data->f_PushLift = LOA_ReadFloat(cursor, 0);
+    const uint32_t count = LOA_ReadULong(cursor, 0);
+    if (cursor->b_Failed) return MDF_Consumed(cursor, start);
+    if (!Fits(cursor, count, 68 + 68 + kLeastPendulumBytes)) {
+        MDF_RefusePayload(cursor, "pendulum hooks past the data");
+        return MDF_Consumed(cursor, start);
+    }
+    if (count) {
+        data->dst_Entries = static_cast<MDF_tdst_PendulumHook *>(Mem_AllocZeroed(count * sizeof(MDF_tdst_PendulumHook)));
+        data->ul_Count = count;
+    }
+    for (uint32_t i = 0; i < count && !cursor->b_Failed; ++i) {
+        MDF_tdst_PendulumHook &e = data->dst_Entries[i];
+        LOA_ReadMatrix(cursor, &e.st_Rest, 0);
+        LOA_ReadMatrix(cursor, &e.st_Hook, 0);
+        e.st_Current = e.st_Rest;
+        PendulumDefaults(&e.st_Pendulum);
+        MDF_Pendulum_LoadRecord(&e.st_Pendulum, cursor);
+    }
+    return MDF_Consumed(cursor, start);
+}
+
+void MDF_PendulumField_Reinit(MDF_tdst_Modifier *modifier) {
+    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    for (uint32_t i = 0; i < data->ul_Count; ++i) StartHook(&data->dst_Entries[i]);
+    for (MDF_tdst_PendulumFieldSound &slot : data->ast_Sounds) slot = {nullptr, -1};
+}
+
+void MDF_PendulumField_Apply(MDF_tdst_Modifier *modifier, void *) {
+    OBJ_tdst_GameObject *owner = modifier->pst_GO;
+    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(owner);
+    if (visual) visual->ul_VisualFlags |= kVisualDrawnByModifier;
+    const MATH_tdst_Matrix kept = *owner->pst_Matrices;
+    if (modifier->ul_Flags & MDF_C_Flag_OwnerDisabled) return;
+    if (data->ul_SoundId != kNoSound)
+        for (MDF_tdst_PendulumFieldSound &slot : data->ast_Sounds)
+            if (slot.i_Handle != -1 && !SNDITF_IsEventPlaying(slot.i_Handle)) slot = {nullptr, -1};
+    for (uint32_t i = 0; i < data->ul_Count; ++i) {
+        MDF_tdst_PendulumHook &e = data->dst_Entries[i];
+        MDF_tdst_PendulumData &p = e.st_Pendulum;
+        const float scale[3] = {e.st_Hook.Sx, e.st_Hook.Sy, e.st_Hook.Sz};
+        const uint32_t scaled = e.st_Hook.lType & MATH_Ci_Scale;
+        e.st_Hook.Sx = e.st_Hook.Sy = e.st_Hook.Sz = 0.0f;
+        e.st_Hook.lType &= ~MATH_Ci_Scale;
+        MATH_tdst_Matrix world;
+        Matrix_Mul(&world, &e.st_Current, &e.st_Hook);
+        const bool near = NearAViewer(e.st_Hook.T);
+        bool simulate = true;
+        if (!near) {
+            const int row = HangRow(p.ul_Flags);
+            const MATH_tdst_Vector restAxis = Matrix_GetRow(&e.st_Rest, row), axis = Matrix_GetRow(&e.st_Current, row);
+            const float cosine = Vec3_Dot(&restAxis, &axis);
+            if (cosine > kNearlySettled) p.st_Velocity = {0, 0, 0};
+            simulate = cosine < kSettled;
+        }
+        if (simulate) {
+            const MATH_tdst_Vector push = near ? Push(owner, data, world.T) : MATH_tdst_Vector{0, 0, 0};
+            MDF_Pendulum_Step(&p, &world, &e.st_Rest, &e.st_Hook, owner, &push, near ? 0 : 1);
+            MATH_tdst_Matrix hookInverse;
+            Matrix_Invert(&hookInverse, &e.st_Hook);
+            Matrix_Mul(&e.st_Current, &world, &hookInverse);
+        }
+        MATH_tdst_Matrix restInverse;
+        Matrix_Invert(&restInverse, &e.st_Rest);
+        Matrix_Mul(owner->pst_Matrices, &restInverse, &world);
+        e.st_Hook.Sx = scale[0], e.st_Hook.Sy = scale[1], e.st_Hook.Sz = scale[2];
+        e.st_Hook.lType |= scaled;
+        owner->pst_Matrices->Sx = scale[0], owner->pst_Matrices->Sy = scale[1], owner->pst_Matrices->Sz = scale[2];
+        owner->pst_Matrices->lType = (owner->pst_Matrices->lType & ~MATH_Ci_Scale) | scaled;
+        GFX_DrawObject(owner);
+    }
+    if (visual) visual->ul_VisualFlags &= ~kVisualDrawnByModifier;
+    *owner->pst_Matrices = kept;
 }

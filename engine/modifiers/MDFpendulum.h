@@ -4,6 +4,8 @@
 // owner is drawn.
 //   type 22 MDF_Pendulum       the owner, hung from its initial father
 //   type 33 MDF_BonePendulums  attachment matrices of the owner, hung from the owner
+//   type 34 MDF_PendulumField  copies of the owner's visual, each on its own hook,
+//                              pushed by the objects that move through them, with sound
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,31 @@ struct MDF_tdst_BonePendulumsData {
     MDF_tdst_BonePendulum *dst_Entries;
 };
 
+struct MDF_tdst_PendulumHook {
+    MATH_tdst_Matrix st_Rest;
+    MATH_tdst_Matrix st_Current; // local to the hook
+    MATH_tdst_Matrix st_Hook;
+    MDF_tdst_PendulumData st_Pendulum;
+};
+
+struct MDF_tdst_PendulumFieldSound {
+    OBJ_tdst_GameObject *pst_Object;
+    int i_Handle; // -1: free
+};
+
+constexpr int MDF_C_PendulumFieldSounds = 3;
+
+struct MDF_tdst_PendulumFieldData {
+    float f_PushRadius2;
+    float f_PushFactor;
+    float f_PushLift;
+    uint32_t ul_Count;
+    MDF_tdst_PendulumHook *dst_Entries;
+    uint32_t ul_SoundId; // editor id, 0xFFFFFFFF none
+    float f_SoundThreshold; // squared push length that sounds
+    MDF_tdst_PendulumFieldSound ast_Sounds[MDF_C_PendulumFieldSounds];
+};
+
 constexpr uint32_t MDF_C_PendulumAxisBits = 0xF;
 
 // Starts from rest: the length and offset from the local translation, no
@@ -71,3 +98,10 @@ void MDF_BonePendulums_Destroy(MDF_tdst_Modifier *modifier);
 void MDF_BonePendulums_Apply(MDF_tdst_Modifier *modifier, void *subject);
 uint32_t MDF_BonePendulums_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor);
 void MDF_BonePendulums_Reinit(MDF_tdst_Modifier *modifier);
+
+void MDF_PendulumField_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, void *source);
+void MDF_PendulumField_Destroy(MDF_tdst_Modifier *modifier);
+// Steps every hook and draws the owner's visual once at each.
+void MDF_PendulumField_Apply(MDF_tdst_Modifier *modifier, void *subject);
+uint32_t MDF_PendulumField_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor);
+void MDF_PendulumField_Reinit(MDF_tdst_Modifier *modifier);

@@ -39,6 +39,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_WindZone_Reinit, nullptr},
     {33, MDF_BonePendulums_Create, MDF_BonePendulums_Destroy, MDF_BonePendulums_Apply, nullptr,
      MDF_BonePendulums_Load, MDF_BonePendulums_Reinit, nullptr},
+    {34, MDF_PendulumField_Create, MDF_PendulumField_Destroy, MDF_PendulumField_Apply, nullptr,
+     MDF_PendulumField_Load, MDF_PendulumField_Reinit, nullptr},
 };
 
 } // namespace

@@ -24,4 +24,16 @@ PayloadWriter BonePendulumsPayload(const std::vector<BonePendulum> &entries, Byt
     return p;
 }
 
+PayloadWriter PendulumFieldPayload(const PendulumFieldSettings &s, ByteOrder order, bool speedMode) {
+    PayloadWriter p(order, speedMode);
+    p.Word(s.version);
+    if (s.version == 2) p.Word(s.soundId).Float(s.soundThreshold);
+    p.Float(s.pushRadius2).Float(s.pushFactor).Float(s.pushLift).Word(uint32_t(s.hooks.size()));
+    for (const PendulumHook &h : s.hooks) {
+        p.Matrix(h.rest).Matrix(h.hook);
+        AppendPendulum(p, h.pendulum);
+    }
+    return p;
+}
+
 } // namespace datakit

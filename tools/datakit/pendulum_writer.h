@@ -35,4 +35,24 @@ struct BonePendulum {
 PayloadWriter BonePendulumsPayload(const std::vector<BonePendulum> &entries, ByteOrder order = ByteOrder::Little,
                                    bool speedMode = false);
 
+struct PendulumHook {
+    MATH_tdst_Matrix rest{};
+    MATH_tdst_Matrix hook{};
+    PendulumSettings pendulum;
+};
+
+// Version 2 stores the sound id and threshold, version 1 not.
+struct PendulumFieldSettings {
+    uint32_t version = 1;
+    uint32_t soundId = 0xFFFFFFFFu;
+    float soundThreshold = 225.0f;
+    float pushRadius2 = 1.0f;
+    float pushFactor = 2.0f;
+    float pushLift = -8.0f;
+    std::vector<PendulumHook> hooks;
+};
+
+PayloadWriter PendulumFieldPayload(const PendulumFieldSettings &settings, ByteOrder order = ByteOrder::Little,
+                                   bool speedMode = false);
+
 } // namespace datakit

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJpositionsource.h"
@@ -218,6 +219,78 @@ TEST_F(Pendulums, aLanternSwingsInAWindZoneAndKeepsItsHookDistance) {
     OBJ_PositionSource_Destroy(lamp->pst_Extended->pst_PositionSource);
     lamp->pst_Extended->pst_PositionSource = nullptr;
     MDF_Type27List_Free();
+}
+
+} // namespace
+
+namespace {
+
+datakit::PendulumHook HookAt(MATH_tdst_Vector at) {
+    datakit::PendulumHook h;
+    h.rest = MATH_IdentityMatrix;
+    h.rest.T = {0, 0, -2};
+    h.hook = MATH_IdentityMatrix;
+    h.hook.T = at;
+    return h;
+}
+
+TEST_F(Pendulums, fieldPayloadsByVersion) {
+    datakit::PendulumFieldSettings s;
+    s.hooks = {HookAt({0, 0, 0})};
+    uint32_t consumed = 0;
+    auto *d = static_cast<MDF_tdst_PendulumFieldData *>(
+        Load(Make(kOwnerIdentity, {0, 0, 0}), 34, datakit::PendulumFieldPayload(s), 0, &consumed)->p_Data);
+    EXPECT_EQ(consumed, 20u + 68u + 68u + 36u);
+    EXPECT_EQ(d->ul_SoundId, 0xFFFFFFFFu);
+    s.version = 2;
+    s.soundId = 77;
+    d = static_cast<MDF_tdst_PendulumFieldData *>(
+        Load(Make(kOwnerIdentity, {0, 0, 0}), 34, datakit::PendulumFieldPayload(s), 0, &consumed)->p_Data);
+    EXPECT_EQ(consumed, 28u + 68u + 68u + 36u);
+    EXPECT_EQ(d->ul_SoundId, 77u);
+    ASSERT_EQ(d->ul_Count, 1u);
+    ExpectNear(d->dst_Entries[0].st_Hook.T, {0, 0, 0});
+    PayloadWriter later;
+    later.Word(3);
+    Load(Make(kOwnerIdentity, {0, 0, 0}), 34, later, 0, &consumed);
+    EXPECT_EQ(consumed, 4u) << "a later version is its word alone";
+    PayloadWriter lying;
+    lying.Word(1).Float(1).Float(2).Float(-8).Word(0x01000000);
+    EXPECT_TRUE(Refused(34, lying));
+}
+
+TEST_F(Pendulums, aFarFieldHookStopsWithinTheSettledCosineAndTheOwnerIsPutBack) {
+    datakit::PendulumFieldSettings s;
+    s.hooks = {HookAt({40, 0, 10})};
+    OBJ_tdst_GameObject *owner = Make(kOwnerIdentity, {1, 2, 3});
+    MDF_tdst_Modifier *m = Load(owner, 34, datakit::PendulumFieldPayload(s));
+    MDF_ReinitAll(owner);
+    auto *d = static_cast<MDF_tdst_PendulumFieldData *>(m->p_Data);
+    MDF_tdst_PendulumHook &e = d->dst_Entries[0];
+    EXPECT_EQ(e.st_Pendulum.ul_Flags & MDF_C_PendulumAxisBits, 8u);
+    // Swung out by 30 degrees about Y.
+    const float c = std::cos(0.5235988f), sn = std::sin(0.5235988f);
+    e.st_Pendulum.st_Offset = {2 * sn, 0, -2 * c};
+    Matrix_SetRotationY(&e.st_Current, 0.5235988f, true);
+    e.st_Current.T = e.st_Pendulum.st_Offset;
+    MATH_tdst_Matrix before{};
+    int still = 0;
+    for (int frame = 0; frame < 3000 && still < 5; ++frame) {
+        before = e.st_Current;
+        m->pst_Type->pfn_Apply(m, nullptr);
+        still = std::memcmp(&before, &e.st_Current, sizeof before) == 0 ? still + 1 : 0;
+        ExpectNear(owner->pst_Matrices->T, {1, 2, 3});
+    }
+    EXPECT_EQ(still, 5) << "settled and no longer simulated";
+    const MATH_tdst_Vector restAxis = Matrix_GetRow(&e.st_Rest, 2), axis = Matrix_GetRow(&e.st_Current, 2);
+    EXPECT_GE(Vec3_Dot(&restAxis, &axis), 0.99f);
+    EXPECT_EQ(e.st_Pendulum.st_Velocity.x, 0.0f);
+
+    OBJ_tdst_GameObject *copy = Make(kOwnerIdentity, {0, 0, 0});
+    MDF_DuplicateChain(copy, owner);
+    auto *theirs = static_cast<MDF_tdst_PendulumFieldData *>(MDF_GetChain(copy)->p_Data);
+    EXPECT_NE(theirs->dst_Entries, d->dst_Entries);
+    EXPECT_EQ(theirs->ul_Count, 1u);
 }
 
 } // namespace
