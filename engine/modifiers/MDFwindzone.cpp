@@ -4,7 +4,6 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORshapelist.h"
-#include "engine/modifiers/MDFtypehelp.h"
 #include "engine/world_change.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sound/sound_noise.h"
