@@ -307,6 +307,11 @@ void AI_EvalFunc_MDFType27Query_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector 
     if (object) MDF_Type27List_Test(object, OBJ_GetShapeQuery(object), out);
 }
 
+void AI_EvalFunc_MDFType27VectorGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
+    *out = {0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_MDFType27Query_C(object, out);
+}
+
 AI_tdst_Node *AI_EvalFunc_OBJSectorCreate(AI_tdst_Node *node) {
     // The flag is tested as the raw cell: a float 0.0 also counts as 0.
     return MakeEvaluator<&AI_EvalFunc_OBJSectorCreate_C, Obj, AI_ArgWord>(node);

@@ -18,5 +18,3 @@ void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t n
 void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
-// The sum of the pushes of the world's type-27 modifiers on the object.
-void AI_EvalFunc_MDFType27VectorGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);

@@ -1,4 +1,4 @@
-// Not built: the material-layer, particle-parameter, particle-flag, type-23 and type-27 modifier built-ins. Nothing is drawn or pushed: layer levels and switches, particle flags and the last parameters are recorded for the tests, the flag word answers what was last set (0 at first) and the type-27 push is the zero vector.
+// Not built: the material-layer, particle-parameter, particle-flag and type-23 modifier built-ins. Nothing is drawn: layer levels and switches, particle flags and the last parameters are recorded for the tests and the flag word answers what was last set (0 at first).
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -52,9 +52,4 @@ int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator) {
 
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t, int32_t number, float value) {
     AI_SeamRecord(&AI_gst_Type23Calls, object, number, value);
-}
-
-void AI_EvalFunc_MDFType27VectorGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out) {
-    AI_SeamRecord(&AI_gst_Type27Calls, object);
-    *out = {0.0f, 0.0f, 0.0f};
 }

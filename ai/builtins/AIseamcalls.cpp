@@ -19,7 +19,6 @@ OBJ_tdst_GameObject *AI_gpst_RopePivotAnswer = nullptr;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
-AI_tdst_SeamCalls AI_gst_Type27Calls;
 AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 uint32_t AI_gul_LayerCount = 0;
 AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
@@ -44,7 +43,7 @@ void AI_ResetSeamCalls() {
                                      &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls, &AI_gst_GameOptionsCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
                                      &AI_gst_RopeLengthCalls, &AI_gst_RopePivotCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
-                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type27Calls})
+                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;

@@ -38,7 +38,6 @@ extern OBJ_tdst_GameObject *AI_gpst_RopePivotAnswer; // what the rope-pivot seam
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
-extern AI_tdst_SeamCalls AI_gst_Type27Calls;        // type-27 pushes asked: last object the one pushed
 
 // The material layers set since the last reset, one row per (object,
 // material, layer): the level (held to 0..255), the switch (-1 never set)

@@ -22,7 +22,10 @@ void AI_EvalFunc_OBJPortalCull_C(OBJ_tdst_GameObject *object, const uint32_t *po
 // of the object's sight, else 0.
 float AI_EvalFunc_OBJInSightCone_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *point, float cosine,
                                    float distance, int32_t horizontal);
+// The wind of the world's zone list on the object (out untouched without an object).
 void AI_EvalFunc_MDFType27Query_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
+// The same, the zero vector when no zone holds the object.
+void AI_EvalFunc_MDFType27VectorGet_C(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 
 AI_tdst_Node *AI_EvalFunc_OBJSectorCreate(AI_tdst_Node *node);
 AI_tdst_Node *AI_EvalFunc_OBJSectorRemove(AI_tdst_Node *node);

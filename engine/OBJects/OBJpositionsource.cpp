@@ -1,41 +1,33 @@
-// Position sources and shared shapes; see OBJpositionsource.h.
+// Position sources; see OBJpositionsource.h.
 #include "engine/OBJects/OBJpositionsource.h"
 
 #include <new>
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
-#include "engine/modifiers/MDFobject.h"
+#include "engine/modifiers/MDFwindzone.h"
 
-void OBJ_RetainShape(OBJ_tdst_Shape *shape) {
-    if (shape) ++shape->l_UseCount;
-}
-
-void OBJ_ReleaseShape(OBJ_tdst_Shape *shape) {
-    if (shape && --shape->l_UseCount <= 0) Mem_Free(shape);
-}
-
-OBJ_SingleObjectSource::~OBJ_SingleObjectSource() { OBJ_ReleaseShape(m_pShape); }
+OBJ_SingleObjectSource::~OBJ_SingleObjectSource() { MDF_WindZone_Release(m_pShape); }
 
 void OBJ_SingleObjectSource::Refresh() {
-    OBJ_ReleaseShape(m_pShape);
+    MDF_WindZone_Release(m_pShape);
     m_pShape = nullptr;
     if (!m_pLinked) return;
-    m_pShape = static_cast<OBJ_tdst_Shape *>(MDF_GetFirstShape(m_pLinked));
-    OBJ_RetainShape(m_pShape);
+    m_pShape = MDF_GetFirstShape(m_pLinked);
+    MDF_WindZone_Retain(m_pShape);
 }
 
 int OBJ_SingleObjectSource::GetPosition(MATH_tdst_Vector *out) {
     if (!m_pShape) return 0;
-    *out = m_pShape->st_Position;
+    *out = m_pShape->st_Force;
     return 1;
 }
 
 OBJ_TwoShapeSource::~OBJ_TwoShapeSource() { ReleaseAll(); }
 
 void OBJ_TwoShapeSource::ReleaseAll() {
-    for (OBJ_tdst_Shape *&shape : m_apShapes) {
-        OBJ_ReleaseShape(shape);
+    for (MDF_tdst_WindZone *&shape : m_apShapes) {
+        MDF_WindZone_Release(shape);
         shape = nullptr;
     }
 }
@@ -48,11 +40,11 @@ void OBJ_TwoShapeSource::Refresh() {
 int OBJ_TwoShapeSource::GetPosition(MATH_tdst_Vector *out) {
     MATH_tdst_Vector sum = {0, 0, 0};
     int present = 0;
-    for (OBJ_tdst_Shape *shape : m_apShapes) {
+    for (MDF_tdst_WindZone *shape : m_apShapes) {
         if (!shape) continue;
-        sum.x += shape->st_Position.x;
-        sum.y += shape->st_Position.y;
-        sum.z += shape->st_Position.z;
+        sum.x += shape->st_Force.x;
+        sum.y += shape->st_Force.y;
+        sum.z += shape->st_Force.z;
         ++present;
     }
     if (present) sum = {sum.x / present, sum.y / present, sum.z / present};
@@ -60,23 +52,23 @@ int OBJ_TwoShapeSource::GetPosition(MATH_tdst_Vector *out) {
     return present != 0;
 }
 
-int OBJ_TwoShapeSource::AddShape(OBJ_tdst_Shape *shape) {
+int OBJ_TwoShapeSource::AddShape(MDF_tdst_WindZone *shape) {
     int slot = 0;
     for (int i = 0; i < kSlots; ++i) {
         if (m_apShapes[i] == shape) return i;
         if (!m_apShapes[i]) slot = i;
     }
     // With both slots taken slot 0 is replaced: the shape there is let go, or it would never be freed.
-    if (m_apShapes[slot]) OBJ_ReleaseShape(m_apShapes[slot]);
+    if (m_apShapes[slot]) MDF_WindZone_Release(m_apShapes[slot]);
     m_apShapes[slot] = shape;
-    OBJ_RetainShape(shape);
+    MDF_WindZone_Retain(shape);
     return kSlots;
 }
 
-void OBJ_TwoShapeSource::RemoveShape(OBJ_tdst_Shape *shape) {
-    for (OBJ_tdst_Shape *&held : m_apShapes)
+void OBJ_TwoShapeSource::RemoveShape(MDF_tdst_WindZone *shape) {
+    for (MDF_tdst_WindZone *&held : m_apShapes)
         if (held && held == shape) {
-            OBJ_ReleaseShape(held);
+            MDF_WindZone_Release(held);
             held = nullptr;
             return;
         }

@@ -1,12 +1,12 @@
-// Position sources: the small objects an extended record may hold to say where
-// the object is taken to be (uc_MiscFlags 0x10: one linked game object whose
-// first modifier's shape gives the position; 0x20: up to two shapes that the
-// modifier services add and remove, whose mean is the position).
+// Position sources: the small objects an extended record may hold to say which
+// wind blows on the object (uc_MiscFlags 0x10: one linked game object whose
+// first modifier's wind zone gives the force; 0x20: up to two zones that the
+// shared zone list adds and removes, whose mean force is the answer).
 //
-// Shapes belong to the modifier services; a source that holds one has raised
-// its use count and drops it when it lets go, and the last release frees the
-// shape through its owner allocator. Sources come from allocator 2 and are
-// freed with OBJ_PositionSource_Destroy. Engine thread only.
+// Zones belong to the wind-zone modifiers (MDFwindzone.h); a source that holds
+// one has raised its reference count and releases it when it lets go. Sources
+// come from allocator 2 and are freed with OBJ_PositionSource_Destroy. Engine
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,23 +14,14 @@
 #include "sdk/MATHs/MATHvector.h"
 
 struct OBJ_tdst_GameObject;
-
-// A shared shape as sources see it: its use count, then its position.
-struct OBJ_tdst_Shape {
-    int32_t l_UseCount;
-    MATH_tdst_Vector st_Position;
-};
-
-void OBJ_RetainShape(OBJ_tdst_Shape *shape);
-// Drops the use count; at zero the shape is freed.
-void OBJ_ReleaseShape(OBJ_tdst_Shape *shape);
+struct MDF_tdst_WindZone;
 
 class OBJ_PositionSource {
 public:
     virtual ~OBJ_PositionSource() = default;
     virtual int Kind() const { return 0; }
     virtual void Refresh() {}
-    // 1 with the position in out; 0 when the source knows none.
+    // 1 with the wind force in out; 0 when the source holds no zone.
     virtual int GetPosition(MATH_tdst_Vector *) { return 0; }
 };
 
@@ -42,7 +33,7 @@ public:
     int GetPosition(MATH_tdst_Vector *out) override;
 
     OBJ_tdst_GameObject *m_pLinked = nullptr; // filled by the key loader
-    OBJ_tdst_Shape *m_pShape = nullptr;
+    MDF_tdst_WindZone *m_pShape = nullptr;
 };
 
 class OBJ_TwoShapeSource : public OBJ_PositionSource {
@@ -53,11 +44,11 @@ public:
     void Refresh() override;
     int GetPosition(MATH_tdst_Vector *out) override;
     // The slot of a shape already held, else 2 after storing and retaining it.
-    int AddShape(OBJ_tdst_Shape *shape);
-    void RemoveShape(OBJ_tdst_Shape *shape);
+    int AddShape(MDF_tdst_WindZone *shape);
+    void RemoveShape(MDF_tdst_WindZone *shape);
 
     uint32_t m_ulTimeStamp = 0;
-    OBJ_tdst_Shape *m_apShapes[kSlots] = {};
+    MDF_tdst_WindZone *m_apShapes[kSlots] = {};
     int m_iRotating = 0;
 
 private:

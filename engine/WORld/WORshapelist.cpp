@@ -5,7 +5,7 @@
 
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJpositionsource.h"
-#include "engine/modifiers/MDFobject.h"
+#include "engine/modifiers/MDFwindzone.h"
 #include "engine/world_change.h"
 
 namespace {
@@ -41,13 +41,13 @@ void MDF_Type27List_Free() {
 
 PtrTable *MDF_Type27List_Get() { return &g_shapes; }
 
-void MDF_Type27List_Add(OBJ_tdst_Shape *shape) {
+void MDF_Type27List_Add(MDF_tdst_WindZone *shape) {
     if (!Created() || !shape) return;
     uint32_t word = Mem_PtrToWord(shape);
     if (!PtrTable_FindWord(&g_shapes, word)) PtrTable_AddWord(&g_shapes, word);
 }
 
-void MDF_Type27List_Remove(OBJ_tdst_Shape *shape) {
+void MDF_Type27List_Remove(MDF_tdst_WindZone *shape) {
     if (Created() && shape) PtrTable_RemoveWord(&g_shapes, Mem_PtrToWord(shape));
 }
 
@@ -60,7 +60,7 @@ int MDF_Type27List_Test(OBJ_tdst_GameObject *object, OBJ_PositionSource *source,
         int next = Created() ? NextShape(twoShapes->m_iRotating) : -1;
         if (next >= 0 && twoShapes->m_ulTimeStamp != stamp) {
             twoShapes->m_iRotating = next;
-            auto *shape = Mem_WordTo<OBJ_tdst_Shape>(g_shapes.pul_Base[next]);
+            auto *shape = Mem_WordTo<MDF_tdst_WindZone>(g_shapes.pul_Base[next]);
             if (MDF_Type27Shape_TestObject(shape, object, nullptr)) twoShapes->AddShape(shape);
             else twoShapes->RemoveShape(shape);
             twoShapes->m_ulTimeStamp = stamp;

@@ -13,7 +13,7 @@
 #include "engine/collision/COLutil.h"
 #include "engine/collision/COLzone.h"
 #include "engine/collision/GEOprimitives.h"
-#include "engine/modifiers/MDFtype27.h"
+#include "engine/modifiers/MDFwindzone.h"
 
 namespace {
 
@@ -244,13 +244,14 @@ int COL_CollectListedObjects(WOR_tdst_World *world, uint32_t setMask, uint32_t c
     return count;
 }
 
-int MDF_Type27Shape_TestObject(const MDF_tdst_Type27Shape *shape, OBJ_tdst_GameObject *object, float *distance) {
+int MDF_Type27Shape_TestObject(const MDF_tdst_WindZone *zone, OBJ_tdst_GameObject *object, float *distance) {
     if (distance) *distance = kFar;
+    if (!zone->pst_Owner) return 0;
     MATH_tdst_Vector c, l;
     OBJ_GetBVCenterGlobal(object, &c);
-    Matrix_TransformVertex(&l, &shape->st_InverseMatrix, &c);
-    if (l.y < 0 || std::fabs(l.x) > shape->f_HalfWidth || std::fabs(l.z) > shape->f_HalfHeight) return 0;
-    const MATH_tdst_Vector &n = shape->pst_Facing->st_Normal;
+    Matrix_TransformVertex(&l, &zone->st_InvMatrix, &c);
+    if (l.y < 0 || std::fabs(l.x) > zone->f_HalfWidth || std::fabs(l.z) > zone->f_HalfDepth) return 0;
+    const MATH_tdst_Vector n = Matrix_GetRow(OBJ_pst_GetAbsoluteMatrix(zone->pst_Owner), 1);
     const float *bv = object->pst_BV;
     float size;
     if (OBJ_BV_GetType(bv) == OBJ_C_BV_AABBox) {

@@ -24,8 +24,8 @@
 // changes of an object's own zones; COLcast the three ray casters (which fill
 // each world's last-cast block), the first object by volume and the sphere
 // collection; COLbv the object-level volume queries, collections bounded by
-// the caller's capacity, and the visibility test of type-27 modifier shapes
-// (engine/modifiers/MDFtype27.h). COLtrianglecontact is the contact step of a
+// the caller's capacity, and the wind-zone test of type-27 modifiers
+// (engine/modifiers/MDFwindzone.h). COLtrianglecontact is the contact step of a
 // zone's sphere on a cob (ground, wall or ceiling, depth and push; a push
 // nearly along the face gives no correction rather than an unbounded one).
 //

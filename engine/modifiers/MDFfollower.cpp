@@ -6,7 +6,6 @@
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJhierarchy.h"
-#include "engine/WORld/WORshapelist.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFnoise.h"
@@ -28,18 +27,6 @@ template <class T> T *NewData(MDF_tdst_Modifier *modifier, const void *source) {
 void TakeRestOffset(MDF_tdst_DangleData *data, const OBJ_tdst_GameObject *owner) {
     if (const OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(owner); h && OBJ_GetHierarchyFather(owner))
         data->st_RestOffset = h->st_LocalMatrix.T;
-}
-
-// The wind on the owner's topmost father (climbing while objects hang in a hierarchy).
-bool Wind(OBJ_tdst_GameObject *owner, MATH_tdst_Vector *wind) {
-    OBJ_tdst_GameObject *top = owner;
-    while ((top->ul_IdentityFlags & (OBJ_C_IdentityFlag_Hierarchy | 0x1)) == (OBJ_C_IdentityFlag_Hierarchy | 0x1))
-        if (OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(top))
-            top = father;
-        else
-            break;
-    OBJ_PositionSource *receiver = top->pst_Extended ? top->pst_Extended->pst_PositionSource : nullptr;
-    return receiver && MDF_Type27List_Test(top, receiver, wind);
 }
 
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
@@ -114,7 +101,7 @@ void MDF_Dangle_Apply(MDF_tdst_Modifier *modifier, void *) {
         l = {0, 0, 0};
     }
     MATH_tdst_Vector wind;
-    if (Wind(owner, &wind)) Vec3_AddScaled(&accel, &accel, &wind, reversed ? -data->f_WindFactor : data->f_WindFactor);
+    if (MDF_WindOn(MDF_WindObject(owner), &wind)) Vec3_AddScaled(&accel, &accel, &wind, reversed ? -data->f_WindFactor : data->f_WindFactor);
     MATH_tdst_Vector p;
     Vec3_AddScaled(&p, &data->st_Current, &l, Vec3_Dot(&motion, &l));
     Vec3_AddScaled(&p, &p, &accel, t * t);

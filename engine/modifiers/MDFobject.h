@@ -17,10 +17,6 @@ uint32_t MDF_ChainFlags(OBJ_tdst_GameObject *object);
 // Every modifier of the chain resolves its object numbers in group from now on
 // (the object's new skeleton).
 void MDF_SetChainGroup(OBJ_tdst_GameObject *object, GRP_tdst_Group *group);
-// Whether the object's bounding-volume centre lies within the type-27 shape.
-int MDF_Type27Shape_TestObject(void *shape, OBJ_tdst_GameObject *object, void *spare);
-// The shape held by the object's first modifier, or null.
-void *MDF_GetFirstShape(OBJ_tdst_GameObject *object);
 // After a teleport: the object's two-segment chain modifier (type 25), bound
 // when not yet bound and solved once; null when it had data or there is none,
 // else the modifier without data.

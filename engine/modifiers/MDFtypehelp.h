@@ -9,6 +9,11 @@
 OBJ_tdst_GameObject *MDF_CurrentOwner(const MDF_tdst_Modifier *modifier);
 // The frame delta; a still frame counts as a sixtieth for the types that divide by it.
 float MDF_FrameStep();
+// The object whose wind receiver serves the owner: its topmost father, climbing
+// while the objects hang in a hierarchy.
+OBJ_tdst_GameObject *MDF_WindObject(OBJ_tdst_GameObject *owner);
+// True with the wind in out when the object's receiver stands in a wind zone.
+bool MDF_WindOn(OBJ_tdst_GameObject *object, MATH_tdst_Vector *out);
 // The object's world matrix recomputed through its fathers; one without a father keeps its own.
 void MDF_RecomputeGlobal(OBJ_tdst_GameObject *object);
 

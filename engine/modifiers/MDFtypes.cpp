@@ -2,10 +2,12 @@
 #include "engine/modifiers/MDFbonechain.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
+#include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
 #include "engine/modifiers/MDFshadow.h"
-#include "engine/modifiers/MDFtrail.h"
 #include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFtrail.h"
+#include "engine/modifiers/MDFwindzone.h"
 
 namespace {
 
@@ -30,9 +32,17 @@ const MDF_tdst_ModifierType kRows[] = {
     {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,
      MDF_FollowChain_Reinit, nullptr},
     {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
+    {22, MDF_Pendulum_Create, MDF_Pendulum_Destroy, MDF_Pendulum_Apply, nullptr, MDF_Pendulum_Load,
+     MDF_Pendulum_Reinit, nullptr},
     {25, MDF_ChainIK_Create, MDF_DestroyData, MDF_ChainIK_Apply, nullptr, MDF_ChainIK_Load, nullptr, nullptr},
     {26, MDF_NoiseScale_Create, MDF_NoiseScale_Destroy, MDF_NoiseScale_Apply, MDF_NoiseScale_Unapply,
      MDF_NoiseScale_Load, nullptr, nullptr},
+    {27, MDF_WindZone_Create, MDF_WindZone_Destroy, MDF_WindZone_Apply, nullptr, MDF_WindZone_Load,
+     MDF_WindZone_Reinit, nullptr},
+    {33, MDF_BonePendulums_Create, MDF_BonePendulums_Destroy, MDF_BonePendulums_Apply, nullptr,
+     MDF_BonePendulums_Load, MDF_BonePendulums_Reinit, nullptr},
+    {34, MDF_PendulumField_Create, MDF_PendulumField_Destroy, MDF_PendulumField_Apply, nullptr,
+     MDF_PendulumField_Load, MDF_PendulumField_Reinit, nullptr},
 };
 
 } // namespace

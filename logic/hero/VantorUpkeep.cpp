@@ -17,6 +17,7 @@
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIsector.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorControl.h"
 #include "logic/hero/VantorEffects.h"

@@ -14,6 +14,7 @@
 #include "engine/OBJects/OBJduplicate.h"
 #include "engine/OBJects/OBJidentity.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/modifiers/MDFwindzone.h"
 #include "engine/OBJects/OBJreset.h"
 #include "engine/WORld/WORdestroy.h"
 #include "engine/WORld/WORload.h"
@@ -387,16 +388,16 @@ TEST_F(LifecycleFixture, aRunTimeCopyMovesToTheWorldItShares) {
     WOR_World_Destroy(other);
 }
 
-OBJ_tdst_Shape *NewShape(float x) {
-    auto *shape = static_cast<OBJ_tdst_Shape *>(OBJ_AllocZeroed(sizeof(OBJ_tdst_Shape)));
-    shape->l_UseCount = 1; // the modifier's own use
-    shape->st_Position = {x, 0, 0};
+MDF_tdst_WindZone *NewShape(float x) {
+    auto *shape = static_cast<MDF_tdst_WindZone *>(OBJ_AllocZeroed(sizeof(MDF_tdst_WindZone)));
+    shape->l_RefCount = 1; // the modifier's own reference
+    shape->st_Force = {x, 0, 0};
     return shape;
 }
 
 TEST_F(LifecycleFixture, aTwoShapeSourceLetsGoOfTheShapeItReplaces) {
     OBJ_TwoShapeSource *source = OBJ_PositionSource_CreateTwoShapes();
-    OBJ_tdst_Shape *a = NewShape(2), *b = NewShape(4), *c = NewShape(9);
+    MDF_tdst_WindZone *a = NewShape(2), *b = NewShape(4), *c = NewShape(9);
     EXPECT_EQ(source->AddShape(a), 2);
     EXPECT_EQ(source->AddShape(b), 2);
     EXPECT_EQ(source->AddShape(a), 1) << "a shape already held gives its slot";
@@ -405,13 +406,13 @@ TEST_F(LifecycleFixture, aTwoShapeSourceLetsGoOfTheShapeItReplaces) {
     EXPECT_EQ(mean.x, 3.0f);
     EXPECT_EQ(source->AddShape(c), 2);
     EXPECT_EQ(source->m_apShapes[0], c);
-    EXPECT_EQ(b->l_UseCount, 1) << "the replaced shape is let go";
+    EXPECT_EQ(b->l_RefCount, 1) << "the replaced shape is let go";
     source->RemoveShape(a);
-    EXPECT_EQ(a->l_UseCount, 1);
+    EXPECT_EQ(a->l_RefCount, 1);
     ASSERT_EQ(source->GetPosition(&mean), 1);
     EXPECT_EQ(mean.x, 9.0f);
     OBJ_PositionSource_Destroy(source);
-    for (OBJ_tdst_Shape *shape : {a, b, c}) OBJ_ReleaseShape(shape);
+    for (MDF_tdst_WindZone *shape : {a, b, c}) MDF_WindZone_Release(shape);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJpositionsource.h"
+#include "engine/modifiers/MDFwindzone.h"
 #include "engine/WORld/WORnetwork.h"
 #include "engine/WORld/WORshapelist.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -174,8 +175,9 @@ TEST(NetworkFiles, linkFilesWhoseCountsRunPastTheirEndAreRefused) {
 TEST(SharedShapes, anEmptyListLeavesATwoShapeSourceAsItIsAndAFailedTestDropsTheShape) {
     MDF_Type27List_Create();
     OBJ_TwoShapeSource *source = OBJ_PositionSource_CreateTwoShapes();
-    auto *shape = static_cast<OBJ_tdst_Shape *>(Allocator::Allocate(Mem_GetDefaultAllocator(), sizeof(OBJ_tdst_Shape)));
-    *shape = {1, {1, 2, 3}};
+    auto *shape = static_cast<MDF_tdst_WindZone *>(Mem_AllocZeroed(sizeof(MDF_tdst_WindZone)));
+    MDF_WindZone_InitDefaults(shape);
+    shape->st_Force = {1, 2, 3};
     source->AddShape(shape);
     MATH_tdst_Vector out{};
     EXPECT_EQ(MDF_Type27List_Test(nullptr, source, &out), 1);
@@ -186,7 +188,7 @@ TEST(SharedShapes, anEmptyListLeavesATwoShapeSourceAsItIsAndAFailedTestDropsTheS
     MDF_Type27List_Add(shape);
     MDF_Type27List_Add(shape);
     EXPECT_EQ(MDF_Type27List_Get()->ul_NbUsed, 1u) << "added once";
-    // Once per game-time value; no shape test holds an object yet: the tested shape is dropped.
+    // Once per game-time value; a zone never reset holds no object: the tested zone is dropped.
     static const float kTime = 1.5f;
     ENG_gst_AppLinks.pf_GameTime = &kTime;
     EXPECT_EQ(MDF_Type27List_Test(nullptr, source, &out), 0);
@@ -194,7 +196,7 @@ TEST(SharedShapes, anEmptyListLeavesATwoShapeSourceAsItIsAndAFailedTestDropsTheS
     EXPECT_EQ(source->m_iRotating, 0) << "the list's only shape";
     MDF_Type27List_Remove(shape);
     EXPECT_EQ(MDF_Type27List_Get()->ul_NbUsed, 0u);
-    OBJ_ReleaseShape(shape);
+    MDF_WindZone_Release(shape);
     OBJ_PositionSource_Destroy(source);
     MDF_Type27List_Free();
 }

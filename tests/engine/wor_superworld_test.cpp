@@ -98,7 +98,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // the camera, and the level objects (rewind manager, trap and its
     // generator, lever, its two doors and pusher, floor switch and its door)
     // follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 26, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
+    constexpr size_t kListed = datakit::kStartWorldObjects + 27, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";

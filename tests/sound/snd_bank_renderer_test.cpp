@@ -5,6 +5,7 @@
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDoptions.h"
 #include "sound/library/SNDproject.h"
+#include "sound/sound_interface.h"
 #include "sound/tool/RDstatic.h"
 
 #include "sound/snd_data_fixture.h"

@@ -13,6 +13,7 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
+#include "tools/mkdemo/demo_wind.h"
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,30 @@ TEST(RunDemo, shouldFollowTheWalkingHeroWithTheCamera) {
     const auto [walkedX, walkedY] = moved(hero, script.walk, script.last);
     const auto [followedX, followedY] = moved(camera, script.walk, script.last);
     EXPECT_NEAR(std::hypot(followedX, followedY), std::hypot(walkedX, walkedY), kMatch) << "as far as he went";
+}
+
+// The lantern beside the hero's walk hangs from its post in the fan's wind:
+// while the follow camera looks at it (it swings only while drawn) it leaves
+// its rest point, blown along the fan's +y, and keeps its distance from the
+// hook.
+TEST(RunDemo, shouldSwingTheLanternInTheWind) {
+    const WalkScript script;
+    ASSERT_TRUE(script.Ordered()) << script.text;
+    std::string out;
+    ASSERT_EQ(RunWalk(script, "3E000A01", "run-demo-lantern.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("refused:"), std::string::npos) << "every file is accepted: " << log;
+    const std::map<long, LoggedFrame> lantern = ObjectFrames(log, mkdemo::kDemoLanternKey);
+    ASSERT_EQ(lantern.size(), size_t(script.last)) << log;
+    const MATH_tdst_Vector hook = mkdemo::kDemoHookAt;
+    const float restY = hook.y;
+    float farthest = 0.0f;
+    for (const auto &[frame, f] : lantern) {
+        EXPECT_NEAR(std::hypot(f.x - hook.x, f.y - hook.y, f.z - hook.z), mkdemo::kDemoLanternDrop, 0.01f)
+            << "hook distance, frame " << frame;
+        farthest = std::max(farthest, f.y - restY);
+    }
+    EXPECT_GT(farthest, 0.1f) << "blown along +y";
 }
 
 // Runs the demo headless on fixed 17 ms frames for the frames with the

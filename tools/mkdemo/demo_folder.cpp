@@ -10,6 +10,7 @@
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
+#include "tools/mkdemo/demo_wind.h"
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/datapack_writer.h"
@@ -108,6 +109,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoCamera(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoLevelObjects(archive, layout)) objects.push_back(key);
+    for (uint32_t key : AddDemoWind(archive)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
     AddDemoMaps(archive, layout);
     return archive;

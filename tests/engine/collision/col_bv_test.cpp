@@ -8,7 +8,7 @@
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/collision/COLbv.h"
 #include "engine/collision/COLcob.h"
-#include "engine/modifiers/MDFtype27.h"
+#include "engine/modifiers/MDFwindzone.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 #include "tests/support/mesh_geometry.h"
 
@@ -124,15 +124,15 @@ TEST_F(BVTest, collectionModesPickTheirPointAndVolume) {
     EXPECT_EQ(COL_FindObjectNearPoint(nullptr, &nowhere, 1, 0x400, 0, 0), nullptr);
 }
 
-// A shape at the origin facing -y (its inverse placement the identity): an
-// object in front (y >= 0) is seen unless a collision triangle lies between.
-TEST_F(BVTest, type27ShapeIsBlockedByATriangleNotByABoxCob) {
-    const MDF_tdst_Type27Facing facing{{0, 1, 0}};
-    MDF_tdst_Type27Shape shape{};
-    Matrix_SetIdentity(&shape.st_InverseMatrix);
+// A zone at the origin blowing along +y (its owner unturned): an object on
+// that side (y >= 0) is in the wind unless a collision triangle lies between.
+TEST_F(BVTest, windZoneIsBlockedByATriangleNotByABoxCob) {
+    MDF_tdst_WindZone shape{};
+    MDF_WindZone_InitDefaults(&shape);
+    EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, Zoned({0, 6, 0}, {}), nullptr), 0) << "a zone never reset holds nothing";
+    MDF_WindZone_Init(&shape, Zoned({0, 0, 0}, {}));
     shape.f_HalfWidth = 5;
-    shape.f_HalfHeight = 5;
-    shape.pst_Facing = &facing;
+    shape.f_HalfDepth = 5;
     OBJ_tdst_GameObject *seen = Zoned({0, 6, 0}, {});
     float distance = 0;
     EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, seen, &distance), 1);
@@ -155,6 +155,8 @@ TEST_F(BVTest, type27ShapeIsBlockedByATriangleNotByABoxCob) {
     COL_CobAdd(blocker, COL_C_CobTriangles, nullptr, wall.get(), nullptr);
     EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, seen, &distance), 0);
     EXPECT_FLOAT_EQ(distance, 6 - 0.25f) << "the path's length even when blocked";
+    EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, Zoned({5.5f, 6, 0}, {}), nullptr), 0) << "beyond the half width";
+    EXPECT_EQ(MDF_Type27Shape_TestObject(&shape, Zoned({0, 6, -5.5f}, {}), nullptr), 0) << "beyond the half depth";
 }
 
 TEST_F(BVTest, listedObjectsAreTheDisplayedOnes) {

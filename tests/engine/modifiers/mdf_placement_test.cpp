@@ -29,6 +29,23 @@ TEST_F(Placement, noiseIsZeroAtWholeNumbersAndBoundedBetween) {
     EXPECT_TRUE(varies);
 }
 
+TEST_F(Placement, planeNoiseIsZeroAtWholePointsContinuousAndBounded) {
+    for (float x : {-3.0f, 0.0f, 1.0f, 250.0f})
+        for (float y : {-1.0f, 0.0f, 7.0f}) EXPECT_EQ(MDF_Noise2D(x, y), 0.0f) << x << ", " << y;
+    bool varies = false;
+    for (float x = 0.05f; x < 6.0f; x += 0.23f)
+        for (float y = -2.95f; y < 3.0f; y += 0.31f) {
+            const float n = MDF_Noise2D(x, y);
+            EXPECT_LE(std::fabs(n), 1.0f) << x << ", " << y;
+            EXPECT_LT(std::fabs(MDF_Noise2D(x + 0.001f, y) - n), 0.01f) << "continuous along x at " << x;
+            EXPECT_LT(std::fabs(MDF_Noise2D(x, y + 0.001f) - n), 0.01f) << "continuous along y at " << y;
+            varies |= n != 0.0f;
+        }
+    EXPECT_TRUE(varies);
+    // Across the border where the tables' index wraps from 255 to 0 (x + 4096 = 256).
+    EXPECT_LT(std::fabs(MDF_Noise2D(-3840.002f, 0.5f) - MDF_Noise2D(-3839.998f, 0.5f)), 0.01f);
+}
+
 TEST_F(Placement, normalizeOrZeroLeavesZeroVectorsZero) {
     struct Case {
         MATH_tdst_Vector in, out;
