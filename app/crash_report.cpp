@@ -8,14 +8,16 @@
 namespace {
 
 constexpr size_t kTextSize = 128;
+// The report's name holds a whole path.
+constexpr size_t kNameSize = 4096;
 constexpr size_t kLineSize = 256;
 constexpr const char *kStars = "************************************************";
 
 char g_title[kTextSize] = "Crash Report";
-char g_reportName[kTextSize] = "Crash.log";
+char g_reportName[kNameSize] = "Crash.log";
 int g_report = -1;
 
-void StoreText(char *target, const char *text) { CRASH_Format(target, kTextSize, "%s", text ? text : ""); }
+void StoreText(char *target, size_t size, const char *text) { CRASH_Format(target, size, "%s", text ? text : ""); }
 
 void WriteHeader() {
     CRASH_WriteLine("%s", kStars);
@@ -115,8 +117,8 @@ void WriteFrame(void *, uint64_t pc, uint64_t returnAddress, uint64_t frame, uin
 } // namespace
 
 void CRASH_Install(const char *applicationTitle, const char *reportName) {
-    StoreText(g_title, applicationTitle);
-    StoreText(g_reportName, reportName);
+    StoreText(g_title, sizeof g_title, applicationTitle);
+    StoreText(g_reportName, sizeof g_reportName, reportName);
     plat::DeleteFileIfPresent(g_reportName);
     plat::CrashInstall(CRASH_ExceptionFilter);
 }

@@ -1,7 +1,8 @@
 // The crash reporter: when the game faults in a way nothing handles, it writes
 // "Crash.log" (header, description, registers, memory status, modules, stack
 // walk) in the current folder and ends the process with the fault's signal.
-// Installed by a static initialiser of the game before its entry.
+// Installed by a static initialiser of the game before its entry, with the
+// report named by its path next to the executable.
 //
 // Everything here runs inside a signal handler: no allocation and no stdio,
 // hence its own small formatter.
