@@ -35,6 +35,18 @@ using CrashReporter = void (*)(const CrashInfo &info);
 void CrashInstall(CrashReporter reporter);
 // False where CrashInstall installs nothing.
 bool CrashHandlersAvailable();
+// The alternate stack of a thread the game starts (the handlers are
+// process-wide, alternate stacks per thread), for the thread's lifetime.
+class CrashThreadStack {
+public:
+    CrashThreadStack();
+    ~CrashThreadStack();
+    CrashThreadStack(const CrashThreadStack &) = delete;
+    CrashThreadStack &operator=(const CrashThreadStack &) = delete;
+
+private:
+    void *m_stack = nullptr;
+};
 // Ends the process with the signal being reported.
 [[noreturn]] void CrashEnd();
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -19,12 +20,20 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // A fault this close below or above the stack pointer hit the stack's guard page.
 constexpr uint64_t kStackReach = 0x10000;
+constexpr size_t kAltStackSize = 0x10000;
 
 CrashReporter g_reporter = nullptr;
 // The thread writing the report (0 while none is); its signal ends the process.
 std::atomic<pid_t> g_owner{0};
 std::atomic<int> g_endSignal{0};
-alignas(16) char g_altStack[0x10000];
+alignas(16) char g_altStack[kAltStackSize];
+
+void UseAltStack(void *stack) {
+    stack_t alt{};
+    alt.ss_sp = stack;
+    alt.ss_size = kAltStackSize;
+    sigaltstack(&alt, nullptr);
+}
 
 uint32_t ThreadId() { return uint32_t(syscall(SYS_gettid)); }
 
@@ -137,10 +146,7 @@ void CrashInstall(CrashReporter reporter) {
     int frames = 0;
     _Unwind_Backtrace(CountFrame, &frames);
 
-    stack_t alt{};
-    alt.ss_sp = g_altStack;
-    alt.ss_size = sizeof g_altStack;
-    sigaltstack(&alt, nullptr);
+    UseAltStack(g_altStack);
     struct sigaction action{};
     action.sa_sigaction = OnSignal;
     // NODEFER: a fault inside the report enters the handler again and ends the process.
@@ -148,6 +154,22 @@ void CrashInstall(CrashReporter reporter) {
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals) sigaction(sig, &action, nullptr);
     std::set_terminate(OnTerminate);
+}
+
+CrashThreadStack::CrashThreadStack() {
+    if (!CrashHandlersAvailable()) return;
+    void *stack = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (stack == MAP_FAILED) return;
+    m_stack = stack;
+    UseAltStack(m_stack);
+}
+
+CrashThreadStack::~CrashThreadStack() {
+    if (!m_stack) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(m_stack, kAltStackSize);
 }
 
 void CrashEnd() {

@@ -2,6 +2,7 @@
 #include "app/crash_report.h"
 #include "base/exceptions.h"
 #include "platform/crash.h"
+#include "platform/thread.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,15 @@ int RunChild(const std::string &folder, const char *reportName, const std::funct
 }
 
 int DeathSignal(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+
+// Recursion without end (the flag is never cleared): every frame keeps a kilobyte.
+volatile bool g_deeper = true;
+int Deeper(int depth) {
+    if (!g_deeper) return 0;
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    return Deeper(depth + 1) + frame[0];
+}
 
 void WriteToZero() {
     volatile uintptr_t zero = 0;
@@ -108,14 +118,12 @@ TEST_F(CrashReport, shouldNameEachFaultByItsKind) {
          SIGFPE, "Integer Division by zero\r\n"},
         {"uncaught exception", [] { throw zyl::MemoryException(); }, SIGABRT, "Exception error 0xE06D7363\r\n"},
         {"illegal instruction", [] { __builtin_trap(); }, SIGILL, "Illegal instruction\r\n"},
-        {"stack overflow",
+        {"stack overflow", [] { Deeper(0); }, SIGSEGV, "Stack overflow\r\n"},
+        {"stack overflow on a started thread",
          [] {
-             std::function<int(int)> deeper = [&](int depth) {
-                 volatile char frame[1024];
-                 frame[0] = char(depth);
-                 return deeper(depth + 1) + frame[0];
-             };
-             deeper(0);
+             plat::Thread thread;
+             thread.Start([](void *) { return unsigned(Deeper(0)); }, nullptr);
+             thread.Join();
          },
          SIGSEGV, "Stack overflow\r\n"},
         {"signal sent to the process", [] { raise(SIGSEGV); }, SIGSEGV,

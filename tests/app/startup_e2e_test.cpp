@@ -1,6 +1,7 @@
 // The game and the launcher as built, run in temporary game folders.
 #include "game_run.h"
 
+#include "platform/crash.h"
 #include "platform/named_object.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/datapack_writer.h"
@@ -141,6 +142,7 @@ TEST(GameStart, shouldDecideSafeModeFromTheCommandLineOrTheCrashMarker) {
 // A fault in the running game leaves its report and the crash marker; the
 // next start offers safe mode and deletes the old report.
 TEST(GameCrash, shouldLeaveAReportAndTheMarkerSoTheNextStartOffersSafeMode) {
+    if (!plat::CrashHandlersAvailable()) GTEST_SKIP() << "sanitizer builds report faults themselves";
     GameFolder game;
     {
         LauncherStandIn standIn;
