@@ -75,6 +75,11 @@ int AI_GetSavePointRow(uint32_t code) {
     return -1;
 }
 
+uint32_t AI_GetSavePointPosition(uint32_t code) {
+    int row = AI_GetSavePointRow(code);
+    return row < 0 ? 0 : row < 2 ? uint32_t(row) : uint32_t(row) + 1;
+}
+
 bool AI_StoreSaveBlock() {
     std::memset(AI_gst_SaveBlock.auc_Vars, 0, sizeof AI_gst_SaveBlock.auc_Vars);
     g_storeOverflow = !ForEachSaved([](const uint8_t *variable, uint8_t *stored, uint32_t dims, uint32_t elements,
@@ -109,9 +114,7 @@ void AI_EvalFunc_SAVESave_C(int32_t slot, int32_t code, int32_t value) {
         SetResult(AI_C_SaveResult_Save, false);
         return;
     }
-    int row = AI_GetSavePointRow(uint32_t(code));
-    uint32_t position = row < 0 ? 0 : row < 2 ? uint32_t(row) : uint32_t(row) + 1;
-    bool ok = Shell().pfnb_SaveGame && Shell().pfnb_SaveGame(slot, position, &AI_gst_SaveBlock, sizeof AI_gst_SaveBlock);
+    bool ok = Shell().pfnb_SaveGame && Shell().pfnb_SaveGame(slot, AI_GetSavePointPosition(uint32_t(code)), &AI_gst_SaveBlock, sizeof AI_gst_SaveBlock);
     SetResult(AI_C_SaveResult_Save, ok);
 }
 

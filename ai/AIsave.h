@@ -47,6 +47,9 @@ extern const AI_tdst_SavePoint AI_gast_SavePoints[AI_C_NbSavePoints];
 
 // The row of the code's low 12 bits, or -1.
 int AI_GetSavePointRow(uint32_t code);
+// The position the shell stores for a save point: its row, one more from
+// row 2 on, 0 for a code without a row.
+uint32_t AI_GetSavePointPosition(uint32_t code);
 // Fills the variable part and the pool byte count. A world model whose saved
 // variables pass the 200 bytes logs, stores what fits and answers false.
 bool AI_StoreSaveBlock();

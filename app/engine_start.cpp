@@ -7,6 +7,7 @@
 #include "sdk/INOut/INOjoystick.h"
 #include "app/main_loop.h"
 #include "app/saves.h"
+#include "app/script_frontend.h"
 #include "app/window.h"
 #include "app/world_reset.h"
 #include "base/log.h"
@@ -137,6 +138,7 @@ void ENG_InitApplication() {
     links.pll_FrameDelta = &TIM_gll_FrameDelta;
     links.pfnv_SetGameTime = TIM_SetGameTime;
     PCHD_LinkScriptSaves();
+    APP_LinkScriptFrontEnd();
     ENG_gi_FullResortRequest = 1;
     SNDITF_gh_Window = APP_gpo_MainWindow;
     SNDITF_Init();

@@ -141,6 +141,8 @@ public:
     int32_t GetOptionLevel() const { return m_current.options.level; }
     void SetTutorials(int32_t flag);
     int32_t GetTutorials() const { return m_current.options.tutorials; }
+    // The options word the scripts read: PackSettingsWord with every other bit 0.
+    int32_t GetOptionWord() const;
     void ApplyGameOptions();
     bool GameOptionsChanged() const;
     void ResetGameOptions();

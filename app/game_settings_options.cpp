@@ -53,3 +53,5 @@ uint32_t GameSettingsMgr::PackSettingsWord(uint32_t word) const {
         word |= (uint32_t(m_audio.volumes[group] * 15.0f) & 15) << shifts[group];
     return word;
 }
+
+int32_t GameSettingsMgr::GetOptionWord() const { return int32_t(PackSettingsWord(0)); }

@@ -40,6 +40,19 @@ struct ENG_tdst_AppLinks {
     int (*pfni_GetOperationResult)(int i);
     int64_t (*pfnll_GetPlayTimeSeconds)();
     void (*pfnv_SetPlayTimeSeconds)(uint32_t seconds);
+    // The shell's movies, save point, options word and real time, for the
+    // script engine's movie and front-end built-ins (app/video.h,
+    // app/game_settings.h); filled by APP_LinkScriptFrontEnd. Names are
+    // relative to the movie folder; the audio track indexes the movie's tracks.
+    void (*pfnv_PlayMovieByName)(const char *name, bool skippable, bool loop, int track);
+    void (*pfnv_PlayMovieNumbered)(int kind, int number, bool skippable, bool loop, int track);
+    void (*pfnv_StartMovieThread)();
+    // The movie thread stops and hands the movie it opened to the movie player.
+    void (*pfnv_EndMovieThread)();
+    void (*pfnv_SetNextMovie)(int kind, int number);
+    void (*pfnv_SetSavePointIndex)(uint32_t index);
+    int32_t (*pfni_GetOptionWord)();
+    float (*pfnf_GetRealTimeSeconds)();
 };
 extern ENG_tdst_AppLinks ENG_gst_AppLinks;
 

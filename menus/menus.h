@@ -14,6 +14,12 @@ void MENU_OpenOverlayPage(int page);
 void MENU_SetOverlayPageKindFromText(const char *title, int page);
 void MENU_OnOverlayMessage(uint16_t id, const char *title, int answers);
 
+// The PC menu manager's steps after a save or a load a script asked for: the
+// save's outcome (low byte 0 failed, 1 done) and the load's; each answers its
+// result, at once when no request is pending.
+int MENU_SaveResult(int value);
+int MENU_LoadResult();
+
 // Menu events from the input devices: a key event carries a special key in key
 // (character 0) or a printable character in character (key 0); a mouse event
 // carries the click kind (1 first button, 2 second) or, for a move, the buttons

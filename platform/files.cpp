@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +120,13 @@ std::string StartedPath(const char *argv0) {
         }
     }
     return Absolute(name) ? name : GetCurrentDirectory() + "/" + name;
+}
+
+std::string ProgramPath() {
+    std::ifstream commandLine("/proc/self/cmdline", std::ios::binary);
+    std::string argv0;
+    std::getline(commandLine, argv0, '\0');
+    return StartedPath(argv0.c_str());
 }
 
 std::string FolderOf(const std::string &path) {

@@ -43,6 +43,9 @@ bool SetCurrentDirectory(const char *path);
 // found on PATH), without following symbolic links: a game started through a
 // link lives in the link's folder.
 std::string StartedPath(const char *argv0);
+// StartedPath of the running program's first argument (from the process's
+// command line), for code that runs before main.
+std::string ProgramPath();
 // The folder part of a path (everything before its last slash), "." when none.
 std::string FolderOf(const std::string &path);
 

@@ -1,4 +1,5 @@
 #include "platform/thread.h"
+#include "platform/crash.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,7 +14,10 @@ Thread::~Thread() { Join(); }
 bool Thread::Start(Function function, void *argument) {
     if (m_thread.joinable()) return false;
     m_result = 0;
-    m_thread = std::thread([this, function, argument] { m_result = function(argument); });
+    m_thread = std::thread([this, function, argument] {
+        CrashThreadStack faultStack;
+        m_result = function(argument);
+    });
     return true;
 }
 

@@ -66,8 +66,9 @@ template <int Values> AI_tdst_Node *AI_EvalFunc_TraceText(AI_tdst_Node *node) {
 }
 
 // Built-ins without effect: they take Args values, reset the called pair when
-// Reset and push Result in their place.
-enum class AI_Default { None, IntMinus1, Int0, Int1, Float0 };
+// Reset and push Result in their place (NullString: a string value, type row
+// 4, holding no string).
+enum class AI_Default { None, IntMinus1, Int0, Int1, Float0, NullString };
 template <int Args, AI_Default Result, bool Reset> AI_tdst_Node *AI_EvalFunc_NoEffect(AI_tdst_Node *node) {
     AI_DropValues(Args);
     if constexpr (Reset) AI_ResetCalledPair();
@@ -75,5 +76,9 @@ template <int Args, AI_Default Result, bool Reset> AI_tdst_Node *AI_EvalFunc_NoE
     if constexpr (Result == AI_Default::Int0) AI_PushInt(0);
     if constexpr (Result == AI_Default::Int1) AI_PushInt(1);
     if constexpr (Result == AI_Default::Float0) AI_PushFloat(0.0f);
+    if constexpr (Result == AI_Default::NullString) {
+        const uint32_t none = 0;
+        AI_PushValue(&none, AI_C_Row_String);
+    }
     return node + 1;
 }

@@ -18,6 +18,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/world.h"
+#include "engine/world_change.h"
 #include "graphics/display.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
@@ -97,7 +98,10 @@ int32_t AI_EvalFunc_WORListLoad_C(int32_t key) {
     }
     if (WOR_gpst_CurrentWorld) WOR_ClearVisualCaches(&WOR_gpst_CurrentWorld->st_AllWorldObjects);
     // A list whose worlds none loads is refused (and logged) by the loader; the worlds there stay.
-    return WOR_LoadWOL(uint32_t(key), 0) ? 0 : -1;
+    const bool loaded = WOR_LoadWOL(uint32_t(key), 0);
+    // The loading movie ends either way; the movie it announced plays next.
+    if (ENG_gst_AppLinks.pfnv_EndMovieThread) ENG_gst_AppLinks.pfnv_EndMovieThread();
+    return loaded ? 0 : -1;
 }
 
 void AI_EvalFunc_WORReinit_C() { ENG_gi_ResetRequest = 1; }

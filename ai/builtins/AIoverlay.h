@@ -36,6 +36,8 @@
 // provides (OVL_MenuText); its strings are addressed by the step's string index.
 #pragma once
 
+#include "ai/builtins/AIfrontend.h"
+
 #include <cstdint>
 
 #include "ai/AIstruct.h"
@@ -90,8 +92,9 @@ void AI_EvalFunc_OVLPageFocus_C(int32_t page, int32_t element);
 void AI_EvalFunc_OVLElementActivate_C(int32_t element, int32_t flag);
 
 // The front end's game-settings options value (the options word's layout
-// for bits 0-3, 9 and 16-27).
-int32_t AI_EvalFunc_OVLGameOptionsGet_C();
+// for bits 0-3, 9 and 16-27): the options word's twin by the name the menus
+// model calls it.
+inline int32_t AI_EvalFunc_OVLGameOptionsGet_C() { return AI_EvalFunc_FEOptionWordGet_C(); }
 
 // Evaluators.
 AI_tdst_Node *AI_EvalFunc_OVLRemoveOwner(AI_tdst_Node *node);

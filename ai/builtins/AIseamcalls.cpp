@@ -7,9 +7,6 @@ AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
 AI_tdst_SeamCalls AI_gst_ParticleCalls;
 AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls;
-AI_tdst_SeamCalls AI_gst_GameOptionsCalls;
-AI_tdst_SeamCalls AI_gst_MovieRequestCalls;
-AI_tdst_SeamCalls AI_gst_ClosingMovieCalls;
 AI_tdst_SeamCalls AI_gst_RopeLengthCalls;
 AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;
 AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
@@ -40,7 +37,7 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
-                                     &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls, &AI_gst_GameOptionsCalls, &AI_gst_MovieRequestCalls, &AI_gst_ClosingMovieCalls,
+                                     &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls,
                                      &AI_gst_RopeLengthCalls, &AI_gst_RopePivotCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls})

@@ -20,15 +20,12 @@ extern AI_tdst_SeamCalls AI_gst_ObjectLinkCalls;   // father set, linked-record 
 extern AI_tdst_SeamCalls AI_gst_WorldEffectCalls;  // world effects: last int the key
 extern AI_tdst_SeamCalls AI_gst_PostFXCalls;       // post-processing switch: last int the effect index
 extern AI_tdst_SeamCalls AI_gst_ParticleCalls;     // particle instances: last object the generator, last int the flags
-extern AI_tdst_SeamCalls AI_gst_GameOptionsCalls;     // the front end's game-settings value read
 extern AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls; // generator triggers: last object the triggered one
 // The generators and positions of the particle instances since the last reset (the first AI_C_EffectLogSize).
 struct AI_tdst_ParticleCall {
     OBJ_tdst_GameObject *pst_Generator;
     float af_Position[3];
 };
-extern AI_tdst_SeamCalls AI_gst_MovieRequestCalls; // movies asked by number or file: last int the number (-1: a file)
-extern AI_tdst_SeamCalls AI_gst_ClosingMovieCalls; // the movie a load closes with: last int the number
 extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object the holder, last int the gizmo
 extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_RopeLengthCalls;   // rope lengths asked: last object the rope

@@ -10,7 +10,11 @@
 namespace {
 
 struct CrashReporter {
-    CrashReporter() { CRASH_Install("Vantor of Quellar", "Crash.log"); }
+    // The report lies next to the executable, whatever the current folder is before start-up sets it.
+    CrashReporter() {
+        std::string report = plat::FolderOf(plat::ProgramPath()) + "/Crash.log";
+        CRASH_Install("Vantor of Quellar", report.c_str());
+    }
 } g_crashReporter;
 
 Watchdog g_watchdog("QOR_Watchdog");

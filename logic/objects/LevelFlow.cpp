@@ -12,6 +12,7 @@
 #include "ai/ai.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIfrontend.h"
 #include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AImovies.h"
@@ -223,7 +224,7 @@ int GlobalState_MapChangeTrack() {
     }
     const uint32_t requested = GS::mi_RequestedMap(state);
     if (GS::mi_CurrentMap(state) == requested) return AIModel_C_TrackDone;
-    if (requested != LevelFlow_C_DefaultStartMap) PCVideoIntro_StartThread();
+    if (requested != LevelFlow_C_DefaultStartMap) AI_EvalFunc_FELoadingMovieStart_C();
     const int32_t cinematic = GS::mi_PendingCinematic(state);
     if (cinematic != -1) AI_EvalFunc_VIDClosingSet_C(1, cinematic);
     if (GS::mi_ChangeCountdown(state) != 3 && !first) {
@@ -387,7 +388,7 @@ void LevelFlow_StepLevelEnd(OBJ_tdst_GameObject *global) {
             GlowAtRest();
             S::mf_EndStart(self) = -1.0f;
             if (kind == 2) {
-                AI_EvalFunc_VIDPlayFile_C("e3_end.int");
+                AI_EvalFunc_VIDPlayFile_C("e3_end.int", 1, 0);
             } else if (kind == 1) {
                 Global::Global_fn_ChangeMapDefault(global, S::mi_EndMap(self));
             } else if (kind == 3) {

@@ -58,8 +58,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: PCVideoIntro::StartThread, the loading movie, until the movies. Does nothing.
-    {"PCVideoIntro::StartThread", "nothing", "the movies", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponModifiers, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
@@ -484,8 +482,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudActivate, hud); }
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
-
-void PCVideoIntro_StartThread() { AIModel_StubRecord(AIModel_Stub_LoadingMovie, nullptr); }
 
 void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_WeaponModifiers, hero, slot, float(on));

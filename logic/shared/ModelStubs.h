@@ -26,7 +26,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudActivate,        // GameInterfaceManager_fn_Activate: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
-    AIModel_Stub_LoadingMovie,       // PCVideoIntro::StartThread: nothing
     AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
     AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
     AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
@@ -239,6 +238,3 @@ AIModel_tdst_Stub *AIModel_FindStub(const char *name);
 void AIModel_ResetStubs();
 void AIModel_LogOpenStubs();
 
-// Starts the loading movie's thread; the real one must be idempotent and
-// thread-safe, as the map change calls it on every frame of a change.
-void PCVideoIntro_StartThread();

@@ -87,7 +87,7 @@ TEST_F(TrackBuiltIns, shouldKeepAClearedTrackClearedWhateverItReturns) {
 // A call of each trace and no-effect ID with its arguments: the stack change
 // and the default pushed.
 TEST_F(TrackBuiltIns, shouldKeepTheStackBalancedForEveryTraceAndNoEffectId) {
-    enum Push { None, IntMinus1, Int0, Float0, ZeroVector };
+    enum Push { None, IntMinus1, Int0, Int1, Float0, ZeroVector, NullString };
     struct Case {
         std::vector<int16_t> ids;
         int values;
@@ -111,13 +111,18 @@ TEST_F(TrackBuiltIns, shouldKeepTheStackBalancedForEveryTraceAndNoEffectId) {
         {{12069, 4110, 4122}, 4, false, None},
         {{12033, 12034}, 4, false, Int0},
         {{12032}, 5, false, Int0},
-        {{12005, 12019, 12026, 12055, 12056, 12057, 12070, 4104, 4112, 4113}, 3, false, None},
-        {{12520}, 0, false, Int0},
-        {{12522}, 1, false, Int0},
+        {{12005, 12019, 12026, 12055, 12056, 12057, 12070, 4104, 4112, 4113, 6510, 15051, 15421}, 3, false, None},
+        {{12520, 7020, 7021, 16202, 16227, 16228, 16234, 16240, 16291, 16292, 16294, 16296, 16299, 16303}, 0, false,
+         Int0},
+        {{6507, 8017, 16232}, 0, false, Int1},
+        {{12522, 7022, 15104, 16233}, 1, false, Int0},
+        {{16297}, 0, false, NullString},
+        {{16213, 16235, 16237}, 1, false, NullString},
+        {{16238}, 0, true, Int0},
         {{4107, 6506, 12081, 12082, 12083, 12084, 14000, 14001, 16204, 16205, 16206, 16207, 16208, 16225, 16229, 16295,
           16300, 16301, 16302, 16304, 16309, 4105, 4100},
          0, false, None},
-        {{4099, 4103, 4121}, 0, true, None},
+        {{4099, 4103, 4121, 16236, 16239, 16241}, 0, true, None},
         {{4108, 4114, 4116, 4117}, 1, true, None},
         {{4118}, 2, true, None},
         {{4106}, 0, false, ZeroVector},
@@ -133,9 +138,12 @@ TEST_F(TrackBuiltIns, shouldKeepTheStackBalancedForEveryTraceAndNoEffectId) {
             Run(list);
             ASSERT_EQ(AI_gi_StackLevel, c.push == None ? 1 : 2);
             EXPECT_EQ(StackInt(c.push == None ? 1 : 2), 77);
-            if (c.push == IntMinus1 || c.push == Int0) {
+            if (c.push == IntMinus1 || c.push == Int0 || c.push == Int1) {
                 EXPECT_EQ(StackRow(), AI_C_Row_Int);
-                EXPECT_EQ(StackInt(), c.push == IntMinus1 ? -1 : 0);
+                EXPECT_EQ(StackInt(), c.push == IntMinus1 ? -1 : c.push == Int1 ? 1 : 0);
+            } else if (c.push == NullString) {
+                EXPECT_EQ(StackRow(), AI_C_Row_String);
+                EXPECT_EQ(StackInt(), 0);
             } else if (c.push == Float0) {
                 EXPECT_EQ(StackRow(), AI_C_Row_Float);
                 EXPECT_EQ(StackFloat(), 0.0f);

@@ -182,6 +182,7 @@ TEST(GameSettingsOptions, shouldPackOptionsAndVolumesIntoTheScriptWord) {
     // tutorials off, music 15, voices 7, effects 0.
     EXPECT_EQ(settings.PackSettingsWord(0xFFFFFFFFu), 0x0F70F3F7u);
     EXPECT_EQ(settings.PackSettingsWord(0), 0x0F700207u);
+    EXPECT_EQ(settings.GetOptionWord(), 0x0F700207) << "the scripts' word";
 
     EXPECT_TRUE(settings.GameOptionsChanged());
     settings.ApplyGameOptions();

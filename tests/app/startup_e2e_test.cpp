@@ -1,6 +1,7 @@
 // The game and the launcher as built, run in temporary game folders.
 #include "game_run.h"
 
+#include "platform/crash.h"
 #include "platform/named_object.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/datapack_writer.h"
@@ -136,6 +137,40 @@ TEST(GameStart, shouldDecideSafeModeFromTheCommandLineOrTheCrashMarker) {
         EXPECT_FALSE(game.Exists("VantorSM")) << c.name;
         EXPECT_FALSE(game.Exists("QORError.DAT")) << c.name;
     }
+}
+
+// A fault in the running game leaves its report and the crash marker; the
+// next start offers safe mode and deletes the old report.
+TEST(GameCrash, shouldLeaveAReportAndTheMarkerSoTheNextStartOffersSafeMode) {
+    if (!plat::CrashHandlersAvailable()) GTEST_SKIP() << "sanitizer builds report faults themselves";
+    GameFolder game;
+    {
+        LauncherStandIn standIn;
+        ASSERT_TRUE(standIn.Create(game));
+        EnsureHardwareIni(game.Path());
+        pid_t pid = game.Spawn({game / "vantor"});
+        auto start = std::chrono::steady_clock::now();
+        while (standIn.pause.Wait(0) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_FALSE(standIn.pause.Wait(0)) << "start-up clears the pause event";
+        kill(pid, SIGSEGV);
+        int status = WaitFor(pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    }
+    const std::string report = game.Read("Crash.log");
+    EXPECT_EQ(CountLines(report, "**  Crash Report for: Vantor of Quellar "), 1) << report;
+    EXPECT_EQ(CountLines(report, "-- STACK WALK --"), 1);
+    EXPECT_TRUE(game.Exists("VantorSM"));
+
+    int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()},
+                          {{"VANTOR_EXIT_AFTER_FRAMES", "3"}, {"VANTOR_MSGBOX_ANSWERS", "yes"}});
+    EXPECT_EQ(ExitCode(status), 0) << game.Read("out.txt");
+    const std::string log = game.Read("QOR.LOG");
+    EXPECT_EQ(CountLines(log, "Last execution crashed: "), 1) << log;
+    EXPECT_EQ(CountLines(log, "User choosed to load the safe mode profile"), 1);
+    EXPECT_FALSE(game.Exists("Crash.log"));
+    EXPECT_FALSE(game.Exists("VantorSM"));
 }
 
 // The test plays the launcher: it holds "QOR_Launcher" and watches the events.

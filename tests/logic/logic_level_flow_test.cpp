@@ -6,6 +6,7 @@
 #include "GlobalStateLayout.h"
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
@@ -23,6 +24,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
+#include "support/movie_links.h"
 #include "support/script_world.h"
 #include "tools/datakit/worldlist_writer.h"
 
@@ -42,6 +44,7 @@ class LevelFlow : public ScriptWorld {
 protected:
     void SetUp() override {
         ScriptWorld::SetUp();
+        movies.emplace(); // after the fixture's links are set
         datakit::ArchiveWriter maps;
         AddMap(maps, LevelFlow_C_DefaultStartMap, kStartWorld, kStartWorld + 0x10);
         AddMap(maps, LevelFlow_C_FrontEndMap, kFrontEndWorld, kFrontEndWorld + 0x10);
@@ -56,6 +59,7 @@ protected:
     }
     void TearDown() override {
         ENG_gi_ResetRequest = 0;
+        movies.reset();
         ScriptWorld::TearDown();
     }
     AI_tdst_Instance *G() const { return AI_InstanceOf(global); }
@@ -72,6 +76,7 @@ protected:
 
     OBJ_tdst_GameObject *state = nullptr;
     OBJ_tdst_GameObject *global = nullptr;
+    std::optional<MovieLinks> movies;
 };
 
 int g_after = 0;
@@ -88,7 +93,8 @@ TEST_F(LevelFlow, theFirstMapIsTheDefaultStartWithoutMovieOrStoppingThePass) {
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map's world is loaded";
     EXPECT_TRUE(WorldZeroActive());
     EXPECT_NE(ENG_gul_ReferenceGeneration, generation) << "the load starts a new reference generation";
-    EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 0u) << "no loading movie for the start map";
+    EXPECT_EQ(MovieLinks::threadStarts, 0) << "no loading movie for the start map";
+    EXPECT_EQ(MovieLinks::threadEnds, 1) << "a map load ends the movie thread";
     EXPECT_EQ(g_after, 1) << "the first entry does not stop the pass";
     EXPECT_EQ(ENG_gi_ResetRequest, 0);
     const uint32_t loaded = ENG_gul_ReferenceGeneration;
@@ -108,22 +114,24 @@ TEST_F(LevelFlow, aRequestChangesTheMapOnTheFourthFrameAndTheFrontEndClearsTheKe
         EXPECT_EQ(GS::mi_ChangeCountdown(St()), frame + 1);
         EXPECT_GT(AI_Factory_LiveCount(), 0u) << "not before the load";
     }
-    EXPECT_EQ(Stub(AIModel_Stub_LoadingMovie).ul_Calls, 3u) << "the loading movie is started on every frame of a change";
-    EXPECT_EQ(AI_gst_ClosingMovieCalls.i_LastInt, 7);
+    EXPECT_EQ(MovieLinks::threadStarts, 3) << "the loading movie is started on every frame of a change";
+    EXPECT_EQ(MovieLinks::nextMovies.back(), std::make_pair(1, 7));
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kStartWorld})) << "the start map stays until the change";
+    EXPECT_EQ(MovieLinks::threadEnds, 1) << "the loading movie plays until the load";
     Pass();
+    EXPECT_EQ(MovieLinks::threadEnds, 2);
     EXPECT_EQ(AI_Factory_LiveCount(), 0u);
     EXPECT_EQ(GS::mi_CurrentMap(St()), LevelFlow_C_FrontEndMap);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kFrontEndWorld})) << "the front end's world replaces the start map's";
     EXPECT_EQ(ENG_gi_ResetRequest, 1) << "a change resets the worlds";
-    EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, 1u);
+    EXPECT_EQ(MovieLinks::requests.size(), 1u);
     EXPECT_EQ(GS::mi_PendingCinematic(St()), -1);
     GS::mi_RequestedMap(St()) = kOtherMap;
     GS::mi_ChangeCountdown(St()) = 3;
     Pass();
     EXPECT_EQ(GS::mi_CurrentMap(St()), kOtherMap);
     EXPECT_EQ(Resident(), (WOR_tdst_KeySet{kOtherWorld}));
-    EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, 1u) << "the cinematic is consumed by one change";
+    EXPECT_EQ(MovieLinks::requests.size(), 1u) << "the cinematic is consumed by one change";
 }
 
 // The loader refuses a map none of whose worlds loads, and the worlds there
@@ -337,6 +345,7 @@ TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         AIModel_ResetStubs();
+        MovieLinks::Reset();
         GS::mi_CheckpointMap(St()) = 0xFFFFFFFFu;
         S::mi_EndKind(G()) = c.kind;
         S::mi_EndMap(G()) = kOtherMap;
@@ -351,7 +360,13 @@ TEST_F(LevelFlow, levelEndsOfKindsOneAndTwoChangeToTheEndMap) {
         EXPECT_EQ(GS::mi_CheckpointEntry(St()), -1) << "with the default entry";
         EXPECT_EQ(S::mi_EndKind(G()), c.kindAfter);
         EXPECT_EQ(S::mi_EndDone(G()), 0);
-        EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, c.movies);
+        EXPECT_EQ(MovieLinks::requests.size(), c.movies);
+        if (!MovieLinks::requests.empty()) {
+            const MovieRequest &end = MovieLinks::requests[0];
+            EXPECT_EQ(end.name, "e3_end.int");
+            EXPECT_TRUE(end.skippable);
+            EXPECT_FALSE(end.loop);
+        }
         int32_t fades = 0;
         for (uint32_t i = 0; i < std::min(AI_gul_EffectCallCount, AI_C_EffectLogSize); ++i) {
             const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];

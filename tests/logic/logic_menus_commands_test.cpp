@@ -16,6 +16,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "menus/ingame/CGameMenuManager.h"
+#include "support/movie_links.h"
 #include "support/menus_world.h"
 
 namespace menus_commands_test {
@@ -194,13 +195,14 @@ TEST_F(MenusCommands, theBoxSequenceFadesPausesAndShowsTheBoxWhenTheOverlayIsFre
 }
 
 TEST_F(MenusCommands, theMovieWaitsForTheOverlayThenPlaysTheSavePointsNumber) {
+    MovieLinks shell;
     S::mi_SavePointId(M()) = 12;
     S::mi_BoxState(M()) = -1;
     Frame();
     EXPECT_EQ(S::mi_BoxState(M()), -4);
     FramesWhile(-4);
-    EXPECT_EQ(AI_gst_MovieRequestCalls.ul_Calls, 1u);
-    EXPECT_EQ(AI_gst_MovieRequestCalls.i_LastInt, 12);
+    ASSERT_EQ(MovieLinks::requests.size(), 1u);
+    EXPECT_EQ(MovieLinks::requests[0].number, 12);
     EXPECT_EQ(S::mi_BoxState(M()), -3);
 }
 
@@ -282,9 +284,10 @@ TEST_F(MenusCommands, theProgressBitsStayThroughPacksAndUnpacks) {
     Menus_fn_PackAllOptions(menus);
     EXPECT_EQ(Word() & 0xf000u, 0xa000u) << "packing never clears them";
     GS::mi_OptionsWord(G()) = int32_t(0xa1f0u | 0x0f00000fu);
+    MovieLinks shell;
+    MovieLinks::optionWord = 0x0f000206;
     Menus_fn_UnpackOptionsWord(menus);
-    EXPECT_EQ(Word(), 0xa1f0u) << "the front end's value (0 here) with bits 4-8 and 12-15 kept";
-    EXPECT_EQ(AI_gst_GameOptionsCalls.ul_Calls, 1u);
+    EXPECT_EQ(Word(), 0xa1f0u | 0x0f000206u) << "the front end's value with bits 4-8 and 12-15 kept";
 }
 
 TEST_F(MenusCommands, volumeLevelsInsideZeroToNineAreReportedInRange) {
