@@ -1,11 +1,13 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
-// for 120 frames of the demo's start world, and its screenshot against a golden image.
+// for 120 frames of the demo's start world, and its screenshot against a golden image;
+// the demo's sound, captured through OpenAL Soft's wave-file driver.
 #include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
+#include "support/audio_measure.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
@@ -13,6 +15,7 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
+#include "tools/mkdemo/demo_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -722,6 +725,109 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         ASSERT_GE(image.width, 160u);
         EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
     }
+}
+
+// A wave file as OpenAL Soft's wave driver writes it (plain or extensible
+// PCM): its format and its samples, interleaved; false when it is none.
+struct Wave {
+    uint32_t rate = 0;
+    uint16_t channels = 0, bits = 0;
+    std::vector<int16_t> samples;
+};
+
+bool ReadWave(const std::string &bytes, Wave &wave) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") || bytes.compare(8, 4, "WAVE")) return false;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = WordAt(bytes, at + 4), body = at + 8;
+        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
+            uint16_t halves[8];
+            std::memcpy(halves, bytes.data() + body, 16);
+            wave.channels = halves[1];
+            wave.rate = WordAt(bytes, body + 4);
+            wave.bits = halves[7];
+        }
+        if (id == "data") {
+            // The driver may end before it writes the final size: the file's end bounds the data.
+            const size_t count = std::min(size, bytes.size() - body) / 2;
+            wave.samples.resize(count);
+            std::memcpy(wave.samples.data(), bytes.data() + body, count * 2);
+            return wave.rate != 0;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// The demo heard through OpenAL Soft's wave-file driver, 16-bit stereo at
+// 44.1 kHz, for 900 frames: all in the start map, which the demo leaves only
+// at the front-end trigger's 1000th run. The root's first run starts the
+// music (a theme of two-track multitrack parts); from then to the game's end
+// the capture is never quiet (every second above -30 dBFS, no run of zeros
+// over a millisecond), the first part's two tones stand 20 dB above a tone
+// the data lacks, and the 1 kHz effect of the root's 120th run sounds once,
+// after the music started, for its half second.
+TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
+    TempFolder folder;
+    const std::string capture = folder / "capture.wav", conf = folder / "alsoft.conf";
+    std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n\n[wave]\nfile = "
+                        << capture << "\n";
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=900 ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "'",
+                      "run-demo-sound.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    Wave wave;
+    ASSERT_TRUE(ReadWave(Read(capture), wave)) << "no capture: " << out;
+    ASSERT_EQ(wave.rate, 44100u);
+    ASSERT_EQ(wave.channels, 2u);
+    ASSERT_EQ(wave.bits, 16u);
+    const size_t rate = wave.rate, frames = wave.samples.size() / 2;
+    // The output dithers: silence is a frame of both channels within one step
+    // of zero; the music begins and ends where a channel passes 1% of full scale.
+    auto below = [&](size_t frame, int limit) {
+        return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
+    };
+    auto silent = [&](size_t frame) { return below(frame, 1); };
+    size_t start = 0, end = frames;
+    while (start < frames && below(start, 327)) ++start;
+    while (end > start && below(end - 1, 327)) --end;
+    ASSERT_GT(end - start, rate) << "the music plays for more than a second";
+    EXPECT_LT(frames - end, rate / 4) << "it plays until the game closes its output";
+
+    using audio_test::Decibels;
+    using audio_test::ToneLevel;
+    constexpr double kAbsent = 750.0;
+    auto level = [&](size_t first, size_t count, double hz) {
+        return Decibels(ToneLevel(wave.samples, 0, first, count, hz, wave.rate));
+    };
+    const size_t settled = start + rate / 4;
+    for (double hz : mkdemo::kDemoMusicTones[0])
+        EXPECT_GT(level(settled, rate / 5, hz), level(settled, rate / 5, kAbsent) + 20.0) << hz << " Hz";
+
+    for (size_t first = start; first + rate <= end; first += rate / 2)
+        for (int channel : {0, 1})
+            EXPECT_GT(Decibels(audio_test::Rms(wave.samples, channel, first, rate)), -30.0)
+                << "the second from " << double(first - start) / double(rate) << " s, channel " << channel;
+    size_t run = 0, longest = 0;
+    for (size_t frame = start; frame < end; ++frame) {
+        run = silent(frame) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, rate / 1000) << "frames of silence in a row";
+
+    // 100 ms windows every 50 ms in which the effect's tone stands out.
+    const size_t window = rate / 10, step = rate / 20;
+    std::vector<size_t> heard;
+    for (size_t first = start; first + window <= end; first += step)
+        if (level(first, window, mkdemo::kDemoEffectTone) > level(first, window, kAbsent) + 20.0) heard.push_back(first);
+    ASSERT_FALSE(heard.empty()) << "the effect is never heard";
+    EXPECT_GT(heard.front(), start + step) << "it starts after the music";
+    EXPECT_EQ(heard.back() - heard.front(), (heard.size() - 1) * step) << "it sounds once";
+    const double seconds = double(heard.back() - heard.front()) / double(rate);
+    EXPECT_NEAR(seconds, mkdemo::kDemoEffectSeconds, 0.15) << "for its half second";
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
