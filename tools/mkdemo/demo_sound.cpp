@@ -100,6 +100,7 @@ std::vector<datakit::PackFileEntry> DemoSoundFiles() {
     theme.m_Id = kTheme;
     theme.m_Kind = TYPE_THEME;
     theme.m_Parts = {{kPart0}, {kPart1}}; // looping back to part 0 (stored words 24 and 28 left 0)
+    theme.m_Words = {{32, int32_t(2 * kDemoMusicPartSeconds * 65536)}};  // its duration, 16.16 seconds
     bank.m_Resources.push_back(datakit::BuildCompositeRecord(theme, bank.m_Data));
     const Bytes effect = Tone(kDemoEffectTone, kDemoEffectSeconds, kDemoEffectAmplitude);
     datakit::StoredSample sample;
