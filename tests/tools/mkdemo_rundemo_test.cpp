@@ -682,6 +682,7 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
         EXPECT_GT(frontEnd, log.find(triggerFrame)) << "not before the trigger's frame: " << log;
         EXPECT_EQ(Count(log, "Level flow: entering map "), 2u) << "the front end stays, its reset kept the flow's map: " << log;
         EXPECT_EQ(log.find("AI script error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("[SND] Error"), std::string::npos) << "both maps have their sound bank: " << log;
     }
 }
 
@@ -778,6 +779,7 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[SND] Error"), std::string::npos) << "the sound data loads and plays cleanly: " << log;
     Wave wave;
     ASSERT_TRUE(ReadWave(Read(capture), wave)) << "no capture: " << out;
     ASSERT_EQ(wave.rate, 44100u);

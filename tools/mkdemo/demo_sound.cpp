@@ -79,9 +79,10 @@ datakit::StoredEvent Plain(datakit::StoredEvent event) {
     return event;
 }
 
-std::string BankSetName() {
+// The bank set the game loads as it enters the map of the world list key.
+std::string BankSetName(uint32_t mapKey) {
     char name[16];
-    std::snprintf(name, sizeof name, "0x%08x", unsigned(LevelFlow_C_DefaultStartMap));
+    std::snprintf(name, sizeof name, "0x%08x", unsigned(mapKey));
     return name;
 }
 
@@ -117,7 +118,9 @@ std::vector<datakit::PackFileEntry> DemoSoundFiles() {
 
     datakit::ProjectFile project;
     project.m_Kind = "BANK";
-    project.m_BankSets = {{BankSetName(), {kBankName}}};
+    // Both maps share the bank: the music goes on into the front end.
+    project.m_BankSets = {{BankSetName(LevelFlow_C_DefaultStartMap), {kBankName}},
+                          {BankSetName(LevelFlow_C_FrontEndMap), {kBankName}}};
     project.m_Toc = {{bankFile, false}, {kPartFiles[0], false}, {kPartFiles[1], false}};
     files.push_back({master + "gamesnd.sp0", datakit::BuildProject(project)});
     return files;

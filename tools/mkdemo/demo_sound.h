@@ -1,7 +1,8 @@
 // The demo's sound data, on the main sound disk under the master directory
-// "sound/": the project "gamesnd" (a bank project) whose bank set named after
-// the start map's world list ("0x0b015cea", which the game loads as it
-// enters the map) holds the one bank "demo". The bank holds the music event
+// "sound/": the project "gamesnd" (a bank project) whose bank sets named after
+// the start map's and the front-end map's world lists ("0x0b015cea",
+// "0x0e00016c", which the game loads as it enters the map) both hold the one
+// bank "demo", so the music goes on into the front end. The bank holds the music event
 // (a theme of two streamed multitrack parts, each of two tracks of one tone,
 // looping back to its first part) and the effect event (a 1 kHz sample in
 // memory). Neither event is positional. The root script plays them
