@@ -10,6 +10,7 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIrecorder.h"
+#include "ai/builtins/AIsound.h"
 #include "ai/builtins/AItext.h"
 #include "ai/builtins/AIview.h"
 #include "base/log.h"
@@ -42,6 +43,8 @@ int32_t CountRun() {
 
 int RootTrack0() {
     const int32_t count = CountRun();
+    if (count == 1) AI_EvalFunc_SNDCall_C(AI_gpst_CalledGameObject, DEMO_C_MusicGroup, DEMO_C_MusicEvent);
+    if (count == DEMO_C_EffectRun) AI_EvalFunc_SNDCall_C(AI_gpst_CalledGameObject, DEMO_C_EffectGroup, DEMO_C_EffectEvent);
     if (count == DEMO_C_SaveRun) {
         AI_StoreSaveBlock();
         AI_EvalFunc_SAVESave_C(DEMO_C_SaveSlot, DEMO_C_SavePoint, count);

@@ -2,9 +2,12 @@
 // demo archive holds (tools/mkdemo writes the same scripts as node lists,
 // which the ordinary layout runs interpreted), under the archive keys below.
 //
-// The root's track 0 counts its runs in its first variable and, at the 60th,
-// stores the saved-game block and saves it (a new save, slot -1, at save point
-// 111, the count as the caller's value). The box's track 0 counts its runs in its first
+// The root's track 0 counts its runs in its first variable; at the first it
+// plays the music event in the music group, at the 120th the effect event in
+// the effects group (built-in 15800, on the root; the events are
+// tools/mkdemo's sound data), and at the 60th it stores the saved-game block
+// and saves it (a new save, slot -1, at save point 111, the count as the
+// caller's value). The box's track 0 counts its runs in its first
 // variable and, at its first run, sets its forces flag (the answer kept in its
 // second variable) and gives it gravity. The rewind object's track 0 starts
 // the recorder when it neither records nor plays back (the game starts it as
@@ -53,6 +56,10 @@ constexpr uint32_t DEMO_C_RootTrackKey = DEMO_C_RootInstanceKey + 3;
 constexpr int32_t DEMO_C_SaveRun = 60;
 constexpr int32_t DEMO_C_SavePoint = 111;
 constexpr int32_t DEMO_C_SaveSlot = -1; // a new save file
+// The sound events the root plays (editor ids), their groups and the effect's run.
+constexpr uint32_t DEMO_C_MusicEvent = 0x5D000010, DEMO_C_EffectEvent = 0x5D000011;
+constexpr int32_t DEMO_C_MusicGroup = 0, DEMO_C_EffectGroup = 2;
+constexpr int32_t DEMO_C_EffectRun = 120;
 
 // The box script, laid out as the root's.
 constexpr uint32_t DEMO_C_BoxInstanceKey = 0x3E000055;

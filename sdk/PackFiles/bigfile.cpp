@@ -179,6 +179,8 @@ int PackReader_ReadAvailable(PackReader_tdst_Reader *reader, uint32_t count, voi
             return PackReader_NotBuffered;
         }
         *got = Take(reader, wanted, buffer);
+        // The next blocks are asked for while these are read, not once they run out.
+        set->Update();
         if (reader->ul_Position < reader->ul_Window) return PackReader_Taken;
         return *got == count ? PackReader_TakenEnd : PackReader_ShortEnd;
     }

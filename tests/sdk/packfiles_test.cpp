@@ -2,12 +2,15 @@
 // any case, windows, seeking, non-blocking reads and damaged lists.
 #include "sdk/PackFiles/bigfile.h"
 
+#include "base/file/diskcache.h"
 #include "base/file/fileexception.h"
+#include "base/file/readahead.h"
 #include "base/files_fixture.h"
 #include "tools/datakit/packwriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -177,4 +180,30 @@ TEST(PackFileOpen, DamagedListsKeepTheGoodEntries) {
     PackFile_tdst_Pack *pack = PackFile_Open(("z:" + dir.Path() + "/cut").c_str());
     EXPECT_EQ(pack->ul_Count, 0u);
     PackFile_Close(pack);
+}
+
+// A waiting reader asks for the next block while it reads the one that came,
+// once what is left falls below its read-ahead, not only when a read finds
+// nothing: a stream read at its playing pace never runs dry at a block's end.
+TEST_F(PackFileTest, WaitingReadsAskForTheNextBlockBeforeTheirDataRunsOut) {
+    constexpr uint32_t kReadAhead = 64 * 1024, kPiece = 8192;
+    zyl::ReadAheadSet *set = zyl::ReadAheadSet::GetInstance();
+    const uint32_t block = zyl::DiskCache::GetInstance()->GetBlockSize();
+    ASSERT_GT(block, kReadAhead + kPiece) << "the case needs blocks longer than the read-ahead";
+    PackReader_tdst_Reader *reader = PackFile_OpenFile(m_pPack, "sound/music.wav", kReadAhead);
+    PackReader_Start(reader, 0, reader->ul_Size);
+    std::vector<uint8_t> bytes(kPiece);
+    uint32_t got = 0;
+    while (PackReader_ReadAvailable(reader, kPiece, bytes.data(), &got, 1) == PackReader_NotBuffered)
+        set->WaitForData(reader->pst_Stream, 0);
+    const uint32_t budget = set->GetBudget();
+    uint32_t read = got;
+    // Down to less than the read-ahead left of the first block, every read taking its whole piece.
+    while (block - read >= kReadAhead) {
+        ASSERT_EQ(PackReader_ReadAvailable(reader, kPiece, bytes.data(), &got, 1), PackReader_Taken);
+        read += got;
+    }
+    EXPECT_EQ(set->GetBudget(), budget - block) << "the next block is on its way";
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), m_Entries[0].m_Data.begin() + (read - kPiece)));
+    PackReader_Destroy(reader);
 }

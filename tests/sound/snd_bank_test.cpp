@@ -5,6 +5,8 @@
 #include "sound/library/SNDevent.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/library/SNDproject.h"
+#include "sound/library/SNDrecords.h"
+#include "sound/library/SNDres.h"
 
 #include "sound/snd_data_fixture.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -322,6 +325,83 @@ TEST_F(SoundBankTest, CompositesLoadWithTheirPartsFromTheBank) {
     EXPECT_EQ(loaded->p_Resources[3].st_Header.l_Loaded, 0); // the theme is refused
     EXPECT_TRUE(reports.Has(29, "\nTheme resource only accept TYPE_SAMPLE, TYPE_MULTITRACK or TYPE_SILENCE as a part."));
     ASSERT_EQ(SND_fn_hUnLoadBankSnd("b1"), loaded);
+    EXPECT_GT(FramesUntil([&] { return loaded->l_Status == SND_C_BankUnloaded; }), 0);
+}
+
+// The data kit's multitrack record with its track records, and a theme of a
+// multitrack, a sample and a silence, read back through the bank loader.
+TEST_F(SoundBankTest, MultitracksAndThemesOfEveryPartKindLoadFromTheBank) {
+    BankFile bank;
+    std::vector<StoredTrack> tracks(2);
+    tracks[0] = {44100, 16, 1, 1, -65536, 88200};
+    tracks[1] = {22050, 16, 2, 2, 0, 44100};
+    StoredMultiTrack multiTrack;
+    multiTrack.m_Id = 50;
+    multiTrack.m_TracksOffset = int32_t(bank.m_Data.size());
+    multiTrack.m_Volume = -2 * 65536;
+    multiTrack.m_ChannelId = 7;
+    multiTrack.m_ReadAhead = 32768;
+    multiTrack.m_TrackCount = 2;
+    multiTrack.m_FileName = "music.mtk";
+    multiTrack.m_FileOffset = 64;
+    multiTrack.m_Length = 123456;
+    const Bytes records = BuildTrackRecords(tracks);
+    bank.m_Data.insert(bank.m_Data.end(), records.begin(), records.end());
+    StoredSample sample;
+    sample.m_Id = 52;
+    sample.m_AttackBytes = 8;
+    sample.m_AttackSamples = 4;
+    bank.m_Resources = {BuildMultiTrackRecord(multiTrack), BuildSilenceRecord(51, 0, 2 * 65536), BuildSampleRecord(sample)};
+    bank.m_SubBlocks = {{0, Pattern(8, 3)}};
+    StoredComposite theme;
+    theme.m_Id = 53;
+    theme.m_Kind = TYPE_THEME;
+    theme.m_Parts = {{0, 1, 1, 3, 0}, {2, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    theme.m_Special = 2;
+    theme.m_Words = {{24, 1}, {28, 0}, {68, 2}, {72, 3}};
+    bank.m_Resources.push_back(BuildCompositeRecord(theme, bank.m_Data));
+    PutBank("music", bank);
+    LoadProject();
+    SND_tdstBank *loaded = SND_fn_hLoadBankSnd("music");
+    ASSERT_GT(FramesUntil([&] { return loaded->l_Status == SND_C_BankLoaded; }), 0);
+
+    const SND_tdstMultiTrackRecord &record = loaded->p_Resources[0].st_MultiTrack;
+    EXPECT_EQ(record.l_Kind, TYPE_MULTITRACK);
+    EXPECT_EQ(record.l_Loaded, 1);
+    EXPECT_EQ(record.l_Id, 50);
+    EXPECT_EQ(record.r_Volume, -2 * 65536);
+    EXPECT_EQ(record.l_ChannelId, 7);
+    EXPECT_EQ(record.ul_ReadAhead, 32768u);
+    EXPECT_EQ(record.l_TrackCount, 2);
+    EXPECT_EQ(record.st_Part.l_Streamed, 1);
+    EXPECT_STREQ(record.st_Part.sz_FileName, "music.mtk");
+    EXPECT_EQ(record.st_Part.ul_FileOffset, 64u);
+    EXPECT_EQ(record.st_Part.ul_Length, 123456u);
+    for (int32_t t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const SND_tdstTrackRecord track = SND_fn_stGetTrackRecordSnd(&record, t);
+        EXPECT_EQ(track.ul_SampleRate, tracks[size_t(t)].m_Rate);
+        EXPECT_EQ(track.uw_Channels, tracks[size_t(t)].m_Channels);
+        EXPECT_EQ(track.ul_Decoder, tracks[size_t(t)].m_Decoder);
+        EXPECT_EQ(track.r_Volume, tracks[size_t(t)].m_Volume);
+        EXPECT_EQ(track.ul_Samples, tracks[size_t(t)].m_Samples);
+    }
+    EXPECT_EQ(SND_fn_rGetResDurationSnd(&loaded->p_Resources[0]), 2 * 65536) << "the first track's samples at its rate";
+
+    const SND_tdstThemeRecord *themeRecord = SND_fn_pstThemeSnd(&loaded->p_Resources[3]);
+    EXPECT_EQ(loaded->p_Resources[3].st_Header.l_Loaded, 1);
+    ASSERT_EQ(themeRecord->l_PartCount, 3);
+    const SoundResource *parts[] = {&loaded->p_Resources[0], &loaded->p_Resources[2], &loaded->p_Resources[1]};
+    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(themeRecord->p_Parts[p].p_Resource, parts[p]) << p;
+    EXPECT_EQ(themeRecord->p_Parts[0].l_BlockStart, 1);
+    EXPECT_EQ(themeRecord->p_Parts[0].l_BlockEnd, 1);
+    EXPECT_EQ(themeRecord->p_Parts[0].l_Repeat, 3);
+    EXPECT_EQ(themeRecord->p_Special, &themeRecord->p_Parts[2]);
+    EXPECT_EQ(themeRecord->l_LoopBack, 1);
+    EXPECT_EQ(themeRecord->l_NoLoop, 0);
+    EXPECT_EQ(themeRecord->l_TrackMask, 2);
+    EXPECT_EQ(themeRecord->l_SwitchMode, 3);
+    ASSERT_EQ(SND_fn_hUnLoadBankSnd("music"), loaded);
     EXPECT_GT(FramesUntil([&] { return loaded->l_Status == SND_C_BankUnloaded; }), 0);
 }
 

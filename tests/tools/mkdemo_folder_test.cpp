@@ -5,10 +5,14 @@
 #include "app/local_settings.h"
 #include "app/profiles.h"
 #include "app/settings_fixture.h"
+#include "tools/datakit/packwriter.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_sound.h"
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,8 +21,15 @@ class DemoFolder : public GameFolderTest {};
 TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
     std::string error;
     ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error)) << error;
-    for (const char *name : {"Sound/Sound.BIG", "Sound/Sound.FAT", "Sound/SoundLocal.BIG", "Sound/SoundLocal.FAT"})
+    for (const char *name : {"Sound/SoundLocal.BIG", "Sound/SoundLocal.FAT"})
         EXPECT_EQ(std::filesystem::file_size(Path(name)), 0u) << name << ": a pack with no files";
+    // The main sound disk lists the sound data under the master directory, in lower case.
+    const std::string fat = ReadFile("Sound/Sound.FAT");
+    const std::vector<datakit::PackFileEntry> sound = mkdemo::DemoSoundFiles();
+    const std::vector<uint8_t> big = datakit::BuildPackBig(sound);
+    EXPECT_EQ(ReadFile("Sound/Sound.BIG"), std::string(big.begin(), big.end()));
+    for (const char *name : {"sound/gamesnd.sp0", "sound/demo.sb0", "sound/demomusic0.mtk", "sound/demomusic1.mtk"})
+        EXPECT_NE(fat.find(name), std::string::npos) << name;
     EXPECT_EQ(ReadFile("Vantor.BF").substr(0, 4), std::string("BIG\0", 4));
 
     g_pDataPack = new DataPack();

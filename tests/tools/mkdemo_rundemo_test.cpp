@@ -1,11 +1,13 @@
 // scripts/run-demo end to end: a fresh demo folder, the game started through
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
-// for 120 frames of the demo's start world, and its screenshot against a golden image.
+// for 120 frames of the demo's start world, and its screenshot against a golden image;
+// the demo's sound, captured through OpenAL Soft's wave-file driver.
 #include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
+#include "support/audio_measure.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
@@ -13,6 +15,7 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
+#include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_wind.h"
 
 #include <gtest/gtest.h>
@@ -745,6 +748,7 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
         EXPECT_GT(frontEnd, log.find(triggerFrame)) << "not before the trigger's frame: " << log;
         EXPECT_EQ(Count(log, "Level flow: entering map "), 2u) << "the front end stays, its reset kept the flow's map: " << log;
         EXPECT_EQ(log.find("AI script error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("[SND] Error"), std::string::npos) << "both maps have their sound bank: " << log;
     }
 }
 
@@ -788,6 +792,112 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         ASSERT_GE(image.width, 160u);
         EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
     }
+}
+
+// A wave file as OpenAL Soft's wave driver writes it (plain or extensible
+// PCM): its format and its samples, interleaved; false when it is none.
+struct Wave {
+    uint32_t rate = 0;
+    uint16_t channels = 0, bits = 0;
+    std::vector<int16_t> samples;
+};
+
+bool ReadWave(const std::string &bytes, Wave &wave) {
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") || bytes.compare(8, 4, "WAVE")) return false;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = WordAt(bytes, at + 4), body = at + 8;
+        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
+            uint16_t halves[8];
+            std::memcpy(halves, bytes.data() + body, 16);
+            wave.channels = halves[1];
+            wave.rate = WordAt(bytes, body + 4);
+            wave.bits = halves[7];
+        }
+        if (id == "data") {
+            // The driver may end before it writes the final size: the file's end bounds the data.
+            const size_t count = std::min(size, bytes.size() - body) / 2;
+            wave.samples.resize(count);
+            std::memcpy(wave.samples.data(), bytes.data() + body, count * 2);
+            return wave.rate != 0;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// The demo heard through OpenAL Soft's wave-file driver, 16-bit stereo at
+// 44.1 kHz, for 900 frames: all in the start map, which the demo leaves only
+// at the front-end trigger's 1000th run. The root's first run starts the
+// music (a theme of two-track multitrack parts); from then to the game's end
+// the capture is never quiet (every second above -30 dBFS), the first part's
+// two tones stand 20 dB above a tone the data lacks, and the 1 kHz effect of
+// the root's 120th run sounds once, for its half second.
+TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
+    TempFolder folder;
+    const std::string capture = folder / "capture.wav", conf = folder / "alsoft.conf";
+    std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n\n[wave]\nfile = "
+                        << capture << "\n";
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=900 ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "'",
+                      "run-demo-sound.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[SND] Error"), std::string::npos) << "the sound data loads and plays cleanly: " << log;
+    Wave wave;
+    ASSERT_TRUE(ReadWave(Read(capture), wave)) << "no capture: " << out;
+    ASSERT_EQ(wave.rate, 44100u);
+    ASSERT_EQ(wave.channels, 2u);
+    ASSERT_EQ(wave.bits, 16u);
+    const size_t rate = wave.rate, frames = wave.samples.size() / 2;
+    using audio_test::Decibels;
+    constexpr double kAbsent = 750.0;
+    auto level = [&](size_t first, size_t count, double hz) {
+        return Decibels(audio_test::ToneLevel(wave.samples, 0, first, count, hz, wave.rate));
+    };
+    auto standsOut = [&](size_t first, size_t count, double hz) {
+        return level(first, count, hz) > level(first, count, kAbsent) + 20.0;
+    };
+    // 100 ms windows every 50 ms.
+    const size_t window = rate / 10, step = rate / 20;
+    // The music starts with its first part's first tone; the output dithers,
+    // so it ends at the last frame where a channel passes 1% of full scale.
+    size_t start = 0, end = frames;
+    while (start + window <= frames && !standsOut(start, window, mkdemo::kDemoMusicTones[0][0])) start += step;
+    auto quiet = [&](size_t frame, int limit) {
+        return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
+    };
+    while (end > start && quiet(end - 1, 327)) --end;
+    ASSERT_GT(end, start + rate) << "the music plays for more than a second";
+    EXPECT_LT(frames - end, rate / 4) << "it plays until the game closes its output";
+    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(standsOut(start + step, window, hz)) << hz << " Hz";
+
+    for (size_t first = start; first + rate <= end; first += rate / 2)
+        for (int channel : {0, 1})
+            EXPECT_GT(Decibels(audio_test::Rms(wave.samples, channel, first, rate)), -30.0)
+                << "the second from " << double(first - start) / double(rate) << " s, channel " << channel;
+    // The longest silence (within a step of zero) is reported, not checked:
+    // the capture driver plays at the clock's pace, and a renderer tick the
+    // system holds off for longer than the output's queue (40 ms) leaves a
+    // gap on a busy machine.
+    size_t run = 0, longest = 0;
+    for (size_t frame = start; frame < end; ++frame) {
+        run = quiet(frame, 1) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    RecordProperty("longest_silence_frames", int(longest));
+
+    // The effect's windows: the first to the last one its tone stands out in.
+    // The music is streamed, the effect is not: on a busy machine the effect
+    // can sound before the music's first data came.
+    std::vector<size_t> heard;
+    for (size_t first = 0; first + window <= frames; first += step)
+        if (standsOut(first, window, mkdemo::kDemoEffectTone)) heard.push_back(first);
+    ASSERT_FALSE(heard.empty()) << "the effect is never heard";
+    const double seconds = double(heard.back() - heard.front()) / double(rate);
+    EXPECT_NEAR(seconds, mkdemo::kDemoEffectSeconds, 0.15) << "once, for its half second";
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

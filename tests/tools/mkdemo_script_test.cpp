@@ -133,8 +133,10 @@ TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
         EXPECT_EQ(AI_gst_SaveBlock.ul_CallerValue, uint32_t(mkdemo::kDemoSaveRun));
         EXPECT_EQ(AI_gst_SaveBlock.ul_Version, AI_C_SaveVersion);
         EXPECT_EQ(PCHD_GetOperationResult(AI_C_SaveResult_Save), 2) << "no profile is selected: the shell refuses the save";
-        for (int frame = 0; frame < 5; ++frame) ENG_OneFrame(nullptr);
-        EXPECT_EQ(count(), mkdemo::kDemoSaveRun + 5);
+        // Past the effect's run: its sound call (as the music's at the first
+        // run) evaluates cleanly, here with sound off.
+        for (int frame = mkdemo::kDemoSaveRun; frame <= DEMO_C_EffectRun; ++frame) ENG_OneFrame(nullptr);
+        EXPECT_EQ(count(), DEMO_C_EffectRun + 1);
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
 }

@@ -8,6 +8,7 @@
 #include "tools/mkdemo/demo_overlaps.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
 #include "tools/mkdemo/demo_wind.h"
@@ -52,10 +53,10 @@ bool WriteProfiles(const std::string &folder) {
                         PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame);
 }
 
-// An empty sound archive: a pack with no files, its ".BIG" and ".FAT" both empty.
-bool WriteEmptySoundPack(const std::string &basePath) {
-    return datakit::WriteFileBytes(basePath + ".BIG", datakit::BuildPackBig({})) &&
-           datakit::WriteFileBytes(basePath + ".FAT", datakit::BuildPackFat({}));
+// A sound archive of the files given (none: its ".BIG" and ".FAT" both empty).
+bool WriteSoundPack(const std::string &basePath, const std::vector<datakit::PackFileEntry> &files) {
+    return datakit::WriteFileBytes(basePath + ".BIG", datakit::BuildPackBig(files)) &&
+           datakit::WriteFileBytes(basePath + ".FAT", datakit::BuildPackFat(files));
 }
 
 } // namespace
@@ -127,8 +128,8 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
         bool done;
     } steps[] = {
         {"QORData.BF", datakit::WriteDataPackSingle(folder + "/QORData", pack)},
-        {"Sound/Sound.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/Sound")},
-        {"Sound/SoundLocal.BIG/FAT", WriteEmptySoundPack(folder + "/Sound/SoundLocal")},
+        {"Sound/Sound.BIG/FAT", WriteSoundPack(folder + "/Sound/Sound", DemoSoundFiles())},
+        {"Sound/SoundLocal.BIG/FAT", WriteSoundPack(folder + "/Sound/SoundLocal", {})},
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
         {"Profiles", WriteProfiles(folder)},
     };

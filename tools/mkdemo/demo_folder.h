@@ -2,8 +2,9 @@
 // "QORData.BF" holds "qor4pclocal.dat" (the texts start-up, the input
 // devices and the menus ask for), "gamepads.dat" (one pad layout) and the
 // front end's menu packages with their font and textures (demo_menus.h),
-// without which start-up ends with 302; the sound archives
-// "Sound/Sound.BIG|FAT" and "Sound/SoundLocal.BIG|FAT" are valid empty packs;
+// without which start-up ends with 302; the sound archive
+// "Sound/Sound.BIG|FAT" holds the sound data (demo_sound.h) and
+// "Sound/SoundLocal.BIG|FAT" is a valid empty pack;
 // "Vantor.BF" is the main archive holding the start world (a small hierarchy
 // of game objects whose root runs the demo's first script, demo_script.h)
 // and the level flow's maps and worlds (demo_level_flow.h); its header names

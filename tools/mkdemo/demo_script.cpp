@@ -14,14 +14,26 @@ namespace {
 constexpr int16_t kInt = 33;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kSaveStore = 6500, kSaveSave = 6501;
+constexpr int16_t kSoundPlay = 15800;
 constexpr int16_t kAssign = 2200, kButtonPressed = 7006, kButtonReleased = 7007;
 constexpr int16_t kPlaybackStart = 15750, kPlaybackFinish = 15752, kIsPlayingBack = 15753;
 constexpr int16_t kRecorderStart = 15786, kIsRecording = 15793;
 
-// count += 1; if (count == 60) { store the block; save it to a new slot (-1) at save point 111 with the count }
+// if (count == run) play the event in the group (on the called object)
+void PlayAtRun(datakit::NodeListBuilder &list, int32_t run, int32_t group, uint32_t event) {
+    list.Var(kInt, 0).Int(run).Keyword(kEqual);
+    const size_t skip = list.Jump(kJumpIfZero);
+    list.Int(group).Int(int32_t(event)).Call(kSoundPlay);
+    list.Land(skip);
+}
+
+// count += 1; the music at the first run, the effect at the 120th;
+// if (count == 60) { store the block; save it to a new slot (-1) at save point 111 with the count }
 datakit::FunctionFile Track0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Keyword(kIncrement);
+    PlayAtRun(list, 1, DEMO_C_MusicGroup, DEMO_C_MusicEvent);
+    PlayAtRun(list, DEMO_C_EffectRun, DEMO_C_EffectGroup, DEMO_C_EffectEvent);
     list.Var(kInt, 0).Int(kDemoSaveRun).Keyword(kEqual);
     size_t skip = list.Jump(kJumpIfZero);
     list.Call(kSaveStore);

@@ -1,5 +1,6 @@
 // The demo's first script: the start world's root object runs an instance
-// whose track 0 counts its runs in a variable and, at the 60th, stores the
+// whose track 0 counts its runs in a variable, plays the music at the first
+// and the effect at the 120th (demo_sound.h) and, at the 60th, stores the
 // saved-game block and saves it (a new save, save point 111, the count as the
 // caller's value). Its compiled twin is in logic/demo/, which the game runs:
 // the game reads the speed layout, where node lists are not kept.
