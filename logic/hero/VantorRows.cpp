@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
@@ -16,7 +17,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
-    {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", nullptr},
+    {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", Vantor_trk_Airborne},
     {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
@@ -25,7 +26,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", nullptr},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
-    {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", nullptr},
+    {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
