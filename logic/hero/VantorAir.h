@@ -3,7 +3,7 @@
 // transition is pending, launches him and hands over to the airborne track
 // (row 363, installed by every behaviour change without a take-off), and the
 // airborne behaviour of row 382, which only the table reaches and which
-// shares the airborne track's landing.
+// shares the airborne track's landing; and the dying track (row 364).
 #pragma once
 
 // Turns, launches and hands over to the airborne track; returns 1000.
@@ -12,5 +12,6 @@ int Vantor_trk_TakeOff();
 // the air (1043): rise, apex, wall contact and kicks, bar and ledge catches,
 // air attacks and the landing by the fall height; returns 1000.
 int Vantor_trk_Airborne();
-// The same flight under the table's second airborne row (state 1042 only); returns 1000.
-int Vantor_bhv_AirborneAlt();
+// The death from a fatal blow or fall (row 364, states 2101 to 2104), open
+// to the rewind while recorded time remains; returns 1000.
+int Vantor_trk_Dying();

@@ -18,7 +18,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
     {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", Vantor_trk_Airborne},
-    {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
+    {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", Vantor_trk_Dying},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
