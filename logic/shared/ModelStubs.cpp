@@ -104,8 +104,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryCatchEdge, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryCatchEdge", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bLandOnBeam, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bLandOnBeam", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryBalanceWalkEntry, until the hero's line queries and catches. Answers 0.
@@ -565,11 +563,6 @@ void Vantor_fn_FindHangPointAbove(OBJ_tdst_GameObject *hero, MATH_tdst_Vector *o
 void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStumbleOffLineEdge, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
-}
-
-void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryCatchEdge, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryCatchEdge].i_Answer;
 }
 
 void Vantor_fn_bLandOnBeam(OBJ_tdst_GameObject *hero, int32_t *out) {

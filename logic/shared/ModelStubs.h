@@ -50,7 +50,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bStopAtLineJoint,
     AIModel_Stub_Vantor_fn_FindHangPointAbove,
     AIModel_Stub_Vantor_fn_bStumbleOffLineEdge,
-    AIModel_Stub_Vantor_fn_bTryCatchEdge,
     AIModel_Stub_Vantor_fn_bLandOnBeam,
     AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry,
     AIModel_Stub_Vantor_fn_GotoWallingEntry,
