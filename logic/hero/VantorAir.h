@@ -12,6 +12,9 @@ int Vantor_trk_TakeOff();
 // the air (1043): rise, apex, wall contact and kicks, bar and ledge catches,
 // air attacks and the landing by the fall height; returns 1000.
 int Vantor_trk_Airborne();
+// The same flight under the table's second airborne row (state 1042 only);
+// returns 1000.
+int Vantor_bhv_AirborneAlt();
 // The death from a fatal blow or fall (row 364, states 2101 to 2104), open
 // to the rewind while recorded time remains; returns 1000.
 int Vantor_trk_Dying();

@@ -196,12 +196,12 @@ void VantorAir_ReachOutProbe(OBJ_tdst_GameObject *hero) {
     if (gap.x * gap.x + gap.y * gap.y + gap.z * gap.z > 1.0f) AI_EvalFunc_ACTPlayerActionSet_C(hero, kReachOut);
 }
 
-float VantorAir_Apex(OBJ_tdst_GameObject *hero) {
+float VantorAir_Apex(OBJ_tdst_GameObject *hero, bool strict) {
     AI_tdst_Instance *self = Self();
     MATH_tdst_Vector speed;
     AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
     const float z = Position(hero).z;
-    if (!S::b_FallStarted(self) && !(speed.z > 0.0f)) {
+    if (!S::b_FallStarted(self) && (strict ? speed.z < 0.0f : !(speed.z > 0.0f))) {
         S::i_LandingMove(self) = 2;
         S::b_FallStarted(self) = 1;
         S::f_FallStartZ(self) = z;

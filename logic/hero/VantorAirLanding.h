@@ -16,8 +16,9 @@ void VantorAir_RepulseAndBank(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *ma
 // the hero; a hit on a plain surface more than 1 away plays the reach-out 222
 // on the second action player.
 void VantorAir_ReachOutProbe(OBJ_tdst_GameObject *hero);
-// At the apex (rising ended) records the fall's start height; answers the fall height.
-float VantorAir_Apex(OBJ_tdst_GameObject *hero);
+// At the apex (the vertical speed no longer above 0, or below 0 when strict)
+// records the fall's start height; answers the fall height.
+float VantorAir_Apex(OBJ_tdst_GameObject *hero, bool strict);
 
 // The landing by the fall height once the ground is reached: death above
 // 8.75, a roll or a hard landing above 6.25, the stunned, air-attack and

@@ -193,6 +193,17 @@ bool AutoAction(OBJ_tdst_GameObject *hero) {
     return started != 0;
 }
 
+// The height above the hero of the lowest of up to 15 wall contact points.
+float LowestWallStep(OBJ_tdst_GameObject *hero) {
+    AIModel_LocalArray points(15 * 3);
+    const int32_t count = AI_EvalFunc_COLReportPointsGet_C(hero, points.Elements(), 15, kWallReports);
+    const auto *contact = reinterpret_cast<const MATH_tdst_Vector *>(points.Elements());
+    float lowest = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+        if (i == 0 || contact[i].z < lowest) lowest = contact[i].z;
+    return lowest - Position(hero).z;
+}
+
 // A wall met in the air: touched actors and boxes, a step to climb by an
 // automatic action, or the wall taken (state 1043). Always ends the frame.
 int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control, float drop) {
@@ -209,13 +220,7 @@ int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control,
         AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kWallReports) == 54)
         return Done;
     Friction0(hero);
-    AIModel_LocalArray points(15 * 3);
-    const int32_t count = AI_EvalFunc_COLReportPointsGet_C(hero, points.Elements(), 15, kWallReports);
-    const auto *contact = reinterpret_cast<const MATH_tdst_Vector *>(points.Elements());
-    float lowest = 0.0f;
-    for (int32_t i = 0; i < count; ++i)
-        if (i == 0 || contact[i].z < lowest) lowest = contact[i].z;
-    const float step = lowest - Position(hero).z;
+    const float step = LowestWallStep(hero);
     if ((speed.z > 0.0f && step < 1.0f) || step > 1.0f) return Done;
     if (AutoAction(hero)) return Done;
     MATH_tdst_Vector d = flat;
@@ -351,7 +356,7 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         AI_EvalFunc_DYNSpeedSet_C(hero, &S::v_LastSpeed(self));
         AI_EvalFunc_ACTActionSet_C(hero, kFall);
     }
-    const float drop = VantorAir_Apex(hero);
+    const float drop = VantorAir_Apex(hero, false);
     if (drop > kCryDrop && !S::b_FallCryPlayed(self) && AI_EvalFunc_TIMEElapsed_C(S::f_LandingTime(self), 0.3f)) {
         S::b_FallCryPlayed(self) = 1;
         AI_EvalFunc_SNDVoiceStop_C();
@@ -414,6 +419,103 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     return Done;
 }
 
+// The table's second airborne row: the same flight over the same landing,
+// with the landing item (L) in place of control.
+int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
+    const bool item = !Controlled(hero);
+    VantorAir_RepulseAndBank(hero, g_refs.Object(R_RepulseManager), g_refs.Object(R_Hero));
+    if (!item) VantorAir_ReachOutProbe(hero);
+    if (JumpEnds(self) && AI_EvalFunc_ACTActionFinished_C(hero) && S::i_CurrentAction(self) != 70) {
+        AI_EvalFunc_DYNSpeedSet_C(hero, &S::v_LastSpeed(self));
+        AI_EvalFunc_ACTActionSet_C(hero, kFall);
+    }
+    const float drop = VantorAir_Apex(hero, true);
+    int32_t out = 0;
+    if (S::b_FallStarted(self) && drop > 6.0f) {
+        AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kWallZoneFlag, 0);
+        Vantor_fn_NotifyContactObjects(hero, &out, 0x2000, 0);
+    }
+    if (!item) {
+        if (S::b_PoleGrabArmed(self) && Speed(hero).z < 0.0f && BarCatch(hero, self, drop)) return Done;
+        S::b_JumpHold(self) = 0;
+        if ((!S::b_FallStarted(self) || drop < kAutoActionDrop) &&
+            !AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) && AutoAction(hero)) {
+            Friction0(hero);
+            return Done;
+        }
+    }
+    if (S::i_CurrentAction(self) == kHoldFrames && AI_EvalFunc_ANIPlayerFrameGet_C(hero, 0) < 9.0f) return Done;
+    if (!item && JumpEnds(self) && S::i_CurrentAction(self) != 48) {
+        int32_t caught = 0;
+        Vantor_fn_bTryCatchEdge(hero, &caught);
+        if (caught) {
+            S::i_FlightValue760(self) = 0;
+            S::i_FlightValue1052(self) = 0;
+            S::b_PoleGrabArmed(self) = 0;
+            S::b_JumpChain(self) = 0;
+            Friction0(hero);
+            return Done;
+        }
+    }
+    if (!AI_EvalFunc_COLReportExists_C(hero, kGroundReports) || !S::b_FallStarted(self)) {
+        if (!AI_EvalFunc_COLReportExists_C(hero, kWallReports)) return Done;
+        Vantor_fn_NotifyContactObjects(hero, &out, 192, 0);
+        int32_t pushed = 0;
+        Vantor_fn_PushBoxes(hero, &pushed, 192);
+        if (pushed) return Done;
+        Vantor_fn_bTouchSpecialObject(hero, &out, kWallReports);
+        if (out) return Done;
+        const int32_t action = S::i_CurrentAction(self);
+        if (item || AI_EvalFunc_ACTActionFlagTest_C(hero, kNoTouchActions) || !(drop < kWallDrop) || action == 88 ||
+            AI_EvalFunc_COLReportSurfaceIdGet_C(hero, kWallReports) == 54)
+            return Done;
+        Friction0(hero);
+        const float step = LowestWallStep(hero);
+        if (Speed(hero).z > 0.0f && step < 1.0f) return Done;
+        if (step <= 1.0f) AutoAction(hero);
+        return Done;
+    }
+    S::i_FlightValue1052(self) = 0;
+    S::i_FlightValue760(self) = 0;
+    VantorAir_Pulse(hero, 0.1f, 140.0f);
+    if (item) {
+        Vantor_fn_bCatchLineInReachBhv(hero, &out);
+        if (out) {
+            VantorAir_Pulse(hero, 0.15f, 180.0f);
+            return Done;
+        }
+    }
+    int32_t slid = 0, pushedAway = 0;
+    Vantor_fn_bStartFallIfNoGround(hero, &slid, 0);
+    if (!slid) Vantor_fn_bPushAwayFromLine(hero, &pushedAway);
+    if (slid || pushedAway) {
+        int32_t pushed = 0;
+        Vantor_fn_NotifyContactObjects(hero, &out, 192, 0);
+        Vantor_fn_PushBoxes(hero, &pushed, 192);
+        return Done;
+    }
+    Vantor_fn_bTouchSpecialObject(hero, &out, kGroundReports);
+    if (out || S::b_HoldLanding(self)) return Done;
+    if (!item) Vantor_fn_StartModeBlend(hero, 1, -1.0f, 0.0f);
+    S::b_WallProbeDone(self) = 0;
+    S::b_Landed(self) = 1;
+    if (!S::b_PushForced(self)) S::o_LinkedObject(self) = 0;
+    S::i_LandingMove(self) = C_NoAction;
+    Vantor_fn_AttachToGround(hero, AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports));
+    if (S::i_CurrentAction(self) == S::i_HangAction7(self)) {
+        int32_t balance = 0;
+        Vantor_fn_bTryBalanceWalkEntry(hero, &balance);
+        if (balance) {
+            VantorAir_Pulse(hero, 0.1f, 140.0f);
+            return Done;
+        }
+    }
+    Vantor_fn_LandingEffects(hero, drop);
+    Vantor_fn_LeaveAction222(hero);
+    VantorAir_Land(hero, drop, !item, true);
+    return Done;
+}
+
 } // namespace
 
 int Vantor_trk_Airborne() {
@@ -428,4 +530,12 @@ int Vantor_trk_Airborne() {
     if (S::i_BehaviourState(self) == kOnWall) return OnWall(hero, self);
     if (S::i_BehaviourState(self) == kInAir) return InAir(hero, self);
     return Done;
+}
+
+int Vantor_bhv_AirborneAlt() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    return S::i_BehaviourState(self) == kInAir ? AltInAir(hero, self) : Done;
 }

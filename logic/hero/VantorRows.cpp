@@ -34,7 +34,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
-    {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", nullptr},
+    {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", nullptr, nullptr},
     {387, Vantor_RowKey(387), nullptr, "Vantor_bhv_BeamWalk", nullptr},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},

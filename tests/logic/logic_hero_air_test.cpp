@@ -152,6 +152,9 @@ TEST_F(HeroAir, aPendingTransitionHoldsTheLaunchWhileTheTurnEndsAfterTheBlendTim
     EXPECT_TRUE(HV::v_TargetSight(Vars()).x == 0.0f && HV::v_TargetSight(Vars()).y == 0.0f);
 }
 
+// Both airborne rows over one table; the table's second row dies through
+// action 426 (its transition 400 plays) without the death entry's own action
+// when a landing item follows, and keeps the speed.
 TEST_F(HeroAir, theLandingIsChosenByTheFallHeight) {
     const struct {
         const char *what;
@@ -161,8 +164,8 @@ TEST_F(HeroAir, theLandingIsChosenByTheFallHeight) {
         int32_t deathAction; // -1: no death entry
         int32_t action; // -1: back to movement, its action by the stick
         int32_t healthAfter;
-        float pulse; // the first pulse's strength
-        bool still;  // the speed is stopped
+        float pulse; // the last pulse's strength
+        bool still;  // the airborne track stops the speed
     } cases[] = {
         {"a drop of 9", 9.0f, true, true, 100, 62, 59, 100, 180.0f, true},
         {"a drop of 9 uncontrolled", 9.0f, false, true, 100, 63, 59, 100, 180.0f, true},
@@ -173,42 +176,49 @@ TEST_F(HeroAir, theLandingIsChosenByTheFallHeight) {
         {"7 at 10 hit points", 7.0f, true, false, 10, 62, 59, 0, 180.0f, false},
         {"exactly 6.25", 6.25f, true, false, 100, -1, -1, 100, 140.0f, false},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        AIModel_ResetStubs();
-        Q::mi_QueueCount(AI_InstanceOf(feedback)) = 0;
-        Falling(0.0f, c.drop);
-        HV::i_Health(Vars()) = c.health;
-        Steer(c.stickForward ? 0.9f : 1.2f, 1.0f);
-        SetNextItemWord(59, c.controlled ? 0 : 4096);
-        const MATH_tdst_Vector moving{0.0f, 0.0f, -3.0f};
-        AI_EvalFunc_DYNSpeedSet_C(hero, &moving);
-        GroundContact();
-        Frame();
-        const AIModel_tdst_Stub &death = Stub("Vantor_fn_EnterDeathState");
-        if (c.deathAction < 0) {
-            EXPECT_EQ(death.ul_Calls, 0u);
-        } else {
-            ASSERT_EQ(death.ul_Calls, 1u);
-            EXPECT_EQ(death.i_LastInt, c.deathAction);
-            EXPECT_EQ(HV::i_Var3608(Vars()), 1);
-            EXPECT_EQ(HV::i_DeathLieAction(Vars()), c.deathAction == 63 ? 429 : 64);
-            EXPECT_EQ(HV::i_DeathEndAction(Vars()), c.deathAction == 63 ? 430 : 65);
+    AI_tdst_Function *alt = BindFunction(Vantor_RowKey(382), Vantor_bhv_AirborneAlt);
+    for (AI_tdst_Function *row : {airborne, alt}) {
+        const bool second = row == alt;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (second ? " (row 382)" : " (row 363)"));
+            AIModel_ResetStubs();
+            Q::mi_QueueCount(AI_InstanceOf(feedback)) = 0;
+            Falling(0.0f, c.drop);
+            Run(row);
+            HV::i_Health(Vars()) = c.health;
+            Steer(c.stickForward ? 0.9f : 1.2f, 1.0f);
+            SetNextItemWord(59, c.controlled ? 0 : 4096);
+            const MATH_tdst_Vector moving{0.0f, 0.0f, -3.0f};
+            AI_EvalFunc_DYNSpeedSet_C(hero, &moving);
+            GroundContact();
+            Frame();
+            const bool throughItem = second && c.deathAction == 63;
+            const AIModel_tdst_Stub &death = Stub("Vantor_fn_EnterDeathState");
+            if (c.deathAction < 0) {
+                EXPECT_EQ(death.ul_Calls, 0u);
+            } else {
+                ASSERT_EQ(death.ul_Calls, 1u);
+                EXPECT_EQ(death.i_LastInt, throughItem ? -2 : c.deathAction);
+                EXPECT_EQ(HV::i_Var3608(Vars()), 1);
+                EXPECT_EQ(HV::i_DeathLieAction(Vars()), c.deathAction == 63 ? 429 : 64);
+                EXPECT_EQ(HV::i_DeathEndAction(Vars()), c.deathAction == 63 ? 430 : 65);
+            }
+            if (c.action < 0) {
+                EXPECT_EQ(Track2(), movement);
+                EXPECT_NE(Action(), 60);
+                EXPECT_NE(Action(), 61);
+            } else {
+                EXPECT_EQ(Action(), throughItem ? 400 : c.action);
+            }
+            EXPECT_EQ(HV::i_Health(Vars()), c.healthAfter);
+            const int32_t pulses = Q::mi_QueueCount(AI_InstanceOf(feedback));
+            ASSERT_GE(pulses, 1);
+            EXPECT_FLOAT_EQ(Q::af_QueueFirst(AI_InstanceOf(feedback), pulses - 1), c.pulse);
+            MATH_tdst_Vector speed;
+            AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+            EXPECT_EQ(speed.z == 0.0f, c.still && !second);
+            World->l_NbReports = 0;
         }
-        if (c.action < 0) {
-            EXPECT_EQ(Track2(), movement);
-            EXPECT_NE(Action(), 60);
-            EXPECT_NE(Action(), 61);
-        } else {
-            EXPECT_EQ(Action(), c.action);
-        }
-        EXPECT_EQ(HV::i_Health(Vars()), c.healthAfter);
-        ASSERT_GE(Q::mi_QueueCount(AI_InstanceOf(feedback)), 1);
-        EXPECT_FLOAT_EQ(Q::af_QueueFirst(AI_InstanceOf(feedback), 0), c.pulse);
-        MATH_tdst_Vector speed;
-        AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
-        EXPECT_EQ(speed.z == 0.0f, c.still);
-        World->l_NbReports = 0;
     }
 }
 
