@@ -1,10 +1,15 @@
 // The edge catch in the air against single lines along x at y = 0 and the
 // height 0 (the hero below them, facing +y): the hurt's lock, the hard
 // landing of a long fall, the reach above the feet, a one-sided line seen
-// from behind, a bar's swing by the speed across it, and a box's room.
+// from behind and a bar's swing by the speed across it; the landing on a
+// balance line at the feet and the push off a touched actor.
+#include <cmath>
+
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/collision/COLreport.h"
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/shared/AIModel.h"
@@ -130,6 +135,80 @@ TEST_F(HeroEdgeCatch, aBarCaughtAtSpeedAcrossItStartsASwing) {
         EXPECT_EQ(HV::i_BehaviourState(Vars()), 1073);
         EXPECT_EQ(HV::mi_HangMoveRequest(Vars()), -1);
         EXPECT_EQ(HV::mb_SwingButton(Vars()), 1);
+    }
+}
+
+TEST_F(HeroEdgeCatch, aBalanceLineAtTheFeetIsLandedOnAndWalkedByTheStickSide) {
+    const struct {
+        const char *what;
+        uint32_t flags;
+        float offset, stick;
+        int32_t landed, action;
+    } cases[] = {
+        {"a balance line, the stick right", 0xa, 0.0f, 0.5f, 1, 198},
+        {"a balance line, the stick left", 0xa, 0.0f, -0.5f, 1, 197},
+        {"a balance line 0.25 aside", 0xa, 0.25f, 0.5f, 1, 198},
+        {"a balance line 0.4 aside", 0xa, 0.4f, 0.5f, 0, 59},
+        {"a ledge line", 0x1, 0.0f, 0.5f, 0, 59},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        x = 10.0f * float(++lines);
+        EventLine(c.flags, {x + c.offset, -2.0f, 0.0f}, {x + c.offset, 2.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+        InAir(0.0f, 0.0f);
+        HV::f_StickAngle(Vars()) = c.stick;
+        int32_t out = -1;
+        Vantor_fn_bLandOnBeam(hero, &out);
+        EXPECT_EQ(out, c.landed);
+        EXPECT_EQ(Action(), c.action);
+        if (c.landed) {
+            EXPECT_EQ(HV::i_BehaviourMode(Vars()), 8);
+            EXPECT_EQ(HV::i_BehaviourState(Vars()), 1081);
+            EXPECT_EQ(HV::i_LandingMove(Vars()), c.action);
+            EXPECT_EQ(Vars()->apst_TrackFunction[2], orient);
+        }
+    }
+}
+
+TEST_F(HeroEdgeCatch, anActorOfEitherModelPushesTheHeroOffByTwo) {
+    AI_tdst_Model *first = WordModel(16), *second = WordModel(16), *other = WordModel(16);
+    BindModel(0x08001415, first);
+    BindModel(0x0a000691, second);
+    const struct {
+        const char *what;
+        AI_tdst_Model *model;
+        MATH_tdst_Vector actorAt;
+        int32_t pushed;
+        MATH_tdst_Vector speed;
+    } cases[] = {
+        {"the first model, off its axis", first, {2.0f, 0.0f, 0.0f}, 1, {-2.0f, 0.0f, 0.0f}},
+        {"the second model, beside its sight", second, {0.0f, 1.0f, 0.0f}, 1, {0.0f, 0.0f, 0.0f}},
+        {"another model", other, {2.0f, 0.0f, 0.0f}, 0, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        OBJ_tdst_GameObject *actor = NativeObject({}, c.model);
+        AI_EvalFunc_OBJPosSet_C(actor, &c.actorAt);
+        const MATH_tdst_Vector along{0.0f, 1.0f, 0.0f};
+        const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+        AI_EvalFunc_OBJRotationSet_C(actor, &along, &up);
+        InAir(0.0f, 0.0f);
+        const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &still);
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = hero;
+        row.pst_B = actor;
+        row.st_Normal = {0.0f, 0.0f, 1.0f};
+        row.ul_Flags = 64;
+        int32_t out = -1;
+        Vantor_fn_bPushOffTouchedActors(hero, &out, 64);
+        EXPECT_EQ(out, c.pushed);
+        MATH_tdst_Vector speed;
+        AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+        EXPECT_NEAR(speed.x, c.speed.x, 1e-4f);
+        EXPECT_NEAR(std::hypot(speed.x, speed.y), c.pushed ? 2.0f : 0.0f, 1e-4f);
+        World->l_NbReports = 0;
     }
 }
 
