@@ -14,6 +14,7 @@
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorProbes.h"
+#include "logic/hero/VantorRows.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/shared/AIModel.h"
 
@@ -21,7 +22,7 @@ using namespace Vantor;
 
 namespace {
 
-constexpr uint32_t kLandingLines = 0x1000a, kBalanceWalkTrack = 0x4e000910;
+constexpr uint32_t kLandingLines = 0x1000a, kBalanceWalkTrack = Vantor_C_BalanceWalkKey;
 constexpr int32_t kAirborneMode = 4, kBalanceMode = 8, kBalanceState = 1081, kBodyZones = 19;
 
 enum Ref { R_BalanceWalk, R_ActorA, R_ActorB, R_Count };

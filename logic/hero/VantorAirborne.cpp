@@ -230,7 +230,7 @@ int WallContact(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, bool control,
     else
         d = {flat.x / flatSpeed, flat.y / flatSpeed, 0.0f};
     MATH_tdst_Vector n{0.0f, 0.0f, 0.0f};
-    if (AI_EvalFunc_COLReportFindByNormal_C(hero, kWallReports, &d, 0.5f, &n) < 0 || AI_EvalFunc_MATHVecIsNull_C(&n))
+    if (!AI_EvalFunc_COLReportFindByNormal_C(hero, kWallReports, &d, 0.5f, &n))
         return Done;
     MATH_tdst_Vector up = C_Up, t;
     const MATH_tdst_Vector flatNormal{n.x, n.y, 0.0f};

@@ -49,7 +49,7 @@ constexpr float kHardFall = 7.0f, kAlongLow = 0.349066f, kAlongHigh = 2.792527f;
 
 enum Ref { R_Hang, R_BeamWalk, R_BarSwing, R_Marker, R_Box, R_SwingPole, R_HardSound, R_Count };
 RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'\'', 0xbb000019},
-                                                                 {'\'', Vantor_RowKey(387)},
+                                                                 {'\'', Vantor_C_BeamWalkKey},
                                                                  {'\'', Vantor_RowKey(370)},
                                                                  {'(', 0xbb0000dd},
                                                                  {'*', 0xb6002471},
