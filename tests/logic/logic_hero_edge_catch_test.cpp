@@ -1,8 +1,8 @@
 // The edge catch in the air against single lines along x at y = 0 and the
 // height 0 (the hero below them, facing +y): the hurt's lock, the hard
 // landing of a long fall, the reach above the feet, a one-sided line seen
-// from behind and a bar's swing by the speed across it; the landing on a
-// balance line at the feet and the push off a touched actor.
+// from behind, a bar's swing by the speed across it and a box's room; the
+// landing on a balance line at the feet and the push off a touched actor.
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
@@ -135,6 +135,21 @@ TEST_F(HeroEdgeCatch, aBarCaughtAtSpeedAcrossItStartsASwing) {
         EXPECT_EQ(HV::i_BehaviourState(Vars()), 1073);
         EXPECT_EQ(HV::mi_HangMoveRequest(Vars()), -1);
         EXPECT_EQ(HV::mb_SwingButton(Vars()), 1);
+    }
+}
+
+TEST_F(HeroEdgeCatch, aBoxEdgeNeedsTwoMetresOfRoomBelowIt) {
+    AI_tdst_Model *box = WordModel(16);
+    BindModel(0xb6002471, box);
+    for (bool onBox : {false, true}) {
+        SCOPED_TRACE(onBox ? "a box's edge" : "a plain ledge");
+        x = 10.0f * float(++lines);
+        EventLine(0x1, {x - 2.0f, 0.0f, 0.0f}, {x + 2.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, onBox ? box : nullptr);
+        // Between 1.5 and 2.0 below the edge, under where the body would hang.
+        Obstacle({x, -0.68f, -2.75f});
+        InAir(-0.5f, 1.0f);
+        EXPECT_EQ(Catch(), onBox ? 0 : 1);
+        EXPECT_EQ(Action(), onBox ? 59 : 182);
     }
 }
 
