@@ -48,7 +48,7 @@ constexpr int32_t kBeamStep = 328, kBeamEnd = 323, kSheathe = 437, kLowClimb = 3
 constexpr float kHalfPi = 1.5707964f, kEightyDegrees = 1.39624f;
 constexpr float kWalkDrop = 3.1f, kRunDrop = 8.75f, kNoDrop = 100.0f, kRefusedDrop = 10.0f;
 
-constexpr uint32_t kHangTrack = 0xbb000019, kBeamWalkTrack = Vantor_RowKey(387), kBalanceWalkTrack = Vantor_RowKey(378),
+constexpr uint32_t kHangTrack = 0xbb000019, kBeamWalkTrack = Vantor_C_BeamWalkKey, kBalanceWalkTrack = Vantor_C_BalanceWalkKey,
                    kClimbUpTrack = Vantor_RowKey(389), kApproachWallTrack = 0x33000f20, kMarker = 0xbb0000dd;
 
 enum Ref { R_Hang, R_BeamWalk, R_BalanceWalk, R_ClimbUp, R_ApproachWall, R_Marker, R_Registry, R_Count };

@@ -80,7 +80,7 @@ constexpr float kBend = 0.087266f;
 constexpr float kCornerReach = 1.2f, kJunctionReach = 0.52f;
 
 // Rows handed over to.
-constexpr uint32_t kBeamWalkTrack = Vantor_RowKey(387), kBarSwingTrack = Vantor_RowKey(370),
+constexpr uint32_t kBeamWalkTrack = Vantor_C_BeamWalkKey, kBarSwingTrack = Vantor_RowKey(370),
                    kAirborneTrack = 0xbb000016, kHangAttackTrack = Vantor_RowKey(406), kHangTrack = 0xbb000019;
 constexpr uint32_t kHandsMarker = 0xbb0000dd, kSwingPoleModel = 0x33000f88;
 

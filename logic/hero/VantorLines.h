@@ -52,7 +52,7 @@ void Vantor_fn_bStartFallIfNoGround(OBJ_tdst_GameObject *hero, int32_t *out, int
 void Vantor_fn_bTryClimbUp(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags);
 // In the air or dropping, catches a line in reach (hang, beam, bar, pole); 1 when started.
 void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out);
-// Lands on a beam of set 0 near the feet; 1 when it did.
+// Lands on a balance line of set 0 within 0.3 of the hero and walks it; 1 when it did.
 void Vantor_fn_bLandOnBeam(OBJ_tdst_GameObject *hero, int32_t *out);
 // Grabs a column in front; 1 when started.
 void Vantor_fn_bTryGrabColumn(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set);
@@ -62,8 +62,6 @@ void Vantor_fn_bTryGrabColumnInFront(OBJ_tdst_GameObject *hero, int32_t *out);
 void Vantor_fn_bTryGrabPole(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set);
 // Tries the automatic grab actions; 1 when one started.
 void Vantor_fn_TryAutoAction(OBJ_tdst_GameObject *hero, int32_t *out, int32_t set);
-// Starts the balance walk on a balance line near the hero; 1 when started.
-void Vantor_fn_bTryBalanceWalkEntry(OBJ_tdst_GameObject *hero, int32_t *out);
 // Starts a wall run when an entry is found; 1 when started.
 void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out);
 // The hero has a father object with object flag 1.
@@ -94,6 +92,9 @@ inline void Vantor_fn_bSlideOffUnsupported(OBJ_tdst_GameObject *hero, int32_t *o
 }
 inline void Vantor_fn_bTryLedgeAtWall(OBJ_tdst_GameObject *hero, int32_t *out, int32_t lineFlags) {
     Vantor_fn_bTryClimbUp(hero, out, lineFlags);
+}
+inline void Vantor_fn_bTryBalanceWalkEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
+    Vantor_fn_bLandOnBeam(hero, out);
 }
 inline void Vantor_fn_bTryCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bTryCatchEdge(hero, out); }
 inline void Vantor_fn_bCatchLedge(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_bTryCatchEdge(hero, out); }

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorHang.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorShortTracks.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
@@ -16,8 +18,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {360, 0xbb000013, "Vantor_trk_Movement", "Vantor_bhv_Movement", Vantor_bhv_Movement},
     {361, 0xbb000014, nullptr, "Vantor_bhv_OrientToObject", Vantor_bhv_OrientToObject},
     {362, 0x330009f6, "Vantor_trk_PushLever", "Vantor_bhv_TurnLever", nullptr},
-    {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", nullptr},
-    {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", nullptr},
+    {363, 0xbb000016, "Vantor_trk_Airborne", "Vantor_bhv_Airborne", Vantor_trk_Airborne},
+    {364, 0xbb000017, "Vantor_trk_Dying", "Vantor_bhv_Death", Vantor_trk_Dying},
     {365, 0xbb000019, nullptr, "Vantor_bhv_Hang", Vantor_bhv_Hang},
     {366, 0xbb00001a, "Vantor_trk_HoldLever", nullptr, nullptr},
     {367, Vantor_RowKey(367), nullptr, "Vantor_bhv_WallRunEnd", nullptr},
@@ -25,17 +27,17 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {370, Vantor_RowKey(370), nullptr, "Vantor_bhv_BarSwing", nullptr},
     {371, 0xbb000023, "Vantor_trk_ProbeDisplay", "Vantor_bhv_DebugDisplay", nullptr},
     {372, 0xbb000024, "Vantor_trk_PoleAndRope", "Vantor_bhv_RopeHang", nullptr},
-    {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", nullptr},
+    {374, 0xbb000028, "Vantor_trk_TakeOff", "Vantor_bhv_JumpTo", Vantor_trk_TakeOff},
     {375, Vantor_RowKey(375), nullptr, "Vantor_bhv_SideLandingProbe", nullptr},
     {376, Vantor_RowKey(376), nullptr, "Vantor_bhv_FrameControl", Vantor_bhv_FrameControl},
     {377, 0xbb000030, "Vantor_trk_FrameUpkeep", "Vantor_bhv_FrameUpkeep", Vantor_bhv_FrameUpkeep},
-    {378, Vantor_RowKey(378), nullptr, "Vantor_bhv_BalanceWalk", nullptr},
+    {378, Vantor_C_BalanceWalkKey, nullptr, "Vantor_bhv_BalanceWalk", nullptr},
     {379, 0x057cc71e, nullptr, "Vantor_bhv_PushPull", nullptr},
     {380, Vantor_RowKey(380), nullptr, "Vantor_bhv_Button3Action", nullptr},
     {381, 0x057cc848, "Vantor_trk_Column", "Vantor_bhv_ColumnClimb", nullptr},
-    {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", nullptr},
+    {382, Vantor_RowKey(382), nullptr, "Vantor_bhv_AirborneAlt", Vantor_bhv_AirborneAlt},
     {386, 0x057cc9cb, "Vantor_trk_SwingBar", nullptr, nullptr},
-    {387, Vantor_RowKey(387), nullptr, "Vantor_bhv_BeamWalk", nullptr},
+    {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
     {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
@@ -47,13 +49,13 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", nullptr},
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", nullptr},
-    {405, Vantor_RowKey(405), nullptr, "Vantor_bhv_HurtRecover", nullptr},
+    {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
     {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
     {408, Vantor_RowKey(408), nullptr, "Vantor_bhv_BeamAttack", nullptr},
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
-    {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", nullptr},
+    {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},
     {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", nullptr},
     // The second landing search is reached only through the table: a row neither file numbers.
     {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
@@ -63,10 +65,9 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
     {0, 0x33000166, "Vantor_trk_EnemyVault", nullptr, nullptr},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
-    {0, 0x33000c23, "Vantor_trk_Stumble", nullptr, nullptr},
-    {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, nullptr},
-    {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, nullptr},
-    {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, nullptr},
+    {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},
+    {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
+    {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, Vantor_trk_HandBlend},
     // Behaviours that neither a row nor a key is given for: named here so the
     // name map is whole, kept out of the compiled table until one is known.
     {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},

@@ -52,5 +52,8 @@ extern const Vantor_tdst_StartTrack Vantor_gast_StartTracks[3];
 const Vantor_tdst_Row *Vantor_FindRow(const char *name);
 // The key of a row without a stated key.
 constexpr uint32_t Vantor_RowKey(int16_t row) { return AIModel_RowKey(row); }
+// The walks on the two line kinds, by the keys the short tracks state: the
+// beam walk (row 387, lines 0x80400) and the balance walk (row 378, lines 0xA).
+constexpr uint32_t Vantor_C_BeamWalkKey = 0x057cca46, Vantor_C_BalanceWalkKey = 0x4e000910;
 // Adds the rows whose native is built to the compiled-function table; at start.
 void Vantor_RegisterRows();

@@ -105,20 +105,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bStumbleOffLineEdge, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bStumbleOffLineEdge", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryCatchEdge, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryCatchEdge", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bLandOnBeam, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bLandOnBeam", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryBalanceWalkEntry, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bTryBalanceWalkEntry", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GotoWallingEntry, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_GotoWallingEntry", "0 (i_Answer)", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTouchSpecialObject, until the hero's line queries and catches. Answers 0.
     {"Vantor_fn_bTouchSpecialObject", "0 (i_Answer)", "the hero's line queries and catches",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bPushOffTouchedActors, until the hero's line queries and catches. Answers 0.
-    {"Vantor_fn_bPushOffTouchedActors", "0 (i_Answer)", "the hero's line queries and catches",
       0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetBlendState, until the hero's line queries and catches. Does nothing.
     {"Vantor_fn_ResetBlendState", "nothing", "the hero's line queries and catches", 0, nullptr, 0, 0.0f, 0, {}},
@@ -574,21 +564,6 @@ void Vantor_fn_bStumbleOffLineEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStumbleOffLineEdge].i_Answer;
 }
 
-void Vantor_fn_bTryCatchEdge(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryCatchEdge, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryCatchEdge].i_Answer;
-}
-
-void Vantor_fn_bLandOnBeam(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bLandOnBeam, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bLandOnBeam].i_Answer;
-}
-
-void Vantor_fn_bTryBalanceWalkEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry, hero);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryBalanceWalkEntry].i_Answer;
-}
-
 void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_GotoWallingEntry, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_GotoWallingEntry].i_Answer;
@@ -597,11 +572,6 @@ void Vantor_fn_GotoWallingEntry(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_bTouchSpecialObject(OBJ_tdst_GameObject *hero, int32_t *out, int32_t kind) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTouchSpecialObject, hero, kind);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTouchSpecialObject].i_Answer;
-}
-
-void Vantor_fn_bPushOffTouchedActors(OBJ_tdst_GameObject *hero, int32_t *out, int32_t reportFlags) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bPushOffTouchedActors, hero, reportFlags);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bPushOffTouchedActors].i_Answer;
 }
 
 void Vantor_fn_ResetBlendState(OBJ_tdst_GameObject *hero, int32_t value) {

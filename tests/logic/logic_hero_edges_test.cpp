@@ -42,7 +42,7 @@ class HeroEdges : public HeroTestWorld {
         WidenActionKit(640); // every action number the hero plays
         orient = BindFunction(kOrientTrack, EdgesTrack);
         hang = BindFunction(kHangTrack, EdgesTrack);
-        beamWalk = BindFunction(Vantor_RowKey(387), EdgesTrack);
+        beamWalk = BindFunction(Vantor_C_BeamWalkKey, EdgesTrack);
         climbUp = BindFunction(Vantor_RowKey(389), EdgesTrack);
         climbCaller = BindFunction(0x3e00f001, ClimbFromTrack);
         AI_EvalFunc_ACTActionSet_C(hero, 3);
@@ -175,7 +175,7 @@ TEST_F(HeroEdges, aBeamIsSteppedOntoWithTheStickWithinEightyDegrees) {
             EXPECT_EQ(HV::mi_MoveClass(Vars()), 323);
             EXPECT_EQ(HV::mt_OrientActions(Vars(), 0), 328);
             EXPECT_EQ(HV::mt_OrientEndActions(Vars(), 0), 323);
-            EXPECT_EQ(HV::mt_OrientNextBhv(Vars(), 0), AIModel_ResolveKey('\'', Vantor_RowKey(387)));
+            EXPECT_EQ(HV::mt_OrientNextBhv(Vars(), 0), AIModel_ResolveKey('\'', Vantor_C_BeamWalkKey));
             EXPECT_FLOAT_EQ(HV::mt_OrientTimes(Vars(), 0), 0.7f);
         } else {
             EXPECT_TRUE(Block() == before) << "a refusal writes nothing";

@@ -72,11 +72,6 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     EXPECT_EQ(pushed, 1);
     EXPECT_EQ(Row("Vantor_fn_bStartPushPull").ul_Calls, 1u);
 
-    Row("Vantor_fn_bTryCatchEdge").i_Answer = 1;
-    int32_t caught = 0;
-    Vantor_fn_bTryCatchLedge(nullptr, &caught);
-    EXPECT_EQ(caught, 1);
-
     Row("HealthSource_fn_fDraw").f_Answer = 12.5f;
     float taken = 0.0f;
     IO_HealSource_fn_fTake(nullptr, &taken, 30.0f);
@@ -89,6 +84,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
     EXPECT_EQ(count, 0) << "none near";
     Row("Vantor_fn_iCountGroupNear").i_Answer = 3;
+    Row("Vantor_fn_bTouchSpecialObject").i_Answer = 1;
     Vantor_fn_iCountGroupNear(nullptr, &count, nullptr);
     EXPECT_EQ(count, 3);
 
@@ -113,7 +109,7 @@ TEST_F(ModelStubTable, answersAreNeutralUntilATestSetsThemAndAResetRestoresThem)
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").i_Answer, 0);
     EXPECT_EQ(Row("Vantor_fn_iCountGroupNear").ul_Calls, 0u);
     EXPECT_FLOAT_EQ(Row("Vantor_fn_FindHangPointAbove").st_Answer.y, 0.0f);
-    EXPECT_EQ(Row("Vantor_fn_bTryCatchEdge").i_Answer, 0);
+    EXPECT_EQ(Row("Vantor_fn_bTouchSpecialObject").i_Answer, 0);
 }
 
 } // namespace

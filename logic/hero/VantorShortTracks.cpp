@@ -1,0 +1,274 @@
+// Small tracks that bridge the hero's behaviours: a 0.25 s dash, a stumble
+// that ends in a fall or back on the feet, the recovery after an edge step
+// (a hang from the edge, a landing on a balance line or moving on), the step
+// from standing onto a beam or a balance line, and the blend that places the
+// two hand objects.
+#include <array>
+#include <cmath>
+
+#include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/hero/VantorIdle.h"
+#include "logic/hero/VantorLines.h"
+#include "logic/hero/VantorOrient.h"
+#include "logic/hero/VantorPad.h"
+#include "logic/hero/VantorRig.h"
+#include "logic/hero/VantorRows.h"
+#include "logic/hero/VantorShared.h"
+#include "logic/hero/VantorShortTracks.h"
+#include "logic/hero/VantorSwitching.h"
+#include "logic/shared/AIModel.h"
+
+using namespace Vantor;
+
+namespace {
+
+constexpr int Done = AIModel_C_TrackDone;
+constexpr int32_t kWallReports = 128, kGroundReports = 64, kBodyZones = 19, kHangZoneFlag = 32;
+constexpr uint32_t kNoGroundProbe = 0x40000000, kStepLines = 0x8040a, kBeamLines = 0x80400, kBalanceLines = 10;
+constexpr float kHeadOn = 0.766044f, kStepCone = 1.39624f, kQuarterPi = 0.785398f;
+
+enum Ref { R_Movement, R_Hang, R_BeamWalk, R_BalanceWalk, R_Count };
+RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
+    {{'\'', 0xbb000013}, {'\'', 0xbb000019}, {'\'', Vantor_C_BeamWalkKey}, {'\'', Vantor_C_BalanceWalkKey}}});
+
+float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
+    MATH_tdst_Vector s;
+    AI_EvalFunc_OBJSightGet_C(hero, &s);
+    return s;
+}
+float Angle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
+    const float n = std::sqrt(Dot(a, a) * Dot(b, b));
+    if (n == 0.0f) return 0.0f;
+    const float c = Dot(a, b) / n;
+    return std::acos(c < -1.0f ? -1.0f : c > 1.0f ? 1.0f : c);
+}
+void OneStep(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &at, const MATH_tdst_Vector &facing, float time,
+             int32_t action, int ref, int32_t finalAction, int32_t start) {
+    Vantor_fn_SetNbBhv_OrientToObjectTransitions(hero, 1);
+    Vantor_fn_TransitionToBhv_OrientToObject(hero, 0, &at, &facing, &C_Up, time, action, 0, g_refs.Value(ref),
+                                             finalAction);
+    Vantor_fn_StartOrientToTarget(hero, start, start);
+}
+void BackToMovement(OBJ_tdst_GameObject *hero) { Vantor_fn_TransitionToMovement(hero, 0, C_NoAction, 0, 0); }
+
+} // namespace
+
+int Vantor_trk_ShortDash() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    MATH_tdst_Vector normal;
+    if (AI_EvalFunc_COLReportFindByNormal_C(hero, kWallReports, &S::v_TargetSight(self), kHeadOn, &normal)) {
+        int32_t acted = 0;
+        Vantor_fn_bTryLedgeAtWall(hero, &acted, 0x40101);
+        if (!acted) BackToMovement(hero);
+        return Done;
+    }
+    if (AI_EvalFunc_TIMEElapsed_C(S::f_DashTime(self), 0.25f)) {
+        BackToMovement(hero);
+        return Done;
+    }
+    const MATH_tdst_Vector &d = S::v_TargetSight(self);
+    const MATH_tdst_Vector speed{5.0f * d.x, 5.0f * d.y, 5.0f * d.z};
+    AI_EvalFunc_DYNSpeedSet_C(hero, &speed);
+    return Done;
+}
+
+int Vantor_trk_Stumble() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero);
+    if (action == 385) Vantor_fn_SlideToOrientTarget(hero, 2.0f);
+    if (action == 388) {
+        const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &still);
+    }
+    if (!AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
+    AI_EvalFunc_OBJBankingSet_C(hero, &C_Up);
+    if (!AI_EvalFunc_COLReportExists_C(hero, kGroundReports)) {
+        Vantor_fn_SetBehaviour(hero, 399, 0, 0, C_NoAction, 0, 0, 1);
+        S::v_TargetSight(self) = {0.0f, 0.0f, 0.0f};
+        return Done;
+    }
+    int32_t acted = 0;
+    Vantor_fn_bStumbleOffLineEdge(hero, &acted);
+    if (!acted) BackToMovement(hero);
+    return Done;
+}
+
+int Vantor_trk_EdgeRecovery() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    const float rate = 10.0f * AI_EvalFunc_TIMEGetDt_C();
+    const bool hang = S::b_EdgeHangRequest(self) != 0, beam = S::b_EdgeBeamRequest(self) != 0;
+    if (hang || beam) {
+        const MATH_tdst_Vector sight = Sight(hero), &start = S::v_BlendStartSight(self);
+        const MATH_tdst_Vector back{-start.x, -start.y, -start.z};
+        MATH_tdst_Vector turned;
+        AI_EvalFunc_MATHVecBlend_C(&sight, &back, rate, &turned);
+        AI_EvalFunc_OBJRotationSet_C(hero, &turned, &C_Up);
+    }
+    const MATH_tdst_Vector position = Position(hero);
+    if (hang && !AI_EvalFunc_TIMEElapsed_C(S::f_EdgeStartTime(self), 0.2f)) {
+        const MATH_tdst_Vector target{S::v_EdgeTarget(self).x, S::v_EdgeTarget(self).y, position.z};
+        MATH_tdst_Vector moved;
+        AI_EvalFunc_MATHVecBlend_C(&position, &target, rate, &moved);
+        AI_EvalFunc_OBJPosSet_C(hero, &moved);
+    }
+    if (!AI_EvalFunc_ACTActionFinished_C(hero)) return Done;
+    if (beam) {
+        Vantor_fn_FlushPendingAction(hero, 437);
+        AI_EvalFunc_DYNFlagsSetMask_C(hero, kNoGroundProbe, 0);
+        int32_t landed = 0;
+        Vantor_fn_bLandOnBeam(hero, &landed);
+        S::b_EdgeBeamRequest(self) = 0;
+        return Done;
+    }
+    if (hang) {
+        S::b_EdgeHangRequest(self) = 0;
+        const MATH_tdst_Vector from = Plus(Position(hero), Sight(hero)), down{0.0f, 0.0f, -3.5f};
+        if (WorldRayHits(hero, from, down)) {
+            MATH_tdst_Vector hit, normal;
+            AI_EvalFunc_COLRayHitPointGet_C(hero, &hit);
+            AI_EvalFunc_COLRayHitNormalGet_C(hero, &normal);
+            if (from.z - hit.z < 1.5f || Angle(normal, C_Up) < kQuarterPi) {
+                Vantor_fn_SetBehaviour(hero, 59, 0, 0, C_NoAction, 0, 0, 0);
+                return Done;
+            }
+        }
+        Vantor_fn_SetHangType(hero, 32);
+        AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kHangZoneFlag, 0);
+        AI_EvalFunc_ACTActionSet_C(hero, 372);
+        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(R_Hang));
+        S::i_PoleValue1136(self) = 0;
+        S::i_PoleValue1352(self) = 0;
+        S::i_BehaviourMode(self) = 7;
+        S::i_BehaviourState(self) = 1073;
+        return Done;
+    }
+    int32_t forward = 0;
+    Vantor_fn_bStickForward(hero, &forward, 2.2f, C_StickDeadZone, 0);
+    S::i_MoveItem(self) = C_NoAction;
+    Vantor_fn_iGetMovementActionBasedOnJoy(hero, &S::i_LandingMove(self), forward ? S::f_StickAmount(self) : 0.0f);
+    S::i_MoveValue912(self) = 0.0f;
+    S::v_BlendStartSight(self) = Sight(hero);
+    S::i_MoveValue1196(self) = 0.0f;
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, kBodyZones, 0);
+    AI_EvalFunc_DYNFlagsSetMask_C(hero, kNoGroundProbe, 0);
+    Vantor_fn_SetAnimAndTrack(hero, g_refs.Value(R_Movement),
+                              S::ai_MoveActions(self, S::i_LandingMove(self), S::i_MoveStyle(self)), 3, 1031);
+    Vantor_fn_StartModeBlend(hero, 1, 10.0f, 0.5f);
+    return Done;
+}
+
+int Vantor_trk_EnterBeamOrLedge() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    g_refs.Refresh();
+    if (S::f_StickAmount(self) < C_StickDeadZone) return Done;
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 0.0f};
+    AI_EvalFunc_COLLineEvtTestLocal_C(hero, 0, &centre, 0.8f);
+    if (AI_EvalFunc_COLLineEvtCountGet_C(0) == 0) return Done;
+    const MATH_tdst_Vector position = Position(hero), sight = Sight(hero);
+    const int32_t line = AI_EvalFunc_COLLineEvtNearestGet_C(0, &position, 1, int32_t(kStepLines));
+    if (line < 0) return Done;
+    const uint32_t flags = uint32_t(AI_EvalFunc_COLLineEvtFlagsGet_C(0, line));
+    MATH_tdst_Vector p0, p1;
+    AI_EvalFunc_COLLineEvtPointGet_C(0, line, 0, &p0);
+    AI_EvalFunc_COLLineEvtPointGet_C(0, line, 1, &p1);
+    const MATH_tdst_Vector d0 = Minus(p0, position), d1 = Minus(p1, position);
+    if (Dot(d1, d1) < Dot(d0, d0)) std::swap(p0, p1);
+    MATH_tdst_Vector u = Minus(p1, p0);
+    const float length = std::sqrt(Dot(u, u));
+    if (length == 0.0f) return Done;
+    u = {u.x / length, u.y / length, u.z / length};
+    if (!(Angle(u, sight) < kStepCone)) return Done;
+    const float now = AI_EvalFunc_TIMEGet_C();
+    if (flags & kBeamLines) {
+        MATH_tdst_Vector target;
+        AI_EvalFunc_MATHSegClosestPointInset_C(&position, &p0, &p1, 0.75f, &target);
+        S::f_IdleTime(self) = now;
+        S::i_LandingMove(self) = 323;
+        AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, kBodyZones);
+        AI_EvalFunc_COLZoneFlagsSetMask_C(hero, kHangZoneFlag, 0);
+        OneStep(hero, target, u, 0.7f, 328, R_BeamWalk, 323, 1);
+        Vantor_fn_PlayRandomReactionTimed(hero, 3, 1, 3.0f);
+        S::i_BehaviourMode(self) = 15;
+        S::i_BehaviourState(self) = 1501;
+        return Done;
+    }
+    if (!(flags & kBalanceLines)) return Done;
+    MATH_tdst_Vector up, across, axis = C_Up;
+    AI_EvalFunc_COLLineEvtUpGet_C(0, line, &up);
+    AI_EvalFunc_MATHVecRotate_C(&up, &axis, 1.5708f, &across);
+    const bool right = Dot(sight, across) > 0.0f;
+    S::i_LandingMove(self) = right ? 198 : 197;
+    S::f_IdleTime(self) = now;
+    S::i_BehaviourMode(self) = 8;
+    S::i_BehaviourState(self) = 1081;
+    AI_EvalFunc_COLZoneActiveMaskSetMask_C(hero, 0, kBodyZones);
+    OneStep(hero, p0, u, 0.6f, right ? 202 : 203, R_BalanceWalk, C_NoAction, 0);
+    Vantor_fn_PlayRandomReactionTimed(hero, 4, 1, 3.0f);
+    return Done;
+}
+
+int Vantor_trk_HandBlend() {
+    OBJ_tdst_GameObject *hero = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return Done;
+    float &blend = S::f_HandBlend(self);
+    if (blend < 1.0f) blend = std::fmin(blend + S::f_HandBlendRate(self) * AI_EvalFunc_TIMEGetDt_C(), 1.0f);
+    const MATH_tdst_Vector at = Position(hero), sight = Sight(hero);
+    struct Hand {
+        OBJ_tdst_GameObject *object;
+        const MATH_tdst_Vector &start, &offset, &wallNormal;
+        MATH_tdst_Vector &now;
+    } hands[2] = {
+        {AIModel_ResolveRef(S::o_HandA(self)), S::v_HandAStartOffset(self), S::v_HandAOffset(self),
+         S::v_HandAWallNormal(self), S::v_HandAOffsetNow(self)},
+        {AIModel_ResolveRef(S::o_HandB(self)), S::v_HandBStartOffset(self), S::v_HandBOffset(self),
+         S::v_HandBWallNormal(self), S::v_HandBOffsetNow(self)},
+    };
+    for (Hand &hand : hands) {
+        if (!hand.object) continue;
+        const MATH_tdst_Vector handAt = Position(hand.object);
+        MATH_tdst_Vector target;
+        bool place = true;
+        if (S::i_HandMode(self) == 0) {
+            place = blend < 1.0f;
+            MATH_tdst_Vector offset;
+            const MATH_tdst_Vector current = Minus(handAt, at);
+            AI_EvalFunc_MATHVecBlend_C(&hand.start, &current, blend, &offset);
+            target = Plus(at, offset);
+        } else {
+            const MATH_tdst_Vector facing{-hand.wallNormal.x, -hand.wallNormal.y, 0.0f};
+            float turn = std::atan2(facing.y, facing.x) - std::atan2(sight.y, sight.x);
+            MATH_tdst_Vector turned, up = C_Up;
+            AI_EvalFunc_MATHVecRotate_C(&sight, &up, turn, &turned);
+            AI_EvalFunc_OBJRotationSet_C(hand.object, &turned, &C_Up);
+            target = {hand.offset.x, hand.offset.y,
+                      hand.offset.z + handAt.z - at.z + 0.0716f - S::f_HandsDisabled(self)};
+            if (blend < 1.0f) {
+                const MATH_tdst_Vector from = Plus(at, hand.start);
+                MATH_tdst_Vector blended;
+                AI_EvalFunc_MATHVecBlend_C(&from, &target, blend, &blended);
+                target = blended;
+            }
+        }
+        if (place) AI_EvalFunc_OBJPosSet_C(hand.object, &target);
+        hand.now = Minus(Position(hand.object), at);
+    }
+    return Done;
+}

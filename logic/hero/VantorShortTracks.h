@@ -1,0 +1,13 @@
+// The hero's short bridging tracks: each runs as a current track and returns 1000.
+#pragma once
+
+// A 0.25 s dash along v_TargetSight, ended early by a wall met nearly head-on.
+int Vantor_trk_ShortDash();
+// The stumble actions 385 and 388, then a fall without ground, else back to movement.
+int Vantor_trk_Stumble();
+// After an edge step: a hang from the edge, a landing on a balance line, or moving on.
+int Vantor_trk_EdgeRecovery();
+// From standing, the step onto a beam (state 1501) or a balance line (state 1081).
+int Vantor_trk_EnterBeamOrLedge();
+// Blends and places the two hand objects.
+int Vantor_trk_HandBlend();
