@@ -17,6 +17,15 @@ void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 // Puts the soldier's pelvis animation channels back.
 void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor);
+// The blend queue: the blend kind (1..6) started on the effect object, an entry shortened by the seconds,
+// an entry replaced or appended with its two values, the idle entry after stopping; the effect state
+// (1 or 2) of a weapon.
+void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind);
+void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds);
+void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float b);
+void Enemy_fn_AppendBlend(OBJ_tdst_GameObject *actor, float a, float b);
+void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *actor);
+void Enemy_fn_SetEffectState(OBJ_tdst_GameObject *actor, int32_t index, int32_t state);
 
 // The soldier's answers to the dispatchers.
 void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *soldier, int32_t *out);

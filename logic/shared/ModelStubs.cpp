@@ -375,8 +375,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_ChangeBehavior, until the shared enemy behaviour procedures (issue 62). Answers the action word.
-    {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetBlendKind, until issue 63, the soldier model's blend queue. Does nothing.
+    {"Enemy_fn_SetBlendKind", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShortenBlend, until issue 63, the soldier model's blend queue. Does nothing.
+    {"Enemy_fn_ShortenBlend", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetBlendEntry, until issue 63, the soldier model's blend queue. Does nothing.
+    {"Enemy_fn_SetBlendEntry", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_AppendBlend, until issue 63, the soldier model's blend queue. Does nothing.
+    {"Enemy_fn_AppendBlend", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_StopAndIdle, until issue 63, the soldier model's blend queue. Does nothing.
+    {"Enemy_fn_StopAndIdle", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetEffectState, until issue 63, the soldier model's blend queue. Does nothing.
+    {"Enemy_fn_SetEffectState", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
@@ -1160,9 +1170,26 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
 }
 
-void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
-    AIModel_StubRecord(AIModel_Stub_fn_ChangeBehavior, actor, word);
-    *out = word;
+void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetBlendKind, actor, kind);
+}
+
+void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShortenBlend, actor, entry, seconds);
+}
+
+void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetBlendEntry, actor, entry, a);
+}
+
+void Enemy_fn_AppendBlend(OBJ_tdst_GameObject *actor, float a, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_AppendBlend, actor, 0, a);
+}
+
+void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_StopAndIdle, actor); }
+
+void Enemy_fn_SetEffectState(OBJ_tdst_GameObject *actor, int32_t index, int32_t state) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetEffectState, actor, index, float(state));
 }
 
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
