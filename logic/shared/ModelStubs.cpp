@@ -339,8 +339,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
-    {"Morrak_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
     {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
@@ -1086,11 +1084,6 @@ void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out) {
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
-}
-
-void Morrak_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_fni_Action_ActionInterraction, actor, type);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fni_Action_ActionInterraction].i_Answer;
 }
 
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {

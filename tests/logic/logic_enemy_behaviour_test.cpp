@@ -9,8 +9,10 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyState.h"
+#include "logic/combat/Morrak.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
+#include "logic/shared/Slots.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -292,6 +294,28 @@ TEST_F(EnemyBehaviour, TheHistoryKindsAndTheComboDelay) {
     EXPECT_EQ(delay, 0.5f) << "the alternate stance's number";
     fn_ComboDelay(soldier, &delay, 41);
     EXPECT_EQ(delay, 0.0f) << "no combo";
+}
+
+TEST_F(EnemyBehaviour, TheAntagonistTakesOnlyItsInteractionTypes) {
+    OBJ_tdst_GameObject *morrak = Flyer({}); // a block with a free word 7 stands in for the antagonist's
+    struct Case {
+        int32_t type, state, takes, traces;
+    } cases[] = {{1, 0, 1, 0}, {2, 0, 1, 0}, {9, 0, 1, 0}, {6, 8, 1, 0}, {6, 7, 0, 0}, {7, 8, 0, 0}, {3, 8, 0, 1}};
+    for (const Case &c : cases) {
+        ResetTraces();
+        AIModel_UnlaidWords::i32(Vars(morrak), 7) = c.state;
+        int32_t out = -1;
+        Morrak_fni_Action_ActionInterraction(morrak, &out, c.type);
+        EXPECT_EQ(out, c.takes) << "type " << c.type << " in state " << c.state;
+        EXPECT_EQ(Traces("Unsupported interraction type"), c.traces) << "type " << c.type;
+    }
+}
+
+TEST_F(EnemyBehaviour, TheSightClearsItsTurnedFlagEvenWithoutATarget) {
+    OBJ_tdst_GameObject *soldier = Soldier();
+    VM::mi_SightTurned(Vars(soldier)) = 1;
+    VellEnemy_fn_SetSight(soldier, nullptr, 1.0f, 0);
+    EXPECT_EQ(VM::mi_SightTurned(Vars(soldier)), 0);
 }
 
 } // namespace
