@@ -79,8 +79,6 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
                               OBJ_tdst_GameObject *to);
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
-// True when the object's two busy variables are clear.
-void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *object, int32_t *out);
 // The next navigation node from the node towards the network's goal, none when none.
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
 
@@ -93,8 +91,6 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
 // Sets the modifier state of the weapon (1 on, 2 off).
 void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);
-// The combat manager's note of an engagement: the actor's attack is counted.
-void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
 // The soldier's hurt of the target it hits, with the hit level.

@@ -391,8 +391,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatActor_fn_bIsAvailable, until issue 62, the combat manager. Answers 0.
-    {"CombatActor_fn_bIsAvailable", "0 (i_Answer)", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
     {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
@@ -403,8 +401,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_CountAttacker, until issue 62, the combat manager. Does nothing.
-    {"CombatManager_fn_CountAttacker", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
@@ -1199,11 +1195,6 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
 }
 
-void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatActor_fn_bIsAvailable, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatActor_fn_bIsAvailable].i_Answer;
-}
-
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
     *out = nullptr;
@@ -1225,9 +1216,6 @@ void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t sta
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
 }
 
-void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_CountAttacker, manager);
-}
 
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);

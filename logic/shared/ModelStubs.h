@@ -194,13 +194,11 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RadiusZone_fn_FindPlace,
     AIModel_Stub_VellBird_fn_GetEngagedOpponent,
     AIModel_Stub_VellEnemy_fn_ChangeStance,
-    AIModel_Stub_CombatActor_fn_bIsAvailable,
     AIModel_Stub_NetworkRoot_fn_GetNextNode,
     AIModel_Stub_Vantor_fn_BuildActorMessage,
     AIModel_Stub_VellEnemy_fn_UpdateTargetVectors,
     AIModel_Stub_Enemy_fn_HitBody,
     AIModel_Stub_Enemy_fn_SetWeaponGlowMode,
-    AIModel_Stub_CombatManager_fn_CountAttacker,
     AIModel_Stub_VellEnemy_fn_EngageTarget,
     AIModel_Stub_Enemy_fn_HurtTarget,
     AIModel_Stub_Count
