@@ -17,9 +17,9 @@ void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 // Puts the soldier's pelvis animation channels back.
 void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor);
-// The blend queue: the blend kind (1..6) started on the effect object, an entry shortened by the seconds,
-// an entry replaced or appended with its two values, the idle entry after stopping; the effect state
-// (1 or 2) of a weapon.
+// The wound of the blend kind (1..6) opened on the effect object; the time-factor stack: an entry shortened
+// by the seconds, an entry replaced or pushed with its duration and factor, the idle entry after stopping;
+// the glow state (1 or 2) of a weapon.
 void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind);
 void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds);
 void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float b);

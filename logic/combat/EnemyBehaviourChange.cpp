@@ -98,7 +98,7 @@ struct Change {
         if (!TargetIsHero()) return;
         if (OBJ_tdst_GameObject *spawner = AIModel_ResolveRef(S::mo_Spawner(self))) Enemy_fn_SetStateWord(spawner, 1);
     }
-    // A hit cuts the running blend entry short; the two blend entries of the move follow it.
+    // A hit cuts the running time-factor entry short; the move's two entries follow it.
     void Blend() const {
         int32_t hits = 0;
         Enemy_fn_HasHits(actor, &hits);

@@ -373,18 +373,18 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetBlendKind, until issue 63, the soldier model's blend queue. Does nothing.
-    {"Enemy_fn_SetBlendKind", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ShortenBlend, until issue 63, the soldier model's blend queue. Does nothing.
-    {"Enemy_fn_ShortenBlend", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetBlendEntry, until issue 63, the soldier model's blend queue. Does nothing.
-    {"Enemy_fn_SetBlendEntry", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_AppendBlend, until issue 63, the soldier model's blend queue. Does nothing.
-    {"Enemy_fn_AppendBlend", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_StopAndIdle, until issue 63, the soldier model's blend queue. Does nothing.
-    {"Enemy_fn_StopAndIdle", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetEffectState, until issue 63, the soldier model's blend queue. Does nothing.
-    {"Enemy_fn_SetEffectState", "nothing", "issue 63, the soldier model's blend queue", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetBlendKind, until issue 80, the soldier's wounds. Does nothing.
+    {"Enemy_fn_SetBlendKind", "nothing", "issue 80, the soldier's wounds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShortenBlend, until issue 80, the soldier's time-factor stack. Does nothing.
+    {"Enemy_fn_ShortenBlend", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetBlendEntry, until issue 80, the soldier's time-factor stack. Does nothing.
+    {"Enemy_fn_SetBlendEntry", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_AppendBlend, until issue 80, the soldier's time-factor stack. Does nothing.
+    {"Enemy_fn_AppendBlend", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_StopAndIdle, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_StopAndIdle", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetEffectState, until issue 80, the soldier's weapon glow. Does nothing.
+    {"Enemy_fn_SetEffectState", "nothing", "issue 80, the soldier's weapon glow", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
