@@ -189,3 +189,8 @@ void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out) {
     *out = SlotsScriptedPath::mi_Disabled(self) == 0 && SlotsScriptedPath::mi_Finished(self) != 1 &&
            SlotsScriptedPath::mi_Armed(self) != 0;
 }
+
+void ScriptedPath_fn_IsPlaying(OBJ_tdst_GameObject *path, int32_t *out) {
+    SlotsScriptedPath::Procedure scope(path);
+    *out = SlotsScriptedPath::mi_Stopped(Self());
+}

@@ -14,3 +14,5 @@ void ScriptedPath_fn_Disable(OBJ_tdst_GameObject *path);
 void ScriptedPath_fn_AddWatcher(OBJ_tdst_GameObject *path, int32_t *out, uint32_t watcher);
 // 1 while the path is armed, not disabled and not finished.
 void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out);
+// Its play word (word 182), as the enemies read it.
+void ScriptedPath_fn_IsPlaying(OBJ_tdst_GameObject *path, int32_t *out);

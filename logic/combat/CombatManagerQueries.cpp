@@ -14,6 +14,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/combat/Morrak.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 

@@ -146,6 +146,15 @@ void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target) {
     if (S::mf_FirstHitTime(Self()) == 0.0f) S::mf_FirstHitTime(Self()) = now;
 }
 
+void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor) {
+    if (actor) CombatMgr_fn_RegisterHit(manager, AIModel_Ref(actor));
+}
+
+void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *manager, int32_t *out) {
+    S::Procedure scope(manager);
+    *out = S::mi_FrameFlag(Self()) == 0 && S::mi_FrameOf8(Self()) == 0;
+}
+
 void CombatMgr_fn_bWasTargetHit(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out) {
     S::Procedure scope(manager);
     const int32_t index = TargetIndex(target);

@@ -41,6 +41,10 @@ void CombatMgr_fn_RemoveTarget(OBJ_tdst_GameObject *manager, uint32_t actor);
 void CombatMgr_fn_AddRemaining(OBJ_tdst_GameObject *manager, int32_t n);
 void CombatMgr_fn_SubRemaining(OBJ_tdst_GameObject *manager, int32_t n);
 void CombatMgr_fn_RegisterHit(OBJ_tdst_GameObject *manager, uint32_t target);
+// An engagement of the actor (a layout target) counts as a hit registered on it.
+void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor);
+// Its two busy words (171 and 451) are clear.
+void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatMgr_fn_bWasTargetHit(OBJ_tdst_GameObject *manager, uint32_t target, int32_t *out);
 void CombatMgr_fn_ResetHits(OBJ_tdst_GameObject *manager);
 void CombatMgr_fn_StampHeroTargeted(OBJ_tdst_GameObject *manager, uint32_t target);

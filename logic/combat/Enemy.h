@@ -17,6 +17,15 @@ void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 // Puts the soldier's pelvis animation channels back.
 void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor);
+// The wound of the blend kind (1..6) opened on the effect object; the time-factor stack: an entry shortened
+// by the seconds, an entry replaced or pushed with its duration and factor, the idle entry after stopping;
+// the glow state (1 or 2) of a weapon.
+void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind);
+void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds);
+void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float b);
+void Enemy_fn_AppendBlend(OBJ_tdst_GameObject *actor, float a, float b);
+void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *actor);
+void Enemy_fn_SetEffectState(OBJ_tdst_GameObject *actor, int32_t index, int32_t state);
 
 // The soldier's answers to the dispatchers.
 void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *soldier, int32_t *out);
@@ -38,7 +47,6 @@ void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // The other enemy models'.
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *morrak, int32_t *out);
-void Morrak_fni_Action_ActionInterraction(OBJ_tdst_GameObject *morrak, int32_t *out, int32_t type);
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *morrak, int32_t *out, const AI_tdst_Message *message);
 void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *boss, int32_t *out);
 void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_t *out, int32_t type);
@@ -71,8 +79,6 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
                               OBJ_tdst_GameObject *to);
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
-// True when the object's two busy variables are clear.
-void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *object, int32_t *out);
 // The next navigation node from the node towards the network's goal, none when none.
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
 
@@ -85,8 +91,6 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
 // Sets the modifier state of the weapon (1 on, 2 off).
 void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);
-// The combat manager's note of an engagement: the actor's attack is counted.
-void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *actor);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
 // The soldier's hurt of the target it hits, with the hit level.

@@ -16,6 +16,7 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/combat/VellMan.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
@@ -133,7 +134,7 @@ void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *targ
     S::Procedure scope(actor);
     AI_tdst_Instance *self = Self();
     if (S::mi_DebugSight(self)) AIModel_Trace("Set Sight: Force Instant = Actor");
-    S::mi_SightTurned(self) = 0;
+    VellMan_fn_ClearVar539(actor);
     if (!target) return;
     const MATH_tdst_Vector sight = S::mv_Facing(self), own = S::mv_Position(self);
     MATH_tdst_Vector at{};

@@ -1,5 +1,5 @@
 // The behaviour procedures the enemy models share: the behaviour switch, the
-// sight and the combo choice. Each takes the fighter first.
+// sight, the combo choice and the speed factors. Each takes the fighter first.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ void VellEnemy_fn_SelectCombo(OBJ_tdst_GameObject *actor, int32_t *out, int32_t 
 // The block action: in special state 1 action 121 (committed) or 125, else 25 when the two sights oppose,
 // else 120; out its registered word.
 void VellEnemy_fn_PickBlockAction(OBJ_tdst_GameObject *actor, int32_t *out);
+// The speed multiplier (1.5 when the cells round the actor boost it); after an action change the value and
+// the two speed factors of the action's kind (combo, engaged, boosted table, plain), each times the multiplier.
+void VellEnemy_fn_UpdateSpeedFactors(OBJ_tdst_GameObject *actor, float value);
 void VellEnemy_fn_SetValue(OBJ_tdst_GameObject *actor, float value);
 void VellEnemy_fn_SetValue2(OBJ_tdst_GameObject *actor, float value);
 // Word 9 of the actor's block, its state word.

@@ -18,6 +18,8 @@ void VellMan_fn_bIsAttacking(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Its attack landed: the first result flag set and the second clear.
 void VellMan_fn_bAttackSucceeded(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_ResetAttackCounter(OBJ_tdst_GameObject *soldier);
+// Clears the flag that marks its sight as turned.
+void VellMan_fn_ClearVar539(OBJ_tdst_GameObject *soldier);
 // It is engaged with its target (the combat music's test).
 void VellMan_fn_bIsEngaged(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The actor (alive, not forced off) is engaged with the target: within its range or free of an idle spawner,

@@ -94,3 +94,8 @@ void VellMan_fn_ResetAttackCounter(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     S::mi_AttackCounter(Self()) = 0;
 }
+
+void VellMan_fn_ClearVar539(OBJ_tdst_GameObject *soldier) {
+    S::Procedure scope(soldier);
+    S::mi_SightTurned(Self()) = 0;
+}

@@ -14,6 +14,7 @@
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
 #include "logic/shared/AIModel.h"
@@ -117,7 +118,8 @@ void Strafe(OBJ_tdst_GameObject *actor, bool left, const Vec &p, const Vec &f) {
 }
 
 void Move(OBJ_tdst_GameObject *actor, const Vec &target) {
-    if (!AI_EvalFunc_AIEvery5Frames_C(actor) || !Ask(CombatActor_fn_bIsAvailable, actor)) return;
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    if (!AI_EvalFunc_AIEvery5Frames_C(actor) || !combat || !Ask(CombatActor_fn_bIsAvailable, combat)) return;
     int32_t path = -1;
     Enemy_fn_CheckPathTo(actor, &path, &target);
     if (path != -1) S::mi_Strafing(Self()) = 1;

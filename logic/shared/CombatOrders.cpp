@@ -23,6 +23,7 @@
 #include "ai/builtins/AImaths.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
@@ -248,7 +249,7 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
-    if (combat) CombatManager_fn_CountAttacker(combat, actor);
+    if (combat) CombatManager_fn_CountAttacker(combat, target);
     int32_t may = 1;
     if (S::mi_TargetLocked(self) == 0) {
         int32_t side = 0;

@@ -340,8 +340,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Morrak_fni_Action_ActionInterraction, until the enemy models not filed yet (Morrak). Answers 0.
-    {"Morrak_fni_Action_ActionInterraction", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
     {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
@@ -376,16 +374,24 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_ChangeBehavior, until the shared enemy behaviour procedures (issue 62). Answers the action word.
-    {"fn_ChangeBehavior", "the action word", "the shared enemy behaviour procedures (issue 62)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetBlendKind, until issue 80, the soldier's wounds. Does nothing.
+    {"Enemy_fn_SetBlendKind", "nothing", "issue 80, the soldier's wounds", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShortenBlend, until issue 80, the soldier's time-factor stack. Does nothing.
+    {"Enemy_fn_ShortenBlend", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetBlendEntry, until issue 80, the soldier's time-factor stack. Does nothing.
+    {"Enemy_fn_SetBlendEntry", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_AppendBlend, until issue 80, the soldier's time-factor stack. Does nothing.
+    {"Enemy_fn_AppendBlend", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_StopAndIdle, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_StopAndIdle", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetEffectState, until issue 80, the soldier's weapon glow. Does nothing.
+    {"Enemy_fn_SetEffectState", "nothing", "issue 80, the soldier's weapon glow", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatActor_fn_bIsAvailable, until issue 62, the combat manager. Answers 0.
-    {"CombatActor_fn_bIsAvailable", "0 (i_Answer)", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
     {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
@@ -396,8 +402,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatManager_fn_CountAttacker, until issue 62, the combat manager. Does nothing.
-    {"CombatManager_fn_CountAttacker", "nothing", "issue 62, the combat manager", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
@@ -1075,11 +1079,6 @@ void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
 }
 
-void Morrak_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_Morrak_fni_Action_ActionInterraction, actor, type);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fni_Action_ActionInterraction].i_Answer;
-}
-
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
     AIModel_StubRecord(AIModel_Stub_Morrak_fn_ProcessHurt, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fn_ProcessHurt].i_Answer;
@@ -1157,9 +1156,26 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
 }
 
-void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
-    AIModel_StubRecord(AIModel_Stub_fn_ChangeBehavior, actor, word);
-    *out = word;
+void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetBlendKind, actor, kind);
+}
+
+void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShortenBlend, actor, entry, seconds);
+}
+
+void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetBlendEntry, actor, entry, a);
+}
+
+void Enemy_fn_AppendBlend(OBJ_tdst_GameObject *actor, float a, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_AppendBlend, actor, 0, a);
+}
+
+void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_StopAndIdle, actor); }
+
+void Enemy_fn_SetEffectState(OBJ_tdst_GameObject *actor, int32_t index, int32_t state) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetEffectState, actor, index, float(state));
 }
 
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
@@ -1174,11 +1190,6 @@ void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObje
 
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
-}
-
-void CombatActor_fn_bIsAvailable(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_CombatActor_fn_bIsAvailable, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_CombatActor_fn_bIsAvailable].i_Answer;
 }
 
 void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
@@ -1202,9 +1213,6 @@ void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t sta
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
 }
 
-void CombatManager_fn_CountAttacker(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_CountAttacker, manager);
-}
 
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);

@@ -243,6 +243,9 @@ TEST_F(CameraRequests, theScriptedPathProcedures) {
     EXPECT_EQ(SlotsScriptedPath::mi_Disabled(p), 1);
     ScriptedPath_fn_IsRunning(path, &out);
     EXPECT_EQ(out, 0) << "disabled";
+    SlotsScriptedPath::mi_Stopped(p) = 3;
+    ScriptedPath_fn_IsPlaying(path, &out);
+    EXPECT_EQ(out, 3) << "the play word as it stands";
 
     // Code 1 names AI global value 0, the hero: with no hero it is an empty slot.
     AI_EvalFunc_AIGlobalSet_C(nullptr, 0);

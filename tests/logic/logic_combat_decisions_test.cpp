@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CombatMgrLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -234,7 +235,6 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
     CA::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
     CA::mv_Facing(vars) = {0.0f, 1.0f, 0.0f};
     Stub("Enemy_fn_CanBlock").i_Answer = 1;
-    Stub("CombatActor_fn_bIsAvailable").i_Answer = 1;
     Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 8.5f, 0.0f};
     for (int i = 0; i < 10; ++i) {
         Frame();
@@ -244,6 +244,14 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
     EXPECT_EQ(CA::mi_Strafing(vars), 0) << "no path was found";
     EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, 2u) << "every fifth frame";
     EXPECT_FLOAT_EQ(Stub("Enemy_fn_CheckPathTo").st_LastVector.y, 8.5f);
+
+    SlotsCombatMgr::mi_FrameOf8(Vars(combatManager)) = 1;
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+        fn_DecideStrafe(enemy);
+    }
+    EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, 2u) << "a busy combat manager: no path asked";
+    SlotsCombatMgr::mi_FrameOf8(Vars(combatManager)) = 0;
 
     Stub("Enemy_fn_CheckPathTo").i_Answer = 4;
     CA::mi_PathIndex(vars) = 4; // the soldier's path, as its path request leaves it

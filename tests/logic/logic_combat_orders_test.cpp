@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CombatMgrLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
@@ -15,6 +16,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/world_change.h"
+#include "logic/combat/CombatManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/ModelStubs.h"
@@ -176,13 +178,17 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
     item.uw_ItemWord = uint16_t(2 << 7); // hit level 2
     SlotsVantor::mi_SwordKind(Vars(hero)) = 70; // the hero's answer: a reaction that takes the hit
+    int32_t added = 0;
+    CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
+    GameTime = 4.0f;
     fn_TakeTarget(enemy, hero);
     EXPECT_EQ(AIModel_ResolveRef(OA::mo_TakenTargets(vars, 0)), hero);
     EXPECT_EQ(OA::mi_HitReaction(vars), 70);
     EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->i_LastInt, 2) << "the hit level";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 92);
     EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_EngageTarget")->ul_Calls, 1u);
-    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_CountAttacker")->ul_Calls, 1u);
+    EXPECT_EQ(SlotsCombatMgr::mt_HitCount(Vars(combatManager), 0), 1) << "the manager counts the hero attacked";
+    EXPECT_EQ(SlotsCombatMgr::mf_LastHitTime(Vars(combatManager)), 4.0f);
 
     fn_TakeTarget(enemy, hero);
     EXPECT_EQ(OA::mo_TakenTargets(vars, 1), 0u) << "recorded once";

@@ -16,7 +16,6 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/WaveAttack.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -124,7 +123,7 @@ TEST_F(WaveAttack, TheHerosStrongStatesOrderTheHeavyCombo) {
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldiers[3]) & 0xffff, state ? kHeavyCombo : kLightCombo)
             << "hero state " << state;
         EXPECT_EQ(VM::mi_WaveComboByte(Vars(soldiers[3])), state ? 2 : 1) << "the combo word's top byte";
-        EXPECT_EQ(AIModel_FindStub("fn_ChangeBehavior")->pst_LastObject, soldiers[3]);
+        EXPECT_EQ(VM::mi_BehaviourNumber(Vars(soldiers[3])), 50) << "switched to the combo behaviour";
         EndAttack(3, false);
     }
 }

@@ -1,0 +1,9 @@
+// The type-28 modifier of an enemy's effect object (crumbling, falls, guarding).
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+
+// Starts the effect object's type-28 modifier with the action.
+void Enemy_StartEffectModifier(OBJ_tdst_GameObject *effect, int32_t action);
