@@ -1,14 +1,17 @@
 #include "app/menu_links.h"
 
+#include "ai/AIreference.h"
 #include "app/app_state.h"
 #include "app/datapack.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
 #include "app/profiles.h"
+#include "app/saves.h"
 #include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/texture_mgr.h"
 #include "menus/binding/MNU_EngineLinks.h"
+#include "sound/sound_interface.h"
 
 namespace {
 
@@ -47,6 +50,12 @@ void TextureSize(const PCNamedTexture *texture, uint32_t *width, uint32_t *heigh
 
 const char *TextureName(const PCNamedTexture *texture) { return texture->name.c_str(); }
 
+bool SoundEnabled() { return SNDITF_SoundOn != 0 && SNDITF_SoundDisabled == 0; }
+
+int PlaySound(OBJ_tdst_GameObject *object, int group, uint32_t editorId) {
+    return SNDITF_PlayEventOnObject(object, SoundGroup(group), int(AI_ResolveReference('/', editorId)), 0);
+}
+
 } // namespace
 
 void APP_InstallMenuLinks() {
@@ -66,4 +75,9 @@ void APP_InstallMenuLinks() {
     links.pfnv_DrawRotatedQuad = PCGraphics_DrawRotatedQuad;
     links.pfnul_BackBufferWidth = PCRender_GetBackBufferWidth;
     links.pfnul_BackBufferHeight = PCRender_GetBackBufferHeight;
+    links.pfni_ProfileCount = PCHD_GetProfileCount;
+    links.pfni_SaveError = PCHD_GetSaveStatus;
+    links.pfnb_SoundEnabled = SoundEnabled;
+    links.pfnb_SoundPlaying = SNDITF_IsEventPlaying;
+    links.pfni_PlaySound = PlaySound;
 }

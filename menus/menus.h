@@ -2,6 +2,7 @@
 // and the in-game menu manager, and what the in-game menus tell the front end.
 #pragma once
 
+#include "menus/frontend/MENU_GameMessages.h"
 #include "menus/frontend/PCMenuManager.h"
 #include "menus/ingame/CGameMenuManager.h"
 
@@ -41,11 +42,3 @@ void MNU_PageStack_OnDoubleClick(const MNU_tdst_MouseEvent &event);
 void MNU_PageStack_OnMouseMove(const MNU_tdst_MouseEvent &event);
 void MNU_PageStack_SetCursor(uint32_t position);
 uint32_t MNU_PageStack_GetCursor();
-
-// The game-option messages to the object that owns the current in-game page:
-// 2000 look axis inverted (flag), 2001 navigation axis inverted (flag), 2002
-// option level, 2006 tutorials (flag). Each answers what the send answers.
-int MENU_SendOptionMsg2000(int flag);
-int MENU_SendOptionMsg2001(int flag);
-int MENU_SendOptionMsg2002(int level);
-int MENU_SendOptionMsg2006(int flag);

@@ -1,7 +1,10 @@
 // What the menu binding and the PC front end ask of the layers above and
 // beside them: the data pack, the local-settings texts, the application's
-// error code, pause flag and profile scan (the shell), and the named textures,
-// the screen quad and the back-buffer size (the PC renderer). The menus stand
+// error code, pause flag and profile scan (the shell), the named textures,
+// the screen quad and the back-buffer size (the PC renderer), the profiles
+// and saves (the shell) and the menu sounds (the sound interface). The game
+// texts and the script objects the front end posts to are the in-game menus'
+// links (OVL_Links.h). The menus stand
 // beside the renderer and below the shell, so the shell fills
 // MNU_gst_EngineLinks at start-up (app/menu_links.cpp); tests fill it with
 // their own functions. An empty link answers "nothing": no pack, no text
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+struct OBJ_tdst_GameObject;
 struct PCNamedTexture;
 
 struct MNU_tdst_EngineLinks {
@@ -22,7 +26,7 @@ struct MNU_tdst_EngineLinks {
     const char16_t *(*pfnsz_GetWideText)(const char *section, const char *key);
     const char *(*pfnsz_GetText)(const char *section, const char *key);
     void (*pfnv_SetErrorCode)(int32_t code);
-    const int32_t *pi_PauseFlag;
+    int32_t *pi_PauseFlag;
     void (*pfnv_ScanProfiles)();
 
     // Named textures of the renderer's texture manager.
@@ -36,6 +40,16 @@ struct MNU_tdst_EngineLinks {
                                  float angle, uint32_t blendMode, const PCNamedTexture *texture);
     uint32_t (*pfnul_BackBufferWidth)();
     uint32_t (*pfnul_BackBufferHeight)();
+
+    // Profiles on disk; the last save or load error (2 read-only, 4 invalid data).
+    int (*pfni_ProfileCount)();
+    int (*pfni_SaveError)();
+    // Sound on and the sound interface enabled; whether a play handle still
+    // sounds; a sound-event editor id played on an object (null: none) in a
+    // group, answering the play handle (-1 or 0 when nothing starts).
+    bool (*pfnb_SoundEnabled)();
+    bool (*pfnb_SoundPlaying)(int handle);
+    int (*pfni_PlaySound)(OBJ_tdst_GameObject *object, int group, uint32_t editorId);
 };
 extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
 
@@ -46,6 +60,9 @@ const char16_t *MNU_GetWideText(const char *section, const char *key);
 const char *MNU_GetText(const char *section, const char *key);
 void MNU_SetErrorCode(int32_t code);
 bool MNU_IsGamePaused();
+void MNU_ClearGamePause();
+int MNU_ProfileCount();
+int MNU_SaveError();
 PCNamedTexture *MNU_CreateTexture(const char *name, const void *data, uint32_t size, uint32_t levels);
 PCNamedTexture *MNU_FindTexture(const char *name);
 void MNU_ReleaseTexture(PCNamedTexture *texture);

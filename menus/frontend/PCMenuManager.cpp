@@ -118,6 +118,11 @@ void PCMenuManager::AttachListeners(MNU_CPage *page) {
 
 void PCMenuManager::DropListeners(MNU_CPage *page) { m_Listeners.erase(page); }
 
+int PCMenuManager::GetOverlayPageKind(int handle) const {
+    auto found = m_OverlayPageKinds.find(handle);
+    return found == m_OverlayPageKinds.end() ? E_OVERLAY_NONE : found->second;
+}
+
 size_t PCMenuManager::GetRegistrationCount(MENU_PageId page, int kind) const {
     auto found = m_Registry.find(MENU_GetPageInfo(page).name);
     if (found == m_Registry.end()) return 0;
