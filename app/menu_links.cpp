@@ -1,8 +1,10 @@
 #include "app/menu_links.h"
 
 #include "ai/AIreference.h"
+#include "ai/AIsave.h"
 #include "app/app_state.h"
 #include "app/datapack.h"
+#include "app/input/input_manager_pc.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
 #include "app/profiles.h"
@@ -56,6 +58,23 @@ int PlaySound(OBJ_tdst_GameObject *object, int group, uint32_t editorId) {
     return SNDITF_PlayEventOnObject(object, SoundGroup(group), int(AI_ResolveReference('/', editorId)), 0);
 }
 
+void SetTextEntry(bool on) {
+    if (g_pInputManager) g_pInputManager->SetTextEntry(on);
+}
+
+bool SaveInfo(int index, uint32_t *savePoint, uint32_t *playTime, MNU_tdst_SaveTime *time) {
+    PCHD_SaveTime when{};
+    if (!PCHD_GetSaveInfo(index, *savePoint, *playTime, when)) return false;
+    *time = {when.year, when.month, when.dayOfWeek, when.day, when.hour, when.minute, when.second, when.milliseconds};
+    return true;
+}
+
+void DeleteSave(int index) { PCHD_DeleteSave(index); }
+
+int SavePointPercent(int row) {
+    return row >= 0 && row < AI_C_NbSavePoints ? AI_gast_SavePoints[row].uw_Percent : -1;
+}
+
 } // namespace
 
 void APP_InstallMenuLinks() {
@@ -80,4 +99,21 @@ void APP_InstallMenuLinks() {
     links.pfnb_SoundEnabled = SoundEnabled;
     links.pfnb_SoundPlaying = SNDITF_IsEventPlaying;
     links.pfni_PlaySound = PlaySound;
+    links.pfnsz_ProfileName = PCHD_GetProfileName;
+    links.pfnb_ProfileExists = PCHD_ProfileExists;
+    links.pfni_NewProfile = PCHD_EnsureProfile;
+    links.pfnb_SelectProfile = PCHD_SelectProfile;
+    links.pfnb_LoadProfile = PCHD_LoadProfile;
+    links.pfnb_WriteProfile = PCHD_WriteProfile;
+    links.pfnv_RemoveProfile = PCHD_RemoveProfile;
+    links.pi_QuitRequest = &APP_gi_Quit;
+    links.pfnv_LeaveSafeMode = APP_ClearSafeMode;
+    links.pfnv_SetTextEntry = SetTextEntry;
+    links.pfnv_BuildSaveList = PCHD_BuildSaveList;
+    links.pfnv_FreeSaveList = PCHD_FreeSaveList;
+    links.pfni_SaveCount = PCHD_GetSaveCount;
+    links.pfnb_SaveInfo = SaveInfo;
+    links.pfnv_DeleteSave = DeleteSave;
+    links.pfnv_ResetSaveResults = PCHD_ResetOperationResults;
+    links.pfni_SavePointPercent = SavePointPercent;
 }

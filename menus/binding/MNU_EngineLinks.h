@@ -17,6 +17,11 @@
 struct OBJ_tdst_GameObject;
 struct PCNamedTexture;
 
+// The local date and time a save was written.
+struct MNU_tdst_SaveTime {
+    uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+
 struct MNU_tdst_EngineLinks {
     // Whether a data pack is open, and the bytes of one of its entries
     // (lower-case name with slashes); false when absent or unreadable.
@@ -50,6 +55,35 @@ struct MNU_tdst_EngineLinks {
     bool (*pfnb_SoundEnabled)();
     bool (*pfnb_SoundPlaying)(int handle);
     int (*pfni_PlaySound)(OBJ_tdst_GameObject *object, int group, uint32_t editorId);
+
+    // Profiles, named in UTF-16: the name of entry index (null outside the
+    // list), whether a name is known (any case), a new profile (0 made, 1
+    // known, 4 no folder for the name, other values failed), the current
+    // profile (null clears it), loading and writing a profile's settings and
+    // removing it with its files.
+    const char16_t *(*pfnsz_ProfileName)(int index);
+    bool (*pfnb_ProfileExists)(const char16_t *name);
+    int (*pfni_NewProfile)(const char16_t *name);
+    bool (*pfnb_SelectProfile)(const char16_t *name);
+    bool (*pfnb_LoadProfile)(const char16_t *name);
+    bool (*pfnb_WriteProfile)(const char16_t *name);
+    void (*pfnv_RemoveProfile)(const char16_t *name);
+    // The application's quit request, leaving safe mode, and the keyboard
+    // handed to the edit boxes (text entry) or taken back.
+    int32_t *pi_QuitRequest;
+    void (*pfnv_LeaveSafeMode)();
+    void (*pfnv_SetTextEntry)(bool on);
+    // The current profile's saved games: the list built and freed, its
+    // count, a save's point number, play time in seconds and date, deleting
+    // one, and clearing the results of the last saves and loads.
+    void (*pfnv_BuildSaveList)();
+    void (*pfnv_FreeSaveList)();
+    int (*pfni_SaveCount)();
+    bool (*pfnb_SaveInfo)(int index, uint32_t *savePoint, uint32_t *playTime, MNU_tdst_SaveTime *time);
+    void (*pfnv_DeleteSave)(int index);
+    void (*pfnv_ResetSaveResults)();
+    // The completion percent of a save-point row; -1 outside the table.
+    int (*pfni_SavePointPercent)(int row);
 };
 extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
 

@@ -20,15 +20,19 @@ Widget *WidgetOn(const MNU_CPage *page, const char *name) {
     return element ? dynamic_cast<Widget *>(element->GetWidget()) : nullptr;
 }
 
-MNU_CFocusable *FocusableOn(const MNU_CPage *page, const char *name) {
-    MNU_CElement *element = MENU_FindOnPage(page, name);
-    return element ? MNU_CUtil::AsFocusable(element) : nullptr;
-}
-
 } // namespace
 
 MNU_CElement *MENU_FindOnPage(const MNU_CPage *page, const char *name) {
     return page && name ? MNU_CUtil::FindElement(page, name) : nullptr;
+}
+
+MNU_CFocusable *MENU_FocusableOn(const MNU_CPage *page, const char *name) {
+    MNU_CElement *element = MENU_FindOnPage(page, name);
+    return element ? MNU_CUtil::AsFocusable(element) : nullptr;
+}
+
+void MENU_SetEnabledOn(const MNU_CPage *page, const char *name, bool on) {
+    if (MNU_CFocusable *focusable = MENU_FocusableOn(page, name)) focusable->SetEnabled(on);
 }
 
 void MENU_SetTextOn(const MNU_CPage *page, const char *name, const char16_t *text) {
@@ -47,12 +51,10 @@ void MENU_SetDefaultFocusOn(const MNU_CPage *page, const char *name) {
 }
 
 void MENU_SetChecked(const char *name, bool on) {
-    if (auto *checkable = dynamic_cast<MNU_CCheckable *>(FocusableOn(TopPage(), name))) checkable->SetChecked(on);
+    if (auto *checkable = dynamic_cast<MNU_CCheckable *>(MENU_FocusableOn(TopPage(), name))) checkable->SetChecked(on);
 }
 
-void MENU_SetEnabled(const char *name, bool on) {
-    if (MNU_CFocusable *focusable = FocusableOn(TopPage(), name)) focusable->SetEnabled(on);
-}
+void MENU_SetEnabled(const char *name, bool on) { MENU_SetEnabledOn(TopPage(), name, on); }
 
 void MENU_SetVisible(const char *name, bool on) {
     if (MNU_CElement *element = MENU_FindOnPage(TopPage(), name)) element->SetVisible(on);

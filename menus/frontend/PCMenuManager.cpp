@@ -4,6 +4,8 @@
 #include "menus/binding/MNU_EngineLinks.h"
 #include "menus/binding/MNU_LoadVisitorQuarn.h"
 #include "menus/binding/MNU_SystemQuarn.h"
+#include "menus/frontend/MENU_MainPages.h"
+#include "menus/frontend/MENU_ProfilePages.h"
 #include "menus/frontend/MENU_SharedListeners.h"
 #include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_Util.h"
@@ -33,8 +35,14 @@ struct Row {
 // The registrations of the listeners built so far, in registration order;
 // the pages' own listeners join with the pages.
 const Row kRegistrations[] = {
+    {P_ProfileMenu, E_LISTENER_FOCUSABLE, MENU_NewProfileMenuListener},
+    {P_ProfileMenu, E_LISTENER_PAGE, MENU_NewProfileMenuListener},
+    {P_CreateProfile, E_LISTENER_FOCUSABLE, MENU_NewCreateProfileListener},
+    {P_CreateProfile, E_LISTENER_PAGE, MENU_NewCreateProfileListener},
+    {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewMainMenuListener},
     {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_MainMenu, E_LISTENER_PAGE, MENU_NewMainMenuListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
@@ -49,15 +57,20 @@ const Row kRegistrations[] = {
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewLoadPageListener},
     {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
+    {P_LoadSavedGame, E_LISTENER_PAGE, MENU_NewLoadPageListener},
+    {P_LoadSavedGame, E_LISTENER_ELEMENT, MENU_NewLoadPageListener},
     {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewSpecialLoadListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SpecialLoad, E_LISTENER_PAGE, MENU_NewSpecialLoadListener},
     {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewBoxButtonListener},

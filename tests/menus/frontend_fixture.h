@@ -36,15 +36,32 @@ struct PlayedSound {
     int handle;
 };
 
+struct FakeSave {
+    uint32_t point, playTime;
+    MNU_tdst_SaveTime time;
+};
+
 struct FakeGame {
     std::map<std::pair<int32_t, int32_t>, std::string> texts;
     std::map<int32_t, FakeScriptObject> objects; // by owner word
-    int profiles = 0;
     int saveError = 0;
     bool soundOn = true;
     std::vector<PlayedSound> sounds;
     std::set<int> playing; // handles still sounding
     int nextHandle = 100;
+
+    // The shell.
+    std::vector<std::u16string> profileNames;
+    int newProfileResult = 0; // what creating a profile answers when the name is new
+    std::u16string current;
+    std::set<std::u16string> damaged; // profiles whose load fails
+    std::vector<std::u16string> written, removed;
+    int32_t quit = 0;
+    int safeModeLeft = 0;
+    bool textEntry = false;
+    std::vector<FakeSave> saves;
+    bool saveListBuilt = false;
+    std::vector<int> deletedSaves;
 };
 
 class FrontEndTest : public bindingtest::MenuSystemTest {
@@ -53,6 +70,16 @@ protected:
     ~FrontEndTest() override;
 
     void UseDemoMenus();
+    // Pages of the test's own with the elements the page listeners use, on
+    // the demo's Common package.
+    void UsePagePackages();
+    // Activates the element of the top page.
+    void Press(const char *name);
+    MNU_CElement *Find(const char *name);
+    template <class Widget> Widget *WidgetOf(const char *name) {
+        MNU_CElement *element = Find(name);
+        return element ? dynamic_cast<Widget *>(element->GetWidget()) : nullptr;
+    }
     // An in-game page of the owner, put on top of the in-game page stack; its handle.
     int OwnedPage(int32_t owner);
     MNU_CPage *Top() { return m_system.GetPageStack().GetTopPage(false); }

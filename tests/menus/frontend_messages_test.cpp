@@ -111,10 +111,11 @@ TEST_F(FrontEndMessages, AMainMenuOverlayOpensThePageOfTheProfileState) {
         m_manager.CloseAllPages();
         m_manager.m_bProfileSelected = each.selected;
         m_manager.m_bLoadStarted = m_manager.m_bSaveStarted = true;
-        m_game.profiles = each.profiles;
+        m_game.profileNames.assign(size_t(each.profiles), u"Someone");
         MENU_OpenOverlayPage(5);
         EXPECT_EQ(TopName(), each.page);
         EXPECT_EQ(PageCount(), 1);
+        m_manager.m_bProfileSelected = each.selected; // the profile pages clear it
         EXPECT_FALSE(m_manager.m_bLoadStarted || m_manager.m_bSaveStarted) << "back from a game";
     }
 
