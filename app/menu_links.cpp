@@ -4,6 +4,7 @@
 #include "ai/AIsave.h"
 #include "app/app_state.h"
 #include "app/datapack.h"
+#include "app/frame_clock.h"
 #include "app/input/input_manager_pc.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
@@ -75,6 +76,8 @@ int SavePointPercent(int row) {
     return row >= 0 && row < AI_C_NbSavePoints ? AI_gast_SavePoints[row].uw_Percent : -1;
 }
 
+uint32_t PlayTime() { return uint32_t(TIM_GetPlayTimeSeconds()); }
+
 } // namespace
 
 void APP_InstallMenuLinks() {
@@ -116,4 +119,6 @@ void APP_InstallMenuLinks() {
     links.pfnv_DeleteSave = DeleteSave;
     links.pfnv_ResetSaveResults = PCHD_ResetOperationResults;
     links.pfni_SavePointPercent = SavePointPercent;
+    links.pfnul_PlayTime = PlayTime;
+    links.pfnul_SavePoint = PCHD_GetSavePointIndex;
 }

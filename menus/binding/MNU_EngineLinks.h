@@ -84,6 +84,9 @@ struct MNU_tdst_EngineLinks {
     void (*pfnv_ResetSaveResults)();
     // The completion percent of a save-point row; -1 outside the table.
     int (*pfni_SavePointPercent)(int row);
+    // The game's play time in seconds and the save-point number of its map.
+    uint32_t (*pfnul_PlayTime)();
+    uint32_t (*pfnul_SavePoint)();
 };
 extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
 
@@ -94,6 +97,7 @@ const char16_t *MNU_GetWideText(const char *section, const char *key);
 const char *MNU_GetText(const char *section, const char *key);
 void MNU_SetErrorCode(int32_t code);
 bool MNU_IsGamePaused();
+void MNU_SetGamePause(bool on);
 void MNU_ClearGamePause();
 int MNU_ProfileCount();
 int MNU_SaveError();

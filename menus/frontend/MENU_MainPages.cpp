@@ -123,7 +123,7 @@ public:
                 m_Columns = MENU_FindSaveColumns(*list);
                 m_bColumns = true;
             }
-            MENU_FillSaveList(*list, m_Columns, "P_LoadSavedGame");
+            MENU_FillSaveList(*list, m_Columns, "P_LoadSavedGame", false);
         }
         MNU_CUtil::ResetFocus(page);
         return false;

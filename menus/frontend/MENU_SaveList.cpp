@@ -45,7 +45,28 @@ int MENU_SavePointRow(uint32_t savePoint) {
     return MENU_SavePointPercent(row) < 0 ? -1 : row;
 }
 
-void MENU_FillSaveList(MNU_CList &list, const MENU_SaveColumns &columns, const char *section) {
+namespace {
+
+void AddRow(MNU_CList &list, const MENU_SaveColumns &columns, const char *format, const std::u16string &label,
+            int value, uint32_t point, uint32_t playTime) {
+    const int row = MENU_SavePointRow(point);
+    const int item = int(list.m_Items.size());
+    list.m_Items.push_back({label, value, {}});
+    list.SetItemColumnText(item, columns.caption, label);
+    const int hours[2] = {int(playTime / 3600), int(playTime / 60 % 60)};
+    list.SetItemColumnText(item, columns.time, Widen(MENU_FormatInts(format, hours, 2, kMaxTime)));
+    char percent[16] = "";
+    if (row >= 0) std::snprintf(percent, sizeof percent, "%u%%", unsigned(MENU_SavePointPercent(row)));
+    list.SetItemColumnText(item, columns.pct, Widen(percent));
+}
+
+} // namespace
+
+std::u16string MENU_SavePointName(uint32_t savePoint) {
+    return MENU_SavePointRow(savePoint) < 0 ? u"" : Widen(OVL_TextString(MENU_C_SavePointNames, int32_t(savePoint)));
+}
+
+void MENU_FillSaveList(MNU_CList &list, const MENU_SaveColumns &columns, const char *section, bool newSave) {
     std::vector<Save> saves;
     for (int index = 0; index < MENU_SaveCount(); ++index) {
         Save save{index, 0, 0, {}};
@@ -54,18 +75,11 @@ void MENU_FillSaveList(MNU_CList &list, const MENU_SaveColumns &columns, const c
     std::stable_sort(saves.begin(), saves.end(), [](const Save &a, const Save &b) { return Newness(a) > Newness(b); });
     list.Clear();
     const char *format = MNU_GetText(section, "SaveTime");
-    for (const Save &save : saves) {
-        const int row = MENU_SavePointRow(save.point);
-        const std::u16string name = row < 0 ? u"" : Widen(OVL_TextString(MENU_C_SavePointNames, int32_t(save.point)));
-        const int item = int(list.m_Items.size());
-        list.m_Items.push_back({name, save.index, {}});
-        list.SetItemColumnText(item, columns.caption, name);
-        const int hours[2] = {int(save.playTime / 3600), int(save.playTime / 60 % 60)};
-        list.SetItemColumnText(item, columns.time, Widen(MENU_FormatInts(format, hours, 2, kMaxTime)));
-        char percent[16] = "";
-        if (row >= 0) std::snprintf(percent, sizeof percent, "%u%%", unsigned(MENU_SavePointPercent(row)));
-        list.SetItemColumnText(item, columns.pct, Widen(percent));
-    }
+    if (newSave)
+        AddRow(list, columns, format, MNU_GetWideText(section, "EmptySlot"), -1, MENU_CurrentSavePoint(),
+               MENU_PlayTime());
+    for (const Save &save : saves)
+        AddRow(list, columns, format, MENU_SavePointName(save.point), save.index, save.point, save.playTime);
     list.Layout();
     list.m_iCurrentItem = list.m_Items.empty() ? MNU_CList::kNone : 0;
 }
@@ -80,9 +94,10 @@ void MENU_SavePicture::Release() {
 
 void MENU_SavePicture::Draw(const MNU_CList *list, MNU_CElement *element) {
     if (!list || list->m_iCurrentItem < 0 || size_t(list->m_iCurrentItem) >= list->m_Items.size()) return;
-    uint32_t point = 0, playTime = 0;
+    const int save = list->m_Items[size_t(list->m_iCurrentItem)].value;
+    uint32_t point = MENU_CurrentSavePoint(), playTime = 0;
     MNU_tdst_SaveTime time;
-    MENU_SaveInfo(list->m_Items[size_t(list->m_iCurrentItem)].value, point, playTime, time);
+    if (save >= 0) MENU_SaveInfo(save, point, playTime, time);
     const int row = MENU_SavePointRow(point);
     if (row != m_iRow) {
         m_pMaterial.reset();

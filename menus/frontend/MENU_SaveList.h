@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class MNU_CElement;
 class MNU_CList;
@@ -24,9 +25,13 @@ MENU_SaveColumns MENU_FindSaveColumns(MNU_CList &list);
 // The table row of a save-point number (numbers 1 and 2 share row 1); -1
 // outside the table.
 int MENU_SavePointRow(uint32_t savePoint);
+// Its name, blank outside the table.
+std::u16string MENU_SavePointName(uint32_t savePoint);
 
-// Empties the list and adds a row per save; selects row 0.
-void MENU_FillSaveList(MNU_CList &list, const MENU_SaveColumns &columns, const char *section);
+// Empties the list and adds a row per save; selects row 0. With newSave, row
+// 0 stands for a new save (data -1): the section's "EmptySlot" text, the
+// current play time and the current save point's completion.
+void MENU_FillSaveList(MNU_CList &list, const MENU_SaveColumns &columns, const char *section, bool newSave);
 
 struct MENU_SavePicture {
     std::unique_ptr<MNU_CMaterialQuarn> m_pMaterial;
@@ -34,7 +39,8 @@ struct MENU_SavePicture {
 
     MENU_SavePicture();
     ~MENU_SavePicture();
-    // Draws the picture of the save in the list's selected row over the element.
+    // Draws the picture of the save in the list's selected row over the
+    // element (the current save point for the new-save row).
     void Draw(const MNU_CList *list, MNU_CElement *element);
     void Release();
 };

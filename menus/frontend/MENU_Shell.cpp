@@ -59,3 +59,6 @@ std::string MENU_NarrowName(const char16_t *name) {
     for (const char16_t *at = name; at && *at && narrow.size() < kNameBytes; ++at) narrow += char(*at);
     return narrow;
 }
+
+uint32_t MENU_PlayTime() { return Links().pfnul_PlayTime ? Links().pfnul_PlayTime() : 0; }
+uint32_t MENU_CurrentSavePoint() { return Links().pfnul_SavePoint ? Links().pfnul_SavePoint() : 0; }

@@ -36,6 +36,8 @@ bool MENU_SaveInfo(int index, uint32_t &savePoint, uint32_t &playTime, MNU_tdst_
 void MENU_DeleteSave(int index);
 void MENU_ResetSaveResults();
 int MENU_SavePointPercent(int row);
+uint32_t MENU_PlayTime();
+uint32_t MENU_CurrentSavePoint();
 
 // A profile name as the 10 narrow bytes its folder may hold.
 std::string MENU_NarrowName(const char16_t *name);

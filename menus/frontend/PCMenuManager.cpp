@@ -4,6 +4,7 @@
 #include "menus/binding/MNU_EngineLinks.h"
 #include "menus/binding/MNU_LoadVisitorQuarn.h"
 #include "menus/binding/MNU_SystemQuarn.h"
+#include "menus/frontend/MENU_InGamePages.h"
 #include "menus/frontend/MENU_MainPages.h"
 #include "menus/frontend/MENU_ProfilePages.h"
 #include "menus/frontend/MENU_SharedListeners.h"
@@ -61,18 +62,28 @@ const Row kRegistrations[] = {
     {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_LoadSavedGame, E_LISTENER_PAGE, MENU_NewLoadPageListener},
     {P_LoadSavedGame, E_LISTENER_ELEMENT, MENU_NewLoadPageListener},
+    {P_SaveGame, E_LISTENER_FOCUSABLE, MENU_NewSavePageListener},
+    {P_SaveGame, E_LISTENER_PAGE, MENU_NewSavePageListener},
+    {P_SaveGame, E_LISTENER_ELEMENT, MENU_NewSavePageListener},
+    {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewSaveConfirmationListener},
     {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SaveConfirmation, E_LISTENER_PAGE, MENU_NewSaveConfirmationListener},
+    {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewInGameMenuListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_InGameMenu, E_LISTENER_PAGE, MENU_NewInGameMenuListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewSpecialLoadListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
     {P_SpecialLoad, E_LISTENER_PAGE, MENU_NewSpecialLoadListener},
+    {P_PreInGameMenu, E_LISTENER_PAGE, MENU_NewPreInGameListener},
+    {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewGameOverListener},
     {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_GameOver, E_LISTENER_PAGE, MENU_NewGameOverListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewBoxButtonListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewClickListener},

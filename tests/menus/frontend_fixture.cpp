@@ -104,6 +104,8 @@ void InstallLinks() {
     menu.pfnv_ResetSaveResults = [] {};
     // Row r completes r + 10 percent.
     menu.pfni_SavePointPercent = [](int row) { return row >= 0 && row < 42 ? row + 10 : -1; };
+    menu.pfnul_PlayTime = [] { return g_game->playTime; };
+    menu.pfnul_SavePoint = [] { return g_game->savePoint; };
 }
 
 using datakit::MenuAreaDesc;
@@ -172,7 +174,8 @@ void FrontEndTest::UsePagePackages() {
     using namespace bindingtest;
     std::string error;
     for (auto &entry : mkdemo::DemoMenuEntries(error))
-        if (entry.name.find("mainmenu") == std::string::npos) m_engine.pack[entry.name] = entry.data;
+        if (entry.name.find("mainmenu") == std::string::npos && entry.name.find("ingamemenu") == std::string::npos)
+            m_engine.pack[entry.name] = entry.data;
     ASSERT_TRUE(error.empty()) << error;
     const char *kMain = "QOR4MainMenu.KQX";
     auto withList = [&](const char *page, const char *list, std::vector<const char *> names) {
@@ -202,6 +205,17 @@ void FrontEndTest::UsePagePackages() {
                 PageOf("P_CreateProfile", create),
                 withList("P_ProfileMenu", "ProfileList", {"CreateNew", "Select", "Delete", "Quit"}), load,
                 PageOf("P_SpecialLoad", Buttons(kMain, numbers))}));
+    const char *kInGame = "QOR4InGameMenu.KQX";
+    std::vector<MenuElementDesc> save = Buttons(kInGame, {"Back", "Delete", "Save"});
+    save.insert(save.begin(), ListOf(kInGame, "SaveList"));
+    save.push_back(TextOf("SaveGameDesc", 400, 300, 200, 20));
+    save.push_back(ImageOf("SPImage", nullptr, RectOf(400, 100, 200, 150)));
+    AddPackage(PackageOf(
+        kInGame, {ButtonTemplateOf(), row, AreaOf("BUTTON", "Up", {TextOf("Label", 0, 0, 100, 20)}),
+                  AreaOf("BUTTON", "Down", {TextOf("Label", 0, 0, 100, 20)}), PageOf("P_PreInGameMenu", {}),
+                  PageOf("P_InGameMenu", Buttons(kInGame, {"Continue", "Back", "Options", "MainMenu"})),
+                  PageOf("P_SaveConfirmation", Buttons(kInGame, {"Yes", "No", "ReplayVision"})),
+                  PageOf("P_SaveGame", save), PageOf("P_GameOver", Buttons(kInGame, {"Retry", "Quit"}))}));
     m_manager.Init();
 }
 

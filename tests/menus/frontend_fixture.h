@@ -62,6 +62,7 @@ struct FakeGame {
     std::vector<FakeSave> saves;
     bool saveListBuilt = false;
     std::vector<int> deletedSaves;
+    uint32_t playTime = 0, savePoint = 0; // the game's
 };
 
 class FrontEndTest : public bindingtest::MenuSystemTest {

@@ -105,9 +105,9 @@ TEST_F(MenuManager, RegistersTheSharedBoxAndPageListenersOfTheTable) {
         {P_ProfileMenu, 1, 1, 0},     {P_CreateProfile, 1, 1, 0},    {P_MainMenu, 3, 1, 0},
         {P_Options, 3, 0, 0},         {P_SoundsMenu, 2, 0, 0},       {P_VideoMenu, 2, 0, 0},
         {P_VideoAdvanced, 3, 0, 0},   {P_ControlsMenu, 2, 0, 0},     {P_GameOptions, 2, 0, 0},
-        {P_LoadSavedGame, 2, 1, 1},   {P_SaveGame, 0, 0, 0},         {P_SaveConfirmation, 2, 0, 0},
-        {P_InGameMenu, 3, 0, 0},      {P_SpecialLoad, 4, 1, 0},      {P_PreInGameMenu, 0, 0, 0},
-        {P_GameOver, 2, 0, 0},        {P_MessageBoxOK, 3, 1, 0},     {P_MessageBoxYN, 3, 1, 0},
+        {P_LoadSavedGame, 2, 1, 1},   {P_SaveGame, 1, 1, 1},         {P_SaveConfirmation, 3, 1, 0},
+        {P_InGameMenu, 4, 1, 0},      {P_SpecialLoad, 4, 1, 0},      {P_PreInGameMenu, 0, 1, 0},
+        {P_GameOver, 3, 1, 0},        {P_MessageBoxOK, 3, 1, 0},     {P_MessageBoxYN, 3, 1, 0},
         {P_MessageBoxYNC, 3, 1, 0},   {P_MessageBoxYNTimed, 3, 1, 0}, {P_MessageBoxInfo, 0, 1, 0},
     };
     for (const auto &row : rows) {
