@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/datapack.h"
 #include "app/frame_clock.h"
+#include "app/game_settings.h"
 #include "app/input/input_manager_pc.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
@@ -78,6 +79,44 @@ int SavePointPercent(int row) {
 
 uint32_t PlayTime() { return uint32_t(TIM_GetPlayTimeSeconds()); }
 
+// The game settings as the settings pages edit them; nothing without the manager.
+template <auto Call, typename... Args> void Settings(Args... args) {
+    if (g_pGameSettings) (g_pGameSettings->*Call)(args...);
+}
+template <auto Call, typename Result, typename... Args> Result Read(Args... args) {
+    return g_pGameSettings ? Result((g_pGameSettings->*Call)(args...)) : Result();
+}
+
+MNU_tdst_SettingsLinks SettingsLinks() {
+    using G = GameSettingsMgr;
+    MNU_tdst_SettingsLinks links{};
+    links.pfnf_GetVolume = [](int group) { return Read<&G::GetVolume, float>(uint32_t(group)); };
+    links.pfnv_SetVolume = [](int group, float volume) { Settings<&G::SetVolume>(uint32_t(group), volume); };
+    links.pfni_Get3DAudio = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().threeD) : 0; };
+    links.pfnv_Set3DAudio = [](int on) { Settings<&G::Set3DAudio>(int32_t(on)); };
+    links.pfni_GetEax = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().eax) : 0; };
+    links.pfnv_SetEax = [](int on) { Settings<&G::SetEAX>(int32_t(on)); };
+    links.pfnb_EaxAvailable = [] { return Read<&G::IsEAXAvailable, bool>(); };
+    links.pfni_GetVirtualization = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().virtualization) : 0; };
+    links.pfnv_SetVirtualization = [](int level) { Settings<&G::SetVirtualization>(int32_t(level)); };
+    links.pfnv_SnapshotAudio = [] { Settings<&G::BackupAudio>(); };
+    links.pfnv_RestoreAudio = [] { Settings<&G::RestoreAudio>(); };
+    links.pfnb_AudioChanged = [] { return Read<&G::AudioChanged, bool>(); };
+    links.pfnv_AudioDefaults = [] { Settings<&G::ResetAudio>(); };
+    links.pfni_GetGameOption = [](int option) { return Read<&G::GetGameOption, int>(uint32_t(option)); };
+    links.pfnv_SetGameOption = [](int option, int value) { Settings<&G::SetGameOption>(uint32_t(option), int32_t(value)); };
+    links.pfni_GetOptionLevel = [] { return Read<&G::GetOptionLevel, int>(); };
+    links.pfnv_SetOptionLevel = [](int level) { Settings<&G::SetOptionLevel>(int32_t(level)); };
+    links.pfni_GetTutorials = [] { return Read<&G::GetTutorials, int>(); };
+    links.pfnv_SetTutorials = [](int on) { Settings<&G::SetTutorials>(int32_t(on)); };
+    // The game options' snapshot is the settings' backup record.
+    links.pfnv_SnapshotGameOptions = [] { Settings<&G::BackupVideo>(); };
+    links.pfnv_RestoreGameOptions = [] { Settings<&G::ApplyGameOptions>(); };
+    links.pfnb_GameOptionsChanged = [] { return Read<&G::GameOptionsChanged, bool>(); };
+    links.pfnv_GameOptionDefaults = [] { Settings<&G::ResetGameOptions>(); };
+    return links;
+}
+
 } // namespace
 
 void APP_InstallMenuLinks() {
@@ -121,4 +160,6 @@ void APP_InstallMenuLinks() {
     links.pfni_SavePointPercent = SavePointPercent;
     links.pfnul_PlayTime = PlayTime;
     links.pfnul_SavePoint = PCHD_GetSavePointIndex;
+    links.pfnsz_CurrentProfile = PCHD_GetCurrentProfileName;
+    links.st_Settings = SettingsLinks();
 }

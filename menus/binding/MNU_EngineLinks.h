@@ -22,6 +22,38 @@ struct MNU_tdst_SaveTime {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
 };
 
+// The game settings the settings pages edit (the game-settings manager):
+// audio (group volumes 0..1 of 0 music, 1 voices, 2 effects, 3D audio, EAX,
+// virtualization 0..2) and the game options (0 and 1 on/off, the option
+// level 0..3, tutorials), each with its snapshot, its change test, its
+// defaults (put in the values and the snapshot) and its restore, which
+// applies the snapshot again.
+struct MNU_tdst_SettingsLinks {
+    float (*pfnf_GetVolume)(int group);
+    void (*pfnv_SetVolume)(int group, float volume);
+    int (*pfni_Get3DAudio)();
+    void (*pfnv_Set3DAudio)(int on);
+    int (*pfni_GetEax)();
+    void (*pfnv_SetEax)(int on);
+    bool (*pfnb_EaxAvailable)();
+    int (*pfni_GetVirtualization)();
+    void (*pfnv_SetVirtualization)(int level);
+    void (*pfnv_SnapshotAudio)();
+    void (*pfnv_RestoreAudio)();
+    bool (*pfnb_AudioChanged)();
+    void (*pfnv_AudioDefaults)();
+    int (*pfni_GetGameOption)(int option);
+    void (*pfnv_SetGameOption)(int option, int value);
+    int (*pfni_GetOptionLevel)();
+    void (*pfnv_SetOptionLevel)(int level);
+    int (*pfni_GetTutorials)();
+    void (*pfnv_SetTutorials)(int on);
+    void (*pfnv_SnapshotGameOptions)();
+    void (*pfnv_RestoreGameOptions)();
+    bool (*pfnb_GameOptionsChanged)();
+    void (*pfnv_GameOptionDefaults)();
+};
+
 struct MNU_tdst_EngineLinks {
     // Whether a data pack is open, and the bytes of one of its entries
     // (lower-case name with slashes); false when absent or unreadable.
@@ -87,6 +119,9 @@ struct MNU_tdst_EngineLinks {
     // The game's play time in seconds and the save-point number of its map.
     uint32_t (*pfnul_PlayTime)();
     uint32_t (*pfnul_SavePoint)();
+    // The current profile's name (null without one).
+    const char16_t *(*pfnsz_CurrentProfile)();
+    MNU_tdst_SettingsLinks st_Settings;
 };
 extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
 

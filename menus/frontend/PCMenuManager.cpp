@@ -7,6 +7,7 @@
 #include "menus/frontend/MENU_InGamePages.h"
 #include "menus/frontend/MENU_MainPages.h"
 #include "menus/frontend/MENU_ProfilePages.h"
+#include "menus/frontend/MENU_SettingsPages.h"
 #include "menus/frontend/MENU_SharedListeners.h"
 #include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_Util.h"
@@ -44,11 +45,14 @@ const Row kRegistrations[] = {
     {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
     {P_MainMenu, E_LISTENER_PAGE, MENU_NewMainMenuListener},
+    {P_Options, E_LISTENER_FOCUSABLE, MENU_NewOptionsListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewSoundsListener},
     {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_SoundsMenu, E_LISTENER_PAGE, MENU_NewSoundsListener},
     {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
@@ -56,8 +60,10 @@ const Row kRegistrations[] = {
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewGameOptionsListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_GameOptions, E_LISTENER_PAGE, MENU_NewGameOptionsListener},
     {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewLoadPageListener},
     {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_LoadSavedGame, E_LISTENER_PAGE, MENU_NewLoadPageListener},

@@ -103,8 +103,8 @@ TEST_F(MenuManager, RegistersTheSharedBoxAndPageListenersOfTheTable) {
         size_t focusable, page0, element;
     } rows[] = {
         {P_ProfileMenu, 1, 1, 0},     {P_CreateProfile, 1, 1, 0},    {P_MainMenu, 3, 1, 0},
-        {P_Options, 3, 0, 0},         {P_SoundsMenu, 2, 0, 0},       {P_VideoMenu, 2, 0, 0},
-        {P_VideoAdvanced, 3, 0, 0},   {P_ControlsMenu, 2, 0, 0},     {P_GameOptions, 2, 0, 0},
+        {P_Options, 4, 0, 0},         {P_SoundsMenu, 3, 1, 0},       {P_VideoMenu, 2, 0, 0},
+        {P_VideoAdvanced, 3, 0, 0},   {P_ControlsMenu, 2, 0, 0},     {P_GameOptions, 3, 1, 0},
         {P_LoadSavedGame, 2, 1, 1},   {P_SaveGame, 1, 1, 1},         {P_SaveConfirmation, 3, 1, 0},
         {P_InGameMenu, 4, 1, 0},      {P_SpecialLoad, 4, 1, 0},      {P_PreInGameMenu, 0, 1, 0},
         {P_GameOver, 3, 1, 0},        {P_MessageBoxOK, 3, 1, 0},     {P_MessageBoxYN, 3, 1, 0},
