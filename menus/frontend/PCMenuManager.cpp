@@ -34,8 +34,7 @@ struct Row {
     PCMenuManager::ListenerFactory factory;
 };
 
-// The registrations of the listeners built so far, in registration order;
-// the pages' own listeners join with the pages.
+// The registrations of every page's listeners, in registration order.
 const Row kRegistrations[] = {
     {P_ProfileMenu, E_LISTENER_FOCUSABLE, MENU_NewProfileMenuListener},
     {P_ProfileMenu, E_LISTENER_PAGE, MENU_NewProfileMenuListener},
@@ -53,13 +52,19 @@ const Row kRegistrations[] = {
     {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SoundsMenu, E_LISTENER_PAGE, MENU_NewSoundsListener},
+    {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewVideoListener},
     {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_VideoMenu, E_LISTENER_PAGE, MENU_NewVideoListener},
+    {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewVideoAdvancedListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_VideoAdvanced, E_LISTENER_PAGE, MENU_NewVideoAdvancedListener},
+    {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewControlsListener},
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_ControlsMenu, E_LISTENER_PAGE, MENU_NewControlsListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewGameOptionsListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},

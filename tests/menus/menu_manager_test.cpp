@@ -93,8 +93,8 @@ TEST_F(MenuManager, ShowPagePutsThePointerOnTheFocusedElementExceptOnTheMainMenu
     m_manager.SetCursor(); // nothing up: nothing happens
 }
 
-// Listener kinds per page, as the registration table gives them for the
-// listeners built so far: {focusable, page, element}.
+// Listener kinds per page, as the registration table gives them:
+// {focusable, page, element}.
 TEST_F(MenuManager, RegistersTheSharedBoxAndPageListenersOfTheTable) {
     UseDemoMenus();
     m_manager.Init();
@@ -103,8 +103,8 @@ TEST_F(MenuManager, RegistersTheSharedBoxAndPageListenersOfTheTable) {
         size_t focusable, page0, element;
     } rows[] = {
         {P_ProfileMenu, 1, 1, 0},     {P_CreateProfile, 1, 1, 0},    {P_MainMenu, 3, 1, 0},
-        {P_Options, 4, 0, 0},         {P_SoundsMenu, 3, 1, 0},       {P_VideoMenu, 2, 0, 0},
-        {P_VideoAdvanced, 3, 0, 0},   {P_ControlsMenu, 2, 0, 0},     {P_GameOptions, 3, 1, 0},
+        {P_Options, 4, 0, 0},         {P_SoundsMenu, 3, 1, 0},       {P_VideoMenu, 3, 1, 0},
+        {P_VideoAdvanced, 4, 1, 0},   {P_ControlsMenu, 3, 1, 0},     {P_GameOptions, 3, 1, 0},
         {P_LoadSavedGame, 2, 1, 1},   {P_SaveGame, 1, 1, 1},         {P_SaveConfirmation, 3, 1, 0},
         {P_InGameMenu, 4, 1, 0},      {P_SpecialLoad, 4, 1, 0},      {P_PreInGameMenu, 0, 1, 0},
         {P_GameOver, 3, 1, 0},        {P_MessageBoxOK, 3, 1, 0},     {P_MessageBoxYN, 3, 1, 0},
