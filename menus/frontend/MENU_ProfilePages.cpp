@@ -48,17 +48,19 @@ public:
         }
         MENU_SelectProfile(nullptr);
         m_Manager.m_bProfileSelected = false;
-        MENU_SetTextEntry(true);
         MENU_SetLabelOn(page, "Back", MNU_GetWideText("P_CreateProfile", MNU_ProfileCount() > 0 ? "Back" : "Quit"));
         MNU_CElement *field = MENU_FindOnPage(page, "ProfileName");
         g_create.edit = field ? dynamic_cast<MNU_CEditBox *>(field->GetWidget()) : nullptr;
+        // The keyboard goes to the name field; a page without one keeps it
+        // (and its Print Screen).
+        if (g_create.edit) MENU_SetTextEntry(true);
         if (g_create.box == E_CREATE_NONE && g_create.edit) g_create.edit->SetText(u"");
         g_create.box = E_CREATE_NONE;
         MNU_CUtil::ResetFocus(page);
         return false;
     }
     bool OnLeave(MNU_CPage *) override {
-        MENU_SetTextEntry(false);
+        if (g_create.edit) MENU_SetTextEntry(false);
         g_create.edit = nullptr;
         return false;
     }
