@@ -1,14 +1,21 @@
 #include "app/menu_links.h"
 
+#include "ai/AIreference.h"
+#include "ai/AIsave.h"
 #include "app/app_state.h"
 #include "app/datapack.h"
+#include "app/frame_clock.h"
+#include "app/game_settings.h"
+#include "app/input/input_manager_pc.h"
 #include "app/local_settings.h"
 #include "app/main_loop.h"
 #include "app/profiles.h"
+#include "app/saves.h"
 #include "graphics/pc/pc_entry_points.h"
 #include "graphics/pc/pc_render.h"
 #include "graphics/pc/texture_mgr.h"
 #include "menus/binding/MNU_EngineLinks.h"
+#include "sound/sound_interface.h"
 
 namespace {
 
@@ -47,6 +54,69 @@ void TextureSize(const PCNamedTexture *texture, uint32_t *width, uint32_t *heigh
 
 const char *TextureName(const PCNamedTexture *texture) { return texture->name.c_str(); }
 
+bool SoundEnabled() { return SNDITF_SoundOn != 0 && SNDITF_SoundDisabled == 0; }
+
+int PlaySound(OBJ_tdst_GameObject *object, int group, uint32_t editorId) {
+    return SNDITF_PlayEventOnObject(object, SoundGroup(group), int(AI_ResolveReference('/', editorId)), 0);
+}
+
+void SetTextEntry(bool on) {
+    if (g_pInputManager) g_pInputManager->SetTextEntry(on);
+}
+
+bool SaveInfo(int index, uint32_t *savePoint, uint32_t *playTime, MNU_tdst_SaveTime *time) {
+    PCHD_SaveTime when{};
+    if (!PCHD_GetSaveInfo(index, *savePoint, *playTime, when)) return false;
+    *time = {when.year, when.month, when.dayOfWeek, when.day, when.hour, when.minute, when.second, when.milliseconds};
+    return true;
+}
+
+void DeleteSave(int index) { PCHD_DeleteSave(index); }
+
+int SavePointPercent(int row) {
+    return row >= 0 && row < AI_C_NbSavePoints ? AI_gast_SavePoints[row].uw_Percent : -1;
+}
+
+uint32_t PlayTime() { return uint32_t(TIM_GetPlayTimeSeconds()); }
+
+// The game settings as the settings pages edit them; nothing without the manager.
+template <auto Call, typename... Args> void Settings(Args... args) {
+    if (g_pGameSettings) (g_pGameSettings->*Call)(args...);
+}
+template <auto Call, typename Result, typename... Args> Result Read(Args... args) {
+    return g_pGameSettings ? Result((g_pGameSettings->*Call)(args...)) : Result();
+}
+
+MNU_tdst_SettingsLinks SettingsLinks() {
+    using G = GameSettingsMgr;
+    MNU_tdst_SettingsLinks links{};
+    links.pfnf_GetVolume = [](int group) { return Read<&G::GetVolume, float>(uint32_t(group)); };
+    links.pfnv_SetVolume = [](int group, float volume) { Settings<&G::SetVolume>(uint32_t(group), volume); };
+    links.pfni_Get3DAudio = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().threeD) : 0; };
+    links.pfnv_Set3DAudio = [](int on) { Settings<&G::Set3DAudio>(int32_t(on)); };
+    links.pfni_GetEax = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().eax) : 0; };
+    links.pfnv_SetEax = [](int on) { Settings<&G::SetEAX>(int32_t(on)); };
+    links.pfnb_EaxAvailable = [] { return Read<&G::IsEAXAvailable, bool>(); };
+    links.pfni_GetVirtualization = [] { return g_pGameSettings ? int(g_pGameSettings->GetAudio().virtualization) : 0; };
+    links.pfnv_SetVirtualization = [](int level) { Settings<&G::SetVirtualization>(int32_t(level)); };
+    links.pfnv_SnapshotAudio = [] { Settings<&G::BackupAudio>(); };
+    links.pfnv_RestoreAudio = [] { Settings<&G::RestoreAudio>(); };
+    links.pfnb_AudioChanged = [] { return Read<&G::AudioChanged, bool>(); };
+    links.pfnv_AudioDefaults = [] { Settings<&G::ResetAudio>(); };
+    links.pfni_GetGameOption = [](int option) { return Read<&G::GetGameOption, int>(uint32_t(option)); };
+    links.pfnv_SetGameOption = [](int option, int value) { Settings<&G::SetGameOption>(uint32_t(option), int32_t(value)); };
+    links.pfni_GetOptionLevel = [] { return Read<&G::GetOptionLevel, int>(); };
+    links.pfnv_SetOptionLevel = [](int level) { Settings<&G::SetOptionLevel>(int32_t(level)); };
+    links.pfni_GetTutorials = [] { return Read<&G::GetTutorials, int>(); };
+    links.pfnv_SetTutorials = [](int on) { Settings<&G::SetTutorials>(int32_t(on)); };
+    // The game options' snapshot is the settings' backup record.
+    links.pfnv_SnapshotGameOptions = [] { Settings<&G::BackupVideo>(); };
+    links.pfnv_RestoreGameOptions = [] { Settings<&G::ApplyGameOptions>(); };
+    links.pfnb_GameOptionsChanged = [] { return Read<&G::GameOptionsChanged, bool>(); };
+    links.pfnv_GameOptionDefaults = [] { Settings<&G::ResetGameOptions>(); };
+    return links;
+}
+
 } // namespace
 
 void APP_InstallMenuLinks() {
@@ -66,4 +136,30 @@ void APP_InstallMenuLinks() {
     links.pfnv_DrawRotatedQuad = PCGraphics_DrawRotatedQuad;
     links.pfnul_BackBufferWidth = PCRender_GetBackBufferWidth;
     links.pfnul_BackBufferHeight = PCRender_GetBackBufferHeight;
+    links.pfni_ProfileCount = PCHD_GetProfileCount;
+    links.pfni_SaveError = PCHD_GetSaveStatus;
+    links.pfnb_SoundEnabled = SoundEnabled;
+    links.pfnb_SoundPlaying = SNDITF_IsEventPlaying;
+    links.pfni_PlaySound = PlaySound;
+    links.pfnsz_ProfileName = PCHD_GetProfileName;
+    links.pfnb_ProfileExists = PCHD_ProfileExists;
+    links.pfni_NewProfile = PCHD_EnsureProfile;
+    links.pfnb_SelectProfile = PCHD_SelectProfile;
+    links.pfnb_LoadProfile = PCHD_LoadProfile;
+    links.pfnb_WriteProfile = PCHD_WriteProfile;
+    links.pfnv_RemoveProfile = PCHD_RemoveProfile;
+    links.pi_QuitRequest = &APP_gi_Quit;
+    links.pfnv_LeaveSafeMode = APP_ClearSafeMode;
+    links.pfnv_SetTextEntry = SetTextEntry;
+    links.pfnv_BuildSaveList = PCHD_BuildSaveList;
+    links.pfnv_FreeSaveList = PCHD_FreeSaveList;
+    links.pfni_SaveCount = PCHD_GetSaveCount;
+    links.pfnb_SaveInfo = SaveInfo;
+    links.pfnv_DeleteSave = DeleteSave;
+    links.pfnv_ResetSaveResults = PCHD_ResetOperationResults;
+    links.pfni_SavePointPercent = SavePointPercent;
+    links.pfnul_PlayTime = PlayTime;
+    links.pfnul_SavePoint = PCHD_GetSavePointIndex;
+    links.pfnsz_CurrentProfile = PCHD_GetCurrentProfileName;
+    links.st_Settings = SettingsLinks();
 }

@@ -2,6 +2,7 @@
 // and the in-game menu manager, and what the in-game menus tell the front end.
 #pragma once
 
+#include "menus/frontend/MENU_GameMessages.h"
 #include "menus/frontend/PCMenuManager.h"
 #include "menus/ingame/CGameMenuManager.h"
 
@@ -13,12 +14,6 @@
 void MENU_OpenOverlayPage(int page);
 void MENU_SetOverlayPageKindFromText(const char *title, int page);
 void MENU_OnOverlayMessage(uint16_t id, const char *title, int answers);
-
-// The PC menu manager's steps after a save or a load a script asked for: the
-// save's outcome (low byte 0 failed, 1 done) and the load's; each answers its
-// result, at once when no request is pending.
-int MENU_SaveResult(int value);
-int MENU_LoadResult();
 
 // Menu events from the input devices: a key event carries a special key in key
 // (character 0) or a printable character in character (key 0); a mouse event
@@ -47,11 +42,3 @@ void MNU_PageStack_OnDoubleClick(const MNU_tdst_MouseEvent &event);
 void MNU_PageStack_OnMouseMove(const MNU_tdst_MouseEvent &event);
 void MNU_PageStack_SetCursor(uint32_t position);
 uint32_t MNU_PageStack_GetCursor();
-
-// The game-option messages to the object that owns the current in-game page:
-// 2000 look axis inverted (flag), 2001 navigation axis inverted (flag), 2002
-// option level, 2006 tutorials (flag). Each answers what the send answers.
-int MENU_SendOptionMsg2000(int flag);
-int MENU_SendOptionMsg2001(int flag);
-int MENU_SendOptionMsg2002(int level);
-int MENU_SendOptionMsg2006(int flag);

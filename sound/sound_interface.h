@@ -56,9 +56,6 @@ extern int SNDITF_GameSoundsOn;
 // Set at the end of the start-up and whenever a stream group opens; while
 // set, event arguments are editor ids, while clear the events' own words.
 extern int SNDITF_EditorIdsInUse;
-// The handle of the last voice a script played and asked to remember; the
-// front end's voice-group menu sounds wait while it plays.
-extern int SNDITF_FrontEndVoiceHandle;
 // Library group handles and volume parameters of music, voices, effects.
 extern int SNDITF_GroupHandle[3];
 extern VolumeParam *SNDITF_GroupVolumeParam[3];

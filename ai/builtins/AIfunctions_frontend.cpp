@@ -31,7 +31,7 @@ void AI_EvalFunc_FEMovieSet_C(int32_t kind, int32_t number) {
 
 int32_t AI_EvalFunc_FESaveResult_C(int32_t value) {
     int32_t low = (value & 0xFF) != 0 ? 1 : 0;
-    return MENU_SaveResult(int((value & ~0xFF) | low));
+    return MENU_SaveResult(((value & ~0xFF) | low) != 0);
 }
 
 int32_t AI_EvalFunc_FELoadResult_C() { return MENU_LoadResult(); }

@@ -5,6 +5,7 @@
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFtype15.h"
 #include "engine/sound/SNDITFstart.h"
+#include "menus/frontend/MENU_GameMessages.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 
@@ -85,7 +86,7 @@ int32_t AI_EvalFunc_SNDCall_C(OBJ_tdst_GameObject *object, int32_t group, uint32
 
 int32_t AI_EvalFunc_SNDPlayRemember_C(OBJ_tdst_GameObject *object, int32_t group, uint32_t event) {
     const int32_t handle = PlayOn(object, group, event, 0);
-    if (group == kVoices) SNDITF_FrontEndVoiceHandle = handle;
+    if (group == kVoices) MENU_SetLastVoiceHandle(handle);
     return handle;
 }
 

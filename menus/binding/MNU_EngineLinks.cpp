@@ -35,6 +35,15 @@ void MNU_SetErrorCode(int32_t code) {
 
 bool MNU_IsGamePaused() { return Links().pi_PauseFlag && *Links().pi_PauseFlag != 0; }
 
+void MNU_SetGamePause(bool on) {
+    if (Links().pi_PauseFlag) *Links().pi_PauseFlag = on ? 1 : 0;
+}
+
+void MNU_ClearGamePause() { MNU_SetGamePause(false); }
+
+int MNU_ProfileCount() { return Links().pfni_ProfileCount ? Links().pfni_ProfileCount() : 0; }
+int MNU_SaveError() { return Links().pfni_SaveError ? Links().pfni_SaveError() : 0; }
+
 PCNamedTexture *MNU_CreateTexture(const char *name, const void *data, uint32_t size, uint32_t levels) {
     return Links().pfnp_CreateTexture ? Links().pfnp_CreateTexture(name, data, size, levels) : nullptr;
 }

@@ -1,7 +1,10 @@
 // What the menu binding and the PC front end ask of the layers above and
 // beside them: the data pack, the local-settings texts, the application's
-// error code, pause flag and profile scan (the shell), and the named textures,
-// the screen quad and the back-buffer size (the PC renderer). The menus stand
+// error code, pause flag and profile scan (the shell), the named textures,
+// the screen quad and the back-buffer size (the PC renderer), the profiles
+// and saves (the shell) and the menu sounds (the sound interface). The game
+// texts and the script objects the front end posts to are the in-game menus'
+// links (OVL_Links.h). The menus stand
 // beside the renderer and below the shell, so the shell fills
 // MNU_gst_EngineLinks at start-up (app/menu_links.cpp); tests fill it with
 // their own functions. An empty link answers "nothing": no pack, no text
@@ -11,7 +14,45 @@
 #include <cstdint>
 #include <vector>
 
+struct OBJ_tdst_GameObject;
 struct PCNamedTexture;
+
+// The local date and time a save was written.
+struct MNU_tdst_SaveTime {
+    uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+
+// The game settings the settings pages edit (the game-settings manager):
+// audio (group volumes 0..1 of 0 music, 1 voices, 2 effects, 3D audio, EAX,
+// virtualization 0..2) and the game options (0 and 1 on/off, the option
+// level 0..3, tutorials), each with its snapshot, its change test, its
+// defaults (put in the values and the snapshot) and its restore, which
+// applies the snapshot again.
+struct MNU_tdst_SettingsLinks {
+    float (*pfnf_GetVolume)(int group);
+    void (*pfnv_SetVolume)(int group, float volume);
+    int (*pfni_Get3DAudio)();
+    void (*pfnv_Set3DAudio)(int on);
+    int (*pfni_GetEax)();
+    void (*pfnv_SetEax)(int on);
+    bool (*pfnb_EaxAvailable)();
+    int (*pfni_GetVirtualization)();
+    void (*pfnv_SetVirtualization)(int level);
+    void (*pfnv_SnapshotAudio)();
+    void (*pfnv_RestoreAudio)();
+    bool (*pfnb_AudioChanged)();
+    void (*pfnv_AudioDefaults)();
+    int (*pfni_GetGameOption)(int option);
+    void (*pfnv_SetGameOption)(int option, int value);
+    int (*pfni_GetOptionLevel)();
+    void (*pfnv_SetOptionLevel)(int level);
+    int (*pfni_GetTutorials)();
+    void (*pfnv_SetTutorials)(int on);
+    void (*pfnv_SnapshotGameOptions)();
+    void (*pfnv_RestoreGameOptions)();
+    bool (*pfnb_GameOptionsChanged)();
+    void (*pfnv_GameOptionDefaults)();
+};
 
 struct MNU_tdst_EngineLinks {
     // Whether a data pack is open, and the bytes of one of its entries
@@ -22,7 +63,7 @@ struct MNU_tdst_EngineLinks {
     const char16_t *(*pfnsz_GetWideText)(const char *section, const char *key);
     const char *(*pfnsz_GetText)(const char *section, const char *key);
     void (*pfnv_SetErrorCode)(int32_t code);
-    const int32_t *pi_PauseFlag;
+    int32_t *pi_PauseFlag;
     void (*pfnv_ScanProfiles)();
 
     // Named textures of the renderer's texture manager.
@@ -36,6 +77,51 @@ struct MNU_tdst_EngineLinks {
                                  float angle, uint32_t blendMode, const PCNamedTexture *texture);
     uint32_t (*pfnul_BackBufferWidth)();
     uint32_t (*pfnul_BackBufferHeight)();
+
+    // Profiles on disk; the last save or load error (2 read-only, 4 invalid data).
+    int (*pfni_ProfileCount)();
+    int (*pfni_SaveError)();
+    // Sound on and the sound interface enabled; whether a play handle still
+    // sounds; a sound-event editor id played on an object (null: none) in a
+    // group, answering the play handle (-1 or 0 when nothing starts).
+    bool (*pfnb_SoundEnabled)();
+    bool (*pfnb_SoundPlaying)(int handle);
+    int (*pfni_PlaySound)(OBJ_tdst_GameObject *object, int group, uint32_t editorId);
+
+    // Profiles, named in UTF-16: the name of entry index (null outside the
+    // list), whether a name is known (any case), a new profile (0 made, 1
+    // known, 4 no folder for the name, other values failed), the current
+    // profile (null clears it), loading and writing a profile's settings and
+    // removing it with its files.
+    const char16_t *(*pfnsz_ProfileName)(int index);
+    bool (*pfnb_ProfileExists)(const char16_t *name);
+    int (*pfni_NewProfile)(const char16_t *name);
+    bool (*pfnb_SelectProfile)(const char16_t *name);
+    bool (*pfnb_LoadProfile)(const char16_t *name);
+    bool (*pfnb_WriteProfile)(const char16_t *name);
+    void (*pfnv_RemoveProfile)(const char16_t *name);
+    // The application's quit request, leaving safe mode, and the keyboard
+    // handed to the edit boxes (text entry) or taken back.
+    int32_t *pi_QuitRequest;
+    void (*pfnv_LeaveSafeMode)();
+    void (*pfnv_SetTextEntry)(bool on);
+    // The current profile's saved games: the list built and freed, its
+    // count, a save's point number, play time in seconds and date, deleting
+    // one, and clearing the results of the last saves and loads.
+    void (*pfnv_BuildSaveList)();
+    void (*pfnv_FreeSaveList)();
+    int (*pfni_SaveCount)();
+    bool (*pfnb_SaveInfo)(int index, uint32_t *savePoint, uint32_t *playTime, MNU_tdst_SaveTime *time);
+    void (*pfnv_DeleteSave)(int index);
+    void (*pfnv_ResetSaveResults)();
+    // The completion percent of a save-point row; -1 outside the table.
+    int (*pfni_SavePointPercent)(int row);
+    // The game's play time in seconds and the save-point number of its map.
+    uint32_t (*pfnul_PlayTime)();
+    uint32_t (*pfnul_SavePoint)();
+    // The current profile's name (null without one).
+    const char16_t *(*pfnsz_CurrentProfile)();
+    MNU_tdst_SettingsLinks st_Settings;
 };
 extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
 
@@ -46,6 +132,10 @@ const char16_t *MNU_GetWideText(const char *section, const char *key);
 const char *MNU_GetText(const char *section, const char *key);
 void MNU_SetErrorCode(int32_t code);
 bool MNU_IsGamePaused();
+void MNU_SetGamePause(bool on);
+void MNU_ClearGamePause();
+int MNU_ProfileCount();
+int MNU_SaveError();
 PCNamedTexture *MNU_CreateTexture(const char *name, const void *data, uint32_t size, uint32_t levels);
 PCNamedTexture *MNU_FindTexture(const char *name);
 void MNU_ReleaseTexture(PCNamedTexture *texture);

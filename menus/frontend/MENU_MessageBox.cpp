@@ -199,34 +199,35 @@ private:
 
 } // namespace
 
-std::string MENU_FormatCount(const char *format, int value) {
+std::string MENU_FormatInts(const char *format, const int *values, int count, size_t limit) {
     std::string out;
-    bool used = false;
-    for (const char *at = format ? format : ""; *at && out.size() < kMaxLine4;) {
+    int used = 0;
+    for (const char *at = format ? format : ""; *at && out.size() < limit;) {
         if (at[0] == '%' && at[1] == '%') {
             out += '%';
             at += 2;
             continue;
         }
         const char *end = at + 1;
-        if (at[0] == '%' && !used) {
+        if (at[0] == '%' && used < count) {
             while (*end && std::strchr("-+ #0", *end)) ++end;
             int digits = 0;
             while (*end >= '0' && *end <= '9' && digits < 3) ++end, ++digits;
             if (*end == 'd' || *end == 'i' || *end == 'u') {
                 char spec[16], number[1024];
                 std::snprintf(spec, sizeof spec, "%.*sd", int(end - at), at);
-                std::snprintf(number, sizeof number, spec, value);
+                std::snprintf(number, sizeof number, spec, values[used++]);
                 out += number;
-                used = true;
                 at = end + 1;
                 continue;
             }
         }
         out += *at++;
     }
-    return out.substr(0, kMaxLine4);
+    return out.substr(0, limit);
 }
+
+std::string MENU_FormatCount(const char *format, int value) { return MENU_FormatInts(format, &value, 1, kMaxLine4); }
 
 void PCMenuManager::ShowMessageBox(int type, const char *messageKey, int defaultButton) {
     if (type < E_BOX_OK || type > E_BOX_INFO) return;

@@ -1,6 +1,7 @@
 #include "menus/frontend/MENU_SharedListeners.h"
 
 #include "menus/binding/MNU_SystemQuarn.h"
+#include "menus/frontend/MENU_GameMessages.h"
 #include "menus/library/MNU_Util.h"
 
 #include <cstring>

@@ -22,3 +22,6 @@ MENU_CListener *MENU_NewInfoBoxListener(PCMenuManager &manager);
 // and width allowed); every other character, and any further conversion,
 // prints literally. At most 255 characters.
 std::string MENU_FormatCount(const char *format, int value);
+// The same with up to count integer conversions taking the values in order,
+// at most limit characters.
+std::string MENU_FormatInts(const char *format, const int *values, int count, size_t limit);

@@ -4,6 +4,10 @@
 #include "menus/binding/MNU_EngineLinks.h"
 #include "menus/binding/MNU_LoadVisitorQuarn.h"
 #include "menus/binding/MNU_SystemQuarn.h"
+#include "menus/frontend/MENU_InGamePages.h"
+#include "menus/frontend/MENU_MainPages.h"
+#include "menus/frontend/MENU_ProfilePages.h"
+#include "menus/frontend/MENU_SettingsPages.h"
 #include "menus/frontend/MENU_SharedListeners.h"
 #include "menus/library/MNU_Package.h"
 #include "menus/library/MNU_Util.h"
@@ -30,36 +34,67 @@ struct Row {
     PCMenuManager::ListenerFactory factory;
 };
 
-// The registrations of the listeners built so far, in registration order;
-// the pages' own listeners join with the pages.
+// The registrations of every page's listeners, in registration order.
 const Row kRegistrations[] = {
+    {P_ProfileMenu, E_LISTENER_FOCUSABLE, MENU_NewProfileMenuListener},
+    {P_ProfileMenu, E_LISTENER_PAGE, MENU_NewProfileMenuListener},
+    {P_CreateProfile, E_LISTENER_FOCUSABLE, MENU_NewCreateProfileListener},
+    {P_CreateProfile, E_LISTENER_PAGE, MENU_NewCreateProfileListener},
+    {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewMainMenuListener},
     {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_MainMenu, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_MainMenu, E_LISTENER_PAGE, MENU_NewMainMenuListener},
+    {P_Options, E_LISTENER_FOCUSABLE, MENU_NewOptionsListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_Options, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewSoundsListener},
     {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_SoundsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_SoundsMenu, E_LISTENER_PAGE, MENU_NewSoundsListener},
+    {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewVideoListener},
     {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_VideoMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_VideoMenu, E_LISTENER_PAGE, MENU_NewVideoListener},
+    {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewVideoAdvancedListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_VideoAdvanced, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_VideoAdvanced, E_LISTENER_PAGE, MENU_NewVideoAdvancedListener},
+    {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewControlsListener},
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_ControlsMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_ControlsMenu, E_LISTENER_PAGE, MENU_NewControlsListener},
+    {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewGameOptionsListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_GameOptions, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
+    {P_GameOptions, E_LISTENER_PAGE, MENU_NewGameOptionsListener},
+    {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewLoadPageListener},
     {P_LoadSavedGame, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
+    {P_LoadSavedGame, E_LISTENER_PAGE, MENU_NewLoadPageListener},
+    {P_LoadSavedGame, E_LISTENER_ELEMENT, MENU_NewLoadPageListener},
+    {P_SaveGame, E_LISTENER_FOCUSABLE, MENU_NewSavePageListener},
+    {P_SaveGame, E_LISTENER_PAGE, MENU_NewSavePageListener},
+    {P_SaveGame, E_LISTENER_ELEMENT, MENU_NewSavePageListener},
+    {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewSaveConfirmationListener},
     {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SaveConfirmation, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SaveConfirmation, E_LISTENER_PAGE, MENU_NewSaveConfirmationListener},
+    {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewInGameMenuListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_InGameMenu, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_InGameMenu, E_LISTENER_PAGE, MENU_NewInGameMenuListener},
+    {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewSpecialLoadListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewEscapeListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_SpecialLoad, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_SpecialLoad, E_LISTENER_PAGE, MENU_NewSpecialLoadListener},
+    {P_PreInGameMenu, E_LISTENER_PAGE, MENU_NewPreInGameListener},
+    {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewGameOverListener},
     {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_GameOver, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
+    {P_GameOver, E_LISTENER_PAGE, MENU_NewGameOverListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewBoxButtonListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewHoverListener},
     {P_MessageBoxOK, E_LISTENER_FOCUSABLE, MENU_NewClickListener},
@@ -117,6 +152,11 @@ void PCMenuManager::AttachListeners(MNU_CPage *page) {
 }
 
 void PCMenuManager::DropListeners(MNU_CPage *page) { m_Listeners.erase(page); }
+
+int PCMenuManager::GetOverlayPageKind(int handle) const {
+    auto found = m_OverlayPageKinds.find(handle);
+    return found == m_OverlayPageKinds.end() ? E_OVERLAY_NONE : found->second;
+}
 
 size_t PCMenuManager::GetRegistrationCount(MENU_PageId page, int kind) const {
     auto found = m_Registry.find(MENU_GetPageInfo(page).name);

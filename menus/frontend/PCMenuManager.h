@@ -37,6 +37,11 @@ enum MENU_BoxType { E_BOX_OK, E_BOX_YN, E_BOX_YNC, E_BOX_YN_TIMED, E_BOX_INFO };
 enum MENU_BoxAnswer { E_ANSWER_NONE, E_ANSWER_YES, E_ANSWER_NO, E_ANSWER_OK, E_ANSWER_CANCEL };
 enum MENU_BoxDefault { E_DEFAULT_OK = 1, E_DEFAULT_YES, E_DEFAULT_NO, E_DEFAULT_CANCEL };
 
+// The front-end page an overlay page stands for, and the kinds of the result
+// the scripts poll (none, the save question's answer, a value, 0 and 1 in turn).
+enum MENU_OverlayKind { E_OVERLAY_MAINMENU, E_OVERLAY_INGAME, E_OVERLAY_GAMEOVER, E_OVERLAY_SAVEGAME, E_OVERLAY_NONE };
+enum MENU_ResultKind { E_RESULT_NONE, E_RESULT_SAVE_QUESTION, E_RESULT_VALUE, E_RESULT_ALTERNATE };
+
 class PCMenuManager {
 public:
     enum Package { E_COMMON, E_MAINMENU, E_INGAMEMENU, PACKAGE_COUNT };
@@ -54,8 +59,14 @@ public:
     // Releases the packages whose release flag is set.
     void Update();
     void Clear();
-    // The pending result the scripts poll (0 when idle).
+    // The pending result the scripts poll: kind 0 answers 0, kinds 1 and 2
+    // the value, kind 3 answers 0 and 1 in turn (one counter for the process).
     int GetFrontEndResult() const;
+    void SetResultKind(int kind) { m_iResultKind = kind; }
+    void SetResultValue(int value) { m_iResultValue = value; }
+    // Overlay page kinds by element handle (MENU_OverlayKind); 4 for a handle not held.
+    void SetOverlayPageKind(int handle, int kind) { m_OverlayPageKinds[handle] = kind; }
+    int GetOverlayPageKind(int handle) const;
 
     MNU_CPackage *GetPackage(int index);
     MNU_CPage *GetPage(MENU_PageId page);
@@ -103,6 +114,9 @@ public:
     std::string m_MessageKey;
     std::string m_MessageArgs[3];
     float m_fInfoBoxTime = 0;
+    int m_iResultKind = 0;
+    int m_iResultValue = 0;
+    bool m_bSaveConfirmationComplete = false;
 
 private:
     struct Registration {
@@ -114,6 +128,7 @@ private:
     std::map<std::string, std::vector<Registration>> m_Registry;
     MNU_CPackage *m_pPackages[PACKAGE_COUNT] = {};
     std::map<const MNU_CPage *, std::vector<std::unique_ptr<MENU_CListener>>> m_Listeners;
+    std::map<int, int> m_OverlayPageKinds;
 };
 extern PCMenuManager *g_pPCMenuManager;
 
@@ -130,6 +145,3 @@ void MENU_SetText(const char *name, const char16_t *text);
 void MENU_SetLabel(const char *name, const char16_t *text);
 // Default focus on the focusable of exactly that name, off on all others.
 void MENU_SetDefaultFocus(const char *name);
-
-// The menu sounds: 0 hover, 1 click. Answers the play handle, -1 for none.
-int MENU_PlaySound(int sound);

@@ -110,10 +110,7 @@ CGameMenuMessageAction::CGameMenuMessageAction(int32_t owner, const uint8_t mess
 
 void CGameMenuMessageAction::Run(CGameMenuPage *) {
     if (!IsReady()) return;
-    OBJ_tdst_GameObject *owner = OVL_ResolveOwner(m_owner);
-    if (!owner || !OVL_gst_Links.pfni_MessageCount || !OVL_gst_Links.pfnv_AppendMessage) return;
-    const int pending = OVL_gst_Links.pfni_MessageCount(owner);
-    if (pending >= 0 && pending < OVL_C_MaxPendingMessages) OVL_gst_Links.pfnv_AppendMessage(owner, m_message);
+    OVL_PostMessage(OVL_ResolveOwner(m_owner), m_message);
 }
 
 void CGameMenuSoundAction::Run(CGameMenuPage *) {

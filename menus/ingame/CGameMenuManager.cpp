@@ -221,6 +221,7 @@ void OVL_Destroy() {
 }
 
 void OVL_RemoveOwnerElements(int32_t owner) {
+    MENU_ForgetTarget(owner);
     CGameMenuManager *manager = g_pGameMenuManager;
     if (!manager) return;
     if (owner == 0) {

@@ -35,6 +35,14 @@ OBJ_tdst_GameObject *OVL_ResolveOwner(int32_t owner) {
     return owner && OVL_gst_Links.pfnpst_ResolveOwner ? OVL_gst_Links.pfnpst_ResolveOwner(owner) : nullptr;
 }
 
+bool OVL_PostMessage(OBJ_tdst_GameObject *object, const uint8_t message[OVL_C_MessageBytes]) {
+    if (!object || !OVL_gst_Links.pfni_MessageCount || !OVL_gst_Links.pfnv_AppendMessage) return false;
+    const int pending = OVL_gst_Links.pfni_MessageCount(object);
+    if (pending < 0 || pending >= OVL_C_MaxPendingMessages) return false;
+    OVL_gst_Links.pfnv_AppendMessage(object, message);
+    return true;
+}
+
 OBJ_tdst_GameObject *OVL_MenuText() {
     return OVL_gst_Links.pfnpst_MenuText ? OVL_gst_Links.pfnpst_MenuText() : nullptr;
 }

@@ -75,6 +75,9 @@ int OVL_SelectEffect(SpecialEffect **list, uint32_t key);
 const char *OVL_TextString(int32_t fileKey, int32_t index);
 OBJ_tdst_GameObject *OVL_ResolveOwner(int32_t owner);
 OBJ_tdst_GameObject *OVL_MenuText();
+// Appends the message to the object's pending list; false when the object is
+// null, has no list or its list is full.
+bool OVL_PostMessage(OBJ_tdst_GameObject *object, const uint8_t message[OVL_C_MessageBytes]);
 
 // The menu clock's tick source and its rates.
 using OVL_TickSource = uint64_t (*)();

@@ -19,7 +19,6 @@ int SNDITF_SoundOn = 0;
 int SNDITF_SoundDisabled = 0;
 int SNDITF_GameSoundsOn = 1;
 int SNDITF_EditorIdsInUse = 0;
-int SNDITF_FrontEndVoiceHandle = -1;
 int SNDITF_GroupHandle[3] = {-1, -1, -1};
 VolumeParam *SNDITF_GroupVolumeParam[3] = {};
 SNDITF_tdst_Links SNDITF_gst_Links;

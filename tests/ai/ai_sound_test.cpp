@@ -16,6 +16,7 @@
 #include "engine/frame_time.h"
 #include "engine/sound/SNDITFstart.h"
 #include "engine/time_recorder.h"
+#include "menus/frontend/MENU_GameMessages.h"
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDgroups.h"
 #include "sound/library/SNDinstance.h"
@@ -62,7 +63,7 @@ protected:
         SNDITF_SoundDisabled = 0;
         SNDITF_GameSoundsOn = 1;
         SNDITF_EditorIdsInUse = 0;
-        SNDITF_FrontEndVoiceHandle = -1;
+        MENU_SetLastVoiceHandle(-1);
         CSoundEventManager::Create();
         CVoiceManager::Create();
         SoundPointTable::Init();
@@ -159,7 +160,7 @@ TEST_F(SoundScript, PlaysFollowTheRecorderTheGroupsAndTheFrontEnd) {
     SNDITF_GameSoundsOn = 0; // the recorder plays back
     EXPECT_EQ(AI_EvalFunc_SNDCall_C(Self, 2, effect), -1);
     EXPECT_EQ(AI_EvalFunc_SNDPlayRemember_C(Self, 1, effect), -1);
-    EXPECT_EQ(SNDITF_FrontEndVoiceHandle, -1);
+    EXPECT_EQ(MENU_GetLastVoiceHandle(), -1);
     const int forced = AI_EvalFunc_SNDPlayForced_C(Self, 2, effect);
     EXPECT_GT(forced, 0);
     EXPECT_EQ(SNDITF_EffectCount(), 0) << "forced plays are not remembered";
@@ -167,10 +168,10 @@ TEST_F(SoundScript, PlaysFollowTheRecorderTheGroupsAndTheFrontEnd) {
 
     const int voice = AI_EvalFunc_SNDPlayRemember_C(Self, 1, effect);
     EXPECT_GT(voice, 0);
-    EXPECT_EQ(SNDITF_FrontEndVoiceHandle, voice);
+    EXPECT_EQ(MENU_GetLastVoiceHandle(), voice);
     const int effectHandle = AI_EvalFunc_SNDPlayRemember_C(Self, 2, effect);
     EXPECT_GT(effectHandle, 0);
-    EXPECT_EQ(SNDITF_FrontEndVoiceHandle, voice) << "only group 1 reaches the front end";
+    EXPECT_EQ(MENU_GetLastVoiceHandle(), voice) << "only group 1 reaches the front end";
 
     for (int group : {2, 3, -1}) {
         SCOPED_TRACE(group);

@@ -81,9 +81,23 @@ uint32_t FakeBackHeight() { return g_engine->backHeight; }
 
 FakeEngine::FakeEngine() {
     g_engine = this;
-    MNU_gst_EngineLinks = {FakePackIsOpen, FakeReadEntry, FakeWideText, FakeText,      FakeSetError,
-                           &pause,         FakeScanProfiles, FakeCreate, FakeFind,   FakeRelease,
-                           FakeSize,       FakeName,      FakeDraw,     FakeBackWidth, FakeBackHeight};
+    MNU_gst_EngineLinks = {};
+    MNU_tdst_EngineLinks &links = MNU_gst_EngineLinks;
+    links.pfnb_PackIsOpen = FakePackIsOpen;
+    links.pfnb_ReadPackEntry = FakeReadEntry;
+    links.pfnsz_GetWideText = FakeWideText;
+    links.pfnsz_GetText = FakeText;
+    links.pfnv_SetErrorCode = FakeSetError;
+    links.pi_PauseFlag = &pause;
+    links.pfnv_ScanProfiles = FakeScanProfiles;
+    links.pfnp_CreateTexture = FakeCreate;
+    links.pfnp_FindTexture = FakeFind;
+    links.pfnv_ReleaseTexture = FakeRelease;
+    links.pfnv_TextureSize = FakeSize;
+    links.pfnsz_TextureName = FakeName;
+    links.pfnv_DrawRotatedQuad = FakeDraw;
+    links.pfnul_BackBufferWidth = FakeBackWidth;
+    links.pfnul_BackBufferHeight = FakeBackHeight;
     MNU_PageSize = {640, 480};
 }
 

@@ -82,8 +82,10 @@ TEST_F(MenuManager, ShowPagePutsThePointerOnTheFocusedElementExceptOnTheMainMenu
     Stack().SetCursorPosition({1, 1});
     m_manager.ShowPage(P_MainMenu, true, true);
     EXPECT_EQ(Stack().GetPageCount(), 1) << "closeTopFirst replaced the top page";
-    EXPECT_EQ(Stack().GetCursorPosition().x, 1);
-    EXPECT_FALSE(Top()->m_pFocused->IsOver());
+    ASSERT_STREQ(Top()->m_pFocused->GetName(), "NewGame") << "no saves";
+    Top()->m_pFocused->GetWidget()->GetAnchor(anchor);
+    EXPECT_EQ(Stack().GetCursorPosition().x, anchor.x) << "the main menu's own listener places the pointer";
+    EXPECT_TRUE(Top()->m_pFocused->IsOver());
     m_manager.HideCursor();
     EXPECT_EQ(Top()->RemoveCursor(), nullptr);
     m_manager.CloseAllPages();
@@ -91,21 +93,21 @@ TEST_F(MenuManager, ShowPagePutsThePointerOnTheFocusedElementExceptOnTheMainMenu
     m_manager.SetCursor(); // nothing up: nothing happens
 }
 
-// Listener kinds per page, as the registration table gives them for the
-// listeners built so far: {focusable, page, element}.
-TEST_F(MenuManager, RegistersTheSharedAndBoxListenersOfTheTable) {
+// Listener kinds per page, as the registration table gives them:
+// {focusable, page, element}.
+TEST_F(MenuManager, RegistersTheSharedBoxAndPageListenersOfTheTable) {
     UseDemoMenus();
     m_manager.Init();
     const struct {
         MENU_PageId page;
         size_t focusable, page0, element;
     } rows[] = {
-        {P_ProfileMenu, 0, 0, 0},     {P_CreateProfile, 0, 0, 0},    {P_MainMenu, 2, 0, 0},
-        {P_Options, 3, 0, 0},         {P_SoundsMenu, 2, 0, 0},       {P_VideoMenu, 2, 0, 0},
-        {P_VideoAdvanced, 3, 0, 0},   {P_ControlsMenu, 2, 0, 0},     {P_GameOptions, 2, 0, 0},
-        {P_LoadSavedGame, 1, 0, 0},   {P_SaveGame, 0, 0, 0},         {P_SaveConfirmation, 2, 0, 0},
-        {P_InGameMenu, 3, 0, 0},      {P_SpecialLoad, 3, 0, 0},      {P_PreInGameMenu, 0, 0, 0},
-        {P_GameOver, 2, 0, 0},        {P_MessageBoxOK, 3, 1, 0},     {P_MessageBoxYN, 3, 1, 0},
+        {P_ProfileMenu, 1, 1, 0},     {P_CreateProfile, 1, 1, 0},    {P_MainMenu, 3, 1, 0},
+        {P_Options, 4, 0, 0},         {P_SoundsMenu, 3, 1, 0},       {P_VideoMenu, 3, 1, 0},
+        {P_VideoAdvanced, 4, 1, 0},   {P_ControlsMenu, 3, 1, 0},     {P_GameOptions, 3, 1, 0},
+        {P_LoadSavedGame, 2, 1, 1},   {P_SaveGame, 1, 1, 1},         {P_SaveConfirmation, 3, 1, 0},
+        {P_InGameMenu, 4, 1, 0},      {P_SpecialLoad, 4, 1, 0},      {P_PreInGameMenu, 0, 1, 0},
+        {P_GameOver, 3, 1, 0},        {P_MessageBoxOK, 3, 1, 0},     {P_MessageBoxYN, 3, 1, 0},
         {P_MessageBoxYNC, 3, 1, 0},   {P_MessageBoxYNTimed, 3, 1, 0}, {P_MessageBoxInfo, 0, 1, 0},
     };
     for (const auto &row : rows) {
@@ -170,15 +172,16 @@ TEST_F(MenuManager, AReleaseRaisedDuringAPressWaitsForTheNextUpdate) {
     m_manager.ShowPage(P_MainMenu, false, true);
     MNU_CPage *main = Top();
     const size_t listeners = m_manager.GetListenerCount(main);
-    EXPECT_EQ(listeners, 3u);
+    EXPECT_EQ(listeners, 5u) << "the page's own two, hover, click and the test's";
     CountingListener::activated.clear();
     CountingListener::onActivate = [] {
         g_pPCMenuManager->m_bReleaseMainMenu = true;
         g_pPCMenuManager->CloseAllPages();
     };
-    MNU_CUtil::AsFocusable(MNU_CUtil::FindElement(main, "NewGame"))->Activate();
+    // An element the page's own listener leaves to the others.
+    MNU_CUtil::AsFocusable(MNU_CUtil::FindElement(main, "Continue"))->Activate();
     CountingListener::onActivate = nullptr;
-    EXPECT_EQ(CountingListener::activated, std::vector<std::string>{"NewGame"});
+    EXPECT_EQ(CountingListener::activated, std::vector<std::string>{"Continue"});
     EXPECT_TRUE(m_manager.HasPendingClose());
     EXPECT_NE(m_manager.GetPackage(PCMenuManager::E_MAINMENU), nullptr) << "still loaded during the press";
     m_manager.Update();
