@@ -35,10 +35,16 @@ void Command(ScreenEffect *s) {
     s->l_Command = 0;
     switch (command) {
     case 1:
-        if (s->l_Variant == 0) ScreenEffect_SetupA(), ScreenEffect_ClearSwirl();
-        else if (s->l_Variant == 1) Enable(PostFX_Trail, true);
-        else if (s->l_Variant == 2) Enable(kSlotA, true);
-        else return;
+        if (s->l_Variant == 0) {
+            ScreenEffect_SetupA();
+            ScreenEffect_ClearSwirl();
+        } else if (s->l_Variant == 1) {
+            Enable(PostFX_Trail, true);
+        } else if (s->l_Variant == 2) {
+            Enable(kSlotA, true);
+        } else {
+            return;
+        }
         return NewStage(s, ScreenEffect_Rising);
     case 2:
         if (s->l_Variant >= 0 && s->l_Variant <= 2) NewStage(s, ScreenEffect_Falling);
