@@ -235,7 +235,7 @@ TEST_F(ScreenEffects, shouldKeepObjectParametersInTheirOwnWords) {
     EXPECT_TRUE(Alive());
 }
 
-// Through the renderer's own entry points: the trail's alpha reads back.
+// Through the renderer's own entry points: the trail's alpha and the glow's spread read back.
 TEST_F(EffectTypes, shouldDriveTheRenderersTrailThroughItsEntryPoints) {
     g_PostFXMgr.Init(nullptr, nullptr);
     ASSERT_EQ(Effect_CreateWithKey(keyed, 26, 1, nullptr), 1);
@@ -248,6 +248,20 @@ TEST_F(EffectTypes, shouldDriveTheRenderersTrailThroughItsEntryPoints) {
     EXPECT_NEAR(PostFX_GetEffectValue(1, 0), 0.35f, 1e-5f);
     Effect_RemoveByKey(keyed, 1);
     EXPECT_EQ(PostFX_IsEffectEnabled(1), 0);
+
+    // Variant 0 from the glow's spread at start (3.8) through a rise, a hold
+    // and a fall: it ends with the spread read back as 4.
+    ASSERT_EQ(Effect_CreateWithKey(keyed, 26, 1, nullptr), 1);
+    Effect_SetActiveBit(keyed, 1, 0, 1);
+    Effect_SetIntParam(keyed, 1, 26100, 1);
+    for (int i = 0; i < 12; ++i) Frame(0.1f);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 1);
+    EXPECT_EQ(PostFX_GetEffectValue(21, 7), 0.0f);
+    Effect_SetIntParam(keyed, 1, 26100, 2);
+    for (int i = 0; i < 12 && Effect_FindByKey(keyed, 1); ++i) Frame(0.1f);
+    EXPECT_EQ(Effect_FindByKey(keyed, 1), nullptr);
+    EXPECT_EQ(PostFX_GetEffectValue(21, 7), 4.0f);
+    EXPECT_EQ(PostFX_IsEffectEnabled(17), 0);
     g_PostFXMgr.Destroy();
 }
 
