@@ -138,6 +138,9 @@ struct DisplayData {
     void *pst_Material;
     OBJ_tdst_GameObject *pst_Object;
     OBJ_tdst_GameObject *pst_LightingObject;
+    // While a skeleton with a shadow caster draws its bones: the skeleton,
+    // into whose shadow the bones draw (each bone becomes pst_Object).
+    OBJ_tdst_GameObject *pst_ShadowOwner;
     void *pst_Geometry;
     void *pst_OverlayMaterial;
     int32_t l_Width, l_Height;

@@ -7,6 +7,8 @@
 #include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIplay.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/modifiers/MDFshadow.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/render/object_draw.h"
 #include "graphics/display.h"
 #include "graphics/graphic_object.h"
@@ -27,6 +29,7 @@ void OBJ_DrawSkeleton(OBJ_tdst_GameObject *object) {
     DisplayData *display = GFX_gpst_CurrentDisplay;
     if (!anim || !anim->pst_Skeleton || !display) return;
     display->pst_Object = object;
+    display->pst_ShadowOwner = MDF_FindModifier(object, MDF_C_TypeShadow, 1, 0) ? object : nullptr;
     const WOR_tdst_View *view = object->pst_World ? object->pst_World->pst_CurrentView : nullptr;
     // With an action player only the bones the pose places (one matrix of the owner's each).
     uint32_t count = GRP_SlotCount(anim->pst_Skeleton);
@@ -50,4 +53,5 @@ void OBJ_DrawSkeleton(OBJ_tdst_GameObject *object) {
         }
     }
     display->pst_Object = nullptr;
+    display->pst_ShadowOwner = nullptr;
 }

@@ -19,6 +19,7 @@
 
 struct LOA_tdst_Cursor;
 
+constexpr uint32_t MDF_C_TypeShadow = 6;
 constexpr uint32_t MDF_C_Shadow_Cast = 0x40000;
 constexpr uint32_t MDF_C_Shadow_ClearedAtLoad = 0x40;
 constexpr uint32_t MDF_C_Shadow_DefaultFlags = 0x00045184;

@@ -261,7 +261,10 @@ void Geometry_Render(OBJ_tdst_GameObject *object) {
 
     g_PCShaderState.SetLighting(false, 0);
     work->pul_ColorSource = work->aul_Colors;
-    g_ShadowMgr.RenderShadowTexture(display->pst_LightingObject ? display->pst_LightingObject : object, geometry);
+    OBJ_tdst_GameObject *caster = display->pst_ShadowOwner      ? display->pst_ShadowOwner
+                                  : display->pst_LightingObject ? display->pst_LightingObject
+                                                                : object;
+    g_ShadowMgr.RenderShadowTexture(caster, geometry);
     MDF_Ripple_Disturb(display->pst_Object, geometry);
     if (modified) MDF_UnapplyAll(object);
     if (OBJ_HasAIInstance(object)) ENG_gst_ScriptLinks.pfni_RunCallback(object, kAICallback_Display);

@@ -13,6 +13,7 @@
 #include "graphics/effects/effect_element.h"
 #include "graphics/effects/effect_emitters.h"
 #include "graphics/effects/effect_ribbon.h"
+#include "graphics/effects/effect_screen.h"
 #include "graphics/effects/effect_small_particles.h"
 #include "graphics/effects/effect_small_types.h"
 
@@ -87,6 +88,11 @@ constexpr int16_t kGlowVectors[] = {EFFECT_FIELD(EffectAxialGlow, st_Position), 
 constexpr int16_t kFadeFloats[] = {EFFECT_FIELD(EffectScreenFade, f_FadeIn), EFFECT_FIELD(EffectScreenFade, f_Hold),
                                    EFFECT_FIELD(EffectScreenFade, f_FadeOut)};
 constexpr int16_t kFadeInts[] = {EFFECT_FIELD(EffectScreenFade, ul_Color)};
+
+constexpr int16_t kScreenFloats[] = {EFFECT_FIELD(ScreenEffect, f_Intensity)};
+constexpr int16_t kScreenInts[] = {EFFECT_FIELD(ScreenEffect, l_Command), EFFECT_FIELD(ScreenEffect, l_Variant)};
+constexpr int16_t kScreenObjects[] = {EFFECT_FIELD_AT(ScreenEffect, apst_Objects, 0),
+                                      EFFECT_FIELD_AT(ScreenEffect, apst_Objects, 2)};
 
 constexpr int16_t kHook = Effect_C_DescHook;
 
@@ -177,6 +183,8 @@ const int16_t *Descriptors(int kind, int type) {
     case 24: return kind == Effect_C_ParamFloat ? kElementFloats : kind == Effect_C_ParamVector ? kElementVectors
                     : nullptr;
     case 25: return kind == Effect_C_ParamFloat ? kFadeFloats : kind == Effect_C_ParamInt ? kFadeInts : nullptr;
+    case 26: return kind == Effect_C_ParamFloat ? kScreenFloats : kind == Effect_C_ParamInt ? kScreenInts
+                    : kind == Effect_C_ParamObject ? kScreenObjects : nullptr;
     default: return nullptr;
     }
 }
@@ -192,6 +200,7 @@ static_assert(sizeof kTintFloats / 2 == 6 && sizeof kTintInts / 2 == 2);
 static_assert(sizeof kRedrawFloats / 2 == 1 && sizeof kRedrawVectors / 2 == 1);
 static_assert(sizeof kGlowFloats / 2 == 3 && sizeof kGlowInts / 2 == 3 && sizeof kGlowVectors / 2 == 2);
 static_assert(sizeof kFadeFloats / 2 == 3 && sizeof kFadeInts / 2 == 1);
+static_assert(sizeof kScreenFloats / 2 == 1 && sizeof kScreenInts / 2 == 2 && sizeof kScreenObjects / 2 == 2);
 static_assert(sizeof kBeamFloats / 2 == 2 && sizeof kBeamInts / 2 == 1 && sizeof kBeamVectors / 2 == 3);
 static_assert(sizeof kBoltFloats / 2 == 6 && sizeof kBoltInts / 2 == 3 && sizeof kBoltVectors / 2 == 3);
 static_assert(sizeof kElementFloats / 2 == 2 && sizeof kElementVectors / 2 == 1);
@@ -219,6 +228,7 @@ void *EffectType_Create(int type, OBJ_tdst_GameObject *owner) {
     case 22: return EffectDebris_Create();
     case 24: return ElementEffect_Create();
     case 25: return EffectScreenFade_Create();
+    case 26: return ScreenEffect_Create();
     default: return Known(type) ? EffectType_CreateLater(type, owner) : nullptr;
     }
 }
@@ -236,6 +246,7 @@ void EffectType_Destroy(SpecialEffect *effect) {
     case 20: return EffectWakeRings_Destroy(data);
     case 22: return EffectDebris_Destroy(data);
     case 24: return ElementEffect_Destroy(data);
+    case 26: return ScreenEffect_Destroy(data);
     default: return;
     }
 }
@@ -257,6 +268,7 @@ int EffectType_Render(SpecialEffect *effect) {
     case 22: return EffectDebris_Render(effect);
     case 24: return ElementEffect_Render(effect);
     case 25: return EffectScreenFade_Render(effect);
+    case 26: return ScreenEffect_Render(effect);
     default: return 1;
     }
 }

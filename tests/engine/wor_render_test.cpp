@@ -16,6 +16,8 @@
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIdraw.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/modifiers/MDFshadow.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/render/object_lights.h"
 #include "engine/world.h"
 #include "graphics/effects.h"
@@ -44,7 +46,11 @@ int DrawQuery(OBJ_tdst_Visual *visual, GraphicObject **out) {
     *out = static_cast<GraphicObject *>(visual->pst_GraphicObject);
     return 1;
 }
-void Render(OBJ_tdst_GameObject *object) { g_driver->log.push_back("Render " + g_names[object]); }
+// A draw made while a skeleton's bones cast into its shadow names the skeleton.
+void Render(OBJ_tdst_GameObject *object) {
+    const OBJ_tdst_GameObject *owner = GFX_gpst_CurrentDisplay ? GFX_gpst_CurrentDisplay->pst_ShadowOwner : nullptr;
+    g_driver->log.push_back("Render " + g_names[object] + (owner ? " into " + g_names[owner] : ""));
+}
 uint32_t MaterialFlags(GraphicObject *material, int) { return g_materialFlags[material]; }
 
 struct RenderFixture : testing::Test {
@@ -265,7 +271,8 @@ TEST_F(RenderFixture, shouldMoveHiddenObjectsOutOfTheDisplayListAndBack) {
 TEST_F(RenderFixture, shouldDrawTheShownBonesOfASkeletonWithItsOwner) {
     // An animated owner in the display list; its bones: shown, hidden, without
     // a visual, and a skinned one (two matrices) drawn in the owner's frame.
-    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject);
+    OBJ_tdst_GameObject *owner = OBJ_GameObject_Create(OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_BaseObject |
+                                                       OBJ_C_IdentityFlag_ExtendedObject);
     owner->pst_Matrices->T = {0.0f, -10.0f, 0.0f};
     owner->pst_Matrices->lType |= MATH_Ci_Translation;
     for (int i = 0; i < 3; ++i) owner->pst_BV[i] = -0.5f, owner->pst_BV[i + 3] = 0.5f;
@@ -315,6 +322,18 @@ TEST_F(RenderFixture, shouldDrawTheShownBonesOfASkeletonWithItsOwner) {
     OBJ_DrawSkeleton(owner);
     EXPECT_EQ(driver.Calls("Render"), (Names{"Render shown"}));
     EXPECT_EQ(display->pst_Object, nullptr) << "the context is cleared afterwards";
+
+    // An owner with a shadow modifier: its bones draw into its shadow, and the mark ends with the skeleton.
+    driver.log.clear();
+    g_names[owner] = "owner";
+    MDF_InitTypes();
+    MDF_tdst_Modifier *shadow = MDF_Create(owner, MDF_C_TypeShadow, nullptr);
+    owner->pst_Extended->pst_Modifiers = shadow;
+    OBJ_DrawSkeleton(owner);
+    EXPECT_EQ(driver.Calls("Render"), (Names{"Render shown into owner"}));
+    EXPECT_EQ(display->pst_ShadowOwner, nullptr);
+    owner->pst_Extended->pst_Modifiers = nullptr;
+    MDF_Destroy(shadow);
     GFX_gpst_CurrentDisplay = nullptr;
 }
 

@@ -218,6 +218,25 @@ TEST_F(ShadowTest, shouldDrawOnlyMarkedCastersAndSkipThe17thOncePerFrameWithOneL
     }
 }
 
+TEST_F(ShadowTest, shouldDrawABoneIntoItsSkeletonsShadowOnlyWhileTheSkeletonIsMarkedAsItsOwner) {
+    Material *material = Plain(0);
+    Drawable skeleton(nullptr, nullptr, {0, 0, 4}), bone(&Cube(0.5f, 0xFFFFFFFFu)->st_Header, &material->st_Header,
+                                                       {0, 0, 4});
+    skeleton.Sphere(1.0f);
+    bone.Sphere(0.5f);
+    const uint32_t colour = kShadowColour;
+    g_ShadowMgr.CreateShadow(&skeleton.object, &colour);
+    for (OBJ_tdst_GameObject *owner : {static_cast<OBJ_tdst_GameObject *>(nullptr), &skeleton.object}) {
+        SCOPED_TRACE(owner ? "marked as the bone's owner" : "no owner marked");
+        g_ShadowMgr.MarkForClear(&skeleton.object);
+        m_display->pst_ShadowOwner = owner;
+        GFX_DrawObject(&bone.object);
+        m_display->pst_ShadowOwner = nullptr;
+        EXPECT_EQ(g_ShadowMgr.Find(&skeleton.object)->rendered, owner ? 1 : 0);
+        g_ShadowMgr.RenderReceivers();
+    }
+}
+
 TEST_F(ShadowTest, shouldDoNothingWithoutShadowTexturesAndDropReceiversBeyond512) {
     m_tiny = Square(0.1f, 0xFF808080u);
     OBJ_tdst_GameObject object{};
