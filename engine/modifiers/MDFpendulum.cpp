@@ -254,26 +254,38 @@ void MDF_Pendulum_Apply(MDF_tdst_Modifier *modifier, void *) {
 
 // --- type 33 ---
 
+namespace {
+
+// Copies of count entries whose pendulums own their wedges, for a copied
+// modifier; entries holding pendulums go with their wedges and their record.
+template <class Entry> Entry *CopyEntries(const Entry *from, uint32_t count) {
+    auto *to = static_cast<Entry *>(Mem_AllocZeroed(count * sizeof(Entry)));
+    for (uint32_t i = 0; i < count; ++i) {
+        to[i] = from[i];
+        MDF_Pendulum_Copy(&to[i].st_Pendulum, &from[i].st_Pendulum);
+    }
+    return to;
+}
+template <class Data> void DestroyEntries(Data *data) {
+    for (uint32_t i = 0; i < data->ul_Count; ++i) MDF_Pendulum_FreeWedges(&data->dst_Entries[i].st_Pendulum);
+    Mem_Free(data->dst_Entries);
+    Mem_Free(data);
+}
+
+} // namespace
+
 void MDF_BonePendulums_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, void *source) {
     modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
     auto *data = static_cast<MDF_tdst_BonePendulumsData *>(Mem_AllocZeroed(sizeof(MDF_tdst_BonePendulumsData)));
     modifier->p_Data = data;
     const auto *from = static_cast<const MDF_tdst_BonePendulumsData *>(source);
     if (!from || !from->ul_Count) return;
-    data->dst_Entries =
-        static_cast<MDF_tdst_BonePendulum *>(Mem_AllocZeroed(from->ul_Count * sizeof(MDF_tdst_BonePendulum)));
+    data->dst_Entries = CopyEntries(from->dst_Entries, from->ul_Count);
     data->ul_Count = from->ul_Count;
-    for (uint32_t i = 0; i < from->ul_Count; ++i) {
-        data->dst_Entries[i] = from->dst_Entries[i];
-        MDF_Pendulum_Copy(&data->dst_Entries[i].st_Pendulum, &from->dst_Entries[i].st_Pendulum);
-    }
 }
 
 void MDF_BonePendulums_Destroy(MDF_tdst_Modifier *modifier) {
-    auto *data = Data<MDF_tdst_BonePendulumsData>(modifier);
-    for (uint32_t i = 0; i < data->ul_Count; ++i) MDF_Pendulum_FreeWedges(&data->dst_Entries[i].st_Pendulum);
-    Mem_Free(data->dst_Entries);
-    Mem_Free(data);
+    DestroyEntries(Data<MDF_tdst_BonePendulumsData>(modifier));
 }
 
 uint32_t MDF_BonePendulums_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
@@ -422,19 +434,11 @@ void MDF_PendulumField_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier
     *data = *from;
     data->dst_Entries = nullptr;
     if (!from->ul_Count) return;
-    data->dst_Entries =
-        static_cast<MDF_tdst_PendulumHook *>(Mem_AllocZeroed(from->ul_Count * sizeof(MDF_tdst_PendulumHook)));
-    for (uint32_t i = 0; i < from->ul_Count; ++i) {
-        data->dst_Entries[i] = from->dst_Entries[i];
-        MDF_Pendulum_Copy(&data->dst_Entries[i].st_Pendulum, &from->dst_Entries[i].st_Pendulum);
-    }
+    data->dst_Entries = CopyEntries(from->dst_Entries, from->ul_Count);
 }
 
 void MDF_PendulumField_Destroy(MDF_tdst_Modifier *modifier) {
-    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
-    for (uint32_t i = 0; i < data->ul_Count; ++i) MDF_Pendulum_FreeWedges(&data->dst_Entries[i].st_Pendulum);
-    Mem_Free(data->dst_Entries);
-    Mem_Free(data);
+    DestroyEntries(Data<MDF_tdst_PendulumFieldData>(modifier));
 }
 
 uint32_t MDF_PendulumField_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {

@@ -69,16 +69,6 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{{{'(', AIModel_C_
 
 float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 MATH_tdst_Vector Negated(const MATH_tdst_Vector &v) { return {-v.x, -v.y, -v.z}; }
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(hero, &s);
-    return s;
-}
-MATH_tdst_Vector Speed(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector v;
-    AI_EvalFunc_DYNSpeedGet_C(hero, &v);
-    return v;
-}
 bool Pressed(OBJ_tdst_GameObject *hero, int32_t button, float within) {
     int32_t out = 0;
     Vantor_fn_bButtonPressedWithin(hero, &out, S::i_PadIndex(Self()), button, within);
@@ -336,6 +326,30 @@ bool LandingTakenOver(OBJ_tdst_GameObject *hero, bool control) {
     return out != 0 || S::b_HoldLanding(Self()) != 0;
 }
 
+// The ground met, as both airborne rows end: the landed words, the ground
+// ridden, a landing on a beam or balance line from the hang's seventh action
+// (a pad pulse), else the landing effects and the landing by the drop.
+int Touchdown(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float drop, bool control, bool alt) {
+    if (control) Vantor_fn_StartModeBlend(hero, 1, -1.0f, 0.0f);
+    S::b_WallProbeDone(self) = 0;
+    S::b_Landed(self) = 1;
+    if (!S::b_PushForced(self)) S::o_LinkedObject(self) = 0;
+    S::i_LandingMove(self) = C_NoAction;
+    Vantor_fn_RideSupport(hero, AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports));
+    if (S::i_CurrentAction(self) == S::i_HangAction7(self)) {
+        int32_t onBeam = 0;
+        Vantor_fn_bLandOnBeam(hero, &onBeam);
+        if (onBeam) {
+            VantorAir_Pulse(hero, 0.1f, 140.0f);
+            return Done;
+        }
+    }
+    Vantor_fn_LandingEffects(hero, drop);
+    Vantor_fn_LeaveAction222(hero);
+    VantorAir_Land(hero, drop, control, alt);
+    return Done;
+}
+
 int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     const bool control = Controlled(hero);
     Vantor_fn_RecordAttackButton(hero);
@@ -398,25 +412,8 @@ int InAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     S::i_FlightValue760(self) = 0;
     if (!AI_EvalFunc_TIMEElapsed_C(S::f_LandingTime(self), 0.5f)) return Done;
     if (LandingTakenOver(hero, control)) return Done;
-    if (control) Vantor_fn_StartModeBlend(hero, 1, -1.0f, 0.0f);
-    S::b_WallProbeDone(self) = 0;
-    S::b_Landed(self) = 1;
-    if (!S::b_PushForced(self)) S::o_LinkedObject(self) = 0;
-    S::i_LandingMove(self) = C_NoAction;
     AI_EvalFunc_COLZoneFlagsSetMask_C(hero, 0, kWallZoneFlag);
-    Vantor_fn_RideSupport(hero, AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports));
-    if (S::i_CurrentAction(self) == S::i_HangAction7(self)) {
-        int32_t onBeam = 0;
-        Vantor_fn_bLandOnBeam(hero, &onBeam);
-        if (onBeam) {
-            VantorAir_Pulse(hero, 0.1f, 140.0f);
-            return Done;
-        }
-    }
-    Vantor_fn_LandingEffects(hero, drop);
-    Vantor_fn_LeaveAction222(hero);
-    VantorAir_Land(hero, drop, control, false);
-    return Done;
+    return Touchdown(hero, self, drop, control, false);
 }
 
 // The table's second airborne row: the same flight over the same landing,
@@ -496,24 +493,7 @@ int AltInAir(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
     }
     Vantor_fn_bTouchSpecialObject(hero, &out, kGroundReports);
     if (out || S::b_HoldLanding(self)) return Done;
-    if (!item) Vantor_fn_StartModeBlend(hero, 1, -1.0f, 0.0f);
-    S::b_WallProbeDone(self) = 0;
-    S::b_Landed(self) = 1;
-    if (!S::b_PushForced(self)) S::o_LinkedObject(self) = 0;
-    S::i_LandingMove(self) = C_NoAction;
-    Vantor_fn_AttachToGround(hero, AI_EvalFunc_COLReportOtherGet_C(hero, kGroundReports));
-    if (S::i_CurrentAction(self) == S::i_HangAction7(self)) {
-        int32_t balance = 0;
-        Vantor_fn_bTryBalanceWalkEntry(hero, &balance);
-        if (balance) {
-            VantorAir_Pulse(hero, 0.1f, 140.0f);
-            return Done;
-        }
-    }
-    Vantor_fn_LandingEffects(hero, drop);
-    Vantor_fn_LeaveAction222(hero);
-    VantorAir_Land(hero, drop, !item, true);
-    return Done;
+    return Touchdown(hero, self, drop, !item, true);
 }
 
 } // namespace

@@ -41,18 +41,6 @@ constexpr float kAligned = 0.5f, kSurfaceTurn = 0.785398f;
 constexpr uint32_t kCatchSound = 0;
 constexpr int32_t kEffectsGroup = 2;
 
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(hero, &s);
-    return s;
-}
-
-MATH_tdst_Vector Speed(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector v;
-    AI_EvalFunc_DYNSpeedGet_C(hero, &v);
-    return v;
-}
-
 // Whether a wall report's normal lies along the direction.
 bool WallAlong(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector &direction) {
     MATH_tdst_Vector normal;

@@ -67,11 +67,6 @@ MATH_tdst_Vector Horizontal(MATH_tdst_Vector v) {
     if (!AI_EvalFunc_MATHVecIsNull_C(&v)) AI_EvalFunc_MATHVecHorizNormalize_C(&v);
     return v;
 }
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(hero, &s);
-    return s;
-}
 MATH_tdst_Vector Turned(const MATH_tdst_Vector &v, MATH_tdst_Vector axis, float angle) {
     MATH_tdst_Vector out;
     AI_EvalFunc_MATHVecRotate_C(&v, &axis, angle, &out);

@@ -61,11 +61,6 @@ MATH_tdst_Vector Horizontal(MATH_tdst_Vector v, const MATH_tdst_Vector &fallback
     AI_EvalFunc_MATHVecHorizNormalize_C(&v);
     return v;
 }
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(hero, &s);
-    return s;
-}
 void Mark(const MATH_tdst_Vector &at) {
     if (OBJ_tdst_GameObject *marker = g_refs.Object(R_Marker)) AI_EvalFunc_OBJPosSet_C(marker, &at);
 }

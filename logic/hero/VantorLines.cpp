@@ -39,12 +39,6 @@ void Mark(int row, const MATH_tdst_Vector &at) {
 float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 MATH_tdst_Vector Scaled(const MATH_tdst_Vector &v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 MATH_tdst_Vector Flat(const MATH_tdst_Vector &v) { return {v.x, v.y, 0.0f}; }
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(hero, &s);
-    return s;
-}
-
 bool IsSegment(int32_t set, int32_t i) { return AI_EvalFunc_COLLineEvtTypeGet_C(set, i) == kSegment; }
 MATH_tdst_Vector Closest(int32_t set, int32_t i, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector c;

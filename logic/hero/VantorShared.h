@@ -11,6 +11,7 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
 #include "sdk/MATHs/MATHvector.h"
@@ -63,6 +64,16 @@ inline MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p;
     AI_EvalFunc_OBJPosGet_C(object, &p);
     return p;
+}
+inline MATH_tdst_Vector Sight(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector s;
+    AI_EvalFunc_OBJSightGet_C(object, &s);
+    return s;
+}
+inline MATH_tdst_Vector Speed(OBJ_tdst_GameObject *object) {
+    MATH_tdst_Vector v;
+    AI_EvalFunc_DYNSpeedGet_C(object, &v);
+    return v;
 }
 
 // Links the object (null: nothing) below the father with the local position

@@ -38,11 +38,6 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
     {{'\'', 0xbb000013}, {'\'', 0xbb000019}, {'\'', Vantor_C_BeamWalkKey}, {'\'', Vantor_C_BalanceWalkKey}}});
 
 float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-MATH_tdst_Vector Sight(OBJ_tdst_GameObject *hero) {
-    MATH_tdst_Vector s;
-    AI_EvalFunc_OBJSightGet_C(hero, &s);
-    return s;
-}
 float Angle(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
     const float n = std::sqrt(Dot(a, a) * Dot(b, b));
     if (n == 0.0f) return 0.0f;
