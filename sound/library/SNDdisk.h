@@ -26,6 +26,9 @@ struct SND_tdst_DiskOps {
     void (*p_fn_Close)(SND_tdst_DiskFile *file);
 };
 
+// Closes the open disks (the library's stop does it); the next file call
+// opens them anew.
+void SND_CloseDisks();
 // Installs a disk; null restores the pack files. Closes the open disks, so
 // the next file call opens them anew through the new operations.
 void SND_SetDiskOps(const SND_tdst_DiskOps *ops);

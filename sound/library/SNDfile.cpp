@@ -27,13 +27,6 @@ void OpenDisks() {
     g_pLocalDisk = g_pOps->p_fn_Open(local);
 }
 
-void CloseDisks() {
-    if (g_pMainDisk) g_pOps->p_fn_CloseDisk(g_pMainDisk);
-    if (g_pLocalDisk) g_pOps->p_fn_CloseDisk(g_pLocalDisk);
-    g_pMainDisk = g_pLocalDisk = nullptr;
-    g_bDisksTried = false;
-}
-
 void StartRequest(SND_tdst_File *file, uint32_t offset, uint32_t length) {
     uint32_t size = g_pOps->p_fn_Size(file->p_File);
     offset = std::min(offset, size);
@@ -50,8 +43,15 @@ void CloseFile(SND_tdst_File *file) {
 
 } // namespace
 
+void SND_CloseDisks() {
+    if (g_pMainDisk) g_pOps->p_fn_CloseDisk(g_pMainDisk);
+    if (g_pLocalDisk) g_pOps->p_fn_CloseDisk(g_pLocalDisk);
+    g_pMainDisk = g_pLocalDisk = nullptr;
+    g_bDisksTried = false;
+}
+
 void SND_SetDiskOps(const SND_tdst_DiskOps *ops) {
-    CloseDisks();
+    SND_CloseDisks();
     g_pOps = ops ? ops : SND_PackDiskOps();
 }
 

@@ -3,6 +3,7 @@
 // updated with the frame's template (when followed) or watched until its
 // voice ends. The template's 3D part is computed again only when the key
 // (reference kind, object, group) changes from one instance to the next.
+#include "sound/library/SNDdisk.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDevent.h"
 #include "sound/library/SNDfiles.h"
@@ -101,6 +102,7 @@ void SND_fn_vDesInitSnd() {
     SND_fn_vDesInitResourceLayerSnd();
     g_Library.l_RendererStarted = 0;
     SND_fn_vDesInitThreadSnd();
+    SND_CloseDisks();
     SND_fn_vFreeOptions();
 }
 

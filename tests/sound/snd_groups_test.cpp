@@ -2,6 +2,7 @@
 // per-frame updates of instances and the library start, over the recording
 // tool, with a world of callbacks the tests set and a clock they move.
 #include "sound/snd_voice_fixture.h"
+#include "support/snd_memory_disk.h"
 
 #include "sound/library/SNDgroups.h"
 #include "sound/library/SNDinstance.h"
@@ -384,7 +385,14 @@ TEST_F(GroupTest, TheStartAnswersWhetherTheRendererRunsAndTheStopUndoesIt) {
         EXPECT_EQ(SND_fn_lGetGroupCountSnd(), 1); // group 0 alone
         EXPECT_NE(SND_fn_hCreateMicrophoneSnd(), SND_C_NoGameMicrophone);
         EXPECT_EQ(SND_fn_lPlayEventOnObjectSnd(-1, 0, Play(1), 0) > 0, !refuse); // no manager, no voice
+        snd_test::MemoryDisks disks;
+        disks.m_Disks["sound/sound"];
+        snd_test::InstallMemoryDisks(&disks);
+        SND_fn_bTestFileExistSnd("absent.wav"); // opens the disks
+        EXPECT_EQ(disks.m_lOpenDisks, 1);
         SND_fn_vDesInitSnd();
+        EXPECT_EQ(disks.m_lOpenDisks, 0) << "the disks close with the library";
+        snd_test::RemoveMemoryDisks();
         EXPECT_EQ(SND_fn_bIsSndStartedSnd(), 0);
         EXPECT_EQ(SND_fn_bIsResourceLayerStartedSnd(), 0);
         EXPECT_EQ(SND_fn_lGetInstanceCountSnd(), 0);

@@ -25,9 +25,14 @@ void Step(SND_tdst_DiskFile *file) {
 
 SND_tdst_Disk *Open(const char *name) {
     auto disk = g_pDisks->m_Disks.find(name);
-    return disk == g_pDisks->m_Disks.end() ? nullptr : new SND_tdst_Disk{&disk->second};
+    if (disk == g_pDisks->m_Disks.end()) return nullptr;
+    ++g_pDisks->m_lOpenDisks;
+    return new SND_tdst_Disk{&disk->second};
 }
-void CloseDisk(SND_tdst_Disk *disk) { delete disk; }
+void CloseDisk(SND_tdst_Disk *disk) {
+    --g_pDisks->m_lOpenDisks;
+    delete disk;
+}
 bool Contains(SND_tdst_Disk *disk, const char *name) { return disk->p_Files->count(name) != 0; }
 SND_tdst_DiskFile *OpenFile(SND_tdst_Disk *disk, const char *name, uint32_t) {
     auto file = disk->p_Files->find(name);

@@ -15,6 +15,7 @@ struct MemoryDisks {
     // disk name ("sound/sound", "sound/soundlocal") -> file name (lower case) -> bytes
     std::map<std::string, std::map<std::string, std::vector<uint8_t>>> m_Disks;
     uint32_t m_ulStep = 0xFFFFFFFF; // bytes delivered per step
+    int32_t m_lOpenDisks = 0;        // disks the layer holds open
 };
 
 void InstallMemoryDisks(MemoryDisks *disks);
