@@ -98,7 +98,7 @@ TEST_F(Shadow, payloadReadsEveryFieldInBothByteOrders) {
 
 TEST_F(Shadow, shortPayloadIsRefusedAndNoModifierIsMade) {
     datakit::PayloadWriter shortPayload;
-    const std::vector<uint8_t> &full = ShadowPayload({}).Data();
+    const std::vector<uint8_t> full = ShadowPayload({}).Data(); // a copy: the payload is a temporary
     shortPayload.Bytes(std::vector<uint8_t>(full.begin(), full.end() - 1));
     EXPECT_TRUE(Refused(6, shortPayload));
     EXPECT_EQ(MDF_gpst_ShadowList, nullptr);
