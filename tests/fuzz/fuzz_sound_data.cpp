@@ -92,6 +92,7 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_GetPosition = [](SND_tdhToolVoice) { return SND_tdstReal(0); };
         m.p_fn_FrameUpdate = [] {};
         m.p_fn_SetTrackVolume = [](SND_tdstReal, SND_tdstReal, int32_t, int32_t, int32_t) {};
+        m.p_fn_SetTransitionNotifications = [](SND_tdpfn_TransitionNotify, SND_tdpfn_TransitionNotify) {};
         return m;
     }();
     return ops;
