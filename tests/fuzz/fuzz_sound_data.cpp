@@ -92,7 +92,18 @@ const SND_tdstSoundManagerOps &Manager() {
         m.p_fn_GetPosition = [](SND_tdhToolVoice) { return SND_tdstReal(0); };
         m.p_fn_FrameUpdate = [] {};
         m.p_fn_SetTrackVolume = [](SND_tdstReal, SND_tdstReal, int32_t, int32_t, int32_t) {};
+        // Theme players play their parts as transitions.
         m.p_fn_SetTransitionNotifications = [](SND_tdpfn_TransitionNotify, SND_tdpfn_TransitionNotify) {};
+        m.p_fn_TransitionPlay = [](void *first, void *, const SoundPlayParams *params, int32_t, int32_t) {
+            return Manager().p_fn_Play(first, params, 0);
+        };
+        m.p_fn_TransitionUpdate = [](SND_tdhToolVoice voice, const SoundPlayParams *) { return int32_t(Polls(voice) > 0); };
+        m.p_fn_TransitionPosition = [](SND_tdhToolVoice) { return SND_tdstReal(0); };
+        m.p_fn_TransitionSetNext = [](SND_tdhToolVoice, void *) { return int32_t(1); };
+        m.p_fn_TransitionStop = [](SND_tdhToolVoice voice) { Polls(voice) = 0; };
+        m.p_fn_TransitionPause = [](SND_tdhToolVoice) {};
+        m.p_fn_TransitionResume = [](SND_tdhToolVoice) {};
+        m.p_fn_SetTrackFade = [](SND_tdstReal, SND_tdstReal, int32_t, int32_t, int32_t) {};
         return m;
     }();
     return ops;
