@@ -402,8 +402,10 @@ void Spawner_fn_NotifyEndListeners(OBJ_tdst_GameObject *spawner) {
 
 void Spawner_fn_ReleaseAllChildren(OBJ_tdst_GameObject *spawner) {
     S::Procedure scope(spawner);
+    // When a world closes, children may have left it before the spawner.
     for (int32_t i = 0; i < kEntries; ++i) {
-        Spawner_fn_ReleaseChild(spawner, AIModel_ResolveRef(S::ao_Children(Self(), i)));
+        OBJ_tdst_GameObject *child = AIModel_ResolveRef(S::ao_Children(Self(), i));
+        if (AI_EvalFunc_OBJInWorldTable_C(child)) Spawner_fn_ReleaseChild(spawner, child);
         S::ao_Children(Self(), i) = 0;
     }
 }

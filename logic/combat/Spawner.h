@@ -56,6 +56,7 @@ void Spawner_fn_SendToPathPoint(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObjec
 void Spawner_fn_NotifyChildren(OBJ_tdst_GameObject *spawner, int32_t second, int32_t ignored, int32_t first);
 void Spawner_fn_SendProgress(OBJ_tdst_GameObject *spawner);
 void Spawner_fn_NotifyEndListeners(OBJ_tdst_GameObject *spawner);
+// Every child still in the world is released; every entry is cleared.
 void Spawner_fn_ReleaseAllChildren(OBJ_tdst_GameObject *spawner);
 void Spawner_fn_ReleaseChild(OBJ_tdst_GameObject *spawner, OBJ_tdst_GameObject *child);
 void Spawner_fn_SaveState(OBJ_tdst_GameObject *spawner);

@@ -14,6 +14,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIrecorder.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/camera/ScriptedPath.h"
@@ -266,9 +267,11 @@ int Spawner_DeactivateTrack() {
     if (!S::Fits(self)) return AIModel_C_TrackDone;
     g_refs.Refresh();
     Spawner_fn_SaveState(spawner);
-    if (S::mi_Active(self))
+    // When a world closes, the combat manager may have left it before the spawner.
+    const bool manager = AI_EvalFunc_OBJInWorldTable_C(g_refs.Object(kKeyCombat)) != 0;
+    if (manager && S::mi_Active(self))
         SubRemaining(Remaining());
-    else if (S::mi_Alive(self) > 0)
+    else if (manager && S::mi_Alive(self) > 0)
         SubRemaining(S::mi_Alive(self));
     S::mi_Active(self) = 0;
     Spawner_fn_ReleaseAllChildren(spawner);
