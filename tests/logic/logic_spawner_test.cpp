@@ -16,6 +16,7 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/combat/ActorManager.h"
@@ -374,6 +375,57 @@ TEST_F(SpawnerModel, DelaysWaitForTheBatchToDieAndNoTemplateEndsTheBatch) {
     }
     EXPECT_EQ(SP::mi_Active(V(empty)), 0);
     EXPECT_TRUE(AI_EvalFunc_OBJFlagsTest_C(empty, 0x4000));
+}
+
+TEST_F(SpawnerModel, AWholeBatchSpawnsAtOnceOnTheGroundAndTheDebugLoopStartsOver) {
+    Block({-50, -50, -1}, {50, 50, 0});
+    OBJ_tdst_GameObject *soldier = Template(), *bird = Template(true);
+    OBJ_tdst_GameObject *spawner = Spawner({soldier, bird, soldier}, {{20, 20, 3}, {-20, 20, 3}, {30, 20, 3}}, 3);
+    AI_tdst_Instance *s = V(spawner);
+    SP::mi_WholeBatch(s) = 1;
+    SP::mi_StartsItself(s) = 1;
+    Frames(2);
+    ASSERT_EQ(SP::mi_Spawned(s), 3) << "in one frame";
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        OBJ_tdst_GameObject *child = Child(spawner, i);
+        ASSERT_NE(child, nullptr);
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(child, &at);
+        EXPECT_NEAR(at.z, i == 1 ? 3.0f : 0.0f, 1e-3f) << "walkers stand on the floor, birds stay";
+        if (i != 1) {
+            EXPECT_EQ(VM::mi_ActorFlags(V(child)), 0x200C000);
+        }
+    }
+
+    SlotsGlobal::mi_DebugFlags(Vars(global)) = 8;
+    Report(spawner, Child(spawner, 1), 0.0f);
+    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_LoopGuard")->ul_Calls, 1u);
+    EXPECT_EQ(AIModel_FindStub("CombatManager_fn_LoopGuard")->i_LastInt, 1) << "the entries past the two alive";
+    EXPECT_EQ(SP::mi_Killed(s), 0) << "starts over";
+    EXPECT_EQ(SP::mi_Active(s), 1);
+}
+
+TEST_F(SpawnerModel, TheLastDeathAsksTheCameraForItsViewWhenTheSpawnerWantsIt) {
+    OBJ_tdst_GameObject *source = Template(true);
+    OBJ_tdst_GameObject *spawner = Spawner({source}, {{20, 20, 0}}, 1);
+    OBJ_tdst_GameObject *wanting = Spawner({source}, {{-20, 20, 0}}, 1);
+    SP::mi_LastKillView(V(wanting)) = 1;
+    for (OBJ_tdst_GameObject *each : {spawner, wanting}) SP::mi_StartsItself(V(each)) = 1;
+    Frames(2);
+    const AIModel_tdst_Stub &asked = *AIModel_FindStub("Vantor_fn_CanTakeSpecialView");
+    Report(spawner, Child(spawner, 0), 0.0f);
+    EXPECT_EQ(asked.ul_Calls, 0u);
+    Report(wanting, Child(wanting, 0), 0.0f);
+    EXPECT_EQ(asked.ul_Calls, 1u);
+    EXPECT_EQ(asked.pst_LastObject, hero);
+
+    SP::ao_Children(V(wanting), 5) = Ref(hero);
+    {
+        ContextScope scope(wanting);
+        Spawner_CountTrack();
+    }
+    EXPECT_EQ(SP::mi_Alive(V(wanting)), 1) << "recounted from the entries";
 }
 
 TEST_F(SpawnerModel, KillAllGivesBackOnlyWhatNoLiveChildReportsAndEndsEachByItsModel) {
