@@ -510,6 +510,26 @@ TEST_F(SpawnerModel, MessagesStopRestartAndSwitchTheMode) {
     EXPECT_EQ(SP::mi_Spawned(s), 2);
 }
 
+TEST_F(SpawnerModel, EverythingKilledAtOnceLeavesTheLiveChildToReportItself) {
+    OBJ_tdst_GameObject *spawner = Started(3, 1);
+    AI_tdst_Instance *s = V(spawner);
+    Report(spawner, Child(spawner, 0), 0.0f);
+    Frame();
+    ASSERT_EQ(SP::mi_Alive(s), 1);
+    ASSERT_EQ(SP::mi_Active(s), 1);
+    ASSERT_EQ(Remaining(), 2);
+    OBJ_tdst_GameObject *live = Child(spawner, 1);
+    ResetTraces();
+    Send(spawner, 2, 527, 0x32000000);
+    Frame();
+    EXPECT_EQ(Remaining(), 1) << "the entry never spawned";
+    EXPECT_EQ(SP::mi_Killed(s), 3);
+    EXPECT_EQ(SP::mi_Active(s), 0);
+    Report(spawner, live, 0.0f);
+    EXPECT_EQ(Remaining(), 0);
+    EXPECT_EQ(Traces("Too many to remove"), 0);
+}
+
 TEST_F(SpawnerModel, TheFlyerDeactivatesAndTheNetworkUserFindsItsNetwork) {
     OBJ_tdst_GameObject *flyer = Flyer({1, 1, 0});
     BindFunction(HoverFlyer_C_DeadTrackKey, AIModel_MessageSinkTrack);
