@@ -35,7 +35,7 @@ namespace {
 
 using S = SlotsSpawner;
 
-constexpr int32_t kEntries = 40, kSpots = 10, kPathEntries = 6, kListeners = 2;
+constexpr int32_t kEntries = 40, kSpots = 10, kListeners = 2;
 constexpr int32_t kEventId = 2, kEndId = 111, kPathId = 7, kPathPointCode = 9;
 constexpr int32_t kSpawnOrder = 550, kSpawnerId = 551, kChildValue = 556, kNewChild = 526, kStarted = 528,
                   kProgress = 555, kLevelEvent = 352;
