@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
 
 constexpr uint32_t ScriptedPath_C_ModelKey = 0x3200026e;
 
@@ -16,3 +17,7 @@ void ScriptedPath_fn_AddWatcher(OBJ_tdst_GameObject *path, int32_t *out, uint32_
 void ScriptedPath_fn_IsRunning(OBJ_tdst_GameObject *path, int32_t *out);
 // Its play word (word 182), as the enemies read it.
 void ScriptedPath_fn_IsPlaying(OBJ_tdst_GameObject *path, int32_t *out);
+// The actor of the point (0..9) and its set mark; a point above 9 is traced.
+void ScriptedPath_fn_SetPointActor(OBJ_tdst_GameObject *path, OBJ_tdst_GameObject *actor, int32_t point);
+// The position of the point's object (the origin when none).
+void ScriptedPath_fn_GetPointPos(OBJ_tdst_GameObject *path, MATH_tdst_Vector *out, int32_t point);

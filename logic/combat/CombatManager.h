@@ -73,3 +73,5 @@ void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out);
 void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t count);
 // Stores the freeze flag; clearing it releases the frozen attackers.
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
+// The debug loop's check of the entries a spawner has left.
+void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count);

@@ -8,7 +8,11 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/AItime.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/HoverFlyerModifier.h"
 #include "logic/shared/AIModel.h"
@@ -22,11 +26,15 @@ constexpr int32_t kFrozen = 8, kCarried = 4;
 constexpr int32_t kWallingAction = 19, kRetrieveAction = 15, kRetrieveStandingAction = 20;
 constexpr float kDropRay = 50.0f;
 
-enum { kKeyHero, kKeyWalling, kKeyRetrieve, kKeyRetrieveStanding };
-RefCache<4> g_refs({{{'(', AIModel_C_Key_Hero},
+constexpr int32_t kDeadMode = 6, kDeadCode = 600, kDeadAction = 7, kMovesFlag = 4, kAllFlags = -1, kFighters = 1;
+
+enum { kKeyHero, kKeyWalling, kKeyRetrieve, kKeyRetrieveStanding, kKeyDead, kKeyActorManager };
+RefCache<6> g_refs({{{'(', AIModel_C_Key_Hero},
                      {'\'', HoverFlyer_C_WallingTrackKey},
                      {'\'', HoverFlyer_C_RetrieveTrackKey},
-                     {'\'', HoverFlyer_C_RetrieveStandingTrackKey}}});
+                     {'\'', HoverFlyer_C_RetrieveStandingTrackKey},
+                     {'\'', HoverFlyer_C_DeadTrackKey},
+                     {'(', AIModel_C_Key_ActorManager}}});
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
@@ -117,4 +125,23 @@ void HoverFlyer_fn_Interaction(OBJ_tdst_GameObject *flyer, int32_t *out, int32_t
         break;
     default: *out = 0;
     }
+}
+
+void HoverFlyer_fn_Deactivate(OBJ_tdst_GameObject *flyer) {
+    S::Procedure scope(flyer);
+    g_refs.Refresh();
+    S::mi_FlyMode(Self()) = kDeadMode;
+    S::mi_FlightCode(Self()) = kDeadCode;
+    AI_EvalFunc_ACTActionSet_C(flyer, kDeadAction);
+    AI_EvalFunc_OBJHiddenSet_C(flyer, 1);
+    if (AI_EvalFunc_DYNFlagsGet_C(flyer) & kMovesFlag) {
+        const MATH_tdst_Vector still{};
+        AI_EvalFunc_DYNSpeedSet_C(flyer, &still);
+    }
+    AI_EvalFunc_COLCobFlagsSetMask_C(flyer, 0, kAllFlags);
+    AI_EvalFunc_COLInstanceFlags_C(flyer, 0, kAllFlags);
+    if (OBJ_tdst_GameObject *manager = g_refs.Object(kKeyActorManager)) Actor_Manager_RemoveActor(manager, kFighters, flyer);
+    HoverFlyer_fn_LeaveGroup(flyer);
+    S::mf_DeathTime(Self()) = AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyDead));
 }

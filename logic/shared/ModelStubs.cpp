@@ -13,6 +13,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/HoverFlyer.h"
+#include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/companion/Talise.h"
 #include "logic/hero/Vantor.h"
@@ -204,6 +205,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_SetTimeFreeze, until the combat manager model. Does nothing.
     {"CombatMgr_fn_SetTimeFreeze", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatManager_fn_LoopGuard, until the combat manager's debug checks (not filed yet). Does nothing.
+    {"CombatManager_fn_LoopGuard", "nothing", "the combat manager's debug checks (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fDraw, until the level objects. Answers 0.0.
     {"HealthSource_fn_fDraw", "0.0 (f_Answer)", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fGetReserve, until the level objects. Answers 0.0.
@@ -390,6 +393,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: BirdGroup_fn_DetachGroup, until the bird group manager (not filed yet). Does nothing.
+    {"BirdGroup_fn_DetachGroup", "nothing", "the bird group manager (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: BirdGroup_fn_DropBird, until the bird group manager (not filed yet). Does nothing.
+    {"BirdGroup_fn_DropBird", "nothing", "the bird group manager (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: FlagCounter_fn_Increment, until the world managers' flag counter (not filed yet). Does nothing.
+    {"FlagCounter_fn_Increment", "nothing", "the world managers' flag counter (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
@@ -785,6 +794,10 @@ void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int3
 
 void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetTimeFreeze, manager, on);
+}
+
+void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_LoopGuard, manager, count);
 }
 
 void HealthSource_fn_fDraw(OBJ_tdst_GameObject *source, float *out, float amount) {
@@ -1186,6 +1199,16 @@ void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, c
 void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObject **out) {
     AIModel_StubRecord(AIModel_Stub_VellBird_fn_GetEngagedOpponent, bird);
     *out = nullptr;
+}
+
+void BirdGroup_fn_DetachGroup(OBJ_tdst_GameObject *bird) { AIModel_StubRecord(AIModel_Stub_BirdGroup_fn_DetachGroup, bird); }
+
+void BirdGroup_fn_DropBird(OBJ_tdst_GameObject *bird, int32_t drain) {
+    AIModel_StubRecord(AIModel_Stub_BirdGroup_fn_DropBird, bird, drain);
+}
+
+void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter) {
+    AIModel_StubRecord(AIModel_Stub_FlagCounter_fn_Increment, counter);
 }
 
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {

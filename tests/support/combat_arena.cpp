@@ -12,7 +12,12 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/collision/COLcob.h"
+#include "CameraLayout.h"
+#include "ai/ai_messages.h"
+#include "ai/ai_module.h"
+#include "ai/builtins/AIobjmove.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/Spawner.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "tests/engine/action_kits.h"
@@ -37,6 +42,7 @@ void MakeSolid(OBJ_tdst_GameObject *object) {
 
 void CombatArena::SetUp() {
     ScriptWorld::SetUp();
+    AI_OpenDelayedMessages();
     WOR_gpst_CurrentWorld = World;
     m_log = std::make_unique<LogCapture>();
     global = ModelObject<SlotsGlobal>(AIModel_C_Key_Global);
@@ -63,7 +69,9 @@ void CombatArena::TearDown() {
     m_grid.reset();
     m_log.reset();
     enemies.clear();
+    spots.clear();
     m_meshes.clear();
+    AI_CloseDelayedMessages();
     ScriptWorld::TearDown();
 }
 
@@ -87,6 +95,59 @@ OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t stat
     SlotsHoverFlyer::mf_Param19(Vars(flyer)) = life;
     enemies.push_back(flyer);
     return flyer;
+}
+
+OBJ_tdst_GameObject *CombatArena::Template(bool flyer) {
+    const MATH_tdst_Vector away{100.0f, 100.0f, 0.0f};
+    OBJ_tdst_GameObject *source = flyer ? Flyer(away) : Enemy(away);
+    enemies.pop_back();
+    return source;
+}
+
+OBJ_tdst_GameObject *CombatArena::MainCamera(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight) {
+    mainCamera = ModelObject<SlotsCamera>(AIModel_C_Key_Camera);
+    Place(mainCamera, at);
+    AI_EvalFunc_OBJSightSet_C(mainCamera, &sight);
+    return mainCamera;
+}
+
+OBJ_tdst_GameObject *CombatArena::Spawner(const std::vector<OBJ_tdst_GameObject *> &templates,
+                                          const std::vector<MATH_tdst_Vector> &at, int32_t maxAlive,
+                                          int32_t ownerKey) {
+    using SP = SlotsSpawner;
+    if (!registry) {
+        registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
+        registryListener = NativeObject({});
+        SlotsIOListManager::ao_Listener(Vars(registry), 0) = AIModel_Ref(registryListener);
+        BindFunction(Spawner_C_StartTrackKey, Spawner_StartTrack);
+        BindFunction(Spawner_C_MessageTrackKey, Spawner_MessageTrack);
+        BindFunction(Spawner_C_SpawnTrackKey, Spawner_SpawnTrack);
+        BindFunction(Spawner_C_DeactivateTrackKey, Spawner_DeactivateTrack);
+    }
+    OBJ_tdst_GameObject *spawner = ModelObject<SP>(0, {Spawner_InitTrack});
+    AI_tdst_Instance *vars = Vars(spawner);
+    for (size_t i = 0; i < templates.size(); ++i) SP::ao_Templates(vars, int32_t(i)) = AIModel_Ref(templates[i]);
+    const MATH_tdst_Vector along{1.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < at.size(); ++i) {
+        OBJ_tdst_GameObject *spot = PlacedObject(OBJ_C_IdentityFlag_BaseObject, at[i]);
+        AI_EvalFunc_OBJSightSet_C(spot, &along);
+        SP::ao_Spots(vars, int32_t(i)) = AIModel_Ref(spot);
+        spots.push_back(spot);
+    }
+    SP::mi_MaxAlive(vars) = maxAlive;
+    SP::mi_OwnerKey(vars) = ownerKey;
+    return spawner;
+}
+
+void CombatArena::Send(OBJ_tdst_GameObject *to, int32_t id, int32_t int1, int32_t int2, OBJ_tdst_GameObject *sender,
+                       OBJ_tdst_GameObject *second) {
+    AI_tdst_Message message{};
+    message.i_Id = id;
+    message.i_Int1 = int1;
+    message.i_Int2 = int2;
+    message.st_Sender.ul_Word = AIModel_Ref(sender);
+    message.st_Second.ul_Word = AIModel_Ref(second);
+    AI_EvalFunc_MSGSend_C(to, &message);
 }
 
 OBJ_tdst_GameObject *CombatArena::Zoned(const MATH_tdst_Vector &at, const std::vector<ZoneSpec> &zones,

@@ -9,8 +9,12 @@
 // key names the enemies' model, the hero's and the companion's theirs; a
 // flyer is an actor of the hovering flyer's block, whose dispatcher answers
 // (status word 44, life word 19) a test sets per actor. Actors are solid: a
-// unit sphere 1.2 above their position meets the line-of-sight rays. Every
-// test starts from seed 1 and an empty saved-state store.
+// unit sphere 1.2 above their position meets the line-of-sight rays.
+// Spawners make their children by duplicating template objects (soldier
+// stand-ins of the enemies' kind, or flyers) at spot objects, away from the
+// sight of the main camera (0xcc000403, the camera's block), and report to
+// the object registry (0xb60024a9), whose first listener slot holds a
+// listener object. Every test starts from seed 1 and an empty saved-state store.
 #pragma once
 
 #include <list>
@@ -22,6 +26,8 @@
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
+#include "IOListManagerLayout.h"
+#include "SpawnerLayout.h"
 #include "VantorLayout.h"
 #include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
@@ -43,6 +49,18 @@ protected:
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
+    // A template: an enemy (a soldier stand-in) or a flyer far from the arena, out of the enemies list.
+    OBJ_tdst_GameObject *Template(bool flyer = false);
+    // The main camera at the position, looking along the sight.
+    OBJ_tdst_GameObject *MainCamera(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight);
+    // A spawner with the templates and spots (looking along +x) at the
+    // positions, at most maxAlive children alive at once, under the owner
+    // key. Its first track is the initial track, which counts its tables and
+    // hands over to the start, then to the message track; its spawn, start,
+    // message and deactivation keys are bound. The registry and its listener
+    // come with the first spawner.
+    OBJ_tdst_GameObject *Spawner(const std::vector<OBJ_tdst_GameObject *> &templates,
+                                 const std::vector<MATH_tdst_Vector> &spots, int32_t maxAlive, int32_t ownerKey = -1);
     // An object of the model (null: the fixture's) at the position with the
     // zones (zone i on slot i), listed among the world's zone owners.
     OBJ_tdst_GameObject *Zoned(const MATH_tdst_Vector &at, const std::vector<ZoneSpec> &zones,
@@ -64,12 +82,17 @@ protected:
     void MakeNetwork();
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
+    // A message to the object as another object sends it.
+    static void Send(OBJ_tdst_GameObject *to, int32_t id, int32_t int1, int32_t int2 = 0,
+                     OBJ_tdst_GameObject *sender = nullptr, OBJ_tdst_GameObject *second = nullptr);
     // The number of logged lines holding the text since the start or the last ResetTraces.
     void ResetTraces();
     int Traces(const char *text) const;
 
     OBJ_tdst_GameObject *global = nullptr, *globalState = nullptr, *actorManager = nullptr, *combatManager = nullptr;
     OBJ_tdst_GameObject *hero = nullptr, *companion = nullptr;
+    OBJ_tdst_GameObject *registry = nullptr, *registryListener = nullptr, *mainCamera = nullptr;
+    std::vector<OBJ_tdst_GameObject *> spots;
     std::vector<OBJ_tdst_GameObject *> enemies;
     NET_tdst_Network *network = nullptr; // engine memory: scripts hold its word
     OBJ_tdst_GameObject *nodes[4]{};
