@@ -714,6 +714,49 @@ TEST(RunDemo, shouldHangFromTheLedgeShimmyAndClimbBackUp) {
     }
 }
 
+// The demo hero runs off the strip's edge into the gap (the script
+// tests/tools/data/demo_hero_gap_fall.txt, fixed 17 ms frames): he leaves the
+// ground in the air's class (4, in the air: 1042) and falls under gravity, the
+// air's actions leaving his speed to the dynamics, onto the gap's bottom within
+// a second; a drop of 5 m is an ordinary landing, at no cost, back in the ground
+// movement (class 3). No script errs.
+TEST(RunDemo, shouldFallIntoTheGapUnderGravityAndLandUnhurt) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_gap_fall.txt";
+    const std::string text = Read(path);
+    const long release = WalkFrame(text, "keyup W"), last = release + 60;
+    ASSERT_TRUE(release > 0 && last < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:103:301:302 VANTOR_INPUT_SCRIPT='" +
+                          path + "'",
+                      "run-demo-gap-fall.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> health = ObjectFrames(log, mkdemo::kDemoHeroKey, "w103");
+    const std::map<long, LoggedFrame> ids = ObjectFrames(log, mkdemo::kDemoHeroKey, "w301");
+    const std::map<long, LoggedFrame> classes = ObjectFrames(log, mkdemo::kDemoHeroKey, "w302");
+    ASSERT_EQ(ids.size(), size_t(last)) << log;
+    ASSERT_EQ(classes.size(), size_t(last)) << log;
+    ASSERT_EQ(health.size(), size_t(last)) << log;
+    const float bottom = mkdemo::kDemoHeroStripMin.z - mkdemo::kDemoHeroDrop;
+    const auto off = std::find_if(ids.begin(), ids.end(), [&](const auto &f) {
+        return f.second.word == 1042 && classes.at(f.first).word == 4;
+    });
+    ASSERT_NE(off, ids.end()) << "he never left the ground: " << log;
+    const auto down = std::find_if(off, ids.end(), [&](const auto &f) { return classes.at(f.first).word == 3; });
+    ASSERT_NE(down, ids.end()) << "he never landed: " << log;
+    constexpr long kOneSecond = 59;
+    EXPECT_LT(down->first - off->first, kOneSecond) << "a fall of 5 m takes about 0.6 s under gravity";
+    EXPECT_LT(off->second.y, mkdemo::kDemoHeroStripMin.y + 0.5f) << "he left at the edge";
+    for (long f = down->first + 5; f <= last; ++f) {
+        EXPECT_NEAR(ids.at(f).z, bottom, 0.05f) << "on the gap's bottom, frame " << f;
+        EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
+        EXPECT_EQ(health.at(f).word, 100) << "an ordinary landing costs nothing, frame " << f;
+    }
+}
+
 // The level flow enters the default start map on the first frame (before the
 // first frame's object line) and, once the front-end trigger has counted its
 // runs, the front-end map a few frames later (the change's countdown).

@@ -58,7 +58,25 @@ const PathAction kHangKit[] = {
     {128, kOnce, 0, {{kClimbUp, {0.0f, 0.0f, kDemoHeroClimbRise}}, {kClimbOn, {0.0f, -kClimbForward, kDemoHeroClimbRise}}}},
 };
 constexpr int kEdgeSetFirst = 123, kEdgeSetLast = 141;
-constexpr int kSlots = kEdgeSetLast + 1; // actions 0 to 141
+// The air's actions, in place and in the free mode (item mode 1: the root
+// moves nothing, so the speed the air keeps and gravity alone carry him):
+// the fall (59) after a jump, the falls off an edge (69, 70), the arms' reach
+// for a ledge (222) and the sword's sheathing at a jump (437), both on the
+// second player; the landings after a drop, on the ground again in the root
+// mode: the roll (60) and the hard landing (61); the catches of a ledge in
+// flight (179 to 188), in place and in the root mode as the hang's.
+struct AirAction {
+    int number;
+    uint16_t frames;
+    uint8_t loop, mode;
+};
+constexpr uint8_t kRootMode = 0, kFreeMode = 1;
+constexpr AirAction kAirKit[] = {
+    {59, 30, kLoop, kFreeMode}, {60, 30, kOnce, kRootMode}, {61, 45, kOnce, kRootMode},  {69, 30, kLoop, kFreeMode},
+    {70, 30, kLoop, kFreeMode}, {222, 20, kOnce, kFreeMode}, {437, 20, kOnce, kFreeMode},
+};
+constexpr int kCatchFirst = 179, kCatchLast = 188;
+constexpr int kSlots = 438; // actions 0 to 437
 
 // A root track through the points from the origin, each after its frames.
 std::vector<uint8_t> RootPath(const std::vector<Key> &path) {
@@ -81,13 +99,14 @@ std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{fram
 
 // The action of one item playing the track list (keys of the number in the action and list ranges).
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
-                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags) {
+                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kRootMode) {
     const uint32_t listKey = lists + uint32_t(number), action = actions + uint32_t(number);
     archive.AddFile(listKey, std::move(list));
     datakit::ActionItemFile item;
     item.lists[0] = listKey;
     item.frequency = rate;
     item.itemFlags = flags;
+    item.mode = mode;
     datakit::ActionFile file;
     file.loopItem = loop;
     file.items = {item};
@@ -108,6 +127,12 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     for (const PathAction &a : kHangKit)
         slots[size_t(a.number)] =
             AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
+    for (const AirAction &a : kAirKit)
+        slots[size_t(a.number)] = AddAction(archive, kHangActions, kHangLists, a.number,
+                                            RootPath({{a.frames, {0.0f, 0.0f, 0.0f}}}), kStillRate, a.loop, 0, a.mode);
+    for (int number = kCatchFirst; number <= kCatchLast; ++number)
+        slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
+                                          RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
     // The rest of the edge set: in place, played once.
     for (int number = kEdgeSetFirst; number <= kEdgeSetLast; ++number)
         if (!slots[size_t(number)])
