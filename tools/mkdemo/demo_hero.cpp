@@ -28,7 +28,7 @@ constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge
 // Identity flags.
 constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
                    kZonesB = 0x400, kSecondPlayer = 0x800, kBaseRecord = 0x1000, kExtended = 0x2000,
-                   kVisual = 0x4000, kHierarchy = 0x400000;
+                   kVisual = 0x4000, kHierarchy = 0x400000, kEightChannels = 0x10000000;
 // Control flags: in the broad phase, with an overlap list of its own.
 constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
@@ -133,7 +133,8 @@ void AddZones(datakit::ArchiveWriter &archive) {
 void AddHeroObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo hero";
-    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer;
+    gao.identity =
+        kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer | kEightChannels;
     gao.kindBits = kActorKind;
     gao.box = {-kBodyHalfWidth, -kBodyHalfWidth, 0.0f, kBodyHalfWidth, kBodyHalfWidth, kBodyHeight};
     gao.matrix.T = kDemoHeroStart;

@@ -8,7 +8,8 @@
 // initialisation on 2, the frame effects on 4).
 // What set-up, initialisation and the ground movement reach on him: a
 // skeleton with the entries they look up (his body bone, entry 3, carries a
-// box 1.8 high drawn with the cube's materials), dynamics (their set-up
+// box 1.8 high drawn with the cube's materials), an action player of eight
+// channels (the long jump blends two arcs), dynamics (their set-up
 // gives the forces and gravity), detection zones (0 the colliding body
 // sphere whose bottom is his origin, 1 and 4 the upper body, 2 the box the
 // ZDE modes size, 3 unused), a second action player and the action kit of
