@@ -406,6 +406,42 @@ TEST_F(HeroAir, theSightBlendsToTheTargetOverAFifthOfASecond) {
     EXPECT_TRUE(AI_EvalFunc_MATHVecIsNull_C(&HV::v_TargetSight(Vars()))) << "forgotten at the end";
 }
 
+// A landing from the hang's seventh action onto a balance line stays on the
+// line (the beam's state 1081, no landing by the drop); the same action
+// landing beside the line, or another action on it, lands by the drop.
+TEST_F(HeroAir, aLandingFromTheHangsSeventhActionOnABalanceLineStaysOnIt) {
+    constexpr int32_t kSeventh = 130;
+    HV::i_HangAction7(Vars()) = kSeventh;
+    EventLine(0xa, {0.0f, -2.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    struct Case {
+        const char *name;
+        float x;
+        int32_t action;
+        bool onBeam;
+    };
+    const Case cases[] = {
+        {"the seventh action on the line", 0.0f, kSeventh, true},
+        {"the seventh action beside it", 1.0f, kSeventh, false},
+        {"the fall on the line", 0.0f, 59, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Falling(0.0f, 1.0f, c.action);
+        PlaceHero({c.x, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::i_LandingMove(Vars()) = 2;
+        GroundContact();
+        Frame();
+        if (c.onBeam) {
+            EXPECT_EQ(HV::i_BehaviourState(Vars()), 1081);
+            EXPECT_EQ(HV::i_BehaviourMode(Vars()), 8);
+        } else {
+            EXPECT_NE(HV::i_BehaviourState(Vars()), 1081);
+            EXPECT_EQ(Track2(), movement) << "an ordinary landing";
+        }
+        World->l_NbReports = 0;
+    }
+}
+
 TEST_F(HeroAir, belowTheWorldOnlyTheRestartRuns) {
     Falling(-200.5f, 0.0f);
     GroundContact();
