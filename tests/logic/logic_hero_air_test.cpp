@@ -7,8 +7,10 @@
 #include "GlobalLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "ai/ai_messages.h"
@@ -275,6 +277,168 @@ TEST_F(HeroAir, wallKicksAlternateSidesAndTurnTheHeroAway) {
         MATH_tdst_Vector at;
         AI_EvalFunc_OBJPosGet_C(hero, &at);
         EXPECT_NEAR(at.y, -0.02f, 1e-3f) << "moved off the wall";
+    }
+}
+
+// The wall contact (state 1043) without a kick: the slide's drop by the side,
+// the reach-out's contact back into the fall, a ground report under the
+// reach-out's contact, a held action, and any other action back in the air.
+TEST_F(HeroAir, theWallContactDropsSlidesFallsOrWaitsByItsAction) {
+    struct Case {
+        const char *name;
+        int32_t action, side;
+        bool ground, held;
+        int32_t action_after, state_after;
+    };
+    const Case cases[] = {
+        {"the slide on side 0 drops with 220", 218, 0, false, false, 220, 1043},
+        {"the slide on side 1 drops with 221", 217, 1, false, false, 221, 1043},
+        {"the reach-out's contact falls", 223, 0, false, false, 59, 1042},
+        {"the reach-out's contact on the ground", 223, 0, true, false, 223, 1042},
+        {"an unfinished held action waits", 218, 0, false, true, 218, 1043},
+        {"another action is back in the air", 100, 0, false, false, 100, 1042},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetItemFlags(c.action, c.held ? 1 : 0);
+        PlaceHero({0.0f, 0.0f, 3.0f}, {0.0f, 1.0f, 0.0f});
+        AI_EvalFunc_ACTActionSet_C(hero, c.action);
+        SetActionFinished(false);
+        HV::i_CurrentAction(Vars()) = c.action;
+        HV::b_WallKickSide(Vars()) = c.side;
+        HV::i_BehaviourState(Vars()) = 1043;
+        if (c.ground) GroundContact();
+        Run(airborne);
+        Frame();
+        EXPECT_EQ(Action(), c.action_after);
+        EXPECT_EQ(HV::i_BehaviourState(Vars()), c.state_after);
+        EXPECT_EQ(HV::b_WallKickSide(Vars()), c.side) << "no kick";
+        World->l_NbReports = 0;
+        SetItemFlags(c.action, 0);
+    }
+}
+
+// A hero stuck in a fall action against a wall for over 20 frames, half a
+// second after his last catch, hops off at 10 m/s up and 3 along the ground;
+// within that half second the count restarts instead.
+TEST_F(HeroAir, aHeroStuckInAFallHopsOffOnlyHalfASecondAfterHisLastCatch) {
+    for (const bool late : {true, false}) {
+        SCOPED_TRACE(late ? "late" : "just caught");
+        Falling(3.0f, 3.5f);
+        HV::b_FallStarted(Vars()) = 0; // still rising: no landing
+        HV::f_LandingTime(Vars()) = GameTime - (late ? 0.6f : 0.3f);
+        HV::i_StuckFrames(Vars()) = 21;
+        const MATH_tdst_Vector still{0.0f, 0.0f, 0.0f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &still);
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = hero;
+        row.st_Normal = {0.0f, -1.0f, 0.0f};
+        row.ul_Flags = 128;
+        Frame();
+        MATH_tdst_Vector speed;
+        AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+        if (late) {
+            EXPECT_FLOAT_EQ(speed.z, 10.0f) << "the hop";
+            EXPECT_NEAR(std::hypot(speed.x, speed.y), 3.0f, 1e-4f);
+        } else {
+            EXPECT_EQ(HV::i_StuckFrames(Vars()), 0) << "the count restarts";
+            EXPECT_FLOAT_EQ(speed.z, 0.0f) << "no hop";
+        }
+        World->l_NbReports = 0;
+    }
+}
+
+// The air attack's follow-ups: in action 479 between its frames 3 and 10, a
+// press of button 2 at most 0.2 s old gives 481, of button 3 (with the second
+// attack unlocked) 482; too early, too late, too old or locked: no follow-up.
+TEST_F(HeroAir, theAirAttackFollowsUpOnAFreshPressWithinItsWindow) {
+    struct Case {
+        const char *name;
+        float frame;
+        int32_t button;
+        float age;
+        int32_t unlocked, expected;
+    };
+    const Case cases[] = {
+        {"button 2 in the window", 5.0f, 2, 0.1f, 0, 481},
+        {"button 3 unlocked", 5.0f, 3, 0.1f, 1, 482},
+        {"button 3 locked", 5.0f, 3, 0.1f, 0, 479},
+        {"a stale press", 5.0f, 2, 0.3f, 0, 479},
+        {"before frame 3", 2.0f, 2, 0.1f, 0, 479},
+        {"after frame 10", 11.0f, 2, 0.1f, 0, 479},
+    };
+    SetItemLength(479, 1.0f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceHero({0.0f, 0.0f, 3.0f}, {0.0f, 1.0f, 0.0f});
+        AI_EvalFunc_ACTActionSet_C(hero, 479);
+        HV::i_CurrentAction(Vars()) = 479;
+        HV::i_BehaviourState(Vars()) = 1042;
+        HV::b_FallStarted(Vars()) = 0;
+        HV::b_SecondAttackUnlocked(Vars()) = c.unlocked;
+        for (int button : {2, 3}) SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = 0.0f;
+        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), c.button, 0) = GameTime + RealStep - c.age;
+        AI_EvalFunc_ANIPlayerFrameSet_C(hero, 0, c.frame, 0);
+        Run(airborne);
+        Frame();
+        EXPECT_EQ(Action(), c.expected);
+    }
+}
+
+// In the air the sight turns from where the blend started to the target
+// sight over 0.2 s, then the target is forgotten.
+TEST_F(HeroAir, theSightBlendsToTheTargetOverAFifthOfASecond) {
+    Falling(3.0f, 3.5f);
+    HV::b_FallStarted(Vars()) = 0;
+    HV::v_BlendStartSight(Vars()) = {0.0f, 1.0f, 0.0f};
+    HV::v_TargetSight(Vars()) = {1.0f, 0.0f, 0.0f};
+    HV::f_BlendStartTime(Vars()) = GameTime + RealStep - 0.1f;
+    Frame();
+    EXPECT_NEAR(std::atan2(Sight().x, Sight().y), 0.785398f, 0.02f) << "half way after 0.1 s";
+    EXPECT_FALSE(AI_EvalFunc_MATHVecIsNull_C(&HV::v_TargetSight(Vars()))) << "still blending";
+    Frame();
+    Frame();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_NEAR(Sight().x, 1.0f, 1e-4f) << "the target sight";
+    EXPECT_TRUE(AI_EvalFunc_MATHVecIsNull_C(&HV::v_TargetSight(Vars()))) << "forgotten at the end";
+}
+
+// A landing from the hang's seventh action onto a balance line stays on the
+// line (the beam's state 1081, no landing by the drop); the same action
+// landing beside the line, or another action on it, lands by the drop.
+TEST_F(HeroAir, aLandingFromTheHangsSeventhActionOnABalanceLineStaysOnIt) {
+    constexpr int32_t kSeventh = 130;
+    HV::i_HangAction7(Vars()) = kSeventh;
+    EventLine(0xa, {0.0f, -2.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+    struct Case {
+        const char *name;
+        float x;
+        int32_t action;
+        bool onBeam;
+    };
+    const Case cases[] = {
+        {"the seventh action on the line", 0.0f, kSeventh, true},
+        {"the seventh action beside it", 1.0f, kSeventh, false},
+        {"the fall on the line", 0.0f, 59, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Falling(0.0f, 1.0f, c.action);
+        PlaceHero({c.x, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::i_LandingMove(Vars()) = 2;
+        GroundContact();
+        Frame();
+        if (c.onBeam) {
+            EXPECT_EQ(HV::i_BehaviourState(Vars()), 1081);
+            EXPECT_EQ(HV::i_BehaviourMode(Vars()), 8);
+        } else {
+            EXPECT_NE(HV::i_BehaviourState(Vars()), 1081);
+            EXPECT_EQ(Track2(), movement) << "an ordinary landing";
+        }
+        World->l_NbReports = 0;
     }
 }
 

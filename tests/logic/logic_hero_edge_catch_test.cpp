@@ -65,7 +65,7 @@ TEST_F(HeroEdgeCatch, aLedgeIsTakenWithinReachAndAfterTheHurt) {
         const char *what;
         float dz, fallen, hurtAgo;
         int32_t current;
-        int32_t caught, action;
+        int32_t caught, action, state = 1073;
     } cases[] = {
         {"at the hands", 1.0f, 1.0f, 10.0f, 59, 1, 182},
         {"0.3 s after a hurt", 1.0f, 1.0f, 0.3f, 59, 0, 59},
@@ -75,6 +75,9 @@ TEST_F(HeroEdgeCatch, aLedgeIsTakenWithinReachAndAfterTheHurt) {
         {"2.01 above in action 150", 2.01f, 1.0f, 10.0f, 150, 1, 179},
         {"after a fall of 7.01", 1.0f, 7.01f, 10.0f, 59, 1, 73}, // the hard landing through its transition
         {"after a fall of exactly 7", 1.0f, 7.0f, 10.0f, 59, 1, 182},
+        // Below the hands: at the chest he climbs on (1071) unless he fell far.
+        {"at the chest", 0.1f, 1.0f, 10.0f, 59, 1, 184, 1071},
+        {"at the chest after a fall of 3.2", 0.1f, 3.2f, 10.0f, 59, 1, 182},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +87,7 @@ TEST_F(HeroEdgeCatch, aLedgeIsTakenWithinReachAndAfterTheHurt) {
         EXPECT_EQ(Catch(), c.caught);
         EXPECT_EQ(Action(), c.action);
         if (c.caught && c.action != 73) {
-            EXPECT_EQ(HV::i_BehaviourState(Vars()), 1073);
+            EXPECT_EQ(HV::i_BehaviourState(Vars()), c.state);
             EXPECT_EQ(HV::i_BehaviourMode(Vars()), 7);
             EXPECT_EQ(Vars()->apst_TrackFunction[2], orient);
         }

@@ -1,5 +1,6 @@
 // The hero's short tracks: the dash stopped only by a wall met nearly
-// head-on, and the edge recovery's hang or fall by the ground ahead.
+// head-on, the edge recovery's hang or fall by the ground ahead, the
+// stumble's end by the ground, and the step onto a beam or balance line.
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
@@ -91,6 +92,80 @@ TEST_F(HeroShortTracks, theEdgeRecoveryHangsOverADeepDrop) {
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 372);
     EXPECT_EQ(HV::i_BehaviourState(Vars()), 1073);
     EXPECT_EQ(HV::i_BehaviourMode(Vars()), 7);
+}
+
+// The stumble: action 388 holds the hero still; when the stumble's action
+// ends he falls (399, the airborne track) without ground under him, else
+// walks on in the ground movement.
+TEST_F(HeroShortTracks, theStumbleHoldsStillThenFallsOrWalksOnByTheGround) {
+    for (const bool ground : {false, true}) {
+        SCOPED_TRACE(ground ? "on the ground" : "no ground");
+        AI_EvalFunc_ACTActionSet_C(hero, 388);
+        SetActionFinished(false);
+        const MATH_tdst_Vector moving{1.0f, 2.0f, 0.0f};
+        AI_EvalFunc_DYNSpeedSet_C(hero, &moving);
+        Run(Vantor_trk_Stumble, 0x33000c23);
+        AI_tdst_Function *stumble = Track2();
+        Frame();
+        MATH_tdst_Vector speed;
+        AI_EvalFunc_DYNSpeedGet_C(hero, &speed);
+        EXPECT_EQ(speed.x, 0.0f) << "held still";
+        EXPECT_EQ(speed.y, 0.0f);
+        EXPECT_EQ(Track2(), stumble) << "the action plays on";
+        SetActionFinished(true);
+        if (ground) {
+            COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+            row = {};
+            row.pst_A = hero;
+            row.st_Normal = {0.0f, 0.0f, 1.0f};
+            row.ul_Flags = 64;
+        }
+        Frame();
+        World->l_NbReports = 0;
+        if (ground) {
+            EXPECT_EQ(Track2(), movement);
+        } else {
+            EXPECT_EQ(Track2(), airborne);
+            EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 399);
+        }
+    }
+}
+
+// The step onto a beam or a balance line at the feet, along the sight (the
+// stick pushed): a beam walk (15, 1501) or a balance walk (8, 1081) with the
+// side action by the line's side; the stick released or a line across the
+// sight: no step.
+TEST_F(HeroShortTracks, aStepOntoABeamOrBalanceLineAlongTheSightStartsItsWalk) {
+    BindFunction(0xbb000014, OtherTrack); // the orientation step
+    const struct {
+        const char *what;
+        uint32_t flags;
+        bool along;
+        float stick;
+        int32_t mode, state;
+    } cases[] = {
+        {"a beam along the sight", kBeamFlags, true, 1.0f, 15, 1501},
+        {"a balance line along the sight", kBalanceFlags, true, 1.0f, 8, 1081},
+        {"the stick released", kBeamFlags, true, 0.0f, 0, 0},
+        {"a beam across the sight", kBeamFlags, false, 1.0f, 0, 0},
+    };
+    float x = 0.0f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 10.0f;
+        PlaceHero({x, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        if (c.along)
+            EventLine(c.flags, {x, 0.3f, 0.0f}, {x, 4.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
+        else
+            EventLine(c.flags, {x - 2.0f, 0.3f, 0.0f}, {x + 2.0f, 0.3f, 0.0f}, {0.0f, -1.0f, 0.0f});
+        HV::f_StickAmount(Vars()) = c.stick;
+        HV::i_BehaviourMode(Vars()) = 0;
+        HV::i_BehaviourState(Vars()) = 0;
+        Run(Vantor_trk_EnterBeamOrLedge, 0x057cc96f);
+        Frame();
+        EXPECT_EQ(HV::i_BehaviourMode(Vars()), c.mode);
+        EXPECT_EQ(HV::i_BehaviourState(Vars()), c.state);
+    }
 }
 
 } // namespace hero_short_tracks_test

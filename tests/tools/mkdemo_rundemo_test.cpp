@@ -377,12 +377,15 @@ TEST(RunDemo, shouldFreezeTheGameOnThePauseButtonAndResumeIt) {
     EXPECT_NE(object.at(295).x, object.at(last + 12).x) << "moving again after the resume";
 }
 
-// The frame of the walk script's first line of the event ("keydown W", ...).
-long WalkFrame(const std::string &script, const std::string &event) {
-    const size_t at = script.find(" " + event + "\n");
-    if (at == std::string::npos) return -1;
-    const size_t line = script.rfind('\n', at);
-    return std::atol(script.c_str() + (line == std::string::npos ? 0 : line + 1));
+// The frame of the script's first EVENT ("keydown W") at frame FROM or later; -1 when none.
+long WalkFrame(const std::string &script, const std::string &event, long from = 0) {
+    for (size_t at = script.find(" " + event + "\n"); at != std::string::npos;
+         at = script.find(" " + event + "\n", at + 1)) {
+        const size_t line = script.rfind('\n', at);
+        const long frame = std::atol(script.c_str() + (line == std::string::npos ? 0 : line + 1));
+        if (frame >= from) return frame;
+    }
+    return -1;
 }
 
 // The walk script's frames: the W press (a walk), the Shift release (a run),
@@ -711,6 +714,113 @@ TEST(RunDemo, shouldHangFromTheLedgeShimmyAndClimbBackUp) {
         EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
         EXPECT_NEAR(ids.at(f).z, top, 0.05f) << "back on the ledge, frame " << f;
         EXPECT_GT(ids.at(f).y, mkdemo::kDemoHeroStripMin.y) << "over the strip, frame " << f;
+    }
+}
+
+// The demo hero runs off the strip's edge into the gap (the script
+// tests/tools/data/demo_hero_gap_fall.txt, fixed 17 ms frames): he leaves the
+// ground in the air's class (4, in the air: 1042) and falls under gravity, the
+// air's actions leaving his speed to the dynamics, onto the gap's bottom within
+// a second; a drop of 5 m is an ordinary landing, at no cost, back in the ground
+// movement (class 3). No script errs.
+TEST(RunDemo, shouldFallIntoTheGapUnderGravityAndLandUnhurt) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_gap_fall.txt";
+    const std::string text = Read(path);
+    const long release = WalkFrame(text, "keyup W"), last = release + 60;
+    ASSERT_TRUE(release > 0 && last < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:103:301:302 VANTOR_INPUT_SCRIPT='" +
+                          path + "'",
+                      "run-demo-gap-fall.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> health = ObjectFrames(log, mkdemo::kDemoHeroKey, "w103");
+    const std::map<long, LoggedFrame> ids = ObjectFrames(log, mkdemo::kDemoHeroKey, "w301");
+    const std::map<long, LoggedFrame> classes = ObjectFrames(log, mkdemo::kDemoHeroKey, "w302");
+    ASSERT_EQ(ids.size(), size_t(last)) << log;
+    ASSERT_EQ(classes.size(), size_t(last)) << log;
+    ASSERT_EQ(health.size(), size_t(last)) << log;
+    const float bottom = mkdemo::kDemoHeroStripMin.z - mkdemo::kDemoHeroDrop;
+    const auto off = std::find_if(ids.begin(), ids.end(), [&](const auto &f) {
+        return f.second.word == 1042 && classes.at(f.first).word == 4;
+    });
+    ASSERT_NE(off, ids.end()) << "he never left the ground: " << log;
+    const auto down = std::find_if(off, ids.end(), [&](const auto &f) { return classes.at(f.first).word == 3; });
+    ASSERT_NE(down, ids.end()) << "he never landed: " << log;
+    constexpr long kOneSecond = 59;
+    EXPECT_LT(down->first - off->first, kOneSecond) << "a fall of 5 m takes about 0.6 s under gravity";
+    EXPECT_LT(off->second.y, mkdemo::kDemoHeroStripMin.y + 0.5f) << "he left at the edge";
+    for (long f = down->first + 5; f <= last; ++f) {
+        EXPECT_NEAR(ids.at(f).z, bottom, 0.05f) << "on the gap's bottom, frame " << f;
+        EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
+        EXPECT_EQ(health.at(f).word, 100) << "an ordinary landing costs nothing, frame " << f;
+    }
+}
+
+// The demo hero jumps the gap and pays for a fall (the script
+// tests/tools/data/demo_hero_gap_jump.txt, fixed 17 ms frames): Space on the
+// run before the strip's edge takes him off (class 4: 1041, then 1042 in the
+// air) across the gap to the far ledge, where he hangs (class 7, 1073) by his
+// hands, the hang offset's height below its top; Space climbs him onto the
+// ledge (class 3); run off the demo floor's far edge with the keys released
+// in the air, he lands 7 m lower on the yard: a hard landing that costs 10 of
+// his 100 hit points, back in the ground movement. No script errs.
+TEST(RunDemo, shouldJumpTheGapCatchTheLedgeAndPayForAHardLanding) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_gap_jump.txt";
+    const std::string text = Read(path);
+    const long jump = WalkFrame(text, "keydown Space"), climb = WalkFrame(text, "keydown Space", jump + 1),
+               run = WalkFrame(text, "keydown W", climb), release = WalkFrame(text, "keyup W", run);
+    const long last = release + 120;
+    ASSERT_TRUE(jump > 0 && jump < climb && climb < run && run < release && last < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:103:301:302 VANTOR_INPUT_SCRIPT='" +
+                          path + "'",
+                      "run-demo-gap-jump.out", out),
+              0)
+        << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> health = ObjectFrames(log, mkdemo::kDemoHeroKey, "w103");
+    const std::map<long, LoggedFrame> ids = ObjectFrames(log, mkdemo::kDemoHeroKey, "w301");
+    const std::map<long, LoggedFrame> classes = ObjectFrames(log, mkdemo::kDemoHeroKey, "w302");
+    ASSERT_EQ(ids.size(), size_t(last)) << log;
+    ASSERT_EQ(classes.size(), size_t(last)) << log;
+    ASSERT_EQ(health.size(), size_t(last)) << log;
+    const float top = mkdemo::kDemoHeroStripMin.z, far = mkdemo::kDemoHeroStripMin.y - mkdemo::kDemoHeroGapWidth;
+    auto first = [&](long from, long to, int32_t cls, int32_t id) {
+        for (long f = from; f < to; ++f)
+            if (classes.at(f).word == cls && ids.at(f).word == id) return f;
+        return -1L;
+    };
+    const long takeOff = first(jump, climb, 4, 1041), inAir = first(jump, climb, 4, 1042),
+               hang = first(jump, climb, 7, 1073);
+    ASSERT_GE(takeOff, 0) << "no take-off: " << log;
+    ASSERT_GT(inAir, takeOff) << "never in the air: " << log;
+    ASSERT_GT(hang, inAir) << "the far ledge never caught him: " << log;
+    for (long f = inAir; f < hang; ++f) EXPECT_EQ(classes.at(f).word, 4) << "in flight, frame " << f;
+    for (long f = hang + 10; f < climb; ++f) {
+        EXPECT_EQ(ids.at(f).word, 1073) << "frame " << f;
+        EXPECT_NEAR(ids.at(f).z, top - mkdemo::kDemoHeroClimbRise, 0.05f) << "hanging by the hands, frame " << f;
+        EXPECT_GT(ids.at(f).y, far) << "on the gap's side of the far wall, frame " << f;
+        EXPECT_LT(ids.at(f).y, far + 1.0f) << "at the far wall, frame " << f;
+    }
+    for (long f = run - 10; f < run; ++f) {
+        EXPECT_EQ(classes.at(f).word, 3) << "climbed up, frame " << f;
+        EXPECT_NEAR(ids.at(f).z, top, 0.05f) << "on the far ledge, frame " << f;
+        EXPECT_LT(ids.at(f).y, far) << "beyond the gap, frame " << f;
+        EXPECT_EQ(health.at(f).word, 100) << "frame " << f;
+    }
+    EXPECT_EQ(classes.at(release).word, 4) << "the keys go in the air";
+    const float yard = top - mkdemo::kDemoHeroYardDrop;
+    for (long f = last - 30; f <= last; ++f) {
+        EXPECT_EQ(health.at(f).word, 90) << "the hard landing's cost, frame " << f;
+        EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
+        EXPECT_NEAR(ids.at(f).z, yard, 0.05f) << "on the yard, frame " << f;
+        EXPECT_LT(ids.at(f).y, mkdemo::kDemoHeroYardEdge) << "frame " << f;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tools/mkdemo/demo_hero.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "VantorLayout.h"
@@ -21,14 +23,12 @@ namespace {
 
 constexpr uint32_t kShape = 0x3E000411, kGroup = 0x3E000412, kBoneList = 0x3E000413, kZoneList = 0x3E000414,
                    kZoneSet = 0x3E000415, kBody = 0x3E000416, kFirstBone = 0x3E000440;
-constexpr uint32_t kStripCob = kDemoHeroStripKey + 1, kStripMap = kDemoHeroStripKey + 2;
-constexpr uint32_t kLedgeCob = kDemoHeroLedgeKey + 1, kLedgeMap = kDemoHeroLedgeKey + 2;
 constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 
 // Identity flags.
 constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
                    kZonesB = 0x400, kSecondPlayer = 0x800, kBaseRecord = 0x1000, kExtended = 0x2000,
-                   kVisual = 0x4000, kHierarchy = 0x400000;
+                   kVisual = 0x4000, kHierarchy = 0x400000, kEightChannels = 0x10000000;
 // Control flags: in the broad phase, with an overlap list of its own.
 constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
@@ -133,7 +133,8 @@ void AddZones(datakit::ArchiveWriter &archive) {
 void AddHeroObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo hero";
-    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer;
+    gao.identity =
+        kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer | kEightChannels;
     gao.kindBits = kActorKind;
     gao.box = {-kBodyHalfWidth, -kBodyHalfWidth, 0.0f, kBodyHalfWidth, kBodyHalfWidth, kBodyHeight};
     gao.matrix.T = kDemoHeroStart;
@@ -156,6 +157,30 @@ void AddRayCaster(datakit::ArchiveWriter &archive) {
     archive.AddFile(kDemoRayCasterKey, datakit::WriteGao(gao));
 }
 
+// A hang line along the edge from a to b, its vector pointing over the drop.
+datakit::CobEventLine HangLine(const datakit::Vec3 &a, const datakit::Vec3 &b, const datakit::Vec3 &over) {
+    datakit::CobEventLine line;
+    line.flags = kHangLine;
+    line.a = a;
+    line.b = b;
+    line.up = over;
+    line.length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    return line;
+}
+
+// One collision object of world coordinates holding the cob.
+void AddCollisionObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, datakit::CobFile cob,
+                        const std::array<float, 6> &box) {
+    archive.AddFile(key + 1, datakit::WriteCob(cob));
+    archive.AddFile(key + 2, datakit::WriteColMap({false, 0xff, 0, 0, {key + 1}}));
+    datakit::GaoObject gao;
+    gao.name = name;
+    gao.identity = kBaseRecord | kExtended | kColMap;
+    gao.box = box;
+    gao.colMapKey = key + 2;
+    archive.AddFile(key, datakit::WriteGao(gao));
+}
+
 void AddStrip(datakit::ArchiveWriter &archive) {
     const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
     datakit::CobFile cob;
@@ -163,43 +188,41 @@ void AddStrip(datakit::ArchiveWriter &archive) {
     cob.vertices = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
     cob.normals = {{0, 0, 1}, {0, 0, 1}};
     cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
-    archive.AddFile(kStripCob, datakit::WriteCob(cob));
-    archive.AddFile(kStripMap, datakit::WriteColMap({false, 0xff, 0, 0, {kStripCob}}));
-    datakit::GaoObject gao;
-    gao.name = "Demo hero strip";
-    gao.identity = kBaseRecord | kExtended | kColMap;
-    gao.box = {lo.x, lo.y, lo.z - 0.5f, hi.x, hi.y, lo.z + 0.5f};
-    gao.colMapKey = kStripMap;
-    archive.AddFile(kDemoHeroStripKey, datakit::WriteGao(gao));
+    AddCollisionObject(archive, kDemoHeroStripKey, "Demo hero strip", std::move(cob),
+                       {lo.x, lo.y, lo.z - 0.5f, hi.x, hi.y, lo.z + 0.5f});
 }
 
-// The strip's edge and what lies below it: a wall facing over the drop, the
-// lower floor and the hang line along the edge (first cob, so line queries
-// see it), in one collision object of world coordinates.
+// The strip's edge and the gap below it: the near wall facing over the drop,
+// the gap's bottom, the far wall and the ledge's top on to the demo floor,
+// with the hang lines along both edges (first cob, so line queries see them).
 void AddLedge(datakit::ArchiveWriter &archive) {
     const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
-    const float top = lo.z, bottom = lo.z - kDemoHeroDrop, edge = lo.y, far = lo.y - kDemoHeroLowerFloorDepth;
+    const float top = lo.z, bottom = lo.z - kDemoHeroDrop, edge = lo.y, far = lo.y - kDemoHeroGapWidth,
+                beyond = kDemoHeroDemoFloorEdge;
     datakit::CobFile cob;
     cob.type = 5;
     cob.vertices = {{lo.x, edge, bottom}, {hi.x, edge, bottom}, {hi.x, edge, top},   {lo.x, edge, top},
-                    {lo.x, far, bottom},  {hi.x, far, bottom}};
-    cob.normals = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 1}};
-    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}, {4, 5, 1}, {4, 1, 0}}}};
-    datakit::CobEventLine line;
-    line.flags = kHangLine;
-    line.a = {lo.x, edge, top};
-    line.b = {hi.x, edge, top};
-    line.up = {0.0f, -1.0f, 0.0f};
-    line.length = hi.x - lo.x;
-    cob.lines = {line};
-    archive.AddFile(kLedgeCob, datakit::WriteCob(cob));
-    archive.AddFile(kLedgeMap, datakit::WriteColMap({false, 0xff, 0, 0, {kLedgeCob}}));
-    datakit::GaoObject gao;
-    gao.name = "Demo hero ledge";
-    gao.identity = kBaseRecord | kExtended | kColMap;
-    gao.box = {lo.x, far, bottom - 0.5f, hi.x, edge + 0.5f, top + 0.5f};
-    gao.colMapKey = kLedgeMap;
-    archive.AddFile(kDemoHeroLedgeKey, datakit::WriteGao(gao));
+                    {lo.x, far, bottom},  {hi.x, far, bottom},  {hi.x, far, top},    {lo.x, far, top},
+                    {lo.x, beyond, top},  {hi.x, beyond, top}};
+    cob.normals = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}};
+    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}, {4, 5, 1}, {4, 1, 0}, {5, 4, 7}, {5, 7, 6}, {7, 8, 9}, {7, 9, 6}}}};
+    cob.lines = {HangLine({lo.x, edge, top}, {hi.x, edge, top}, {0.0f, -1.0f, 0.0f}),
+                 HangLine({hi.x, far, top}, {lo.x, far, top}, {0.0f, 1.0f, 0.0f})};
+    AddCollisionObject(archive, kDemoHeroLedgeKey, "Demo hero ledge", std::move(cob),
+                       {lo.x, beyond - 0.5f, bottom - 0.5f, hi.x, edge + 0.5f, top + 0.5f});
+}
+
+// The yard below the demo floor's far edge: a floor only, the edge above it bare.
+void AddYard(datakit::ArchiveWriter &archive) {
+    const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
+    const float z = kDemoHeroStart.z - kDemoHeroYardDrop, near = kDemoHeroYardEdge, far = near - kDemoHeroYardDepth;
+    datakit::CobFile cob;
+    cob.type = 5;
+    cob.vertices = {{lo.x, far, z}, {hi.x, far, z}, {hi.x, near, z}, {lo.x, near, z}};
+    cob.normals = {{0, 0, 1}, {0, 0, 1}};
+    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
+    AddCollisionObject(archive, kDemoHeroYardKey, "Demo hero yard", std::move(cob),
+                       {lo.x, far, z - 0.5f, hi.x, near, z + 0.5f});
 }
 
 } // namespace
@@ -213,7 +236,8 @@ std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::Scri
     AddRayCaster(archive);
     AddStrip(archive);
     AddLedge(archive);
-    return {kDemoHeroStripKey, kDemoHeroLedgeKey, kDemoRayCasterKey, kDemoHeroKey};
+    AddYard(archive);
+    return {kDemoHeroStripKey, kDemoHeroLedgeKey, kDemoHeroYardKey, kDemoRayCasterKey, kDemoHeroKey};
 }
 
 } // namespace mkdemo

@@ -8,7 +8,8 @@
 // initialisation on 2, the frame effects on 4).
 // What set-up, initialisation and the ground movement reach on him: a
 // skeleton with the entries they look up (his body bone, entry 3, carries a
-// box 1.8 high drawn with the cube's materials), dynamics (their set-up
+// box 1.8 high drawn with the cube's materials), an action player of eight
+// channels (the long jump blends two arcs), dynamics (their set-up
 // gives the forces and gravity), detection zones (0 the colliding body
 // sphere whose bottom is his origin, 1 and 4 the upper body, 2 the box the
 // ZDE modes size, 3 unused), a second action player and the action kit of
@@ -17,8 +18,14 @@
 // list of the floors around him.
 // The strip ends (at its low y) in an edge, a hang line of flag 0x1 whose
 // vector points over the drop, above a wall down to a lower floor
-// kDemoHeroDrop below: the ledge object, which holds the wall, the lower
-// floor and the line.
+// kDemoHeroDrop below: the bottom of a gap kDemoHeroGapWidth wide, whose far
+// wall rises to a ledge at the strip's height, a second hang line whose
+// vector points back over the gap, and on to the demo floor. A running hero
+// sees the first line from behind (an edge to jump from) and the second from
+// its front (a ledge the long jump reaches). The ledge object holds the two
+// walls, the gap's bottom, the ledge's top and both lines. Past the demo
+// floor's far edge (y = -10) the ground drops kDemoHeroYardDrop, with no line
+// on its edge, to a yard of its own: the hard landing's fall.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +47,13 @@ constexpr MATH_tdst_Vector kDemoHeroStart{0.0f, 30.0f, 0.0f};
 constexpr MATH_tdst_Vector kDemoHeroStripMin{-10.0f, 14.0f, kDemoHeroStart.z};
 constexpr MATH_tdst_Vector kDemoHeroStripMax{2.0f, 32.0f, kDemoHeroStart.z};
 constexpr uint32_t kDemoHeroLedgeKey = 0x3E000463; // cob +1, collision map +2
-constexpr float kDemoHeroDrop = 4.0f;               // from the strip's edge down to the lower floor
-constexpr float kDemoHeroLowerFloorDepth = 3.0f;    // how far the lower floor runs on past the wall
+constexpr float kDemoHeroDrop = 5.0f;               // from the strip's edge down to the gap's bottom
+constexpr float kDemoHeroGapWidth = 3.0f;           // from the strip's edge to the far ledge
+constexpr float kDemoHeroDemoFloorEdge = 10.0f;     // the demo floor's near edge, where the far ledge ends
+constexpr uint32_t kDemoHeroYardKey = 0x3E000466;  // cob +1, collision map +2
+constexpr float kDemoHeroYardEdge = -10.0f;         // the demo floor's far edge
+constexpr float kDemoHeroYardDrop = 7.0f;           // from the demo floor down to the yard
+constexpr float kDemoHeroYardDepth = 12.0f;         // how far the yard runs on past the edge
 
 // Adds the hero, his model's and his body's files, the ray caster and the
 // strip; answers their object keys, for the start world.

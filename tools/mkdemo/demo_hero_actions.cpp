@@ -58,7 +58,39 @@ const PathAction kHangKit[] = {
     {128, kOnce, 0, {{kClimbUp, {0.0f, 0.0f, kDemoHeroClimbRise}}, {kClimbOn, {0.0f, -kClimbForward, kDemoHeroClimbRise}}}},
 };
 constexpr int kEdgeSetFirst = 123, kEdgeSetLast = 141;
-constexpr int kSlots = kEdgeSetLast + 1; // actions 0 to 141
+// The air's actions. The falls play in place in the free mode (item mode 1:
+// the root moves nothing, so the speed the air keeps and gravity alone carry
+// him): the fall (59) after a jump and the falls off an edge (69, 70). The
+// landings after a drop are on the ground again, in the root mode: the roll
+// (60) and the hard landing (61); so are the catches of a ledge in flight
+// (179 to 188), in place as the hang's. The second player's actions, the
+// arms' reach for a ledge (222) and the sword's sheathing at a jump (437),
+// have no tracks: a root track there would move him too. The long jump (54)
+// is the one that carries him, in the root mode (its arc becomes his speed):
+// up and forward and down below the take-off's height, kDemoHeroShortJump
+// long on channel 0 and kDemoHeroLongJump on channel 1, which the run-up's
+// weight blends in; the fall after it keeps the speed its end had.
+struct AirAction {
+    int number;
+    uint16_t frames;
+    uint8_t loop, mode;
+};
+constexpr uint8_t kRootMode = 0, kFreeMode = 1;
+constexpr AirAction kAirKit[] = {
+    {59, 30, kLoop, kFreeMode}, {60, 30, kOnce, kRootMode}, {61, 45, kOnce, kRootMode},  {69, 30, kLoop, kFreeMode},
+    {70, 30, kLoop, kFreeMode},
+};
+constexpr int kSecondPlayerActions[] = {222, 437};
+constexpr int kLongJump = 54;
+constexpr uint16_t kLongJumpThird = 12; // frames of each third of the arc
+// The arc of a jump of the length, rising and then dropping below the take-off.
+std::vector<Key> LongJumpArc(float length) {
+    return {{kLongJumpThird, {0.0f, -length / 3.0f, 0.5f}},
+            {kLongJumpThird, {0.0f, -2.0f * length / 3.0f, 0.3f}},
+            {kLongJumpThird, {0.0f, -length, -0.8f}}};
+}
+constexpr int kCatchFirst = 179, kCatchLast = 188;
+constexpr int kSlots = 438; // actions 0 to 437
 
 // A root track through the points from the origin, each after its frames.
 std::vector<uint8_t> RootPath(const std::vector<Key> &path) {
@@ -80,14 +112,22 @@ std::vector<uint8_t> RootPath(const std::vector<Key> &path) {
 std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{frames, {0.0f, y, 0.0f}}}); }
 
 // The action of one item playing the track list (keys of the number in the action and list ranges).
+// With a second list, its track list goes to the key after the first's range
+// (+0x200), played on channel 1.
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
-                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags) {
+                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kRootMode,
+                   std::vector<uint8_t> second = {}) {
     const uint32_t listKey = lists + uint32_t(number), action = actions + uint32_t(number);
     archive.AddFile(listKey, std::move(list));
     datakit::ActionItemFile item;
     item.lists[0] = listKey;
+    if (!second.empty()) {
+        item.lists[1] = listKey + 0x200;
+        archive.AddFile(item.lists[1], std::move(second));
+    }
     item.frequency = rate;
     item.itemFlags = flags;
+    item.mode = mode;
     datakit::ActionFile file;
     file.loopItem = loop;
     file.items = {item};
@@ -108,6 +148,17 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     for (const PathAction &a : kHangKit)
         slots[size_t(a.number)] =
             AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
+    for (const AirAction &a : kAirKit)
+        slots[size_t(a.number)] = AddAction(archive, kHangActions, kHangLists, a.number,
+                                            RootPath({{a.frames, {0.0f, 0.0f, 0.0f}}}), kStillRate, a.loop, 0, a.mode);
+    for (int number : kSecondPlayerActions)
+        slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
+                                          datakit::WriteTrackList(datakit::TrackList{}), kStillRate, kOnce, 0, kFreeMode);
+    slots[kLongJump] = AddAction(archive, kHangActions, kHangLists, kLongJump, RootPath(LongJumpArc(kDemoHeroShortJump)),
+                                 kStillRate, kOnce, 0, kRootMode, RootPath(LongJumpArc(kDemoHeroLongJump)));
+    for (int number = kCatchFirst; number <= kCatchLast; ++number)
+        slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
+                                          RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
     // The rest of the edge set: in place, played once.
     for (int number = kEdgeSetFirst; number <= kEdgeSetLast; ++number)
         if (!slots[size_t(number)])

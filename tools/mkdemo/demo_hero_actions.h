@@ -13,6 +13,8 @@
 // right) at kDemoHeroShimmySpeed along his side and the climb (128) up
 // kDemoHeroClimbRise and on onto the ledge; the hang idle (123) keeps him at
 // the line's height only (item flag 8).
+// The air's actions (the long jump, falls, landings, catches of a ledge in
+// flight) are listed where the kit is made.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +24,13 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoHeroKitKey = 0x3E000410; // actions from +0x10, their track lists from +0x20
-constexpr uint32_t kDemoHeroHangActionsKey = 0x3E000B00; // hang action n at +n, its track list at +0x100+n
+constexpr uint32_t kDemoHeroHangActionsKey = 0x3E000B00; // hang and air action n at +n, its track list at +0x100+n
 constexpr float kDemoHeroWalkSpeed = 1.5f;       // m/s
 constexpr float kDemoHeroRunSpeed = 5.0f;        // m/s at kDemoHeroRunRate
 constexpr float kDemoHeroRunRate = 14.0f;
 constexpr float kDemoHeroShimmySpeed = 1.0f;     // m/s
+constexpr float kDemoHeroShortJump = 2.8f;       // m along the sight: the long jump's arc at its least run-up
+constexpr float kDemoHeroLongJump = 5.0f;        // and at its most (channel 1 at full weight)
 constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)
 
 // Adds the kit, its actions and their track lists; answers the kit's key.
