@@ -94,11 +94,11 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, text object,
     // front-end trigger, overlap object and view switch, the hero's strip,
-    // ledge, ray caster and himself, the camera manager, the camera zone and
+    // ledge, yard, ray caster and himself, the camera manager, the camera zone and
     // the camera, and the level objects (rewind manager, trap and its
     // generator, lever, its two doors and pusher, floor switch and its door)
     // follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 27, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
+    constexpr size_t kListed = datakit::kStartWorldObjects + 28, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";
