@@ -1,10 +1,12 @@
 // The hero's short tracks: the dash stopped only by a wall met nearly
 // head-on, the edge recovery's hang or fall by the ground ahead, the
-// stumble's end by the ground, and the step onto a beam or balance line.
+// stumble's end by the ground, the step onto a beam or balance line and the
+// hands' blend.
 #include <cmath>
 
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIobjmove.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
 #include "logic/hero/VantorShortTracks.h"
@@ -166,6 +168,48 @@ TEST_F(HeroShortTracks, aStepOntoABeamOrBalanceLineAlongTheSightStartsItsWalk) {
         EXPECT_EQ(HV::i_BehaviourMode(Vars()), c.mode);
         EXPECT_EQ(HV::i_BehaviourState(Vars()), c.state);
     }
+}
+
+// The hand blend: free hands go from their start offsets to where they are
+// by the blend, which grows by its rate (not placed once it is whole);
+// gripping hands go to their grip vector's x and y at the height the vector
+// gives above the hand's own, turned to face their wall.
+TEST_F(HeroShortTracks, theHandsBlendFromTheirStartOffsetsToTheirPlacement) {
+    PlaceHero({1.0f, 2.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    const MATH_tdst_Vector handAt{1.5f, 2.0f, 1.0f}, start{-0.5f, 0.0f, 1.0f};
+    auto put = [&](float blend, int32_t mode) {
+        AI_EvalFunc_OBJPosSet_C(handA, &handAt);
+        HV::v_HandAStartOffset(Vars()) = start;
+        HV::f_HandBlend(Vars()) = blend;
+        HV::f_HandBlendRate(Vars()) = 10.0f; // 0.2 a frame of 0.02 s
+        HV::i_HandMode(Vars()) = mode;
+        Run(Vantor_trk_HandBlend, 0x0a000434);
+        Frame();
+    };
+    auto handPosition = [&] {
+        MATH_tdst_Vector p;
+        AI_EvalFunc_OBJPosGet_C(handA, &p);
+        return p;
+    };
+    // Free, from 0.3 to 0.5: the start offset (-0.5, 0, 1) half way to the current (0.5, 0, 1).
+    put(0.3f, 0);
+    EXPECT_NEAR(HV::f_HandBlend(Vars()), 0.5f, 1e-5f);
+    EXPECT_NEAR(handPosition().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(HV::v_HandAOffsetNow(Vars()).x, 0.0f, 1e-4f);
+    // Free and whole: not placed.
+    put(1.0f, 0);
+    EXPECT_NEAR(handPosition().x, handAt.x, 1e-5f);
+    // Gripping and whole: the grip's x and y, its z above the hand's height over the hero's, less the hands' drop.
+    HV::v_HandAOffset(Vars()) = {3.0f, 4.0f, 0.5f};
+    HV::v_HandAWallNormal(Vars()) = {-1.0f, 0.0f, 0.0f};
+    HV::f_HandsDisabled(Vars()) = 0.0f;
+    put(1.0f, 1);
+    EXPECT_NEAR(handPosition().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(handPosition().y, 4.0f, 1e-4f);
+    EXPECT_NEAR(handPosition().z, 0.5f + 1.0f + 0.0716f, 1e-4f);
+    MATH_tdst_Vector facing;
+    AI_EvalFunc_OBJSightGet_C(handA, &facing);
+    EXPECT_NEAR(facing.x, 1.0f, 1e-4f) << "facing the wall";
 }
 
 } // namespace hero_short_tracks_test
