@@ -442,6 +442,38 @@ TEST_F(HeroAir, aLandingFromTheHangsSeventhActionOnABalanceLineStaysOnIt) {
     }
 }
 
+// Early in a fall (or after a short one), touching a grab surface beside a
+// column takes the column at once, the sword going to its sheath position;
+// after a drop of 7 or more the hero falls on.
+TEST_F(HeroAir, touchingAGrabSurfaceEarlyInAFallTakesTheColumnBesideIt) {
+    BindFunction(0xbb000014, OtherTrack); // the orientation step
+    BindFunction(0x057cc848, OtherTrack); // the column track
+    Upright(0x10, {0.0f, 0.6f, 0.0f}, 8.0f);
+    COL_tdst_Material grab{};
+    grab.ul_Flags = 8;
+    for (const float drop : {1.0f, 7.0f}) {
+        SCOPED_TRACE(drop);
+        Falling(3.0f, 3.0f + drop);
+        HV::mf_HurtFallTime(Vars()) = 0.0f;
+        HV::mi_BhvClass(Vars()) = 4;
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = hero;
+        row.st_Normal = {0.0f, -1.0f, 0.0f};
+        row.pst_Material = &grab;
+        row.ul_Flags = 0xc0; // the touch the grab looks for: ground and wall at once
+        Frame();
+        if (drop < 7.0f) {
+            EXPECT_EQ(HV::mi_BhvClass(Vars()), 9) << "on the column";
+            EXPECT_NE(Track2(), airborne);
+        } else {
+            EXPECT_EQ(Track2(), airborne) << "falls on";
+            EXPECT_EQ(HV::i_BehaviourState(Vars()), 1042);
+        }
+        World->l_NbReports = 0;
+    }
+}
+
 TEST_F(HeroAir, belowTheWorldOnlyTheRestartRuns) {
     Falling(-200.5f, 0.0f);
     GroundContact();
