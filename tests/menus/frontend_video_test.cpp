@@ -239,6 +239,19 @@ TEST_F(VideoPages, ANewModeIsConfirmedInTimeOrRolledBack) {
     EXPECT_EQ(TopName(), "P_VideoMenu") << "the page stays";
 }
 
+// Kept defaults of another mode are in force: the page shows them and has nothing to ask on "Back".
+TEST_F(VideoPages, DefaultsOfANewModeKeptAreThePagesNewStart) {
+    Press("DefaultSettings");
+    m_manager.AnswerMessageBox(E_ANSWER_YES);
+    ASSERT_EQ(m_manager.m_MessageKey, "VideoApplyValidation");
+    m_manager.AnswerMessageBox(E_ANSWER_YES);
+    EXPECT_EQ(m_video.current[W_WIDTH], 800);
+    EXPECT_EQ(m_game.written.size(), 1u);
+    EXPECT_EQ(Text("ResolutionVal"), u"800x600x32");
+    Press("Back");
+    EXPECT_EQ(PageCount(), 0);
+}
+
 TEST_F(VideoPages, SixteenBitColourTurnsColourDiffusionOffOnTheAdvancedPage) {
     OpenMade(m_advanced, "P_VideoAdvanced",
              {{E_RADIOBUTTONINST, "ColorDiffusionOn"}, {E_RADIOBUTTONINST, "ColorDiffusionOff"},
