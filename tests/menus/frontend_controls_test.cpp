@@ -11,8 +11,10 @@
 #include "menus/library/MNU_Util.h"
 #include "menus/menus.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace frontendtest;

@@ -10,8 +10,10 @@
 #include "menus/library/MNU_Util.h"
 #include "menus/menus.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
