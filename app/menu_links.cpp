@@ -17,6 +17,8 @@
 #include "menus/binding/MNU_EngineLinks.h"
 #include "sound/sound_interface.h"
 
+#include <cstring>
+
 namespace {
 
 bool PackIsOpen() { return DataPack::GetInstance() != nullptr; }
@@ -117,6 +119,93 @@ MNU_tdst_SettingsLinks SettingsLinks() {
     return links;
 }
 
+// The bindings as the control page edits them; nothing without the input manager.
+template <auto Call, typename... Args> void Bindings(Args... args) {
+    if (g_pInputManager) (g_pInputManager->*Call)(args...);
+}
+
+MNU_tdst_InputLinks InputLinks() {
+    using I = InputManagerPC;
+    MNU_tdst_InputLinks links{};
+    links.pfnb_GetBinding = [](int action, int slot, uint8_t *device, uint8_t *code) {
+        return g_pInputManager && g_pInputManager->GetBinding(action, slot, *device, *code);
+    };
+    links.pfnv_SetBinding = [](int slot, int action, uint8_t device, uint8_t code) {
+        Bindings<&I::SetBinding>(slot, action, device, code);
+    };
+    links.pfnv_ClearBinding = [](int slot, int action) { Bindings<&I::ClearBinding>(slot, action); };
+    links.pfnb_FindBinding = [](uint8_t device, uint8_t code, int *action, int *slot) {
+        return g_pInputManager && g_pInputManager->FindBinding(device, code, *action, *slot);
+    };
+    links.pfnb_PairedAction = [](int action, int *partner) { return I::GetOppositeAction(action, *partner); };
+    links.pfnb_PairedCode = [](uint8_t device, uint8_t code, uint8_t *paired) {
+        return g_pInputManager && g_pInputManager->GetOppositeCode(device, code, *paired);
+    };
+    links.pfnv_StartCapture = [] { Bindings<&I::StartCapture>(); };
+    links.pfni_CaptureResult = [](uint8_t *device, uint8_t *code) {
+        return g_pInputManager ? g_pInputManager->GetCaptureResult(*device, *code) : 1;
+    };
+    links.pfnv_SnapshotBindings = [] { Bindings<&I::SaveBackup>(); };
+    links.pfnv_RestoreBindings = [] { Bindings<&I::RestoreBackup>(); };
+    links.pfnb_BindingsChanged = [] { return g_pInputManager && g_pInputManager->HasChanged(); };
+    links.pfnv_DefaultBindings = [] { Bindings<&I::SetDefaultBindings>(); };
+    links.pfnf_GetMouseSensitivity = [] { return g_pInputManager ? g_pInputManager->GetSensitivity() : 0.0f; };
+    links.pfnv_SetMouseSensitivity = [](float sensitivity) { Bindings<&I::SetSensitivity>(sensitivity); };
+    links.pfnsz_InputName = [](uint8_t device, uint8_t code) {
+        return g_pLocalSettings ? g_pLocalSettings->GetKeyName(device, code, true) : " ";
+    };
+    links.pfnsz_WideInputName = [](uint8_t device, uint8_t code) {
+        return g_pLocalSettings ? g_pLocalSettings->GetWideKeyName(device, code, true) : u" ";
+    };
+    return links;
+}
+
+// The settings' video record followed by the game options: the 24 words the video pages edit.
+void GetVideoRecord(int32_t *record) {
+    if (!g_pGameSettings) return;
+    const GameVideoRecord &video = *g_pGameSettings->GetVideoBlock();
+    std::memcpy(record, &video, sizeof video);
+    int32_t *options = record + sizeof video / sizeof(int32_t);
+    options[0] = g_pGameSettings->GetGameOption(0);
+    options[1] = g_pGameSettings->GetGameOption(1);
+    options[2] = g_pGameSettings->GetOptionLevel();
+    options[3] = g_pGameSettings->GetTutorials();
+}
+
+MNU_tdst_VideoLinks VideoLinks() {
+    using G = GameSettingsMgr;
+    static_assert(sizeof(GameVideoRecord) + sizeof(GameOptions) == MNU_C_VideoWords * sizeof(int32_t));
+    MNU_tdst_VideoLinks links{};
+    links.pfnv_GetRecord = GetVideoRecord;
+    links.pfnv_GetDefaultRecord = [](int32_t *record) {
+        if (!g_pGameSettings) return;
+        GameVideoRecord video;
+        g_pGameSettings->ResetVideoToDefaults(video);
+        std::memcpy(record, &video, sizeof video);
+    };
+    links.pfnb_ApplyRecord = [](const int32_t *record) {
+        if (!g_pGameSettings) return false;
+        GameVideoRecord video;
+        std::memcpy(static_cast<void *>(&video), record, sizeof video);
+        return g_pGameSettings->ApplyVideoSettings(video) != 0;
+    };
+    links.pfnv_SetGamma = [](int gamma) { Settings<&G::PreviewGamma>(int32_t(gamma)); };
+    links.pfnb_GammaControl = [] {
+        return g_pGameSettings && (g_pGameSettings->GetCaps() & G::kCapFullscreenGamma) != 0;
+    };
+    links.pfnb_OptionSupported = [](int kind) { return Read<&G::IsOptionSupported, bool>(uint32_t(kind)); };
+    links.pfnb_FogAllowed = [] { return g_pGameSettings && (g_pGameSettings->GetCaps() & G::kCapPixelFog) != 0; };
+    links.pfni_DisplayModeCount = [] { return Read<&G::GetResolutionCount, int>(uint32_t(1)); };
+    links.pfnb_DisplayMode = [](int index, int *width, int *height) {
+        int32_t w = 0, h = 0;
+        if (!g_pGameSettings || !g_pGameSettings->GetResolution(uint32_t(index), 1, w, h)) return false;
+        *width = w;
+        *height = h;
+        return true;
+    };
+    return links;
+}
+
 } // namespace
 
 void APP_InstallMenuLinks() {
@@ -162,4 +251,6 @@ void APP_InstallMenuLinks() {
     links.pfnul_SavePoint = PCHD_GetSavePointIndex;
     links.pfnsz_CurrentProfile = PCHD_GetCurrentProfileName;
     links.st_Settings = SettingsLinks();
+    links.st_Input = InputLinks();
+    links.st_Video = VideoLinks();
 }

@@ -57,10 +57,6 @@ void PCHD_RemoveProfile(const char16_t *name);
 bool PCHD_DeleteProfile(const char16_t *name);
 bool PCHD_ResolveProfile(const char16_t *name);
 
-// Until the menus' profile pages exist (app/profile_pages_seam.cpp): start-up
-// scans the profiles and makes the first one current, so saves have a folder.
-void PCHD_SelectStartProfile();
-
 void PCHD_LoadDefaultProfile();
 void PCHD_LoadSafeProfile();
 void PCHD_WriteDefaultProfile();

@@ -133,7 +133,6 @@ void StartUpChecked() {
     ENG_InitApplication();
     if (APP_GetErrorCode()) return;
     LoadProfiles();
-    PCHD_SelectStartProfile();
     plat::SetTimer(APP_gpo_MainWindow, kHeartbeatTimer, kHeartbeatPeriodMs, APP_HeartbeatTimerProc);
     if (Watchdog *watchdog = Watchdog::Global()) watchdog->PauseOff();
 }

@@ -64,6 +64,10 @@ void Send(Window *window, unsigned message, uintptr_t wParam, intptr_t lParam) {
     if (window) window->proc(window, message, wParam, lParam);
 }
 
+void SendKeyUp(Window *window, const SDL_Event &event) {
+    Send(window, WM_KEYUP, VirtualKeyOf(event.key.keysym.sym), 0);
+}
+
 int DesktopDialog(const char *text, const char *caption, unsigned type) {
     static const struct {
         unsigned set;
@@ -201,6 +205,10 @@ WindowStyle GetWindowStyle(SDL_Window *window) {
                                                                           : WindowStyle::Captioned;
 }
 
+void DeliverScriptedKey(const SDL_Event &event) {
+    if (event.type == SDL_KEYUP && !g_windows.empty()) SendKeyUp(g_windows.front(), event);
+}
+
 void PumpMessages() {
     if (!g_videoUp) return;
     SDL_Event event;
@@ -218,7 +226,7 @@ void PumpMessages() {
             }
             break;
         }
-        case SDL_KEYUP: Send(WindowOf(event.key.windowID), WM_KEYUP, VirtualKeyOf(event.key.keysym.sym), 0); break;
+        case SDL_KEYUP: SendKeyUp(WindowOf(event.key.windowID), event); break;
         case SDL_MOUSEMOTION: Send(WindowOf(event.motion.windowID), WM_MOUSEMOVE, 0, 0); break;
         case SDL_QUIT:
             for (Window *window : std::vector<Window *>(g_windows)) Send(window, WM_QUIT, 0, 0);

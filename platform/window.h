@@ -72,6 +72,11 @@ WindowStyle GetWindowStyle(SDL_Window *window);
 
 // Handles every waiting event and due timer; never blocks.
 void PumpMessages();
+// Hands a key event of the input script to the windows as the pump hands a
+// real one (its key-up as WM_KEYUP), without the event hooks: the script
+// feeds the input layer itself. A scripted event names no window, so it goes
+// to the first.
+void DeliverScriptedKey(const SDL_Event &event);
 
 // Starts or restarts the timer id of the window; KillTimer stops it.
 void SetTimer(Window *window, uintptr_t id, uint32_t periodMs, TimerProc proc);

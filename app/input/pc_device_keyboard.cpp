@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kBufferSize = 256;
 constexpr size_t kMaxNameBytes = 511;
+constexpr uint32_t kPrintScreenKey = 44; // its virtual key
 
 // Cuts a UTF-8 text to at most max bytes without splitting a character.
 std::string Truncate(std::string text, size_t max) {
@@ -137,6 +138,11 @@ float PCDeviceKeyboard::GetValue(uint32_t code) const {
 
 void PCDeviceKeyboard::ForwardKey(uint32_t virtualKey) {
     if (Input_Services().pageCount() == 0 || !m_textEntry) return;
+    // Text entry holds the keyboard device, so its Print Screen arrives here.
+    if (virtualKey == kPrintScreenKey) {
+        Input_Services().requestScreenshot();
+        return;
+    }
     uint32_t key = 0, character = 0;
     if (virtualKey == 8 || virtualKey == 13 || virtualKey == 27 || (virtualKey >= 32 && virtualKey <= 40))
         key = virtualKey;

@@ -4,11 +4,13 @@
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIoverlay.h"
 #include "ai/builtins/AIrecorder.h"
 #include "ai/builtins/AIsound.h"
 #include "ai/builtins/AItext.h"
@@ -19,6 +21,7 @@
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
+#include "menus/frontend/MENU_GameMessages.h"
 #include "menus/frontend/PCMenuManager.h"
 
 #include <cstring>
@@ -100,9 +103,19 @@ int FrontEndTriggerTrack0() {
 }
 
 int FrontEndPageTrack0() {
+    OBJ_tdst_GameObject *self = AI_gpst_CalledGameObject;
     if (CountRun() == 1 && g_pPCMenuManager) {
         g_pPCMenuManager->ShowPage(P_CreateProfile, true, true);
         if (!MENU_IsPageStackEmpty()) LOG_Printf("Demo: front-end page P_CreateProfile shown\n");
+        // The main menu's overlay page, which makes this object the menu messages' target.
+        AI_tdst_TextRef title;
+        AI_MakeTextReference(uint32_t(MENU_C_MainMenuTexts), 0, &title);
+        const int page = AI_EvalFunc_OVLElementCreate_C(self, AI_GetTextString(&title));
+        AI_EvalFunc_OVLPageOpen_C(page, 1, 0);
+    }
+    for (int32_t at; (at = AI_EvalFunc_MSGFind_C(self, MENU_C_MessageId, -1)) >= 0;) {
+        const AI_tdst_Message *message = AI_EvalFunc_MSGTakeAt_C(self, at);
+        LOG_Printf("Demo: menu message %d 0x%08x\n", message->i_Int1, uint32_t(message->i_Int2));
     }
     return AI_C_Native_Done;
 }

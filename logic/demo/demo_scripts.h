@@ -28,7 +28,11 @@
 // change resets the worlds, so it comes after the longest of the other demo
 // runs (800 frames). The front-end world's page object's track 0 (compiled
 // only: its file holds no nodes) shows the profile-creation page, the page a
-// folder without profiles opens on, at its first run and logs it. The text
+// folder without profiles opens on, at its first run and logs it; then it
+// creates and opens an overlay page titled with the main-menu texts' first
+// entry, which makes it the owner of the current overlay page and so the
+// target of the front end's menu messages; at every run it takes the menu
+// messages it was sent and logs each with its code and parameter. The text
 // object's track 0 counts its runs in its first variable and, at its first
 // run, writes the demo's string into its string 0 (built-in 8350). The
 // string is a plain string value (the node list's string constant, the

@@ -54,6 +54,53 @@ struct MNU_tdst_SettingsLinks {
     void (*pfnv_GameOptionDefaults)();
 };
 
+// The input bindings the control page edits (the input manager): 46
+// actions x 3 slots of {device, code} (device 0 keyboard, 1 mouse, 2 and up
+// a joystick), the capture of a new binding (0 waiting, 1 cancelled, 2 clear
+// asked, 3 an input with its device and code), the bindings' and the mouse
+// sensitivity's snapshot, restore and change test, the default bindings, the
+// paired actions and the opposite direction of an input, and the short name
+// of an input, narrow and wide.
+struct MNU_tdst_InputLinks {
+    bool (*pfnb_GetBinding)(int action, int slot, uint8_t *device, uint8_t *code);
+    void (*pfnv_SetBinding)(int slot, int action, uint8_t device, uint8_t code);
+    void (*pfnv_ClearBinding)(int slot, int action);
+    bool (*pfnb_FindBinding)(uint8_t device, uint8_t code, int *action, int *slot);
+    bool (*pfnb_PairedAction)(int action, int *partner);
+    bool (*pfnb_PairedCode)(uint8_t device, uint8_t code, uint8_t *paired);
+    void (*pfnv_StartCapture)();
+    int (*pfni_CaptureResult)(uint8_t *device, uint8_t *code);
+    void (*pfnv_SnapshotBindings)();
+    void (*pfnv_RestoreBindings)();
+    bool (*pfnb_BindingsChanged)();
+    void (*pfnv_DefaultBindings)();
+    float (*pfnf_GetMouseSensitivity)();
+    void (*pfnv_SetMouseSensitivity)(float sensitivity);
+    const char *(*pfnsz_InputName)(uint8_t device, uint8_t code);
+    const char16_t *(*pfnsz_WideInputName)(uint8_t device, uint8_t code);
+};
+
+// The video settings the video pages edit, as a record of 24 words: 0 width,
+// 1 height, 2 bits per pixel, 3 mode changed, 4 gamma 0..100, 5 filtering,
+// 6 special effects, 7 carried, 8 shadow, 9..19 pinch, smart blur, colour
+// diffusion, motion smooth, motion blur, lightmaps, halo occlusion, water,
+// fog, vertical sync, texture quality, 20..23 carried. Applying a record
+// answers whether its display mode changed and must be confirmed; the
+// defaults fill the record's video words. Option kinds 0..10 follow words
+// 9..19.
+constexpr int MNU_C_VideoWords = 24;
+struct MNU_tdst_VideoLinks {
+    void (*pfnv_GetRecord)(int32_t *record);
+    void (*pfnv_GetDefaultRecord)(int32_t *record);
+    bool (*pfnb_ApplyRecord)(const int32_t *record);
+    void (*pfnv_SetGamma)(int gamma);
+    bool (*pfnb_GammaControl)();
+    bool (*pfnb_OptionSupported)(int kind);
+    bool (*pfnb_FogAllowed)();
+    int (*pfni_DisplayModeCount)();
+    bool (*pfnb_DisplayMode)(int index, int *width, int *height);
+};
+
 struct MNU_tdst_EngineLinks {
     // Whether a data pack is open, and the bytes of one of its entries
     // (lower-case name with slashes); false when absent or unreadable.
@@ -122,6 +169,8 @@ struct MNU_tdst_EngineLinks {
     // The current profile's name (null without one).
     const char16_t *(*pfnsz_CurrentProfile)();
     MNU_tdst_SettingsLinks st_Settings;
+    MNU_tdst_InputLinks st_Input;
+    MNU_tdst_VideoLinks st_Video;
 };
 extern MNU_tdst_EngineLinks MNU_gst_EngineLinks;
 

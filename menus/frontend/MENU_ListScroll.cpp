@@ -17,6 +17,14 @@ bool IsElement(const MNU_CFocusable *focusable, const MNU_CElement *element) {
 
 } // namespace
 
+bool MENU_HoldRepeat::Step(float dt) {
+    m_fTimer += dt;
+    if (m_fTimer < (m_bRepeating ? kRepeat : kFirstRepeat)) return false;
+    m_bRepeating = true;
+    m_fTimer = 0;
+    return true;
+}
+
 MNU_CList *MENU_ListScroll::List() const {
     return m_pList ? dynamic_cast<MNU_CList *>(m_pList->GetWidget()) : nullptr;
 }
@@ -32,9 +40,9 @@ void MENU_ListScroll::OnMouseDown(MNU_CFocusable *element, const MNU_MouseEvent 
     const int part = list->HitTest({mouse.x, mouse.y});
     if (part != MNU_CList::kHeader && part != MNU_CList::kFooter) return;
     m_bMouse = true;
-    m_bKey = m_bRepeating = false;
+    m_bKey = false;
     m_bUp = part == MNU_CList::kHeader;
-    m_fTimer = 0;
+    m_Repeat.Start();
 }
 
 void MENU_ListScroll::OnMouseMove(MNU_CFocusable *element, const MNU_MouseEvent &mouse) {
@@ -59,9 +67,9 @@ void MENU_ListScroll::OnMouseEnter(MNU_CFocusable *element) {
 void MENU_ListScroll::OnKeyDown(MNU_CFocusable *element, const MNU_KeyEvent &key) {
     if (m_bSynthetic || !IsElement(element, m_pList) || (key.code != kKeyUp && key.code != kKeyDown)) return;
     m_bKey = true;
-    m_bMouse = m_bRepeating = false;
+    m_bMouse = false;
     m_bUp = key.code == kKeyUp;
-    m_fTimer = 0;
+    m_Repeat.Start();
 }
 
 void MENU_ListScroll::OnKeyUp(MNU_CFocusable *element, const MNU_KeyEvent &) {
@@ -70,17 +78,12 @@ void MENU_ListScroll::OnKeyUp(MNU_CFocusable *element, const MNU_KeyEvent &) {
 
 void MENU_ListScroll::Update(float dt) {
     MNU_CList *list = List();
-    if (list && (m_bMouse || m_bKey)) {
-        m_fTimer += dt;
-        if (m_fTimer >= (m_bRepeating ? kRepeat : kFirstRepeat)) {
-            const MNU_KeyEvent key{m_bUp ? kKeyUp : kKeyDown, 0};
-            m_bSynthetic = true;
-            list->OnKeyDown(m_pList, key);
-            list->OnKeyUp(m_pList, key);
-            m_bSynthetic = false;
-            m_bRepeating = true;
-            m_fTimer = 0;
-        }
+    if (list && (m_bMouse || m_bKey) && m_Repeat.Step(dt)) {
+        const MNU_KeyEvent key{m_bUp ? kKeyUp : kKeyDown, 0};
+        m_bSynthetic = true;
+        list->OnKeyDown(m_pList, key);
+        list->OnKeyUp(m_pList, key);
+        m_bSynthetic = false;
     }
     const int row = SelectedRow();
     if (list && row != m_iLastRow) {

@@ -8,8 +8,13 @@
 // PCHD_GetSaveStatus, the save-point table AI_gast_SavePoints; the resume
 // press is INO_RequestPause; the game settings' snapshots, defaults and
 // changes are GameSettingsMgr's BackupAudio, ResetAudio, BackupVideo,
-// PreviewGamma and their kin, the input manager's SaveBackup,
-// RestoreBackup, HasChanged and GetOppositeCode.
+// PreviewGamma and their kin, the default video record ResetVideoToDefaults,
+// the display modes the 32-bit resolutions (GetResolutionCount,
+// GetResolution), gamma control the full-screen gamma capability; the
+// input manager's snapshot, restore and change test are SaveBackup,
+// RestoreBackup and HasChanged, its paired action and code
+// GetOppositeAction and GetOppositeCode, the mouse sensitivity
+// GetSensitivity and SetSensitivity.
 #pragma once
 
 #include "menus/binding/MNU_EngineLinks.h"

@@ -4,12 +4,15 @@
 //   buttondown N | buttonup N      SDL's button number (1 left, 2 middle, 3 right)
 //   motion DX DY | wheel N | focuslost | focusgained
 // Frames count the calls of InputSystem::BeginFrame from 0. The events of a frame
-// are handed to the devices as SDL events when that frame begins. Blank lines and
+// are handed to the devices as SDL events when that frame begins; a key's
+// release also reaches the window as a real one does (typed text), and the
+// Shift keys set SDL's modifier state as real ones do. Blank lines and
 // lines starting with '#' are skipped; a malformed line is reported and skipped.
 #include "platform/input/input_system.h"
 
 #include "platform/debug_output.h"
 #include "platform/input/input_events.h"
+#include "platform/window.h"
 
 #include <SDL2/SDL.h>
 
@@ -64,6 +67,15 @@ bool ParseEvent(const std::string &kind, std::istringstream &args, SDL_Event &ev
     return false;
 }
 
+void KeepModifiers(const SDL_Event &event) {
+    SDL_Keymod bit = KMOD_NONE;
+    if (event.key.keysym.scancode == SDL_SCANCODE_LSHIFT) bit = KMOD_LSHIFT;
+    if (event.key.keysym.scancode == SDL_SCANCODE_RSHIFT) bit = KMOD_RSHIFT;
+    if (bit == KMOD_NONE) return;
+    const int mods = event.type == SDL_KEYDOWN ? SDL_GetModState() | bit : SDL_GetModState() & ~bit;
+    SDL_SetModState(SDL_Keymod(mods));
+}
+
 std::vector<ScriptedEvent> LoadScript(const char *path) {
     std::vector<ScriptedEvent> script;
     std::ifstream file(path);
@@ -96,8 +108,12 @@ const std::vector<ScriptedEvent> &Script() {
 } // namespace
 
 void InputSystem::BeginFrame() {
-    for (const ScriptedEvent &entry : Script())
-        if (entry.frame == m_frame) HandleInputEvent(entry.event);
+    for (const ScriptedEvent &entry : Script()) {
+        if (entry.frame != m_frame) continue;
+        HandleInputEvent(entry.event);
+        if (entry.event.type == SDL_KEYDOWN || entry.event.type == SDL_KEYUP) KeepModifiers(entry.event);
+        DeliverScriptedKey(entry.event);
+    }
     ++m_frame;
 }
 

@@ -2,12 +2,15 @@
 // and the three profile chunks.
 #include "base/crc32.h"
 #include "app/game_settings.h"
+#include "app/menu_links.h"
 #include "app/profile_bytes.h"
 #include "app/profiles.h"
 #include "app/render_links.h"
 #include "graphics/pc/pc_links.h"
 #include "hardware_ini_fixture.h"
+#include "menus/binding/MNU_EngineLinks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -369,6 +372,36 @@ TEST_F(GameSettingsTest, shouldAnswerTheRendererFromTheLiveSettings) {
     EXPECT_STREQ(PCRender_gst_Links.GetCurrentFolder(), APP_GetWorkingDirectory());
     g_pGameSettings = nullptr;
     EXPECT_EQ(PCRender_ReadSettings().caps, 0u) << "no settings: nothing is claimed";
+}
+
+// The video pages' record: the video block's twenty words and the four game
+// options after them, the 32-bit modes and the capabilities they ask about.
+TEST_F(GameSettingsChunkTest, shouldGiveTheMenusTheVideoRecordWithTheOptionsAfterIt) {
+    WriteIni(std::string("[VIDEO]\nResolutions=1024,768,32,800,600,32,640,480,16\nAdapterFormats=D3DFMT_X8R8G8B8 "
+                         "D3DFMT_R5G6B5\n") +
+             kEveryCap);
+    g_pGameSettings->ReadHardwareIni();
+    APP_InstallMenuLinks();
+    const MNU_tdst_VideoLinks &video = MNU_gst_EngineLinks.st_Video;
+    g_pGameSettings->SetGameOption(1, 0);
+    int32_t record[MNU_C_VideoWords] = {};
+    video.pfnv_GetRecord(record);
+    const int32_t expected[MNU_C_VideoWords] = {800, 600, 32, 1, 0, 2, 2, 2, 2, 1, 1, 1, 1,
+                                                1,   1,   1,  1, 1, 1, 1, 1, 0, 2, 1};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), record));
+    int32_t defaults[MNU_C_VideoWords];
+    std::fill(std::begin(defaults), std::end(defaults), 7);
+    video.pfnv_GetDefaultRecord(defaults);
+    EXPECT_EQ(defaults[18], 0) << "vertical sync off by default";
+    EXPECT_EQ(defaults[20], 7) << "the option words stay the caller's";
+    EXPECT_EQ(video.pfni_DisplayModeCount(), 2) << "the 32-bit modes";
+    int width = 0, height = 0;
+    EXPECT_TRUE(video.pfnb_DisplayMode(1, &width, &height));
+    EXPECT_EQ(std::make_pair(width, height), std::make_pair(800, 600));
+    EXPECT_FALSE(video.pfnb_DisplayMode(2, &width, &height));
+    EXPECT_TRUE(video.pfnb_GammaControl());
+    EXPECT_TRUE(video.pfnb_FogAllowed());
+    MNU_gst_EngineLinks = {};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "frontend_fixture.h"
 
 #include "menus/ingame/OVL_Links.h"
+#include "menus/library/MNU_Factory.h"
 #include "menus/library/MNU_Page.h"
 #include "menus/library/MNU_Util.h"
 #include "tools/mkdemo/demo_menus.h"
@@ -217,6 +218,18 @@ void FrontEndTest::UsePagePackages() {
                   PageOf("P_SaveConfirmation", Buttons(kInGame, {"Yes", "No", "ReplayVision"})),
                   PageOf("P_SaveGame", save), PageOf("P_GameOver", Buttons(kInGame, {"Retry", "Quit"}))}));
     m_manager.Init();
+}
+
+void FrontEndTest::OpenMade(MNU_CPage &page, const char *name,
+                            const std::vector<std::pair<int, std::string>> &elements) {
+    page.SetName(name);
+    for (const auto &[type, element] : elements) {
+        MNU_CElement *made = MNU_CFactory::GetSingleton()->CreateElement(type);
+        made->SetName(element.c_str());
+        page.AddElement(made);
+    }
+    m_manager.AttachListeners(&page);
+    m_system.GetPageStack().Push(&page, true);
 }
 
 MNU_CElement *FrontEndTest::Find(const char *name) { return Top() ? MNU_CUtil::FindElement(Top(), name) : nullptr; }

@@ -74,6 +74,9 @@ protected:
     // Pages of the test's own with the elements the page listeners use, on
     // the demo's Common package.
     void UsePagePackages();
+    // Names the page, gives it elements of those types and names, attaches
+    // its listeners and opens it.
+    void OpenMade(MNU_CPage &page, const char *name, const std::vector<std::pair<int, std::string>> &elements);
     // Activates the element of the top page.
     void Press(const char *name);
     MNU_CElement *Find(const char *name);

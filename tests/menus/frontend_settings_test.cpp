@@ -4,7 +4,6 @@
 #include "frontend_fixture.h"
 
 #include "menus/library/MNU_Checkable.h"
-#include "menus/library/MNU_Factory.h"
 #include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_Text.h"
 #include "menus/library/MNU_Util.h"
@@ -78,15 +77,8 @@ protected:
         g_settings = nullptr;
     }
     // Makes the page of those elements under the name and opens it.
-    void Open(const char *name, std::vector<std::pair<int, const char *>> elements) {
-        m_page.SetName(name);
-        for (const auto &[type, element] : elements) {
-            MNU_CElement *made = MNU_CFactory::GetSingleton()->CreateElement(type);
-            made->SetName(element);
-            m_page.AddElement(made);
-        }
-        m_manager.AttachListeners(&m_page);
-        m_system.GetPageStack().Push(&m_page, true);
+    void Open(const char *name, const std::vector<std::pair<int, std::string>> &elements) {
+        OpenMade(m_page, name, elements);
     }
     void OpenSounds() {
         Open("P_SoundsMenu", {{E_SLIDER, "MusicSlider"},   {E_SLIDER, "VoicesSlider"},  {E_SLIDER, "EffectsSlider"},

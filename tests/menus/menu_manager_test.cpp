@@ -6,6 +6,7 @@
 #include "menus/binding/MNU_LoadVisitorQuarn.h"
 #include "menus/library/MNU_AreaInstance.h"
 #include "menus/library/MNU_Checkable.h"
+#include "menus/library/MNU_List.h"
 #include "menus/library/MNU_Slider.h"
 #include "menus/library/MNU_Text.h"
 #include "menus/library/MNU_Util.h"
@@ -44,6 +45,40 @@ TEST_F(MenuManager, FindsThePagesOfAllThreePackagesByName) {
     EXPECT_EQ(m_system.GetPackages().size(), 3u);
     EXPECT_TRUE(m_engine.errors.empty());
     EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
+}
+
+TEST_F(MenuManager, TheDemoPagesHoldTheWidgetsTheirListenersName) {
+    UseDemoMenus();
+    m_manager.Init();
+    const struct {
+        MENU_PageId page;
+        const char *element;
+        int type;
+    } kElements[] = {
+        {P_CreateProfile, "ProfileName", E_EDITBOX},    {P_ProfileMenu, "ProfileList", E_LIST},
+        {P_LoadSavedGame, "SaveLoadList", E_LIST},      {P_LoadSavedGame, "SPImage", E_IMAGE},
+        {P_SaveGame, "SaveList", E_LIST},               {P_SaveGame, "SaveGameDesc", E_TEXT},
+        {P_SpecialLoad, "014", E_BUTTONINST},           {P_MainMenu, "SpecialLoad", E_BUTTONINST},
+        {P_SoundsMenu, "EffectsSlider", E_SLIDER},      {P_SoundsMenu, "EffectsVal", E_TEXT},
+        {P_SoundsMenu, "VirtualizationFull", E_RADIOBUTTONINST},
+        {P_GameOptions, "FrequencySlider", E_SLIDER},   {P_ControlsMenu, "Key_6_2", E_RADIOBUTTONINST},
+        {P_ControlsMenu, "Action_6", E_TEXT},           {P_ControlsMenu, "MouseSlider", E_SLIDER},
+        {P_VideoMenu, "Item4_Choice3", E_RADIOBUTTONINST}, {P_VideoMenu, "ResolutionSlider", E_SLIDER},
+        {P_VideoMenu, "GammaVal", E_TEXT},              {P_VideoAdvanced, "HaloOcclusionOff", E_RADIOBUTTONINST},
+        {P_SaveConfirmation, "ReplayVision", E_BUTTONINST},
+    };
+    for (const auto &each : kElements) {
+        SCOPED_TRACE(each.element);
+        MNU_CElement *element = MNU_CUtil::FindElement(m_manager.GetPage(each.page), each.element);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetWidget()->GetType(), each.type);
+    }
+    auto *list = static_cast<MNU_CList *>(
+        MNU_CUtil::FindElement(m_manager.GetPage(P_LoadSavedGame), "SaveLoadList")->GetWidget());
+    ASSERT_NE(list->m_ItemLink.m_pArea, nullptr);
+    for (const char *column : {"Caption", "Time", "Pct"})
+        EXPECT_NE(MNU_CUtil::FindElement(list->m_ItemLink.m_pArea, column), nullptr) << column;
+    EXPECT_EQ(Log().find("[Error]"), std::string::npos) << "every link resolves: " << Log();
 }
 
 TEST_F(MenuManager, AMissingPageOrPackageSets302AndPushesNothing) {
@@ -179,9 +214,9 @@ TEST_F(MenuManager, AReleaseRaisedDuringAPressWaitsForTheNextUpdate) {
         g_pPCMenuManager->CloseAllPages();
     };
     // An element the page's own listener leaves to the others.
-    MNU_CUtil::AsFocusable(MNU_CUtil::FindElement(main, "Continue"))->Activate();
+    MNU_CUtil::AsFocusable(MNU_CUtil::FindElement(main, "SpecialLoad"))->Activate();
     CountingListener::onActivate = nullptr;
-    EXPECT_EQ(CountingListener::activated, std::vector<std::string>{"Continue"});
+    EXPECT_EQ(CountingListener::activated, std::vector<std::string>{"SpecialLoad"});
     EXPECT_TRUE(m_manager.HasPendingClose());
     EXPECT_NE(m_manager.GetPackage(PCMenuManager::E_MAINMENU), nullptr) << "still loaded during the press";
     m_manager.Update();

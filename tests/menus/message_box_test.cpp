@@ -124,7 +124,7 @@ TEST_F(MessageBox, EachButtonAnswersOnceAndTheReadClearsIt) {
                  {E_BOX_YNC, "Cancel", E_ANSWER_CANCEL}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
-        m_manager.ShowMessageBox(c.type, "ConfirmSave", E_DEFAULT_CANCEL);
+        m_manager.ShowMessageBox(c.type, "SaveOverwriteConfirm", E_DEFAULT_CANCEL);
         EXPECT_TRUE(m_manager.IsShowingMessageBox());
         EXPECT_EQ(m_manager.ReadAnswer(), E_ANSWER_NONE) << "no answer while the box is up";
         Press(c.button);
@@ -139,8 +139,8 @@ TEST_F(MessageBox, EachButtonAnswersOnceAndTheReadClearsIt) {
 TEST_F(MessageBox, ASecondBoxReplacesKeyAndDefaultAndTheFirstAnswerClosesOnlyIt) {
     UseDemoMenus();
     m_manager.ShowMessageBox(E_BOX_YN, "ConfirmQuit", E_DEFAULT_NO);
-    m_manager.ShowMessageBox(E_BOX_YNC, "ConfirmSave", E_DEFAULT_YES);
-    EXPECT_STREQ(m_manager.GetMessageBoxName(), "ConfirmSave");
+    m_manager.ShowMessageBox(E_BOX_YNC, "SaveOverwriteConfirm", E_DEFAULT_YES);
+    EXPECT_STREQ(m_manager.GetMessageBoxName(), "SaveOverwriteConfirm");
     EXPECT_EQ(m_manager.m_iDefaultButton, E_DEFAULT_YES);
     EXPECT_STREQ(Top()->m_pFocused->GetName(), "Yes");
     Press("Cancel");
@@ -153,7 +153,7 @@ TEST_F(MessageBox, ASecondBoxReplacesKeyAndDefaultAndTheFirstAnswerClosesOnlyIt)
 
 TEST_F(MessageBox, TheTimedBoxCountsDownAndAnswersNoAfterFifteenSeconds) {
     UseDemoMenus();
-    m_manager.ShowMessageBox(E_BOX_YN_TIMED, "ConfirmVideo", E_DEFAULT_NO);
+    m_manager.ShowMessageBox(E_BOX_YN_TIMED, "VideoApplyValidation", E_DEFAULT_NO);
     std::vector<std::u16string> shown;
     for (int frame = 0; frame < 149; ++frame) {
         Stack().Update(0.1f);
@@ -187,7 +187,7 @@ TEST_F(MessageBox, TheSaveNoticeWaitsWhileTheGameIsPaused) {
     EXPECT_EQ(m_manager.ReadAnswer(), E_ANSWER_OK);
 
     m_engine.pause = 1;
-    m_manager.ShowMessageBox(E_BOX_INFO, "ProfileMissing", 0);
+    m_manager.ShowMessageBox(E_BOX_INFO, "ProfileLoadError", 0);
     Frames(1.1f);
     EXPECT_FALSE(m_manager.IsShowingMessageBox()) << "other notices count down while paused";
 }

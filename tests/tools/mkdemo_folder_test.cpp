@@ -9,9 +9,11 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_sound.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +42,25 @@ TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
     EXPECT_STRNE(settings.GetText("P_MainMenu", "Version"), " ");
     EXPECT_EQ(settings.GetLanguage(), 0);
     EXPECT_EQ(settings.GetRegion(), 0);
+    // The pages' own keys: the save lists' play-time format and new-save row,
+    // the hint levels, the actions, the maps and the boxes.
+    EXPECT_STREQ(settings.GetText("P_SaveGame", "SaveTime"), "%02u:%02u");
+    EXPECT_STREQ(settings.GetText("P_LoadSavedGame", "SaveTime"), "%02u:%02u");
+    for (const auto &[section, key] : std::vector<std::pair<const char *, const char *>>{
+             {"P_SaveGame", "EmptySlot"},   {"P_GameOptions", "IF_3"},         {"Actions", "Action_42"},
+             {"MapNames", "SL_125"},        {"P_VideoMenu", "NotSet"},         {"P_ControlsMenu", "TitleGamepad"},
+             {"BindReplaceConfirm", "Text"}, {"VideoApplyValidation", "Line4S"}, {"SaveSucceded", "Text"}})
+        EXPECT_STRNE(settings.GetText(section, key), " ") << section << " " << key;
+    // One picture per save point.
+    for (int row : {0, 41}) {
+        char name[48];
+        std::snprintf(name, sizeof name, "menu/texture/savepoints/sp_%02d.dds", row);
+        DataPackFile *picture = g_pDataPack->OpenFile(name);
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_GT(picture->GetSize(), 128u) << "a DDS header and its pixels";
+        picture->Delete();
+    }
+    EXPECT_EQ(g_pDataPack->OpenFile("menu/texture/savepoints/sp_42.dds"), nullptr);
 
     DataPackFile *pads = g_pDataPack->OpenFile("gamepads.dat");
     ASSERT_NE(pads, nullptr);

@@ -2,7 +2,6 @@
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
 // for 120 frames of the demo's start world, and its screenshot against a golden image;
 // the demo's sound, captured through OpenAL Soft's wave-file driver.
-#include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
@@ -77,29 +76,12 @@ uint32_t WordAt(const std::string &bytes, size_t at) {
     return word;
 }
 
-// The demo script's save, read back: the saved-game file of its 60th run, a
-// new save in the folder of the profile start-up made current.
-void ExpectTheScriptsSave(const std::string &demo) {
-    const std::string save = Read(demo + "/Profiles/Demo/Save0.SAV");
-    constexpr size_t kHeader = 36, kBlock = 36220;
-    ASSERT_EQ(save.size(), kHeader + kBlock) << "one saved game, written whole";
-    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo/Save1.SAV")) << "saved once";
-    const std::string block = save.substr(kHeader);
-    EXPECT_EQ(save.substr(0, 4), "SAV4");
-    EXPECT_EQ(WordAt(save, 4), 3u) << "save point 111 is row 2 of the save points: position 3";
-    EXPECT_EQ(WordAt(save, 8), WordAt(block, 4)) << "the play time, in the header and the block";
-    EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), block.data(), block.size()));
-    EXPECT_EQ(WordAt(save, 32), kBlock);
-    EXPECT_EQ(int32_t(WordAt(block, 0)), DEMO_C_SavePoint);
-    EXPECT_EQ(int32_t(WordAt(block, 8)), DEMO_C_SaveRun) << "the run count, the caller's value";
-    EXPECT_EQ(WordAt(block, 12), 0x000500C8u);
-}
-
 void ExpectACleanRun(const std::string &demo) {
     std::string log = Read(demo + "/QOR.LOG");
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-    EXPECT_NE(log.find("Profile \"Demo\" is current"), std::string::npos) << log;
-    ExpectTheScriptsSave(demo);
+    // The player picks the profile on the front end's pages: before that the
+    // script's save (its 60th run) has no profile folder and writes nothing.
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo/Save0.SAV"));
     size_t game = log.find("- Vantor Of Quellar : The Vells of Time started on ");
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;
@@ -901,6 +883,66 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
         ASSERT_GE(image.width, 160u);
         EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
+    }
+}
+
+// On the front end's first page the player types a profile name and Enter:
+// the profile is made and chosen and the main menu comes up (Print Screen
+// saves it: headless against a golden image, on an X server only the run,
+// its log and the shot); Enter on its focused New Game sends the menu message
+// to the owner of the main-menu overlay page, the demo's page object, which
+// logs it.
+TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 141 -s '-screen 0 1280x1024x24' env", false},
+    };
+    const int typing = DEMO_C_FrontEndTriggerRun + 40, shot = typing + 30, newGame = shot + 10;
+    TempFolder scripts;
+    {
+        std::ofstream input(scripts / "input.txt");
+        int frame = typing;
+        auto press = [&](const char *key) {
+            input << frame << " keydown " << key << "\n" << frame + 1 << " keyup " << key << "\n";
+            frame += 2;
+        };
+        input << frame++ << " keydown Left Shift\n";
+        press("A");
+        input << frame++ << " keyup Left Shift\n";
+        for (const char *key : {"L", "I", "C", "E", "1", "Return"}) press(key);
+        frame = shot;
+        press("PrintScreen");
+        frame = newGame;
+        press("Return");
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunDemo(std::string(c.prefix) + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(newGame + 10) +
+                              " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+                          "run-demo-main-menu.out", out),
+                  0)
+            << out;
+        const std::string demo = DemoFolder();
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;
+        const size_t sent = log.find("Demo: menu message 999 0x0b0044c9\r\n");
+        EXPECT_NE(sent, std::string::npos) << log;
+        EXPECT_EQ(Count(log, "Demo: menu message "), 1u) << "New Game alone: " << log;
+        EXPECT_GT(sent, log.find("Demo: front-end page P_CreateProfile shown")) << log;
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        std::string file = Read(demo + "/Screenshot0000.BMP");
+        d3d::DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+        ASSERT_GE(image.width, 160u);
+        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", Shrink(image)));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_text_banks.h"
 
 namespace mkdemo {
 
@@ -50,10 +51,12 @@ datakit::FunctionFile FrontEndTriggerTrack0() {
     return {1, list.End(), {}, {}};
 }
 
-// A world file under key and its object list under key + 1.
-void AddWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects) {
+// A world file under key and its object list under key + 1, with the text list it names.
+void AddWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects,
+              uint32_t textKey = datakit::kNoKey) {
     datakit::WowWorld world;
     world.name = name;
+    world.textKey = textKey;
     world.objectCount = uint32_t(objects.size());
     world.objectListKey = key + 1;
     archive.AddFile(key + 1, datakit::WriteObjectList(objects));
@@ -74,9 +77,10 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
     // The page object: a compiled track, its file without nodes.
     AddScriptFiles(archive, DEMO_C_FrontEndPageInstanceKey, {1, datakit::NodeListBuilder().End(), {}, {}},
                    OneInt("runs"), layout);
-    AddScriptObject(archive, kDemoFrontEndPageKey, "Demo front-end page", DEMO_C_FrontEndPageInstanceKey, 0);
+    // It reads the menu messages the front end sends to the owner of its overlay page.
+    AddScriptObject(archive, kDemoFrontEndPageKey, "Demo front-end page", DEMO_C_FrontEndPageInstanceKey, kMessages);
     objects.push_back(kDemoFrontEndPageKey);
-    AddWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects);
+    AddWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects, AddDemoTextBanks(archive));
 }
 
 // GlobalState, Global and the in-game interface with their scripts, in the

@@ -3,8 +3,9 @@
 // frame. Each map is a world list naming the persistent world and the map's
 // own world: the start map's is the demo's start world
 // (datakit::kStartWorldKey), the front-end map's (0x0e00016c) a small second
-// world, whose page object shows the first front-end page (its script's
-// body is logic/demo/'s compiled function). The persistent world holds GlobalState (object 0xcc00008e, its
+// world, whose page object shows the first front-end page and opens the
+// main menu's overlay page (its script's body is logic/demo/'s compiled
+// function) and which names the demo's text list (demo_text_banks.h). The persistent world holds GlobalState (object 0xcc00008e, its
 // map-change track on track 0) and the Global object (0x4e000254, its start
 // track on track 0; its main and death tracks in its model), their variable
 // blocks at the layout defaults.

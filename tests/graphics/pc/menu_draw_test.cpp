@@ -10,12 +10,20 @@
 #include "menus/binding/FNT_PixmapFontQuarn.h"
 #include "menus/binding/MNU_EngineLinks.h"
 #include "menus/binding/MNU_ImageQuarn.h"
+#include "menus/binding/MNU_LoadVisitorQuarn.h"
 #include "menus/binding/MNU_MaterialQuarn.h"
+#include "menus/binding/MNU_SystemQuarn.h"
+#include "menus/frontend/PCMenuManager.h"
+#include "menus/ingame/OVL_Links.h"
+#include "menus/menus.h"
 #include "platform/window.h"
 #include "tools/datakit/mft_writer.h"
 #include "tools/datakit/texture_writer.h"
+#include "tools/mkdemo/demo_menus.h"
 
 #include <map>
+#include <string>
+#include <utility>
 
 namespace rendertest {
 namespace {
@@ -120,6 +128,60 @@ TEST_F(MenuDrawTest, shouldDrawAnImageAndHelloInTheFixtureFont) {
     pixmap.DrawText(u"Hello", 20, 50, 1.5f, 0xFFFFFFFFu, false, false, false, 5);
     pixmap.DrawText(u"Hello", 20, 20, 1.0f, 0xFF40C0FFu, true, true, false, 5);
     EXPECT_TRUE(golden::MatchesGolden("menu_font_hello", ReadBack()));
+}
+
+// The texts of the demo's pages, narrow and wide, by section and key.
+std::map<std::string, std::pair<std::string, std::u16string>> g_texts;
+
+const std::pair<std::string, std::u16string> &TextOf(const char *section, const char *key) {
+    static const std::pair<std::string, std::u16string> kBlank{" ", u" "};
+    auto found = g_texts.find(std::string(section) + "/" + key);
+    return found == g_texts.end() ? kBlank : found->second;
+}
+
+// The demo's save page as the game shows it: its list's new-save row (the
+// save point's name, the play time 3,900 s as "01:05" and the completion)
+// and the save point's picture, of which the band v 0.125 to 0.875 is shown
+// (the demo's pictures are black outside it).
+TEST_F(MenuDrawTest, shouldDrawTheSavePageWithItsNewSaveRowAndPicture) {
+    std::string error;
+    for (auto &entry : mkdemo::DemoMenuEntries(error)) g_menuPack[entry.name] = entry.data;
+    ASSERT_TRUE(error.empty()) << error;
+    for (const auto &section : mkdemo::DemoMenuTexts())
+        for (const auto &[key, text] : section.keys)
+            g_texts[section.name + "/" + key] = {text, std::u16string(text.begin(), text.end())};
+    ASSERT_TRUE(Open(160, 120));
+    MNU_tdst_EngineLinks &links = MNU_gst_EngineLinks;
+    links.pfnsz_GetText = [](const char *section, const char *key) { return TextOf(section, key).first.c_str(); };
+    links.pfnsz_GetWideText = [](const char *section, const char *key) { return TextOf(section, key).second.c_str(); };
+    links.pfnsz_TextureName = [](const PCNamedTexture *texture) { return texture->name.c_str(); };
+    links.pfnul_PlayTime = [] { return 3900u; };
+    links.pfnul_SavePoint = [] { return 3u; }; // row 2 of the save points
+    links.pfni_SavePointPercent = [](int row) { return row >= 0 && row < 42 ? 5 * row : -1; };
+    OVL_gst_Links.pfnsz_TextString = [](int32_t, int32_t index) {
+        return index == 3 ? "The lower halls" : "";
+    };
+    {
+        MNU_CSystemQuarn system;
+        PCMenuManager manager;
+        g_pMenuSystem = &system;
+        g_pPCMenuManager = &manager;
+        manager.Init();
+        manager.ShowPage(P_SaveGame, true, true);
+        ASSERT_STREQ(system.GetPageStack().GetTopPage(false)->GetName(), "P_SaveGame");
+        MNU_PageStack_Update(0.1f);
+        PCGraphics_Clear(3, 0xFF000000u);
+        MNU_PageStack_Render();
+        EXPECT_TRUE(golden::MatchesGolden("fe_save_page", ReadBack()));
+        manager.Clear();
+        g_pPCMenuManager = nullptr;
+        g_pMenuSystem = nullptr;
+    }
+    MNU_gpfn_PageBuilt = nullptr;
+    MNU_gpfn_PageReleased = nullptr;
+    OVL_gst_Links = {};
+    g_texts.clear();
+    EXPECT_EQ(LogText().find("[Error]"), std::string::npos) << LogText();
 }
 
 } // namespace
