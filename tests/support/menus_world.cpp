@@ -37,6 +37,9 @@ const struct {
     {Menus_C_PauseFadeOutTrackKey, Menus_PauseFadeOutTrack},
     {Menus_C_StatePageFadeInTrackKey, Menus_StatePageFadeInTrack},
     {Menus_C_SaveResultTrackKey, Menus_SaveResultTrack},
+    {Menus_C_StartUpTrackKey, Menus_StartUpTrack},
+    {Menus_C_StartUpActionsTrackKey, Menus_StartUpActionsTrack},
+    {Menus_C_ShutdownTrackKey, Menus_ShutdownTrack},
 };
 
 } // namespace
