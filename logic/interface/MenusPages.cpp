@@ -307,6 +307,8 @@ void PauseOverlayEffects(OBJ_tdst_GameObject *menus) {
         OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::ao_OverlayParticles(self, i));
         if (!object) continue;
         AI_EvalFunc_GFXEffectCreate_C(object, 17, kParticles + i);
+        const MATH_tdst_Vector place{-0.576f, -14.0f, -0.714f};
+        AI_EvalFunc_GFXEffectVectorSet_C(object, kParticles + i, 17200, &place);
         AI_EvalFunc_GFXEffectStateBitSet_C(object, kParticles + i, 8, 1);
         AI_EvalFunc_GFXEffectFloatSet_C(object, kParticles + i, 17000, 1.0f);
         AI_EvalFunc_GFXEffectStateBitSet_C(object, kParticles + i, 0, 0);

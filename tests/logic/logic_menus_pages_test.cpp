@@ -7,6 +7,7 @@
 
 #include "MenusLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/interface/Menus.h"
 #include "logic/interface/MenusPageItems.h"
@@ -275,6 +276,7 @@ TEST_F(MenusPages, startUpOneBuildsThePagesAndTheSixMessageLayouts) {
 }
 
 TEST_F(MenusPages, startUpTwoAttachesTheCommandsAndHandsOverToTheInterfaceTracks) {
+    S::ao_OverlayParticles(M(), 0) = AIModel_Ref(hud);
     StartUp();
     EXPECT_EQ(Track(2), Bound(Menus_C_FrameTrackKey));
     EXPECT_EQ(Track(0), Bound(Menus_C_MessageTrackKey));
@@ -307,6 +309,13 @@ TEST_F(MenusPages, startUpTwoAttachesTheCommandsAndHandsOverToTheInterfaceTracks
     ASSERT_NE(opens, nullptr);
     EXPECT_EQ(opens->m_page, Manager().Page(S::mi_PauseListPage(M()), "test"));
     EXPECT_EQ(S::mi_OverlayEffect(M()), 93);
+    int placed = 0;
+    for (uint32_t i = 0; i < AI_gul_EffectCallCount && i < AI_C_EffectLogSize; ++i) {
+        const AI_tdst_EffectCall &call = AI_gast_EffectCalls[i];
+        if (call.c_Op == AI_EffectCall_Vector && call.i_Key == 87 && call.i_Number == 17200 && call.pst_Object == hud)
+            ++placed;
+    }
+    EXPECT_EQ(placed, 1) << "the overlay's particle effect on its object is placed";
     EXPECT_EQ(S::ai_VolumeGaugeEffects(M(), 2), 72);
 }
 
