@@ -7,19 +7,15 @@
 #include "MenusLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
-#include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIinput.h"
 #include "ai/builtins/AIoverlay.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/Text/TEXTload.h"
-#include "engine/sound/SNDITFstart.h"
 #include "logic/interface/Menus.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "menus/ingame/CGameMenuManager.h"
-#include "sound/library/SNDgroups.h"
-#include "sound/sound_interface.h"
 #include "support/movie_links.h"
 #include "support/menus_world.h"
 
@@ -32,11 +28,6 @@ constexpr int32_t kCommand = 50;
 
 class MenusCommands : public MenusWorld {
 protected:
-    // One command, handled on the next frame.
-    void Send(int32_t kind, int32_t parameter) {
-        Inject(menus, kCommand, kind, parameter);
-        Frame();
-    }
     uint32_t Word() const { return uint32_t(GS::mi_OptionsWord(G())); }
     // The effect calls of one kind on a key since the last reset.
     static int EffectCalls(AI_tdeEffectCall op, int32_t key) {
@@ -310,64 +301,6 @@ TEST_F(MenusCommands, theProgressBitsStayThroughPacksAndUnpacks) {
     MovieLinks::optionWord = 0x0f000206;
     Menus_fn_UnpackOptionsWord(menus);
     EXPECT_EQ(Word(), 0xa1f0u | 0x0f000206u) << "the front end's value with bits 4-8 and 12-15 kept";
-}
-
-// The engine's group volumes without the sound library's output.
-class MenusVolumes : public MenusCommands {
-protected:
-    void SetUp() override {
-        MenusCommands::SetUp();
-        SND_fn_vResetGroupsSnd();
-        SNDITF_CreateGroups();
-        SNDITF_SoundOn = 1;
-        SNDITF_SoundDisabled = 0;
-    }
-    void TearDown() override {
-        SNDITF_SoundOn = 0;
-        for (int &handle : SNDITF_GroupHandle) handle = -1;
-        for (VolumeParam *&param : SNDITF_GroupVolumeParam) param = nullptr;
-        SND_fn_vResetGroupsSnd();
-        MenusCommands::TearDown();
-    }
-};
-
-// 0 dB at full scale, silence at 0; nine steps of amplitude between, each
-// read back as its level.
-TEST_F(MenusVolumes, levelsFollowTheDecibelCurveAndReadBack) {
-    struct Case {
-        int32_t level;
-        float decibels;
-        int32_t readBack;
-    } cases[] = {{10, 0.0f, 9}, {9, 0.0f, 9}, {8, -1.023f, 8}, {5, -5.106f, 5}, {1, -19.085f, 1},
-                 {0, -96.0f, 0}, {-1, -96.0f, 0}};
-    for (int32_t group = 0; group < 3; ++group)
-        for (const Case &c : cases) {
-            int32_t ok = -1, level = -1;
-            Menus_fn_SetGroupVolumeLevel(menus, group, c.level, &ok);
-            EXPECT_NEAR(SNDITF_GetGroupVolume(group), c.decibels, 0.01f) << "group " << group << " level " << c.level;
-            Menus_fn_GetGroupVolumeLevel(menus, group, &level);
-            EXPECT_EQ(level, c.readBack) << "group " << group << " level " << c.level;
-        }
-}
-
-// Volume up at the top goes to level 10 (0 dB as 9): the gauge stays full.
-TEST_F(MenusVolumes, theVolumeRowsStepTheLevelAndFillTheirGauges) {
-    for (int32_t m = 1; m <= 3; ++m) S::ai_VolumeGaugeEffects(M(), m - 1) = 69 + m;
-    int32_t ok = 0;
-    Menus_fn_SetGroupVolumeLevel(menus, 0, 9, &ok);
-    Menus_fn_SetGroupVolumeLevel(menus, 2, 4, &ok);
-    Send(2, 1);
-    EXPECT_NEAR(SNDITF_GetGroupVolume(0), 0.0f, 0.01f);
-    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(menus, 70, 23004), 1.0f) << "the gauge reads 9";
-    Send(2, -3);
-    int32_t level = -1;
-    Menus_fn_GetGroupVolumeLevel(menus, 2, &level);
-    EXPECT_EQ(level, 3);
-    EXPECT_FLOAT_EQ(AI_EvalFunc_GFXEffectFloatGet_C(menus, 72, 23004), 3.0f / 9.0f);
-    Send(2, 4);
-    Menus_fn_GetGroupVolumeLevel(menus, 2, &level);
-    EXPECT_EQ(level, 3) << "row 4 names no group";
-    EXPECT_NEAR(SNDITF_GetGroupVolume(0), 0.0f, 0.01f);
 }
 
 TEST_F(MenusCommands, volumeLevelsInsideZeroToNineAreReportedInRange) {

@@ -91,6 +91,11 @@ void MenusWorld::OnFrameTrack() {
     M()->apst_TrackNode[2] = AI_NativePosition();
 }
 
+void MenusWorld::Send(int32_t kind, int32_t parameter) {
+    Inject(menus, Menus_C_CommandMessage, kind, parameter);
+    Frame();
+}
+
 void MenusWorld::Press() {
     INO_ButtonMask = {kPauseButtonBit, 0};
     Frame();
