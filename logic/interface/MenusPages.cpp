@@ -38,7 +38,7 @@ RefCache<kKeys> g_refs({{{'(', Menus_C_OverlayObjectKey},
 
 constexpr int32_t kEffectsGroup = 2, kPad = 0, kStick = 0, kOwnSelf = 0, kResumed = 1;
 constexpr float kSpacing = 0.07f, kSaveSpacing = 0.066667f, kPageX = 0.5f, kPageY = 0.3f;
-constexpr int32_t kPausePageStep = 0, kMessageTrackIndex = 0;
+constexpr int32_t kFirstStep = 0, kMessageTrackIndex = 0, kBackLegend = 1, kNoLegend = 0;
 constexpr uint32_t kTitleMap = 0x0e00016c;
 
 // Kinds of the command message (Menus_C_CommandMessage).
@@ -87,9 +87,10 @@ OBJ_tdst_GameObject *LayoutOwner(OBJ_tdst_GameObject *menus) {
     return overlay ? overlay : menus;
 }
 
-int32_t Titled(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef title, float spacing) {
+// A page with its title and, unless it must not be left, the back line and reaction.
+int32_t Titled(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef title, float spacing, int32_t legend = kBackLegend) {
     int32_t page = -1;
-    Menus_fn_PageCreateWithTitle(menus, &page, kOwnSelf, title, kPausePageStep, kPageX, kPageY, spacing, 1);
+    Menus_fn_PageCreateWithTitle(menus, &page, kOwnSelf, title, kFirstStep, kPageX, kPageY, spacing, legend);
     return page;
 }
 
@@ -148,7 +149,8 @@ void BuildPausePages(OBJ_tdst_GameObject *menus) {
     S::mi_ControllerOnItem(self) = Item(menus, OptionText(22));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
-    S::mi_StatePage(self) = Titled(menus, PauseText(4), kSpacing);
+    // The game-over page is left only through its retry and quit items.
+    S::mi_StatePage(self) = Titled(menus, PauseText(4), kSpacing, kNoLegend);
     S::mi_RetryItem(self) = Item(menus, PauseText(5));
     S::mi_QuitItem(self) = Item(menus, PauseText(6));
     Menus_fn_PageLinkItems(menus, kOwnSelf);

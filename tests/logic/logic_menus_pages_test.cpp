@@ -248,6 +248,8 @@ TEST_F(MenusPages, startUpOneBuildsThePagesAndTheSixMessageLayouts) {
         EXPECT_NE(Manager().Page(page, "test"), nullptr) << page;
     EXPECT_EQ(Manager().Page(S::mi_SavePage(M()), "test")->m_items.size(), 10u);
     EXPECT_EQ(Manager().Page(S::mi_PausePage(M()), "test")->m_items.size(), 4u);
+    EXPECT_EQ(Manager().Page(S::mi_PausePage(M()), "test")->m_actions.size(), 1u) << "back leaves the pause page";
+    EXPECT_TRUE(Manager().Page(S::mi_StatePage(M()), "test")->m_actions.empty()) << "but not the game-over page";
     const int32_t buttons[6] = {0, 1, 2, 3, 0, 0};
     for (int layout = 0; layout < 6; ++layout) {
         SCOPED_TRACE(layout);
