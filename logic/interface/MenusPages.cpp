@@ -38,6 +38,7 @@ RefCache<kKeys> g_refs({{{'(', Menus_C_OverlayObjectKey},
 
 constexpr int32_t kEffectsGroup = 2, kPad = 0, kStick = 0, kOwnSelf = 0, kResumed = 1;
 constexpr float kSpacing = 0.07f, kSaveSpacing = 0.066667f, kPageX = 0.5f, kPageY = 0.3f;
+constexpr int32_t kLanguageItems = 5;
 constexpr int32_t kFirstStep = 0, kMessageTrackIndex = 0, kBackLegend = 1, kNoLegend = 0;
 constexpr uint32_t kTitleMap = 0x0e00016c;
 
@@ -120,6 +121,7 @@ void BuildPausePages(OBJ_tdst_GameObject *menus) {
     S::mi_TutorialsItem(self) = Item(menus, OptionText(2));
     S::mi_GameOptionsItem(self) = Item(menus, OptionText(3));
     S::mi_ControllerItem(self) = Item(menus, OptionText(4));
+    S::mi_LanguageItem(self) = Item(menus, OptionText(5));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
     S::mi_SoundPage(self) = Titled(menus, OptionText(1), kSpacing);
@@ -147,6 +149,16 @@ void BuildPausePages(OBJ_tdst_GameObject *menus) {
     S::mi_ControllerPage(self) = Titled(menus, OptionText(4), kSpacing);
     S::mi_ControllerOffItem(self) = Item(menus, OptionText(21));
     S::mi_ControllerOnItem(self) = Item(menus, OptionText(22));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_LanguagePage(self) = Titled(menus, OptionText(5), kSpacing);
+    for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < kLanguageItems; ++i)
+        S::ai_LanguageItems(self, i) = Item(menus, OptionText(40 + i));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_ExtraOptionsPage(self) = Titled(menus, PauseText(7), kSpacing);
+    S::mi_DebugFlagItem(self) = Item(menus, OptionText(50));
+    Pair(menus, OptionText(21), OptionText(22), S::mi_DebugFlagOff(self), S::mi_DebugFlagOn(self));
     Menus_fn_PageLinkItems(menus, kOwnSelf);
 
     // The game-over page is left only through its retry and quit items.
@@ -262,10 +274,9 @@ void AttachItemActions(OBJ_tdst_GameObject *menus) {
     CommandOnItem(menus, S::ai_InversionItems(self, 0), kOption, 4);
     CommandOnItem(menus, S::ai_InversionItems(self, 1), kOption, 5);
     Sideways(menus, S::mi_InsertItem(self), kOption, 6, 7);
-    if (S::mi_LanguageItem(self) != -1)
-        for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < 5; ++i)
-            CommandOnItem(menus, S::ai_LanguageItems(self, i), kLanguage, i);
-    if (S::mi_DebugFlagItem(self) != -1) CommandOnItem(menus, S::mi_DebugFlagItem(self), kOption, 1000);
+    for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < kLanguageItems; ++i)
+        CommandOnItem(menus, S::ai_LanguageItems(self, i), kLanguage, i);
+    CommandOnItem(menus, S::mi_DebugFlagItem(self), kOption, 1000);
     if (S::mi_ExtraFlag47Row(self) != -1) CommandOnItem(menus, S::mi_ExtraFlag47Row(self), kOption, 1001);
     if (S::mi_ExtraFlag38Row(self) != -1) CommandOnItem(menus, S::mi_ExtraFlag38Row(self), kOption, 1002);
     if (S::mi_TextSequenceItem(self) != -1) CommandOnItem(menus, S::mi_TextSequenceItem(self), kOption, 1003);

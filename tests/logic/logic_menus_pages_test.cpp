@@ -244,7 +244,7 @@ TEST_F(MenusPages, startUpOneBuildsThePagesAndTheSixMessageLayouts) {
     EXPECT_EQ(Track(1), nullptr) << "it runs once";
     for (int32_t page : {S::mi_PausePage(M()), S::mi_PauseListPage(M()), S::mi_SoundPage(M()), S::mi_TutorialsPage(M()),
                          S::mi_GameOptionsPage(M()), S::mi_ControllerPage(M()), S::mi_StatePage(M()),
-                         S::mi_SavePage(M())})
+                         S::mi_SavePage(M()), S::mi_LanguagePage(M()), S::mi_ExtraOptionsPage(M())})
         EXPECT_NE(Manager().Page(page, "test"), nullptr) << page;
     EXPECT_EQ(Manager().Page(S::mi_SavePage(M()), "test")->m_items.size(), 10u);
     EXPECT_EQ(Manager().Page(S::mi_PausePage(M()), "test")->m_items.size(), 4u);
@@ -297,6 +297,11 @@ TEST_F(MenusPages, startUpTwoAttachesTheCommandsAndHandsOverToTheInterfaceTracks
         {"tutorials page", S::mi_TutorialsItem(M()), {{3, S::mi_TutorialsPage(M())}}},
         {"game options page", S::mi_GameOptionsItem(M()), {{3, S::mi_GameOptionsPage(M())}}},
         {"controller page", S::mi_ControllerItem(M()), {{3, S::mi_ControllerPage(M())}}},
+        {"language page", S::mi_LanguageItem(M()), {{3, S::mi_LanguagePage(M())}}},
+        {"extra options page", S::mi_ExtraOptionsItem(M()), {{3, S::mi_ExtraOptionsPage(M())}}},
+        {"first language", S::ai_LanguageItems(M(), 0), {{1, 0}}},
+        {"fifth language", S::ai_LanguageItems(M(), 4), {{1, 4}}},
+        {"debug switch", S::mi_DebugFlagItem(M()), {{2, 1000}}},
         {"music row", S::mi_MusicRow(M()), {{2, 1}, {2, -1}}},
         {"effects row", S::mi_EffectsRow(M()), {{2, 3}, {2, -3}}},
         {"insert row", S::mi_InsertItem(M()), {{2, 6}, {2, 7}}},
