@@ -45,33 +45,32 @@ void Vector3(const MATH_tdst_Vector *vector, float out[3]) {
 }
 
 // Creators: the called object owns what they make; the name is not kept.
-int ItemCreate(OBJ_tdst_GameObject *owner, int32_t) { return OVL_CreateItem(OwnerKey(owner)); }
-int SequenceCreate(OBJ_tdst_GameObject *owner, int32_t) { return OVL_CreateElement(OwnerKey(owner)); }
+int ItemCreate(OBJ_tdst_GameObject *owner, int32_t) { return AI_EvalFunc_OVLItemCreate_C(owner); }
+int SequenceCreate(OBJ_tdst_GameObject *owner, int32_t) { return AI_EvalFunc_OVLSequenceCreate_C(owner); }
 int CombinedCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t a, int32_t b) {
-    return OVL_CreateActionList(OwnerKey(owner), a, b);
+    return AI_EvalFunc_OVLActionCombinedCreate_C(owner, a, b);
 }
 int FocusCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t item) {
-    return OVL_CreateSelectItemAction(OwnerKey(owner), item);
+    return AI_EvalFunc_OVLActionFocusCreate_C(owner, item);
 }
 int CloseCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t code, int32_t page, int32_t value) {
-    return OVL_CreateClosePageAction(OwnerKey(owner), code, page, value);
+    return AI_EvalFunc_OVLActionCloseCreate_C(owner, code, page, value);
 }
 int OpenCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t page, int32_t reset, int32_t mode) {
-    return OVL_CreateOpenPageAction(OwnerKey(owner), page, reset, mode);
+    return AI_EvalFunc_OVLActionOpenCreate_C(owner, page, reset, mode);
 }
 int MessageCreate(OBJ_tdst_GameObject *owner, int32_t, AI_tdst_Message *message) {
-    static_assert(sizeof(AI_tdst_Message) == OVL_C_MessageBytes);
-    return OVL_CreateMessageAction(OwnerKey(owner), reinterpret_cast<const uint8_t *>(message));
+    return AI_EvalFunc_OVLActionMessageCreate_C(owner, message);
 }
 int SoundCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t group, int32_t soundEvent) {
-    return OVL_CreateSoundAction(OwnerKey(owner), group, soundEvent);
+    return AI_EvalFunc_OVLActionSoundCreate_C(owner, group, soundEvent);
 }
 int AnswerCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t value) {
-    return OVL_CreateAnswerAction(OwnerKey(owner), value);
+    return AI_EvalFunc_OVLActionAnswerCreate_C(owner, value);
 }
 int FadeCreate(OBJ_tdst_GameObject *owner, int32_t, int32_t kind, int32_t from, int32_t to, float duration,
                float delay, float end) {
-    return OVL_CreateFade(OwnerKey(owner), kind, from, to, duration, delay, end);
+    return AI_EvalFunc_OVLFadeCreate_C(owner, kind, from, to, duration, delay, end);
 }
 int ReleaseCreate(OBJ_tdst_GameObject *owner, int32_t pad, int32_t button) {
     return OVL_CreateButtonReleaseCondition(OwnerKey(owner), pad, button);
@@ -136,7 +135,6 @@ void StepsParamSet(int32_t pageHandle, int32_t element, int32_t value) {
     });
 }
 
-void MessageSlotSet(int32_t slot, int32_t page) { OVL_SetSlotPage(slot, page); }
 
 int MessageClose(int32_t) { return OVL_CloseMessage(); }
 int FrontEndResult(int32_t) { return OVL_QueryFrontEndState(); }
@@ -220,6 +218,46 @@ int AI_EvalFunc_OVLElementCreate_C(OBJ_tdst_GameObject *owner, const char *title
     if (page >= 0) MENU_SetOverlayPageKindFromText(title, page);
     return page;
 }
+
+int AI_EvalFunc_OVLItemCreate_C(OBJ_tdst_GameObject *owner) { return OVL_CreateItem(OwnerKey(owner)); }
+
+int AI_EvalFunc_OVLSequenceCreate_C(OBJ_tdst_GameObject *owner) { return OVL_CreateElement(OwnerKey(owner)); }
+
+int AI_EvalFunc_OVLActionCombinedCreate_C(OBJ_tdst_GameObject *owner, int32_t action1, int32_t action2) {
+    return OVL_CreateActionList(OwnerKey(owner), action1, action2);
+}
+
+int AI_EvalFunc_OVLActionFocusCreate_C(OBJ_tdst_GameObject *owner, int32_t item) {
+    return OVL_CreateSelectItemAction(OwnerKey(owner), item);
+}
+
+int AI_EvalFunc_OVLActionCloseCreate_C(OBJ_tdst_GameObject *owner, int32_t code, int32_t page, int32_t value) {
+    return OVL_CreateClosePageAction(OwnerKey(owner), code, page, value);
+}
+
+int AI_EvalFunc_OVLActionOpenCreate_C(OBJ_tdst_GameObject *owner, int32_t page, int32_t reset, int32_t mode) {
+    return OVL_CreateOpenPageAction(OwnerKey(owner), page, reset, mode);
+}
+
+int AI_EvalFunc_OVLActionMessageCreate_C(OBJ_tdst_GameObject *owner, const AI_tdst_Message *message) {
+    static_assert(sizeof(AI_tdst_Message) == OVL_C_MessageBytes);
+    return OVL_CreateMessageAction(OwnerKey(owner), reinterpret_cast<const uint8_t *>(message));
+}
+
+int AI_EvalFunc_OVLActionSoundCreate_C(OBJ_tdst_GameObject *owner, int32_t group, int32_t soundEvent) {
+    return OVL_CreateSoundAction(OwnerKey(owner), group, soundEvent);
+}
+
+int AI_EvalFunc_OVLActionAnswerCreate_C(OBJ_tdst_GameObject *owner, int32_t value) {
+    return OVL_CreateAnswerAction(OwnerKey(owner), value);
+}
+
+int AI_EvalFunc_OVLFadeCreate_C(OBJ_tdst_GameObject *owner, int32_t kind, int32_t from, int32_t to, float duration,
+                                float delay, float end) {
+    return OVL_CreateFade(OwnerKey(owner), kind, from, to, duration, delay, end);
+}
+
+void AI_EvalFunc_OVLMessageSlotSet_C(int32_t slot, int32_t page) { OVL_SetSlotPage(slot, page); }
 
 int AI_EvalFunc_OVLPressConditionCreate_C(OBJ_tdst_GameObject *owner, int32_t pad, int32_t button) {
     return OVL_CreateButtonCondition(OwnerKey(owner), pad, button);
@@ -481,7 +519,7 @@ AI_tdst_Node *AI_EvalFunc_OVLElementActivate(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_OVLElementActivate_C, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLMessageSlotSet(AI_tdst_Node *node) {
-    return MakePlainEvaluator<&MessageSlotSet, Int, Int>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_OVLMessageSlotSet_C, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLMessageShow(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_OVLMessageShow_C, Str, Int, Int, Str, Str, Str>(node);

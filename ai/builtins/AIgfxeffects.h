@@ -18,6 +18,8 @@ void AI_EvalFunc_GFXEffectStateBitSet_C(OBJ_tdst_GameObject *object, int32_t key
 void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, int32_t value);
 void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
 float AI_EvalFunc_GFXEffectFloatGet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number);
+void AI_EvalFunc_GFXEffectVectorSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number,
+                                      const MATH_tdst_Vector *value);
 // The source object's visual material (sub-material sub of a multi-material; negative: the material itself).
 void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *object, int32_t key, OBJ_tdst_GameObject *source,
                                         int32_t sub);

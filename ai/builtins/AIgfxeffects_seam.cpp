@@ -45,6 +45,11 @@ void AI_EvalFunc_GFXEffectIntSet_C(OBJ_tdst_GameObject *object, int32_t key, int
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Int, object, key, number, value);
 }
 
+void AI_EvalFunc_GFXEffectVectorSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number,
+                                      const MATH_tdst_Vector *) {
+    LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Vector, object, key, number);
+}
+
 void AI_EvalFunc_GFXEffectFloatSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {
     LogEffect(&AI_gst_WorldEffectCalls, AI_EffectCall_Float, object, key, number, 0, value);
     if (AI_tdst_EffectFloat *kept = FindFloat(key, number))

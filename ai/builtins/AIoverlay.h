@@ -61,6 +61,21 @@ int AI_EvalFunc_OVLMessageShow_C(const char *title, int32_t slot, int32_t focus,
 int AI_EvalFunc_OVLPageFocusGet_C(int32_t page);
 // Creates a base page and registers its kind from the title with the front end.
 int AI_EvalFunc_OVLElementCreate_C(OBJ_tdst_GameObject *owner, const char *title);
+// The creators compiled scripts call (the name the evaluators take is not kept).
+int AI_EvalFunc_OVLItemCreate_C(OBJ_tdst_GameObject *owner);
+int AI_EvalFunc_OVLSequenceCreate_C(OBJ_tdst_GameObject *owner);
+int AI_EvalFunc_OVLActionCombinedCreate_C(OBJ_tdst_GameObject *owner, int32_t action1, int32_t action2);
+int AI_EvalFunc_OVLActionFocusCreate_C(OBJ_tdst_GameObject *owner, int32_t item);
+int AI_EvalFunc_OVLActionCloseCreate_C(OBJ_tdst_GameObject *owner, int32_t code, int32_t page, int32_t value);
+int AI_EvalFunc_OVLActionOpenCreate_C(OBJ_tdst_GameObject *owner, int32_t page, int32_t reset, int32_t mode);
+// The message is copied into the action.
+int AI_EvalFunc_OVLActionMessageCreate_C(OBJ_tdst_GameObject *owner, const AI_tdst_Message *message);
+int AI_EvalFunc_OVLActionSoundCreate_C(OBJ_tdst_GameObject *owner, int32_t group, int32_t soundEvent);
+int AI_EvalFunc_OVLActionAnswerCreate_C(OBJ_tdst_GameObject *owner, int32_t value);
+int AI_EvalFunc_OVLFadeCreate_C(OBJ_tdst_GameObject *owner, int32_t kind, int32_t from, int32_t to, float duration,
+                                float delay, float end);
+// Installs the page as the layout of the message slot.
+void AI_EvalFunc_OVLMessageSlotSet_C(int32_t slot, int32_t page);
 int AI_EvalFunc_OVLPressConditionCreate_C(OBJ_tdst_GameObject *owner, int32_t pad, int32_t button);
 int AI_EvalFunc_OVLStickConditionCreate_C(OBJ_tdst_GameObject *owner, int32_t pad, int32_t stick,
                                           int32_t direction);

@@ -64,6 +64,7 @@ enum AI_tdeEffectCall : char {
     AI_EffectCall_StateBit = 'B', // number: the bit, value: on
     AI_EffectCall_Int = 'I',
     AI_EffectCall_Float = 'F',
+    AI_EffectCall_Vector = 'V', // number: the parameter
     AI_EffectCall_Material = 'M', // value: the sub-material, object: the source
     AI_EffectCall_Object = 'O', // number: the parameter, object: the value
     AI_EffectCall_ClearAuto = 'X',

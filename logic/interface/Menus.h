@@ -22,6 +22,14 @@ constexpr uint32_t Menus_C_PauseFadeInTrackKey = 0x0b01d62a;
 constexpr uint32_t Menus_C_PauseFadeOutTrackKey = 0x0b01d628;
 constexpr uint32_t Menus_C_StatePageFadeInTrackKey = 0x0b01d62c;
 constexpr uint32_t Menus_C_SaveResultTrackKey = 0x0b004f83;
+// Construction: the pages and message layouts, then the items' actions and
+// the effects (ending on the interface tracks); the shutdown removes them.
+constexpr uint32_t Menus_C_StartUpTrackKey = 0x0b00432b;
+constexpr uint32_t Menus_C_StartUpActionsTrackKey = 0x0e000142;
+constexpr uint32_t Menus_C_ShutdownTrackKey = 0x0b004306;
+
+// The menu overlay object: it owns the message-box layouts.
+constexpr uint32_t Menus_C_OverlayObjectKey = 0x0b0044f7;
 
 // The front end's and the page items' command message.
 constexpr int32_t Menus_C_CommandMessage = 50;
@@ -78,6 +86,11 @@ void Menus_fn_ShowVolumeGauges(OBJ_tdst_GameObject *menus);
 void Menus_fn_ShowExtraOptionFlags(OBJ_tdst_GameObject *menus);
 // Text slots 0..6 from the text reference of the slot strings.
 void Menus_fn_RefreshTextSlots(OBJ_tdst_GameObject *menus);
+// A page-wide reaction of the action and the select sound, fired by the
+// accept button; the pair's two fire by the message layouts' two conditions.
+void Menus_fn_CreatePageItem(OBJ_tdst_GameObject *menus, int32_t *element, int32_t owner, int32_t action, int32_t page);
+void Menus_fn_CreatePageItemPair(OBJ_tdst_GameObject *menus, int32_t *element, int32_t owner, int32_t action1,
+                                 int32_t action2, int32_t page);
 
 int Menus_MessageTrack();
 int Menus_FrameTrack();
@@ -87,4 +100,7 @@ int Menus_TextSequenceTrack();
 int Menus_PauseFadeInTrack();
 int Menus_PauseFadeOutTrack();
 int Menus_StatePageFadeInTrack();
+int Menus_StartUpTrack();
+int Menus_StartUpActionsTrack();
+int Menus_ShutdownTrack();
 void Menus_RegisterTracks();

@@ -387,6 +387,9 @@ const AI_tdst_CompiledRow kRows[] = {
     {Menus_C_PauseFadeOutTrackKey, Menus_PauseFadeOutTrack},
     {Menus_C_StatePageFadeInTrackKey, Menus_StatePageFadeInTrack},
     {Menus_C_SaveResultTrackKey, Menus_SaveResultTrack},
+    {Menus_C_StartUpTrackKey, Menus_StartUpTrack},
+    {Menus_C_StartUpActionsTrackKey, Menus_StartUpActionsTrack},
+    {Menus_C_ShutdownTrackKey, Menus_ShutdownTrack},
 };
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 

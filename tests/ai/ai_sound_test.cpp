@@ -24,69 +24,21 @@
 #include "sound/library/SNDparams.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/snd_voice_fixture.h"
+#include "support/sound_script_rig.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 
 namespace {
 
-uint64_t g_SoundScriptMs = 0;
-uint64_t SoundScriptTicks() { return g_SoundScriptMs * 65536; }
-int64_t SoundScriptGameTime() { return int64_t(g_SoundScriptMs) * 1000; }
-
-// The recording tool of the sound tests, started and stopped by the script fixture.
-struct SoundRig : snd_test::VoiceTest {
-    void TestBody() override {}
-    using VoiceTest::Event;
-    using VoiceTest::Leaf;
-    using VoiceTest::m_Records;
-    using VoiceTest::m_Reports;
-    using VoiceTest::m_Tool;
-    using VoiceTest::Play;
-    using VoiceTest::Point;
-    using VoiceTest::SetUp;
-    using VoiceTest::TearDown;
-};
-
 class SoundScript : public CollisionScript {
 protected:
     void SetUp() override {
         CollisionScript::SetUp();
-        m_Rig.SetUp();
-        g_SoundScriptMs = 0;
-        SND_SetTickSource(SoundScriptTicks, 65536000);
-        SND_fn_vResetGroupsSnd();
-        ASSERT_EQ(SND_fn_lCreateGroupSnd(nullptr, nullptr), 0);
-        SNDITF_CreateListener();
-        SNDITF_CreateGroups();
-        SNDITF_gst_Links = {SoundScriptGameTime, nullptr, OBJ_SoundRecordValue, nullptr};
-        SNDITF_SoundOn = 1;
-        SNDITF_SoundDisabled = 0;
-        SNDITF_GameSoundsOn = 1;
-        SNDITF_EditorIdsInUse = 0;
-        MENU_SetLastVoiceHandle(-1);
-        CSoundEventManager::Create();
-        CVoiceManager::Create();
-        SoundPointTable::Init();
-        SNDITF_ExpireEffects();
+        m_Rig.Start();
         m_Effect = Line(0x40);
     }
     void TearDown() override {
-        CVoiceManager::Destroy();
-        CSoundEventManager::Destroy();
-        SoundPointTable::Close();
-        CSoundListener::Destroy();
-        g_SoundScriptMs = uint64_t(1) << 40;
-        SNDITF_ExpireEffects();
-        SNDITF_SoundOn = 0;
-        SNDITF_Disable3D(false);
-        SNDITF_gst_Links = {};
-        for (int &handle : SNDITF_GroupHandle) handle = -1;
-        SND_fn_vStopAllSounds();
-        SND_fn_vDestroyMicrophonesSnd();
-        SND_fn_vSetMicrophoneCallbacksSnd(nullptr);
-        SND_fn_vResetGroupsSnd();
-        m_Rig.TearDown();
-        SND_SetTickSource(nullptr, 0);
+        m_Rig.Stop();
         CollisionScript::TearDown();
     }
     // A play event followed every frame.
@@ -95,18 +47,18 @@ protected:
         SND_fn_vSetEventWordSnd(event, 56, 1);
         return event;
     }
-    static uint32_t EventWord(const SoundEvent *event) { return Mem_PtrToWord(event); }
+    static uint32_t EventWord(const SoundEvent *event) { return SoundScriptRig::Word(event); }
     static int32_t Key(const OBJ_tdst_GameObject *object) { return SNDITF_ObjectKey(object); }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            g_SoundScriptMs += 100;
+            SoundScriptRig::s_Ms += 100;
             CSoundEventManager::GetInstance()->Update();
             CVoiceManager::GetInstance()->Update();
             SND_fn_vSynchroSound();
         }
     }
 
-    SoundRig m_Rig;
+    SoundScriptRig m_Rig;
     SoundEvent *m_Effect = nullptr;
 };
 
@@ -428,7 +380,7 @@ TEST_F(SoundScript, LanguagesEntryPointsAndAFailedStart) {
     EXPECT_EQ(CVoiceManager::GetInstance(), nullptr);
     EXPECT_EQ(CSoundEventManager::GetInstance(), nullptr);
     for (int frame = 0; frame < 100; ++frame) {
-        g_SoundScriptMs += 16;
+        SoundScriptRig::s_Ms += 16;
         EXPECT_EQ(AI_EvalFunc_SNDCall_C(Self, 2, EventWord(m_Effect)), -1);
         SNDITF_UpdateGlobalLevel();
         SND_fn_vSynchroSound();

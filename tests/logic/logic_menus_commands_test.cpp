@@ -28,11 +28,6 @@ constexpr int32_t kCommand = 50;
 
 class MenusCommands : public MenusWorld {
 protected:
-    // One command, handled on the next frame.
-    void Send(int32_t kind, int32_t parameter) {
-        Inject(menus, kCommand, kind, parameter);
-        Frame();
-    }
     uint32_t Word() const { return uint32_t(GS::mi_OptionsWord(G())); }
     // The effect calls of one kind on a key since the last reset.
     static int EffectCalls(AI_tdeEffectCall op, int32_t key) {
@@ -61,11 +56,29 @@ TEST_F(MenusCommands, quittingAbortsThePauseAndAsksForTheTitleMapWhateverThePara
     EXPECT_EQ(S::mi_PauseMenuOpen(M()), 0);
 }
 
-TEST_F(MenusCommands, aLanguageOutOfRangeIsTracedAndChangesNothing) {
+// Whatever the language, the command closes the page it came from.
+TEST_F(MenusCommands, aValidLanguageIsSetAndAnyClosesTheLanguagePage) {
     const int language = TEXT_GetLanguage();
-    Send(1, TEXT_GetLanguageCount() + 2);
-    EXPECT_STREQ(AIModel_LastTrace(), "Menus: language out of range");
-    EXPECT_EQ(TEXT_GetLanguage(), language);
+    const int other = (language + 1) % TEXT_GetLanguageCount();
+    struct Case {
+        int32_t parameter;
+        int want;
+        bool traced;
+    } cases[] = {{TEXT_GetLanguageCount() + 2, language, true}, {-1, language, true}, {other, other, false},
+                 {other, other, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parameter);
+        AIModel_Trace("");
+        const int page = NewPage();
+        AI_EvalFunc_OVLPageOpen_C(page, 0, 1);
+        Manager().Update();
+        ASSERT_EQ(Manager().Page(page, "test")->m_state, 2) << "open";
+        Send(1, c.parameter);
+        EXPECT_EQ(TEXT_GetLanguage(), c.want);
+        EXPECT_EQ(std::string(AIModel_LastTrace()) == "Menus: language out of range", c.traced);
+        EXPECT_NE(Manager().Page(page, "test")->m_state, 2) << "the page closes";
+    }
+    TEXT_SetLanguage(language);
 }
 
 TEST_F(MenusCommands, theInsertLevelRowsClampToZeroAndThree) {

@@ -37,6 +37,9 @@ const struct {
     {Menus_C_PauseFadeOutTrackKey, Menus_PauseFadeOutTrack},
     {Menus_C_StatePageFadeInTrackKey, Menus_StatePageFadeInTrack},
     {Menus_C_SaveResultTrackKey, Menus_SaveResultTrack},
+    {Menus_C_StartUpTrackKey, Menus_StartUpTrack},
+    {Menus_C_StartUpActionsTrackKey, Menus_StartUpActionsTrack},
+    {Menus_C_ShutdownTrackKey, Menus_ShutdownTrack},
 };
 
 } // namespace
@@ -86,6 +89,11 @@ AI_tdst_Function *MenusWorld::Track(int track) const { return M()->apst_TrackFun
 void MenusWorld::OnFrameTrack() {
     M()->apst_TrackFunction[2] = Bound(Menus_C_FrameTrackKey);
     M()->apst_TrackNode[2] = AI_NativePosition();
+}
+
+void MenusWorld::Send(int32_t kind, int32_t parameter) {
+    Inject(menus, Menus_C_CommandMessage, kind, parameter);
+    Frame();
 }
 
 void MenusWorld::Press() {

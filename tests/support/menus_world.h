@@ -30,6 +30,8 @@ protected:
     AI_tdst_Function *Track(int track) const;
     // Track 2 runs the per-frame track with the pause button.
     void OnFrameTrack();
+    // One command (message id 50), handled on the next frame.
+    void Send(int32_t kind, int32_t parameter);
     // One frame with the pause button (9) just pressed.
     void Press();
     // A page of the menus object's own.

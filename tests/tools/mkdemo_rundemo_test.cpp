@@ -320,19 +320,21 @@ TEST(RunDemo, shouldPlayBackOnceWhileTheRewindButtonIsHeld) {
 
 // Escape (the pause button) at frame 200 freezes the game: the animated
 // object stands still from the next frame while the interface's pause word
-// (191) is set. The demo builds no in-game pages yet, so once the overlay has
-// faded in the pause page cannot open and the interface closes the pause as
-// the front end's leaving would; the overlay fades out and the game runs on.
-TEST(RunDemo, shouldFreezeTheGameOnThePauseButtonAndResumeIt) {
+// (191) is set. Once the overlay has faded in, the pause page the interface
+// built at its start opens and holds the pause; Escape again after the
+// 15-frame cool-down closes it, the overlay fades out and the game runs on.
+TEST(RunDemo, shouldFreezeTheGameOnThePauseButtonAndResumeItOnTheSecond) {
     TempFolder folder;
     const std::string input = folder / "input.txt";
-    std::ofstream(input) << "200 keydown Escape\n201 keyup Escape\n";
+    constexpr long kPress = 200, kSecondPress = 240, kLast = 320;
+    std::ofstream(input) << kPress << " keydown Escape\n" << kPress + 1 << " keyup Escape\n" << kSecondPress
+                         << " keydown Escape\n" << kSecondPress + 1 << " keyup Escape\n";
     std::string out;
     char menus[32];
     std::snprintf(menus, sizeof menus, "%X:191", AIModel_C_Key_Interface);
-    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=300 VANTOR_FRAME_TIME_US=17000 "
-                      "VANTOR_OBJECT_LOG=3E000020," +
-                          std::string(menus) + " VANTOR_INPUT_SCRIPT='" + input + "'",
+    EXPECT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(kLast) +
+                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=3E000020," + std::string(menus) +
+                          " VANTOR_INPUT_SCRIPT='" + input + "'",
                       "run-demo-pause.out", out),
               0)
         << out;
@@ -347,16 +349,17 @@ TEST(RunDemo, shouldFreezeTheGameOnThePauseButtonAndResumeIt) {
             if (first < 0) first = frame;
             last = frame;
         }
-    ASSERT_GE(first, 200) << "paused by the button: " << log;
-    EXPECT_LE(first, 202) << log;
-    EXPECT_LT(last, first + 10) << "closed once the overlay is up: " << log;
-    ASSERT_TRUE(object.count(first) && object.count(last + 12) && object.count(295)) << log;
+    ASSERT_GE(first, kPress) << "paused by the button: " << log;
+    EXPECT_LE(first, kPress + 2) << log;
+    EXPECT_GE(last, kSecondPress - 1) << "the pause page holds the pause until the second press: " << log;
+    EXPECT_LE(last, kSecondPress + 2) << "the second press closes it: " << log;
+    ASSERT_TRUE(object.count(first) && object.count(last + 12) && object.count(kLast - 5)) << log;
     // Still from the frame after the press until the overlay has faded out.
     for (long frame = first + 1; frame < last + 6; ++frame) {
         EXPECT_FLOAT_EQ(object.at(frame).x, object.at(first).x) << "frame " << frame;
         EXPECT_FLOAT_EQ(object.at(frame).y, object.at(first).y) << "frame " << frame;
     }
-    EXPECT_NE(object.at(295).x, object.at(last + 12).x) << "moving again after the resume";
+    EXPECT_NE(object.at(kLast - 5).x, object.at(last + 12).x) << "moving again after the resume";
 }
 
 // The frame of the script's first EVENT ("keydown W") at frame FROM or later; -1 when none.

@@ -86,7 +86,8 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
 // GlobalState, Global and the in-game interface with their scripts, in the
 // persistent world. The interface stays in the world's lists through the
 // pause it makes (the pause takes every object of world 0 out of them); it
-// starts on its message track and the per-frame track with the pause button.
+// starts on its two start-ups, which build its pages and hand over to its
+// message track and the per-frame track with the pause button.
 void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey},
                      DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows), layout);
@@ -98,9 +99,10 @@ void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout l
     AddTrackedModel(archive, kMenusInstance,
                     {Menus_C_MessageTrackKey, Menus_C_FrameTrackKey, Menus_C_FrameTrackNoPauseKey,
                      Menus_C_SoundPageTrackKey, Menus_C_TextSequenceTrackKey, Menus_C_PauseFadeInTrackKey,
-                     Menus_C_PauseFadeOutTrackKey, Menus_C_StatePageFadeInTrackKey, Menus_C_SaveResultTrackKey},
+                     Menus_C_PauseFadeOutTrackKey, Menus_C_StatePageFadeInTrackKey, Menus_C_SaveResultTrackKey,
+                     Menus_C_StartUpTrackKey, Menus_C_StartUpActionsTrackKey, Menus_C_ShutdownTrackKey},
                     DefaultVars<MenusLayout, SlotsMenus>(kMenusLayoutRows),
-                    {{0, Menus_C_MessageTrackKey}, {2, Menus_C_FrameTrackKey}}, layout);
+                    {{0, Menus_C_StartUpTrackKey}, {2, Menus_C_StartUpActionsTrackKey}}, layout);
     AddScriptObject(archive, AIModel_C_Key_Interface, "Menus", kMenusInstance, kMessages, 0, 127,
                     OBJ_C_ControlFlag_KeepInLists);
     AddWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",

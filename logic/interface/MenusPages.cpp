@@ -1,0 +1,426 @@
+// The menus model's construction of the in-game interface: the input
+// conditions, sound actions and text references, the pages and the six
+// message-box layouts (start-up 1), the items' actions and the effects of the
+// pause overlay and the gauges (start-up 2, which hands over to the interface
+// tracks), and the shutdown that removes it all.
+#include <cstdint>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+
+#include "MenusLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIgfxeffects.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIoverlay.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "engine/Text/TEXTload.h"
+#include "logic/interface/Menus.h"
+#include "logic/interface/MenusPageItems.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+#include "sdk/MATHs/MATHvector.h"
+
+namespace {
+
+using S = SlotsMenus;
+
+enum { kOverlayObject, kFrameTrack, kMessageTrack, kClick, kSelect, kKeys };
+RefCache<kKeys> g_refs({{{'(', Menus_C_OverlayObjectKey},
+                         {'\'', Menus_C_FrameTrackKey},
+                         {'\'', Menus_C_MessageTrackKey},
+                         {'/', 0xf00e0006},
+                         {'/', 0xf00e0005}}});
+
+constexpr int32_t kEffectsGroup = 2, kPad = 0, kStick = 0, kOwnSelf = 0, kResumed = 1;
+constexpr float kSpacing = 0.07f, kSaveSpacing = 0.066667f, kPageX = 0.5f, kPageY = 0.3f;
+constexpr int32_t kLanguageItems = 5;
+constexpr int32_t kFirstStep = 0, kMessageTrackIndex = 0, kBackLegend = 1, kNoLegend = 0;
+constexpr uint32_t kTitleMap = 0x0e00016c;
+
+// Kinds of the command message (Menus_C_CommandMessage).
+enum : int32_t { kQuit = 0, kLanguage = 1, kOption = 2, kOpenPage = 3, kRetry = 6, kOwnerSettings = 8, kSave = 20 };
+
+// Conditions by position in ai_Conditions (slots 171-182): button or stick direction.
+struct Condition {
+    bool stick;
+    int32_t value;
+};
+constexpr Condition kConditions[12] = {{false, 0},  {false, 3}, {false, 12}, {true, 0}, {false, 14}, {true, 1},
+                                       {false, 15}, {true, 2},  {false, 13}, {true, 3}, {false, 9},  {false, 1}};
+// Positions of the accept and back buttons and of the left and right pairs.
+constexpr int32_t kAccept = 0, kBack = 1, kLeftButton = 6, kLeftStick = 7, kRightButton = 8, kRightStick = 9;
+
+// The text references: file key into the slot pair (index 0).
+struct TextFile {
+    uint32_t key;
+    int32_t &(*file)(const AI_tdst_Instance *);
+    int32_t &(*first)(const AI_tdst_Instance *);
+};
+const TextFile kTextFiles[] = {
+    {0x0b00461d, S::mi_TextSlotsFile, S::mi_TextSlotsFirst},
+    {0x0b00411f, S::mi_PauseTextsFile, S::mi_PauseTextsFirst},
+    {0x0b0041cd, S::mi_OptionTextsFile, S::mi_OptionTextsFirst},
+    {0x0b00449c, S::mi_ControlsTextsFile, S::mi_ControlsTextsFirst},
+    {0x0b008c4e, S::mi_BoxTextsFile, S::mi_BoxTextsFirst},
+};
+
+// The controller page's labels: text indexes, placed left or right from top to bottom.
+constexpr int32_t kControllerLabels[11] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr float kLabelTop = 0.343f, kLabelBottom = 0.744f, kLabelLeft = 0.32f, kLabelRight = 0.68f;
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+Menus_tdst_TextRef Text(int32_t file, int32_t first, int32_t index) { return {file, first + index}; }
+Menus_tdst_TextRef PauseText(int32_t index) {
+    return Text(S::mi_PauseTextsFile(Self()), S::mi_PauseTextsFirst(Self()), index);
+}
+Menus_tdst_TextRef OptionText(int32_t index) {
+    return Text(S::mi_OptionTextsFile(Self()), S::mi_OptionTextsFirst(Self()), index);
+}
+
+OBJ_tdst_GameObject *LayoutOwner(OBJ_tdst_GameObject *menus) {
+    OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject);
+    return overlay ? overlay : menus;
+}
+
+// A page with its title and, unless it must not be left, the back line and reaction.
+int32_t Titled(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef title, float spacing, int32_t legend = kBackLegend) {
+    int32_t page = -1;
+    Menus_fn_PageCreateWithTitle(menus, &page, kOwnSelf, title, kFirstStep, kPageX, kPageY, spacing, legend);
+    return page;
+}
+
+int32_t Item(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef text) {
+    int32_t item = -1;
+    Menus_fn_PageAddTogglableItem(menus, &item, kOwnSelf, text);
+    return item;
+}
+
+// An on/off pair of lines beside the last row, lit by the Show procedures.
+void Pair(OBJ_tdst_GameObject *menus, Menus_tdst_TextRef off, Menus_tdst_TextRef on, int32_t &offItem, int32_t &onItem) {
+    Menus_fn_PageAddFadableItem(menus, &offItem, kOwnSelf, off, 1);
+    Menus_fn_PageAddFadableItem(menus, &onItem, kOwnSelf, on, 1);
+}
+
+void BuildPausePages(OBJ_tdst_GameObject *menus) {
+    AI_tdst_Instance *self = Self();
+    S::mi_PausePage(self) = Titled(menus, PauseText(0), kSpacing);
+    S::mi_ContinueItem(self) = Item(menus, PauseText(1));
+    S::mi_OptionsItem(self) = Item(menus, PauseText(2));
+    S::mi_QuitPauseItem(self) = Item(menus, PauseText(3));
+    S::mi_ExtraOptionsItem(self) = Item(menus, PauseText(7));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_PauseListPage(self) = Titled(menus, OptionText(0), kSpacing);
+    S::mi_SoundItem(self) = Item(menus, OptionText(1));
+    S::mi_TutorialsItem(self) = Item(menus, OptionText(2));
+    S::mi_GameOptionsItem(self) = Item(menus, OptionText(3));
+    S::mi_ControllerItem(self) = Item(menus, OptionText(4));
+    S::mi_LanguageItem(self) = Item(menus, OptionText(5));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_SoundPage(self) = Titled(menus, OptionText(1), kSpacing);
+    S::mi_MusicRow(self) = Item(menus, OptionText(10));
+    S::mi_VoiceRow(self) = Item(menus, OptionText(11));
+    S::mi_EffectsRow(self) = Item(menus, OptionText(12));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_TutorialsPage(self) = Titled(menus, OptionText(2), kSpacing);
+    S::mi_TutorialsToggleItem(self) = Item(menus, OptionText(20));
+    Pair(menus, OptionText(21), OptionText(22), S::mi_TutorialsOffItem(self), S::mi_TutorialsOnItem(self));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_GameOptionsPage(self) = Titled(menus, OptionText(3), kSpacing);
+    S::ai_InversionItems(self, 0) = Item(menus, OptionText(30));
+    Pair(menus, OptionText(21), OptionText(22), S::mi_FirstInversionOff(self), S::mi_FirstInversionOn(self));
+    S::ai_InversionItems(self, 1) = Item(menus, OptionText(31));
+    Pair(menus, OptionText(21), OptionText(22), S::mi_SecondInversionOff(self), S::mi_SecondInversionOn(self));
+    S::mi_InsertItem(self) = Item(menus, OptionText(32));
+    int32_t label = -1;
+    Menus_fn_PageAddBlankFadableItem(menus, &label, kOwnSelf, 1);
+    S::mi_InsertLabel(self) = S::mi_LastText(self);
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_ControllerPage(self) = Titled(menus, OptionText(4), kSpacing);
+    S::mi_ControllerOffItem(self) = Item(menus, OptionText(21));
+    S::mi_ControllerOnItem(self) = Item(menus, OptionText(22));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_LanguagePage(self) = Titled(menus, OptionText(5), kSpacing);
+    for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < kLanguageItems; ++i)
+        S::ai_LanguageItems(self, i) = Item(menus, OptionText(40 + i));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_ExtraOptionsPage(self) = Titled(menus, PauseText(7), kSpacing);
+    S::mi_DebugFlagItem(self) = Item(menus, OptionText(50));
+    Pair(menus, OptionText(21), OptionText(22), S::mi_DebugFlagOff(self), S::mi_DebugFlagOn(self));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    // The game-over page is left only through its retry and quit items.
+    S::mi_StatePage(self) = Titled(menus, PauseText(4), kSpacing, kNoLegend);
+    S::mi_RetryItem(self) = Item(menus, PauseText(5));
+    S::mi_QuitItem(self) = Item(menus, PauseText(6));
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+
+    S::mi_SavePage(self) = Titled(menus, PauseText(10), kSaveSpacing);
+    for (int32_t row = 0; row < Menus_C_PageItems; ++row) {
+        S::ai_SaveRowElements(self, row) = Item(menus, PauseText(11 + row));
+        S::ai_SaveRows(self, row) = S::mi_LastText(self);
+    }
+    Menus_fn_PageLinkItems(menus, kOwnSelf);
+}
+
+// Layout n of the message boxes: its buttons answer 1, 2, 3; layout 5's two
+// answer through page-wide reactions.
+void BuildMessageLayouts(OBJ_tdst_GameObject *menus) {
+    constexpr int32_t kButtons[6] = {0, 1, 2, 3, 0, 2};
+    constexpr int32_t kPairLayout = 5;
+    OBJ_tdst_GameObject *owner = LayoutOwner(menus);
+    for (int32_t layout = 0; layout < 6; ++layout) {
+        int32_t page = -1;
+        MenusPage_Create(Menus_gst_PageSlots, owner, &page, kOwnSelf, 0, kPageX, kPageY, kSpacing);
+        int32_t items[3] = {-1, -1, -1}, answers[3] = {-1, -1, -1};
+        for (int32_t i = 0; i < kButtons[layout]; ++i) {
+            MenusPage_AddTogglableItem(Menus_gst_PageSlots, owner, &items[i], kOwnSelf, nullptr);
+            answers[i] = AI_EvalFunc_OVLActionAnswerCreate_C(owner, i + 1);
+        }
+        MenusPage_LinkItems(Menus_gst_PageSlots, owner, kOwnSelf);
+        for (int32_t i = 0; i < kButtons[layout] && layout != kPairLayout; ++i) {
+            int32_t reaction = -1;
+            MenusPage_ItemAddAction(Menus_gst_PageSlots, owner, &reaction, kOwnSelf, answers[i], items[i]);
+        }
+        if (layout == kPairLayout) {
+            int32_t second = -1;
+            Menus_fn_CreatePageItemPair(menus, &second, kOwnSelf, answers[0], answers[1], page);
+        }
+        AI_EvalFunc_OVLMessageSlotSet_C(layout, page);
+    }
+}
+
+void HiddenEffect(OBJ_tdst_GameObject *object, int32_t type, int32_t key) {
+    AI_EvalFunc_GFXEffectCreate_C(object, type, key);
+    AI_EvalFunc_GFXEffectStateBitSet_C(object, key, 0, 0);
+}
+
+void Floats(OBJ_tdst_GameObject *object, int32_t key, std::initializer_list<std::pair<int32_t, float>> values) {
+    for (const auto &[number, value] : values) AI_EvalFunc_GFXEffectFloatSet_C(object, key, number, value);
+}
+
+int32_t Message(OBJ_tdst_GameObject *to, int32_t kind, int32_t parameter) {
+    AI_tdst_Message message{};
+    message.i_Id = Menus_C_CommandMessage;
+    message.i_Int1 = kind;
+    message.i_Int2 = parameter;
+    return AI_EvalFunc_OVLActionMessageCreate_C(to, &message);
+}
+
+// The command on the item when it is validated.
+void OnItem(OBJ_tdst_GameObject *menus, int32_t item, int32_t action) {
+    int32_t reaction = -1;
+    Menus_fn_ItemAddAction(menus, &reaction, kOwnSelf, action, item);
+}
+void CommandOnItem(OBJ_tdst_GameObject *menus, int32_t item, int32_t kind, int32_t parameter) {
+    if (item != -1) OnItem(menus, item, Message(menus, kind, parameter));
+}
+
+// The command on the item (or page) when left or right is pushed, with the click.
+void Sideways(OBJ_tdst_GameObject *menus, int32_t item, int32_t kind, int32_t right, int32_t left) {
+    AI_tdst_Instance *self = Self();
+    for (const auto &[parameter, button, stick] :
+         {std::tuple{right, kRightButton, kRightStick}, std::tuple{left, kLeftButton, kLeftStick}}) {
+        const int32_t reaction =
+            AI_EvalFunc_OVLActionCombinedCreate_C(menus, Message(menus, kind, parameter), S::mi_NavigationSound(self));
+        AI_EvalFunc_OVLActionAddCondition_C(reaction, S::ai_Conditions(self, button));
+        AI_EvalFunc_OVLActionAddCondition_C(reaction, S::ai_Conditions(self, stick));
+        AI_EvalFunc_OVLElementAddAction_C(item, reaction);
+    }
+}
+
+void AttachItemActions(OBJ_tdst_GameObject *menus) {
+    AI_tdst_Instance *self = Self();
+    OnItem(menus, S::mi_ContinueItem(self), S::mi_BackAction(self));
+    OnItem(menus, S::mi_OptionsItem(self), AI_EvalFunc_OVLActionOpenCreate_C(menus, S::mi_PauseListPage(self), 0, 1));
+    const int32_t quit = Message(menus, kQuit, int32_t(kTitleMap));
+    OnItem(menus, S::mi_QuitPauseItem(self), quit);
+    OnItem(menus, S::mi_QuitItem(self), quit);
+    CommandOnItem(menus, S::mi_RetryItem(self), kRetry, 0);
+    for (int32_t row = 0; row < Menus_C_PageItems; ++row)
+        CommandOnItem(menus, S::ai_SaveRowElements(self, row), kSave, row);
+    CommandOnItem(menus, S::mi_SoundItem(self), kOpenPage, S::mi_SoundPage(self));
+    CommandOnItem(menus, S::mi_TutorialsItem(self), kOpenPage, S::mi_TutorialsPage(self));
+    CommandOnItem(menus, S::mi_GameOptionsItem(self), kOpenPage, S::mi_GameOptionsPage(self));
+    CommandOnItem(menus, S::mi_ControllerItem(self), kOpenPage, S::mi_ControllerPage(self));
+    CommandOnItem(menus, S::mi_LanguageItem(self), kOpenPage, S::mi_LanguagePage(self));
+    CommandOnItem(menus, S::mi_ExtraOptionsItem(self), kOpenPage, S::mi_ExtraOptionsPage(self));
+    Sideways(menus, S::mi_ControllerOffItem(self), kOption, 8, 8);
+    Sideways(menus, S::mi_ControllerOnItem(self), kOption, 8, 8);
+    const int32_t rows[3] = {S::mi_MusicRow(self), S::mi_VoiceRow(self), S::mi_EffectsRow(self)};
+    for (int32_t m = 1; m <= 3; ++m) {
+        Sideways(menus, rows[m - 1], kOption, m, -m);
+        const int32_t key = 69 + m;
+        S::ai_VolumeGaugeEffects(self, m - 1) = key;
+        AI_EvalFunc_GFXEffectCreate_C(menus, 23, key);
+        AI_EvalFunc_GFXEffectIntSet_C(menus, key, 23101, 3);
+        Floats(menus, key, {{23000, 0.4f}, {23001, 0.066667f * float(2 * (m - 1)) + 0.55f - 0.045f}, {23002, 0.24f},
+                            {23003, 0.08f}});
+    }
+    CommandOnItem(menus, S::mi_TutorialsToggleItem(self), kOption, 9);
+    if (S::mi_TutorialsPairPresent(self) != -1) CommandOnItem(menus, S::mi_TutorialsPairPresent(self), kOption, 10);
+    CommandOnItem(menus, S::ai_InversionItems(self, 0), kOption, 4);
+    CommandOnItem(menus, S::ai_InversionItems(self, 1), kOption, 5);
+    Sideways(menus, S::mi_InsertItem(self), kOption, 6, 7);
+    for (int32_t i = 0; i < TEXT_GetLanguageCount() && i < kLanguageItems; ++i)
+        CommandOnItem(menus, S::ai_LanguageItems(self, i), kLanguage, i);
+    CommandOnItem(menus, S::mi_DebugFlagItem(self), kOption, 1000);
+    if (S::mi_ExtraFlag47Row(self) != -1) CommandOnItem(menus, S::mi_ExtraFlag47Row(self), kOption, 1001);
+    if (S::mi_ExtraFlag38Row(self) != -1) CommandOnItem(menus, S::mi_ExtraFlag38Row(self), kOption, 1002);
+    if (S::mi_TextSequenceItem(self) != -1) CommandOnItem(menus, S::mi_TextSequenceItem(self), kOption, 1003);
+    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(S::mo_PageOwner(self));
+    if (owner && S::mi_OwnerSettingsItem(self) != -1) OnItem(menus, S::mi_OwnerSettingsItem(self), Message(owner, kOwnerSettings, 0));
+}
+
+// The controller page's picture: eleven labels, the first half on the left.
+void ControllerLabels(OBJ_tdst_GameObject *menus) {
+    AI_tdst_Instance *self = Self();
+    const int32_t page = S::mi_ControllerPage(self);
+    const int32_t picture = AI_EvalFunc_OVLItemCreate_C(menus);
+    AI_EvalFunc_OVLPageAddElement_C(page, picture, 1, 0);
+    const int32_t labels = AI_EvalFunc_OVLSequenceCreate_C(menus);
+    AI_EvalFunc_OVLElementSetLink_C(picture, labels);
+    const MATH_tdst_Vector offset{-1.0f, 0.0f, 0.0f};
+    constexpr int32_t kLeftLabels = 6;
+    for (int32_t i = 0; i < 11; ++i) {
+        const bool left = i < kLeftLabels;
+        const int32_t row = left ? i : i - kLeftLabels, rows = left ? kLeftLabels : 11 - kLeftLabels;
+        const MATH_tdst_Vector at{left ? kLabelLeft : kLabelRight,
+                                  kLabelTop + (kLabelBottom - kLabelTop) * float(row) / float(rows - 1), 0.0f};
+        AI_EvalFunc_OVLSequenceAddStep_C(menus, labels, S::mi_LabelTextsFile(self),
+                                         S::mi_LabelTextsFirst(self) + kControllerLabels[i], S::mi_TextStep(self) + i,
+                                         -1, 8, int32_t(0xff5f7078u), int32_t(0xff5f7078u), &at, &offset);
+    }
+}
+
+void PauseOverlayEffects(OBJ_tdst_GameObject *menus) {
+    AI_tdst_Instance *self = Self();
+    constexpr int32_t kFrame = 85, kOverlay = 93, kParticles = 87;
+    S::mi_OverlayFrameEffect(self) = kFrame;
+    HiddenEffect(menus, 17, kFrame);
+    S::mi_OverlayEffect(self) = kOverlay;
+    AI_EvalFunc_GFXEffectCreate_C(menus, 23, kOverlay);
+    AI_EvalFunc_GFXEffectIntSet_C(menus, kOverlay, 23100, 4);
+    AI_EvalFunc_GFXEffectIntSet_C(menus, kOverlay, 23101, -2);
+    Floats(menus, kOverlay, {{23000, 0.0f}, {23001, 0.0f}, {23002, 1.0f}, {23003, 1.0f}, {23005, 0.0f}});
+    AI_EvalFunc_GFXEffectStateBitSet_C(menus, kOverlay, 0, 0);
+    for (int32_t i = 0; i < 5; ++i) {
+        OBJ_tdst_GameObject *object = AIModel_ResolveRef(S::ao_OverlayParticles(self, i));
+        if (!object) continue;
+        AI_EvalFunc_GFXEffectCreate_C(object, 17, kParticles + i);
+        const MATH_tdst_Vector place{-0.576f, -14.0f, -0.714f};
+        AI_EvalFunc_GFXEffectVectorSet_C(object, kParticles + i, 17200, &place);
+        AI_EvalFunc_GFXEffectStateBitSet_C(object, kParticles + i, 8, 1);
+        AI_EvalFunc_GFXEffectFloatSet_C(object, kParticles + i, 17000, 1.0f);
+        AI_EvalFunc_GFXEffectStateBitSet_C(object, kParticles + i, 0, 0);
+    }
+}
+
+} // namespace
+
+void Menus_fn_CreatePageItem(OBJ_tdst_GameObject *menus, int32_t *element, int32_t owner, int32_t action, int32_t page) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *by = MenusPage_Owner(menus, owner);
+    *element = AI_EvalFunc_OVLActionCombinedCreate_C(by, action, S::mi_SelectSound(self));
+    AI_EvalFunc_OVLActionAddCondition_C(*element, S::ai_Conditions(self, kAccept));
+    AI_EvalFunc_OVLPageAddAction_C(page, *element);
+}
+
+void Menus_fn_CreatePageItemPair(OBJ_tdst_GameObject *menus, int32_t *element, int32_t owner, int32_t action1,
+                                 int32_t action2, int32_t page) {
+    S::Procedure scope(menus);
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *by = MenusPage_Owner(menus, owner);
+    for (int32_t i = 0; i < 2; ++i) {
+        *element = AI_EvalFunc_OVLActionCombinedCreate_C(by, i == 0 ? action1 : action2, S::mi_SelectSound(self));
+        AI_EvalFunc_OVLActionAddCondition_C(*element, S::ai_PairConditions(self, i));
+        AI_EvalFunc_OVLPageAddAction_C(page, *element);
+    }
+}
+
+int Menus_StartUpTrack() {
+    OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    AI_EvalFunc_AIByteSet_C(menus, 0);
+    AI_EvalFunc_OVLDestroyOwned_C(menus);
+    if (OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
+    for (int32_t i = 0; i < 12; ++i)
+        S::ai_Conditions(self, i) = kConditions[i].stick
+                                        ? AI_EvalFunc_OVLStickConditionCreate_C(menus, kPad, kStick, kConditions[i].value)
+                                        : AI_EvalFunc_OVLPressConditionCreate_C(menus, kPad, kConditions[i].value);
+    S::ai_PairConditions(self, 0) = AI_EvalFunc_OVLPressConditionCreate_C(menus, kPad, kConditions[kAccept].value);
+    S::ai_PairConditions(self, 1) = AI_EvalFunc_OVLPressConditionCreate_C(menus, kPad, kConditions[kBack].value);
+    S::mi_NavigationSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kEffectsGroup, int32_t(g_refs.Value(kClick)));
+    S::mi_SelectSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kEffectsGroup, int32_t(g_refs.Value(kSelect)));
+    S::mi_BackAction(self) = AI_EvalFunc_OVLActionCloseCreate_C(menus, 1, -1, 0);
+    S::mi_BackReaction(self) = AI_EvalFunc_OVLActionCombinedCreate_C(menus, S::mi_BackAction(self), S::mi_SelectSound(self));
+    for (const TextFile &text : kTextFiles) {
+        text.file(self) = int32_t(text.key);
+        text.first(self) = 0;
+    }
+    Menus_fn_RefreshTextSlots(menus);
+    constexpr int32_t kGlow = 11, kFrame = 10;
+    S::mi_MenuGlowEffect(self) = kGlow;
+    AI_EvalFunc_GFXEffectCreate_C(menus, 23, kGlow);
+    AI_EvalFunc_GFXEffectIntSet_C(menus, kGlow, 23100, 2);
+    Floats(menus, kGlow, {{23000, 0.0f}, {23001, 0.0f}});
+    AI_EvalFunc_GFXEffectIntSet_C(menus, kGlow, 23101, -3);
+    Floats(menus, kGlow, {{23002, 0.9f}, {23003, 0.85f}});
+    AI_EvalFunc_GFXEffectStateBitSet_C(menus, kGlow, 0, 0);
+    S::mi_MenuFrameEffect(self) = kFrame;
+    HiddenEffect(LayoutOwner(menus), 17, kFrame);
+    BuildPausePages(menus);
+    BuildMessageLayouts(menus);
+    AI_EvalFunc_AITrackCurClear_C();
+    return AIModel_C_TrackDone;
+}
+
+int Menus_StartUpActionsTrack() {
+    OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self) || TrackCtx::Marker() == kResumed) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    AI_EvalFunc_MSGEnable_C(menus);
+    AttachItemActions(menus);
+    ControllerLabels(menus);
+    Menus_fn_ShowControllerOption(menus);
+    Menus_fn_ShowVolumeGauges(menus);
+    Menus_fn_ShowTutorialToggle(menus);
+    Menus_fn_ShowGameOptions(menus);
+    Menus_fn_ShowExtraOptionFlags(menus);
+    PauseOverlayEffects(menus);
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kFrameTrack));
+    AI_EvalFunc_AITrackChange_C(kMessageTrackIndex, g_refs.Function(kMessageTrack));
+    AI_EvalFunc_TIMEWait_C(0.5f);
+    return TrackCtx::Suspend(kResumed);
+}
+
+int Menus_ShutdownTrack() {
+    OBJ_tdst_GameObject *menus = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    if (!S::Fits(self)) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    for (int32_t i = 0; i < 3; ++i) AI_EvalFunc_GFXEffectDestroy_C(menus, S::ai_VolumeGaugeEffects(self, i));
+    AI_EvalFunc_GFXEffectDestroy_C(menus, S::mi_OverlayEffect(self));
+    AI_EvalFunc_GFXEffectDestroy_C(menus, S::mi_OverlayFrameEffect(self));
+    AI_EvalFunc_GFXEffectDestroy_C(menus, 80);
+    AI_EvalFunc_OVLDestroyOwned_C(menus);
+    if (OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
+    AI_EvalFunc_AITrackCurClear_C();
+    return AIModel_C_TrackDone;
+}
