@@ -50,4 +50,6 @@ void MPEG_BuildDither(MPEG_tdst_Dither *tables) {
     }
 }
 
+const uint8_t *MPEG_DitherRow(int row) { return kDitherMatrix[row & 3]; }
+
 int MPEG_DitherOffset(int row, int column) { return kDitherMatrix[row & 3][column & 3]; }

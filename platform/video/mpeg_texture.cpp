@@ -134,10 +134,28 @@ bool SendToCodec(MPEG_Decoder *dec, const uint8_t *data, size_t size) {
 void ConvertLine(const MPEG_Decoder *dec, const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int chromaShift,
                  int width, int ditherRow, uint32_t *out) {
     const MPEG_tdst_Dither *t = Dither();
-    for (int x = 0; x < width; x++) {
-        const int d = MPEG_DitherOffset(ditherRow, x);
+    const uint8_t *luma = t->luma, *cbTable = t->cb, *crTable = t->cr;
+    const uint32_t *map = dec->colourMap;
+    const uint8_t *offsets = MPEG_DitherRow(ditherRow);
+    auto pixel = [&](int x, int d, int cbHalf, int crHalf) {
+        out[x] = map[luma[y[x] + d] | cbTable[cbHalf + d] | crTable[crHalf + d]];
+    };
+    int x = 0;
+    if (chromaShift == 1) {
+        // Two pixels share each chroma sample: four pixels a step, the dither offsets in registers.
+        const int d0 = offsets[0], d1 = offsets[1], d2 = offsets[2], d3 = offsets[3];
+        for (; x + 4 <= width; x += 4) {
+            const int c = x >> 1;
+            const int b0 = cb[c] >> 1, r0 = cr[c] >> 1, b1 = cb[c + 1] >> 1, r1 = cr[c + 1] >> 1;
+            pixel(x, d0, b0, r0);
+            pixel(x + 1, d1, b0, r0);
+            pixel(x + 2, d2, b1, r1);
+            pixel(x + 3, d3, b1, r1);
+        }
+    }
+    for (; x < width; x++) {
         const int c = x >> chromaShift;
-        out[x] = dec->colourMap[t->luma[y[x] + d] | t->cb[(cb[c] >> 1) + d] | t->cr[(cr[c] >> 1) + d]];
+        pixel(x, offsets[x & 3], cb[c] >> 1, cr[c] >> 1);
     }
 }
 

@@ -56,5 +56,6 @@ struct MPEG_tdst_Dither {
     uint8_t cr[144];    // looked up at Cr / 2 + d
 };
 void MPEG_BuildDither(MPEG_tdst_Dither *tables);
-// The ordered-dither offset of a pixel.
+// The ordered-dither offset of a pixel, and the four offsets of a row.
 int MPEG_DitherOffset(int row, int column);
+const uint8_t *MPEG_DitherRow(int row);
