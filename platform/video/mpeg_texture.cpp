@@ -9,6 +9,7 @@
 #include "platform/video/ffmpeg_setup.h"
 #include "platform/video/mpeg_program_stream.h"
 
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -285,7 +286,8 @@ int MPEG_Open(MPEG_tdst_Stream *stream) {
     if (kind < 0)
         return 0;
     stream->pfn_Rewind(stream->p_User);
-    auto *dec = new MPEG_Decoder;
+    // Owned here until the stream is accepted: a read callback may throw (a damaged archive).
+    auto dec = std::make_unique<MPEG_Decoder>();
     dec->program = kind == 1;
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
     dec->codec = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -298,19 +300,17 @@ int MPEG_Open(MPEG_tdst_Stream *stream) {
         // Without B pictures to reorder, each picture is shown by its own request.
         if (stream->ul_Flags & kSkipMask)
             dec->codec->flags |= AV_CODEC_FLAG_LOW_DELAY;
-        ok = avcodec_open2(dec->codec, codec, nullptr) >= 0 && NextPicture(stream, dec);
+        ok = avcodec_open2(dec->codec, codec, nullptr) >= 0 && NextPicture(stream, dec.get());
     }
     size_t headerAt = 0;
     const size_t sequence = ok ? FindStartCode(dec->picture.data(), dec->picture.size(), 0xB3) : 0;
-    if (!ok || PictureTypeOf(dec->picture, &headerAt) == kPictureNone || sequence + 7 > dec->picture.size()) {
-        delete dec;
+    if (!ok || PictureTypeOf(dec->picture, &headerAt) == kPictureNone || sequence + 7 > dec->picture.size())
         return 0;
-    }
     const uint8_t *s = dec->picture.data() + sequence;
     stream->l_Width = s[4] << 4 | s[5] >> 4;
     stream->l_Height = (s[5] & 15) << 8 | s[6];
     MPEG_BuildColourMap(dec->colourMap, MatrixCoefficients(dec->picture), stream->ul_Flags & MPEG_Cte_SwapRedBlue);
-    stream->p_Decoder = dec;
+    stream->p_Decoder = dec.release();
     return 1;
 }
 
