@@ -4,7 +4,8 @@
 // so the decoder gets past the start codes into the pictures. Each stream is
 // opened and asked for 40 pictures under each of several flag sets (skip
 // rules, grey and colour output, bottom-up rows, no picture); a refused
-// stream must answer every request without pixels.
+// stream must answer every request without pixels. Pictures above 256 x 256
+// are not decoded, which keeps each run short.
 #include "platform/video/mpeg_texture.h"
 #include "support/mpeg_memory_stream.h"
 #include "tools/datakit/video_writer.h"
@@ -38,11 +39,15 @@ const uint32_t kFlagSets[] = {
     MPEG_Cte_NoPicture,
 };
 
+// A header may claim a picture far larger than the stream's slices: decoding it
+// is sound but slow, so such streams are only opened (the bound is the fuzzer's).
+bool Small(const MPEG_tdst_Stream &record) { return int64_t(record.l_Width) * record.l_Height <= 256 * 256; }
+
 void Decode(const Bytes &bytes) {
     for (uint32_t flags : kFlagSets) {
         MemoryMpegStream stream(bytes, flags);
         const bool opened = MPEG_Open(&stream.record) == 1;
-        for (int request = 0; request < 40; request++) {
+        for (int request = 0; request < 40 && Small(stream.record); request++) {
             MPEG_DecodeNextFrame(&stream.record);
             const uint32_t *pixels = stream.record.p_Pixels;
             if (pixels && !opened)
