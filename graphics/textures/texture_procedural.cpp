@@ -22,7 +22,8 @@ int NoChange(TEX_tdst_Procedural *) { return 0; }
 
 // The device gives the entry its pixel memory (texture option 0x200000 and flag bit 0).
 bool DeviceOwnsPixels(const TEX_tdst_Procedural *entry) {
-    return (GFX_gpst_CurrentDisplay->st_TextureOptions[0] & TEX_C_OptionSecondary) && (entry->w_Flags & 1);
+    const DisplayData *display = GFX_gpst_CurrentDisplay;
+    return display && (display->st_TextureOptions[0] & TEX_C_OptionSecondary) && (entry->w_Flags & 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/video/mpeg_program_stream.h"
 
+#include <algorithm>
+
 namespace plat::video {
 
 namespace {
@@ -31,8 +33,8 @@ long ElementSize(const std::vector<uint8_t> &b, size_t p) {
 // The payload offset of a video packet of the given size, or its size when it has no room for one.
 size_t PayloadStart(const uint8_t *packet, size_t size) {
     size_t q = 6;
-    if (q < size && (packet[q] >> 6) == 2) // MPEG-2 header
-        return q + 3 <= size ? q + 3 + packet[q + 2] : size;
+    if (q < size && (packet[q] >> 6) == 2) // MPEG-2 header, its length no further than the packet
+        return q + 3 <= size ? std::min(size, q + 3 + packet[q + 2]) : size;
     while (q < size && packet[q] == 0xFF) // MPEG-1: stuffing, buffer size, time stamps
         q++;
     if (q < size && (packet[q] >> 6) == 1)

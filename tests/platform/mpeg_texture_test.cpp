@@ -1,11 +1,14 @@
 // Video textures decoded from MPEG-2 streams the encoder writes: the skip
-// flags, looping, the grey and colour outputs, stream kinds and fields.
+// flags, looping, the grey and colour outputs, stream kinds and fields; and
+// the program-stream reader on packs made by hand.
+#include "platform/video/mpeg_program_stream.h"
 #include "platform/video/mpeg_texture.h"
 #include "platform/video/video_writer.h"
 #include "support/mpeg_memory_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,6 +277,44 @@ TEST(MpegTexture, ditherTableSpotValues) {
     EXPECT_EQ(MPEG_DitherOffset(1, 2), 14);
     EXPECT_EQ(MPEG_DitherOffset(7, 5), 7);
     EXPECT_EQ(MPEG_DitherOffset(2, 3), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramStream, extractsVideoPayloadsOfBothPackLayersFedInPieces) {
+    const std::vector<uint8_t> stream = {
+        0, 0, 1, 0xBA, 0x21, 0, 1, 0, 1, 0x80, 0, 1,                   // MPEG-1 pack: 12 bytes
+        0, 0, 1, 0xE0, 0, 8, 0xFF, 0xFF, 0x0F, 'a', 'b', 'c', 'd', 'e', // stuffing, no time stamps
+        0, 0, 1, 0xC0, 0, 3, 9, 9, 9,                                   // audio: skipped
+        0, 0, 1, 0xE0, 0, 9, 0x41, 0x00, 0x21, 0, 1, 0, 1, 'f', 'g',    // buffer size, presentation time
+        0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xFA,        // MPEG-2 pack with 2 stuffing bytes
+        0xFF, 0xFF,
+        0, 0, 1, 0xE0, 0, 6, 0x80, 0x00, 0x00, 'h', 'i', 'j',          // MPEG-2 header, no fields
+        0, 0, 1, 0xB9,                                                  // end code
+    };
+    for (size_t piece : {size_t(1), size_t(5), stream.size()}) {
+        SCOPED_TRACE(piece);
+        plat::video::ProgramStreamReader reader;
+        std::vector<uint8_t> out;
+        for (size_t at = 0; at < stream.size(); at += piece)
+            plat::video::ProgramStreamFeed(&reader, stream.data() + at, std::min(piece, stream.size() - at), &out);
+        EXPECT_EQ(std::string(out.begin(), out.end()), "abcdefghij");
+    }
+}
+
+TEST(ProgramStream, packetLongerThanTheRestWaitsAndHeaderLongerThanThePacketGivesNothing) {
+    plat::video::ProgramStreamReader reader;
+    std::vector<uint8_t> out;
+    const std::vector<uint8_t> cut = {0, 0, 1, 0xE0, 0, 40, 0xFF, 'x'};
+    plat::video::ProgramStreamFeed(&reader, cut.data(), cut.size(), &out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(reader.pending.size(), cut.size());
+    plat::video::ProgramStreamReader second;
+    const std::vector<uint8_t> overlong = {0, 0, 1, 0xE0, 0, 4, 0x80, 0x00, 0xF0, 'y'};
+    plat::video::ProgramStreamFeed(&second, overlong.data(), overlong.size(), &out);
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace
