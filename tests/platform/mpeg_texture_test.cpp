@@ -248,6 +248,32 @@ TEST(MpegTexture, twoTexturesDecodeIndependently) {
     EXPECT_EQ(shownB, (std::vector<int>{-1, 1, -1, 3, -1, -2}));
 }
 
+TEST(MpegTexture, colourMapFollowsTheStreamsMatrixCoefficients) {
+    // A flat picture: pixel (0, 0) has dither offset 0, so its map entry is
+    // luminance 0x80 (level 7), Cb 40 (level 0) and Cr 200 (level 3): 0x73.
+    for (const int matrix : {0, 1, 7}) {
+        SCOPED_TRACE(matrix);
+        std::string reason;
+        const auto bytes = plat::video::WriteMpeg2(
+            {.pictures = 1, .matrixCoefficients = matrix},
+            [](int, uint8_t *y, uint8_t *cb, uint8_t *cr, int ys, int cs) {
+                for (int r = 0; r < 64; r++)
+                    std::memset(y + r * ys, 0x80, 64);
+                for (int r = 0; r < 32; r++) {
+                    std::memset(cb + r * cs, 40, 32);
+                    std::memset(cr + r * cs, 200, 32);
+                }
+            },
+            &reason);
+        MemoryMpegStream s(bytes);
+        ASSERT_EQ(MPEG_Open(&s.record), 1);
+        ASSERT_NE(FirstPicture(s), nullptr);
+        uint32_t map[256];
+        MPEG_BuildColourMap(map, matrix ? matrix : 5, false); // no colour description: 5
+        EXPECT_EQ(s.record.p_Pixels[0], map[0x73]);
+    }
+}
+
 TEST(MpegTexture, colourMapSpotValues) {
     uint32_t map[256];
     MPEG_BuildColourMap(map, 5, false);
