@@ -40,7 +40,6 @@ void GFX_Init() {
     GEO_Register();
     Light_Register();
     TEX_List_Init();
-    TEX_Proc_Init();
     TextObj_InitModule();
     DepthList_Init();
 }

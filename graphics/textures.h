@@ -10,11 +10,12 @@ struct TEX_tdst_FileInfo;
 
 void TEX_List_Init();
 void TEX_List_Close();
-void TEX_Proc_Init();
 // Frees the procedural textures of the current display.
 void TEX_Proc_FreeAll();
 // The state a procedural type's create operation makes from the file's data.
 void *TEX_Proc_CreateState(uint16_t type, const uint8_t *data, uint32_t size, uint16_t width, uint16_t height);
+// Frees a state a texture file's read made and no procedural entry took (null: nothing).
+void TEX_Proc_FreeState(uint32_t type, void *state);
 
 // The display's texture options at creation: option flags 0x0090710D, the
 // normal budget of 16 MB and the second-class budget of 512 KB.

@@ -68,6 +68,8 @@ void TEX_File_FreeBuffers(TEX_tdst_FileInfo *info) {
     Mem_Free(info->p_Pixels2);
     Mem_Free(info->dst_Frames);
     info->dst_Frames = nullptr;
+    TEX_Proc_FreeState(info->ul_ProceduralType, info->p_Procedural);
+    info->p_Procedural = nullptr;
     if (info->w_PaletteColors) info->p_Palette = nullptr;
     info->p_Pixels = info->p_Pixels2 = nullptr;
 }
@@ -433,7 +435,9 @@ bool TEX_File_ReadProcedural(TEX_tdst_FileInfo *info, const uint8_t *payload, ui
     info->uw_Height = height;
     SetDepth(info, 32);
     SetMasks(info, 0xFF000000, 0xFF0000, 0xFF00, 0xFF);
+    TEX_Proc_FreeState(info->ul_ProceduralType, info->p_Procedural); // a state of an earlier read of this info
     info->p_Procedural = TEX_Proc_CreateState(type, data, dataSize, width, height);
+    info->ul_ProceduralType = type;
     info->ul_Param0 = type;
     info->ul_Param1 = 0;
     info->ul_Param2 = uint32_t(int32_t(int16_t(flags)));

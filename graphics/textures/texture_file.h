@@ -77,6 +77,7 @@ struct TEX_tdst_FileInfo {
     // (kind 5), the sprite record (kind 4) and the frame array (kind 9, owned
     // until handed to TEX_Anim_Add).
     void *p_Procedural;
+    uint32_t ul_ProceduralType; // the type whose create made p_Procedural
     void *p_Sprite;
     struct TEX_tdst_AnimFrame *dst_Frames;
 };

@@ -15,6 +15,7 @@
 #include "engine/world.h"
 #include "graphics/display.h"
 #include "graphics/textures/texture_anim.h"
+#include "graphics/textures/texture_procedural.h"
 #include "menus/menus.h"
 #include "sdk/BIGfiles/BIGcomp.h"
 #include "sdk/BIGfiles/BIGopen.h"
@@ -130,6 +131,7 @@ void Display_BeginFrame(DisplayData *) { Trace("Display_BeginFrame"); }
 void Display_EndFrame(DisplayData *) { Trace("Display_EndFrame"); }
 void GFX_UpdateDynamicTextures(DisplayData *) { Trace("GFX_UpdateDynamicTextures"); }
 void TEX_Anim_Step(float) { Trace("TEX_Anim_Step"); }
+void TEX_Proc_UpdateAll(DisplayData *) { Trace("TEX_Proc_UpdateAll"); }
 
 // Menus
 PCMenuManager *g_pPCMenuManager = nullptr;

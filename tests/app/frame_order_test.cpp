@@ -21,7 +21,7 @@ const Trace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGameMen
 const Trace kRender = {"Display_BeginFrame", "Display_EndFrame"};
 const Trace kSound = {"CSoundEventManager::Update", "CVoiceManager::Update", "SNDITF_UpdateGlobalLevel",
                       "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
-const Trace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step"};
+const Trace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step", "TEX_Proc_UpdateAll"};
 const Trace kFrameEnd = {"WOR_PortalCrossing", "SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"};
 const Trace kPauseEntry = {"SNDITF_PauseAll", "SND_fn_vSynchroSound", "AI_EvalFunc_TIMEPause_C",
                            "AI_EvalFunc_WORObjectsDisable_C", "CTimeRecorder::Pause"};
