@@ -58,10 +58,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetWeaponModifiers, until the hero's weapon procedures. Does nothing.
-    {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
-    {"Vantor_fn_SetWeaponActivation", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_KnockOffHold, until the hero's service procedures. Does nothing.
     {"Vantor_fn_KnockOffHold", "nothing", "the hero's service procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
@@ -134,14 +130,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ApplyTrapHit", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_HurtOnBeam, until the hero's sword combat. Does nothing.
     {"Vantor_fn_HurtOnBeam", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_QueueAttackInput, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_QueueAttackInput", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ClearHistory, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ClearHistory", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetCombatState, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ResetCombatState", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ForgetTarget, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ForgetTarget", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
     {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bChooseDirectedAttack, until the hero's sword combat. Answers 0.
@@ -477,14 +465,6 @@ void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRe
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
-void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_WeaponModifiers, hero, slot, float(on));
-}
-
-void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_WeaponActivation, hero, slot, float(on));
-}
-
 void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage) {
     AIModel_StubRecord(AIModel_Stub_KnockOffHold, hero, damage);
 }
@@ -630,22 +610,6 @@ void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, int32_t da
 
 void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, int32_t damage) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_HurtOnBeam, hero, damage, angle);
-}
-
-void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_QueueAttackInput, hero);
-}
-
-void Vantor_fn_ClearHistory(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearHistory, hero);
-}
-
-void Vantor_fn_ResetCombatState(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetCombatState, hero);
-}
-
-void Vantor_fn_ForgetTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ForgetTarget, hero);
 }
 
 void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {

@@ -26,8 +26,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudActivate,        // GameInterfaceManager_fn_Activate: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
-    AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
-    AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
     AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
     AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
@@ -63,10 +61,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_ApplyMeleeHit,
     AIModel_Stub_Vantor_fn_ApplyTrapHit,
     AIModel_Stub_Vantor_fn_HurtOnBeam,
-    AIModel_Stub_Vantor_fn_QueueAttackInput,
-    AIModel_Stub_Vantor_fn_ClearHistory,
-    AIModel_Stub_Vantor_fn_ResetCombatState,
-    AIModel_Stub_Vantor_fn_ForgetTarget,
     AIModel_Stub_Vantor_fn_SelectMultiTarget,
     AIModel_Stub_Vantor_fn_bChooseDirectedAttack,
     AIModel_Stub_Vantor_fn_bTryBlockAttack,

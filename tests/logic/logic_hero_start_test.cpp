@@ -183,6 +183,7 @@ TEST_F(HeroStart, setUpWritesEveryTableElementByElement) {
 TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     AI_EvalFunc_OBJHiddenSet_C(second, 1);
     GSV::mi_Equipment(AI_InstanceOf(globalState)) = 3;
+    for (int n = 0; n < 3; ++n) HV::mt_WeaponActive(Vars(), n) = 1;
     StartTracks();
     Frame();
     AI_tdst_Instance *v = Vars();
@@ -193,11 +194,8 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(AIModel_ResolveRef(HV::mo_SecondWeapon(v)), second);
     EXPECT_FALSE(Hidden(second)) << "shown whatever it was";
     EXPECT_EQ(HV::i_DrawnItems(v), 0) << "the sword on the back";
-    // Set-up switches all three off; equipping the sword again switches its slot off.
-    EXPECT_EQ(Stub("Vantor_fn_SetWeaponActivation").ul_Calls, 3u);
-    EXPECT_FLOAT_EQ(Stub("Vantor_fn_SetWeaponActivation").f_LastFloat, 0.0f) << "weapons off";
-    EXPECT_EQ(Stub("Vantor_fn_SetWeaponModifiers").i_LastInt, -1) << "all modifiers";
-    EXPECT_FLOAT_EQ(Stub("Vantor_fn_SetWeaponModifiers").f_LastFloat, 0.0f);
+    // Set-up switches all three weapons off.
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(HV::mt_WeaponActive(v, n), 0) << "weapon " << n;
     EXPECT_EQ(Stub("Vantor_fn_ReadSaveValues").ul_Calls, 1u);
     // Initialisation's hand-over.
     EXPECT_EQ(Vars()->apst_TrackFunction[0], frameControl);
