@@ -8,6 +8,9 @@
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 
+// The cinematic state's track (key Vantor_C_CinematicTrackKey): holds the
+// hero still until the cinematic's end hands track 2 on.
+int Vantor_trk_CinematicHold();
 // Handles one event message.
 void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message);
 // Handles a cinematic message; 1 when consumed.

@@ -58,8 +58,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_KnockOffHold, until the hero's service procedures. Does nothing.
-    {"Vantor_fn_KnockOffHold", "nothing", "the hero's service procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SheatheSword", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetLinkedObject, until the hero's message behaviours. Does nothing.
@@ -68,8 +66,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
@@ -126,8 +122,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_ProcessMeeleeWeaponHits", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyMeleeHit, until the hero's sword combat. Does nothing.
     {"Vantor_fn_ApplyMeleeHit", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyTrapHit, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_ApplyTrapHit", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_HurtOnBeam, until the hero's sword combat. Does nothing.
     {"Vantor_fn_HurtOnBeam", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
@@ -157,15 +151,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StampActorTime", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTeleportAttackAllowed, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_ProcessEventMessages, until the hero's message behaviours. Does nothing.
-    {"Vantor_ProcessEventMessages", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessCinematicMessages, until the hero's message behaviours. Answers 0.
-    {"Vantor_fn_bProcessCinematicMessages", "0 (i_Answer)", "the hero's message behaviours",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessHurtMessages, until the hero's message behaviours. Answers 0.
-    {"Vantor_fn_bProcessHurtMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessTrapMessages, until the hero's message behaviours. Answers 0.
-    {"Vantor_fn_bProcessTrapMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -465,10 +450,6 @@ void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRe
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
-void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage) {
-    AIModel_StubRecord(AIModel_Stub_KnockOffHold, hero, damage);
-}
-
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
     AIModel_StubRecord(AIModel_Stub_SheatheSword, hero, playerAction);
 }
@@ -483,11 +464,6 @@ void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
-}
-
-void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_t, int32_t, int32_t, float wait,
-                               int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnterDeathState, hero, action, wait);
 }
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
@@ -599,17 +575,12 @@ void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits, hero);
 }
 
-void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, int32_t damage, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyMeleeHit, hero, damage);
+void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, float damage, int32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyMeleeHit, hero, 0, damage);
 }
 
-void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, int32_t damage, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyTrapHit, hero, damage);
-    *died = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ApplyTrapHit].i_Answer;
-}
-
-void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, int32_t damage) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HurtOnBeam, hero, damage, angle);
+void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float, float damage) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HurtOnBeam, hero, 0, damage);
 }
 
 void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
@@ -672,25 +643,6 @@ void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTeleportAttackAllowed, hero, value);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
-}
-
-void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero, message->i_Id);
-}
-
-void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero, message->i_Id);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCinematicMessages].i_Answer;
-}
-
-void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessHurtMessages, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessHurtMessages].i_Answer;
-}
-
-void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessTrapMessages, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessTrapMessages].i_Answer;
 }
 
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {

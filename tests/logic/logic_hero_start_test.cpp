@@ -75,9 +75,6 @@ class HeroStart : public HeroTestWorld {
             Vars()->apst_TrackNode[start.i_Track] = AI_NativePosition();
         }
     }
-    static bool Hidden(const OBJ_tdst_GameObject *object) {
-        return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
-    }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     // How many times the hero stands in the actor manager's active row of the list.
     int Listed(int32_t list) const {

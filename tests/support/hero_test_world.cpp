@@ -125,6 +125,10 @@ uint8_t HeroTestWorld::BladeFlags(int weapon) const {
     return weaponCob[weapon]->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->uc_Flags;
 }
 
+bool HeroTestWorld::Hidden(const OBJ_tdst_GameObject *object) {
+    return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
+}
+
 bool HeroTestWorld::TrailOn(int weapon) const { return !(m_trailModifiers[weapon].ul_Flags & MDF_C_Flag_Disabled); }
 
 OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry) {
