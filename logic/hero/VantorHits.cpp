@@ -46,7 +46,7 @@ void WeaponsOff(OBJ_tdst_GameObject *hero) {
 
 void Rumble(int32_t kind, float duration, float a, float b) {
     g_refs.Refresh();
-    LevelEvent_fn_PushTimedEvent(g_refs.Object(R_Feedback), kind, duration, a, b);
+    if (OBJ_tdst_GameObject *relay = g_refs.Object(R_Feedback)) LevelEvent_fn_PushTimedEvent(relay, kind, duration, a, b);
 }
 
 void TakeHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float damage, int32_t hitAction) {
@@ -75,7 +75,7 @@ void TakeHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float damage, in
     }
     if (!S::mb_Invulnerable(self))
         S::mi_Health(self) = int32_t(std::lround(std::fmax(0.0f, float(S::mi_Health(self)) - damage)));
-    LevelEvent_fn_PushTimedEvent(g_refs.Object(R_Feedback), 2, 0.2f, 60.0f, 40.0f);
+    Rumble(2, 0.2f, 60.0f, 40.0f);
     S::mv_FallStartPos(self) = Position(hero);
     S::mb_FallStarted(self) = 1;
     S::mf_FallStartHeight(self) = S::mv_FallStartPos(self).z;

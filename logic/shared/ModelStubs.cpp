@@ -118,12 +118,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CheckForWeaponCollision, until the hero's sword combat. Does nothing.
     {"Vantor_fn_CheckForWeaponCollision", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ProcessMeeleeWeaponHits, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ProcessMeeleeWeaponHits", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyMeleeHit, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ApplyMeleeHit", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_HurtOnBeam, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_HurtOnBeam", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
     {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bChooseDirectedAttack, until the hero's sword combat. Answers 0.
@@ -138,8 +132,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bProcessCombatInput, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bProcessCombatInput", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DropPendingWeaponEvents, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_DropPendingWeaponEvents", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
@@ -571,18 +563,6 @@ void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_CheckForWeaponCollision, hero);
 }
 
-void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits, hero);
-}
-
-void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, float damage, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyMeleeHit, hero, 0, damage);
-}
-
-void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float, float damage) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HurtOnBeam, hero, 0, damage);
-}
-
 void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_SelectMultiTarget, hero);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_SelectMultiTarget].i_Answer;
@@ -615,10 +595,6 @@ void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
 void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCombatInput, hero, 0, stick);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCombatInput].i_Answer;
-}
-
-void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropPendingWeaponEvents, hero);
 }
 
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {

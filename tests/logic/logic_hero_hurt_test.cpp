@@ -27,20 +27,18 @@ namespace {
 using HV = SlotsVantor;
 using Q = SlotsLevelEvent_320031F3;
 
-int Stay() { return AIModel_C_TrackDone; }
-
 class HeroHurt : public HeroTestWorld {
 protected:
     void SetUp() override {
         HeroTestWorld::SetUp();
         WidenActionKit(640);
         feedback = ModelObject<Q>(AIModel_C_Key_FeedbackRelay);
-        combat = BindFunction(0x057ccb4d, Stay);
-        knockedDown = BindFunction(0x330008d9, Stay);
-        hurtRecover = BindFunction(0x33000c23, Stay);
-        death = BindFunction(0xbb000017, Stay);
+        combat = BindFunction(0x057ccb4d, StayingTrack);
+        knockedDown = BindFunction(0x330008d9, StayingTrack);
+        hurtRecover = BindFunction(0x33000c23, StayingTrack);
+        death = BindFunction(0xbb000017, StayingTrack);
         cinematic = BindFunction(Vantor_C_CinematicTrackKey, Vantor_trk_CinematicHold);
-        lever = BindFunction(0x330009f6, Stay);
+        lever = BindFunction(0x330009f6, StayingTrack);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         HV::mi_BhvClass(Vars()) = 3;
         HV::mi_GuardAction(Vars()) = -1;

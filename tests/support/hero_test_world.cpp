@@ -125,6 +125,8 @@ uint8_t HeroTestWorld::BladeFlags(int weapon) const {
     return weaponCob[weapon]->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->uc_Flags;
 }
 
+int HeroTestWorld::StayingTrack() { return AIModel_C_TrackDone; }
+
 bool HeroTestWorld::Hidden(const OBJ_tdst_GameObject *object) {
     return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
 }

@@ -124,6 +124,8 @@ protected:
     // and effect objects (one trail of identifier 0 each, switched off), in
     // mt_WeaponCob and mt_WeaponFx.
     OBJ_tdst_GameObject *weaponCob[3]{}, *weaponFx[3]{};
+    // A track that does nothing and stays, for the behaviours a test binds by key.
+    static int StayingTrack();
     // Whether the object is hidden (forced invisible).
     static bool Hidden(const OBJ_tdst_GameObject *object);
     // Flags of the weapon's blade cob; whether its trail is switched on.
