@@ -1,6 +1,5 @@
-// The hero's message handling and saved values, not built yet. Each procedure takes the hero first and gives its
-// results through addresses; until its family is built the stub table records the calls and gives the row's neutral
-// answer.
+// The hero's message handling and saved values. Each procedure takes the hero first and gives its results through
+// addresses; those still in the stub table (the saved values) record the calls and give the row's neutral answer.
 #pragma once
 
 #include <cstdint>

@@ -54,7 +54,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_ReleaseLever,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
-    AIModel_Stub_Vantor_fn_CheckForWeaponCollision,
     AIModel_Stub_Vantor_fn_SelectMultiTarget,
     AIModel_Stub_Vantor_fn_bChooseDirectedAttack,
     AIModel_Stub_Vantor_fn_bTryBlockAttack,

@@ -57,10 +57,6 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     Vantor_fn_bStartHealthSource(nullptr, &started);
     EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
 
-    Vantor_fn_UpdateWeaponHits(nullptr);
-    Vantor_fn_CheckForWeaponCollision(nullptr);
-    EXPECT_EQ(Row("Vantor_fn_CheckForWeaponCollision").ul_Calls, 2u);
-
     Row("Vantor_fn_bStartPushPull").i_Answer = 1;
     int32_t pushed = 0;
     Vantor_fn_bTryPushPull(nullptr, &pushed);
