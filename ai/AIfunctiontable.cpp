@@ -952,7 +952,7 @@ const AI_tdst_NodeKind AI_gast_FunctionTable[AI_C_NbFunctions] = {
     {15604, AI_EvalFunc_NotAvailable<"MDFRopeProgressGet">},
     {15605, AI_EvalFunc_NotAvailable<"MDFRopeTravelRatioGet">},
     {15606, AI_EvalFunc_NotAvailable<"MDFRopeRatioGet">},
-    {15700, AI_EvalFunc_NotAvailable<"MDFType9Enable">},
+    {15700, AI_EvalFunc_MDFType9Enable},
     {15701, AI_EvalFunc_NotAvailable<"MDFType9ValueSet">},
     {15702, AI_EvalFunc_NotAvailable<"MDFType10Disable">},
     {15703, AI_EvalFunc_NotAvailable<"MDFType10Hit">},

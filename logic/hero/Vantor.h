@@ -18,7 +18,7 @@ void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32
 // Makes weapon slot 0..2 (-1: all three) a hit source (on) or not.
 void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on);
 // Hurt while on a line or a wall: the hero falls, or dies at 0 hit points.
-void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage);
+void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, float damage);
 // When the sword is drawn, plays the player action and clears mb_WeaponDrawn.
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction);
 // Releases mo_LinkObject (detached, told by message 103) and clears the box-grab entry.
@@ -43,4 +43,4 @@ void Vantor_fn_SetVisible(OBJ_tdst_GameObject *hero, int32_t visible);
 void Vantor_fn_CanRecentre(OBJ_tdst_GameObject *hero, int32_t *out);
 
 // The same procedures under the names of the behaviour families.
-inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, int32_t damage) { Vantor_fn_KnockOffHold(hero, damage); }
+inline void Vantor_fn_HurtAndFall(OBJ_tdst_GameObject *hero, float damage) { Vantor_fn_KnockOffHold(hero, damage); }

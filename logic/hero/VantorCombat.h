@@ -1,6 +1,6 @@
-// The hero's sword combat, hits taken and the combat bookkeeping, not built yet. Each procedure takes the hero first
-// and gives its results through addresses; until its family is built the stub table records the calls and gives the
-// row's neutral answer.
+// The hero's sword combat, hits taken and the combat bookkeeping. Each procedure takes the hero first and gives its
+// results through addresses; those still in the stub table (the combat input, the walling and multi-target attacks
+// and the group queries) record the calls and give the row's neutral answer.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,12 @@ void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero);
 // The reaction to one blow.
 void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message);
 // Applies a melee hit and its reaction.
-void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, int32_t damage, int32_t hitAction, int32_t deathAction);
+void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, float damage, int32_t hitAction, int32_t deathAction);
 // Applies a trap hit and its reaction; died 1 when the hero died.
-void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, int32_t damage, int32_t hurtAction,
+void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, float damage, int32_t hurtAction,
                             int32_t deathAction);
 // A blow taken while walking a beam.
-void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, int32_t damage);
+void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, float damage);
 // Queues a press of attack button 2 or 3 with its time in the first free slot.
 void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero);
 // Clears the 40-byte hit history and its counter.

@@ -1,6 +1,5 @@
-// The hero's message handling and saved values, not built yet. Each procedure takes the hero first and gives its
-// results through addresses; until its family is built the stub table records the calls and gives the row's neutral
-// answer.
+// The hero's message handling and saved values. Each procedure takes the hero first and gives its results through
+// addresses; those still in the stub table (the saved values) record the calls and give the row's neutral answer.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,9 @@
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 
+// The cinematic state's track (key Vantor_C_CinematicTrackKey): holds the
+// hero still until the cinematic's end hands track 2 on.
+int Vantor_trk_CinematicHold();
 // Handles one event message.
 void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message);
 // Handles a cinematic message; 1 when consumed.

@@ -7,6 +7,7 @@
 
 #include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorHang.h"
+#include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorShortTracks.h"
@@ -68,6 +69,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
     {0, 0x0a000434, "Vantor_trk_HandBlend", nullptr, Vantor_trk_HandBlend},
+    {0, Vantor_C_CinematicTrackKey, "Vantor_trk_CinematicHold", nullptr, Vantor_trk_CinematicHold},
     // Behaviours that neither a row nor a key is given for: named here so the
     // name map is whole, kept out of the compiled table until one is known.
     {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},

@@ -55,5 +55,7 @@ constexpr uint32_t Vantor_RowKey(int16_t row) { return AIModel_RowKey(row); }
 // The walks on the two line kinds, by the keys the short tracks state: the
 // beam walk (row 387, lines 0x80400) and the balance walk (row 378, lines 0xA).
 constexpr uint32_t Vantor_C_BeamWalkKey = 0x057cca46, Vantor_C_BalanceWalkKey = 0x4e000910;
+// The track a cinematic puts on track 2, not one of the table's rows.
+constexpr uint32_t Vantor_C_CinematicTrackKey = 0x33000819;
 // Adds the rows whose native is built to the compiled-function table; at start.
 void Vantor_RegisterRows();

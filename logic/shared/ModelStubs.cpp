@@ -59,12 +59,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
     {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetWeaponModifiers, until the hero's weapon procedures. Does nothing.
-    {"Vantor_fn_SetWeaponModifiers", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SetWeaponActivation, until the hero's weapon procedures. Does nothing.
-    {"Vantor_fn_SetWeaponActivation", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_KnockOffHold, until the hero's service procedures. Does nothing.
-    {"Vantor_fn_KnockOffHold", "nothing", "the hero's service procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SheatheSword", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetLinkedObject, until the hero's message behaviours. Does nothing.
@@ -73,8 +67,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_DropLinkedObject", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartHealthUpgrade, until the hero's health upgrade. Does nothing.
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EnterDeathState, until the hero's message behaviours. Does nothing.
-    {"Vantor_fn_EnterDeathState", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
@@ -125,24 +117,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_CheckForWeaponCollision, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_CheckForWeaponCollision", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ProcessMeeleeWeaponHits, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ProcessMeeleeWeaponHits", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyMeleeHit, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ApplyMeleeHit", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ApplyTrapHit, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_ApplyTrapHit", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_HurtOnBeam, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_HurtOnBeam", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_QueueAttackInput, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_QueueAttackInput", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ClearHistory, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ClearHistory", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ResetCombatState, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ResetCombatState", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_ForgetTarget, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_ForgetTarget", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
     {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bChooseDirectedAttack, until the hero's sword combat. Answers 0.
@@ -157,8 +131,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bProcessCombatInput, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bProcessCombatInput", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_DropPendingWeaponEvents, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_DropPendingWeaponEvents", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
@@ -170,15 +142,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StampActorTime", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTeleportAttackAllowed, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_ProcessEventMessages, until the hero's message behaviours. Does nothing.
-    {"Vantor_ProcessEventMessages", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessCinematicMessages, until the hero's message behaviours. Answers 0.
-    {"Vantor_fn_bProcessCinematicMessages", "0 (i_Answer)", "the hero's message behaviours",
-      0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessHurtMessages, until the hero's message behaviours. Answers 0.
-    {"Vantor_fn_bProcessHurtMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessTrapMessages, until the hero's message behaviours. Answers 0.
-    {"Vantor_fn_bProcessTrapMessages", "0 (i_Answer)", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -486,18 +449,6 @@ void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRe
 
 void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
 
-void Vantor_fn_SetWeaponModifiers(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_WeaponModifiers, hero, slot, float(on));
-}
-
-void Vantor_fn_SetWeaponActivation(OBJ_tdst_GameObject *hero, int32_t slot, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_WeaponActivation, hero, slot, float(on));
-}
-
-void Vantor_fn_KnockOffHold(OBJ_tdst_GameObject *hero, int32_t damage) {
-    AIModel_StubRecord(AIModel_Stub_KnockOffHold, hero, damage);
-}
-
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
     AIModel_StubRecord(AIModel_Stub_SheatheSword, hero, playerAction);
 }
@@ -512,11 +463,6 @@ void Vantor_fn_DropLinkedObject(OBJ_tdst_GameObject *hero) {
 
 void Vantor_fn_StartHealthUpgrade(OBJ_tdst_GameObject *hero, uint32_t function) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartHealthUpgrade, hero, int32_t(function));
-}
-
-void Vantor_fn_EnterDeathState(OBJ_tdst_GameObject *hero, int32_t action, int32_t, int32_t, int32_t, float wait,
-                               int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EnterDeathState, hero, action, wait);
 }
 
 void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *position, const MATH_tdst_Vector *) {
@@ -620,43 +566,6 @@ void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
 }
 
-void Vantor_fn_CheckForWeaponCollision(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_CheckForWeaponCollision, hero);
-}
-
-void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits, hero);
-}
-
-void Vantor_fn_ApplyMeleeHit(OBJ_tdst_GameObject *hero, int32_t damage, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyMeleeHit, hero, damage);
-}
-
-void Vantor_fn_ApplyTrapHit(OBJ_tdst_GameObject *hero, int32_t *died, int32_t damage, int32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ApplyTrapHit, hero, damage);
-    *died = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_ApplyTrapHit].i_Answer;
-}
-
-void Vantor_fn_HurtOnBeam(OBJ_tdst_GameObject *hero, float angle, int32_t damage) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_HurtOnBeam, hero, damage, angle);
-}
-
-void Vantor_fn_QueueAttackInput(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_QueueAttackInput, hero);
-}
-
-void Vantor_fn_ClearHistory(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ClearHistory, hero);
-}
-
-void Vantor_fn_ResetCombatState(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetCombatState, hero);
-}
-
-void Vantor_fn_ForgetTarget(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_ForgetTarget, hero);
-}
-
 void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_SelectMultiTarget, hero);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_SelectMultiTarget].i_Answer;
@@ -691,10 +600,6 @@ void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, f
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCombatInput].i_Answer;
 }
 
-void Vantor_fn_DropPendingWeaponEvents(OBJ_tdst_GameObject *hero) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_DropPendingWeaponEvents, hero);
-}
-
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_iCountGroupNear, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iCountGroupNear].i_Answer;
@@ -717,25 +622,6 @@ void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTeleportAttackAllowed, hero, value);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
-}
-
-void Vantor_ProcessEventMessages(OBJ_tdst_GameObject *hero, const AI_tdst_Message *message) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_ProcessEventMessages, hero, message->i_Id);
-}
-
-void Vantor_fn_bProcessCinematicMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *message) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCinematicMessages, hero, message->i_Id);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCinematicMessages].i_Answer;
-}
-
-void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessHurtMessages, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessHurtMessages].i_Answer;
-}
-
-void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessTrapMessages, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessTrapMessages].i_Answer;
 }
 
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {

@@ -26,15 +26,11 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
     AIModel_Stub_HudActivate,        // GameInterfaceManager_fn_Activate: nothing
     AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
-    AIModel_Stub_WeaponModifiers,    // Vantor_fn_SetWeaponModifiers: nothing
-    AIModel_Stub_WeaponActivation,   // Vantor_fn_SetWeaponActivation: nothing
-    AIModel_Stub_KnockOffHold,     // Vantor_fn_KnockOffHold: nothing
     AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
-    AIModel_Stub_Vantor_fn_EnterDeathState,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
     AIModel_Stub_Vantor_fn_EndTimePower,
     AIModel_Stub_Vantor_fn_LeaveMode23,
@@ -58,15 +54,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_ReleaseLever,
     AIModel_Stub_Vantor_fn_bUseHealSource,
     AIModel_Stub_Vantor_fn_bStartHealthSource,
-    AIModel_Stub_Vantor_fn_CheckForWeaponCollision,
-    AIModel_Stub_Vantor_fn_ProcessMeeleeWeaponHits,
-    AIModel_Stub_Vantor_fn_ApplyMeleeHit,
-    AIModel_Stub_Vantor_fn_ApplyTrapHit,
-    AIModel_Stub_Vantor_fn_HurtOnBeam,
-    AIModel_Stub_Vantor_fn_QueueAttackInput,
-    AIModel_Stub_Vantor_fn_ClearHistory,
-    AIModel_Stub_Vantor_fn_ResetCombatState,
-    AIModel_Stub_Vantor_fn_ForgetTarget,
     AIModel_Stub_Vantor_fn_SelectMultiTarget,
     AIModel_Stub_Vantor_fn_bChooseDirectedAttack,
     AIModel_Stub_Vantor_fn_bTryBlockAttack,
@@ -74,16 +61,11 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bWallingTargetAhead,
     AIModel_Stub_Vantor_fn_StartWallingAttack,
     AIModel_Stub_Vantor_fn_bProcessCombatInput,
-    AIModel_Stub_Vantor_fn_DropPendingWeaponEvents,
     AIModel_Stub_Vantor_fn_iCountGroupNear,
     AIModel_Stub_Vantor_fn_fGetGroupNearestDist,
     AIModel_Stub_Vantor_fn_fGetCrowding,
     AIModel_Stub_Vantor_fn_StampActorTime,
     AIModel_Stub_Vantor_fn_bTeleportAttackAllowed,
-    AIModel_Stub_Vantor_ProcessEventMessages,
-    AIModel_Stub_Vantor_fn_bProcessCinematicMessages,
-    AIModel_Stub_Vantor_fn_bProcessHurtMessages,
-    AIModel_Stub_Vantor_fn_bProcessTrapMessages,
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
     AIModel_Stub_ActorModel_fn_GetValue288,

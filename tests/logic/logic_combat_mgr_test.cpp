@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -83,14 +84,14 @@ TEST_F(CombatMgrModel, RemovingActorsNotifiesTheRingAndResetsTheWave) {
     Add(1, fighter);
     Add(2, hero);
     CM::mt_Attackers(Mgr(), 2, 0, 0) = Ref(fighter);
-    const AIModel_tdst_Stub &heroForgets = *AIModel_FindStub("Vantor_fn_ForgetTarget");
+    SlotsVantor::mo_CombatTarget(AI_InstanceOf(hero)) = Ref(stranger);
     const AIModel_tdst_Stub &companionForgets = *AIModel_FindStub("Talise_fn_ForgetTarget");
 
     ResetTraces();
     CM::mi_WaveState(Mgr()) = 2;
     CombatMgr_fn_RemoveActor(combatManager, 2, Ref(stranger));
     EXPECT_EQ(Traces("The actor was not found inside the available actor"), 1);
-    EXPECT_EQ(heroForgets.ul_Calls, 1u);
+    EXPECT_EQ(SlotsVantor::mo_CombatTarget(AI_InstanceOf(hero)), 0u) << "the hero forgets his target";
     EXPECT_EQ(companionForgets.ul_Calls, 1u);
     EXPECT_EQ(companionForgets.pst_LastObject, companion);
     EXPECT_EQ(CM::mi_WaveState(Mgr()), 2) << "nothing else happens";

@@ -169,13 +169,13 @@ TEST_F(HeroAir, theLandingIsChosenByTheFallHeight) {
         float pulse; // the last pulse's strength
         bool still;  // the airborne track stops the speed
     } cases[] = {
-        {"a drop of 9", 9.0f, true, true, 100, 62, 59, 100, 180.0f, true},
-        {"a drop of 9 uncontrolled", 9.0f, false, true, 100, 63, 59, 100, 180.0f, true},
+        {"a drop of 9", 9.0f, true, true, 100, 62, 62, 0, 180.0f, true},
+        {"a drop of 9 uncontrolled", 9.0f, false, true, 100, 63, 63, 0, 180.0f, true},
         {"exactly 8.75", 8.75f, true, false, 100, -1, 61, 90, 140.0f, false},
-        {"8.76", 8.76f, true, false, 100, 62, 59, 100, 180.0f, true},
+        {"8.76", 8.76f, true, false, 100, 62, 62, 0, 180.0f, true},
         {"7 with the stick ahead", 7.0f, true, true, 100, -1, 60, 100, 140.0f, false},
         {"7 with the stick aside", 7.0f, true, false, 100, -1, 61, 90, 140.0f, false},
-        {"7 at 10 hit points", 7.0f, true, false, 10, 62, 59, 0, 180.0f, false},
+        {"7 at 10 hit points", 7.0f, true, false, 10, 62, 62, 0, 180.0f, false},
         {"exactly 6.25", 6.25f, true, false, 100, -1, -1, 100, 140.0f, false},
     };
     AI_tdst_Function *alt = BindFunction(Vantor_RowKey(382), Vantor_bhv_AirborneAlt);
@@ -195,12 +195,11 @@ TEST_F(HeroAir, theLandingIsChosenByTheFallHeight) {
             GroundContact();
             Frame();
             const bool throughItem = second && c.deathAction == 63;
-            const AIModel_tdst_Stub &death = Stub("Vantor_fn_EnterDeathState");
             if (c.deathAction < 0) {
-                EXPECT_EQ(death.ul_Calls, 0u);
+                EXPECT_NE(HV::mi_BhvClass(Vars()), 21);
             } else {
-                ASSERT_EQ(death.ul_Calls, 1u);
-                EXPECT_EQ(death.i_LastInt, throughItem ? -2 : c.deathAction);
+                ASSERT_EQ(HV::mi_BhvClass(Vars()), 21) << "the death state";
+                EXPECT_EQ(HV::mi_BhvId(Vars()), 2102);
                 EXPECT_EQ(HV::i_Var3608(Vars()), 1);
                 EXPECT_EQ(HV::i_DeathLieAction(Vars()), c.deathAction == 63 ? 429 : 64);
                 EXPECT_EQ(HV::i_DeathEndAction(Vars()), c.deathAction == 63 ? 430 : 65);

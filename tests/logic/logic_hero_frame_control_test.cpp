@@ -92,6 +92,8 @@ class HeroFrameControl : public HeroTestWorld {
 };
 
 TEST_F(HeroFrameControl, aPairedCinematicMessageLetsTheWaitingEventGoFirst) {
+    // The event (241, a scripted walk) takes the controls, the cinematic's
+    // end (3) gives them back: whichever runs last decides.
     OBJ_tdst_GameObject *sender = NativeObject({}), *other = NativeObject({});
     struct Case {
         const char *what;
@@ -103,15 +105,13 @@ TEST_F(HeroFrameControl, aPairedCinematicMessageLetsTheWaitingEventGoFirst) {
                  {"code other than 3", sender, 4, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        AIModel_ResetStubs();
-        Send(2, c.eventSender, 0);
+        HV::mb_ControlsEnabled(Vars()) = 1;
+        HV::mi_CinematicDepth(Vars()) = 0;
+        Send(2, c.eventSender, 241);
         Send(7, sender, c.code); // the newest: read first
         Frame();
-        const AIModel_tdst_Stub &event = Stub("Vantor_ProcessEventMessages"), &cinematic =
-                                                                                Stub("Vantor_fn_bProcessCinematicMessages");
-        ASSERT_EQ(event.ul_Calls, 1u);
-        ASSERT_EQ(cinematic.ul_Calls, 1u);
-        EXPECT_EQ(event.ul_LastOrder < cinematic.ul_LastOrder, c.eventFirst);
+        EXPECT_EQ(HV::mb_MoveToActive(Vars()), 1) << "the event ran";
+        EXPECT_EQ(HV::mb_ControlsEnabled(Vars()), c.eventFirst ? 1 : 0);
         EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0) << "the list is drained";
     }
 }
@@ -119,17 +119,20 @@ TEST_F(HeroFrameControl, aPairedCinematicMessageLetsTheWaitingEventGoFirst) {
 TEST_F(HeroFrameControl, aRefusedHurtGoesToTheEventHandlerATakenOneReleasesTheLink) {
     OBJ_tdst_GameObject *link = NativeObject({});
     HV::mo_LinkObject(Vars()) = AIModel_Ref(link);
-    Send(1, link, 0);
+    HV::mi_BhvClass(Vars()) = 3;
+    HV::mb_ControlsEnabled(Vars()) = 1;
+    const uint32_t before = AIModel_gul_TraceCount;
+    Send(1, link, 0); // hurt type 0: not handled
     Frame();
-    EXPECT_EQ(Stub("Vantor_fn_bProcessHurtMessages").ul_Calls, 1u);
-    EXPECT_EQ(Stub("Vantor_ProcessEventMessages").ul_Calls, 1u);
-    EXPECT_EQ(Stub("Vantor_ProcessEventMessages").i_LastInt, 1) << "the hurt message itself";
+    EXPECT_EQ(AIModel_gul_TraceCount, before + 2) << "the hurt handler's refusal, then the event handler's";
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor->ProcessEventMessages : Message ID is not Event type.");
     EXPECT_NE(HV::mo_LinkObject(Vars()), 0u);
 
-    Stub("Vantor_fn_bProcessHurtMessages").i_Answer = 1;
+    HV::mi_BhvClass(Vars()) = 1; // absorbs every hurt
+    const uint32_t traces = AIModel_gul_TraceCount;
     Send(1, link, 0);
     Frame();
-    EXPECT_EQ(Stub("Vantor_ProcessEventMessages").ul_Calls, 1u) << "a taken hurt stops there";
+    EXPECT_EQ(AIModel_gul_TraceCount, traces) << "a taken hurt stops there";
     EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
 }
 

@@ -75,9 +75,6 @@ class HeroStart : public HeroTestWorld {
             Vars()->apst_TrackNode[start.i_Track] = AI_NativePosition();
         }
     }
-    static bool Hidden(const OBJ_tdst_GameObject *object) {
-        return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
-    }
     AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     // How many times the hero stands in the actor manager's active row of the list.
     int Listed(int32_t list) const {
@@ -183,6 +180,7 @@ TEST_F(HeroStart, setUpWritesEveryTableElementByElement) {
 TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     AI_EvalFunc_OBJHiddenSet_C(second, 1);
     GSV::mi_Equipment(AI_InstanceOf(globalState)) = 3;
+    for (int n = 0; n < 3; ++n) HV::mt_WeaponActive(Vars(), n) = 1;
     StartTracks();
     Frame();
     AI_tdst_Instance *v = Vars();
@@ -193,11 +191,8 @@ TEST_F(HeroStart, setUpThenInitialisationGiveAFullHeroAndHandTheTracksOver) {
     EXPECT_EQ(AIModel_ResolveRef(HV::mo_SecondWeapon(v)), second);
     EXPECT_FALSE(Hidden(second)) << "shown whatever it was";
     EXPECT_EQ(HV::i_DrawnItems(v), 0) << "the sword on the back";
-    // Set-up switches all three off; equipping the sword again switches its slot off.
-    EXPECT_EQ(Stub("Vantor_fn_SetWeaponActivation").ul_Calls, 3u);
-    EXPECT_FLOAT_EQ(Stub("Vantor_fn_SetWeaponActivation").f_LastFloat, 0.0f) << "weapons off";
-    EXPECT_EQ(Stub("Vantor_fn_SetWeaponModifiers").i_LastInt, -1) << "all modifiers";
-    EXPECT_FLOAT_EQ(Stub("Vantor_fn_SetWeaponModifiers").f_LastFloat, 0.0f);
+    // Set-up switches all three weapons off.
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(HV::mt_WeaponActive(v, n), 0) << "weapon " << n;
     EXPECT_EQ(Stub("Vantor_fn_ReadSaveValues").ul_Calls, 1u);
     // Initialisation's hand-over.
     EXPECT_EQ(Vars()->apst_TrackFunction[0], frameControl);

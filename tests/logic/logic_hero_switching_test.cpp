@@ -316,7 +316,6 @@ TEST_F(HeroSwitching, theBodysLeanChoosesTheDropAction) {
 }
 
 TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
-    AIModel_tdst_Stub &history = *AIModel_FindStub("Vantor_fn_ClearHistory");
     struct Case {
         const char *name;
         int32_t stance, action;
@@ -341,6 +340,7 @@ TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
         HV::b_CombatStance(Vars()) = c.stance;
         HV::i_BehaviourState(Vars()) = 0;
         HV::o_CombatTarget(Vars()) = 0;
+        HV::mi_HitCount(Vars()) = 4; // a swing's hits, which a standing draw at a target forgets
         if (c.targetDistance > 0.0f)
             HV::o_CombatTarget(Vars()) =
                 AIModel_Ref(PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, c.targetDistance, 0.5f}));
@@ -356,7 +356,7 @@ TEST_F(HeroSwitching, drawingTheSwordEntersCombatByTheDrawAction) {
             EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(globalActor)->i_Int1, 330);
         }
         AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
-        EXPECT_EQ(history.ul_Calls, uint32_t(c.histories));
+        EXPECT_EQ(HV::mi_HitCount(Vars()), c.histories ? 0 : 4);
         EXPECT_FLOAT_EQ(HV::f_CombatEntryValue(Vars()), 15.0f);
         EXPECT_EQ(HV::i_CombatTargetSlot(Vars()), c.histories ? 0 : -1);
         EXPECT_EQ(Track2(), combat);

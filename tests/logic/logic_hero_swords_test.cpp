@@ -33,14 +33,17 @@ protected:
 };
 
 TEST_F(HeroSwords, snappingMovesTheChosenItemsAndRecordsWhatIsInHand) {
-    const AIModel_tdst_Stub &modifiers = AIModel_gast_Stubs[AIModel_Stub_WeaponModifiers];
+    const auto trailsOn = [&] {
+        for (int n = 0; n < 3; ++n) AI_EvalFunc_MDFType9Enable_C(weaponFx[n], 0, 1);
+    };
+    const auto anyTrailOn = [&] { return TrailOn(0) || TrailOn(1) || TrailOn(2); };
+    trailsOn();
     Vantor_fn_SnapSword(hero, 0, 3);
     EXPECT_EQ(Father(sword), Entry(scabbard, 0)) << "sheathed on the scabbard's entry 0";
     EXPECT_EQ(Father(second), Entry(hero, 18));
     EXPECT_EQ(HV::i_DrawnItems(Vars()), 0);
     EXPECT_EQ(HV::b_CombatStance(Vars()), 0);
-    EXPECT_EQ(modifiers.ul_Calls, 1u);
-    EXPECT_EQ(modifiers.i_LastInt, -1) << "every weapon's modifiers off";
+    EXPECT_FALSE(anyTrailOn()) << "every weapon's trail off";
 
     Vantor_fn_SnapSword(hero, 1, 2);
     EXPECT_EQ(Father(second), handA);
@@ -53,10 +56,11 @@ TEST_F(HeroSwords, snappingMovesTheChosenItemsAndRecordsWhatIsInHand) {
     EXPECT_EQ(HV::i_DrawnItems(Vars()), 3);
 
     const uint32_t traces = AIModel_gul_TraceCount;
+    trailsOn();
     Vantor_fn_SnapSword(hero, 2, 3);
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
     EXPECT_STREQ(AIModel_LastTrace(), "Invalid sword position");
-    EXPECT_EQ(modifiers.ul_Calls, 4u) << "the modifiers go off before the position is checked";
+    EXPECT_FALSE(anyTrailOn()) << "the trails go off before the position is checked";
     EXPECT_EQ(Father(sword), handB) << "nothing moves";
     EXPECT_EQ(HV::i_DrawnItems(Vars()), 3);
     Vantor_fn_SnapSword(hero, 0, 4);
@@ -67,6 +71,7 @@ TEST_F(HeroSwords, anotherSwordHidesTheOldOneAndTakesItsPlace) {
     Vantor_fn_SnapSword(hero, 1, 3);
     OBJ_tdst_GameObject *better = Item();
     AI_EvalFunc_OBJHiddenSet_C(better, 1);
+    HV::mt_WeaponActive(Vars(), 0) = 1;
     Vantor_fn_SetSword(hero, better, 2);
     EXPECT_EQ(HV::i_WeaponIndex(Vars()), 2);
     EXPECT_EQ(HV::o_Sword(Vars()), AIModel_Ref(better));
@@ -78,7 +83,7 @@ TEST_F(HeroSwords, anotherSwordHidesTheOldOneAndTakesItsPlace) {
     int32_t index = -1;
     Vantor_fn_iGetWeaponIndex(hero, &index);
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(AIModel_gast_Stubs[AIModel_Stub_WeaponActivation].i_LastInt, 0) << "weapon slot 0";
+    EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), 0) << "weapon slot 0 off";
     const uint32_t traces = AIModel_gul_TraceCount;
     Vantor_fn_SetSword(hero, nullptr, 1);
     EXPECT_EQ(HV::i_WeaponIndex(Vars()), 2) << "no sword: nothing";

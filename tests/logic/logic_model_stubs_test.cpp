@@ -57,15 +57,6 @@ TEST_F(ModelStubTable, bothNamesOfAPairRecordOnOneRow) {
     Vantor_fn_bStartHealthSource(nullptr, &started);
     EXPECT_EQ(Row("Vantor_fn_bStartHealthSource").ul_Calls, 2u);
 
-    VantorAI_EnterState21(nullptr, 62, 73, 0, 0, 1.5f, 1);
-    EXPECT_EQ(Row("Vantor_fn_EnterDeathState").ul_Calls, 1u);
-    EXPECT_EQ(Row("Vantor_fn_EnterDeathState").i_LastInt, 62);
-    EXPECT_FLOAT_EQ(Row("Vantor_fn_EnterDeathState").f_LastFloat, 1.5f);
-
-    Vantor_fn_UpdateWeaponHits(nullptr);
-    Vantor_fn_CheckForWeaponCollision(nullptr);
-    EXPECT_EQ(Row("Vantor_fn_CheckForWeaponCollision").ul_Calls, 2u);
-
     Row("Vantor_fn_bStartPushPull").i_Answer = 1;
     int32_t pushed = 0;
     Vantor_fn_bTryPushPull(nullptr, &pushed);

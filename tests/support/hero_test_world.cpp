@@ -15,6 +15,7 @@
 #include "engine/collision/COLcob.h"
 #include "engine/collision/COLevent.h"
 #include "engine/collision/COLstruct.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/collision/DYNpass.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNspeed.h"
@@ -101,13 +102,43 @@ void HeroTestWorld::SetUp() {
     ANI_ObjectAnim(reaction)->pst_ActionKit = RootLineKit({1, 1, 1, 1, 1, 1, 1, 1});
     GiveSkeleton(reaction, {3});
     BindObjectKey(kReactionKey, reaction);
+
+    m_trailType.ul_Id = 9;
+    for (int n = 0; n < 3; ++n) {
+        weaponCob[n] = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+        const MATH_tdst_Vector centre{0, 0, 0};
+        COL_CobAdd(weaponCob[n], COL_C_CobSphere, nullptr, nullptr, &centre);
+        SlotsVantor::mt_WeaponCob(Vars(), n) = AIModel_Ref(weaponCob[n]);
+        weaponFx[n] = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject, {0, 0, 0});
+        m_trails[n] = {};
+        m_trailModifiers[n] = {};
+        m_trailModifiers[n].pst_Type = &m_trailType;
+        m_trailModifiers[n].p_Data = &m_trails[n];
+        m_trailModifiers[n].ul_Flags = MDF_C_Flag_Disabled;
+        m_trailModifiers[n].pst_GO = weaponFx[n];
+        weaponFx[n]->pst_Extended->pst_Modifiers = &m_trailModifiers[n];
+        SlotsVantor::mt_WeaponFx(Vars(), n) = AIModel_Ref(weaponFx[n]);
+    }
 }
+
+uint8_t HeroTestWorld::BladeFlags(int weapon) const {
+    return weaponCob[weapon]->pst_Extended->pst_Collision->pst_CobMap->dpst_Cob[0]->uc_Flags;
+}
+
+int HeroTestWorld::StayingTrack() { return AIModel_C_TrackDone; }
+
+bool HeroTestWorld::Hidden(const OBJ_tdst_GameObject *object) {
+    return (object->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible) != 0;
+}
+
+bool HeroTestWorld::TrailOn(int weapon) const { return !(m_trailModifiers[weapon].ul_Flags & MDF_C_Flag_Disabled); }
 
 OBJ_tdst_GameObject *HeroTestWorld::Entry(OBJ_tdst_GameObject *object, int entry) {
     return ANI_FindSkeletonEntry(object, uint8_t(entry));
 }
 
 void HeroTestWorld::TearDown() {
+    for (OBJ_tdst_GameObject *fx : weaponFx) fx->pst_Extended->pst_Modifiers = nullptr;
     if (m_single) {
         *m_single = m_channels[0];
         m_single->uw_Flags &= uint16_t(~ANI_C_ChannelFlag_Eight);

@@ -21,6 +21,8 @@
 #include "engine/animation/ACTstruct.h"
 #include "engine/animation/ANIshape.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/modifiers/MDFstruct.h"
+#include "engine/modifiers/MDFtrail.h"
 #include "support/mesh_geometry.h"
 #include "support/script_world.h"
 
@@ -118,6 +120,17 @@ protected:
     OBJ_tdst_GameObject *rayCaster = nullptr, *scabbard = nullptr;
     OBJ_tdst_GameObject *handA = nullptr, *handB = nullptr;
     OBJ_tdst_GameObject *reaction = nullptr;
+    // The three weapons' collision objects (one sphere cob each, flag 8 off)
+    // and effect objects (one trail of identifier 0 each, switched off), in
+    // mt_WeaponCob and mt_WeaponFx.
+    OBJ_tdst_GameObject *weaponCob[3]{}, *weaponFx[3]{};
+    // A track that does nothing and stays, for the behaviours a test binds by key.
+    static int StayingTrack();
+    // Whether the object is hidden (forced invisible).
+    static bool Hidden(const OBJ_tdst_GameObject *object);
+    // Flags of the weapon's blade cob; whether its trail is switched on.
+    uint8_t BladeFlags(int weapon) const;
+    bool TrailOn(int weapon) const;
 
 private:
     // An object with a collision map holding the geometry's triangles,
@@ -127,6 +140,9 @@ private:
     // Lists the object among the ray caster's overlaps (the objects world rays meet).
     void Overlap(OBJ_tdst_GameObject *object);
     std::list<MeshGeometry> m_meshes;
+    MDF_tdst_ModifierType m_trailType{};
+    MDF_tdst_TrailData m_trails[3]{};
+    MDF_tdst_Modifier m_trailModifiers[3]{};
     ANI_tdst_Channel m_channels[8]{};
     ANI_tdst_Channel *m_single = nullptr;
 };

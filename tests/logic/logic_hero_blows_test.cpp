@@ -1,0 +1,165 @@
+// The hero's reaction to enemy blows and the two ways a blow is applied.
+#include <gtest/gtest.h>
+#include <cmath>
+
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIobjmove.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/hero/VantorCombat.h"
+#include "logic/hero/VantorHits.h"
+#include "logic/shared/AIModel.h"
+#include "support/hero_test_world.h"
+
+namespace {
+
+using HV = SlotsVantor;
+
+class HeroBlows : public HeroTestWorld {
+protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        WidenActionKit(640);
+        combat = BindFunction(0x057ccb4d, StayingTrack);
+        grab = BindFunction(0x0a000529, StayingTrack);
+        Reset(3, 0);
+    }
+    void Reset(int32_t bhvClass, int32_t id) {
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        HV::mi_BhvClass(Vars()) = bhvClass;
+        HV::mi_BhvId(Vars()) = id;
+        HV::mi_Health(Vars()) = 100;
+        HV::mi_GuardAction(Vars()) = -1;
+        HV::mi_CurrentAction(Vars()) = 0;
+        HV::mo_CombatTarget(Vars()) = 0;
+        AI_EvalFunc_ACTActionSet_C(hero, 0);
+    }
+    // A blow from an attacker at the angle (degrees, anticlockwise from the hero's sight).
+    void Blow(float degrees, int32_t strength, int32_t direction, int32_t block = 0, float damage = 10.0f) {
+        const float r = degrees * 3.14159265f / 180.0f;
+        if (!attacker) attacker = NativeObject({});
+        const MATH_tdst_Vector at{-2.0f * std::sin(r), 2.0f * std::cos(r), 0.0f};
+        AI_EvalFunc_OBJPosSet_C(attacker, &at);
+        AI_tdst_Message m{};
+        m.i_Id = 1;
+        m.st_Sender = Ref32::Of(attacker);
+        m.f_Float1 = damage;
+        m.i_Int1 = Vantor_HurtWordPack({4, 1, strength, direction, block});
+        Vantor_fn_ProcessMeeleeWeaponHits(hero, &m);
+    }
+    int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
+    OBJ_tdst_GameObject *attacker = nullptr;
+    AI_tdst_Function *combat = nullptr, *grab = nullptr;
+};
+
+TEST_F(HeroBlows, theHitActionFollowsTheAngleAndTheStrength) {
+    struct Case {
+        float degrees;
+        int32_t strength, direction, action;
+    } cases[] = {
+        {0.0f, 0, 1, 413},  {0.0f, 0, 2, 411},   {0.0f, 0, 5, 409},  {45.0f, 0, 1, 411}, {-45.0f, 0, 1, 413},
+        {135.0f, 0, 0, 415}, {-135.0f, 0, 0, 415}, {90.0f, 0, 0, 411}, {180.0f, 4, 0, 418}, {10.0f, 3, 0, 417},
+        {0.0f, 5, 0, 419},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.degrees << " degrees, strength " << c.strength);
+        Reset(3, 0);
+        Blow(c.degrees, c.strength, c.direction);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(HV::mi_Health(Vars()), 90);
+        EXPECT_EQ(HV::mi_BhvClass(Vars()), 18);
+        if (c.strength == 4) {
+            MATH_tdst_Vector sight;
+            AI_EvalFunc_OBJSightGet_C(hero, &sight);
+            EXPECT_NEAR(sight.y, -1.0f, 1e-4f) << "a heavy blow turns him to the attacker";
+        }
+    }
+}
+
+TEST_F(HeroBlows, hitStrengthScalesTheDamageBetweenFiveAndTwenty) {
+    for (const auto &[damage, strength] : {std::pair{3.0f, 0.0f}, {12.5f, 0.5f}, {30.0f, 1.0f}}) {
+        Reset(3, 0);
+        Vantor_fn_ApplyMeleeHit(hero, damage, int32_t(0x80000000u | 409), 402);
+        EXPECT_FLOAT_EQ(HV::mf_HitStrength(Vars()), strength) << damage;
+        EXPECT_EQ(HV::mi_BhvId(Vars()), 1801);
+    }
+    Reset(3, 0);
+    HV::mi_Health(Vars()) = 5;
+    Vantor_fn_ApplyMeleeHit(hero, 10.0f, int32_t(0x80000000u | 418), 402);
+    EXPECT_EQ(HV::mi_BhvClass(Vars()), 21);
+    EXPECT_EQ(HV::mi_DeathLandAction(Vars()), 429) << "a heavy blow's death";
+    Reset(3, 0);
+    HV::mi_Health(Vars()) = 5;
+    Vantor_fn_ApplyMeleeHit(hero, 10.0f, int32_t(0x80000000u | 409), 402);
+    EXPECT_EQ(Action(), 402);
+    EXPECT_EQ(HV::mi_DeathLandAction(Vars()), 427);
+}
+
+TEST_F(HeroBlows, aBlockingHeroBlocksHasHisGuardBrokenOrIsHitByTheBlockType) {
+    struct Case {
+        const char *what;
+        float degrees;
+        int32_t direction, block, action, id;
+        bool hurt;
+    } cases[] = {
+        {"blocked in front, direction 1", 0.0f, 1, 0, 448, 1120, false},
+        {"blocked in front, direction 4", 0.0f, 4, 0, 445, 1120, false},
+        {"blocked in front, direction 3", 0.0f, 3, 0, 446, 1120, false},
+        {"blocked on the left", 60.0f, 1, 0, 447, 1120, false},
+        {"blocked behind", 170.0f, 1, 0, 449, 1120, false},
+        {"guard broken", 0.0f, 1, 1, 444, 1121, false},
+        {"unblockable", 0.0f, 5, 2, 409, 1801, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset(10, 1103);
+        Blow(c.degrees, 0, c.direction, c.block);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), c.id);
+        EXPECT_EQ(HV::mi_Health(Vars()) < 100, c.hurt);
+        EXPECT_EQ(HV::mo_CombatTarget(Vars()), c.hurt ? 0u : AIModel_Ref(attacker));
+    }
+    Reset(10, 1103);
+    const uint32_t traces = AIModel_gul_TraceCount;
+    Blow(0.0f, 0, 1, 3);
+    EXPECT_EQ(AIModel_gul_TraceCount, traces + 1);
+    EXPECT_STREQ(AIModel_LastTrace(), "Vantor : Invalid block type");
+    EXPECT_EQ(HV::mi_Health(Vars()), 100) << "only traced";
+    EXPECT_EQ(Action(), 0);
+}
+
+TEST_F(HeroBlows, aCounterNeedsTheWindowAndTheCombatTarget) {
+    SetItemWord(580, 0x400);
+    Reset(10, 1101);
+    attacker = NativeObject({});
+    AI_EvalFunc_ACTActionSet_C(hero, 580);
+    HV::mo_CombatTarget(Vars()) = AIModel_Ref(NativeObject({}));
+    HV::mi_HitCount(Vars()) = 2;
+    Blow(0.0f, 0, 2);
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1801) << "another attacker: hit";
+    EXPECT_EQ(HV::mi_Health(Vars()), 90);
+
+    Reset(10, 1101);
+    AI_EvalFunc_ACTActionSet_C(hero, 580);
+    HV::mo_CombatTarget(Vars()) = AIModel_Ref(attacker);
+    HV::mi_HitCount(Vars()) = 2;
+    Blow(0.0f, 0, 2);
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1124) << "countered out of the block attack";
+    EXPECT_EQ(HV::mi_Health(Vars()), 100);
+    EXPECT_EQ(HV::mi_HitCount(Vars()), 0);
+    EXPECT_NE(Action(), 580);
+}
+
+TEST_F(HeroBlows, pendingWeaponOnEventsAreDroppedTheOthersKeepTheirOrder) {
+    AI_EvalFunc_MSGClearAll_C(hero);
+    AI_EvalFunc_MSGSendInts_C(hero, 2, 213, 0);
+    AI_EvalFunc_MSGSendInts_C(hero, 2, 218, 1);
+    AI_EvalFunc_MSGSendInts_C(hero, 2, 213, 2);
+    AI_EvalFunc_MSGSendInts_C(hero, 7, 213, 3);
+    Vantor_fn_DropPendingWeaponEvents(hero);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 2);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(hero, 0)->i_Int2, 1);
+    EXPECT_EQ(AI_EvalFunc_MSGGet_C(hero, 1)->i_Id, 7) << "another id stays";
+}
+
+} // namespace

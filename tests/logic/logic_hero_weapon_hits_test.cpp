@@ -1,0 +1,117 @@
+// The sweep of the hero's switched-on weapons over soldier stand-ins (their
+// hurt answers come from the soldier's stub row) and the packed hurt word.
+#include <gtest/gtest.h>
+
+#include "CombatMgrLayout.h"
+#include "LevelEvent_320031F3Layout.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/hero/Vantor.h"
+#include "logic/hero/VantorCombat.h"
+#include "logic/hero/VantorHits.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "logic/shared/WellKnown.h"
+#include "support/hero_test_world.h"
+#include "tests/engine/collision/col_zone_fixture.h"
+
+namespace {
+
+using HV = SlotsVantor;
+using Q = SlotsLevelEvent_320031F3;
+
+TEST(HeroHurtWord, fieldsPackIntoTheirBitsAndBackMaskedToTheirWidths) {
+    struct Case {
+        Vantor_tdst_HurtWord word;
+        int32_t packed;
+    } cases[] = {
+        {{4, 1, 0, 0, 0}, 0x14},
+        {{6, 1, 0, 0, 2}, 0x200016},
+        {{4, 1, 5, 2, 1}, 0x102514},
+        {{4, 1, 7, 7, 3}, 0x307714},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Vantor_HurtWordPack(c.word), c.packed);
+        const Vantor_tdst_HurtWord back = Vantor_HurtWordUnpack(c.packed);
+        EXPECT_EQ(back.i_Type, c.word.i_Type);
+        EXPECT_EQ(back.i_SubCode, c.word.i_SubCode);
+        EXPECT_EQ(back.i_Strength, c.word.i_Strength);
+        EXPECT_EQ(back.i_Direction, c.word.i_Direction);
+        EXPECT_EQ(back.i_BlockType, c.word.i_BlockType);
+    }
+    EXPECT_EQ(Vantor_HurtWordUnpack(int32_t(0xFFFFFFFF)).i_Strength, 7) << "bit 11 is no part of the strength";
+    EXPECT_EQ(Vantor_HurtWordPack({0, 0, 9, 0, 0}), 0x100) << "a strength of 9 keeps its three bits";
+}
+
+class HeroWeaponHits : public HeroTestWorld {
+protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        WidenActionKit(640);
+        ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
+        feedback = ModelObject<Q>(AIModel_C_Key_FeedbackRelay);
+        soldier = WordModel(64);
+        BindModel(0x320007af, soldier);
+        PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        blade = Zoned({0.0f, 0.5f, 1.0f}, nullptr);
+        HV::mt_WeaponCob(Vars(), 0) = AIModel_Ref(blade);
+        HV::mi_BhvClass(Vars()) = 10;
+        HV::mt_WeaponActive(Vars(), 0) = 1;
+        AIModel_ResetStubs();
+    }
+    OBJ_tdst_GameObject *Zoned(const MATH_tdst_Vector &at, AI_tdst_Model *model) {
+        OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ZoneSetB);
+        AI_EvalFunc_OBJPosSet_C(o, &at);
+        ZoneFixture::GiveZones(o, {{2, {0, 0, 0, 0.2f}}, {2, {0, 0, 0, 0.2f}}, {2, {0, 0, 0, 1.0f}}});
+        *ZoneFixture::Set(o)->pst_MatrixCopy = o->pst_Matrices[0];
+        return o;
+    }
+    // A soldier stand-in ahead of the hero, its zone 2 over the blade.
+    OBJ_tdst_GameObject *Enemy(float x = 0.0f) {
+        OBJ_tdst_GameObject *o = Zoned({x, 0.9f, 1.2f}, soldier);
+        o->uc_KindBits = 1;
+        AI_EvalFunc_COLZoneTagSet_C(o, 2, 0x01);
+        AI_EvalFunc_OBJControlFlagsSetMask_C(o, 0x40000, 0);
+        return o;
+    }
+    static AIModel_tdst_Stub &Hurts() { return *AIModel_FindStub("VellEnemy_fn_ProcessHurt"); }
+    int32_t Rumbles() const { return Q::mi_QueueCount(AI_InstanceOf(feedback)); }
+    OBJ_tdst_GameObject *blade = nullptr, *feedback = nullptr;
+    AI_tdst_Model *soldier = nullptr;
+};
+
+TEST_F(HeroWeaponHits, eachObjectIsHurtOncePerSwingAndAtMostTenAreHurt) {
+    for (int i = 0; i < 11; ++i) Enemy(0.01f * float(i));
+    OBJ_tdst_GameObject *untagged = Enemy();
+    AI_EvalFunc_COLZoneTagSet_C(untagged, 2, 0x04);
+    Vantor_fn_CheckForWeaponCollision(hero);
+    EXPECT_EQ(Hurts().ul_Calls, 10u) << "the eleventh is not hurt, the untagged one never";
+    EXPECT_EQ(HV::mi_HitCount(Vars()), 10);
+    Vantor_fn_CheckForWeaponCollision(hero);
+    EXPECT_EQ(Hurts().ul_Calls, 10u) << "once per swing";
+    Vantor_fn_ClearHistory(hero);
+    Vantor_fn_CheckForWeaponCollision(hero);
+    EXPECT_EQ(Hurts().ul_Calls, 20u) << "a new swing";
+}
+
+TEST_F(HeroWeaponHits, aParriedBlowNeitherRumblesNorRecoilsAStoppedOneRecoils) {
+    Enemy();
+    Hurts().i_Answer = 3;
+    Vantor_fn_CheckForWeaponCollision(hero);
+    EXPECT_EQ(Hurts().ul_Calls, 1u);
+    EXPECT_EQ(Rumbles(), 0);
+    EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), 1) << "no recoil";
+
+    Vantor_fn_ClearHistory(hero);
+    Hurts().i_Answer = 4;
+    Vantor_fn_CheckForWeaponCollision(hero);
+    EXPECT_EQ(Rumbles(), 1) << "the entry rumble (the hold request queues none)";
+    EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), 0);
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1139);
+    EXPECT_EQ(HV::mb_ParryRecoil(Vars()), 1);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 593) << "the sword's recoil action";
+}
+
+} // namespace
