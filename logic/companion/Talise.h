@@ -37,7 +37,6 @@ constexpr uint32_t Talise_C_DeactivationKey = 0x3300068a;
 constexpr uint32_t Talise_C_PointSpecialKey = 0x6400052d;
 constexpr uint32_t Talise_C_CombatTrackKey = 0x33000764;
 constexpr uint32_t Talise_C_DefeatTrackKey = 0x0a00051c;
-constexpr uint32_t InteractionPoint_C_ModelKey = 0x0a0004d2;
 
 // Where the line through start along the direction crosses the plane through the plane point with the normal;
 // start itself when the direction runs parallel to the plane.

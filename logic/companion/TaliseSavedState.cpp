@@ -6,6 +6,7 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIworld_builtins.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseShared.h"
@@ -28,10 +29,12 @@ bool RegistryBusy() {
     return busy != 0;
 }
 
-// The live object a loaded key names, or none.
+// The object a loaded key names when it is a live object of the world, else
+// none: the loader answers the address of whatever file the key names.
 uint32_t LoadedObject(uint32_t key) {
-    const uint32_t word = uint32_t(AI_EvalFunc_LOAKeyToAddress_C(int32_t(key)));
-    return word && AIModel_ResolveRef(word) ? word : 0;
+    const int32_t word = AI_EvalFunc_LOAKeyToAddress_C(int32_t(key));
+    if (word == -1 || word == 0) return 0;
+    return AI_EvalFunc_OBJInWorldTable_C(Mem_WordTo<OBJ_tdst_GameObject>(uint32_t(word))) ? uint32_t(word) : 0;
 }
 
 } // namespace
