@@ -18,6 +18,10 @@
 //   Talise_fn_bHasSavedPlace         = Talise_fn_HasSavedState
 //   Talise_fn_StartJump              = Talise_fn_TryUseLadder (the crossing's ladder test)
 //   Camera_fn_IsCompanionInView      = Camera_fn_IsCompanionOnScreen
+// and some built-ins by other names:
+//   AI_EvalFunc_COLWorldQuery_C            = AI_EvalFunc_COLReportExists_C
+//   AI_EvalFunc_COLLineEvtTestSegment_C    = AI_EvalFunc_COLLineEvtTestBoxLocal_C
+//   AI_EvalFunc_WORVecGet_C                = AI_EvalFunc_COLRayHitPointGet_C
 #pragma once
 
 #include <cstdint>

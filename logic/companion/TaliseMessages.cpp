@@ -109,7 +109,7 @@ void HeroComes() {
 
 void HitElsewhere(const AI_tdst_Message &message) {
     AI_tdst_Instance *self = Self();
-    if (IsOfModel(AIModel_ResolveRef(message.st_Second.ul_Word), K_ArcherModel)) {
+    if (IsOfModel(AIModel_ResolveRef(message.st_Second.ul_Word), K_RemarkModel)) {
         HeroSays(24, 2, 0.1f);
         Speak(25, 0, 0.1f, 1.0f, true);
     } else if (AI_EvalFunc_MATHRandFloat_C(0.0f, 1.0f) < 0.25f && HeroSees(40.0f, 1.5f)) {

@@ -123,7 +123,7 @@ bool Follow(bool &b) {
         OBJ_tdst_GameObject *towardsPoint = nullptr, *towardsGoal = nullptr;
         Talise_fn_RayToWaypoint(me, &towardsPoint);
         Talise_fn_RayToGoal(me, &towardsGoal);
-        if (IsOfModel(towardsPoint, K_DoorModel) && towardsGoal) {
+        if (IsOfModel(towardsPoint, K_BarrierModel) && towardsGoal) {
             Talise_fn_FollowPath(me, 1);
             S::mi_MoveAction(self) = StandAction();
             const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(me);

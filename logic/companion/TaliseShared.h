@@ -47,8 +47,8 @@ enum Key {
     K_InteractionModelB,
     K_InteractionModelC,
     K_FlyerModel,
-    K_DoorModel,
-    K_ArcherModel,
+    K_BarrierModel, // a ray to the next point that meets it shuts the way to an interaction
+    K_RemarkModel,  // a hit on it makes the hero and her remark on it
     K_Count
 };
 // The key's value as refreshed for the current reference generation.

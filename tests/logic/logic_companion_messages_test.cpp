@@ -8,6 +8,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -122,6 +123,54 @@ TEST_F(CompanionMessages, OnlyBothCinematicCodesInOneFrameHoldHerAndThreeLetsHer
     EXPECT_EQ(T::mi_Held(Her()), 0);
     EXPECT_EQ(T::mi_HeldCount(Her()), 1) << "two takes, one release";
     EXPECT_NE(AI_InstanceOf(her)->apst_TrackFunction[2], nullptr) << "the movement track again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompanionMessages, TheCommandsSheUnderstandsAreHandledAndOthersAreNot) {
+    OBJ_tdst_GameObject *sender = Spot({20.5f, 12.5f, 0.0f});
+    struct Case {
+        int32_t code, handled;
+        uint32_t goal; // 1: the sender, 0: none, 2: unchanged
+        int32_t run;
+        float x; // her x after
+    } cases[] = {{301, 1, 1, 1, 10.5f}, {300, 1, 1, 0, 10.5f}, {303, 1, 1, 1, 20.5f}, {110, 1, 0, 0, 20.5f},
+                 {304, 1, 1, 1, 20.5f}, {333, 1, 2, 1, 20.5f}, {999, 0, 2, 1, 20.5f}};
+    for (const Case &c : cases) {
+        const uint32_t before = T::mo_Goal(Her());
+        AI_tdst_Message message{};
+        message.st_Sender.ul_Word = AIModel_Ref(sender);
+        message.i_Id = 2;
+        message.i_Int1 = c.code;
+        int32_t handled = -1;
+        Talise_ProcessEventMessages(her, &handled, &message);
+        EXPECT_EQ(handled, c.handled) << c.code;
+        EXPECT_EQ(T::mo_Goal(Her()), c.goal == 2 ? before : c.goal ? AIModel_Ref(sender) : 0u) << c.code;
+        EXPECT_EQ(T::mi_MoveFlags(Her()) & 1, c.run) << c.code;
+        MATH_tdst_Vector at{};
+        AI_EvalFunc_OBJPosGet_C(her, &at);
+        EXPECT_FLOAT_EQ(at.x, c.x) << c.code;
+    }
+    ResetTraces();
+    AI_tdst_Message anonymous{};
+    anonymous.i_Id = 2;
+    anonymous.i_Int1 = 331;
+    int32_t handled = 0;
+    T::mf_ArrivalDistance(Her()) = 2.5f;
+    Talise_ProcessEventMessages(her, &handled, &anonymous);
+    EXPECT_EQ(Traces("Talise : message sender is NULL"), 1);
+    EXPECT_EQ(handled, 1) << "handled all the same";
+    EXPECT_FLOAT_EQ(T::mf_ArrivalDistance(Her()), 0.5f);
+}
+
+TEST_F(CompanionMessages, SwitchedOffSheIsHiddenFrozenAndOffHerTracks) {
+    Send(hero, 2, 111);
+    Frame();
+    EXPECT_NE(her->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible, 0u) << "hidden";
+    EXPECT_EQ(AI_InstanceOf(her)->apst_TrackFunction[3], nullptr);
+    EXPECT_EQ(Action(), 1);
 }
 
 } // namespace

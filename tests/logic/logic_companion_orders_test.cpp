@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/builtins/AIobjflags.h"
+#include "ai/AIinterp.h"
 #include "engine/GRId/GRI_compute.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
@@ -165,6 +166,55 @@ TEST_F(CompanionOrders, RemovingAServedPointResetsHerAndTheInitialSlotsComeBack)
     Talise_fn_ResetInteractionSlots(her);
     EXPECT_EQ(T::mo_InteractionSlots(Her(), 1), AIModel_Ref(point));
     EXPECT_EQ(T::mi_LifeLevel(Her()), 5);
+}
+
+} // namespace
+
+namespace {
+
+int g_specialRuns = 0;
+int SpecialTrack() {
+    ++g_specialRuns;
+    return AIModel_C_TrackDone;
+}
+
+TEST_F(CompanionOrders, EachPointKindSetsItsOrderAndEveryKindBecomesTheCurrentSlot) {
+    BindFunction(Talise_C_PointSpecialKey, SpecialTrack);
+    OBJ_tdst_GameObject *destination = Spot({20.5f, 10.5f, 0.0f}), *lever = Spot({21.5f, 10.5f, 0.0f});
+    AI_EvalFunc_OBJFlagsSetMask_C(lever, 2, 0);
+    struct Case {
+        int32_t kind;
+        uint32_t goal;      // 1: the destination
+        int32_t flags;      // run and arrived bits after
+        bool target, paths; // an interaction target; a path planned
+    } cases[] = {{0, 1, 0, false, true}, {1, 1, 0, true, true},  {2, 1, 1, false, true},
+                 {6, 0, 2, false, false}, {7, 0, 2, false, false}, {9, 0, 2, false, false}};
+    for (const Case &c : cases) {
+        T::mo_Goal(Her()) = 0;
+        T::mi_MoveFlags(Her()) = 2;
+        T::mi_PathCount(Her()) = 0;
+        OBJ_tdst_GameObject *point = Point(c.kind, 1, destination), *other = Point(0, 0, destination);
+        SlotsInteractionPoint::mo_PointInteraction(Vars(point)) = AIModel_Ref(lever);
+        T::mo_InteractionSlots(Her(), 1) = AIModel_Ref(point);
+        T::mo_InteractionSlots(Her(), 4) = AIModel_Ref(other);
+        T::mi_CurrentSlot(Her()) = -1;
+        AI_InstanceOf(her)->apst_TrackFunction[2] = nullptr;
+        Talise_fn_ApplyInteractionSlot(her, 1);
+        EXPECT_EQ(T::mi_CurrentSlot(Her()), 1) << "kind " << c.kind;
+        EXPECT_EQ(T::mo_Goal(Her()), c.goal ? AIModel_Ref(destination) : 0u) << "kind " << c.kind;
+        EXPECT_EQ(T::mi_MoveFlags(Her()) & 3, c.flags) << "kind " << c.kind;
+        EXPECT_EQ(T::mo_InteractionTarget(Her()), c.target ? AIModel_Ref(lever) : 0u) << "kind " << c.kind;
+        EXPECT_EQ(T::mi_PathCount(Her()) > 0, c.paths) << "kind " << c.kind;
+        EXPECT_EQ(T::mo_InteractionSlots(Her(), 4) == 0, c.kind == 6) << "kind 6 clears every slot";
+        EXPECT_NE(AI_InstanceOf(her)->apst_TrackFunction[2], nullptr) << "track 2 runs a track";
+    }
+    T::mo_InteractionSlots(Her(), 1) = AIModel_Ref(Point(7, 1, destination));
+    T::mi_CurrentSlot(Her()) = -1;
+    Talise_fn_ApplyInteractionSlot(her, 1);
+    Frame();
+    EXPECT_EQ(g_specialRuns, 1) << "kind 7 puts the point's special track on track 2";
+    Talise_fn_ApplyInteractionSlot(her, 1);
+    EXPECT_EQ(T::mi_CurrentSlot(Her()), 1) << "the same slot again changes nothing";
 }
 
 } // namespace
