@@ -26,8 +26,8 @@ namespace {
 
 using GS = SlotsGlobalState;
 
-constexpr int32_t kCarrierReport = 64, kCarrierFlag = 1, kModeHeld = 6, kModeBusy = 4, kActorList = 0;
-constexpr int32_t kWeaponEntry = 10, kDefeatAction = 75, kStayMessages = 1000;
+constexpr int32_t kCarrierReport = 64, kModeHeld = 6, kModeBusy = 4, kActorList = 0;
+constexpr int32_t kDefeatAction = 75, kStayMessages = 1000;
 constexpr float kStep = 5.0f, kRegain = 30.0f, kFar2 = 225.0f, kNear2 = 100.0f, kHurtPose = 1.5f;
 constexpr float kHeadTurnRate = 7.0f;
 constexpr uint32_t kFreshMap = 0x0e00016c;

@@ -8,6 +8,7 @@
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
@@ -144,6 +145,53 @@ TEST_F(CompanionState, HerStateIsSavedUnderHerKeyAndTheFreshMapIgnoresIt) {
     EXPECT_FLOAT_EQ(at.x, 10.5f) << "back where she was saved";
     EXPECT_EQ(T::mi_CombatEnabled(Her()), 1);
     EXPECT_EQ(T::mi_DodgeEnabled(Her()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompanionState, TheHurtPoseEndsAfterOneAndAHalfSecondsAndTheHeadLookFollowsStanding) {
+    T::mi_MoveFlags(Her()) = 0x80;
+    T::mf_HurtTime(Her()) = AI_EvalFunc_TIMEGet_C();
+    AI_EvalFunc_ACTActionSet_C(her, 3);
+    T::mf_HeadLookBlend(Her()) = 0.5f;
+    Frame();
+    T::mf_FrameTime(Her()) = 0.2f;
+    Run(Talise_HeadLookTrack);
+    EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x80, 0x80) << "1 s";
+    EXPECT_FLOAT_EQ(T::mf_HeadLookBlend(Her()), 0.3f) << "walking: the look fades by the frame time";
+    Frame();
+    Run(Talise_HeadLookTrack);
+    EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x80, 0) << "2 s";
+    AI_EvalFunc_ACTActionSet_C(her, 1);
+    Run(Talise_HeadLookTrack);
+    EXPECT_FLOAT_EQ(T::mf_HeadLookBlend(Her()), 1.0f) << "standing: full look";
+}
+
+TEST_F(CompanionState, DeactivatedSheIsNoLongerTheCompanionAndSavesUnlessTheFrontEndIsNext) {
+    struct Case {
+        uint32_t requested;
+        int32_t saved;
+    } cases[] = {{0x0b0000aa, 1}, {0x0e00016c, 0}};
+    int32_t key = 0x33005a00;
+    for (const Case &c : cases) {
+        AI_EvalFunc_AIGlobalSet_C(her, 1);
+        T::mi_OwnerKey(Her()) = ++key;
+        SlotsGlobalState::mi_RequestedMap(Vars(globalState)) = c.requested;
+        Run(Talise_DeactivationTrack);
+        EXPECT_EQ(AI_EvalFunc_AIGlobalGet_C(1), nullptr);
+        int32_t saved = -1;
+        Talise_fn_HasSavedState(her, &saved);
+        EXPECT_EQ(saved, c.saved) << std::hex << c.requested;
+    }
+    Run(Talise_ActivationTrack);
+    int32_t fresh = 0;
+    Talise_fn_IsJustActivated(her, &fresh);
+    EXPECT_EQ(fresh, 1);
+    for (int s = 0; s < 5; ++s) Frame();
+    Talise_fn_IsJustActivated(her, &fresh);
+    EXPECT_EQ(fresh, 0) << "5 s later";
 }
 
 } // namespace
