@@ -283,7 +283,7 @@ void Talise_fn_PlanPathTo(OBJ_tdst_GameObject *companion, int32_t *out, const MA
     const int32_t count = AI_EvalFunc_GRIDPathFind_C(companion, points, &start, &end, 0, 2, 99.0f, kMostPoints,
                                                     kMostPoints);
     S::mi_PathCount(self) = count;
-    const Vec last = count > 0 ? S::mv_PathPoints(self, 0) : Vec{};
+    const Vec last = S::mv_PathPoints(self, 0);
     const float dx = end.x - last.x, dy = end.y - last.y;
     S::mf_ArrivalDistance(self) =
         (S::mi_MoveFlags(self) & C_Run) && dx * dx + dy * dy < kNearEnd2 ? kRunStopShort : kWalkArrival;

@@ -6,6 +6,9 @@
 #include <map>
 
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
+#include "engine/animation/ACTstruct.h"
+#include "engine/animation/ANIstruct.h"
 #include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
 #include "support/companion_scene.h"
@@ -88,6 +91,13 @@ TEST_F(CompanionMovement, TheRunRateClimbsToTwentyInASecondAndDropsNearASlowAppr
 }
 
 TEST_F(CompanionMovement, StandingSheTurnsToAHeroFarToHerSide) {
+    // Eight animation channels, so the turn's blend weight lands on channel 1.
+    AI_EvalFunc_ACTActionSet_C(her, 1);
+    ANI_tdst_Player &player = ANI_ActionPlayer(ANI_ObjectAnim(her))->st_Player;
+    ANI_tdst_Channel *single = player.pst_Channels, channels[8]{};
+    channels[0] = *single;
+    channels[0].uw_Flags |= ANI_C_ChannelFlag_Eight;
+    player.pst_Channels = channels;
     struct Case {
         MATH_tdst_Vector hero;
         int32_t move, action;
@@ -105,8 +115,14 @@ TEST_F(CompanionMovement, StandingSheTurnsToAHeroFarToHerSide) {
         AI_EvalFunc_ACTActionSet_C(her, c.move);
         Step();
         EXPECT_EQ(Action(), c.action) << c.hero.x << " standing " << c.move;
+        if (c.action != c.move) {
+            EXPECT_NEAR(AI_EvalFunc_ANIChannelWeightGet_C(her, 1), 0.5f, 1e-4f) << "90 degrees: weight 1/2";
+        }
+        channels[1].f_Weight = 0.0f;
         EXPECT_NEAR(T::mv_LookAt(Her()).x, (c.hero.x - 10.5f) / 10.0f, 1e-5f);
     }
+    EXPECT_EQ(channels[1].f_Weight, 0.0f) << "no turn towards a hero ahead";
+    ANI_ActionPlayer(ANI_ObjectAnim(her))->st_Player.pst_Channels = single;
 }
 
 TEST_F(CompanionMovement, AfterTwentySecondsStandingSheDrawsOneOfFiveIdleVariants) {
