@@ -96,10 +96,11 @@ void HeroComes() {
     if (following) {
         const float greet = S::mf_GreetTime(self), cooldown = S::mf_GreetCooldown(self);
         if (greet == 0.0f || Since(greet, 30.0f)) {
-            if (!Since(cooldown, 30.0f)) return;
-            if (AI_EvalFunc_SNDVoiceIdle_C() && HeroSees(40.0f, 1.5f)) Speak(13, 2, 0.0f, 1.0f, true);
-            S::mf_GreetTime(self) = cooldown != 0.0f ? cooldown : Now();
-            S::mf_GreetCooldown(self) = Now();
+            if (Since(cooldown, 30.0f)) {
+                if (AI_EvalFunc_SNDVoiceIdle_C() && HeroSees(40.0f, 1.5f)) Speak(13, 2, 0.0f, 1.0f, true);
+                S::mf_GreetTime(self) = cooldown != 0.0f ? cooldown : Now();
+                S::mf_GreetCooldown(self) = Now();
+            }
         } else {
             S::mf_GreetTime(self) = S::mf_GreetCooldown(self) = 0.0f;
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
@@ -171,6 +172,69 @@ TEST_F(CompanionMessages, SwitchedOffSheIsHiddenFrozenAndOffHerTracks) {
     EXPECT_NE(her->ul_ControlFlags & OBJ_C_ControlFlag_ForceInvisible, 0u) << "hidden";
     EXPECT_EQ(AI_InstanceOf(her)->apst_TrackFunction[3], nullptr);
     EXPECT_EQ(Action(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompanionMessages, TheHeroSeesHerOnlyInRangeAndWithNothingBetween) {
+    struct Case {
+        MATH_tdst_Vector hero;
+        float range;
+        bool wall;
+        int32_t sees;
+    } cases[] = {{{10.5f, 4.5f, 0.0f}, 40.0f, false, 1}, {{10.5f, 4.5f, 0.0f}, 5.0f, false, 0},
+                 {{10.5f, 4.5f, 0.0f}, 40.0f, true, 0}};
+    // From 3 m above him: from 1.5 m the ray would start inside his own sphere.
+    for (const Case &c : cases) {
+        Place(hero, c.hero);
+        if (c.wall) Block({8.0f, 7.0f, 0.0f}, {13.0f, 7.5f, 3.0f});
+        int32_t sees = -1;
+        Talise_fn_CanSeeHero(her, &sees, c.range, 1, 3.0f);
+        EXPECT_EQ(sees, c.sees) << c.range << (c.wall ? " wall" : "");
+    }
+}
+
+TEST_F(CompanionMessages, TheHeroReachingHerIsGreetedAndASecondArrivalSoonAfterResetsTheGreeting) {
+    Place(hero, {10.5f, 4.5f, 0.0f});
+    Talise_fn_OrderRunToMainActor(her);
+    for (int s = 0; s < 31; ++s) Frame();
+    Send(hero, 2, 330);
+    Frame();
+    EXPECT_FLOAT_EQ(T::mf_GreetCooldown(Her()), AI_EvalFunc_TIMEGet_C()) << "greeted";
+    EXPECT_FLOAT_EQ(T::mf_GreetTime(Her()), AI_EvalFunc_TIMEGet_C());
+    EXPECT_FLOAT_EQ(T::mf_HeroArrivalTime(Her()), T::mf_GreetCooldown(Her()));
+    QuietVoices();
+    for (int s = 0; s < 10; ++s) Frame();
+    Send(hero, 2, 330);
+    Frame();
+    EXPECT_TRUE(HerLines().empty()) << "10 s later";
+    EXPECT_FLOAT_EQ(T::mf_GreetTime(Her()), 0.0f);
+    EXPECT_FLOAT_EQ(T::mf_GreetCooldown(Her()), 0.0f);
+    EXPECT_FLOAT_EQ(T::mf_HeroArrivalTime(Her()), AI_EvalFunc_TIMEGet_C()) << "the arrival counts";
+    T::mo_WatchedActor(Her()) = AIModel_Ref(Enemy({30, 30, 0}));
+    const float before = T::mf_HeroArrivalTime(Her());
+    Send(hero, 2, 330);
+    Frame();
+    EXPECT_FLOAT_EQ(T::mf_HeroArrivalTime(Her()), before) << "not while she watches an actor";
+}
+
+TEST_F(CompanionMessages, AHitNearbyIsRemarkedOnWhenTheHeroSeesHerAtMostEveryTwentyFiveSeconds) {
+    Place(hero, {10.5f, 4.5f, 0.0f});
+    for (int s = 0; s < 26; ++s) Frame();
+    Send(hero, 2, 353);
+    Frame();
+    EXPECT_EQ(HerLines(), std::vector<int32_t>{5});
+    QuietVoices();
+    Send(hero, 2, 354);
+    Frame();
+    EXPECT_TRUE(HerLines().empty()) << "1 s later";
+    for (int s = 0; s < 25; ++s) Frame();
+    Place(hero, {10.5f, -14.5f, 0.0f});
+    Send(hero, 2, 354);
+    Frame();
+    EXPECT_TRUE(HerLines().empty()) << "beyond 20 m";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/companion_scene.h"
 
+#include <cstring>
+
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -7,6 +9,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
+#include "engine/collision/COLcob.h"
 #include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -32,6 +35,11 @@ void CompanionScene::SetUp() {
     std::vector<int> items(kActions, 1);
     ANI_ObjectAnim(her)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     her->ul_ControlFlags |= 0x40000; // runs its tracks
+    // Solid as the arena's actors: a unit sphere 1.2 above her feet that the sight rays meet.
+    const float bv[6] = {-1.0f, -1.0f, 0.2f, 1.0f, 1.0f, 2.2f};
+    std::memcpy(her->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 1.2f};
+    COL_CobAdd(her, COL_C_CobSphere, nullptr, nullptr, &centre);
     Place(her, {10.5f, 10.5f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(her, 1);
     BindModel(kCompanionModel, AI_InstanceOf(her)->pst_Model);

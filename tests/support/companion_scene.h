@@ -1,6 +1,6 @@
 // CompanionScene: the CombatArena's grid with a floor (a solid slab whose top
-// is z = 0) and the companion as the game has her: an animated object of her
-// model in entry 1 of the global object table, with a kit of one-item actions,
+// is z = 0) and the companion as the game has her: an animated, solid object
+// of her model in entry 1 of the global object table, with a kit of one-item actions,
 // her supervision on track 0 and her movement track on track 2 (both run
 // every frame, in that order), her tracks bound to their keys, a camera
 // object on the camera's key and the voice manager with her bank
