@@ -24,7 +24,6 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
-#include "ai/builtins/AIsound.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseShared.h"
 

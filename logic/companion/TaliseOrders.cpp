@@ -8,7 +8,6 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIgrid.h"
-#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseShared.h"

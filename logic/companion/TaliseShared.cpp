@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "GlobalStateLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIinstance_builtins.h"
