@@ -7,6 +7,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Spawner.h"
+#include "logic/companion/Talise.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/Menus.h"
@@ -27,6 +28,7 @@ void LOGIC_RegisterModels() {
     AIModel_RegisterShared();
     Global_RegisterTracks();
     Vantor_RegisterRows();
+    Talise_RegisterTracks();
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();

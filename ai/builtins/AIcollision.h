@@ -268,6 +268,8 @@ void AI_EvalFunc_COLReportFacingNormalGet_C(OBJ_tdst_GameObject *object, int32_t
 void AI_EvalFunc_COLReportContactGet_C(OBJ_tdst_GameObject *object, int32_t filter, MATH_tdst_Vector *out);
 OBJ_tdst_GameObject *AI_EvalFunc_COLReportOtherGet_C(OBJ_tdst_GameObject *object, int32_t filter);
 int32_t AI_EvalFunc_COLReportSurfaceFlagsGet_C(OBJ_tdst_GameObject *object, int32_t filter);
+// The material type of the report's surface (0 without a world).
+int32_t AI_EvalFunc_COLReportSurfaceTypeGet_C(OBJ_tdst_GameObject *object, int32_t filter);
 int32_t AI_EvalFunc_COLReportSurfaceByteGet_C(OBJ_tdst_GameObject *object, int32_t filter);
 // -1 without a material.
 int32_t AI_EvalFunc_COLReportSurfaceIdGet_C(OBJ_tdst_GameObject *object, int32_t filter);

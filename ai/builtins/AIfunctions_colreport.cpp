@@ -56,10 +56,6 @@ float MaterialValue2(Obj *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_ReportMaterialValue2(object, world, filter) : 0.0f;
 }
-int32_t MaterialType(Obj *object, int32_t filter) {
-    WOR_tdst_World *world = World(object);
-    return world ? COL_GetReportMaterialType(object, world, filter) : 0;
-}
 int32_t FindByMaterialId(Obj *object, int32_t filter, int32_t id) {
     WOR_tdst_World *world = World(object);
     return world ? COL_FindReportBySurfaceId(object, world, filter, id) : -1;
@@ -132,6 +128,11 @@ void AI_EvalFunc_COLReportContactGet_C(Obj *object, int32_t filter, Vec *out) {
 Obj *AI_EvalFunc_COLReportOtherGet_C(Obj *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_GetReportOther(object, world, filter) : nullptr;
+}
+
+int32_t AI_EvalFunc_COLReportSurfaceTypeGet_C(Obj *object, int32_t filter) {
+    WOR_tdst_World *world = World(object);
+    return world ? COL_GetReportMaterialType(object, world, filter) : 0;
 }
 
 int32_t AI_EvalFunc_COLReportSurfaceFlagsGet_C(Obj *object, int32_t filter) {
@@ -219,7 +220,7 @@ AI_tdst_Node *AI_EvalFunc_COLReportSurfaceValue2Get(AI_tdst_Node *node) {
     return MakeEvaluator<&MaterialValue2, Me, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_COLReportSurfaceTypeGet(AI_tdst_Node *node) {
-    return MakeEvaluator<&MaterialType, Me, Int>(node);
+    return MakeEvaluator<&AI_EvalFunc_COLReportSurfaceTypeGet_C, Me, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_COLReportSurfaceByteGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_COLReportSurfaceByteGet_C, Me, Int>(node);

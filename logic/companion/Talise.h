@@ -1,35 +1,159 @@
-// The companion model's procedures other models call: the approach point (Talise.cpp) and the walk along its
-// path points (TaliseFollowPath.cpp) are built; the stub table records the calls of the others.
+// The companion (model Talise, key 0x3300068e): the actor who walks beside
+// the hero, goes where level scripts and interaction points send her, and
+// lies defeated. Her procedures take her object first (object arguments are
+// reference codes: 0 none, 1 the hero, 2 the companion).
+//
+// Other models name some of these procedures differently:
+//   Talise_fn_FollowPathPoints       = Talise_fn_FollowPath
+//   Talise_fn_UpdateNavTargets       = Talise_fn_PlanPathTo
+//   Talise_fn_RemoveFromWatchList    = Talise_fn_RemoveInteractionPoint
+//   Talise_fn_InitMoveState          = Talise_fn_ResetInteractionSlots
+//   Talise_fn_OrderFaceDirection     = Talise_fn_ResumeNormal
+//   Talise_fn_ForwardRequest         = Talise_fn_ForgetObject
+//   Talise_fn_ForgetTarget           = the third step of Talise_fn_ForgetObject
+//   Talise_fn_bVoiceFlag             = Talise_fn_IsDown
+//   Talise_fn_bIsShownOnHUD          = Talise_fn_IsLifeGaugeShown
+//   Talise_fn_ShowCarriedObjects     = Talise_fn_ShowGearEntries
+//   Talise_fn_ShowHeldObject         = Talise_fn_ShowWeaponEntry
+//   Talise_fn_bHasSavedPlace         = Talise_fn_HasSavedState
+//   Talise_fn_StartJump              = Talise_fn_TryUseLadder (the crossing's ladder test)
+//   Camera_fn_IsCompanionInView      = Camera_fn_IsCompanionOnScreen
+// and some built-ins by other names:
+//   AI_EvalFunc_COLWorldQuery_C            = AI_EvalFunc_COLReportExists_C
+//   AI_EvalFunc_COLLineEvtTestSegment_C    = AI_EvalFunc_COLLineEvtTestBoxLocal_C
+//   AI_EvalFunc_WORVecGet_C                = AI_EvalFunc_COLRayHitPointGet_C
 #pragma once
 
 #include <cstdint>
 
 #include "sdk/MATHs/MATHvector.h"
 
+struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
+
+constexpr uint32_t Talise_C_ModelKey = 0x3300068e;
+constexpr uint32_t Talise_C_SupervisionKey = 0x33000695;
+constexpr uint32_t Talise_C_MovementKey = 0x3300068c;
+constexpr uint32_t Talise_C_HeadLookKey = 0x0a000546;
+constexpr uint32_t Talise_C_MessageTrackKey = 0x0a0004e9;
+constexpr uint32_t Talise_C_ActivationKey = 0x3300068b;
+constexpr uint32_t Talise_C_DeactivationKey = 0x3300068a;
+constexpr uint32_t Talise_C_PointSpecialKey = 0x6400052d;
+constexpr uint32_t Talise_C_CombatTrackKey = 0x33000764;
+constexpr uint32_t Talise_C_DefeatTrackKey = 0x0a00051c;
 
 // Where the line through start along the direction crosses the plane through the plane point with the normal;
 // start itself when the direction runs parallel to the plane.
 void Talise_fn_ComputeApproachPoint(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out, const MATH_tdst_Vector *start,
                                     const MATH_tdst_Vector *planePoint, const MATH_tdst_Vector *normal,
                                     const MATH_tdst_Vector *direction);
-// Clears the companion's pending targets and releases its reserved objects.
-void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion, int32_t value);
-void Talise_fn_OrderRunToMainActor(OBJ_tdst_GameObject *companion);
+
+// Orders (level scripts, her own tracks).
 void Talise_fn_OrderWalkTo(OBJ_tdst_GameObject *companion, uint32_t target);
-// The companion forgets the object wherever it holds it as a target.
-void Talise_fn_ForwardRequest(OBJ_tdst_GameObject *companion, uint32_t object);
-void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value);
-void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value);
-// 1 when the companion has saved state of its own or a place from the object registry.
-void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out);
-// Clears the companion's current opponent when it is the actor.
+void Talise_fn_OrderRunToMainActor(OBJ_tdst_GameObject *companion);
+void Talise_fn_OrderTeleportTo(OBJ_tdst_GameObject *companion, uint32_t target);
+void Talise_fn_RequestInteraction(OBJ_tdst_GameObject *companion, uint32_t target);
+// Marks every point in her slots done and releases them all.
+void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion);
+// Drops her goal, interaction target and watched actor where they are the object.
+void Talise_fn_ForgetObject(OBJ_tdst_GameObject *companion, uint32_t object);
+// Drops her watched actor when it is the actor (the combat manager's removal).
 void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *actor);
-// Plans the path to the goal into the path points and sets up the first point.
-void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, const MATH_tdst_Vector *goal);
-// Starts the jump when the jump flag is set; out 0 when it cannot.
-void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out);
-// One step along the path points (the flag lets it re-plan on one frame in 55).
-void Talise_fn_FollowPathPoints(OBJ_tdst_GameObject *companion, int32_t replan);
-// 1 when the companion's voice flag is set.
-void Talise_fn_bVoiceFlag(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_RemoveInteractionPoint(OBJ_tdst_GameObject *companion, uint32_t point);
+void Talise_fn_ResetInteractionSlots(OBJ_tdst_GameObject *companion);
+
+// The slot machinery.
+void Talise_fn_UpdateInteractionSlots(OBJ_tdst_GameObject *companion);
+void Talise_fn_ReleaseReservedObjects(OBJ_tdst_GameObject *companion, int32_t *released);
+void Talise_fn_SelectInteractionSlot(OBJ_tdst_GameObject *companion, int32_t *index);
+void Talise_fn_ApplyInteractionSlot(OBJ_tdst_GameObject *companion, int32_t index);
+// Plans a grid path from her position to the destination; out is always 0.
+void Talise_fn_PlanPathTo(OBJ_tdst_GameObject *companion, int32_t *out, const MATH_tdst_Vector *destination);
+// 1 when the path's next step crosses between cells marked 2 and 4.
+void Talise_fn_IsCrossingAhead(OBJ_tdst_GameObject *companion, int32_t *out);
+// The first path index below from whose cell is not 16, or 0.
+void Talise_fn_FindLastOpenPoint(OBJ_tdst_GameObject *companion, int32_t *out, int32_t from);
+void Talise_fn_IsNearBlockedCell(OBJ_tdst_GameObject *companion, int32_t *out);
+// The object a horizontal ray from 0.75 m above her meets towards the goal / the current path point, or none.
+void Talise_fn_RayToGoal(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject **out);
+void Talise_fn_RayToWaypoint(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject **out);
+// One step along the planned path (replan: re-plan on one frame in 55).
+void Talise_fn_FollowPath(OBJ_tdst_GameObject *companion, int32_t replan);
+
+// State, queries and settings.
+void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value);
+void Talise_fn_SetStateWord2(OBJ_tdst_GameObject *companion, int32_t value);
+void Talise_fn_SetStateWord3(OBJ_tdst_GameObject *companion, int32_t value);
+void Talise_fn_SetVoiceBank(OBJ_tdst_GameObject *companion, int32_t bank);
+void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value);
+void Talise_fn_GetCounter(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_SetAttachedObject(OBJ_tdst_GameObject *companion, uint32_t object);
+void Talise_fn_GetHeadEntry(OBJ_tdst_GameObject *companion, uint32_t *out);
+void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out);
+void Talise_fn_SetTimerRunning(OBJ_tdst_GameObject *companion, int32_t run);
+void Talise_fn_GetVar124(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_IsLifeGaugeShown(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_IsDown(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_IsJustActivated(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_ShowWeaponEntry(OBJ_tdst_GameObject *companion, int32_t show);
+void Talise_fn_ShowGearEntries(OBJ_tdst_GameObject *companion, int32_t show);
+// Position and direction may be null.
+void Talise_fn_PlaceAt(OBJ_tdst_GameObject *companion, const MATH_tdst_Vector *position,
+                       const MATH_tdst_Vector *direction);
+void Talise_fn_ResetMoveState(OBJ_tdst_GameObject *companion);
+void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action);
+void Talise_fn_WithdrawFromManagers(OBJ_tdst_GameObject *companion);
+void Talise_fn_Release(OBJ_tdst_GameObject *companion);
+
+// Saved state under her owner key.
+void Talise_fn_SaveState(OBJ_tdst_GameObject *companion);
+void Talise_fn_HasSavedState(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_RestoreState(OBJ_tdst_GameObject *companion);
+void Talise_fn_ApplySavedBits(OBJ_tdst_GameObject *companion, int32_t bits);
+
+// Messages, hits and defeat.
+void Talise_ProcessEventMessages(OBJ_tdst_GameObject *companion, int32_t *handled, const AI_tdst_Message *message);
+void Talise_ProcessHurtMessages(OBJ_tdst_GameObject *companion, int32_t *handled, const AI_tdst_Message *message);
+void Talise_ProcessNotifyMessages(OBJ_tdst_GameObject *companion, int32_t *handled, const AI_tdst_Message *message);
+void Talise_fn_TakeHit(OBJ_tdst_GameObject *companion, const AI_tdst_Message *message);
+// action >= 0 is played; -1 and -2 play nothing (-2 is passed on to the camera).
+void Talise_fn_StartDefeat(OBJ_tdst_GameObject *companion, int32_t action);
+void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float range, int32_t checkSight, float height);
+
+// Movement.
+void Talise_fn_IsGroundMissing(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_PickIdleVariant(OBJ_tdst_GameObject *companion, int32_t *out);
+
+// Fighting, special moves, voice and traversal.
+void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action);
+void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, int32_t keepHierarchy, int32_t flag8,
+                                int32_t a, int32_t b, int32_t c);
+void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *started, int32_t zone);
+void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *carrier);
+void Talise_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *companion, int32_t n);
+void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, int32_t step,
+                                              const MATH_tdst_Vector *position, const MATH_tdst_Vector *sight,
+                                              const MATH_tdst_Vector *up, float time, int32_t action, int32_t fit,
+                                              int32_t mode, int32_t extra1, int32_t extra2);
+void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop, int32_t endMode);
+void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration);
+void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action);
+void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion);
+void Talise_fn_TryDodge(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out);
+void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out);
+
+// Tracks (each on the current object).
+int Talise_SupervisionTrack();
+int Talise_MovementTrack();
+int Talise_HeadLookTrack();
+int Talise_MessageTrack();
+int Talise_ActivationTrack();
+int Talise_DeactivationTrack();
+
+// The model's rows in the compiled-function table.
+void Talise_RegisterTracks();

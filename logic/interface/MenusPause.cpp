@@ -288,7 +288,7 @@ void Interface_fn_PlayStateVoice(OBJ_tdst_GameObject *menus) {
     const float x = AI_EvalFunc_MATHRandFloat_C(0.0f, 1.0f);
     int32_t k = 0, c = 0;
     if (OBJ_tdst_GameObject *hero = g_refs.Object(kHero)) Vantor_fn_iGetStateKind(hero, &k);
-    if (companion) Talise_fn_bVoiceFlag(companion, &c);
+    if (companion) Talise_fn_IsDown(companion, &c);
     if (const uint32_t event = ChooseStateVoice(state, w, GS::mi_CurrentMap(state), x, k, c))
         PlayStateVoiceEvent(menus, event);
 }

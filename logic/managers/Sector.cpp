@@ -438,7 +438,7 @@ void Sector_fn_RestoreCheckpoint(OBJ_tdst_GameObject *sector) {
             Talise_fn_SetSlot408(companion, 1);
         }
         int32_t hasPlace = 0;
-        Talise_fn_bHasSavedPlace(companion, &hasPlace);
+        Talise_fn_HasSavedState(companion, &hasPlace);
         if (!hasPlace)
             if (OBJ_tdst_GameObject *spot = AIModel_ResolveRef(S::mo_CompanionPlace(self)))
                 AI_EvalFunc_OBJMatrixCopy_C(companion, spot);

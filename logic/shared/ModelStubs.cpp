@@ -224,22 +224,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"fn_ConfirmQuitMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Menus_SaveResultTrack, until the interface's save-point flows (issue 67). Records its run and stays.
     {"Menus_SaveResultTrack", "stays", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_ClearOrders, until the companion model. Does nothing.
-    {"Talise_fn_ClearOrders", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_OrderRunToMainActor, until the companion model. Does nothing.
-    {"Talise_fn_OrderRunToMainActor", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_OrderWalkTo, until the companion model. Does nothing (the target's code is the integer).
-    {"Talise_fn_OrderWalkTo", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_ForwardRequest, until the companion model. Does nothing (the object's code is the integer).
-    {"Talise_fn_ForwardRequest", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_SetSlot408, until the companion model. Does nothing.
-    {"Talise_fn_SetSlot408", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_SetStateWord, until the companion model. Does nothing.
-    {"Talise_fn_SetStateWord", "nothing", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_bHasSavedPlace, until the companion model. Answers 0 (i_Answer).
-    {"Talise_fn_bHasSavedPlace", "0", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_bVoiceFlag, until the companion model. Answers 0 (i_Answer).
-    {"Talise_fn_bVoiceFlag", "0", "the companion model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until the level event 8A000280. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "the level event 8A000280", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
@@ -294,16 +278,38 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_GetAttachedPosition, until issue 64, the companion. Answers the zero vector.
-    {"Talise_fn_GetAttachedPosition", "the zero vector (st_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_GetActorPriority, until issue 64, the companion. Answers 0.
-    {"Talise_fn_GetActorPriority", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_ForgetTarget, until issue 64, the companion. Does nothing.
-    {"Talise_fn_ForgetTarget", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_UpdateNavTargets, until issue 64, the companion. Records the goal.
-    {"Talise_fn_UpdateNavTargets", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_StartJump, until issue 64, the companion. Answers 0.
-    {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_IdleBehaviour, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_IdleBehaviour", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_JoinCombat, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_JoinCombat", "nothing (the action is the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_RideCarrier, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_RideCarrier", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_SetAttachedAction, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_SetAttachedAction", "nothing (the action is the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_SetNbBhv_OrientToObjectTransitions, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_SetNbBhv_OrientToObjectTransitions", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_StartInteraction, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_StartInteraction", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_StartOrientBehaviour, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_StartOrientBehaviour", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_StartSpecialMove, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_StartSpecialMove", "nothing (the action is the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_Talk, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_Talk", "nothing (the duration is the float)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TransitionToBhv_OrientToObject, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
+    {"Talise_fn_TransitionToBhv_OrientToObject", "nothing (the position is the vector, the action the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TryClimbLedge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_TryClimbLedge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TryClimbOver, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_TryClimbOver", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TryDodge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_TryDodge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TryJumpGap, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_TryJumpGap", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TryStepOverEdge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_TryStepOverEdge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_TryUseLadder, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
+    {"Talise_fn_TryUseLadder", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
@@ -796,40 +802,6 @@ void fn_ConfirmQuitMBProcess(OBJ_tdst_GameObject *menus) {
     AIModel_StubRecord(AIModel_Stub_fn_ConfirmQuitMBProcess, menus);
 }
 
-void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_ClearOrders, companion, value);
-}
-
-void Talise_fn_OrderRunToMainActor(OBJ_tdst_GameObject *companion) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_OrderRunToMainActor, companion);
-}
-
-void Talise_fn_OrderWalkTo(OBJ_tdst_GameObject *companion, uint32_t target) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_OrderWalkTo, companion, int32_t(target));
-}
-
-void Talise_fn_ForwardRequest(OBJ_tdst_GameObject *companion, uint32_t object) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_ForwardRequest, companion, int32_t(object));
-}
-
-void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetSlot408, companion, value);
-}
-
-void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetStateWord, companion, value);
-}
-
-void Talise_fn_bHasSavedPlace(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_bHasSavedPlace, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_bHasSavedPlace].i_Answer;
-}
-
-void Talise_fn_bVoiceFlag(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_bVoiceFlag, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_bVoiceFlag].i_Answer;
-}
-
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
@@ -950,27 +922,78 @@ void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *di
     AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_Repulse, actor, direction, 0, strength);
 }
 
-void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_GetAttachedPosition, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetAttachedPosition].st_Answer;
+void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_IdleBehaviour, companion);
 }
 
-void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_GetActorPriority, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_GetActorPriority].i_Answer;
+void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_JoinCombat, companion, action);
 }
 
-void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_ForgetTarget, companion);
+void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_RideCarrier, companion);
 }
 
-void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, const MATH_tdst_Vector *goal) {
-    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_UpdateNavTargets, companion, goal, flag);
+void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetAttachedAction, companion, action);
 }
 
-void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartJump, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartJump].i_Answer;
+void Talise_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *companion, int32_t n) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetNbBhv_OrientToObjectTransitions, companion, n);
+}
+
+void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartInteraction, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartInteraction].i_Answer;
+}
+
+void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartOrientBehaviour, companion, stop);
+}
+
+void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, int32_t, int32_t, int32_t, int32_t,
+                                int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartSpecialMove, companion, action);
+}
+
+void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_Talk, companion, 0, duration);
+}
+
+void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, int32_t, const MATH_tdst_Vector *position,
+                                              const MATH_tdst_Vector *, const MATH_tdst_Vector *, float time,
+                                              int32_t action, int32_t, int32_t, int32_t, int32_t) {
+    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_TransitionToBhv_OrientToObject, companion, position, action, time);
+}
+
+void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryClimbLedge, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryClimbLedge].i_Answer;
+}
+
+void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *started, int32_t zone) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryClimbOver, companion, zone);
+    *started = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryClimbOver].i_Answer;
+}
+
+void Talise_fn_TryDodge(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryDodge, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryDodge].i_Answer;
+}
+
+void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryJumpGap, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryJumpGap].i_Answer;
+}
+
+void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryStepOverEdge, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryStepOverEdge].i_Answer;
+}
+
+void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryUseLadder, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryUseLadder].i_Answer;
 }
 
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -141,7 +141,7 @@ int LevelEvent_DeactivateTrack(const LevelEvent_tdst_Member &member) {
     if (member.i_CompanionSlot >= 0) Word(member, member.i_CompanionSlot) = AIModel_Ref(companion);
     if (!companion) return AIModel_C_TrackDone;
     for (int32_t r = 0; r < member.i_Reserved; ++r)
-        if (const uint32_t reserved = Word(member, member.pi_Reserved[r])) Talise_fn_ForwardRequest(companion, reserved);
+        if (const uint32_t reserved = Word(member, member.pi_Reserved[r])) Talise_fn_ForgetObject(companion, reserved);
     return AIModel_C_TrackDone;
 }
 

@@ -32,7 +32,7 @@ void Say(OBJ_tdst_GameObject *speaker, int32_t line, float delay) {
 
 void CallCompanion() {
     if (OBJ_tdst_GameObject *companion = Companion()) {
-        Talise_fn_ClearOrders(companion, 0);
+        Talise_fn_ClearOrders(companion);
         Talise_fn_OrderRunToMainActor(companion);
     }
 }
@@ -51,7 +51,7 @@ void LevelEvent_8A000256_fn_OnSetEvent01(OBJ_tdst_GameObject *object) {
 void LevelEvent_8A000256_fn_OnSetEvent02(OBJ_tdst_GameObject *object) {
     S::Procedure scope(object);
     if (OBJ_tdst_GameObject *companion = Companion()) {
-        Talise_fn_ClearOrders(companion, 0);
+        Talise_fn_ClearOrders(companion);
         Talise_fn_OrderWalkTo(companion, S::mo_Spot(Self()));
     }
     Say(Companion(), 2, 3.0f);

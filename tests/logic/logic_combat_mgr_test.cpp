@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "TaliseLayout.h"
 #include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
@@ -85,15 +86,14 @@ TEST_F(CombatMgrModel, RemovingActorsNotifiesTheRingAndResetsTheWave) {
     Add(2, hero);
     CM::mt_Attackers(Mgr(), 2, 0, 0) = Ref(fighter);
     SlotsVantor::mo_CombatTarget(AI_InstanceOf(hero)) = Ref(stranger);
-    const AIModel_tdst_Stub &companionForgets = *AIModel_FindStub("Talise_fn_ForgetTarget");
+    SlotsTalise::mo_WatchedActor(Vars(companion)) = Ref(stranger);
 
     ResetTraces();
     CM::mi_WaveState(Mgr()) = 2;
     CombatMgr_fn_RemoveActor(combatManager, 2, Ref(stranger));
     EXPECT_EQ(Traces("The actor was not found inside the available actor"), 1);
     EXPECT_EQ(SlotsVantor::mo_CombatTarget(AI_InstanceOf(hero)), 0u) << "the hero forgets his target";
-    EXPECT_EQ(companionForgets.ul_Calls, 1u);
-    EXPECT_EQ(companionForgets.pst_LastObject, companion);
+    EXPECT_EQ(SlotsTalise::mo_WatchedActor(Vars(companion)), 0u) << "the companion forgot it";
     EXPECT_EQ(CM::mi_WaveState(Mgr()), 2) << "nothing else happens";
 
     CombatMgr_fn_RemoveActor(combatManager, 2, 1); // the hero by its code

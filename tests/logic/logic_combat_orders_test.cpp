@@ -8,6 +8,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/animation/ANIbones.h"
@@ -228,7 +229,10 @@ TEST_F(CombatOrdersTest, TakingATargetPlaysTheHitSoundOfTheLevelAndTarget) {
     const uint32_t word = Mem_PtrToWord(event);
     SNDITF_SoundOn = 1;
     OA::mi_TargetLocked(vars) = 1; // may always take: the reaction alone decides
-    AIModel_FindStub("Talise_fn_GetActorPriority")->i_Answer = 230;
+    // AI global 1 stands in for the companion: a soldier whose dispatch answers 230.
+    OBJ_tdst_GameObject *second = Enemy({2, 0, 0});
+    AI_EvalFunc_AIGlobalSet_C(second, 1);
+    AIModel_FindStub("Enemy_fn_GetSlowed")->i_Answer = 230;
     SlotsVantor::mi_SwordKind(Vars(hero)) = 512;
     struct Case {
         int32_t i_Level;
@@ -247,7 +251,7 @@ TEST_F(CombatOrdersTest, TakingATargetPlaysTheHitSoundOfTheLevelAndTarget) {
         AI_EvalFunc_ACTActionSet_C(enemy, 5);
         item.uw_ItemWord = uint16_t(c.i_Level << 7 | (c.b_Blocked ? 0x400 : 0));
         const int effects = SNDITF_EffectCount();
-        fn_TakeTarget(enemy, c.b_Companion ? companion : hero);
+        fn_TakeTarget(enemy, c.b_Companion ? second : hero);
         EXPECT_EQ(SNDITF_EffectCount(), effects + (c.ul_Sound ? 1 : 0))
             << "level " << c.i_Level << (c.b_Companion ? " companion" : " other") << (c.b_Blocked ? " blocked" : "");
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), c.b_Blocked ? 5 : 92) << "level " << c.i_Level;

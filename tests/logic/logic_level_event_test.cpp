@@ -7,6 +7,7 @@
 #include "IOListManagerLayout.h"
 #include "LevelEvent_8A000256Layout.h"
 #include "Sector_ManagerLayout.h"
+#include "TaliseLayout.h"
 #include "ai/AIcompiled.h"
 #include "ai/AIfactory.h"
 #include "ai/ai.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using E = SlotsLevelEvent_8A000256;
+using T = SlotsTalise;
 using MemberWords = Slots<struct MemberBlock>;
 
 class LevelEventTemplate : public LevelEventScene {
@@ -156,8 +158,8 @@ TEST_F(Event8A000256, code7401TriggersNothingButSetsEvent1AndTheHeroSpeaks) {
     EXPECT_EQ(Lines()[0].pst_Speaker, hero);
     EXPECT_EQ(Lines()[0].i_Line, 1);
     EXPECT_FLOAT_EQ(Lines()[0].f_Delay, 0.1f);
-    EXPECT_EQ(Stub("Talise_fn_OrderRunToMainActor").ul_Calls, 1u);
-    EXPECT_EQ(Stub("Talise_fn_OrderRunToMainActor").pst_LastObject, companion);
+    EXPECT_EQ(AIModel_ResolveRef(T::mo_Goal(Vars(companion))), hero) << "the companion runs to the hero";
+    EXPECT_EQ(T::mi_MoveFlags(Vars(companion)) & 1, 1);
     Send(352, 0);
     EXPECT_EQ(LinesOf(companion, 0), 1u) << "trigger 0: the companion's line 0";
     EXPECT_EQ(E::mi_TriggerWord(Self()), 1);
@@ -165,23 +167,26 @@ TEST_F(Event8A000256, code7401TriggersNothingButSetsEvent1AndTheHeroSpeaks) {
 
 TEST_F(Event8A000256, aFirstSetRunsOncePerOwnerKeyAlsoAcrossASave) {
     Send(350, 0);
+    EXPECT_EQ(AIModel_ResolveRef(T::mo_Goal(Vars(companion))), hero) << "called to the hero";
+    T::mo_Goal(Vars(companion)) = 0;
     Send(351, 0);
     Send(350, 0);
-    EXPECT_EQ(Stub("Talise_fn_ClearOrders").ul_Calls, 1u) << "the set procedure saw the latch";
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), 0u) << "the set procedure saw the latch";
     Deactivate(m, event);
     OBJ_tdst_GameObject *again = Member(m, 0x256);
     Activate(m, again);
     Frame(); // a new object's tracks first run on the pass after next
     Inject(again, 2, 350, 7400);
     Frame();
-    EXPECT_EQ(Stub("Talise_fn_ClearOrders").ul_Calls, 1u) << "restored latch: still once";
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), 0u) << "restored latch: still once";
     EXPECT_EQ(E::mi_SetWord(Vars(again)), 1) << "set again, as the set word was not saved";
 }
 
 TEST_F(Event8A000256, event2SendsTheCompanionToTheSpotAndTheRemindersFollow) {
     RealStep = 1.0f;
     Send(350, 2);
-    EXPECT_EQ(uint32_t(Stub("Talise_fn_OrderWalkTo").i_LastInt), AIModel_Ref(spot));
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), AIModel_Ref(spot)) << "the companion walks to the spot";
+    EXPECT_EQ(T::mi_MoveFlags(Vars(companion)) & 1, 0);
     EXPECT_EQ(LinesOf(companion, 2), 1u);
     EXPECT_FLOAT_EQ(Lines().back().f_Delay, 3.0f);
     EXPECT_EQ(E::mi_ActiveWord(Self()), 4) << "the reminder runs";
@@ -251,15 +256,16 @@ TEST_F(Event8A000256, registrationFollowsTheGlobalSwitches) {
 }
 
 TEST_F(Event8A000256, deactivationReleasesTheSpotOnlyWhenTheCompanionExists) {
+    T::mo_Goal(Vars(companion)) = AIModel_Ref(spot);
     Deactivate(m, event);
-    EXPECT_EQ(Stub("Talise_fn_ForwardRequest").ul_Calls, 1u);
-    EXPECT_EQ(uint32_t(Stub("Talise_fn_ForwardRequest").i_LastInt), AIModel_Ref(spot));
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), 0u) << "the companion forgot the spot";
+    T::mo_Goal(Vars(companion)) = AIModel_Ref(spot);
     AI_gpst_MainActors[1] = nullptr;
     Deactivate(m, event);
-    EXPECT_EQ(Stub("Talise_fn_ForwardRequest").ul_Calls, 1u);
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), AIModel_Ref(spot));
     EXPECT_EQ(E::mo_Companion(Self()), 0u) << "the companion slot is read again";
     Send(350, 0);
-    EXPECT_EQ(Stub("Talise_fn_ClearOrders").ul_Calls, 0u) << "no companion: no orders";
+    EXPECT_EQ(T::mo_Goal(Vars(companion)), AIModel_Ref(spot)) << "no companion: no orders";
 }
 
 int g_perFrameRuns = 0;

@@ -8,6 +8,7 @@
 #include "GlobalStateLayout.h"
 #include "LevelEvent_8A000256Layout.h"
 #include "SectorLayout.h"
+#include "TaliseLayout.h"
 #include "Sector_ManagerLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
@@ -17,6 +18,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/companion/Talise.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
@@ -368,7 +370,7 @@ TEST_F(Checkpoints, theRestorePutsTheHeroAndTheCompanionAtTheCheckpoint) {
     EXPECT_FLOAT_EQ(At(companion).y, 2.0f) << "no saved place: the companion's spot";
     EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 1u) << "world -1: the sector's linked record";
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 3.0f) << "the rewind is locked out";
-    EXPECT_EQ(AIModel_FindStub("Talise_fn_SetSlot408")->i_LastInt, 1);
+    EXPECT_EQ(SlotsTalise::mi_Slot408(Vars(companion)), 1);
     EXPECT_EQ(AIModel_FindStub("Vantor_fn_CopyTargetList")->ul_Calls, 1u);
     EXPECT_FLOAT_EQ(SlotsGlobal::mf_ControlsLockTime(Vars(global)), 0.9f);
     bool fade = false;
@@ -421,7 +423,8 @@ TEST_F(Checkpoints, theRestorePlaysItsSoundsOrSetsTheirMusicStates) {
 TEST_F(Checkpoints, aWorldThatIsNotLoadedIsRefusedWithALine) {
     LogCapture log;
     Z::mi_WorldKey(Vars(zone)) = 0x3300abcd;
-    AIModel_FindStub("Talise_fn_bHasSavedPlace")->i_Answer = 1;
+    SlotsTalise::mi_OwnerKey(Vars(companion)) = 0x33005a1e;
+    Talise_fn_SaveState(companion); // a saved place of her own
     Sector_fn_RestoreCheckpoint(zone);
     EXPECT_NE(log.Text().find("not loaded"), std::string::npos);
     EXPECT_EQ(AI_gst_ObjectLinkCalls.ul_Calls, 0u);

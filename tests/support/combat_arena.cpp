@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GlobalStateLayout.h"
+#include "TaliseLayout.h"
 #include "base/memory/allocator.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -53,7 +54,7 @@ void CombatArena::SetUp() {
     Place(hero, {0.0f, 0.0f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(hero, 0);
     BindModel(kHeroModel, AI_InstanceOf(hero)->pst_Model);
-    companion = NativeObject({}, WordModel(64 * 4), kSolid);
+    companion = ModelObject<SlotsTalise>(0, {}, kSolid);
     Place(companion, {0.0f, -2.0f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(companion, 1);
     BindModel(kCompanionModel, AI_InstanceOf(companion)->pst_Model);

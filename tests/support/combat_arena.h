@@ -2,7 +2,7 @@
 // managers reach: Global (the cinematic count), GlobalState, the actor
 // manager (0x080003b6) and the combat manager (0x08002717) with their
 // layouts' blocks, the hero and the companion in entries 0 and 1 of the
-// global object table (the hero's block, the companion a plain actor), and
+// global object table (the hero's block, the companion the companion's), and
 // enemies of the combat actor block, each with an action kit of one-item
 // actions (enough for the alternate stance's numbers), running AI
 // (control flag 0x40000) and with identity flag 0x20. The soldier's model

@@ -9,6 +9,7 @@
 #include "LevelEvent_320031F3Layout.h"
 #include "LevelEvent_8A000256Layout.h"
 #include "SectorLayout.h"
+#include "TaliseLayout.h"
 #include "Sector_ManagerLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
@@ -74,7 +75,8 @@ void LevelEventScene::SetUp() {
     std::vector<int> items(kHeroActions, 1);
     ANI_ObjectAnim(hero)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     SetBox(hero, {0.3f, 0.3f, 0.9f});
-    companion = Box({0.0f, 0.0f, 0.0f}, {0.2f, 0.2f, 0.5f});
+    companion = ModelObject<SlotsTalise>(0);
+    SetBox(companion, {0.2f, 0.2f, 0.5f});
     Place(hero, {0.0f, 0.0f, 0.0f});
     Place(companion, {0.0f, 0.0f, 0.0f});
     AI_gpst_MainActors[0] = hero;

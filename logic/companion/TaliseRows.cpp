@@ -1,0 +1,21 @@
+// The companion model's rows in the compiled-function table.
+#include <iterator>
+
+#include "ai/AIcompiled.h"
+#include "logic/companion/Talise.h"
+
+namespace {
+
+const AI_tdst_CompiledRow kRows[] = {
+    {Talise_C_MessageTrackKey, Talise_MessageTrack},
+    {Talise_C_HeadLookKey, Talise_HeadLookTrack},
+    {Talise_C_DeactivationKey, Talise_DeactivationTrack},
+    {Talise_C_ActivationKey, Talise_ActivationTrack},
+    {Talise_C_MovementKey, Talise_MovementTrack},
+    {Talise_C_SupervisionKey, Talise_SupervisionTrack},
+};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+
+} // namespace
+
+void Talise_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
