@@ -79,8 +79,6 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
                               OBJ_tdst_GameObject *to);
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
-// The next navigation node from the node towards the network's goal, none when none.
-void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
 
 // The procedures the combat library's orders and weapons call.
 // The hero's actor message of the kind for the actor (its first vector the destination).

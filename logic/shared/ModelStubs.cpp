@@ -392,8 +392,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
-    {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
     {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
@@ -1190,11 +1188,6 @@ void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObje
 
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
-}
-
-void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
-    *out = nullptr;
 }
 
 void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {

@@ -196,7 +196,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RadiusZone_fn_FindPlace,
     AIModel_Stub_VellBird_fn_GetEngagedOpponent,
     AIModel_Stub_VellEnemy_fn_ChangeStance,
-    AIModel_Stub_NetworkRoot_fn_GetNextNode,
     AIModel_Stub_Vantor_fn_BuildActorMessage,
     AIModel_Stub_VellEnemy_fn_UpdateTargetVectors,
     AIModel_Stub_Enemy_fn_HitBody,

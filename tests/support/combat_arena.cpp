@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GlobalStateLayout.h"
+#include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -114,7 +115,10 @@ void CombatArena::MakeGrid() {
 void CombatArena::MakeNetwork() {
     network = static_cast<NET_tdst_Network *>(Mem_AllocZeroed(sizeof(NET_tdst_Network)));
     const uint32_t identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
-    for (int n = 0; n < 4; ++n)
+    nodes[0] = ModelObject<SlotsNetworkRoot>(0, {}, identity);
+    Place(nodes[0], {0.0f, 10.0f, 0.0f});
+    SlotsNetworkRoot::mi_Network(Vars(nodes[0])) = Ref32::Of(network).ul_Word;
+    for (int n = 1; n < 4; ++n)
         nodes[n] = PlacedObject(identity, n < 3 ? MATH_tdst_Vector{5.0f * float(n), 10.0f, 0.0f}
                                                : MATH_tdst_Vector{0.0f, 20.0f, 0.0f});
     network->pst_Root = nodes[0];
@@ -125,6 +129,8 @@ void CombatArena::MakeNetwork() {
         nodes[n]->pst_Extended->pst_Links = &m_tables[n];
     }
 }
+
+void CombatArena::SetLinkFlags(int from, uint16_t flags) { m_links[from][0].uw_State = flags; }
 
 void CombatArena::MakeRings(int32_t slots, float base, float length) {
     using CM = SlotsCombatMgr;

@@ -22,6 +22,7 @@
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
+#include "NetworkRootLayout.h"
 #include "VantorLayout.h"
 #include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
@@ -60,8 +61,11 @@ protected:
     // One frame, then the combat manager's main track.
     void CombatFrame();
     // The waypoint network: nodes 0, 1, 2 at (0, 10), (5, 10), (10, 10) with
-    // links 0 -> 1 -> 2, rooted at node 0. A fourth node at (0, 20) is on none.
+    // links 0 -> 1 -> 2, rooted at node 0 (an object of the root's block,
+    // naming the network). A fourth node at (0, 20) is on none.
     void MakeNetwork();
+    // The flags of the link out of node 0 or 1.
+    void SetLinkFlags(int from, uint16_t flags);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // The number of logged lines holding the text since the start or the last ResetTraces.
