@@ -80,9 +80,13 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
+// The soldier may be hit now (its vulnerable window).
+void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Empties the soldier's combo table.
+void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
+// Adds the action to the soldier's combo table.
+void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *soldier, int32_t action);
 // The procedures the combat library's orders and weapons call.
-// The hero's actor message of the kind for the actor (its first vector the destination).
-void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *out, int32_t kind);
 // Recomputes the soldier's target vectors towards the reference and its layout slot.
 void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference);
 // Hits the body with the damage within the range.

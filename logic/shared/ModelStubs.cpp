@@ -392,8 +392,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
-    {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_AddCombo", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_UpdateTargetVectors", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
@@ -1190,8 +1194,17 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
 }
 
-void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_BuildActorMessage, actor, kind);
+void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsVulnerable, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsVulnerable].i_Answer;
+}
+
+void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ClearComboTable, actor);
+}
+
+void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *actor, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_AddCombo, actor, action);
 }
 
 void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {

@@ -1,0 +1,275 @@
+// The soldier's action choice: its registered-action table, the attack it
+// picks and how long it keeps it, the sector of a direction, the approach
+// kinds it supports and the hero's order built from them, and the getters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GlobalLayout.h"
+#include "VellManLayout.h"
+#include "ai/AItime.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/CombatMgr.h"
+#include "logic/combat/CombatOrder.h"
+#include "logic/combat/VellManChoice.h"
+#include "logic/hero/VantorActorMessage.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/combat_arena.h"
+
+namespace {
+
+using VM = SlotsVellMan;
+
+constexpr int32_t W(int32_t kind, int32_t priority, int32_t action) {
+    return int32_t((uint32_t(kind) << 24) | (uint32_t(priority) << 16) | uint32_t(action));
+}
+
+class SoldierChoice : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        soldier = Enemy({0.0f, 5.0f, 0.0f});
+        vars = Vars(soldier);
+        const int32_t attacks[3] = {10, -1, 12};
+        for (int i = 0; i < 3; ++i) VM::ai_AllowedActions(vars, i) = attacks[i];
+        VM::ai_ListedActions(vars, 0) = 60 + 100; // a combo action
+        VM::ai_ListedActions(vars, 4) = 170;
+        VellMan_fn_RegisterActions(soldier);
+    }
+    std::vector<int32_t> Table() const {
+        std::vector<int32_t> table;
+        for (int32_t i = 0; i < VM::mi_RegisteredCount(vars); ++i) table.push_back(VM::ai_RegisteredActions(vars, i));
+        return table;
+    }
+    int32_t Attack() {
+        int32_t out = 0;
+        VellMan_fn_ChooseAttack(soldier, &out);
+        return out;
+    }
+    OBJ_tdst_GameObject *soldier = nullptr;
+    AI_tdst_Instance *vars = nullptr;
+};
+
+TEST_F(SoldierChoice, TheRegisteredActionsFollowTheTablesOrder) {
+    const std::vector<int32_t> expected = {
+        W(8, 0, 0),    W(8, 2, 1),    W(8, 2, 3),    W(8, 0, 10),   W(8, 0, 12),   W(4, 8, 94),   W(2, 2, 18),
+        W(2, 2, 19),   W(2, 2, 20),   W(2, 2, 21),   W(8, 4, 30),   W(4, 4, 58),   W(4, 4, 59),   W(4, 4, 60),
+        W(4, 4, 160),  W(4, 4, 170),  W(2, 8, 24),   W(2, 8, 23),   W(2, 8, 27),   W(2, 8, 28),   W(2, 8, 126),
+        W(2, 4, 25),   W(2, 4, 120),  W(2, 4, 121),  W(2, 4, 122),  W(2, 4, 46),   W(8, 8, 84),   W(8, 8, 96),
+        W(2, 8, 87),   W(8, 8, 88),   W(2, 8, 89),   W(2, 8, 124),  W(2, 8, 125),  W(2, 8, 95),   W(2, 8, 74),
+        W(2, 8, 76),   W(4, 8, 43),   W(4, 8, 91),   W(4, 8, 97),   W(4, 8, 42),   W(4, 8, 44),   W(4, 8, 41),
+        W(4, 8, 90),   W(8, 8, 63),   W(4, 8, 39),   W(2, 4, 50),   W(2, 4, 51),   W(2, 2, 78),   W(2, 2, 79),
+        W(2, 2, 81),   W(8, 0, 80),   W(8, 4, 7),    W(8, 4, 4),    W(8, 4, 128),  W(2, 8, 130),  W(4, 4, 34),
+        W(2, 4, 113),  W(2, 4, 114)};
+    EXPECT_EQ(Table(), expected);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_ClearComboTable")->ul_Calls, 1u);
+    const AIModel_tdst_Stub &add = *AIModel_FindStub("VellEnemy_fn_AddCombo");
+    EXPECT_EQ(add.ul_Calls, 2u) << "the two combo actions set";
+    EXPECT_EQ(add.i_LastInt, 170);
+    EXPECT_LT(AIModel_FindStub("VellEnemy_fn_ClearComboTable")->ul_LastOrder, add.ul_LastOrder);
+}
+
+TEST_F(SoldierChoice, TheGettersAnswerTheirRegisteredWords) {
+    struct Case {
+        void (*getter)(OBJ_tdst_GameObject *, int32_t *);
+        int32_t word;
+    } const cases[] = {{VellMan_fn_GetRegisteredAction4, W(8, 4, 4)},   {VellMan_fn_GetRegisteredAction7, W(8, 4, 7)},
+                       {VellMan_fn_GetRegisteredAction30, W(8, 4, 30)}, {VellMan_fn_GetRegisteredAction41, W(4, 8, 41)},
+                       {VellMan_fn_GetRegisteredAction50, W(2, 4, 50)}, {VellMan_fn_GetRegisteredAction51, W(2, 4, 51)},
+                       {VellMan_fn_GetRegisteredAction94, W(4, 8, 94)}};
+    for (const Case &k : cases) {
+        int32_t out = 0;
+        k.getter(soldier, &out);
+        EXPECT_EQ(out, k.word) << (k.word & 0xffff);
+    }
+
+    int32_t out = 0;
+    VellMan_fn_GetGuardStanceAction(soldier, &out);
+    EXPECT_EQ(out, 2);
+    VM::mi_AltStance(vars) = 1;
+    VellMan_fn_GetGuardStanceAction(soldier, &out);
+    EXPECT_EQ(out, 16);
+    VM::mi_AltStance(vars) = 0;
+    VellMan_fn_GetKeepAction(soldier, &out, 1234);
+    EXPECT_EQ(out, 1234);
+
+    VellMan_fn_GetRecoverAction(soldier, &out);
+    EXPECT_EQ(out, -1) << "no recovery pending";
+    VM::mi_BehaviourFlags(vars) = 0x2000;
+    VellMan_fn_GetRecoverAction(soldier, &out);
+    EXPECT_EQ(out, W(4, 8, 39));
+
+    struct Block {
+        int32_t direction, action;
+    } const blocks[] = {{1, 59}, {2, 58}, {0, 60}, {3, 60}};
+    VM::mf_GaugeBase(vars) = 1.0f;
+    ResetTraces();
+    for (const Block &k : blocks) {
+        VellMan_fn_GetBlockAction(soldier, &out, k.direction);
+        EXPECT_EQ(out & 0xffff, k.action) << k.direction;
+    }
+    EXPECT_EQ(Traces("CANNOT Block"), 0);
+    VM::mf_GaugeBase(vars) = 0.0f;
+    VellMan_fn_GetBlockAction(soldier, &out, 1);
+    EXPECT_EQ(out & 0xffff, 59) << "still answered";
+    EXPECT_EQ(Traces("AI Error: Shouldn't select a Block Direction when the actor CANNOT Block"), 1);
+
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_FromTarget(vars) = {0.0f, 1.0f, 0.0f};
+    VellMan_fn_GetTurnHitAction(soldier, &out);
+    EXPECT_EQ(out & 0xffff, 125) << "hit from behind";
+    VM::mv_FromTarget(vars) = {0.0f, -1.0f, 0.0f};
+    VellMan_fn_GetTurnHitAction(soldier, &out);
+    EXPECT_EQ(out & 0xffff, 124);
+
+    for (int32_t v : {2, 3, 4, 5, 6}) {
+        VellMan_fn_FilterByGlobalMask(soldier, &out, v);
+        EXPECT_EQ(out, v >= 3 && v <= 5 ? 0 : v) << v;
+    }
+    SlotsGlobal::mi_FlagMask(Vars(global)) = 1;
+    VellMan_fn_FilterByGlobalMask(soldier, &out, 4);
+    EXPECT_EQ(out, 4) << "the mask's bit 0 lets them through";
+}
+
+TEST_F(SoldierChoice, TheAttackIsIdleOutOfCombatAndVariesNoSoonerThanItsRePickTime) {
+    EXPECT_EQ(Attack(), W(8, 0, 0)) << "no combat music and not vulnerable";
+    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+
+    // Not attacking yet: an attack entry is taken and the re-pick time set within 10 s.
+    for (int i = 0; i < 20; ++i) {
+        VM::mi_RequestedAction(vars) = 0;
+        const int32_t word = Attack();
+        EXPECT_TRUE((word & 0xffff) == 10 || (word & 0xffff) == 12) << (word & 0xffff);
+        const float ahead = VM::mf_NextAttackPick(vars) - AI_EvalFunc_TIMEGet_C();
+        EXPECT_GE(ahead, 0.0f);
+        EXPECT_LE(ahead, 10.0f);
+    }
+
+    // Attacking: kept until 15 s past the re-pick time, then varied to the other entry or kept.
+    VM::mi_RequestedAction(vars) = 10;
+    const float stamp = AI_EvalFunc_TIMEGet_C();
+    VM::mf_NextAttackPick(vars) = stamp;
+    RealStep = 1.0f;
+    for (int i = 0; i < 15; ++i) Frame();
+    ASSERT_LE(AI_EvalFunc_TIMEGet_C() - stamp, 15.0f + 1e-3f);
+    EXPECT_EQ(Attack() & 0xffff, 10);
+    EXPECT_FLOAT_EQ(VM::mf_NextAttackPick(vars), stamp) << "no re-pick yet";
+    bool varied = false;
+    for (int i = 0; i < 20 && !varied; ++i) {
+        Frame();
+        VM::mf_NextAttackPick(vars) = AI_EvalFunc_TIMEGet_C() - 16.0f;
+        const int32_t action = Attack() & 0xffff;
+        EXPECT_TRUE(action == 10 || action == 12);
+        EXPECT_GT(VM::mf_NextAttackPick(vars), AI_EvalFunc_TIMEGet_C() - 1e-3f);
+        EXPECT_LE(VM::mf_NextAttackPick(vars), AI_EvalFunc_TIMEGet_C() + 15.0f);
+        varied = action == 12;
+    }
+    EXPECT_TRUE(varied) << "the other entry comes up once re-picks are due";
+}
+
+TEST_F(SoldierChoice, TheSectorOfADirection) {
+    const MATH_tdst_Vector ahead{1.0f, 0.0f, 0.0f};
+    struct Case {
+        MATH_tdst_Vector direction;
+        int32_t sector, sideOnly;
+    } const cases[] = {
+        {{1.0f, 0.1f, 5.0f}, 3, 3},   // ahead, the height ignored
+        {{0.0f, 1.0f, 0.0f}, 1, 2},   // left
+        {{0.0f, -1.0f, 0.0f}, 2, 1},  // right
+        {{-1.0f, 0.0f, 0.0f}, 4, 2},  // behind
+        {{-1.0f, -0.1f, 0.0f}, 4, 1}, // behind, a little right
+        {{0.6f, 0.8f, 0.0f}, 1, 2},   // between ahead and left
+        {{-0.6f, 0.8f, 0.0f}, 1, 2},
+        {{-0.6f, -0.8f, 0.0f}, 2, 1},
+    };
+    for (const Case &k : cases) {
+        int32_t sector = -1, side = -1;
+        VellMan_fn_ClassifyDirection(soldier, &sector, &ahead, &k.direction, 0);
+        VellMan_fn_ClassifyDirection(soldier, &side, &ahead, &k.direction, 1);
+        EXPECT_EQ(sector, k.sector) << k.direction.x << "," << k.direction.y;
+        EXPECT_EQ(side, k.sideOnly) << k.direction.x << "," << k.direction.y;
+    }
+    // The side-only flag never answers 0 or 4, all round.
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+        const float a = float(degrees) * 3.14159265f / 180.0f;
+        const MATH_tdst_Vector d{std::cos(a), std::sin(a), 0.0f};
+        int32_t side = -1;
+        VellMan_fn_ClassifyDirection(soldier, &side, &ahead, &d, 1);
+        EXPECT_TRUE(side >= 1 && side <= 3) << degrees;
+    }
+}
+
+TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
+    struct Switches {
+        int32_t k1, k2, k3;
+    };
+    struct Case {
+        Switches on;
+        int32_t requested, answer;
+    } const cases[] = {
+        {{0, 1, 0}, 2, 2}, {{1, 0, 0}, 2, 3}, {{0, 0, 0}, 2, 0}, {{1, 0, 0}, 1, 1}, {{0, 1, 1}, 1, 0},
+        {{0, 0, 1}, 3, 3}, {{1, 0, 0}, 3, 2}, {{0, 1, 0}, 3, 0}, {{1, 1, 1}, 6, 0},
+    };
+    int32_t out = -1;
+    for (const Case &k : cases) {
+        VM::mi_ApproachKind1(vars) = k.on.k1;
+        VM::mi_ApproachKind2(vars) = k.on.k2;
+        VM::mi_ApproachKind3(vars) = k.on.k3;
+        ResetTraces();
+        VellMan_fn_GetSupportedOrderKind(soldier, &out, k.requested);
+        EXPECT_EQ(out, k.answer) << k.requested << " with " << k.on.k1 << k.on.k2 << k.on.k3;
+        EXPECT_EQ(Traces("AI Error: Approach kind not supported"), k.answer == 0 && k.requested <= 3);
+    }
+    struct Extra {
+        int32_t kind, &(*flag)(const AI_tdst_Instance *);
+    } const extras[] = {{4, VM::mi_ApproachKind4}, {5, VM::mi_ApproachKind5}, {7, VM::mi_ApproachKind7},
+                        {10, VM::mi_ApproachKind10}};
+    for (const Extra &k : extras) {
+        VellMan_fn_GetSupportedOrderKind(soldier, &out, k.kind);
+        EXPECT_EQ(out, 0) << k.kind;
+        k.flag(vars) = 1;
+        VellMan_fn_GetSupportedOrderKind(soldier, &out, k.kind);
+        EXPECT_EQ(out, k.kind);
+    }
+
+    // The hero's order: kind 2 about the target; an unsupported kind leaves the message empty.
+    VM::mi_ApproachKind1(vars) = 0;
+    VM::mi_ApproachKind2(vars) = 1;
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    AI_tdst_Message message{};
+    message.i_Id = 77;
+    Vantor_fn_BuildActorMessage(soldier, &message, 2);
+    EXPECT_EQ(message.i_Id, CombatOrder_C_Id);
+    EXPECT_EQ(message.i_Int1, 2);
+    EXPECT_EQ(message.st_Second.ul_Word, AIModel_Ref(hero));
+    EXPECT_FLOAT_EQ(message.f_Float1, AI_EvalFunc_TIMEGet_C());
+    ResetTraces();
+    VM::mo_Target(vars) = 0;
+    Vantor_fn_BuildActorMessage(soldier, &message, 2);
+    EXPECT_EQ(Traces("AI Error: No target for the actor message"), 1);
+    ResetTraces();
+    Vantor_fn_BuildActorMessage(soldier, &message, 1);
+    EXPECT_EQ(message.i_Id, 0) << "emptied";
+    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 1);
+
+    // Kind 1 leads to the next node of the soldier's network; with no node to go to the message stays
+    // empty and is traced as no combat order.
+    MakeNetwork();
+    SetLinkFlags(0, 1);
+    VM::mi_ApproachKind1(vars) = 1;
+    VM::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
+    VM::mo_ZoneReference(vars) = AIModel_Ref(nodes[0]);
+    ResetTraces();
+    Vantor_fn_BuildActorMessage(soldier, &message, 1);
+    EXPECT_EQ(message.i_Id, CombatOrder_C_Id);
+    EXPECT_EQ(message.i_Int1, 1);
+    EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 0);
+    VM::mo_ZoneReference(vars) = AIModel_Ref(nodes[3]);
+    Vantor_fn_BuildActorMessage(soldier, &message, 1);
+    EXPECT_EQ(message.i_Id, 0);
+    EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 1);
+}
+
+} // namespace
