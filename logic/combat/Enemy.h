@@ -80,6 +80,26 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
+// The soldier should evade its target's move now.
+void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
+// An attack may start at the distance and height difference, by the random draw.
+void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
+// A combo may start at the distance and height difference, by the random draw.
+void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
+// The soldier takes its free action (7) by the random draw.
+void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// The soldier takes its special reaction (4) by the random draw.
+void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// The soldier takes its timed reaction (50) by the random draw.
+void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// The soldier should move to the point (94) by the random draw.
+void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector * point, float draw);
+// The soldier is in range of its target.
+void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier should close in on its target.
+void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier may approach its place.
+void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier may be hit now (its vulnerable window).
 void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Empties the soldier's combo table.

@@ -39,3 +39,18 @@ void VellMan_fn_GetKeepAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_
 void VellMan_fn_GetRecoverAction(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The value, except that 3, 4 and 5 become 0 while bit 0 of the Global object's mask is clear.
 void VellMan_fn_FilterByGlobalMask(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t value);
+
+// The decision code for the target's behaviour: 0 nothing fits, 50 and 51 attack with a combo, 70 block,
+// 90 evade, 210 pick an attack. Without a target 210.
+void VellMan_fn_ReactToTargetState(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// One of the evasion moves (19 back, 20 and 21 the sides) the free cells allow, a block in place (16) or an
+// attack.
+void VellMan_fn_ChooseEvasion(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The next action while fighting, or the current one while it must not be cut short.
+void VellMan_fn_GetBestAction(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The next action of the approach behaviours, given the current action word.
+void VellMan_fn_ChooseAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t current);
+// Moving to its place, or an attack when in range.
+void VellMan_fn_ChooseApproachAction(OBJ_tdst_GameObject *soldier, int32_t *out);
+// How urgently the proposed word may replace the current action: 20 not at all, 5, 2 at once.
+void VellMan_fn_GetInterruptLevel(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t proposed);

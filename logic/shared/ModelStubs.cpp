@@ -392,6 +392,26 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellBird_fn_GetEngagedOpponent", "no object", "the bird models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bShouldEvade, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bShouldEvade", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bCanAttackNow, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bCanAttackNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bCanComboNow, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsFreeToAct, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_IsFreeToAct", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bWantsSpecialReaction, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bWantsSpecialReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShouldMoveToPoint, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_ShouldMoveToPoint", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bMayApproach, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bMayApproach", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
@@ -1192,6 +1212,56 @@ void VellBird_fn_GetEngagedOpponent(OBJ_tdst_GameObject *bird, OBJ_tdst_GameObje
 
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
+}
+
+void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldEvade, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldEvade].i_Answer;
+}
+
+void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanAttackNow, actor, 0, distance);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanAttackNow].i_Answer;
+}
+
+void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanComboNow, actor, 0, distance);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanComboNow].i_Answer;
+}
+
+void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsFreeToAct, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsFreeToAct].i_Answer;
+}
+
+void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bWantsSpecialReaction, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bWantsSpecialReaction].i_Answer;
+}
+
+void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bTimedReaction, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bTimedReaction].i_Answer;
+}
+
+void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShouldMoveToPoint, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_ShouldMoveToPoint].i_Answer;
+}
+
+void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInRange, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInRange].i_Answer;
+}
+
+void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
+}
+
+void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bMayApproach, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bMayApproach].i_Answer;
 }
 
 void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -9,7 +9,9 @@
 #include "GlobalLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "engine/animation/ANIstruct.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/VellManChoice.h"
@@ -46,6 +48,37 @@ protected:
     int32_t Attack() {
         int32_t out = 0;
         VellMan_fn_ChooseAttack(soldier, &out);
+        return out;
+    }
+    static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    void SetFinished(bool finished) {
+        uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
+        mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
+    }
+    // The current action as the library sets it.
+    void Playing(int32_t action, bool finished = false) {
+        AI_EvalFunc_ACTActionSet_C(soldier, action);
+        VM::mi_RequestedAction(vars) = Registered(action);
+        SetFinished(finished);
+    }
+    int32_t Registered(int32_t action) {
+        for (int32_t i = 0; i < VM::mi_RegisteredCount(vars); ++i)
+            if ((VM::ai_RegisteredActions(vars, i) & 0xffff) == (action & 0xffff)) return VM::ai_RegisteredActions(vars, i);
+        return action;
+    }
+    int32_t Best() {
+        int32_t out = 0;
+        VellMan_fn_GetBestAction(soldier, &out);
+        return out;
+    }
+    int32_t Evasion() {
+        int32_t out = 0;
+        VellMan_fn_ChooseEvasion(soldier, &out);
+        return out;
+    }
+    int32_t React() {
+        int32_t out = -7;
+        VellMan_fn_ReactToTargetState(soldier, &out, 50.0f);
         return out;
     }
     OBJ_tdst_GameObject *soldier = nullptr;
@@ -270,6 +303,231 @@ TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
     Vantor_fn_BuildActorMessage(soldier, &message, 1);
     EXPECT_EQ(message.i_Id, 0);
     EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 1);
+}
+
+TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
+    EXPECT_EQ(React(), 210) << "no target";
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    // The hero's behaviour code as the combat manager's dispatcher reads it.
+    struct Case {
+        int32_t behaviour, evade, attack, combo, code;
+    } const cases[] = {
+        {0, 1, 0, 0, 90},   {0, 0, 1, 0, 50},   {0, 0, 0, 1, 210},  {70, 0, 1, 0, 50},  {110, 0, 0, 0, 210},
+        {20, 0, 1, 0, 50},  {190, 1, 1, 1, 90}, {190, 0, 1, 1, 210}, {156, 0, 1, 0, 210}, {211, 0, 1, 1, 210},
+        {220, 0, 1, 1, 51}, {230, 0, 0, 1, 51}, {230, 0, 1, 0, 210}, {230, 1, 0, 1, 90}, {50, 0, 1, 0, 50},
+        {50, 1, 1, 0, 90},  {50, 0, 0, 0, 210}, {60, 1, 1, 1, 0},
+    };
+    for (const Case &k : cases) {
+        SlotsVantor::mi_SwordKind(Vars(hero)) = k.behaviour;
+        Stub("Enemy_fn_bShouldEvade").i_Answer = k.evade;
+        Stub("Enemy_fn_bCanAttackNow").i_Answer = k.attack;
+        Stub("Enemy_fn_bCanComboNow").i_Answer = k.combo;
+        EXPECT_EQ(React(), k.code) << k.behaviour << " " << k.evade << k.attack << k.combo;
+    }
+    // Behaviour 50 facing the attacker: a block; the soldier must be ready, its timer off and face him.
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
+    Stub("Enemy_fn_bShouldEvade").i_Answer = 1;
+    VM::mi_MayAttack(vars) = 1;
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_TargetSight(vars) = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(React(), 90) << "evading comes first";
+    Stub("Enemy_fn_bShouldEvade").i_Answer = 0;
+    EXPECT_EQ(React(), 70);
+    VM::mi_AttackTimerEnabled(vars) = 1;
+    EXPECT_EQ(React(), 50);
+    VM::mi_AttackTimerEnabled(vars) = 0;
+    VM::mv_TargetSight(vars) = {0.0f, -1.0f, 0.0f};
+    EXPECT_EQ(React(), 50) << "both looking the same way";
+    EXPECT_EQ(VM::mi_TargetBehaviour(vars), 50);
+    // The distance and height handed to the tests: horizontal, from the stored target position.
+    VM::mf_TargetPosX(vars) = 3.0f;
+    VM::mf_TargetPosY(vars) = 9.0f;
+    VM::mv_Position(vars) = {0.0f, 5.0f, 1.0f};
+    React();
+    EXPECT_FLOAT_EQ(Stub("Enemy_fn_bCanAttackNow").f_LastFloat, 5.0f);
+}
+
+TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
+    struct Case {
+        int32_t back, left, right, answer;
+    } const cases[] = {{0x20, 0x20, 0, 21}, {0, 0x20, 0x20, 19}, {0x20, 0, 0x20, 20}};
+    for (const Case &k : cases) {
+        VM::mi_StrafeFlagsB(vars) = k.back;
+        VM::mi_LeftCell(vars) = k.left;
+        VM::mi_RightCell(vars) = k.right;
+        const uint32_t blockCalls = Stub("Enemy_fn_CanBlock").ul_Calls;
+        EXPECT_EQ(Evasion() & 0xffff, k.answer);
+        EXPECT_EQ(Stub("Enemy_fn_CanBlock").ul_Calls, blockCalls) << "no further test";
+    }
+    // A forced move keeps the step back open.
+    VM::mi_StrafeFlagsB(vars) = 0x20;
+    VM::mi_LeftCell(vars) = VM::mi_RightCell(vars) = 0x20;
+    VM::mi_Strafing(vars) = 1;
+    EXPECT_EQ(Evasion() & 0xffff, 19);
+    VM::mi_Strafing(vars) = 0;
+
+    // All three blocked, no target: an attack (the idle word out of combat), by the layout band.
+    VM::mf_DistanceClass(vars) = -1.0f;
+    VM::mf_LayoutDistance(vars) = 1.0f;
+    ResetTraces();
+    EXPECT_EQ(Evasion(), W(8, 0, 0));
+    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+    const int32_t picked = Evasion() & 0xffff;
+    EXPECT_TRUE(picked == 10 || picked == 12) << picked;
+    VM::mf_DistanceClass(vars) = 0.0f;
+    Evasion();
+    EXPECT_EQ(Traces("AI Error"), 1) << "the band below 0.2 is traced";
+
+    // All free: a pending destination to the soldier's left (its sight -y, the left +x) gives the left step.
+    VM::mi_StrafeFlagsB(vars) = VM::mi_LeftCell(vars) = VM::mi_RightCell(vars) = 0;
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
+    VM::mi_DestinationPending(vars) = 1;
+    AI_tdst_Message &destination = VM::mm_Destination(vars);
+    destination.af_Vector1[0] = 4.0f;
+    destination.af_Vector1[1] = 5.0f;
+    int32_t sector = 0;
+    const MATH_tdst_Vector sight{0.0f, -1.0f, 0.0f}, toward{4.0f, 0.0f, 0.0f};
+    VellMan_fn_ClassifyDirection(soldier, &sector, &sight, &toward, 1);
+    EXPECT_EQ(Evasion() & 0xffff, sector == 1 ? 20 : 21);
+    destination.af_Vector1[0] = 0.0f;
+    destination.af_Vector1[1] = 1.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 19) << "ahead: the step along the sight";
+    VM::mi_DestinationPending(vars) = 0;
+
+    // A forced evasion mode, once per half second.
+    ResetTraces();
+    VM::mi_ForcedEvasion(vars) = 4;
+    VM::mf_ForcedEvasionTime(vars) = -10.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 21) << "mode 4 acts as mode 1";
+    EXPECT_EQ(Traces("AI Error: No Move Back Available"), 1);
+    VM::mi_ForcedEvasion(vars) = 2;
+    VM::mi_EngageOff(vars) = 1;
+    VM::mf_SidePreference(vars) = -1.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 21) << "within half a second: the side preference";
+    VM::mf_ForcedEvasionTime(vars) = -10.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 20);
+}
+
+TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
+    Playing(25);
+    EXPECT_EQ(Best(), Registered(25)) << "25 still playing is kept";
+    SetFinished(true);
+    Stub("Enemy_fn_IsFreeToAct").i_Answer = 1;
+    EXPECT_EQ(Best(), W(8, 4, 7)) << "finished: a choice";
+    Playing(24);
+    EXPECT_EQ(Best(), Registered(24)) << "a hurt reaction playing";
+    Playing(30);
+    EXPECT_EQ(Best(), W(8, 4, 7)) << "a block may be replaced";
+    // In the alternate stance 175 stands for 25.
+    VM::mi_AltStance(vars) = 1;
+    VM::mi_RequestedAction(vars) = 175;
+    SetFinished(false);
+    EXPECT_EQ(Best(), 175);
+    VM::mi_AltStance(vars) = 0;
+    EXPECT_EQ(Best(), W(8, 4, 7)) << "out of it 175 is an ordinary action";
+    Stub("Enemy_fn_IsFreeToAct").i_Answer = 0;
+
+    Playing(0, true);
+    struct Case {
+        int32_t flags, special, strafing, to20, to21, answer;
+    } const cases[] = {
+        {0x2000, 1, 1, 0, 0, W(4, 8, 39)}, {0, 1, 1, 0, 0, W(8, 4, 4)},  {0, 0, 1, 1, 1, W(2, 2, 20)},
+        {0, 0, 1, 0, 1, W(2, 2, 21)},      {0, 0, 1, 0, 0, W(2, 2, 19)},
+    };
+    for (const Case &k : cases) {
+        VM::mi_BehaviourFlags(vars) = k.flags;
+        Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = k.special;
+        VM::mi_Strafing(vars) = k.strafing;
+        VM::mi_ForcedMoveTo20(vars) = k.to20;
+        VM::mi_ForcedMoveTo21(vars) = k.to21;
+        EXPECT_EQ(Best(), k.answer) << k.flags << k.special << k.strafing << k.to20 << k.to21;
+    }
+    ResetTraces();
+    VM::mi_BehaviourFlags(vars) = 0x4000;
+    EXPECT_EQ(Best(), -1) << "a recovery not yet due";
+    EXPECT_EQ(Traces("AI Error: Undefine Action needed"), 1);
+    VM::mi_BehaviourFlags(vars) = 0;
+    VM::mi_Strafing(vars) = 0;
+    Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = 0;
+
+    // By the decision: no target picks an attack (idle out of combat) and stores 210.
+    EXPECT_EQ(Best(), W(8, 0, 0));
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 210);
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
+    VM::mi_MayAttack(vars) = 1;
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_TargetSight(vars) = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(Best(), W(8, 4, 30)) << "the block";
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 70);
+}
+
+TEST_F(SoldierChoice, TheInterruptLevelOfAProposal) {
+    Playing(0, false);
+    auto level = [&](int32_t proposed) {
+        int32_t out = 0;
+        VellMan_fn_GetInterruptLevel(soldier, &out, proposed);
+        return out;
+    };
+    const int32_t idle = W(8, 0, 0);
+    EXPECT_EQ(level(idle), 20) << "nothing lets it in";
+    EXPECT_EQ(level(W(2, 2, 19)), 5) << "a higher priority nibble";
+    EXPECT_EQ(level(W(8, 0, 10)), 20) << "an attack out of range";
+    VM::mi_BehaviourFlags(vars) = 0x100;
+    EXPECT_EQ(level(idle), 20) << "a hit bit right after a landing";
+    VM::mf_LandingTime(vars) = -1.0f;
+    EXPECT_EQ(level(idle), 2) << "a hit bit and no behaviour 13 or 14";
+    VM::mi_BehaviourNumber(vars) = 13;
+    EXPECT_EQ(level(idle), 20);
+    VM::mi_BehaviourNumber(vars) = 80;
+    EXPECT_EQ(level(W(2, 2, 19)), 20) << "an order behaviour holds";
+    VM::mi_BehaviourNumber(vars) = 0;
+    VM::mi_BehaviourFlags(vars) = 0;
+
+    Playing(19, false);
+    VM::mi_StrafeFlagsB(vars) = 0x20;
+    EXPECT_EQ(level(W(2, 2, 20)), 5) << "the cell behind a step back is blocked";
+    VM::mi_Strafing(vars) = 1;
+    EXPECT_EQ(level(W(2, 2, 20)), 20) << "unless it is forced";
+    VM::mi_Strafing(vars) = 0;
+    VM::mi_BehaviourFlags(vars) = 0x8000;
+    EXPECT_EQ(level(W(2, 2, 20)), 20) << "bits 0x38000 hold";
+    VM::mi_BehaviourFlags(vars) = 0;
+    VM::mi_StrafeFlagsB(vars) = 0;
+
+    Playing(20, false);
+    VM::mi_LeftCell(vars) = 0x20;
+    EXPECT_EQ(level(W(2, 2, 19)), 5);
+    VM::mi_LeftCell(vars) = 0;
+    Playing(21, false);
+    VM::mi_RightCell(vars) = 0x20;
+    EXPECT_EQ(level(W(2, 2, 19)), 5);
+    VM::mi_RightCell(vars) = 0;
+
+    // A higher priority nibble lets the proposal in soon, unless 25 is still playing.
+    Playing(3, false);
+    EXPECT_EQ(level(W(8, 4, 30)), 5);
+    Playing(25, false);
+    VM::mi_BehaviourFlags(vars) = 0x100;
+    EXPECT_EQ(level(W(2, 8, 24)), 20) << "25 not yet finished";
+    SetFinished(true);
+    EXPECT_EQ(level(W(2, 8, 24)), 2);
+    VM::mi_BehaviourFlags(vars) = 0;
+
+    // An attack in range while the combat manager is busy: at once.
+    Playing(0, false);
+    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 1;
+    EXPECT_EQ(level(W(8, 0, 10)), 2);
+    SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 0;
+    EXPECT_EQ(level(W(8, 0, 10)), 20);
+
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
+    int32_t paused = 0;
+    VM::mi_BehaviourFlags(vars) = 0x100;
+    VellMan_fn_GetInterruptLevel(soldier, &paused, W(2, 2, 19));
+    EXPECT_EQ(paused, 20) << "the pause counter holds everything";
 }
 
 } // namespace
