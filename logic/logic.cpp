@@ -6,6 +6,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/VellMan.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/Menus.h"
@@ -43,6 +44,7 @@ void LOGIC_RegisterModels() {
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
     EnemyBehaviour_RegisterTracks();
+    VellMan_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

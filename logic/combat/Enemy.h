@@ -100,6 +100,36 @@ void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier may approach its place.
 void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Prepares the crumble effect on the effect object.
+void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
+// Sets the effect object's stance layers.
+void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *soldier);
+// Stamps the end of a reaction for the attack timer.
+void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
+// Detaches the weapons: destroyed with the flag, else hidden.
+void VellEnemy_fn_DetachWeapons(OBJ_tdst_GameObject *soldier, int32_t destroy);
+// Frees what the living soldier held (its effect objects, life words).
+void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *soldier, int32_t immediate);
+// Sets the crumble range of the object to the distance.
+void Enemy_fn_SetCrumbleRange(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object, float distance);
+// Releases the crumble range of the object.
+void Enemy_fn_ReleaseCrumbleRange(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
+// Resets the effect object's mode.
+void Enemy_fn_ResetEffectMode(OBJ_tdst_GameObject *soldier);
+// Turns the soldier's post effect off.
+void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *soldier);
+// Resets the second flash object.
+void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
+// Resets the flash object.
+void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *soldier);
+// The spawner's bookkeeping of a child that died or was removed.
+void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
+// Clears the entry holding the actor in the spawner's list of forty.
+void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor);
+// The spawner holds an object.
+void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
+// The spawner's held object is gone or its state lets its actors go.
+void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
 // The soldier may be hit now (its vulnerable window).
 void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Empties the soldier's combo table.

@@ -412,6 +412,36 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bMayApproach, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bMayApproach", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetupCrumbleEffect, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetupCrumbleEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetStanceLayers, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetStanceLayers", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_DetachWeapons, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_DetachWeapons", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_DeathCleanup, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_DeathCleanup", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetCrumbleRange", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ReleaseCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ReleaseCrumbleRange", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetEffectMode, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ResetEffectMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ClearPostEffect, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ClearPostEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetFlashEffect, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ResetFlashEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_ChildActorKilled, until issue 62, the spawner. Does nothing.
+    {"Spawner_fn_ChildActorKilled", "nothing", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_RemoveActor, until issue 62, the spawner. Does nothing.
+    {"Spawner_fn_RemoveActor", "nothing", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_bHoldsActor, until issue 62, the spawner. Answers 0.
+    {"Spawner_fn_bHoldsActor", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_bLetsActorGo, until issue 62, the spawner. Answers 0.
+    {"Spawner_fn_bLetsActorGo", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
@@ -1262,6 +1292,68 @@ void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
 void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bMayApproach, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bMayApproach].i_Answer;
+}
+
+void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetupCrumbleEffect, actor);
+}
+
+void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetStanceLayers, actor);
+}
+
+void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampReactionEnd, actor);
+}
+
+void VellEnemy_fn_DetachWeapons(OBJ_tdst_GameObject *actor, int32_t destroy) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DetachWeapons, actor, destroy);
+}
+
+void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *actor, int32_t immediate) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_DeathCleanup, actor, immediate);
+}
+
+void Enemy_fn_SetCrumbleRange(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, float distance) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetCrumbleRange, actor, 0, distance);
+}
+
+void Enemy_fn_ReleaseCrumbleRange(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ReleaseCrumbleRange, actor);
+}
+
+void Enemy_fn_ResetEffectMode(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetEffectMode, actor);
+}
+
+void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearPostEffect, actor);
+}
+
+void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetSecondFlash, actor);
+}
+
+void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetFlashEffect, actor);
+}
+
+void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *actor, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_ChildActorKilled, actor);
+}
+
+void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *actor, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_RemoveActor, actor);
+}
+
+void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bHoldsActor, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bHoldsActor].i_Answer;
+}
+
+void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bLetsActorGo, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bLetsActorGo].i_Answer;
 }
 
 void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -79,6 +79,19 @@ OBJ_tdst_GameObject *CombatArena::Enemy(const MATH_tdst_Vector &at) {
     return enemy;
 }
 
+OBJ_tdst_GameObject *CombatArena::Soldier(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
+    std::vector<int> items(kActions, 1);
+    ANI_ObjectAnim(soldier)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    MakeSolid(soldier);
+    BindModel(kSoldierModel, AI_InstanceOf(soldier)->pst_Model);
+    Place(soldier, at);
+    SlotsVellMan::mo_WeaponOwner(Vars(soldier)) = AIModel_Ref(soldier);
+    SlotsVellMan::mi_ActorType(Vars(soldier)) = 1;
+    enemies.push_back(soldier);
+    return soldier;
+}
+
 OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t status, float life) {
     OBJ_tdst_GameObject *flyer = ModelObject<SlotsHoverFlyer>(0, {}, kSolid);
     MakeSolid(flyer);

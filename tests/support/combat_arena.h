@@ -23,6 +23,7 @@
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
 #include "NetworkRootLayout.h"
+#include "VellManLayout.h"
 #include "VantorLayout.h"
 #include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
@@ -42,6 +43,9 @@ protected:
 
     // An enemy of the combat actor block at the position, facing -y (its sight).
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
+    // A soldier of the soldier model's own block (its layout's defaults) at the position, with the enemy's
+    // action kit and solidity, its own reference and its actor type (1, a fighter) set.
+    OBJ_tdst_GameObject *Soldier(const MATH_tdst_Vector &at);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
     // An object of the model (null: the fixture's) at the position with the
