@@ -7,6 +7,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManTracks.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/Menus.h"
@@ -45,6 +46,7 @@ void LOGIC_RegisterModels() {
     CombatMgr_RegisterHousekeeping();
     EnemyBehaviour_RegisterTracks();
     VellMan_RegisterTracks();
+    VellManTracks_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

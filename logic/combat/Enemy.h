@@ -106,8 +106,6 @@ void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObje
 void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *soldier);
 // Stamps the end of a reaction for the attack timer.
 void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
-// Detaches the weapons: destroyed with the flag, else hidden.
-void VellEnemy_fn_DetachWeapons(OBJ_tdst_GameObject *soldier, int32_t destroy);
 // Frees what the living soldier held (its effect objects, life words).
 void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *soldier, int32_t immediate);
 // Sets the crumble range of the object to the distance.
@@ -130,6 +128,12 @@ void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor);
 void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
 // The spawner's held object is gone or its state lets its actors go.
 void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
+// Resets the soldier's state words and its action side.
+void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
+// Starts or stops guarding by the soldier's guard zone.
+void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
+// Sets the soldier's animation-channel mode.
+void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t mode);
 // The soldier may be hit now (its vulnerable window).
 void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Empties the soldier's combo table.

@@ -408,7 +408,7 @@ void VellMan_fn_LeaveCombat(OBJ_tdst_GameObject *soldier, int32_t immediate) {
     AI_tdst_Instance *self = Self();
     VellMan_fn_ReleaseSpawner(soldier, S::mo_Spawner(self));
     Enemy_fn_RestoreGridCell(soldier);
-    VellEnemy_fn_DetachWeapons(soldier, immediate);
+    CombatActor::fn_HideOrDestroyWeapons(soldier, immediate);
     const AI_tdst_Instance *state = GlobalState();
     OBJ_tdst_GameObject *combat = Combat();
     const uint32_t own = AIModel_Ref(soldier);

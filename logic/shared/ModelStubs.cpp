@@ -418,8 +418,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_SetStanceLayers", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_DetachWeapons, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_DetachWeapons", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_DeathCleanup, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_DeathCleanup", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
@@ -442,6 +440,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Spawner_fn_bHoldsActor", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Spawner_fn_bLetsActorGo, until issue 62, the spawner. Answers 0.
     {"Spawner_fn_bLetsActorGo", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_CheckGuardZone", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetAnimChannelMode, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetAnimChannelMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
@@ -1306,10 +1310,6 @@ void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampReactionEnd, actor);
 }
 
-void VellEnemy_fn_DetachWeapons(OBJ_tdst_GameObject *actor, int32_t destroy) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DetachWeapons, actor, destroy);
-}
-
 void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *actor, int32_t immediate) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_DeathCleanup, actor, immediate);
 }
@@ -1354,6 +1354,18 @@ void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *actor, int32_t *out) {
 void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Spawner_fn_bLetsActorGo, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bLetsActorGo].i_Answer;
+}
+
+void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_Reset, actor, mode);
+}
+
+void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CheckGuardZone, actor);
+}
+
+void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *actor, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetAnimChannelMode, actor, mode);
 }
 
 void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {
