@@ -530,4 +530,81 @@ TEST_F(SoldierChoice, TheInterruptLevelOfAProposal) {
     EXPECT_EQ(paused, 20) << "the pause counter holds everything";
 }
 
+TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
+    auto approach = [&] {
+        int32_t out = 0;
+        VellMan_fn_ChooseApproachAction(soldier, &out);
+        return out;
+    };
+    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 1;
+    EXPECT_EQ(approach(), W(4, 8, 94));
+    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 0;
+    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    EXPECT_EQ(approach(), W(8, 0, 0)) << "in range: the attack pick (idle out of combat)";
+    Stub("Enemy_fn_IsInRange").i_Answer = 0;
+    VM::mi_NoStrafe(vars) = 1;
+    VM::mi_ActorFlags(vars) = 0x1000000;
+    EXPECT_EQ(approach(), W(8, 2, 3)) << "a link without strafing";
+    VM::mi_NoStrafe(vars) = 0;
+    EXPECT_EQ(approach(), W(8, 0, 0)) << "may not approach: the attack pick";
+    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    EXPECT_EQ(approach(), W(8, 2, 1)) << "no target";
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
+    VM::av_PathPoints(vars, 0) = {0.0f, 8.0f, 0.0f};
+    EXPECT_EQ(approach(), W(8, 2, 3)) << "3 from its place";
+    VM::av_PathPoints(vars, 0) = {0.0f, 6.0f, 0.0f};
+    EXPECT_EQ(approach(), int32_t(uint32_t(W(2, 2, 19)) | 0x80000000u)) << "near: the step back, continued";
+    // At the target's own place the near and far bounds widen to 2 and 2.5.
+    VM::av_PathPoints(vars, 0) = {0.0f, 7.0f, 0.0f};
+    VM::mf_TargetPosX(vars) = 0.0f;
+    VM::mf_TargetPosY(vars) = 7.0f;
+    VM::mf_ReferenceHeight(vars) = 0.0f;
+    EXPECT_EQ(approach(), int32_t(uint32_t(W(2, 2, 19)) | 0x80000000u));
+}
+
+TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
+    auto choose = [&](int32_t current) {
+        int32_t out = 0;
+        VellMan_fn_ChooseAction(soldier, &out, current);
+        return out;
+    };
+    VM::mf_BumpTime(vars) = -10.0f; // not bumped lately
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
+    EXPECT_EQ(choose(W(2, 4, 25)), W(2, 4, 25)) << "paused";
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
+    Playing(25, false);
+    EXPECT_EQ(choose(W(2, 4, 25)), W(2, 4, 25)) << "25 still playing";
+    Playing(160, false);
+    VM::mi_BehaviourFlags(vars) = 0x40000;
+    EXPECT_EQ(choose(W(4, 4, 160)), -1) << "a combo word becomes -1 and stays while held";
+    VM::mi_BehaviourFlags(vars) = 0;
+    SetFinished(true);
+
+    struct Case {
+        const char *stub;
+        int32_t answer;
+    } const cases[] = {{"Enemy_fn_IsFreeToAct", W(8, 4, 7)},
+                       {"Enemy_fn_bWantsSpecialReaction", W(8, 4, 4)},
+                       {"Enemy_fn_bTimedReaction", W(2, 4, 50)},
+                       {"Enemy_fn_ShouldMoveToPoint", W(4, 8, 94)}};
+    for (const Case &k : cases) {
+        Stub(k.stub).i_Answer = 1;
+        EXPECT_EQ(choose(W(8, 0, 0)), k.answer) << k.stub;
+        Stub(k.stub).i_Answer = 0;
+    }
+    VM::mi_ActorFlags(vars) = 0x10000000;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "weights spawned and no target: the attack pick";
+    VM::mi_ActorFlags(vars) = 0;
+    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 2, 1)) << "out of range: the approach, no target";
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "in range: the approach answers the attack pick";
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 210) << "the decision is stored";
+    VM::mf_BumpTime(vars) = AI_EvalFunc_TIMEGet_C();
+    Stub("Enemy_fn_IsInRange").i_Answer = 0;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "bumped: the attack pick";
+}
+
 } // namespace

@@ -303,4 +303,44 @@ TEST_F(SoldierModel, DeathLeavesTheManagersOnceAndStampsAnImmediateDeathBack) {
     EXPECT_FLOAT_EQ(VM::mf_DeathTime(Vars(other)), AI_EvalFunc_TIMEGet_C());
 }
 
+TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
+    AI_tdst_Function *dead = BindFunction(VellMan_C_DeadTrackKey, nullptr);
+    VM::mo_Spawner(vars) = AIModel_Ref(spawner);
+    VM::mi_PostEffectUsed(vars) = 1;
+    VM::mf_PostEffect(vars) = 0.2f;
+    {
+        ContextScope scope(soldier);
+        VellMan_RemovalCallback();
+    }
+    EXPECT_EQ(VM::mi_Busy(vars), 1) << "an immediate death";
+    EXPECT_EQ(Stub("Spawner_fn_ChildActorKilled").ul_Calls, 1u);
+    EXPECT_EQ(Stub("Spawner_fn_RemoveActor").ul_Calls, 0u) << "the spawner was told already";
+    EXPECT_EQ(Stub("Enemy_fn_ClearPostEffect").ul_Calls, 1u);
+
+    // On the dead track the body is hidden, still and out of collisions; back alive it is shown with gravity.
+    ASSERT_EQ(vars->apst_TrackFunction[2], dead);
+    {
+        ContextScope scope(soldier);
+        VellMan_DeadSwitchTrack();
+    }
+    EXPECT_TRUE(Hidden(soldier));
+    VM::mi_KeepVisibleDead(vars) = 1;
+    AI_EvalFunc_OBJHiddenSet_C(soldier, 0);
+    {
+        ContextScope scope(soldier);
+        VellMan_DeadSwitchTrack();
+    }
+    EXPECT_FALSE(Hidden(soldier)) << "kept visible";
+    AI_EvalFunc_OBJHiddenSet_C(soldier, 1);
+    vars->apst_TrackFunction[2] = nullptr;
+    VM::ai_WeaponFlags(vars, 1) = 2;
+    {
+        ContextScope scope(soldier);
+        VellMan_DeadSwitchTrack();
+    }
+    EXPECT_FALSE(Hidden(soldier));
+    EXPECT_EQ(VM::ai_WeaponFlags(vars, 1), 0);
+    EXPECT_EQ(Stub("Enemy_fn_ResetPelvisChannels").ul_Calls, 3u);
+}
+
 } // namespace
