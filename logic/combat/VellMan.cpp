@@ -22,6 +22,7 @@
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
+#include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
@@ -30,6 +31,7 @@
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyModifier.h"
+#include "logic/camera/ScriptedPath.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
@@ -52,13 +54,14 @@ constexpr int32_t kDestinationCode = 6235, kSignalId = 8, kSignalInt = 22;
 constexpr float kBodyGoesAfter = 15.0f, kArrival = 0.15f, kFarCrumble = 1e8f;
 constexpr uint32_t kSignalKey = 0x320031fa;
 
-enum { kKeyCombat, kKeyActors, kKeyGlobalState, kKeySignal, kKeyRemoval, kKeyDead, kKeys };
+enum { kKeyCombat, kKeyActors, kKeyGlobalState, kKeySignal, kKeyRemoval, kKeyDead, kKeyPathModel, kKeys };
 RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_ActorManager},
                                                             {'(', AIModel_C_Key_GlobalState},
                                                             {'(', kSignalKey},
                                                             {'\'', VellMan_C_RemovalCallbackKey},
-                                                            {'\'', VellMan_C_DeadTrackKey}}});
+                                                            {'\'', VellMan_C_DeadTrackKey},
+                                                            {'*', ScriptedPath_C_ModelKey}}});
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 OBJ_tdst_GameObject *Soldier() { return AI_gpst_CurrentGameObject; }
@@ -300,6 +303,11 @@ void VellMan_fn_EndScriptedAction(OBJ_tdst_GameObject *soldier) {
 constexpr int32_t kListedActors = 10;
 
 void ScriptedPath_fn_IsActorListed(OBJ_tdst_GameObject *sender, int32_t *out, uint32_t reference) {
+    *out = 0;
+    // Level scripts of other models send scripted actions too: they list nobody.
+    g_refs.Refresh();
+    const auto *path = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyPathModel));
+    if (!sender || !path || !AI_EvalFunc_AIModelIs_C(sender, path)) return;
     SlotsScriptedPath::Procedure scope(sender);
     *out = AIModel_RefListFind([](int32_t j) { return SlotsScriptedPath::ao_ListedActors(Self(), j); },
                                kListedActors, reference) >= 0;

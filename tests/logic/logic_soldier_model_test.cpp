@@ -6,6 +6,7 @@
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
+#include "ScriptedPathLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
@@ -15,6 +16,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/camera/ScriptedPath.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
@@ -236,6 +238,19 @@ TEST_F(SoldierModel, ScriptedActionsStartAndEnd) {
     VellMan_fn_EndScriptedAction(soldier);
     EXPECT_EQ(VM::mi_RequestedAction(vars) & 0xffff, 0) << "nothing remembered: idle out of combat";
     EXPECT_EQ(VM::mi_WaveComboByte(vars), 0x8000000);
+}
+
+TEST_F(SoldierModel, OnlyAScriptedPathListsActors) {
+    OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0);
+    BindModel(ScriptedPath_C_ModelKey, AI_InstanceOf(path)->pst_Model);
+    SlotsScriptedPath::ao_ListedActors(Vars(path), 9) = AIModel_Ref(soldier);
+    int32_t listed = 0;
+    ScriptedPath_fn_IsActorListed(path, &listed, AIModel_Ref(soldier));
+    EXPECT_EQ(listed, 1);
+    ScriptedPath_fn_IsActorListed(path, &listed, AIModel_Ref(hero));
+    EXPECT_EQ(listed, 0);
+    ScriptedPath_fn_IsActorListed(spawner, &listed, AIModel_Ref(soldier));
+    EXPECT_EQ(listed, 0) << "another model's object lists nobody";
 }
 
 TEST_F(SoldierModel, DestinationsAreReachedWithinAToleranceAndIgnoredInASpecialState) {

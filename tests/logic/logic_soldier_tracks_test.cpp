@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatActorLayout.h"
+#include "ScriptedPathLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
@@ -13,7 +14,9 @@
 #include "ai/builtins/AIgrid.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/animation/ANIstruct.h"
+#include "logic/camera/ScriptedPath.h"
 #include "logic/combat/CombatOrder.h"
+#include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -109,6 +112,38 @@ TEST_F(SoldierTracks, AWeaponMessageWaitsOnlyForAPartnerThatIsThere) {
     Run(VellMan_MessageTrack);
     ASSERT_EQ(AI_EvalFunc_MSGCount_C(soldier), 1) << "the later one is held and sent back";
     EXPECT_EQ(AI_EvalFunc_MSGGet_C(soldier, 0)->i_Int1, 213);
+}
+
+TEST_F(SoldierTracks, ScriptedActionsAreStoredStartedAndEndedOrDeferred) {
+    OBJ_tdst_GameObject *path = ModelObject<SlotsScriptedPath>(0);
+    BindModel(ScriptedPath_C_ModelKey, AI_InstanceOf(path)->pst_Model);
+    SlotsScriptedPath::ao_ListedActors(Vars(path), 0) = AIModel_Ref(soldier);
+    VellMan_fn_RegisterActions(soldier);
+    auto script = [&](int32_t code, int32_t parameter = -1) {
+        AI_tdst_Message message{};
+        message.i_Id = 7;
+        message.i_Int1 = code;
+        message.i_Int2 = parameter;
+        message.af_Vector1[0] = 41.0f;
+        message.st_Sender.ul_Word = AIModel_Ref(path);
+        AI_EvalFunc_MSGSend_C(soldier, &message);
+        Run(VellMan_MessageTrack);
+    };
+    script(10);
+    EXPECT_EQ(VM::mi_ScriptRunning(vars), 0) << "nothing stored yet";
+    script(9, 4);
+    EXPECT_EQ(VM::mi_ScriptStored(vars), 1);
+    script(2);
+    EXPECT_EQ(VM::mi_ScriptRunning(vars), 1) << "a listing path starts it";
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 41);
+    script(3);
+    EXPECT_EQ(VM::mi_ScriptRunning(vars), 1) << "its parameter defers the end";
+    EXPECT_EQ(VM::mi_ScriptedReleasePending(vars), 1);
+    Run(VellMan_MessageTrack);
+    EXPECT_EQ(VM::mi_ScriptedReleasePending(vars), 0) << "cleared each frame";
+    VM::mi_ScriptParameter(vars) = -1;
+    script(3);
+    EXPECT_EQ(VM::mi_ScriptRunning(vars), 0);
 }
 
 TEST_F(SoldierTracks, AShakeIsSwallowedByAHitThatHolds70) {
