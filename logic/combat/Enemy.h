@@ -46,7 +46,6 @@ void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vec
 void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // The other enemy models'.
-void VellEnemy_fn_GetState(OBJ_tdst_GameObject *morrak, int32_t *out);
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *morrak, int32_t *out, const AI_tdst_Message *message);
 void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *boss, int32_t *out);
 void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_t *out, int32_t type);

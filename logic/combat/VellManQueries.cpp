@@ -329,3 +329,12 @@ void Network_fn_GetLinkFlags(OBJ_tdst_GameObject *root, int32_t *out, OBJ_tdst_G
     if (R::mi_Mode(self) != 0 || !from || !to || !AI_EvalFunc_NETLinkExists_C(network, from, to)) return;
     *out = AI_EvalFunc_NETLinkFlagsGet_C(network, from, to);
 }
+
+void VellEnemy_fn_GetState(OBJ_tdst_GameObject *object, int32_t *out) {
+    constexpr uint32_t kStateWord = 7;
+    *out = 0;
+    const AI_tdst_Instance *instance = object ? AI_InstanceOf(object) : nullptr;
+    const AI_tdst_VarsDesc *vars = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
+    if (!vars || !instance->pc_VarsBuffer || vars->ul_Size < (kStateWord + 1) * 4) return;
+    *out = reinterpret_cast<const int32_t *>(instance->pc_VarsBuffer)[kStateWord];
+}

@@ -64,3 +64,5 @@ void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out
 // The flags of the link from one node to the other; 0 unless the root's mode is 0.
 void Network_fn_GetLinkFlags(OBJ_tdst_GameObject *root, int32_t *out, OBJ_tdst_GameObject *from,
                              OBJ_tdst_GameObject *to);
+// Word 7 of any object's block (the state word several models keep there), 0 for a block without it.
+void VellEnemy_fn_GetState(OBJ_tdst_GameObject *object, int32_t *out);

@@ -338,8 +338,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_UpdateNavTargets", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_StartJump, until issue 64, the companion. Answers 0.
     {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
-    {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
     {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
@@ -1128,11 +1126,6 @@ void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, co
 void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_StartJump, companion);
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartJump].i_Answer;
-}
-
-void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
 }
 
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {

@@ -7,6 +7,7 @@
 #include "CombatMgrLayout.h"
 #include "NetworkRootLayout.h"
 #include "VantorLayout.h"
+#include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
@@ -352,6 +353,18 @@ TEST_F(SoldierQueries, TheNextNodeFollowsTheLinkFlags) {
     ResetTraces();
     next(nullptr);
     EXPECT_EQ(Traces("AI Error: There should not be a NULL node"), 1);
+}
+
+TEST_F(SoldierQueries, TheStateWordOfAnyObject) {
+    OBJ_tdst_GameObject *small = NativeObject({}, WordModel(7 * 4)), *large = NativeObject({}, WordModel(8 * 4));
+    reinterpret_cast<int32_t *>(AI_InstanceOf(large)->pc_VarsBuffer)[7] = 12;
+    int32_t state = -1;
+    VellEnemy_fn_GetState(large, &state);
+    EXPECT_EQ(state, 12);
+    VellEnemy_fn_GetState(small, &state);
+    EXPECT_EQ(state, 0) << "a block without word 7";
+    VellEnemy_fn_GetState(nullptr, &state);
+    EXPECT_EQ(state, 0);
 }
 
 } // namespace
