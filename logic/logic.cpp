@@ -7,6 +7,8 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Spawner.h"
+#include "logic/combat/VellMan.h"
+#include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
@@ -47,6 +49,8 @@ void LOGIC_RegisterModels() {
     CombatMgr_RegisterHousekeeping();
     EnemyBehaviour_RegisterTracks();
     Spawner_RegisterTracks();
+    VellMan_RegisterTracks();
+    VellManTracks_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -15,6 +15,7 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/combat/CombatMgrWords.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
 
@@ -183,6 +184,6 @@ void CombatManager_fn_GetNavigationNode(OBJ_tdst_GameObject *manager, OBJ_tdst_G
         AIModel_Trace("AI Error: Invalid Network Root");
         return;
     }
-    NetworkRoot_fn_GetNextNode(root, out, nodeObject);
+    Network_fn_GetNextNode(root, out, nodeObject);
     if (!*out) AIModel_Trace("AI Error: No next node on the network");
 }

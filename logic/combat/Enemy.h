@@ -46,7 +46,6 @@ void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vec
 void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // The other enemy models'.
-void VellEnemy_fn_GetState(OBJ_tdst_GameObject *morrak, int32_t *out);
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *morrak, int32_t *out, const AI_tdst_Message *message);
 void Morrak_Boss_fn_GetState(OBJ_tdst_GameObject *boss, int32_t *out);
 void Morrak_Boss_fni_Action_ActionInterraction(OBJ_tdst_GameObject *boss, int32_t *out, int32_t type);
@@ -79,12 +78,68 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
                               OBJ_tdst_GameObject *to);
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
-// The next navigation node from the node towards the network's goal, none when none.
-void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *node);
 
+// The soldier should evade its target's move now.
+void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
+// An attack may start at the distance and height difference, by the random draw.
+void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
+// A combo may start at the distance and height difference, by the random draw.
+void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
+// The soldier takes its free action (7) by the random draw.
+void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// The soldier takes its special reaction (4) by the random draw.
+void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// The soldier takes its timed reaction (50) by the random draw.
+void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
+// The soldier should move to the point (94) by the random draw.
+void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector * point, float draw);
+// The soldier is in range of its target.
+void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier should close in on its target.
+void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier may approach its place.
+void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Prepares the crumble effect on the effect object.
+void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
+// Sets the effect object's stance layers.
+void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *soldier);
+// Stamps the end of a reaction for the attack timer.
+void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
+// Frees what the living soldier held (its effect objects, life words).
+void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *soldier, int32_t immediate);
+// Sets the crumble range of the object to the distance.
+void Enemy_fn_SetCrumbleRange(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object, float distance);
+// Releases the crumble range of the object.
+void Enemy_fn_ReleaseCrumbleRange(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
+// Resets the effect object's mode.
+void Enemy_fn_ResetEffectMode(OBJ_tdst_GameObject *soldier);
+// Turns the soldier's post effect off.
+void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *soldier);
+// Resets the second flash object.
+void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
+// Resets the flash object.
+void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *soldier);
+// The spawner's bookkeeping of a child that died or was removed.
+void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
+// Clears the entry holding the actor in the spawner's list of forty.
+void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor);
+// The spawner holds an object.
+void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
+// The spawner's held object is gone or its state lets its actors go.
+void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
+// Resets the soldier's state words and its action side.
+void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
+// Starts or stops guarding by the soldier's guard zone.
+void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
+// Sets the soldier's animation-channel mode.
+void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t mode);
+// The soldier may be hit now (its vulnerable window).
+void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Empties the soldier's combo table.
+void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
+// Adds the action to the soldier's combo table.
+void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *soldier, int32_t action);
 // The procedures the combat library's orders and weapons call.
-// The hero's actor message of the kind for the actor (its first vector the destination).
-void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *out, int32_t kind);
 // Recomputes the soldier's target vectors towards the reference and its layout slot.
 void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference);
 // Hits the body with the damage within the range.

@@ -17,6 +17,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
@@ -283,7 +284,7 @@ void fn_FollowPathStep(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *from, OB
     if (!network) return;
     if (!from) {
         OBJ_tdst_GameObject *next = nullptr;
-        NetworkRoot_fn_GetNextNode(AI_EvalFunc_NETRootGet_C(network), &next, to);
+        Network_fn_GetNextNode(AI_EvalFunc_NETRootGet_C(network), &next, to);
         if (!next) {
             AIModel_Trace("AI Error: Bad Node. Need a Valid Net Node");
             return;

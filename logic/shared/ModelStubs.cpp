@@ -310,8 +310,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_TryStepOverEdge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_TryUseLadder, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
     {"Talise_fn_TryUseLadder", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
-    {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
     {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
@@ -370,10 +368,64 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"FlagCounter_fn_Increment", "nothing", "the world managers' flag counter (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: NetworkRoot_fn_GetNextNode, until the network models (not filed yet). Answers no object.
-    {"NetworkRoot_fn_GetNextNode", "no object", "the network models (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_BuildActorMessage, until issue 63, the soldier model. Leaves the message as given.
-    {"Vantor_fn_BuildActorMessage", "the message as given", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bShouldEvade, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bShouldEvade", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bCanAttackNow, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bCanAttackNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bCanComboNow, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsFreeToAct, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_IsFreeToAct", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bWantsSpecialReaction, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bWantsSpecialReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShouldMoveToPoint, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_ShouldMoveToPoint", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_bMayApproach, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_bMayApproach", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetupCrumbleEffect, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetupCrumbleEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetStanceLayers, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetStanceLayers", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_DeathCleanup, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_DeathCleanup", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetCrumbleRange", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ReleaseCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ReleaseCrumbleRange", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetEffectMode, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ResetEffectMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ClearPostEffect, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ClearPostEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetFlashEffect, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_ResetFlashEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_RemoveActor, until issue 62, the spawner. Does nothing.
+    {"Spawner_fn_RemoveActor", "nothing", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_bHoldsActor, until issue 62, the spawner. Answers 0.
+    {"Spawner_fn_bHoldsActor", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Spawner_fn_bLetsActorGo, until issue 62, the spawner. Answers 0.
+    {"Spawner_fn_bLetsActorGo", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_CheckGuardZone", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetAnimChannelMode, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_SetAnimChannelMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellEnemy_fn_AddCombo", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_UpdateTargetVectors", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
@@ -996,11 +1048,6 @@ void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryUseLadder].i_Answer;
 }
 
-void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetState, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetState].i_Answer;
-}
-
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
     AIModel_StubRecord(AIModel_Stub_Morrak_fn_ProcessHurt, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Morrak_fn_ProcessHurt].i_Answer;
@@ -1124,13 +1171,133 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
 }
 
-void NetworkRoot_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_NetworkRoot_fn_GetNextNode, root);
-    *out = nullptr;
+void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldEvade, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldEvade].i_Answer;
 }
 
-void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *actor, AI_tdst_Message *, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_BuildActorMessage, actor, kind);
+void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanAttackNow, actor, 0, distance);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanAttackNow].i_Answer;
+}
+
+void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanComboNow, actor, 0, distance);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanComboNow].i_Answer;
+}
+
+void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsFreeToAct, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsFreeToAct].i_Answer;
+}
+
+void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bWantsSpecialReaction, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bWantsSpecialReaction].i_Answer;
+}
+
+void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bTimedReaction, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bTimedReaction].i_Answer;
+}
+
+void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *, float draw) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShouldMoveToPoint, actor, 0, draw);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_ShouldMoveToPoint].i_Answer;
+}
+
+void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInRange, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInRange].i_Answer;
+}
+
+void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
+}
+
+void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bMayApproach, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bMayApproach].i_Answer;
+}
+
+void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetupCrumbleEffect, actor);
+}
+
+void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetStanceLayers, actor);
+}
+
+void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampReactionEnd, actor);
+}
+
+void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *actor, int32_t immediate) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_DeathCleanup, actor, immediate);
+}
+
+void Enemy_fn_SetCrumbleRange(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, float distance) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetCrumbleRange, actor, 0, distance);
+}
+
+void Enemy_fn_ReleaseCrumbleRange(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ReleaseCrumbleRange, actor);
+}
+
+void Enemy_fn_ResetEffectMode(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetEffectMode, actor);
+}
+
+void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearPostEffect, actor);
+}
+
+void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetSecondFlash, actor);
+}
+
+void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetFlashEffect, actor);
+}
+
+void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *actor, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_RemoveActor, actor);
+}
+
+void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bHoldsActor, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bHoldsActor].i_Answer;
+}
+
+void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bLetsActorGo, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bLetsActorGo].i_Answer;
+}
+
+void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_Reset, actor, mode);
+}
+
+void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CheckGuardZone, actor);
+}
+
+void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *actor, int32_t mode) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetAnimChannelMode, actor, mode);
+}
+
+void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsVulnerable, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsVulnerable].i_Answer;
+}
+
+void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ClearComboTable, actor);
+}
+
+void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *actor, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_AddCombo, actor, action);
 }
 
 void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {

@@ -334,10 +334,11 @@ TEST_F(CombatDecisionsTest, PathStepsOverTheWaypointNetwork) {
         EXPECT_EQ(Traces("Presentation Wait Fight - In Construction"), c.fight);
     }
 
-    // Without a start the network's root is asked for the node after the goal.
+    // Without a start the network's root is asked for the node after the goal;
+    // following every link from the last node finds none.
     const uint32_t calls = step.ul_Calls;
+    SlotsNetworkRoot::mi_FollowAll(Vars(nodes[0])) = 1;
     fn_FollowPathStep(enemy, nullptr, nodes[2]);
-    EXPECT_EQ(Stub("NetworkRoot_fn_GetNextNode").pst_LastObject, nodes[0]);
     EXPECT_EQ(Traces("AI Error: Bad Node. Need a Valid Net Node"), 1) << "the root answers none";
     fn_FollowPathStep(enemy, nodes[0], nodes[3]);
     EXPECT_EQ(step.ul_Calls, calls) << "a goal on no network";

@@ -114,9 +114,10 @@ TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
     EXPECT_EQ(OA::mi_OrderReplaced(vars), 0) << "nothing new";
 
     fn_UpdateTargetMessage(enemy, 0, 0);
-    EXPECT_EQ(AIModel_FindStub("Vantor_fn_BuildActorMessage")->ul_Calls, 0u) << "a current order and no refresh";
+    // The hero's actor message for an enemy that supports no approach kind is refused with a trace.
+    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 0) << "a current order and no refresh";
     fn_UpdateTargetMessage(enemy, 1, 0);
-    EXPECT_EQ(AIModel_FindStub("Vantor_fn_BuildActorMessage")->ul_Calls, 1u) << "a refresh asks the hero";
+    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 1) << "a refresh asks the hero";
 
     AI_tdst_Message odd = Order(9);
     fn_ApplyCombatOrder(enemy, &odd);

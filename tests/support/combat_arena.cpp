@@ -6,6 +6,7 @@
 
 #include "GlobalStateLayout.h"
 #include "TaliseLayout.h"
+#include "base/memory/address32.h"
 #include "base/memory/allocator.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
@@ -85,6 +86,19 @@ OBJ_tdst_GameObject *CombatArena::Enemy(const MATH_tdst_Vector &at) {
     Place(enemy, at);
     enemies.push_back(enemy);
     return enemy;
+}
+
+OBJ_tdst_GameObject *CombatArena::Soldier(const MATH_tdst_Vector &at) {
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
+    std::vector<int> items(kActions, 1);
+    ANI_ObjectAnim(soldier)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
+    MakeSolid(soldier);
+    BindModel(kSoldierModel, AI_InstanceOf(soldier)->pst_Model);
+    Place(soldier, at);
+    SlotsVellMan::mo_WeaponOwner(Vars(soldier)) = AIModel_Ref(soldier);
+    SlotsVellMan::mi_ActorType(Vars(soldier)) = 1;
+    enemies.push_back(soldier);
+    return soldier;
 }
 
 OBJ_tdst_GameObject *CombatArena::Flyer(const MATH_tdst_Vector &at, int32_t status, float life) {
@@ -176,7 +190,10 @@ void CombatArena::MakeGrid() {
 void CombatArena::MakeNetwork() {
     network = static_cast<NET_tdst_Network *>(Mem_AllocZeroed(sizeof(NET_tdst_Network)));
     const uint32_t identity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
-    for (int n = 0; n < 4; ++n)
+    nodes[0] = ModelObject<SlotsNetworkRoot>(0, {}, identity);
+    Place(nodes[0], {0.0f, 10.0f, 0.0f});
+    SlotsNetworkRoot::mi_Network(Vars(nodes[0])) = Ref32::Of(network).ul_Word;
+    for (int n = 1; n < 4; ++n)
         nodes[n] = PlacedObject(identity, n < 3 ? MATH_tdst_Vector{5.0f * float(n), 10.0f, 0.0f}
                                                : MATH_tdst_Vector{0.0f, 20.0f, 0.0f});
     network->pst_Root = nodes[0];
@@ -187,6 +204,8 @@ void CombatArena::MakeNetwork() {
         nodes[n]->pst_Extended->pst_Links = &m_tables[n];
     }
 }
+
+void CombatArena::SetLinkFlags(int from, uint16_t flags) { m_links[from][0].uw_State = flags; }
 
 void CombatArena::MakeRings(int32_t slots, float base, float length) {
     using CM = SlotsCombatMgr;

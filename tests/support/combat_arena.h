@@ -27,8 +27,10 @@
 #include "GlobalLayout.h"
 #include "HoverFlyerLayout.h"
 #include "IOListManagerLayout.h"
+#include "NetworkRootLayout.h"
 #include "SpawnerLayout.h"
 #include "VantorLayout.h"
+#include "VellManLayout.h"
 #include "engine/WORld/WORnetwork.h"
 #include "support/log_capture.h"
 #include "support/mesh_geometry.h"
@@ -47,6 +49,9 @@ protected:
 
     // An enemy of the combat actor block at the position, facing -y (its sight).
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
+    // A soldier of the soldier model's own block (its layout's defaults) at the position, with the enemy's
+    // action kit and solidity, its own reference and its actor type (1, a fighter) set.
+    OBJ_tdst_GameObject *Soldier(const MATH_tdst_Vector &at);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
     // A template: an enemy (a soldier stand-in) or a flyer far from the arena, out of the enemies list.
@@ -78,8 +83,11 @@ protected:
     // One frame, then the combat manager's main track.
     void CombatFrame();
     // The waypoint network: nodes 0, 1, 2 at (0, 10), (5, 10), (10, 10) with
-    // links 0 -> 1 -> 2, rooted at node 0. A fourth node at (0, 20) is on none.
+    // links 0 -> 1 -> 2, rooted at node 0 (an object of the root's block,
+    // naming the network). A fourth node at (0, 20) is on none.
     void MakeNetwork();
+    // The flags of the link out of node 0 or 1.
+    void SetLinkFlags(int from, uint16_t flags);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
     // A message to the object as another object sends it.

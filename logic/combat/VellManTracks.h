@@ -1,0 +1,29 @@
+// The soldier's start-up and message tracks and its short behaviour tracks.
+// Rows of the compiled-function table and their keys: 576 the message track
+// (0x320007bd), 589 the start-up (0x320007cd), 590 lying down (0x320007ce);
+// the wait (583) and recovery (586) tracks carry the keys of their rows.
+#pragma once
+
+#include <cstdint>
+
+#include "logic/shared/AIModel.h"
+
+constexpr uint32_t VellMan_C_MessageTrackKey = 0x320007bd;
+constexpr uint32_t VellMan_C_StartUpKey = 0x320007cd;
+constexpr uint32_t VellMan_C_LyingDownKey = 0x320007ce;
+constexpr uint32_t VellMan_C_WaitTrackKey = AIModel_RowKey(583);
+constexpr uint32_t VellMan_C_RecoveryTrackKey = AIModel_RowKey(586);
+constexpr uint32_t VellMan_C_Row612Key = 0x32001f76;
+
+// Configures the soldier once (dynamics, timers, grid cell, actions, life, skeleton entries, reach) and puts
+// the message track on track 1.
+int VellMan_StartUpTrack();
+// Turns the frame's messages into state changes; a message list ignored drops them all.
+int VellMan_MessageTrack();
+// Waits for the current action's end, then lets the behaviour go.
+int VellMan_WaitTrack();
+// Gets up: half the life back by integer division once the action ends.
+int VellMan_RecoveryTrack();
+// Lies still; 7 s after the last hit the soldier dies (draining the rewind budget once).
+int VellMan_LyingDownTrack();
+void VellManTracks_Register();

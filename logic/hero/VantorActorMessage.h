@@ -1,0 +1,12 @@
+// The hero's combat order for an enemy soldier: the approach kind the
+// soldier supports, built by the combat manager's order builders.
+#pragma once
+
+#include <cstdint>
+
+struct OBJ_tdst_GameObject;
+struct AI_tdst_Message;
+
+// Kinds 1 and 3 lead over the soldier's network (kind 3 with its spawn weight), kind 2 goes for its target;
+// an unsupported kind leaves the message empty. Each fault is a trace.
+void Vantor_fn_BuildActorMessage(OBJ_tdst_GameObject *soldier, AI_tdst_Message *out, int32_t kind);

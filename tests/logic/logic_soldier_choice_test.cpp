@@ -1,0 +1,610 @@
+// The soldier's action choice: its registered-action table, the attack it
+// picks and how long it keeps it, the sector of a direction, the approach
+// kinds it supports and the hero's order built from them, and the getters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GlobalLayout.h"
+#include "VellManLayout.h"
+#include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "engine/animation/ANIstruct.h"
+#include "logic/combat/CombatMgr.h"
+#include "logic/combat/CombatOrder.h"
+#include "logic/combat/VellManChoice.h"
+#include "logic/hero/VantorActorMessage.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/combat_arena.h"
+
+namespace {
+
+using VM = SlotsVellMan;
+
+constexpr int32_t W(int32_t kind, int32_t priority, int32_t action) {
+    return int32_t((uint32_t(kind) << 24) | (uint32_t(priority) << 16) | uint32_t(action));
+}
+
+class SoldierChoice : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        soldier = Enemy({0.0f, 5.0f, 0.0f});
+        vars = Vars(soldier);
+        const int32_t attacks[3] = {10, -1, 12};
+        for (int i = 0; i < 3; ++i) VM::ai_AllowedActions(vars, i) = attacks[i];
+        VM::ai_ListedActions(vars, 0) = 60 + 100; // a combo action
+        VM::ai_ListedActions(vars, 4) = 170;
+        VellMan_fn_RegisterActions(soldier);
+    }
+    std::vector<int32_t> Table() const {
+        std::vector<int32_t> table;
+        for (int32_t i = 0; i < VM::mi_RegisteredCount(vars); ++i) table.push_back(VM::ai_RegisteredActions(vars, i));
+        return table;
+    }
+    int32_t Attack() {
+        int32_t out = 0;
+        VellMan_fn_ChooseAttack(soldier, &out);
+        return out;
+    }
+    static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    void SetFinished(bool finished) {
+        uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
+        mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
+    }
+    // The current action as the library sets it.
+    void Playing(int32_t action, bool finished = false) {
+        AI_EvalFunc_ACTActionSet_C(soldier, action);
+        VM::mi_RequestedAction(vars) = Registered(action);
+        SetFinished(finished);
+    }
+    int32_t Registered(int32_t action) {
+        for (int32_t i = 0; i < VM::mi_RegisteredCount(vars); ++i)
+            if ((VM::ai_RegisteredActions(vars, i) & 0xffff) == (action & 0xffff)) return VM::ai_RegisteredActions(vars, i);
+        return action;
+    }
+    int32_t Best() {
+        int32_t out = 0;
+        VellMan_fn_GetBestAction(soldier, &out);
+        return out;
+    }
+    int32_t Evasion() {
+        int32_t out = 0;
+        VellMan_fn_ChooseEvasion(soldier, &out);
+        return out;
+    }
+    int32_t React() {
+        int32_t out = -7;
+        VellMan_fn_ReactToTargetState(soldier, &out, 50.0f);
+        return out;
+    }
+    OBJ_tdst_GameObject *soldier = nullptr;
+    AI_tdst_Instance *vars = nullptr;
+};
+
+TEST_F(SoldierChoice, TheRegisteredActionsFollowTheTablesOrder) {
+    const std::vector<int32_t> expected = {
+        W(8, 0, 0),    W(8, 2, 1),    W(8, 2, 3),    W(8, 0, 10),   W(8, 0, 12),   W(4, 8, 94),   W(2, 2, 18),
+        W(2, 2, 19),   W(2, 2, 20),   W(2, 2, 21),   W(8, 4, 30),   W(4, 4, 58),   W(4, 4, 59),   W(4, 4, 60),
+        W(4, 4, 160),  W(4, 4, 170),  W(2, 8, 24),   W(2, 8, 23),   W(2, 8, 27),   W(2, 8, 28),   W(2, 8, 126),
+        W(2, 4, 25),   W(2, 4, 120),  W(2, 4, 121),  W(2, 4, 122),  W(2, 4, 46),   W(8, 8, 84),   W(8, 8, 96),
+        W(2, 8, 87),   W(8, 8, 88),   W(2, 8, 89),   W(2, 8, 124),  W(2, 8, 125),  W(2, 8, 95),   W(2, 8, 74),
+        W(2, 8, 76),   W(4, 8, 43),   W(4, 8, 91),   W(4, 8, 97),   W(4, 8, 42),   W(4, 8, 44),   W(4, 8, 41),
+        W(4, 8, 90),   W(8, 8, 63),   W(4, 8, 39),   W(2, 4, 50),   W(2, 4, 51),   W(2, 2, 78),   W(2, 2, 79),
+        W(2, 2, 81),   W(8, 0, 80),   W(8, 4, 7),    W(8, 4, 4),    W(8, 4, 128),  W(2, 8, 130),  W(4, 4, 34),
+        W(2, 4, 113),  W(2, 4, 114)};
+    EXPECT_EQ(Table(), expected);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_ClearComboTable")->ul_Calls, 1u);
+    const AIModel_tdst_Stub &add = *AIModel_FindStub("VellEnemy_fn_AddCombo");
+    EXPECT_EQ(add.ul_Calls, 2u) << "the two combo actions set";
+    EXPECT_EQ(add.i_LastInt, 170);
+    EXPECT_LT(AIModel_FindStub("VellEnemy_fn_ClearComboTable")->ul_LastOrder, add.ul_LastOrder);
+}
+
+TEST_F(SoldierChoice, TheGettersAnswerTheirRegisteredWords) {
+    struct Case {
+        void (*getter)(OBJ_tdst_GameObject *, int32_t *);
+        int32_t word;
+    } const cases[] = {{VellMan_fn_GetRegisteredAction4, W(8, 4, 4)},   {VellMan_fn_GetRegisteredAction7, W(8, 4, 7)},
+                       {VellMan_fn_GetRegisteredAction30, W(8, 4, 30)}, {VellMan_fn_GetRegisteredAction41, W(4, 8, 41)},
+                       {VellMan_fn_GetRegisteredAction50, W(2, 4, 50)}, {VellMan_fn_GetRegisteredAction51, W(2, 4, 51)},
+                       {VellMan_fn_GetRegisteredAction94, W(4, 8, 94)}};
+    for (const Case &k : cases) {
+        int32_t out = 0;
+        k.getter(soldier, &out);
+        EXPECT_EQ(out, k.word) << (k.word & 0xffff);
+    }
+
+    int32_t out = 0;
+    VellMan_fn_GetGuardStanceAction(soldier, &out);
+    EXPECT_EQ(out, 2);
+    VM::mi_AltStance(vars) = 1;
+    VellMan_fn_GetGuardStanceAction(soldier, &out);
+    EXPECT_EQ(out, 16);
+    VM::mi_AltStance(vars) = 0;
+    VellMan_fn_GetKeepAction(soldier, &out, 1234);
+    EXPECT_EQ(out, 1234);
+
+    VellMan_fn_GetRecoverAction(soldier, &out);
+    EXPECT_EQ(out, -1) << "no recovery pending";
+    VM::mi_BehaviourFlags(vars) = 0x2000;
+    VellMan_fn_GetRecoverAction(soldier, &out);
+    EXPECT_EQ(out, W(4, 8, 39));
+
+    struct Block {
+        int32_t direction, action;
+    } const blocks[] = {{1, 59}, {2, 58}, {0, 60}, {3, 60}};
+    VM::mf_GaugeBase(vars) = 1.0f;
+    ResetTraces();
+    for (const Block &k : blocks) {
+        VellMan_fn_GetBlockAction(soldier, &out, k.direction);
+        EXPECT_EQ(out & 0xffff, k.action) << k.direction;
+    }
+    EXPECT_EQ(Traces("CANNOT Block"), 0);
+    VM::mf_GaugeBase(vars) = 0.0f;
+    VellMan_fn_GetBlockAction(soldier, &out, 1);
+    EXPECT_EQ(out & 0xffff, 59) << "still answered";
+    EXPECT_EQ(Traces("AI Error: Shouldn't select a Block Direction when the actor CANNOT Block"), 1);
+
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_FromTarget(vars) = {0.0f, 1.0f, 0.0f};
+    VellMan_fn_GetTurnHitAction(soldier, &out);
+    EXPECT_EQ(out & 0xffff, 125) << "hit from behind";
+    VM::mv_FromTarget(vars) = {0.0f, -1.0f, 0.0f};
+    VellMan_fn_GetTurnHitAction(soldier, &out);
+    EXPECT_EQ(out & 0xffff, 124);
+
+    for (int32_t v : {2, 3, 4, 5, 6}) {
+        VellMan_fn_FilterByGlobalMask(soldier, &out, v);
+        EXPECT_EQ(out, v >= 3 && v <= 5 ? 0 : v) << v;
+    }
+    SlotsGlobal::mi_FlagMask(Vars(global)) = 1;
+    VellMan_fn_FilterByGlobalMask(soldier, &out, 4);
+    EXPECT_EQ(out, 4) << "the mask's bit 0 lets them through";
+}
+
+TEST_F(SoldierChoice, TheAttackIsIdleOutOfCombatAndVariesNoSoonerThanItsRePickTime) {
+    EXPECT_EQ(Attack(), W(8, 0, 0)) << "no combat music and not vulnerable";
+    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+
+    // Not attacking yet: an attack entry is taken and the re-pick time set within 10 s.
+    for (int i = 0; i < 20; ++i) {
+        VM::mi_RequestedAction(vars) = 0;
+        const int32_t word = Attack();
+        EXPECT_TRUE((word & 0xffff) == 10 || (word & 0xffff) == 12) << (word & 0xffff);
+        const float ahead = VM::mf_NextAttackPick(vars) - AI_EvalFunc_TIMEGet_C();
+        EXPECT_GE(ahead, 0.0f);
+        EXPECT_LE(ahead, 10.0f);
+    }
+
+    // Attacking: kept until 15 s past the re-pick time, then varied to the other entry or kept.
+    VM::mi_RequestedAction(vars) = 10;
+    const float stamp = AI_EvalFunc_TIMEGet_C();
+    VM::mf_NextAttackPick(vars) = stamp;
+    RealStep = 1.0f;
+    for (int i = 0; i < 15; ++i) Frame();
+    ASSERT_LE(AI_EvalFunc_TIMEGet_C() - stamp, 15.0f + 1e-3f);
+    EXPECT_EQ(Attack() & 0xffff, 10);
+    EXPECT_FLOAT_EQ(VM::mf_NextAttackPick(vars), stamp) << "no re-pick yet";
+    bool varied = false;
+    for (int i = 0; i < 20 && !varied; ++i) {
+        Frame();
+        VM::mf_NextAttackPick(vars) = AI_EvalFunc_TIMEGet_C() - 16.0f;
+        const int32_t action = Attack() & 0xffff;
+        EXPECT_TRUE(action == 10 || action == 12);
+        EXPECT_GT(VM::mf_NextAttackPick(vars), AI_EvalFunc_TIMEGet_C() - 1e-3f);
+        EXPECT_LE(VM::mf_NextAttackPick(vars), AI_EvalFunc_TIMEGet_C() + 15.0f);
+        varied = action == 12;
+    }
+    EXPECT_TRUE(varied) << "the other entry comes up once re-picks are due";
+}
+
+TEST_F(SoldierChoice, TheSectorOfADirection) {
+    const MATH_tdst_Vector ahead{1.0f, 0.0f, 0.0f};
+    struct Case {
+        MATH_tdst_Vector direction;
+        int32_t sector, sideOnly;
+    } const cases[] = {
+        {{1.0f, 0.1f, 5.0f}, 3, 3},   // ahead, the height ignored
+        {{0.0f, 1.0f, 0.0f}, 1, 2},   // left
+        {{0.0f, -1.0f, 0.0f}, 2, 1},  // right
+        {{-1.0f, 0.0f, 0.0f}, 4, 2},  // behind
+        {{-1.0f, -0.1f, 0.0f}, 4, 1}, // behind, a little right
+        {{0.6f, 0.8f, 0.0f}, 1, 2},   // between ahead and left
+        {{-0.6f, 0.8f, 0.0f}, 1, 2},
+        {{-0.6f, -0.8f, 0.0f}, 2, 1},
+    };
+    for (const Case &k : cases) {
+        int32_t sector = -1, side = -1;
+        VellMan_fn_ClassifyDirection(soldier, &sector, &ahead, &k.direction, 0);
+        VellMan_fn_ClassifyDirection(soldier, &side, &ahead, &k.direction, 1);
+        EXPECT_EQ(sector, k.sector) << k.direction.x << "," << k.direction.y;
+        EXPECT_EQ(side, k.sideOnly) << k.direction.x << "," << k.direction.y;
+    }
+    // The side-only flag never answers 0 or 4, all round.
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+        const float a = float(degrees) * 3.14159265f / 180.0f;
+        const MATH_tdst_Vector d{std::cos(a), std::sin(a), 0.0f};
+        int32_t side = -1;
+        VellMan_fn_ClassifyDirection(soldier, &side, &ahead, &d, 1);
+        EXPECT_TRUE(side >= 1 && side <= 3) << degrees;
+    }
+}
+
+TEST_F(SoldierChoice, TheSupportedApproachKindsAndTheHerosOrderForThem) {
+    struct Switches {
+        int32_t k1, k2, k3;
+    };
+    struct Case {
+        Switches on;
+        int32_t requested, answer;
+    } const cases[] = {
+        {{0, 1, 0}, 2, 2}, {{1, 0, 0}, 2, 3}, {{0, 0, 0}, 2, 0}, {{1, 0, 0}, 1, 1}, {{0, 1, 1}, 1, 0},
+        {{0, 0, 1}, 3, 3}, {{1, 0, 0}, 3, 2}, {{0, 1, 0}, 3, 0}, {{1, 1, 1}, 6, 0},
+    };
+    int32_t out = -1;
+    for (const Case &k : cases) {
+        VM::mi_ApproachKind1(vars) = k.on.k1;
+        VM::mi_ApproachKind2(vars) = k.on.k2;
+        VM::mi_ApproachKind3(vars) = k.on.k3;
+        ResetTraces();
+        VellMan_fn_GetSupportedOrderKind(soldier, &out, k.requested);
+        EXPECT_EQ(out, k.answer) << k.requested << " with " << k.on.k1 << k.on.k2 << k.on.k3;
+        EXPECT_EQ(Traces("AI Error: Approach kind not supported"), k.answer == 0 && k.requested <= 3);
+    }
+    struct Extra {
+        int32_t kind, &(*flag)(const AI_tdst_Instance *);
+    } const extras[] = {{4, VM::mi_ApproachKind4}, {5, VM::mi_ApproachKind5}, {7, VM::mi_ApproachKind7},
+                        {10, VM::mi_ApproachKind10}};
+    for (const Extra &k : extras) {
+        VellMan_fn_GetSupportedOrderKind(soldier, &out, k.kind);
+        EXPECT_EQ(out, 0) << k.kind;
+        k.flag(vars) = 1;
+        VellMan_fn_GetSupportedOrderKind(soldier, &out, k.kind);
+        EXPECT_EQ(out, k.kind);
+    }
+
+    // The hero's order: kind 2 about the target; an unsupported kind leaves the message empty.
+    VM::mi_ApproachKind1(vars) = 0;
+    VM::mi_ApproachKind2(vars) = 1;
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    AI_tdst_Message message{};
+    message.i_Id = 77;
+    Vantor_fn_BuildActorMessage(soldier, &message, 2);
+    EXPECT_EQ(message.i_Id, CombatOrder_C_Id);
+    EXPECT_EQ(message.i_Int1, 2);
+    EXPECT_EQ(message.st_Second.ul_Word, AIModel_Ref(hero));
+    EXPECT_FLOAT_EQ(message.f_Float1, AI_EvalFunc_TIMEGet_C());
+    ResetTraces();
+    VM::mo_Target(vars) = 0;
+    Vantor_fn_BuildActorMessage(soldier, &message, 2);
+    EXPECT_EQ(Traces("AI Error: No target for the actor message"), 1);
+    ResetTraces();
+    Vantor_fn_BuildActorMessage(soldier, &message, 1);
+    EXPECT_EQ(message.i_Id, 0) << "emptied";
+    EXPECT_EQ(Traces("AI Error: Invalid actor message kind"), 1);
+
+    // Kind 1 leads to the next node of the soldier's network; with no node to go to the message stays
+    // empty and is traced as no combat order.
+    MakeNetwork();
+    SetLinkFlags(0, 1);
+    VM::mi_ApproachKind1(vars) = 1;
+    VM::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
+    VM::mo_ZoneReference(vars) = AIModel_Ref(nodes[0]);
+    ResetTraces();
+    Vantor_fn_BuildActorMessage(soldier, &message, 1);
+    EXPECT_EQ(message.i_Id, CombatOrder_C_Id);
+    EXPECT_EQ(message.i_Int1, 1);
+    EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 0);
+    VM::mo_ZoneReference(vars) = AIModel_Ref(nodes[3]);
+    Vantor_fn_BuildActorMessage(soldier, &message, 1);
+    EXPECT_EQ(message.i_Id, 0);
+    EXPECT_EQ(Traces("AI Error: The actor message is no combat order"), 1);
+}
+
+TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
+    EXPECT_EQ(React(), 210) << "no target";
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    // The hero's behaviour code as the combat manager's dispatcher reads it.
+    struct Case {
+        int32_t behaviour, evade, attack, combo, code;
+    } const cases[] = {
+        {0, 1, 0, 0, 90},   {0, 0, 1, 0, 50},   {0, 0, 0, 1, 210},  {70, 0, 1, 0, 50},  {110, 0, 0, 0, 210},
+        {20, 0, 1, 0, 50},  {190, 1, 1, 1, 90}, {190, 0, 1, 1, 210}, {156, 0, 1, 0, 210}, {211, 0, 1, 1, 210},
+        {220, 0, 1, 1, 51}, {230, 0, 0, 1, 51}, {230, 0, 1, 0, 210}, {230, 1, 0, 1, 90}, {50, 0, 1, 0, 50},
+        {50, 1, 1, 0, 90},  {50, 0, 0, 0, 210}, {60, 1, 1, 1, 0},
+    };
+    for (const Case &k : cases) {
+        SlotsVantor::mi_SwordKind(Vars(hero)) = k.behaviour;
+        Stub("Enemy_fn_bShouldEvade").i_Answer = k.evade;
+        Stub("Enemy_fn_bCanAttackNow").i_Answer = k.attack;
+        Stub("Enemy_fn_bCanComboNow").i_Answer = k.combo;
+        EXPECT_EQ(React(), k.code) << k.behaviour << " " << k.evade << k.attack << k.combo;
+    }
+    // Behaviour 50 facing the attacker: a block; the soldier must be ready, its timer off and face him.
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
+    Stub("Enemy_fn_bShouldEvade").i_Answer = 1;
+    VM::mi_MayAttack(vars) = 1;
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_TargetSight(vars) = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(React(), 90) << "evading comes first";
+    Stub("Enemy_fn_bShouldEvade").i_Answer = 0;
+    EXPECT_EQ(React(), 70);
+    VM::mi_AttackTimerEnabled(vars) = 1;
+    EXPECT_EQ(React(), 50);
+    VM::mi_AttackTimerEnabled(vars) = 0;
+    VM::mv_TargetSight(vars) = {0.0f, -1.0f, 0.0f};
+    EXPECT_EQ(React(), 50) << "both looking the same way";
+    EXPECT_EQ(VM::mi_TargetBehaviour(vars), 50);
+    // The distance and height handed to the tests: horizontal, from the stored target position.
+    VM::mf_TargetPosX(vars) = 3.0f;
+    VM::mf_TargetPosY(vars) = 9.0f;
+    VM::mv_Position(vars) = {0.0f, 5.0f, 1.0f};
+    React();
+    EXPECT_FLOAT_EQ(Stub("Enemy_fn_bCanAttackNow").f_LastFloat, 5.0f);
+}
+
+TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
+    struct Case {
+        int32_t back, left, right, answer;
+    } const cases[] = {{0x20, 0x20, 0, 21}, {0, 0x20, 0x20, 19}, {0x20, 0, 0x20, 20}};
+    for (const Case &k : cases) {
+        VM::mi_StrafeFlagsB(vars) = k.back;
+        VM::mi_LeftCell(vars) = k.left;
+        VM::mi_RightCell(vars) = k.right;
+        const uint32_t blockCalls = Stub("Enemy_fn_CanBlock").ul_Calls;
+        EXPECT_EQ(Evasion() & 0xffff, k.answer);
+        EXPECT_EQ(Stub("Enemy_fn_CanBlock").ul_Calls, blockCalls) << "no further test";
+    }
+    // A forced move keeps the step back open.
+    VM::mi_StrafeFlagsB(vars) = 0x20;
+    VM::mi_LeftCell(vars) = VM::mi_RightCell(vars) = 0x20;
+    VM::mi_Strafing(vars) = 1;
+    EXPECT_EQ(Evasion() & 0xffff, 19);
+    VM::mi_Strafing(vars) = 0;
+
+    // All three blocked, no target: an attack (the idle word out of combat), by the layout band.
+    VM::mf_DistanceClass(vars) = -1.0f;
+    VM::mf_LayoutDistance(vars) = 1.0f;
+    ResetTraces();
+    EXPECT_EQ(Evasion(), W(8, 0, 0));
+    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+    const int32_t picked = Evasion() & 0xffff;
+    EXPECT_TRUE(picked == 10 || picked == 12) << picked;
+    VM::mf_DistanceClass(vars) = 0.0f;
+    Evasion();
+    EXPECT_EQ(Traces("AI Error"), 1) << "the band below 0.2 is traced";
+
+    // All free: a pending destination to the soldier's left (its sight -y, the left +x) gives the left step.
+    VM::mi_StrafeFlagsB(vars) = VM::mi_LeftCell(vars) = VM::mi_RightCell(vars) = 0;
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
+    VM::mi_DestinationPending(vars) = 1;
+    AI_tdst_Message &destination = VM::mm_Destination(vars);
+    destination.af_Vector1[0] = 4.0f;
+    destination.af_Vector1[1] = 5.0f;
+    int32_t sector = 0;
+    const MATH_tdst_Vector sight{0.0f, -1.0f, 0.0f}, toward{4.0f, 0.0f, 0.0f};
+    VellMan_fn_ClassifyDirection(soldier, &sector, &sight, &toward, 1);
+    EXPECT_EQ(Evasion() & 0xffff, sector == 1 ? 20 : 21);
+    destination.af_Vector1[0] = 0.0f;
+    destination.af_Vector1[1] = 1.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 19) << "ahead: the step along the sight";
+    VM::mi_DestinationPending(vars) = 0;
+
+    // A forced evasion mode, once per half second.
+    ResetTraces();
+    VM::mi_ForcedEvasion(vars) = 4;
+    VM::mf_ForcedEvasionTime(vars) = -10.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 21) << "mode 4 acts as mode 1";
+    EXPECT_EQ(Traces("AI Error: No Move Back Available"), 1);
+    VM::mi_ForcedEvasion(vars) = 2;
+    VM::mi_EngageOff(vars) = 1;
+    VM::mf_SidePreference(vars) = -1.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 21) << "within half a second: the side preference";
+    VM::mf_ForcedEvasionTime(vars) = -10.0f;
+    EXPECT_EQ(Evasion() & 0xffff, 20);
+}
+
+TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
+    Playing(25);
+    EXPECT_EQ(Best(), Registered(25)) << "25 still playing is kept";
+    SetFinished(true);
+    Stub("Enemy_fn_IsFreeToAct").i_Answer = 1;
+    EXPECT_EQ(Best(), W(8, 4, 7)) << "finished: a choice";
+    Playing(24);
+    EXPECT_EQ(Best(), Registered(24)) << "a hurt reaction playing";
+    Playing(30);
+    EXPECT_EQ(Best(), W(8, 4, 7)) << "a block may be replaced";
+    // In the alternate stance 175 stands for 25.
+    VM::mi_AltStance(vars) = 1;
+    VM::mi_RequestedAction(vars) = 175;
+    SetFinished(false);
+    EXPECT_EQ(Best(), 175);
+    VM::mi_AltStance(vars) = 0;
+    EXPECT_EQ(Best(), W(8, 4, 7)) << "out of it 175 is an ordinary action";
+    Stub("Enemy_fn_IsFreeToAct").i_Answer = 0;
+
+    Playing(0, true);
+    struct Case {
+        int32_t flags, special, strafing, to20, to21, answer;
+    } const cases[] = {
+        {0x2000, 1, 1, 0, 0, W(4, 8, 39)}, {0, 1, 1, 0, 0, W(8, 4, 4)},  {0, 0, 1, 1, 1, W(2, 2, 20)},
+        {0, 0, 1, 0, 1, W(2, 2, 21)},      {0, 0, 1, 0, 0, W(2, 2, 19)},
+    };
+    for (const Case &k : cases) {
+        VM::mi_BehaviourFlags(vars) = k.flags;
+        Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = k.special;
+        VM::mi_Strafing(vars) = k.strafing;
+        VM::mi_ForcedMoveTo20(vars) = k.to20;
+        VM::mi_ForcedMoveTo21(vars) = k.to21;
+        EXPECT_EQ(Best(), k.answer) << k.flags << k.special << k.strafing << k.to20 << k.to21;
+    }
+    ResetTraces();
+    VM::mi_BehaviourFlags(vars) = 0x4000;
+    EXPECT_EQ(Best(), -1) << "a recovery not yet due";
+    EXPECT_EQ(Traces("AI Error: Undefine Action needed"), 1);
+    VM::mi_BehaviourFlags(vars) = 0;
+    VM::mi_Strafing(vars) = 0;
+    Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = 0;
+
+    // By the decision: no target picks an attack (idle out of combat) and stores 210.
+    EXPECT_EQ(Best(), W(8, 0, 0));
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 210);
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
+    VM::mi_MayAttack(vars) = 1;
+    VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
+    VM::mv_TargetSight(vars) = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(Best(), W(8, 4, 30)) << "the block";
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 70);
+}
+
+TEST_F(SoldierChoice, TheInterruptLevelOfAProposal) {
+    Playing(0, false);
+    auto level = [&](int32_t proposed) {
+        int32_t out = 0;
+        VellMan_fn_GetInterruptLevel(soldier, &out, proposed);
+        return out;
+    };
+    const int32_t idle = W(8, 0, 0);
+    EXPECT_EQ(level(idle), 20) << "nothing lets it in";
+    EXPECT_EQ(level(W(2, 2, 19)), 5) << "a higher priority nibble";
+    EXPECT_EQ(level(W(8, 0, 10)), 20) << "an attack out of range";
+    VM::mi_BehaviourFlags(vars) = 0x100;
+    EXPECT_EQ(level(idle), 20) << "a hit bit right after a landing";
+    VM::mf_LandingTime(vars) = -1.0f;
+    EXPECT_EQ(level(idle), 2) << "a hit bit and no behaviour 13 or 14";
+    VM::mi_BehaviourNumber(vars) = 13;
+    EXPECT_EQ(level(idle), 20);
+    VM::mi_BehaviourNumber(vars) = 80;
+    EXPECT_EQ(level(W(2, 2, 19)), 20) << "an order behaviour holds";
+    VM::mi_BehaviourNumber(vars) = 0;
+    VM::mi_BehaviourFlags(vars) = 0;
+
+    Playing(19, false);
+    VM::mi_StrafeFlagsB(vars) = 0x20;
+    EXPECT_EQ(level(W(2, 2, 20)), 5) << "the cell behind a step back is blocked";
+    VM::mi_Strafing(vars) = 1;
+    EXPECT_EQ(level(W(2, 2, 20)), 20) << "unless it is forced";
+    VM::mi_Strafing(vars) = 0;
+    VM::mi_BehaviourFlags(vars) = 0x8000;
+    EXPECT_EQ(level(W(2, 2, 20)), 20) << "bits 0x38000 hold";
+    VM::mi_BehaviourFlags(vars) = 0;
+    VM::mi_StrafeFlagsB(vars) = 0;
+
+    Playing(20, false);
+    VM::mi_LeftCell(vars) = 0x20;
+    EXPECT_EQ(level(W(2, 2, 19)), 5);
+    VM::mi_LeftCell(vars) = 0;
+    Playing(21, false);
+    VM::mi_RightCell(vars) = 0x20;
+    EXPECT_EQ(level(W(2, 2, 19)), 5);
+    VM::mi_RightCell(vars) = 0;
+
+    // A higher priority nibble lets the proposal in soon, unless 25 is still playing.
+    Playing(3, false);
+    EXPECT_EQ(level(W(8, 4, 30)), 5);
+    Playing(25, false);
+    VM::mi_BehaviourFlags(vars) = 0x100;
+    EXPECT_EQ(level(W(2, 8, 24)), 20) << "25 not yet finished";
+    SetFinished(true);
+    EXPECT_EQ(level(W(2, 8, 24)), 2);
+    VM::mi_BehaviourFlags(vars) = 0;
+
+    // An attack in range while the combat manager is busy: at once.
+    Playing(0, false);
+    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 1;
+    EXPECT_EQ(level(W(8, 0, 10)), 2);
+    SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 0;
+    EXPECT_EQ(level(W(8, 0, 10)), 20);
+
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
+    int32_t paused = 0;
+    VM::mi_BehaviourFlags(vars) = 0x100;
+    VellMan_fn_GetInterruptLevel(soldier, &paused, W(2, 2, 19));
+    EXPECT_EQ(paused, 20) << "the pause counter holds everything";
+}
+
+TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
+    auto approach = [&] {
+        int32_t out = 0;
+        VellMan_fn_ChooseApproachAction(soldier, &out);
+        return out;
+    };
+    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 1;
+    EXPECT_EQ(approach(), W(4, 8, 94));
+    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 0;
+    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    EXPECT_EQ(approach(), W(8, 0, 0)) << "in range: the attack pick (idle out of combat)";
+    Stub("Enemy_fn_IsInRange").i_Answer = 0;
+    VM::mi_NoStrafe(vars) = 1;
+    VM::mi_ActorFlags(vars) = 0x1000000;
+    EXPECT_EQ(approach(), W(8, 2, 3)) << "a link without strafing";
+    VM::mi_NoStrafe(vars) = 0;
+    EXPECT_EQ(approach(), W(8, 0, 0)) << "may not approach: the attack pick";
+    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    EXPECT_EQ(approach(), W(8, 2, 1)) << "no target";
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
+    VM::av_PathPoints(vars, 0) = {0.0f, 8.0f, 0.0f};
+    EXPECT_EQ(approach(), W(8, 2, 3)) << "3 from its place";
+    VM::av_PathPoints(vars, 0) = {0.0f, 6.0f, 0.0f};
+    EXPECT_EQ(approach(), int32_t(uint32_t(W(2, 2, 19)) | 0x80000000u)) << "near: the step back, continued";
+    // At the target's own place the near and far bounds widen to 2 and 2.5.
+    VM::av_PathPoints(vars, 0) = {0.0f, 7.0f, 0.0f};
+    VM::mf_TargetPosX(vars) = 0.0f;
+    VM::mf_TargetPosY(vars) = 7.0f;
+    VM::mf_ReferenceHeight(vars) = 0.0f;
+    EXPECT_EQ(approach(), int32_t(uint32_t(W(2, 2, 19)) | 0x80000000u));
+}
+
+TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
+    auto choose = [&](int32_t current) {
+        int32_t out = 0;
+        VellMan_fn_ChooseAction(soldier, &out, current);
+        return out;
+    };
+    VM::mf_BumpTime(vars) = -10.0f; // not bumped lately
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
+    EXPECT_EQ(choose(W(2, 4, 25)), W(2, 4, 25)) << "paused";
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
+    Playing(25, false);
+    EXPECT_EQ(choose(W(2, 4, 25)), W(2, 4, 25)) << "25 still playing";
+    Playing(160, false);
+    VM::mi_BehaviourFlags(vars) = 0x40000;
+    EXPECT_EQ(choose(W(4, 4, 160)), -1) << "a combo word becomes -1 and stays while held";
+    VM::mi_BehaviourFlags(vars) = 0;
+    SetFinished(true);
+
+    struct Case {
+        const char *stub;
+        int32_t answer;
+    } const cases[] = {{"Enemy_fn_IsFreeToAct", W(8, 4, 7)},
+                       {"Enemy_fn_bWantsSpecialReaction", W(8, 4, 4)},
+                       {"Enemy_fn_bTimedReaction", W(2, 4, 50)},
+                       {"Enemy_fn_ShouldMoveToPoint", W(4, 8, 94)}};
+    for (const Case &k : cases) {
+        Stub(k.stub).i_Answer = 1;
+        EXPECT_EQ(choose(W(8, 0, 0)), k.answer) << k.stub;
+        Stub(k.stub).i_Answer = 0;
+    }
+    VM::mi_ActorFlags(vars) = 0x10000000;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "weights spawned and no target: the attack pick";
+    VM::mi_ActorFlags(vars) = 0;
+    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 2, 1)) << "out of range: the approach, no target";
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "in range: the approach answers the attack pick";
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 210) << "the decision is stored";
+    VM::mf_BumpTime(vars) = AI_EvalFunc_TIMEGet_C();
+    Stub("Enemy_fn_IsInRange").i_Answer = 0;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "bumped: the attack pick";
+}
+
+} // namespace
