@@ -7,6 +7,7 @@
 #include "CombatMgrLayout.h"
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
+#include "SpawnerLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
@@ -39,7 +40,9 @@ protected:
         soldier = Soldier({20.0f, 10.0f, 0.0f});
         vars = Vars(soldier);
         VellMan_fn_RegisterActions(soldier);
-        spawner = NativeObject({}, WordModel(200 * 4));
+        // A spawner's block listing the soldier as its first child (what its death reports to).
+        spawner = NativeObject({}, WordModel(SpawnerLayout::Words * 4));
+        SlotsSpawner::ao_Children(Vars(spawner), 0) = AIModel_Ref(soldier);
         MakeNetwork();
         SetLinkFlags(0, 1);
     }
@@ -305,12 +308,12 @@ TEST_F(SoldierModel, DeathLeavesTheManagersOnceAndStampsAnImmediateDeathBack) {
     EXPECT_FALSE(fighter) << "out of the combat manager";
     EXPECT_EQ(CM::mt_Attackers(Vars(combatManager), 0, 0, 0), 0u) << "out of the hero's attackers";
     EXPECT_EQ(SlotsActor_Manager::mi_ActiveCount(Vars(actorManager), 1), 0) << "out of the actor manager";
-    AIModel_tdst_Stub &killed = Stub("Spawner_fn_ChildActorKilled");
-    EXPECT_EQ(killed.ul_Calls, 1u);
-    EXPECT_EQ(killed.pst_LastObject, spawner);
+    EXPECT_EQ(SlotsSpawner::mi_Killed(Vars(spawner)), 1) << "the spawner counts the death";
+    EXPECT_EQ(SlotsSpawner::ao_Children(Vars(spawner), 0), 0u) << "and lets the child go";
 
+    SlotsSpawner::ao_Children(Vars(spawner), 0) = AIModel_Ref(soldier);
     VellMan_fn_ReleaseSpawner(soldier, AIModel_Ref(spawner));
-    EXPECT_EQ(killed.ul_Calls, 1u) << "a second hand-over does nothing";
+    EXPECT_EQ(SlotsSpawner::mi_Killed(Vars(spawner)), 1) << "a second hand-over does nothing";
 
     OBJ_tdst_GameObject *other = Soldier({30.0f, 0.0f, 0.0f});
     VellEnemy_fn_Die(other, 0);
@@ -328,7 +331,7 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
         VellMan_RemovalCallback();
     }
     EXPECT_EQ(VM::mi_Busy(vars), 1) << "an immediate death";
-    EXPECT_EQ(Stub("Spawner_fn_ChildActorKilled").ul_Calls, 1u);
+    EXPECT_EQ(SlotsSpawner::mi_Killed(Vars(spawner)), 1) << "the spawner counts the death";
     EXPECT_EQ(Stub("Spawner_fn_RemoveActor").ul_Calls, 0u) << "the spawner was told already";
     EXPECT_EQ(Stub("Enemy_fn_ClearPostEffect").ul_Calls, 1u);
 
