@@ -384,12 +384,18 @@ struct WalkScript {
     bool Ordered() const { return walk > 30 && walk < run && run < side && side < stop; }
 };
 
-// Runs the walk on fixed 17 ms frames with the objects logged; answers run-demo's exit code.
-int RunWalk(const WalkScript &walk, const std::string &objects, const std::string &outName, std::string &out) {
-    return RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(walk.last) +
-                       " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + objects + " VANTOR_INPUT_SCRIPT='" +
-                       walk.path + "'",
+// Runs the input script on fixed 17 ms frames for the frames with the objects
+// logged; answers run-demo's exit code.
+int RunScripted(const std::string &path, long frames, const std::string &objects, const std::string &outName,
+                std::string &out) {
+    return RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(frames) +
+                       " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + objects + " VANTOR_INPUT_SCRIPT='" + path + "'",
                    outName, out);
+}
+
+// Runs the walk with the objects logged; answers run-demo's exit code.
+int RunWalk(const WalkScript &walk, const std::string &objects, const std::string &outName, std::string &out) {
+    return RunScripted(walk.path, walk.last, objects, outName, out);
 }
 
 // The demo hero under the walk script (tests/tools/data/demo_hero_walk.txt,
@@ -623,11 +629,7 @@ TEST(RunDemo, shouldOpenTheFloorSwitchsDoorWhenTheHeroStepsOnThePlate) {
     std::snprintf(keys, sizeof keys, "%X,%X,%X", mkdemo::kDemoHeroKey, mkdemo::kDemoPlateKey,
                   mkdemo::kDemoPlateDoorKey);
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=" + keys + " VANTOR_INPUT_SCRIPT='" + path +
-                          "'",
-                      "run-demo-floor-switch.out", out),
-              0)
+    ASSERT_EQ(RunScripted(path, last, keys, "run-demo-floor-switch.out", out), 0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
@@ -666,11 +668,7 @@ TEST(RunDemo, shouldHangFromTheLedgeShimmyAndClimbBackUp) {
     const long last = climb + 120;
     ASSERT_TRUE(release > 0 && release < side && side < stop && stop < climb && last < 1000) << text;
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:301:302 VANTOR_INPUT_SCRIPT='" +
-                          path + "'",
-                      "run-demo-hang.out", out),
-              0)
+    ASSERT_EQ(RunScripted(path, last, "CC000431:301:302", "run-demo-hang.out", out), 0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
@@ -714,11 +712,7 @@ TEST(RunDemo, shouldFallIntoTheGapUnderGravityAndLandUnhurt) {
     const long release = WalkFrame(text, "keyup W"), last = release + 60;
     ASSERT_TRUE(release > 0 && last < 1000) << text;
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:103:301:302 VANTOR_INPUT_SCRIPT='" +
-                          path + "'",
-                      "run-demo-gap-fall.out", out),
-              0)
+    ASSERT_EQ(RunScripted(path, last, "CC000431:103:301:302", "run-demo-gap-fall.out", out), 0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
@@ -761,11 +755,7 @@ TEST(RunDemo, shouldJumpTheGapCatchTheLedgeAndPayForAHardLanding) {
     const long last = release + 120;
     ASSERT_TRUE(jump > 0 && jump < climb && climb < run && run < release && last < 1000) << text;
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(last) +
-                          " VANTOR_FRAME_TIME_US=17000 VANTOR_OBJECT_LOG=CC000431:103:301:302 VANTOR_INPUT_SCRIPT='" +
-                          path + "'",
-                      "run-demo-gap-jump.out", out),
-              0)
+    ASSERT_EQ(RunScripted(path, last, "CC000431:103:301:302", "run-demo-gap-jump.out", out), 0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
