@@ -4,6 +4,7 @@
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
+#include "engine/modifiers/MDFrope.h"
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/modifiers/MDFtrail.h"
@@ -32,6 +33,7 @@ const MDF_tdst_ModifierType kRows[] = {
     {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,
      MDF_FollowChain_Reinit, nullptr},
     {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
+    {20, MDF_Rope_Create, MDF_Rope_Destroy, MDF_Rope_Apply, nullptr, MDF_Rope_Load, MDF_Rope_Reinit, nullptr},
     {22, MDF_Pendulum_Create, MDF_Pendulum_Destroy, MDF_Pendulum_Apply, nullptr, MDF_Pendulum_Load,
      MDF_Pendulum_Reinit, nullptr},
     {25, MDF_ChainIK_Create, MDF_DestroyData, MDF_ChainIK_Apply, nullptr, MDF_ChainIK_Load, nullptr, nullptr},
