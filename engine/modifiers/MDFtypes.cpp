@@ -1,5 +1,6 @@
 // The type table's rows: every built type registers its callbacks here.
 #include "engine/modifiers/MDFbonechain.h"
+#include "engine/modifiers/MDFcloth.h"
 #include "engine/modifiers/MDFfollower.h"
 #include "engine/modifiers/MDFik.h"
 #include "engine/modifiers/MDFpendulum.h"
@@ -32,6 +33,7 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_MotionTilt_Reinit, nullptr},
     {14, MDF_FollowChain_Create, MDF_DestroyData, MDF_FollowChain_Apply, nullptr, MDF_FollowChain_Load,
      MDF_FollowChain_Reinit, nullptr},
+    {18, MDF_Cloth_Create, MDF_Cloth_Destroy, MDF_Cloth_Apply, nullptr, MDF_Cloth_Load, MDF_Cloth_Reinit, nullptr},
     {19, MDF_Dangle_Create, MDF_DestroyData, MDF_Dangle_Apply, nullptr, MDF_Dangle_Load, MDF_Dangle_Reinit, nullptr},
     {20, MDF_Rope_Create, MDF_Rope_Destroy, MDF_Rope_Apply, nullptr, MDF_Rope_Load, MDF_Rope_Reinit, nullptr},
     {22, MDF_Pendulum_Create, MDF_Pendulum_Destroy, MDF_Pendulum_Apply, nullptr, MDF_Pendulum_Load,
