@@ -3,6 +3,7 @@
 
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/modifiers/MDFrope.h"
+#include "engine/modifiers/MDFropebridge.h"
 
 namespace {
 
@@ -80,4 +81,8 @@ void AI_EvalFunc_MDFRopeDrop_C(OBJ_tdst_GameObject *bone) {
 
 void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject *bone) {
     if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_Release(rope);
+}
+
+void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander) {
+    if (MDF_tdst_RopeBridgeData *data = MDF_RopeBridge_Find(bridge)) MDF_RopeBridge_AddStander(data, stander);
 }

@@ -575,7 +575,7 @@ int MDF_Cloth_CollideTriangles(MDF_tdst_ClothData *c, const MATH_tdst_Matrix *ob
 
 int MDF_Cloth_CollideObject(MDF_tdst_ClothData *c, OBJ_tdst_GameObject *object) {
     if (!(object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) || !object->pst_Extended ||
-        !object->pst_Extended->pst_Collision || !(object->pst_Extended->uw_Flags & kClothCollides))
+        !object->pst_Extended->pst_Collision || !(object->pst_Extended->uw_CustomBits & kClothCollides))
         return 0;
     const COL_tdst_ColMap *map = object->pst_Extended->pst_Collision->pst_CobMap;
     if (!map || !map->dpst_Cob || !NearOwner(c, object)) return 0;

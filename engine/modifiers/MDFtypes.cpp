@@ -6,6 +6,7 @@
 #include "engine/modifiers/MDFpendulum.h"
 #include "engine/modifiers/MDFplacement.h"
 #include "engine/modifiers/MDFrope.h"
+#include "engine/modifiers/MDFropebridge.h"
 #include "engine/modifiers/MDFshadow.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "engine/modifiers/MDFtrail.h"
@@ -43,6 +44,8 @@ const MDF_tdst_ModifierType kRows[] = {
      MDF_NoiseScale_Load, nullptr, nullptr},
     {27, MDF_WindZone_Create, MDF_WindZone_Destroy, MDF_WindZone_Apply, nullptr, MDF_WindZone_Load,
      MDF_WindZone_Reinit, nullptr},
+    {29, MDF_RopeBridge_Create, MDF_RopeBridge_Destroy, MDF_RopeBridge_Apply, nullptr, MDF_RopeBridge_Load,
+     MDF_RopeBridge_Reinit, nullptr},
     {33, MDF_BonePendulums_Create, MDF_BonePendulums_Destroy, MDF_BonePendulums_Apply, nullptr,
      MDF_BonePendulums_Load, MDF_BonePendulums_Reinit, nullptr},
     {34, MDF_PendulumField_Create, MDF_PendulumField_Destroy, MDF_PendulumField_Apply, nullptr,

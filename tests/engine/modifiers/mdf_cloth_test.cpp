@@ -304,7 +304,7 @@ TEST_F(Cloths, theNoContactFlagSkipsObjectsButKeepsPlanes) {
     OBJ_tdst_Collision ballCollision{nullptr, nullptr, &map};
     OBJ_tdst_Collision *ballOwn = ball->pst_Extended->pst_Collision;
     ball->pst_Extended->pst_Collision = &ballCollision;
-    ball->pst_Extended->uw_Flags = 0x8000;
+    ball->pst_Extended->uw_CustomBits = 0x8000;
     uint32_t entries[OBJ_C_DetectionEntries] = {Mem_PtrToWord(ball)};
     OBJ_tdst_DetectionList contacts{entries, 1};
     OBJ_tdst_Collision ownerCollision{&contacts, nullptr, noMap};
