@@ -29,5 +29,6 @@ void AI_EvalFunc_MDFRopeTurnGainSet_C(OBJ_tdst_GameObject *bone, float gain);
 void AI_EvalFunc_MDFRopeSwingPauseSet_C(OBJ_tdst_GameObject *bone, int32_t on);
 void AI_EvalFunc_MDFRopeDrop_C(OBJ_tdst_GameObject *bone);
 void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject *bone);
-// Lists the stander on the bridge object's rope bridge for this step (not through a bone).
+// Lists the stander on the bridge object's rope bridge for this step (not
+// through a bone); the evaluator's row names it MDFType29ObjectAdd.
 void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander);

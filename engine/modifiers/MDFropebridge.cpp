@@ -36,7 +36,6 @@ constexpr uint16_t kBridgeObjectBit = 0x4;
 constexpr uint8_t kSecondPlayerBit = 0x2;
 constexpr uint16_t kPlayerFinished = 0x80;
 constexpr uint32_t kBindingBytes = 5;
-constexpr uint32_t kLeastBytes = 4 * 8;
 
 MDF_tdst_RopeBridgeData *Bridge(const MDF_tdst_Modifier *m) {
     return static_cast<MDF_tdst_RopeBridgeData *>(m->p_Data);
