@@ -8,6 +8,7 @@
 
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/GRPgroup.h"
+#include "engine/collision/COLstruct.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFobject.h"
 #include "engine/modifiers/MDFrecorder.h"
@@ -386,6 +387,57 @@ TEST_F(Ropes, aHeldRopeSwingsAtItsLengthInTheChosenPlane) {
     const MATH_tdst_Vector held = At(3);
     Step(m, 10);
     ExpectNear(At(3), held, 1e-5f);
+}
+
+TEST_F(Ropes, pointsStopOnSpheresAndFacesTheyMoveThrough) {
+    const MATH_tdst_Vector centre{0, 0, 0};
+    const struct {
+        const char *what;
+        MATH_tdst_Vector prev, at, want;
+    } spheres[] = {
+        {"moving in stops on the surface", {-2, 0, 0}, {0.5f, 0, 0}, {-1, 0, 0}},
+        {"starting inside goes out from the centre", {0, 0.5f, 0}, {0, 0.4f, 0}, {0, 1, 0}},
+        {"passing by", {-2, 2, 0}, {2, 2, 0}, {2, 2, 0}},
+        {"still", {0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 0}},
+    };
+    for (const auto &c : spheres) {
+        SCOPED_TRACE(c.what);
+        MDF_tdst_RopePoint p{};
+        p.ul_Kind = MDF_C_RopeKind_Stored;
+        p.st_Stored = c.at;
+        p.st_PrevPos = c.prev;
+        MDF_Rope_CollideSphere(&p, &centre, 1.0f);
+        ExpectNear(p.st_Stored, c.want, 1e-5f);
+    }
+    const MATH_tdst_Vector vertices[] = {{-5, -5, 0}, {5, -5, 0}, {0, 5, 0}};
+    const MATH_tdst_Vector normals[] = {{0, 0, 1}};
+    COL_tdst_Triangle triangle{};
+    triangle.auw_Index[1] = 1;
+    triangle.auw_Index[2] = 2;
+    const struct {
+        const char *what;
+        MATH_tdst_Vector prev, at;
+        int stopped;
+    } faces[] = {
+        {"through the face", {0, 0, 0.2f}, {0, 0, -0.3f}, 1},
+        {"farther behind than it moved", {0, 0, -0.5f}, {0, 0, -0.6f}, 0},
+        {"hardly moving", {0, 0, -0.1f}, {0, 0, -0.10005f}, 0},
+    };
+    for (const auto &c : faces) {
+        SCOPED_TRACE(c.what);
+        MDF_tdst_RopePoint p{};
+        p.ul_Kind = MDF_C_RopeKind_Stored;
+        p.st_Stored = c.at;
+        p.st_PrevPos = c.prev;
+        EXPECT_EQ(MDF_Rope_CollideTriangles(&p, &MATH_IdentityMatrix, &triangle, nullptr, 1, vertices, normals),
+                  c.stopped);
+        if (c.stopped) {
+            ExpectNear(p.st_Stored, {0, 0, 0}, 1e-5f);
+            ExpectNear(p.st_PrevPos, p.st_Stored, 0.0f);
+        } else {
+            ExpectNear(p.st_Stored, c.at, 0.0f);
+        }
+    }
 }
 
 TEST_F(Ropes, queriesByObjectFindFixedPointsPivotsAndForces) {
