@@ -7,12 +7,8 @@ AI_tdst_SeamCalls AI_gst_WorldEffectCalls;
 AI_tdst_SeamCalls AI_gst_PostFXCalls;
 AI_tdst_SeamCalls AI_gst_ParticleCalls;
 AI_tdst_SeamCalls AI_gst_ParticleTriggerCalls;
-AI_tdst_SeamCalls AI_gst_RopeLengthCalls;
 AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;
 AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
-float AI_gf_RopeLengthAnswer = 0.0f;
-AI_tdst_SeamCalls AI_gst_RopePivotCalls;
-OBJ_tdst_GameObject *AI_gpst_RopePivotAnswer = nullptr;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
@@ -38,14 +34,12 @@ void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_
 void AI_ResetSeamCalls() {
     for (AI_tdst_SeamCalls *calls : {&AI_gst_ObjectLinkCalls, &AI_gst_WorldEffectCalls, &AI_gst_PostFXCalls,
                                      &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls,
-                                     &AI_gst_RopeLengthCalls, &AI_gst_RopePivotCalls, &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
+                                     &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;
-    AI_gf_RopeLengthAnswer = 0.0f;
-    AI_gpst_RopePivotAnswer = nullptr;
     AI_gi_NextAutoEffectKey = 1024;
     AI_gul_LayerCount = 0;
     AI_gul_ParticleFlagCount = 0;

@@ -28,10 +28,6 @@ struct AI_tdst_ParticleCall {
 };
 extern AI_tdst_SeamCalls AI_gst_GizmoAttachCalls;   // gizmo hangs: last object the holder, last int the gizmo
 extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last object the one changed
-extern AI_tdst_SeamCalls AI_gst_RopeLengthCalls;   // rope lengths asked: last object the rope
-extern float AI_gf_RopeLengthAnswer;              // what the rope-length seam answers
-extern AI_tdst_SeamCalls AI_gst_RopePivotCalls;     // rope pivots asked: last object the rope
-extern OBJ_tdst_GameObject *AI_gpst_RopePivotAnswer; // what the rope-pivot seam answers
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value

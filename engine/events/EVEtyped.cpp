@@ -7,10 +7,11 @@
 // | 3    | dynamics words, zone-set and cob-map bits   | at the event's start|
 // | 4, 9 | father (or none) and local matrix           | 4 at start, 9 always|
 // | 7    | channel weights 1-7 of the action player    | remembered for 1    |
+// | 5    | the rope's flags, turn, ramp, point kinds   | every frame         |
+// | 6    | the rope bridge's positions                 | every frame, blended|
 // | 8    | the partial player's action or -1           | every frame         |
 // | 256  | run states of the object's own tracks       | every frame         |
-// Types 5, 6 and 16 (modifiers 20, 29 and 31) allocate nothing until those
-// modifiers exist.
+// Type 16 (modifier 31) allocates nothing until that modifier exists.
 #include "engine/events/EVEtyped.h"
 
 #include "base/log.h"
@@ -35,6 +36,8 @@
 #include "engine/events/EVEplayer.h"
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFrecorder.h"
+#include "engine/modifiers/MDFrope.h"
+#include "engine/modifiers/MDFropebridge.h"
 #include "engine/time_recorder.h"
 #include "engine/script_links.h"
 
@@ -179,6 +182,26 @@ void RestorePartial(OBJ_tdst_GameObject *object, const EVE_tdst_PartialSnapshot 
     TIM_gf_FrameDelta = saved;
 }
 
+// The rope words a snapshot keeps, copied into the snapshot or back into the rope.
+template <bool Restore> void CopyRope(EVE_tdst_RopeSnapshot *s, MDF_tdst_RopeData *rope) {
+    auto copy = [](auto &kept, auto &live) {
+        if constexpr (Restore)
+            live = kept;
+        else
+            kept = live;
+    };
+    copy(s->ul_Flags, rope->ul_Flags);
+    copy(s->f_TurnSpeed, rope->f_TurnSpeed);
+    copy(s->f_TurnAccel, rope->f_TurnAccel);
+    copy(s->f_TurnRampAngle, rope->f_TurnRampAngle);
+    copy(s->f_TurnGain, rope->f_TurnGain);
+    copy(s->f_TurnAngle, rope->f_TurnAngle);
+    copy(s->f_Ramp, rope->st_Swing.m_fRamp);
+    copy(s->b_Started, rope->st_Swing.m_bStarted);
+    const uint32_t kinds = std::min(rope->ul_NbPoints, EVE_C_RopeSnapshotKinds);
+    for (uint32_t i = 0; i < kinds; ++i) copy(s->aul_Kind[i], rope->dst_Points[i].ul_Kind);
+}
+
 void RestoreOwnTracks(OBJ_tdst_GameObject *object, const EVE_tdst_OwnTracksSnapshot *s) {
     EVE_tdst_Data *data = EVE_ObjectData(object);
     if (!data || !data->pst_Runs) return;
@@ -229,12 +252,14 @@ void EVE_PreallocTypedEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run
     case EVE_C_Snap_Partial:
         AllocSlots(track, run, sizeof(EVE_tdst_PartialSnapshot), sizeof(EVE_tdst_PartialSnapshot), type, kEveryFrame);
         break;
+    case EVE_C_Snap_Mdf20:
+        AllocSlots(track, run, sizeof(EVE_tdst_RopeSnapshot), sizeof(EVE_tdst_RopeSnapshot), type, kEveryFrame);
+        break;
     case EVE_C_Snap_Mdf29:
-        // Sized from the object's type-29 modifier; none exists yet.
-        if (!MDF_FindType29(object)) return;
+        EVE_RopeBridgeEvent_Prealloc(track, run, object);
         break;
     default:
-        // Modifiers 20 and 31 have no records until those modifiers exist.
+        // Modifier 31 has no records until that modifier exists.
         break;
     }
 }
@@ -362,6 +387,43 @@ void EVE_RecordOwnTracks(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
         s->pst_Runs[i] = {data->pst_Runs[i].f_Time, data->pst_Runs[i].uw_CurrentEvent, data->pst_Runs[i].uw_Flags};
 }
 
+void EVE_RecordRope(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
+    auto *s = Typed<EVE_tdst_RopeSnapshot>(event, EVE_C_Snap_Mdf20);
+    if (MDF_tdst_RopeData *rope = static_cast<MDF_tdst_RopeData *>(MDF_FindType20(object)); s && rope)
+        CopyRope<false>(s, rope);
+}
+
+void EVE_RopeBridgeEvent_Prealloc(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, OBJ_tdst_GameObject *object) {
+    const auto *bridge = static_cast<const MDF_tdst_RopeBridgeData *>(MDF_FindType29(object));
+    if (!bridge) return;
+    const uint32_t count = bridge->ul_NbPoints;
+    AllocWithTail<EVE_tdst_RopeBridgeSnapshot, MATH_tdst_Vector>(
+        track, run, EVE_C_Snap_Mdf29, kEveryFrame, count * sizeof(MATH_tdst_Vector),
+        [count](EVE_tdst_RopeBridgeSnapshot *s, MATH_tdst_Vector *tail) {
+            s->dst_Pos = tail;
+            s->ul_Count = count;
+        });
+}
+
+void EVE_RopeBridgeEvent_Save(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
+    auto *s = Typed<EVE_tdst_RopeBridgeSnapshot>(event, EVE_C_Snap_Mdf29);
+    const auto *bridge = static_cast<const MDF_tdst_RopeBridgeData *>(MDF_FindType29(object));
+    if (!s || !bridge || !bridge->dst_Pos) return;
+    std::memcpy(s->dst_Pos, bridge->dst_Pos, std::min(s->ul_Count, bridge->ul_NbPoints) * sizeof(MATH_tdst_Vector));
+}
+
+void EVE_RopeBridgeEvent_Play(EVE_tdst_Event *event, const EVE_tdst_TrackRun *run, OBJ_tdst_GameObject *object) {
+    const auto *s = Typed<EVE_tdst_RopeBridgeSnapshot>(event, EVE_C_Snap_Mdf29);
+    auto *bridge = static_cast<MDF_tdst_RopeBridgeData *>(MDF_FindType29(object));
+    if (!s || !bridge || !bridge->dst_Pos) return;
+    const auto *next = Typed<EVE_tdst_RopeBridgeSnapshot>(NextEvent(event, run), EVE_C_Snap_Mdf29);
+    if (!next) next = s;
+    const float d = EVE_Seconds(event->uw_Duration);
+    const float t = d > 0.0f ? run->f_Time / d : 1.0f;
+    const uint32_t count = std::min({s->ul_Count, next->ul_Count, bridge->ul_NbPoints});
+    for (uint32_t i = 0; i < count; ++i) Vec3_Lerp(&bridge->dst_Pos[i], &s->dst_Pos[i], &next->dst_Pos[i], t);
+}
+
 void EVE_ApplyBlendWeights(ANI_tdst_Player *player) {
     const EVE_tdst_BlendState &b = EVE_gst_Blend;
     if (!b.pst_This || !b.pst_Next || !player->pst_Channels) return;
@@ -474,6 +536,13 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
         break;
     case EVE_C_Snap_OwnTracks:
         RestoreOwnTracks(object, Record<EVE_tdst_OwnTracksSnapshot>(event));
+        break;
+    case EVE_C_Snap_Mdf20:
+        if (auto *rope = static_cast<MDF_tdst_RopeData *>(MDF_FindType20(object)))
+            CopyRope<true>(Record<EVE_tdst_RopeSnapshot>(event), rope);
+        break;
+    case EVE_C_Snap_Mdf29:
+        EVE_RopeBridgeEvent_Play(event, run, object);
         break;
     default:
         break;

@@ -74,6 +74,26 @@ struct EVE_tdst_HierarchySnapshot {
     MATH_tdst_Matrix st_LocalMatrix;
 };
 
+// A rope's swing state: its flags, the five words of its turn, the
+// oscillator's ramp and started flag (the step derives the angles and phase
+// from the points), and the kinds of its first points.
+constexpr uint32_t EVE_C_RopeSnapshotKinds = 20;
+struct EVE_tdst_RopeSnapshot {
+    EVE_tdst_KeyRecord st_Head;
+    uint32_t ul_Flags;
+    float f_TurnSpeed, f_TurnAccel, f_TurnRampAngle, f_TurnGain, f_TurnAngle;
+    float f_Ramp;
+    int32_t b_Started;
+    uint32_t aul_Kind[EVE_C_RopeSnapshotKinds];
+};
+
+// A rope bridge's current positions.
+struct EVE_tdst_RopeBridgeSnapshot {
+    EVE_tdst_KeyRecord st_Head;
+    MATH_tdst_Vector *dst_Pos; // inside the same slot, behind this record
+    uint32_t ul_Count;         // the bridge's points when the track was made
+};
+
 struct EVE_tdst_BlendSnapshot {
     EVE_tdst_KeyRecord st_Head;
     float af_Weight[8]; // channels 1 to 7
@@ -127,6 +147,14 @@ void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 void EVE_RecordBlend(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 void EVE_RecordPartial(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
 void EVE_RecordOwnTracks(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
+void EVE_RecordRope(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
+// Rope-bridge tracks: room for the object's bridge points in every slot,
+// its positions into a record, and during playback the positions between
+// this record and the next event's (the first's when the track loops) at the
+// run's time into the event.
+void EVE_RopeBridgeEvent_Prealloc(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, OBJ_tdst_GameObject *object);
+void EVE_RopeBridgeEvent_Save(EVE_tdst_Event *event, OBJ_tdst_GameObject *object);
+void EVE_RopeBridgeEvent_Play(EVE_tdst_Event *event, const EVE_tdst_TrackRun *run, OBJ_tdst_GameObject *object);
 // The father the object has now (null without a hierarchy) and whether the
 // hierarchy snapshot of event differs from it.
 bool EVE_HierarchyChanged(const EVE_tdst_Event *event, const OBJ_tdst_GameObject *object);

@@ -83,8 +83,11 @@ void RecordSlotTrack(CTimeRecorderEntry *entry, int32_t flag, int64_t length, co
     case REC_C_Track_OwnTracks:
         EVE_RecordOwnTracks(event, object);
         break;
+    case REC_C_Track_Mdf20:
+        EVE_RecordRope(event, object);
+        break;
     default:
-        break; // modifiers 20 and 31: no records yet
+        break; // modifier 31: no records yet
     }
 }
 
@@ -124,7 +127,7 @@ void RecordEntry(CTimeRecorderEntry *entry, int64_t now, bool slotFrame, int64_t
     if (due) {
         if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Mdf29, &run)) {
             REC_LastEvent(track, run)->uw_Duration = REC_Duration(e);
-            REC_Append(track, run, 1);
+            EVE_RopeBridgeEvent_Save(REC_Append(track, run, 1), object);
         }
     }
     if (slotFrame)

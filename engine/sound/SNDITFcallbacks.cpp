@@ -8,7 +8,7 @@
 #include "engine/collision/DYNobject.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/modifiers/MDFtype15.h"
-#include "engine/modifiers/MDFtype18.h"
+#include "engine/modifiers/MDFcloth.h"
 #include "engine/modifiers/MDFtype31.h"
 #include "engine/sound/SNDsectortest.h"
 #include "engine/modifiers/MDFstruct.h"

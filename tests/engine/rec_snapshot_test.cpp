@@ -12,7 +12,13 @@
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVErun.h"
 #include "engine/animation/ACTset.h"
+#include "engine/modifiers/MDFobject.h"
+#include "engine/modifiers/MDFrope.h"
+#include "engine/modifiers/MDFropebridge.h"
+#include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "tests/engine/action_kits.h"
+#include "tests/support/rope_rig.h"
+#include "tools/datakit/ropebridge_writer.h"
 
 namespace {
 
@@ -218,6 +224,62 @@ const Case kSnapshots[] = {
          EXPECT_EQ(own->pst_Runs[0].uw_Flags, EVE_C_RunFlag_Running);
          EXPECT_EQ(own->pst_Runs[1].f_Time, 1.5f);
          EXPECT_EQ(own->pst_Runs[1].uw_CurrentEvent, 4);
+     }},
+    {"type 5 gives a swung rope its point kinds and words back",
+     [](RecorderWorld &w) {
+         OBJ_tdst_GameObject *top = w.Make(0);
+         std::vector<OBJ_tdst_GameObject *> bones;
+         for (int i = 0; i < 3; ++i) bones.push_back(w.Make(0));
+         MDF_tdst_RopeData *rope = RigRope(top, bones, 1.0f);
+         const MATH_tdst_Vector side{1, 0, 0};
+         MDF_Rope_Grab(rope, bones[1], &side);
+         MDF_Rope_StartSwing(rope, 1.0f);
+         rope->f_TurnAngle = 0.5f;
+         rope->f_TurnGain = 0.25f;
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Mdf20, top);
+         EVE_RecordRope(s.Append(10), top);
+         const uint32_t flags = rope->ul_Flags;
+         const float ramp = rope->st_Swing.m_fRamp;
+         MDF_Rope_Release(rope);
+         rope->f_TurnAngle = rope->f_TurnGain = 0.0f;
+         rope->st_Swing.m_fRamp = 1.0f;
+         s.PlayAt(0, 0.1f);
+         EXPECT_EQ(rope->ul_Flags, flags);
+         EXPECT_EQ(rope->dst_Points[0].ul_Kind, MDF_C_RopeKind_Follower);
+         EXPECT_EQ(rope->dst_Points[1].ul_Kind, MDF_C_RopeKind_Held);
+         EXPECT_EQ(rope->dst_Points[2].ul_Kind, MDF_C_RopeKind_Free);
+         EXPECT_EQ(rope->f_TurnAngle, 0.5f);
+         EXPECT_EQ(rope->f_TurnGain, 0.25f);
+         EXPECT_EQ(rope->st_Swing.m_fRamp, ramp);
+         EXPECT_EQ(rope->st_Swing.m_bStarted, 1);
+     }},
+    {"type 6 plays a recorded bridge back between its keys",
+     [](RecorderWorld &w) {
+         MDF_InitTypes();
+         OBJ_tdst_GameObject *o = w.Make(0);
+         datakit::RopeBridgeSettings settings;
+         settings.restPositions = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
+         std::vector<uint8_t> bytes =
+             datakit::ModifierListBuilder(datakit::ByteOrder::Little).Add(29, 0, datakit::RopeBridgePayload(settings)).Bytes();
+         LOA_tdst_Cursor cursor = LOA_Cursor(bytes.data(), uint32_t(bytes.size()));
+         MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&o->pst_Extended->pst_Modifiers), &cursor, 1, o);
+         MDF_ReinitAll(o);
+         MDF_tdst_RopeBridgeData *bridge = MDF_RopeBridge_Find(o);
+         ASSERT_NE(bridge, nullptr);
+         SnapshotTrack s(EVE_C_Event_TypedSnapshot, EVE_C_Snap_Mdf29, o);
+         bridge->dst_Pos[1].z = -1.0f;
+         EVE_RopeBridgeEvent_Save(s.Append(60), o);
+         bridge->dst_Pos[1].z = -3.0f;
+         EVE_RopeBridgeEvent_Save(s.Append(60), o);
+         const struct {
+             uint16_t event;
+             float t, z;
+         } steps[] = {{0, 0.25f, -1.5f}, {0, 0.0f, -1.0f}, {0, 2.0f, -3.0f}, {1, 0.5f, -3.0f}};
+         for (const auto &step : steps) {
+             s.PlayAt(step.event, step.t);
+             EXPECT_FLOAT_EQ(bridge->dst_Pos[1].z, step.z) << step.event << " at " << step.t;
+             EXPECT_EQ(bridge->dst_Pos[0].z, 0.0f);
+         }
      }},
 };
 

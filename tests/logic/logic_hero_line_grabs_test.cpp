@@ -13,6 +13,7 @@
 #include "logic/hero/VantorLines.h"
 #include "logic/shared/AIModel.h"
 #include "support/hero_test_world.h"
+#include "support/rope_rig.h"
 
 namespace hero_line_grabs_test {
 
@@ -148,10 +149,9 @@ TEST_F(HeroLineGrabs, aRopeIsHeldThroughItsPivotObject) {
     OBJ_tdst_GameObject *rope = Upright(64, {10.0f, 0.6f, -2.0f}, 6.0f);
     EXPECT_EQ(Auto(), 0) << "no pivot given";
     OBJ_tdst_GameObject *pivot = NativeObject({});
-    AI_gpst_RopePivotAnswer = pivot;
+    RigRope(pivot, {rope}, 6.0f);
     Stand(3);
     EXPECT_EQ(Auto(), 1);
-    EXPECT_EQ(AI_gst_RopePivotCalls.pst_LastObject, rope);
     EXPECT_EQ(HV::mo_LinkObject(Vars()), AIModel_Ref(pivot));
     EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(hero), pivot);
     EXPECT_EQ(HV::mi_BhvId(Vars()), 1092);

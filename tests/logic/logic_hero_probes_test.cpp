@@ -14,10 +14,12 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
+#include "engine/modifiers/MDFrope.h"
 #include "logic/hero/VantorProbes.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/hero_test_world.h"
+#include "support/rope_rig.h"
 
 namespace {
 
@@ -169,11 +171,12 @@ TEST_F(HeroProbes, bumpedActorsGetTheHurtMessageFromTheHero) {
 
 TEST_F(HeroProbes, theRopeReachCoefficientFollowsDistanceAgainstLength) {
     OBJ_tdst_GameObject *rope = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, 0});
+    MDF_tdst_RopeData *data = RigRope(rope, {PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0, 0, -1})}, 1.0f);
     struct Case {
         float length, distance, want;
     } cases[] = {{20, 15, 1.0f}, {20, 5, 0.5f}, {20, 1, 0.3f}, {2, 8, 0.3f}, {6, 4, 0.4f}, {6, 7, 0.6f}};
     for (const Case &c : cases) {
-        AI_gf_RopeLengthAnswer = c.length;
+        data->f_SegmentLength = c.length; // one point: the rope's length
         rope->pst_Matrices[0].T = {c.distance, 0, 0};
         float out = -1.0f, other = -1.0f;
         Vantor_fn_fGetRopeReachCoef(hero, &out, rope);
@@ -181,7 +184,6 @@ TEST_F(HeroProbes, theRopeReachCoefficientFollowsDistanceAgainstLength) {
         EXPECT_FLOAT_EQ(out, c.want) << "length " << c.length << " at " << c.distance;
         EXPECT_EQ(other, out);
     }
-    EXPECT_EQ(AI_gst_RopeLengthCalls.pst_LastObject, rope);
 }
 
 TEST_F(HeroProbes, segmentsAndLinesMeetPlanes) {

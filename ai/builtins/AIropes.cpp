@@ -1,0 +1,88 @@
+// Rope modifier built-ins; see AIropes.h.
+#include "ai/builtins/AIropes.h"
+
+#include "engine/OBJects/OBJaccess.h"
+#include "engine/modifiers/MDFrope.h"
+#include "engine/modifiers/MDFropebridge.h"
+
+namespace {
+
+MDF_tdst_RopeData *RopeOf(OBJ_tdst_GameObject *bone) { return MDF_Rope_Find(OBJ_GetInitialFather(bone)); }
+
+} // namespace
+
+float AI_EvalFunc_MDFRopeLengthGet_C(OBJ_tdst_GameObject *object) {
+    const MDF_tdst_RopeData *rope = RopeOf(object);
+    if (!rope) rope = MDF_Rope_Find(object);
+    return rope ? rope->f_SegmentLength * float(rope->ul_NbPoints) : 0.0f;
+}
+
+OBJ_tdst_GameObject *AI_EvalFunc_MDFRopePointPivotGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_GetPointPivot(rope, bone) : nullptr;
+}
+
+int32_t AI_EvalFunc_MDFRopeGripState_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_TestFixedAfterObject(rope, bone) : 0;
+}
+
+float AI_EvalFunc_MDFRopeSwingSpeedGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_GetSwingSpeed(rope) : 0.0f;
+}
+
+float AI_EvalFunc_MDFRopeSwingValueGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_GetSwingValue(rope) : 0.0f;
+}
+
+float AI_EvalFunc_MDFRopeSwingRampGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_GetSwingRamp(rope) : 0.0f;
+}
+
+float AI_EvalFunc_MDFRopeSwingAmplitudeGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_GetSwingAmplitude(rope) : 0.0f;
+}
+
+void AI_EvalFunc_MDFRopeSetSwing_C(OBJ_tdst_GameObject *bone, int32_t direction, float accelerationTime, float ramp,
+                                   float timeScale) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_SetSwing(rope, direction, accelerationTime, ramp, timeScale);
+}
+
+void AI_EvalFunc_MDFRopeSetDirection_C(OBJ_tdst_GameObject *bone, const MATH_tdst_Vector *direction, float totalTime,
+                                       float rampTime) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_SetDirection(rope, direction, totalTime, rampTime);
+}
+
+int32_t AI_EvalFunc_MDFRopeIsTurning_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope && (rope->ul_Flags & MDF_C_Rope_Turning) ? 1 : 0;
+}
+
+float AI_EvalFunc_MDFRopeTurnSpeedGet_C(OBJ_tdst_GameObject *bone) {
+    const MDF_tdst_RopeData *rope = RopeOf(bone);
+    return rope ? MDF_Rope_GetTurnSpeed(rope) : 0.0f;
+}
+
+void AI_EvalFunc_MDFRopeTurnGainSet_C(OBJ_tdst_GameObject *bone, float gain) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_SetTurnGain(rope, gain);
+}
+
+void AI_EvalFunc_MDFRopeSwingPauseSet_C(OBJ_tdst_GameObject *bone, int32_t on) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_SetSwingPaused(rope, on);
+}
+
+void AI_EvalFunc_MDFRopeDrop_C(OBJ_tdst_GameObject *bone) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_Drop(rope);
+}
+
+void AI_EvalFunc_MDFRopeRelease_C(OBJ_tdst_GameObject *bone) {
+    if (MDF_tdst_RopeData *rope = RopeOf(bone)) MDF_Rope_Release(rope);
+}
+
+void AI_EvalFunc_MDFRopeBridgeStanderAdd_C(OBJ_tdst_GameObject *bridge, OBJ_tdst_GameObject *stander) {
+    if (MDF_tdst_RopeBridgeData *data = MDF_RopeBridge_Find(bridge)) MDF_RopeBridge_AddStander(data, stander);
+}

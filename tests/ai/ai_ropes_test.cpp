@@ -1,0 +1,80 @@
+// Rope built-ins: each reaches the rope through a bone's initial father and
+// answers 0 or does nothing when a link is missing.
+#include <gtest/gtest.h>
+
+#include "ai/builtins/AIropes.h"
+#include "collision_script_fixture.h"
+#include "engine/frame_time.h"
+#include "engine/modifiers/MDFrope.h"
+#include "sdk/MATHs/MATHtables.h"
+#include "support/rope_rig.h"
+
+namespace {
+
+class RopeBuiltins : public CollisionScript {
+protected:
+    void SetUp() override {
+        CollisionScript::SetUp();
+        MATH_InitModule();
+        top = ScriptObjectAt({0, 0, 10});
+        for (int i = 0; i < 4; ++i) bones.push_back(ScriptObjectAt({0, 0, 9.0f - float(i)}));
+        rope = RigRope(top, bones, 1.0f);
+        rope->dst_Points[2].ul_Kind = MDF_C_RopeKind_Fixed;
+    }
+    OBJ_tdst_GameObject *top = nullptr;
+    std::vector<OBJ_tdst_GameObject *> bones;
+    MDF_tdst_RopeData *rope = nullptr;
+};
+
+TEST_F(RopeBuiltins, aMissingLinkAnswersNothing) {
+    OBJ_tdst_GameObject *loose = ScriptObjectAt({5, 5, 5});
+    const MATH_tdst_Vector along{1, 0, 0};
+    for (OBJ_tdst_GameObject *o : {static_cast<OBJ_tdst_GameObject *>(nullptr), loose}) {
+        EXPECT_EQ(AI_EvalFunc_MDFRopeLengthGet_C(o), 0.0f);
+        EXPECT_EQ(AI_EvalFunc_MDFRopePointPivotGet_C(o), nullptr);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeGripState_C(o), 0);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeSwingAmplitudeGet_C(o), 0.0f);
+        EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(o), 0);
+        AI_EvalFunc_MDFRopeSetDirection_C(o, &along, 2.0f, 0.4f);
+        AI_EvalFunc_MDFRopeDrop_C(o);
+    }
+    EXPECT_EQ(rope->ul_Flags & (MDF_C_Rope_AxisX | MDF_C_Rope_Released), 0u);
+}
+
+TEST_F(RopeBuiltins, aBoneReachesItsRope) {
+    EXPECT_EQ(AI_EvalFunc_MDFRopeLengthGet_C(bones[0]), 4.0f);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeLengthGet_C(top), 4.0f) << "the rope object's own chain";
+    EXPECT_EQ(AI_EvalFunc_MDFRopePointPivotGet_C(bones[1]), top);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeGripState_C(bones[1]), 3) << "a fixed point further down";
+    EXPECT_EQ(AI_EvalFunc_MDFRopeGripState_C(bones[3]), 1);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeSwingAmplitudeGet_C(bones[0]), 0.7853982f);
+
+    AI_EvalFunc_MDFRopeSetSwing_C(bones[0], 1, 2.0f, 0.25f, 0.5f);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeSwingRampGet_C(bones[0]), 0.25f);
+    rope->st_Swing.m_fAngle = 0.2f;
+    rope->st_Swing.m_fPrevAngle = 0.1f;
+    rope->st_Swing.m_fRamp = 1.0f;
+    TIM_gf_FrameDelta = 0.05f;
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeSwingSpeedGet_C(bones[0]), 2.0f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_MDFRopeSwingValueGet_C(bones[0]), 0.2f / 0.7853982f);
+    TIM_gf_FrameDelta = 0.0f;
+
+    const MATH_tdst_Vector alongY{0, 1, 0}, alongX{1, 0, 0};
+    AI_EvalFunc_MDFRopeSetDirection_C(bones[0], &alongY, 2.0f, 0.4f);
+    AI_EvalFunc_MDFRopeSetDirection_C(bones[0], &alongX, 2.0f, 0.4f);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeIsTurning_C(bones[0]), 1);
+    AI_EvalFunc_MDFRopeTurnGainSet_C(bones[0], 0.5f);
+    EXPECT_EQ(rope->f_TurnGain, 0.5f);
+    EXPECT_EQ(AI_EvalFunc_MDFRopeTurnSpeedGet_C(bones[0]), 0.0f);
+
+    MDF_Rope_Grab(rope, bones[1], &alongX);
+    AI_EvalFunc_MDFRopeSwingPauseSet_C(bones[0], 1);
+    EXPECT_TRUE(rope->ul_Flags & MDF_C_Rope_Paused);
+    AI_EvalFunc_MDFRopeDrop_C(bones[0]);
+    EXPECT_TRUE(rope->ul_Flags & MDF_C_Rope_Released);
+    AI_EvalFunc_MDFRopeRelease_C(bones[0]);
+    EXPECT_EQ(rope->dst_Points[1].ul_Kind, MDF_C_RopeKind_Free);
+    EXPECT_EQ(rope->dst_Points[0].ul_Kind, MDF_C_RopeKind_Free);
+}
+
+} // namespace
