@@ -10,6 +10,7 @@
 #include "base/memory/allocator.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "logic/companion/Talise.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/GRId/GRI_load.h"
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr uint32_t kRunsAi = 0x40000;
-constexpr uint32_t kHeroModel = 0xcc000230, kCompanionModel = 0x3300068e, kSoldierModel = 0x320007af,
+constexpr uint32_t kHeroModel = 0xcc000230, kSoldierModel = 0x320007af,
                    kFlyerModel = 0x33000908;
 constexpr uint32_t kSolid = OBJ_C_IdentityFlag_ColMap;
 
@@ -58,7 +59,7 @@ void CombatArena::SetUp() {
     companion = ModelObject<SlotsTalise>(0, {}, kSolid);
     Place(companion, {0.0f, -2.0f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(companion, 1);
-    BindModel(kCompanionModel, AI_InstanceOf(companion)->pst_Model);
+    BindModel(Talise_C_ModelKey, AI_InstanceOf(companion)->pst_Model);
     for (OBJ_tdst_GameObject *object : {hero, companion}) MakeSolid(object);
 }
 
