@@ -273,7 +273,7 @@ Outcome SecondWeapon(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
         if (d >= kFarRange) return Outcome::Refused;
         S::mi_PendingAttack(self) = -1;
         if (Grabbable(hero, target)) {
-            const int32_t pick = AI_EvalFunc_MATHRandInt_C(0, 1);
+            const int32_t pick = AI_EvalFunc_MATHRandInt_C(0, 2); // 0 or 1
             AI_EvalFunc_ACTActionSet_C(hero, Restart(d < 2.0f ? 605 + pick : d < 4.0f ? 610 + pick : 615));
             Grab(hero, self, Towards(hero, target), Front);
             return Outcome::Started;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
@@ -258,6 +259,19 @@ TEST_F(HeroCombatInput, aSecondWeaponPressAt6mOrMoreStartsNothingAndSaysSo) {
     EXPECT_EQ(Action(), 569);
     EXPECT_EQ(HV::mi_BhvId(Vars()), 1101);
     EXPECT_EQ(HV::mi_PendingAttack(Vars()), -1);
+
+    const MATH_tdst_Vector close{0.0f, 1.5f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(enemy, &close);
+    State().i_Answer = 2;
+    Interaction().i_Answer = 1;
+    std::set<int32_t> grabs;
+    for (int i = 0; i < 16; ++i) {
+        AI_EvalFunc_ACTActionSet_C(hero, 1);
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), 1143);
+        grabs.insert(Action());
+    }
+    EXPECT_EQ(grabs, (std::set<int32_t>{605, 606})) << "a grab within 2 m picks either of its two actions";
 }
 
 TEST_F(HeroCombatInput, theJumpButtonDodgesByTheStickAndTheTarget) {
