@@ -19,7 +19,6 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorPad.h"
 #include "logic/hero/VantorRig.h"
-#include "logic/hero/VantorRows.h"
 #include "logic/hero/VantorShared.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/objects/IOListManager.h"
