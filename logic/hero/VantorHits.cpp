@@ -83,7 +83,7 @@ void TakeHit(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, float damage, in
 
 MATH_tdst_Vector FirstAxis(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector a;
-    AI_EvalFunc_OBJAxisGetA_C(object, &a);
+    AI_EvalFunc_OBJAxisGetB_C(object, &a);
     return a;
 }
 

@@ -119,18 +119,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
     {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bChooseDirectedAttack, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bChooseDirectedAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryBlockAttack, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bTryBlockAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTryWallAttack, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bTryWallAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bWallingTargetAhead, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bWallingTargetAhead", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_StartWallingAttack, until the hero's sword combat. Does nothing.
     {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bProcessCombatInput, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bProcessCombatInput", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
@@ -629,33 +621,13 @@ void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_SelectMultiTarget].i_Answer;
 }
 
-void Vantor_fn_bChooseDirectedAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bChooseDirectedAttack, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bChooseDirectedAttack].i_Answer;
-}
-
-void Vantor_fn_bTryBlockAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryBlockAttack, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryBlockAttack].i_Answer;
-}
-
 void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryWallAttack, hero);
     *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryWallAttack].i_Answer;
 }
 
-void Vantor_fn_bWallingTargetAhead(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bWallingTargetAhead, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWallingTargetAhead].i_Answer;
-}
-
 void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartWallingAttack, hero, quarter);
-}
-
-void Vantor_fn_bProcessCombatInput(OBJ_tdst_GameObject *hero, int32_t *result, float stick, float) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bProcessCombatInput, hero, 0, stick);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bProcessCombatInput].i_Answer;
 }
 
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {

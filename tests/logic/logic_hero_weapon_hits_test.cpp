@@ -114,4 +114,38 @@ TEST_F(HeroWeaponHits, aParriedBlowNeitherRumblesNorRecoilsAStoppedOneRecoils) {
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), 593) << "the sword's recoil action";
 }
 
+TEST_F(HeroWeaponHits, aBladeAgainstASteepWallReboundsUnlessTheTargetIsWithin4m) {
+    // The sword's ray runs along the blade's first axis (+x) from 0.7 behind it for 1.4: the wall at
+    // x = 0.5 faces it.
+    Wall({0.5f, 0.5f, 1.0f}, {-1.0f, 0.0f, 0.0f});
+    Enemy(0.3f);
+    OBJ_tdst_GameObject *target = NativeObject({});
+    HV::mo_CombatTarget(Vars()) = AIModel_Ref(target);
+    const int32_t zones = 0x11;
+    AI_EvalFunc_COLZoneFlagsSet_C(hero, zones);
+    struct Case {
+        const char *what;
+        MATH_tdst_Vector target;
+        bool rebounds;
+    } cases[] = {
+        {"a target within 4 m: no wall check, the enemy is hurt", {0.0f, 3.9f, 0.0f}, false},
+        {"a target farther: the blade rebounds before it hurts", {0.0f, 4.1f, 0.0f}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AI_EvalFunc_OBJPosSet_C(target, &c.target);
+        AIModel_ResetStubs();
+        Vantor_fn_ClearHistory(hero);
+        HV::mt_WeaponActive(Vars(), 0) = 1;
+        HV::mi_BhvId(Vars()) = 1101;
+        AI_EvalFunc_ACTActionSet_C(hero, 1);
+        Vantor_fn_CheckForWeaponCollision(hero);
+        EXPECT_EQ(Hurts().ul_Calls, c.rebounds ? 0u : 1u);
+        EXPECT_EQ(HV::mt_WeaponActive(Vars(), 0), c.rebounds ? 0 : 1);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), c.rebounds ? 1139 : 1101);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(hero), c.rebounds ? 593 : 1) << "the sword's recoil";
+        EXPECT_EQ(AI_EvalFunc_COLZoneFlagsGet_C(hero), zones) << "the hero's zone flags restored after the cast";
+    }
+}
+
 } // namespace
