@@ -70,6 +70,27 @@ struct MovieState {
 };
 MovieState g_video;
 
+// What the movie thread reads of the game, sampled by the main thread each
+// frame (the game's own variables belong to the main thread).
+struct GameSample {
+    std::atomic<int> language{0};
+    std::atomic<float> musicVolume{1.0f};
+    std::atomic<bool> anySizeTextures{false};
+    std::atomic<bool> skipButton{false};
+    std::atomic<bool> paused{false};
+    std::atomic<float> gameTime{0.0f};
+    std::atomic<bool> loaderPresent{false};
+};
+GameSample g_sample;
+
+int Language() { return t_onMovieThread ? g_sample.language.load() : VIDEOENV_Language(); }
+float MusicVolume() { return t_onMovieThread ? g_sample.musicVolume.load() : VIDEOENV_MusicVolume(); }
+bool AnySizeTextures() { return t_onMovieThread ? g_sample.anySizeTextures.load() : VIDEOENV_AnySizeTextures(); }
+bool SkipButtonDown() { return t_onMovieThread ? g_sample.skipButton.load() : VIDEOENV_SkipButtonDown(); }
+bool GamePaused() { return t_onMovieThread ? g_sample.paused.load() : VIDEOENV_GamePaused(); }
+float GameTime() { return t_onMovieThread ? g_sample.gameTime.load() : VIDEOENV_GameTime(); }
+bool LoaderPresent() { return t_onMovieThread ? g_sample.loaderPresent.load() : VIDEOENV_LoaderPresent(); }
+
 void RunPosted() {
     std::vector<std::function<void()>> calls;
     {
@@ -105,7 +126,7 @@ void LogRefused(const char *name, const char *reason) {
 }
 
 void EndedMovie() {
-    g_video.startTime = VIDEOENV_GameTime();
+    g_video.startTime = GameTime();
     VIDEO_Post(VIDEOENV_ResumeSounds);
     VIDEO_Post(VIDEOENV_ResumeScriptTime);
 }
@@ -204,7 +225,7 @@ void VIDEO_RestoreQuad() {
 }
 
 bool VIDEO_Load() {
-    const int track = g_video.track >= 0 ? g_video.track : VIDEO_LanguageTrack(VIDEOENV_Language());
+    const int track = g_video.track >= 0 ? g_video.track : VIDEO_LanguageTrack(Language());
     VIDEO_Movie *movie = g_video.handedIn;
     g_video.handedIn = nullptr;
     if (!movie) {
@@ -218,7 +239,7 @@ bool VIDEO_Load() {
     }
     const plat::video::MovieInfo &info = plat::video::GetMovieInfo(movie->decoder);
     int textureWidth = info.width, textureHeight = info.height;
-    if (!VIDEOENV_AnySizeTextures()) {
+    if (!AnySizeTextures()) {
         textureWidth = VIDEO_TextureSide(info.width);
         textureHeight = VIDEO_TextureSide(info.height);
     }
@@ -227,7 +248,7 @@ bool VIDEO_Load() {
         VIDEO_CloseMovie(movie);
         return false;
     }
-    VIDEOENV_StartSound(movie->decoder, track, VIDEOENV_MusicVolume());
+    VIDEOENV_StartSound(movie->decoder, track, MusicVolume());
     g_video.movie = movie;
     g_video.framesPerSecond = info.framesPerSecond > 0 ? info.framesPerSecond : 25.0;
     g_video.clockStart = g_video.lastCheck = g_video.lastPicture = Clock::now();
@@ -274,7 +295,7 @@ bool VIDEO_DecodeFrame() {
     VIDEO_Movie *movie = g_video.movie;
     if (!movie) return false;
     const Clock::time_point now = Clock::now();
-    if (g_video.suspended || VIDEOENV_GamePaused()) {
+    if (g_video.suspended || GamePaused()) {
         // The movie's clock stands still with it.
         g_video.clockStart += now - g_video.lastCheck;
         g_video.lastPicture += now - g_video.lastCheck;
@@ -313,14 +334,25 @@ void VIDEO_DrawFrame() {
     if (!t_onMovieThread) DrawLatest();
 }
 
+void VIDEO_SampleGame() {
+    g_sample.language = VIDEOENV_Language();
+    g_sample.musicVolume = VIDEOENV_MusicVolume();
+    g_sample.anySizeTextures = VIDEOENV_AnySizeTextures();
+    g_sample.skipButton = VIDEOENV_SkipButtonDown();
+    g_sample.paused = VIDEOENV_GamePaused();
+    g_sample.gameTime = VIDEOENV_GameTime();
+    g_sample.loaderPresent = VIDEOENV_LoaderPresent();
+}
+
 void VIDEO_MainThreadFrame() {
+    VIDEO_SampleGame();
     RunPosted();
     if (VIDEO_gb_Playing && PCVideoIntro::IsThreadActive()) DrawLatest();
 }
 
 void VIDEO_Close() {
     g_video.stopped = true;
-    if (!VIDEO_gb_NamedMoviePending && VIDEOENV_LoaderPresent()) VIDEO_Post([] { VIDEOENV_EnableLoader(true); });
+    if (!VIDEO_gb_NamedMoviePending && LoaderPresent()) VIDEO_Post([] { VIDEOENV_EnableLoader(true); });
     if (!g_video.movie) return;
     VIDEOENV_StopSound();
     VIDEO_CloseMovie(g_video.movie);
@@ -339,7 +371,7 @@ void VIDEO_Step() {
         VIDEO_Post(VIDEOENV_PauseSounds);
         g_video.loadPending = false;
         if (VIDEO_Load()) {
-            g_video.startTime = VIDEOENV_GameTime();
+            g_video.startTime = GameTime();
             VIDEO_Post(VIDEOENV_PauseScriptTime);
         } else {
             VIDEO_gb_Playing = false;
@@ -347,8 +379,8 @@ void VIDEO_Step() {
         }
     }
     if (!VIDEO_gb_Playing) return;
-    const bool skipped = g_video.skippable && VIDEOENV_GameTime() - g_video.startTime >= 1.0f &&
-                         VIDEOENV_SkipButtonDown();
+    const bool skipped = g_video.skippable && GameTime() - g_video.startTime >= 1.0f &&
+                         SkipButtonDown();
     if (g_video.stopped || g_video.textureFailed || skipped) {
         VIDEO_gb_Playing = false;
         if (!g_video.stopped) VIDEO_Close();

@@ -60,8 +60,11 @@ void VIDEO_Post(std::function<void()> call);
 // A movie named by kind and number waits to play after the loading movie.
 extern std::atomic<bool> VIDEO_gb_NamedMoviePending;
 
-// Main thread, once a frame: runs the movie thread's posted calls and draws
-// the frame it decoded last.
+// Main thread: samples what the movie thread reads of the game (settings,
+// buttons, pause, game time, the world loader).
+void VIDEO_SampleGame();
+// Main thread, once a frame: samples the game, runs the movie thread's posted
+// calls and draws the frame it decoded last.
 void VIDEO_MainThreadFrame();
 
 // Opens a movie of the movie folder in advance, or null (VIDEO_Load then

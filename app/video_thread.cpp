@@ -121,6 +121,7 @@ void PCVideoIntro::StartThread() {
             intro.named = VIDEO_OpenMovie(intro.namedName);
         }
     }
+    VIDEO_SampleGame();
     intro.stop = false;
     intro.threadDone = false;
     intro.thread = std::thread(ThreadLoop, &intro);
