@@ -65,7 +65,6 @@ struct MovieState {
     std::atomic<bool> loop{false};
     std::atomic<bool> suspended{false};
     std::atomic<bool> keepScreen{false};
-    std::atomic<bool> quadDirty{true};
     std::atomic<bool> textureFailed{false};
 };
 MovieState g_video;
@@ -138,7 +137,6 @@ void DrawLatest() {
     int width = 0, height = 0;
     VIDEOENV_ScreenSize(width, height);
     VIDEO_BuildQuad(quad, width, height);
-    g_video.quadDirty = false;
     if (!VIDEOENV_Draw(g_frame.pixels.data(), g_frame.width, g_frame.height, g_frame.textureWidth,
                        g_frame.textureHeight, quad, g_frame.clearFirst)) {
         VIDEOENV_DebugOutput("VIDEO_Load(): Unable to create textures\n");
@@ -220,7 +218,6 @@ void VIDEO_Suspend() { g_video.suspended = true; }
 void VIDEO_Resume() { g_video.suspended = false; }
 
 void VIDEO_RestoreQuad() {
-    g_video.quadDirty = true;
     if (VIDEO_gb_Playing && !t_onMovieThread) DrawLatest();
 }
 
@@ -268,7 +265,6 @@ bool VIDEO_Load() {
         g_frame.clearFirst = !g_video.keepScreen;
     }
     g_video.keepScreen = false;
-    g_video.quadDirty = true;
     return true;
 }
 

@@ -45,7 +45,8 @@ void VIDEO_Suspend();
 void VIDEO_Resume();
 void VIDEO_KeepScreen();
 void VIDEO_SetLoop(bool loop);
-// After a device reset: the movie quad is rebuilt (now, or when the next movie starts).
+// After a device reset: the playing movie is drawn again at once (every draw
+// builds the quad for the current back-buffer size).
 void VIDEO_RestoreQuad();
 // The audio track of a language (PCLocalSettings::GetLanguage's order).
 int VIDEO_LanguageTrack(int language);
