@@ -73,7 +73,7 @@ void ENG_InitModules() {
     PtrTable_InitRegistry();
     // What the kit asks of the shell: open menu pages, a playing movie, key names, the running loop.
     GFX_gst_AppLinks.pfnul_MenuPageCount = MNU_PageStack_GetPageCount;
-    GFX_gst_AppLinks.pfnb_MoviePlaying = [] { return VIDEO_gb_Playing; };
+    GFX_gst_AppLinks.pfnb_MoviePlaying = [] { return VIDEO_gb_Playing.load(); };
     GFX_gst_AppLinks.pfnpsz_KeyPromptText = KEY_GetPromptText;
     GFX_gst_AppLinks.pi_LoopRunning = &APP_gi_LoopRunning;
     GFX_Init();

@@ -153,6 +153,7 @@ void APP_OneFrame() {
     if (APP_gpfn_InputHook) APP_gpfn_InputHook();
 
     bool moviePlaying = VIDEO_gb_Playing;
+    VIDEO_MainThreadFrame();
     if (!moviePlaying || PCVideoIntro::IsThreadActive()) MenusAndEngine();
     else VIDEO_Step();
 

@@ -93,6 +93,8 @@ public:
     // The list the game asks for, with the portal's loader value.
     void SetWanted(uint32_t listKey, int32_t loaderValue);
     bool IsIdle() const;
+    // A disabled loader starts no pass for a newly wanted list.
+    void SetEnabled(bool enabled) { m_iEnabled = enabled ? 1 : 0; }
     // Game time in µs at which the next pointer-table compaction is due.
     uint64_t NextCompactionTime() const;
     // Object removal may yield (on the loader thread, in a time-sliced pass).

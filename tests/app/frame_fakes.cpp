@@ -86,8 +86,9 @@ void TIM_WaitForFrameStep() { Trace("TIM_WaitForFrameStep"); }
 void TIM_UpdateFrameTime() { Trace("TIM_UpdateFrameTime"); }
 void TIM_SetFixedElapsed(int64_t) {}
 void INO_UpdateButtons() { Trace("INO_UpdateButtons"); }
-bool VIDEO_gb_Playing = false;
+std::atomic<bool> VIDEO_gb_Playing{false};
 void VIDEO_Step() { Trace("VIDEO_Step"); }
+void VIDEO_MainThreadFrame() {}
 bool PCVideoIntro::IsThreadActive() { return g_world.movieThreadActive; }
 DisplayData *APP_gpst_Display = nullptr;
 plat::Window *APP_gpo_RenderWindow = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/crash.h"
 #include "platform/named_object.h"
+#include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/datapack_writer.h"
 #include "tools/datakit/worldlist_writer.h"
@@ -268,6 +269,25 @@ TEST(GameStart, shouldRunDemoArchivesWhoseKeysReachOneRecord) {
         EXPECT_GE(CountLines(log, c.logged), 1) << log;
         EXPECT_EQ(CountLines(log, "Unable to find an allocator owner"), 0) << log;
     }
+}
+
+// Damaged start-up movies (the logo cut short, the closing movie a text file):
+// each is refused with a line naming it and why when it should play, and the
+// game runs on into the front end and ends normally.
+TEST(GameStart, shouldRefuseDamagedStartUpMoviesAndRunOn) {
+    GameFolder game;
+    const std::string logo = game.Read("Video/qorlogo.int");
+    ASSERT_GT(logo.size(), 100u);
+    std::ofstream(game / "Video/qorlogo.int", std::ios::binary) << logo.substr(0, 100);
+    std::ofstream(game / "Video/qor_out.int", std::ios::binary) << "not a movie\n";
+    const int frames = DEMO_C_FrontEndTriggerRun + 20;
+    int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, {{"VANTOR_EXIT_AFTER_FRAMES", std::to_string(frames)}});
+    EXPECT_EQ(ExitCode(status), 0) << game.Read("out.txt") << game.Read("err.txt");
+    const std::string log = game.Read("QOR.LOG");
+    EXPECT_EQ(CountLines(log, "[Error] VIDEO_Load() - Unable to open the movie \"Video\\qorlogo.int\": "), 1) << log;
+    EXPECT_EQ(CountLines(log, "[Error] VIDEO_Load() - Unable to open the movie \"Video\\qor_out.int\": "), 1) << log;
+    EXPECT_EQ(CountLines(log, "[Error]"), 2) << log;
+    EXPECT_GE(CountLines(log, "Level flow: entering map 0E00016C"), 1) << log;
 }
 
 // Damaged copies of the start map's world list, which then names no world

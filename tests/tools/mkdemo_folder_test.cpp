@@ -6,7 +6,9 @@
 #include "app/profiles.h"
 #include "app/settings_fixture.h"
 #include "tools/datakit/packwriter.h"
+#include "platform/video/movie_decoder.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_sound.h"
 
 #include <cstdio>
@@ -79,6 +81,32 @@ TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
 // The profiles read back by the shell's reader, every chunk's CRC checked: the
 // default profile holds the video and audio chunks, the player profile also
 // the game settings, each at the new settings' values; no chunk is refused.
+TEST_F(DemoFolder, shouldHoldTheStartUpMoviesOneSecondEachWithATrackPerLanguage) {
+    std::string error;
+    ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error)) << error;
+    for (const mkdemo::DemoMovie &movie : mkdemo::kDemoMovies) {
+        SCOPED_TRACE(movie.name);
+        std::string reason;
+        plat::video::Movie *decoder = plat::video::OpenMovie(Path(std::string("Video/") + movie.name).c_str(), &reason);
+        ASSERT_NE(decoder, nullptr) << reason;
+        const plat::video::MovieInfo &info = plat::video::GetMovieInfo(decoder);
+        EXPECT_EQ(info.width, mkdemo::kDemoMovieWidth);
+        EXPECT_EQ(info.height, mkdemo::kDemoMovieHeight);
+        EXPECT_EQ(info.audioTracks, 5);
+        EXPECT_DOUBLE_EQ(info.framesPerSecond, double(mkdemo::kDemoMovieFrames));
+        std::vector<uint32_t> pixels(size_t(info.width) * size_t(info.height));
+        int frames = 0;
+        while (plat::video::DecodeMovieFrame(decoder, reinterpret_cast<uint8_t *>(pixels.data()), info.width * 4) ==
+               plat::video::FrameResult::Frame) {
+            ++frames;
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((pixels[0] >> shift) & 0xFF), int((movie.colour >> shift) & 0xFF), 12) << frames;
+        }
+        EXPECT_EQ(frames, mkdemo::kDemoMovieFrames);
+        plat::video::CloseMovie(decoder);
+    }
+}
+
 TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) {
     std::string error;
     ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error)) << error;

@@ -5,6 +5,7 @@
 #include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_menus.h"
+#include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_overlaps.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
@@ -132,6 +133,7 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
         {"Sound/SoundLocal.BIG/FAT", WriteSoundPack(folder + "/Sound/SoundLocal", {})},
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
         {"Profiles", WriteProfiles(folder)},
+        {"Video", WriteDemoMovies(folder)},
     };
     for (const Step &step : steps) {
         if (!step.done) {

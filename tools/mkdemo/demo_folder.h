@@ -12,7 +12,8 @@
 // holds the default profile the game would write at its first shutdown (the
 // video and audio settings of new game settings) and the player profile
 // "Demo" (those and the game settings), whose folder takes the demo
-// script's saved game; both go through the shell's profile writer.
+// script's saved game; both go through the shell's profile writer. "Video"
+// holds the start-up movies (demo_movies.h).
 #pragma once
 
 #include <cstdint>

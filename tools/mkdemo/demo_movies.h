@@ -1,0 +1,28 @@
+// The demo's start-up movies in "Video": the logo "qorlogo.int", the closing
+// movie "qor_out.int" and the loading loop "loading.int". Each lasts a second
+// at a low resolution, one solid colour a frame, with a tone per language
+// track (English, French, Spanish, Italian, German).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mkdemo {
+
+struct DemoMovie {
+    const char *name;       // in "Video"
+    uint32_t colour;        // A8R8G8B8 of every frame
+    double tones[5];        // Hz, by audio track
+};
+
+constexpr DemoMovie kDemoMovies[] = {
+    {"qorlogo.int", 0xFFC03020, {440.0, 523.0, 587.0, 659.0, 698.0}},
+    {"qor_out.int", 0xFF2040C0, {784.0, 880.0, 988.0, 1047.0, 1175.0}},
+    {"loading.int", 0xFF208040, {262.0, 294.0, 330.0, 349.0, 392.0}},
+};
+constexpr int kDemoMovieWidth = 160, kDemoMovieHeight = 120, kDemoMovieFrames = 10;
+
+// Writes them under folder + "/Video"; false when one cannot be written.
+bool WriteDemoMovies(const std::string &folder);
+
+} // namespace mkdemo
