@@ -121,12 +121,6 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *soldier);
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
-// Clears the entry holding the actor in the spawner's list of forty.
-void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor);
-// The spawner holds an object.
-void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
-// The spawner's held object is gone or its state lets its actors go.
-void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
 // Resets the soldier's state words and its action side.
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
 // Starts or stops guarding by the soldier's guard zone.

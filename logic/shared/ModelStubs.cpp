@@ -408,12 +408,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetFlashEffect, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetFlashEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Spawner_fn_RemoveActor, until issue 62, the spawner. Does nothing.
-    {"Spawner_fn_RemoveActor", "nothing", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Spawner_fn_bHoldsActor, until issue 62, the spawner. Answers 0.
-    {"Spawner_fn_bHoldsActor", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Spawner_fn_bLetsActorGo, until issue 62, the spawner. Answers 0.
-    {"Spawner_fn_bLetsActorGo", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
@@ -1259,20 +1253,6 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *actor) {
 
 void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetFlashEffect, actor);
-}
-
-void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *actor, uint32_t) {
-    AIModel_StubRecord(AIModel_Stub_Spawner_fn_RemoveActor, actor);
-}
-
-void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bHoldsActor, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bHoldsActor].i_Answer;
-}
-
-void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bLetsActorGo, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bLetsActorGo].i_Answer;
 }
 
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
