@@ -1,0 +1,102 @@
+// The soldier's melee decision track: the approach order it posts itself
+// when it cannot strike (by distance and layout row), and the frames in
+// which it decides nothing (fights paused, no life left, not present).
+#include <gtest/gtest.h>
+
+#include "GlobalLayout.h"
+#include "VellManLayout.h"
+#include "ai/AIinterp.h"
+#include "logic/combat/VellManDecisions.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/combat_arena.h"
+
+namespace {
+
+using VM = SlotsVellMan;
+
+class SoldierDecisions : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        Stub("Enemy_fn_CanEngage").i_Answer = 1;
+        Fresh();
+    }
+    // A new soldier in play, present and alive, with the hero as its target (its order queue empty).
+    void Fresh() {
+        soldier = Soldier({20.0f, 10.0f, 0.0f});
+        vars = Vars(soldier);
+        VM::mi_PresenceState(vars) = 2;
+        VM::mi_Life(vars) = 5;
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+    }
+    static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    void Run() {
+        ContextScope scope(soldier);
+        VellMan_MeleeDecisionTrack();
+    }
+    bool OrderedApproach() const {
+        return (VM::mi_BehaviourFlags(vars) & 0x40) != 0 && VM::mo_OrderTarget(vars) == AIModel_Ref(hero);
+    }
+    OBJ_tdst_GameObject *soldier = nullptr;
+    AI_tdst_Instance *vars = nullptr;
+};
+
+TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
+    struct Case {
+        int32_t row;
+        float distance;
+        bool ordered;
+    } const cases[] = {
+        {0, 5.9f, false}, {0, 6.1f, true}, {-1, 6.1f, false}, {-1, 9.9f, false}, {-1, 10.1f, true},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        VM::mi_LayoutRow(vars) = c.row;
+        VM::mf_Distance(vars) = c.distance;
+        Run();
+        EXPECT_EQ(OrderedApproach(), c.ordered) << "row " << c.row << " distance " << c.distance;
+    }
+
+    // Near, yet unable to engage: the order goes out all the same; a soldier that can block never orders.
+    Fresh();
+    VM::mi_LayoutRow(vars) = 0;
+    VM::mf_Distance(vars) = 2.0f;
+    Stub("Enemy_fn_CanEngage").i_Answer = 0;
+    Run();
+    EXPECT_TRUE(OrderedApproach());
+    EXPECT_EQ(VM::mi_NoBlockMark(vars), 1);
+    Fresh();
+    VM::mi_LayoutRow(vars) = 0;
+    VM::mf_Distance(vars) = 2.0f;
+    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    Run();
+    EXPECT_FALSE(OrderedApproach());
+}
+
+TEST_F(SoldierDecisions, NothingIsDecidedWhilePausedDeadOrAbsent) {
+    struct Case {
+        const char *what;
+        int32_t pause, life, presence;
+    } const cases[] = {{"paused", 1, 5, 2}, {"no life left", 0, 0, 2}, {"not present", 0, 5, 1}};
+    for (const Case &c : cases) {
+        Fresh();
+        VM::mi_LayoutRow(vars) = 0;
+        VM::mf_Distance(vars) = 20.0f;
+        SlotsGlobal::mi_CinematicCount(Vars(global)) = c.pause;
+        VM::mi_Life(vars) = c.life;
+        VM::mi_PresenceState(vars) = c.presence;
+        const uint32_t paths = Stub("VellMan_fn_FollowPath").ul_Calls;
+        Run();
+        EXPECT_FALSE(OrderedApproach()) << c.what;
+        EXPECT_EQ(VM::mi_OrderCount(vars), 0) << c.what;
+        EXPECT_EQ(Stub("VellMan_fn_FollowPath").ul_Calls, paths) << c.what << ": not even the path step";
+    }
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
+    VM::mi_Life(vars) = 5;
+    VM::mi_PresenceState(vars) = 2;
+    Run();
+    EXPECT_TRUE(OrderedApproach()) << "the soldier back in play orders itself";
+}
+
+} // namespace
