@@ -141,6 +141,8 @@ void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t tar
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Stamps the saved global actor's attack time in the combat manager.
 void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *manager, uint32_t actor);
+// Marks the actor ready (value 1) or not to defend against the target, with a time stamp when set.
+void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target, int32_t value);
 // Drops the soldier's pending special order.
 void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
 // Stores the point the soldier aims at and the angle to it.

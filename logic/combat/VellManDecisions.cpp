@@ -1,7 +1,9 @@
 // The soldier's melee decision track: each frame a present, living soldier
 // outside a pause takes a queued order, makes way for a blocker, plays its
 // taunt, posts itself an approach order when it cannot strike, or takes the
-// action chooser's best action by its interrupt level.
+// action chooser's best action by its interrupt level. Also the defending
+// and guarding tracks, which tell the combat manager the soldier is ready
+// to defend.
 #include "logic/combat/VellManDecisions.h"
 
 #include <array>
@@ -37,7 +39,7 @@ namespace {
 using S = SlotsVellMan;
 
 constexpr int32_t kPresent = 2, kNoAction = -1, kListed = 10, kTaunt = 41;
-constexpr int32_t kAttackBits = 0x1c, kStrikeBits = 0xf00, kApproaching = 0x40;
+constexpr int32_t kAttackBits = 0x1c, kStrikeBits = 0xf00, kApproaching = 0x40, kMayBlock = 0x1000;
 constexpr int32_t kKeep = 0x2000000, kFinishFirst = 0x4000000, kReplaceable = 0x8000000;
 constexpr int32_t kStays = 20, kSoon = 5, kEarly = 3;
 constexpr float kNear = 6.0f, kNearWithoutRow = 10.0f, kWayAngle = 3.141593f, kNoActionGrace = 0.5f;
@@ -209,7 +211,45 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
     }
 }
 
+// A soldier that can block (with the margin), was not marked unable to and is allowed to block by its flags
+// tells the combat manager it is ready to defend against its target.
+void MarkDefendReady(OBJ_tdst_GameObject *soldier) {
+    AI_tdst_Instance *self = Self();
+    const uint32_t target = S::mo_Target(self);
+    if (!target) return;
+    int32_t canBlock = 0;
+    Enemy_fn_CanBlock(soldier, &canBlock);
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    if (canBlock && !S::mi_NoBlockMark(self) && (S::mi_BehaviourFlags(self) & kMayBlock) && combat)
+        CombatMgr_fn_SetDefendReady(combat, AIModel_Ref(soldier), target, 1);
+}
+
 } // namespace
+
+int VellMan_DefendingTrack() {
+    OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    AI_tdst_Instance *self = Self();
+    g_refs.Refresh();
+    S::mi_BehaviourDone(self) = ClassHas(kKeep | kFinishFirst) ? 0 : 1;
+    Enemy_fn_CheckGuardZone(soldier);
+    if (Finished(soldier)) {
+        S::mi_BehaviourDone(self) = 1;
+        return AIModel_C_TrackDone;
+    }
+    MarkDefendReady(soldier);
+    return AIModel_C_TrackDone;
+}
+
+int VellMan_GuardingTrack() {
+    OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    S::mi_BehaviourDone(Self()) = 1;
+    Enemy_fn_CheckGuardZone(soldier);
+    MarkDefendReady(soldier);
+    return AIModel_C_TrackDone;
+}
 
 int VellMan_MeleeDecisionTrack() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
@@ -257,7 +297,9 @@ int VellMan_MeleeDecisionTrack() {
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MeleeDecisionKey, VellMan_MeleeDecisionTrack}};
+const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MeleeDecisionKey, VellMan_MeleeDecisionTrack},
+                                     {VellMan_C_DefendingTrackKey, VellMan_DefendingTrack},
+                                     {VellMan_C_GuardingTrackKey, VellMan_GuardingTrack}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 
 } // namespace

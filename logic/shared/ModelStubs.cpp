@@ -429,6 +429,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
     {"VellEnemy_fn_StampAttackTime", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_SetDefendReady, until issue 79, the soldier's targeting. Does nothing.
+    {"CombatMgr_fn_SetDefendReady", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_DropSpecialOrder, until issue 79, the soldier's targeting. Does nothing.
     {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_SetAttackSource, until issue 79, the soldier's targeting. Does nothing.
@@ -1325,6 +1327,10 @@ void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint
 
 void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *actor, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampAttackTime, actor);
+}
+
+void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *actor, uint32_t, uint32_t, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetDefendReady, actor, value);
 }
 
 void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *actor) {

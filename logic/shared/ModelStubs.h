@@ -214,6 +214,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_CanEngage,
     AIModel_Stub_VellEnemy_fn_bIsInAttackMode,
     AIModel_Stub_VellEnemy_fn_StampAttackTime,
+    AIModel_Stub_CombatMgr_fn_SetDefendReady,
     AIModel_Stub_VellEnemy_fn_DropSpecialOrder,
     AIModel_Stub_VellEnemy_fn_SetAttackSource,
     AIModel_Stub_VellEnemy_fn_Reset,

@@ -1,11 +1,13 @@
 // The soldier's melee decision track: the approach order it posts itself
 // when it cannot strike (by distance and layout row), and the frames in
-// which it decides nothing (fights paused, no life left, not present).
+// which it decides nothing (fights paused, no life left, not present);
+// defending and guarding, which tell the combat manager it may defend.
 #include <gtest/gtest.h>
 
 #include "GlobalLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIactions.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -31,9 +33,9 @@ protected:
         VM::mo_Target(vars) = AIModel_Ref(hero);
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
-    void Run() {
+    void Run(int (*track)() = VellMan_MeleeDecisionTrack) {
         ContextScope scope(soldier);
-        VellMan_MeleeDecisionTrack();
+        track();
     }
     bool OrderedApproach() const {
         return (VM::mi_BehaviourFlags(vars) & 0x40) != 0 && VM::mo_OrderTarget(vars) == AIModel_Ref(hero);
@@ -97,6 +99,36 @@ TEST_F(SoldierDecisions, NothingIsDecidedWhilePausedDeadOrAbsent) {
     VM::mi_PresenceState(vars) = 2;
     Run();
     EXPECT_TRUE(OrderedApproach()) << "the soldier back in play orders itself";
+}
+
+TEST_F(SoldierDecisions, DefendingAndGuardingMarkTheSoldierReadyOnlyWhenItMayBlock) {
+    struct Case {
+        const char *what;
+        int32_t canBlock, noBlockMark, flags;
+        bool target, ready;
+    } const cases[] = {
+        {"may block", 1, 0, 0x1000, true, true},      {"cannot block", 0, 0, 0x1000, true, false},
+        {"marked unable", 1, 1, 0x1000, true, false}, {"no block flag", 1, 0, 0, true, false},
+        {"no target", 1, 0, 0x1000, false, false},
+    };
+    for (int (*track)() : {VellMan_GuardingTrack, VellMan_DefendingTrack})
+        for (const Case &c : cases) {
+            Fresh();
+            Stub("Enemy_fn_CanBlock").i_Answer = c.canBlock;
+            VM::mi_NoBlockMark(vars) = c.noBlockMark;
+            VM::mi_BehaviourFlags(vars) = c.flags;
+            if (!c.target) VM::mo_Target(vars) = 0;
+            const uint32_t marks = Stub("CombatMgr_fn_SetDefendReady").ul_Calls;
+            Run(track);
+            EXPECT_EQ(Stub("CombatMgr_fn_SetDefendReady").ul_Calls - marks, c.ready ? 1u : 0u) << c.what;
+            EXPECT_EQ(VM::mi_BehaviourDone(vars), 1) << c.what;
+        }
+
+    // Defending under a class that keeps its action holds the behaviour while the action runs.
+    Fresh();
+    VM::mi_WaveComboByte(vars) = 0x02;
+    Run(VellMan_DefendingTrack);
+    EXPECT_EQ(VM::mi_BehaviourDone(vars), AI_EvalFunc_ACTActionFinished_C(soldier) ? 1 : 0);
 }
 
 } // namespace
