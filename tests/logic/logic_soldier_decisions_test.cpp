@@ -76,6 +76,27 @@ TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
     EXPECT_FALSE(OrderedApproach());
 }
 
+TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAnyApproach) {
+    AIModel_tdst_Stub &keepOut = Stub("CombatMgr_fn_bMustKeepOut");
+    keepOut.i_Answer = 0;
+    VM::mi_LayoutRow(vars) = 0;
+    VM::mf_Distance(vars) = 20.0f;
+    VM::mf_Action41Chance(vars) = 0.0f;
+    const uint32_t layouts = Stub("VellMan_fn_GoToLayoutPosition").ul_Calls;
+    Run();
+    EXPECT_FALSE(OrderedApproach()) << "the frame ends with the hero's order";
+    EXPECT_EQ(Stub("VellMan_fn_GoToLayoutPosition").ul_Calls, layouts);
+    EXPECT_EQ(Stub("VellEnemy_fn_FindBlocker").ul_Calls, 1u) << "the way is checked first";
+
+    Fresh();
+    VM::mf_Distance(vars) = 20.0f;
+    VM::mf_Action41Chance(vars) = 100.0f;
+    ResetTraces();
+    Run();
+    EXPECT_EQ(Traces("AI Error: No taunt registered (action 41)"), 1) << "a sure taunt with none registered";
+    EXPECT_FALSE(OrderedApproach());
+}
+
 TEST_F(SoldierDecisions, NothingIsDecidedWhilePausedDeadOrAbsent) {
     struct Case {
         const char *what;
