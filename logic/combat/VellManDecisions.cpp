@@ -38,7 +38,7 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kPresent = 2, kNoAction = -1, kListed = 10, kTaunt = 41;
+constexpr int32_t kPresent = 2, kNoAction = -1, kListed = 10;
 constexpr int32_t kAttackBits = 0x1c, kStrikeBits = 0xf00, kApproaching = 0x40, kMayBlock = 0x1000;
 constexpr int32_t kKeep = 0x2000000, kFinishFirst = 0x4000000, kReplaceable = 0x8000000;
 constexpr int32_t kStays = 20, kSoon = 5, kEarly = 3;
