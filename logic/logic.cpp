@@ -8,6 +8,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
 #include "logic/demo/demo_scripts.h"
@@ -51,6 +52,7 @@ void LOGIC_RegisterModels() {
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();
     VellManTracks_Register();
+    VellManDecisions_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -121,12 +121,32 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *soldier);
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
-// Clears the entry holding the actor in the spawner's list of forty.
-void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor);
-// The spawner holds an object.
-void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
-// The spawner's held object is gone or its state lets its actors go.
-void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
+// Advances the soldier along its path and aims at the next point.
+void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier);
+// Makes the soldier's layout position its destination and plans or faces accordingly.
+void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier);
+// The combat manager's word that the actor must keep out of the fight for now.
+void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
+// The push the soldier's neighbours give it.
+void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
+// The defence options the way check works with.
+void Enemy_fn_GetDefenceOptions(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The combat manager's actor in the soldier's way, 0 for none.
+void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
+// The soldier can strike its target from where it stands.
+void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier may engage the target from its layout row.
+void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target, int32_t row);
+// The actor is attacking (asked of the combat manager).
+void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
+// Stamps the saved global actor's attack time in the combat manager.
+void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *manager, uint32_t actor);
+// Marks the actor ready (value 1) or not to defend against the target, with a time stamp when set.
+void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target, int32_t value);
+// Drops the soldier's pending special order.
+void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
+// Stores the point the soldier aims at and the angle to it.
+void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point, int32_t mode);
 // Resets the soldier's state words and its action side.
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
 // Starts or stops guarding by the soldier's guard zone.

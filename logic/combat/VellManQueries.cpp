@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "NetworkRootLayout.h"
+#include "SpawnerLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIarrays.h"
 #include "ai/builtins/AIcollision.h"
@@ -279,9 +280,11 @@ void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out) {
 namespace {
 
 using R = SlotsNetworkRoot;
+using P = SlotsSpawner;
 
 constexpr int32_t kInvalidMode = 2, kFollowMask = 6, kPlainMask = 1;
 constexpr int32_t kStopBit = 1, kPassBit = 4;
+constexpr int32_t kSpawnerChildren = 40, kSpawnerReleasingMode = 2;
 // Next-node mode: the link best along the root's sight among those sharing a bit with the mask.
 constexpr int32_t kAlongSight = 3;
 
@@ -328,6 +331,26 @@ void Network_fn_GetLinkFlags(OBJ_tdst_GameObject *root, int32_t *out, OBJ_tdst_G
     auto *network = Mem_WordTo<NET_tdst_Network>(R::mi_Network(self));
     if (R::mi_Mode(self) != 0 || !from || !to || !AI_EvalFunc_NETLinkExists_C(network, from, to)) return;
     *out = AI_EvalFunc_NETLinkFlagsGet_C(network, from, to);
+}
+
+void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor) {
+    P::Procedure scope(spawner);
+    OBJ_tdst_GameObject *object = AIModel_ResolveRef(actor);
+    if (!object) return;
+    for (int32_t i = 0; i < kSpawnerChildren; ++i)
+        if (AIModel_ResolveRef(P::ao_Children(AI_gpst_CurrentInstance, i)) == object)
+            P::ao_Children(AI_gpst_CurrentInstance, i) = 0;
+}
+
+void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out) {
+    P::Procedure scope(spawner);
+    *out = P::mo_Path(AI_gpst_CurrentInstance) != 0;
+}
+
+void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out) {
+    P::Procedure scope(spawner);
+    AI_tdst_Instance *self = AI_gpst_CurrentInstance;
+    *out = !AIModel_ResolveRef(P::mo_Path(self)) || P::mi_Mode(self) == kSpawnerReleasingMode;
 }
 
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *object, int32_t *out) {

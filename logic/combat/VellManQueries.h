@@ -58,6 +58,14 @@ void MatrixLayout_fn_GetPlacedSlotIndex(OBJ_tdst_GameObject *manager, int32_t *o
 void MatrixLayout_fn_GetPlacedSide(OBJ_tdst_GameObject *manager, float *out);
 void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out);
 
+// Clears the entry holding the actor in the spawner's list of forty children; nothing for an actor
+// that resolves to no object.
+void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *spawner, uint32_t actor);
+// 1 while the spawner's path word (172) holds anything.
+void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *spawner, int32_t *out);
+// 1 when the path word resolves to no object or the spawner is in mode 2.
+void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *spawner, int32_t *out);
+
 // The node after the current one that a walker takes, by the root's mode and
 // switch and the flags of the links out of the current node.
 void Network_fn_GetNextNode(OBJ_tdst_GameObject *root, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *current);

@@ -400,12 +400,33 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetFlashEffect, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetFlashEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Spawner_fn_RemoveActor, until issue 62, the spawner. Does nothing.
-    {"Spawner_fn_RemoveActor", "nothing", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Spawner_fn_bHoldsActor, until issue 62, the spawner. Answers 0.
-    {"Spawner_fn_bHoldsActor", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Spawner_fn_bLetsActorGo, until issue 62, the spawner. Answers 0.
-    {"Spawner_fn_bLetsActorGo", "0 (i_Answer)", "issue 62, the spawner", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_FollowPath, until issue 80, the soldier's paths. Does nothing.
+    {"VellMan_fn_FollowPath", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_GoToLayoutPosition, until issue 80, the soldier's paths. Does nothing.
+    {"VellMan_fn_GoToLayoutPosition", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_bMustKeepOut, until issue 79, the soldier's engagement tests. Answers 1, so the melee
+// decisions go on to the layout, the approach order and the chooser.
+    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 1, {}, 1},
+// Not built: Enemy_fn_GetPushVector, until issue 79, the soldier's engagement tests. Answers the zero vector.
+    {"Enemy_fn_GetPushVector", "the zero vector (st_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetDefenceOptions, until issue 79, the soldier's engagement tests. Answers 0.
+    {"Enemy_fn_GetDefenceOptions", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
+    {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsInStrikePosition, until issue 79, the soldier's engagement tests. Answers 0.
+    {"Enemy_fn_IsInStrikePosition", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_CanEngage, until issue 79, the soldier's engagement tests. Answers 0.
+    {"Enemy_fn_CanEngage", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
+    {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
+    {"VellEnemy_fn_StampAttackTime", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_SetDefendReady, until issue 79, the soldier's targeting. Does nothing.
+    {"CombatMgr_fn_SetDefendReady", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_DropSpecialOrder, until issue 79, the soldier's targeting. Does nothing.
+    {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_SetAttackSource, until issue 79, the soldier's targeting. Does nothing.
+    {"VellEnemy_fn_SetAttackSource", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
@@ -1233,18 +1254,63 @@ void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetFlashEffect, actor);
 }
 
-void Spawner_fn_RemoveActor(OBJ_tdst_GameObject *actor, uint32_t) {
-    AIModel_StubRecord(AIModel_Stub_Spawner_fn_RemoveActor, actor);
+void VellMan_fn_FollowPath(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_FollowPath, actor);
 }
 
-void Spawner_fn_bHoldsActor(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bHoldsActor, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bHoldsActor].i_Answer;
+void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_GoToLayoutPosition, actor);
 }
 
-void Spawner_fn_bLetsActorGo(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Spawner_fn_bLetsActorGo, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Spawner_fn_bLetsActorGo].i_Answer;
+void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bMustKeepOut, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
+}
+
+void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetPushVector, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetPushVector].st_Answer;
+}
+
+void Enemy_fn_GetDefenceOptions(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDefenceOptions, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDefenceOptions].i_Answer;
+}
+
+void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *actor, uint32_t *out, int32_t, uint32_t, const MATH_tdst_Vector *, const MATH_tdst_Vector *, float, float, float, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_FindBlocker, actor);
+    *out = uint32_t(AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_FindBlocker].i_Answer);
+}
+
+void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInStrikePosition, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInStrikePosition].i_Answer;
+}
+
+void Enemy_fn_CanEngage(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanEngage, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanEngage].i_Answer;
+}
+
+void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
+}
+
+void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *actor, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampAttackTime, actor);
+}
+
+void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *actor, uint32_t, uint32_t, int32_t value) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetDefendReady, actor, value);
+}
+
+void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DropSpecialOrder, actor);
+}
+
+void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *, int32_t) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_SetAttackSource, actor);
 }
 
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {

@@ -326,13 +326,16 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     VM::mo_Spawner(vars) = AIModel_Ref(spawner);
     VM::mi_PostEffectUsed(vars) = 1;
     VM::mf_PostEffect(vars) = 0.2f;
+    // A second entry naming the soldier shows whether the spawner's list is searched again.
+    SlotsSpawner::ao_Children(Vars(spawner), 1) = AIModel_Ref(soldier);
     {
         ContextScope scope(soldier);
         VellMan_RemovalCallback();
     }
     EXPECT_EQ(VM::mi_Busy(vars), 1) << "an immediate death";
     EXPECT_EQ(SlotsSpawner::mi_Killed(Vars(spawner)), 1) << "the spawner counts the death";
-    EXPECT_EQ(Stub("Spawner_fn_RemoveActor").ul_Calls, 0u) << "the spawner was told already";
+    EXPECT_EQ(AIModel_ResolveRef(SlotsSpawner::ao_Children(Vars(spawner), 1)), soldier)
+        << "the spawner was told already";
     EXPECT_EQ(Stub("Enemy_fn_ClearPostEffect").ul_Calls, 1u);
 
     // On the dead track the body is hidden, still and out of collisions; back alive it is shown with gravity.

@@ -1,11 +1,12 @@
 // The soldier's questions to the combat manager and to a network's root:
 // the target search's option bits, the choice between two candidates, the
 // rings' occupation, the tokens and busy words, and the next node by the
-// links' flags.
+// links' flags; the spawner's hold on its children.
 #include <gtest/gtest.h>
 
 #include "CombatMgrLayout.h"
 #include "NetworkRootLayout.h"
+#include "SpawnerLayout.h"
 #include "VantorLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
@@ -353,6 +354,43 @@ TEST_F(SoldierQueries, TheNextNodeFollowsTheLinkFlags) {
     ResetTraces();
     next(nullptr);
     EXPECT_EQ(Traces("AI Error: There should not be a NULL node"), 1);
+}
+
+TEST_F(SoldierQueries, TheSpawnerHoldsItsChildrenWhileItsPathIsThereAndNotInModeTwo) {
+    using SP = SlotsSpawner;
+    OBJ_tdst_GameObject *spawner = NativeObject({}, WordModel(SpawnerLayout::Words * 4));
+    AI_tdst_Instance *block = Vars(spawner);
+    OBJ_tdst_GameObject *path = NativeObject({}, WordModel(4));
+    struct Case {
+        uint32_t path;
+        int32_t mode, holds, letsGo;
+    } const cases[] = {
+        {0, 0, 0, 1},
+        {AIModel_Ref(path), 0, 1, 0},
+        {AIModel_Ref(path), 1, 1, 0},
+        {AIModel_Ref(path), 2, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SP::mo_Path(block) = c.path;
+        SP::mi_Mode(block) = c.mode;
+        int32_t holds = -1, letsGo = -1;
+        Spawner_fn_bHoldsActor(spawner, &holds);
+        Spawner_fn_bLetsActorGo(spawner, &letsGo);
+        EXPECT_EQ(holds, c.holds) << "path " << c.path << " mode " << c.mode;
+        EXPECT_EQ(letsGo, c.letsGo) << "path " << c.path << " mode " << c.mode;
+    }
+
+    enemy = Enemy({0.0f, 8.0f, 0.0f});
+    // Removing an actor clears its own entry only; an actor that is no object clears nothing (not the empty entries).
+    SP::ao_Children(block, 3) = AIModel_Ref(enemy);
+    SP::ao_Children(block, 39) = AIModel_Ref(companion);
+    Spawner_fn_RemoveActor(spawner, AIModel_Ref(companion));
+    EXPECT_EQ(SP::ao_Children(block, 39), 0u);
+    EXPECT_EQ(AIModel_ResolveRef(SP::ao_Children(block, 3)), enemy);
+    Spawner_fn_RemoveActor(spawner, 0);
+    EXPECT_EQ(AIModel_ResolveRef(SP::ao_Children(block, 3)), enemy);
+    Spawner_fn_RemoveActor(spawner, AIModel_Ref(enemy));
+    EXPECT_EQ(SP::ao_Children(block, 3), 0u);
 }
 
 TEST_F(SoldierQueries, TheStateWordOfAnyObject) {

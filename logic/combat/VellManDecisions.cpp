@@ -1,0 +1,307 @@
+// The soldier's melee decision track: each frame a present, living soldier
+// outside a pause takes a queued order, makes way for a blocker, plays its
+// taunt, posts itself an approach order when it cannot strike, or takes the
+// action chooser's best action by its interrupt level. Also the defending
+// and guarding tracks, which tell the combat manager the soldier is ready
+// to defend.
+#include "logic/combat/VellManDecisions.h"
+
+#include <array>
+#include <iterator>
+
+#include "VellManLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaths.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/combat/CombatManager.h"
+#include "logic/combat/CombatMgr.h"
+#include "logic/combat/CombatOrder.h"
+#include "logic/combat/Enemy.h"
+#include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/EnemyState.h"
+#include "logic/combat/VellMan.h"
+#include "logic/combat/VellManChoice.h"
+#include "logic/hero/VantorActorMessage.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/CombatActor.h"
+#include "logic/shared/CombatOrders.h"
+#include "logic/shared/Global.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using S = SlotsVellMan;
+
+constexpr int32_t kPresent = 2, kNoAction = -1, kListed = 10;
+constexpr int32_t kAttackBits = 0x1c, kStrikeBits = 0xf00, kApproaching = 0x40, kMayBlock = 0x1000;
+constexpr int32_t kKeep = 0x2000000, kFinishFirst = 0x4000000, kReplaceable = 0x8000000;
+constexpr int32_t kStays = 20, kSoon = 5, kEarly = 3;
+constexpr float kNear = 6.0f, kNearWithoutRow = 10.0f, kWayAngle = 3.141593f, kNoActionGrace = 0.5f;
+constexpr uint32_t kRestart = 0x80000000u;
+
+enum { kKeyGlobal, kKeyCombat, kKeyMakeWay, kKeys };
+RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_Global},
+                                                            {'(', AIModel_C_Key_CombatManager},
+                                                            {'\'', CombatActor::C_OrderTrackKind3}}});
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+bool Paused() {
+    int32_t positive = 0;
+    if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::fni_IsCounterPositive(global, &positive);
+    return positive != 0;
+}
+
+bool ManagerAvailable() {
+    int32_t available = 0;
+    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatActor_fn_bIsAvailable(combat, &available);
+    return available != 0;
+}
+
+// The class word keeps the action word's top byte; a word written whole (after a script) compares as it is.
+bool ClassHas(int32_t mask) {
+    const uint32_t word = uint32_t(S::mi_WaveComboByte(Self()));
+    return ((word < 0x100 ? word << 24 : word) & uint32_t(mask)) != 0;
+}
+
+bool Finished(OBJ_tdst_GameObject *soldier) { return AI_EvalFunc_ACTActionFinished_C(soldier) != 0; }
+
+bool CurrentIsListed() {
+    const int32_t current = S::mi_RequestedAction(Self()) & 0xffff;
+    for (int32_t i = 0; i < kListed; ++i)
+        if (S::ai_ListedActions(Self(), i) != 0 && S::ai_ListedActions(Self(), i) == current) return true;
+    return false;
+}
+
+// The order in the soldier's own queue becomes its target message.
+void PostToSelf(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &order) {
+    CombatActor::fn_PostCombatOrder(soldier, &order);
+    CombatActor::fn_UpdateTargetMessage(soldier, 0, 0);
+    CombatActor::fn_StoreTargetMessage(soldier);
+}
+
+void PostHerosMessage(OBJ_tdst_GameObject *soldier) {
+    AI_tdst_Message order{};
+    Vantor_fn_BuildActorMessage(soldier, &order, 1);
+    PostToSelf(soldier, order);
+}
+
+// Step 4.1: the way check, the taunt and the hero's order; true when the frame ends there.
+bool KeepsOutOrEnds(OBJ_tdst_GameObject *soldier) {
+    AI_tdst_Instance *self = Self();
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    int32_t keepOut = 0;
+    if (combat) CombatMgr_fn_bMustKeepOut(combat, &keepOut, AIModel_Ref(soldier));
+    if (keepOut) return false;
+    VellEnemy_fn_UpdateTargetVectors(soldier, nullptr);
+    MATH_tdst_Vector zone{};
+    if (OBJ_tdst_GameObject *reference = AIModel_ResolveRef(S::mo_ZoneReference(self)))
+        AI_EvalFunc_OBJPosGet_C(reference, &zone);
+    MATH_tdst_Vector push{};
+    int32_t options = 0;
+    Enemy_fn_GetPushVector(soldier, &push);
+    Enemy_fn_GetDefenceOptions(soldier, &options);
+    uint32_t blocker = 0;
+    const MATH_tdst_Vector at = S::mv_Position(self);
+    if (combat)
+        VellEnemy_fn_FindBlocker(combat, &blocker, 0, AIModel_Ref(soldier), &at, &push, kWayAngle,
+                                 zone.z + S::mf_HeightBelow(self), zone.z + S::mf_HeightAbove(self), options);
+    S::mo_Blocker(self) = blocker;
+    if (AIModel_ResolveRef(blocker)) {
+        AI_EvalFunc_AITrackChange_C(4, g_refs.Function(kKeyMakeWay));
+        return true;
+    }
+    if (S::mf_Action41Chance(self) > AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f)) {
+        int32_t taunt = kNoAction;
+        VellMan_fn_GetRegisteredAction41(soldier, &taunt);
+        if (taunt == kNoAction) {
+            AIModel_Trace("AI Error: No taunt registered (action 41)");
+            return true;
+        }
+        Enemy_fn_StartAction(soldier, taunt, 0, 0);
+        return true;
+    }
+    if (!ManagerAvailable()) return false;
+    PostHerosMessage(soldier);
+    return true;
+}
+
+// Step 4.3: a soldier that cannot strike from its place orders itself to go for its target.
+bool OrdersApproach(OBJ_tdst_GameObject *soldier, uint32_t target) {
+    AI_tdst_Instance *self = Self();
+    int32_t canBlock = 0, inPlace = 0;
+    Enemy_fn_CanBlock(soldier, &canBlock);
+    if (canBlock) return false;
+    S::mi_NoBlockMark(self) = 1;
+    Enemy_fn_IsInStrikePosition(soldier, &inPlace);
+    if (inPlace) return false;
+    if (CurrentIsListed() && !Finished(soldier)) return false;
+    const float near = S::mi_LayoutRow(self) == -1 ? kNearWithoutRow : kNear;
+    int32_t attacking = 0, canEngage = 0;
+    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
+    Enemy_fn_CanEngage(soldier, &canEngage, target, S::mi_LayoutRow(self));
+    if (!(S::mf_Distance(self) > near || attacking || !canEngage) || !ManagerAvailable()) return false;
+    S::mi_BehaviourFlags(self) |= kApproaching;
+    AI_tdst_Message order{};
+    CombatOrder_fn_BuildKind2(soldier, &order, target);
+    PostToSelf(soldier, order);
+    return true;
+}
+
+// Steps 4.5 and 4.7: the chooser's best action, taken by its interrupt level and the running class.
+void TakeBestAction(OBJ_tdst_GameObject *soldier) {
+    AI_tdst_Instance *self = Self();
+    int32_t best = kNoAction, level = kStays;
+    VellMan_fn_GetBestAction(soldier, &best);
+    VellMan_fn_GetInterruptLevel(soldier, &level, best);
+    const int32_t current = S::mi_RequestedAction(self);
+    bool refused = false;
+    if (ClassHas(kKeep)) {
+        if (level == kStays) {
+            refused = current != kNoAction && !Finished(soldier);
+            level = kSoon;
+        } else {
+            S::mi_BehaviourDone(self) = 1;
+            VellEnemy_fn_DropSpecialOrder(soldier);
+        }
+    } else if (ClassHas(kFinishFirst)) {
+        if (Finished(soldier) || level < kEarly) {
+            CombatActor::fn_ClearCombatSlots(soldier);
+            if (level == kStays) level = kSoon;
+        } else {
+            refused = true;
+        }
+    } else if (!ClassHas(kReplaceable)) {
+        if (best != kNoAction) {
+            Enemy_fn_StartAction(soldier, best, 0, 0);
+            S::mf_NoActionSince(self) = 0.0f;
+            return;
+        }
+        const float now = AI_EvalFunc_TIMEGet_C();
+        if (S::mf_NoActionSince(self) == 0.0f) {
+            S::mf_NoActionSince(self) = now;
+        } else if (now - S::mf_NoActionSince(self) > kNoActionGrace) {
+            S::mf_NoActionSince(self) = 0.0f;
+            AIModel_Trace("AI Error: No action available for the soldier");
+        }
+        return;
+    } else if (level != kStays) {
+        S::mi_BehaviourDone(self) = 1;
+    } else if (best != current && S::mi_BehaviourDone(self)) {
+        level = kSoon;
+    }
+    if ((S::mi_OnPath(self) || !S::mo_Target(self)) && S::mi_PathIndex(self) != -1) {
+        const MATH_tdst_Vector point = S::av_PathPoints(self, S::mi_PathIndex(self));
+        VellEnemy_fn_SetAttackSource(soldier, &point, 0);
+    }
+    if (level == kStays || refused || !S::mi_BehaviourDone(self) || best == kNoAction) return;
+    const bool classed = (uint32_t(best) & 0x6000000u) != 0;
+    if (best != current || classed) {
+        CombatActor::fn_PushAttackHistory(soldier, best);
+        Enemy_fn_StartAction(soldier, best, 0, 0);
+    } else if (AI_EvalFunc_ACTItemWordTest_C(soldier, 1)) {
+        Enemy_fn_StartAction(soldier, int32_t(uint32_t(best) | kRestart), 0, 0);
+    }
+}
+
+// A soldier that can block (with the margin), was not marked unable to and is allowed to block by its flags
+// tells the combat manager it is ready to defend against its target.
+void MarkDefendReady(OBJ_tdst_GameObject *soldier) {
+    AI_tdst_Instance *self = Self();
+    const uint32_t target = S::mo_Target(self);
+    if (!target) return;
+    int32_t canBlock = 0;
+    Enemy_fn_CanBlock(soldier, &canBlock);
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    if (canBlock && !S::mi_NoBlockMark(self) && (S::mi_BehaviourFlags(self) & kMayBlock) && combat)
+        CombatMgr_fn_SetDefendReady(combat, AIModel_Ref(soldier), target, 1);
+}
+
+} // namespace
+
+int VellMan_DefendingTrack() {
+    OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    AI_tdst_Instance *self = Self();
+    g_refs.Refresh();
+    S::mi_BehaviourDone(self) = ClassHas(kKeep | kFinishFirst) ? 0 : 1;
+    Enemy_fn_CheckGuardZone(soldier);
+    if (Finished(soldier)) {
+        S::mi_BehaviourDone(self) = 1;
+        return AIModel_C_TrackDone;
+    }
+    MarkDefendReady(soldier);
+    return AIModel_C_TrackDone;
+}
+
+int VellMan_GuardingTrack() {
+    OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    g_refs.Refresh();
+    S::mi_BehaviourDone(Self()) = 1;
+    Enemy_fn_CheckGuardZone(soldier);
+    MarkDefendReady(soldier);
+    return AIModel_C_TrackDone;
+}
+
+int VellMan_MeleeDecisionTrack() {
+    OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    AI_tdst_Instance *self = Self();
+    g_refs.Refresh();
+    if (Paused() || S::mi_Life(self) == 0 || S::mi_PresenceState(self) != kPresent) return AIModel_C_TrackDone;
+    int32_t waiting = 0;
+    CombatActor::fni_IsNextOrderWaiting(soldier, &waiting);
+    if (waiting) {
+        CombatActor::fn_ClearCombatSlots(soldier);
+        CombatActor::fn_StoreTargetMessage(soldier);
+        return AIModel_C_TrackDone;
+    }
+    VellMan_fn_FollowPath(soldier);
+    if ((S::mi_BehaviourFlags(self) & kAttackBits) && (S::mi_BehaviourFlags(self) & kStrikeBits))
+        CombatActor::fn_ClearCombatSlots(soldier);
+    if (Paused() || S::mi_HitReaction(self) == 1) return AIModel_C_TrackDone;
+
+    const uint32_t target = S::mo_Target(self);
+    if (!AIModel_ResolveRef(target) || S::mi_Disengaged(self) == 1) {
+        OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+        if (target && combat) CombatMgr_fn_RemoveAttacker(combat, AIModel_Ref(soldier));
+        VellEnemy_fn_UpdateTargetVectors(soldier, nullptr);
+        if (ManagerAvailable()) PostHerosMessage(soldier);
+        return AIModel_C_TrackDone;
+    }
+    if (KeepsOutOrEnds(soldier)) return AIModel_C_TrackDone;
+    VellMan_fn_GoToLayoutPosition(soldier);
+    if (OrdersApproach(soldier, target)) return AIModel_C_TrackDone;
+
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    int32_t groupState = -1;
+    if (OBJ_tdst_GameObject *group = AIModel_ResolveRef(S::mo_Group(self))) {
+        fni_GetActorState(group, &groupState);
+        if (groupState == 0) {
+            if (AI_EvalFunc_AIGlobalGet_C(0) == AIModel_ResolveRef(target)) Enemy_fn_SetStateWord(group, 1);
+            if (combat) VellEnemy_fn_StampAttackTime(combat, target);
+        }
+    }
+    if (combat) CombatManager_fn_CountAttacker(combat, AIModel_ResolveRef(target));
+    TakeBestAction(soldier);
+    return AIModel_C_TrackDone;
+}
+
+namespace {
+
+const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MeleeDecisionKey, VellMan_MeleeDecisionTrack},
+                                     {VellMan_C_DefendingTrackKey, VellMan_DefendingTrack},
+                                     {VellMan_C_GuardingTrackKey, VellMan_GuardingTrack}};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+
+} // namespace
+
+void VellManDecisions_Register() { AI_RegisterCompiledList(&g_list); }
