@@ -29,9 +29,9 @@ float Distance(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) {
 }
 
 void Stop(AI_tdst_Instance *self) {
-    S::mi_StateBits(self) |= kArrived;
-    S::mi_PathPoint(self) = -1;
-    S::mi_Busy(self) = 0;
+    S::mi_MoveFlags(self) |= kArrived;
+    S::mi_PathIndex(self) = -1;
+    S::mi_NoPath(self) = 0;
 }
 
 void Replan(OBJ_tdst_GameObject *companion, int32_t flag, OBJ_tdst_GameObject *followed) {
@@ -50,16 +50,16 @@ int32_t CellOf(const MATH_tdst_Vector &point) {
 void Talise_fn_FollowPathPoints(OBJ_tdst_GameObject *companion, int32_t replan) {
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
-    if (S::mi_Busy(self)) return;
-    const int32_t k = S::mi_PathPoint(self);
+    if (S::mi_NoPath(self)) return;
+    const int32_t k = S::mi_PathIndex(self);
     if (k < 0 || k >= kPoints) {
-        S::mi_StateBits(self) |= kArrived;
+        S::mi_MoveFlags(self) |= kArrived;
         return;
     }
-    const MATH_tdst_Vector point = S::av_PathPoints(self, k);
-    const MATH_tdst_Vector p{S::mf_PositionX(self), S::mf_PositionY(self), point.z};
-    OBJ_tdst_GameObject *followed = AIModel_ResolveRef(S::mo_Followed(self));
-    if (!followed || Distance(p, S::av_PathPoints(self, 0)) < S::mf_ArrivalDistance(self)) {
+    const MATH_tdst_Vector point = S::mv_PathPoints(self, k);
+    const MATH_tdst_Vector p{S::mv_LastPosition(self).x, S::mv_LastPosition(self).y, point.z};
+    OBJ_tdst_GameObject *followed = AIModel_ResolveRef(S::mo_Goal(self));
+    if (!followed || Distance(p, S::mv_PathPoints(self, 0)) < S::mf_ArrivalDistance(self)) {
         Stop(self);
         return;
     }
@@ -70,23 +70,23 @@ void Talise_fn_FollowPathPoints(OBJ_tdst_GameObject *companion, int32_t replan) 
     }
     if (Distance(p, point) >= (k == 0 ? kReachedLast : kReached)) return;
     if (k > 1) {
-        const int32_t here = CellOf(point), before = CellOf(S::av_PathPoints(self, k - 1));
+        const int32_t here = CellOf(point), before = CellOf(S::mv_PathPoints(self, k - 1));
         const bool jump = ((here & kJumpA) && (before & kJumpB)) || ((here & kJumpB) && (before & kJumpA));
-        S::mi_JumpFlag(self) = jump;
+        S::mi_PathCrossing(self) = jump;
         if (jump) {
             int32_t started = 0;
             Talise_fn_StartJump(companion, &started);
-            if (!started && (S::mi_StateBits(self) & kReplansOnRefusal)) {
+            if (!started && (S::mi_MoveFlags(self) & kReplansOnRefusal)) {
                 Replan(companion, replan, followed);
                 return;
             }
         }
     }
     if (k - 1 < 0) {
-        S::mi_PathPoint(self) = -1;
-        S::mi_Busy(self) = 0;
+        S::mi_PathIndex(self) = -1;
+        S::mi_NoPath(self) = 0;
         return;
     }
-    S::mi_PathPoint(self) = k - 1;
-    S::mv_NextPoint(self) = S::av_PathPoints(self, k - 1);
+    S::mi_PathIndex(self) = k - 1;
+    S::mv_Waypoint(self) = S::mv_PathPoints(self, k - 1);
 }
