@@ -33,3 +33,8 @@ void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_FollowPathPoints(OBJ_tdst_GameObject *companion, int32_t replan);
 // 1 when the companion's voice flag is set.
 void Talise_fn_bVoiceFlag(OBJ_tdst_GameObject *companion, int32_t *out);
+// Back to her movement track with the action.
+void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action);
+// The point from which she works an object (the no-point marker when none).
+void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float back, int32_t mode,
+                                 float height, float reach, int32_t useTarget);

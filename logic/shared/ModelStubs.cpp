@@ -338,6 +338,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Talise_fn_UpdateNavTargets", "nothing", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_StartJump, until issue 64, the companion. Answers 0.
     {"Talise_fn_StartJump", "0 (i_Answer)", "issue 64, the companion", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_ResumeNormal, until issue 64, the companion's supervision. Records the action.
+    {"Talise_fn_ResumeNormal", "nothing", "issue 64, the companion's supervision", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_FindApproachPoint, until issue 64, the companion's edge procedures. Answers the no-point
+// marker (100000 in each component).
+    {"Talise_fn_FindApproachPoint", "(100000, 100000, 100000) (st_Answer)", "issue 64, the companion's edge procedures",
+      0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
@@ -1072,6 +1078,16 @@ void Talise_fn_UpdateNavTargets(OBJ_tdst_GameObject *companion, int32_t flag, co
 void Talise_fn_StartJump(OBJ_tdst_GameObject *companion, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_StartJump, companion);
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartJump].i_Answer;
+}
+
+void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_ResumeNormal, companion, action);
+}
+
+void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float, int32_t, float, float,
+                                 int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_FindApproachPoint, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_FindApproachPoint].st_Answer;
 }
 
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {
