@@ -38,3 +38,5 @@ void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action);
 // The point from which she works an object (the no-point marker when none).
 void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float back, int32_t mode,
                                  float height, float reach, int32_t useTarget);
+// 1 when the hero is within range and, with check set, a ray from the hero raised by height meets her first.
+void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float range, int32_t check, float height);

@@ -6,6 +6,7 @@
 
 #include "ai/builtins/AIseamcalls.h"
 #include "base/log.h"
+#include "logic/camera/CameraRequests.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
@@ -344,6 +345,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // marker (100000 in each component).
     {"Talise_fn_FindApproachPoint", "(100000, 100000, 100000) (st_Answer)", "issue 64, the companion's edge procedures",
       0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
+// Not built: Talise_fn_CanSeeHero, until issue 64, the companion's messages. Answers 0 (i_Answer).
+    {"Talise_fn_CanSeeHero", "0 (i_Answer)", "issue 64, the companion's messages", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
+// known). Does nothing.
+    {"Camera_fn_CompanionChatDone", "nothing", "the camera's end of a companion conversation", 0, nullptr, 0, 0.0f, 0,
+      {}},
 // Not built: VellEnemy_fn_GetState, until the enemy models not filed yet (Morrak). Answers 0.
     {"VellEnemy_fn_GetState", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
@@ -1088,6 +1095,15 @@ void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vecto
                                  int32_t) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_FindApproachPoint, companion);
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_FindApproachPoint].st_Answer;
+}
+
+void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float range, int32_t, float) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_CanSeeHero, companion, 0, range);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_CanSeeHero].i_Answer;
+}
+
+void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
+    AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
 }
 
 void VellEnemy_fn_GetState(OBJ_tdst_GameObject *actor, int32_t *out) {

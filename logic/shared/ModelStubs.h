@@ -171,6 +171,8 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Talise_fn_StartJump,
     AIModel_Stub_Talise_fn_ResumeNormal,
     AIModel_Stub_Talise_fn_FindApproachPoint,
+    AIModel_Stub_Talise_fn_CanSeeHero,
+    AIModel_Stub_Camera_fn_CompanionChatDone,
     AIModel_Stub_VellEnemy_fn_GetState,
     AIModel_Stub_Morrak_fn_ProcessHurt,
     AIModel_Stub_Morrak_Boss_fn_GetState,
