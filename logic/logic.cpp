@@ -6,6 +6,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/Menus.h"
@@ -29,6 +30,7 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    TriggerTracks_Register();
     Menus_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
