@@ -23,6 +23,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/companion/TaliseTraversal.h"
+#include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
@@ -41,12 +42,11 @@ constexpr float kMaxAim = 1.832596f, kBodyTurn = 0.785398f, kMaxLook = 1.047198f
 constexpr float kAimRate = 10.0f, kTurnRate = 10.0f, kLaunchHeight = 1.5f, kMaxShot = 7.0f, kAhead = 10.0f;
 constexpr float kWatchPause = 3.0f, kHitPause = 1.0f;
 
-enum { kKeyArrow, kKeyMarker, kKeySound, kKeyFlyer, kKeyGlobalState, kKeyCombat, kKeyGlobal, kKeyTrack };
-RefCache<8> g_refs({{{'(', kArrowTemplate},
+enum { kKeyArrow, kKeyMarker, kKeySound, kKeyFlyer, kKeyCombat, kKeyGlobal, kKeyTrack };
+RefCache<7> g_refs({{{'(', kArrowTemplate},
                      {'(', kMarker},
                      {'/', kShotSound},
                      {'*', kFlyerModel},
-                     {'(', AIModel_C_Key_GlobalState},
                      {'(', AIModel_C_Key_CombatManager},
                      {'(', AIModel_C_Key_Global},
                      {'\'', Talise_C_CombatTrackKey}}});
@@ -87,8 +87,8 @@ bool CounterPositive() {
 }
 
 bool CompanionFights() {
-    if (!g_refs.Object(kKeyGlobalState)) return false;
-    return SlotsGlobalState::mi_CompanionFights(AIModel_GetRefInstance(g_refs.Value(kKeyGlobalState))) != 0;
+    const AI_tdst_Instance *state = LevelFlow_State();
+    return state && SlotsGlobalState::mi_CompanionFights(state) != 0;
 }
 
 MATH_tdst_Vector OffsetFor(OBJ_tdst_GameObject *actor) {

@@ -22,6 +22,7 @@
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
@@ -40,8 +41,8 @@ constexpr int32_t kNoGravityFlag = 0x40000000;
 constexpr int32_t kPathRoom = 32; // the path array's room
 
 enum { kKeyMarker, kKeyLanding, kKeyLadder, kKeyApproach, kKeyOrientBehaviour, kKeyWorkPoint, kKeyApproachA,
-       kKeyApproachB, kKeyGlobalState, kKeyCombat };
-RefCache<10> g_refs({{{'(', kMarker},
+       kKeyApproachB, kKeyCombat };
+RefCache<9> g_refs({{{'(', kMarker},
                       {'\'', kLandingTrack},
                       {'\'', kLadderTrack},
                       {'\'', kApproachTrack},
@@ -49,7 +50,6 @@ RefCache<10> g_refs({{{'(', kMarker},
                       {'*', kWorkPointModel},
                       {'*', kApproachableA},
                       {'*', kApproachableB},
-                      {'(', AIModel_C_Key_GlobalState},
                       {'(', AIModel_C_Key_CombatManager}}});
 
 using W = Slots<struct WorkPointWords>; // the work point's own words: 3 picks its action
@@ -280,7 +280,7 @@ void Talise_fn_LeaveCombat(OBJ_tdst_GameObject *companion, int32_t action) {
     S::Procedure scope(companion);
     g_refs.Refresh();
     S::mo_WatchedActor(Self()) = 0;
-    const auto *state = g_refs.Object(kKeyGlobalState) ? AIModel_GetRefInstance(g_refs.Value(kKeyGlobalState)) : nullptr;
+    const AI_tdst_Instance *state = LevelFlow_State();
     if (state && SlotsGlobalState::mi_CompanionFights(state))
         if (OBJ_tdst_GameObject *manager = g_refs.Object(kKeyCombat))
             CombatMgr_fn_RemoveActor(manager, kCombatList, AIModel_Ref(companion));

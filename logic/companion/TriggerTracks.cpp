@@ -14,6 +14,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AImovies.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 
@@ -25,9 +26,8 @@ using C = SlotsCinematicTrigger;
 constexpr int32_t kSeriesLater[] = {10, 110, 820};
 constexpr int32_t kSeriesGlobal = 830, kKindNumbered = 1;
 
-enum { kKeyGlobalState, kKeyGlobal, kKeyRun, kKeyCineMain };
-RefCache<4> g_refs({{{'(', AIModel_C_Key_GlobalState},
-                     {'(', AIModel_C_Key_Global},
+enum { kKeyGlobal, kKeyRun, kKeyCineMain };
+RefCache<3> g_refs({{{'(', AIModel_C_Key_Global},
                      {'\'', MovieTrigger_C_RunKey},
                      {'\'', CineTrigger_C_MainKey}}});
 
@@ -43,9 +43,7 @@ void Fire(AI_tdst_Instance *self) {
     if (kind == kKindNumbered) {
         for (int32_t later : kSeriesLater)
             if (series == later) {
-                if (g_refs.Object(kKeyGlobalState))
-                    SlotsGlobalState::mi_PendingCinematic(AIModel_GetRefInstance(g_refs.Value(kKeyGlobalState))) =
-                        number;
+                if (AI_tdst_Instance *state = LevelFlow_State()) SlotsGlobalState::mi_PendingCinematic(state) = number;
                 return;
             }
         if (series == kSeriesGlobal) {

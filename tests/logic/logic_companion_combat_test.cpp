@@ -20,7 +20,7 @@
 
 namespace {
 
-using T = SlotsTalise;
+using TS = SlotsTalise;
 
 constexpr int32_t kStart = 5001, kAim = 5002, kFired = 5003, kWait = 5005;
 
@@ -30,10 +30,10 @@ protected:
         CompanionScene::SetUp();
         BindFunction(Talise_C_CombatTrackKey, Talise_CombatTrack);
         target = Enemy({0.0f, -17.0f, 0.0f}); // 15 ahead of her
-        T::mo_WatchedActor(Her()) = AIModel_Ref(target);
-        T::mi_CombatEnabled(Her()) = 1;
+        TS::mo_WatchedActor(Her()) = AIModel_Ref(target);
+        TS::mi_CombatEnabled(Her()) = 1;
     }
-    int32_t Code() { return T::mi_BehaviourCode(Her()); }
+    int32_t Code() { return TS::mi_BehaviourCode(Her()); }
     const AIModel_tdst_Stub &Resumed() { return *AIModel_FindStub("Talise_fn_ResumeNormal"); }
     OBJ_tdst_GameObject *target = nullptr;
 };
@@ -72,7 +72,7 @@ TEST_F(CompanionCombat, TheAimLeadsAMovingTarget) {
 TEST_F(CompanionCombat, JoiningWithTheWaitingActionWaitsAndWithTheShootingActionAimsAtOnce) {
     Talise_fn_JoinCombat(talise, 79);
     EXPECT_EQ(Code(), kWait);
-    EXPECT_EQ(T::mi_Mode(Her()), 5);
+    EXPECT_EQ(TS::mi_Mode(Her()), 5);
     EXPECT_EQ(Vars(talise)->apst_TrackFunction[2]->pfn_Native, Talise_CombatTrack);
 
     Talise_fn_JoinCombat(talise, 28);
@@ -98,11 +98,11 @@ TEST_F(CompanionCombat, AimingEndsInAShotWhenTheAimingActionHasRun) {
     Frame();
     ASSERT_EQ(Code(), kFired);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(talise), aiming + 10);
-    EXPECT_EQ(T::mi_ShotReady(Her()), 0);
+    EXPECT_EQ(TS::mi_ShotReady(Her()), 0);
     Frame();
     EXPECT_EQ(Code(), kStart) << "the next cycle";
-    EXPECT_FLOAT_EQ(T::mv_AimPoint(Her()).x, 0.0f);
-    EXPECT_FLOAT_EQ(T::mv_AimPoint(Her()).z, 0.0f);
+    EXPECT_FLOAT_EQ(TS::mv_AimPoint(Her()).x, 0.0f);
+    EXPECT_FLOAT_EQ(TS::mv_AimPoint(Her()).z, 0.0f);
 }
 
 TEST_F(CompanionCombat, ClearingTheFightSwitchLeavesAtTheNextAimOrWait) {
@@ -111,10 +111,10 @@ TEST_F(CompanionCombat, ClearingTheFightSwitchLeavesAtTheNextAimOrWait) {
     } cases[] = {{28, 79}, {79, 2}};
     for (const auto &c : cases) {
         AIModel_ResetStubs();
-        T::mo_WatchedActor(Her()) = AIModel_Ref(target);
-        T::mi_CombatEnabled(Her()) = 1;
+        TS::mo_WatchedActor(Her()) = AIModel_Ref(target);
+        TS::mi_CombatEnabled(Her()) = 1;
         Talise_fn_JoinCombat(talise, c.join);
-        T::mi_CombatEnabled(Her()) = 0;
+        TS::mi_CombatEnabled(Her()) = 0;
         Frame();
         if (c.join == 28) {
             EXPECT_EQ(Resumed().ul_Calls, 0u) << "the cycle's start does not look";
@@ -122,27 +122,27 @@ TEST_F(CompanionCombat, ClearingTheFightSwitchLeavesAtTheNextAimOrWait) {
         }
         EXPECT_EQ(Resumed().ul_Calls, 1u) << c.join;
         EXPECT_EQ(Resumed().i_LastInt, c.leave);
-        EXPECT_EQ(T::mo_WatchedActor(Her()), 0u) << "she forgets her target";
+        EXPECT_EQ(TS::mo_WatchedActor(Her()), 0u) << "she forgets her target";
     }
 }
 
 TEST_F(CompanionCombat, FarFromTheHeroSheLeavesToo) {
     Talise_fn_JoinCombat(talise, 79);
-    T::mi_FarFromHero(Her()) = 1;
+    TS::mi_FarFromHero(Her()) = 1;
     Frame();
     EXPECT_EQ(Resumed().ul_Calls, 1u);
     EXPECT_EQ(Resumed().i_LastInt, 2);
 }
 
 TEST_F(CompanionCombat, WatchingTheHeroSheWaitsAndWithoutTargetSheDoesNotAim) {
-    T::mo_WatchedActor(Her()) = AIModel_Ref(hero);
+    TS::mo_WatchedActor(Her()) = AIModel_Ref(hero);
     Talise_fn_JoinCombat(talise, 28);
     Frame();
     EXPECT_EQ(Code(), kWait) << "the hero is never her target";
-    EXPECT_EQ(T::mo_WatchedActor(Her()), 0u);
+    EXPECT_EQ(TS::mo_WatchedActor(Her()), 0u);
     Frame();
     EXPECT_EQ(Code(), kWait);
-    T::mo_WatchedActor(Her()) = AIModel_Ref(target);
+    TS::mo_WatchedActor(Her()) = AIModel_Ref(target);
     Frame();
     EXPECT_EQ(Code(), kAim);
 }
@@ -152,7 +152,7 @@ TEST_F(CompanionCombat, WithTheCompanionInTheFightsSheRegistersWithTheCombatMana
     ResetTraces();
     Talise_fn_JoinCombat(talise, 79);
     EXPECT_EQ(Traces("Unable to join combat"), 0);
-    T::mi_CombatEnabled(Her()) = 0;
+    TS::mi_CombatEnabled(Her()) = 0;
     Frame();
     EXPECT_EQ(Resumed().ul_Calls, 1u);
 }

@@ -22,11 +22,11 @@
 
 namespace {
 
-using T = SlotsTalise;
+using TS = SlotsTalise;
 
 constexpr int32_t kObstacleZone = 257;
 
-void ExpectNear(const MATH_tdst_Vector &got, const MATH_tdst_Vector &want, const char *what) {
+void ExpectNearVec(const MATH_tdst_Vector &got, const MATH_tdst_Vector &want, const char *what) {
     EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
     EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
     EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
@@ -62,24 +62,24 @@ TEST_F(CompanionTraversal, ALedgeGivesAStepAClimbOrAHighLedgeByItsHeightAndFlags
         SetUp();
         EventLine(c.flags, {-2.0f, -2.0f, c.height}, {2.0f, -2.0f, c.height}, vector);
         EXPECT_EQ(Try(Talise_fn_TryClimbLedge), c.result);
-        EXPECT_EQ(T::mi_LedgeKind(Her()), c.kind);
+        EXPECT_EQ(TS::mi_LedgeKind(Her()), c.kind);
         MATH_tdst_Vector markerAt{};
         AI_EvalFunc_OBJPosGet_C(marker, &markerAt);
-        ExpectNear(markerAt, {0.0f, -2.0f, c.height}, "the marker at the grab point");
+        ExpectNearVec(markerAt, {0.0f, -2.0f, c.height}, "the marker at the grab point");
         if (!c.result) {
-            EXPECT_EQ(T::mi_BehaviourCode(Her()), 0);
-            EXPECT_EQ(T::mi_Mode(Her()), 0);
+            EXPECT_EQ(TS::mi_BehaviourCode(Her()), 0);
+            EXPECT_EQ(TS::mi_Mode(Her()), 0);
             continue;
         }
         EXPECT_EQ(Action(), c.action);
-        EXPECT_EQ(T::mi_OrientCloseAction(Her(), 0), c.close);
-        EXPECT_EQ(T::mi_BehaviourCode(Her()), c.code);
-        EXPECT_EQ(T::mi_Mode(Her()), 3);
-        EXPECT_EQ(uint32_t(T::mi_OrientFunction(Her(), 0)), 0x33000756u);
+        EXPECT_EQ(TS::mi_OrientCloseAction(Her(), 0), c.close);
+        EXPECT_EQ(TS::mi_BehaviourCode(Her()), c.code);
+        EXPECT_EQ(TS::mi_Mode(Her()), 3);
+        EXPECT_EQ(uint32_t(TS::mi_OrientFunction(Her(), 0)), 0x33000756u);
         const float along = c.code == 3002 || c.close == 52 ? 0.4f : 0.0f;
-        ExpectNear(T::mv_OrientTargetPos(Her(), 0), {0.0f, -2.0f + along, c.height + c.targetDz}, "target");
-        ExpectNear(T::mv_OrientTargetSight(Her(), 0), {0.0f, -1.0f, 0.0f}, "she faces the ledge");
-        EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x4, 0x4) << "the orientation behaviour runs";
+        ExpectNearVec(TS::mv_OrientTargetPos(Her(), 0), {0.0f, -2.0f + along, c.height + c.targetDz}, "target");
+        ExpectNearVec(TS::mv_OrientTargetSight(Her(), 0), {0.0f, -1.0f, 0.0f}, "she faces the ledge");
+        EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x4, 0x4) << "the orientation behaviour runs";
     }
 }
 
@@ -87,32 +87,32 @@ TEST_F(CompanionTraversal, ALineBelowHerFeetOrNoLineGivesNothing) {
     EXPECT_EQ(Try(Talise_fn_TryClimbLedge), 0) << "no line";
     EventLine(0x01, {-2.0f, -2.0f, -0.3f}, {2.0f, -2.0f, -0.3f}, {0.0f, 1.0f, 0.0f});
     EXPECT_EQ(Try(Talise_fn_TryClimbLedge), 0);
-    EXPECT_EQ(T::mi_Mode(Her()), 0);
-    EXPECT_EQ(T::mi_OrientSteps(Her()), 0) << "no transition was set";
+    EXPECT_EQ(TS::mi_Mode(Her()), 0);
+    EXPECT_EQ(TS::mi_OrientSteps(Her()), 0) << "no transition was set";
 }
 
 TEST_F(CompanionTraversal, ALadderIsClimbedUpFromItsBottomAndDownFromItsTop) {
     OBJ_tdst_GameObject *ladder = EventLine(16, {0.0f, -3.0f, 0.0f}, {0.0f, -3.0f, 6.0f}, {0.0f, 1.0f, 0.0f});
-    T::mi_PathCrossing(Her()) = 1;
-    T::mi_LadderDone(Her()) = 7;
+    TS::mi_PathCrossing(Her()) = 1;
+    TS::mi_LadderDone(Her()) = 7;
 
     Stand({0.0f, -2.6f, 0.4f});
     EXPECT_EQ(Try(Talise_fn_TryUseLadder), 1);
-    EXPECT_EQ(T::mi_OrientCloseAction(Her(), 0), 40) << "up";
-    EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x100, 0x100);
-    EXPECT_EQ(AIModel_ResolveRef(T::mo_Ladder(Her())), ladder);
-    EXPECT_EQ(T::mi_LadderDone(Her()), 0);
-    EXPECT_EQ(T::mi_LadderStarted(Her()), 1);
-    ExpectNear(T::mv_OrientTargetPos(Her(), 0), {0.0f, -2.5f, 0.0f}, "half a unit out from the bottom");
-    ExpectNear(T::mv_OrientTargetSight(Her(), 0), {0.0f, -1.0f, 0.0f}, "facing the ladder");
+    EXPECT_EQ(TS::mi_OrientCloseAction(Her(), 0), 40) << "up";
+    EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x100, 0x100);
+    EXPECT_EQ(AIModel_ResolveRef(TS::mo_Ladder(Her())), ladder);
+    EXPECT_EQ(TS::mi_LadderDone(Her()), 0);
+    EXPECT_EQ(TS::mi_LadderStarted(Her()), 1);
+    ExpectNearVec(TS::mv_OrientTargetPos(Her(), 0), {0.0f, -2.5f, 0.0f}, "half a unit out from the bottom");
+    ExpectNearVec(TS::mv_OrientTargetSight(Her(), 0), {0.0f, -1.0f, 0.0f}, "facing the ladder");
 
     Stand({0.0f, -2.6f, 5.0f});
     EXPECT_EQ(Try(Talise_fn_TryUseLadder), 1);
-    EXPECT_EQ(T::mi_OrientCloseAction(Her(), 0), 42) << "down";
-    EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x100, 0);
+    EXPECT_EQ(TS::mi_OrientCloseAction(Her(), 0), 42) << "down";
+    EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x100, 0);
     MATH_tdst_Vector axis{};
     AI_EvalFunc_OBJAxisGetA_C(ladder, &axis);
-    ExpectNear(T::mv_OrientTargetPos(Her(), 0), {-0.5f * axis.x, -2.5f - 0.5f * axis.y, 6.0f - 0.5f * axis.z},
+    ExpectNearVec(TS::mv_OrientTargetPos(Her(), 0), {-0.5f * axis.x, -2.5f - 0.5f * axis.y, 6.0f - 0.5f * axis.z},
                "from the top, half the ladder's first axis back");
 }
 
@@ -120,12 +120,12 @@ TEST_F(CompanionTraversal, ALadderNeedsACrossingAndAnEnd) {
     EventLine(16, {0.0f, -3.0f, 0.0f}, {0.0f, -3.0f, 6.0f}, {0.0f, 1.0f, 0.0f});
     Stand({0.0f, -2.6f, 0.4f});
     EXPECT_EQ(Try(Talise_fn_TryUseLadder), 0) << "no crossing";
-    T::mi_PathCrossing(Her()) = 1;
+    TS::mi_PathCrossing(Her()) = 1;
     Stand({0.0f, -2.6f, 2.5f});
     ResetTraces();
     EXPECT_EQ(Try(Talise_fn_TryUseLadder), 0) << "mid-height: no start point";
     EXPECT_EQ(Traces("Talise is nor near the top or bottom of the ladder when tying to use it."), 1);
-    EXPECT_EQ(T::mi_LadderStarted(Her()), 0);
+    EXPECT_EQ(TS::mi_LadderStarted(Her()), 0);
 }
 
 TEST_F(CompanionTraversal, AGapAlongThePathSetsTheJumpByItsLength) {
@@ -138,33 +138,33 @@ TEST_F(CompanionTraversal, AGapAlongThePathSetsTheJumpByItsLength) {
         Cell(10, 10) = 16;
         Cell(11, 10) = 16;
         EventLine(0x1, {10.7f, 8.0f, 0.0f}, {10.7f, 13.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
-        T::mv_PathPoints(Her(), 2) = {10.5f, 10.5f, 0.0f};
-        T::mv_PathPoints(Her(), 1) = {11.5f, 10.5f, 0.0f};
-        T::mv_PathPoints(Her(), 0) = {c.landingX, 10.5f, 0.0f};
-        T::mi_PathIndex(Her()) = 2;
+        TS::mv_PathPoints(Her(), 2) = {10.5f, 10.5f, 0.0f};
+        TS::mv_PathPoints(Her(), 1) = {11.5f, 10.5f, 0.0f};
+        TS::mv_PathPoints(Her(), 0) = {c.landingX, 10.5f, 0.0f};
+        TS::mi_PathIndex(Her()) = 2;
         Stand({10.5f, 10.5f, 0.0f});
         EXPECT_EQ(Try(Talise_fn_TryJumpGap), 1);
-        EXPECT_FLOAT_EQ(T::mf_JumpLength(Her()), c.length);
-        EXPECT_FLOAT_EQ(T::mf_JumpBlend(Her()), c.blend);
+        EXPECT_FLOAT_EQ(TS::mf_JumpLength(Her()), c.length);
+        EXPECT_FLOAT_EQ(TS::mf_JumpBlend(Her()), c.blend);
         EXPECT_EQ(Action(), 18);
         MATH_tdst_Vector sight{};
         AI_EvalFunc_OBJSightGet_C(talise, &sight);
-        ExpectNear(sight, {1.0f, 0.0f, 0.0f}, "towards the landing point");
+        ExpectNearVec(sight, {1.0f, 0.0f, 0.0f}, "towards the landing point");
     }
 }
 
 TEST_F(CompanionTraversal, NoGapWithoutAMarkedCellOrAnEdgeUnderHer) {
     MakeGrid();
-    T::mv_PathPoints(Her(), 1) = {10.5f, 10.5f, 0.0f};
-    T::mv_PathPoints(Her(), 0) = {17.5f, 10.5f, 0.0f};
-    T::mi_PathIndex(Her()) = 1;
+    TS::mv_PathPoints(Her(), 1) = {10.5f, 10.5f, 0.0f};
+    TS::mv_PathPoints(Her(), 0) = {17.5f, 10.5f, 0.0f};
+    TS::mi_PathIndex(Her()) = 1;
     Stand({10.5f, 10.5f, 0.0f});
     EXPECT_EQ(Try(Talise_fn_TryJumpGap), 0) << "no gap cell";
     Cell(10, 10) = 16;
     EXPECT_EQ(Try(Talise_fn_TryJumpGap), 0) << "no edge line";
     EventLine(0x1, {11.5f, 8.0f, 0.0f}, {11.5f, 13.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
     EXPECT_EQ(Try(Talise_fn_TryJumpGap), 0) << "the edge is 1 away";
-    EXPECT_FLOAT_EQ(T::mf_JumpLength(Her()), 0.0f);
+    EXPECT_FLOAT_EQ(TS::mf_JumpLength(Her()), 0.0f);
 }
 
 TEST_F(CompanionTraversal, AnInteractionStartsByTheModelOfItsObject) {
@@ -172,10 +172,10 @@ TEST_F(CompanionTraversal, AnInteractionStartsByTheModelOfItsObject) {
     BindModel(0x0a0004d2, workPoint);
     OBJ_tdst_GameObject *point = NativeObject({}, workPoint, OBJ_C_IdentityFlag_BaseObject);
     Place(point, {0.0f, -3.5f, 0.0f});
-    T::mo_InteractionTarget(Her()) = AIModel_Ref(point);
+    TS::mo_InteractionTarget(Her()) = AIModel_Ref(point);
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 1);
     EXPECT_EQ(Action(), 24);
-    ExpectNear(T::mv_OrientTargetPos(Her(), 0), {0.0f, -3.5f, 0.0f}, "at the object");
+    ExpectNearVec(TS::mv_OrientTargetPos(Her(), 0), {0.0f, -3.5f, 0.0f}, "at the object");
     reinterpret_cast<int32_t *>(AI_InstanceOf(point)->pc_VarsBuffer)[3] = 1;
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 1);
     EXPECT_EQ(Action(), 25) << "its word 3 picks the other action";
@@ -183,7 +183,7 @@ TEST_F(CompanionTraversal, AnInteractionStartsByTheModelOfItsObject) {
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 0) << "3 away";
 
     OBJ_tdst_GameObject *unknown = NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject);
-    T::mo_InteractionTarget(Her()) = AIModel_Ref(unknown);
+    TS::mo_InteractionTarget(Her()) = AIModel_Ref(unknown);
     ResetTraces();
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 0);
     EXPECT_EQ(Traces("Talise : Unknown interaction type"), 1);
@@ -193,22 +193,22 @@ TEST_F(CompanionTraversal, AnApproachableObjectWithoutApproachPointLeavesHerAFac
     AI_tdst_Model *crate = WordModel(16 * 4);
     BindModel(0x080015ab, crate);
     OBJ_tdst_GameObject *object = NativeObject({}, crate, OBJ_C_IdentityFlag_BaseObject);
-    T::mo_InteractionTarget(Her()) = AIModel_Ref(object);
+    TS::mo_InteractionTarget(Her()) = AIModel_Ref(object);
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 0);
-    EXPECT_EQ(T::mi_ApproachPending(Her()), 1);
+    EXPECT_EQ(TS::mi_ApproachPending(Her()), 1);
     MATH_tdst_Vector sight{};
     AI_EvalFunc_OBJSightGet_C(object, &sight);
-    ExpectNear(T::mv_MoveDirection(Her()), {sight.y, -sight.x, 0.0f}, "its sight crossed with up");
+    ExpectNearVec(TS::mv_MoveDirection(Her()), {sight.y, -sight.x, 0.0f}, "its sight crossed with up");
 
     AIModel_FindStub("Talise_fn_FindApproachPoint")->st_Answer = {1.0f, -4.0f, 3.0f};
-    T::mv_PreferredFacing(Her()) = {1.0f, 0.0f, 0.0f};
+    TS::mv_PreferredFacing(Her()) = {1.0f, 0.0f, 0.0f};
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 1);
-    ExpectNear(T::mv_ApproachPoint(Her()), {1.0f, -4.0f, 0.0f}, "the approach point at her height");
-    EXPECT_EQ(T::mi_ApproachPending(Her()), 0);
-    EXPECT_EQ(T::mi_BehaviourCode(Her()), 7000);
-    EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x10, 0x10);
+    ExpectNearVec(TS::mv_ApproachPoint(Her()), {1.0f, -4.0f, 0.0f}, "the approach point at her height");
+    EXPECT_EQ(TS::mi_ApproachPending(Her()), 0);
+    EXPECT_EQ(TS::mi_BehaviourCode(Her()), 7000);
+    EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x10, 0x10);
     EXPECT_EQ(Action(), 114);
-    EXPECT_EQ(T::mi_OrientCloseAction(Her(), 0), 115);
+    EXPECT_EQ(TS::mi_OrientCloseAction(Her(), 0), 115);
 }
 
 TEST_F(CompanionTraversal, ClimbingOverAnObstacleChoosesTheActionByTheEdgeHeight) {
@@ -222,7 +222,7 @@ TEST_F(CompanionTraversal, ClimbingOverAnObstacleChoosesTheActionByTheEdgeHeight
         TearDown();
         SetUp();
         EventLine(0x1, {-2.0f, -2.5f, c.height}, {2.0f, -2.5f, c.height}, {0.0f, -1.0f, 0.0f});
-        T::mi_PathIndex(Her()) = 3;
+        TS::mi_PathIndex(Her()) = 3;
         int32_t out = -1;
         Talise_fn_TryClimbOver(talise, &out, kObstacleZone);
         EXPECT_EQ(out, 0) << "no report of the zone";
@@ -234,8 +234,8 @@ TEST_F(CompanionTraversal, ClimbingOverAnObstacleChoosesTheActionByTheEdgeHeight
         EXPECT_EQ(out, c.result);
         if (c.result) {
             EXPECT_EQ(Action(), c.action);
-            EXPECT_NEAR(T::mf_ClimbBlend(Her()), c.blend, 1e-4f);
-            EXPECT_EQ(T::mi_ClimbFound(Her()), 1);
+            EXPECT_NEAR(TS::mf_ClimbBlend(Her()), c.blend, 1e-4f);
+            EXPECT_EQ(TS::mi_ClimbFound(Her()), 1);
         }
     }
 }
@@ -255,10 +255,10 @@ TEST_F(CompanionTraversal, TheOrientationDriverReachesItsTargetPoseAtTheEnd) {
     for (int i = 0; i < 8; ++i) Frame();
     AI_EvalFunc_OBJPosGet_C(talise, &at);
     AI_EvalFunc_OBJSightGet_C(talise, &facing);
-    ExpectNear(at, target, "position");
-    ExpectNear(facing, sight, "sight");
+    ExpectNearVec(at, target, "position");
+    ExpectNearVec(facing, sight, "sight");
     EXPECT_EQ(Action(), 7) << "the closing action";
-    EXPECT_EQ(T::mi_MoveFlags(Her()) & 0x4, 0);
+    EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x4, 0);
     EXPECT_EQ(AI_InstanceOf(talise)->apst_TrackFunction[1], nullptr);
     EXPECT_EQ(AI_InstanceOf(talise)->apst_TrackFunction[2], after);
 }
@@ -272,7 +272,7 @@ TEST_F(CompanionTraversal, StepTableLimitsAreTraced) {
     const MATH_tdst_Vector v{1.0f, 1.0f, 1.0f};
     Talise_fn_TransitionToBhv_OrientToObject(talise, 0, &v, &v, &v, 0.0f, 3, 0, 0, 0, -1);
     EXPECT_EQ(Traces("Talise->fn_TransitionToBhv_OrientToObject : f_Time <= 0.0."), 1);
-    EXPECT_FLOAT_EQ(T::mf_OrientDuration(Her(), 0), 0.0f) << "stored as given";
+    EXPECT_FLOAT_EQ(TS::mf_OrientDuration(Her(), 0), 0.0f) << "stored as given";
     Talise_fn_TransitionToBhv_OrientToObject(talise, 1, &v, &v, &v, 1.0f, 3, 0, 0, 0, -1);
     EXPECT_EQ(Traces("step out of the transition table"), 1) << "a step past the table is not stored";
     const float rate = AI_EvalFunc_ANIPlayerRateGet_C(talise, 0);

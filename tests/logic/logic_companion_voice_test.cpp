@@ -20,7 +20,7 @@
 
 namespace {
 
-using T = SlotsTalise;
+using TS = SlotsTalise;
 
 class CompanionVoice : public CompanionScene {
 protected:
@@ -30,8 +30,8 @@ protected:
         std::vector<int> items(30, 1);
         ANI_ObjectAnim(head)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
         AI_EvalFunc_ACTActionSet_C(head, 9);
-        T::mo_AttachedObject(Her()) = AIModel_Ref(head);
-        T::mi_VoiceBank(Her()) = 1;
+        TS::mo_AttachedObject(Her()) = AIModel_Ref(head);
+        TS::mi_VoiceBank(Her()) = 1;
     }
     int32_t HeadAction() { return AI_EvalFunc_ACTCurrentActionGet_C(head); }
     // Frames of the seconds, each running her idle behaviour and the end of her talk, as her tracks do.
@@ -66,14 +66,14 @@ TEST_F(CompanionVoice, DuringACinematicSheDoesNotTalk) {
 
 TEST_F(CompanionVoice, AHeroOutOfViewOrEightMetresAwayIsAwayAndThirtySecondsAwayRestartTheCycle) {
     Place(hero, {0.0f, -10.0f, 0.0f}); // 8 m from her
-    T::mi_ChatState(Her()) = 3;
-    T::mi_WasNear(Her()) = 1;
+    TS::mi_ChatState(Her()) = 3;
+    TS::mi_WasNear(Her()) = 1;
     Idle(29.0f);
-    EXPECT_EQ(T::mi_ChatState(Her()), 3);
-    EXPECT_FLOAT_EQ(T::mf_NearTime(Her()), 0.0f);
-    EXPECT_EQ(T::mi_WasNear(Her()), 0);
+    EXPECT_EQ(TS::mi_ChatState(Her()), 3);
+    EXPECT_FLOAT_EQ(TS::mf_NearTime(Her()), 0.0f);
+    EXPECT_EQ(TS::mi_WasNear(Her()), 0);
     Idle(1.5f);
-    EXPECT_EQ(T::mi_ChatState(Her()), 0) << "the cycle starts again";
+    EXPECT_EQ(TS::mi_ChatState(Her()), 0) << "the cycle starts again";
     EXPECT_EQ(HeadAction(), 9) << "no line while away";
 }
 
@@ -85,8 +85,8 @@ TEST_F(CompanionVoice, AnArmedRemarkIsSpokenOnceWhenTheHeroSeesHer) {
     Talise_RemarkTriggerTrack();
     Talise_fn_IdleBehaviour(talise);
     EXPECT_EQ(HeadAction(), 22) << "line 7";
-    EXPECT_FLOAT_EQ(T::mf_RemarkArmed(Her()), 0.0f);
-    EXPECT_FLOAT_EQ(T::mf_LastIdleLine(Her()), AI_EvalFunc_TIMEGet_C());
+    EXPECT_FLOAT_EQ(TS::mf_RemarkArmed(Her()), 0.0f);
+    EXPECT_FLOAT_EQ(TS::mf_LastIdleLine(Her()), AI_EvalFunc_TIMEGet_C());
 }
 
 TEST_F(CompanionVoice, AnUnseenOrLateRemarkIsNotSpoken) {
@@ -96,7 +96,7 @@ TEST_F(CompanionVoice, AnUnseenOrLateRemarkIsNotSpoken) {
     Talise_RemarkTriggerTrack();
     Talise_fn_IdleBehaviour(talise);
     EXPECT_EQ(HeadAction(), 9) << "the hero does not see her";
-    EXPECT_EQ(T::mf_RemarkArmed(Her()), 1.0f);
+    EXPECT_EQ(TS::mf_RemarkArmed(Her()), 1.0f);
     AIModel_FindStub("Talise_fn_CanSeeHero")->i_Answer = 1;
     Idle(3.1f);
     EXPECT_EQ(HeadAction(), 9) << "armed more than 3 s ago";
@@ -107,7 +107,7 @@ protected:
     void SetUp() override {
         CompanionScene::SetUp();
         Block({-10.0f, -10.0f, -1.0f}, {10.0f, 10.0f, 0.0f}); // the floor
-        T::mi_DodgeEnabled(Her()) = 1;
+        TS::mi_DodgeEnabled(Her()) = 1;
         AI_EvalFunc_ACTActionSet_C(talise, 1);
         Stand({0.0f, 0.0f, 0.0f});
         Place(hero, {1.0f, 0.0f, 2.0f}); // on a ledge 2 m above, 1 m aside
@@ -117,17 +117,17 @@ protected:
 TEST_F(CompanionSidestep, AHeroAboveHerMakesHerStepAwayToTheFirstFreeSide) {
     Talise_fn_IdleBehaviour(talise);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(talise), 95);
-    EXPECT_EQ(T::mi_DodgePending(Her()), 1);
-    EXPECT_FLOAT_EQ(T::mv_MoveDirection(Her()).x, 1.0f) << "straight away from him, facing his side";
-    EXPECT_FLOAT_EQ(T::mv_DodgeFromSight(Her()).y, -1.0f);
+    EXPECT_EQ(TS::mi_DodgePending(Her()), 1);
+    EXPECT_FLOAT_EQ(TS::mv_MoveDirection(Her()).x, 1.0f) << "straight away from him, facing his side";
+    EXPECT_FLOAT_EQ(TS::mv_DodgeFromSight(Her()).y, -1.0f);
 }
 
 TEST_F(CompanionSidestep, AWallBehindHerSendsHerSideways) {
     Block({-3.0f, -5.0f, 0.0f}, {-1.0f, 5.0f, 3.0f});
     Talise_fn_IdleBehaviour(talise);
-    EXPECT_EQ(T::mi_DodgePending(Her()), 1);
-    EXPECT_NEAR(T::mv_MoveDirection(Her()).x, 0.0f, 1e-5f);
-    EXPECT_NEAR(T::mv_MoveDirection(Her()).y, -1.0f, 1e-5f) << "the first side, (0, 0, 1) x d";
+    EXPECT_EQ(TS::mi_DodgePending(Her()), 1);
+    EXPECT_NEAR(TS::mv_MoveDirection(Her()).x, 0.0f, 1e-5f);
+    EXPECT_NEAR(TS::mv_MoveDirection(Her()).y, -1.0f, 1e-5f) << "the first side, (0, 0, 1) x d";
 }
 
 TEST_F(CompanionSidestep, NoSidestepWhenEverySideIsClosedOrSheMayNot) {
@@ -149,13 +149,13 @@ TEST_F(CompanionSidestep, NoSidestepWhenEverySideIsClosedOrSheMayNot) {
             Block({-5.0f, 1.0f, 0.0f}, {5.0f, 3.0f, 3.0f});
             Block({-5.0f, -3.0f, 0.0f}, {5.0f, -1.0f, 3.0f});
         }
-        T::mi_DodgeEnabled(Her()) = c.enabled;
-        T::mi_Mode(Her()) = c.mode;
+        TS::mi_DodgeEnabled(Her()) = c.enabled;
+        TS::mi_Mode(Her()) = c.mode;
         AI_EvalFunc_ACTActionSet_C(talise, c.action);
         int32_t out = -1;
         Talise_fn_TryDodge(talise, &out);
         EXPECT_EQ(out, 0) << c.what;
-        EXPECT_EQ(T::mi_DodgePending(Her()), 0) << c.what;
+        EXPECT_EQ(TS::mi_DodgePending(Her()), 0) << c.what;
     }
 }
 

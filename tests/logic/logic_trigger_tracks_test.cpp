@@ -19,7 +19,7 @@
 
 namespace {
 
-using M = SlotsMovieTrigger;
+using MT = SlotsMovieTrigger;
 
 class MovieTriggerTracks : public CombatArena {
 protected:
@@ -27,9 +27,9 @@ protected:
         CombatArena::SetUp();
         BindFunction(MovieTrigger_C_RunKey, MovieTrigger_RunTrack);
         trigger = ModelObject<SlotsMovieTrigger>(0, {MovieTrigger_IdleTrack});
-        M::mi_Enabled(Vars(trigger)) = 1;
-        M::mi_MovieKind(Vars(trigger)) = 1;
-        M::mi_TriggerWord(Vars(trigger)) = (206 << 16) | 2; // id 2, first integer 206
+        MT::mi_Enabled(Vars(trigger)) = 1;
+        MT::mi_MovieKind(Vars(trigger)) = 1;
+        MT::mi_TriggerWord(Vars(trigger)) = (206 << 16) | 2; // id 2, first integer 206
         links.emplace();
     }
     void TearDown() override {
@@ -54,16 +54,16 @@ TEST_F(MovieTriggerTracks, TheFirstMatchingMessageFiresItByTheMovieSeries) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " series " << c.series);
         TearDown();
         SetUp();
-        M::mi_MovieKind(Trig()) = c.kind;
-        M::mi_MovieSeries(Trig()) = c.series;
-        M::mi_MovieIndex(Trig()) = c.index;
+        MT::mi_MovieKind(Trig()) = c.kind;
+        MT::mi_MovieSeries(Trig()) = c.series;
+        MT::mi_MovieIndex(Trig()) = c.index;
         Frame(); // the idle track hands over to the run track
         Inject(trigger, 2, 207);
         Frame();
-        EXPECT_EQ(M::mi_Fired(Trig()), 0) << "another code";
+        EXPECT_EQ(MT::mi_Fired(Trig()), 0) << "another code";
         Inject(trigger, 2, 206);
         Frame();
-        EXPECT_EQ(M::mi_Fired(Trig()), 1);
+        EXPECT_EQ(MT::mi_Fired(Trig()), 1);
         EXPECT_EQ(SlotsGlobalState::mi_PendingCinematic(Vars(globalState)), c.pendingMap);
         EXPECT_EQ(SlotsGlobal::mi_PendingMovie(Vars(global)), c.pendingGlobal);
         ASSERT_EQ(MovieLinks::requests.size(), c.played ? 1u : 0u);
@@ -74,17 +74,17 @@ TEST_F(MovieTriggerTracks, TheFirstMatchingMessageFiresItByTheMovieSeries) {
 }
 
 TEST_F(MovieTriggerTracks, AFiredOrDisabledTriggerDoesNothingAndAZeroHalfMatchesAnything) {
-    M::mi_MovieSeries(Trig()) = 700;
-    M::mi_Enabled(Trig()) = 0;
+    MT::mi_MovieSeries(Trig()) = 700;
+    MT::mi_Enabled(Trig()) = 0;
     Frame();
     Inject(trigger, 2, 206);
     Frame();
-    EXPECT_EQ(M::mi_Fired(Trig()), 0);
-    M::mi_Enabled(Trig()) = 1;
-    M::mi_TriggerWord(Trig()) = 2; // any first integer
+    EXPECT_EQ(MT::mi_Fired(Trig()), 0);
+    MT::mi_Enabled(Trig()) = 1;
+    MT::mi_TriggerWord(Trig()) = 2; // any first integer
     Inject(trigger, 2, 5);
     Frame();
-    EXPECT_EQ(M::mi_Fired(Trig()), 1);
+    EXPECT_EQ(MT::mi_Fired(Trig()), 1);
     Inject(trigger, 2, 5);
     Frame();
     EXPECT_EQ(MovieLinks::requests.size(), 1u) << "once";
@@ -92,9 +92,9 @@ TEST_F(MovieTriggerTracks, AFiredOrDisabledTriggerDoesNothingAndAZeroHalfMatches
 
 TEST_F(MovieTriggerTracks, APendingTriggerNotifiesItsTargetsFirst) {
     OBJ_tdst_GameObject *a = NativeObject({}), *b = NativeObject({});
-    M::mo_TargetA(Trig()) = AIModel_Ref(a);
-    M::mo_TargetB(Trig()) = AIModel_Ref(b);
-    M::mi_Pending(Trig()) = 1;
+    MT::mo_TargetA(Trig()) = AIModel_Ref(a);
+    MT::mo_TargetB(Trig()) = AIModel_Ref(b);
+    MT::mi_Pending(Trig()) = 1;
     Frame();
     Frame();
     for (OBJ_tdst_GameObject *target : {a, b}) {
@@ -103,7 +103,7 @@ TEST_F(MovieTriggerTracks, APendingTriggerNotifiesItsTargetsFirst) {
         EXPECT_EQ(m.i_Id, 2);
         EXPECT_EQ(m.i_Int1, 206);
     }
-    EXPECT_EQ(M::mi_Pending(Trig()), 0);
+    EXPECT_EQ(MT::mi_Pending(Trig()), 0);
 }
 
 TEST_F(MovieTriggerTracks, TheCinematicTriggerStartsOnlyArmedAndWithATarget) {
