@@ -5,6 +5,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/CompanionCue.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
@@ -44,6 +45,7 @@ void LOGIC_RegisterModels() {
     Actor_Manager_RegisterTracks();
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
+    CompanionCue_RegisterTracks();
     EnemyBehaviour_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();

@@ -40,3 +40,5 @@ void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vecto
                                  float height, float reach, int32_t useTarget);
 // 1 when the hero is within range and, with check set, a ray from the hero raised by height meets her first.
 void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float range, int32_t check, float height);
+// She stops watching the interaction point (its owner object).
+void Talise_fn_RemoveInteractionPoint(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *point);

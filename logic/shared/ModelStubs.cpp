@@ -347,6 +347,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
 // Not built: Talise_fn_CanSeeHero, until issue 64, the companion's messages. Answers 0 (i_Answer).
     {"Talise_fn_CanSeeHero", "0 (i_Answer)", "issue 64, the companion's messages", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_RemoveInteractionPoint, until issue 64, the companion's orders. Records the point's owner.
+    {"Talise_fn_RemoveInteractionPoint", "nothing", "issue 64, the companion's orders", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
 // known). Does nothing.
     {"Camera_fn_CompanionChatDone", "nothing", "the camera's end of a companion conversation", 0, nullptr, 0, 0.0f, 0,
@@ -1100,6 +1102,10 @@ void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vecto
 void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float range, int32_t, float) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_CanSeeHero, companion, 0, range);
     *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_CanSeeHero].i_Answer;
+}
+
+void Talise_fn_RemoveInteractionPoint(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *point) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_RemoveInteractionPoint, companion, int32_t(AIModel_Ref(point)));
 }
 
 void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {

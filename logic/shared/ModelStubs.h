@@ -172,6 +172,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Talise_fn_ResumeNormal,
     AIModel_Stub_Talise_fn_FindApproachPoint,
     AIModel_Stub_Talise_fn_CanSeeHero,
+    AIModel_Stub_Talise_fn_RemoveInteractionPoint,
     AIModel_Stub_Camera_fn_CompanionChatDone,
     AIModel_Stub_VellEnemy_fn_GetState,
     AIModel_Stub_Morrak_fn_ProcessHurt,
