@@ -6,6 +6,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CompanionCue.h"
+#include "logic/combat/CreatureDouble.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
@@ -46,6 +47,7 @@ void LOGIC_RegisterModels() {
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
     CompanionCue_RegisterTracks();
+    CreatureDouble_RegisterTracks();
     EnemyBehaviour_RegisterTracks();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
