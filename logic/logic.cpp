@@ -3,6 +3,7 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CompanionCue.h"
@@ -44,6 +45,7 @@ void LOGIC_RegisterModels() {
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
     Actor_Manager_RegisterTracks();
+    ActionCycler_RegisterTracks();
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
     CompanionCue_RegisterTracks();
