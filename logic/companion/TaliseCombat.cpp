@@ -165,9 +165,8 @@ float Talise_ShotSpeed(float distance) {
     return distance < 3.0f ? 10.0f : distance < 10.0f ? 20.0f : distance < 20.0f ? 30.0f : 60.0f;
 }
 
-void Talise_fn_ComputeIntercept(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, const MATH_tdst_Vector *target,
+void Talise_fn_ComputeIntercept(OBJ_tdst_GameObject *, MATH_tdst_Vector *out, const MATH_tdst_Vector *target,
                                 float speed, const MATH_tdst_Vector *velocity, const MATH_tdst_Vector *reference) {
-    ContextScope scope(companion);
     const float v = Length(*velocity);
     if (AI_EvalFunc_MATHFloatIsZero_C(v)) {
         *out = *target;
@@ -199,6 +198,7 @@ void Talise_fn_ComputeIntercept(OBJ_tdst_GameObject *companion, MATH_tdst_Vector
 }
 
 void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();

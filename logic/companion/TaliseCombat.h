@@ -1,5 +1,6 @@
 // The companion's fight at a distance: joining, the combat track that aims
 // at the actor she watches and shoots arrows, and the aim's lead.
+// Objects that run without her call these with an empty entry 1: a null companion answers 0 and changes nothing.
 #pragma once
 
 #include <cstdint>

@@ -52,6 +52,7 @@ bool StepOk(int32_t step) { return step >= 0 && step < Talise_C_MaxTransitionSte
 } // namespace
 
 void Talise_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *companion, int32_t n) {
+    if (!companion) return;
     S::Procedure scope(companion);
     if (n < 1 || n > Talise_C_MaxTransitionSteps)
         AIModel_Trace("Talise->fn_SetNbBhv_OrientToObjectTransitions : i_NbTransitions > 0 && i_NbTransitions <= "
@@ -64,6 +65,7 @@ void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, in
                                               const MATH_tdst_Vector *position, const MATH_tdst_Vector *sight,
                                               const MATH_tdst_Vector *up, float time, int32_t action, int32_t fit,
                                               int32_t mode, uint32_t function, int32_t closeAction) {
+    if (!companion) return;
     S::Procedure scope(companion);
     if (time <= 0.0f) AIModel_Trace("Talise->fn_TransitionToBhv_OrientToObject : f_Time <= 0.0.");
     if (!StepOk(step)) {
@@ -89,6 +91,7 @@ void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, in
 }
 
 void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop, int32_t endMode) {
+    if (!companion) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     const int32_t k = S::mi_OrientStep(self);
@@ -123,6 +126,7 @@ void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop
 }
 
 void Talise_fn_FitActionToTime(OBJ_tdst_GameObject *companion, float time) {
+    if (!companion) return;
     S::Procedure scope(companion);
     if (time <= kLateStepTime) return;
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(companion);

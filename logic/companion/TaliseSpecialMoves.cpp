@@ -13,20 +13,34 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/TaliseOrient.h"
+#include "logic/companion/Talise.h"
+#include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
 
 namespace {
 
 using S = SlotsTalise;
 
-constexpr uint32_t kFallTrack = 0x33000750, kArrivalTrack = 0x3300074e, kClimbTrack = 0x0a000511;
+constexpr uint32_t kFallTrack = Talise_C_FallTrackKey, kArrivalTrack = 0x3300074e, kClimbTrack = 0x0a000511;
 constexpr uint32_t kNoClimbModel = 0xb6002471;
 constexpr int32_t kKeepsHierarchy = 0x8, kMovedDown = 0x20, kModeSpecial = 2;
 constexpr int32_t kNoGravityFlag = 0x40000000;
 constexpr float kFacing = 0.707107f;
+constexpr int32_t kModeLanded = 4, kGroundReport = 64;
+constexpr float kLostBelow = -200.0f, kLandAfter = 0.3f, kNotLandedAbove = 9.1f;
 
-enum { kKeyFall, kKeyArrival, kKeyClimb, kKeyNoClimb };
-RefCache<4> g_refs({{{'\'', kFallTrack}, {'\'', kArrivalTrack}, {'\'', kClimbTrack}, {'*', kNoClimbModel}}});
+enum { kKeyFall, kKeyArrival, kKeyClimb, kKeyNoClimb, kKeyGlobal };
+RefCache<5> g_refs({{{'\'', kFallTrack},
+                     {'\'', kArrivalTrack},
+                     {'\'', kClimbTrack},
+                     {'*', kNoClimbModel},
+                     {'(', AIModel_C_Key_Global}}});
+
+// The landing action by the drop: the heavier the drop, the harder the landing; a short one keeps her action.
+int32_t LandingAction(float drop, int32_t current) {
+    return drop > 5.0f ? 22 : drop > 2.5f ? 21 : drop > 0.9f ? 109 : current;
+}
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
@@ -34,6 +48,7 @@ AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, int32_t keepHierarchy,
                                 int32_t flag8, int32_t a, int32_t b, int32_t c) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -60,6 +75,7 @@ void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, 
 
 void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *out, int32_t zone) {
     *out = 0;
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -104,4 +120,35 @@ void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *out, int32_
     AI_EvalFunc_DYNFlagsSetMask_C(companion, 0, kNoGravityFlag);
     AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyClimb));
     *out = 1;
+}
+
+int Talise_FallTrack() {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    S::mf_AlertTime(self) = 1.0f;
+    MATH_tdst_Vector at{}, speed{};
+    AI_EvalFunc_OBJPosGet_C(me, &at);
+    if (S::mi_Mode(self) != kModeLanded && at.z < kLostBelow) {
+        if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::Global_fn_ReloadCheckpointMap(global);
+        AI_EvalFunc_AITrackCurClear_C();
+        return AIModel_C_TrackDone;
+    }
+    AI_EvalFunc_DYNSpeedGet_C(me, &speed);
+    if (!(S::mi_MoveFlags(self) & kMovedDown) && speed.z < 0.0f) {
+        S::mi_MoveFlags(self) |= kMovedDown;
+        S::mf_FallStartZ(self) = at.z;
+    }
+    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_SpecialStartTime(self), kLandAfter)) return AIModel_C_TrackDone;
+    if (!AI_EvalFunc_COLReportExists_C(me, kGroundReport)) return AIModel_C_TrackDone;
+    const float drop = (S::mi_MoveFlags(self) & kMovedDown) ? S::mf_FallStartZ(self) - at.z : 0.0f;
+    if (drop > kNotLandedAbove) return AIModel_C_TrackDone;
+    const int32_t action = LandingAction(drop, AI_EvalFunc_ACTCurrentActionGet_C(me));
+    if (AIModel_ResolveRef(S::mo_Goal(self))) {
+        Talise_fn_ResumeNormal(me, action);
+    } else {
+        AI_EvalFunc_ACTActionSet_C(me, action);
+        AI_EvalFunc_AITrackCurClear_C();
+    }
+    return AIModel_C_TrackDone;
 }

@@ -85,6 +85,7 @@ void StartTransition(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &target, co
 
 void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -135,6 +136,7 @@ void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -184,6 +186,7 @@ void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -237,6 +240,7 @@ void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -277,6 +281,7 @@ void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_LeaveCombat(OBJ_tdst_GameObject *companion, int32_t action) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     S::mo_WatchedActor(Self()) = 0;

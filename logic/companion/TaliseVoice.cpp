@@ -87,6 +87,7 @@ bool SideIsFree(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &at, const MATH_
 } // namespace
 
 void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -98,6 +99,7 @@ void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
 }
 
 void Talise_fn_EndTalk(OBJ_tdst_GameObject *companion) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -109,6 +111,7 @@ void Talise_fn_EndTalk(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -121,6 +124,7 @@ void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action)
 }
 
 void Talise_fn_ChatWithHero(OBJ_tdst_GameObject *companion) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -178,6 +182,7 @@ void Talise_fn_ChatWithHero(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
+    if (!companion) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -211,6 +216,7 @@ void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
 
 void Talise_fn_TryDodge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
+    if (!companion) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (S::mi_Mode(self) == kModeFallen || !S::mi_DodgeEnabled(self)) return;

@@ -5,17 +5,21 @@
 
 #include <cmath>
 
+#include "GlobalLayout.h"
 #include "TaliseLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
+#include "logic/companion/TaliseCombat.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/TaliseSpecialMoves.h"
 #include "logic/companion/TaliseTraversal.h"
+#include "logic/companion/TaliseVoice.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/companion_scene.h"
@@ -278,6 +282,84 @@ TEST_F(CompanionTraversal, StepTableLimitsAreTraced) {
     const float rate = AI_EvalFunc_ANIPlayerRateGet_C(talise, 0);
     Talise_fn_FitActionToTime(talise, 0.0f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_ANIPlayerRateGet_C(talise, 0), rate) << "no time: the rate stays";
+}
+
+} // namespace
+
+namespace {
+
+class CompanionFall : public CompanionScene {
+protected:
+    void SetUp() override {
+        CompanionScene::SetUp();
+        AI_tdst_Function *fall = BindFunction(Talise_C_FallTrackKey, Talise_FallTrack);
+        Stand({0.0f, -2.0f, 6.0f});
+        Talise_fn_StartSpecialMove(talise, 18, 0, 0, -1, 0, 0);
+        // The move puts the fall track on the track it runs from: the movement track's, 2.
+        Vars(talise)->apst_TrackFunction[2] = fall;
+    }
+    void Fall(float to) {
+        const MATH_tdst_Vector down{0.0f, 0.0f, -5.0f};
+        AI_EvalFunc_DYNSpeedSet_C(talise, &down);
+        Frame();
+        Place(talise, {0.0f, -2.0f, to});
+        AI_EvalFunc_DYNSpeedSet_C(talise, &down);
+    }
+    void Ground() {
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = talise;
+        row.st_Normal = {0.0f, 0.0f, 1.0f};
+        row.ul_Flags = 64;
+    }
+};
+
+TEST_F(CompanionFall, TheLandingActionGoesByTheDrop) {
+    struct Case {
+        float drop;
+        int32_t action;
+    } cases[] = {{1.0f, 109}, {3.0f, 21}, {6.0f, 22}, {0.5f, 18}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.drop);
+        TearDown();
+        SetUp();
+        TS::mo_Goal(Her()) = AIModel_Ref(hero);
+        Fall(6.0f - c.drop);
+        for (int i = 0; i < 3; ++i) Frame();
+        EXPECT_EQ(AIModel_FindStub("Talise_fn_ResumeNormal")->ul_Calls, 0u) << "not on the ground yet";
+        Ground();
+        Frame();
+        EXPECT_FLOAT_EQ(TS::mf_FallStartZ(Her()), 6.0f);
+        const AIModel_tdst_Stub &resumed = *AIModel_FindStub("Talise_fn_ResumeNormal");
+        EXPECT_GE(resumed.ul_Calls, 1u) << "landed (the stub leaves the fall track on)";
+        EXPECT_EQ(resumed.i_LastInt, c.action);
+    }
+}
+
+TEST_F(CompanionFall, FallingBelowTheWorldReloadsTheCheckpoint) {
+    Fall(-201.0f);
+    Frame();
+    EXPECT_GE(SlotsGlobal::mf_DeathFadeStart(Vars(global)), 0.0f) << "the checkpoint's reload began";
+    EXPECT_EQ(AIModel_FindStub("Talise_fn_ResumeNormal")->ul_Calls, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CompanionTraversal, WithoutHerEveryEntryAnswersNothing) {
+    for (void (*procedure)(OBJ_tdst_GameObject *, int32_t *) :
+         {Talise_fn_TryClimbLedge, Talise_fn_TryUseLadder, Talise_fn_StartInteraction, Talise_fn_TryJumpGap,
+          Talise_fn_TryDodge}) {
+        int32_t out = -1;
+        procedure(nullptr, &out);
+        EXPECT_EQ(out, 0);
+    }
+    Talise_fn_LeaveCombat(nullptr, 2);
+    Talise_fn_JoinCombat(nullptr, 28);
+    Talise_fn_Talk(nullptr, 1.0f);
+    Talise_fn_IdleBehaviour(nullptr);
+    EXPECT_EQ(AIModel_FindStub("Talise_fn_ResumeNormal")->ul_Calls, 0u);
 }
 
 } // namespace
