@@ -4,8 +4,9 @@
 // her supervision on track 0 and her movement track on track 2 (both run
 // every frame, in that order), her tracks bound to their keys, a camera
 // object on the camera's key and the voice manager with her bank
-// (Lines() reads back who said which line). Interaction points are objects
-// of the point's layout.
+// (Lines() reads back who said which line), the arrow template and the aim
+// marker objects. Interaction points are objects of the point's layout;
+// event lines (ledges, ladders, gaps) lie on owners of their own.
 #pragma once
 
 #include <vector>
@@ -17,6 +18,7 @@
 class CompanionScene : public CombatArena {
 protected:
     static constexpr int32_t kBank = 7;
+    static constexpr uint32_t kArrowTemplateKey = 0x33000767, kMarkerKey = 0xbb0000dd;
 
     void SetUp() override;
     void TearDown() override;
@@ -40,5 +42,15 @@ protected:
     // Empties the voice queue, so the next line is spoken.
     void QuietVoices();
 
-    OBJ_tdst_GameObject *her = nullptr, *camera = nullptr;
+    // An event line of type 1 from a to b with the flags and the line's
+    // vector (the face it belongs to), on an owner of the model (null: the
+    // fixture's).
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
+    // Her tracks off: her procedures run only when the test calls them.
+    void Still();
+    // Puts her at the point, facing the sight, with her reference point (feet) there too.
+    void Stand(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight = {0.0f, -1.0f, 0.0f});
+
+    OBJ_tdst_GameObject *her = nullptr, *camera = nullptr, *arrowTemplate = nullptr, *marker = nullptr;
 };
