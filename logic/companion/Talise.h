@@ -131,7 +131,6 @@ void Talise_fn_PickIdleVariant(OBJ_tdst_GameObject *companion, int32_t *out);
 
 // Traversal and moves not built yet (stub rows).
 void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *carrier);
-void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out);
 // The point from which she works an object (the no-point marker when none).
 void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float back, int32_t mode,
                                  float height, float reach, int32_t useTarget);

@@ -9,6 +9,7 @@
 #include "GlobalStateLayout.h"
 #include "TaliseLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
@@ -18,6 +19,9 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
+#include "engine/WORld/WORstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/collision/COLstruct.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
@@ -38,7 +42,7 @@ constexpr int32_t kLadderFromBottom = 0x100, kInteractionWalk = 0x10;
 constexpr int32_t kModeTraversal = 3, kCombatList = 2, kGapCell = 16;
 constexpr uint32_t kGapLineMask = 0x43E00F;
 constexpr int32_t kNoGravityFlag = 0x40000000;
-constexpr int32_t kPathRoom = 32; // the path array's room
+constexpr int32_t kPathRoom = 99; // the path array's room
 
 enum { kKeyMarker, kKeyLanding, kKeyLadder, kKeyApproach, kKeyOrientBehaviour, kKeyWorkPoint, kKeyApproachA,
        kKeyApproachB, kKeyCombat };
@@ -277,6 +281,53 @@ void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
     S::mf_JumpBlend(self) = (length - 3.0f) / 2.0f;
     AI_EvalFunc_ANIChannelWeightSet_C(companion, 1, S::mf_JumpBlend(self));
     Talise_fn_StartSpecialMove(companion, 18, 0, 0, 17, 0, 0);
+    *out = 1;
+}
+
+void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
+    *out = 0;
+    if (!companion) return;
+    S::Procedure scope(companion);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    if (S::mi_PathIndex(self) == -1) return;
+    int32_t blocked = 0;
+    Talise_fn_IsNearBlockedCell(companion, &blocked);
+    if (blocked) return;
+    const MATH_tdst_Vector feet = S::mv_LastPosition(self);
+    if (AI_EvalFunc_COLLineEvtTest_C(companion, 0, &feet, 0.7f) <= 0) return;
+    const int32_t m = AI_EvalFunc_COLLineEvtNearestGet_C(0, &feet, 0, int32_t(kGapLineMask));
+    if (m < 0) return;
+    MATH_tdst_Vector vector{}, edge{}, sight{};
+    AI_EvalFunc_COLLineEvtUpGet_C(0, m, &vector);
+    AI_EvalFunc_COLLineEvtClosestPointGet_C(0, m, &feet, &edge);
+    AI_EvalFunc_OBJSightGet_C(companion, &sight);
+    sight.z = vector.z = 0.0f;
+    MATH_tdst_Vector towards = Sub(edge, feet);
+    towards.z = 0.0f;
+    if (Dot(sight, vector) < 0.0f || Dot(sight, towards) < 0.0f) return;
+    const float distance = Length(towards);
+    AI_EvalFunc_MATHVecHorizNormalize_C(&sight);
+    AI_EvalFunc_MATHVecHorizNormalize_C(&vector);
+    if (distance > 0.0f && Dot(sight, towards) / distance < 0.866025f) return;
+    if (distance > (AI_EvalFunc_ACTCurrentActionGet_C(companion) == 5 ? 0.5f : 1.5f)) return;
+    // Over the edge at her waist nothing may stand; half a metre beyond it a
+    // ray from 0.75 above the edge down 3 m finds where she lands.
+    const MATH_tdst_Vector beyond = Add(edge, Scale(vector, 0.5f));
+    const MATH_tdst_Vector waist{feet.x, feet.y, feet.z + 0.75f};
+    const MATH_tdst_Vector over{beyond.x - waist.x, beyond.y - waist.y, edge.z + 0.75f - waist.z};
+    if (AI_EvalFunc_COLRayCast_C(companion, &waist, &over, -1, 0, 0, 2)) return;
+    const MATH_tdst_Vector above{beyond.x, beyond.y, edge.z + 0.75f}, down{0.0f, 0.0f, -3.0f};
+    if (!AI_EvalFunc_COLRayCast_C(companion, &above, &down, -1, 0, 0, 2)) return;
+    const COL_tdst_Material *surface = WOR_gpst_CurrentWorld ? WOR_gpst_CurrentWorld->st_LastCast.pst_Material : nullptr;
+    if (surface && (surface->ul_Flags & 0x100)) return;
+    MATH_tdst_Vector landing{};
+    AI_EvalFunc_COLRayHitPointGet_C(companion, &landing);
+    PlaceMarker(landing);
+    StartTransition(companion, landing, sight, 0.05f, -1, 0, 48);
+    S::mi_Mode(self) = kModeTraversal;
+    S::mi_BehaviourCode(self) = 3006;
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyLanding));
     *out = 1;
 }
 

@@ -13,4 +13,6 @@ void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out);
+// Steps down over the edge ahead on her path when the landing beyond it holds her.
+void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_LeaveCombat(OBJ_tdst_GameObject *companion, int32_t action);

@@ -281,8 +281,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_RideCarrier, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
     {"Talise_fn_RideCarrier", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryStepOverEdge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryStepOverEdge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_FindApproachPoint, until issue 64, the companion's edge procedures. Answers the no-point
 // marker (100000 in each component).
     {"Talise_fn_FindApproachPoint", "(100000, 100000, 100000) (st_Answer)", "issue 64, the companion's edge procedures",
@@ -957,11 +955,6 @@ void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *di
 
 void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_RideCarrier, companion);
-}
-
-void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryStepOverEdge, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryStepOverEdge].i_Answer;
 }
 
 void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float, int32_t, float, float,

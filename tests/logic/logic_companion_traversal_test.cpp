@@ -137,6 +137,45 @@ TEST_F(CompanionTraversal, ALadderNeedsACrossingAndAnEnd) {
     EXPECT_EQ(TS::mi_LadderStarted(Her()), 0);
 }
 
+TEST_F(CompanionTraversal, AnEdgeAheadOnHerPathIsSteppedOverOntoTheFloorBeyond) {
+    // The edge 0.6 m ahead of her, its vector pointing away from her; the floor (top z = 0) lies beyond it.
+    struct Case {
+        const char *what;
+        int32_t pathIndex, action;
+        MATH_tdst_Vector sight;
+        bool wall;
+        int32_t result;
+    } cases[] = {
+        {"ahead, walking", 0, 1, {0.0f, -1.0f, 0.0f}, false, 1},
+        {"not on a path", -1, 1, {0.0f, -1.0f, 0.0f}, false, 0},
+        {"facing away", 0, 1, {0.0f, 1.0f, 0.0f}, false, 0},
+        {"more than 30 degrees aside", 0, 1, {0.7071f, -0.7071f, 0.0f}, false, 0},
+        {"running, 0.6 m is too far", 0, 5, {0.0f, -1.0f, 0.0f}, false, 0},
+        {"something over the edge", 0, 1, {0.0f, -1.0f, 0.0f}, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        EventLine(0x01, {-2.0f, -2.6f, 0.0f}, {2.0f, -2.6f, 0.0f}, {0.0f, -1.0f, 0.0f});
+        if (c.wall) Block({-2.0f, -2.95f, 0.3f}, {2.0f, -2.75f, 2.0f});
+        Stand({0.0f, -2.0f, 0.0f}, c.sight);
+        TS::mi_PathIndex(Her()) = c.pathIndex;
+        AI_EvalFunc_ACTActionSet_C(her, c.action);
+        EXPECT_EQ(Try(Talise_fn_TryStepOverEdge), c.result);
+        if (!c.result) {
+            EXPECT_EQ(TS::mi_BehaviourCode(Her()), 1000) << "her normal code unchanged";
+            EXPECT_EQ(TS::mi_OrientSteps(Her()), 0) << "no transition was set";
+            continue;
+        }
+        EXPECT_EQ(TS::mi_BehaviourCode(Her()), 3006);
+        EXPECT_EQ(TS::mi_Mode(Her()), 3);
+        EXPECT_EQ(TS::mi_OrientCloseAction(Her(), 0), 48);
+        ExpectNearVec(TS::mv_OrientTargetPos(Her(), 0), {0.0f, -3.1f, 0.0f}, "half a metre beyond, on the floor");
+        ExpectNearVec(TS::mv_OrientTargetSight(Her(), 0), {0.0f, -1.0f, 0.0f}, "facing on");
+    }
+}
+
 TEST_F(CompanionTraversal, AGapAlongThePathSetsTheJumpByItsLength) {
     MakeGrid();
     struct Case {

@@ -28,7 +28,6 @@ protected:
         CompanionScene::SetUp();
         Still();
         Stand({0.0f, -2.0f, 0.0f});
-        Place(companion, {-40.0f, 40.0f, 0.0f}); // the arena's stand-in off the hero's line of sight
         head = NativeObject({}, nullptr, OBJ_C_IdentityFlag_Anims);
         std::vector<int> items(30, 1);
         ANI_ObjectAnim(head)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));

@@ -46,6 +46,7 @@ void CompanionScene::SetUp() {
     COL_CobAdd(her, COL_C_CobSphere, nullptr, nullptr, &centre);
     Place(her, {10.5f, 10.5f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(her, 1);
+    Place(companion, {-40.0f, 40.0f, 0.0f}); // the arena's stand-in, out of her way
     BindModel(kCompanionModel, AI_InstanceOf(her)->pst_Model);
     SlotsTalise::mi_VoiceBank(Her()) = kBank;
     camera = NativeObject({});

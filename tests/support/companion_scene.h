@@ -1,12 +1,13 @@
 // CompanionScene: the CombatArena's grid with a floor (a solid slab whose top
 // is z = 0) and the companion as the game has her: an animated, solid object
-// of her model in entry 1 of the global object table, with a kit of one-item actions,
-// her supervision on track 0 and her movement track on track 2 (both run
-// every frame, in that order), her tracks bound to their keys, a camera
-// object on the camera's key and the voice manager with her bank
-// (Lines() reads back who said which line), the arrow template and the aim
-// marker objects. Interaction points are objects of the point's layout;
-// event lines (ledges, ladders, gaps) lie on owners of their own.
+// of her model in entry 1 of the global object table, with a kit of one-item
+// actions, her supervision on track 0 and her movement track on track 2 (both
+// run every frame, in that order; Still() stops them), her tracks bound to
+// their keys, a camera object on the camera's key, the arena's stand-in
+// companion moved out of her way, the voice manager with her bank (Lines()
+// reads back who said which line), and the arrow template and aim marker
+// objects. Interaction points are objects of the point's layout; event lines
+// (ledges, ladders, edges) lie on owners of their own.
 #pragma once
 
 #include <vector>
