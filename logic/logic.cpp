@@ -3,14 +3,18 @@
 #include "logic/camera/CAM_Manager.h"
 #include "logic/camera/CamZone.h"
 #include "logic/camera/Camera.h"
+#include "logic/combat/ActionCycler.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/combat/CompanionCue.h"
+#include "logic/combat/CreatureDouble.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/Menus.h"
@@ -35,6 +39,7 @@ void LOGIC_RegisterModels() {
     CAM_Manager_RegisterTracks();
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
+    TriggerTracks_Register();
     Menus_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
@@ -46,8 +51,11 @@ void LOGIC_RegisterModels() {
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
     Actor_Manager_RegisterTracks();
+    ActionCycler_RegisterTracks();
     CombatMgr_RegisterTracks();
     CombatMgr_RegisterHousekeeping();
+    CompanionCue_RegisterTracks();
+    CreatureDouble_RegisterTracks();
     EnemyBehaviour_RegisterTracks();
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();

@@ -28,6 +28,8 @@ void Camera_fn_StopSlowMotion(OBJ_tdst_GameObject *camera);
 void Camera_fn_bIsSlowMotionRunning(OBJ_tdst_GameObject *camera, int32_t *out);
 // 1 in the recentre view while the companion's head projects well inside view 0.
 void Camera_fn_IsCompanionOnScreen(OBJ_tdst_GameObject *camera, int32_t *out);
+// The camera's part at the end of a conversation step of the companion's.
+void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera);
 // Ends the recentre view (ViewMode 1 only) through the behaviour-mode track.
 void Camera_fn_EndRecentreView(OBJ_tdst_GameObject *camera);
 // A change starts a 0.1 smoothing transition; without a camera block nothing happens.

@@ -434,7 +434,12 @@ void Enemy_fn_UpdateAttackHistory(OBJ_tdst_GameObject *manager, int32_t type, OB
 
 namespace {
 
-const AI_tdst_CompiledRow kRows[] = {{Actor_Manager_C_InitKey, Actor_Manager_InitTrack}};
+const AI_tdst_CompiledRow kRows[] = {{Actor_Manager_C_MessageKey, Actor_Manager_MessageTrack},
+                                     {Actor_Manager_C_WaitStartKey, Actor_Manager_WaitStartTrack},
+                                     {Actor_Manager_C_InitKey, Actor_Manager_InitTrack},
+                                     {Actor_Manager_C_SetUpKey, Actor_Manager_SetUpTrack},
+                                     {Actor_Manager_C_WaitTestKey, Actor_Manager_WaitTestTrack},
+                                     {Actor_Manager_C_RemovalKey, Actor_Manager_RemovalCallback}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 
 } // namespace

@@ -16,11 +16,23 @@
 struct OBJ_tdst_GameObject;
 
 constexpr uint32_t Actor_Manager_C_InitKey = 0x320003a8;
+constexpr uint32_t Actor_Manager_C_MessageKey = 0x080003ac, Actor_Manager_C_WaitStartKey = 0x080003ad,
+                   Actor_Manager_C_SetUpKey = 0x320003a9, Actor_Manager_C_WaitTestKey = 0x32000868,
+                   Actor_Manager_C_RemovalKey = 0x32002fa0;
 constexpr int32_t Actor_Manager_C_Lists = 3;
 constexpr int32_t Actor_Manager_C_ActiveSlots = 50;
 
 // The start-up track: clears the active rows and tells GlobalState the manager is there.
 int Actor_Manager_InitTrack();
+// Saves the flag word on a save request (id 7, first integer 1) from another object.
+int Actor_Manager_MessageTrack();
+// Track 0 to the message track, the removal callback on its own instance, the flag word restored.
+int Actor_Manager_SetUpTrack();
+// The manager goes away: GlobalState no longer counts it, its flag word is saved.
+int Actor_Manager_RemovalCallback();
+// A timed wait: its start (now, then the test track) and its test of the wait length.
+int Actor_Manager_WaitStartTrack();
+int Actor_Manager_WaitTestTrack();
 
 void Actor_Manager_AddActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *actor);
 void Actor_Manager_RemoveActor(OBJ_tdst_GameObject *manager, int32_t list, OBJ_tdst_GameObject *actor);

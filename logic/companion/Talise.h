@@ -26,6 +26,11 @@
 
 #include <cstdint>
 
+#include "logic/companion/TaliseCombat.h"
+#include "logic/companion/TaliseOrient.h"
+#include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/companion/TaliseTraversal.h"
+#include "logic/companion/TaliseVoice.h"
 #include "sdk/MATHs/MATHvector.h"
 
 struct AI_tdst_Message;
@@ -39,7 +44,6 @@ constexpr uint32_t Talise_C_MessageTrackKey = 0x0a0004e9;
 constexpr uint32_t Talise_C_ActivationKey = 0x3300068b;
 constexpr uint32_t Talise_C_DeactivationKey = 0x3300068a;
 constexpr uint32_t Talise_C_PointSpecialKey = 0x6400052d;
-constexpr uint32_t Talise_C_CombatTrackKey = 0x33000764;
 constexpr uint32_t Talise_C_DefeatTrackKey = 0x0a00051c;
 
 // Where the line through start along the direction crosses the plane through the plane point with the normal;
@@ -125,27 +129,11 @@ void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float ra
 void Talise_fn_IsGroundMissing(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_PickIdleVariant(OBJ_tdst_GameObject *companion, int32_t *out);
 
-// Fighting, special moves, voice and traversal.
-void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action);
-void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, int32_t keepHierarchy, int32_t flag8,
-                                int32_t a, int32_t b, int32_t c);
-void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *started, int32_t zone);
+// Traversal and moves not built yet (stub rows).
 void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *carrier);
-void Talise_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *companion, int32_t n);
-void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, int32_t step,
-                                              const MATH_tdst_Vector *position, const MATH_tdst_Vector *sight,
-                                              const MATH_tdst_Vector *up, float time, int32_t action, int32_t fit,
-                                              int32_t mode, int32_t extra1, int32_t extra2);
-void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop, int32_t endMode);
-void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration);
-void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action);
-void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion);
-void Talise_fn_TryDodge(OBJ_tdst_GameObject *companion, int32_t *out);
-void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out);
-void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out);
-void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out);
-void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out);
-void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out);
+// The point from which she works an object (the no-point marker when none).
+void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float back, int32_t mode,
+                                 float height, float reach, int32_t useTarget);
 
 // Tracks (each on the current object).
 int Talise_SupervisionTrack();

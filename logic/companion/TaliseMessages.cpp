@@ -322,8 +322,8 @@ void Talise_ProcessHurtMessages(OBJ_tdst_GameObject *companion, int32_t *handled
         const Vec up{0.0f, 0.0f, 1.0f};
         AI_EvalFunc_AITrackClear_C(kMovementTrack);
         Talise_fn_SetNbBhv_OrientToObjectTransitions(companion, 1);
-        Talise_fn_TransitionToBhv_OrientToObject(companion, 0, &point, &S::mv_Sight(self), &up, 0.1f, 125, 1, 0, 126,
-                                                 0);
+        Talise_fn_TransitionToBhv_OrientToObject(companion, 0, &point, &S::mv_Sight(self), &up, 0.1f, 125, 1, 0, 0,
+                                                 126);
         Talise_fn_StartOrientBehaviour(companion, 0, 0);
         Talise_fn_StartDefeat(companion, -1);
     } else if ((kind == 4 || kind == 6) && sub == 1) {

@@ -6,6 +6,7 @@
 
 #include "ai/builtins/AIseamcalls.h"
 #include "base/log.h"
+#include "logic/camera/CameraRequests.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
@@ -270,38 +271,16 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_IdleBehaviour, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_IdleBehaviour", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_JoinCombat, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_JoinCombat", "nothing (the action is the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Talise_fn_RideCarrier, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
     {"Talise_fn_RideCarrier", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_SetAttachedAction, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_SetAttachedAction", "nothing (the action is the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_SetNbBhv_OrientToObjectTransitions, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_SetNbBhv_OrientToObjectTransitions", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_StartInteraction, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_StartInteraction", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_StartOrientBehaviour, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_StartOrientBehaviour", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_StartSpecialMove, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_StartSpecialMove", "nothing (the action is the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_Talk, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_Talk", "nothing (the duration is the float)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TransitionToBhv_OrientToObject, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_TransitionToBhv_OrientToObject", "nothing (the position is the vector, the action the integer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryClimbLedge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryClimbLedge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryClimbOver, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryClimbOver", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryDodge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryDodge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryJumpGap, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryJumpGap", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryStepOverEdge, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryStepOverEdge", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_TryUseLadder, until issue 64, the companion's fighting, moves, voice and traversal. Answers 0.
-    {"Talise_fn_TryUseLadder", "0 (i_Answer)", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Talise_fn_FindApproachPoint, until issue 64, the companion's edge procedures. Answers the no-point
+// marker (100000 in each component).
+    {"Talise_fn_FindApproachPoint", "(100000, 100000, 100000) (st_Answer)", "issue 64, the companion's edge procedures",
+      0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
+// Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
+// known). Does nothing.
+    {"Camera_fn_CompanionChatDone", "nothing", "the camera's end of a companion conversation", 0, nullptr, 0, 0.0f, 0,
+      {}},
 // Not built: Morrak_fn_ProcessHurt, until the enemy models not filed yet (Morrak). Answers 0.
     {"Morrak_fn_ProcessHurt", "0 (i_Answer)", "the enemy models not filed yet (Morrak)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Morrak_Boss_fn_GetState, until the enemy models not filed yet (Morrak_Boss). Answers 0.
@@ -967,78 +946,18 @@ void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *di
     AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_Repulse, actor, direction, 0, strength);
 }
 
-void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_IdleBehaviour, companion);
-}
-
-void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_JoinCombat, companion, action);
-}
-
 void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_Talise_fn_RideCarrier, companion);
 }
 
-void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetAttachedAction, companion, action);
+void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float, int32_t, float, float,
+                                 int32_t) {
+    AIModel_StubRecord(AIModel_Stub_Talise_fn_FindApproachPoint, companion);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_FindApproachPoint].st_Answer;
 }
 
-void Talise_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *companion, int32_t n) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_SetNbBhv_OrientToObjectTransitions, companion, n);
-}
-
-void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartInteraction, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_StartInteraction].i_Answer;
-}
-
-void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartOrientBehaviour, companion, stop);
-}
-
-void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, int32_t, int32_t, int32_t, int32_t,
-                                int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_StartSpecialMove, companion, action);
-}
-
-void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_Talk, companion, 0, duration);
-}
-
-void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, int32_t, const MATH_tdst_Vector *position,
-                                              const MATH_tdst_Vector *, const MATH_tdst_Vector *, float time,
-                                              int32_t action, int32_t, int32_t, int32_t, int32_t) {
-    AIModel_StubRecordVector(AIModel_Stub_Talise_fn_TransitionToBhv_OrientToObject, companion, position, action, time);
-}
-
-void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryClimbLedge, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryClimbLedge].i_Answer;
-}
-
-void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *started, int32_t zone) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryClimbOver, companion, zone);
-    *started = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryClimbOver].i_Answer;
-}
-
-void Talise_fn_TryDodge(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryDodge, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryDodge].i_Answer;
-}
-
-void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryJumpGap, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryJumpGap].i_Answer;
-}
-
-void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryStepOverEdge, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryStepOverEdge].i_Answer;
-}
-
-void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_TryUseLadder, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_TryUseLadder].i_Answer;
+void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
+    AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
 }
 
 void Morrak_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {

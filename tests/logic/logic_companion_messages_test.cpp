@@ -49,7 +49,6 @@ TEST_F(CompanionMessages, AFramesMessagesActNewestFirst) {
 }
 
 TEST_F(CompanionMessages, HitsFromTheHeroBringProtestsAndTheThirdAFight) {
-    const AIModel_tdst_Stub &join = *AIModel_FindStub("Talise_fn_JoinCombat");
     const int32_t protests[] = {18, 19, 20};
     T::mf_LastWarning(Her()) = -10.0f;
     for (int hit = 0; hit < 3; ++hit) {
@@ -60,12 +59,13 @@ TEST_F(CompanionMessages, HitsFromTheHeroBringProtestsAndTheThirdAFight) {
         const auto lines = HerLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), protests[hit]), lines.end()) << "hit " << hit + 1;
         EXPECT_EQ(T::mi_LifeLevel(Her()), 4 - hit) << "each hit costs a level";
-        EXPECT_EQ(join.ul_Calls, hit < 2 ? 0u : 1u) << "hit " << hit + 1;
+        EXPECT_EQ(T::mi_Mode(Her()) == 5, hit == 2) << "hit " << hit + 1 << ": the third joins the fight";
+        if (hit == 2) {
+            EXPECT_EQ(AIModel_ResolveRef(T::mo_WatchedActor(Her())), hero) << "she fights the hero";
+        }
         Frame();
         Frame(); // past the 2 s between protests
     }
-    EXPECT_EQ(join.i_LastInt, 79);
-    EXPECT_EQ(AIModel_ResolveRef(T::mo_WatchedActor(Her())), hero) << "she fights the hero";
 }
 
 TEST_F(CompanionMessages, AHitAtLevelZeroDefeatsHerOnceAndTellsTheCamera) {

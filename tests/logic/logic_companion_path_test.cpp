@@ -2,11 +2,14 @@
 // ladder test at a crossing between cells marked for it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TaliseLayout.h"
 #include "logic/companion/Talise.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
+#include "tests/engine/collision/col_event_lines.h"
 
 namespace {
 
@@ -39,8 +42,13 @@ TEST_F(CompanionPath, ReachingAPointTakesTheLadderOnlyBetweenCellsMarkedAsAPair)
         uint8_t here, before;
         int32_t jump;
     } cases[] = {{0x2, 0x4, 1}, {0x4, 0x2, 1}, {0x2, 0x2, 0}, {0x4, 0x4, 0}, {0x6, 0x0, 0}, {0x0, 0x6, 0}};
+    // A ladder beside point 3 that she meets at mid-height: the ladder test traces and starts nothing.
+    OBJ_tdst_GameObject *ladder = NativeObject({}, nullptr, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(ladder->pst_BV, box, sizeof box);
+    AddLineCobs(ladder, {{Line{{19.7f, 11.0f, -3.0f}, {19.7f, 11.0f, 3.0f}, 16}}});
     for (const Case &c : cases) {
-        AIModel_ResetStubs();
+        ResetTraces();
         T::mi_PathIndex(Vars(walker)) = 3;
         T::mi_PathCrossing(Vars(walker)) = 7;
         StandAt(3);
@@ -48,7 +56,8 @@ TEST_F(CompanionPath, ReachingAPointTakesTheLadderOnlyBetweenCellsMarkedAsAPair)
         Cell(16, 10) = c.before; // point 2
         Step();
         EXPECT_EQ(T::mi_PathCrossing(Vars(walker)), c.jump) << int(c.here) << " then " << int(c.before);
-        EXPECT_EQ(AIModel_FindStub("Talise_fn_TryUseLadder")->ul_Calls, uint32_t(c.jump));
+        EXPECT_EQ(Traces("Talise is nor near the top or bottom of the ladder when tying to use it."), c.jump)
+            << "the ladder test runs only at a crossing";
         EXPECT_EQ(T::mi_PathIndex(Vars(walker)), 2) << "on to the next point";
         EXPECT_FLOAT_EQ(T::mv_Waypoint(Vars(walker)).x, 16.5f);
     }

@@ -6,20 +6,24 @@
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/animation/ANIstruct.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLevent.h"
+#include "engine/collision/COLstruct.h"
 #include "logic/companion/Talise.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "sound/sound_interface.h"
 #include "sound/sound_managers.h"
 #include "tests/engine/action_kits.h"
+#include "tests/engine/collision/col_event_lines.h"
 
 namespace {
 
-constexpr int kActions = 120, kVoices = 40, kFirstVoice = 2000;
+constexpr int kActions = 130, kVoices = 40, kFirstVoice = 2000;
 constexpr uint32_t kCompanionModel = 0x3300068e;
 
 } // namespace
@@ -31,7 +35,7 @@ void CompanionScene::SetUp() {
     BindFunction(Talise_C_MovementKey, Talise_MovementTrack);
     BindFunction(Talise_C_HeadLookKey, Talise_HeadLookTrack);
     her = ModelObject<SlotsTalise>(0, {Talise_SupervisionTrack, nullptr, Talise_MovementTrack},
-                                   OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_ColMap);
+                                   OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ColMap);
     std::vector<int> items(kActions, 1);
     ANI_ObjectAnim(her)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     her->ul_ControlFlags |= 0x40000; // runs its tracks
@@ -42,10 +46,15 @@ void CompanionScene::SetUp() {
     COL_CobAdd(her, COL_C_CobSphere, nullptr, nullptr, &centre);
     Place(her, {10.5f, 10.5f, 0.0f});
     AI_EvalFunc_AIGlobalSet_C(her, 1);
+    Place(companion, {-40.0f, 40.0f, 0.0f}); // the arena's stand-in, out of her way
     BindModel(kCompanionModel, AI_InstanceOf(her)->pst_Model);
     SlotsTalise::mi_VoiceBank(Her()) = kBank;
     camera = NativeObject({});
     BindKey(AIModel_C_Key_Camera, camera);
+    arrowTemplate = NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject);
+    AIModel_BindKey(kArrowTemplateKey, AIModel_Ref(arrowTemplate));
+    marker = NativeObject({}, nullptr, OBJ_C_IdentityFlag_BaseObject);
+    AIModel_BindKey(kMarkerKey, AIModel_Ref(marker));
 
     SNDITF_SoundOn = 1;
     CVoiceManager::Create();
@@ -106,4 +115,27 @@ void CompanionScene::QuietVoices() {
     int32_t ids[kVoices];
     for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + i;
     voices->AddVoiceList(nullptr, kBank, kVoices, ids, 1);
+}
+
+OBJ_tdst_GameObject *CompanionScene::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                               const MATH_tdst_Vector &vector, AI_tdst_Model *model) {
+    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
+    const float box[6] = {-100, -100, -100, 100, 100, 100};
+    std::memcpy(o->pst_BV, box, sizeof box);
+    AddLineCobs(o, {{::Line{a, b, flags, COL_C_EventLine}}});
+    COL_tdst_EventLine *line = COL_GetFirstCobEventLines(o)->dpst_Lines[0];
+    line->st_Up = line->st_SavedUp = vector;
+    return o;
+}
+
+void CompanionScene::Still() {
+    Vars(her)->apst_TrackFunction[0] = nullptr;
+    Vars(her)->apst_TrackFunction[2] = nullptr;
+}
+
+void CompanionScene::Stand(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight) {
+    Place(her, at);
+    AI_EvalFunc_OBJSightSet_C(her, &sight);
+    SlotsTalise::mv_LastPosition(Her()) = at;
+    SlotsTalise::mv_Sight(Her()) = sight;
 }

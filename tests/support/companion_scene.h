@@ -1,11 +1,13 @@
 // CompanionScene: the CombatArena's grid with a floor (a solid slab whose top
 // is z = 0) and the companion as the game has her: an animated, solid object
-// of her model in entry 1 of the global object table, with a kit of one-item actions,
-// her supervision on track 0 and her movement track on track 2 (both run
-// every frame, in that order), her tracks bound to their keys, a camera
-// object on the camera's key and the voice manager with her bank
-// (Lines() reads back who said which line). Interaction points are objects
-// of the point's layout.
+// of her model in entry 1 of the global object table, with a kit of one-item
+// actions, her supervision on track 0 and her movement track on track 2 (both
+// run every frame, in that order; Still() stops them), her tracks bound to
+// their keys, a camera object on the camera's key, the arena's stand-in
+// companion moved out of her way, the voice manager with her bank (Lines()
+// reads back who said which line), and the arrow template and aim marker
+// objects. Interaction points are objects of the point's layout; event lines
+// (ledges, ladders, edges) lie on owners of their own.
 #pragma once
 
 #include <vector>
@@ -17,6 +19,7 @@
 class CompanionScene : public CombatArena {
 protected:
     static constexpr int32_t kBank = 7;
+    static constexpr uint32_t kArrowTemplateKey = 0x33000767, kMarkerKey = 0xbb0000dd;
 
     void SetUp() override;
     void TearDown() override;
@@ -40,5 +43,15 @@ protected:
     // Empties the voice queue, so the next line is spoken.
     void QuietVoices();
 
-    OBJ_tdst_GameObject *her = nullptr, *camera = nullptr;
+    // An event line of type 1 from a to b with the flags and the line's
+    // vector (the face it belongs to), on an owner of the model (null: the
+    // fixture's).
+    OBJ_tdst_GameObject *EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,
+                                   const MATH_tdst_Vector &vector, AI_tdst_Model *model = nullptr);
+    // Her tracks off: her procedures run only when the test calls them.
+    void Still();
+    // Puts her at the point, facing the sight, with her reference point (feet) there too.
+    void Stand(const MATH_tdst_Vector &at, const MATH_tdst_Vector &sight = {0.0f, -1.0f, 0.0f});
+
+    OBJ_tdst_GameObject *her = nullptr, *camera = nullptr, *arrowTemplate = nullptr, *marker = nullptr;
 };

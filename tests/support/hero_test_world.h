@@ -65,8 +65,12 @@ protected:
     void SetNextItemWord(int action, uint16_t word) const { SetItemWord(action, word); }
     // Marks the hero's current action finished (ACTActionFinished) or not.
     void SetActionFinished(bool finished) const;
-    // The same for another object playing an action.
+
+public:
+    // The same for another object playing an action (other fixtures' actors too).
     static void SetActionFinished(OBJ_tdst_GameObject *object, bool finished);
+
+protected:
     // Gives the hero's action player eight channels (its own first), so the
     // weights of channels 1 to 7 can be set and read back; TearDown gives
     // its single channel back.

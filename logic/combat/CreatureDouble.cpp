@@ -1,0 +1,144 @@
+// The creature double's time-factor procedures and its message, playing and ending tracks.
+#include "logic/combat/CreatureDouble.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "CreatureDoubleLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
+#include "engine/OBJects/OBJmessages.h"
+#include "logic/shared/AIModel.h"
+
+namespace {
+
+using S = SlotsCreatureDouble;
+using W = Slots<struct CreatureWords>; // the sending creature's own words
+
+constexpr uint32_t kSoldierModel = 0x320007af, kFlyerModel = 0x33000908;
+constexpr uint32_t kSoldierFactorWord = 112, kFlyerFactorWord = 37;
+constexpr int32_t kEvent = 2, kMessenger = 551, kStart = 554, kFrameExact = 3;
+constexpr float kEndingWait = 15.0f;
+constexpr int32_t kRamps = 4; // the ramp arrays' room
+
+enum { kKeySoldier, kKeyFlyer, kKeyPlaying, kKeyEnding };
+RefCache<4> g_refs({{{'*', kSoldierModel},
+                     {'*', kFlyerModel},
+                     {'\'', CreatureDouble_C_PlayingKey},
+                     {'\'', CreatureDouble_C_EndingKey}}});
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+bool IsModel(OBJ_tdst_GameObject *object, int row) {
+    const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(row));
+    return model && object && AI_EvalFunc_AIModelIs_C(object, model);
+}
+
+void ApplyFactor(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, float factor) {
+    S::mf_TimeFactor(self) = factor;
+    AI_EvalFunc_OBJTimeFactorSet_C(me, factor);
+}
+
+void Start(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, const AI_tdst_Message &message) {
+    S::mf_StartFloat(self) = message.f_Float1;
+    S::mf_TimeFactor(self) = message.f_Float2;
+    if (message.f_Float2 <= 0.0f) AIModel_Trace("CreatureDouble : the start message's time factor is not above 0");
+    S::mf_StartTime(self) = message.af_Vector1[1] != 0.0f ? message.af_Vector1[1] : AI_EvalFunc_TIMEGet_C();
+    if (message.af_Vector1[2] != 0.0f) S::mf_StartDepth(self) = message.af_Vector1[2];
+    OBJ_tdst_GameObject *sender = message.st_Sender.As<OBJ_tdst_GameObject>();
+    if (IsModel(sender, kKeySoldier))
+        S::mf_TimeFactor(self) = W::f32(AI_InstanceOf(sender), kSoldierFactorWord);
+    else if (IsModel(sender, kKeyFlyer))
+        S::mf_TimeFactor(self) = W::f32(AI_InstanceOf(sender), kFlyerFactorWord);
+    else
+        AIModel_Trace("CreatureDouble : the start message comes from an unknown creature");
+    ApplyFactor(me, self, S::mf_TimeFactor(self));
+    S::mi_StartFrame(self) = int32_t(std::lround(AI_EvalFunc_ANIPlayerFrameGet_C(me, 0)));
+    AI_EvalFunc_ACTActionSet_C(me, int32_t(message.af_Vector1[0]));
+    AI_EvalFunc_ANIPlayerFrameSet_C(me, 0, float(S::mi_StartFrame(self)), kFrameExact);
+    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyPlaying));
+}
+
+} // namespace
+
+void CreatureDouble_fn_SetTimeFactor(OBJ_tdst_GameObject *creatureDouble, float value) {
+    S::Procedure scope(creatureDouble);
+    S::mf_TimeFactor(Self()) = value;
+}
+
+void CreatureDouble_fn_UpdateTimeFactor(OBJ_tdst_GameObject *creatureDouble) {
+    S::Procedure scope(creatureDouble);
+    AI_tdst_Instance *self = Self();
+    const float now = AI_EvalFunc_TIMEGet_C();
+    int32_t &count = S::mi_RampCount(self);
+    count = std::clamp(count, 0, kRamps);
+    while (count > 0) {
+        const int32_t top = count - 1;
+        if (now - S::af_RampStart(self, top) < S::af_RampDuration(self, top)) {
+            if (top > 0) S::af_RampStart(self, top - 1) = now;
+            break;
+        }
+        count -= 1;
+        ApplyFactor(creatureDouble, self, S::af_RampTarget(self, top));
+    }
+    if (count == 0) return;
+    const int32_t top = count - 1;
+    const float target = S::af_RampTarget(self, top);
+    if (target == S::mf_TimeFactor(self)) return;
+    // A ramp of no duration has ended at its start.
+    const float duration = S::af_RampDuration(self, top);
+    const float t = duration > 0.0f ? std::min((now - S::af_RampStart(self, top)) / duration, 1.0f) : 1.0f;
+    ApplyFactor(creatureDouble, self, S::mf_TimeFactor(self) + (target - S::mf_TimeFactor(self)) * t);
+}
+
+int CreatureDouble_MessageTrack() {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    while (AI_EvalFunc_MSGCount_C(me) > 0) {
+        const AI_tdst_Message message = *AI_EvalFunc_MSGGetLast_C(me);
+        if (message.i_Id != kEvent) continue;
+        if (message.i_Int1 == kMessenger) S::mo_Messenger(self) = message.st_Second.ul_Word;
+        if (message.i_Int1 == kStart) Start(me, self, message);
+    }
+    return AIModel_C_TrackDone;
+}
+
+int CreatureDouble_PlayingTrack() {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    CreatureDouble_fn_UpdateTimeFactor(me);
+    if (!AI_EvalFunc_ACTActionFinished_C(me)) return AIModel_C_TrackDone;
+    S::mf_EndTime(self) = AI_EvalFunc_TIMEGet_C();
+    if (!S::mi_KeepShown(self)) AI_EvalFunc_OBJHiddenSet_C(me, 1);
+    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyEnding));
+    return AIModel_C_TrackDone;
+}
+
+int CreatureDouble_EndingTrack() {
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    while (AI_EvalFunc_MSGCount_C(me) > 0) AI_EvalFunc_MSGGetLast_C(me);
+    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_EndTime(Self()), kEndingWait)) return AIModel_C_TrackDone;
+    return OBJ_Destroy_C(me);
+}
+
+namespace {
+
+const AI_tdst_CompiledRow kRows[] = {{CreatureDouble_C_MessageKey, CreatureDouble_MessageTrack},
+                                     {CreatureDouble_C_PlayingKey, CreatureDouble_PlayingTrack},
+                                     {CreatureDouble_C_EndingKey, CreatureDouble_EndingTrack}};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+
+} // namespace
+
+void CreatureDouble_RegisterTracks() { AI_RegisterCompiledList(&g_list); }

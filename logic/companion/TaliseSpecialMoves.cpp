@@ -1,0 +1,154 @@
+// The companion's special moves: their start and the obstacle climb.
+#include "logic/companion/TaliseSpecialMoves.h"
+
+#include "TaliseLayout.h"
+#include "ai/AIinterp.h"
+#include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIbuiltins.h"
+#include "ai/builtins/AIcollision.h"
+#include "ai/builtins/AIdynamics.h"
+#include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AIobjmove.h"
+#include "logic/companion/TaliseOrient.h"
+#include "logic/companion/Talise.h"
+#include "logic/objects/LevelFlow.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
+
+namespace {
+
+using S = SlotsTalise;
+
+constexpr uint32_t kFallTrack = Talise_C_FallTrackKey, kArrivalTrack = 0x3300074e, kClimbTrack = 0x0a000511;
+constexpr uint32_t kNoClimbModel = 0xb6002471;
+constexpr int32_t kKeepsHierarchy = 0x8, kMovedDown = 0x20, kModeSpecial = 2;
+constexpr int32_t kNoGravityFlag = 0x40000000;
+constexpr float kFacing = 0.707107f;
+constexpr int32_t kModeLanded = 4, kGroundReport = 64;
+constexpr float kLostBelow = -200.0f, kLandAfter = 0.3f, kNotLandedAbove = 9.1f;
+
+enum { kKeyFall, kKeyArrival, kKeyClimb, kKeyNoClimb, kKeyGlobal };
+RefCache<5> g_refs({{{'\'', kFallTrack},
+                     {'\'', kArrivalTrack},
+                     {'\'', kClimbTrack},
+                     {'*', kNoClimbModel},
+                     {'(', AIModel_C_Key_Global}}});
+
+// The landing action by the drop: the heavier the drop, the harder the landing; a short one keeps her action.
+int32_t LandingAction(float drop, int32_t current) {
+    return drop > 5.0f ? 22 : drop > 2.5f ? 21 : drop > 0.9f ? 109 : current;
+}
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+} // namespace
+
+void Talise_fn_StartSpecialMove(OBJ_tdst_GameObject *companion, int32_t action, int32_t keepHierarchy,
+                                int32_t flag8, int32_t a, int32_t b, int32_t c) {
+    if (!companion) return;
+    S::Procedure scope(companion);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    AI_EvalFunc_COLCobFlagsSetMask_C(companion, 1, 0);
+    if (flag8) S::mi_MoveFlags(self) |= kKeepsHierarchy;
+    S::mi_MoveFlags(self) &= ~kMovedDown;
+    AI_EvalFunc_OBJPosGet_C(companion, &S::mv_SpecialStart(self));
+    S::mf_FallStartZ(self) = 0.0f;
+    S::mf_SpecialStartTime(self) = AI_EvalFunc_TIMEGet_C();
+    S::mi_Mode(self) = kModeSpecial;
+    if (!keepHierarchy) {
+        AI_EvalFunc_OBJHierarchyDetach_C(companion);
+        AI_EvalFunc_DYNFlagsSetMask_C(companion, 0, kNoGravityFlag);
+        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyFall));
+    } else {
+        AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyArrival));
+    }
+    if (a == -1)
+        AI_EvalFunc_ACTActionSet_C(companion, action);
+    else
+        AI_EvalFunc_ACTActionSetEx_C(companion, action, uint16_t(a), uint8_t(b), uint8_t(c));
+    if (AI_EvalFunc_ACTTransitionPending_C(companion)) S::mf_OrientDuration(self, 0) = 0.1f;
+}
+
+void Talise_fn_TryClimbOver(OBJ_tdst_GameObject *companion, int32_t *out, int32_t zone) {
+    *out = 0;
+    if (!companion) return;
+    S::Procedure scope(companion);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    if (!AI_EvalFunc_COLReportExists_C(companion, zone) || S::mi_PathIndex(self) < 0) return;
+    const MATH_tdst_Vector origin{};
+    if (AI_EvalFunc_COLLineEvtTestAxes_C(companion, 0, &origin, 1.5f, 3.1f) <= 0) return;
+    const MATH_tdst_Vector feet = S::mv_LastPosition(self);
+    const int32_t m = AI_EvalFunc_COLLineEvtNearestGet_C(0, &feet, 0, 0);
+    if (m < 0) return;
+    const auto *refused = Mem_WordTo<AI_tdst_Model>(g_refs.Value(kKeyNoClimb));
+    OBJ_tdst_GameObject *owner = AI_EvalFunc_COLLineEvtOwnerGet_C(0, m);
+    if (refused && owner && AI_EvalFunc_AIModelIs_C(owner, refused)) return;
+    MATH_tdst_Vector edge{}, sight{}, closest{};
+    AI_EvalFunc_COLLineEvtUpGet_C(0, m, &edge);
+    AI_EvalFunc_OBJSightGet_C(companion, &sight);
+    if (edge.x * sight.x + edge.y * sight.y + edge.z * sight.z < kFacing) return;
+    S::mf_ClimbBlend(self) = 0.0f;
+    S::mi_ClimbFound(self) = 1;
+    S::mv_ClimbNormal(self) = edge;
+    AI_EvalFunc_COLLineEvtClosestPointGet_C(0, m, &feet, &closest);
+    const float h = closest.z - feet.z;
+    int32_t action = 0;
+    float blend = 0.0f;
+    if (h >= 0.1f && h < 1.0f) {
+        action = 84;
+        blend = h;
+    } else if (h >= 1.0f && h < 1.8f) {
+        action = 85;
+        blend = (h - 1.0f) / 0.8f;
+    } else if (h >= 1.8f && h <= 3.1f) {
+        action = 86;
+        blend = (h - 1.8f) / 1.2f < 1.0f ? (h - 1.8f) / 1.2f : 1.0f;
+    } else {
+        return;
+    }
+    S::mf_ClimbBlend(self) = blend;
+    AI_EvalFunc_ACTActionSet_C(companion, action);
+    if (action != 85) {
+        AI_EvalFunc_ANIPlayerReset_C(companion);
+        AI_EvalFunc_ANIChannelWeightSet_C(companion, 1, blend);
+    }
+    AI_EvalFunc_DYNFlagsSetMask_C(companion, 0, kNoGravityFlag);
+    AI_EvalFunc_AITrackCurChange_C(g_refs.Function(kKeyClimb));
+    *out = 1;
+}
+
+int Talise_FallTrack() {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    S::mf_AlertTime(self) = 1.0f;
+    MATH_tdst_Vector at{}, speed{};
+    AI_EvalFunc_OBJPosGet_C(me, &at);
+    if (S::mi_Mode(self) != kModeLanded && at.z < kLostBelow) {
+        if (OBJ_tdst_GameObject *global = g_refs.Object(kKeyGlobal)) Global::Global_fn_ReloadCheckpointMap(global);
+        AI_EvalFunc_AITrackCurClear_C();
+        return AIModel_C_TrackDone;
+    }
+    AI_EvalFunc_DYNSpeedGet_C(me, &speed);
+    if (!(S::mi_MoveFlags(self) & kMovedDown) && speed.z < 0.0f) {
+        S::mi_MoveFlags(self) |= kMovedDown;
+        S::mf_FallStartZ(self) = at.z;
+    }
+    if (!AI_EvalFunc_TIMEElapsed_C(S::mf_SpecialStartTime(self), kLandAfter)) return AIModel_C_TrackDone;
+    if (!AI_EvalFunc_COLReportExists_C(me, kGroundReport)) return AIModel_C_TrackDone;
+    const float drop = (S::mi_MoveFlags(self) & kMovedDown) ? S::mf_FallStartZ(self) - at.z : 0.0f;
+    if (drop > kNotLandedAbove) return AIModel_C_TrackDone;
+    const int32_t action = LandingAction(drop, AI_EvalFunc_ACTCurrentActionGet_C(me));
+    if (AIModel_ResolveRef(S::mo_Goal(self))) {
+        Talise_fn_ResumeNormal(me, action);
+    } else {
+        AI_EvalFunc_ACTActionSet_C(me, action);
+        AI_EvalFunc_AITrackCurClear_C();
+    }
+    return AIModel_C_TrackDone;
+}
