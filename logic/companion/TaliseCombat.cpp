@@ -23,6 +23,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/companion/TaliseTraversal.h"
+#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
@@ -53,15 +54,12 @@ RefCache<7> g_refs({{{'(', kArrowTemplate},
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MATH_tdst_Vector Scale(const MATH_tdst_Vector &a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const MATH_tdst_Vector &a) { return std::sqrt(Dot(a, a)); }
-MATH_tdst_Vector Unit(const MATH_tdst_Vector &a) {
-    const float l = Length(a);
-    return l > 0.0f ? Scale(a, 1.0f / l) : MATH_tdst_Vector{};
-}
+using TaliseVectors::Add;
+using TaliseVectors::Sub;
+using TaliseVectors::Scale;
+using TaliseVectors::Dot;
+using TaliseVectors::Length;
+using TaliseVectors::Unit;
 MATH_tdst_Vector Position(OBJ_tdst_GameObject *object) {
     MATH_tdst_Vector p{};
     AI_EvalFunc_OBJPosGet_C(object, &p);

@@ -16,6 +16,7 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/shared/AIModel.h"
+#include "logic/companion/TaliseVectors.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ bool Kept(const MATH_tdst_Vector &v) {
     return v.x == Talise_C_Keep && v.y == Talise_C_Keep && v.z == Talise_C_Keep;
 }
 
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+using TaliseVectors::Add;
+using TaliseVectors::Sub;
 
 // Her up axis: the rotation's third column.
 MATH_tdst_Vector Up(OBJ_tdst_GameObject *object) {

@@ -26,6 +26,7 @@
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -60,11 +61,11 @@ using W = Slots<struct WorkPointWords>; // the work point's own words: 3 picks i
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
-MATH_tdst_Vector Add(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-MATH_tdst_Vector Sub(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-MATH_tdst_Vector Scale(const MATH_tdst_Vector &a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const MATH_tdst_Vector &a) { return std::sqrt(Dot(a, a)); }
+using TaliseVectors::Add;
+using TaliseVectors::Sub;
+using TaliseVectors::Scale;
+using TaliseVectors::Dot;
+using TaliseVectors::Length;
 
 bool IsModel(OBJ_tdst_GameObject *object, int row) {
     const auto *model = Mem_WordTo<AI_tdst_Model>(g_refs.Value(row));
