@@ -15,8 +15,8 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
-#include "logic/shared/AIModel.h"
 #include "logic/companion/TaliseVectors.h"
+#include "logic/shared/AIModel.h"
 
 namespace {
 
