@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+#include "CameraLayout.h"
 #include "LevelEvent_320031F3Layout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override {
         HeroTestWorld::SetUp();
         WidenActionKit(640);
+        // The deadly fall asks the main camera for a special view: a camera of the camera's model.
+        ModelObject<SlotsCamera>(kCameraKey);
         feedback = ModelObject<Q>(AIModel_C_Key_FeedbackRelay);
         combat = BindFunction(0x057ccb4d, StayingTrack);
         knockedDown = BindFunction(0x330008d9, StayingTrack);
