@@ -28,7 +28,7 @@
 
 #include "logic/companion/TaliseCombat.h"
 #include "logic/companion/TaliseOrient.h"
-#include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseTraversal.h"
 #include "logic/companion/TaliseVoice.h"
 #include "sdk/MATHs/MATHvector.h"

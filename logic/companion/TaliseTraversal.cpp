@@ -25,7 +25,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
-#include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"

@@ -17,7 +17,7 @@
 #include "engine/collision/COLreport.h"
 #include "logic/companion/TaliseCombat.h"
 #include "logic/companion/TaliseOrient.h"
-#include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseTraversal.h"
 #include "logic/companion/TaliseVoice.h"
 #include "logic/shared/AIModel.h"

@@ -16,7 +16,7 @@ enum class Mpeg2Pattern {
     Striped, // horizontal stripes of 4 rows in two colours, moving down a row per picture
 };
 
-// An MPEG-2 stream of the spec's size, picture pattern and container; empty when the encoder fails.
+// An MPEG-2 stream of the described size, picture pattern and container; empty when the encoder fails.
 std::vector<uint8_t> WriteMpeg2Texture(const plat::video::Mpeg2Spec &spec, Mpeg2Pattern pattern);
 // The grey level of picture i of the grey pattern.
 int Mpeg2GreyLevel(int picture);

@@ -1,5 +1,5 @@
 // The companion's special moves: their start and the obstacle climb.
-#include "logic/companion/TaliseSpecialMoves.h"
+#include "logic/companion/TaliseMoves.h"
 
 #include "TaliseLayout.h"
 #include "ai/AIinterp.h"
