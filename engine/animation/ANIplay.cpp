@@ -15,8 +15,17 @@ ANI_tdst_State ANI_gst_State = {};
 namespace {
 
 // Pose buffers: 64 bones and the root, one set per nesting level of plays.
+// Beside each, the bones' rotations as quaternions while they are known
+// (the keys' own, and the mixes'), which spares reading them back out of the
+// matrices.
 constexpr int kPoseLevels = 4;
 MATH_tdst_Matrix gPose[kPoseLevels][ANI_C_MaxBones + 1];
+struct PoseRotations {
+    MATH_tdst_Quaternion played[ANI_C_MaxBones]; // the channel's keys (the play context's slots)
+    MATH_tdst_Quaternion pose[ANI_C_MaxBones];
+    uint64_t poseSet; // bit i: pose[i] holds the rotation of the pose's bone i
+};
+PoseRotations gPoseRotations[kPoseLevels];
 int gPoseLevel = 0;
 
 enum class Part { Whole, RootOnly, RootHeld };
@@ -45,6 +54,9 @@ public:
         ANI_gst_State.pst_Reference = own ? own : ANI_ReferenceMatrix(object);
         EVE_gst_Play.pst_Owner = object;
         EVE_gst_Play.pst_ExtraMatrix = ANI_gst_State.pst_Reference;
+        // Only a blend of this level's own collects the keys' rotations.
+        EVE_gst_Play.pst_GizmoRotations = nullptr;
+        EVE_gst_Play.ul_GizmoRotationsSet = 0;
         ++gPoseLevel;
     }
     ~PlayScope() {
@@ -57,6 +69,7 @@ public:
     PlayScope &operator=(const PlayScope &) = delete;
     // This level's pose buffer; null when plays nest too deep to blend bones.
     MATH_tdst_Matrix *Pose() const { return gPoseLevel <= kPoseLevels ? gPose[gPoseLevel - 1] : nullptr; }
+    PoseRotations *Rotations() const { return gPoseLevel <= kPoseLevels ? &gPoseRotations[gPoseLevel - 1] : nullptr; }
 
 private:
     EVE_tdst_PlayContext m_Play;
@@ -146,7 +159,11 @@ void FinishMix(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src, const MATH_td
     dst->lType |= (src->lType & MATH_Ci_Translation);
 }
 
-void CollectBones(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *pose, float factor, bool first) {
+// Mixes the bones the channel just played into the pose by factor (the first
+// contributor's are copied). keyed: bit i on when the play context's slot i
+// holds bone i's rotation as its key left it.
+void CollectBones(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *pose, PoseRotations *rotations, uint64_t keyed,
+                  float factor, bool first) {
     if (!pose) return;
     const uint32_t n = ANI_PoseBoneCount(anim);
     const MATH_tdst_Matrix *played[ANI_C_MaxBones];
@@ -155,25 +172,44 @@ void CollectBones(const ANI_tdst_Anim *anim, MATH_tdst_Matrix *pose, float facto
         played[i] = bone ? ANI_PoseMatrix(bone) : nullptr;
         if (first && played[i]) pose[i] = *played[i];
     }
-    if (first) return;
+    if (first) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (keyed & (uint64_t(1) << i)) rotations->pose[i] = rotations->played[i];
+        rotations->poseSet = keyed;
+        return;
+    }
     // ANI_MixMatrix for every bone, in a pass per step rather than a bone at
     // a time: each step's work for one bone does not wait on the next's, so
     // the long chains of the conversions and slerps of several bones overlap.
-    MATH_tdst_Quaternion from[ANI_C_MaxBones], to[ANI_C_MaxBones], mixed[ANI_C_MaxBones];
+    MATH_tdst_Quaternion from[ANI_C_MaxBones], to[ANI_C_MaxBones];
+    MATH_tdst_Quaternion *mixed = rotations->pose;
     MATH_tdst_SlerpArc arcs[ANI_C_MaxBones];
     for (uint32_t i = 0; i < n; ++i) {
         if (!played[i]) continue;
-        Quat_FromMatrix(&from[i], &pose[i]);
-        Quat_FromMatrix(&to[i], played[i]);
+        const uint64_t bit = uint64_t(1) << i;
+        if (rotations->poseSet & bit)
+            from[i] = rotations->pose[i];
+        else
+            Quat_FromMatrix(&from[i], &pose[i]);
+        if (keyed & bit)
+            to[i] = rotations->played[i];
+        else
+            Quat_FromMatrix(&to[i], played[i]);
     }
     // The slerps (Quat_Slerp to the bit) in two steps as well: the arcs, then
     // the interpolations.
+    uint64_t mixedSet = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (played[i]) Quat_MakeArc(&from[i], &to[i], &arcs[i]);
     for (uint32_t i = 0; i < n; ++i)
-        if (played[i]) Quat_SlerpCore(&mixed[i], factor, &from[i], &to[i], arcs[i].f_Angle, arcs[i].f_InvSin);
+        if (played[i]) {
+            Quat_SlerpCore(&mixed[i], factor, &from[i], &to[i], arcs[i].f_Angle, arcs[i].f_InvSin);
+            mixedSet |= uint64_t(1) << i;
+        }
     for (uint32_t i = 0; i < n; ++i)
         if (played[i]) FinishMix(&pose[i], played[i], &mixed[i], factor);
+    // A bone without a matrix keeps its pose, whose rotation is no longer known here.
+    rotations->poseSet = mixedSet;
 }
 
 void WriteBones(const ANI_tdst_Anim *anim, const MATH_tdst_Matrix *pose) {
@@ -308,6 +344,9 @@ int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Ac
 
     EVE_gst_Play.i_CaptureEnable = 0;
     MATH_tdst_Matrix *pose = scope.Pose();
+    PoseRotations *rotations = scope.Rotations();
+    // The keys' slots are the owner's gizmos, which are the bones collected below.
+    if (rotations && anim == ANI_ObjectAnim(object)) EVE_gst_Play.pst_GizmoRotations = rotations->played;
     float sum = 0.0f;
     int contributors = 0;
     const float frozenTime = frozen ? FrozenTime(ap, dt) : 0.0f;
@@ -316,6 +355,7 @@ int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Ac
         if (!Used(c) || c->f_Weight <= 0.0f) continue;
         c->uw_Flags &= ~ANI_C_ChannelFlag_Visited;
         if (weighted && !frozen) *ANI_PoseMatrix(object) = produced[i];
+        EVE_gst_Play.ul_GizmoRotationsSet = 0;
         if (frozen) {
             PlayHeld(object, c, frozenTime);
             if (i != 0 && !contributors && c->uw_Duration && Used(&channels[0]))
@@ -325,7 +365,7 @@ int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Ac
             PlayChannel(object, c, dt, Part::RootHeld, &left);
         }
         sum += c->f_Weight;
-        CollectBones(anim, pose, c->f_Weight / sum, contributors == 0);
+        CollectBones(anim, pose, rotations, EVE_gst_Play.ul_GizmoRotationsSet, c->f_Weight / sum, contributors == 0);
         ++contributors;
     }
     if (contributors > 1) WriteBones(anim, pose);

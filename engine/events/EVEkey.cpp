@@ -260,22 +260,29 @@ void TwoBoneReach(OBJ_tdst_GameObject *gizmo) {
 
 // Where a key's rotation goes: a whole matrix (as the key's matrix, or as a
 // quaternion's rotation with no scale), or only the three rotation rows of a
-// matrix whose scale, translation and type word stay.
+// matrix whose scale, translation and type word stay; and, for a gizmo of a
+// blending owner (gizmo >= 0), the quaternion to its slot of the play context.
 struct RotationOut {
     MATH_tdst_Matrix *m;
     bool rowsOnly;
+    int gizmo = -1;
 
     void FromMatrix(const void *key) const {
         if (rowsOnly)
             Matrix_CopyRotation(m, static_cast<const MATH_tdst_Matrix *>(key));
         else
             std::memcpy(static_cast<void *>(m), key, sizeof(MATH_tdst_Matrix));
+        if (gizmo >= 0) EVE_gst_Play.ul_GizmoRotationsSet &= ~(uint64_t(1) << gizmo);
     }
     void FromQuat(const MATH_tdst_Quaternion *q) const {
         if (rowsOnly)
             Matrix_SetRotationRows(m, q);
         else
             Matrix_FromQuat(m, q);
+        if (gizmo >= 0) {
+            EVE_gst_Play.pst_GizmoRotations[gizmo] = *q;
+            EVE_gst_Play.ul_GizmoRotationsSet |= uint64_t(1) << gizmo;
+        }
     }
 };
 
@@ -448,19 +455,28 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
         }
     }
     if (flags & (kMatrix | kQuaternion)) {
+        // The blend's slot of a bone of the owner's skeleton.
+        const int slot = gizmo && play.pst_GizmoRotations && trackObject == play.pst_Owner && track->uw_Gizmo < 64
+                             ? int(track->uw_Gizmo)
+                             : -1;
         if (relative) {
             MATH_tdst_Matrix rotation, turned;
             Matrix_SetIdentity(&rotation);
             InterpolateKeyRotation({&rotation, false}, k0, k1, time, &run->st_Arc);
             Matrix_Mul(&turned, &rotation, &reference);
             Matrix_CopyRotation(destination, &turned);
+            if (slot >= 0) play.ul_GizmoRotationsSet &= ~(uint64_t(1) << slot);
         } else {
             // Only the rotation rows change: straight into the destination.
-            InterpolateKeyRotation({destination, true}, k0, k1, time, &run->st_Arc);
+            InterpolateKeyRotation({destination, true, slot}, k0, k1, time, &run->st_Arc);
         }
         destination->lType |= 0x4;
     }
-    if (gizmo && gizmoKey && (flags & 3)) TwoBoneReach(target);
+    if (gizmo && gizmoKey && (flags & 3)) {
+        // The reach turns the bone and its fathers after their keys.
+        TwoBoneReach(target);
+        play.ul_GizmoRotationsSet = 0;
+    }
 }
 
 void EVE_PreallocKeyEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint16_t kind, uint16_t keyFlags) {

@@ -19,7 +19,7 @@
 
 EVE_tdst_PlayContext EVE_gst_Play = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      0.0f,    0.0f,    0,       0,       nullptr, 1,
-                                     nullptr, nullptr, 1};
+                                     nullptr, nullptr, 1,       nullptr, 0};
 float EVE_gf_Step = 0.0f;
 int EVE_gi_PoseRefresh = 0;
 
@@ -230,6 +230,8 @@ namespace {
         if (acts) {
             uint16_t kind = EVE_EventKind(event);
             uint16_t label = event->uw_Flags & EVE_C_EventLabelMask;
+            // Script calls and snapshots may move bones behind their keys' backs.
+            if (kind != EVE_C_Event_InterpolationKey) EVE_gst_Play.ul_GizmoRotationsSet = 0;
             if (kind == EVE_C_Event_AIFunction) {
                 if (!REC_IsPlayingBack() && !ScriptCallGoesOn(event)) {
                     run->f_Time = 0.0f;

@@ -33,6 +33,12 @@ struct EVE_tdst_PlayContext {
     MATH_tdst_Vector *pst_TranslationSink;
     // On: keys of a target with a hierarchy father write its local matrix; off: its matrix.
     int i_LocalWriteEnable;
+    // While a blend collects the bones of the owner's skeleton: the rotation
+    // the key of gizmo g computed, as a quaternion, with bit g of
+    // ul_GizmoRotationsSet on while the bone's matrix still holds it; the
+    // blend then need not read it back out of the matrix.
+    MATH_tdst_Quaternion *pst_GizmoRotations;
+    uint64_t ul_GizmoRotationsSet;
 };
 
 extern EVE_tdst_PlayContext EVE_gst_Play;

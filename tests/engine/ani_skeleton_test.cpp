@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/OBJects/OBJaccess.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -15,7 +17,10 @@
 #include "engine/animation/ANIplayer.h"
 #include "engine/animation/GRPgroup.h"
 #include "engine/animation/ANIplay.h"
+#include "engine/events/EVEload.h"
+#include "sdk/MATHs/MATHquat.h"
 #include "support/log_capture.h"
+#include "tools/datakit/track_writer.h"
 #include "tests/engine/allocator_counts.h"
 
 namespace {
@@ -112,6 +117,73 @@ TEST(Skeletons, aDuplicatedSkeletonKeepsReferenceCodesAndItsOwnFathers) {
     OBJ_GameObject_Remove(outsider);
     WOR_World_Destroy(world);
     EXPECT_EQ(DefaultAllocatorCounts(), start);
+}
+
+// A looping list of a still root track and a track per bone turning gizmo g
+// by degrees[g] about z, in quaternion keys; a bone whose turn is NAN gets
+// point keys instead.
+EVE_tdst_ListTracks *TurnList(const std::vector<float> &degrees) {
+    datakit::TrackList file;
+    for (int g = -1; g < int(degrees.size()); ++g) {
+        datakit::TrackRecord track;
+        track.flags = 0x8000 | 0x0001 | 0x0002;
+        track.gizmo = g < 0 ? uint16_t(0xFFFF) : uint16_t(g);
+        const bool turns = g >= 0 && !std::isnan(degrees[size_t(g)]);
+        const float half = turns ? degrees[size_t(g)] * 3.14159265f / 360.0f : 0.0f;
+        for (uint16_t duration : {uint16_t(6), uint16_t(0)})
+            track.events.push_back(
+                {duration, 0x0080,
+                 turns ? datakit::KeyFields(20, 0x0010, datakit::FloatFields({0, 0, std::sin(half), std::cos(half)}))
+                       : datakit::KeyFields(16, 0x0001, datakit::FloatFields({0, 0, g < 0 ? 0.0f : 1.0f}))});
+        track.keySize = uint32_t((turns ? 20 : 16) * track.events.size());
+        file.tracks.push_back(track);
+    }
+    std::vector<uint8_t> bytes = datakit::WriteTrackList(file);
+    return EVE_ReadListTracks(bytes.data(), uint32_t(bytes.size()));
+}
+
+// The turn about z of a bone's pose, in degrees.
+float TurnOf(OBJ_tdst_GameObject *bone) {
+    MATH_tdst_Quaternion q;
+    Quat_FromMatrix(&q, ANI_PoseMatrix(bone));
+    return 2.0f * std::atan2(std::fabs(q.z), std::fabs(q.w)) * 180.0f / 3.14159265f;
+}
+
+TEST(Skeletons, blendedChannelsTurnEachBoneByTheirWeights) {
+    struct Case {
+        const char *what;
+        std::vector<float> weights;             // of channels 1 on (channel 0 takes what they leave of 1)
+        std::vector<std::vector<float>> turns;  // per channel, per bone
+        std::vector<float> expected;            // per bone
+    };
+    const float kNone = NAN;
+    const std::vector<Case> cases = {
+        {"halves", {0.5f}, {{0, 0, 0}, {90, 60, 30}}, {45, 30, 15}},
+        {"a quarter", {0.25f}, {{0, 90, 0}, {90, 0, 45}}, {22.5f, 67.5f, 11.25f}},
+        {"thirds over three channels", {1 / 3.0f, 1 / 3.0f}, {{0, 0, 0}, {90, 90, 90}, {0, 0, 0}}, {30, 30, 30}},
+        {"a channel without turns keeps the one before", {0.5f}, {{40, 80, 20}, {kNone, 0, kNone}}, {40, 40, 20}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AllocatorCounts start = DefaultAllocatorCounts();
+        OBJ_tdst_GameObject *owner = Animated(OBJ_C_IdentityFlag_EightChannels);
+        owner->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame | OBJ_C_ControlFlag_InDisplayList;
+        GRP_tdst_Group *skeleton = Skeleton(owner, 3);
+        OBJ_SetAddMatrixCount(owner, 3, 0);
+        ANI_tdst_Anim *anim = ANI_ObjectAnim(owner);
+        ACT_tdst_ActionPlayer *player = anim->apst_Players[0] = ACT_CreatePlayer(owner);
+        EVE_tdst_ListTracks *lists[8] = {};
+        for (size_t i = 0; i < c.turns.size(); ++i) ASSERT_NE(lists[i] = TurnList(c.turns[i]), nullptr);
+        ANI_PlayerLoadChannels(&player->st_Player, lists, 1, 0, 0);
+        ANI_PlayerSetRate(&player->st_Player, 60.0f);
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            ANI_PlayerSetChannelWeight(&player->st_Player, int(i + 1), c.weights[i]);
+        float left = 0.0f;
+        ANI_PlayerPlay(owner, anim, player, 2.0f / 60.0f, &left, 0);
+        for (int b = 0; b < 3; ++b) EXPECT_NEAR(TurnOf(GRP_GetObject(skeleton, b)), c.expected[size_t(b)], 0.05f) << "bone " << b;
+        OBJ_GameObject_Remove(owner);
+        EXPECT_EQ(DefaultAllocatorCounts(), start);
+    }
 }
 
 TEST(Skeletons, aSkeletonPastSixtyFourBonesIsPosedUpToItsSixtyFourthAndSaysSo) {
