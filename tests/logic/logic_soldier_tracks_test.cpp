@@ -1,8 +1,10 @@
 // The soldier's start-up and message tracks and its short tracks: the grid
 // cell it marks, the life it starts with, the messages it drops, holds,
-// swallows or queues, getting up, lying down, falling, stopping and the
-// scripted action.
+// swallows or queues, getting up, lying down, falling, lying in action 88,
+// stopping and the scripted action.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "CombatActorLayout.h"
 #include "GlobalLayout.h"
@@ -252,6 +254,82 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
     Run(VellMan_FallingTrack);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 87);
     EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls, 1u);
+}
+
+TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThenTakesItsMode) {
+    AIModel_tdst_Stub &effects = *AIModel_FindStub("Enemy_fn_PlaceEffectObjects");
+    AIModel_tdst_Stub &mode = *AIModel_FindStub("Enemy_fn_SetAnimChannelMode");
+    struct Case {
+        const char *what;
+        float elapsed;
+        int32_t altStance, flags;
+        bool placed;
+        int32_t mode; // the channel mode taken, 0 none
+    } const cases[] = {
+        {"early", 5.0f, 0, 0, false, 0},
+        {"in its last 2 s", 8.5f, 0, 0, true, 0},
+        {"past its duration", 10.5f, 0, 0, false, 44},
+        {"past it in the other stance", 10.5f, 1, 0, false, 90},
+        {"past it keeping its mode", 10.5f, 0, 0x40000, false, 0},
+    };
+    for (const Case &c : cases) {
+        AIModel_ResetStubs();
+        VM::mi_AltStance(vars) = 0;
+        CombatActor::fn_SetAction(soldier, 88);
+        Finish(false);
+        VM::mi_AltStance(vars) = c.altStance; // taken while down
+        VM::mi_BehaviourFlags(vars) = c.flags;
+        VM::mf_Action88Duration(vars) = 10.0f;
+        VM::mf_Action88Start(vars) = AI_EvalFunc_TIMEGet_C() - c.elapsed;
+        Run(VellMan_Action88Track);
+        EXPECT_EQ(effects.ul_Calls, c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(mode.ul_Calls ? mode.i_LastInt : 0, c.mode) << c.what;
+    }
+}
+
+TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdlesWhenAsked) {
+    AIModel_tdst_Stub &dust = *AIModel_FindStub("Enemy_fn_RaiseDust");
+    CombatActor::fn_SetAction(soldier, 16);
+    Finish(true);
+    Run(VellMan_Action88Track);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 88) << "a finished action gives way to 88";
+    EXPECT_FLOAT_EQ(VM::mf_Action88Start(vars), AI_EvalFunc_TIMEGet_C());
+    EXPECT_EQ(VM::mi_DustPending(vars), 1);
+
+    // Landing in another action: the dust once, at 70 % of its frames; the weapons every frame.
+    CombatActor::fn_SetAction(soldier, 16);
+    Finish(false);
+    const uint32_t steps = AIModel_FindStub("VellMan_fn_WeaponStep")->ul_Calls;
+    Run(VellMan_Action88Track);
+    EXPECT_EQ(dust.ul_Calls, 0u) << "not yet landed";
+    const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
+    ASSERT_GT(frames, 0);
+    for (const auto &[share, raised] : {std::pair{0.65f, 0u}, {0.75f, 1u}, {0.85f, 1u}}) {
+        AI_EvalFunc_ANIPlayerFrameSet_C(soldier, 0, share * float(frames), 0);
+        Run(VellMan_Action88Track);
+        EXPECT_EQ(dust.ul_Calls, raised) << share << " of the frames";
+    }
+    EXPECT_EQ(dust.i_LastInt, 6);
+    EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.5f);
+    EXPECT_GT(AIModel_FindStub("VellMan_fn_WeaponStep")->ul_Calls, steps);
+
+    // Asked to replay: the replay bits go and 88 restarts with its channel reset.
+    CombatActor::fn_SetAction(soldier, 88);
+    VM::mi_BehaviourFlags(vars) = 0x100 | 0x800 | 0x2;
+    Run(VellMan_Action88Track);
+    EXPECT_EQ(VM::mi_BehaviourFlags(vars), 0x2);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ResetChannel")->ul_Calls, 1u);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ExpireEffectTimer")->ul_Calls, 1u) << "no camera answers";
+
+    // Asked for its idle reactions: once, then not again within 3 s.
+    AIModel_tdst_Stub &idle = *AIModel_FindStub("Enemy_fn_IdleReactions");
+    VM::mf_IdleReactionTime(vars) = AI_EvalFunc_TIMEGet_C() - 5.0f;
+    for (int i = 0; i < 2; ++i) {
+        VM::mi_BehaviourFlags(vars) = 0x400;
+        Run(VellMan_Action88Track);
+    }
+    EXPECT_EQ(idle.ul_Calls, 1u);
+    EXPECT_EQ(VM::mi_BehaviourFlags(vars), 0x400) << "the second ask waits for its 3 s";
 }
 
 TEST_F(SoldierTracks, AStoppedSoldierIsHeldOnlyInItsListedActions) {
