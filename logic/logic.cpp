@@ -12,6 +12,7 @@
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TriggerTracks.h"
@@ -61,6 +62,7 @@ void LOGIC_RegisterModels() {
     VellMan_RegisterTracks();
     VellManTracks_Register();
     VellManDecisions_Register();
+    VellManShortTracks_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

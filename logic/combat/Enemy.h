@@ -137,6 +137,26 @@ void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32
 void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier may engage the target from its layout row.
 void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target, int32_t row);
+// The soldier may chase its target from where it stands.
+void Enemy_fn_MayChase(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Offers the soldier to the actor manager as the target's attacker; out whether it was taken.
+void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target);
+// The soldier has a path point to walk to.
+void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier should stay and defend rather than join the attackers.
+void Enemy_fn_ShouldDefend(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Ground dust of the strength within the radius around the soldier.
+void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *soldier, int32_t strength, float radius);
+// Places (or brings back) the soldier's effect objects at its stored position and stamps their time.
+void Enemy_fn_PlaceEffectObjects(OBJ_tdst_GameObject *soldier);
+// Lets the effect objects' timer run out at once.
+void Enemy_fn_ExpireEffectTimer(OBJ_tdst_GameObject *soldier);
+// The wounded soldier's two idle reactions.
+void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
+// Resets the animation channel of a restarted action.
+void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *soldier);
+// The weapons' hit flags by the action, then the targets each active blade meets.
+void VellMan_fn_WeaponStep(OBJ_tdst_GameObject *soldier);
 // The actor is attacking (asked of the combat manager).
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Stamps the saved global actor's attack time in the combat manager.

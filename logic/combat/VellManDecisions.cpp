@@ -1,9 +1,12 @@
-// The soldier's melee decision track: each frame a present, living soldier
-// outside a pause takes a queued order, makes way for a blocker, plays its
-// taunt, posts itself an approach order when it cannot strike, or takes the
-// action chooser's best action by its interrupt level. Also the defending
-// and guarding tracks, which tell the combat manager the soldier is ready
-// to defend.
+// The soldier's decision tracks: each frame a present, living soldier
+// outside a pause takes a queued order, or decides. In melee it makes way
+// for a blocker, plays its taunt, posts itself an approach order when it
+// cannot strike, or takes the action chooser's best action by its interrupt
+// level; on its approach it joins the attackers and walks to its place,
+// posts itself an attack order once it can strike, asks for orders when it
+// can neither engage nor chase, or takes the chooser's action for the
+// situation. Also the defending and guarding tracks, which tell the combat
+// manager the soldier is ready to defend.
 #include "logic/combat/VellManDecisions.h"
 
 #include <array>
@@ -19,6 +22,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
@@ -79,12 +83,53 @@ bool CurrentIsListed() {
     return false;
 }
 
-// The order in the soldier's own queue becomes its target message.
-void PostToSelf(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &order) {
-    CombatActor::fn_PostCombatOrder(soldier, &order);
-    CombatActor::fn_UpdateTargetMessage(soldier, 0, 0);
+// The target message takes the two values and is stored.
+void RequestOrders(OBJ_tdst_GameObject *soldier, int32_t a, int32_t b) {
+    CombatActor::fn_UpdateTargetMessage(soldier, a, b);
     CombatActor::fn_StoreTargetMessage(soldier);
 }
+
+// The order in the soldier's own queue becomes its target message.
+void PostToSelf(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &order, int32_t second = 0) {
+    CombatActor::fn_PostCombatOrder(soldier, &order);
+    RequestOrders(soldier, 0, second);
+}
+
+// The frames of a present, living soldier outside a pause; a waiting order is taken before anything else.
+bool Decides() {
+    AI_tdst_Instance *self = Self();
+    return !Paused() && S::mi_Life(self) != 0 && S::mi_PresenceState(self) == kPresent;
+}
+
+// A found action is applied at once; with none, the soldier waits up to the grace time before it is traced.
+void ApplyOrWait(OBJ_tdst_GameObject *soldier, int32_t action) {
+    AI_tdst_Instance *self = Self();
+    if (action != kNoAction) {
+        Enemy_fn_StartAction(soldier, action, 0, 0);
+        S::mf_NoActionSince(self) = 0.0f;
+        return;
+    }
+    const float now = AI_EvalFunc_TIMEGet_C();
+    if (S::mf_NoActionSince(self) == 0.0f) {
+        S::mf_NoActionSince(self) = now;
+    } else if (now - S::mf_NoActionSince(self) > kNoActionGrace) {
+        S::mf_NoActionSince(self) = 0.0f;
+        AIModel_Trace("AI Error: No action available for the soldier");
+    }
+}
+
+// A new action, or one whose class must be replayed, goes into the attack history and plays once the running
+// behaviour lets go; true when it played.
+bool ChangeAction(OBJ_tdst_GameObject *soldier, int32_t action) {
+    AI_tdst_Instance *self = Self();
+    if (action == kNoAction || !S::mi_BehaviourDone(self)) return false;
+    if (action == S::mi_RequestedAction(self) && !(uint32_t(action) & 0x6000000u)) return false;
+    CombatActor::fn_PushAttackHistory(soldier, action);
+    Enemy_fn_StartAction(soldier, action, 0, 0);
+    return true;
+}
+
+bool IsZero(const MATH_tdst_Vector &v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 void PostHerosMessage(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Message order{};
@@ -100,6 +145,8 @@ bool KeepsOutOrEnds(OBJ_tdst_GameObject *soldier) {
     if (combat) CombatMgr_fn_bMustKeepOut(combat, &keepOut, AIModel_Ref(soldier));
     if (keepOut) return false;
     VellEnemy_fn_UpdateTargetVectors(soldier, nullptr);
+    S::mv_TargetCell(self) = {};
+    S::mv_PreviousTargetCell(self) = {};
     MATH_tdst_Vector zone{};
     if (OBJ_tdst_GameObject *reference = AIModel_ResolveRef(S::mo_ZoneReference(self)))
         AI_EvalFunc_OBJPosGet_C(reference, &zone);
@@ -139,13 +186,14 @@ bool OrdersApproach(OBJ_tdst_GameObject *soldier, uint32_t target) {
     Enemy_fn_CanBlock(soldier, &canBlock);
     if (canBlock) return false;
     S::mi_NoBlockMark(self) = 1;
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    if (combat) ActorModel_fn_GetTargetPosition(combat, target, &S::mv_LookPoint(self));
     Enemy_fn_IsInStrikePosition(soldier, &inPlace);
     if (inPlace) return false;
     if (CurrentIsListed() && !Finished(soldier)) return false;
     const float near = S::mi_LayoutRow(self) == -1 ? kNearWithoutRow : kNear;
     int32_t attacking = 0, canEngage = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
-        VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
+    if (combat) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
     Enemy_fn_CanEngage(soldier, &canEngage, target, S::mi_LayoutRow(self));
     if (!(S::mf_Distance(self) > near || attacking || !canEngage) || !ManagerAvailable()) return false;
     S::mi_BehaviourFlags(self) |= kApproaching;
@@ -179,18 +227,7 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
             refused = true;
         }
     } else if (!ClassHas(kReplaceable)) {
-        if (best != kNoAction) {
-            Enemy_fn_StartAction(soldier, best, 0, 0);
-            S::mf_NoActionSince(self) = 0.0f;
-            return;
-        }
-        const float now = AI_EvalFunc_TIMEGet_C();
-        if (S::mf_NoActionSince(self) == 0.0f) {
-            S::mf_NoActionSince(self) = now;
-        } else if (now - S::mf_NoActionSince(self) > kNoActionGrace) {
-            S::mf_NoActionSince(self) = 0.0f;
-            AIModel_Trace("AI Error: No action available for the soldier");
-        }
+        ApplyOrWait(soldier, best);
         return;
     } else if (level != kStays) {
         S::mi_BehaviourDone(self) = 1;
@@ -201,20 +238,16 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
         const MATH_tdst_Vector point = S::av_PathPoints(self, S::mi_PathIndex(self));
         VellEnemy_fn_SetAttackSource(soldier, &point, 0);
     }
-    if (level == kStays || refused || !S::mi_BehaviourDone(self) || best == kNoAction) return;
-    const bool classed = (uint32_t(best) & 0x6000000u) != 0;
-    if (best != current || classed) {
-        CombatActor::fn_PushAttackHistory(soldier, best);
-        Enemy_fn_StartAction(soldier, best, 0, 0);
-    } else if (AI_EvalFunc_ACTItemWordTest_C(soldier, 1)) {
+    if (level == kStays || refused || ChangeAction(soldier, best)) return;
+    if (best != kNoAction && best == current && S::mi_BehaviourDone(self) && AI_EvalFunc_ACTItemWordTest_C(soldier, 1))
         Enemy_fn_StartAction(soldier, int32_t(uint32_t(best) | kRestart), 0, 0);
-    }
 }
 
-// A soldier that can block (with the margin), was not marked unable to and is allowed to block by its flags
-// tells the combat manager it is ready to defend against its target.
-void MarkDefendReady(OBJ_tdst_GameObject *soldier) {
+} // namespace
+
+void VellMan_fn_MarkDefendReady(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
+    g_refs.Refresh();
     const uint32_t target = S::mo_Target(self);
     if (!target) return;
     int32_t canBlock = 0;
@@ -223,8 +256,6 @@ void MarkDefendReady(OBJ_tdst_GameObject *soldier) {
     if (canBlock && !S::mi_NoBlockMark(self) && (S::mi_BehaviourFlags(self) & kMayBlock) && combat)
         CombatMgr_fn_SetDefendReady(combat, AIModel_Ref(soldier), target, 1);
 }
-
-} // namespace
 
 int VellMan_DefendingTrack() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
@@ -237,7 +268,7 @@ int VellMan_DefendingTrack() {
         S::mi_BehaviourDone(self) = 1;
         return AIModel_C_TrackDone;
     }
-    MarkDefendReady(soldier);
+    VellMan_fn_MarkDefendReady(soldier);
     return AIModel_C_TrackDone;
 }
 
@@ -247,7 +278,7 @@ int VellMan_GuardingTrack() {
     g_refs.Refresh();
     S::mi_BehaviourDone(Self()) = 1;
     Enemy_fn_CheckGuardZone(soldier);
-    MarkDefendReady(soldier);
+    VellMan_fn_MarkDefendReady(soldier);
     return AIModel_C_TrackDone;
 }
 
@@ -256,7 +287,7 @@ int VellMan_MeleeDecisionTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     g_refs.Refresh();
-    if (Paused() || S::mi_Life(self) == 0 || S::mi_PresenceState(self) != kPresent) return AIModel_C_TrackDone;
+    if (!Decides()) return AIModel_C_TrackDone;
     int32_t waiting = 0;
     CombatActor::fni_IsNextOrderWaiting(soldier, &waiting);
     if (waiting) {
@@ -297,7 +328,134 @@ int VellMan_MeleeDecisionTrack() {
 
 namespace {
 
+// Step 5 of the approach: where the soldier stands against its path point; true when the frame ends there
+// (the soldier asked for orders).
+bool PlacesOrAsks(OBJ_tdst_GameObject *soldier, uint32_t target, bool inRange) {
+    AI_tdst_Instance *self = Self();
+    int32_t hasPath = 0;
+    Enemy_fn_HasPathTarget(soldier, &hasPath);
+    if (hasPath && !inRange) return false;
+    const bool available = ManagerAvailable();
+    MATH_tdst_Vector place{};
+    int32_t path = -1;
+    if (inRange) {
+        if (available) {
+            Enemy_fn_GetBestTargetPosition(soldier, AIModel_ResolveRef(target), &place);
+            Enemy_fn_CheckPathTo(soldier, &path, &place);
+        }
+        return false;
+    }
+    int32_t canEngage = 0;
+    Enemy_fn_CanEngage(soldier, &canEngage, target, S::mi_LayoutRow(self));
+    if (canEngage) {
+        if (available) Enemy_fn_GetBestTargetPosition(soldier, AIModel_ResolveRef(S::mo_ZoneReference(self)), &place);
+        const bool timerRuns = S::mi_AttackTimerEnabled(self) != 0, present = S::mi_PresenceState(self) == kPresent;
+        if (S::mi_PathIndex(self) != -1 || timerRuns || !present || IsZero(place)) return false;
+    }
+    if (!available) return false;
+    RequestOrders(soldier, 1, 0);
+    return true;
+}
+
+// Step 6 of the approach: the chooser's action for the situation, by the running class; -1 for none.
+int32_t ActionForSituation(OBJ_tdst_GameObject *soldier) {
+    const int32_t current = S::mi_RequestedAction(Self());
+    int32_t action = kNoAction;
+    if (ClassHas(kKeep | kReplaceable)) {
+        VellMan_fn_ChooseAction(soldier, &action, current);
+    } else if (ClassHas(kFinishFirst)) {
+        if (!Finished(soldier)) return current;
+        VellMan_fn_ChooseAction(soldier, &action, int32_t(uint32_t(current) | kRestart));
+        if (action == kNoAction) AIModel_Trace("AI Error: No action to restart for the soldier");
+    } else {
+        VellMan_fn_ChooseAction(soldier, &action, kNoAction);
+    }
+    return action;
+}
+
+} // namespace
+
+int VellMan_ApproachDecisionTrack() {
+    OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    AI_tdst_Instance *self = Self();
+    g_refs.Refresh();
+    if (!Decides()) return AIModel_C_TrackDone;
+    OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
+    const uint32_t target = S::mo_Target(self);
+    if (target && combat) CombatManager_fn_CountAttacker(combat, AIModel_ResolveRef(target));
+    int32_t waiting = 0;
+    CombatActor::fni_IsNextOrderWaiting(soldier, &waiting);
+    if (waiting && ManagerAvailable()) {
+        CombatActor::fn_StoreTargetMessage(soldier);
+        return AIModel_C_TrackDone;
+    }
+
+    VellMan_fn_FollowPath(soldier);
+    int32_t canEngage = 0;
+    Enemy_fn_CanEngage(soldier, &canEngage, target, S::mi_LayoutRow(self));
+    if (canEngage) {
+        int32_t defends = 0, taken = 0;
+        Enemy_fn_ShouldDefend(soldier, &defends);
+        if (!defends) Enemy_fn_JoinAttackers(soldier, &taken, target);
+        if (!defends && ManagerAvailable()) {
+            if (!taken) {
+                RequestOrders(soldier, 1, 0);
+                return AIModel_C_TrackDone;
+            }
+            VellEnemy_fn_UpdateTargetVectors(soldier, AIModel_ResolveRef(S::mo_Blocker(self)));
+            S::mo_Blocker(self) = 0;
+            MATH_tdst_Vector place{};
+            int32_t path = -1;
+            Enemy_fn_GetBestTargetPosition(soldier, AIModel_ResolveRef(S::mo_ZoneReference(self)), &place);
+            Enemy_fn_CheckPathTo(soldier, &path, &place);
+            VellMan_fn_FollowPath(soldier);
+        }
+    } else {
+        int32_t chases = 0;
+        Enemy_fn_MayChase(soldier, &chases);
+        if (!chases && ManagerAvailable()) {
+            RequestOrders(soldier, 1, 1);
+            return AIModel_C_TrackDone;
+        }
+    }
+
+    VellMan_fn_FollowPath(soldier);
+    int32_t inPlace = 0;
+    Enemy_fn_IsInStrikePosition(soldier, &inPlace);
+    if (inPlace && ManagerAvailable()) {
+        AI_tdst_Message order{};
+        CombatOrder_fn_BuildKind3(soldier, &order, target);
+        PostToSelf(soldier, order, 1);
+        return AIModel_C_TrackDone;
+    }
+    int32_t inRange = 0;
+    Enemy_fn_IsInRange(soldier, &inRange);
+    if (PlacesOrAsks(soldier, target, inRange != 0)) return AIModel_C_TrackDone;
+
+    const int32_t action = ActionForSituation(soldier);
+    if (!ClassHas(kKeep | kFinishFirst | kReplaceable)) {
+        ApplyOrWait(soldier, action);
+        return AIModel_C_TrackDone;
+    }
+    int32_t level = kStays;
+    VellMan_fn_GetInterruptLevel(soldier, &level, action);
+    if (S::mi_PathIndex(self) == -1 || inRange) {
+        const MATH_tdst_Vector layout = S::mv_LayoutPoint(self);
+        const MATH_tdst_Vector chosen{S::mf_TargetPosX(self), S::mf_TargetPosY(self), S::mf_ReferenceHeight(self)};
+        if (!IsZero(layout))
+            VellEnemy_fn_SetAttackSource(soldier, &layout, 0);
+        else if (!IsZero(chosen))
+            VellEnemy_fn_SetAttackSource(soldier, &chosen, 0);
+    }
+    if (level != kStays) ChangeAction(soldier, action);
+    return AIModel_C_TrackDone;
+}
+
+namespace {
+
 const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MeleeDecisionKey, VellMan_MeleeDecisionTrack},
+                                     {VellMan_C_ApproachDecisionKey, VellMan_ApproachDecisionTrack},
                                      {VellMan_C_DefendingTrackKey, VellMan_DefendingTrack},
                                      {VellMan_C_GuardingTrackKey, VellMan_GuardingTrack}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};

@@ -1,9 +1,10 @@
 // The soldier's start-up, its message track and its short behaviour tracks
-// (waiting for an action, getting up, lying down).
+// (waiting for an action, getting up, lying down, falling).
 #include "logic/combat/VellManTracks.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 
 #include "VellManLayout.h"
@@ -40,6 +41,9 @@ constexpr int32_t kDefenceMask = 0x110B, kOccupied = 32, kSkeleton30 = 30, kSeco
 constexpr int32_t kScriptedControl = 0x40000004, kCollisionZoneFlags = 0x1C40;
 constexpr float kReachMargin = 0.5f, kLyingFor = 7.0f, kRewindDrain = 0.3f;
 constexpr int32_t kRecoveredChannelMode = 16;
+constexpr int32_t kFalling = 4, kLanding = 5, kLandingDust = 2, kFallingDynamics = 0x40000000, kFallingBit = 0x400000,
+                  kLanded = 0x2;
+constexpr float kLandingDustRadius = 1.0f, kLongFall = 0.8f, kJustHit = 0.05f;
 constexpr int32_t kDeath = 87, kDissolvingDeath = 95, kWeaponOn = 213, kWeaponOff = 214;
 enum : int32_t { kMapChange = 111, kLevelEvent = 2, kHurt = 1, kScript = 7, kShake = 115, kSpecialOrder = 9345 };
 
@@ -323,6 +327,29 @@ int VellMan_RecoveryTrack() {
     return AIModel_C_TrackDone;
 }
 
+namespace {
+
+// A soldier down for too long since its last hit dies (draining the rewind budget once); true when it did.
+bool DiesLyingDown(OBJ_tdst_GameObject *soldier, float now) {
+    AI_tdst_Instance *self = Self();
+    if (now - S::mf_LastHitTime(self) <= kLyingFor) return false;
+    g_refs.Refresh();
+    if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
+    CombatActor::fn_SetAction(soldier, S::mf_DissolveDeath(self) > 0.0f ? kDissolvingDeath : kDeath);
+    VellEnemy_fn_Reset(soldier, 0);
+    return true;
+}
+
+bool Plays(OBJ_tdst_GameObject *soldier, int32_t action) { return AI_EvalFunc_ACTCurrentActionGet_C(soldier) == action; }
+
+// The fall ends on the ground: dust and the landing.
+void Land(OBJ_tdst_GameObject *soldier) {
+    Enemy_fn_RaiseDust(soldier, kLandingDust, kLandingDustRadius);
+    CombatActor::fn_SetAction(soldier, kLanding);
+}
+
+} // namespace
+
 int VellMan_LyingDownTrack() {
     OBJ_tdst_GameObject *soldier = Soldier();
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
@@ -330,16 +357,42 @@ int VellMan_LyingDownTrack() {
     const MATH_tdst_Vector still{};
     AI_EvalFunc_DYNSpeedSet_C(soldier, &still);
     const float now = AI_EvalFunc_TIMEGet_C();
-    if (now - S::mf_LastHitTime(self) > kLyingFor) {
-        g_refs.Refresh();
-        if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kRewindDrain);
-        CombatActor::fn_SetAction(soldier, S::mf_DissolveDeath(self) > 0.0f ? kDissolvingDeath : kDeath);
-        VellEnemy_fn_Reset(soldier, 0);
-        return AIModel_C_TrackDone;
-    }
+    if (DiesLyingDown(soldier, now)) return AIModel_C_TrackDone;
     if (S::mf_IdleTime(self) > now) return AIModel_C_TrackDone;
     S::mf_IdleTime(self) = 0.0f;
     if (S::mi_BehaviourFlags(self) & 0x2) CombatActor::fn_StoreTargetMessage(soldier);
+    return AIModel_C_TrackDone;
+}
+
+int VellMan_FallingTrack() {
+    OBJ_tdst_GameObject *soldier = Soldier();
+    if (!S::Fits(Self())) return AIModel_C_TrackDone;
+    AI_tdst_Instance *self = Self();
+    const MATH_tdst_Vector at = S::mv_Position(self), start = S::mv_FallStart(self);
+    const float dx = at.x - start.x, dy = at.y - start.y, dz = at.z - start.z;
+    const float fall = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (Plays(soldier, kLanding)) {
+        AI_EvalFunc_DYNFlagsSetMask_C(soldier, 0, kFallingDynamics);
+        if (Finished(soldier)) {
+            S::mi_BehaviourFlags(self) = (S::mi_BehaviourFlags(self) & ~kFallingBit) | kLanded;
+            S::mi_BehaviourDone(self) = 1;
+            S::mi_OnPath(self) = 0;
+        }
+        return AIModel_C_TrackDone;
+    }
+    if (!Plays(soldier, kFalling)) return AIModel_C_TrackDone;
+    const float now = AI_EvalFunc_TIMEGet_C(), sinceHit = now - S::mf_LastHitTime(self);
+    const bool twoItems = AI_EvalFunc_ACTActionItemCountGet_C(soldier, kFalling) == 2;
+    if (twoItems && sinceHit == 0.0f) {
+        const int32_t item = AI_EvalFunc_ACTItemGet_C(soldier);
+        const float half = 0.5f * float(AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0));
+        if (item == 1 || (item == 0 && AI_EvalFunc_ANIPlayerFrameGet_C(soldier, 0) > half)) {
+            Land(soldier);
+            return AIModel_C_TrackDone;
+        }
+    }
+    if (DiesLyingDown(soldier, now)) return AIModel_C_TrackDone;
+    if (!twoItems && fall > kLongFall && sinceHit < kJustHit) Land(soldier);
     return AIModel_C_TrackDone;
 }
 
@@ -349,7 +402,8 @@ const AI_tdst_CompiledRow kRows[] = {{VellMan_C_MessageTrackKey, VellMan_Message
                                      {VellMan_C_StartUpKey, VellMan_StartUpTrack},
                                      {VellMan_C_LyingDownKey, VellMan_LyingDownTrack},
                                      {VellMan_C_WaitTrackKey, VellMan_WaitTrack},
-                                     {VellMan_C_RecoveryTrackKey, VellMan_RecoveryTrack}};
+                                     {VellMan_C_RecoveryTrackKey, VellMan_RecoveryTrack},
+                                     {VellMan_C_FallingTrackKey, VellMan_FallingTrack}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
 
 } // namespace

@@ -1,7 +1,9 @@
 // The soldier's start-up and message tracks and its short behaviour tracks.
 // Rows of the compiled-function table and their keys: 576 the message track
 // (0x320007bd), 589 the start-up (0x320007cd), 590 lying down (0x320007ce);
-// the wait (583) and recovery (586) tracks carry the keys of their rows.
+// 593 falling (0x320007d1, rows 590 to 598 taking the keys 0x320007ce to
+// 0x320007d6 in order); the wait (583) and recovery (586) tracks carry the
+// keys of their rows.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@ constexpr uint32_t VellMan_C_StartUpKey = 0x320007cd;
 constexpr uint32_t VellMan_C_LyingDownKey = 0x320007ce;
 constexpr uint32_t VellMan_C_WaitTrackKey = AIModel_RowKey(583);
 constexpr uint32_t VellMan_C_RecoveryTrackKey = AIModel_RowKey(586);
+constexpr uint32_t VellMan_C_FallingTrackKey = 0x320007d1;
 constexpr uint32_t VellMan_C_Row612Key = 0x32001f76;
 
 // Configures the soldier once (dynamics, timers, grid cell, actions, life, skeleton entries, reach) and puts
@@ -26,4 +29,6 @@ int VellMan_WaitTrack();
 int VellMan_RecoveryTrack();
 // Lies still; 7 s after the last hit the soldier dies (draining the rewind budget once).
 int VellMan_LyingDownTrack();
+// Falls (action 4) until it lands (action 5) with dust, or dies 7 s after its last hit as when lying down.
+int VellMan_FallingTrack();
 void VellManTracks_Register();

@@ -396,6 +396,29 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_IsInStrikePosition", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CanEngage, until issue 79, the soldier's engagement tests. Answers 0.
     {"Enemy_fn_CanEngage", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_MayChase, until issue 79, the soldier's engagement tests. Answers 0.
+    {"Enemy_fn_MayChase", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_JoinAttackers, until issue 80, the soldier's placement. Answers 0 (not taken).
+    {"Enemy_fn_JoinAttackers", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_HasPathTarget, until issue 80, the soldier's placement. Answers 0.
+    {"Enemy_fn_HasPathTarget", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShouldDefend, until issue 80, the soldier's support procedures. Answers 0.
+    {"Enemy_fn_ShouldDefend", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_RaiseDust, until issue 80, the soldier's wounds and visuals. Does nothing.
+    {"Enemy_fn_RaiseDust", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_PlaceEffectObjects, until issue 80, the soldier's wounds and visuals. Does nothing.
+    {"Enemy_fn_PlaceEffectObjects", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ExpireEffectTimer, until issue 80, the soldier's wounds and visuals. Does nothing.
+    {"Enemy_fn_ExpireEffectTimer", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IdleReactions (the wounded soldier's two idle reactions), until issue 80, the soldier's
+// support procedures. Does nothing.
+    {"Enemy_fn_IdleReactions", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), until issue 80, the soldier's
+// support procedures. Does nothing.
+    {"Enemy_fn_ResetChannel", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_WeaponStep (the weapons' hit flags, then the targets each active blade meets), until
+// issue 79, the soldier's action tracks. Does nothing.
+    {"VellMan_fn_WeaponStep", "nothing", "issue 79, the soldier's action tracks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
     {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
@@ -1211,6 +1234,44 @@ void Enemy_fn_CanEngage(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t, int3
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanEngage].i_Answer;
 }
 
+void Enemy_fn_MayChase(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_MayChase, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_MayChase].i_Answer;
+}
+
+void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_JoinAttackers, actor, int32_t(target));
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_JoinAttackers].i_Answer;
+}
+
+void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HasPathTarget, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_HasPathTarget].i_Answer;
+}
+
+void Enemy_fn_ShouldDefend(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShouldDefend, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_ShouldDefend].i_Answer;
+}
+
+void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *actor, int32_t strength, float radius) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_RaiseDust, actor, strength, radius);
+}
+
+void Enemy_fn_PlaceEffectObjects(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_PlaceEffectObjects, actor);
+}
+
+void Enemy_fn_ExpireEffectTimer(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ExpireEffectTimer, actor);
+}
+
+void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_IdleReactions, actor); }
+
+void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetChannel, actor); }
+
+void VellMan_fn_WeaponStep(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_VellMan_fn_WeaponStep, actor); }
+
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
@@ -1228,8 +1289,8 @@ void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DropSpecialOrder, actor);
 }
 
-void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_SetAttackSource, actor);
+void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *point, int32_t mode) {
+    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_SetAttackSource, actor, point, mode);
 }
 
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {

@@ -1,10 +1,15 @@
 // The soldier's melee decision track: the approach order it posts itself
-// when it cannot strike (by distance and layout row), and the frames in
-// which it decides nothing (fights paused, no life left, not present);
-// defending and guarding, which tell the combat manager it may defend.
+// when it cannot strike (by distance and layout row), the sight's points it
+// resets and takes, and the frames in which it decides nothing (fights
+// paused, no life left, not present); the approach decision track: joining
+// the attackers, the attack order once it can strike, asking for orders,
+// and where it aims; defending and guarding, which tell the combat manager
+// it may defend.
 #include <gtest/gtest.h>
 
 #include "GlobalLayout.h"
+#include "CombatActorLayout.h"
+#include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIactions.h"
@@ -16,6 +21,12 @@
 namespace {
 
 using VM = SlotsVellMan;
+
+// The frames in which neither decision track decides.
+struct Idle {
+    const char *what;
+    int32_t pause, life, presence;
+} const kIdle[] = {{"paused", 1, 5, 2}, {"no life left", 0, 0, 2}, {"not present", 0, 5, 1}};
 
 class SoldierDecisions : public CombatArena {
 protected:
@@ -40,6 +51,7 @@ protected:
     bool OrderedApproach() const {
         return (VM::mi_BehaviourFlags(vars) & 0x40) != 0 && VM::mo_OrderTarget(vars) == AIModel_Ref(hero);
     }
+    int32_t CurrentOrderKind() const { return SlotsCombatActor::mm_CurrentOrder(vars).i_Int1; }
     OBJ_tdst_GameObject *soldier = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
@@ -98,11 +110,7 @@ TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAny
 }
 
 TEST_F(SoldierDecisions, NothingIsDecidedWhilePausedDeadOrAbsent) {
-    struct Case {
-        const char *what;
-        int32_t pause, life, presence;
-    } const cases[] = {{"paused", 1, 5, 2}, {"no life left", 0, 0, 2}, {"not present", 0, 5, 1}};
-    for (const Case &c : cases) {
+    for (const Idle &c : kIdle) {
         Fresh();
         VM::mi_LayoutRow(vars) = 0;
         VM::mf_Distance(vars) = 20.0f;
@@ -150,6 +158,126 @@ TEST_F(SoldierDecisions, DefendingAndGuardingMarkTheSoldierReadyOnlyWhenItMayBlo
     VM::mi_WaveComboByte(vars) = 0x02;
     Run(VellMan_DefendingTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), AI_EvalFunc_ACTActionFinished_C(soldier) ? 1 : 0);
+}
+
+TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitPointWhenItCannotBlock) {
+    OBJ_tdst_GameObject *bone = Enemy({3.0f, 4.0f, 1.5f});
+    SlotsVantor::mo_Bone1(Vars(hero)) = AIModel_Ref(bone);
+    Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 0;
+    VM::mv_TargetCell(vars) = {1.0f, 2.0f, 0.0f};
+    VM::mv_PreviousTargetCell(vars) = {2.0f, 2.0f, 0.0f};
+    VM::mf_Action41Chance(vars) = 0.0f;
+    Run();
+    EXPECT_EQ(VM::mv_TargetCell(vars).x, 0.0f);
+    EXPECT_EQ(VM::mv_PreviousTargetCell(vars).x, 0.0f);
+    EXPECT_EQ(VM::mv_LookPoint(vars).x, 0.0f) << "the frame ended with the hero's order before the block test";
+
+    Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+    VM::mv_TargetCell(vars) = {1.0f, 2.0f, 0.0f};
+    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    Run();
+    EXPECT_EQ(VM::mv_TargetCell(vars).x, 1.0f) << "kept out: the cells stay";
+    EXPECT_EQ(VM::mv_LookPoint(vars).x, 0.0f) << "a soldier that can block keeps its look point";
+    Stub("Enemy_fn_CanBlock").i_Answer = 0;
+    Run();
+    EXPECT_EQ(VM::mv_LookPoint(vars).x, 3.0f);
+    EXPECT_EQ(VM::mv_LookPoint(vars).y, 4.0f);
+    EXPECT_EQ(VM::mv_LookPoint(vars).z, 1.5f);
+}
+
+TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStrikeOrAsksForOrders) {
+    struct Case {
+        const char *what;
+        int32_t canEngage, defends, taken, chases, inPlace;
+        bool asks, attacks;  // it asked for the hero's order; it ordered itself the attack (kind 3)
+        bool placed, struck; // it chose a place towards its zone; it asked whether it can strike
+    } const cases[] = {
+        {"taken as an attacker", 1, 0, 1, 0, 0, false, false, true, true},
+        {"not taken", 1, 0, 0, 0, 0, true, false, false, false},
+        {"defending", 1, 1, 1, 0, 0, false, false, false, true},
+        {"neither engages nor chases", 0, 0, 0, 0, 0, true, false, false, false},
+        {"chases", 0, 0, 0, 1, 0, false, false, false, true},
+        {"can strike", 0, 0, 0, 1, 1, false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        AIModel_ResetStubs();
+        OBJ_tdst_GameObject *blocker = Enemy({21.0f, 11.0f, 0.0f});
+        VM::mo_Blocker(vars) = AIModel_Ref(blocker);
+        VM::mo_ZoneReference(vars) = AIModel_Ref(hero);
+        VM::mi_PathIndex(vars) = 0; // on its way: no place chosen after the strike test
+        Stub("Enemy_fn_HasPathTarget").i_Answer = 1;
+        Stub("Enemy_fn_CanEngage").i_Answer = c.canEngage;
+        Stub("Enemy_fn_ShouldDefend").i_Answer = c.defends;
+        Stub("Enemy_fn_JoinAttackers").i_Answer = c.taken;
+        Stub("Enemy_fn_MayChase").i_Answer = c.chases;
+        Stub("Enemy_fn_IsInStrikePosition").i_Answer = c.inPlace;
+        ResetTraces();
+        Run(VellMan_ApproachDecisionTrack);
+        // The soldier supports no approach kind: asking for the hero's order is traced, and the order is empty.
+        EXPECT_EQ(Traces("AI Error: Approach kind not supported by the actor"), c.asks ? 1 : 0) << c.what;
+        EXPECT_EQ(CurrentOrderKind(), c.attacks ? 3 : 0) << c.what;
+        if (c.attacks) {
+            EXPECT_EQ(VM::mo_OrderTarget(vars), AIModel_Ref(hero)) << c.what;
+        }
+        EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(VM::mo_Blocker(vars), c.placed ? 0u : AIModel_Ref(blocker)) << c.what;
+        EXPECT_EQ(Stub("Enemy_fn_IsInStrikePosition").ul_Calls, c.struck ? 1u : 0u) << c.what;
+        EXPECT_EQ(Stub("Enemy_fn_JoinAttackers").ul_Calls, c.canEngage && !c.defends ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(SoldierDecisions, OffItsPathTheApproachingSoldierAimsAtItsLayoutPlaceElseItsChosenPosition) {
+    struct Case {
+        const char *what;
+        MATH_tdst_Vector layout, chosen, aim;
+        bool aims;
+    } const cases[] = {
+        {"its layout place", {4.0f, 5.0f, 0.0f}, {7.0f, 8.0f, 0.0f}, {4.0f, 5.0f, 0.0f}, true},
+        {"its chosen position", {}, {7.0f, 8.0f, 1.0f}, {7.0f, 8.0f, 1.0f}, true},
+        {"neither", {}, {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        AIModel_ResetStubs();
+        Stub("Enemy_fn_MayChase").i_Answer = 1;
+        Stub("Enemy_fn_IsInRange").i_Answer = 1;
+        VM::mi_PathIndex(vars) = -1;
+        VM::mi_WaveComboByte(vars) = 0x08; // a replaceable action runs
+        VM::mv_LayoutPoint(vars) = c.layout;
+        VM::mf_TargetPosX(vars) = c.chosen.x;
+        VM::mf_TargetPosY(vars) = c.chosen.y;
+        VM::mf_ReferenceHeight(vars) = c.chosen.z;
+        Run(VellMan_ApproachDecisionTrack);
+        const AIModel_tdst_Stub &aim = Stub("VellEnemy_fn_SetAttackSource");
+        ASSERT_EQ(aim.ul_Calls, c.aims ? 1u : 0u) << c.what;
+        if (!c.aims) continue;
+        EXPECT_EQ(aim.st_LastVector.x, c.aim.x) << c.what;
+        EXPECT_EQ(aim.st_LastVector.y, c.aim.y) << c.what;
+        EXPECT_EQ(aim.st_LastVector.z, c.aim.z) << c.what;
+    }
+}
+
+TEST_F(SoldierDecisions, TheApproachTrackDecidesNothingWhilePausedDeadOrAbsent) {
+    for (const Idle &c : kIdle) {
+        Fresh();
+        Stub("Enemy_fn_CanEngage").i_Answer = 0;
+        Stub("Enemy_fn_IsInStrikePosition").i_Answer = 1;
+        Stub("Enemy_fn_MayChase").i_Answer = 1;
+        SlotsGlobal::mi_CinematicCount(Vars(global)) = c.pause;
+        VM::mi_Life(vars) = c.life;
+        VM::mi_PresenceState(vars) = c.presence;
+        const uint32_t paths = Stub("VellMan_fn_FollowPath").ul_Calls;
+        Run(VellMan_ApproachDecisionTrack);
+        EXPECT_EQ(VM::mi_OrderCount(vars), 0) << c.what;
+        EXPECT_EQ(CurrentOrderKind(), 0) << c.what;
+        EXPECT_EQ(Stub("VellMan_fn_FollowPath").ul_Calls, paths) << c.what;
+    }
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
+    VM::mi_Life(vars) = 5;
+    VM::mi_PresenceState(vars) = 2;
+    Run(VellMan_ApproachDecisionTrack);
+    EXPECT_EQ(CurrentOrderKind(), 3) << "back in play it orders itself the attack";
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The soldier's start-up and message tracks and its short tracks: the grid
 // cell it marks, the life it starts with, the messages it drops, holds,
-// swallows or queues, getting up and lying down.
+// swallows or queues, getting up, lying down, falling, lying in action 88,
+// stopping and the scripted action.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "CombatActorLayout.h"
+#include "GlobalLayout.h"
 #include "ScriptedPathLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "VellManLayout.h"
@@ -11,14 +15,18 @@
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIgrid.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/animation/ANIstruct.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/VellManChoice.h"
+#include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/CombatActor.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
@@ -46,6 +54,10 @@ protected:
         message.i_Int2 = int2;
         message.f_Float1 = float1;
         AI_EvalFunc_MSGSend_C(soldier, &message);
+    }
+    void Finish(bool finished) {
+        uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
+        mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
     }
     OBJ_tdst_GameObject *soldier = nullptr;
     AI_tdst_Instance *vars = nullptr;
@@ -198,6 +210,201 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), k.death);
         EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls, 1u);
     }
+}
+
+TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnceLanded) {
+    AIModel_tdst_Stub &dust = *AIModel_FindStub("Enemy_fn_RaiseDust");
+    struct Case {
+        const char *what;
+        float fall, sinceHit;
+        bool lands;
+    } const cases[] = {{"a long fall just hit", 1.0f, 0.0f, true},
+                       {"a short fall", 0.5f, 0.0f, false},
+                       {"hit too long ago", 1.0f, 0.1f, false}};
+    for (const Case &c : cases) {
+        dust.ul_Calls = 0;
+        CombatActor::fn_SetAction(soldier, 4);
+        VM::mv_FallStart(vars) = {2.5f, 1.5f, c.fall};
+        VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C() - c.sinceHit;
+        Run(VellMan_FallingTrack);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.lands ? 5 : 4) << c.what;
+        EXPECT_EQ(dust.ul_Calls, c.lands ? 1u : 0u) << c.what;
+        if (c.lands) {
+            EXPECT_EQ(dust.i_LastInt, 2) << c.what;
+            EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.0f) << c.what;
+        }
+    }
+
+    CombatActor::fn_SetAction(soldier, 5);
+    VM::mi_BehaviourFlags(vars) = 0x400000;
+    VM::mi_OnPath(vars) = 1;
+    Finish(false);
+    Run(VellMan_FallingTrack);
+    EXPECT_EQ(VM::mi_BehaviourDone(vars), 0) << "still landing";
+    Finish(true);
+    Run(VellMan_FallingTrack);
+    EXPECT_EQ(VM::mi_BehaviourFlags(vars), 0x2);
+    EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
+    EXPECT_EQ(VM::mi_OnPath(vars), 0);
+
+    // Still falling 7 s after the last hit, the soldier dies as when lying down.
+    CombatActor::fn_SetAction(soldier, 4);
+    VM::mv_FallStart(vars) = VM::mv_Position(vars);
+    VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C() - 7.5f;
+    Run(VellMan_FallingTrack);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 87);
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls, 1u);
+}
+
+TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThenTakesItsMode) {
+    AIModel_tdst_Stub &effects = *AIModel_FindStub("Enemy_fn_PlaceEffectObjects");
+    AIModel_tdst_Stub &mode = *AIModel_FindStub("Enemy_fn_SetAnimChannelMode");
+    struct Case {
+        const char *what;
+        float elapsed;
+        int32_t altStance, flags;
+        bool placed;
+        int32_t mode; // the channel mode taken, 0 none
+    } const cases[] = {
+        {"early", 5.0f, 0, 0, false, 0},
+        {"in its last 2 s", 8.5f, 0, 0, true, 0},
+        {"past its duration", 10.5f, 0, 0, false, 44},
+        {"past it in the other stance", 10.5f, 1, 0, false, 90},
+        {"past it keeping its mode", 10.5f, 0, 0x40000, false, 0},
+    };
+    for (const Case &c : cases) {
+        AIModel_ResetStubs();
+        VM::mi_AltStance(vars) = 0;
+        CombatActor::fn_SetAction(soldier, 88);
+        Finish(false);
+        VM::mi_AltStance(vars) = c.altStance; // taken while down
+        VM::mi_BehaviourFlags(vars) = c.flags;
+        VM::mf_Action88Duration(vars) = 10.0f;
+        VM::mf_Action88Start(vars) = AI_EvalFunc_TIMEGet_C() - c.elapsed;
+        Run(VellMan_Action88Track);
+        EXPECT_EQ(effects.ul_Calls, c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(mode.ul_Calls ? mode.i_LastInt : 0, c.mode) << c.what;
+    }
+}
+
+TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdlesWhenAsked) {
+    AIModel_tdst_Stub &dust = *AIModel_FindStub("Enemy_fn_RaiseDust");
+    CombatActor::fn_SetAction(soldier, 16);
+    Finish(true);
+    Run(VellMan_Action88Track);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 88) << "a finished action gives way to 88";
+    EXPECT_FLOAT_EQ(VM::mf_Action88Start(vars), AI_EvalFunc_TIMEGet_C());
+    EXPECT_EQ(VM::mi_DustPending(vars), 1);
+
+    // Landing in another action: the dust once, at 70 % of its frames; the weapons every frame.
+    CombatActor::fn_SetAction(soldier, 16);
+    Finish(false);
+    const uint32_t steps = AIModel_FindStub("VellMan_fn_WeaponStep")->ul_Calls;
+    Run(VellMan_Action88Track);
+    EXPECT_EQ(dust.ul_Calls, 0u) << "not yet landed";
+    const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
+    ASSERT_GT(frames, 0);
+    for (const auto &[share, raised] : {std::pair{0.65f, 0u}, {0.75f, 1u}, {0.85f, 1u}}) {
+        AI_EvalFunc_ANIPlayerFrameSet_C(soldier, 0, share * float(frames), 0);
+        Run(VellMan_Action88Track);
+        EXPECT_EQ(dust.ul_Calls, raised) << share << " of the frames";
+    }
+    EXPECT_EQ(dust.i_LastInt, 6);
+    EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.5f);
+    EXPECT_GT(AIModel_FindStub("VellMan_fn_WeaponStep")->ul_Calls, steps);
+
+    // Asked to replay: the replay bits go and 88 restarts with its channel reset.
+    CombatActor::fn_SetAction(soldier, 88);
+    VM::mi_BehaviourFlags(vars) = 0x100 | 0x800 | 0x2;
+    Run(VellMan_Action88Track);
+    EXPECT_EQ(VM::mi_BehaviourFlags(vars), 0x2);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ResetChannel")->ul_Calls, 1u);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ExpireEffectTimer")->ul_Calls, 1u) << "no camera answers";
+
+    // Asked for its idle reactions: once, then not again within 3 s.
+    AIModel_tdst_Stub &idle = *AIModel_FindStub("Enemy_fn_IdleReactions");
+    VM::mf_IdleReactionTime(vars) = AI_EvalFunc_TIMEGet_C() - 5.0f;
+    for (int i = 0; i < 2; ++i) {
+        VM::mi_BehaviourFlags(vars) = 0x400;
+        Run(VellMan_Action88Track);
+    }
+    EXPECT_EQ(idle.ul_Calls, 1u);
+    EXPECT_EQ(VM::mi_BehaviourFlags(vars), 0x400) << "the second ask waits for its 3 s";
+}
+
+TEST_F(SoldierTracks, AStoppedSoldierIsHeldOnlyInItsListedActions) {
+    struct Case {
+        const char *what;
+        int32_t stopped, action;
+        bool held;
+    } const cases[] = {{"stopped in a listed action", 1, 40, true},
+                       {"stopped in another action", 1, 16, false},
+                       {"not stopped", 0, 40, false}};
+    VM::ai_ListedActions(vars, 0) = 40;
+    CombatActor::fn_SetAction(soldier, 40); // the action player comes with the first action
+    uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
+    for (const Case &c : cases) {
+        mode &= 0xFFF0;
+        VM::mi_Stopped(vars) = c.stopped;
+        VM::mi_RequestedAction(vars) = c.action;
+        Run(VellMan_StopTrack);
+        EXPECT_EQ((mode & 0xF) >> 1, c.held ? 3 : 0) << c.what;
+    }
+}
+
+TEST_F(SoldierTracks, TheScriptedActionPlaysAtItsTimeAndPlaceAtItsRateThenGivesWayToTheGuardStance) {
+    VM::mi_ScriptRunning(vars) = 1;
+    VM::mi_ScriptedStarted(vars) = 0;
+    VM::mi_ScriptedAction(vars) = 40;
+    VM::mf_ScriptedStart(vars) = AI_EvalFunc_TIMEGet_C() + 0.5f;
+    VM::mv_ScriptedPosition(vars) = {6.0f, 7.0f, 0.0f};
+    VM::mf_ScriptedRate(vars) = 0.5f;
+    CombatActor::fn_SetAction(soldier, 16);
+    Finish(false);
+    Run(VellMan_ScriptedActionTrack);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 16) << "its time has not come";
+    RealStep = 0.6f;
+    Frame();
+    Run(VellMan_ScriptedActionTrack);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 40);
+    EXPECT_EQ(VM::mi_ScriptedStarted(vars), 1);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(soldier, &at);
+    EXPECT_FLOAT_EQ(at.x, 6.0f);
+    EXPECT_FLOAT_EQ(at.y, 7.0f);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_ANIPlayerRateGet_C(soldier, 0), 0.5f);
+    const float own = VM::mf_SavedRate(vars);
+    EXPECT_GT(own, 0.5f) << "the rate the action came with is kept";
+
+    Finish(true);
+    Run(VellMan_ScriptedActionTrack);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 16) << "finished: the guard stance";
+    EXPECT_EQ(VM::mi_WaveComboByte(vars), 0x8000000);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_ANIPlayerRateGet_C(soldier, 0), own) << "the soldier's rate is back";
+    EXPECT_EQ(VM::mf_SavedRate(vars), 0.0f);
+
+    // A release ends the scripted action at once.
+    VM::mi_ScriptedReleasePending(vars) = 1;
+    Run(VellMan_ScriptedActionTrack);
+    EXPECT_EQ(VM::mi_ScriptRunning(vars), 0);
+    EXPECT_EQ(VM::mi_ScriptedAction(vars), -1);
+
+    // With none running, the remembered action resumes and the behaviour is let go (not while paused).
+    VM::mi_ScriptedReleasePending(vars) = 0;
+    VM::mi_ResumeAction(vars) = 25;
+    VM::mi_PathIndex(vars) = 3;
+    VM::mi_WaveComboByte(vars) = 0;
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
+    Run(VellMan_ScriptedActionTrack);
+    EXPECT_EQ(VM::mi_BehaviourDone(vars), 0) << "paused";
+    EXPECT_EQ(VM::mi_ResumeAction(vars), 25);
+    SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
+    Run(VellMan_ScriptedActionTrack);
+    EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetAnimChannelMode")->i_LastInt, 25);
+    EXPECT_EQ(VM::mi_ResumeAction(vars), -1);
+    EXPECT_EQ(VM::mi_WaveComboByte(vars), 0x8000000);
+    EXPECT_EQ(VM::mi_PathIndex(vars), -1);
 }
 
 } // namespace
