@@ -33,6 +33,7 @@
 #include "logic/companion/TaliseVoice.h"
 #include "sdk/MATHs/MATHvector.h"
 
+struct AI_tdst_CompiledRow;
 struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
@@ -154,5 +155,7 @@ int Talise_DeactivationTrack();
 int Talise_AttachHeldTrack();
 int Talise_DetachHeldTrack();
 
-// The model's rows in the compiled-function table.
+// The model's rows in the compiled-function table (the demo level names their keys).
+extern const AI_tdst_CompiledRow Talise_gast_Rows[];
+extern const int32_t Talise_gi_RowCount;
 void Talise_RegisterTracks();

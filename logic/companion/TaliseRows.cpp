@@ -4,9 +4,7 @@
 #include "ai/AIcompiled.h"
 #include "logic/companion/Talise.h"
 
-namespace {
-
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow Talise_gast_Rows[] = {
     {Talise_C_MessageTrackKey, Talise_MessageTrack},
     {Talise_C_OrientDriverKey, Talise_OrientDriverTrack},
     {Talise_C_HeadLookKey, Talise_HeadLookTrack},
@@ -21,7 +19,11 @@ const AI_tdst_CompiledRow kRows[] = {
     {Talise_C_DetachHeldKey, Talise_DetachHeldTrack},
     {Talise_C_AttachHeldKey, Talise_AttachHeldTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+const int32_t Talise_gi_RowCount = int32_t(std::size(Talise_gast_Rows));
+
+namespace {
+
+AI_tdst_CompiledList g_list{Talise_gast_Rows, Talise_gi_RowCount, nullptr};
 
 } // namespace
 

@@ -80,6 +80,15 @@ TEST_F(CompanionStart, TheInitialisationSetsHerUpAsTheCompanion) {
     EXPECT_EQ(T::mo_InteractionSlots(Her(), 1), 0u);
 }
 
+// With no point in her slots she follows the hero from her first supervised frame.
+TEST_F(CompanionStart, WithEmptySlotsSheRunsToTheHeroOnceStarted) {
+    Run(Talise_InitTrack);
+    EXPECT_EQ(T::mo_Goal(Her()), 0u);
+    Talise_fn_UpdateInteractionSlots(her);
+    EXPECT_EQ(AIModel_ResolveRef(T::mo_Goal(Her())), hero);
+    EXPECT_EQ(T::mi_CurrentSlot(Her()), -1);
+}
+
 TEST_F(CompanionStart, TheHeldObjectHangsOnHerHeadFacingItsAxesAndComesOff) {
     OBJ_tdst_GameObject *held = PlacedObject(OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy,
                                              {3.0f, 3.0f, 3.0f});
