@@ -52,6 +52,8 @@ TEST_F(CompanionStart, TheInitialisationSetsHerUpAsTheCompanion) {
     const MATH_tdst_Vector still{};
     AI_EvalFunc_DYNGravitySet_C(her, &still);
     AI_EvalFunc_ACTActionSet_C(her, 7);
+    ASSERT_NE(her->pst_Extended, nullptr);
+    her->pst_Extended->uc_AIPriority = 5;
     Frame();
     Run(Talise_InitTrack);
 
@@ -65,6 +67,10 @@ TEST_F(CompanionStart, TheInitialisationSetsHerUpAsTheCompanion) {
     AI_EvalFunc_DYNGravityGet_C(her, &gravity);
     EXPECT_FLOAT_EQ(gravity.z, -25.0f);
     EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(her) & 0x40021004, 0x40021004);
+    MATH_tdst_Vector probe{};
+    AI_EvalFunc_DYNVectorGet_C(her, &probe);
+    EXPECT_FLOAT_EQ(probe.z, -1.0f) << "the dynamics vector points down";
+    EXPECT_EQ(her->pst_Extended->uc_AIPriority, 200);
     EXPECT_EQ(AI_EvalFunc_OBJUserBitsGet_C(her) & 1, 1);
     EXPECT_EQ(Action(), 1);
     EXPECT_NE(T::mi_MoveFlags(Her()) & int32_t(0x80000000u), 0);
