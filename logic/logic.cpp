@@ -9,6 +9,8 @@
 #include "logic/combat/CompanionCue.h"
 #include "logic/combat/CreatureDouble.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/NetworkMover.h"
+#include "logic/combat/SmallModels.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDecisions.h"
@@ -58,6 +60,8 @@ void LOGIC_RegisterModels() {
     CompanionCue_RegisterTracks();
     CreatureDouble_RegisterTracks();
     EnemyBehaviour_RegisterTracks();
+    NetworkMover_RegisterTracks();
+    SmallModels_RegisterTracks();
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();
     VellManTracks_Register();

@@ -3,7 +3,8 @@
 // layer) of an object's visual, its level 0..255 (a level outside is held to
 // that range) and its active switch; a particle generator has float
 // parameters by number and a flag word; a type-23 modifier has float values
-// by number; the type-27 modifiers (wind zones) give the push on an object.
+// by number; the type-27 modifiers (wind zones) give the push on an object;
+// a type-28 modifier plays actions and has float parameters by number.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,10 @@ void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t n
 void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+// The object's materials become its own copies (changes to them no longer reach the objects sharing them).
+void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object);
+// Starts the action of the object's type-28 modifier; sets one of its float parameters.
+void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action);
+void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t number, float value);
+// The reference (an object's or a network's word) the generator's particles are placed relative to.
+void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference);

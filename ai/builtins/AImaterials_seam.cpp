@@ -1,4 +1,4 @@
-// Not built: the material-layer, particle-parameter, particle-flag and type-23 modifier built-ins. Nothing is drawn: layer levels and switches, particle flags and the last parameters are recorded for the tests and the flag word answers what was last set (0 at first).
+// Not built: the material-layer, material-copy, particle-parameter, particle-flag, particle-reference and type-23 and type-28 modifier built-ins. Nothing is drawn: layer levels and switches, particle flags and the last parameters are recorded for the tests and the flag word answers what was last set (0 at first).
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -52,4 +52,18 @@ int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator) {
 
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t, int32_t number, float value) {
     AI_SeamRecord(&AI_gst_Type23Calls, object, number, value);
+}
+
+void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object) { AI_SeamRecord(&AI_gst_MaterialUniqueCalls, object); }
+
+void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action) {
+    AI_SeamRecord(&AI_gst_Type28Calls, object, action);
+}
+
+void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t number, float value) {
+    AI_SeamRecord(&AI_gst_Type28Calls, object, number, value);
+}
+
+void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference) {
+    AI_SeamRecord(&AI_gst_ParticleRefCalls, generator, reference);
 }

@@ -12,6 +12,9 @@ AI_tdst_SeamCalls AI_gst_VisualCopyCalls;
 AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
+AI_tdst_SeamCalls AI_gst_Type28Calls;
+AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
+AI_tdst_SeamCalls AI_gst_ParticleRefCalls;
 AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 uint32_t AI_gul_LayerCount = 0;
 AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
@@ -36,7 +39,8 @@ void AI_ResetSeamCalls() {
                                      &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls,
                                      &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
-                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls})
+                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type28Calls,
+                                     &AI_gst_MaterialUniqueCalls, &AI_gst_ParticleRefCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
     AI_gul_EffectFloatCount = 0;

@@ -31,6 +31,9 @@ extern AI_tdst_SeamCalls AI_gst_VisualCopyCalls;    // visual copies: last objec
 extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and switches: last int the level or switch
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
+extern AI_tdst_SeamCalls AI_gst_Type28Calls;        // type-28 modifier starts (last int the action) and parameters (last float)
+extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own: last object the one changed
+extern AI_tdst_SeamCalls AI_gst_ParticleRefCalls;   // particle reference objects: last object the generator, last int the reference's word
 
 // The material layers set since the last reset, one row per (object,
 // material, layer): the level (held to 0..255), the switch (-1 never set)

@@ -14,6 +14,7 @@
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -29,10 +30,12 @@ constexpr uint32_t kSoldierFactorWord = 112, kFlyerFactorWord = 37;
 constexpr int32_t kEvent = 2, kMessenger = 551, kStart = 554, kFrameExact = 3;
 constexpr float kEndingWait = 15.0f;
 constexpr int32_t kRamps = 4; // the ramp arrays' room
+constexpr int32_t kAiByte = 128, kBodyEntry = 3, kBodyAction = 0, kBodyParam = 0;
 
-enum { kKeySoldier, kKeyFlyer, kKeyPlaying, kKeyEnding };
-RefCache<4> g_refs({{{'*', kSoldierModel},
+enum { kKeySoldier, kKeyFlyer, kKeyMessage, kKeyPlaying, kKeyEnding };
+RefCache<5> g_refs({{{'*', kSoldierModel},
                      {'*', kFlyerModel},
+                     {'\'', CreatureDouble_C_MessageKey},
                      {'\'', CreatureDouble_C_PlayingKey},
                      {'\'', CreatureDouble_C_EndingKey}}});
 
@@ -65,6 +68,14 @@ void Start(OBJ_tdst_GameObject *me, AI_tdst_Instance *self, const AI_tdst_Messag
     S::mi_StartFrame(self) = int32_t(std::lround(AI_EvalFunc_ANIPlayerFrameGet_C(me, 0)));
     AI_EvalFunc_ACTActionSet_C(me, int32_t(message.af_Vector1[0]));
     AI_EvalFunc_ANIPlayerFrameSet_C(me, 0, float(S::mi_StartFrame(self)), kFrameExact);
+    if (S::mi_KeepShown(self)) {
+        OBJ_tdst_GameObject *body = AI_EvalFunc_FindEntry_C(me, kBodyEntry);
+        S::mo_Body(self) = AIModel_Ref(body);
+        if (body) {
+            AI_EvalFunc_MDFType28Start_C(body, kBodyAction);
+            AI_EvalFunc_MDFType28ParamSet_C(body, kBodyParam, 1.0f);
+        }
+    }
     AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyPlaying));
 }
 
@@ -98,6 +109,33 @@ void CreatureDouble_fn_UpdateTimeFactor(OBJ_tdst_GameObject *creatureDouble) {
     const float duration = S::af_RampDuration(self, top);
     const float t = duration > 0.0f ? std::min((now - S::af_RampStart(self, top)) / duration, 1.0f) : 1.0f;
     ApplyFactor(creatureDouble, self, S::mf_TimeFactor(self) + (target - S::mf_TimeFactor(self)) * t);
+}
+
+int CreatureDouble_InitTrack() {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    AI_EvalFunc_AIByteSet_C(me, kAiByte);
+    AI_EvalFunc_MSGEnable_C(me);
+    ApplyFactor(me, self, 1.0f);
+    OBJ_tdst_GameObject *body = AI_EvalFunc_FindEntry_C(me, kBodyEntry);
+    S::mo_Body(self) = AIModel_Ref(body);
+    if (body)
+        AI_EvalFunc_MATMakeUnique_C(body); // its fade must not reach the creature it copies
+    else
+        AIModel_Trace("CreatureDouble : no body entry");
+    AI_EvalFunc_ACTActionSet_C(me, 0);
+    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kKeyMessage));
+    return AIModel_C_TrackDone;
+}
+
+int CreatureDouble_RestartTrack() {
+    g_refs.Refresh();
+    OBJ_tdst_GameObject *me = AI_gpst_CurrentGameObject;
+    AI_EvalFunc_AITrackChange_C(0, g_refs.Function(kKeyMessage));
+    AI_EvalFunc_ACTActionSet_C(me, 0);
+    AI_EvalFunc_AITrackChange_C(2, g_refs.Function(kKeyPlaying));
+    return AIModel_C_TrackDone;
 }
 
 int CreatureDouble_MessageTrack() {
@@ -135,6 +173,8 @@ int CreatureDouble_EndingTrack() {
 namespace {
 
 const AI_tdst_CompiledRow kRows[] = {{CreatureDouble_C_MessageKey, CreatureDouble_MessageTrack},
+                                     {CreatureDouble_C_InitKey, CreatureDouble_InitTrack},
+                                     {CreatureDouble_C_RestartKey, CreatureDouble_RestartTrack},
                                      {CreatureDouble_C_PlayingKey, CreatureDouble_PlayingTrack},
                                      {CreatureDouble_C_EndingKey, CreatureDouble_EndingTrack}};
 AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};

@@ -33,10 +33,12 @@
 #include "logic/companion/TaliseVoice.h"
 #include "sdk/MATHs/MATHvector.h"
 
+struct AI_tdst_CompiledRow;
 struct AI_tdst_Message;
 struct OBJ_tdst_GameObject;
 
 constexpr uint32_t Talise_C_ModelKey = 0x3300068e;
+constexpr uint32_t Talise_C_InitKey = 0x33000689;
 constexpr uint32_t Talise_C_SupervisionKey = 0x33000695;
 constexpr uint32_t Talise_C_MovementKey = 0x3300068c;
 constexpr uint32_t Talise_C_HeadLookKey = 0x0a000546;
@@ -45,6 +47,8 @@ constexpr uint32_t Talise_C_ActivationKey = 0x3300068b;
 constexpr uint32_t Talise_C_DeactivationKey = 0x3300068a;
 constexpr uint32_t Talise_C_PointSpecialKey = 0x6400052d;
 constexpr uint32_t Talise_C_DefeatTrackKey = 0x0a00051c;
+// The held object's tracks (on the held object).
+constexpr uint32_t Talise_C_AttachHeldKey = 0x64008ca5, Talise_C_DetachHeldKey = 0x64008ca4;
 
 // Where the line through start along the direction crosses the plane through the plane point with the normal;
 // start itself when the direction runs parallel to the plane.
@@ -109,6 +113,10 @@ void Talise_fn_ResetMoveState(OBJ_tdst_GameObject *companion);
 void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action);
 void Talise_fn_WithdrawFromManagers(OBJ_tdst_GameObject *companion);
 void Talise_fn_Release(OBJ_tdst_GameObject *companion);
+// The held object hangs on her head entry and becomes her attached object; nothing without her or her head.
+void Talise_fn_AttachHeldObject(OBJ_tdst_GameObject *held);
+// The held object leaves its father and she has no attached object.
+void Talise_fn_DetachHeldObject(OBJ_tdst_GameObject *held);
 
 // Saved state under her owner key.
 void Talise_fn_SaveState(OBJ_tdst_GameObject *companion);
@@ -136,12 +144,18 @@ void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vecto
                                  float height, float reach, int32_t useTarget);
 
 // Tracks (each on the current object).
+// Her start: body, dynamics and collision settings, entry 1 of the global table, her entries, her slots.
+int Talise_InitTrack();
 int Talise_SupervisionTrack();
 int Talise_MovementTrack();
 int Talise_HeadLookTrack();
 int Talise_MessageTrack();
 int Talise_ActivationTrack();
 int Talise_DeactivationTrack();
+int Talise_AttachHeldTrack();
+int Talise_DetachHeldTrack();
 
-// The model's rows in the compiled-function table.
+// The model's rows in the compiled-function table (the demo level names their keys).
+extern const AI_tdst_CompiledRow Talise_gast_Rows[];
+extern const int32_t Talise_gi_RowCount;
 void Talise_RegisterTracks();

@@ -241,6 +241,7 @@ void Talise_fn_RemoveInteractionPoint(OBJ_tdst_GameObject *companion, uint32_t p
         if (S::mi_CurrentSlot(self) == i) {
             Talise_fn_ResetMoveState(companion);
             S::mi_CurrentSlot(self) = -1;
+            S::mi_ReevaluateSlots(self) = 1; // her reset order is gone: the next choice must be applied
         }
     }
 }
@@ -249,6 +250,8 @@ void Talise_fn_ResetInteractionSlots(OBJ_tdst_GameObject *companion) {
     S::Procedure scope(companion);
     Talise_fn_ResetMoveState(companion);
     for (int32_t i = 0; i < kSlots; ++i) S::mo_InteractionSlots(Self(), i) = S::mo_InitialSlots(Self(), i);
+    // The reset dropped her order: the next choice is applied even when it is the slot she served (-1 at start).
+    S::mi_ReevaluateSlots(Self()) = 1;
 }
 
 void Talise_fn_ForgetObject(OBJ_tdst_GameObject *companion, uint32_t object) {

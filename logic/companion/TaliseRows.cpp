@@ -4,12 +4,11 @@
 #include "ai/AIcompiled.h"
 #include "logic/companion/Talise.h"
 
-namespace {
-
-const AI_tdst_CompiledRow kRows[] = {
+const AI_tdst_CompiledRow Talise_gast_Rows[] = {
     {Talise_C_MessageTrackKey, Talise_MessageTrack},
     {Talise_C_OrientDriverKey, Talise_OrientDriverTrack},
     {Talise_C_HeadLookKey, Talise_HeadLookTrack},
+    {Talise_C_InitKey, Talise_InitTrack},
     {Talise_C_DeactivationKey, Talise_DeactivationTrack},
     {Talise_C_ActivationKey, Talise_ActivationTrack},
     {Talise_C_MovementKey, Talise_MovementTrack},
@@ -17,8 +16,14 @@ const AI_tdst_CompiledRow kRows[] = {
     {Talise_C_FallTrackKey, Talise_FallTrack},
     {Talise_C_CombatTrackKey, Talise_CombatTrack},
     {Talise_C_RemarkTriggerKey, Talise_RemarkTriggerTrack},
+    {Talise_C_DetachHeldKey, Talise_DetachHeldTrack},
+    {Talise_C_AttachHeldKey, Talise_AttachHeldTrack},
 };
-AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+const int32_t Talise_gi_RowCount = int32_t(std::size(Talise_gast_Rows));
+
+namespace {
+
+AI_tdst_CompiledList g_list{Talise_gast_Rows, Talise_gi_RowCount, nullptr};
 
 } // namespace
 

@@ -55,6 +55,7 @@ void Vantor_fn_PlayBoxPushSound(OBJ_tdst_GameObject *hero);
 void Vantor_fn_PlayBoxStopSound(OBJ_tdst_GameObject *hero);
 
 // The same procedures under the names the other families give them.
+inline void Vantor_fn_RaiseProximity(OBJ_tdst_GameObject *hero, float value) { Vantor_fn_RaiseGlowTimer(hero, value); }
 inline void Vantor_fn_SoilClothes(OBJ_tdst_GameObject *hero, int32_t up) { Vantor_fn_RandomizeLayerLevels(hero, up); }
 inline void Vantor_fn_CleanClothes(OBJ_tdst_GameObject *hero, int32_t index, float amount) {
     Vantor_fn_LowerLayerLevel(hero, index, amount);

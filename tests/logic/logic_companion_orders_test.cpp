@@ -163,9 +163,15 @@ TEST_F(CompanionOrders, RemovingAServedPointResetsHerAndTheInitialSlotsComeBack)
     EXPECT_EQ(T::mo_InteractionSlots(Her(), 3), 0u);
     EXPECT_EQ(T::mi_CurrentSlot(Her()), -1);
     EXPECT_EQ(T::mo_Goal(Her()), 0u) << "her movement state was reset";
+    Talise_fn_UpdateInteractionSlots(her);
+    EXPECT_EQ(AIModel_ResolveRef(T::mo_Goal(Her())), hero) << "with no point left she runs to the hero again";
     Talise_fn_ResetInteractionSlots(her);
     EXPECT_EQ(T::mo_InteractionSlots(Her(), 1), AIModel_Ref(point));
     EXPECT_EQ(T::mi_LifeLevel(Her()), 5);
+    T::mi_CurrentSlot(Her()) = 1;
+    Talise_fn_UpdateInteractionSlots(her);
+    EXPECT_EQ(AIModel_ResolveRef(T::mo_Goal(Her())), AIModel_ResolveRef(P::mo_PointDestination(Vars(point))))
+        << "after a reset the point is served again, even from the slot she had";
 }
 
 } // namespace

@@ -7,12 +7,15 @@
 
 #include "CreatureDoubleLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/AIreference.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/animation/ANIbones.h"
 #include "engine/animation/ANIstruct.h"
 #include "logic/combat/CreatureDouble.h"
 #include "logic/shared/AIModel.h"
@@ -53,9 +56,62 @@ protected:
         AI_EvalFunc_MSGSend_C(creatureDouble, &message);
         Frame();
     }
+    // Runs one of the double's tracks on it, as its track would.
+    void Run(int (*track)()) {
+        ContextScope scope(creatureDouble);
+        track();
+    }
     AI_tdst_Function *playing = nullptr;
     OBJ_tdst_GameObject *creatureDouble = nullptr;
 };
+
+TEST_F(CreatureDoubleTracks, TheStartTakesItsBodyWithAMaterialOfItsOwnAndWaitsForMessages) {
+    AI_tdst_Function *messages = BindFunction(CreatureDouble_C_MessageKey, [] { return AIModel_C_TrackDone; });
+    AI_EvalFunc_ACTActionSet_C(creatureDouble, 5);
+    AI_EvalFunc_OBJTimeFactorSet_C(creatureDouble, 0.5f);
+    AI_ResetSeamCalls();
+    ResetTraces();
+    Run(CreatureDouble_InitTrack);
+    EXPECT_EQ(CD::mo_Body(Dbl()), 0u);
+    EXPECT_EQ(Traces("CreatureDouble : no body entry"), 1);
+    EXPECT_EQ(AI_gst_MaterialUniqueCalls.ul_Calls, 0u);
+
+    GiveSkeleton(creatureDouble, {3});
+    OBJ_tdst_GameObject *body = ANI_FindSkeletonEntry(creatureDouble, 3);
+    ASSERT_NE(body, nullptr);
+    Run(CreatureDouble_InitTrack);
+    EXPECT_EQ(AIModel_ResolveRef(CD::mo_Body(Dbl())), body);
+    EXPECT_EQ(AI_gst_MaterialUniqueCalls.pst_LastObject, body);
+    EXPECT_EQ(Traces("CreatureDouble : no body entry"), 1);
+    EXPECT_FLOAT_EQ(AI_EvalFunc_OBJTimeFactorGet_C(creatureDouble), 1.0f);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(creatureDouble), 0);
+    EXPECT_EQ(Vars(creatureDouble)->apst_TrackFunction[0], messages);
+}
+
+TEST_F(CreatureDoubleTracks, TheRestartPlaysAgainFromActionZero) {
+    AI_tdst_Function *messages = BindFunction(CreatureDouble_C_MessageKey, [] { return AIModel_C_TrackDone; });
+    AI_EvalFunc_ACTActionSet_C(creatureDouble, 5);
+    Run(CreatureDouble_RestartTrack);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(creatureDouble), 0);
+    EXPECT_EQ(Vars(creatureDouble)->apst_TrackFunction[0], messages);
+    EXPECT_EQ(Vars(creatureDouble)->apst_TrackFunction[2], playing);
+}
+
+// A double kept shown at its end takes its body again at the start and starts the body's effect at full weight.
+TEST_F(CreatureDoubleTracks, AKeptDoubleStartsItsBodysEffect) {
+    GiveSkeleton(creatureDouble, {3});
+    OBJ_tdst_GameObject *body = ANI_FindSkeletonEntry(creatureDouble, 3);
+    AI_ResetSeamCalls();
+    Start(hero, 0.6f, 2);
+    EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, 0u) << "not kept: no effect";
+    CD::mi_KeepShown(Dbl()) = 1;
+    Start(hero, 0.6f, 2);
+    EXPECT_EQ(AIModel_ResolveRef(CD::mo_Body(Dbl())), body);
+    EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, 2u) << "the start of action 0 and parameter 0";
+    EXPECT_EQ(AI_gst_Type28Calls.pst_LastObject, body);
+    EXPECT_EQ(AI_gst_Type28Calls.i_LastInt, 0);
+    EXPECT_FLOAT_EQ(AI_gst_Type28Calls.f_LastFloat, 1.0f);
+}
 
 TEST_F(CreatureDoubleTracks, AnEndedRampGivesItsTargetAtOnceAndTheNextContinuesFromThere) {
     Frame();

@@ -161,6 +161,40 @@ TEST_F(MenusPause, theStatePageFadesInWhenClosedAndOpensAtOnceFromThePauseMenu) 
     EXPECT_EQ(Manager().Top(), Manager().Page(page, "test"));
 }
 
+// The two watchers wait on the overlay's opacity: the pause's fade-out
+// resumes the game at 0 or less, the state page's fade-in opens the page and
+// plays the state voice at 1 or more; each then leaves its track.
+TEST_F(MenusPause, theFadeWatchersActOnlyOnceTheOverlayHasFaded) {
+    const int32_t effect = S::mi_OverlayEffect(M());
+    const auto setOpacity = [&](float value) { AI_EvalFunc_GFXEffectFloatSet_C(menus, effect, 23005, value); };
+
+    Interface_fn_PauseGame(menus);
+    ASSERT_EQ(AI_gi_TimePauseCount, 1);
+    AI_InstanceOf(menus)->apst_TrackFunction[3] = Bound(Menus_C_PauseFadeOutTrackKey);
+    setOpacity(0.1f);
+    Frame();
+    EXPECT_EQ(AI_gi_TimePauseCount, 1) << "still fading";
+    EXPECT_EQ(Track(3), Bound(Menus_C_PauseFadeOutTrackKey));
+    setOpacity(0.0f);
+    Frame();
+    EXPECT_EQ(AI_gi_TimePauseCount, 0) << "resumed";
+    EXPECT_EQ(Track(3), nullptr);
+
+    const int page = NewPage();
+    S::mi_StatePage(M()) = page;
+    S::mi_StateVoice(M()) = 42;
+    AI_InstanceOf(menus)->apst_TrackFunction[3] = Bound(Menus_C_StatePageFadeInTrackKey);
+    setOpacity(0.99f);
+    Frame();
+    EXPECT_EQ(Manager().Top(), nullptr);
+    EXPECT_EQ(S::mi_StateVoice(M()), 42) << "no voice yet";
+    setOpacity(1.0f);
+    Frame();
+    EXPECT_EQ(Manager().Top(), Manager().Page(page, "test"));
+    EXPECT_NE(S::mi_StateVoice(M()), 42) << "the state voice's rules ran";
+    EXPECT_EQ(Track(3), nullptr);
+}
+
 TEST_F(MenusPause, aPlayingVoiceIsTheSampleElseTheStateVoice) {
     S::mi_SampleVoice(M()) = 5;
     S::mi_StateVoice(M()) = 7;

@@ -11,6 +11,7 @@
 #include "support/temp_folder.h"
 #include "test_paths.h"
 #include "tools/mkdemo/demo_camera.h"
+#include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
@@ -796,6 +797,55 @@ TEST(RunDemo, shouldJumpTheGapCatchTheLedgeAndPayForAHardLanding) {
         EXPECT_EQ(classes.at(f).word, 3) << "frame " << f;
         EXPECT_NEAR(ids.at(f).z, yard, 0.05f) << "on the yard, frame " << f;
         EXPECT_LT(ids.at(f).y, mkdemo::kDemoHeroYardEdge) << "frame " << f;
+    }
+}
+
+// The companion follows the hero (the script
+// tests/tools/data/demo_companion_follow.txt, fixed 17 ms frames): she stands
+// where she starts while he stands beside her; when he runs off she goes
+// after him (her run flag, bit 0 of word 410, set, and faster than her walk
+// at some time), stays on the strip, and once he has stopped she stops too,
+// within her arrival distance (word 94) of him. No script errs.
+TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_companion_follow.txt";
+    const std::string text = Read(path);
+    const long run = WalkFrame(text, "keydown W"), release = WalkFrame(text, "keyup W"), last = release + 250;
+    ASSERT_TRUE(run > 0 && run < release && last < 1000) << text;
+    std::string out;
+    char objects[64];
+    std::snprintf(objects, sizeof objects, "CC000431,%X:410:94", mkdemo::kDemoCompanionKey);
+    ASSERT_EQ(RunScripted(path, last, objects, "run-demo-companion.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    const std::map<long, LoggedFrame> flags = ObjectFrames(log, mkdemo::kDemoCompanionKey, "w410");
+    const std::map<long, LoggedFrame> arrival = ObjectFrames(log, mkdemo::kDemoCompanionKey, "w94");
+    ASSERT_EQ(hero.size(), size_t(last)) << log;
+    ASSERT_EQ(flags.size(), size_t(last)) << log;
+    ASSERT_EQ(arrival.size(), size_t(last)) << log;
+    const MATH_tdst_Vector &start = mkdemo::kDemoCompanionStart;
+    for (long f = 2; f < run; ++f) {
+        EXPECT_NEAR(flags.at(f).x, start.x, 0.01f) << "standing while he stands, frame " << f;
+        EXPECT_NEAR(flags.at(f).y, start.y, 0.01f) << "frame " << f;
+    }
+    constexpr long kSecond = 59;
+    bool ran = false;
+    for (long f = run; f + kSecond <= last; ++f) {
+        const LoggedFrame &a = flags.at(f), &b = flags.at(f + kSecond);
+        ran = ran || ((a.word & 1) && std::hypot(b.x - a.x, b.y - a.y) > 1.5f * mkdemo::kDemoCompanionWalkSpeed);
+    }
+    EXPECT_TRUE(ran) << "she ran after him: " << log;
+    for (long f = 1; f <= last; ++f) {
+        EXPECT_NEAR(flags.at(f).z, start.z, 0.05f) << "on the strip, frame " << f;
+        EXPECT_GT(flags.at(f).y, mkdemo::kDemoHeroStripMin.y) << "frame " << f;
+    }
+    const LoggedFrame &her = flags.at(last), &him = hero.at(last);
+    EXPECT_GT(start.y - her.y, 5.0f) << "she came a long way";
+    const float stop = WordFloat(arrival.at(last).word);
+    EXPECT_LE(std::hypot(her.x - him.x, her.y - him.y), stop + 0.1f) << "within her arrival distance " << stop;
+    for (long f = last - kSecond; f <= last; ++f) {
+        EXPECT_NEAR(flags.at(f).x, her.x, 0.01f) << "stopped, frame " << f;
+        EXPECT_NEAR(flags.at(f).y, her.y, 0.01f) << "stopped, frame " << f;
     }
 }
 

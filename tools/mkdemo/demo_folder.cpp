@@ -1,6 +1,7 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_level_flow.h"
@@ -109,10 +110,11 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     objects.push_back(AddDemoOverlaps(archive, layout));
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
+    objects.push_back(AddDemoCompanion(archive, layout));
     for (uint32_t key : AddDemoCamera(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoLevelObjects(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoWind(archive)) objects.push_back(key);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, kDemoCompanionGridListKey);
     AddDemoMaps(archive, layout);
     return archive;
 }

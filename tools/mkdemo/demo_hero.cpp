@@ -21,7 +21,7 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kShape = 0x3E000411, kGroup = 0x3E000412, kBoneList = 0x3E000413, kZoneList = 0x3E000414,
+constexpr uint32_t kShape = 0x3E000411, kGroup = 0x3E000412, kBoneList = 0x3E000413, kZoneList = kDemoHeroZoneListKey,
                    kZoneSet = 0x3E000415, kBody = 0x3E000416, kFirstBone = 0x3E000440;
 constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 

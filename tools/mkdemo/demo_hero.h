@@ -42,6 +42,7 @@ constexpr uint32_t kDemoHeroInstanceKey = 0x3E000400; // model +1, variables +2
 constexpr uint32_t kDemoRayCasterKey = 0x330057FD;
 constexpr uint32_t kDemoHeroStripKey = 0x3E000460;    // cob +1, collision map +2
 constexpr uint32_t kDemoHeroBones = 20;              // enter the world with the hero's skeleton
+constexpr uint32_t kDemoHeroZoneListKey = 0x3E000414; // his detection zones, which the companion's zone set names too
 constexpr MATH_tdst_Vector kDemoHeroStart{0.0f, 30.0f, 0.0f};
 // The strip: a level square at the start's height, clear of the demo floor (y up to 10).
 constexpr MATH_tdst_Vector kDemoHeroStripMin{-10.0f, 14.0f, kDemoHeroStart.z};

@@ -38,10 +38,7 @@ constexpr Action kKit[] = {
 };
 // The hang's actions: the root's keyed points in the hero's frame (x his
 // left, -y his sight, z up), each reached after its frames.
-struct Key {
-    uint16_t frames;
-    MATH_tdst_Vector at;
-};
+using Key = DemoRootKey;
 struct PathAction {
     int number;
     uint8_t loop, flags;
@@ -75,7 +72,7 @@ struct AirAction {
     uint16_t frames;
     uint8_t loop, mode;
 };
-constexpr uint8_t kRootMode = 0, kFreeMode = 1;
+constexpr uint8_t kRootMode = kDemoRootMode, kFreeMode = 1;
 constexpr AirAction kAirKit[] = {
     {59, 30, kLoop, kFreeMode}, {60, 30, kOnce, kRootMode}, {61, 45, kOnce, kRootMode},  {69, 30, kLoop, kFreeMode},
     {70, 30, kLoop, kFreeMode},
@@ -92,13 +89,14 @@ std::vector<Key> LongJumpArc(float length) {
 constexpr int kCatchFirst = 179, kCatchLast = 188;
 constexpr int kSlots = 438; // actions 0 to 437
 
-// A root track through the points from the origin, each after its frames.
-std::vector<uint8_t> RootPath(const std::vector<Key> &path) {
+} // namespace
+
+std::vector<uint8_t> RootPath(const std::vector<DemoRootKey> &path) {
     datakit::TrackRecord track;
     track.flags = 0x8000 | 0x0001 | 0x0002; // no object key: the root
     track.keySize = uint16_t((path.size() + 1) * 16);
     MATH_tdst_Vector from{0.0f, 0.0f, 0.0f};
-    for (const Key &key : path) {
+    for (const DemoRootKey &key : path) {
         track.events.push_back({key.frames, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({from.x, from.y, from.z}))});
         from = key.at;
     }
@@ -108,15 +106,11 @@ std::vector<uint8_t> RootPath(const std::vector<Key> &path) {
     return datakit::WriteTrackList(list);
 }
 
-// A root track from the origin to the point, over the frames.
 std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{frames, {0.0f, y, 0.0f}}}); }
 
-// The action of one item playing the track list (keys of the number in the action and list ranges).
-// With a second list, its track list goes to the key after the first's range
-// (+0x200), played on channel 1.
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
-                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kRootMode,
-                   std::vector<uint8_t> second = {}) {
+                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode,
+                   std::vector<uint8_t> second) {
     const uint32_t listKey = lists + uint32_t(number), action = actions + uint32_t(number);
     archive.AddFile(listKey, std::move(list));
     datakit::ActionItemFile item;
@@ -134,8 +128,6 @@ uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t l
     archive.AddFile(action, datakit::WriteAction(file));
     return action;
 }
-
-} // namespace
 
 uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     std::vector<uint32_t> slots(kSlots, 0);

@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
 
 namespace mkdemo {
@@ -35,5 +37,24 @@ constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands ove
 
 // Adds the kit, its actions and their track lists; answers the kit's key.
 uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive);
+
+// What the actors' kits are made of. A keyed point of a root track, in the
+// actor's frame (x its left, -y its sight, z up), reached after its frames.
+struct DemoRootKey {
+    uint16_t frames;
+    MATH_tdst_Vector at;
+};
+constexpr uint8_t kDemoRootMode = 0; // the root's move becomes the actor's speed
+// A root track through the points from the origin, each after its frames.
+std::vector<uint8_t> RootPath(const std::vector<DemoRootKey> &path);
+// A root track from the origin to (0, y, 0), over the frames.
+std::vector<uint8_t> RootLine(uint16_t frames, float y);
+// The action of one item playing the track list (keys of the number in the
+// action and list ranges), at the rate, looping to its loop item, with the
+// item flags and mode. With a second list, its track list goes to the key
+// after the first's range (+0x200), played on channel 1.
+uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
+                   std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kDemoRootMode,
+                   std::vector<uint8_t> second = {});
 
 } // namespace mkdemo

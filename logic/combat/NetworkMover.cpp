@@ -1,0 +1,92 @@
+// The network mover's set-up and clean-up tracks and its two procedures.
+#include "logic/combat/NetworkMover.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "NetworkMoverLayout.h"
+#include "ai/AIcompiled.h"
+#include "ai/AIinterp.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIanimation.h"
+#include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
+#include "ai/builtins/AInetwork.h"
+#include "ai/builtins/AIobjlife.h"
+#include "ai/builtins/AIobjmove.h"
+#include "base/memory/address32.h"
+#include "logic/hero/VantorEffects.h"
+#include "logic/shared/AIModel.h"
+
+namespace {
+
+using S = SlotsNetworkMover;
+
+constexpr int32_t kCopies = 5, kHeroEntry = 0, kGeneratorEntry = 0;
+constexpr float kNear2 = 9.0f, kFar2 = 100.0f;
+constexpr MATH_tdst_Vector kUp{0.0f, 0.0f, 1.0f};
+
+AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+} // namespace
+
+void NetworkMover_fn_SpawnCopies(OBJ_tdst_GameObject *mover) {
+    S::Procedure scope(mover);
+    AI_tdst_Instance *self = Self();
+    MATH_tdst_Vector at{}, sight{};
+    AI_EvalFunc_OBJPosGet_C(mover, &at);
+    AI_EvalFunc_OBJSightGet_C(mover, &sight);
+    for (int32_t i = 0; i < kCopies; ++i) {
+        OBJ_tdst_GameObject *source = AIModel_ResolveRef(S::ao_Templates(self, i));
+        if (!source || AIModel_ResolveRef(S::ao_Copies(self, i))) continue;
+        OBJ_tdst_GameObject *copy = AI_EvalFunc_OBJDuplicate_C(source, &at, source);
+        if (!copy) continue;
+        S::ao_Copies(self, i) = AIModel_Ref(copy);
+        AI_EvalFunc_OBJWorldReset_C(copy);
+        AI_EvalFunc_OBJRotationSet_C(copy, &sight, &kUp);
+        if (OBJ_tdst_GameObject *generator = AI_EvalFunc_FindEntry_C(copy, kGeneratorEntry))
+            AI_EvalFunc_GFXParticleRefObjectSet_C(generator, S::mi_Network(self));
+    }
+}
+
+void NetworkMover_fn_FeedHeroProximity(OBJ_tdst_GameObject *mover) {
+    S::Procedure scope(mover);
+    OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(kHeroEntry);
+    if (!hero) return;
+    const float d2 = std::clamp(AI_EvalFunc_OBJDistSquared_C(mover, hero), kNear2, kFar2);
+    Vantor_fn_RaiseProximity(hero, 1.0f - (d2 - kNear2) / (kFar2 - kNear2));
+}
+
+int NetworkMover_SetUpTrack() {
+    OBJ_tdst_GameObject *mover = AI_gpst_CurrentGameObject;
+    AI_tdst_Instance *self = Self();
+    AI_EvalFunc_MSGEnable_C(mover);
+    for (int32_t i = 0; i < kCopies; ++i) S::ao_Copies(self, i) = 0;
+    if (auto *network = Mem_WordTo<NET_tdst_Network>(S::mi_Network(self)))
+        S::mo_NetworkRoot(self) = AIModel_Ref(AI_EvalFunc_NETRootGet_C(network));
+    else
+        AIModel_Trace("NetworkMover : no network");
+    return AIModel_C_TrackDone;
+}
+
+int NetworkMover_CleanUpTrack() {
+    AI_tdst_Instance *self = Self();
+    for (int32_t i = 0; i < kCopies; ++i) {
+        OBJ_tdst_GameObject *copy = AIModel_ResolveRef(S::ao_Copies(self, i));
+        if (!copy) continue;
+        const int result = OBJ_Destroy_C(copy);
+        if (result != AIModel_C_TrackDone) return result;
+        S::ao_Copies(self, i) = 0;
+    }
+    return AIModel_C_TrackDone;
+}
+
+namespace {
+
+const AI_tdst_CompiledRow kRows[] = {{NetworkMover_C_SetUpKey, NetworkMover_SetUpTrack},
+                                     {NetworkMover_C_CleanUpKey, NetworkMover_CleanUpTrack}};
+AI_tdst_CompiledList g_list{kRows, int32_t(std::size(kRows)), nullptr};
+
+} // namespace
+
+void NetworkMover_RegisterTracks() { AI_RegisterCompiledList(&g_list); }
