@@ -27,6 +27,8 @@
 #include <cstdint>
 
 #include "logic/companion/TaliseCombat.h"
+#include "logic/companion/TaliseEdges.h"
+#include "logic/companion/TaliseInteractionTracks.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseTraversal.h"
@@ -128,12 +130,6 @@ void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float ra
 // Movement.
 void Talise_fn_IsGroundMissing(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_PickIdleVariant(OBJ_tdst_GameObject *companion, int32_t *out);
-
-// Traversal and moves not built yet (stub rows).
-void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *carrier);
-// The point from which she works an object (the no-point marker when none).
-void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float back, int32_t mode,
-                                 float height, float reach, int32_t useTarget);
 
 // Tracks (each on the current object).
 int Talise_SupervisionTrack();

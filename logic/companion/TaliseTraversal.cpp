@@ -29,7 +29,6 @@
 #include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -215,7 +214,7 @@ void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
     }
     if (IsModel(target, kKeyApproachA) || IsModel(target, kKeyApproachB)) {
         MATH_tdst_Vector approach{};
-        Talise_fn_FindApproachPoint(companion, &approach, -0.5f, 1, 1.0f, 3.2f, 1);
+        Talise_fn_FindLadderEdge(companion, &approach, -0.5f, 1, 1.0f, 3.2f, 1);
         S::mv_ApproachPoint(self) = approach;
         const MATH_tdst_Vector none{Talise_C_Keep, Talise_C_Keep, Talise_C_Keep};
         if (!AIModel_VecEqual(&approach, &none)) {

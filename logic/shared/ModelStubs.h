@@ -135,8 +135,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellMan_fni_Action_ActionInterraction,
     AIModel_Stub_VellEnemy_fn_ProcessHurt,
     AIModel_Stub_VellEnemy_fn_Repulse,
-    AIModel_Stub_Talise_fn_RideCarrier,
-    AIModel_Stub_Talise_fn_FindApproachPoint,
     AIModel_Stub_Camera_fn_CompanionChatDone,
     AIModel_Stub_Morrak_fn_ProcessHurt,
     AIModel_Stub_Morrak_Boss_fn_GetState,

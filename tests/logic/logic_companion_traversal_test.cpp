@@ -248,10 +248,13 @@ TEST_F(CompanionTraversal, AnApproachableObjectWithoutApproachPointLeavesHerAFac
     AI_EvalFunc_OBJSightGet_C(object, &sight);
     ExpectNearVec(TS::mv_MoveDirection(Her()), {sight.y, -sight.x, 0.0f}, "its sight crossed with up");
 
-    AIModel_FindStub("Talise_fn_FindApproachPoint")->st_Answer = {1.0f, -4.0f, 3.0f};
+    // An edge of a crate 0.25 m ahead at 1.5 m: the approach point lies half a metre back from it.
+    OBJ_tdst_GameObject *edged = EventLine(0x1, {-2.0f, -2.25f, 1.5f}, {2.0f, -2.25f, 1.5f}, {0.0f, 1.0f, 0.0f}, crate);
+    TS::mo_InteractionTarget(Her()) = AIModel_Ref(edged);
     TS::mv_PreferredFacing(Her()) = {1.0f, 0.0f, 0.0f};
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 1);
-    ExpectNearVec(TS::mv_ApproachPoint(Her()), {1.0f, -4.0f, 0.0f}, "the approach point at her height");
+    ExpectNearVec(TS::mv_EdgePoint(Her()), {0.0f, -2.25f, 1.5f}, "the edge straight ahead");
+    ExpectNearVec(TS::mv_ApproachPoint(Her()), {0.0f, -1.75f, 0.0f}, "the approach point at her height");
     EXPECT_EQ(TS::mi_ApproachPending(Her()), 0);
     EXPECT_EQ(TS::mi_BehaviourCode(Her()), 7000);
     EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x10, 0x10);
