@@ -9,6 +9,7 @@
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/script_fixture.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLreport.h"
@@ -25,12 +26,6 @@ using TS = SlotsTalise;
 
 constexpr uint32_t kCrateModel = 0x080015ab, kLiftModel = 0x32002572;
 const MATH_tdst_Vector kNone{100000.0f, 100000.0f, 100000.0f};
-
-void ExpectNearVec(const MATH_tdst_Vector &got, const MATH_tdst_Vector &want, const char *what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
-}
 
 class CompanionEdges : public CompanionScene {
 protected:
@@ -91,12 +86,12 @@ TEST_F(CompanionEdges, AnEdgeOfAnObjectSheMayWorkCountsOnlyAheadWithinTheHeights
         if (c.owner == 3) TS::mo_InteractionTarget(Her()) = AIModel_Ref(owner);
         const MATH_tdst_Vector out = Find(c.useTarget);
         if (!c.found) {
-            ExpectNearVec(out, kNone, "no point");
-            ExpectNearVec(TS::mv_EdgePoint(Her()), kNone, "no edge point");
+            AI_Test_ExpectVec(out, kNone, "no point");
+            AI_Test_ExpectVec(TS::mv_EdgePoint(Her()), kNone, "no edge point");
             continue;
         }
-        ExpectNearVec(TS::mv_EdgePoint(Her()), {0.0f, y, c.height}, "the edge straight ahead");
-        ExpectNearVec(out, {0.0f, y + 0.5f, c.height}, "half a metre back along her sight");
+        AI_Test_ExpectVec(TS::mv_EdgePoint(Her()), {0.0f, y, c.height}, "the edge straight ahead");
+        AI_Test_ExpectVec(out, {0.0f, y + 0.5f, c.height}, "half a metre back along her sight");
     }
 }
 
@@ -158,8 +153,8 @@ TEST_F(CompanionEdges, APushOffAWallSendsHerBackWhereSheCameFrom) {
         MATH_tdst_Vector speed{}, friction{};
         AI_EvalFunc_DYNSpeedGet_C(her, &speed);
         AI_EvalFunc_DYNForcesVec2Get_C(her, &friction);
-        ExpectNearVec(speed, c.speed, "speed");
-        ExpectNearVec(friction, {3.0f, 3.0f, 0.0f}, "the second force");
+        AI_Test_ExpectVec(speed, c.speed, "speed");
+        AI_Test_ExpectVec(friction, {3.0f, 3.0f, 0.0f}, "the second force");
         EXPECT_EQ(AI_EvalFunc_OBJFatherGet_C(her), nullptr) << "detached";
         EXPECT_EQ(AI_EvalFunc_DYNFlagsGet_C(her) & 0x40000000, 0);
     }
@@ -188,14 +183,14 @@ TEST_F(CompanionEdges, WithoutHerTheEdgeProceduresAnswerNothing) {
                                         reinterpret_cast<OBJ_tdst_GameObject *>(2)}) {
         MATH_tdst_Vector out{};
         Talise_fn_FindLadderEdge(absent, &out, -0.5f, 1, 1.0f, 3.2f, 1);
-        ExpectNearVec(out, kNone, "no point");
+        AI_Test_ExpectVec(out, kNone, "no point");
         OBJ_tdst_GameObject *owner = her;
         Talise_fn_EdgeOwnerAt(absent, &owner);
         EXPECT_EQ(owner, nullptr);
         Talise_fn_PushOffWall(absent);
         Talise_fn_RideCarrier(absent, nullptr);
     }
-    ExpectNearVec(TS::mv_EdgePoint(Her()), kNone, "nothing reached her");
+    AI_Test_ExpectVec(TS::mv_EdgePoint(Her()), kNone, "nothing reached her");
 }
 
 } // namespace

@@ -389,6 +389,28 @@ TEST_F(CompanionFall, TheLandingActionGoesByTheDrop) {
     }
 }
 
+TEST_F(CompanionFall, AWallSheFallsAlongPushesHerOffInsteadOfLanding) {
+    TS::mo_Goal(Her()) = AIModel_Ref(hero);
+    Fall(4.0f);
+    for (int i = 0; i < 3; ++i) Frame();
+    COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+    row = {};
+    row.pst_A = her;
+    row.st_Point = {0.0f, -2.5f, 4.5f};
+    row.st_Normal = {0.0f, 1.0f, 0.0f};
+    row.ul_Flags = 64;
+    const MATH_tdst_Vector down{0.0f, 0.0f, -5.0f};
+    AI_EvalFunc_DYNSpeedSet_C(her, &down);
+    // The move started outside a pass also put the fall on track 0: one push a frame is what is measured.
+    Vars(her)->apst_TrackFunction[0] = nullptr;
+    Frame();
+    EXPECT_EQ(Vars(her)->apst_TrackFunction[2], fall) << "still falling";
+    MATH_tdst_Vector speed{};
+    AI_EvalFunc_DYNSpeedGet_C(her, &speed);
+    EXPECT_NEAR(speed.y, 0.2f * 0.7f, 1e-4f) << "away from the wall, back where she was";
+    EXPECT_NEAR(speed.z, -5.0f * 0.7f, 1e-4f);
+}
+
 TEST_F(CompanionFall, FallingBelowTheWorldReloadsTheCheckpoint) {
     Fall(-201.0f);
     Frame();
