@@ -1,7 +1,9 @@
 // The companion (model Talise, key 0x3300068e): the actor who walks beside
 // the hero, goes where level scripts and interaction points send her, and
 // lies defeated. Her procedures take her object first (object arguments are
-// reference codes: 0 none, 1 the hero, 2 the companion).
+// reference codes: 0 none, 1 the hero, 2 the companion). Objects that run
+// without her call them with an empty entry 1: they then answer neutrally
+// (0, no object, the zero vector, no slot) and change nothing.
 //
 // Other models name some of these procedures differently:
 //   Talise_fn_FollowPathPoints       = Talise_fn_FollowPath

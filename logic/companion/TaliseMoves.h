@@ -1,6 +1,6 @@
 // The companion's special moves: the start of a move that leaves her normal
 // movement (a jump, a climb, a fall) and the obstacle climb.
-// Objects that run without her call these with an empty entry 1: a null companion answers 0 and changes nothing.
+// Objects that run without her call these with an empty entry 1: they then answer 0 and change nothing.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLstruct.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseMoves.h"
@@ -89,7 +90,7 @@ void StartTransition(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &target, co
 
 void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -140,7 +141,7 @@ void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -190,7 +191,7 @@ void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -244,7 +245,7 @@ void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -286,7 +287,7 @@ void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -332,7 +333,7 @@ void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_LeaveCombat(OBJ_tdst_GameObject *companion, int32_t action) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     S::mo_WatchedActor(Self()) = 0;
