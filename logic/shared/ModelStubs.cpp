@@ -16,6 +16,7 @@
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
+#include "logic/companion/FastForward.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
@@ -268,6 +269,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ProcessHurt, until issue 63, the soldier model. Answers 0.
     {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_FastForwardOff, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellMan_fn_FastForwardOff", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
@@ -933,6 +936,10 @@ void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *
 void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ProcessHurt, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_ProcessHurt].i_Answer;
+}
+
+void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_FastForwardOff, soldier);
 }
 
 void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction, float strength, float) {

@@ -134,6 +134,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_VellMan_fni_Action_ActionInterraction,
     AIModel_Stub_VellEnemy_fn_ProcessHurt,
+    AIModel_Stub_VellMan_fn_FastForwardOff,
     AIModel_Stub_VellEnemy_fn_Repulse,
     AIModel_Stub_Camera_fn_CompanionChatDone,
     AIModel_Stub_Morrak_fn_ProcessHurt,
