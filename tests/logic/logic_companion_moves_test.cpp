@@ -19,6 +19,8 @@
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseInteractionTracks.h"
 #include "logic/companion/TaliseMoves.h"
+#include "logic/companion/TaliseOrient.h"
+#include "logic/companion/TaliseTraversal.h"
 #include "logic/shared/AIModel.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/companion_scene.h"
@@ -376,6 +378,32 @@ TEST_F(CompanionMoves, AfterTheWalkToAnObjectSheWorksItOnlyWhenItsEdgeIsAtHerApp
         }
         EXPECT_EQ(TS::mi_BehaviourCode(Her()), 1000) << "her normal code";
     }
+}
+
+TEST_F(CompanionMoves, SheWalksToTheApproachPointOfACrateAndWorksIt) {
+    BindFunction(Talise_C_OrientDriverKey, Talise_OrientDriverTrack);
+    BindFunction(Talise_C_OrientBehaviourKey, Talise_OrientBehaviourTrack);
+    shortWork = BindFunction(Talise_C_ShortWorkTrackKey, Talise_ShortWorkTrack);
+    AI_tdst_Model *crate = WordModel(16 * 4);
+    BindModel(0x080015ab, crate);
+    OBJ_tdst_GameObject *edged = EventLine(0x1, {-2.0f, -2.25f, 1.5f}, {2.0f, -2.25f, 1.5f}, {0.0f, 1.0f, 0.0f}, crate);
+    OBJ_tdst_GameObject *told = NativeObject({});
+    Words(edged)[4] = int32_t(AIModel_Ref(told));
+    TS::mo_InteractionTarget(Her()) = AIModel_Ref(edged);
+    TS::mv_PreferredFacing(Her()) = {0.0f, -1.0f, 0.0f};
+    int32_t started = 0;
+    Talise_fn_StartInteraction(her, &started);
+    ASSERT_EQ(started, 1);
+    Frame();
+    EXPECT_EQ(AI_EvalFunc_MSGFind_C(told, 2, 206), -1) << "on her way";
+    for (int i = 0; i < 6; ++i) Frame();
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(her, &at);
+    AI_Test_ExpectVec(at, {0.0f, -1.75f, 0.0f}, "at the approach point");
+    EXPECT_GE(AI_EvalFunc_MSGFind_C(told, 2, 206), 0) << "the crate's object was told";
+    EXPECT_EQ(TS::mo_InteractionTarget(Her()), 0u);
+    EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x10, 0);
+    EXPECT_EQ(Track2(), movement);
 }
 
 TEST_F(CompanionMoves, AtALadderFromItsTopSheSlidesWhenItIsWithinHalfAMetreOfHerReach) {
