@@ -1,7 +1,9 @@
 // The companion (model Talise, key 0x3300068e): the actor who walks beside
 // the hero, goes where level scripts and interaction points send her, and
 // lies defeated. Her procedures take her object first (object arguments are
-// reference codes: 0 none, 1 the hero, 2 the companion).
+// reference codes: 0 none, 1 the hero, 2 the companion). Objects that run
+// without her call them with an empty entry 1: they then answer neutrally
+// (0, no object, the zero vector, no slot) and change nothing.
 //
 // Other models name some of these procedures differently:
 //   Talise_fn_FollowPathPoints       = Talise_fn_FollowPath
@@ -27,6 +29,8 @@
 #include <cstdint>
 
 #include "logic/companion/TaliseCombat.h"
+#include "logic/companion/TaliseEdges.h"
+#include "logic/companion/TaliseInteractionTracks.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseTraversal.h"
@@ -136,12 +140,6 @@ void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float ra
 // Movement.
 void Talise_fn_IsGroundMissing(OBJ_tdst_GameObject *companion, int32_t *out);
 void Talise_fn_PickIdleVariant(OBJ_tdst_GameObject *companion, int32_t *out);
-
-// Traversal and moves not built yet (stub rows).
-void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *carrier);
-// The point from which she works an object (the no-point marker when none).
-void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float back, int32_t mode,
-                                 float height, float reach, int32_t useTarget);
 
 // Tracks (each on the current object).
 // Her start: body, dynamics and collision settings, entry 1 of the global table, her entries, her slots.

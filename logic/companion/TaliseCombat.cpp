@@ -22,6 +22,7 @@
 #include "ai/builtins/AIsound.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseTraversal.h"
 #include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
@@ -196,7 +197,7 @@ void Talise_fn_ComputeIntercept(OBJ_tdst_GameObject *, MATH_tdst_Vector *out, co
 }
 
 void Talise_fn_JoinCombat(OBJ_tdst_GameObject *companion, int32_t action) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();

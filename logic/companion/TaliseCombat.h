@@ -1,6 +1,6 @@
 // The companion's fight at a distance: joining, the combat track that aims
 // at the actor she watches and shoots arrows, and the aim's lead.
-// Objects that run without her call these with an empty entry 1: a null companion answers 0 and changes nothing.
+// Objects that run without her call these with an empty entry 1: they then answer 0 and change nothing.
 #pragma once
 
 #include <cstdint>

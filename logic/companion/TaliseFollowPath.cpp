@@ -9,6 +9,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseShared.h"
 
 using namespace Talise;
@@ -39,6 +40,7 @@ int32_t CellOf(const MATH_tdst_Vector &point) {
 } // namespace
 
 void Talise_fn_FollowPath(OBJ_tdst_GameObject *companion, int32_t replan) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (S::mi_NoPath(self)) return;

@@ -22,6 +22,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseShared.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/shared/Global.h"
@@ -212,6 +213,10 @@ int Talise_MessageTrack() {
 }
 
 void Talise_ProcessEventMessages(OBJ_tdst_GameObject *companion, int32_t *handled, const AI_tdst_Message *message) {
+    if (Talise_IsAbsent(companion)) {
+        *handled = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     const uint32_t sender = message->st_Sender.ul_Word;
@@ -301,6 +306,10 @@ void Talise_ProcessEventMessages(OBJ_tdst_GameObject *companion, int32_t *handle
 }
 
 void Talise_ProcessHurtMessages(OBJ_tdst_GameObject *companion, int32_t *handled, const AI_tdst_Message *message) {
+    if (Talise_IsAbsent(companion)) {
+        *handled = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     *handled = 0;
@@ -343,6 +352,7 @@ void Talise_ProcessHurtMessages(OBJ_tdst_GameObject *companion, int32_t *handled
 }
 
 void Talise_fn_TakeHit(OBJ_tdst_GameObject *companion, const AI_tdst_Message *message) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     HideEntry(kHiddenEntry, 1);
@@ -374,6 +384,7 @@ void Talise_fn_TakeHit(OBJ_tdst_GameObject *companion, const AI_tdst_Message *me
 }
 
 void Talise_fn_StartDefeat(OBJ_tdst_GameObject *companion, int32_t action) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (S::mi_Mode(self) == kModeBusy) return;
@@ -401,6 +412,10 @@ void Talise_fn_StartDefeat(OBJ_tdst_GameObject *companion, int32_t action) {
 }
 
 void Talise_ProcessNotifyMessages(OBJ_tdst_GameObject *companion, int32_t *handled, const AI_tdst_Message *message) {
+    if (Talise_IsAbsent(companion)) {
+        *handled = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     *handled = 1;
@@ -430,6 +445,10 @@ void Talise_ProcessNotifyMessages(OBJ_tdst_GameObject *companion, int32_t *handl
 }
 
 void Talise_fn_CanSeeHero(OBJ_tdst_GameObject *companion, int32_t *out, float range, int32_t checkSight, float height) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = 0;
     OBJ_tdst_GameObject *hero = Hero();

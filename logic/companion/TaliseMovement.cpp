@@ -25,6 +25,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseShared.h"
 
 using namespace Talise;
@@ -347,6 +348,10 @@ int Talise_MovementTrack() {
 }
 
 void Talise_fn_IsGroundMissing(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     const Vec at = Position(companion);
     Vec sight{};
@@ -371,6 +376,10 @@ void Talise_fn_IsGroundMissing(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_PickIdleVariant(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     const int32_t current = AI_EvalFunc_ACTCurrentActionGet_C(companion);

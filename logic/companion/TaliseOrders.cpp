@@ -10,6 +10,7 @@
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseShared.h"
 
 using namespace Talise;
@@ -102,12 +103,14 @@ OBJ_tdst_GameObject *RayTo(const Vec &point) {
 } // namespace
 
 void Talise_fn_OrderWalkTo(OBJ_tdst_GameObject *companion, uint32_t target) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     ServeWalk(target);
     TraceOrder(kWalk, target);
 }
 
 void Talise_fn_OrderRunToMainActor(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     const uint32_t hero = Value(K_Hero);
     ServeRun(hero);
@@ -115,6 +118,7 @@ void Talise_fn_OrderRunToMainActor(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_RequestInteraction(OBJ_tdst_GameObject *companion, uint32_t target) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     WalkFlags();
@@ -133,6 +137,7 @@ void Talise_fn_RequestInteraction(OBJ_tdst_GameObject *companion, uint32_t targe
 }
 
 void Talise_fn_OrderTeleportTo(OBJ_tdst_GameObject *companion, uint32_t target) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     WalkFlags();
@@ -144,6 +149,7 @@ void Talise_fn_OrderTeleportTo(OBJ_tdst_GameObject *companion, uint32_t target) 
 }
 
 void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     for (int32_t i = 0; i < kSlots; ++i)
         if (AI_tdst_Instance *point = PointVars(S::mo_InteractionSlots(Self(), i))) P::mi_PointDone(point) = 1;
@@ -152,6 +158,10 @@ void Talise_fn_ClearOrders(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_ReleaseReservedObjects(OBJ_tdst_GameObject *companion, int32_t *released) {
+    if (Talise_IsAbsent(companion)) {
+        *released = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     *released = 0;
@@ -169,6 +179,10 @@ void Talise_fn_ReleaseReservedObjects(OBJ_tdst_GameObject *companion, int32_t *r
 }
 
 void Talise_fn_SelectInteractionSlot(OBJ_tdst_GameObject *companion, int32_t *index) {
+    if (Talise_IsAbsent(companion)) {
+        *index = -1;
+        return;
+    }
     S::Procedure scope(companion);
     *index = -1;
     int32_t best = 0;
@@ -183,6 +197,7 @@ void Talise_fn_SelectInteractionSlot(OBJ_tdst_GameObject *companion, int32_t *in
 }
 
 void Talise_fn_UpdateInteractionSlots(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     int32_t released = 0;
     Talise_fn_ReleaseReservedObjects(companion, &released);
@@ -194,6 +209,7 @@ void Talise_fn_UpdateInteractionSlots(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_ApplyInteractionSlot(OBJ_tdst_GameObject *companion, int32_t index) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (index == S::mi_CurrentSlot(self) && !S::mi_ReevaluateSlots(self)) return;
@@ -232,6 +248,7 @@ void Talise_fn_ApplyInteractionSlot(OBJ_tdst_GameObject *companion, int32_t inde
 }
 
 void Talise_fn_RemoveInteractionPoint(OBJ_tdst_GameObject *companion, uint32_t point) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *gone = AIModel_ResolveRef(point);
@@ -247,6 +264,7 @@ void Talise_fn_RemoveInteractionPoint(OBJ_tdst_GameObject *companion, uint32_t p
 }
 
 void Talise_fn_ResetInteractionSlots(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     Talise_fn_ResetMoveState(companion);
     for (int32_t i = 0; i < kSlots; ++i) S::mo_InteractionSlots(Self(), i) = S::mo_InitialSlots(Self(), i);
@@ -255,6 +273,7 @@ void Talise_fn_ResetInteractionSlots(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_ForgetObject(OBJ_tdst_GameObject *companion, uint32_t object) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     OBJ_tdst_GameObject *gone = AIModel_ResolveRef(object);
@@ -265,11 +284,16 @@ void Talise_fn_ForgetObject(OBJ_tdst_GameObject *companion, uint32_t object) {
 }
 
 void Talise_fn_ForgetTarget(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *actor) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     if (actor && AIModel_ResolveRef(S::mo_WatchedActor(Self())) == actor) S::mo_WatchedActor(Self()) = 0;
 }
 
 void Talise_fn_PlanPathTo(OBJ_tdst_GameObject *companion, int32_t *out, const MATH_tdst_Vector *destination) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     *out = 0;
@@ -306,6 +330,10 @@ void Talise_fn_PlanPathTo(OBJ_tdst_GameObject *companion, int32_t *out, const MA
 }
 
 void Talise_fn_IsCrossingAhead(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     const int32_t i = S::mi_PathIndex(Self());
     *out = 0;
@@ -315,6 +343,10 @@ void Talise_fn_IsCrossingAhead(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_FindLastOpenPoint(OBJ_tdst_GameObject *companion, int32_t *out, int32_t from) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = 0;
     for (int32_t i = from - 1; i >= 0; --i)
@@ -325,12 +357,20 @@ void Talise_fn_FindLastOpenPoint(OBJ_tdst_GameObject *companion, int32_t *out, i
 }
 
 void Talise_fn_IsNearBlockedCell(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     const int32_t i = S::mi_PathIndex(Self());
     *out = i >= 1 && ((CellUnder(i) & 0x10) || (CellUnder(i - 1) & 0x10));
 }
 
 void Talise_fn_RayToGoal(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject **out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = nullptr;
+        return;
+    }
     S::Procedure scope(companion);
     *out = nullptr;
     OBJ_tdst_GameObject *goal = AIModel_ResolveRef(S::mo_Goal(Self()));
@@ -338,6 +378,10 @@ void Talise_fn_RayToGoal(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject **o
 }
 
 void Talise_fn_RayToWaypoint(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject **out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = nullptr;
+        return;
+    }
     S::Procedure scope(companion);
     const int32_t i = S::mi_PathIndex(Self());
     *out = i >= 0 && i < kMostPoints ? RayTo(S::mv_PathPoints(Self(), i)) : nullptr;

@@ -15,6 +15,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseVectors.h"
 #include "logic/shared/AIModel.h"
 
@@ -53,7 +54,7 @@ bool StepOk(int32_t step) { return step >= 0 && step < Talise_C_MaxTransitionSte
 } // namespace
 
 void Talise_fn_SetNbBhv_OrientToObjectTransitions(OBJ_tdst_GameObject *companion, int32_t n) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     if (n < 1 || n > Talise_C_MaxTransitionSteps)
         AIModel_Trace("Talise->fn_SetNbBhv_OrientToObjectTransitions : i_NbTransitions > 0 && i_NbTransitions <= "
@@ -66,7 +67,7 @@ void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, in
                                               const MATH_tdst_Vector *position, const MATH_tdst_Vector *sight,
                                               const MATH_tdst_Vector *up, float time, int32_t action, int32_t fit,
                                               int32_t mode, uint32_t function, int32_t closeAction) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     if (time <= 0.0f) AIModel_Trace("Talise->fn_TransitionToBhv_OrientToObject : f_Time <= 0.0.");
     if (!StepOk(step)) {
@@ -92,7 +93,7 @@ void Talise_fn_TransitionToBhv_OrientToObject(OBJ_tdst_GameObject *companion, in
 }
 
 void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop, int32_t endMode) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     const int32_t k = S::mi_OrientStep(self);
@@ -127,7 +128,7 @@ void Talise_fn_StartOrientBehaviour(OBJ_tdst_GameObject *companion, int32_t stop
 }
 
 void Talise_fn_FitActionToTime(OBJ_tdst_GameObject *companion, float time) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     if (time <= kLateStepTime) return;
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(companion);

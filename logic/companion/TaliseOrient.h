@@ -2,7 +2,7 @@
 // to a target position, sight and up over a duration, then play a closing
 // action and hand track 2 to a stored function. The traversal and the hurt
 // reaction set one step and start it.
-// Objects that run without her call these with an empty entry 1: a null companion answers 0 and changes nothing.
+// Objects that run without her call these with an empty entry 1: they then answer 0 and change nothing.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseShared.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/SavedState.h"
@@ -40,6 +41,7 @@ uint32_t LoadedObject(uint32_t key) {
 } // namespace
 
 void Talise_fn_SaveState(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     const int32_t key = S::mi_OwnerKey(self);
@@ -56,6 +58,10 @@ void Talise_fn_SaveState(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_HasSavedState(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     const int32_t key = S::mi_OwnerKey(Self());
     if (key != IO_C_OwnerKeyNotSet && AI_EvalFunc_FACTFind_C(key) && AI_EvalFunc_FACTFlagTest_C(AI_C_Factory_Integer)) {
@@ -66,6 +72,7 @@ void Talise_fn_HasSavedState(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_RestoreState(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     if (RegistryBusy()) return;
     AI_tdst_Instance *state = GlobalStateVars();
@@ -88,6 +95,7 @@ void Talise_fn_RestoreState(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_ApplySavedBits(OBJ_tdst_GameObject *companion, int32_t bits) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     if (bits & kFollowing) {
         Talise_fn_ClearOrders(companion);

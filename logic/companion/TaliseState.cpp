@@ -18,6 +18,7 @@
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseShared.h"
 #include "logic/managers/SectorManager.h"
 
@@ -53,51 +54,70 @@ void Talise::Freeze() {
 }
 
 void Talise_fn_SetStateWord(OBJ_tdst_GameObject *companion, int32_t value) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     S::mi_CombatEnabled(Self()) = value;
 }
 
 void Talise_fn_SetStateWord2(OBJ_tdst_GameObject *companion, int32_t value) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     S::mi_DodgeEnabled(Self()) = value;
 }
 
 void Talise_fn_SetStateWord3(OBJ_tdst_GameObject *companion, int32_t value) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     S::mi_SectorFlag(Self()) = value;
 }
 
 void Talise_fn_SetVoiceBank(OBJ_tdst_GameObject *companion, int32_t bank) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     S::mi_VoiceBank(Self()) = bank;
 }
 
 void Talise_fn_SetSlot408(OBJ_tdst_GameObject *companion, int32_t value) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     S::mi_Slot408(Self()) = value;
 }
 
 void Talise_fn_GetCounter(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = S::mi_Counter(Self());
 }
 
 void Talise_fn_SetAttachedObject(OBJ_tdst_GameObject *companion, uint32_t object) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     S::mo_AttachedObject(Self()) = object;
 }
 
 void Talise_fn_GetHeadEntry(OBJ_tdst_GameObject *companion, uint32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = S::mo_HeadEntry(Self());
 }
 
 void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = {};
+        return;
+    }
     S::Procedure scope(companion);
     *out = Position(AIModel_ResolveRef(S::mo_AttachedObject(Self())));
 }
 
 void Talise_fn_SetTimerRunning(OBJ_tdst_GameObject *companion, int32_t run) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     float &timer = S::mf_LifeTimer(Self());
     if (!run)
@@ -107,11 +127,19 @@ void Talise_fn_SetTimerRunning(OBJ_tdst_GameObject *companion, int32_t run) {
 }
 
 void Talise_fn_GetVar124(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = S::mi_LifeLevel(Self());
 }
 
 void Talise_fn_IsLifeGaugeShown(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (S::mi_LifeLevel(self) == 5)
@@ -124,11 +152,19 @@ void Talise_fn_IsLifeGaugeShown(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_IsDown(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = S::mi_Mode(Self()) == kModeDown;
 }
 
 void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = 0;
     if (S::mi_Mode(Self()) != kModeFighting) return;
@@ -137,22 +173,29 @@ void Talise_fn_GetActorPriority(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_IsJustActivated(OBJ_tdst_GameObject *companion, int32_t *out) {
+    if (Talise_IsAbsent(companion)) {
+        *out = 0;
+        return;
+    }
     S::Procedure scope(companion);
     *out = AI_EvalFunc_TIMEGet_C() - S::mf_ActivationTime(Self()) < kJustActivated;
 }
 
 void Talise_fn_ShowWeaponEntry(OBJ_tdst_GameObject *companion, int32_t show) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     ShowEntry(kWeaponEntry, show);
 }
 
 void Talise_fn_ShowGearEntries(OBJ_tdst_GameObject *companion, int32_t show) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     for (int32_t entry : kGearEntries) ShowEntry(entry, show);
 }
 
 void Talise_fn_PlaceAt(OBJ_tdst_GameObject *companion, const MATH_tdst_Vector *position,
                        const MATH_tdst_Vector *direction) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (position) {
@@ -173,6 +216,7 @@ void Talise_fn_PlaceAt(OBJ_tdst_GameObject *companion, const MATH_tdst_Vector *p
 }
 
 void Talise_fn_ResetMoveState(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     WalkFlags();
@@ -196,6 +240,7 @@ void Talise_fn_ResetMoveState(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     AI_EvalFunc_DYNGravitySet_C(companion, &kGravity);
@@ -208,6 +253,7 @@ void Talise_fn_ResumeNormal(OBJ_tdst_GameObject *companion, int32_t action) {
 }
 
 void Talise_fn_WithdrawFromManagers(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *state = GlobalStateVars();
     if (!state) return;
@@ -221,6 +267,7 @@ void Talise_fn_WithdrawFromManagers(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_Release(OBJ_tdst_GameObject *companion) {
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     Talise_fn_WithdrawFromManagers(companion);

@@ -23,13 +23,13 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/collision/COLstruct.h"
 #include "logic/combat/CombatMgr.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/companion/TaliseOrient.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TaliseMoves.h"
 #include "logic/companion/TaliseVectors.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 
 namespace {
@@ -90,7 +90,7 @@ void StartTransition(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &target, co
 
 void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -141,7 +141,7 @@ void Talise_fn_TryClimbLedge(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -191,7 +191,7 @@ void Talise_fn_TryUseLadder(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -215,7 +215,7 @@ void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
     }
     if (IsModel(target, kKeyApproachA) || IsModel(target, kKeyApproachB)) {
         MATH_tdst_Vector approach{};
-        Talise_fn_FindApproachPoint(companion, &approach, -0.5f, 1, 1.0f, 3.2f, 1);
+        Talise_fn_FindLadderEdge(companion, &approach, -0.5f, 1, 1.0f, 3.2f, 1);
         S::mv_ApproachPoint(self) = approach;
         const MATH_tdst_Vector none{Talise_C_Keep, Talise_C_Keep, Talise_C_Keep};
         if (!AIModel_VecEqual(&approach, &none)) {
@@ -245,7 +245,7 @@ void Talise_fn_StartInteraction(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -287,7 +287,7 @@ void Talise_fn_TryJumpGap(OBJ_tdst_GameObject *companion, int32_t *out) {
 
 void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -333,7 +333,7 @@ void Talise_fn_TryStepOverEdge(OBJ_tdst_GameObject *companion, int32_t *out) {
 }
 
 void Talise_fn_LeaveCombat(OBJ_tdst_GameObject *companion, int32_t action) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     S::mo_WatchedActor(Self()) = 0;

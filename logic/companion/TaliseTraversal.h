@@ -2,7 +2,7 @@
 // walk to objects she is asked to work; each answers 1 when it started
 // something (the movement track takes the first that does). Leaving the
 // fight puts her back on her normal movement.
-// Objects that run without her call these with an empty entry 1: a null companion answers 0 and changes nothing.
+// Objects that run without her call these with an empty entry 1: they then answer 0 and change nothing.
 #pragma once
 
 #include <cstdint>

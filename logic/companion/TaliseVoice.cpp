@@ -14,6 +14,7 @@
 #include "ai/builtins/AIsound.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/companion/Talise.h"
+#include "logic/companion/TaliseEntry.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
@@ -87,7 +88,7 @@ bool SideIsFree(OBJ_tdst_GameObject *me, const MATH_tdst_Vector &at, const MATH_
 } // namespace
 
 void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -99,7 +100,7 @@ void Talise_fn_Talk(OBJ_tdst_GameObject *companion, float duration) {
 }
 
 void Talise_fn_EndTalk(OBJ_tdst_GameObject *companion) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -111,7 +112,7 @@ void Talise_fn_EndTalk(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -124,7 +125,7 @@ void Talise_fn_SetAttachedAction(OBJ_tdst_GameObject *companion, int32_t action)
 }
 
 void Talise_fn_ChatWithHero(OBJ_tdst_GameObject *companion) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -182,7 +183,7 @@ void Talise_fn_ChatWithHero(OBJ_tdst_GameObject *companion) {
 }
 
 void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
@@ -216,7 +217,7 @@ void Talise_fn_IdleBehaviour(OBJ_tdst_GameObject *companion) {
 
 void Talise_fn_TryDodge(OBJ_tdst_GameObject *companion, int32_t *out) {
     *out = 0;
-    if (!companion) return;
+    if (Talise_IsAbsent(companion)) return;
     S::Procedure scope(companion);
     AI_tdst_Instance *self = Self();
     if (S::mi_Mode(self) == kModeFallen || !S::mi_DodgeEnabled(self)) return;

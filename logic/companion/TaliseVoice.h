@@ -1,7 +1,7 @@
 // The companion's voice: her talk (the object at her head plays its talk
 // action meanwhile), the conversation with the hero, her idle remarks, the
 // sidestep when the hero crowds her, and the remark trigger track.
-// Objects that run without her call these with an empty entry 1: a null companion answers 0 and changes nothing.
+// Objects that run without her call these with an empty entry 1: they then answer 0 and change nothing.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
-#include "logic/companion/Talise.h"
+#include "logic/companion/FastForward.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/hero/VantorEffects.h"
@@ -269,14 +269,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ProcessHurt, until issue 63, the soldier model. Answers 0.
     {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_FastForwardOff, until issue 80, the soldier's support procedures. Does nothing.
+    {"VellMan_fn_FastForwardOff", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_RideCarrier, until issue 64, the companion's fighting, moves, voice and traversal. Does nothing.
-    {"Talise_fn_RideCarrier", "nothing", "issue 64, the companion's fighting, moves, voice and traversal", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Talise_fn_FindApproachPoint, until issue 64, the companion's edge procedures. Answers the no-point
-// marker (100000 in each component).
-    {"Talise_fn_FindApproachPoint", "(100000, 100000, 100000) (st_Answer)", "issue 64, the companion's edge procedures",
-      0, nullptr, 0, 0.0f, 0, {}, 0, 0.0f, 0.0f, {100000.0f, 100000.0f, 100000.0f}, {100000.0f, 100000.0f, 100000.0f}},
 // Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
 // known). Does nothing.
     {"Camera_fn_CompanionChatDone", "nothing", "the camera's end of a companion conversation", 0, nullptr, 0, 0.0f, 0,
@@ -965,18 +961,12 @@ void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_ProcessHurt].i_Answer;
 }
 
+void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_FastForwardOff, soldier);
+}
+
 void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction, float strength, float) {
     AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_Repulse, actor, direction, 0, strength);
-}
-
-void Talise_fn_RideCarrier(OBJ_tdst_GameObject *companion, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_RideCarrier, companion);
-}
-
-void Talise_fn_FindApproachPoint(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out, float, int32_t, float, float,
-                                 int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Talise_fn_FindApproachPoint, companion);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Talise_fn_FindApproachPoint].st_Answer;
 }
 
 void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {

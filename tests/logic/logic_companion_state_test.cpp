@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "GlobalStateLayout.h"
+#include "TaliseLayout.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AIobjmove.h"
@@ -192,6 +195,129 @@ TEST_F(CompanionState, DeactivatedSheIsNoLongerTheCompanionAndSavesUnlessTheFron
     for (int s = 0; s < 5; ++s) Frame();
     Talise_fn_IsJustActivated(her, &fresh);
     EXPECT_EQ(fresh, 0) << "5 s later";
+}
+
+} // namespace
+
+namespace {
+
+using Absent = OBJ_tdst_GameObject *;
+
+// What her procedures answer, and which block they would write, when the
+// object handed over (entry 1 of the global object table) is empty.
+TEST_F(CompanionState, WithoutHerEveryProcedureAnswersNeutrallyAndChangesNothing) {
+    AI_EvalFunc_AIGlobalSet_C(nullptr, 1);
+    const uint8_t *block = AI_InstanceOf(her)->pc_VarsBuffer;
+    const std::vector<uint8_t> before(block, block + T::Info().ul_Words * 4);
+    struct Answer {
+        const char *what;
+        int32_t neutral;
+        int32_t (*call)(Absent);
+    } answers[] = {
+        {"GetCounter", 0, [](Absent c) { int32_t o = 77; Talise_fn_GetCounter(c, &o); return o; }},
+        {"GetVar124", 0, [](Absent c) { int32_t o = 77; Talise_fn_GetVar124(c, &o); return o; }},
+        {"IsLifeGaugeShown", 0, [](Absent c) { int32_t o = 77; Talise_fn_IsLifeGaugeShown(c, &o); return o; }},
+        {"IsDown", 0, [](Absent c) { int32_t o = 77; Talise_fn_IsDown(c, &o); return o; }},
+        {"GetActorPriority", 0, [](Absent c) { int32_t o = 77; Talise_fn_GetActorPriority(c, &o); return o; }},
+        {"IsJustActivated", 0, [](Absent c) { int32_t o = 77; Talise_fn_IsJustActivated(c, &o); return o; }},
+        {"HasSavedState", 0, [](Absent c) { int32_t o = 77; Talise_fn_HasSavedState(c, &o); return o; }},
+        {"IsGroundMissing", 0, [](Absent c) { int32_t o = 77; Talise_fn_IsGroundMissing(c, &o); return o; }},
+        {"PickIdleVariant", 0, [](Absent c) { int32_t o = 77; Talise_fn_PickIdleVariant(c, &o); return o; }},
+        {"IsCrossingAhead", 0, [](Absent c) { int32_t o = 77; Talise_fn_IsCrossingAhead(c, &o); return o; }},
+        {"IsNearBlockedCell", 0, [](Absent c) { int32_t o = 77; Talise_fn_IsNearBlockedCell(c, &o); return o; }},
+        {"ReleaseReservedObjects", 0,
+         [](Absent c) { int32_t o = 77; Talise_fn_ReleaseReservedObjects(c, &o); return o; }},
+        {"SelectInteractionSlot", -1,
+         [](Absent c) { int32_t o = 77; Talise_fn_SelectInteractionSlot(c, &o); return o; }},
+        {"FindLastOpenPoint", 0, [](Absent c) { int32_t o = 77; Talise_fn_FindLastOpenPoint(c, &o, 5); return o; }},
+        {"PlanPathTo", 0,
+         [](Absent c) {
+             int32_t o = 77;
+             const MATH_tdst_Vector to{3.0f, 3.0f, 0.0f};
+             Talise_fn_PlanPathTo(c, &o, &to);
+             return o;
+         }},
+        {"CanSeeHero", 0, [](Absent c) { int32_t o = 77; Talise_fn_CanSeeHero(c, &o, 40.0f, 1, 1.5f); return o; }},
+        {"GetHeadEntry", 0,
+         [](Absent c) { uint32_t o = 77; Talise_fn_GetHeadEntry(c, &o); return int32_t(o); }},
+        {"GetAttachedPosition", 0,
+         [](Absent c) {
+             MATH_tdst_Vector o{7.0f, 7.0f, 7.0f};
+             Talise_fn_GetAttachedPosition(c, &o);
+             return int32_t(o.x != 0.0f || o.y != 0.0f || o.z != 0.0f);
+         }},
+        {"RayToGoal", 0,
+         [](Absent c) { Absent o = Absent(1); Talise_fn_RayToGoal(c, &o); return int32_t(o != nullptr); }},
+        {"RayToWaypoint", 0,
+         [](Absent c) { Absent o = Absent(1); Talise_fn_RayToWaypoint(c, &o); return int32_t(o != nullptr); }},
+        {"ProcessEventMessages", 0,
+         [](Absent c) {
+             int32_t o = 77;
+             const AI_tdst_Message m{};
+             Talise_ProcessEventMessages(c, &o, &m);
+             return o;
+         }},
+        {"ProcessHurtMessages", 0,
+         [](Absent c) {
+             int32_t o = 77;
+             const AI_tdst_Message m{};
+             Talise_ProcessHurtMessages(c, &o, &m);
+             return o;
+         }},
+        {"ProcessNotifyMessages", 0,
+         [](Absent c) {
+             int32_t o = 77;
+             const AI_tdst_Message m{};
+             Talise_ProcessNotifyMessages(c, &o, &m);
+             return o;
+         }},
+    };
+    void (*const steps[])(Absent) = {
+        [](Absent c) { Talise_fn_OrderWalkTo(c, 1); },
+        [](Absent c) { Talise_fn_OrderRunToMainActor(c); },
+        [](Absent c) { Talise_fn_OrderTeleportTo(c, 1); },
+        [](Absent c) { Talise_fn_RequestInteraction(c, 1); },
+        [](Absent c) { Talise_fn_ClearOrders(c); },
+        [](Absent c) { Talise_fn_ForgetObject(c, 1); },
+        [](Absent c) { Talise_fn_ForgetTarget(c, nullptr); },
+        [](Absent c) { Talise_fn_RemoveInteractionPoint(c, 1); },
+        [](Absent c) { Talise_fn_ResetInteractionSlots(c); },
+        [](Absent c) { Talise_fn_UpdateInteractionSlots(c); },
+        [](Absent c) { Talise_fn_ApplyInteractionSlot(c, 0); },
+        [](Absent c) { Talise_fn_FollowPath(c, 1); },
+        [](Absent c) { Talise_fn_SetStateWord(c, 9); },
+        [](Absent c) { Talise_fn_SetStateWord2(c, 9); },
+        [](Absent c) { Talise_fn_SetStateWord3(c, 9); },
+        [](Absent c) { Talise_fn_SetVoiceBank(c, 9); },
+        [](Absent c) { Talise_fn_SetSlot408(c, 9); },
+        [](Absent c) { Talise_fn_SetAttachedObject(c, 1); },
+        [](Absent c) { Talise_fn_SetTimerRunning(c, 1); },
+        [](Absent c) { Talise_fn_ShowWeaponEntry(c, 1); },
+        [](Absent c) { Talise_fn_ShowGearEntries(c, 1); },
+        [](Absent c) {
+            const MATH_tdst_Vector at{3.0f, 3.0f, 0.0f};
+            Talise_fn_PlaceAt(c, &at, &at);
+        },
+        [](Absent c) { Talise_fn_ResetMoveState(c); },
+        [](Absent c) { Talise_fn_ResumeNormal(c, 5); },
+        [](Absent c) { Talise_fn_WithdrawFromManagers(c); },
+        [](Absent c) { Talise_fn_Release(c); },
+        [](Absent c) { Talise_fn_SaveState(c); },
+        [](Absent c) { Talise_fn_RestoreState(c); },
+        [](Absent c) { Talise_fn_ApplySavedBits(c, -1); },
+        [](Absent c) {
+            const AI_tdst_Message m{};
+            Talise_fn_TakeHit(c, &m);
+        },
+        [](Absent c) { Talise_fn_StartDefeat(c, 75); },
+    };
+    for (Absent absent : {Absent(nullptr), Absent(2)}) {
+        SCOPED_TRACE(absent ? "reference code 2" : "no object");
+        for (const Answer &a : answers) EXPECT_EQ(a.call(absent), a.neutral) << a.what;
+        for (auto step : steps) step(absent);
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), block)) << "her block is untouched";
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(camera), 0) << "no defeat reached the camera";
 }
 
 } // namespace

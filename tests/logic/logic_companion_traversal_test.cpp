@@ -248,10 +248,13 @@ TEST_F(CompanionTraversal, AnApproachableObjectWithoutApproachPointLeavesHerAFac
     AI_EvalFunc_OBJSightGet_C(object, &sight);
     ExpectNearVec(TS::mv_MoveDirection(Her()), {sight.y, -sight.x, 0.0f}, "its sight crossed with up");
 
-    AIModel_FindStub("Talise_fn_FindApproachPoint")->st_Answer = {1.0f, -4.0f, 3.0f};
+    // An edge of a crate 0.25 m ahead at 1.5 m: the approach point lies half a metre back from it.
+    OBJ_tdst_GameObject *edged = EventLine(0x1, {-2.0f, -2.25f, 1.5f}, {2.0f, -2.25f, 1.5f}, {0.0f, 1.0f, 0.0f}, crate);
+    TS::mo_InteractionTarget(Her()) = AIModel_Ref(edged);
     TS::mv_PreferredFacing(Her()) = {1.0f, 0.0f, 0.0f};
     EXPECT_EQ(Try(Talise_fn_StartInteraction), 1);
-    ExpectNearVec(TS::mv_ApproachPoint(Her()), {1.0f, -4.0f, 0.0f}, "the approach point at her height");
+    ExpectNearVec(TS::mv_EdgePoint(Her()), {0.0f, -2.25f, 1.5f}, "the edge straight ahead");
+    ExpectNearVec(TS::mv_ApproachPoint(Her()), {0.0f, -1.75f, 0.0f}, "the approach point at her height");
     EXPECT_EQ(TS::mi_ApproachPending(Her()), 0);
     EXPECT_EQ(TS::mi_BehaviourCode(Her()), 7000);
     EXPECT_EQ(TS::mi_MoveFlags(Her()) & 0x10, 0x10);
@@ -384,6 +387,28 @@ TEST_F(CompanionFall, TheLandingActionGoesByTheDrop) {
         EXPECT_FLOAT_EQ(TS::mf_FallStartZ(Her()), 6.0f);
         EXPECT_TRUE(Resumed(c.action)) << "landed";
     }
+}
+
+TEST_F(CompanionFall, AWallSheFallsAlongPushesHerOffInsteadOfLanding) {
+    TS::mo_Goal(Her()) = AIModel_Ref(hero);
+    Fall(4.0f);
+    for (int i = 0; i < 3; ++i) Frame();
+    COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+    row = {};
+    row.pst_A = her;
+    row.st_Point = {0.0f, -2.5f, 4.5f};
+    row.st_Normal = {0.0f, 1.0f, 0.0f};
+    row.ul_Flags = 64;
+    const MATH_tdst_Vector down{0.0f, 0.0f, -5.0f};
+    AI_EvalFunc_DYNSpeedSet_C(her, &down);
+    // The move started outside a pass also put the fall on track 0: one push a frame is what is measured.
+    Vars(her)->apst_TrackFunction[0] = nullptr;
+    Frame();
+    EXPECT_EQ(Vars(her)->apst_TrackFunction[2], fall) << "still falling";
+    MATH_tdst_Vector speed{};
+    AI_EvalFunc_DYNSpeedGet_C(her, &speed);
+    EXPECT_NEAR(speed.y, 0.2f * 0.7f, 1e-4f) << "away from the wall, back where she was";
+    EXPECT_NEAR(speed.z, -5.0f * 0.7f, 1e-4f);
 }
 
 TEST_F(CompanionFall, FallingBelowTheWorldReloadsTheCheckpoint) {
