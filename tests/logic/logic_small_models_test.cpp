@@ -19,6 +19,7 @@
 #include "logic/combat/NetworkMover.h"
 #include "logic/combat/SmallModels.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
 #include "sound/sound_interface.h"
 #include "support/combat_arena.h"
 #include "support/sound_script_rig.h"
