@@ -806,8 +806,9 @@ TEST(RunDemo, shouldJumpTheGapCatchTheLedgeAndPayForAHardLanding) {
 // second, half a second later, puts him into combat (class 10, word 302),
 // whose entry action (450) swings it across his front: its event track arms
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
-// within the action. Print Screen in the swing saves the trail behind the
-// blade (golden "demo_sword_swing"). No script errs.
+// within the action. Print Screen in the swing saves the blade in its cut
+// (golden "demo_sword_swing"; its trail is switched on, but the trail pass
+// draws it without its material, see the README). No script errs.
 TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_sword.txt";
     const std::string text = Read(path);

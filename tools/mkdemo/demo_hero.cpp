@@ -36,7 +36,7 @@ constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0
 // Control flags: in the broad phase, with an overlap list of its own.
 constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
 constexpr uint32_t kCastSkip = 0x1000000; // control flag: rays pass through it (a blade is no wall)
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
+constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kSelectLights = 0x20; // visual flags
 constexpr uint8_t kCollides = 0x01, kTested = 0x04;     // zone flags
 constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
 constexpr uint8_t kActorKind = 0x01; // kind bit: the actors level objects look for (a floor switch's press)
@@ -45,18 +45,20 @@ constexpr uint8_t kShown = 0xFF;                         // a bone's shape value
 constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
 
 // The sword: a blade of kDemoHeroBladeLength up its own z axis from its
-// grip, drawn in a plain unlit colour; its collision map's one box along
+// grip, drawn in a plain unlit colour (its visual draws textures: the
+// colour comes with a white one); its collision map's one box along
 // the blade is the cob whose flag 8 arms it (the hero's blade rays pass
 // through it: it is no wall they strike); its trail (type 9, identifier
 // 0, switched off) follows the blade's length from the grip in world
-// coordinates, in a brighter unlit colour. The scabbard holds it sheathed: an animated object whose one
-// bone (entry 0) the sheathed sword hangs on.
+// coordinates, in a brighter unlit colour. The scabbard holds it sheathed:
+// an animated object whose one bone (entry 0) the sheathed sword hangs on.
 constexpr uint32_t kSwordGeometry = 0x3E000417, kSwordCob = 0x3E000418, kSwordColMap = 0x3E000419;
 constexpr uint32_t kScabbardShape = 0x3E00041A, kScabbardGroup = 0x3E00041B, kScabbardBones = 0x3E00041C,
                    kScabbardBone = 0x3E00041D;
-constexpr uint32_t kSwordMaterial = 0x3E00041E, kTrailMaterial = 0x3E00041F;
+constexpr uint32_t kSwordMaterial = 0x3E00041E, kTrailMaterial = 0x3E00041F, kWhiteTexture = 0x3E00045F;
 constexpr uint32_t kSteel = 0xFFB8C0C8, kGlow = 0xFFF0F8FF;
 constexpr uint32_t kMaterialColour = 2 << 13; // a layer's colour mode: the material's colour, unlit
+constexpr uint32_t kWritesDepth = 0x10;
 constexpr float kBladeHalfWidth = 0.03f;
 constexpr uint32_t kTrailType = 9, kModifierOff = 0x02000000;
 constexpr uint32_t kTrailVersion = 4, kTrailWorld = 0x02, kTrailElements = 1, kTrailAtOrigin = 0, kTrailSideZ = 0;
@@ -204,17 +206,19 @@ std::vector<uint8_t> SwordTrail() {
     return datakit::ModifierListBuilder().Add(kTrailType, kModifierOff, trail).Bytes();
 }
 
-// An untextured material of one layer in the colour.
+// A material of one layer drawn unlit in the colour (over a white texture).
 void AddPlainMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t colour) {
     datakit::MaterialRecord material;
     material.colour = colour;
     datakit::MaterialLayerRecord layer;
-    layer.flags = kMaterialColour;
+    layer.flags = kWritesDepth | kMaterialColour;
+    layer.textureKey = kWhiteTexture;
     material.layers = {layer};
     archive.AddFile(key, datakit::WriteMaterial(6, material));
 }
 
 void AddSword(datakit::ArchiveWriter &archive) {
+    AddDemoPlainTexture(archive, kWhiteTexture, {0xFF, 0xFF, 0xFF, 0xFF});
     AddPlainMaterial(archive, kSwordMaterial, kSteel);
     AddPlainMaterial(archive, kTrailMaterial, kGlow);
     const MATH_tdst_Vector lo{-kBladeHalfWidth, -kBladeHalfWidth, 0.0f},
@@ -233,7 +237,7 @@ void AddSword(datakit::ArchiveWriter &archive) {
     gao.matrix.lType = MATH_Ci_Translation;
     gao.visual.graphicObjectKey = kSwordGeometry;
     gao.visual.materialKey = kSwordMaterial;
-    gao.visual.flags = kVisible | kSelectLights;
+    gao.visual.flags = kTextured | kVisible | kSelectLights;
     gao.colMapKey = kSwordColMap;
     gao.controlFlags = kCastSkip;
     gao.modifiers = SwordTrail();
