@@ -98,11 +98,12 @@ constexpr int kCatchFirst = 179, kCatchLast = 188;
 // hand and the scabbard's place on his back (entry 2) where they are: a
 // player's first track, and its second when that is the object's own, are
 // root tracks, which each frame plays again from the same start, and an event
-// there would fire every frame. The combat entry (450) stands him in
-// place while his sword hand (kDemoHeroSwordHandBone) swings from his side up
-// over his shoulder, down across his front and back; its event track switches the sword's trail on,
-// the blade on for the cut, then both off. The events run the hero's sword
-// event functions (logic/demo/demo_scripts.h) through the execute built-in.
+// there would fire every frame. The combat entry (450), played once, stands
+// him in place while his sword hand (kDemoHeroSwordHandBone) swings from his
+// side up over his shoulder, down across his front and back; its event track
+// switches the sword's trail on, the blade on for the cut, then both off. The
+// events run the hero's sword event functions (logic/demo/demo_scripts.h)
+// through the execute built-in.
 constexpr int kStandWithSword = 2, kDraw = 440, kEnterCombat = 450;
 constexpr uint16_t kSwingFrames = 50;
 struct Event {
