@@ -25,6 +25,7 @@
 #include "menus/frontend/PCMenuManager.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -137,6 +138,13 @@ int ViewTrack0() {
     return AI_C_Native_Done;
 }
 
+// The hero's sword event of the table's row, sent to the object the event runs on.
+template <size_t Row> int HeroEvent() {
+    const DEMO_tdst_HeroEvent &event = DEMO_C_HeroEvents[Row];
+    AI_EvalFunc_MSGSendInts_C(AI_gpst_CalledGameObject, DEMO_C_HeroEventId, event.i_Code, event.i_Param);
+    return AI_C_Native_Done;
+}
+
 int OverlapsTrack0() {
     AI_OBJPhysicsStep(AI_gpst_CalledGameObject);
     return AI_C_Native_Done;
@@ -152,7 +160,13 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_TextTrackKey, TextTrack0},
     {DEMO_C_ViewTrackKey, ViewTrack0},
     {DEMO_C_OverlapsTrackKey, OverlapsTrack0},
+    {DEMO_C_HeroEvents[0].ul_Key, HeroEvent<0>},
+    {DEMO_C_HeroEvents[1].ul_Key, HeroEvent<1>},
+    {DEMO_C_HeroEvents[2].ul_Key, HeroEvent<2>},
+    {DEMO_C_HeroEvents[3].ul_Key, HeroEvent<3>},
+    {DEMO_C_HeroEvents[4].ul_Key, HeroEvent<4>},
 };
+static_assert(std::size(DEMO_C_HeroEvents) == 5, "a row for each sword event");
 AI_tdst_CompiledList g_list{kRows, int32_t(sizeof kRows / sizeof kRows[0]), nullptr};
 
 } // namespace

@@ -42,7 +42,10 @@
 // kept in its second variable, its first set to 1 so that it happens once):
 // a session without stick input keeps view 0's own camera and its picture;
 // from then the view follows the camera and the hero's stick steers by its
-// axes. The overlap object's track 0 steps its own
+// axes. The hero's sword events are functions the demo hero's actions run
+// from their event tracks (through the execute built-in, on the hero): each
+// sends him one event message, its code and parameter from the table below.
+// The overlap object's track 0 steps its own
 // collision at every run (built-in 8178: it has no dynamics, so only the
 // broad phase is sorted): it runs first in the frame (AI priority 0), so the
 // objects a map brought in the frame before are in the overlap lists when
@@ -111,6 +114,21 @@ constexpr uint32_t DEMO_C_ViewCameraKey = AIModel_C_Key_Camera;
 // The overlap object's script, laid out as the root's.
 constexpr uint32_t DEMO_C_OverlapsInstanceKey = 0x3E000479;
 constexpr uint32_t DEMO_C_OverlapsTrackKey = DEMO_C_OverlapsInstanceKey + 3;
+
+// The hero's sword events: the function's key, the event message's code and
+// parameter (weapon 0 the sword; the snap's draw type 1 the sword alone).
+struct DEMO_tdst_HeroEvent {
+    uint32_t ul_Key;
+    int32_t i_Code, i_Param;
+};
+constexpr DEMO_tdst_HeroEvent DEMO_C_SwordInHand{0x3E0004C1, 230, 1};
+constexpr DEMO_tdst_HeroEvent DEMO_C_TrailOn{0x3E0004C2, 224, 0};
+constexpr DEMO_tdst_HeroEvent DEMO_C_BladeOn{0x3E0004C3, 213, 0};
+constexpr DEMO_tdst_HeroEvent DEMO_C_BladeOff{0x3E0004C4, 214, 0};
+constexpr DEMO_tdst_HeroEvent DEMO_C_TrailOff{0x3E0004C5, 225, 0};
+constexpr DEMO_tdst_HeroEvent DEMO_C_HeroEvents[] = {DEMO_C_SwordInHand, DEMO_C_TrailOn, DEMO_C_BladeOn,
+                                                     DEMO_C_BladeOff, DEMO_C_TrailOff};
+constexpr int32_t DEMO_C_HeroEventId = 2; // the event messages' id
 
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

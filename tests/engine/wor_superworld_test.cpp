@@ -95,16 +95,19 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, text object,
     // front-end trigger, overlap object and view switch, the hero's strip,
-    // ledge, yard, ray caster and himself, the companion, the camera manager, the camera zone and
+    // ledge, yard, ray caster, scabbard and himself, the companion, the camera manager, the camera zone and
     // the camera, and the level objects (rewind manager, trap and its
     // generator, lever, its two doors and pusher, floor switch and its door)
-    // follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 29,
-                     kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones;
+    // follow the start world's own objects. His sword, which carries a
+    // modifier, is not loaded here: no modifier type is registered. The
+    // scabbard's one bone enters with the bones.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 30,
+                     kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";
-    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 4u) << "the animated object, the hero, the companion and the trap";
+    EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 5u)
+        << "the animated object, the hero, his scabbard, the companion and the trap";
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
         EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,23 @@ TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
     delete g_pDataPack;
     g_pDataPack = nullptr;
     EXPECT_EQ(APP_GetErrorCode(), 0);
+}
+
+// No key of the demo's main archive, in either script layout, names two
+// different files: the loader finds the first, and the other is never read
+// (a file written twice alike, as a function two models name, is harmless).
+TEST(DemoArchive, shouldNeverGiveTwoDifferentFilesOneKey) {
+    for (datakit::ScriptLayout layout : {datakit::ScriptLayout::Normal, datakit::ScriptLayout::Speed}) {
+        const datakit::ArchiveWriter archive = mkdemo::DemoArchive(layout);
+        const std::vector<datakit::ArchiveWriter::KeyedFile> files = archive.Files();
+        ASSERT_GT(files.size(), 100u);
+        std::map<uint32_t, const std::vector<uint8_t> *> first;
+        for (const datakit::ArchiveWriter::KeyedFile &file : files) {
+            const auto [at, added] = first.emplace(file.key, file.data);
+            if (!added && *at->second != *file.data)
+                ADD_FAILURE() << "key 0x" << std::hex << file.key << " names two different files";
+        }
+    }
 }
 
 // The profiles read back by the shell's reader, every chunk's CRC checked: the

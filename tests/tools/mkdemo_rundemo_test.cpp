@@ -849,6 +849,78 @@ TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
     }
 }
 
+// The demo hero draws his sword and swings it (the script
+// tests/tools/data/demo_hero_sword.txt, fixed 17 ms frames): a tap of W hands
+// view 0 to the camera, which follows him; the first click of the left button
+// (pad button 2) draws the sword (mb_WeaponDrawn, word 27) into his hand, the
+// second, half a second later, puts him into combat (class 10, word 302),
+// whose entry action (450) swings it across his front: its event track arms
+// the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
+// within the action. Print Screen in the swing saves the blade in its cut
+// (golden "demo_sword_swing"; its trail is switched on, but the trail pass
+// draws it without its material, see the README). No script errs.
+TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_sword.txt";
+    const std::string text = Read(path);
+    const long draw = WalkFrame(text, "buttondown 1"), swing = WalkFrame(text, "buttondown 1", draw + 1),
+               shot = WalkFrame(text, "keydown PrintScreen");
+    const long last = swing + 90;
+    ASSERT_TRUE(draw > 0 && swing - draw >= 29 && swing < shot && shot < last && last < 1000) << text;
+    std::string out;
+    ASSERT_EQ(RunScripted(path, last, "CC000431:27:302:235,057CC7FF", "run-demo-sword.out", out), 0) << out;
+    const std::string demo = DemoFolder();
+    const std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::map<long, LoggedFrame> drawn = ObjectFrames(log, mkdemo::kDemoHeroKey, "w27");
+    const std::map<long, LoggedFrame> classes = ObjectFrames(log, mkdemo::kDemoHeroKey, "w302");
+    const std::map<long, LoggedFrame> armed = ObjectFrames(log, mkdemo::kDemoHeroKey, "w235");
+    const std::map<long, LoggedFrame> sword = ObjectFrames(log, mkdemo::kDemoHeroSwordKey);
+    ASSERT_EQ(drawn.size(), size_t(last)) << log;
+    ASSERT_EQ(classes.size(), size_t(last)) << log;
+    ASSERT_EQ(armed.size(), size_t(last)) << log;
+    ASSERT_EQ(sword.size(), size_t(last)) << log;
+    constexpr int32_t kCombatClass = 10;
+    constexpr long kResponse = 3; // a click reaches the pad and the hero's frame within a few frames
+    for (long f = 1; f < draw; ++f) EXPECT_EQ(drawn.at(f).word, 0) << "sheathed before the first click, frame " << f;
+    for (long f = draw + kResponse; f <= last; ++f) EXPECT_EQ(drawn.at(f).word, 1) << "drawn, frame " << f;
+    for (long f = 1; f < swing; ++f) EXPECT_NE(classes.at(f).word, kCombatClass) << "frame " << f;
+    long entered = -1;
+    for (long f = swing; f <= swing + kResponse && entered < 0; ++f)
+        if (classes.at(f).word == kCombatClass) entered = f;
+    ASSERT_GE(entered, 0) << "the second click never started combat: " << log;
+    for (long f = entered; f <= last; ++f) EXPECT_EQ(classes.at(f).word, kCombatClass) << "frame " << f;
+    // Drawn, the sword hangs in his hand at his side.
+    const LoggedFrame &hero = drawn.at(swing - 1), &held = sword.at(swing - 1);
+    EXPECT_NEAR(held.z - hero.z, 0.95f, 0.05f) << "at his hand's height";
+    EXPECT_NEAR(std::hypot(held.x - hero.x, held.y - hero.y), 0.35f, 0.05f) << "at his side";
+
+    // The blade is armed once, for the cut, within the swing, and never outside it.
+    long armedFrom = -1, armedTo = -1;
+    for (const auto &[frame, f] : armed) {
+        if (f.word == 1 && armedFrom < 0) armedFrom = frame;
+        if (f.word == 1) armedTo = frame;
+    }
+    ASSERT_GT(armedFrom, entered) << "the blade never armed: " << log;
+    for (long f = armedFrom; f <= armedTo; ++f) EXPECT_EQ(armed.at(f).word, 1) << "one cut, frame " << f;
+    constexpr long kSlack = 2;
+    EXPECT_NEAR(armedFrom - entered, mkdemo::kDemoHeroBladeOnFrame, kSlack);
+    EXPECT_NEAR(armedTo + 1 - armedFrom, mkdemo::kDemoHeroBladeOffFrame - mkdemo::kDemoHeroBladeOnFrame, kSlack);
+    EXPECT_LT(armedTo, last) << "disarmed within the action";
+    // The cut sweeps the blade across his front: from his sword side to the other, and ahead of him (-y).
+    const LoggedFrame &from = sword.at(armedFrom), &to = sword.at(armedTo);
+    EXPECT_LT(to.x - from.x, -0.5f) << "across his front";
+    EXPECT_LT(to.y, hero.y - 0.3f) << "ahead of him";
+    EXPECT_TRUE(shot > armedFrom && shot < armedTo) << "the screenshot is taken in the cut";
+
+    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+    const std::string file = Read(demo + "/Screenshot0000.BMP");
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_GE(image.width, 160u);
+    EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", Shrink(image)));
+}
+
 // The level flow enters the default start map on the first frame (before the
 // first frame's object line) and, once the front-end trigger has counted its
 // runs, the front-end map a few frames later (the change's countdown).

@@ -19,6 +19,9 @@
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AIreference.h"
+#include "ai/AIstruct.h"
+#include "ai/ai_messages.h"
+#include "ai/builtins/AIbuiltins.h"
 #include "base/memory/address32.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/objects/GlobalMain.h"
@@ -291,6 +294,37 @@ TEST_F(DemoScript, theHeroStartsWithTheHeroModelAndRunsWithoutScriptErrors) {
         const uint32_t errors = AI_gul_ScriptErrorCount;
         for (int frame = 0; frame < 30; ++frame) ENG_OneFrame(nullptr);
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+    }
+}
+
+// Each of the hero's sword events, run on him as his actions' event tracks
+// run it (the execute built-in, no instance of its own), sends him its event
+// message (id 2, the code and parameter of its row), in both layouts.
+TEST_F(DemoScript, theSwordEventsSendTheHeroTheirEventMessages) {
+    for (const auto &c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(StartDemo(c.layout, &c != kLayouts), nullptr);
+        OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+        ASSERT_NE(hero, nullptr);
+        AI_EvalFunc_MSGEnable_C(hero);
+        for (const DEMO_tdst_HeroEvent &event : DEMO_C_HeroEvents) {
+            SCOPED_TRACE(event.i_Code);
+            auto *function = Mem_WordTo<AI_tdst_Function>(AI_ResolveReference('\'', event.ul_Key));
+            ASSERT_NE(function, nullptr);
+            const uint32_t errors = AI_gul_ScriptErrorCount;
+            {
+                ContextScope onHero(hero);
+                AI_gpst_CurrentInstance = AI_gpst_CalledInstance = nullptr;
+                EXPECT_EQ(AI_EvalFunc_AIExecute_C(function), AI_C_Native_Done);
+            }
+            EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+            ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1) << "one message a run";
+            const AI_tdst_Message *message = AI_EvalFunc_MSGTakeAt_C(hero, 0);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->i_Id, DEMO_C_HeroEventId);
+            EXPECT_EQ(message->i_Int1, event.i_Code);
+            EXPECT_EQ(message->i_Int2, event.i_Param);
+        }
     }
 }
 

@@ -44,6 +44,14 @@ void ArchiveWriter::PointKeyAt(uint32_t key, uint32_t target) { EntryOf(key) = {
 
 void ArchiveWriter::StartFat() { m_fats.emplace_back(); }
 
+std::vector<ArchiveWriter::KeyedFile> ArchiveWriter::Files() const {
+    std::vector<KeyedFile> files;
+    for (const auto &fat : m_fats)
+        for (const Entry &entry : fat)
+            if (!entry.empty) files.push_back({entry.key, &entry.data});
+    return files;
+}
+
 std::vector<uint8_t> ArchiveWriter::Build() const {
     std::vector<std::vector<Entry>> fats = m_fats;
     if (!m_streamingIndex.empty()) {

@@ -44,6 +44,14 @@ public:
     void SetStreamingIndex(std::vector<std::pair<uint32_t, uint32_t>> groups) { m_streamingIndex = std::move(groups); }
     void SetWorldListIndex(std::vector<WorldListRecord> lists) { m_worldLists = std::move(lists); }
 
+    // The files of every FAT in order, empty entries left out (a key added
+    // twice comes twice); each names the writer's own bytes.
+    struct KeyedFile {
+        uint32_t key;
+        const std::vector<uint8_t> *data;
+    };
+    std::vector<KeyedFile> Files() const;
+
     std::vector<uint8_t> Build() const;
     // Writes the image to a file; false when it cannot be written.
     bool Write(const std::string &path) const;

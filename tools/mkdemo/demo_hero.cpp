@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "VantorLayout.h"
+#include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/material_writer.h"
+#include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_hero_actions.h"
@@ -31,13 +35,33 @@ constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0
                    kVisual = 0x4000, kHierarchy = 0x400000, kEightChannels = 0x10000000;
 // Control flags: in the broad phase, with an overlap list of its own.
 constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
+constexpr uint32_t kCastSkip = 0x1000000; // control flag: rays pass through it (a blade is no wall)
+constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kSelectLights = 0x20; // visual flags
 constexpr uint8_t kCollides = 0x01, kTested = 0x04;     // zone flags
 constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
 constexpr uint8_t kActorKind = 0x01; // kind bit: the actors level objects look for (a floor switch's press)
 constexpr uint8_t kShown = 0xFF;                         // a bone's shape value B
 
 constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
+
+// The sword: a blade of kDemoHeroBladeLength up its own z axis from its
+// grip, drawn in a plain unlit colour (its visual draws textures: the
+// colour comes with a white one); its collision map's one box along
+// the blade is the cob whose flag 8 arms it (the hero's blade rays pass
+// through it: it is no wall they strike); its trail (type 9, identifier
+// 0, switched off) follows the blade's length from the grip in world
+// coordinates, in a brighter unlit colour. The scabbard holds it sheathed:
+// an animated object whose one bone (entry 0) the sheathed sword hangs on.
+constexpr uint32_t kSwordGeometry = 0x3E000417, kSwordCob = 0x3E000418, kSwordColMap = 0x3E000419;
+constexpr uint32_t kScabbardShape = 0x3E00041A, kScabbardGroup = 0x3E00041B, kScabbardBones = 0x3E00041C,
+                   kScabbardBone = 0x3E00041D;
+constexpr uint32_t kSwordMaterial = 0x3E00041E, kTrailMaterial = 0x3E00041F, kWhiteTexture = 0x3E00045F;
+constexpr uint32_t kSteel = 0xFFB8C0C8, kGlow = 0xFFF0F8FF;
+constexpr uint32_t kMaterialColour = 2 << 13; // a layer's colour mode: the material's colour, unlit
+constexpr uint32_t kWritesDepth = 0x10;
+constexpr float kBladeHalfWidth = 0.03f;
+constexpr uint32_t kTrailType = 9, kModifierOff = 0x02000000;
+constexpr uint32_t kTrailVersion = 4, kTrailWorld = 0x02, kTrailElements = 1, kTrailAtOrigin = 0, kTrailSideZ = 0;
 constexpr float kRayReach = 10.0f; // the ray caster's volume around the hero, far beyond his rays
 
 // The skeleton entries set-up, initialisation and the hero's procedures look
@@ -71,9 +95,25 @@ std::vector<uint32_t> HeroFunctions() {
     return keys;
 }
 
+// A sword event's function: it sends the object it runs on (the hero) the
+// event message of its code and parameter.
+datakit::FunctionFile HeroEventFunction(const DEMO_tdst_HeroEvent &event) {
+    constexpr int16_t kSendInts = 8067;
+    datakit::NodeListBuilder list;
+    list.Int(DEMO_C_HeroEventId).Int(event.i_Code).Int(event.i_Param).Call(kSendInts);
+    return {1, list.End(), {}, {}};
+}
+
+// His model names his rows and the sword events his actions run (loaded with
+// him, so his actions' event tracks find them when they are linked).
 void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    const std::vector<uint32_t> functions = HeroFunctions();
+    std::vector<uint32_t> functions = HeroFunctions();
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
+    for (const DEMO_tdst_HeroEvent &event : DEMO_C_HeroEvents) {
+        archive.AddFile(event.ul_Key,
+                        datakit::FunctionFileBytes(HeroEventFunction(event), datakit::ByteOrder::Little, layout));
+        functions.push_back(event.ul_Key);
+    }
     datakit::VarsFile vars = DefaultVars<VantorLayout, SlotsVantor>(kVantorLayoutRows);
     for (const Vantor_tdst_StartTrack &start : Vantor_gast_StartTracks) vars.tracks.at(start.i_Track) = start.ul_Key;
     AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout);
@@ -157,6 +197,71 @@ void AddRayCaster(datakit::ArchiveWriter &archive) {
     archive.AddFile(kDemoRayCasterKey, datakit::WriteGao(gao));
 }
 
+// The trail's stored fields: one element along the blade, identifier 0.
+std::vector<uint8_t> SwordTrail() {
+    datakit::PayloadWriter trail;
+    trail.Word(0, true).Word(kTrailVersion).Word(kTrailWorld).Word(kTrailElements);
+    trail.Word(kTrailAtOrigin).Float(kDemoHeroBladeLength);
+    trail.Key(kTrailMaterial).Word(kTrailSideZ).Float(0.0f).Word(0).Vector({0.0f, 0.0f, 0.0f});
+    return datakit::ModifierListBuilder().Add(kTrailType, kModifierOff, trail).Bytes();
+}
+
+// A material of one layer drawn unlit in the colour (over a white texture).
+void AddPlainMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t colour) {
+    datakit::MaterialRecord material;
+    material.colour = colour;
+    datakit::MaterialLayerRecord layer;
+    layer.flags = kWritesDepth | kMaterialColour;
+    layer.textureKey = kWhiteTexture;
+    material.layers = {layer};
+    archive.AddFile(key, datakit::WriteMaterial(6, material));
+}
+
+void AddSword(datakit::ArchiveWriter &archive) {
+    AddDemoPlainTexture(archive, kWhiteTexture, {0xFF, 0xFF, 0xFF, 0xFF});
+    AddPlainMaterial(archive, kSwordMaterial, kSteel);
+    AddPlainMaterial(archive, kTrailMaterial, kGlow);
+    const MATH_tdst_Vector lo{-kBladeHalfWidth, -kBladeHalfWidth, 0.0f},
+        hi{kBladeHalfWidth, kBladeHalfWidth, kDemoHeroBladeLength};
+    archive.AddFile(kSwordGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(lo, hi)));
+    datakit::CobFile cob;
+    cob.type = 1;
+    cob.shape = {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}; // the box's max, then its min
+    archive.AddFile(kSwordCob, datakit::WriteCob(cob));
+    archive.AddFile(kSwordColMap, datakit::WriteColMap({false, 0xff, 0, 0, {kSwordCob}}));
+    datakit::GaoObject gao;
+    gao.name = "Demo hero sword";
+    gao.identity = kBaseRecord | kExtended | kVisual | kColMap;
+    gao.box = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    gao.matrix.T = kDemoHeroStart;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.visual.graphicObjectKey = kSwordGeometry;
+    gao.visual.materialKey = kSwordMaterial;
+    gao.visual.flags = kTextured | kVisible | kSelectLights;
+    gao.colMapKey = kSwordColMap;
+    gao.controlFlags = kCastSkip;
+    gao.modifiers = SwordTrail();
+    archive.AddFile(kDemoHeroSwordKey, datakit::WriteGao(gao));
+}
+
+void AddScabbard(datakit::ArchiveWriter &archive) {
+    datakit::GaoObject bone;
+    bone.name = "Demo scabbard bone";
+    bone.identity = kBaseRecord | kHierarchy;
+    archive.AddFile(kScabbardBone, datakit::WriteGao(bone));
+    archive.AddFile(kScabbardShape, datakit::WriteShape({{0, 0, kShown}}));
+    archive.AddFile(kScabbardGroup, datakit::WriteGroup(kScabbardBones));
+    archive.AddFile(kScabbardBones, datakit::WriteObjectList({kScabbardBone}));
+    datakit::GaoObject gao;
+    gao.name = "Demo scabbard";
+    gao.identity = kBaseRecord | kExtended | kAnimated;
+    gao.box = {-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f};
+    gao.matrix.T = kDemoHeroStart;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.animKeys = {datakit::kNoKey, kScabbardShape, kScabbardGroup};
+    archive.AddFile(kDemoHeroScabbardKey, datakit::WriteGao(gao));
+}
+
 // A hang line along the edge from a to b, its vector pointing over the drop.
 datakit::CobEventLine HangLine(const datakit::Vec3 &a, const datakit::Vec3 &b, const datakit::Vec3 &over) {
     datakit::CobEventLine line;
@@ -237,7 +342,10 @@ std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::Scri
     AddStrip(archive);
     AddLedge(archive);
     AddYard(archive);
-    return {kDemoHeroStripKey, kDemoHeroLedgeKey, kDemoHeroYardKey, kDemoRayCasterKey, kDemoHeroKey};
+    AddSword(archive);
+    AddScabbard(archive);
+    return {kDemoHeroStripKey, kDemoHeroLedgeKey, kDemoHeroYardKey, kDemoRayCasterKey, kDemoHeroSwordKey,
+            kDemoHeroScabbardKey, kDemoHeroKey};
 }
 
 } // namespace mkdemo

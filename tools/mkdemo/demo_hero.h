@@ -26,6 +26,11 @@
 // walls, the gap's bottom, the ledge's top and both lines. Past the demo
 // floor's far edge (y = -10) the ground drops kDemoHeroYardDrop, with no line
 // on its edge, to a yard of its own: the hard landing's fall.
+// His sword (kDemoHeroSwordKey, the key his set-up finds his first sword by)
+// hangs sheathed on the scabbard (kDemoHeroScabbardKey, which his
+// initialisation hangs on his back) until he draws it; it carries the blade's
+// collision box and the trail of its swing. The equipment word of
+// GlobalState shows it (demo_level_flow.h).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +60,8 @@ constexpr uint32_t kDemoHeroYardKey = 0x3E000466;  // cob +1, collision map +2
 constexpr float kDemoHeroYardEdge = -10.0f;         // the demo floor's far edge
 constexpr float kDemoHeroYardDrop = 7.0f;           // from the demo floor down to the yard
 constexpr float kDemoHeroYardDepth = 12.0f;         // how far the yard runs on past the edge
+constexpr uint32_t kDemoHeroSwordKey = 0x057CC7FF, kDemoHeroScabbardKey = 0x3F000E2F;
+constexpr float kDemoHeroBladeLength = 0.8f; // the blade's sweep (the hero's blade segment for the sword)
 
 // Adds the hero, his model's and his body's files, the ray caster and the
 // strip; answers their object keys, for the start world.

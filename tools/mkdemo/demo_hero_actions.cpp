@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "logic/demo/demo_scripts.h"
 #include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/action_writer.h"
+#include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/track_writer.h"
 
 namespace mkdemo {
@@ -11,8 +13,9 @@ namespace mkdemo {
 namespace {
 
 constexpr uint32_t kActions = kDemoHeroKitKey + 0x10, kLists = kDemoHeroKitKey + 0x20;
-constexpr uint32_t kHangActions = kDemoHeroHangActionsKey, kHangLists = kDemoHeroHangActionsKey + 0x100;
+constexpr uint32_t kHangActions = kDemoHeroHangActionsKey, kHangLists = kDemoHeroHangActionsKey + kDemoHeroListsOffset;
 constexpr uint8_t kLoop = 0, kOnce = 255; // loop item: the item again, or the end of the action
+constexpr int16_t kFunctionRef = 39, kExecute = 6020; // a function constant; the built-in that runs it
 constexpr uint8_t kHoldsMovement = 0x1;  // item flag: the movement waits for the action's end
 
 struct Action {
@@ -27,7 +30,6 @@ constexpr float kWalkRate = 60.0f, kStillRate = 60.0f;
 constexpr uint16_t kWalkFrames = 60, kRunFrames = 14, kStandFrames = 60, kUTurnFrames = 20;
 constexpr Action kKit[] = {
     {1, 0.0f, kStillRate, kStandFrames, kLoop, 0},
-    {2, 0.0f, kStillRate, kStandFrames, kLoop, 0},
     {3, kDemoHeroWalkSpeed, kWalkRate, kWalkFrames, kLoop, 0},
     {4, kDemoHeroRunSpeed, kDemoHeroRunRate, kRunFrames, kLoop, 0},
     {5, kDemoHeroRunSpeed, kDemoHeroRunRate, kRunFrames, kLoop, 0},
@@ -77,7 +79,7 @@ constexpr AirAction kAirKit[] = {
     {59, 30, kLoop, kFreeMode}, {60, 30, kOnce, kRootMode}, {61, 45, kOnce, kRootMode},  {69, 30, kLoop, kFreeMode},
     {70, 30, kLoop, kFreeMode},
 };
-constexpr int kSecondPlayerActions[] = {222, 437};
+constexpr int kSecondPlayerActions[] = {222, 437, 439};
 constexpr int kLongJump = 54;
 constexpr uint16_t kLongJumpThird = 12; // frames of each third of the arc
 // The arc of a jump of the length, rising and then dropping below the take-off.
@@ -87,23 +89,94 @@ std::vector<Key> LongJumpArc(float length) {
             {kLongJumpThird, {0.0f, -length, -0.8f}}};
 }
 constexpr int kCatchFirst = 179, kCatchLast = 188;
-constexpr int kSlots = 438; // actions 0 to 437
+// The sword's actions. The draw (440, the second player's) snaps the sword
+// into his hand as it starts; its event track is let run on the second
+// player's channel (track flag 0x0008). Its first two tracks hold the sword
+// hand and the scabbard's place on his back (entry 2) where they are: a
+// player's first track, and its second when that is the object's own, are
+// root tracks, which each frame plays again from the same start, and an event
+// there would fire every frame. The combat entry (450), played once, stands
+// him in place while his sword hand (kDemoHeroSwordHandBone) swings from his
+// side up over his shoulder, down across his front and back; its event track
+// switches the sword's trail on, the blade on for the cut, then both off. The
+// events run the hero's sword event functions (logic/demo/demo_scripts.h)
+// through the execute built-in.
+constexpr int kStandWithSword = 2, kDraw = 440, kEnterCombat = 450;
+constexpr uint16_t kSwingFrames = 50;
+struct Event {
+    uint16_t at; // frames from the action's start
+    DEMO_tdst_HeroEvent event;
+};
+const std::vector<Event> kDrawEvents = {{1, DEMO_C_SwordInHand}};
+const std::vector<Event> kSwingEvents = {
+    {kDemoHeroTrailOnFrame, DEMO_C_TrailOn}, {kDemoHeroBladeOnFrame, DEMO_C_BladeOn},
+    {kDemoHeroBladeOffFrame, DEMO_C_BladeOff}, {kDemoHeroTrailOffFrame, DEMO_C_TrailOff}};
+// The sword hand's path in the hero's frame, from its place at his side.
+const MATH_tdst_Vector kHandRest{0.35f, 0.0f, 0.95f}, kScabbardPlace{0.15f, 0.1f, 1.0f};
+constexpr uint16_t kScabbardBone = 2;
+const std::vector<Key> kSwing = {{kDemoHeroBladeOnFrame, {0.5f, 0.1f, 1.9f}},
+                                 {kDemoHeroBladeOffFrame - kDemoHeroBladeOnFrame, {-0.6f, -0.5f, 0.8f}},
+                                 {uint16_t(kSwingFrames - kDemoHeroBladeOffFrame), kHandRest}};
+constexpr int kSlots = 451; // actions 0 to 450
+
+constexpr uint16_t kNoObjectKey = 0x8000, kStartsRunning = 0x0001, kLoops = 0x0002, kAllowsScripts = 0x0008;
+constexpr uint16_t kKeyEvent = 0x0080, kScriptEvent = 0x0040, kOneShot = 0x0001;
+
+// A key of the point alone (key flags 1: a translation).
+std::vector<datakit::TrackField> TranslationKey(const MATH_tdst_Vector &at) {
+    return datakit::KeyFields(16, 1, datakit::FloatFields({at.x, at.y, at.z}));
+}
+
+// A track of translation keys through the points from the start, each after
+// its frames: the root's (no gizmo) or a bone's; looping unless played once.
+datakit::TrackRecord PathTrack(const MATH_tdst_Vector &start, const std::vector<Key> &path, uint16_t gizmo = 0xFFFF,
+                               bool once = false) {
+    datakit::TrackRecord track;
+    track.flags = kNoObjectKey | kStartsRunning | (once ? 0 : kLoops);
+    track.gizmo = gizmo;
+    track.keySize = uint16_t((path.size() + 1) * 16);
+    MATH_tdst_Vector from = start;
+    for (const Key &key : path) {
+        track.events.push_back({key.frames, kKeyEvent, TranslationKey(from)});
+        from = key.at;
+    }
+    track.events.push_back({0, kKeyEvent, TranslationKey(from)});
+    return track;
+}
+
+// The track list of the tracks.
+std::vector<uint8_t> TrackList(std::vector<datakit::TrackRecord> tracks) {
+    datakit::TrackList list;
+    list.tracks = std::move(tracks);
+    return datakit::WriteTrackList(list);
+}
+
+// An event track running each event's function once at its frame (after
+// the first frame: the player comes back to the track's first event as the
+// action ends, so that one is an empty lead), the last lasting to the end,
+// where an empty event ends the track; flags adds to the track's own.
+datakit::TrackRecord EventTrack(const std::vector<Event> &events, uint16_t end, uint16_t flags = 0) {
+    datakit::TrackRecord track;
+    track.flags = kNoObjectKey | kStartsRunning | flags;
+    track.events.push_back({events.at(0).at, 0, {}});
+    for (size_t i = 0; i < events.size(); ++i) {
+        const std::vector<datakit::StoredNode> stored =
+            datakit::NodeListBuilder().Constant(kFunctionRef, int32_t(events[i].event.ul_Key)).Call(kExecute).End();
+        std::vector<datakit::TrackNode> nodes;
+        for (const datakit::StoredNode &n : stored) nodes.push_back({n.value, n.param, n.flags, n.category});
+        const uint16_t next = i + 1 < events.size() ? events[i + 1].at : end;
+        track.events.push_back(
+            {uint16_t(next - events[i].at), uint16_t(kScriptEvent | kOneShot), datakit::NodeFields(nodes)});
+        track.keySize += uint32_t(4 + 8 * nodes.size());
+    }
+    track.events.push_back({0, 0, {}});
+    return track;
+}
 
 } // namespace
 
 std::vector<uint8_t> RootPath(const std::vector<DemoRootKey> &path) {
-    datakit::TrackRecord track;
-    track.flags = 0x8000 | 0x0001 | 0x0002; // no object key: the root
-    track.keySize = uint16_t((path.size() + 1) * 16);
-    MATH_tdst_Vector from{0.0f, 0.0f, 0.0f};
-    for (const DemoRootKey &key : path) {
-        track.events.push_back({key.frames, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({from.x, from.y, from.z}))});
-        from = key.at;
-    }
-    track.events.push_back({0, 0x0080, datakit::KeyFields(16, 1, datakit::FloatFields({from.x, from.y, from.z}))});
-    datakit::TrackList list;
-    list.tracks = {track};
-    return datakit::WriteTrackList(list);
+    return TrackList({PathTrack({0.0f, 0.0f, 0.0f}, path)});
 }
 
 std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{frames, {0.0f, y, 0.0f}}}); }
@@ -116,7 +189,7 @@ uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t l
     datakit::ActionItemFile item;
     item.lists[0] = listKey;
     if (!second.empty()) {
-        item.lists[1] = listKey + 0x200;
+        item.lists[1] = listKey + kDemoHeroListsOffset;
         archive.AddFile(item.lists[1], std::move(second));
     }
     item.frequency = rate;
@@ -133,10 +206,20 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     std::vector<uint32_t> slots(kSlots, 0);
     for (const Action &a : kKit) {
         // The sight is -y: the root goes that way by speed x the item's length in seconds.
-        slots[size_t(a.number)] = AddAction(archive, kActions, kLists, a.number,
-                                            RootLine(a.frames, -a.speed * float(a.frames) / a.rate), a.rate, a.loop,
-                                            a.flags);
+        const float y = -a.speed * float(a.frames) / a.rate;
+        slots[size_t(a.number)] =
+            AddAction(archive, kActions, kLists, a.number,
+                      TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{a.frames, {0.0f, y, 0.0f}}}),
+                                 PathTrack(kScabbardPlace, {{a.frames, kScabbardPlace}}, kScabbardBone)}),
+                      a.rate, a.loop, a.flags);
     }
+    // Standing with the sword drawn keeps his sword hand at his side, where the drawn sword hangs.
+    slots[kStandWithSword] =
+        AddAction(archive, kActions, kLists, kStandWithSword,
+                  TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kStandFrames, {0.0f, 0.0f, 0.0f}}}),
+                             PathTrack(kScabbardPlace, {{kStandFrames, kScabbardPlace}}, kScabbardBone),
+                             PathTrack(kHandRest, {{kStandFrames, kHandRest}}, kDemoHeroSwordHandBone)}),
+                  kStillRate, kLoop, 0);
     for (const PathAction &a : kHangKit)
         slots[size_t(a.number)] =
             AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
@@ -148,6 +231,18 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
                                           datakit::WriteTrackList(datakit::TrackList{}), kStillRate, kOnce, 0, kFreeMode);
     slots[kLongJump] = AddAction(archive, kHangActions, kHangLists, kLongJump, RootPath(LongJumpArc(kDemoHeroShortJump)),
                                  kStillRate, kOnce, 0, kRootMode, RootPath(LongJumpArc(kDemoHeroLongJump)));
+    constexpr uint16_t kDrawFrames = 20;
+    slots[kDraw] = AddAction(archive, kHangActions, kHangLists, kDraw,
+                             TrackList({PathTrack(kHandRest, {{kDrawFrames, kHandRest}}, kDemoHeroSwordHandBone, true),
+                                        PathTrack(kScabbardPlace, {{kDrawFrames, kScabbardPlace}}, kScabbardBone, true),
+                                        EventTrack(kDrawEvents, kDrawFrames, kAllowsScripts)}),
+                             kStillRate, kOnce, 0, kFreeMode);
+    slots[kEnterCombat] = AddAction(archive, kHangActions, kHangLists, kEnterCombat,
+                                    TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kSwingFrames, {0.0f, 0.0f, 0.0f}}},
+                                                         0xFFFF, true),
+                                               PathTrack(kHandRest, kSwing, kDemoHeroSwordHandBone, true),
+                                               EventTrack(kSwingEvents, kSwingFrames)}),
+                                    kStillRate, kOnce, 0);
     for (int number = kCatchFirst; number <= kCatchLast; ++number)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);

@@ -1,20 +1,25 @@
 // The demo hero's action kit: the actions his ground movement plays, each one
 // item whose root track carries him along his sight (his -y axis), played in
 // the dynamics' root mode (the root's move becomes his speed, so gravity and
-// the floor still act): standing (1, and 2 with the sword drawn) without a
-// move, walking (3) at kDemoHeroWalkSpeed, running (4; 5 with the sword, 6 in
-// water) at kDemoHeroRunSpeed, and the U-turns (7 from a walk or a stand, 11
-// from a run, 14 the quick one) in place, each played once and holding the
-// movement's decisions until it ends (item flag 1). The moves loop. The run
+// the floor still act): standing (1, and 2 with the sword drawn, its hand at
+// his side) without a move, walking (3) at kDemoHeroWalkSpeed, running (4; 5
+// with the sword, 6 in water) at kDemoHeroRunSpeed, and the U-turns (7 from a
+// walk or a stand, 11 from a run, 14 the quick one) in place, each played
+// once and holding the movement's decisions until it ends (item flag 1). The
+// moves loop. The run
 // is keyed for kDemoHeroRunRate frames a second, the middle of the rates the
 // movement gives a run (12 rising to 16): its speed is kDemoHeroRunSpeed there.
+// A bone an action keys is placed by it (the others stay at his origin): the
+// ground actions hold the scabbard's place on his back (entry 2), so the
+// sheathed sword hangs there clear of his body.
 // The hang's actions, in the same root mode: the plain hang entry (115) and
 // the edge set (123 to 141) in place, but for the shimmy (124 left, 125
 // right) at kDemoHeroShimmySpeed along his side and the climb (128) up
 // kDemoHeroClimbRise and on onto the ledge; the hang idle (123) keeps him at
 // the line's height only (item flag 8).
 // The air's actions (the long jump, falls, landings, catches of a ledge in
-// flight) are listed where the kit is made.
+// flight) and the sword's (the stance, the draw, the combat entry's swing)
+// are listed where the kit is made.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +31,10 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoHeroKitKey = 0x3E000410; // actions from +0x10, their track lists from +0x20
-constexpr uint32_t kDemoHeroHangActionsKey = 0x3E000B00; // hang and air action n at +n, its track list at +0x100+n
+// Hang, air and sword action n at +n, its track list at +kDemoHeroListsOffset+n
+// (a second channel's list a further kDemoHeroListsOffset on): the numbers
+// reach 450, so the ranges are 0x200 apart.
+constexpr uint32_t kDemoHeroHangActionsKey = 0x3E000B00, kDemoHeroListsOffset = 0x200;
 constexpr float kDemoHeroWalkSpeed = 1.5f;       // m/s
 constexpr float kDemoHeroRunSpeed = 5.0f;        // m/s at kDemoHeroRunRate
 constexpr float kDemoHeroRunRate = 14.0f;
@@ -34,6 +42,12 @@ constexpr float kDemoHeroShimmySpeed = 1.0f;     // m/s
 constexpr float kDemoHeroShortJump = 2.8f;       // m along the sight: the long jump's arc at its least run-up
 constexpr float kDemoHeroLongJump = 5.0f;        // and at its most (channel 1 at full weight)
 constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)
+// The combat entry's swing (action 450): its events' frames from the
+// action's start (the trail on, the blade on, off, the trail off) and the
+// skeleton slot of the sword hand (entry 20, where the drawn sword hangs).
+constexpr uint16_t kDemoHeroTrailOnFrame = 1, kDemoHeroBladeOnFrame = 10, kDemoHeroBladeOffFrame = 24,
+                   kDemoHeroTrailOffFrame = 32;
+constexpr uint16_t kDemoHeroSwordHandBone = 16;
 
 // Adds the kit, its actions and their track lists; answers the kit's key.
 uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive);
@@ -52,7 +66,7 @@ std::vector<uint8_t> RootLine(uint16_t frames, float y);
 // The action of one item playing the track list (keys of the number in the
 // action and list ranges), at the rate, looping to its loop item, with the
 // item flags and mode. With a second list, its track list goes to the key
-// after the first's range (+0x200), played on channel 1.
+// kDemoHeroListsOffset after the first's, played on channel 1.
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
                    std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kDemoRootMode,
                    std::vector<uint8_t> second = {});

@@ -32,6 +32,7 @@ constexpr uint32_t kMenusInstance = 0x3E000320;       // model +1, variables +2
 constexpr int16_t kInt = 33, kFunctionRef = 39;
 constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
 constexpr uint32_t kMessages = 0x8000;
+constexpr uint32_t kDemoEquipment = 0x2; // the equipment word's sword bit: the hero has his sword
 
 // A model of compiled functions (the first on track 0) and its instance.
 void AddCompiledModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
@@ -89,8 +90,9 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
 // starts on its two start-ups, which build its pages and hand over to its
 // message track and the per-frame track with the pause button.
 void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey},
-                     DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows), layout);
+    datakit::VarsFile state = DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows);
+    SetVar(state, "mi_Equipment", {kDemoEquipment});
+    AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey}, std::move(state), layout);
     AddScriptObject(archive, AIModel_C_Key_GlobalState, "GlobalState", kGlobalStateInstance, 0);
     AddCompiledModel(archive, kGlobalInstance,
                      {Global_C_StartTrackKey, Global_C_MainTrackKey, LevelFlow_C_DeathTrackKey},

@@ -8,7 +8,8 @@
 // function) and which names the demo's text list (demo_text_banks.h). The persistent world holds GlobalState (object 0xcc00008e, its
 // map-change track on track 0) and the Global object (0x4e000254, its start
 // track on track 0; its main and death tracks in its model), their variable
-// blocks at the layout defaults.
+// blocks at the layout defaults but for GlobalState's equipment word, which
+// shows the hero's sword (2).
 // The start world holds a front-end trigger whose script, at its 1000th run,
 // hands its track over to the front-end return function. The level-flow
 // functions' bodies are the compiled models of logic/objects/ (their files

@@ -149,6 +149,10 @@ void AddPanel(datakit::ArchiveWriter &archive) {
 
 } // namespace
 
+void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour) {
+    AddChecker(archive, key, colour, colour);
+}
+
 std::vector<uint32_t> AddDemoScenery(datakit::ArchiveWriter &archive) {
     AddCube(archive);
     AddPanel(archive);

@@ -5,6 +5,7 @@
 // its visual names a lightmap page (a texture) and a lightmap stream.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,9 @@ constexpr uint32_t kDemoPanelVertices = 4;
 // A box between the corners drawn with the cube's multi-material: its four
 // sides are element 0 (sub-material 0), its top and bottom element 1.
 datakit::GeometryRecord DemoBoxGeometry(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
+
+// A texture of one colour (bytes in memory order), for materials drawn in a colour of their own.
+void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour);
 
 // Adds both objects and every file they name; answers the two object keys.
 std::vector<uint32_t> AddDemoScenery(datakit::ArchiveWriter &archive);
