@@ -27,10 +27,11 @@
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoCompanionKey = 0x3E000C00;
+// Her keys lie past the hero's hang, air and sword ranges (to 0x3E0010FF).
+constexpr uint32_t kDemoCompanionKey = 0x3E001200;
 constexpr uint32_t kDemoCompanionInstanceKey = 0x3300068d; // her model +1, variables +2
 constexpr uint32_t kDemoCompanionBones = 4;               // enter the world with her skeleton
-constexpr uint32_t kDemoCompanionGridListKey = 0x3E000C30; // the start world's grid list, the grid +1
+constexpr uint32_t kDemoCompanionGridListKey = 0x3E001230; // the start world's grid list, the grid +1
 constexpr MATH_tdst_Vector kDemoCompanionStart{1.0f, 31.5f, 0.0f};
 constexpr float kDemoCompanionWalkSpeed = 1.5f; // m/s
 constexpr float kDemoCompanionRunSpeed = 6.0f;  // m/s at kDemoCompanionRunRate
