@@ -11,6 +11,7 @@
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorShortTracks.h"
+#include "logic/hero/VantorStance.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
@@ -41,7 +42,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
-    {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
+    {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
@@ -61,6 +62,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // The second landing search is reached only through the table: a row neither file numbers.
     {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
     {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
+    // The combat time power is reached only by the stance's track change: a row neither file numbers.
+    {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
@@ -75,7 +78,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_CombatTimePower", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},

@@ -32,8 +32,6 @@ enum AIModel_tdeStub : int32_t {
     // The hero's procedures not built yet and those of other models the hero calls, by name.
     AIModel_Stub_Vantor_fn_StartHealthUpgrade,
     AIModel_Stub_Vantor_fn_ApplyPlacement,
-    AIModel_Stub_Vantor_fn_EndTimePower,
-    AIModel_Stub_Vantor_fn_LeaveMode23,
     AIModel_Stub_Vantor_fn_ResetForCheckpoint,
     AIModel_Stub_Vantor_fn_SetGlobalProgressBit,
     AIModel_Stub_Vantor_fn_RecognizeButtonSequences,
@@ -74,7 +72,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_CombatMgr_fn_HoldAttackStamps,
     AIModel_Stub_CombatMgr_fn_iGetVar300,
     AIModel_Stub_CombatMgr_fn_LayoutSlots,
-    AIModel_Stub_CombatMgr_fn_SetTimeFreeze,
     AIModel_Stub_CombatManager_fn_LoopGuard,
     AIModel_Stub_HealthSource_fn_fDraw,
     AIModel_Stub_HealthSource_fn_fGetReserve,
