@@ -286,25 +286,29 @@ TEST_F(HeroStance, theStrafeChannelsFollowTheStickAngleFromTheSight) {
 }
 
 TEST_F(HeroStance, theFacingTurnsByTheStickOrTowardsTheAimWithItsMinimumStep) {
-    // dt 0.1: by the stick the rate and step are 0.2; towards an aim object
-    // the rate is 1.0 (a spherical blend by 1) and the step 0.4.
+    // By the stick the rate and the step are 2 dt; towards an aim object the
+    // rate is 10 dt (a spherical blend by it) and the step 4 dt.
     struct Case {
         const char *what;
         int32_t entry, action;
-        float stickAngle, targetAngle; // targetAngle NAN: no target
+        float dt, stickAngle, targetAngle; // targetAngle NAN: no target
         float turned;
     } cases[] = {
-        {"quarter-turn left by the stick", 1110, 1, 0.0f, NAN, -kHalfPi * 0.2f},
-        {"quarter-turn right by the stick", 1111, 1, 0.0f, NAN, kHalfPi * 0.2f},
-        {"ending in the air: away from the stick", 1112, 1, -kHalfPi, NAN, -kHalfPi * 0.2f},
-        {"a combo blow, the minimum step", 1101, 600, -0.5f, NAN, 0.2f},
-        {"a combo blow within the step", 1101, 600, -0.1f, NAN, 0.1f},
-        {"any other entry holds", 1131, 1, -1.0f, NAN, 0.0f},
-        {"towards the target", 1131, 1, 0.0f, 1.0f, 1.0f},
-        {"a quarter-turn attack turns at once", 1110, 1, 0.0f, 2.5f, 2.5f},
+        {"quarter-turn left by the stick", 1110, 1, 0.1f, 0.0f, NAN, -kHalfPi * 0.2f},
+        {"quarter-turn right by the stick", 1111, 1, 0.1f, 0.0f, NAN, kHalfPi * 0.2f},
+        {"ending in the air: away from the stick", 1112, 1, 0.1f, -kHalfPi, NAN, -kHalfPi * 0.2f},
+        {"a combo blow, the minimum step", 1101, 600, 0.1f, -0.5f, NAN, 0.2f},
+        {"a combo blow within the step", 1101, 600, 0.1f, -0.1f, NAN, 0.1f},
+        {"any other entry holds", 1131, 1, 0.1f, -1.0f, NAN, 0.0f},
+        {"towards the target", 1131, 1, 0.1f, 0.0f, 1.0f, 1.0f},
+        {"towards the target by the rate", 1131, 1, 0.02f, 0.0f, 1.0f, 0.2f},
+        {"towards the target by the minimum step", 1131, 1, 0.02f, 0.0f, 0.3f, 0.08f},
+        {"towards the target within the step", 1131, 1, 0.02f, 0.0f, 0.05f, 0.05f},
+        {"a quarter-turn attack turns at once", 1110, 1, 0.02f, 0.0f, 2.5f, 2.5f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        RealStep = c.dt;
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         OBJ_tdst_GameObject *enemy = std::isnan(c.targetAngle) ? nullptr : Enemy(c.targetAngle, 3.0f);
         Target(enemy);
