@@ -7,6 +7,7 @@
 
 #include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorHang.h"
+#include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
@@ -49,8 +50,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {394, Vantor_RowKey(394), nullptr, "Vantor_bhv_WallingAttack", nullptr},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
-    {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", nullptr},
-    {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", nullptr},
+    {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
+    {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
     {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
