@@ -47,7 +47,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
-    {394, Vantor_RowKey(394), nullptr, "Vantor_bhv_WallingAttack", nullptr},
+    {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", nullptr},
     {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
@@ -68,7 +68,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     // Tracks the table numbers not, by their stated keys.
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
-    {0, 0x33000166, "Vantor_trk_EnemyVault", nullptr, nullptr},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},

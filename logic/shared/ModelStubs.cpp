@@ -114,12 +114,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryWallAttack, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bTryWallAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartWallingAttack, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
@@ -600,20 +594,6 @@ void Vantor_fn_bUseHealSource(OBJ_tdst_GameObject *hero, int32_t *out) {
 void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bStartHealthSource, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
-}
-
-void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SelectMultiTarget, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_SelectMultiTarget].i_Answer;
-}
-
-void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryWallAttack, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryWallAttack].i_Answer;
-}
-
-void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartWallingAttack, hero, quarter);
 }
 
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {
