@@ -13,6 +13,7 @@
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
+#include "logic/hero/VantorVault.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
@@ -47,8 +48,8 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
-    {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", nullptr},
-    {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
+    {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", Vantor_trk_EnemyVault},
+    {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", Vantor_trk_AirAttackLanding},
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
     {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
     {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
