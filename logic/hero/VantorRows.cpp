@@ -14,6 +14,7 @@
 #include "logic/hero/VantorShortTracks.h"
 #include "logic/hero/VantorStance.h"
 #include "logic/hero/VantorVault.h"
+#include "logic/hero/VantorWallFinish.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
@@ -60,7 +61,7 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},
-    {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", nullptr},
+    {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", Vantor_bhv_WallAttackFinish},
     // The second landing search is reached only through the table: a row neither file numbers.
     {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
     {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
