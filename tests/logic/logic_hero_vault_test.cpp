@@ -250,7 +250,7 @@ TEST_F(HeroVault, aSecondStrikeTheTargetRefusesResetsTheHero) {
         int32_t action, answer;
         int32_t event;
         bool refused;
-    } cases[] = {{591, 0, 7, true}, {591, 1, 7, false}, {509, 0, 3, false}};
+    } cases[] = {{591, 0, 7, true}, {591, 1, 7, false}, {509, 0, 3, false}, {610, 0, 3, false} /* a grab */};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action * 10 + c.answer);
         AIModel_ResetStubs();
