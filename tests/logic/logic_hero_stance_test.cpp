@@ -24,6 +24,8 @@
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/animation/ANIstruct.h"
+#include "engine/collision/COLreport.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/hero/VantorHealth.h"
 #include "logic/hero/VantorRows.h"
@@ -233,6 +235,81 @@ TEST_F(HeroStance, aSightRayMeetingAnotherSurfaceRetargetsToTheBestMultiTarget) 
         EXPECT_EQ(Target(), c.kept ? target : other);
         Dismiss(target);
         Dismiss(other);
+    }
+}
+
+TEST_F(HeroStance, anAttackEndingInTheAirFallsLandsOrBlendsBack) {
+    AI_tdst_Function *airborne = BindFunction(0xbb000016, OtherTrack);
+    HV::mf_CombatStartTime(Vars()) = GameTime + 1.0f; // the stance's own ground check waits
+    struct Case {
+        const char *what;
+        bool ground, jumpHeld;
+        bool falls, lands;
+    } cases[] = {
+        {"no ground", false, false, true, false},
+        {"ground, the jump button held", true, true, false, true},
+        {"ground", true, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Vars()->apst_TrackFunction[2] = BindFunction(kCombatKey, Vantor_bhv_Combat);
+        HV::mi_BhvId(Vars()) = 1112;
+        Play(540, 1);
+        SetActionFinished(true);
+        if (c.ground) {
+            COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+            row = {};
+            row.pst_A = hero;
+            row.ul_Flags = 64;
+        }
+        Buttons(c.jumpHeld ? 1u : 0u, c.jumpHeld ? 1u : 0u);
+        Frame();
+        World->l_NbReports = 0;
+        EXPECT_EQ(Track2() == airborne, c.falls);
+        if (c.falls) {
+            EXPECT_EQ(Action(), 59);
+        }
+        EXPECT_EQ(Action() == 465 || Action() == 466, c.lands);
+    }
+}
+
+TEST_F(HeroStance, aFollowUpBlowChainsOnAPressWithinHalfASecond) {
+    Target(Enemy(0.0f, 3.0f));
+    struct Case {
+        const char *what;
+        int32_t action, item;
+        bool finished;
+        int32_t button, second;
+        float age;
+        int32_t chained;
+    } cases[] = {
+        {"523 finished, button 2", 523, 0, true, 2, 0, 0.3f, 462},
+        {"524 finished, button 2 too long ago", 524, 0, true, 2, 0, 0.6f, 0},
+        {"523 still playing", 523, 0, false, 2, 0, 0.3f, 0},
+        {"item 1, button 2", 540, 1, false, 2, 0, 0.3f, 462},
+        {"item 1, button 3 with the second weapon", 540, 1, false, 3, 1, 0.3f, 463},
+        {"item 1, button 3 without it", 540, 1, false, 3, 0, 0.3f, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HV::mi_BhvId(Vars()) = 1131;
+        HV::mi_AttackStep(Vars()) = 3;
+        HV::mb_SecondWeapon(Vars()) = c.second;
+        Play(c.action, 1);
+        ANI_ObjectAnim(hero)->uc_CurrentItem = uint8_t(c.item);
+        SetActionFinished(c.finished);
+        for (int32_t button : {2, 3}) SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), button, 0) = 0.0f;
+        SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), c.button, 0) = GameTime + RealStep - c.age;
+        Frame();
+        if (c.chained) {
+            EXPECT_EQ(Action(), c.chained);
+            EXPECT_EQ(HV::mi_BhvId(Vars()), 1132);
+            EXPECT_EQ(HV::mi_AttackStep(Vars()), 0);
+        } else {
+            EXPECT_NE(HV::mi_BhvId(Vars()), 1132);
+            EXPECT_NE(Action(), 462);
+            EXPECT_NE(Action(), 463);
+        }
     }
 }
 
