@@ -12,6 +12,8 @@ struct MATH_tdst_Vector;
 
 // The fight state; 0 when no fight is on.
 void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out);
+// Stores the freeze flag, the word the state read gives; clearing it releases the frozen attackers.
+void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
 void CombatManager_fn_GetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
 // The hero and the camera hold the time-factor change with themselves and 1, and give it back with 0.
 void CombatManager_fn_SetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *owner, int32_t flag);
@@ -71,7 +73,5 @@ void CombatMgr_fn_HoldAttackStamps(OBJ_tdst_GameObject *manager, OBJ_tdst_GameOb
 void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out);
 // Places the slots of a ring around a target.
 void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t ring, int32_t count);
-// Stores the freeze flag; clearing it releases the frozen attackers.
-void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on);
 // The debug loop's check of the entries a spawner has left.
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count);

@@ -111,6 +111,14 @@ void CombatManager_fn_GetState(OBJ_tdst_GameObject *manager, int32_t *out) {
     *out = S::mi_FightState(Self());
 }
 
+// The soldiers read the word whenever they decide, so clearing it is all
+// the release of the frozen attackers needs.
+void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
+    if (!manager) return;
+    S::Procedure scope(manager);
+    S::mi_TimeFreeze(Self()) = on;
+}
+
 void CombatManager_fn_GetOwner(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out) {
     *out = nullptr;
     if (!manager) return;

@@ -1,6 +1,6 @@
 // The hero's sword combat, hits taken and the combat bookkeeping. Each procedure takes the hero first and gives its
-// results through addresses; those still in the stub table (the walling and multi-target attacks and the group
-// queries) record the calls and give the row's neutral answer.
+// results through addresses; those still in the stub table (the group queries) record the calls and give the row's
+// neutral answer.
 #pragma once
 
 #include <cstdint>

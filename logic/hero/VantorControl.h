@@ -35,3 +35,10 @@ void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero);
 
 // The same track under the name of the track families.
 inline int Vantor_trk_FrameUpkeep() { return Vantor_bhv_FrameUpkeep(); }
+
+namespace Vantor {
+
+// The screen effect of a refused time power: a type-26 effect in phase 5 of the kind.
+void RefusePower(OBJ_tdst_GameObject *hero, int32_t kind);
+
+} // namespace Vantor

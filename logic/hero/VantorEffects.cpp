@@ -374,6 +374,19 @@ void Vantor_fn_ResetBodyEffect(OBJ_tdst_GameObject *hero) {
     }
 }
 
+void Vantor::LightPowerGlow(OBJ_tdst_GameObject *hero, float length) {
+    S::Procedure scope(hero);
+    AI_tdst_Instance *self = Self();
+    S::f_BodyFade(self) = 1.0f;
+    for (uint32_t slot : kFadeSlots) {
+        OBJ_tdst_GameObject *object = Ref(S::ref(self, slot));
+        if (!object) continue;
+        AI_EvalFunc_MDFEnable_C(object, kModifierType, 0, 0);
+        AI_EvalFunc_MDFType23ParamSet_C(object, 0, kModifierValue, 1.0f);
+        AI_EvalFunc_MDFType23ParamSet_C(object, 0, 0, length);
+    }
+}
+
 void Vantor_fn_UpdateFadeLevel(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);
     AI_tdst_Instance *self = Self();

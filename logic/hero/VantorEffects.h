@@ -73,3 +73,11 @@ inline void Vantor_fn_ClearPowerGlow(OBJ_tdst_GameObject *hero) { Vantor_fn_Rese
 inline void Vantor_fn_SwordGlint(OBJ_tdst_GameObject *hero) { Vantor_fn_EmitItemParticles(hero); }
 inline void Vantor_fn_StartPushSound(OBJ_tdst_GameObject *hero) { Vantor_fn_PlayBoxPushSound(hero); }
 inline void Vantor_fn_StopPushSound(OBJ_tdst_GameObject *hero) { Vantor_fn_PlayBoxStopSound(hero); }
+
+namespace Vantor {
+
+// The power glow at full on the four power-effect objects: their type-23
+// modifiers on, parameter 10 at 1.0 and parameter 0 the glow's length.
+void LightPowerGlow(OBJ_tdst_GameObject *hero, float length);
+
+} // namespace Vantor

@@ -110,13 +110,6 @@ bool HeldLongEnough(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *global) {
     return AI_EvalFunc_TIMEElapsed_C(pressed, kHoldTime) != 0;
 }
 
-// The screen effect of a refused power: a type-26 effect in phase 5.
-void Refuse(OBJ_tdst_GameObject *hero, int32_t kind) {
-    const int32_t key = AI_EvalFunc_GFXEffectCreateAuto_C(hero, kEffectType);
-    AI_EvalFunc_GFXEffectIntSet_C(hero, key, kEffectPhase, kPhaseRefused);
-    AI_EvalFunc_GFXEffectIntSet_C(hero, key, kEffectKind, kind);
-}
-
 template <typename Refs> bool AskRewind(const Refs &refs) {
     int32_t accepted = 0;
     VCR_Manager_fn_StartRewind(refs.Object(kRewindMgr), &accepted, 0.0f, 1, 0);
@@ -265,7 +258,7 @@ template <typename Refs> void TimePowers(OBJ_tdst_GameObject *hero, AI_tdst_Inst
         if (S::mb_PowerArmed(self) && HeldLongEnough(hero, global)) {
             S::mb_PowerArmed(self) = 0;
             if (S::mi_RewindTanks(self) <= 0) {
-                Refuse(hero, 0);
+                RefusePower(hero, 0);
             } else if (AskRewind(refs)) {
                 S::mi_RewindTanks(self) -= 1;
                 GameInterfaceManager_fn_PlayHUDEvent(refs.Object(kHud), kHudRewindEvent);
@@ -280,7 +273,7 @@ template <typename Refs> void TimePowers(OBJ_tdst_GameObject *hero, AI_tdst_Inst
         Vantor_fn_bButtonPressedRecently(hero, &recent, S::mi_PadIndex(self), kPowerButton, kHoldTime);
         if (!recent) return;
         if (S::mi_Vell(self) <= 1)
-            Refuse(hero, 1);
+            RefusePower(hero, 1);
         else
             StartSlowMotion(hero, self, refs);
     }
@@ -326,6 +319,12 @@ template <typename Refs> void DebugFly(OBJ_tdst_GameObject *hero, AI_tdst_Instan
 }
 
 } // namespace
+
+void Vantor::RefusePower(OBJ_tdst_GameObject *hero, int32_t kind) {
+    const int32_t key = AI_EvalFunc_GFXEffectCreateAuto_C(hero, kEffectType);
+    AI_EvalFunc_GFXEffectIntSet_C(hero, key, kEffectPhase, kPhaseRefused);
+    AI_EvalFunc_GFXEffectIntSet_C(hero, key, kEffectKind, kind);
+}
 
 void Vantor_fn_DebugTrace(OBJ_tdst_GameObject *hero) {
     S::Procedure scope(hero);

@@ -17,10 +17,10 @@ void Vantor_fn_AddPowerCloud(OBJ_tdst_GameObject *hero);
 void Vantor_fn_Regenerate(OBJ_tdst_GameObject *hero);
 // Ends or cuts a time-power effect.
 void Vantor_fn_ResetTimePower(OBJ_tdst_GameObject *hero, int32_t keepLevels);
-// In class 23 ends the time power; reset 1 also draws the sword (action 527).
+// In class 23 ends the time power: the combat manager unfrozen, its effect
+// ending, the end sound and the power glow off; reset 1 also draws the sword
+// (action 527). Outside class 23 nothing.
 void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset);
-// In mode 23 only: ends it.
-void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset);
 // Back to the checkpoint marker's record, detached, in movement.
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero);
 // Stores the camera hint (the zero vector clears it) and tells the camera whether one is set.
@@ -77,6 +77,7 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
                               const MATH_tdst_Vector *sight);
 
 // The same procedures under the names the other families give them.
+inline void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset) { Vantor_fn_EndTimePower(hero, reset); }
 inline void Vantor_fn_iGetCounter(OBJ_tdst_GameObject *hero, int32_t *out) { Vantor_fn_iGetHealth(hero, out); }
 inline void Vantor_fn_AdvanceHealthDraw(OBJ_tdst_GameObject *hero, int32_t *empty) { Vantor_fn_Heal(hero, empty); }
 inline void Vantor_fn_SetTargetOffset(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector *hint) {

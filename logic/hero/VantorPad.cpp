@@ -41,6 +41,16 @@ bool ReadCamera(CameraAxes &c) {
     return true;
 }
 
+// The stick in world axes by the camera's orientation, turned about the
+// camera's side by its pitch so that a tilted camera still steers on the level.
+MATH_tdst_Vector Levelled(const CameraAxes &c, const MATH_tdst_Vector &stick) {
+    MATH_tdst_Vector turned, level, side = c.side;
+    AI_EvalFunc_MATHVecTransform_C(c.object, &stick, &turned);
+    const float pitch = AI_EvalFunc_MATHVecAngle_C(&c.up, &C_Up, &side);
+    AI_EvalFunc_MATHVecRotate_C(&turned, &side, pitch, &level);
+    return level;
+}
+
 void CaptureCamera(const CameraAxes &c) {
     S::v_CamRefAxisB(Self()) = c.side;
     S::v_CamRefSight(Self()) = c.sight;
@@ -171,10 +181,7 @@ void Vantor_fn_fGetSteerAngle(OBJ_tdst_GameObject *hero, float *out, int32_t whi
         *out = S::f_SteerAngle(self);
         return;
     }
-    MATH_tdst_Vector turned, level;
-    AI_EvalFunc_MATHVecTransform_C(camera.object, &stick, &turned);
-    const float pitch = AI_EvalFunc_MATHVecAngle_C(&camera.up, &C_Up, &camera.side);
-    AI_EvalFunc_MATHVecRotate_C(&turned, &camera.side, pitch, &level);
+    const MATH_tdst_Vector level = Levelled(camera, stick);
     S::b_SteerHold(self) = 0;
     CaptureCamera(camera);
     MATH_tdst_Vector sight;
@@ -185,6 +192,13 @@ void Vantor_fn_fGetSteerAngle(OBJ_tdst_GameObject *hero, float *out, int32_t whi
     }
     S::f_SteerAngle(self) = AI_EvalFunc_MATHVecAngle_C(&level, &sight, &C_Up);
     *out = S::f_SteerAngle(self);
+}
+
+MATH_tdst_Vector Vantor::LevelledStick(OBJ_tdst_GameObject *hero) {
+    S::Procedure scope(hero);
+    CameraAxes camera;
+    if (!ReadCamera(camera)) return {0.0f, 0.0f, 0.0f};
+    return Levelled(camera, S::mv_StickRaw(Self()));
 }
 
 void Vantor_fn_iGetMovementActionBasedOnJoy(OBJ_tdst_GameObject *hero, int32_t *out, float ratio) {

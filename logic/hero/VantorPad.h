@@ -70,3 +70,11 @@ inline void Vantor_fn_bStickScreenDir(OBJ_tdst_GameObject *hero, int32_t *out, i
 inline void Vantor_fn_bStickDirection(OBJ_tdst_GameObject *hero, int32_t *out, int32_t n) {
     Vantor_fn_bLatchedButton2Is(hero, out, n);
 }
+
+namespace Vantor {
+
+// The raw stick in world axes through the camera of view 0, levelled, its
+// length kept (zero without a camera).
+MATH_tdst_Vector LevelledStick(OBJ_tdst_GameObject *hero);
+
+} // namespace Vantor

@@ -7,10 +7,14 @@
 
 #include "logic/hero/VantorAir.h"
 #include "logic/hero/VantorHang.h"
+#include "logic/hero/VantorKnocks.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorMovement.h"
 #include "logic/hero/VantorOrient.h"
 #include "logic/hero/VantorShortTracks.h"
+#include "logic/hero/VantorStance.h"
+#include "logic/hero/VantorVault.h"
+#include "logic/hero/VantorWallFinish.h"
 
 const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {354, 0x057ccbaf, "RingBurst_trk_Start", "ShockSphere_bhv_Wait", nullptr},
@@ -41,15 +45,15 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {387, Vantor_C_BeamWalkKey, nullptr, "Vantor_bhv_BeamWalk", nullptr},
     {388, Vantor_RowKey(388), nullptr, "Vantor_bhv_OrbitAndRelease", nullptr},
     {389, Vantor_RowKey(389), nullptr, "Vantor_bhv_ClimbUp", Vantor_bhv_ClimbUp},
-    {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", nullptr},
+    {390, 0x057ccb4d, nullptr, "Vantor_bhv_Combat", Vantor_bhv_Combat},
     {391, Vantor_RowKey(391), nullptr, "Vantor_bhv_HealthSource", nullptr},
     {392, 0x33001341, nullptr, "Vantor_bhv_HealthUpgrade", nullptr},
     {393, Vantor_RowKey(393), nullptr, "Vantor_bhv_Setup", Vantor_bhv_Setup},
-    {394, Vantor_RowKey(394), nullptr, "Vantor_bhv_WallingAttack", nullptr},
-    {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", nullptr},
+    {394, 0x33000166, "Vantor_trk_EnemyVault", "Vantor_bhv_WallingAttack", Vantor_trk_EnemyVault},
+    {399, 0x0a000529, "Vantor_trk_AirAttackLanding", "Vantor_bhv_GrabEnemy", Vantor_trk_AirAttackLanding},
     {400, Vantor_RowKey(400), nullptr, "Vantor_bhv_BalanceLanding", nullptr},
-    {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", nullptr},
-    {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", nullptr},
+    {401, Vantor_RowKey(401), nullptr, "Vantor_bhv_KnockBack", Vantor_bhv_KnockBack},
+    {402, 0x330008d9, nullptr, "Vantor_bhv_KnockedDown", Vantor_bhv_KnockedDown},
     {405, 0x33000c23, "Vantor_trk_Stumble", "Vantor_bhv_HurtRecover", Vantor_trk_Stumble},
     {406, Vantor_RowKey(406), nullptr, "Vantor_bhv_HangAttack", nullptr},
     {407, Vantor_RowKey(407), nullptr, "Vantor_bhv_BalanceAttack", nullptr},
@@ -57,14 +61,15 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {409, Vantor_RowKey(409), nullptr, "Vantor_bhv_FindJumpLanding", Vantor_bhv_FindJumpLanding},
     {410, 0x0a0007b9, nullptr, "Vantor_bhv_BoxGrabSnap", nullptr},
     {411, 0x33000f20, "Vantor_trk_ShortDash", "Vantor_bhv_ApproachWall", Vantor_trk_ShortDash},
-    {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", nullptr},
+    {412, Vantor_RowKey(412), nullptr, "Vantor_bhv_WallAttackFinish", Vantor_bhv_WallAttackFinish},
     // The second landing search is reached only through the table: a row neither file numbers.
     {413, Vantor_RowKey(413), nullptr, "Vantor_bhv_FindJumpLandingAlt", Vantor_bhv_FindJumpLandingAlt},
     {414, Vantor_RowKey(414), nullptr, "Vantor_bhv_EndScriptedWalk", nullptr},
+    // The combat time power is reached only by the stance's track change: a row neither file numbers.
+    {415, Vantor_RowKey(415), nullptr, "Vantor_bhv_CombatTimePower", Vantor_bhv_CombatTimePower},
     // Tracks the table numbers not, by their stated keys.
     {0, 0xbb00001c, "Vantor_trk_Walling", nullptr, nullptr},
     {0, 0x33000b82, "Vantor_trk_ColumnAttack", nullptr, nullptr},
-    {0, 0x33000166, "Vantor_trk_EnemyVault", nullptr, nullptr},
     {0, 0x330001bb, "Vantor_trk_FrameEffects", nullptr, Vantor_trk_FrameEffects},
     {0, 0x0a0001fa, "Vantor_trk_EdgeRecovery", nullptr, Vantor_trk_EdgeRecovery},
     {0, 0x057cc96f, "Vantor_trk_EnterBeamOrLedge", nullptr, Vantor_trk_EnterBeamOrLedge},
@@ -75,7 +80,6 @@ const Vantor_tdst_Row Vantor_gast_Rows[] = {
     {0, 0, nullptr, "Vantor_bhv_BarSwingRelease", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ColumnSnap", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ResumeRun", nullptr},
-    {0, 0, nullptr, "Vantor_bhv_CombatTimePower", nullptr},
     {0, 0, nullptr, "Vantor_bhv_ProcessMessages", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RestoreState", nullptr},
     {0, 0, nullptr, "Vantor_bhv_RopeSwing", nullptr},

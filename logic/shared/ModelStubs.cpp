@@ -70,10 +70,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StartHealthUpgrade", "nothing", "the hero's health upgrade", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ApplyPlacement, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ApplyPlacement", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_EndTimePower, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_EndTimePower", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_LeaveMode23, until the hero's health and time powers. Does nothing.
-    {"Vantor_fn_LeaveMode23", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetForCheckpoint, until the hero's health and time powers. Does nothing.
     {"Vantor_fn_ResetForCheckpoint", "nothing", "the hero's health and time powers", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SetGlobalProgressBit, until the hero's health and time powers. Does nothing.
@@ -118,12 +114,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_bUseHealSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bStartHealthSource, until the hero's grabs and push-pull. Answers 0.
     {"Vantor_fn_bStartHealthSource", "0 (i_Answer)", "the hero's grabs and push-pull", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_SelectMultiTarget, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_SelectMultiTarget", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_bTryWallAttack, until the hero's sword combat. Answers 0.
-    {"Vantor_fn_bTryWallAttack", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Vantor_fn_StartWallingAttack, until the hero's sword combat. Does nothing.
-    {"Vantor_fn_StartWallingAttack", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_iCountGroupNear, until the hero's sword combat. Answers 0.
     {"Vantor_fn_iCountGroupNear", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_fGetGroupNearestDist, until the hero's sword combat. Answers 9999.0.
@@ -159,8 +149,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_iGetVar300", "0 (i_Answer)", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_LayoutSlots, until the combat manager model. Does nothing.
     {"CombatMgr_fn_LayoutSlots", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_SetTimeFreeze, until the combat manager model. Does nothing.
-    {"CombatMgr_fn_SetTimeFreeze", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_LoopGuard, until the combat manager's debug checks (not filed yet). Does nothing.
     {"CombatManager_fn_LoopGuard", "nothing", "the combat manager's debug checks (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HealthSource_fn_fDraw, until the level objects. Answers 0.0.
@@ -538,14 +526,6 @@ void Vantor_fn_ApplyPlacement(OBJ_tdst_GameObject *hero, const MATH_tdst_Vector 
     AIModel_StubRecordVector(AIModel_Stub_Vantor_fn_ApplyPlacement, hero, position);
 }
 
-void Vantor_fn_EndTimePower(OBJ_tdst_GameObject *hero, int32_t reset) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_EndTimePower, hero, reset);
-}
-
-void Vantor_fn_LeaveMode23(OBJ_tdst_GameObject *hero, int32_t reset) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_LeaveMode23, hero, reset);
-}
-
 void Vantor_fn_ResetForCheckpoint(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ResetForCheckpoint, hero);
 }
@@ -635,20 +615,6 @@ void Vantor_fn_bStartHealthSource(OBJ_tdst_GameObject *hero, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bStartHealthSource].i_Answer;
 }
 
-void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_SelectMultiTarget, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_SelectMultiTarget].i_Answer;
-}
-
-void Vantor_fn_bTryWallAttack(OBJ_tdst_GameObject *hero, int32_t *result) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTryWallAttack, hero);
-    *result = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTryWallAttack].i_Answer;
-}
-
-void Vantor_fn_StartWallingAttack(OBJ_tdst_GameObject *hero, int32_t quarter) {
-    AIModel_StubRecord(AIModel_Stub_Vantor_fn_StartWallingAttack, hero, quarter);
-}
-
 void Vantor_fn_iCountGroupNear(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_iCountGroupNear, hero);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_iCountGroupNear].i_Answer;
@@ -725,10 +691,6 @@ void CombatMgr_fn_iGetVar300(OBJ_tdst_GameObject *manager, int32_t *out) {
 
 void CombatMgr_fn_LayoutSlots(OBJ_tdst_GameObject *manager, int32_t target, int32_t, int32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_LayoutSlots, manager, target);
-}
-
-void CombatMgr_fn_SetTimeFreeze(OBJ_tdst_GameObject *manager, int32_t on) {
-    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_SetTimeFreeze, manager, on);
 }
 
 void CombatManager_fn_LoopGuard(OBJ_tdst_GameObject *manager, int32_t count) {

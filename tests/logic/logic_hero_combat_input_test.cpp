@@ -165,9 +165,8 @@ TEST_F(HeroCombatInput, aDirectedBlowNeedsAStickAnotherEnemyAndAButtonOfItsBehav
     Vantor_fn_bChooseDirectedAttack(hero, &result);
     EXPECT_EQ(result, 1) << "the jump button's walling attack";
     EXPECT_EQ(AIModel_ResolveRef(HV::mo_CombatTarget(Vars())), left);
-    const AIModel_tdst_Stub &walling = *AIModel_FindStub("Vantor_fn_StartWallingAttack");
-    EXPECT_EQ(walling.ul_Calls, 1u);
-    EXPECT_EQ(walling.i_LastInt, 3) << "the left quarter";
+    EXPECT_EQ(HV::mi_BhvId(Vars()), 1601) << "the walling attack";
+    EXPECT_EQ(HV::mi_WallAttackQuarter(Vars()), 2) << "the left quarter";
 }
 
 TEST_F(HeroCombatInput, theSixthComboPressWrapsToTheFirstBlow) {

@@ -56,6 +56,9 @@ TEST(HeroRows, keysAreTheStatedOrMatchedOnesElseTheRowsOwn) {
         {"Vantor_bhv_Combat", 0x057ccb4d},       {"Vantor_bhv_HealthUpgrade", 0x33001341},
         {"Vantor_bhv_BoxGrabSnap", 0x0a0007b9},  {"Vantor_bhv_AirborneAlt", 0xBB000100 + 382},
         {"Vantor_bhv_OrbitAndRelease", 0xBB000100 + 388},
+        // The walling attack is the leap over an enemy: one row under both names.
+        {"Vantor_bhv_WallingAttack", 0x33000166},  {"Vantor_trk_EnemyVault", 0x33000166},
+        {"Vantor_bhv_CombatTimePower", 0xBB000100 + 415},
     };
     for (const Case &c : cases) {
         const Vantor_tdst_Row *row = Vantor_FindRow(c.name);

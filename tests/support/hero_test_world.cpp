@@ -1,11 +1,13 @@
 #include "support/hero_test_world.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
+#include "base/memory/allocator.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORstruct.h"
 #include "engine/WORld/WORview.h"
@@ -219,6 +221,28 @@ OBJ_tdst_GameObject *HeroTestWorld::Obstacle(const MATH_tdst_Vector &at) {
     std::memcpy(o->pst_BV, bv, sizeof bv);
     const MATH_tdst_Vector centre{0, 0, 0};
     COL_CobAdd(o, COL_C_CobSphere, nullptr, nullptr, &centre);
+    Overlap(o);
+    return o;
+}
+
+OBJ_tdst_GameObject *HeroTestWorld::SolidActor(const MATH_tdst_Vector &feet, AI_tdst_Model *model, uint8_t surface) {
+    OBJ_tdst_GameObject *o = NativeObject({}, model, OBJ_C_IdentityFlag_ColMap);
+    const float bv[6] = {-1.0f, -1.0f, 0.2f, 1.0f, 1.0f, 2.2f};
+    std::memcpy(o->pst_BV, bv, sizeof bv);
+    const MATH_tdst_Vector centre{0.0f, 0.0f, 1.2f};
+    COL_tdst_Cob *cob = COL_CobAdd(o, COL_C_CobSphere, nullptr, nullptr, &centre);
+    // The cob frees its material list with itself.
+    auto *list = static_cast<COL_tdst_MaterialList *>(Mem_AllocZeroed(sizeof(COL_tdst_MaterialList)));
+    list->ul_Count = 1;
+    list->ul_UseCount = 1;
+    list->pul_Ids = static_cast<uint32_t *>(Mem_AllocZeroed(sizeof(uint32_t)));
+    list->dst_Materials = static_cast<COL_tdst_Material *>(Mem_AllocZeroed(sizeof(COL_tdst_Material)));
+    list->dst_Materials[0].uc_Type = surface;
+    cob->pst_MaterialList = list;
+    cob->uc_Flags |= COL_C_CobFlag_Materials;
+    static_cast<COL_tdst_Shape *>(cob->p_Geometry)->ul_MaterialId = 0;
+    o->pst_Matrices[0].T = feet;
+    o->pst_Matrices[0].lType |= MATH_Ci_Translation;
     Overlap(o);
     return o;
 }

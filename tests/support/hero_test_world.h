@@ -85,6 +85,10 @@ protected:
     // A solid ball: an object with a unit sphere cob centred at the point,
     // listed among the ray caster's overlaps (the objects world rays meet).
     OBJ_tdst_GameObject *Obstacle(const MATH_tdst_Vector &at);
+    // A standing actor of the model: its feet at the point, a unit sphere cob
+    // 1.2 above them (where sight rays between actors look) whose surface is
+    // of the material type (what a ray hit reads back), met by world rays.
+    OBJ_tdst_GameObject *SolidActor(const MATH_tdst_Vector &feet, AI_tdst_Model *model, uint8_t surface);
     // A floor: a horizontal square of triangles 40 across at the height.
     OBJ_tdst_GameObject *Floor(float height = 0.0f);
     // A wall: a vertical square of triangles 20 wide and 20 high, centred on
