@@ -62,9 +62,6 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
                                        OBJ_tdst_GameObject *actor);
 
 // The soldier's procedures the combat library's decisions call.
-// The soldier's own attack test.
-void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_CanBlock(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Asks for a path to the point; out the path index, -1 for none.
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
@@ -85,8 +82,6 @@ void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
 // A combo may start at the distance and height difference, by the random draw.
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
-// The soldier takes its free action (7) by the random draw.
-void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
 // The soldier takes its special reaction (4) by the random draw.
 void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
 // The soldier takes its timed reaction (50) by the random draw.

@@ -17,6 +17,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManPredicates.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"

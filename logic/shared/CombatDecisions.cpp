@@ -17,6 +17,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -193,7 +194,10 @@ void fn_UpdateMayAttack(OBJ_tdst_GameObject *actor) {
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     int32_t &may = S::mi_MayAttack(self);
-    if (Ask(Enemy_fn_TestAttackWindow, actor)) {
+    // The soldier's attack test is asked without a blow: a damage of 0.
+    int32_t window = 0;
+    Enemy_fn_TestAttackWindow(actor, &window, 0.0f);
+    if (window) {
         may = 1;
         return;
     }

@@ -299,10 +299,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_TestAttackWindow, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_TestAttackWindow", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsTimeScaled, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_IsTimeScaled", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CanBlock, until issue 63, the soldier model. Answers 0.
     {"Enemy_fn_CanBlock", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
@@ -345,8 +341,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_bCanAttackNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bCanComboNow, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsFreeToAct, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_IsFreeToAct", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bWantsSpecialReaction, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bWantsSpecialReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
@@ -998,16 +992,6 @@ void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIMo
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
 
-void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_TestAttackWindow, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_TestAttackWindow].i_Answer;
-}
-
-void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsTimeScaled, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsTimeScaled].i_Answer;
-}
-
 void Enemy_fn_CanBlock(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanBlock, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanBlock].i_Answer;
@@ -1096,11 +1080,6 @@ void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *actor, int32_t *out, float dist
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanComboNow, actor, 0, distance);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanComboNow].i_Answer;
-}
-
-void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsFreeToAct, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsFreeToAct].i_Answer;
 }
 
 void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CombatMgrLayout.h"
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -51,8 +52,9 @@ TEST_F(CombatDecisionsTest, MayAttackChain) {
         void (*arrange)(const Ctx &);
         int32_t want;
     } cases[] = {
-        {"the soldier's own test", [](const Ctx &) {
-             Stub("Enemy_fn_TestAttackWindow").i_Answer = 1;
+        {"the soldier's own test: no life left under its window check", [](const Ctx &x) {
+             SlotsVellMan::mi_WindowCheck(x.v) = 1;
+             SlotsVellMan::mi_Life(x.v) = 0;
          }, 1},
         {"the companion as target", [](const Ctx &x) {
              CA::mo_Target(x.v) = x.companion;
@@ -71,9 +73,7 @@ TEST_F(CombatDecisionsTest, MayAttackChain) {
              CA::mi_ActorFlags(x.v) = 0x20000;
          }, 0},
         {"forced", [](const Ctx &x) { CA::mi_ActorFlags(x.v) = 0x20000; }, 1},
-        {"time scaled", [](const Ctx &) {
-             Stub("Enemy_fn_IsTimeScaled").i_Answer = 1;
-         }, 0},
+        {"time scaled", [](const Ctx &x) { SlotsVellMan::mi_SlowCount(x.v) = 1; }, 0},
         {"the window not yet open", [](const Ctx &x) {
              CA::mf_AttackWindowStart(x.v) = AI_EvalFunc_TIMEGet_C() - 1.0f;
              CA::mf_WindowDelayB(x.v) = 2.0f;
@@ -94,6 +94,8 @@ TEST_F(CombatDecisionsTest, MayAttackChain) {
     };
     for (const Case &c : cases) {
         AIModel_ResetStubs();
+        SlotsVellMan::mi_WindowCheck(vars) = SlotsVellMan::mi_SlowCount(vars) = 0;
+        SlotsVellMan::mi_Life(vars) = 5;
         CA::mo_Target(vars) = AIModel_Ref(hero);
         CA::mi_Scripted(vars) = 0;
         CA::mi_ActorFlags(vars) = 0;

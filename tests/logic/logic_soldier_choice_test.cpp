@@ -51,6 +51,11 @@ protected:
         return out;
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    // Free to act: reacting, with the free bit of the combat flags (its behaviour kind not 13).
+    void FreeToAct(bool free) {
+        VM::mi_ReactEnabled(vars) = free;
+        VM::mi_CombatFlags(vars) = free ? 0x800000 : 0;
+    }
     void SetFinished(bool finished) {
         uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
         mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
@@ -413,7 +418,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     Playing(25);
     EXPECT_EQ(Best(), Registered(25)) << "25 still playing is kept";
     SetFinished(true);
-    Stub("Enemy_fn_IsFreeToAct").i_Answer = 1;
+    FreeToAct(true);
     EXPECT_EQ(Best(), W(8, 4, 7)) << "finished: a choice";
     Playing(24);
     EXPECT_EQ(Best(), Registered(24)) << "a hurt reaction playing";
@@ -426,7 +431,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     EXPECT_EQ(Best(), 175);
     VM::mi_AltStance(vars) = 0;
     EXPECT_EQ(Best(), W(8, 4, 7)) << "out of it 175 is an ordinary action";
-    Stub("Enemy_fn_IsFreeToAct").i_Answer = 0;
+    FreeToAct(false);
 
     Playing(0, true);
     struct Case {
@@ -581,11 +586,13 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     VM::mi_BehaviourFlags(vars) = 0;
     SetFinished(true);
 
+    FreeToAct(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 4, 7)) << "free to act";
+    FreeToAct(false);
     struct Case {
         const char *stub;
         int32_t answer;
-    } const cases[] = {{"Enemy_fn_IsFreeToAct", W(8, 4, 7)},
-                       {"Enemy_fn_bWantsSpecialReaction", W(8, 4, 4)},
+    } const cases[] = {{"Enemy_fn_bWantsSpecialReaction", W(8, 4, 4)},
                        {"Enemy_fn_bTimedReaction", W(2, 4, 50)},
                        {"Enemy_fn_ShouldMoveToPoint", W(4, 8, 94)}};
     for (const Case &k : cases) {
