@@ -78,12 +78,8 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
 // The soldier should evade its target's move now.
 void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
-// An attack may start at the distance and height difference, by the random draw.
-void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
 // A combo may start at the distance and height difference, by the random draw.
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
-// The soldier takes its special reaction (4) by the random draw.
-void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
 // The soldier takes its timed reaction (50) by the random draw.
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
 // The soldier should move to the point (94) by the random draw.
@@ -92,8 +88,6 @@ void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *soldier, int32_t *out, cons
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
-// The soldier may approach its place.
-void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Prepares the crumble effect on the effect object.
 void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
 // Sets the effect object's stance layers.

@@ -2,6 +2,7 @@
 // by the life the damage would leave, rounded as the damage itself rounds it.
 #include "logic/combat/VellManPredicates.h"
 
+#include <array>
 #include <cmath>
 
 #include "VellManLayout.h"
@@ -10,7 +11,13 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "logic/combat/Enemy.h"
 #include "logic/combat/Spawner.h"
+#include "logic/combat/VellManQueries.h"
+#include "logic/hero/VantorCombat.h"
+#include "logic/shared/CombatOrders.h"
+#include "logic/shared/Global.h"
+#include "logic/shared/WellKnown.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Slots.h"
@@ -29,7 +36,31 @@ constexpr uint32_t kStateWordHalted = 0x80000000u;
 constexpr float kFatal = 1000.0f, kRecently = 1.0f, kFarVectorSq = 100.0f;
 constexpr int32_t kInterruptibleKinds[] = {10, 11, 12, 15, 90, 120};
 
+constexpr int32_t kCombos = 10;
+constexpr float kFarEnough = 8.5f, kRaised = 1.5f;
+
+enum { kKeyCombat };
+RefCache<1> g_refs(std::array<AIModel_tdst_Key, 1>{{{'(', AIModel_C_Key_CombatManager}}});
+
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
+
+OBJ_tdst_GameObject *Combat() {
+    g_refs.Refresh();
+    return g_refs.Object(kKeyCombat);
+}
+
+bool TargetInAttackMode(uint32_t target) {
+    int32_t attacking = 0;
+    if (OBJ_tdst_GameObject *combat = Combat()) VellEnemy_fn_bIsInAttackMode(combat, &attacking, target);
+    return attacking != 0;
+}
+
+bool AskAbout(void (*test)(OBJ_tdst_GameObject *, int32_t *, int32_t), OBJ_tdst_GameObject *soldier,
+              int32_t action) {
+    int32_t out = 0;
+    test(soldier, &out, action);
+    return out != 0;
+}
 
 int32_t CurrentAction() { return S::mi_RequestedAction(Self()) & 0xffff; }
 
@@ -160,6 +191,24 @@ void Enemy_fn_HasTakenBlockHits(OBJ_tdst_GameObject *soldier, int32_t *out) {
     *out = S::mi_BlockHits(Self()) >= S::mi_BlockHitLimit(Self());
 }
 
+void Enemy_fn_CanAttackAtRange(OBJ_tdst_GameObject *soldier, int32_t *out, float range, float value, float level) {
+    S::Procedure scope(soldier);
+    AI_tdst_Instance *self = Self();
+    *out = 0;
+    const MATH_tdst_Vector sight = S::mv_PushDirection(self), from = S::mv_FromTarget(self);
+    if (!AIModel_ResolveRef(S::mo_Target(self)) || S::mi_EventHold(self) || !S::mi_AttackPermission(self) ||
+        value < S::mf_ValueLow(self) || value > S::mf_ValueHigh(self) ||
+        sight.x * from.x + sight.y * from.y + sight.z * from.z > 0.0f)
+        return;
+    for (int32_t i = 0; i < kCombos; ++i) {
+        if (S::ai_ListedActions(self, i) == 0 || S::af_ComboDistance(self, i) < range) continue;
+        int32_t turn = 0;
+        if (OBJ_tdst_GameObject *combat = Combat()) CombatActor::fn_TakeLayoutSlot(combat, &turn, AIModel_Ref(soldier), 0);
+        *out = turn && S::mf_LevelValue(Self()) > level && range < S::mf_AttackReach(Self());
+        return;
+    }
+}
+
 void Enemy_fn_IsBlockFacing(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
@@ -221,6 +270,32 @@ void Enemy_fn_MayLeavePlace(OBJ_tdst_GameObject *soldier, int32_t *out) {
         S::mi_PathIndex(self) == -1 || (path & kLockedCell) || (path & kBlockedPair) == kBlockedPair;
     *out = !(Ask(Enemy_fn_IsAttackTimerBusy, soldier) ||
              (!S::mi_OnPath(self) && (S::mi_CellFlags(self) & kLockedCell) && pathBlocked));
+}
+
+void Enemy_fn_MayStartAttack(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point, float value) {
+    S::Procedure scope(soldier);
+    AI_tdst_Instance *self = Self();
+    *out = 0;
+    const int32_t action = CurrentAction(), kind = S::mi_BehaviourKind(self);
+    const uint32_t target = S::mo_Target(self);
+    if (!S::mi_StartAttackEnabled(self) || (S::mi_StateBits(self) & 0x400) ||
+        AskAbout(CombatActor::VellEnemy_fn_bIsAction23to28, soldier, action) ||
+        AskAbout(CombatActor::fni_IsOneOfFiveActions, soldier, action) || Ask(Enemy_fn_IsAttackTimerBusy, soldier) ||
+        kind == kAlreadyHit || kind == kFreeKind || !AIModel_ResolveRef(target))
+        return;
+    OBJ_tdst_GameObject *combat = Combat();
+    if (!combat || S::mi_LayoutRow(Self()) != 0 || TargetInAttackMode(target)) return;
+    int32_t accepted = 0;
+    Vantor_fn_bAcceptsAttack(combat, &accepted, target, AIModel_Ref(soldier));
+    if (!accepted) return;
+    bool ask = true;
+    const float join = S::mf_JoinLimit(Self());
+    if (!(join > 0.0f && join > value && !S::mi_JoinBlocked(Self()))) {
+        const MATH_tdst_Vector own = S::mv_Position(Self());
+        const float dx = point->x - own.x, dy = point->y - own.y, dz = point->z - own.z;
+        ask = std::sqrt(dx * dx + dy * dy + dz * dz) >= kFarEnough || S::mf_RaisedHeight(Self()) > own.z + kRaised;
+    }
+    if (ask) CombatMgr_fn_WasTargetLeftAlone(combat, out, target);
 }
 
 void Enemy_fn_ClearSightFlag(OBJ_tdst_GameObject *soldier) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct OBJ_tdst_GameObject;
+struct MATH_tdst_Vector;
 
 void Enemy_fn_IsDead(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Its time-factor stack holds entries.
@@ -26,6 +27,9 @@ void Enemy_fn_IsFarActionReady(OBJ_tdst_GameObject *soldier, int32_t *out, int32
 // does not block.
 void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *soldier, int32_t *out, float damage);
 void Enemy_fn_HasTakenBlockHits(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The first combo reaching the range decides: the layout gives the soldier its turn and its level value passes the
+// level; then the range must lie within its attack reach. The value must lie in its band, the soldier face the target.
+void Enemy_fn_CanAttackAtRange(OBJ_tdst_GameObject *soldier, int32_t *out, float range, float value, float level);
 void Enemy_fn_IsBlockFacing(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_HasGroupCompany(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_HasBlockedEnough(OBJ_tdst_GameObject *soldier, int32_t *out);
@@ -34,6 +38,9 @@ void Enemy_fn_WithinOneSecond(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_MayBlockAgain(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_AlwaysYes(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_MayLeavePlace(OBJ_tdst_GameObject *soldier, int32_t *out);
+// An attack may start towards the point: the combat manager's check that the target was left alone, asked at once
+// with a join limit above the value, else from 8.5 of the point or, nearer, with the target raised above 1.5.
+void Enemy_fn_MayStartAttack(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point, float value);
 void Enemy_fn_ClearSightFlag(OBJ_tdst_GameObject *soldier);
 
 // The same procedures under the names the hurt handling and the combat library use.
@@ -45,3 +52,9 @@ inline constexpr auto &Enemy_fn_bIsFatalHit = Enemy_fn_TestAttackWindow;
 inline constexpr auto &Enemy_fn_AlwaysTrue = Enemy_fn_AlwaysYes;
 inline constexpr auto &Enemy_fn_bWasBumpedRecently = Enemy_fn_WithinOneSecond;
 inline constexpr auto &Enemy_fn_bFacesAttacker = Enemy_fn_IsBlockFacing;
+inline constexpr auto &Enemy_fn_bMayApproach = Enemy_fn_MayLeavePlace;
+inline constexpr auto &Enemy_fn_bCanAttackNow = Enemy_fn_CanAttackAtRange;
+// The action chooser hands a random draw that the reaction test does not read.
+inline void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float) {
+    Enemy_fn_MayReact(soldier, out);
+}

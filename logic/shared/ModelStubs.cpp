@@ -135,6 +135,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StampActorTime", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTeleportAttackAllowed, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bAcceptsAttack, until the hero's combat-manager services (not filed). Answers 1, so every
+// attack is accepted.
+    {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -337,22 +340,17 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldEvade, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldEvade", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bCanAttackNow, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bCanAttackNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bCanComboNow, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bWantsSpecialReaction, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bWantsSpecialReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ShouldMoveToPoint, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_ShouldMoveToPoint", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ShouldMoveToPoint, until issue 79, the soldier's attack-start test with the hero side's
+// acceptance and its choice tests. Answers 0.
+    {"Enemy_fn_ShouldMoveToPoint", "0 (i_Answer)", "issue 79, the soldier's attack-start test", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bMayApproach, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bMayApproach", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetupCrumbleEffect, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetupCrumbleEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetStanceLayers, until issue 80, the soldier's support procedures. Does nothing.
@@ -646,6 +644,11 @@ void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTeleportAttackAllowed, hero, value);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
+}
+
+void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAcceptsAttack, manager, int32_t(actor));
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAcceptsAttack].i_Answer;
 }
 
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
@@ -1072,19 +1075,9 @@ void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldEvade].i_Answer;
 }
 
-void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanAttackNow, actor, 0, distance);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanAttackNow].i_Answer;
-}
-
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanComboNow, actor, 0, distance);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanComboNow].i_Answer;
-}
-
-void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bWantsSpecialReaction, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bWantsSpecialReaction].i_Answer;
 }
 
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
@@ -1105,11 +1098,6 @@ void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
-}
-
-void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bMayApproach, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bMayApproach].i_Answer;
 }
 
 void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
@@ -55,6 +56,27 @@ protected:
     void FreeToAct(bool free) {
         VM::mi_ReactEnabled(vars) = free;
         VM::mi_CombatFlags(vars) = free ? 0x800000 : 0;
+    }
+    // Ready to attack the hero from up to 10: its attack permission, the first combo reaching 10, the
+    // layout's turn, a level above every draw, a reach of 20 and any height.
+    void AttackReady(bool ready) {
+        VM::mi_AttackPermission(vars) = ready;
+        VM::af_ComboDistance(vars, 0) = 10.0f;
+        VM::mf_LevelValue(vars) = 101.0f;
+        VM::mf_AttackReach(vars) = 20.0f;
+        VM::mf_ValueLow(vars) = -100.0f;
+        VM::mf_ValueHigh(vars) = 100.0f;
+        AI_tdst_Instance *m = Vars(combatManager);
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_Attackers(m, 0, 0, 0) = AIModel_Ref(soldier);
+        SlotsCombatMgr::mt_SlotFlag(m, 0, 0, 0) = 1;
+        SlotsCombatMgr::mt_MayAttack(m, 0) = 1;
+    }
+    // Its special reaction wanted: reacting, with the reaction bit of the combat flags and a hit reaction.
+    void WantsSpecialReaction(bool wants) {
+        VM::mi_ReactEnabled(vars) = wants;
+        VM::mi_HitReaction(vars) = wants;
+        VM::mi_CombatFlags(vars) = wants ? VM::mi_CombatFlags(vars) | 0x400000 : VM::mi_CombatFlags(vars) & ~0x400000;
     }
     void SetFinished(bool finished) {
         uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
@@ -325,7 +347,7 @@ TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
     for (const Case &k : cases) {
         SlotsVantor::mi_SwordKind(Vars(hero)) = k.behaviour;
         Stub("Enemy_fn_bShouldEvade").i_Answer = k.evade;
-        Stub("Enemy_fn_bCanAttackNow").i_Answer = k.attack;
+        AttackReady(k.attack);
         Stub("Enemy_fn_bCanComboNow").i_Answer = k.combo;
         EXPECT_EQ(React(), k.code) << k.behaviour << " " << k.evade << k.attack << k.combo;
     }
@@ -348,8 +370,11 @@ TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
     VM::mf_TargetPosX(vars) = 3.0f;
     VM::mf_TargetPosY(vars) = 9.0f;
     VM::mv_Position(vars) = {0.0f, 5.0f, 1.0f};
-    React();
-    EXPECT_FLOAT_EQ(Stub("Enemy_fn_bCanAttackNow").f_LastFloat, 5.0f);
+    AttackReady(true);
+    VM::af_ComboDistance(vars, 0) = 5.0f;
+    EXPECT_EQ(React(), 50) << "a combo reaching 5";
+    VM::af_ComboDistance(vars, 0) = 4.99f;
+    EXPECT_EQ(React(), 210) << "no combo reaching 5";
 }
 
 TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
@@ -442,7 +467,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     };
     for (const Case &k : cases) {
         VM::mi_BehaviourFlags(vars) = k.flags;
-        Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = k.special;
+        WantsSpecialReaction(k.special);
         VM::mi_Strafing(vars) = k.strafing;
         VM::mi_ForcedMoveTo20(vars) = k.to20;
         VM::mi_ForcedMoveTo21(vars) = k.to21;
@@ -454,7 +479,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     EXPECT_EQ(Traces("AI Error: Undefine Action needed"), 1);
     VM::mi_BehaviourFlags(vars) = 0;
     VM::mi_Strafing(vars) = 0;
-    Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = 0;
+    WantsSpecialReaction(false);
 
     // By the decision: no target picks an attack (idle out of combat) and stores 210.
     EXPECT_EQ(Best(), W(8, 0, 0));
@@ -551,8 +576,8 @@ TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
     VM::mi_ActorFlags(vars) = 0x1000000;
     EXPECT_EQ(approach(), W(8, 2, 3)) << "a link without strafing";
     VM::mi_NoStrafe(vars) = 0;
-    EXPECT_EQ(approach(), W(8, 0, 0)) << "may not approach: the attack pick";
-    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    EXPECT_EQ(approach(), W(8, 0, 0)) << "not present, its attack timer counts busy: the attack pick";
+    VM::mi_PresenceState(vars) = 2;
     EXPECT_EQ(approach(), W(8, 2, 1)) << "no target";
     VM::mo_Target(vars) = AIModel_Ref(hero);
     VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
@@ -589,11 +614,13 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     FreeToAct(true);
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 4, 7)) << "free to act";
     FreeToAct(false);
+    WantsSpecialReaction(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 4, 4)) << "its special reaction";
+    WantsSpecialReaction(false);
     struct Case {
         const char *stub;
         int32_t answer;
-    } const cases[] = {{"Enemy_fn_bWantsSpecialReaction", W(8, 4, 4)},
-                       {"Enemy_fn_bTimedReaction", W(2, 4, 50)},
+    } const cases[] = {{"Enemy_fn_bTimedReaction", W(2, 4, 50)},
                        {"Enemy_fn_ShouldMoveToPoint", W(4, 8, 94)}};
     for (const Case &k : cases) {
         Stub(k.stub).i_Answer = 1;
@@ -603,7 +630,7 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     VM::mi_ActorFlags(vars) = 0x10000000;
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "weights spawned and no target: the attack pick";
     VM::mi_ActorFlags(vars) = 0;
-    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    VM::mi_PresenceState(vars) = 2; // its attack timer idle: it may leave its place
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 2, 1)) << "out of range: the approach, no target";
     VM::mo_Target(vars) = AIModel_Ref(hero);
     Stub("Enemy_fn_IsInRange").i_Answer = 1;

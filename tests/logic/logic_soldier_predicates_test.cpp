@@ -3,11 +3,13 @@
 // leave-its-place test, each by a table over the words it reads.
 #include <gtest/gtest.h>
 
+#include "CombatMgrLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -333,6 +335,128 @@ TEST_F(SoldierPredicates, GroupCompanyCountsTheSpawnersRemainingActors) {
     VM::mi_SpecialFlags(vars) = 0x2000000;
     VM::mo_Spawner(vars) = 0;
     EXPECT_EQ(Ask(Enemy_fn_HasGroupCompany), 0) << "without a group";
+}
+
+TEST_F(SoldierPredicates, TheFirstComboReachingTheRangeDecidesAnAttackAtRange) {
+    struct Case {
+        const char *what;
+        void (*arrange)(AI_tdst_Instance *self, AI_tdst_Instance *manager);
+        float range, value, level;
+        int32_t want;
+    } const cases[] = {
+        {"ready", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 4.0f, 0.0f, 50.0f, 1},
+        {"the range at the reach", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 5.0f, 0.0f, 50.0f, 0},
+        {"a short first combo: the second decides", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::af_ComboDistance(v, 0) = 3.0f;
+         }, 4.0f, 0.0f, 50.0f, 1},
+        {"no combo reaches", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::af_ComboDistance(v, 0) = VM::af_ComboDistance(v, 4) = 3.0f;
+         }, 4.0f, 0.0f, 50.0f, 0},
+        {"an unset combo is skipped", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::ai_ListedActions(v, 0) = 0;
+             VM::af_ComboDistance(v, 4) = 3.0f;
+         }, 4.0f, 0.0f, 50.0f, 0},
+        {"the level not passed", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 4.0f, 0.0f, 60.0f, 0},
+        {"the value below the band", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 4.0f, -1.01f, 50.0f, 0},
+        {"the value at the band's top", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 4.0f, 1.0f, 50.0f, 1},
+        {"turned away from the target", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::mv_FromTarget(v) = {0.0f, -1.0f, 0.0f};
+         }, 4.0f, 0.0f, 50.0f, 0},
+        {"no attack permission", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_AttackPermission(v) = 0; },
+         4.0f, 0.0f, 50.0f, 0},
+        {"an event hold", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_EventHold(v) = 1; }, 4.0f, 0.0f,
+         50.0f, 0},
+        {"not its turn in the layout", [](AI_tdst_Instance *, AI_tdst_Instance *m) {
+             SlotsCombatMgr::mt_MayAttack(m, 0) = 0;
+         }, 4.0f, 0.0f, 50.0f, 0},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        AI_tdst_Instance *m = Vars(combatManager);
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mi_AttackPermission(vars) = 1;
+        VM::ai_ListedActions(vars, 0) = 160;
+        VM::ai_ListedActions(vars, 4) = 170;
+        VM::af_ComboDistance(vars, 0) = 6.0f;
+        VM::af_ComboDistance(vars, 4) = 10.0f;
+        VM::mf_LevelValue(vars) = 55.0f;
+        VM::mf_AttackReach(vars) = 5.0f;
+        VM::mf_ValueLow(vars) = -1.0f;
+        VM::mf_ValueHigh(vars) = 1.0f;
+        VM::mv_PushDirection(vars) = {0.0f, -1.0f, 0.0f};
+        VM::mv_FromTarget(vars) = {0.0f, 1.0f, 0.0f};
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_Attackers(m, 0, 0, 0) = AIModel_Ref(soldier);
+        SlotsCombatMgr::mt_SlotFlag(m, 0, 0, 0) = 1;
+        SlotsCombatMgr::mt_MayAttack(m, 0) = 1;
+        c.arrange(vars, m);
+        int32_t out = -1;
+        Enemy_fn_CanAttackAtRange(soldier, &out, c.range, c.value, c.level);
+        EXPECT_EQ(out, c.want) << c.what;
+    }
+}
+
+TEST_F(SoldierPredicates, AnAttackStartAsksTheCombatManagerFrom8AndAHalfOrWithTheTargetRaised) {
+    struct Case {
+        const char *what;
+        void (*arrange)(AI_tdst_Instance *self, AI_tdst_Instance *manager);
+        float distance;
+        int32_t want;
+    } const cases[] = {
+        {"at 8.5", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 8.5f, 1},
+        {"at 8.49", [](AI_tdst_Instance *, AI_tdst_Instance *) {}, 8.49f, 0},
+        {"at 8.49 below a target raised 1.6", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::mf_RaisedHeight(v) = 1.6f;
+         }, 8.49f, 1},
+        {"at 8.49 below a target raised 1.5", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::mf_RaisedHeight(v) = 1.5f;
+         }, 8.49f, 0},
+        {"at 8.5, the target attacked lately", [](AI_tdst_Instance *, AI_tdst_Instance *m) {
+             SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C();
+         }, 8.5f, 0},
+        {"a join limit above the value: asked at once", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::mf_JoinLimit(v) = 5.0f;
+         }, 1.0f, 1},
+        {"a join limit not above the value", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::mf_JoinLimit(v) = 3.0f;
+         }, 1.0f, 0},
+        {"a join limit, joining blocked", [](AI_tdst_Instance *v, AI_tdst_Instance *) {
+             VM::mf_JoinLimit(v) = 5.0f;
+             VM::mi_JoinBlocked(v) = 1;
+         }, 1.0f, 0},
+        {"not enabled", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_StartAttackEnabled(v) = 0; }, 8.5f, 0},
+        {"state bit 0x400", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_StateBits(v) = 0x400; }, 8.5f, 0},
+        {"a hurt reaction playing", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_RequestedAction(v) = 24; },
+         8.5f, 0},
+        {"the attack timer busy", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_AttackTimerOn(v) = 1; }, 8.5f,
+         0},
+        {"kind 14", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_BehaviourKind(v) = 14; }, 8.5f, 0},
+        {"a layout row", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mi_LayoutRow(v) = 1; }, 8.5f, 0},
+        {"no target", [](AI_tdst_Instance *v, AI_tdst_Instance *) { VM::mo_Target(v) = 0; }, 8.5f, 0},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        AI_tdst_Instance *m = Vars(combatManager);
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mi_StartAttackEnabled(vars) = 1;
+        VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f};
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+        c.arrange(vars, m);
+        const MATH_tdst_Vector point{20.0f + c.distance, 10.0f, 0.0f};
+        int32_t out = -1;
+        Enemy_fn_MayStartAttack(soldier, &out, &point, 4.0f);
+        EXPECT_EQ(out, c.want) << c.what;
+    }
+    Fresh();
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    VM::mi_StartAttackEnabled(vars) = 1;
+    AIModel_FindStub("Vantor_fn_bAcceptsAttack")->i_Answer = 0;
+    const MATH_tdst_Vector far{40.0f, 10.0f, 0.0f};
+    int32_t out = -1;
+    Enemy_fn_MayStartAttack(soldier, &out, &far, 4.0f);
+    EXPECT_EQ(out, 0) << "the hero side refuses";
+    EXPECT_EQ(AIModel_FindStub("Vantor_fn_bAcceptsAttack")->i_LastInt, int32_t(AIModel_Ref(soldier)));
 }
 
 } // namespace
