@@ -62,7 +62,6 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
                                        OBJ_tdst_GameObject *actor);
 
 // The soldier's procedures the combat library's decisions call.
-void Enemy_fn_CanBlock(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Asks for a path to the point; out the path index, -1 for none.
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
 // The position to take up against the target, or towards the reference without one.
@@ -116,22 +115,16 @@ void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier);
 void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier);
 // The combat manager's word that the actor must keep out of the fight for now.
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
-// The push the soldier's neighbours give it.
-void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
-// The defence options the way check works with.
-void Enemy_fn_GetDefenceOptions(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The combat manager's actor in the soldier's way, 0 for none.
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
-// The soldier can strike its target from where it stands.
-void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *soldier, int32_t *out);
-// The soldier may engage the target from its layout row.
-void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target, int32_t row);
 // The actor is attacking (asked of the combat manager).
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Stamps the saved global actor's attack time in the combat manager.
 void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *manager, uint32_t actor);
 // Marks the actor ready (value 1) or not to defend against the target, with a time stamp when set.
 void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target, int32_t value);
+// The help chooser's action for the defence situation, -1 for none.
+void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t action, int32_t depth, int32_t situation);
 // Drops the soldier's pending special order.
 void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
 // Stores the point the soldier aims at and the angle to it.
@@ -142,8 +135,6 @@ void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
 // Sets the soldier's animation-channel mode.
 void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t mode);
-// The soldier may be hit now (its vulnerable window).
-void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Empties the soldier's combo table.
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
 // Adds the action to the soldier's combo table.

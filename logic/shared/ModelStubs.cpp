@@ -302,8 +302,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CanBlock, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_CanBlock", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
     {"Enemy_fn_CheckPathTo", "-1 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: Enemy_fn_GetBestTargetPosition, until issue 79, the soldier's placement and grid marks. Answers the zero vector.
@@ -378,16 +376,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: CombatMgr_fn_bMustKeepOut, until issue 79, the soldier's engagement tests. Answers 1, so the melee
 // decisions go on to the layout, the approach order and the chooser.
     {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 1, {}, 1},
-// Not built: Enemy_fn_GetPushVector, until issue 79, the soldier's engagement tests. Answers the zero vector.
-    {"Enemy_fn_GetPushVector", "the zero vector (st_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetDefenceOptions, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_GetDefenceOptions", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsInStrikePosition, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_IsInStrikePosition", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CanEngage, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_CanEngage", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetHelpAction, until the soldier's help chooser (not filed). Answers -1 (none).
+    {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
     {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
@@ -404,8 +396,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_CheckGuardZone", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetAnimChannelMode, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetAnimChannelMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
@@ -995,11 +985,6 @@ void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIMo
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
 
-void Enemy_fn_CanBlock(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanBlock, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanBlock].i_Answer;
-}
-
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *point) {
     AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_CheckPathTo, actor, point);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
@@ -1153,29 +1138,14 @@ void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
 }
 
-void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetPushVector, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetPushVector].st_Answer;
-}
-
-void Enemy_fn_GetDefenceOptions(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDefenceOptions, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDefenceOptions].i_Answer;
-}
-
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *actor, uint32_t *out, int32_t, uint32_t, const MATH_tdst_Vector *, const MATH_tdst_Vector *, float, float, float, int32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_FindBlocker, actor);
     *out = uint32_t(AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_FindBlocker].i_Answer);
 }
 
-void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInStrikePosition, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInStrikePosition].i_Answer;
-}
-
-void Enemy_fn_CanEngage(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanEngage, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanEngage].i_Answer;
+void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action, int32_t, int32_t situation) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetHelpAction, actor, action, float(situation));
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
 }
 
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
@@ -1209,11 +1179,6 @@ void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *actor) {
 
 void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *actor, int32_t mode) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetAnimChannelMode, actor, mode);
-}
-
-void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsVulnerable, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsVulnerable].i_Answer;
 }
 
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {

@@ -31,12 +31,22 @@ protected:
         vars = Vars(enemy);
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    // The soldier's block test answers yes (the target inside its reach, its height inside the band round a
+    // zone reference at the origin) or no (the target out of reach).
+    void BlockPossible(bool possible) {
+        if (!zone) zone = Zoned({0.0f, 0.0f, 0.0f}, {});
+        SlotsVellMan::mo_ZoneReference(vars) = AIModel_Ref(zone);
+        SlotsVellMan::mf_HeightBelow(vars) = -1.0f;
+        SlotsVellMan::mf_HeightAbove(vars) = 1.0f;
+        SlotsVellMan::mf_AttackReach(vars) = possible ? 5.0f : 0.0f;
+        SlotsVellMan::mf_TargetDistance(vars) = 1.0f;
+    }
     MATH_tdst_Vector Where() const {
         MATH_tdst_Vector p{};
         AI_EvalFunc_OBJPosGet_C(enemy, &p);
         return p;
     }
-    OBJ_tdst_GameObject *enemy = nullptr;
+    OBJ_tdst_GameObject *enemy = nullptr, *zone = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
 
@@ -209,7 +219,7 @@ TEST_F(CombatDecisionsTest, StrafeTable) {
     for (const Case &c : cases) {
         AIModel_ResetStubs();
         ResetTraces();
-        Stub("Enemy_fn_CanBlock").i_Answer = 1;
+        BlockPossible(true);
         Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 7.0f, 0.0f};
         CA::mi_Strafing(vars) = 0;
         CA::mi_LeftCell(vars) = c.left;
@@ -236,7 +246,7 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
     CA::mi_StrafeFlagsA(vars) = 0x20;
     CA::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
     CA::mv_Facing(vars) = {0.0f, 1.0f, 0.0f};
-    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    BlockPossible(true);
     Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 8.5f, 0.0f};
     for (int i = 0; i < 10; ++i) {
         Frame();
@@ -289,7 +299,7 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     EXPECT_EQ(CA::mi_AltStance(vars), 1) << "the delay has not passed";
 
     CA::mf_AttackDelay(vars) = 0.0f;
-    Stub("Enemy_fn_CanBlock").i_Answer = 0;
+    BlockPossible(false);
     fn_UpdateAttackTimer(enemy, 1, 2);
     EXPECT_EQ(CA::mi_AltStance(vars), 0) << "mode 2: an actor that cannot block leaves it";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 113);

@@ -52,6 +52,12 @@ protected:
         return out;
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    // Vulnerable: a hit reaction began now with every flag's vulnerability (26 s).
+    void Vulnerable() {
+        VM::mi_HitReaction(vars) = 1;
+        VM::mi_HitFlags(vars) = 0x400 | 0x800 | 0x1000 | 0x2000;
+        VM::mf_HitTime(vars) = AI_EvalFunc_TIMEGet_C();
+    }
     // Free to act: reacting, with the free bit of the combat flags (its behaviour kind not 13).
     void FreeToAct(bool free) {
         VM::mi_ReactEnabled(vars) = free;
@@ -195,7 +201,7 @@ TEST_F(SoldierChoice, TheGettersAnswerTheirRegisteredWords) {
 
 TEST_F(SoldierChoice, TheAttackIsIdleOutOfCombatAndVariesNoSoonerThanItsRePickTime) {
     EXPECT_EQ(Attack(), W(8, 0, 0)) << "no combat music and not vulnerable";
-    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+    Vulnerable();
 
     // Not attacking yet: an attack entry is taken and the re-pick time set within 10 s.
     for (int i = 0; i < 20; ++i) {
@@ -214,6 +220,7 @@ TEST_F(SoldierChoice, TheAttackIsIdleOutOfCombatAndVariesNoSoonerThanItsRePickTi
     RealStep = 1.0f;
     for (int i = 0; i < 15; ++i) Frame();
     ASSERT_LE(AI_EvalFunc_TIMEGet_C() - stamp, 15.0f + 1e-3f);
+    Vulnerable(); // hit again: still in combat for the re-picks
     EXPECT_EQ(Attack() & 0xffff, 10);
     EXPECT_FLOAT_EQ(VM::mf_NextAttackPick(vars), stamp) << "no re-pick yet";
     bool varied = false;
@@ -385,9 +392,13 @@ TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
         VM::mi_StrafeFlagsB(vars) = k.back;
         VM::mi_LeftCell(vars) = k.left;
         VM::mi_RightCell(vars) = k.right;
-        const uint32_t blockCalls = Stub("Enemy_fn_CanBlock").ul_Calls;
+        // A block test would ask the combat manager about the target's attack mode.
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mf_AttackReach(vars) = 5.0f;
+        const uint32_t blockTests = Stub("VellEnemy_fn_bIsInAttackMode").ul_Calls;
         EXPECT_EQ(Evasion() & 0xffff, k.answer);
-        EXPECT_EQ(Stub("Enemy_fn_CanBlock").ul_Calls, blockCalls) << "no further test";
+        EXPECT_EQ(Stub("VellEnemy_fn_bIsInAttackMode").ul_Calls, blockTests) << "no further test";
+        VM::mo_Target(vars) = 0;
     }
     // A forced move keeps the step back open.
     VM::mi_StrafeFlagsB(vars) = 0x20;
@@ -401,7 +412,7 @@ TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
     VM::mf_LayoutDistance(vars) = 1.0f;
     ResetTraces();
     EXPECT_EQ(Evasion(), W(8, 0, 0));
-    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+    Vulnerable();
     const int32_t picked = Evasion() & 0xffff;
     EXPECT_TRUE(picked == 10 || picked == 12) << picked;
     VM::mf_DistanceClass(vars) = 0.0f;

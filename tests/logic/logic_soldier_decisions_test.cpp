@@ -21,17 +21,25 @@ class SoldierDecisions : public CombatArena {
 protected:
     void SetUp() override {
         CombatArena::SetUp();
-        Stub("Enemy_fn_CanEngage").i_Answer = 1;
+        zone = Zoned({0.0f, 0.0f, 0.0f}, {});
         Fresh();
     }
-    // A new soldier in play, present and alive, with the hero as its target (its order queue empty).
+    // A new soldier in play, present and alive, with the hero as its target (its order queue empty), free to
+    // engage him (within its engage distance, its height inside its zone band) but out of its blocking reach.
     void Fresh() {
         soldier = Soldier({20.0f, 10.0f, 0.0f});
         vars = Vars(soldier);
         VM::mi_PresenceState(vars) = 2;
         VM::mi_Life(vars) = 5;
         VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mf_EngageDistance(vars) = 100.0f;
+        VM::mo_ZoneReference(vars) = AIModel_Ref(zone);
+        VM::mf_HeightBelow(vars) = -1.0f;
+        VM::mf_HeightAbove(vars) = 1.0f;
+        VM::mf_TargetDistance(vars) = 1.0f;
     }
+    // Its block test answers yes (the target inside its reach) or no.
+    void BlockPossible(bool possible) { VM::mf_AttackReach(vars) = possible ? 5.0f : 0.0f; }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
     void Run(int (*track)() = VellMan_MeleeDecisionTrack) {
         ContextScope scope(soldier);
@@ -40,7 +48,7 @@ protected:
     bool OrderedApproach() const {
         return (VM::mi_BehaviourFlags(vars) & 0x40) != 0 && VM::mo_OrderTarget(vars) == AIModel_Ref(hero);
     }
-    OBJ_tdst_GameObject *soldier = nullptr;
+    OBJ_tdst_GameObject *soldier = nullptr, *zone = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
 
@@ -64,14 +72,14 @@ TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
     Fresh();
     VM::mi_LayoutRow(vars) = 0;
     VM::mf_Distance(vars) = 2.0f;
-    Stub("Enemy_fn_CanEngage").i_Answer = 0;
+    VM::mf_HeightAbove(vars) = -0.5f; // out of its zone band: it may not engage
     Run();
     EXPECT_TRUE(OrderedApproach());
     EXPECT_EQ(VM::mi_NoBlockMark(vars), 1);
     Fresh();
     VM::mi_LayoutRow(vars) = 0;
     VM::mf_Distance(vars) = 2.0f;
-    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    BlockPossible(true);
     Run();
     EXPECT_FALSE(OrderedApproach());
 }
@@ -135,7 +143,7 @@ TEST_F(SoldierDecisions, DefendingAndGuardingMarkTheSoldierReadyOnlyWhenItMayBlo
     for (int (*track)() : {VellMan_GuardingTrack, VellMan_DefendingTrack})
         for (const Case &c : cases) {
             Fresh();
-            Stub("Enemy_fn_CanBlock").i_Answer = c.canBlock;
+            BlockPossible(c.canBlock);
             VM::mi_NoBlockMark(vars) = c.noBlockMark;
             VM::mi_BehaviourFlags(vars) = c.flags;
             if (!c.target) VM::mo_Target(vars) = 0;
