@@ -133,8 +133,6 @@ void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *soldier, const MATH_tdst_
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
 // Starts or stops guarding by the soldier's guard zone.
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
-// Sets the soldier's animation-channel mode.
-void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t mode);
 // Empties the soldier's combo table.
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
 // Adds the action to the soldier's combo table.

@@ -1,5 +1,5 @@
 // The soldier's small tests and setters. The window check decides a fatal hit
-// by the life the damage would leave, rounded as the damage itself rounds it.
+// by the life the damage would leave, rounded as the damage mode rounds it.
 #include "logic/combat/VellManPredicates.h"
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "ai/builtins/AIinstance_builtins.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/Spawner.h"
+#include "logic/combat/VellManDamage.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/hero/VantorCombat.h"
 #include "logic/shared/CombatOrders.h"
@@ -182,8 +183,7 @@ void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *soldier, int32_t *out, float
         return;
     }
     const int32_t life = S::mi_Life(self);
-    const float left = life > 0 ? std::nearbyint(std::fmax(0.0f, float(life) - damage)) : float(life);
-    *out = damage == kFatal || left <= 0.0f;
+    *out = damage == kFatal || (life > 0 ? Enemy_LifeLeft(life, damage) : life) <= 0;
 }
 
 void Enemy_fn_HasTakenBlockHits(OBJ_tdst_GameObject *soldier, int32_t *out) {

@@ -394,8 +394,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_CheckGuardZone", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetAnimChannelMode, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_SetAnimChannelMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
@@ -1175,10 +1173,6 @@ void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
 
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_CheckGuardZone, actor);
-}
-
-void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *actor, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetAnimChannelMode, actor, mode);
 }
 
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {

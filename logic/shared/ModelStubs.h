@@ -193,7 +193,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellEnemy_fn_SetAttackSource,
     AIModel_Stub_VellEnemy_fn_Reset,
     AIModel_Stub_Enemy_fn_CheckGuardZone,
-    AIModel_Stub_Enemy_fn_SetAnimChannelMode,
     AIModel_Stub_VellEnemy_fn_ClearComboTable,
     AIModel_Stub_VellEnemy_fn_AddCombo,
     AIModel_Stub_VellEnemy_fn_UpdateTargetVectors,

@@ -19,6 +19,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/CombatActor.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
@@ -161,6 +162,7 @@ TEST_F(SoldierTracks, GettingUpGivesHalfTheLifeByIntegerDivision) {
     AI_EvalFunc_ACTActionSet_C(soldier, 39);
     ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
     VM::mi_LifeMax(vars) = 5;
+    CombatActor::fn_RegisterAction(soldier, 0x08020010); // the stance it recovers into, class 8
     Run(VellMan_RecoveryTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 0) << "still getting up";
     EXPECT_EQ(VM::mi_Life(vars), 0);
@@ -168,8 +170,10 @@ TEST_F(SoldierTracks, GettingUpGivesHalfTheLifeByIntegerDivision) {
     Run(VellMan_RecoveryTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
     EXPECT_EQ(VM::mi_Life(vars), 2);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetAnimChannelMode")->i_LastInt, 16);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 16) << "the registered stance 16 started";
+    EXPECT_EQ(VM::mi_ActionFlags(vars), 0x08) << "its class byte kept";
 
+    ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode |= ACT_C_Mode_Finished; // the stance played out
     Run(VellMan_WaitTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
     ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
