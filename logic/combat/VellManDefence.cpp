@@ -29,7 +29,7 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr int32_t kNoAction = -1, kBlockAction = 30, kBlockFlags = 0x4000000;
+constexpr int32_t kNoAction = -1, kBlockFlags = 0x4000000;
 constexpr uint32_t kContinuation = 0x80000000u, kGroupStateWord = 9;
 constexpr int32_t kFreeOfGroup = 0x2, kLightReaction = 1, kPushFar = 0x80, kPushNear = 0x40;
 constexpr int32_t kOptionDissolves = 0x2, kOptionGrouped = 0x1, kOptionAlone = 0x4, kOptionAlways = 0x800;

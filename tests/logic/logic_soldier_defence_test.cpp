@@ -10,6 +10,7 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIobjmove.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/shared/AIModel.h"
