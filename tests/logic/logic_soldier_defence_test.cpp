@@ -99,6 +99,7 @@ TEST_F(SoldierDefence, TheBlockTestWithItsMarginAndTheZoneBandsBounds) {
         {"past the reach", 3.01f, 0, 0, 2.0f, 0},
         {"margin: within the last half unit", 2.9f, 1, 0, 2.0f, 0},
         {"margin: at the reach", 3.0f, 1, 0, 2.0f, 0},
+        {"margin: just inside the last half unit", 2.51f, 1, 0, 2.0f, 0},
         {"margin: at reach less a half", 2.5f, 1, 0, 2.0f, 1},
         {"kind 11 takes the margin", 2.9f, 0, 11, 2.0f, 0},
         {"kind 90 takes the margin", 2.9f, 0, 90, 2.0f, 0},
