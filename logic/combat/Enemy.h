@@ -81,8 +81,6 @@ void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
 // The soldier takes its timed reaction (50) by the random draw.
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
-// The soldier should move to the point (94) by the random draw.
-void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector * point, float draw);
 // The soldier is in range of its target.
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.

@@ -54,6 +54,7 @@ inline constexpr auto &Enemy_fn_bWasBumpedRecently = Enemy_fn_WithinOneSecond;
 inline constexpr auto &Enemy_fn_bFacesAttacker = Enemy_fn_IsBlockFacing;
 inline constexpr auto &Enemy_fn_bMayApproach = Enemy_fn_MayLeavePlace;
 inline constexpr auto &Enemy_fn_bCanAttackNow = Enemy_fn_CanAttackAtRange;
+inline constexpr auto &Enemy_fn_ShouldMoveToPoint = Enemy_fn_MayStartAttack;
 // The action chooser hands a random draw that the reaction test does not read.
 inline void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float) {
     Enemy_fn_MayReact(soldier, out);

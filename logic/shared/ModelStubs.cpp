@@ -342,9 +342,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ShouldMoveToPoint, until issue 79, the soldier's attack-start test with the hero side's
-// acceptance and its choice tests. Answers 0.
-    {"Enemy_fn_ShouldMoveToPoint", "0 (i_Answer)", "issue 79, the soldier's attack-start test", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
@@ -1066,11 +1063,6 @@ void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float dista
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bTimedReaction, actor, 0, draw);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bTimedReaction].i_Answer;
-}
-
-void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShouldMoveToPoint, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_ShouldMoveToPoint].i_Answer;
 }
 
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {

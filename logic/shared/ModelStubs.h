@@ -168,7 +168,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_bShouldEvade,
     AIModel_Stub_Enemy_fn_bCanComboNow,
     AIModel_Stub_Enemy_fn_bTimedReaction,
-    AIModel_Stub_Enemy_fn_ShouldMoveToPoint,
     AIModel_Stub_Enemy_fn_IsInRange,
     AIModel_Stub_Enemy_fn_bShouldCloseIn,
     AIModel_Stub_Enemy_fn_SetupCrumbleEffect,

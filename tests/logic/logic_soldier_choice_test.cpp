@@ -58,6 +58,17 @@ protected:
         VM::mi_HitFlags(vars) = 0x400 | 0x800 | 0x1000 | 0x2000;
         VM::mf_HitTime(vars) = AI_EvalFunc_TIMEGet_C();
     }
+    // Its attack start towards a point wanted (enabled, present, the hero its target and left alone for
+    // 10 s, a join limit above every draw), or nothing of it.
+    void StartsAttack(bool starts) {
+        VM::mi_StartAttackEnabled(vars) = starts;
+        VM::mi_PresenceState(vars) = starts ? 2 : 0;
+        VM::mo_Target(vars) = starts ? AIModel_Ref(hero) : 0;
+        VM::mf_JoinLimit(vars) = 1000.0f;
+        AI_tdst_Instance *m = Vars(combatManager);
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+    }
     // Free to act: reacting, with the free bit of the combat flags (its behaviour kind not 13).
     void FreeToAct(bool free) {
         VM::mi_ReactEnabled(vars) = free;
@@ -577,9 +588,9 @@ TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
         VellMan_fn_ChooseApproachAction(soldier, &out);
         return out;
     };
-    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 1;
+    StartsAttack(true);
     EXPECT_EQ(approach(), W(4, 8, 94));
-    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 0;
+    StartsAttack(false);
     Stub("Enemy_fn_IsInRange").i_Answer = 1;
     EXPECT_EQ(approach(), W(8, 0, 0)) << "in range: the attack pick (idle out of combat)";
     Stub("Enemy_fn_IsInRange").i_Answer = 0;
@@ -628,11 +639,13 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     WantsSpecialReaction(true);
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 4, 4)) << "its special reaction";
     WantsSpecialReaction(false);
+    StartsAttack(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(4, 8, 94)) << "its attack start";
+    StartsAttack(false);
     struct Case {
         const char *stub;
         int32_t answer;
-    } const cases[] = {{"Enemy_fn_bTimedReaction", W(2, 4, 50)},
-                       {"Enemy_fn_ShouldMoveToPoint", W(4, 8, 94)}};
+    } const cases[] = {{"Enemy_fn_bTimedReaction", W(2, 4, 50)}};
     for (const Case &k : cases) {
         Stub(k.stub).i_Answer = 1;
         EXPECT_EQ(choose(W(8, 0, 0)), k.answer) << k.stub;
