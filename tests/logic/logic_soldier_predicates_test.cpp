@@ -7,6 +7,8 @@
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
+#include "ai/builtins/AIactions.h"
+#include "engine/animation/ANIstruct.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -309,6 +311,19 @@ TEST_F(SoldierPredicates, SmallAnswersReadTheirWords) {
     for (int32_t kind : {10, 11, 12, 15, 90, 120, 13, 0}) {
         VM::mi_BehaviourKind(vars) = kind;
         EXPECT_EQ(Ask(Enemy_fn_IsKindInterruptible), kind != 13 && kind != 0) << kind;
+    }
+
+    struct Playing {
+        int32_t action;
+        bool finished;
+        int32_t want;
+    } const playing[] = {{51, false, 1}, {51, true, 0}, {50, false, 0}};
+    for (const Playing &p : playing) {
+        AI_EvalFunc_ACTActionSet_C(soldier, p.action);
+        VM::mi_RequestedAction(vars) = p.action;
+        uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
+        mode = p.finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
+        EXPECT_EQ(Ask(Enemy_fn_IsPlayingAction51), p.want) << p.action << (p.finished ? " finished" : " playing");
     }
 
     VM::mi_SightFlag(vars) = 1;
