@@ -62,10 +62,6 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
                                        OBJ_tdst_GameObject *actor);
 
 // The soldier's procedures the combat library's decisions call.
-// The soldier's own attack test.
-void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_CanBlock(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Asks for a path to the point; out the path index, -1 for none.
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
 // The position to take up against the target, or towards the reference without one.
@@ -81,24 +77,14 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
 // The soldier should evade its target's move now.
 void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
-// An attack may start at the distance and height difference, by the random draw.
-void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
 // A combo may start at the distance and height difference, by the random draw.
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
-// The soldier takes its free action (7) by the random draw.
-void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
-// The soldier takes its special reaction (4) by the random draw.
-void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
 // The soldier takes its timed reaction (50) by the random draw.
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
-// The soldier should move to the point (94) by the random draw.
-void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector * point, float draw);
 // The soldier is in range of its target.
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
-// The soldier may approach its place.
-void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Prepares the crumble effect on the effect object.
 void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
 // Sets the effect object's stance layers.
@@ -127,18 +113,8 @@ void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier);
 void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier);
 // The combat manager's word that the actor must keep out of the fight for now.
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
-// The push the soldier's neighbours give it.
-void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
-// The defence options the way check works with.
-void Enemy_fn_GetDefenceOptions(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The combat manager's actor in the soldier's way, 0 for none.
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
-// The soldier can strike its target from where it stands.
-void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *soldier, int32_t *out);
-// The soldier may engage the target from its layout row.
-void Enemy_fn_CanEngage(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target, int32_t row);
-// The soldier may chase its target from where it stands.
-void Enemy_fn_MayChase(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Offers the soldier to the actor manager as the target's attacker; out whether it was taken.
 void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target);
 // The soldier has a path point to walk to.
@@ -163,6 +139,8 @@ void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, ui
 void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *manager, uint32_t actor);
 // Marks the actor ready (value 1) or not to defend against the target, with a time stamp when set.
 void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target, int32_t value);
+// The help chooser's action for the defence situation, -1 for none.
+void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t action, int32_t depth, int32_t situation);
 // Drops the soldier's pending special order.
 void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
 // Stores the point the soldier aims at and the angle to it.
@@ -171,10 +149,6 @@ void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *soldier, const MATH_tdst_
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
 // Starts or stops guarding by the soldier's guard zone.
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
-// Sets the soldier's animation-channel mode.
-void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t mode);
-// The soldier may be hit now (its vulnerable window).
-void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Empties the soldier's combo table.
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
 // Adds the action to the soldier's combo table.

@@ -27,11 +27,6 @@ AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
 } // namespace
 
-void Enemy_fn_HasHits(OBJ_tdst_GameObject *actor, int32_t *out) {
-    S::Procedure scope(actor);
-    *out = S::mi_BlendCount(Self()) > 0;
-}
-
 void Enemy_fn_ResetAttackState(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
     if (S::mi_Mode(Self()) == kEngagedMode) S::mi_Mode2Attack(Self()) = 0;

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+#include "logic/combat/VellManPredicates.h"
+
 struct OBJ_tdst_GameObject;
 
-// The blend queue holds entries (the actor is being hit).
-void Enemy_fn_HasHits(OBJ_tdst_GameObject *actor, int32_t *out);
+// The blend queue (the time-factor stack) holds entries: the actor is being hit.
+inline constexpr auto &Enemy_fn_HasHits = Enemy_fn_IsTimeScaled;
 // Clears the attack phase, and in combat mode 2 the mode's attack word.
 void Enemy_fn_ResetAttackState(OBJ_tdst_GameObject *actor);
 // Stamps the knock-down, enters special state 2 and, unless the flag is set, blend kind 5.

@@ -32,6 +32,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyModifier.h"
 #include "logic/camera/ScriptedPath.h"
+#include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
@@ -97,7 +98,7 @@ void RemoveFromHeroAttackers(OBJ_tdst_GameObject *soldier) {
 
 } // namespace
 
-void Enemy_fn_StartAction(OBJ_tdst_GameObject *soldier, int32_t action, int32_t continuation, int32_t lookUp) {
+void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t action, int32_t alternate, int32_t lookUp) {
     S::Procedure scope(soldier);
     int32_t word = action;
     if (lookUp) CombatActor::fni_GetRegisteredAction(soldier, &word, action);
@@ -105,7 +106,7 @@ void Enemy_fn_StartAction(OBJ_tdst_GameObject *soldier, int32_t action, int32_t 
     fn_ChangeBehavior(soldier, &changed, word);
     S::mi_WaveComboByte(Self()) = int32_t(uint32_t(word) >> 24);
     const int32_t number = word & 0xffff;
-    CombatActor::fn_SetAction(soldier, continuation ? int32_t(uint32_t(number) | 0x80000000u) : number);
+    CombatActor::fn_SetAction(soldier, alternate ? int32_t(uint32_t(number) | 0x80000000u) : number);
 }
 
 void Enemy_fn_ShowOrFade(OBJ_tdst_GameObject *soldier) {

@@ -75,7 +75,9 @@ void VellMan_fn_UnlistFromSpawner(OBJ_tdst_GameObject *soldier);
 void VellMan_fn_IsHeldBySpawner(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Moves the soldier's walk from one waypoint to another: the link's flags and the hand-over time.
 void VellEnemy_fn_ChangeNetwork(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *from, OBJ_tdst_GameObject *to);
-// Starts the action (its registered word with the look-up flag) through the behaviour switch.
-void Enemy_fn_StartAction(OBJ_tdst_GameObject *soldier, int32_t action, int32_t continuation, int32_t lookUp);
+// Starts the action (its registered word with the look-up flag) through the behaviour switch, its class byte
+// kept, with bit 31 for the alternate (continuation) flag.
+void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t action, int32_t alternate, int32_t lookUp);
+inline constexpr auto &Enemy_fn_StartAction = Enemy_fn_SetAnimChannelMode;
 // Brings the soldier in: its appearing action when it dissolves, else shown at once.
 void Enemy_fn_ShowOrFade(OBJ_tdst_GameObject *soldier);

@@ -17,6 +17,8 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManPredicates.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"
@@ -285,7 +287,11 @@ MATH_tdst_Vector Unit(const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) 
 
 float Dot(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-bool CanBlock(OBJ_tdst_GameObject *soldier) { return Ask(Enemy_fn_CanBlock, soldier); }
+bool CanBlock(OBJ_tdst_GameObject *soldier) {
+    int32_t out = 0;
+    Enemy_fn_CanBlock(soldier, &out, 0);
+    return out != 0;
+}
 
 int32_t Combo(OBJ_tdst_GameObject *soldier, int32_t mask) {
     int32_t word = kNoAction;

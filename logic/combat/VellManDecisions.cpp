@@ -27,6 +27,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManDefence.h"
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyState.h"
 #include "logic/combat/VellMan.h"
@@ -183,7 +184,7 @@ bool KeepsOutOrEnds(OBJ_tdst_GameObject *soldier) {
 bool OrdersApproach(OBJ_tdst_GameObject *soldier, uint32_t target) {
     AI_tdst_Instance *self = Self();
     int32_t canBlock = 0, inPlace = 0;
-    Enemy_fn_CanBlock(soldier, &canBlock);
+    Enemy_fn_CanBlock(soldier, &canBlock, 0);
     if (canBlock) return false;
     S::mi_NoBlockMark(self) = 1;
     OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
@@ -251,7 +252,7 @@ void VellMan_fn_MarkDefendReady(OBJ_tdst_GameObject *soldier) {
     const uint32_t target = S::mo_Target(self);
     if (!target) return;
     int32_t canBlock = 0;
-    Enemy_fn_CanBlock(soldier, &canBlock);
+    Enemy_fn_CanBlock(soldier, &canBlock, 1);
     OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat);
     if (canBlock && !S::mi_NoBlockMark(self) && (S::mi_BehaviourFlags(self) & kMayBlock) && combat)
         CombatMgr_fn_SetDefendReady(combat, AIModel_Ref(soldier), target, 1);

@@ -78,9 +78,9 @@ float Played(OBJ_tdst_GameObject *soldier) {
 void ModeAfterDown(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     if (S::mi_AltStance(self))
-        Enemy_fn_SetAnimChannelMode(soldier, kAltStanceMode);
+        Enemy_fn_SetAnimChannelMode(soldier, kAltStanceMode, 0, 0);
     else if (!(S::mi_BehaviourFlags(self) & kKeepsMode))
-        Enemy_fn_SetAnimChannelMode(soldier, kDownMode);
+        Enemy_fn_SetAnimChannelMode(soldier, kDownMode, 0, 0);
 }
 
 // While action 88 runs: the dust or the landing step once, as the soldier lands, and the weapons.
@@ -143,7 +143,7 @@ int VellMan_Action88Track() {
     }
     CombatActor::fn_UpdateActionTimer(soldier);
     if (S::mi_AltStance(self)) {
-        Enemy_fn_SetAnimChannelMode(soldier, kAltStanceMode);
+        Enemy_fn_SetAnimChannelMode(soldier, kAltStanceMode, 0, 0);
     } else {
         S::mf_Action88Start(self) = now;
         CombatActor::fn_SetAction(soldier, kDown);
@@ -175,7 +175,7 @@ int VellMan_ScriptedActionTrack() {
         if (releasing || Paused()) return AIModel_C_TrackDone;
         S::mi_BehaviourDone(self) = 1;
         S::mi_ScriptedStarted(self) = 1;
-        if (S::mi_ResumeAction(self) != kNoAction) Enemy_fn_SetAnimChannelMode(soldier, S::mi_ResumeAction(self));
+        if (S::mi_ResumeAction(self) != kNoAction) Enemy_fn_SetAnimChannelMode(soldier, S::mi_ResumeAction(self), 0, 0);
         S::mi_ResumeAction(self) = kNoAction;
         if (!(S::mi_WaveComboByte(self) & kKeepsFlags)) S::mi_WaveComboByte(self) = kReplaceable;
         S::mi_PathIndex(self) = -1;

@@ -323,7 +323,7 @@ int VellMan_RecoveryTrack() {
     else
         CombatActor::fn_UpdateTargetMessage(soldier, 1, 0);
     Enemy_fn_ResetPelvisChannels(soldier);
-    Enemy_fn_SetAnimChannelMode(soldier, kRecoveredChannelMode);
+    Enemy_fn_SetAnimChannelMode(soldier, kRecoveredChannelMode, 0, 1);
     return AIModel_C_TrackDone;
 }
 

@@ -57,6 +57,8 @@ void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *ac
 // Whether a teleport attack may start.
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *actor,
                                       int32_t value);
+// Asked of the combat manager: the hero side accepts the actor's attack on the target.
+void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
 
 // The same procedures under the names the other families give them.
 inline void Vantor_fn_UpdateWeaponHits(OBJ_tdst_GameObject *hero) { Vantor_fn_CheckForWeaponCollision(hero); }

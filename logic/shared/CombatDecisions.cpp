@@ -17,6 +17,8 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -56,6 +58,13 @@ int32_t Ask(void (*query)(OBJ_tdst_GameObject *, int32_t *), OBJ_tdst_GameObject
     int32_t out = 0;
     if (object) query(object, &out);
     return out;
+}
+
+// The soldier's block test without its margin.
+bool CanBlock(OBJ_tdst_GameObject *actor) {
+    int32_t out = 0;
+    Enemy_fn_CanBlock(actor, &out, 0);
+    return out != 0;
 }
 
 Vec Position(OBJ_tdst_GameObject *object) {
@@ -160,7 +169,7 @@ Choice ChooseStrafe(OBJ_tdst_GameObject *actor, const Vec &p, const Vec &f, Vec 
     const float h = S::mf_ReferenceHeight(self) - p.z;
 
     if (Distance(target, p) > kStrafeReach) return Choice::Move;
-    const bool canBlock = Ask(Enemy_fn_CanBlock, actor) != 0;
+    const bool canBlock = CanBlock(actor);
     if (canBlock && (S::mi_BehaviourFlags(self) & kMayStrafeBack)) {
         if (h > kLevel) return Choice::Move;
         if (h >= -kLevel) return Choice::Nothing;
@@ -193,7 +202,10 @@ void fn_UpdateMayAttack(OBJ_tdst_GameObject *actor) {
     g_refs.Refresh();
     AI_tdst_Instance *self = Self();
     int32_t &may = S::mi_MayAttack(self);
-    if (Ask(Enemy_fn_TestAttackWindow, actor)) {
+    // The soldier's attack test is asked without a blow: a damage of 0.
+    int32_t window = 0;
+    Enemy_fn_TestAttackWindow(actor, &window, 0.0f);
+    if (window) {
         may = 1;
         return;
     }
@@ -384,7 +396,7 @@ void fn_UpdateAttackTimer(OBJ_tdst_GameObject *actor, int32_t flags, int32_t mod
         if (S::mi_Scripted(self))
             mode = 1;
         else
-            mode = S::mi_SkipBlockTest(self) != 1 && !Ask(Enemy_fn_CanBlock, actor) ? 1 : 0;
+            mode = S::mi_SkipBlockTest(self) != 1 && !CanBlock(actor) ? 1 : 0;
     }
     if (S::mi_AltStance(self) && mode == 1) {
         S::mi_AltStance(self) = 0;

@@ -125,6 +125,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_StampActorTime", "nothing", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_bTeleportAttackAllowed, until the hero's sword combat. Answers 0.
     {"Vantor_fn_bTeleportAttackAllowed", "0 (i_Answer)", "the hero's sword combat", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bAcceptsAttack, until the hero's combat-manager services (not filed). Answers 1, so every
+// attack is accepted.
+    {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -283,12 +286,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_TestAttackWindow, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_TestAttackWindow", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsTimeScaled, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_IsTimeScaled", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CanBlock, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_CanBlock", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
     {"Enemy_fn_CheckPathTo", "-1 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: Enemy_fn_GetBestTargetPosition, until issue 79, the soldier's placement and grid marks. Answers the zero vector.
@@ -325,24 +322,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldEvade, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldEvade", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bCanAttackNow, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bCanAttackNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bCanComboNow, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsFreeToAct, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_IsFreeToAct", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bWantsSpecialReaction, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bWantsSpecialReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ShouldMoveToPoint, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_ShouldMoveToPoint", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bMayApproach, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bMayApproach", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetupCrumbleEffect, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetupCrumbleEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetStanceLayers, until issue 80, the soldier's support procedures. Does nothing.
@@ -370,18 +357,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: CombatMgr_fn_bMustKeepOut, until issue 79, the soldier's engagement tests. Answers 1, so the melee
 // decisions go on to the layout, the approach order and the chooser.
     {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 1, {}, 1},
-// Not built: Enemy_fn_GetPushVector, until issue 79, the soldier's engagement tests. Answers the zero vector.
-    {"Enemy_fn_GetPushVector", "the zero vector (st_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetDefenceOptions, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_GetDefenceOptions", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsInStrikePosition, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_IsInStrikePosition", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CanEngage, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_CanEngage", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_MayChase, until issue 79, the soldier's engagement tests. Answers 0.
-    {"Enemy_fn_MayChase", "0 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_JoinAttackers, until issue 80, the soldier's placement. Answers 0 (not taken).
     {"Enemy_fn_JoinAttackers", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HasPathTarget, until issue 80, the soldier's placement. Answers 0.
@@ -403,6 +380,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: VellMan_fn_WeaponStep (the weapons' hit flags, then the targets each active blade meets), until
 // issue 79, the soldier's action tracks. Does nothing.
     {"VellMan_fn_WeaponStep", "nothing", "issue 79, the soldier's action tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetHelpAction, until the soldier's help chooser (not filed). Answers -1 (none).
+    {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
     {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
@@ -417,10 +396,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_CheckGuardZone", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetAnimChannelMode, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_SetAnimChannelMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsVulnerable, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_IsVulnerable", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
@@ -637,6 +612,11 @@ void Vantor_fn_StampActorTime(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
 void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, OBJ_tdst_GameObject *, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bTeleportAttackAllowed, hero, value);
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bTeleportAttackAllowed].i_Answer;
+}
+
+void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAcceptsAttack, manager, int32_t(actor));
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAcceptsAttack].i_Answer;
 }
 
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
@@ -973,21 +953,6 @@ void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIMo
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
 
-void Enemy_fn_TestAttackWindow(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_TestAttackWindow, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_TestAttackWindow].i_Answer;
-}
-
-void Enemy_fn_IsTimeScaled(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsTimeScaled, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsTimeScaled].i_Answer;
-}
-
-void Enemy_fn_CanBlock(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanBlock, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanBlock].i_Answer;
-}
-
 void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *point) {
     AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_CheckPathTo, actor, point);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
@@ -1063,34 +1028,14 @@ void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldEvade].i_Answer;
 }
 
-void Enemy_fn_bCanAttackNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanAttackNow, actor, 0, distance);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanAttackNow].i_Answer;
-}
-
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanComboNow, actor, 0, distance);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanComboNow].i_Answer;
 }
 
-void Enemy_fn_IsFreeToAct(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsFreeToAct, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsFreeToAct].i_Answer;
-}
-
-void Enemy_fn_bWantsSpecialReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bWantsSpecialReaction, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bWantsSpecialReaction].i_Answer;
-}
-
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bTimedReaction, actor, 0, draw);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bTimedReaction].i_Answer;
-}
-
-void Enemy_fn_ShouldMoveToPoint(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShouldMoveToPoint, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_ShouldMoveToPoint].i_Answer;
 }
 
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
@@ -1101,11 +1046,6 @@ void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
-}
-
-void Enemy_fn_bMayApproach(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bMayApproach, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bMayApproach].i_Answer;
 }
 
 void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
@@ -1161,34 +1101,14 @@ void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
 }
 
-void Enemy_fn_GetPushVector(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetPushVector, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetPushVector].st_Answer;
-}
-
-void Enemy_fn_GetDefenceOptions(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDefenceOptions, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDefenceOptions].i_Answer;
-}
-
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *actor, uint32_t *out, int32_t, uint32_t, const MATH_tdst_Vector *, const MATH_tdst_Vector *, float, float, float, int32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_FindBlocker, actor);
     *out = uint32_t(AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_FindBlocker].i_Answer);
 }
 
-void Enemy_fn_IsInStrikePosition(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInStrikePosition, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInStrikePosition].i_Answer;
-}
-
-void Enemy_fn_CanEngage(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t, int32_t) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CanEngage, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CanEngage].i_Answer;
-}
-
-void Enemy_fn_MayChase(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_MayChase, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_MayChase].i_Answer;
+void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action, int32_t, int32_t situation) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetHelpAction, actor, action, float(situation));
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
 }
 
 void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target) {
@@ -1251,15 +1171,6 @@ void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
 
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_CheckGuardZone, actor);
-}
-
-void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *actor, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetAnimChannelMode, actor, mode);
-}
-
-void Enemy_fn_IsVulnerable(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsVulnerable, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsVulnerable].i_Answer;
 }
 
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {

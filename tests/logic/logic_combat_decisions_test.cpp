@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CombatMgrLayout.h"
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -30,12 +31,22 @@ protected:
         vars = Vars(enemy);
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    // The soldier's block test answers yes (the target inside its reach, its height inside the band round a
+    // zone reference at the origin) or no (the target out of reach).
+    void BlockPossible(bool possible) {
+        if (!zone) zone = Zoned({0.0f, 0.0f, 0.0f}, {});
+        SlotsVellMan::mo_ZoneReference(vars) = AIModel_Ref(zone);
+        SlotsVellMan::mf_HeightBelow(vars) = -1.0f;
+        SlotsVellMan::mf_HeightAbove(vars) = 1.0f;
+        SlotsVellMan::mf_AttackReach(vars) = possible ? 5.0f : 0.0f;
+        SlotsVellMan::mf_TargetDistance(vars) = 1.0f;
+    }
     MATH_tdst_Vector Where() const {
         MATH_tdst_Vector p{};
         AI_EvalFunc_OBJPosGet_C(enemy, &p);
         return p;
     }
-    OBJ_tdst_GameObject *enemy = nullptr;
+    OBJ_tdst_GameObject *enemy = nullptr, *zone = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
 
@@ -51,8 +62,9 @@ TEST_F(CombatDecisionsTest, MayAttackChain) {
         void (*arrange)(const Ctx &);
         int32_t want;
     } cases[] = {
-        {"the soldier's own test", [](const Ctx &) {
-             Stub("Enemy_fn_TestAttackWindow").i_Answer = 1;
+        {"the soldier's own test: no life left under its window check", [](const Ctx &x) {
+             SlotsVellMan::mi_WindowCheck(x.v) = 1;
+             SlotsVellMan::mi_Life(x.v) = 0;
          }, 1},
         {"the companion as target", [](const Ctx &x) {
              CA::mo_Target(x.v) = x.companion;
@@ -71,9 +83,7 @@ TEST_F(CombatDecisionsTest, MayAttackChain) {
              CA::mi_ActorFlags(x.v) = 0x20000;
          }, 0},
         {"forced", [](const Ctx &x) { CA::mi_ActorFlags(x.v) = 0x20000; }, 1},
-        {"time scaled", [](const Ctx &) {
-             Stub("Enemy_fn_IsTimeScaled").i_Answer = 1;
-         }, 0},
+        {"time scaled", [](const Ctx &x) { SlotsVellMan::mi_SlowCount(x.v) = 1; }, 0},
         {"the window not yet open", [](const Ctx &x) {
              CA::mf_AttackWindowStart(x.v) = AI_EvalFunc_TIMEGet_C() - 1.0f;
              CA::mf_WindowDelayB(x.v) = 2.0f;
@@ -94,6 +104,8 @@ TEST_F(CombatDecisionsTest, MayAttackChain) {
     };
     for (const Case &c : cases) {
         AIModel_ResetStubs();
+        SlotsVellMan::mi_WindowCheck(vars) = SlotsVellMan::mi_SlowCount(vars) = 0;
+        SlotsVellMan::mi_Life(vars) = 5;
         CA::mo_Target(vars) = AIModel_Ref(hero);
         CA::mi_Scripted(vars) = 0;
         CA::mi_ActorFlags(vars) = 0;
@@ -207,7 +219,7 @@ TEST_F(CombatDecisionsTest, StrafeTable) {
     for (const Case &c : cases) {
         AIModel_ResetStubs();
         ResetTraces();
-        Stub("Enemy_fn_CanBlock").i_Answer = 1;
+        BlockPossible(true);
         Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 7.0f, 0.0f};
         CA::mi_Strafing(vars) = 0;
         CA::mi_LeftCell(vars) = c.left;
@@ -234,7 +246,7 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
     CA::mi_StrafeFlagsA(vars) = 0x20;
     CA::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
     CA::mv_Facing(vars) = {0.0f, 1.0f, 0.0f};
-    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    BlockPossible(true);
     Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 8.5f, 0.0f};
     for (int i = 0; i < 10; ++i) {
         Frame();
@@ -287,7 +299,7 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     EXPECT_EQ(CA::mi_AltStance(vars), 1) << "the delay has not passed";
 
     CA::mf_AttackDelay(vars) = 0.0f;
-    Stub("Enemy_fn_CanBlock").i_Answer = 0;
+    BlockPossible(false);
     fn_UpdateAttackTimer(enemy, 1, 2);
     EXPECT_EQ(CA::mi_AltStance(vars), 0) << "mode 2: an actor that cannot block leaves it";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 113);

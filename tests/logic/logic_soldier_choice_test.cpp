@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
@@ -51,6 +52,49 @@ protected:
         return out;
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
+    // Vulnerable: a hit reaction began now with every flag's vulnerability (26 s).
+    void Vulnerable() {
+        VM::mi_HitReaction(vars) = 1;
+        VM::mi_HitFlags(vars) = 0x400 | 0x800 | 0x1000 | 0x2000;
+        VM::mf_HitTime(vars) = AI_EvalFunc_TIMEGet_C();
+    }
+    // Its attack start towards a point wanted (enabled, present, the hero its target and left alone for
+    // 10 s, a join limit above every draw), or nothing of it.
+    void StartsAttack(bool starts) {
+        VM::mi_StartAttackEnabled(vars) = starts;
+        VM::mi_PresenceState(vars) = starts ? 2 : 0;
+        VM::mo_Target(vars) = starts ? AIModel_Ref(hero) : 0;
+        VM::mf_JoinLimit(vars) = 1000.0f;
+        AI_tdst_Instance *m = Vars(combatManager);
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_LastAttacked(m, 0) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+    }
+    // Free to act: reacting, with the free bit of the combat flags (its behaviour kind not 13).
+    void FreeToAct(bool free) {
+        VM::mi_ReactEnabled(vars) = free;
+        VM::mi_CombatFlags(vars) = free ? 0x800000 : 0;
+    }
+    // Ready to attack the hero from up to 10: its attack permission, the first combo reaching 10, the
+    // layout's turn, a level above every draw, a reach of 20 and any height.
+    void AttackReady(bool ready) {
+        VM::mi_AttackPermission(vars) = ready;
+        VM::af_ComboDistance(vars, 0) = 10.0f;
+        VM::mf_LevelValue(vars) = 101.0f;
+        VM::mf_AttackReach(vars) = 20.0f;
+        VM::mf_ValueLow(vars) = -100.0f;
+        VM::mf_ValueHigh(vars) = 100.0f;
+        AI_tdst_Instance *m = Vars(combatManager);
+        SlotsCombatMgr::mt_Targets(m, 0) = AIModel_Ref(hero);
+        SlotsCombatMgr::mt_Attackers(m, 0, 0, 0) = AIModel_Ref(soldier);
+        SlotsCombatMgr::mt_SlotFlag(m, 0, 0, 0) = 1;
+        SlotsCombatMgr::mt_MayAttack(m, 0) = 1;
+    }
+    // Its special reaction wanted: reacting, with the reaction bit of the combat flags and a hit reaction.
+    void WantsSpecialReaction(bool wants) {
+        VM::mi_ReactEnabled(vars) = wants;
+        VM::mi_HitReaction(vars) = wants;
+        VM::mi_CombatFlags(vars) = wants ? VM::mi_CombatFlags(vars) | 0x400000 : VM::mi_CombatFlags(vars) & ~0x400000;
+    }
     void SetFinished(bool finished) {
         uint16_t &mode = ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode;
         mode = finished ? uint16_t(mode | ACT_C_Mode_Finished) : uint16_t(mode & ~ACT_C_Mode_Finished);
@@ -168,7 +212,7 @@ TEST_F(SoldierChoice, TheGettersAnswerTheirRegisteredWords) {
 
 TEST_F(SoldierChoice, TheAttackIsIdleOutOfCombatAndVariesNoSoonerThanItsRePickTime) {
     EXPECT_EQ(Attack(), W(8, 0, 0)) << "no combat music and not vulnerable";
-    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+    Vulnerable();
 
     // Not attacking yet: an attack entry is taken and the re-pick time set within 10 s.
     for (int i = 0; i < 20; ++i) {
@@ -187,6 +231,7 @@ TEST_F(SoldierChoice, TheAttackIsIdleOutOfCombatAndVariesNoSoonerThanItsRePickTi
     RealStep = 1.0f;
     for (int i = 0; i < 15; ++i) Frame();
     ASSERT_LE(AI_EvalFunc_TIMEGet_C() - stamp, 15.0f + 1e-3f);
+    Vulnerable(); // hit again: still in combat for the re-picks
     EXPECT_EQ(Attack() & 0xffff, 10);
     EXPECT_FLOAT_EQ(VM::mf_NextAttackPick(vars), stamp) << "no re-pick yet";
     bool varied = false;
@@ -320,7 +365,7 @@ TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
     for (const Case &k : cases) {
         SlotsVantor::mi_SwordKind(Vars(hero)) = k.behaviour;
         Stub("Enemy_fn_bShouldEvade").i_Answer = k.evade;
-        Stub("Enemy_fn_bCanAttackNow").i_Answer = k.attack;
+        AttackReady(k.attack);
         Stub("Enemy_fn_bCanComboNow").i_Answer = k.combo;
         EXPECT_EQ(React(), k.code) << k.behaviour << " " << k.evade << k.attack << k.combo;
     }
@@ -343,8 +388,11 @@ TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
     VM::mf_TargetPosX(vars) = 3.0f;
     VM::mf_TargetPosY(vars) = 9.0f;
     VM::mv_Position(vars) = {0.0f, 5.0f, 1.0f};
-    React();
-    EXPECT_FLOAT_EQ(Stub("Enemy_fn_bCanAttackNow").f_LastFloat, 5.0f);
+    AttackReady(true);
+    VM::af_ComboDistance(vars, 0) = 5.0f;
+    EXPECT_EQ(React(), 50) << "a combo reaching 5";
+    VM::af_ComboDistance(vars, 0) = 4.99f;
+    EXPECT_EQ(React(), 210) << "no combo reaching 5";
 }
 
 TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
@@ -355,9 +403,13 @@ TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
         VM::mi_StrafeFlagsB(vars) = k.back;
         VM::mi_LeftCell(vars) = k.left;
         VM::mi_RightCell(vars) = k.right;
-        const uint32_t blockCalls = Stub("Enemy_fn_CanBlock").ul_Calls;
+        // A block test would ask the combat manager about the target's attack mode.
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mf_AttackReach(vars) = 5.0f;
+        const uint32_t blockTests = Stub("VellEnemy_fn_bIsInAttackMode").ul_Calls;
         EXPECT_EQ(Evasion() & 0xffff, k.answer);
-        EXPECT_EQ(Stub("Enemy_fn_CanBlock").ul_Calls, blockCalls) << "no further test";
+        EXPECT_EQ(Stub("VellEnemy_fn_bIsInAttackMode").ul_Calls, blockTests) << "no further test";
+        VM::mo_Target(vars) = 0;
     }
     // A forced move keeps the step back open.
     VM::mi_StrafeFlagsB(vars) = 0x20;
@@ -371,7 +423,7 @@ TEST_F(SoldierChoice, TheEvasionTakesTheOnlyFreeCellAndFallsThroughToAnAttack) {
     VM::mf_LayoutDistance(vars) = 1.0f;
     ResetTraces();
     EXPECT_EQ(Evasion(), W(8, 0, 0));
-    AIModel_FindStub("Enemy_fn_IsVulnerable")->i_Answer = 1;
+    Vulnerable();
     const int32_t picked = Evasion() & 0xffff;
     EXPECT_TRUE(picked == 10 || picked == 12) << picked;
     VM::mf_DistanceClass(vars) = 0.0f;
@@ -413,7 +465,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     Playing(25);
     EXPECT_EQ(Best(), Registered(25)) << "25 still playing is kept";
     SetFinished(true);
-    Stub("Enemy_fn_IsFreeToAct").i_Answer = 1;
+    FreeToAct(true);
     EXPECT_EQ(Best(), W(8, 4, 7)) << "finished: a choice";
     Playing(24);
     EXPECT_EQ(Best(), Registered(24)) << "a hurt reaction playing";
@@ -426,7 +478,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     EXPECT_EQ(Best(), 175);
     VM::mi_AltStance(vars) = 0;
     EXPECT_EQ(Best(), W(8, 4, 7)) << "out of it 175 is an ordinary action";
-    Stub("Enemy_fn_IsFreeToAct").i_Answer = 0;
+    FreeToAct(false);
 
     Playing(0, true);
     struct Case {
@@ -437,7 +489,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     };
     for (const Case &k : cases) {
         VM::mi_BehaviourFlags(vars) = k.flags;
-        Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = k.special;
+        WantsSpecialReaction(k.special);
         VM::mi_Strafing(vars) = k.strafing;
         VM::mi_ForcedMoveTo20(vars) = k.to20;
         VM::mi_ForcedMoveTo21(vars) = k.to21;
@@ -449,7 +501,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     EXPECT_EQ(Traces("AI Error: Undefine Action needed"), 1);
     VM::mi_BehaviourFlags(vars) = 0;
     VM::mi_Strafing(vars) = 0;
-    Stub("Enemy_fn_bWantsSpecialReaction").i_Answer = 0;
+    WantsSpecialReaction(false);
 
     // By the decision: no target picks an attack (idle out of combat) and stores 210.
     EXPECT_EQ(Best(), W(8, 0, 0));
@@ -536,9 +588,9 @@ TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
         VellMan_fn_ChooseApproachAction(soldier, &out);
         return out;
     };
-    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 1;
+    StartsAttack(true);
     EXPECT_EQ(approach(), W(4, 8, 94));
-    Stub("Enemy_fn_ShouldMoveToPoint").i_Answer = 0;
+    StartsAttack(false);
     Stub("Enemy_fn_IsInRange").i_Answer = 1;
     EXPECT_EQ(approach(), W(8, 0, 0)) << "in range: the attack pick (idle out of combat)";
     Stub("Enemy_fn_IsInRange").i_Answer = 0;
@@ -546,8 +598,8 @@ TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
     VM::mi_ActorFlags(vars) = 0x1000000;
     EXPECT_EQ(approach(), W(8, 2, 3)) << "a link without strafing";
     VM::mi_NoStrafe(vars) = 0;
-    EXPECT_EQ(approach(), W(8, 0, 0)) << "may not approach: the attack pick";
-    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    EXPECT_EQ(approach(), W(8, 0, 0)) << "not present, its attack timer counts busy: the attack pick";
+    VM::mi_PresenceState(vars) = 2;
     EXPECT_EQ(approach(), W(8, 2, 1)) << "no target";
     VM::mo_Target(vars) = AIModel_Ref(hero);
     VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
@@ -581,13 +633,19 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     VM::mi_BehaviourFlags(vars) = 0;
     SetFinished(true);
 
+    FreeToAct(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 4, 7)) << "free to act";
+    FreeToAct(false);
+    WantsSpecialReaction(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 4, 4)) << "its special reaction";
+    WantsSpecialReaction(false);
+    StartsAttack(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(4, 8, 94)) << "its attack start";
+    StartsAttack(false);
     struct Case {
         const char *stub;
         int32_t answer;
-    } const cases[] = {{"Enemy_fn_IsFreeToAct", W(8, 4, 7)},
-                       {"Enemy_fn_bWantsSpecialReaction", W(8, 4, 4)},
-                       {"Enemy_fn_bTimedReaction", W(2, 4, 50)},
-                       {"Enemy_fn_ShouldMoveToPoint", W(4, 8, 94)}};
+    } const cases[] = {{"Enemy_fn_bTimedReaction", W(2, 4, 50)}};
     for (const Case &k : cases) {
         Stub(k.stub).i_Answer = 1;
         EXPECT_EQ(choose(W(8, 0, 0)), k.answer) << k.stub;
@@ -596,7 +654,7 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     VM::mi_ActorFlags(vars) = 0x10000000;
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "weights spawned and no target: the attack pick";
     VM::mi_ActorFlags(vars) = 0;
-    Stub("Enemy_fn_bMayApproach").i_Answer = 1;
+    VM::mi_PresenceState(vars) = 2; // its attack timer idle: it may leave its place
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 2, 1)) << "out of range: the approach, no target";
     VM::mo_Target(vars) = AIModel_Ref(hero);
     Stub("Enemy_fn_IsInRange").i_Answer = 1;

@@ -32,16 +32,36 @@ class SoldierDecisions : public CombatArena {
 protected:
     void SetUp() override {
         CombatArena::SetUp();
-        Stub("Enemy_fn_CanEngage").i_Answer = 1;
+        zone = Zoned({0.0f, 0.0f, 0.0f}, {});
         Fresh();
     }
-    // A new soldier in play, present and alive, with the hero as its target (its order queue empty).
+    // A new soldier in play, present and alive, with the hero as its target (its order queue empty), free to
+    // engage him (within its engage distance, its height inside its zone band) but out of its blocking reach.
     void Fresh() {
         soldier = Soldier({20.0f, 10.0f, 0.0f});
         vars = Vars(soldier);
         VM::mi_PresenceState(vars) = 2;
         VM::mi_Life(vars) = 5;
         VM::mo_Target(vars) = AIModel_Ref(hero);
+        VM::mf_EngageDistance(vars) = 100.0f;
+        VM::mo_ZoneReference(vars) = AIModel_Ref(zone);
+        VM::mf_HeightBelow(vars) = -1.0f;
+        VM::mf_HeightAbove(vars) = 1.0f;
+        VM::mf_TargetDistance(vars) = 1.0f;
+    }
+    // Its block test answers yes (the target inside its reach) or no.
+    void BlockPossible(bool possible) { VM::mf_AttackReach(vars) = possible ? 5.0f : 0.0f; }
+    // Its engage test answers yes or no (while it ignores messages).
+    void EngagePossible(bool possible) { VM::mi_IgnoreMessages(vars) = possible ? 0 : 1; }
+    // Its chase test answers yes (it sees the hero, whose place lies within its engage radius) or no.
+    void ChasePossible(bool possible) {
+        VM::mi_CombatFlags(vars) = possible ? VM::mi_CombatFlags(vars) | 0x1000 : VM::mi_CombatFlags(vars) & ~0x1000;
+        VM::mf_EngageRadius(vars) = 100.0f;
+    }
+    // Its strike test answers yes (it may strike from its place, the hero within its reach) or no.
+    void StrikePossible(bool possible) {
+        VM::mi_CanStrikeFromPlace(vars) = possible ? 1 : 0;
+        VM::mf_ReachExtra(vars) = 2.0f;
     }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
     void Run(int (*track)() = VellMan_MeleeDecisionTrack) {
@@ -52,7 +72,7 @@ protected:
         return (VM::mi_BehaviourFlags(vars) & 0x40) != 0 && VM::mo_OrderTarget(vars) == AIModel_Ref(hero);
     }
     int32_t CurrentOrderKind() const { return SlotsCombatActor::mm_CurrentOrder(vars).i_Int1; }
-    OBJ_tdst_GameObject *soldier = nullptr;
+    OBJ_tdst_GameObject *soldier = nullptr, *zone = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
 
@@ -76,14 +96,14 @@ TEST_F(SoldierDecisions, AnApproachOrderBeyondSixOrTenWithoutALayoutRow) {
     Fresh();
     VM::mi_LayoutRow(vars) = 0;
     VM::mf_Distance(vars) = 2.0f;
-    Stub("Enemy_fn_CanEngage").i_Answer = 0;
+    VM::mf_HeightAbove(vars) = -0.5f; // out of its zone band: it may not engage
     Run();
     EXPECT_TRUE(OrderedApproach());
     EXPECT_EQ(VM::mi_NoBlockMark(vars), 1);
     Fresh();
     VM::mi_LayoutRow(vars) = 0;
     VM::mf_Distance(vars) = 2.0f;
-    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    BlockPossible(true);
     Run();
     EXPECT_FALSE(OrderedApproach());
 }
@@ -143,7 +163,7 @@ TEST_F(SoldierDecisions, DefendingAndGuardingMarkTheSoldierReadyOnlyWhenItMayBlo
     for (int (*track)() : {VellMan_GuardingTrack, VellMan_DefendingTrack})
         for (const Case &c : cases) {
             Fresh();
-            Stub("Enemy_fn_CanBlock").i_Answer = c.canBlock;
+            BlockPossible(c.canBlock);
             VM::mi_NoBlockMark(vars) = c.noBlockMark;
             VM::mi_BehaviourFlags(vars) = c.flags;
             if (!c.target) VM::mo_Target(vars) = 0;
@@ -174,11 +194,11 @@ TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitP
 
     Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
     VM::mv_TargetCell(vars) = {1.0f, 2.0f, 0.0f};
-    Stub("Enemy_fn_CanBlock").i_Answer = 1;
+    BlockPossible(true);
     Run();
     EXPECT_EQ(VM::mv_TargetCell(vars).x, 1.0f) << "kept out: the cells stay";
     EXPECT_EQ(VM::mv_LookPoint(vars).x, 0.0f) << "a soldier that can block keeps its look point";
-    Stub("Enemy_fn_CanBlock").i_Answer = 0;
+    BlockPossible(false);
     Run();
     EXPECT_EQ(VM::mv_LookPoint(vars).x, 3.0f);
     EXPECT_EQ(VM::mv_LookPoint(vars).y, 4.0f);
@@ -189,15 +209,15 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
     struct Case {
         const char *what;
         int32_t canEngage, defends, taken, chases, inPlace;
-        bool asks, attacks;  // it asked for the hero's order; it ordered itself the attack (kind 3)
-        bool placed, struck; // it chose a place towards its zone; it asked whether it can strike
+        bool asks, attacks; // it asked for the hero's order; it ordered itself the attack (kind 3)
+        bool placed;        // it chose a place towards its zone
     } const cases[] = {
-        {"taken as an attacker", 1, 0, 1, 0, 0, false, false, true, true},
-        {"not taken", 1, 0, 0, 0, 0, true, false, false, false},
-        {"defending", 1, 1, 1, 0, 0, false, false, false, true},
-        {"neither engages nor chases", 0, 0, 0, 0, 0, true, false, false, false},
-        {"chases", 0, 0, 0, 1, 0, false, false, false, true},
-        {"can strike", 0, 0, 0, 1, 1, false, true, false, true},
+        {"taken as an attacker", 1, 0, 1, 0, 0, false, false, true},
+        {"not taken", 1, 0, 0, 0, 0, true, false, false},
+        {"defending", 1, 1, 1, 0, 0, false, false, false},
+        {"neither engages nor chases", 0, 0, 0, 0, 0, true, false, false},
+        {"chases", 0, 0, 0, 1, 0, false, false, false},
+        {"can strike", 0, 0, 0, 1, 1, false, true, false},
     };
     for (const Case &c : cases) {
         Fresh();
@@ -207,11 +227,11 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
         VM::mo_ZoneReference(vars) = AIModel_Ref(hero);
         VM::mi_PathIndex(vars) = 0; // on its way: no place chosen after the strike test
         Stub("Enemy_fn_HasPathTarget").i_Answer = 1;
-        Stub("Enemy_fn_CanEngage").i_Answer = c.canEngage;
+        EngagePossible(c.canEngage);
         Stub("Enemy_fn_ShouldDefend").i_Answer = c.defends;
         Stub("Enemy_fn_JoinAttackers").i_Answer = c.taken;
-        Stub("Enemy_fn_MayChase").i_Answer = c.chases;
-        Stub("Enemy_fn_IsInStrikePosition").i_Answer = c.inPlace;
+        ChasePossible(c.chases);
+        StrikePossible(c.inPlace);
         ResetTraces();
         Run(VellMan_ApproachDecisionTrack);
         // The soldier supports no approach kind: asking for the hero's order is traced, and the order is empty.
@@ -222,7 +242,6 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
         }
         EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, c.placed ? 1u : 0u) << c.what;
         EXPECT_EQ(VM::mo_Blocker(vars), c.placed ? 0u : AIModel_Ref(blocker)) << c.what;
-        EXPECT_EQ(Stub("Enemy_fn_IsInStrikePosition").ul_Calls, c.struck ? 1u : 0u) << c.what;
         EXPECT_EQ(Stub("Enemy_fn_JoinAttackers").ul_Calls, c.canEngage && !c.defends ? 1u : 0u) << c.what;
     }
 }
@@ -240,7 +259,8 @@ TEST_F(SoldierDecisions, OffItsPathTheApproachingSoldierAimsAtItsLayoutPlaceElse
     for (const Case &c : cases) {
         Fresh();
         AIModel_ResetStubs();
-        Stub("Enemy_fn_MayChase").i_Answer = 1;
+        EngagePossible(false);
+        ChasePossible(true);
         Stub("Enemy_fn_IsInRange").i_Answer = 1;
         VM::mi_PathIndex(vars) = -1;
         VM::mi_WaveComboByte(vars) = 0x08; // a replaceable action runs
@@ -261,9 +281,9 @@ TEST_F(SoldierDecisions, OffItsPathTheApproachingSoldierAimsAtItsLayoutPlaceElse
 TEST_F(SoldierDecisions, TheApproachTrackDecidesNothingWhilePausedDeadOrAbsent) {
     for (const Idle &c : kIdle) {
         Fresh();
-        Stub("Enemy_fn_CanEngage").i_Answer = 0;
-        Stub("Enemy_fn_IsInStrikePosition").i_Answer = 1;
-        Stub("Enemy_fn_MayChase").i_Answer = 1;
+        EngagePossible(false);
+        StrikePossible(true);
+        ChasePossible(true);
         SlotsGlobal::mi_CinematicCount(Vars(global)) = c.pause;
         VM::mi_Life(vars) = c.life;
         VM::mi_PresenceState(vars) = c.presence;

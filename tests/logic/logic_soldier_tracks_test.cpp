@@ -173,6 +173,7 @@ TEST_F(SoldierTracks, GettingUpGivesHalfTheLifeByIntegerDivision) {
     AI_EvalFunc_ACTActionSet_C(soldier, 39);
     ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
     VM::mi_LifeMax(vars) = 5;
+    CombatActor::fn_RegisterAction(soldier, 0x08020010); // the stance it recovers into, class 8
     Run(VellMan_RecoveryTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 0) << "still getting up";
     EXPECT_EQ(VM::mi_Life(vars), 0);
@@ -180,8 +181,10 @@ TEST_F(SoldierTracks, GettingUpGivesHalfTheLifeByIntegerDivision) {
     Run(VellMan_RecoveryTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
     EXPECT_EQ(VM::mi_Life(vars), 2);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetAnimChannelMode")->i_LastInt, 16);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 16) << "the registered stance 16 started";
+    EXPECT_EQ(VM::mi_ActionFlags(vars), 0x08) << "its class byte kept";
 
+    ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode |= ACT_C_Mode_Finished; // the stance played out
     Run(VellMan_WaitTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
     ANI_ActionPlayer(ANI_ObjectAnim(soldier))->uw_Mode &= uint16_t(~ACT_C_Mode_Finished);
@@ -258,18 +261,17 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
 
 TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThenTakesItsMode) {
     AIModel_tdst_Stub &effects = *AIModel_FindStub("Enemy_fn_PlaceEffectObjects");
-    AIModel_tdst_Stub &mode = *AIModel_FindStub("Enemy_fn_SetAnimChannelMode");
     struct Case {
         const char *what;
         float elapsed;
         int32_t altStance, flags;
         bool placed;
-        int32_t mode; // the channel mode taken, 0 none
+        int32_t mode; // the channel mode (action) taken, 0 none
     } const cases[] = {
         {"early", 5.0f, 0, 0, false, 0},
         {"in its last 2 s", 8.5f, 0, 0, true, 0},
         {"past its duration", 10.5f, 0, 0, false, 44},
-        {"past it in the other stance", 10.5f, 1, 0, false, 90},
+        {"past it in the other stance", 10.5f, 1, 0, false, 240}, // mode 90, the behaviour switch's other stance
         {"past it keeping its mode", 10.5f, 0, 0x40000, false, 0},
     };
     for (const Case &c : cases) {
@@ -283,7 +285,7 @@ TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThe
         VM::mf_Action88Start(vars) = AI_EvalFunc_TIMEGet_C() - c.elapsed;
         Run(VellMan_Action88Track);
         EXPECT_EQ(effects.ul_Calls, c.placed ? 1u : 0u) << c.what;
-        EXPECT_EQ(mode.ul_Calls ? mode.i_LastInt : 0, c.mode) << c.what;
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.mode ? c.mode : 88) << c.what;
     }
 }
 
@@ -401,7 +403,7 @@ TEST_F(SoldierTracks, TheScriptedActionPlaysAtItsTimeAndPlaceAtItsRateThenGivesW
     SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
     Run(VellMan_ScriptedActionTrack);
     EXPECT_EQ(VM::mi_BehaviourDone(vars), 1);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetAnimChannelMode")->i_LastInt, 25);
+    EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 25) << "the remembered action resumed";
     EXPECT_EQ(VM::mi_ResumeAction(vars), -1);
     EXPECT_EQ(VM::mi_WaveComboByte(vars), 0x8000000);
     EXPECT_EQ(VM::mi_PathIndex(vars), -1);
