@@ -1,6 +1,7 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_level_flow.h"
@@ -112,7 +113,8 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoCamera(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoLevelObjects(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoWind(archive)) objects.push_back(key);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects);
+    for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
     AddDemoMaps(archive, layout);
     return archive;
 }
