@@ -1,8 +1,8 @@
 #include "logic/demo/demo_scripts.h"
 
 #include "Actor_ManagerLayout.h"
+#include "CombatActorLayout.h"
 #include "CombatMgrLayout.h"
-#include "VellManLayout.h"
 
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
@@ -119,7 +119,10 @@ int FightWatcherTrack0() {
         for (int32_t slot = 0; slot < Actor_Manager_C_ActiveSlots; ++slot) {
             OBJ_tdst_GameObject *enemy = AIModel_ResolveRef(SlotsActor_Manager::mo_ActiveActors(actors, slot, 1));
             AI_tdst_Instance *vars = enemy ? AI_InstanceOf(enemy) : nullptr;
-            if (vars && SlotsVellMan::Fits(vars)) orders += SlotsVellMan::mi_OrderCount(vars);
+            if (!vars || !SlotsCombatActor::Fits(vars)) continue;
+            orders += SlotsCombatActor::mi_OrderCount(vars);
+            for (const AI_tdst_Message *held : {&SlotsCombatActor::mm_NextOrder(vars), &SlotsCombatActor::mm_CurrentOrder(vars)})
+                if (held->i_Id != 0) ++orders;
         }
     }
     if (AI_tdst_Instance *combat = ManagerVars<SlotsCombatMgr>(AIModel_C_Key_CombatManager))

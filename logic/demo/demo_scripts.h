@@ -115,7 +115,8 @@ constexpr uint32_t DEMO_C_OverlapsTrackKey = DEMO_C_OverlapsInstanceKey + 3;
 // The fight watcher's script, laid out as the root's: once a second of its
 // runs it logs "Demo: enemies N remaining M orders K", the actor manager's
 // count of listed enemies (list 1), the combat manager's count of enemies
-// still to be fought and the combat orders the listed enemies hold.
+// still to be fought and the combat orders the listed enemies hold (queued,
+// next and current).
 constexpr uint32_t DEMO_C_FightWatcherInstanceKey = 0x3E001041;
 constexpr uint32_t DEMO_C_FightWatcherTrackKey = DEMO_C_FightWatcherInstanceKey + 3;
 

@@ -38,6 +38,7 @@
 #include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_soldiers.h"
 
 namespace {
 
@@ -101,10 +102,12 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // the camera, and the level objects (rewind manager, trap and its
     // generator, lever, its two doors and pusher, floor switch and its door),
     // the wind's post, lantern and fan, the actor manager, the combat manager,
-    // its marker template and the fight watcher follow the start world's own objects.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 32, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
+    // its marker template, the fight watcher, and the spawner with its three
+    // spots and two soldier templates follow the start world's own objects.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 38, kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
-    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
+    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers)
+        << "bones and the disabled soldier templates are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 3u) << "the animated object, the hero and the trap";
     ASSERT_EQ(GRID_guc_AllGrids_Count, 1) << "the start world's grid";

@@ -10,6 +10,7 @@
 #include "tools/mkdemo/demo_overlaps.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
@@ -114,6 +115,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoLevelObjects(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoWind(archive)) objects.push_back(key);
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
+    for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
     AddDemoMaps(archive, layout);
     return archive;
