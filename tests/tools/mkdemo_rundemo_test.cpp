@@ -600,6 +600,7 @@ TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
     const std::string log = RunLogged(300, "CC000431", "run-demo-soldiers.out");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The owner key is not the object's key"), std::string::npos) << "the spawner's own key: " << log;
     const std::vector<FightLine> lines = FightLines(log);
     ASSERT_GE(lines.size(), 4u) << "a line a second: " << log;
     bool fighting = false;
