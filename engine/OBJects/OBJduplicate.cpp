@@ -123,11 +123,16 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
 void OBJ_MoveToWorldOf(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *other) {
     WOR_tdst_World *to = other ? other->pst_World : nullptr;
     if (!object || !to || to == object->pst_World) return;
+    // The copy's world already runs the other object (the SuperWorld runs the
+    // objects of the worlds merged into it, which stay their own worlds'):
+    // moving it to the other's world would take it out of the lists that run.
+    WOR_tdst_World *from = object->pst_World;
+    if (from && PairTable_FindEntry(&from->st_AllWorldObjects, Mem_PtrToWord(other))) return;
     if (object == ENG_gst_ScriptLinks.ppst_MainActors[0]) WOR_ForgetCrossedPortal();
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Generated) {
         // A copy run by its old world's lists is run by the new world's instead.
         bool listed = object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList;
-        if (WOR_tdst_World *from = object->pst_World) WOR_LeaveWorld(from, object);
+        if (from) WOR_LeaveWorld(from, object);
         WOR_World_AddObject(to, object);
         if (listed) WOR_AddObjectToLists(to, object);
         WOR_AddObjectToDisplay(object, to);

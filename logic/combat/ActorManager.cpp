@@ -10,6 +10,7 @@
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
+#include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
@@ -150,6 +151,8 @@ int Actor_Manager_InitTrack() {
         AIModel_Trace("Actor_Manager->Init : not running on the Actor_Manager object");
     if (AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kKeyGlobalState)))
         if (SlotsGlobalState::Fits(state)) SlotsGlobalState::mi_ActorManager(state) = 1;
+    // Once only: run again, it would empty the rows under the counts, and the actors would be listed twice.
+    AI_EvalFunc_AITrackCurClear_C();
     return AIModel_C_TrackDone;
 }
 

@@ -22,7 +22,7 @@ constexpr uint32_t Actor_Manager_C_MessageKey = 0x080003ac, Actor_Manager_C_Wait
 constexpr int32_t Actor_Manager_C_Lists = 3;
 constexpr int32_t Actor_Manager_C_ActiveSlots = 50;
 
-// The start-up track: clears the active rows and tells GlobalState the manager is there.
+// The start-up track: clears the active rows, tells GlobalState the manager is there and leaves its track.
 int Actor_Manager_InitTrack();
 // Saves the flag word on a save request (id 7, first integer 1) from another object.
 int Actor_Manager_MessageTrack();

@@ -26,7 +26,7 @@ int CombatMgr_MessageTrack();
 int CombatMgr_MainTrack();
 // Duplicates the template into the ring markers, then runs the main track (word 174 set) or stops.
 int CombatManager_Start();
-// Clears the lists and the per-side tables and tells GlobalState a combat manager is there.
+// Clears the lists and the per-side tables, tells GlobalState a combat manager is there and leaves its track.
 int CombatMgr_StartTrack();
 // Registers the clean-up as the keyed entry 6 of the manager's blocking occupant, each time it runs.
 int CombatMgr_RegisterCleanUpTrack();

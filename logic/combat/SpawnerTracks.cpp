@@ -25,6 +25,7 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 namespace {
@@ -216,7 +217,8 @@ int Spawner_InitTrack() {
     AI_EvalFunc_OBJFlagsSetMask_C(spawner, kDoneFlag, 0);
     S::mi_Killed(self) = S::mi_Spawned(self) = 0;
     const int32_t key = S::mi_OwnerKey(self);
-    if (key == -1 || uint32_t(key) != LOA_FindKeyOfAddress(spawner))
+    // The loader records where in the archive an object came from: the position of its key.
+    if (key == -1 || BIG_FindKeyIndex(uint32_t(key)) != LOA_FindKeyOfAddress(spawner))
         AIModel_Trace("AI Error: {Spawner} The owner key is not the object's key");
     if (!AI_EvalFunc_OBJExtFlagsTest_C(spawner, kLevelDataFlag))
         AIModel_Trace("AI Error: {Spawner} The object lacks the extended flag 0x1000");

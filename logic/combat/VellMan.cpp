@@ -21,6 +21,7 @@
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIobjlife.h"
 #include "ai/builtins/AIobjmove.h"
 #include "base/memory/address32.h"
 #include "engine/OBJects/OBJmessages.h"
@@ -67,10 +68,14 @@ RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 OBJ_tdst_GameObject *Soldier() { return AI_gpst_CurrentGameObject; }
 
-OBJ_tdst_GameObject *Combat() {
+// A manager still in the world: while a world closes, the managers may go before the soldier.
+OBJ_tdst_GameObject *Manager(int key) {
     g_refs.Refresh();
-    return g_refs.Object(kKeyCombat);
+    OBJ_tdst_GameObject *manager = g_refs.Object(key);
+    return AI_EvalFunc_OBJInWorldTable_C(manager) ? manager : nullptr;
 }
+
+OBJ_tdst_GameObject *Combat() { return Manager(kKeyCombat); }
 
 bool InCombat(OBJ_tdst_GameObject *soldier) {
     int32_t music = 0, vulnerable = 0;
@@ -427,7 +432,7 @@ void VellMan_fn_LeaveCombat(OBJ_tdst_GameObject *soldier, int32_t immediate) {
         CombatMgr_fn_RemoveActor(combat, S::mi_ActorType(self), own);
     }
     if (state && SlotsGlobalState::mi_ActorManager(state))
-        if (OBJ_tdst_GameObject *actors = g_refs.Object(kKeyActors)) Actor_Manager_RemoveActor(actors, kActorList, soldier);
+        if (OBJ_tdst_GameObject *actors = Manager(kKeyActors)) Actor_Manager_RemoveActor(actors, kActorList, soldier);
     S::mo_Target(self) = 0;
     VellEnemy_fn_UpdateTargetVectors(soldier, nullptr);
 }

@@ -1,5 +1,9 @@
 #include "logic/demo/demo_scripts.h"
 
+#include "Actor_ManagerLayout.h"
+#include "CombatActorLayout.h"
+#include "CombatMgrLayout.h"
+
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
@@ -17,6 +21,7 @@
 #include "ai/builtins/AIview.h"
 #include "base/log.h"
 #include "base/memory/address32.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
@@ -95,6 +100,38 @@ int LeverPusherTrack0() {
     return AI_C_Native_Done;
 }
 
+// The manager of the key's instance when it has the layout's block, else null.
+template <typename Slots> AI_tdst_Instance *ManagerVars(uint32_t key) {
+    OBJ_tdst_GameObject *manager = AIModel_ResolveRef(AIModel_ResolveKey('(', key));
+    AI_tdst_Instance *vars = manager ? AI_InstanceOf(manager) : nullptr;
+    return vars && Slots::Fits(vars) ? vars : nullptr;
+}
+
+int FightWatcherTrack0() {
+    float elapsed;
+    std::memcpy(&elapsed, AI_gpst_CurrentInstance->pc_VarsBuffer, 4);
+    const float before = elapsed;
+    elapsed += AI_EvalFunc_TIMEGetDt_C();
+    std::memcpy(AI_gpst_CurrentInstance->pc_VarsBuffer, &elapsed, 4);
+    if (int32_t(elapsed) == int32_t(before)) return AI_C_Native_Done;
+    int32_t enemies = 0, remaining = 0, orders = 0;
+    if (AI_tdst_Instance *actors = ManagerVars<SlotsActor_Manager>(AIModel_C_Key_ActorManager)) {
+        enemies = SlotsActor_Manager::mi_ActiveCount(actors, 1);
+        for (int32_t slot = 0; slot < Actor_Manager_C_ActiveSlots; ++slot) {
+            OBJ_tdst_GameObject *enemy = AIModel_ResolveRef(SlotsActor_Manager::mo_ActiveActors(actors, slot, 1));
+            AI_tdst_Instance *vars = enemy ? AI_InstanceOf(enemy) : nullptr;
+            if (!vars || !SlotsCombatActor::Fits(vars)) continue;
+            orders += SlotsCombatActor::mi_OrderCount(vars);
+            for (const AI_tdst_Message *held : {&SlotsCombatActor::mm_NextOrder(vars), &SlotsCombatActor::mm_CurrentOrder(vars)})
+                if (held->i_Id != 0) ++orders;
+        }
+    }
+    if (AI_tdst_Instance *combat = ManagerVars<SlotsCombatMgr>(AIModel_C_Key_CombatManager))
+        remaining = SlotsCombatMgr::mi_Remaining(combat);
+    LOG_Printf("Demo: enemies %d remaining %d orders %d\n", enemies, remaining, orders);
+    return AI_C_Native_Done;
+}
+
 int FrontEndTriggerTrack0() {
     if (CountRun() == DEMO_C_FrontEndTriggerRun) {
         const uint32_t word = AIModel_ResolveKey('\'', LevelFlow_C_FrontEndReturnKey);
@@ -155,6 +192,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_BoxTrackKey, BoxTrack0},
     {DEMO_C_RewindTrackKey, RewindTrack0},
     {DEMO_C_LeverPusherTrackKey, LeverPusherTrack0},
+    {DEMO_C_FightWatcherTrackKey, FightWatcherTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},

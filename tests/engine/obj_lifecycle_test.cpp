@@ -388,6 +388,21 @@ TEST_F(LifecycleFixture, aRunTimeCopyMovesToTheWorldItShares) {
     WOR_World_Destroy(other);
 }
 
+// The SuperWorld runs the objects of the worlds merged into it, which stay in their own worlds' tables.
+TEST_F(LifecycleFixture, aRunTimeCopyStaysInAWorldThatRunsTheObjectItShares) {
+    WOR_tdst_World *merged = WOR_World_Create("merged", 4, true);
+    OBJ_tdst_GameObject *resident = OBJ_GameObject_Create(0);
+    WOR_World_AddObject(merged, resident);
+    WOR_AddObject(world, resident, 0);
+    OBJ_tdst_GameObject *copy = OBJ_GameObject_Duplicate(world, father, 1, 0, nullptr);
+    OBJ_MoveToWorldOf(copy, resident);
+    EXPECT_EQ(copy->pst_World, world);
+    EXPECT_NE(PtrTable_FindWord(&world->st_ActivObjects, Mem_PtrToWord(copy)), nullptr) << "still run";
+    EXPECT_EQ(PairTable_FindEntry(&merged->st_AllWorldObjects, Mem_PtrToWord(copy)), nullptr);
+    WOR_DetachObject(world, resident);
+    WOR_World_Destroy(merged);
+}
+
 MDF_tdst_WindZone *NewShape(float x) {
     auto *shape = static_cast<MDF_tdst_WindZone *>(OBJ_AllocZeroed(sizeof(MDF_tdst_WindZone)));
     shape->l_RefCount = 1; // the modifier's own reference

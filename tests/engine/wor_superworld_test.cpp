@@ -13,6 +13,8 @@
 #include "base/memory/allocator.h"
 #include "base/memory/packedallocator.h"
 #include "base/memory/poolallocator.h"
+#include "engine/GRId/GRI_compute.h"
+#include "engine/GRId/GRI_load.h"
 #include "engine/OBJects/OBJcreate.h"
 #include "engine/collision/DYNrecord.h"
 #include "engine/collision/DYNspeed.h"
@@ -33,9 +35,11 @@
 #include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_soldiers.h"
 
 namespace {
 
@@ -97,17 +101,23 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // front-end trigger, overlap object and view switch, the hero's strip,
     // ledge, yard, ray caster, scabbard and himself, the companion, the camera manager, the camera zone and
     // the camera, and the level objects (rewind manager, trap and its
-    // generator, lever, its two doors and pusher, floor switch and its door)
-    // follow the start world's own objects. His sword, which carries a
-    // modifier, is not loaded here: no modifier type is registered. The
-    // scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 30,
+    // generator, lever, its two doors and pusher, floor switch and its door),
+    // the wind's post, lantern and fan, the actor manager, the combat manager,
+    // its marker template, the fight watcher, and the spawner with its three
+    // spots and two soldier templates follow the start world's own objects.
+    // His sword, which carries a modifier, is not loaded here: no modifier
+    // type is registered. The scabbard's one bone enters with the bones.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 40,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1;
     ASSERT_EQ(objects.size(), kListed + kBones);
-    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed) << "bones are in no list";
+    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers)
+        << "bones and the disabled soldier templates are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 5u)
         << "the animated object, the hero, his scabbard, the companion and the trap";
+    ASSERT_EQ(GRID_guc_AllGrids_Count, 1) << "the start world's grid";
+    const MATH_tdst_Vector spot{mkdemo::kDemoGridOrigin + 1.0f, -mkdemo::kDemoGridOrigin - 1.0f, 0.0f};
+    EXPECT_EQ(GRI_GetCellAtPos(GRI_GetGridAtPos(&spot), &spot), 0) << "its cells free up to its far corner";
     for (OBJ_tdst_GameObject *o : objects) {
         EXPECT_TRUE(o->uc_StatusFlags & WOR_C_StatusFlag_InSuperWorld);
         EXPECT_TRUE(o->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame);
@@ -141,6 +151,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(box->pst_Matrices->T.x, 3.0f);
 
     WOR_CloseModule();
+    EXPECT_EQ(GRID_guc_AllGrids_Count, 0) << "the grid leaves with its world";
     EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
     EXPECT_EQ(WOR_gpst_ViewWorld, nullptr);
     EXPECT_EQ(WOR_FindActiveWorld(0), nullptr);

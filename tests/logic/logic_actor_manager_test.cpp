@@ -257,6 +257,11 @@ TEST_F(ActorManagerTest, StartUpClearsTheRowsAndTellsGlobalState) {
     EXPECT_EQ(AM::mi_ActiveCount(Mgr(), 1), 3) << "the counts keep their values";
     EXPECT_EQ(SlotsGlobalState::mi_ActorManager(Vars(globalState)), 1);
     EXPECT_EQ(Traces("Actor_Manager->Init"), 0);
+    EXPECT_EQ(Vars(actorManager)->apst_TrackFunction[0], nullptr) << "it runs once";
+    OBJ_tdst_GameObject *soldier = Soldier({4, 0, 0});
+    Add(soldier, 2);
+    Pass();
+    EXPECT_EQ(AIModel_ResolveRef(AM::mo_ActiveActors(Mgr(), 0, 2)), soldier) << "a later pass keeps the rows";
 
     Enemy_fn_UpdateAttackHistory(actorManager, 0, hero);
     EXPECT_EQ(AIModel_ResolveRef(AM::mo_AttackHistory(Mgr(), 0)), hero);

@@ -212,7 +212,12 @@ TEST_F(CombatMgrOrders, TheStartTracksSetUpAndTheCleanUpDestroysTheMarkers) {
     CM::mi_AttackLimitInit(Mgr()) = 2;
     CM::mt_Cooldown(Mgr(), 1) = 3.0f;
     AI_tdst_Function *main = BindFunction(CombatMgr_C_MainTrackKey, CombatMgr_MainTrack);
+    AI_tdst_Function *start = BindFunction(CombatMgr_C_StartTrackKey, CombatMgr_StartTrack);
+    AI_InstanceOf(combatManager)->apst_TrackFunction[0] = start;
+    AI_gi_CurrentTrackIndex = 0;
     Run(CombatMgr_StartTrack);
+    EXPECT_EQ(AI_InstanceOf(combatManager)->apst_TrackFunction[0], nullptr)
+        << "it runs once: again, it would drop the fighters registered since";
     EXPECT_EQ(SlotsGlobalState::mi_CompanionFights(Vars(globalState)), 1);
     EXPECT_EQ(AIModel_ResolveRef(CM::mo_BlockedSlotMarker(Mgr())), combatManager);
     EXPECT_EQ(CM::mt_ActorList5(Mgr(), 2), 0u);

@@ -17,6 +17,7 @@
 #include "ai/builtins/AIobjflags.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/combat/CombatManager.h"
@@ -319,6 +320,18 @@ TEST_F(SoldierModel, DeathLeavesTheManagersOnceAndStampsAnImmediateDeathBack) {
     VellEnemy_fn_Die(other, 0);
     EXPECT_TRUE(Hidden(other)) << "a plain death hides the body";
     EXPECT_FLOAT_EQ(VM::mf_DeathTime(Vars(other)), AI_EvalFunc_TIMEGet_C());
+}
+
+// A closing world may remove the managers before the soldier, whose removal callback then dies at once.
+TEST_F(SoldierModel, DeathAfterTheManagersLeftTheWorldLeavesThemAlone) {
+    SlotsGlobalState::mi_ActorManager(Vars(globalState)) = 1;
+    Actor_Manager_AddActor(actorManager, 1, soldier);
+    CM::mt_Attackers(Vars(combatManager), 0, 0, 0) = AIModel_Ref(soldier);
+    for (OBJ_tdst_GameObject *manager : {combatManager, actorManager}) ASSERT_TRUE(WOR_DetachObject(World, manager));
+    VellEnemy_fn_Die(soldier, 1);
+    EXPECT_EQ(CM::mt_Attackers(Vars(combatManager), 0, 0, 0), AIModel_Ref(soldier)) << "the combat manager is not read";
+    EXPECT_EQ(SlotsActor_Manager::mi_ActiveCount(Vars(actorManager), 1), 1) << "nor the actor manager";
+    for (OBJ_tdst_GameObject *manager : {combatManager, actorManager}) WOR_World_AddObject(World, manager);
 }
 
 TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {

@@ -15,6 +15,7 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
+#include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_wind.h"
 
@@ -571,6 +572,46 @@ TEST(RunDemo, shouldSlideTheTrapOutAndBackAgainAndAgain) {
     EXPECT_NEAR(farthest, mkdemo::kDemoTrapSlide, 1e-2f) << "out by its slide length";
     EXPECT_GE(outs, 2);
     EXPECT_GE(backs, 2) << "back to its start each time";
+}
+
+// The fight watcher's lines, in order: the enemies listed, the enemies to be fought and the orders they hold.
+struct FightLine {
+    int enemies, remaining, orders;
+};
+std::vector<FightLine> FightLines(const std::string &log) {
+    std::vector<FightLine> lines;
+    for (size_t at = log.find("Demo: enemies "); at != std::string::npos; at = log.find("Demo: enemies ", at + 1)) {
+        FightLine line{};
+        if (std::sscanf(log.c_str() + at, "Demo: enemies %d remaining %d orders %d", &line.enemies, &line.remaining,
+                        &line.orders) == 3)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The spawner starts by itself and makes both soldiers: the actor manager
+// lists them as enemies, the combat manager counts them to be fought, and
+// each holds the combat order its spawn order gave it, within the first 5 s
+// and with no script error. They are spawned far from every scripted path of
+// the hero, so his checks do not meet them.
+TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
+    const float dx = mkdemo::kDemoSpawnerAt.x - mkdemo::kDemoHeroStripMax.x,
+                dy = mkdemo::kDemoSpawnerAt.y - mkdemo::kDemoHeroStripMax.y;
+    ASSERT_GT(std::sqrt(dx * dx + dy * dy), 15.0f) << "out of the hero's reach";
+    const std::string log = RunLogged(300, "CC000431", "run-demo-soldiers.out");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("The owner key is not the object's key"), std::string::npos) << "the spawner's own key: " << log;
+    const std::vector<FightLine> lines = FightLines(log);
+    ASSERT_GE(lines.size(), 4u) << "a line a second: " << log;
+    bool fighting = false;
+    for (const FightLine &line : lines) {
+        EXPECT_LE(line.enemies, mkdemo::kDemoSoldiers) << "each soldier listed once";
+        if (line.enemies == mkdemo::kDemoSoldiers && line.remaining == mkdemo::kDemoSoldiers &&
+            line.orders >= mkdemo::kDemoSoldiers)
+            fighting = true;
+    }
+    EXPECT_TRUE(fighting) << log;
 }
 
 // The pusher turns the lever backward from its first second on: the driven

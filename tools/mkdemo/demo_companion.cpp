@@ -11,7 +11,6 @@
 #include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_writer.h"
-#include "tools/datakit/grid_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_hero.h"
@@ -26,7 +25,7 @@ namespace {
 constexpr uint32_t kShape = kDemoCompanionKey + 1, kGroup = kDemoCompanionKey + 2, kBoneList = kDemoCompanionKey + 3,
                    kZoneSet = kDemoCompanionKey + 4, kBody = kDemoCompanionKey + 5, kFirstBone = kDemoCompanionKey + 0x10,
                    kKit = kDemoCompanionKey + 0x40, kActions = kDemoCompanionKey + 0x100,
-                   kLists = kDemoCompanionKey + 0x200, kGrid = kDemoCompanionGridListKey + 1;
+                   kLists = kDemoCompanionKey + 0x200;
 
 // Identity flags.
 constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kZonesA = 0x200, kZonesB = 0x400,
@@ -126,18 +125,6 @@ void AddZones(datakit::ArchiveWriter &archive) {
     archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
 }
 
-// Every cell free: blocks without data read as zeros.
-void AddGrid(datakit::ArchiveWriter &archive) {
-    datakit::GridFile grid;
-    grid.height = kDemoCompanionStart.z;
-    grid.originX = kDemoCompanionGridX;
-    grid.originY = kDemoCompanionGridY;
-    grid.blocksX = grid.blocksY = grid.windowWidth = grid.windowHeight = kDemoCompanionGridBlocks;
-    grid.offsets.assign(size_t(kDemoCompanionGridBlocks * kDemoCompanionGridBlocks), -1);
-    archive.AddFile(kGrid, datakit::WriteGrid(grid));
-    archive.AddFile(kDemoCompanionGridListKey, datakit::WriteGridList({{kGrid, ".gri"}}));
-}
-
 void AddObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo companion";
@@ -159,7 +146,6 @@ uint32_t AddDemoCompanion(datakit::ArchiveWriter &archive, datakit::ScriptLayout
     AddKit(archive);
     AddSkeleton(archive);
     AddZones(archive);
-    AddGrid(archive);
     AddObject(archive);
     return kDemoCompanionKey;
 }

@@ -13,9 +13,8 @@
 // standing (1, alert 2), walking (3, alert 4) at kDemoCompanionWalkSpeed,
 // running (5) at kDemoCompanionRunSpeed at kDemoCompanionRunRate; every
 // other action up to 130 (turns, idle variants, dodge, climbs, jumps, fights,
-// the defeat) in place, played once. The grid her paths are planned on
-// lies at the floors' height under the strip, the gap and the demo floor's
-// near half, every cell free.
+// the defeat) in place, played once. Her paths are planned on the start
+// world's grid (demo_combat.h).
 #pragma once
 
 #include <cstdint>
@@ -31,17 +30,13 @@ namespace mkdemo {
 constexpr uint32_t kDemoCompanionKey = 0x3E001200;
 constexpr uint32_t kDemoCompanionInstanceKey = 0x3300068d; // her model +1, variables +2
 constexpr uint32_t kDemoCompanionBones = 4;               // enter the world with her skeleton
-constexpr uint32_t kDemoCompanionGridListKey = 0x3E001230; // the start world's grid list, the grid +1
 constexpr MATH_tdst_Vector kDemoCompanionStart{1.0f, 31.5f, 0.0f};
 constexpr float kDemoCompanionWalkSpeed = 1.5f; // m/s
 constexpr float kDemoCompanionRunSpeed = 6.0f;  // m/s at kDemoCompanionRunRate
 constexpr float kDemoCompanionRunRate = 17.5f;  // the middle of the rates her run is played at (15 to 20)
-// The grid: cells of 1 m from its origin, kDemoCompanionGridBlocks blocks of 8 each way.
-constexpr float kDemoCompanionGridX = -16.0f, kDemoCompanionGridY = 0.0f;
-constexpr int16_t kDemoCompanionGridBlocks = 5;
 
-// Adds her object, her model's files, her skeleton, zones and kit, and the
-// grid list; answers her object key, for the start world.
+// Adds her object, her model's files, her skeleton, zones and kit; answers
+// her object key, for the start world.
 uint32_t AddDemoCompanion(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 } // namespace mkdemo

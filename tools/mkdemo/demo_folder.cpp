@@ -1,6 +1,7 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_combat.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_objects.h"
@@ -10,6 +11,7 @@
 #include "tools/mkdemo/demo_overlaps.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
@@ -114,7 +116,9 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoCamera(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoLevelObjects(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoWind(archive)) objects.push_back(key);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, kDemoCompanionGridListKey);
+    for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
+    for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
     AddDemoMaps(archive, layout);
     return archive;
 }

@@ -128,12 +128,14 @@ void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uin
     throw std::logic_error(std::string("no variable ") + name);
 }
 
-void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key) {
+void SetVarObjects(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> keys) {
     constexpr uint16_t kObjectType = 40;
     for (datakit::ScriptVariable &v : vars.variables)
         if (v.name == name) v.type = kObjectType;
-    SetVar(vars, name, {key});
+    SetVar(vars, name, keys);
 }
+
+void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key) { SetVarObjects(vars, name, {key}); }
 
 uint32_t FloatBits(float value) {
     uint32_t bits;

@@ -64,6 +64,8 @@ void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit:
 void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words);
 // Makes the named variable an object reference to the object of the key, which the loader resolves.
 void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key);
+// Makes the named array references to the objects of the keys, element after element.
+void SetVarObjects(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> keys);
 // A float's bits, for SetVar.
 uint32_t FloatBits(float value);
 // A model of compiled functions and its instance, the functions given put on their tracks.

@@ -1,0 +1,140 @@
+// The demo's soldiers; see demo_soldiers.h.
+#include "tools/mkdemo/demo_soldiers.h"
+
+#include <string>
+#include <utility>
+
+#include "SpawnerLayout.h"
+#include "VellManLayout.h"
+#include "logic/combat/Spawner.h"
+#include "logic/combat/VellMan.h"
+#include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManShortTracks.h"
+#include "logic/combat/VellManTracks.h"
+#include "tools/datakit/action_writer.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/track_writer.h"
+#include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_script.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint32_t kSoldierModel = 0x320007AF;
+// The first template's instance and variables lie round the model's key;
+// the second's have keys of their own.
+constexpr uint32_t kSoldierInstances[2] = {kSoldierModel - 1, 0x3E001130};
+constexpr uint32_t kSoldierVars[2] = {kSoldierModel + 1, 0x3E001131};
+constexpr uint32_t kSpawnerInstance = 0x3E001104;
+constexpr uint32_t kSpotKeys[3] = {0x3E001140, 0x3E001141, 0x3E001142};
+constexpr uint32_t kKit = 0x3E001150, kStillAction = 0x3E001151, kStillList = 0x3E001152;
+constexpr int kActions = 320; // every action number the soldier's tables name
+
+constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kBaseRecord = 0x1000, kExtended = 0x2000,
+                   kMessages = 0x8000;
+// Disabled from the start: inactive on loading and again at every world reset.
+constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000;
+constexpr uint16_t kExtLevelObject = 0x1000;
+constexpr int32_t kSpawnKind = 2; // the spawn order's float: a kind-2 order
+
+// Every soldier function the model names; the first three are its tracks.
+const std::vector<uint32_t> kSoldierFunctions = {
+    VellMan_C_StartUpKey,         VellMan_C_RegistrationTrackKey, VellMan_C_MessageTrackKey,
+    VellMan_C_RemovalCallbackKey, VellMan_C_DeadSwitchTrackKey,    VellMan_C_LyingDownKey,
+    VellMan_C_WaitTrackKey,       VellMan_C_RecoveryTrackKey,      VellMan_C_FallingTrackKey,
+    VellMan_C_Row612Key,          VellMan_C_MeleeDecisionKey,      VellMan_C_DefendingTrackKey,
+    VellMan_C_GuardingTrackKey,   VellMan_C_ApproachDecisionKey,   VellMan_C_Action88TrackKey,
+    VellMan_C_StopTrackKey,       VellMan_C_ScriptedActionTrackKey};
+
+void AddActionKit(datakit::ArchiveWriter &archive) {
+    archive.AddFile(kStillList, datakit::WriteTrackList({}));
+    datakit::ActionItemFile item;
+    item.lists[0] = kStillList;
+    datakit::ActionFile still;
+    still.items = {item};
+    archive.AddFile(kStillAction, datakit::WriteAction(still));
+    archive.AddFile(kKit, datakit::WriteActionKit(std::vector<uint32_t>(kActions, kStillAction)));
+}
+
+datakit::VarsFile SoldierVars() {
+    datakit::VarsFile vars = DefaultVars<VellManLayout, SlotsVellMan>(kVellManLayoutRows);
+    SetVar(vars, "mi_LifeMax", {uint32_t(kDemoSoldierLife)});
+    SetVar(vars, "mi_ApproachKind2", {1});
+    SetVar(vars, "mi_ActorType", {1});
+    SetVar(vars, "ai_ListedActions", {1});
+    SetVar(vars, "af_ComboDistance", {FloatBits(2.0f)});
+    vars.tracks[1] = VellMan_C_StartUpKey;
+    vars.tracks[2] = VellMan_C_RegistrationTrackKey;
+    return vars;
+}
+
+void AddSoldierModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    for (uint32_t function : kSoldierFunctions) AddCompiledFunction(archive, function, layout);
+    const auto order = datakit::ByteOrder::Little;
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (uint32_t function : kSoldierFunctions) entries.push_back({function, ".ofc"});
+    entries.push_back({kSoldierVars[0], ".ova"});
+    archive.AddFile(kSoldierModel, datakit::ModelFile(entries, order));
+    for (int i = 0; i < 2; ++i) {
+        archive.AddFile(kSoldierVars[i], datakit::VarsFileBytes(SoldierVars(), order, layout));
+        archive.AddFile(kSoldierInstances[i], datakit::InstanceFile(kSoldierModel, kSoldierVars[i], order));
+    }
+}
+
+// A template below the spawner's floor, running no script; its copies take messages from the start (the
+// spawn order comes before their first run).
+uint32_t AddTemplate(datakit::ArchiveWriter &archive, int i) {
+    datakit::GaoObject gao;
+    gao.name = "Demo soldier template";
+    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kMessages;
+    gao.controlFlags = kInitDisabled | kForceInactive;
+    gao.box = {-0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 1.8f};
+    gao.matrix.T = {kDemoSpawnerAt.x, kDemoSpawnerAt.y, kDemoSpawnerAt.z - 20.0f};
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.kitKey = kKit;
+    gao.instanceKey = kSoldierInstances[i];
+    archive.AddFile(kDemoSoldierTemplateKeys[i], datakit::WriteGao(gao));
+    return kDemoSoldierTemplateKeys[i];
+}
+
+uint32_t AddSpot(datakit::ArchiveWriter &archive, int i) {
+    datakit::GaoObject gao;
+    gao.name = "Demo spawn spot";
+    gao.identity = kBaseRecord | kExtended;
+    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    gao.matrix.T = {kDemoSpawnerAt.x + 3.0f * float(i), kDemoSpawnerAt.y + 3.0f, kDemoSpawnerAt.z};
+    gao.matrix.lType = MATH_Ci_Translation;
+    archive.AddFile(kSpotKeys[i], datakit::WriteGao(gao));
+    return kSpotKeys[i];
+}
+
+uint32_t AddSpawner(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    datakit::VarsFile vars = DefaultVars<SpawnerLayout, SlotsSpawner>(kSpawnerLayoutRows);
+    SetVar(vars, "mi_OwnerKey", {kDemoSpawnerKey});
+    SetVar(vars, "mi_StartsItself", {1});
+    SetVar(vars, "mi_MaxAlive", {uint32_t(kDemoSoldiers)});
+    SetVar(vars, "mi_HandedValue", {uint32_t(kSpawnKind)});
+    SetVarObjects(vars, "ao_Templates", {kDemoSoldierTemplateKeys[0], kDemoSoldierTemplateKeys[1]});
+    SetVarObjects(vars, "ao_Spots", {kSpotKeys[0], kSpotKeys[1], kSpotKeys[2]});
+    AddTrackedModel(archive, kSpawnerInstance,
+                    {Spawner_C_InitTrackKey, Spawner_C_StartTrackKey, Spawner_C_MessageTrackKey,
+                     Spawner_C_SpawnTrackKey, Spawner_C_DeactivateTrackKey, Spawner_C_CountTrackKey},
+                    std::move(vars), {{0, Spawner_C_InitTrackKey}}, layout);
+    AddScriptObject(archive, kDemoSpawnerKey, "Demo spawner", kSpawnerInstance, 0, kExtLevelObject);
+    return kDemoSpawnerKey;
+}
+
+} // namespace
+
+std::vector<uint32_t> AddDemoSoldiers(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddActionKit(archive);
+    AddSoldierModel(archive, layout);
+    std::vector<uint32_t> keys;
+    for (int i = 0; i < 3; ++i) keys.push_back(AddSpot(archive, i));
+    for (int i = 0; i < 2; ++i) keys.push_back(AddTemplate(archive, i));
+    keys.push_back(AddSpawner(archive, layout));
+    return keys;
+}
+
+} // namespace mkdemo

@@ -1,0 +1,35 @@
+// The demo's soldiers: a spawner that starts by itself and makes two
+// soldiers (model 0x320007af) from two templates at three spots, more than
+// 15 m from every scripted hero path and behind view 0's camera; each
+// soldier's spawn order hands it the value 2 (an order to close on its
+// target), which it posts into its own queue of combat orders.
+// - The templates are disabled from the start (inactive on loading and at
+//   every world reset), so their scripts never run (their copies do not
+//   inherit it); their start-up sits on track
+//   1 (it hands the track to the message track) and their registration on
+//   track 2 (the behaviour track, which a combat order replaces).
+// - Each template is animated with an action kit of one still item per
+//   action number, and has dynamics.
+// - The spawner's owner key is its own object key, and it has the extended
+//   level-object flag its start-up checks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sdk/MATHs/MATHvector.h"
+#include "tools/datakit/archive_writer.h"
+#include "tools/datakit/script_writer.h"
+
+namespace mkdemo {
+
+constexpr uint32_t kDemoSpawnerKey = 0x3E001100;
+constexpr uint32_t kDemoSoldierTemplateKeys[2] = {0x3E001110, 0x3E001120};
+constexpr MATH_tdst_Vector kDemoSpawnerAt{20.0f, 60.0f, 0.0f};
+constexpr int32_t kDemoSoldiers = 2;
+constexpr int32_t kDemoSoldierLife = 10;
+
+// Adds the spawner, its spots, the templates and the soldier's model; answers their object keys.
+std::vector<uint32_t> AddDemoSoldiers(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
+
+} // namespace mkdemo
