@@ -39,7 +39,10 @@ void VIDEOENV_StartSound(plat::video::Movie *movie, int track, float volume) {
         if (plat::audio::Device::Open(&g_sound.ownDevice, false, kOwnDeviceRate) != plat::audio::DS_OK) return;
         device = g_sound.ownDevice.get();
     }
-    if (!VIDEO_SoundOpen(g_sound.stream, device, movie, track, volume)) {
+    const bool opened = VIDEO_SoundOpen(g_sound.stream, device, movie, track, volume);
+    // The stepping thread (the movie thread may end next) keeps no audio context.
+    plat::audio::Device::LeaveThread();
+    if (!opened) {
         g_sound.ownDevice.reset();
         return;
     }
@@ -57,4 +60,5 @@ void VIDEOENV_StopSound() {
     if (g_sound.service.joinable()) g_sound.service.join();
     VIDEO_SoundClose(g_sound.stream);
     g_sound.ownDevice.reset();
+    plat::audio::Device::LeaveThread();
 }
