@@ -47,6 +47,15 @@ bool GameSettingsMgr::IsModeAvailable(const GameVideoRecord &mode) const {
     return std::find(list.begin(), list.end(), std::pair(mode.width, mode.height)) != list.end();
 }
 
+void GameSettingsMgr::CreateShadowTargets() {
+    PCRender *render = RendererWithDevice();
+    if (!render) return;
+    g_PCTextureMgr.CreateShadowTextures();
+    // Making the shadow targets leaves the last one bound: back to the back buffer.
+    render->RestoreRenderTarget();
+    render->SetViewport(nullptr, false);
+}
+
 void GameSettingsMgr::FindAvailableDisplayMode(GameVideoRecord &mode) const {
     if (IsModeAvailable(mode)) return;
     static const int32_t fallbacks[][3] = {{800, 600, 32}, {640, 480, 32}, {640, 480, 16}};
@@ -113,12 +122,7 @@ int GameSettingsMgr::ApplyVideoSettings(GameVideoRecord &record) {
     stored.shadows = record.shadows;
     if (record.shadows != oldShadows) {
         if (oldShadows != 0) g_PCTextureMgr.ReleaseShadowTextures();
-        if (record.shadows != 0) {
-            // Making the shadow targets leaves the last one bound: back to the back buffer.
-            g_PCTextureMgr.CreateShadowTextures();
-            render->RestoreRenderTarget();
-            render->SetViewport(nullptr, false);
-        }
+        if (record.shadows != 0) CreateShadowTargets();
     }
 
     bool waterChanged = stored.flags[VIDEO_Water] != record.flags[VIDEO_Water];

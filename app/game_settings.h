@@ -85,6 +85,9 @@ public:
     // Hardware facts.
     void ReadHardwareIni();
     void ReadCaps2();
+    // Makes the shadow targets the second capability word and the shadow
+    // level allow, then draws to the back buffer again (a device must exist).
+    void CreateShadowTargets();
     uint32_t GetCaps() const { return m_caps; }
     // The renderer writes back what it learnt of the device (occlusion queries).
     void SetCaps(uint32_t caps) { m_caps = caps; }

@@ -296,6 +296,7 @@ bool VIDEO_DecodeFrame() {
         g_video.clockStart += now - g_video.lastCheck;
         g_video.lastPicture += now - g_video.lastCheck;
         g_video.lastCheck = now;
+        VIDEOENV_FeedSound(movie->decoder, true);
         return true;
     }
     g_video.lastCheck = now;
@@ -304,6 +305,7 @@ bool VIDEO_DecodeFrame() {
     const plat::video::MovieInfo &info = plat::video::GetMovieInfo(movie->decoder);
     plat::video::FrameResult result = plat::video::DecodeMovieFrame(
         movie->decoder, reinterpret_cast<uint8_t *>(g_video.decodeBuffer.data()), info.width * 4);
+    VIDEOENV_FeedSound(movie->decoder, false);
     if (result == plat::video::FrameResult::Failed &&
         std::chrono::duration<double>(now - g_video.lastPicture).count() >= kMaxSecondsWithoutPicture)
         result = plat::video::FrameResult::End;

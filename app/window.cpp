@@ -69,6 +69,13 @@ void APP_CreateDisplay() {
     Display_SetDefaultCallbacks(display);
     display->p_DriverData = display->st_Driver.CreateContext(display);
     Display_Reset(display, APP_gpo_MainWindow);
+    // The second capability word depends on the back buffer's format, known
+    // only now that the device exists: read it again and make the shadow
+    // targets it allows.
+    if (g_pGameSettings) {
+        g_pGameSettings->ReadCaps2();
+        g_pGameSettings->CreateShadowTargets();
+    }
     APP_gb_DisplayCreated = true;
 }
 

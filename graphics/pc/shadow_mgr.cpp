@@ -49,9 +49,12 @@ d3d::D3DXMATRIX ObjectMatrix(OBJ_tdst_GameObject *object) {
     return identity;
 }
 
-// Whether the element's material (its sub-material for a multi-material) receives shadows.
+// Whether the element's material (its sub-material for a multi-material)
+// receives shadows: its own flags, which the data sets (the render flags'
+// 0x80 never comes without 0x40, and a multi-material has none of its own).
 bool ElementReceives(GraphicObject *material, const GeometryElement &element) {
-    const uint32_t flags = material ? Material_GetFlags(material, element.l_MaterialId) : 0;
+    const Material *single = material ? Material_GetSubMaterialData(material, element.l_MaterialId) : nullptr;
+    const uint32_t flags = single ? single->ul_Flags : 0;
     return (flags & kMaterialReceives) && !(flags & kMaterialNoShadow);
 }
 

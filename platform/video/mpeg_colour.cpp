@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // crv, cbu, cgu, cgv by matrix coefficients 0..7 (ISO/IEC 13818-2 table 6-9).
@@ -53,3 +57,61 @@ void MPEG_BuildDither(MPEG_tdst_Dither *tables) {
 const uint8_t *MPEG_DitherRow(int row) { return kDitherMatrix[row & 3]; }
 
 int MPEG_DitherOffset(int row, int column) { return kDitherMatrix[row & 3][column & 3]; }
+
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen pixels of 4:2:0 or 4:2:2 from x on: the dither tables' levels
+// computed directly (saturating adds stand in for the tables' clamped ends),
+// then looked up in the map. The tables' spot values pin both to one result.
+void ConvertSixteen(const uint32_t map[256], const uint8_t *y, const uint8_t *cb, const uint8_t *cr, __m128i dither,
+                    uint32_t *out) {
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    // A level per byte: ((value + d - bias) >> 4), at least 0; 16-bit shifts masked to bytes.
+    auto level = [&](__m128i value, int bias) {
+        const __m128i sum = _mm_subs_epu8(_mm_adds_epu8(value, dither), _mm_set1_epi8(char(bias)));
+        return _mm_and_si128(_mm_srli_epi16(sum, 4), low4);
+    };
+    __m128i luma = level(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y)), 8);
+    luma = _mm_min_epu8(_mm_max_epu8(luma, _mm_set1_epi8(1)), _mm_set1_epi8(14));
+    // Each chroma sample serves two pixels; tables are looked up at half the sample.
+    auto halves = [&](const uint8_t *line) {
+        const __m128i samples = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(line));
+        return _mm_and_si128(_mm_srli_epi16(_mm_unpacklo_epi8(samples, samples), 1), _mm_set1_epi8(0x7F));
+    };
+    const __m128i three = _mm_set1_epi8(3);
+    const __m128i blue = _mm_min_epu8(level(halves(cb), 40), three);
+    const __m128i red = _mm_min_epu8(level(halves(cr), 40), three);
+    // Levels of at most 14 and 3: the 16-bit shifts carry nothing into the next byte.
+    const __m128i index = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(luma, 4), _mm_slli_epi16(blue, 2)), red);
+    alignas(16) uint8_t entries[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(entries), index);
+    for (int k = 0; k < 16; k++)
+        out[k] = map[entries[k]];
+}
+#endif
+
+} // namespace
+
+void MPEG_ConvertLine(const uint32_t map[256], const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int chromaShift,
+                      int width, int ditherRow, uint32_t *out) {
+    static const MPEG_tdst_Dither tables = [] {
+        MPEG_tdst_Dither built;
+        MPEG_BuildDither(&built);
+        return built;
+    }();
+    const uint8_t *offsets = MPEG_DitherRow(ditherRow);
+    int x = 0;
+#if defined(__SSE2__)
+    if (chromaShift == 1) {
+        const __m128i dither =
+            _mm_set1_epi32(int(offsets[0] | offsets[1] << 8 | offsets[2] << 16 | uint32_t(offsets[3]) << 24));
+        for (; x + 16 <= width; x += 16)
+            ConvertSixteen(map, y + x, cb + x / 2, cr + x / 2, dither, out + x);
+    }
+#endif
+    for (; x < width; x++) {
+        const int c = x >> chromaShift, d = offsets[x & 3];
+        out[x] = map[tables.luma[y[x] + d] | tables.cb[(cb[c] >> 1) + d] | tables.cr[(cr[c] >> 1) + d]];
+    }
+}

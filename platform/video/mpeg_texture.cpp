@@ -25,13 +25,6 @@ const uint32_t kSkipMask = MPEG_Cte_SkipB | MPEG_Cte_OnlyI | MPEG_Cte_EveryTwoI 
                            MPEG_Cte_EveryEightI | MPEG_Cte_EverySixteenI;
 const uint32_t kIPictureMask = kSkipMask & ~MPEG_Cte_SkipB;
 
-MPEG_tdst_Dither *Dither() {
-    static MPEG_tdst_Dither tables;
-    static const bool built = (MPEG_BuildDither(&tables), true);
-    (void)built;
-    return &tables;
-}
-
 // Offset of the first start code with the given value in data, or size.
 size_t FindStartCode(const uint8_t *data, size_t size, uint8_t code, size_t from = 0) {
     for (size_t i = from; i + 4 <= size; i++)
@@ -131,35 +124,6 @@ bool SendToCodec(MPEG_Decoder *dec, const uint8_t *data, size_t size) {
     return result >= 0;
 }
 
-// One output line: luminance, the chrominance line, dithered through the map.
-void ConvertLine(const MPEG_Decoder *dec, const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int chromaShift,
-                 int width, int ditherRow, uint32_t *out) {
-    const MPEG_tdst_Dither *t = Dither();
-    const uint8_t *luma = t->luma, *cbTable = t->cb, *crTable = t->cr;
-    const uint32_t *map = dec->colourMap;
-    const uint8_t *offsets = MPEG_DitherRow(ditherRow);
-    auto pixel = [&](int x, int d, int cbHalf, int crHalf) {
-        out[x] = map[luma[y[x] + d] | cbTable[cbHalf + d] | crTable[crHalf + d]];
-    };
-    int x = 0;
-    if (chromaShift == 1) {
-        // Two pixels share each chroma sample: four pixels a step, the dither offsets in registers.
-        const int d0 = offsets[0], d1 = offsets[1], d2 = offsets[2], d3 = offsets[3];
-        for (; x + 4 <= width; x += 4) {
-            const int c = x >> 1;
-            const int b0 = cb[c] >> 1, r0 = cr[c] >> 1, b1 = cb[c + 1] >> 1, r1 = cr[c + 1] >> 1;
-            pixel(x, d0, b0, r0);
-            pixel(x + 1, d1, b0, r0);
-            pixel(x + 2, d2, b1, r1);
-            pixel(x + 3, d3, b1, r1);
-        }
-    }
-    for (; x < width; x++) {
-        const int c = x >> chromaShift;
-        pixel(x, offsets[x & 3], cb[c] >> 1, cr[c] >> 1);
-    }
-}
-
 } // namespace
 
 // Converts the decoded frame into the state's pixel buffers and points the record at the first.
@@ -186,7 +150,7 @@ void MPEG_WriteFrame(MPEG_tdst_Stream *stream, MPEG_Decoder *dec, uint32_t flags
     } else if (!interlaced) {
         for (int r = 0; r < h; r++) {
             const int c = r >> shiftY;
-            ConvertLine(dec, Y + r * ys, U + c * cs, V + c * cs, shiftX, w, r, row(dec->field[0], r));
+            MPEG_ConvertLine(dec->colourMap, Y + r * ys, U + c * cs, V + c * cs, shiftX, w, r, row(dec->field[0], r));
         }
     } else {
         std::vector<uint8_t> average(size_t(w), 0);
@@ -199,12 +163,12 @@ void MPEG_WriteFrame(MPEG_tdst_Stream *stream, MPEG_Decoder *dec, uint32_t flags
                 // 4:2:0 chroma lines alternate between the fields too.
                 int c = shiftY ? 2 * (j >> 1) + parity : r;
                 c = c < (h + shiftY) >> shiftY ? c : ((h + shiftY) >> shiftY) - 1;
-                ConvertLine(dec, Y + r * ys, U + c * cs, V + c * cs, shiftX, w, 2 * j, row(dec->field[i], 2 * j));
+                MPEG_ConvertLine(dec->colourMap, Y + r * ys, U + c * cs, V + c * cs, shiftX, w, 2 * j, row(dec->field[i], 2 * j));
                 if (2 * j + 1 >= h)
                     continue;
                 for (int x = 0; x < w; x++)
                     average[size_t(x)] = uint8_t((Y[r * ys + x] + Y[next * ys + x]) >> 1);
-                ConvertLine(dec, average.data(), U + c * cs, V + c * cs, shiftX, w, 2 * j + 1,
+                MPEG_ConvertLine(dec->colourMap, average.data(), U + c * cs, V + c * cs, shiftX, w, 2 * j + 1,
                             row(dec->field[i], 2 * j + 1));
             }
         }

@@ -59,3 +59,8 @@ void MPEG_BuildDither(MPEG_tdst_Dither *tables);
 // The ordered-dither offset of a pixel, and the four offsets of a row.
 int MPEG_DitherOffset(int row, int column);
 const uint8_t *MPEG_DitherRow(int row);
+// One output line: the luminance line and its chrominance line (a sample per
+// 1 << chromaShift pixels) dithered through the colour map, the dither's row
+// chosen by ditherRow.
+void MPEG_ConvertLine(const uint32_t map[256], const uint8_t *y, const uint8_t *cb, const uint8_t *cr, int chromaShift,
+                      int width, int ditherRow, uint32_t *out);

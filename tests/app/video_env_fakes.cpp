@@ -34,6 +34,7 @@ void ResetVideoFakes(const VideoFakeWorld &world) {
     g_videoFakes.lastDraw = {};
     g_videoFakes.soundTrack = -1;
     g_videoFakes.soundVolume = -1.0f;
+    g_videoFakes.soundPaused = false;
     g_videoFakes.debugLines.clear();
 }
 
@@ -72,6 +73,11 @@ void VIDEOENV_StartSound(plat::video::Movie *, int track, float volume) {
     std::lock_guard<std::mutex> guard(g_videoFakes.lock);
     g_videoFakes.soundTrack = track;
     g_videoFakes.soundVolume = volume;
+}
+
+void VIDEOENV_FeedSound(plat::video::Movie *, bool paused) {
+    std::lock_guard<std::mutex> guard(g_videoFakes.lock);
+    g_videoFakes.soundPaused = paused;
 }
 
 void VIDEOENV_StopSound() {}

@@ -38,6 +38,7 @@ struct VideoFakes {
     VideoFakeDraw lastDraw;
     int soundTrack = -1;
     float soundVolume = -1.0f;
+    bool soundPaused = false; // the last feed of the movie's sound stood still
     std::vector<std::string> debugLines;
 };
 

@@ -207,7 +207,13 @@ TEST_F(Movies, deactivationFreezesThePictureAndReactivationGoesOn) {
     }
     EXPECT_TRUE(VIDEO_gb_Playing);
     EXPECT_EQ(g_videoFakes.drawnColours.size(), 1u);
+    EXPECT_TRUE(g_videoFakes.soundPaused) << "the sound stands still with the picture";
     VIDEO_Resume();
+    for (int i = 0; i < 2000 && g_videoFakes.drawnColours.size() < 2; ++i) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    EXPECT_FALSE(g_videoFakes.soundPaused) << "and goes on with it";
     PlayToEnd();
     EXPECT_EQ(g_videoFakes.drawnColours.size(), 3u);
 }

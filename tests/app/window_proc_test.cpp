@@ -31,6 +31,8 @@ int32_t APP_gi_Quit = 0;
 int32_t APP_gi_Pause = 0;
 int32_t APP_gi_LoopRunning = 0;
 GameSettingsMgr *g_pGameSettings = nullptr;
+void GameSettingsMgr::ReadCaps2() { Call("ReadCaps2"); }
+void GameSettingsMgr::CreateShadowTargets() { Call("CreateShadowTargets"); }
 InputManagerPC *g_pInputManager = nullptr;
 InputManagerPC::InputManagerPC() {}
 InputManagerPC::~InputManagerPC() {}

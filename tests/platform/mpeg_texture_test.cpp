@@ -305,6 +305,42 @@ TEST(MpegTexture, ditherTableSpotValues) {
     EXPECT_EQ(MPEG_DitherOffset(2, 3), 9);
 }
 
+// Every pixel of a line is the map's entry the dither tables pick at its
+// row and column, whatever the width (whole runs of sixteen and the rest),
+// the chroma's sharing and values up to both ends of the tables.
+TEST(MpegTexture, lineConversionPicksEachPixelsEntryThroughTheDither) {
+    MPEG_tdst_Dither t;
+    MPEG_BuildDither(&t);
+    uint32_t map[256];
+    for (uint32_t i = 0; i < 256; i++) map[i] = 0xFF000000u | i * 0x010203u;
+    std::vector<uint8_t> y(80), cb(80), cr(80);
+    uint32_t seed = 12345;
+    auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+    for (int round = 0; round < 20; round++) {
+        for (size_t i = 0; i < y.size(); i++) {
+            // Every fourth round holds the ends of the range.
+            y[i] = round % 4 == 0 ? (i & 1 ? 255 : 0) : next();
+            cb[i] = round % 4 == 0 ? (i & 2 ? 255 : 0) : next();
+            cr[i] = next();
+        }
+        for (int chromaShift : {0, 1})
+            for (int width : {5, 16, 37, 64, 80})
+                for (int row = 0; row < 4; row++) {
+                    std::vector<uint32_t> out(size_t(width) + 1, 0xDEADBEEFu);
+                    MPEG_ConvertLine(map, y.data(), cb.data(), cr.data(), chromaShift, width, row, out.data());
+                    for (int x = 0; x < width; x++) {
+                        const int d = MPEG_DitherOffset(row, x), c = x >> chromaShift;
+                        const int entry = t.luma[y[size_t(x)] + d] | t.cb[(cb[size_t(c)] >> 1) + d] |
+                                          t.cr[(cr[size_t(c)] >> 1) + d];
+                        ASSERT_EQ(out[size_t(x)], map[entry])
+                            << "round " << round << ", shift " << chromaShift << ", width " << width << ", row " << row
+                            << ", x " << x;
+                    }
+                    EXPECT_EQ(out[size_t(width)], 0xDEADBEEFu) << "nothing written past the line";
+                }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -15,6 +15,7 @@
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
+#include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_wind.h"
@@ -1134,53 +1135,76 @@ bool ReadWave(const std::string &bytes, Wave &wave) {
     return false;
 }
 
-// The demo heard through OpenAL Soft's wave-file driver, 16-bit stereo at
-// 44.1 kHz, for 900 frames: all in the start map, which the demo leaves only
-// at the front-end trigger's 1000th run. The root's first run starts the
-// music (a theme of two-track multitrack parts); from then to the game's end
-// the capture is never quiet (every second above -30 dBFS), the first part's
-// two tones stand 20 dB above a tone the data lacks, and the 1 kHz effect of
-// the root's 120th run sounds once, for its half second.
-TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
+// A headless demo run heard through OpenAL Soft's wave-file driver, 16-bit
+// stereo at 44.1 kHz, for FRAMES frames (PREFIX adds to the environment):
+// the log has no error and the capture is read into wave.
+void RunCaptured(int frames, const std::string &prefix, const std::string &outName, Wave &wave) {
     TempFolder folder;
     const std::string capture = folder / "capture.wav", conf = folder / "alsoft.conf";
     std::ofstream(conf) << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n\n[wave]\nfile = "
                         << capture << "\n";
     std::string out;
-    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=900 ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "'",
-                      "run-demo-sound.out", out),
+    ASSERT_EQ(RunDemo("env -u DISPLAY VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(frames) +
+                          " ALSOFT_DRIVERS=wave ALSOFT_CONF='" + conf + "' " + prefix,
+                      outName, out),
               0)
         << out;
     const std::string log = Read(DemoFolder() + "/QOR.LOG");
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
     EXPECT_EQ(log.find("[SND] Error"), std::string::npos) << "the sound data loads and plays cleanly: " << log;
-    Wave wave;
     ASSERT_TRUE(ReadWave(Read(capture), wave)) << "no capture: " << out;
     ASSERT_EQ(wave.rate, 44100u);
     ASSERT_EQ(wave.channels, 2u);
     ASSERT_EQ(wave.bits, 16u);
-    const size_t rate = wave.rate, frames = wave.samples.size() / 2;
+}
+
+// Tones in a capture's left channel, over 100 ms windows every 50 ms.
+struct Tones {
+    const Wave &wave;
+    size_t window = wave.rate / 10, step = wave.rate / 20;
+    static constexpr double kAbsent = 750.0; // a tone the demo's data lacks
+
+    size_t Frames() const { return wave.samples.size() / 2; }
+    double Level(size_t first, size_t count, double hz) const {
+        return audio_test::Decibels(audio_test::ToneLevel(wave.samples, 0, first, count, hz, wave.rate));
+    }
+    bool StandsOut(size_t first, size_t count, double hz) const {
+        return Level(first, count, hz) > Level(first, count, kAbsent) + 20.0;
+    }
+    // The first frames of the windows the tone stands out in, at floorDb or louder.
+    std::vector<size_t> Heard(double hz, double floorDb = -200.0) const {
+        std::vector<size_t> heard;
+        for (size_t first = 0; first + window <= Frames(); first += step)
+            if (StandsOut(first, window, hz) && Level(first, window, hz) >= floorDb) heard.push_back(first);
+        return heard;
+    }
+    double Seconds(size_t frames) const { return double(frames) / double(wave.rate); }
+};
+
+// 900 frames: all in the start map, which the demo leaves only at the
+// front-end trigger's 1000th run. The root's first run starts the
+// music (a theme of two-track multitrack parts); from then to the game's end
+// the capture is never quiet (every second above -30 dBFS), the first part's
+// two tones stand 20 dB above a tone the data lacks, and the 1 kHz effect of
+// the root's 120th run sounds once, for its half second.
+TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
+    Wave wave;
+    RunCaptured(900, "", "run-demo-sound.out", wave);
+    if (HasFatalFailure()) return;
+    const Tones tones{wave};
+    const size_t rate = wave.rate, frames = tones.Frames(), window = tones.window, step = tones.step;
     using audio_test::Decibels;
-    constexpr double kAbsent = 750.0;
-    auto level = [&](size_t first, size_t count, double hz) {
-        return Decibels(audio_test::ToneLevel(wave.samples, 0, first, count, hz, wave.rate));
-    };
-    auto standsOut = [&](size_t first, size_t count, double hz) {
-        return level(first, count, hz) > level(first, count, kAbsent) + 20.0;
-    };
-    // 100 ms windows every 50 ms.
-    const size_t window = rate / 10, step = rate / 20;
     // The music starts with its first part's first tone; the output dithers,
     // so it ends at the last frame where a channel passes 1% of full scale.
     size_t start = 0, end = frames;
-    while (start + window <= frames && !standsOut(start, window, mkdemo::kDemoMusicTones[0][0])) start += step;
+    while (start + window <= frames && !tones.StandsOut(start, window, mkdemo::kDemoMusicTones[0][0])) start += step;
     auto quiet = [&](size_t frame, int limit) {
         return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
     };
     while (end > start && quiet(end - 1, 327)) --end;
     ASSERT_GT(end, start + rate) << "the music plays for more than a second";
     EXPECT_LT(frames - end, rate / 4) << "it plays until the game closes its output";
-    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(standsOut(start + step, window, hz)) << hz << " Hz";
+    for (double hz : mkdemo::kDemoMusicTones[0]) EXPECT_TRUE(tones.StandsOut(start + step, window, hz)) << hz << " Hz";
 
     for (size_t first = start; first + rate <= end; first += rate / 2)
         for (int channel : {0, 1})
@@ -1200,12 +1224,55 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect
     // can sound before the music's first data came.
-    std::vector<size_t> heard;
-    for (size_t first = 0; first + window <= frames; first += step)
-        if (standsOut(first, window, mkdemo::kDemoEffectTone)) heard.push_back(first);
+    const std::vector<size_t> heard = tones.Heard(mkdemo::kDemoEffectTone);
     ASSERT_FALSE(heard.empty()) << "the effect is never heard";
-    const double seconds = double(heard.back() - heard.front()) / double(rate);
-    EXPECT_NEAR(seconds, mkdemo::kDemoEffectSeconds, 0.15) << "once, for its half second";
+    EXPECT_NEAR(tones.Seconds(heard.back() - heard.front()), mkdemo::kDemoEffectSeconds, 0.15)
+        << "once, for its half second";
+}
+
+// Past the front-end trigger the map change starts the logo run, and the
+// front-end map's load waits while the logo and then the closing movie play
+// to their ends. Print Screen on the frame of the load saves the logo's
+// picture over the kept screen; the capture holds the logo's English tone
+// for its second, then the closing movie's, and no other language's track.
+TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOutput) {
+    const int shot = DEMO_C_FrontEndTriggerRun + 5;
+    TempFolder scripts;
+    std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
+    Wave wave;
+    RunCaptured(shot + 20, "VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
+                "run-demo-logo.out", wave);
+    if (HasFatalFailure()) return;
+    const std::string demo = DemoFolder();
+    const std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_NE(log.find("Demo: front-end page P_CreateProfile shown\r\n"), std::string::npos) << log;
+    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP"));
+    const std::string file = Read(demo + "/Screenshot0000.BMP");
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_GE(image.width, 160u);
+    EXPECT_TRUE(golden::MatchesGolden("demo_logo_movie", Shrink(image)));
+
+    // The movies' tones play at -6 dBFS, louder than any of the music's (-12 dBFS).
+    constexpr double kMovieFloorDb = -9.0;
+    const Tones tones{wave};
+    const mkdemo::DemoMovie &logo = mkdemo::kDemoMovies[0], &closing = mkdemo::kDemoMovies[1];
+    const std::vector<size_t> logoHeard = tones.Heard(logo.tones[0], kMovieFloorDb),
+                              closingHeard = tones.Heard(closing.tones[0], kMovieFloorDb);
+    ASSERT_FALSE(logoHeard.empty()) << "the logo's tone is never heard";
+    ASSERT_FALSE(closingHeard.empty()) << "the closing movie's tone is never heard";
+    // Each movie lasts a second: its windows span it but the last window's length.
+    EXPECT_NEAR(tones.Seconds(logoHeard.back() - logoHeard.front()), 0.9, 0.2);
+    EXPECT_NEAR(tones.Seconds(closingHeard.back() - closingHeard.front()), 0.9, 0.2);
+    EXPECT_GT(closingHeard.front(), logoHeard.back()) << "the closing movie after the logo";
+    EXPECT_LT(tones.Seconds(closingHeard.front() - logoHeard.back()), 0.5) << "at once after it";
+    // While they play (the music stands paused) no other language's track is heard.
+    for (const mkdemo::DemoMovie *movie : {&logo, &closing})
+        for (size_t track = 1; track < std::size(movie->tones); ++track)
+            for (size_t first : tones.Heard(movie->tones[track], kMovieFloorDb))
+                EXPECT_FALSE(first >= logoHeard.front() && first <= closingHeard.back())
+                    << movie->name << ", track " << track << " at " << tones.Seconds(first) << " s";
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

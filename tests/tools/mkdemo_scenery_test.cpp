@@ -1,10 +1,12 @@
 // The demo's drawn objects as the engine loads them from the demo archive's
 // start world: the cube's two textured sub-materials, the panel's device
-// buffers, lightmap page and lightmap stream, and the text object with its
-// font.
+// buffers, lightmap page and lightmap stream, the text object with its
+// font, and the falling box's shadow over the floor.
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORsuperworld.h"
+#include "engine/modifiers/MDFshadow.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/WORld/WORworld.h"
 #include "engine/world.h"
 #include "graphics/geometry.h"
@@ -21,6 +23,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/wow_start_world.h"
+#include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_text.h"
@@ -34,10 +37,12 @@ protected:
     void SetUp() override {
         KeyLoaderArchiveTest::SetUp();
         GFX_Init();
+        MDF_InitTypes();
         WOR_InitModule();
     }
     void TearDown() override {
         WOR_CloseModule();
+        MDF_CloseTypes();
         GFX_Close();
         KeyLoaderArchiveTest::TearDown();
     }
@@ -45,16 +50,48 @@ protected:
         Open(mkdemo::DemoArchive());
         WOR_StartFromKey(datakit::kStartWorldKey);
     }
-    // The visual of the world's object loaded from key.
-    static const OBJ_tdst_Visual *VisualOf(uint32_t key) {
-        auto *object = static_cast<OBJ_tdst_GameObject *>(
+    // The world's object loaded from key, and its visual.
+    static OBJ_tdst_GameObject *ObjectOf(uint32_t key) {
+        return static_cast<OBJ_tdst_GameObject *>(
             LOA_FindAddressLoadedBy(BIG_FindKeyIndex(key), OBJ_ul_GameObjectCallback));
+    }
+    static const OBJ_tdst_Visual *VisualOf(uint32_t key) {
+        OBJ_tdst_GameObject *object = ObjectOf(key);
         return object ? OBJ_pst_GetVisual(object) : nullptr;
     }
 };
 
 const Geometry *GeometryOf(const OBJ_tdst_Visual *visual) {
     return GraphicObject_GetGeometry(static_cast<GraphicObject *>(visual->pst_GraphicObject));
+}
+
+// The box is drawn with the cube's materials and carries a fresh shadow
+// modifier; the floor is drawn as a receiver whose material receives.
+TEST_F(DemoScenery, theFallingBoxCastsAShadowOntoTheReceivingFloor) {
+    StartWorld();
+    OBJ_tdst_GameObject *box = ObjectOf(mkdemo::kDemoBoxKey);
+    ASSERT_NE(box, nullptr);
+    const OBJ_tdst_Visual *boxVisual = OBJ_pst_GetVisual(box);
+    ASSERT_NE(boxVisual, nullptr);
+    EXPECT_TRUE(boxVisual->ul_VisualFlags & 0x8) << "drawn";
+    EXPECT_NE(GeometryOf(boxVisual), nullptr);
+    ASSERT_NE(box->pst_Extended, nullptr);
+    const auto *modifier = static_cast<const MDF_tdst_Modifier *>(box->pst_Extended->pst_Modifiers);
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_EQ(modifier->pst_Type->ul_Id, 6u);
+    const auto *shadow = static_cast<const MDF_tdst_ShadowData *>(modifier->p_Data);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->pst_Owner, box);
+    EXPECT_EQ(shadow->l_Texture, -1) << "no texture of its own";
+    EXPECT_EQ(MDF_gpst_ShadowList, shadow) << "on the shadow list";
+
+    const OBJ_tdst_Visual *floor = VisualOf(mkdemo::kDemoFloorKey);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->ul_VisualFlags & 0x10008, 0x10008u) << "drawn, as a receiver";
+    ASSERT_NE(GeometryOf(floor), nullptr);
+    ASSERT_EQ(GRO_GetType(floor->pst_Material), GRO_C_TypeMaterial);
+    const auto *material = static_cast<const Material *>(floor->pst_Material);
+    EXPECT_EQ(material->ul_Flags & 0xC0, 0x80u) << "receives shadows";
 }
 
 TEST_F(DemoScenery, theCubeDrawsItsSidesAndCapsWithTwoTexturedSubMaterials) {

@@ -16,6 +16,7 @@
 #include "tests/sdk/big_test_support.h"
 #include "engine/collision/DYNspeed.h"
 #include "engine/frame_time.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AIreference.h"
@@ -60,6 +61,7 @@ protected:
     void SetUp() override {
         KeyLoaderArchiveTest::SetUp();
         GFX_Init(); // the demo's visuals load through the graphic-object rows (the text object's too)
+        MDF_InitTypes(); // and its modifiers (the box's shadow, the lantern's pendulum) through the type table
         ENG_gst_AppLinks = {};
         ENG_gst_AppLinks.pi_LoopRunning = &m_loopRunning;
         PCHD_LinkScriptSaves(); // the scripts' saves reach the shell as in the game
@@ -73,6 +75,7 @@ protected:
         DEMO_UnregisterCompiledScripts();
         LOA_gb_SpeedMode = false;
         ENG_gst_AppLinks = {};
+        MDF_CloseTypes();
         GFX_Close();
         KeyLoaderArchiveTest::TearDown();
     }

@@ -2,18 +2,29 @@
 
 #include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/material_writer.h"
+#include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 
 namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kFloorCob = kDemoFloorKey + 1, kFloorMap = kDemoFloorKey + 2;
+constexpr uint32_t kFloorCob = kDemoFloorKey + 1, kFloorMap = kDemoFloorKey + 2, kFloorGeometry = kDemoFloorKey + 3,
+                   kFloorMaterial = kDemoFloorKey + 4;
 constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kZoneList = kDemoBoxKey + 3,
                    kZoneSet = kDemoBoxKey + 4, kInstance = kDemoBoxKey + 5; // and its script's files after it
 static_assert(kInstance == DEMO_C_BoxInstanceKey && kInstance + 3 == DEMO_C_BoxTrackKey, "the compiled twin's key");
+constexpr uint32_t kBoxGeometry = DEMO_C_BoxTrackKey + 1;
+constexpr uint32_t kVisualRecord = 0x4000; // identity flag
+constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20, kShadowReceiver = 0x10000; // visual flags
+constexpr uint32_t kMaterialReceivesShadows = 0x80;
+constexpr uint32_t kShadowModifier = 6;
+constexpr uint32_t kCubeSideTexture = kDemoCubeKey + 5; // the cube's checker
 constexpr int16_t kInt = 33;
 constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
 constexpr int16_t kVecSet = 6000, kDynFlagsSetMask = 10003, kDynGravitySet = 10006;
@@ -46,11 +57,23 @@ void AddFloor(datakit::ArchiveWriter &archive) {
     cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
     archive.AddFile(kFloorCob, datakit::WriteCob(cob));
     archive.AddFile(kFloorMap, datakit::WriteColMap({false, 0xff, 0, 0, {kFloorCob}}));
+    // Drawn as a thin slab whose top is the collision square; its material receives shadows.
+    archive.AddFile(kFloorGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-kHalf, -kHalf, -0.05f}, {kHalf, kHalf, 0})));
+    datakit::MaterialRecord material;
+    material.flags = kMaterialReceivesShadows;
+    datakit::MaterialLayerRecord layer;
+    layer.flags = 0x10; // writes depth
+    layer.textureKey = kCubeSideTexture;
+    material.layers = {layer};
+    archive.AddFile(kFloorMaterial, datakit::WriteMaterial(6, material));
     datakit::GaoObject gao;
     gao.name = "Demo floor";
-    gao.identity = 0x1000 | 0x2000 | 0x100;
+    gao.identity = 0x1000 | 0x2000 | 0x100 | kVisualRecord;
     gao.box = {-kHalf, -kHalf, -0.5f, kHalf, kHalf, 0.5f};
     gao.colMapKey = kFloorMap;
+    gao.visual.graphicObjectKey = kFloorGeometry;
+    gao.visual.materialKey = kFloorMaterial;
+    gao.visual.flags = kVisible | kSelectLights | kShadowReceiver;
     archive.AddFile(kDemoFloorKey, datakit::WriteGao(gao));
 }
 
@@ -83,6 +106,13 @@ void AddBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     gao.extFlags = kDemoRecordMoves; // rewound by the demo's rewind script
     gao.zoneSetKey = kZoneSet;
     gao.colMapKey = kBoxMap;
+    // Drawn with the cube's materials, casting a shadow.
+    archive.AddFile(kBoxGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-r, -r, -r}, {r, r, r})));
+    gao.identity |= kVisualRecord;
+    gao.visual.graphicObjectKey = kBoxGeometry;
+    gao.visual.materialKey = kDemoCubeMaterialKey;
+    gao.visual.flags = kVisible | kSelectLights;
+    gao.modifiers = datakit::ModifierListBuilder().Add(kShadowModifier, 0, datakit::ShadowPayload({})).Bytes();
     archive.AddFile(kDemoBoxKey, datakit::WriteGao(gao));
 }
 

@@ -97,10 +97,11 @@ protected:
         m_owned.push_back(&object->st_Header);
         return object;
     }
-    // A material of the geometry's colours (over a white texture) with the given render flags.
+    // A material of the geometry's colours (over a white texture) with the given material flags.
     Material *Plain(uint32_t flags) {
         Material *material = Own(Material_Create(GRO_C_TypeMaterial));
-        material->ul_RenderFlags = 0x10 | flags;
+        material->ul_Flags = flags;
+        material->ul_RenderFlags = 0x10;
         material->pst_FirstLayer = static_cast<MaterialLayer *>(Mem_AllocZeroed(sizeof(MaterialLayer)));
         material->pst_FirstLayer->w_Texture = 0;
         material->pst_FirstLayer->ul_Flags = kColourModeGeometry;
@@ -286,6 +287,13 @@ TEST_F(ShadowTest, shouldDarkenThePlaneUnderTheBoxOnlyWhenItsMaterialReceives) {
     EXPECT_EQ(DrawScene(plane, box, false).pixels, plain.pixels) << "an unmarked shadow draws nothing";
     plane.visual.pst_Material = &Plain(0xC0)->st_Header;
     EXPECT_EQ(DrawScene(plane, box).pixels, DrawScene(plane, box, false).pixels) << "flag 0x40 keeps the shadow off";
+    // A multi-material: the element's sub-material decides.
+    MultiMaterial *multi = Own(MultiMaterial_CreateEmpty());
+    MultiMaterial_SetCount(multi, 1);
+    multi->dpst_SubMaterials[0] = &Plain(0x80)->st_Header;
+    GRO_AddRef(multi->dpst_SubMaterials[0]);
+    plane.visual.pst_Material = &multi->st_Header;
+    EXPECT_EQ(DrawScene(plane, box).pixels, shadowed.pixels) << "a receiving sub-material";
 }
 
 } // namespace
