@@ -17,6 +17,7 @@
 #include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Menus.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
@@ -40,6 +41,7 @@ void LOGIC_RegisterModels() {
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
     TriggerTracks_Register();
+    GameInterfaceManager_RegisterTracks();
     Menus_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();

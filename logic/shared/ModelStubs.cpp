@@ -26,7 +26,6 @@
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
-#include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Interface.h"
 #include "logic/interface/MenusSaveFlows.h"
 #include "logic/objects/Breakable.h"
@@ -56,10 +55,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_Activate, until the HUD model. Does nothing.
-    {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SheatheSword", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetLinkedObject, until the hero's message behaviours. Does nothing.
@@ -139,6 +134,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_ReadSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bWantsHUD, until a hero issue gives it a body (no part of the hero describes it). Answers 0.
+    {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "a hero issue (no part describes it)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_GetValue288, until the enemy models. Answers 0.
     {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
@@ -199,12 +196,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_PlayHUDEvent, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_PlayHUDEvent", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_SetGaugeMode, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_SetGaugeMode", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_RefreshHUD, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_RefreshHUD", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
     {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: SaveGameMessageBox_fn_Show, until the interface's save-point flows (issue 67). Does nothing.
@@ -495,10 +486,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
-void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudActivate, hud); }
-
-void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
-
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
     AIModel_StubRecord(AIModel_Stub_SheatheSword, hero, playerAction);
 }
@@ -662,6 +649,11 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
+void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bWantsHUD, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWantsHUD].i_Answer;
+}
+
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
@@ -795,18 +787,6 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 }
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
-
-void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
-    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent, hud, event);
-}
-
-void GameInterfaceManager_fn_SetGaugeMode(OBJ_tdst_GameObject *hud, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode, hud, mode);
-}
-
-void GameInterfaceManager_fn_RefreshHUD(OBJ_tdst_GameObject *hud, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_RefreshHUD, hud, mode);
-}
 
 void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);

@@ -14,6 +14,7 @@ constexpr uint32_t AIModel_C_Key_Global = 0x4e000254;
 constexpr uint32_t AIModel_C_Key_IOListManager = 0xb60024a9;
 constexpr uint32_t AIModel_C_Key_Hero = 0xcc000431;
 constexpr uint32_t AIModel_C_Key_Interface = 0x0e0001f6;
+constexpr uint32_t AIModel_C_Key_Hud = 0x0e00027f;
 constexpr uint32_t AIModel_C_Key_Camera = 0xcc000403;
 constexpr uint32_t AIModel_C_Key_CameraManager = 0xb60024ed;
 constexpr uint32_t AIModel_C_Key_RewindManager = 0x0a000411;
