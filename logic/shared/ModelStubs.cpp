@@ -27,7 +27,6 @@
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
 #include "logic/interface/Interface.h"
-#include "logic/interface/MenusSaveFlows.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
@@ -198,16 +197,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
     {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SaveGameMessageBox_fn_Show, until the interface's save-point flows (issue 67). Does nothing.
-    {"SaveGameMessageBox_fn_Show", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_SaveGameProcess, until the interface's save-point flows (issue 67). Does nothing.
-    {"fn_SaveGameProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_ConfirmNoSaveMBProcess, until the interface's save-point flows (issue 67). Does nothing.
-    {"fn_ConfirmNoSaveMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_ConfirmQuitMBProcess, until the interface's save-point flows (issue 67). Does nothing.
-    {"fn_ConfirmQuitMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Menus_SaveResultTrack, until the interface's save-point flows (issue 67). Records its run and stays.
-    {"Menus_SaveResultTrack", "stays", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until the level event 8A000280. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "the level event 8A000280", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
@@ -792,20 +781,6 @@ void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);
 }
 
-void SaveGameMessageBox_fn_Show(OBJ_tdst_GameObject *menus) {
-    AIModel_StubRecord(AIModel_Stub_SaveGameMessageBox_fn_Show, menus);
-}
-
-void fn_SaveGameProcess(OBJ_tdst_GameObject *menus) { AIModel_StubRecord(AIModel_Stub_fn_SaveGameProcess, menus); }
-
-void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject *menus) {
-    AIModel_StubRecord(AIModel_Stub_fn_ConfirmNoSaveMBProcess, menus);
-}
-
-void fn_ConfirmQuitMBProcess(OBJ_tdst_GameObject *menus) {
-    AIModel_StubRecord(AIModel_Stub_fn_ConfirmQuitMBProcess, menus);
-}
-
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
     AIModel_StubRecord(AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags, object);
 }
@@ -832,7 +807,6 @@ int HandedTrack(AIModel_tdeStub stub, int32_t word) {
 
 } // namespace
 
-int Menus_SaveResultTrack() { return StubTrack(AIModel_Stub_Menus_SaveResultTrack); }
 int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
 int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
 int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }

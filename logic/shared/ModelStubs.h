@@ -94,12 +94,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
     AIModel_Stub_RodPuzzle_fn_Update,
     AIModel_Stub_Interface_fn_DebugPause,
-    // The interface model's save-point, save and quit flows.
-    AIModel_Stub_SaveGameMessageBox_fn_Show,
-    AIModel_Stub_fn_SaveGameProcess,
-    AIModel_Stub_fn_ConfirmNoSaveMBProcess,
-    AIModel_Stub_fn_ConfirmQuitMBProcess,
-    AIModel_Stub_Menus_SaveResultTrack,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     // The camera's calls into models not built yet, and its tracks not built yet.
