@@ -19,6 +19,7 @@
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Menus.h"
+#include "logic/managers/SavePoint.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
@@ -50,6 +51,7 @@ void LOGIC_RegisterModels() {
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
     EventObject_RegisterTracks();
+    SavePoint_RegisterTracks();
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
     Actor_Manager_RegisterTracks();
