@@ -188,7 +188,11 @@ void PCHD_ResetOperationResults() { g_results[0] = g_results[3] = 0; }
 void PCHD_SetOperationResult(int i, bool ok) {
     if (i >= 0 && i < 4) g_results[i] = ok ? 1 : 2;
 }
-int PCHD_GetOperationResult(int i) { return i >= 0 && i < 4 ? g_results[i] : 0; }
+// Entries 4 and 5 (the storage's readiness the scripts ask about) always read 1 here.
+int PCHD_GetOperationResult(int i) {
+    if (i == 4 || i == 5) return 1;
+    return i >= 0 && i < 4 ? g_results[i] : 0;
+}
 void PCHD_SetSavePointIndex(uint32_t index) { g_savePoint = index; }
 uint32_t PCHD_GetSavePointIndex() { return g_savePoint; }
 

@@ -20,7 +20,9 @@
 #include "logic/companion/TriggerTracks.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Menus.h"
+#include "logic/managers/SavePoint.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/EventObject.h"
@@ -43,6 +45,7 @@ void LOGIC_RegisterModels() {
     Camera_RegisterTracks();
     CamZone_RegisterTracks();
     TriggerTracks_Register();
+    GameInterfaceManager_RegisterTracks();
     Menus_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
@@ -51,6 +54,7 @@ void LOGIC_RegisterModels() {
     FloorSwitch_RegisterTracks();
     IO_PressureSwitch_RegisterTracks();
     EventObject_RegisterTracks();
+    SavePoint_RegisterTracks();
     Sector_RegisterTracks();
     LevelEvent_RegisterTracks();
     Actor_Manager_RegisterTracks();

@@ -137,7 +137,6 @@ void StepsParamSet(int32_t pageHandle, int32_t element, int32_t value) {
 
 
 int MessageClose(int32_t) { return OVL_CloseMessage(); }
-int FrontEndResult(int32_t) { return OVL_QueryFrontEndState(); }
 
 CGameMenuListPage *List(int32_t handle, const char *caller) {
     return Manager() ? Manager()->ListPage(handle, caller) : nullptr;
@@ -212,6 +211,8 @@ int AI_EvalFunc_OVLMessageShow_C(const char *title, int32_t slot, int32_t focus,
 }
 
 int AI_EvalFunc_OVLMessageShown_C() { return Manager() && Manager()->Top() ? 1 : 0; }
+
+int AI_EvalFunc_OVLFrontEndResult_C(int32_t) { return OVL_QueryFrontEndState(); }
 
 int AI_EvalFunc_OVLElementCreate_C(OBJ_tdst_GameObject *owner, const char *title) {
     const int page = OVL_CreatePage(OwnerKey(owner));
@@ -526,7 +527,7 @@ AI_tdst_Node *AI_EvalFunc_OVLMessageShow(AI_tdst_Node *node) {
 }
 AI_tdst_Node *AI_EvalFunc_OVLMessageClose(AI_tdst_Node *node) { return MakePlainEvaluator<&MessageClose, Ignored>(node); }
 AI_tdst_Node *AI_EvalFunc_OVLFrontEndResult(AI_tdst_Node *node) {
-    return MakePlainEvaluator<&FrontEndResult, Ignored>(node);
+    return MakePlainEvaluator<&AI_EvalFunc_OVLFrontEndResult_C, Ignored>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLListCount(AI_tdst_Node *node) { return MakePlainEvaluator<&ListCount, Int>(node); }
 AI_tdst_Node *AI_EvalFunc_OVLListRemove(AI_tdst_Node *node) { return MakePlainEvaluator<&ListRemove, Int, Str>(node); }

@@ -26,6 +26,32 @@ void AI_EvalFunc_GFXEffectMaterialSet_C(OBJ_tdst_GameObject *object, int32_t key
 // An object parameter of the effect (the number as for the other parameters).
 void AI_EvalFunc_GFXEffectObjectSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number,
                                       OBJ_tdst_GameObject *value);
+// Animators and elements in the slots (parts) of an element effect (type
+// 24); each does nothing, or answers 0, when the slot holds nothing.
+// Attaching puts a new element of the kind ('D' bar gauge, 'E' icon, 'F'
+// radial gauge, 'G' image) with its flag word (bit 1 visible), screen
+// rectangle and two index bytes (-1 none) in the slot.
+void AI_EvalFunc_GFXElementAttach_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, char kind, int32_t flags,
+                                    float x, float y, float width, float height, int32_t body, int32_t fill);
+uint32_t AI_EvalFunc_GFXAnimatorFlagsGet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot);
+// Flags = set | (flags & ~clear).
+void AI_EvalFunc_GFXAnimatorFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, uint32_t set,
+                                           uint32_t clear);
+float AI_EvalFunc_GFXAnimatorValueGet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot);
+void AI_EvalFunc_GFXAnimatorValueSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, float value);
+float AI_EvalFunc_GFXAnimatorValue2Get_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot);
+void AI_EvalFunc_GFXAnimatorValue2Set_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, float value);
+// Three byte parameters (b clamped to 0..255).
+void AI_EvalFunc_GFXAnimatorParamsSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, int32_t a, int32_t b,
+                                        int32_t c);
+// Its flash or transition plays again.
+void AI_EvalFunc_GFXAnimatorRestart_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot);
+// The element's texture rectangle.
+void AI_EvalFunc_GFXAnimatorCall4_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, float left, float top,
+                                    float right, float bottom);
+// The element's screen rectangle and index bytes.
+void AI_EvalFunc_GFXAnimatorCall6_C(OBJ_tdst_GameObject *object, int32_t key, int32_t slot, float x, float y,
+                                    float width, float height, int32_t body, int32_t fill);
 // Removes the screen effects of the automatic lists and switches
 // post-processing effects 17 and 4 off.
 void AI_EvalFunc_GFXEffectsClearAuto_C();

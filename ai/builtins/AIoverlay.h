@@ -53,6 +53,9 @@ extern char AI_gac_TextAccumulator[AI_C_TextAccumulatorSize];
 // C twins called by compiled scripts (handles of the manager's tables).
 void AI_EvalFunc_OVLDestroyOwned_C(OBJ_tdst_GameObject *owner);
 int AI_EvalFunc_OVLMessageShown_C();
+// The front end's answer to the message on screen (the message id is not
+// consulted): 0 none yet, 1 to 3 the button, 0x10000 no box, 0x20000 another.
+int AI_EvalFunc_OVLFrontEndResult_C(int32_t message);
 // Shows a message in the display slot with the focus and three button texts
 // (empty ones absent); answers its id.
 int AI_EvalFunc_OVLMessageShow_C(const char *title, int32_t slot, int32_t focus, const char *text2, const char *text3,

@@ -26,6 +26,8 @@ uint32_t AI_gul_EffectCallCount = 0;
 int32_t AI_gi_NextAutoEffectKey = 1024;
 AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
 uint32_t AI_gul_EffectFloatCount = 0;
+AI_tdst_AnimatorRecord AI_gast_Animators[AI_C_AnimatorLogSize];
+uint32_t AI_gul_AnimatorCount = 0;
 
 void AI_SeamRecord(AI_tdst_SeamCalls *calls, OBJ_tdst_GameObject *object, int32_t i, float f) {
     ++calls->ul_Calls;
@@ -47,6 +49,14 @@ void AI_ResetSeamCalls() {
     AI_gi_NextAutoEffectKey = 1024;
     AI_gul_LayerCount = 0;
     AI_gul_ParticleFlagCount = 0;
+}
+
+void AI_ResetSeamAnimators() { AI_gul_AnimatorCount = 0; }
+
+AI_tdst_AnimatorRecord *AI_SeamAnimator(int32_t key, int32_t slot) {
+    for (uint32_t i = 0; i < AI_gul_AnimatorCount; ++i)
+        if (AI_gast_Animators[i].i_Key == key && AI_gast_Animators[i].i_Slot == slot) return &AI_gast_Animators[i];
+    return nullptr;
 }
 
 const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer) {

@@ -96,5 +96,30 @@ constexpr uint32_t AI_C_EffectFloatSize = 32;
 extern AI_tdst_EffectFloat AI_gast_EffectFloats[AI_C_EffectFloatSize];
 extern uint32_t AI_gul_EffectFloatCount;
 
+// The animators and elements attached to the slots of element effects since
+// the last reset (the first AI_C_AnimatorLogSize), one row per effect key and
+// slot: what the slot operations changed, and what their reads answer.
+struct AI_tdst_AnimatorRecord {
+    int32_t i_Key;
+    int32_t i_Slot;
+    char c_Kind; // the element attached: 'D' bar gauge, 'E' icon, 'F' radial gauge, 'G' image
+    uint32_t ul_Flags;
+    float f_Value;
+    float f_Value2;
+    uint32_t ul_Restarts;
+    float af_Rect[4];  // x, y, width, height
+    int32_t ai_Bytes[2];
+    float af_Window[4]; // texture rectangle: left, top, right, bottom
+    int32_t ai_Params[3];
+};
+constexpr uint32_t AI_C_AnimatorLogSize = 96;
+extern AI_tdst_AnimatorRecord AI_gast_Animators[AI_C_AnimatorLogSize];
+extern uint32_t AI_gul_AnimatorCount;
+// The slot's row, or null when nothing was attached to it.
+AI_tdst_AnimatorRecord *AI_SeamAnimator(int32_t key, int32_t slot);
+// The slots are the effects' state, not a record of calls: the records'
+// reset keeps them, this empties them (the test worlds' set-up and tear-down).
+void AI_ResetSeamAnimators();
+
 // Every record back to zero, the automatic keys back to 1024.
 void AI_ResetSeamCalls();

@@ -9,6 +9,8 @@ struct MATH_tdst_Vector;
 
 // Enables (1) or disables (0) the player's control of the hero.
 void Vantor_fn_EnableControls(OBJ_tdst_GameObject *hero, int32_t enable);
+// 1 when the hero wants the HUD shown for a while.
+void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out);
 // The hero's reset after a death restart.
 void Vantor_fn_Reset(OBJ_tdst_GameObject *hero);
 // Copies the target list of source from index into the hero's (null and -1 clear it).

@@ -55,7 +55,7 @@ RefCache<kKeys> g_refs({{{'(', AIModel_C_Key_Global},
 
 constexpr int32_t kMusicGroup = 0, kVoiceGroup = 1, kClickGroup = 2, kWorkTrack = 3, kFrameTrackIndex = 2;
 constexpr uint32_t kTitleMap = 0x0e00016c;
-constexpr int32_t kFadeEffect = 14, kFadeType = 25, kStatusStorage = 5;
+constexpr int32_t kFadeEffect = 14, kStatusStorage = 5;
 constexpr float kBoxWait = 0.5f;
 constexpr int32_t kResumedAfterWait = 1;
 constexpr int32_t kTextSequenceLength = 25, kTextSequenceButton = 26;
@@ -79,16 +79,7 @@ void Play(OBJ_tdst_GameObject *menus, int32_t group, int row) { AI_EvalFunc_SNDC
 void SetFlag(int32_t &word, int32_t parameter) { word = parameter != 0 ? 1 : 0; }
 void Toggle(int32_t &word) { word = word == 0 ? 1 : 0; }
 
-// The fade before and after the message boxes: a type-25 effect of key 14.
-void Fade(OBJ_tdst_GameObject *menus, float fadeIn, float fadeOut, float hold) {
-    AI_EvalFunc_GFXEffectDestroy_C(menus, kFadeEffect);
-    AI_EvalFunc_GFXEffectCreate_C(menus, kFadeType, kFadeEffect);
-    AI_EvalFunc_GFXEffectIntSet_C(menus, kFadeEffect, 25100, -1);
-    AI_EvalFunc_GFXEffectFloatSet_C(menus, kFadeEffect, 25000, fadeIn);
-    AI_EvalFunc_GFXEffectFloatSet_C(menus, kFadeEffect, 25002, fadeOut);
-    AI_EvalFunc_GFXEffectFloatSet_C(menus, kFadeEffect, 25001, hold);
-}
-void FadeToBlack(OBJ_tdst_GameObject *menus) { Fade(menus, 0.5f, 0.0f, 10000000.0f); }
+void FadeToBlack(OBJ_tdst_GameObject *menus) { Menus_fn_BoxFade(menus, 0.5f, 0.0f, 10000000.0f); }
 
 int Wait() {
     AI_EvalFunc_TIMEWait_C(kBoxWait);
@@ -301,7 +292,7 @@ bool BoxStep(OBJ_tdst_GameObject *menus) {
     case kBoxPauseFadeIn:
         S::mi_PauseMenuOpen(self) = 1;
         Menus_fn_UpdatePauseOverlay(menus, 1);
-        Fade(menus, 0.0f, 0.5f, 0.0f);
+        Menus_fn_BoxFade(menus, 0.0f, 0.5f, 0.0f);
         box = kBoxShow;
         return true;
     case kBoxShow:
@@ -387,6 +378,9 @@ const AI_tdst_CompiledRow kRows[] = {
     {Menus_C_PauseFadeOutTrackKey, Menus_PauseFadeOutTrack},
     {Menus_C_StatePageFadeInTrackKey, Menus_StatePageFadeInTrack},
     {Menus_C_SaveResultTrackKey, Menus_SaveResultTrack},
+    {Menus_C_SaveListTrackKey, Menus_SaveListTrack},
+    {Menus_C_SaveListFillTrackKey, Menus_SaveListFillTrack},
+    {Menus_C_SaveListWatchTrackKey, Menus_SaveListWatchTrack},
     {Menus_C_StartUpTrackKey, Menus_StartUpTrack},
     {Menus_C_StartUpActionsTrackKey, Menus_StartUpActionsTrack},
     {Menus_C_ShutdownTrackKey, Menus_ShutdownTrack},

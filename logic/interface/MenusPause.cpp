@@ -161,14 +161,6 @@ void FrameUpkeep(OBJ_tdst_GameObject *menus) {
 
 } // namespace
 
-void GameInterfaceManager_fn_Approach(OBJ_tdst_GameObject *, float *out, float from, float to, float step) {
-    const float gap = to - from;
-    if (gap <= step && gap >= -step)
-        *out = to;
-    else
-        *out = gap > 0.0f ? from + step : from - step;
-}
-
 void Interface_fn_PauseGame(OBJ_tdst_GameObject *menus) {
     S::Procedure scope(menus);
     g_refs.Refresh();

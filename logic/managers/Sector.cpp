@@ -170,7 +170,7 @@ void Checkpoint() {
         GS::mi_CheckpointMap(state) = S::mi_CheckpointMap(self);
     }
     if (S::mi_ClearKeyMap(self)) AI_EvalFunc_FACTKeyMapClear_C();
-    if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fn_SetSlot140(global, 3);
+    if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::fn_SetFactoryCommitCountdown(global, 3);
     SetCheckpoint(0);
     AI_EvalFunc_AITrackCurClear_C();
 }

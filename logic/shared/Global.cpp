@@ -152,11 +152,6 @@ void Global_fn_LockControlsUntil(OBJ_tdst_GameObject *global, float time) {
     S::mf_ControlsLockTime(Self()) = time;
 }
 
-void Global_fn_SetSlot140(OBJ_tdst_GameObject *global, int32_t value) {
-    S::Procedure scope(global);
-    S::mi_Slot140(Self()) = value;
-}
-
 void fn_StepControlsLock(OBJ_tdst_GameObject *global) {
     S::Procedure scope(global);
     float &lock = S::mf_ControlsLockTime(Self());

@@ -37,8 +37,6 @@ void fn_StepStepState(OBJ_tdst_GameObject *global);
 // A shorter lock never shortens a longer one.
 void Global_fn_LockControlsUntil(OBJ_tdst_GameObject *global, float time);
 void fn_StepControlsLock(OBJ_tdst_GameObject *global);
-// Stores the integer in mi_Slot140 (a checkpoint writes 3).
-void Global_fn_SetSlot140(OBJ_tdst_GameObject *global, int32_t value);
 void Global_fn_ResetInputData(OBJ_tdst_GameObject *global);
 void fn_SavegameRequestTrace(OBJ_tdst_GameObject *global);
 void fn_RequestPauseMenu(OBJ_tdst_GameObject *global);

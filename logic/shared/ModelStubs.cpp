@@ -26,9 +26,7 @@
 #include "logic/hero/VantorLines.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorSwitching.h"
-#include "logic/interface/GameInterfaceManager.h"
 #include "logic/interface/Interface.h"
-#include "logic/interface/MenusSaveFlows.h"
 #include "logic/objects/Breakable.h"
 #include "logic/objects/HealthSource.h"
 #include "logic/objects/IOListManager.h"
@@ -56,10 +54,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_Reset", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_CopyTargetList, until the hero model. Does nothing.
     {"Vantor_fn_CopyTargetList", "nothing", "the hero model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_Activate, until the HUD model. Does nothing.
-    {"GameInterfaceManager_fn_Activate", "nothing", "the HUD model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_Deactivate, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_Deactivate", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_SheatheSword, until the hero's weapon procedures. Does nothing.
     {"Vantor_fn_SheatheSword", "nothing", "the hero's weapon procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ResetLinkedObject, until the hero's message behaviours. Does nothing.
@@ -132,6 +126,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_ReadSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_bWantsHUD, until a hero issue gives it a body (no part of the hero describes it). Answers 0.
+    {"Vantor_fn_bWantsHUD", "0 (i_Answer)", "a hero issue (no part describes it)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_GetValue288, until the enemy models. Answers 0.
     {"ActorModel_fn_GetValue288", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_iGetOrderKind, until the enemy models. Answers 0.
@@ -190,24 +186,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"RodPuzzle_fn_SetLeversLocked", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RodPuzzle_fn_Update, until the level objects. Does nothing.
     {"RodPuzzle_fn_Update", "nothing", "the level objects", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_PlayHUDEvent, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_PlayHUDEvent", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_SetGaugeMode, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_SetGaugeMode", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: GameInterfaceManager_fn_RefreshHUD, until the in-game interface model. Does nothing.
-    {"GameInterfaceManager_fn_RefreshHUD", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Interface_fn_DebugPause, until the in-game interface model. Does nothing.
     {"Interface_fn_DebugPause", "nothing", "the in-game interface model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: SaveGameMessageBox_fn_Show, until the interface's save-point flows (issue 67). Does nothing.
-    {"SaveGameMessageBox_fn_Show", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_SaveGameProcess, until the interface's save-point flows (issue 67). Does nothing.
-    {"fn_SaveGameProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_ConfirmNoSaveMBProcess, until the interface's save-point flows (issue 67). Does nothing.
-    {"fn_ConfirmNoSaveMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: fn_ConfirmQuitMBProcess, until the interface's save-point flows (issue 67). Does nothing.
-    {"fn_ConfirmQuitMBProcess", "nothing", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Menus_SaveResultTrack, until the interface's save-point flows (issue 67). Records its run and stays.
-    {"Menus_SaveResultTrack", "stays", "the interface's save-point flows", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: LevelEvent_8A000280_fn_UpdateSaveFlags, until the level event 8A000280. Does nothing.
     {"LevelEvent_8A000280_fn_UpdateSaveFlags", "nothing", "the level event 8A000280", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_GetReferencePoint, until the hero's time and blend procedures. Answers (0, 0, 0).
@@ -477,10 +457,6 @@ void Vantor_fn_CopyTargetList(OBJ_tdst_GameObject *hero, OBJ_tdst_GameObject *, 
     AIModel_StubRecord(AIModel_Stub_HeroTargetList, hero, index);
 }
 
-void GameInterfaceManager_fn_Activate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudActivate, hud); }
-
-void GameInterfaceManager_fn_Deactivate(OBJ_tdst_GameObject *hud) { AIModel_StubRecord(AIModel_Stub_HudDeactivate, hud); }
-
 void Vantor_fn_SheatheSword(OBJ_tdst_GameObject *hero, int32_t playerAction) {
     AIModel_StubRecord(AIModel_Stub_SheatheSword, hero, playerAction);
 }
@@ -627,6 +603,11 @@ void Vantor_fn_ReadSaveValues(OBJ_tdst_GameObject *hero) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_ReadSaveValues, hero);
 }
 
+void Vantor_fn_bWantsHUD(OBJ_tdst_GameObject *hero, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bWantsHUD, hero);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bWantsHUD].i_Answer;
+}
+
 void ActorModel_fn_GetValue288(OBJ_tdst_GameObject *object, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_GetValue288, object);
     *out = AIModel_gast_Stubs[AIModel_Stub_ActorModel_fn_GetValue288].i_Answer;
@@ -757,34 +738,8 @@ void RodPuzzle_fn_SetLeversLocked(OBJ_tdst_GameObject *puzzle, int32_t on) {
 
 void RodPuzzle_fn_Update(OBJ_tdst_GameObject *puzzle) { AIModel_StubRecord(AIModel_Stub_RodPuzzle_fn_Update, puzzle); }
 
-void GameInterfaceManager_fn_PlayHUDEvent(OBJ_tdst_GameObject *hud, int32_t event) {
-    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent, hud, event);
-}
-
-void GameInterfaceManager_fn_SetGaugeMode(OBJ_tdst_GameObject *hud, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode, hud, mode);
-}
-
-void GameInterfaceManager_fn_RefreshHUD(OBJ_tdst_GameObject *hud, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_GameInterfaceManager_fn_RefreshHUD, hud, mode);
-}
-
 void Interface_fn_DebugPause(OBJ_tdst_GameObject *interface) {
     AIModel_StubRecord(AIModel_Stub_Interface_fn_DebugPause, interface);
-}
-
-void SaveGameMessageBox_fn_Show(OBJ_tdst_GameObject *menus) {
-    AIModel_StubRecord(AIModel_Stub_SaveGameMessageBox_fn_Show, menus);
-}
-
-void fn_SaveGameProcess(OBJ_tdst_GameObject *menus) { AIModel_StubRecord(AIModel_Stub_fn_SaveGameProcess, menus); }
-
-void fn_ConfirmNoSaveMBProcess(OBJ_tdst_GameObject *menus) {
-    AIModel_StubRecord(AIModel_Stub_fn_ConfirmNoSaveMBProcess, menus);
-}
-
-void fn_ConfirmQuitMBProcess(OBJ_tdst_GameObject *menus) {
-    AIModel_StubRecord(AIModel_Stub_fn_ConfirmQuitMBProcess, menus);
 }
 
 void LevelEvent_8A000280_fn_UpdateSaveFlags(OBJ_tdst_GameObject *object) {
@@ -813,7 +768,6 @@ int HandedTrack(AIModel_tdeStub stub, int32_t word) {
 
 } // namespace
 
-int Menus_SaveResultTrack() { return StubTrack(AIModel_Stub_Menus_SaveResultTrack); }
 int Camera_MessageTrack() { return StubTrack(AIModel_Stub_Camera_MessageTrack); }
 int Camera_ZoneTransitionTrack() { return StubTrack(AIModel_Stub_Camera_ZoneTransitionTrack); }
 int Camera_ScriptedPathTrack() { return StubTrack(AIModel_Stub_Camera_ScriptedPathTrack); }

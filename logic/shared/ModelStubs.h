@@ -24,8 +24,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_ListenerQuery,      // StoryScript_fni_AnswerListenerQuery: 0 (i_Answer)
     AIModel_Stub_HeroReset,          // Vantor_fn_Reset: nothing
     AIModel_Stub_HeroTargetList,     // Vantor_fn_CopyTargetList: nothing
-    AIModel_Stub_HudActivate,        // GameInterfaceManager_fn_Activate: nothing
-    AIModel_Stub_HudDeactivate,      // GameInterfaceManager_fn_Deactivate: nothing
     AIModel_Stub_SheatheSword,     // Vantor_fn_SheatheSword: nothing
     AIModel_Stub_ResetLinkedObject, // Vantor_fn_ResetLinkedObject: nothing
     AIModel_Stub_DropLinkedObject, // Vantor_fn_DropLinkedObject: nothing
@@ -60,6 +58,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_bAcceptsAttack,
     AIModel_Stub_Vantor_fn_WriteSaveValues,
     AIModel_Stub_Vantor_fn_ReadSaveValues,
+    AIModel_Stub_Vantor_fn_bWantsHUD,
     AIModel_Stub_ActorModel_fn_GetValue288,
     AIModel_Stub_ActorModel_fn_iGetOrderKind,
     AIModel_Stub_ActorModel_fn_SetMode23,
@@ -89,16 +88,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_PullObject_fn_iFilterMove,
     AIModel_Stub_RodPuzzle_fn_SetLeversLocked,
     AIModel_Stub_RodPuzzle_fn_Update,
-    AIModel_Stub_GameInterfaceManager_fn_PlayHUDEvent,
-    AIModel_Stub_GameInterfaceManager_fn_SetGaugeMode,
-    AIModel_Stub_GameInterfaceManager_fn_RefreshHUD,
     AIModel_Stub_Interface_fn_DebugPause,
-    // The interface model's save-point, save and quit flows.
-    AIModel_Stub_SaveGameMessageBox_fn_Show,
-    AIModel_Stub_fn_SaveGameProcess,
-    AIModel_Stub_fn_ConfirmNoSaveMBProcess,
-    AIModel_Stub_fn_ConfirmQuitMBProcess,
-    AIModel_Stub_Menus_SaveResultTrack,
     // A level event's save preparation.
     AIModel_Stub_LevelEvent_8A000280_fn_UpdateSaveFlags,
     // The camera's calls into models not built yet, and its tracks not built yet.

@@ -12,6 +12,7 @@ AIModel_tdst_WellKnown g_rows[] = {
     {"IOListManager", AIModel_C_Key_IOListManager, nullptr},
     {"Hero", AIModel_C_Key_Hero, nullptr},
     {"Menus", AIModel_C_Key_Interface, nullptr},
+    {"GameInterfaceManager", AIModel_C_Key_Hud, nullptr},
     {"Camera", AIModel_C_Key_Camera, nullptr},
     {"CAM_Manager", AIModel_C_Key_CameraManager, nullptr},
     {"VCR_Manager", AIModel_C_Key_RewindManager, nullptr},
@@ -25,7 +26,7 @@ struct Bound {
     uint32_t ul_Key;
     uint32_t ul_Word;
 };
-Bound g_bound[32];
+Bound g_bound[48];
 
 } // namespace
 

@@ -14,6 +14,7 @@ constexpr uint32_t AIModel_C_Key_Global = 0x4e000254;
 constexpr uint32_t AIModel_C_Key_IOListManager = 0xb60024a9;
 constexpr uint32_t AIModel_C_Key_Hero = 0xcc000431;
 constexpr uint32_t AIModel_C_Key_Interface = 0x0e0001f6;
+constexpr uint32_t AIModel_C_Key_Hud = 0x0e00027f;
 constexpr uint32_t AIModel_C_Key_Camera = 0xcc000403;
 constexpr uint32_t AIModel_C_Key_CameraManager = 0xb60024ed;
 constexpr uint32_t AIModel_C_Key_RewindManager = 0x0a000411;
@@ -30,7 +31,7 @@ struct AIModel_tdst_WellKnown {
 
 // Binds the row of the key (false when no row has it); null unbinds.
 bool AIModel_BindWellKnown(uint32_t key, OBJ_tdst_GameObject *object);
-// Binds any other key to a word; false when the table of 32 is full.
+// Binds any other key to a word; false when the table of 48 is full.
 bool AIModel_BindKey(uint32_t key, uint32_t word);
 // Unbinds every row and every key.
 void AIModel_UnbindWellKnown();

@@ -116,6 +116,8 @@ TEST(SaveResults, shouldStartAt0110AndRecordOutcomes) {
     EXPECT_EQ(PCHD_GetOperationResult(0), 0);
     EXPECT_EQ(PCHD_GetOperationResult(1), 1);
     EXPECT_EQ(PCHD_GetOperationResult(2), 1);
+    for (int entry : {4, 5}) EXPECT_EQ(PCHD_GetOperationResult(entry), 1) << "the storage always ready, entry " << entry;
+    EXPECT_EQ(PCHD_GetOperationResult(6), 0);
     PCHD_SetOperationResult(0, true);
     PCHD_SetOperationResult(3, false);
     EXPECT_EQ(PCHD_GetOperationResult(0), 1);

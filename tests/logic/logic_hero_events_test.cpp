@@ -1,15 +1,21 @@
 // The hero's event messages on the hero test world.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "GameInterfaceManagerLayout.h"
+
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIobjflags.h"
 #include "ai/builtins/AIobjlife.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/hero/VantorMessages.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "support/hero_test_world.h"
+#include "support/hud_parts.h"
 
 namespace {
 
@@ -17,6 +23,10 @@ using HV = SlotsVantor;
 
 class HeroEvents : public HeroTestWorld {
 protected:
+    void SetUp() override {
+        HeroTestWorld::SetUp();
+        HudParts_Attach(ModelObject<SlotsGameInterfaceManager>(GameInterfaceManager_C_ObjectKey));
+    }
     void Event(int32_t code, int32_t p = 0, OBJ_tdst_GameObject *second = nullptr) {
         AI_tdst_Message m{};
         m.i_Id = 2;
@@ -26,7 +36,6 @@ protected:
         Vantor_ProcessEventMessages(hero, &m);
     }
     int32_t Active(int n) const { return HV::mt_WeaponActive(Vars(), n); }
-    static const AIModel_tdst_Stub &Hud() { return *AIModel_FindStub("GameInterfaceManager_fn_PlayHUDEvent"); }
 };
 
 TEST_F(HeroEvents, weaponEventsSwitchTheWeaponTheParameterNames) {
@@ -81,8 +90,7 @@ TEST_F(HeroEvents, healthUpgradesStopAt250AndStillRefill) {
         Event(249);
         EXPECT_EQ(HV::mi_MaxHealth(Vars()), c.newMax);
         EXPECT_EQ(HV::mi_Health(Vars()), c.newMax);
-        EXPECT_EQ(Hud().ul_Calls, 1u);
-        EXPECT_EQ(Hud().i_LastInt, 0);
+        EXPECT_EQ(HudParts_Restarted(), 0u) << "the upgrade's HUD event only sounds";
     }
 }
 
@@ -112,7 +120,9 @@ TEST_F(HeroEvents, powerPickUpsCountOnlyFromAnUnlimitedSourceAndRaiseTheTanksAtT
         EXPECT_EQ(HV::mi_RewindTanks(Vars()), HV::mi_MaxRewindTanks(Vars()));
         EXPECT_EQ(HV::mi_TankProgress(Vars()), i < 8 ? i : 0);
         EXPECT_EQ(HV::mi_Vell(Vars()), 6);
-        EXPECT_EQ(Hud().i_LastInt, i < 8 ? 1 : 2);
+        // A pick-up flashes the progress marker; the eighth, a new segment.
+        EXPECT_EQ(HudParts_Restarted(), i < 8 ? uint64_t(1) << 3 : uint64_t(0x1f) << 4);
+        HudParts_ClearRestarts();
         EXPECT_EQ(HV::mo_LinkObject(Vars()), 0u);
         ASSERT_EQ(AI_EvalFunc_MSGCount_C(source), 1);
         EXPECT_EQ(AI_EvalFunc_MSGGetLast_C(source)->i_Int1, 215);
@@ -124,7 +134,7 @@ TEST_F(HeroEvents, powerPickUpsCountOnlyFromAnUnlimitedSourceAndRaiseTheTanksAtT
     Event(217);
     EXPECT_EQ(HV::mi_TankProgress(Vars()), 0) << "at ten levels nothing is counted";
     EXPECT_EQ(HV::mi_RewindTanks(Vars()), 10);
-    EXPECT_EQ(Hud().ul_Calls, 0u);
+    EXPECT_EQ(HudParts_Restarted(), 0u);
 }
 
 TEST_F(HeroEvents, theCarriedObjectIsDestroyedAndTheSecondWeaponShownOrHidden) {

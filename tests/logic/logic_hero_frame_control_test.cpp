@@ -2,6 +2,7 @@
 // time powers of button 4; the Global's restart of a hero out of the world.
 #include <cmath>
 
+#include "GameInterfaceManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include "VCR_ManagerLayout.h"
@@ -15,12 +16,14 @@
 #include "engine/time_recorder.h"
 #include "engine/world_change.h"
 #include "logic/hero/VantorControl.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/hud_parts.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ class HeroFrameControl : public HeroTestWorld {
         Vars()->apst_TrackFunction[0] = NativeFunction(Vantor_bhv_FrameControl);
         Vars()->apst_TrackNode[0] = AI_NativePosition();
         rewind = ModelObject<SlotsVCR_Manager>(AIModel_C_Key_RewindManager);
+        hud = ModelObject<SlotsGameInterfaceManager>(GameInterfaceManager_C_ObjectKey);
+        HudParts_Attach(hud);
         AIModel_ResetStubs();
     }
     void TearDown() override {
@@ -43,8 +48,8 @@ class HeroFrameControl : public HeroTestWorld {
         INO_ButtonMask = {0, 0};
         HeroTestWorld::TearDown();
     }
-    AIModel_tdst_Stub &Stub(const char *name) const { return *AIModel_FindStub(name); }
     AI_tdst_Instance *RewindVars() const { return AI_InstanceOf(rewind); }
+    int32_t GaugeMode() const { return SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)); }
     // Rewinds the manager started since the last call: the hero asks for 0 s
     // (the manager's 10) under stick control.
     int Rewinds() const {
@@ -88,7 +93,7 @@ class HeroFrameControl : public HeroTestWorld {
                 value = AI_gast_EffectCalls[i].i_Value;
         return value;
     }
-    OBJ_tdst_GameObject *rewind = nullptr;
+    OBJ_tdst_GameObject *rewind = nullptr, *hud = nullptr;
 };
 
 TEST_F(HeroFrameControl, aPairedCinematicMessageLetsTheWaitingEventGoFirst) {
@@ -174,7 +179,7 @@ TEST_F(HeroFrameControl, aQuickTapStartsSlowMotionThatRampsDownAndEndsAtTenSecon
     EXPECT_EQ(HV::mi_Vell(Vars()), 2);
     EXPECT_EQ(EffectInt(26100), 1);
     EXPECT_EQ(EffectInt(26101), 1);
-    EXPECT_EQ(Stub("GameInterfaceManager_fn_SetGaugeMode").i_LastInt, 1);
+    EXPECT_EQ(GaugeMode(), 1) << "the HUD's gauge shows the slow motion";
     // 0.99 to 0.4 at 2 per real second: about 0.3 s.
     int frames = 0;
     while (HV::mf_TimeFactor(Vars()) > 0.4f && frames < 100) {
@@ -210,7 +215,7 @@ TEST_F(HeroFrameControl, holdingDuringSlowMotionAsksARewindAndSpendsATankWhenAcc
     }
     EXPECT_EQ(Rewinds(), 1);
     EXPECT_EQ(HV::mi_RewindTanks(Vars()), 1);
-    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 3);
+    EXPECT_EQ(HudParts_Restarted(), 0u) << "a spent tank flashes no HUD part";
     EXPECT_FLOAT_EQ(HV::mf_TimeFactor(Vars()), 1.0f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
 }
@@ -278,7 +283,7 @@ TEST_F(HeroFrameControlRecording, aHoldWithATankRewindsAndWithoutOneIsRefused) {
     EXPECT_EQ(frames, 4) << "the first frame 0.3 s after the press";
     EXPECT_EQ(Rewinds(), 1);
     EXPECT_EQ(HV::mi_RewindTanks(Vars()), 0) << "the tank is spent";
-    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 3);
+    EXPECT_EQ(HudParts_Restarted(), 0u) << "a spent tank flashes no HUD part";
     EXPECT_EQ(HV::mb_PowerArmed(Vars()), 0);
     EXPECT_EQ(HV::mb_SlowMotion(Vars()), 0) << "a hold is no tap";
 

@@ -1,8 +1,12 @@
 // The hero's hit points and power reserve: healing from a source, slow
 // regeneration, power clouds, the stats commands, and the queries other
 // models make of him.
+#include <cstdint>
+#include <initializer_list>
+
 #include "CameraLayout.h"
 #include "CombatMgrLayout.h"
+#include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "IOListManagerLayout.h"
 #include "ai/AItime.h"
@@ -22,10 +26,17 @@
 #include "logic/shared/WellKnown.h"
 #include "sound/sound_interface.h"
 #include "support/hero_test_world.h"
+#include "support/hud_parts.h"
 
 namespace {
 
 using HH = SlotsVantor;
+
+uint64_t Parts(std::initializer_list<int> parts) {
+    uint64_t set = 0;
+    for (int part : parts) set |= uint64_t(1) << part;
+    return set;
+}
 using GSH = SlotsGlobalState;
 
 constexpr uint32_t kHealthHudKey = 0x0e00027f, kPowerEndSoundKey = 0xf00e0009;
@@ -36,6 +47,7 @@ class HeroHealth : public HeroTestWorld {
         HeroTestWorld::SetUp();
         hud = NativeObject({});
         BindObjectKey(kHealthHudKey, hud);
+        HudParts_Attach(hud);
         AIModel_BindKey(kPowerEndSoundKey, 0x5150);
         source = NativeObject({});
     }
@@ -137,18 +149,23 @@ TEST_F(HeroHealth, RegenerationAddsAPointASecondWhileTheSwitchIsOn) {
 struct CloudCase {
     const char *what;
     int32_t tanks, tanksMax, units, unitsMax, count;
-    int32_t wantTanks, wantUnits, wantUnitsMax, wantCount, lastEvent;
-    uint32_t events;
+    int32_t wantTanks, wantUnits, wantUnitsMax, wantCount;
+    // The HUD parts the events restart (the HUD's copies all 0): a tank
+    // (event 4) segments 4.., a counted cloud (5) part 24, a unit (8) and an
+    // upgrade (6) tanks 26.., an odd unit count the half tank 25; the
+    // upgrade, when last, leaves the tanks' pulse bit set.
+    uint64_t parts;
+    bool pulse;
 };
 
 TEST_F(HeroHealth, PowerCloudsFillTanksThenUnitsAndCountTowardMoreUnits) {
     const CloudCase cases[] = {
-        {"a tank, then counted", 1, 3, 0, 4, 0, 2, 0, 4, 1, 5, 2},
-        {"tanks full: a unit, no counting at 6/2 = 3 tanks", 3, 3, 5, 6, 0, 3, 6, 6, 0, 8, 1},
-        {"the sixteenth counted cloud", 3, 3, 4, 4, 15, 3, 6, 6, 0, 6, 2},
-        {"units max capped at twice the tanks", 3, 3, 5, 5, 15, 3, 6, 6, 0, 6, 2},
-        {"tanks above the maximum: no event, still counted", 4, 3, 0, 4, 0, 4, 0, 4, 1, 5, 1},
-        {"a corrupt count past 16 still upgrades", 3, 3, 0, 2, 40, 3, 4, 4, 0, 6, 2},
+        {"a tank, then counted", 1, 3, 0, 4, 0, 2, 0, 4, 1, Parts({4, 5, 24}), false},
+        {"tanks full: a unit, no counting at 6/2 = 3 tanks", 3, 3, 5, 6, 0, 3, 6, 6, 0, Parts({26, 27, 28}), false},
+        {"the sixteenth counted cloud", 3, 3, 4, 4, 15, 3, 6, 6, 0, Parts({26, 27, 28}), true},
+        {"units max capped at twice the tanks", 3, 3, 5, 5, 15, 3, 6, 6, 0, Parts({25, 26, 27, 28}), true},
+        {"tanks above the maximum: no event, still counted", 4, 3, 0, 4, 0, 4, 0, 4, 1, Parts({24}), false},
+        {"a corrupt count past 16 still upgrades", 3, 3, 0, 2, 40, 3, 4, 4, 0, Parts({25, 26, 27}), true},
     };
     for (const CloudCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,10 +180,10 @@ TEST_F(HeroHealth, PowerCloudsFillTanksThenUnitsAndCountTowardMoreUnits) {
         EXPECT_EQ(HH::i_PowerUnits(Vars()), c.wantUnits);
         EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), c.wantUnitsMax);
         EXPECT_EQ(HH::i_PowerCloudCount(Vars()), c.wantCount);
-        const AIModel_tdst_Stub &event = Stub("GameInterfaceManager_fn_PlayHUDEvent");
-        EXPECT_EQ(event.ul_Calls, c.events);
-        EXPECT_EQ(event.i_LastInt, c.lastEvent);
-        EXPECT_EQ(event.pst_LastObject, hud);
+        EXPECT_EQ(HudParts_Restarted(), c.parts);
+        EXPECT_EQ((AI_EvalFunc_GFXAnimatorFlagsGet_C(hud, HudParts_C_EffectKey, 26) & 0x10000) != 0, c.pulse);
+        HudParts_ClearRestarts();
+        AI_EvalFunc_GFXAnimatorFlagsSetMask_C(hud, HudParts_C_EffectKey, 26, 0, 0x10000);
     }
 }
 
@@ -177,12 +194,14 @@ TEST_F(HeroHealth, SixteenCloudsWithFullTanksRaiseTheUnitsOnce) {
     for (int i = 1; i <= 15; ++i) Vantor_fn_AddPowerCloud(hero);
     EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), 4);
     EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 15);
-    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 5);
+    EXPECT_EQ(HudParts_Restarts(24), 15u) << "each cloud counted on the HUD";
+    EXPECT_EQ(HudParts_Restarts(28), 0u);
     Vantor_fn_AddPowerCloud(hero);
     EXPECT_EQ(HH::i_PowerUnitsMax(Vars()), 6);
     EXPECT_EQ(HH::i_PowerUnits(Vars()), 6);
     EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 0);
-    EXPECT_EQ(Stub("GameInterfaceManager_fn_PlayHUDEvent").i_LastInt, 6);
+    EXPECT_EQ(HudParts_Restarts(24), 15u);
+    EXPECT_EQ(HudParts_Restarts(28), 1u) << "the upgrade flashes the third tank";
     Vantor_fn_AddPowerCloud(hero);
     EXPECT_EQ(HH::i_PowerCloudCount(Vars()), 0) << "6 / 2 = 3 tanks: counting has stopped";
 }
@@ -368,6 +387,7 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         HH::i_TimePowerValue3276(Vars()) = 4;
         HH::i_TimePowerValue1912(Vars()) = 5;
         HH::h_TimePowerEffect(Vars()) = 1030;
+        SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)) = 1;
         SlotsCombatMgr::mo_Owner(managerVars) = 0;
         SlotsCombatMgr::mi_OwnerFlag(managerVars) = 1;
         Vantor_fn_ResetTimePower(hero, keepLevels);
@@ -376,10 +396,7 @@ TEST_F(HeroHealth, TimePowerResetEndsTheEffectOnceAndRestoresTheSoundUnlessKept)
         EXPECT_EQ(HH::i_TimePowerValue3276(Vars()), 0);
         EXPECT_EQ(HH::i_TimePowerValue1912(Vars()), 0);
         EXPECT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f);
-        const AIModel_tdst_Stub &gauge = Stub("GameInterfaceManager_fn_SetGaugeMode");
-        EXPECT_EQ(gauge.ul_Calls, 1u);
-        EXPECT_EQ(gauge.pst_LastObject, hud);
-        EXPECT_EQ(gauge.i_LastInt, 0);
+        EXPECT_EQ(SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)), 0) << "the HUD's gauge shows the rewind again";
         EXPECT_EQ(AIModel_ResolveRef(SlotsCombatMgr::mo_Owner(managerVars)), hero)
             << "the hero owns the combat manager again";
         EXPECT_EQ(SlotsCombatMgr::mi_OwnerFlag(managerVars), 0);

@@ -2,6 +2,7 @@
 // objects of the test world: the fixed-step clock, scripted pads, injected
 // messages, maps loaded from a temporary archive and the stub recorders of
 // the movies and effects.
+#include "GameInterfaceManagerLayout.h"
 #include "GlobalLayout.h"
 #include "GlobalStateLayout.h"
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
 #include "graphics/display.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
@@ -205,12 +207,14 @@ TEST_F(LevelFlow, aDeathRestartReloadsTheCurrentMapOrChangesToTheCheckpoint) {
 
 TEST_F(LevelFlow, changeMapFadesAndTheRestartFollowsHalfASecondLater) {
     RealStep = 0.1f;
+    OBJ_tdst_GameObject *hud = ModelObject<SlotsGameInterfaceManager>(GameInterfaceManager_C_ObjectKey);
     GS::mi_CurrentMap(St()) = 0x500;
     Global::Global_fn_ChangeMap(global, 0x500, 4);
     EXPECT_EQ(GS::mi_CheckpointMap(St()), 0x500u);
     EXPECT_EQ(GS::mi_CheckpointEntry(St()), 4);
-    EXPECT_EQ(Stub(AIModel_Stub_HudDeactivate).ul_Calls, 1u);
-    EXPECT_EQ(AI_gst_WorldEffectCalls.ul_Calls, 5u) << "the black effect and its four settings";
+    EXPECT_EQ(SlotsGameInterfaceManager::mi_Deactivations(AI_InstanceOf(hud)), 1) << "the HUD is hidden";
+    EXPECT_EQ(AI_gst_WorldEffectCalls.ul_Calls, 9u)
+        << "the HUD's last opacity (two values, two state bits), the black effect and its four settings";
     ASSERT_NE(G()->apst_TrackFunction[2], nullptr) << "the death track is on track 2";
     const float start = GameTime;
     float restart = -1.0f;

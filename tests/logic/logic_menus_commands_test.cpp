@@ -174,10 +174,10 @@ TEST_F(MenusCommands, backOnAnUnlistedPageDoesNothingAndOnTheSavePageShowsTheBox
     M()->apst_TrackFunction[3] = Bound(Menus_C_TextSequenceTrackKey);
     S::mi_TextSequenceIndex(M()) = 99;
     Send(7, S::mi_SavePage(M()) + 1000);
-    EXPECT_EQ(Stub("SaveGameMessageBox_fn_Show").ul_Calls, 0u);
+    EXPECT_EQ(S::mi_BoxState(M()), 0);
     Send(7, S::mi_SavePage(M()));
     EXPECT_EQ(Track(3), nullptr);
-    EXPECT_EQ(Stub("SaveGameMessageBox_fn_Show").ul_Calls, 1u);
+    EXPECT_GT(S::mi_BoxState(M()), 0) << "the save-point box shows: its message id";
 }
 
 TEST_F(MenusCommands, savingPacksEveryOptionAndWaitsForTheResult) {
@@ -200,11 +200,11 @@ TEST_F(MenusCommands, theBoxSequenceFadesPausesAndShowsTheBoxWhenTheOverlayIsFre
     const int page = NewPage();
     AI_EvalFunc_OVLPageOpen_C(page, 0, 1);
     FramesWhile(-2, 8);
-    EXPECT_EQ(Stub("SaveGameMessageBox_fn_Show").ul_Calls, 0u) << "waits while a page is shown";
+    EXPECT_EQ(S::mi_BoxState(M()), -2) << "waits while a page is shown";
     OVL_Destroy(); // the page goes with its manager: nothing shown any more
     g_pGameMenuManager = CGameMenuManager::Create();
     Frame();
-    EXPECT_EQ(Stub("SaveGameMessageBox_fn_Show").ul_Calls, 1u);
+    EXPECT_GT(S::mi_BoxState(M()), 0) << "the save-point box shows: its message id";
 }
 
 TEST_F(MenusCommands, theMovieWaitsForTheOverlayThenPlaysTheSavePointsNumber) {

@@ -1,6 +1,7 @@
 // The in-game interface model's pause: freezing and resuming the game, the
 // pause button with its cool-down, the overlay's fade, the procedures that
 // leave the pause, the state page and the interface voices.
+#include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "MenusLayout.h"
 #include "ai/AIinterp.h"
@@ -23,7 +24,10 @@ namespace menus_pause_test {
 using S = SlotsMenus;
 using GS = SlotsGlobalState;
 
-class MenusPause : public MenusWorld {};
+class MenusPause : public MenusWorld {
+protected:
+    int32_t HudDeactivations() const { return SlotsGameInterfaceManager::mi_Deactivations(AI_InstanceOf(hud)); }
+};
 
 TEST_F(MenusPause, pauseAndResumeComeInPairsAndRestoreTheTimeFactor) {
     for (bool recording : {true, false}) {
@@ -36,7 +40,7 @@ TEST_F(MenusPause, pauseAndResumeComeInPairsAndRestoreTheTimeFactor) {
         EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f) << "paused";
         EXPECT_EQ(AI_gi_TimePauseCount, pauses + 1);
         EXPECT_FLOAT_EQ(S::mf_PausedTimeFactor(M()), 0.5f);
-        EXPECT_EQ(Stub("GameInterfaceManager_fn_Deactivate").pst_LastObject, hud);
+        EXPECT_EQ(HudDeactivations(), 1) << "the HUD is hidden";
         EXPECT_EQ(S::mi_RecorderWasRecording(M()), recording ? 1 : 0);
         EXPECT_FALSE(recorder.IsRecording()) << "the recording waits through the pause";
         recorder.i_State = REC_C_Paused;
@@ -44,7 +48,7 @@ TEST_F(MenusPause, pauseAndResumeComeInPairsAndRestoreTheTimeFactor) {
         EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 0.5f);
         EXPECT_FLOAT_EQ(S::mf_PausedTimeFactor(M()), 1.0f);
         EXPECT_EQ(AI_gi_TimePauseCount, pauses);
-        EXPECT_EQ(Stub("GameInterfaceManager_fn_Activate").pst_LastObject, hud);
+        EXPECT_EQ(HudDeactivations(), 0) << "the HUD shows again";
         EXPECT_EQ(recorder.IsPaused(), !recording) << "only a recording that was paused restarts";
     }
 }
@@ -133,6 +137,7 @@ TEST_F(MenusPause, abortingThePauseReleasesOnlyTheTimePause) {
     AI_EvalFunc_TIMEFactorSet_C(0.5f);
     Interface_fn_OpenPauseMenu(menus);
     AIModel_ResetStubs();
+    const int32_t hidden = HudDeactivations();
     Interface_fn_AbortPause(menus);
     EXPECT_EQ(AI_gi_TimePauseCount, 0);
     EXPECT_EQ(S::mi_PauseMenuOpen(M()), 0);
@@ -140,7 +145,7 @@ TEST_F(MenusPause, abortingThePauseReleasesOnlyTheTimePause) {
     EXPECT_FLOAT_EQ(S::mf_PauseOpenTime(M()), -1.0f);
     EXPECT_FLOAT_EQ(S::mf_PauseTimer(M()), -1.0f);
     EXPECT_FLOAT_EQ(AI_EvalFunc_TIMEFactorGet_C(), 1.0f) << "the map change that follows resets the rest";
-    EXPECT_EQ(Stub("GameInterfaceManager_fn_Activate").ul_Calls, 0u);
+    EXPECT_EQ(HudDeactivations(), hidden) << "the HUD stays hidden for the map change";
     Interface_fn_AbortPause(menus);
     EXPECT_EQ(AI_gi_TimePauseCount, 0) << "a second abort releases nothing more";
 }

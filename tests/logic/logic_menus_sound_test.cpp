@@ -10,7 +10,9 @@
 #include "ai/builtins/AImaths.h"
 #include "engine/Text/TEXTload.h"
 #include "logic/interface/Menus.h"
+#include "logic/interface/MenusSaveFlows.h"
 #include "logic/shared/WellKnown.h"
+#include "menus/frontend/PCMenuManager.h"
 #include "sound/sound_interface.h"
 #include "support/menus_world.h"
 #include "support/sound_script_rig.h"
@@ -195,6 +197,34 @@ TEST_F(MenusSound, theVolumeRowsStepTheLevelAndFillTheirGauges) {
     Menus_fn_GetGroupVolumeLevel(menus, 2, &level);
     EXPECT_EQ(level, 3) << "row 4 names no group";
     EXPECT_NEAR(SNDITF_GetGroupVolume(0), 0.0f, 0.01f);
+}
+
+// The save-point box's voices: the announcement for ids of a below 10, and
+// the leave-without-saving line only into silence.
+TEST_F(MenusSound, theSavePointAnnouncesBelowTenAndTheLeaveLineWaitsForSilence) {
+    constexpr uint32_t kAnnounce = 0xf00a0006, kLeave = 0xf00a0007;
+    Bind(kAnnounce);
+    Bind(kLeave);
+    PCMenuManager frontEnd;
+    g_pPCMenuManager = &frontEnd;
+    SaveGameMessageBox_fn_Open(menus, 12, 3);
+    EXPECT_EQ(Plays(kAnnounce), 0) << "a of 12";
+    EXPECT_EQ(S::mi_StateVoice(M()), -1);
+    Interface_fn_ResumeGame(menus);
+    SaveGameMessageBox_fn_Open(menus, 5, 7);
+    EXPECT_EQ(Plays(kAnnounce), 1);
+    EXPECT_NE(S::mi_StateVoice(M()), -1) << "its handle kept as the interface voice";
+    for (bool speaking : {true, false}) {
+        SCOPED_TRACE(speaking ? "a voice plays" : "silence");
+        if (!speaking) S::mi_StateVoice(M()) = S::mi_SampleVoice(M()) = -1;
+        S::mi_NoSaveBox(M()) = 5;
+        frontEnd.SetResultKind(E_RESULT_VALUE);
+        frontEnd.SetResultValue(1);
+        fn_ConfirmNoSaveMBProcess(menus);
+        EXPECT_EQ(S::mi_BoxState(M()), -5) << "fades out and resumes";
+        EXPECT_EQ(Plays(kLeave), speaking ? 0 : 1);
+    }
+    g_pPCMenuManager = nullptr;
 }
 
 } // namespace menus_sound_test

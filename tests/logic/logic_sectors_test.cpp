@@ -233,7 +233,7 @@ TEST_F(Sectors, theCheckpointSavesEverythingAndWaitsForTheHero) {
     EXPECT_EQ(M::mi_CheckpointState(Mgr()), 0);
     EXPECT_EQ(GSt::mi_CheckpointEntry(Vars(globalState)), 17);
     EXPECT_EQ(GSt::mi_CheckpointMap(Vars(globalState)), 0x0b0000aau);
-    EXPECT_EQ(SlotsGlobal::mi_Slot140(Vars(global)), 3);
+    EXPECT_EQ(SlotsGlobal::mi_FactoryCommitCountdown(Vars(global)), 3) << "the factory commits in three frames";
     EXPECT_EQ(SlotsVantor::mi_StartMode(Vars(hero)), 3);
     EXPECT_EQ(Track(zone, 4), nullptr) << "the checkpoint ended";
     {

@@ -2,6 +2,7 @@
 // track, the lock-out that drains the history, the budget procedures, the
 // playback's stick-shaped speed and its end, and the effect messages.
 #include "CombatMgrLayout.h"
+#include "GameInterfaceManagerLayout.h"
 #include "GlobalStateLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/AIcompiled.h"
@@ -164,6 +165,7 @@ TEST_F(RewindManager, releasingTheButtonEndsThePlayback) {
         EXPECT_EQ(EffectValue(AI_EffectCall_Int, 26101), 0.0f);
         Hold(0.3f);
         ASSERT_EQ(recorder.i_State, REC_C_PlayingBack);
+        SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)) = 1;
         INO_ButtonMask = {0, kRewindButtonBit};
         Frame();
         EXPECT_EQ(recorder.i_State, c.stateAfter);
@@ -172,9 +174,7 @@ TEST_F(RewindManager, releasingTheButtonEndsThePlayback) {
         EXPECT_EQ(S::mi_RewindDone(M()), 1);
         EXPECT_FLOAT_EQ(S::mf_LastRewindEnd(M()), GameTime);
         EXPECT_FLOAT_EQ(S::mf_LastRewindEndCopy(M()), GameTime);
-        EXPECT_EQ(Stub("GameInterfaceManager_fn_SetGaugeMode").ul_Calls, 1u);
-        EXPECT_EQ(Stub("GameInterfaceManager_fn_SetGaugeMode").pst_LastObject, hud);
-        EXPECT_EQ(Stub("GameInterfaceManager_fn_SetGaugeMode").i_LastInt, 0);
+        EXPECT_EQ(SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)), 0) << "the HUD's gauge shows the rewind";
         EXPECT_TRUE(AI_EvalFunc_OBJFlagsTest_C(manager, kIdleFlag));
         EXPECT_EQ(M()->apst_TrackFunction[2], nullptr) << "the track is cleared";
     }

@@ -1,5 +1,7 @@
 #include "support/script_world.h"
 
+#include "ai/builtins/AIseamcalls.h"
+
 #include <cstring>
 
 #include "ai/AIfactory.h"
@@ -34,6 +36,7 @@ void ScriptWorld::SetUp() {
     ENG_gst_AppLinks.pull_GameTime = &GameMicroseconds;
     ++ENG_gul_ReferenceGeneration;
     AIModel_ResetStubs();
+    AI_ResetSeamAnimators();
     // Saved records live in a key map whose nodes come from the engine's
     // allocator: each test starts and ends with none, so none outlives it.
     AI_Factory_ClearKeyMap(1);
@@ -58,6 +61,7 @@ void ScriptWorld::TearDown() {
     m_layoutModels.clear();
     AIModel_UnbindWellKnown();
     AIModel_ResetStubs();
+    AI_ResetSeamAnimators();
     AI_Factory_ClearKeyMap(1);
     INO_gpst_ScriptedPads = nullptr;
     INO_ButtonMask = {0, 0};
