@@ -22,6 +22,7 @@
 #include "engine/WORld/WORframe.h"
 #include "engine/WORld/WORsuperworld.h"
 #include "engine/WORld/WORworld.h"
+#include "engine/modifiers/MDFstruct.h"
 #include "engine/time_recorder.h"
 #include "engine/world.h"
 #include "graphics/textures.h"
@@ -87,6 +88,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     BIG_Open(path.c_str());
     LOA_Init();
     TEX_List_Init(); // the demo's materials name textures
+    MDF_InitTypes(); // the box's shadow, the sword's trail, the lantern's and the fan's modifiers
     WOR_InitModule();
     WOR_StartFromKey(datakit::kStartWorldKey); // the start map's own world
     WOR_tdst_World *super = WOR_GetSuperWorld();
@@ -104,15 +106,15 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // generator, lever, its two doors and pusher, floor switch and its door),
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
-    // spots and two soldier templates follow the start world's own objects.
-    // His sword, which carries a modifier, is not loaded here: no modifier
-    // type is registered. The scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 40,
+    // spots and two soldier templates, and the hero's sword follow the start
+    // world's own objects. The scabbard's one bone enters with the bones.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 43,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers)
         << "bones and the disabled soldier templates are in no list";
-    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 1) << "and the trap's cube";
+    EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 2)
+        << "and the trap's cube and the hero's sword";
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 5u)
         << "the animated object, the hero, his scabbard, the companion and the trap";
     ASSERT_EQ(GRID_guc_AllGrids_Count, 1) << "the start world's grid";
@@ -155,6 +157,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     EXPECT_EQ(WOR_GetSuperWorld(), nullptr);
     EXPECT_EQ(WOR_gpst_ViewWorld, nullptr);
     EXPECT_EQ(WOR_FindActiveWorld(0), nullptr);
+    MDF_CloseTypes();
     TEX_List_Close();
     LOA_Close();
     BIG_Close();

@@ -10,6 +10,7 @@
 
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
+#include "GameInterfaceManagerLayout.h"
 #include "GlobalLayout.h"
 #include "VCR_ManagerLayout.h"
 #include "ai/builtins/AIactions.h"
@@ -28,6 +29,7 @@
 #include "engine/collision/COLreport.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/hero/VantorHealth.h"
+#include "logic/interface/GameInterfaceManager.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/hero/VantorStance.h"
 #include "logic/shared/AIModel.h"
@@ -426,7 +428,9 @@ protected:
         HV::mi_Vell(Vars()) = 8;
         HV::mi_BhvId(Vars()) = 1107;
         Play(451, 0);
+        hud = ModelObject<SlotsGameInterfaceManager>(GameInterfaceManager_C_ObjectKey);
     }
+    OBJ_tdst_GameObject *hud = nullptr;
     void PressPower() {
         Buttons(1u << 5 | 1u << 4, 1u << 5);
         Frame();
@@ -460,7 +464,7 @@ TEST_F(HeroTimePower, fullTanksAndVellFreezeEveryEnemyAndStartThePower) {
     EXPECT_EQ(EffectInt(26101), 2);
     EXPECT_EQ(EffectInt(26100), 1);
     EXPECT_NE(HV::mi_CombatPowerEffectKey(Vars()), -1);
-    EXPECT_EQ(AIModel_FindStub("GameInterfaceManager_fn_SetGaugeMode")->i_LastInt, 3);
+    EXPECT_EQ(SlotsGameInterfaceManager::mi_GaugeMode(AI_InstanceOf(hud)), 3) << "the HUD's gauge shows the power";
     EXPECT_EQ(ObjectsAt(at), before + 1) << "the decoy's copy stands where the hero does";
 }
 
