@@ -18,7 +18,7 @@
 // kDemoHeroClimbRise and on onto the ledge; the hang idle (123) keeps him at
 // the line's height only (item flag 8).
 // The air's actions (the long jump, falls, landings, catches of a ledge in
-// flight) and the sword's (the stance, the draw, the combat entry's swing)
+// flight) and the sword's (the stance, the draw, the guard, the combo's swing)
 // are listed where the kit is made.
 #pragma once
 
