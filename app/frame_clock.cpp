@@ -15,6 +15,7 @@ constexpr float kMaxDeltaSeconds = 0.1f;
 
 TIM_TickSource g_tickSource = nullptr; // null: the processor clock
 int64_t g_fixedElapsed = 0;             // above 0: what every frame reads as elapsed, in µs
+uint64_t g_fixedClock = 0;              // µs of the fixed steps since the stopwatch's restart
 uint64_t g_ticksPerMicrosecond = 0;
 Stopwatch g_frameStopwatch;
 
@@ -84,7 +85,9 @@ void Stopwatch::Restart() {
     Start();
 }
 
-float TIM_GetTimeSeconds() { return float(StopwatchMicroseconds()) * 1e-6f; }
+float TIM_GetTimeSeconds() {
+    return float(g_fixedElapsed > 0 ? g_fixedClock : StopwatchMicroseconds()) * 1e-6f;
+}
 
 void TIM_UpdateFrameTime() {
     TIM_gull_PreviousTime = TIM_gull_CurrentTime;
@@ -100,6 +103,7 @@ void TIM_UpdateFrameTime() {
     } else {
         delta = g_fixedElapsed > 0 ? g_fixedElapsed : QuantisedDelta();
     }
+    if (g_fixedElapsed > 0) g_fixedClock += uint64_t(g_fixedElapsed);
     if (delta <= kMinDelta) delta = kMinDelta;
 
     float seconds = float(delta) * 1e-6f;
@@ -130,6 +134,7 @@ void TIM_WaitForFrameStep() {
 
 void TIM_InitFrameClock() {
     g_frameStopwatch.Restart();
+    g_fixedClock = 0;
     TIM_gll_FrameDelta = 0;
     TIM_gull_CurrentTime = 0;
     TIM_gull_PreviousTime = 0;

@@ -20,8 +20,9 @@
 using TIM_TickSource = uint64_t (*)();
 void TIM_SetTickSource(TIM_TickSource source, uint64_t ticksPerMicrosecond);
 // Above 0: every frame reads as that many µs elapsed, whatever the stopwatch
-// says, so a run whose input is scripted by frame plays the same on any machine.
-// 0 goes back to elapsed time.
+// says, so a run whose input is scripted by frame plays the same on any machine;
+// the real time (TIM_GetTimeSeconds: a double click's gap, the scripts' real
+// clock) then advances by the same steps. 0 goes back to elapsed time.
 void TIM_SetFixedElapsed(int64_t microseconds);
 
 class Stopwatch {

@@ -124,6 +124,22 @@ TEST_F(FrameClock, shouldStepTheFixedElapsedTimeWhateverTheStopwatchSays) {
     EXPECT_EQ(TIM_gll_FrameDelta, 4000) << "back to the stopwatch";
 }
 
+// A fast machine runs 30 fixed 17 ms frames in far less real time; the real
+// clock keeps to the steps, so two clicks 30 frames apart are never one double
+// click there.
+TEST_F(FrameClock, shouldAdvanceTheRealTimeByTheFixedStepsWhateverTheStopwatchSays) {
+    TIM_SetFixedElapsed(17000);
+    for (int i = 0; i < 30; ++i) Frame(1000);
+    EXPECT_NEAR(TIM_GetTimeSeconds(), 0.51f, 1e-6f);
+    g_now += 5000000;
+    EXPECT_NEAR(TIM_GetTimeSeconds(), 0.51f, 1e-6f) << "between frames it stands still";
+    TIM_Reset();
+    EXPECT_EQ(TIM_GetTimeSeconds(), 0.0f) << "restarted with the stopwatch";
+    TIM_SetFixedElapsed(0);
+    Frame(4000);
+    EXPECT_NEAR(TIM_GetTimeSeconds(), 0.004f, 1e-7f) << "back to the stopwatch";
+}
+
 TEST_F(FrameClock, shouldFollowTheSoundPositionOverElapsedTime) {
     TIM_gf_SoundSyncTime = 0.25f;
     TIM_gf_LastSoundSyncTime = 0.2f;

@@ -896,7 +896,7 @@ TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
 // view 0 to the camera, which follows him; the first click of the left button
 // (pad button 2) draws the sword (mb_WeaponDrawn, word 27) into his hand, the
 // second, half a second later, puts him into combat (class 10, word 302),
-// whose entry action (450) swings it across his front: its event track arms
+// whose first combo blow (598) swings it across his front: its event track arms
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
 // within the action. Print Screen in the swing saves the blade in its cut
 // (golden "demo_sword_swing"; its trail is switched on, but the trail pass

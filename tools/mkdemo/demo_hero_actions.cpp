@@ -95,13 +95,15 @@ constexpr int kCatchFirst = 179, kCatchLast = 188;
 // hand and the scabbard's place on his back (entry 2) where they are: a
 // player's first track, and its second when that is the object's own, are
 // root tracks, which each frame plays again from the same start, and an event
-// there would fire every frame. The combat entry (450), played once, stands
-// him in place while his sword hand (kDemoHeroSwordHandBone) swings from his
-// side up over his shoulder, down across his front and back; its event track
-// switches the sword's trail on, the blade on for the cut, then both off. The
-// events run the hero's sword event functions (logic/demo/demo_scripts.h)
-// through the execute built-in.
-constexpr int kStandWithSword = 2, kDraw = 440, kEnterCombat = 450;
+// there would fire every frame. The combat stance's guard (450) stands him
+// in place with his sword hand at his side, as standing with the sword does.
+// Each combo blow, played once and holding the stance's decisions until it
+// ends (item flag 1: the stance would take the guard back at once), stands him in place while his sword hand
+// (kDemoHeroSwordHandBone) swings from his side up over his shoulder, down
+// across his front and back; its event track switches the sword's trail on,
+// the blade on for the cut, then both off. The events run the hero's sword
+// event functions (logic/demo/demo_scripts.h) through the execute built-in.
+constexpr int kStandWithSword = 2, kDraw = 440, kGuard = 450;
 constexpr uint16_t kSwingFrames = 50;
 struct Event {
     uint16_t at; // frames from the action's start
@@ -117,7 +119,7 @@ constexpr uint16_t kScabbardBone = 2;
 const std::vector<Key> kSwing = {{kDemoHeroBladeOnFrame, {0.5f, 0.1f, 1.9f}},
                                  {kDemoHeroBladeOffFrame - kDemoHeroBladeOnFrame, {-0.6f, -0.5f, 0.8f}},
                                  {uint16_t(kSwingFrames - kDemoHeroBladeOffFrame), kHandRest}};
-constexpr int kSlots = 451; // actions 0 to 450
+constexpr int kSlots = kDemoHeroFirstBlow + kDemoHeroBlows; // actions 0 to the last blow
 
 constexpr uint16_t kNoObjectKey = 0x8000, kStartsRunning = 0x0001, kLoops = 0x0002, kAllowsScripts = 0x0008;
 constexpr uint16_t kKeyEvent = 0x0080, kScriptEvent = 0x0040, kOneShot = 0x0001;
@@ -213,13 +215,15 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
                                  PathTrack(kScabbardPlace, {{a.frames, kScabbardPlace}}, kScabbardBone)}),
                       a.rate, a.loop, a.flags);
     }
-    // Standing with the sword drawn keeps his sword hand at his side, where the drawn sword hangs.
+    // Standing with the sword drawn, and the guard, keep his sword hand at his side, where the drawn sword hangs.
+    const auto standWithSword = [] {
+        return TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kStandFrames, {0.0f, 0.0f, 0.0f}}}),
+                          PathTrack(kScabbardPlace, {{kStandFrames, kScabbardPlace}}, kScabbardBone),
+                          PathTrack(kHandRest, {{kStandFrames, kHandRest}}, kDemoHeroSwordHandBone)});
+    };
     slots[kStandWithSword] =
-        AddAction(archive, kActions, kLists, kStandWithSword,
-                  TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kStandFrames, {0.0f, 0.0f, 0.0f}}}),
-                             PathTrack(kScabbardPlace, {{kStandFrames, kScabbardPlace}}, kScabbardBone),
-                             PathTrack(kHandRest, {{kStandFrames, kHandRest}}, kDemoHeroSwordHandBone)}),
-                  kStillRate, kLoop, 0);
+        AddAction(archive, kActions, kLists, kStandWithSword, standWithSword(), kStillRate, kLoop, 0);
+    slots[kGuard] = AddAction(archive, kHangActions, kHangLists, kGuard, standWithSword(), kStillRate, kLoop, 0);
     for (const PathAction &a : kHangKit)
         slots[size_t(a.number)] =
             AddAction(archive, kHangActions, kHangLists, a.number, RootPath(a.path), kStillRate, a.loop, a.flags);
@@ -237,12 +241,17 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
                                         PathTrack(kScabbardPlace, {{kDrawFrames, kScabbardPlace}}, kScabbardBone, true),
                                         EventTrack(kDrawEvents, kDrawFrames, kAllowsScripts)}),
                              kStillRate, kOnce, 0, kFreeMode);
-    slots[kEnterCombat] = AddAction(archive, kHangActions, kHangLists, kEnterCombat,
-                                    TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kSwingFrames, {0.0f, 0.0f, 0.0f}}},
-                                                         0xFFFF, true),
-                                               PathTrack(kHandRest, kSwing, kDemoHeroSwordHandBone, true),
-                                               EventTrack(kSwingEvents, kSwingFrames)}),
-                                    kStillRate, kOnce, 0);
+    for (int i = 0; i < kDemoHeroBlows; ++i) {
+        // AddAction keys an action by its number: the bases put blow i at its two keys.
+        const int number = kDemoHeroFirstBlow + i;
+        const uint32_t action = kDemoHeroBlowsKey + uint32_t(2 * i);
+        slots[size_t(number)] =
+            AddAction(archive, action - uint32_t(number), action + 1 - uint32_t(number), number,
+                      TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kSwingFrames, {0.0f, 0.0f, 0.0f}}}, 0xFFFF, true),
+                                 PathTrack(kHandRest, kSwing, kDemoHeroSwordHandBone, true),
+                                 EventTrack(kSwingEvents, kSwingFrames)}),
+                      kStillRate, kOnce, kHoldsMovement);
+    }
     for (int number = kCatchFirst; number <= kCatchLast; ++number)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);

@@ -18,7 +18,7 @@
 // kDemoHeroClimbRise and on onto the ledge; the hang idle (123) keeps him at
 // the line's height only (item flag 8).
 // The air's actions (the long jump, falls, landings, catches of a ledge in
-// flight) and the sword's (the stance, the draw, the combat entry's swing)
+// flight) and the sword's (the stance, the draw, the guard, the combo's swing)
 // are listed where the kit is made.
 #pragma once
 
@@ -42,9 +42,14 @@ constexpr float kDemoHeroShimmySpeed = 1.0f;     // m/s
 constexpr float kDemoHeroShortJump = 2.8f;       // m along the sight: the long jump's arc at its least run-up
 constexpr float kDemoHeroLongJump = 5.0f;        // and at its most (channel 1 at full weight)
 constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)
-// The combat entry's swing (action 450): its events' frames from the
-// action's start (the trail on, the blade on, off, the trail off) and the
-// skeleton slot of the sword hand (entry 20, where the drawn sword hangs).
+// The combo's blows (598 to 603, each the same swing, the sword button's
+// blows in the combat stance), past the ranges above: blow n's action at
+// kDemoHeroBlowsKey + 2 (n - 598), its track list at the key after. The
+// swing's events' frames from the action's start (the trail on, the blade
+// on, off, the trail off) and the skeleton slot of the sword hand (entry 20,
+// where the drawn sword hangs).
+constexpr int kDemoHeroFirstBlow = 598, kDemoHeroBlows = 6;
+constexpr uint32_t kDemoHeroBlowsKey = 0x3E001160;
 constexpr uint16_t kDemoHeroTrailOnFrame = 1, kDemoHeroBladeOnFrame = 10, kDemoHeroBladeOffFrame = 24,
                    kDemoHeroTrailOffFrame = 32;
 constexpr uint16_t kDemoHeroSwordHandBone = 16;
