@@ -294,7 +294,9 @@ void MDF_Trail_DrawQueued() {
     DisplayData *display = GFX_gpst_CurrentDisplay;
     if (!display) return;
     display->ul_DrawFlags = (display->ul_DrawFlags & ~GFX_C_DrawFlag_VerticesMoved) | GFX_C_DrawFlag_Transparent;
-    display->ul_RenderFlags |= 0x800;
+    // From the display's base mode: the flags the last object drawn left may
+    // lack its textures, and the trails' materials would be skipped.
+    display->ul_RenderFlags = display->ul_RenderMask | 0x800;
     ++g_trail.ul_Counter;
     for (uint32_t i = std::min(g_trail.ul_Queued, MDF_C_TrailQueue); i-- > 0;) {
         MDF_tdst_TrailData *data = g_trail.apst_Queue[i];

@@ -899,8 +899,7 @@ TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
 // whose first combo blow (598) swings it across his front: its event track arms
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
 // within the action. Print Screen in the swing saves the blade in its cut
-// (golden "demo_sword_swing"; its trail is switched on, but the trail pass
-// draws it without its material, see the README). No script errs.
+// with its bright trail behind it (golden "demo_sword_swing"). No script errs.
 TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_sword.txt";
     const std::string text = Read(path);

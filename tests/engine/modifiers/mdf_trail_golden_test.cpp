@@ -58,7 +58,10 @@ TEST_F(TrailGolden, smoothRibbonBehindAPointMovingAlongACurve) {
     // Clip space: the camera's world-to-view matrix is the identity and so is the projection.
     Matrix_SetIdentity(&m_display->st_Camera.st_InverseMatrix);
     UseClipSpace();
-    m_display->ul_RenderFlags = 0x1 | PCDRAW_NoCulling;
+    // The trail pass draws from the display's base mode, whatever flags the
+    // last object drawn left.
+    m_display->ul_RenderMask = 0x1 | PCDRAW_NoCulling;
+    m_display->ul_RenderFlags = 0;
     for (uint32_t &colour : m_display->pst_WorkBuffer->aul_Colors) colour = 0xFF30C0FFu;
 
     // One element of width 0.3 on the second axis, centred, smoothed, in world space.
