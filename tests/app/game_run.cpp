@@ -53,13 +53,10 @@ pid_t GameFolder::Spawn(const std::vector<std::string> &argv, const Env &env) co
 int GameFolder::Run(const std::vector<std::string> &argv, const Env &env) const { return WaitFor(Spawn(argv, env)); }
 
 int WaitFor(pid_t pid) {
-#ifdef VANTOR_SANITIZE
-    // The sanitizers slow a game several times: a run of a thousand frames
-    // (the front end's, with the movie thread) takes over a minute.
+    // Only a hung game is stopped: a run of a thousand frames (the front
+    // end's, with the movie thread) takes 15 s alone but over a minute under
+    // the sanitizers or beside a CI leg's other builds and games.
     constexpr auto kLimit = std::chrono::seconds(240);
-#else
-    constexpr auto kLimit = std::chrono::seconds(60);
-#endif
     auto deadline = std::chrono::steady_clock::now() + kLimit;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {

@@ -45,8 +45,8 @@ struct LauncherStandIn {
     bool Create(const GameFolder &game);
 };
 
-// Waits at most 60 s (240 s under the sanitizers) for the process (killed
-// after that); answers the wait status.
+// Waits at most 240 s for the process (killed after that); answers the wait
+// status.
 int WaitFor(pid_t pid);
 // The first child of a process, or -1.
 pid_t FirstChildOf(pid_t pid);
