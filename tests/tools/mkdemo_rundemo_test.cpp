@@ -1187,6 +1187,11 @@ struct Tones {
 // two tones stand 20 dB above a tone the data lacks, and the 1 kHz effect of
 // the root's 120th run sounds once, for its half second.
 TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) {
+#ifdef VANTOR_SANITIZE
+    // A game several times slower beside the fuzz leg starves the renderer's
+    // tick, and a starved stream replays its ring's stale part (see the README).
+    GTEST_SKIP() << "the sound renderer's real-time tick starves under the sanitizers";
+#endif
     Wave wave;
     RunCaptured(900, "", "run-demo-sound.out", wave);
     if (HasFatalFailure()) return;
