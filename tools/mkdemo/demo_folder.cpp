@@ -39,22 +39,29 @@ namespace {
 // The profile file at path, written by the shell's profile writer from the
 // settings a new game settings manager holds (the input chunk needs the
 // input manager, which a tool has not).
-bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask) {
+bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask, const DemoDisplay &display) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     GameSettingsMgr defaults;
+    if (display.width > 0) {
+        GameVideoRecord *video = defaults.GetVideoBlock();
+        video->width = display.width;
+        video->height = display.height;
+        video->fullScreen = 0;
+    }
     GameSettingsMgr *previous = std::exchange(g_pGameSettings, &defaults);
     const bool written = PCHD_SaveProfileFile(path.c_str(), name, mask);
     g_pGameSettings = previous;
     return written;
 }
 
-bool WriteProfiles(const std::string &folder) {
+bool WriteProfiles(const std::string &folder, const DemoDisplay &display) {
     std::string player;
-    return WriteProfile(folder + "/Profiles/DefaultProfile.DAT", u"Default", PCHD_kChunkVideo | PCHD_kChunkAudio) &&
+    return WriteProfile(folder + "/Profiles/DefaultProfile.DAT", u"Default", PCHD_kChunkVideo | PCHD_kChunkAudio,
+                        display) &&
            PCHD_FolderName(kDemoProfile, player) &&
            WriteProfile(folder + "/Profiles/" + CP1252_ToUtf8(player) + "/Profile.DAT", kDemoProfile,
-                        PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame);
+                        PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame, display);
 }
 
 // A sound archive of the files given (none: its ".BIG" and ".FAT" both empty).
@@ -123,7 +130,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     return archive;
 }
 
-bool WriteDemoFolder(const std::string &folder, std::string &error) {
+bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display) {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/Sound", ignored);
     std::vector<datakit::DataPackEntry> pack = DemoMenuEntries(error);
@@ -138,7 +145,7 @@ bool WriteDemoFolder(const std::string &folder, std::string &error) {
         {"Sound/Sound.BIG/FAT", WriteSoundPack(folder + "/Sound/Sound", DemoSoundFiles())},
         {"Sound/SoundLocal.BIG/FAT", WriteSoundPack(folder + "/Sound/SoundLocal", {})},
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
-        {"Profiles", WriteProfiles(folder)},
+        {"Profiles", WriteProfiles(folder, display)},
         {"Video", WriteDemoMovies(folder)},
     };
     for (const Step &step : steps) {

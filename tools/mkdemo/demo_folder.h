@@ -35,7 +35,13 @@ std::vector<uint8_t> DemoPadLayouts();
 datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout = datakit::ScriptLayout::Normal);
 // The name of the demo's player profile.
 constexpr const char16_t *kDemoProfile = u"Demo";
+// The display the demo's profiles ask for: width 0 keeps the settings' default
+// full-screen mode; otherwise a window of that size (the tests' games draw a
+// small one: software rendering costs by the pixel).
+struct DemoDisplay {
+    int32_t width = 0, height = 0;
+};
 // Writes the folder's files (the folder must exist); false with a message in error when one fails.
-bool WriteDemoFolder(const std::string &folder, std::string &error);
+bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display = {});
 
 } // namespace mkdemo
