@@ -1,7 +1,5 @@
 #include "game_run.h"
 
-#include "tools/mkdemo/demo_folder.h"
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,9 +12,9 @@
 #include <thread>
 #include <unistd.h>
 
-GameFolder::GameFolder() {
+GameFolder::GameFolder(const mkdemo::DemoDisplay &display) {
     std::string error;
-    if (!mkdemo::WriteDemoFolder(m_dir.Path(), error)) throw std::runtime_error(error);
+    if (!mkdemo::WriteDemoFolder(m_dir.Path(), error, display)) throw std::runtime_error(error);
     std::filesystem::create_symlink(VANTOR_GAME_BIN, m_dir / "vantor");
 }
 

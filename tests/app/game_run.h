@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/named_object.h"
+#include "tools/mkdemo/demo_folder.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
 
@@ -15,9 +16,14 @@
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
+// The window the games draw by default: software rendering costs by the pixel.
+constexpr mkdemo::DemoDisplay kTestWindow{320, 240};
+
 class GameFolder {
 public:
-    GameFolder();
+    // The demo folder whose profiles ask for DISPLAY (the full-screen default
+    // for the tests of display modes).
+    explicit GameFolder(const mkdemo::DemoDisplay &display = kTestWindow);
     const std::string &Path() const { return m_dir.Path(); }
     std::string operator/(const std::string &name) const { return m_dir / name; }
     std::string Namespace() const { return m_dir / ".ns"; }

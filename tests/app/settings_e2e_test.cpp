@@ -26,7 +26,7 @@ TEST(GameSettingsStart, shouldEndWith1000WhenThePackHasNoLocalSettings) {
 // A full-screen default profile needs a full-screen mode from Hardware.INI: the
 // launcher's file gives one; without the file start-up ends with 1001.
 TEST(GameSettingsStart, shouldFindTheProfilesModeInTheLaunchersHardwareIniAndEndWith1001WithoutIt) {
-    GameFolder game;
+    GameFolder game(mkdemo::DemoDisplay{});
     Env frames = {{"VANTOR_EXIT_AFTER_FRAMES", "3"}};
     for (const char *run : {"first run: writes the default profile", "second run: loads it"}) {
         int status = game.Run({VANTOR_LAUNCHER_BIN, game.Path()}, frames);
