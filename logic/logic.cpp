@@ -13,6 +13,7 @@
 #include "logic/combat/SmallModels.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManTracks.h"
@@ -68,6 +69,7 @@ void LOGIC_RegisterModels() {
     SmallModels_RegisterTracks();
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();
+    VellManActionTracks_Register();
     VellManTracks_Register();
     VellManDecisions_Register();
     VellManShortTracks_Register();

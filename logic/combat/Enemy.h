@@ -131,8 +131,15 @@ void Enemy_fn_ExpireEffectTimer(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 // Resets the animation channel of a restarted action.
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *soldier);
-// The weapons' hit flags by the action, then the targets each active blade meets.
-void VellMan_fn_WeaponStep(OBJ_tdst_GameObject *soldier);
+// Clears the soldier's fall-off bits (0x48000) of its combat flags.
+void Enemy_fn_ClearCombatFlags48000(OBJ_tdst_GameObject *soldier);
+inline constexpr auto &Enemy_fn_ClearFallBits = Enemy_fn_ClearCombatFlags48000;
+// Puts the soldier's finished wound channels back to rest.
+void Enemy_fn_ClearFinishedWounds(OBJ_tdst_GameObject *soldier);
+inline constexpr auto &Enemy_fn_ResetPelvisModes = Enemy_fn_ClearFinishedWounds;
+// The soldier's sway, one frame of it.
+void Enemy_fn_Sway(OBJ_tdst_GameObject *soldier);
+inline constexpr auto &Enemy_fn_ApplyStanceDrift = Enemy_fn_Sway;
 // The actor is attacking (asked of the combat manager).
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Stamps the saved global actor's attack time in the combat manager.

@@ -22,6 +22,7 @@
 #include "logic/camera/CamZone.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"

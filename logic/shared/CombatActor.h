@@ -54,6 +54,9 @@ void fn_ResetVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
 void fn_PushVectorB(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
 void fn_ResetVectorB(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
 void fn_GetVectorB(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out);
+// The same resets under the names the order tracks use: the move direction fills history A, the speed B.
+inline constexpr auto &VellEnemy_fn_SetMoveDirection = fn_ResetVectorA;
+inline constexpr auto &VellEnemy_fn_ResetSpeedHistory = fn_ResetVectorB;
 
 // Attack gauges.
 void fn_StepGauge(OBJ_tdst_GameObject *actor);

@@ -357,9 +357,15 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), until issue 80, the soldier's
 // support procedures. Does nothing.
     {"Enemy_fn_ResetChannel", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_WeaponStep (the weapons' hit flags, then the targets each active blade meets), until
-// issue 79, the soldier's action tracks. Does nothing.
-    {"VellMan_fn_WeaponStep", "nothing", "issue 79, the soldier's action tracks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ClearCombatFlags48000 (bits 0x48000 of the combat flags cleared), until issue 80, the
+// soldier's support procedures. Does nothing.
+    {"Enemy_fn_ClearCombatFlags48000", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ClearFinishedWounds (finished wound channels back to phase 0), until issue 80, the
+// soldier's wounds and channels. Does nothing.
+    {"Enemy_fn_ClearFinishedWounds", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_Sway (the soldier's sway on skeleton entry 64), until issue 80, the soldier's wounds and
+// channels. Does nothing.
+    {"Enemy_fn_Sway", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetHelpAction, until the soldier's help chooser (not filed). Answers -1 (none).
     {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
@@ -1096,7 +1102,15 @@ void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIM
 
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetChannel, actor); }
 
-void VellMan_fn_WeaponStep(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_VellMan_fn_WeaponStep, actor); }
+void Enemy_fn_ClearCombatFlags48000(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearCombatFlags48000, actor);
+}
+
+void Enemy_fn_ClearFinishedWounds(OBJ_tdst_GameObject *actor) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearFinishedWounds, actor);
+}
+
+void Enemy_fn_Sway(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_Sway, actor); }
 
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);

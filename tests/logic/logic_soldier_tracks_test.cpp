@@ -301,7 +301,11 @@ TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdl
     // Landing in another action: the dust once, at 70 % of its frames; the weapons every frame.
     CombatActor::fn_SetAction(soldier, 16);
     Finish(false);
-    const uint32_t steps = AIModel_FindStub("VellMan_fn_WeaponStep")->ul_Calls;
+    // A blade left striking: the weapon step gives it the action's flags (none) every frame.
+    OBJ_tdst_GameObject *blade = Enemy({2.5f, 1.5f, 0.0f});
+    enemies.pop_back();
+    VM::mo_Weapons(vars, 0) = AIModel_Ref(blade);
+    SlotsCombatActor::mi_WeaponHitActive(vars, 0) = 1;
     Run(VellMan_Action88Track);
     EXPECT_EQ(dust.ul_Calls, 0u) << "not yet landed";
     const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
@@ -313,7 +317,7 @@ TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdl
     }
     EXPECT_EQ(dust.i_LastInt, 6);
     EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.5f);
-    EXPECT_GT(AIModel_FindStub("VellMan_fn_WeaponStep")->ul_Calls, steps);
+    EXPECT_EQ(SlotsCombatActor::mi_WeaponHitActive(vars, 0), 0) << "the weapon step ran";
 
     // Asked to replay: the replay bits go and 88 restarts with its channel reset.
     CombatActor::fn_SetAction(soldier, 88);
