@@ -13,8 +13,10 @@
 #include "logic/combat/SmallModels.h"
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManShortTracks.h"
+#include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TriggerTracks.h"
@@ -69,8 +71,10 @@ void LOGIC_RegisterModels() {
     Spawner_RegisterTracks();
     VellMan_RegisterTracks();
     VellManTracks_Register();
+    VellManAppear_Register();
     VellManDecisions_Register();
     VellManShortTracks_Register();
+    VellManSlice_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

@@ -49,6 +49,7 @@ void fn_SetWeaponsState(OBJ_tdst_GameObject *actor, int32_t on);
 void fn_EmitAttackTrail(OBJ_tdst_GameObject *actor);
 // Hides the weapons, or with destroy detaches and destroys them (stopping at one that resists).
 void fn_HideOrDestroyWeapons(OBJ_tdst_GameObject *actor, int32_t destroy);
+inline constexpr auto &VellEnemy_fn_DetachWeapons = fn_HideOrDestroyWeapons;
 void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor);
 // Hits every body of model 0x0800146e that overlaps the reference's volume.
 void fn_HitBodies(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference);
