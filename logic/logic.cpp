@@ -14,8 +14,10 @@
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManActionTracks.h"
+#include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManShortTracks.h"
+#include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
 #include "logic/companion/TriggerTracks.h"
@@ -71,8 +73,10 @@ void LOGIC_RegisterModels() {
     VellMan_RegisterTracks();
     VellManActionTracks_Register();
     VellManTracks_Register();
+    VellManAppear_Register();
     VellManDecisions_Register();
     VellManShortTracks_Register();
+    VellManSlice_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();
 }

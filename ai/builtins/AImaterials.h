@@ -19,10 +19,27 @@ void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t n
 void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+// Switches the key of the object's type-23 modifier on or off; key -1 switches every key.
+void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, int32_t on);
 // The object's materials become its own copies (changes to them no longer reach the objects sharing them).
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object);
+// The object's visual takes the source's material, shared with it.
+void AI_EvalFunc_MATShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
+// The object's visual flags become the source's.
+void AI_EvalFunc_GFXVisualFlagsCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 // Starts the action of the object's type-28 modifier; sets one of its float parameters.
 void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action);
 void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t number, float value);
+// Reads one of its float parameters (12: the progress of its action, 0..1).
+float AI_EvalFunc_MDFType28ParamGet_C(OBJ_tdst_GameObject *object, int32_t number);
+// Sets a value of its second parameter group.
+void AI_EvalFunc_MDFType28Param2Set_C(OBJ_tdst_GameObject *object, int32_t number, float value);
+// Its frame (a position and three unit axes) and the value it acts with.
+void AI_EvalFunc_MDFType28FrameSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *position,
+                                     const MATH_tdst_Vector *first, const MATH_tdst_Vector *second,
+                                     const MATH_tdst_Vector *third, int32_t value);
+void AI_EvalFunc_MDFType28FlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+// The object it acts towards.
+void AI_EvalFunc_MDFType28TargetSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target);
 // The reference (an object's or a network's word) the generator's particles are placed relative to.
 void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference);

@@ -1,4 +1,4 @@
-// Not built: the material-layer, material-copy, particle-parameter, particle-flag, particle-reference and type-23 and type-28 modifier built-ins. Nothing is drawn: layer levels and switches, particle flags and the last parameters are recorded for the tests and the flag word answers what was last set (0 at first).
+// Not built: the material-layer, material-copy and material-share, visual-flag copy, particle-parameter, particle-flag, particle-reference and type-23 and type-28 modifier built-ins. Nothing is drawn: layer levels and switches, particle flags, modifier values, switches, frames and actions and the last parameters are recorded for the tests; the flag word answers what was last set (0 at first), a type-28 parameter read what was last set (0 at first).
 #include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIseamcalls.h"
 
@@ -50,18 +50,66 @@ int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator) {
     return 0;
 }
 
-void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t, int32_t number, float value) {
+namespace {
+
+constexpr int32_t kType23 = 23, kType28 = 28, kFirstGroup = 0, kSecondGroup = 1;
+
+} // namespace
+
+void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value) {
     AI_SeamRecord(&AI_gst_Type23Calls, object, number, value);
+    AI_SeamSetModifier(object, kType23, key, number, value);
+}
+
+void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, int32_t on) {
+    AI_SeamRecord(&AI_gst_Type23Calls, object, key, on ? 1.0f : 0.0f);
+    AI_SeamSetModifier(object, kType23, key, AI_C_ModifierSwitch, on ? 1.0f : 0.0f);
 }
 
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object) { AI_SeamRecord(&AI_gst_MaterialUniqueCalls, object); }
 
+void AI_EvalFunc_MATShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
+    AI_SeamRecord(&AI_gst_MaterialShareCalls, object);
+}
+
+void AI_EvalFunc_GFXVisualFlagsCopy_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
+    AI_SeamRecord(&AI_gst_VisualFlagsCalls, object);
+}
+
 void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action) {
     AI_SeamRecord(&AI_gst_Type28Calls, object, action);
+    AI_SeamSetModifier(object, kType28, kFirstGroup, AI_C_ModifierAction, float(action));
 }
 
 void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t number, float value) {
     AI_SeamRecord(&AI_gst_Type28Calls, object, number, value);
+    AI_SeamSetModifier(object, kType28, kFirstGroup, number, value);
+}
+
+float AI_EvalFunc_MDFType28ParamGet_C(OBJ_tdst_GameObject *object, int32_t number) {
+    const AI_tdst_ModifierRecord *row = AI_SeamModifier(object, kType28, kFirstGroup, number);
+    return row ? row->f_Value : 0.0f;
+}
+
+void AI_EvalFunc_MDFType28Param2Set_C(OBJ_tdst_GameObject *object, int32_t number, float value) {
+    AI_SeamRecord(&AI_gst_Type28Calls, object, number, value);
+    AI_SeamSetModifier(object, kType28, kSecondGroup, number, value);
+}
+
+void AI_EvalFunc_MDFType28FrameSet_C(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *, const MATH_tdst_Vector *,
+                                     const MATH_tdst_Vector *, const MATH_tdst_Vector *, int32_t value) {
+    AI_SeamRecord(&AI_gst_Type28Calls, object, value);
+    AI_SeamSetModifier(object, kType28, kFirstGroup, AI_C_ModifierFrameValue, float(value));
+}
+
+void AI_EvalFunc_MDFType28FlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
+    const AI_tdst_ModifierRecord *row = AI_SeamModifier(object, kType28, kFirstGroup, AI_C_ModifierSwitch);
+    const int32_t flags = row ? int32_t(row->f_Value) : 0;
+    AI_SeamSetModifier(object, kType28, kFirstGroup, AI_C_ModifierSwitch, float((flags & ~clearMask) | setMask));
+}
+
+void AI_EvalFunc_MDFType28TargetSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target) {
+    AI_SeamRecord(&AI_gst_Type28TargetCalls, target, object ? 1 : 0);
 }
 
 void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference) {

@@ -32,7 +32,10 @@ extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type28Calls;        // type-28 modifier starts (last int the action) and parameters (last float)
+extern AI_tdst_SeamCalls AI_gst_Type28TargetCalls;  // type-28 modifiers pointed at an object: last object the target
 extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own: last object the one changed
+extern AI_tdst_SeamCalls AI_gst_MaterialShareCalls;  // materials taken from another object: last object the one changed
+extern AI_tdst_SeamCalls AI_gst_VisualFlagsCalls;    // visual flags copied: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_ParticleRefCalls;   // particle reference objects: last object the generator, last int the reference's word
 
 // The material layers set since the last reset, one row per (object,
@@ -54,6 +57,31 @@ extern AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
 extern uint32_t AI_gul_ParticleFlagCount;
 // The layer's row, or null when no call touched it.
 const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
+
+// The modifier values and switches set since the last reset, one row per
+// (object, type, key, number): a type-23 value (key, number), a type-28
+// parameter (key 0, key 1 its second group); number AI_C_ModifierSwitch holds
+// a type-23 key's switch (key -1: every key) or the type-28 flag word, the
+// other negative numbers the type-28 frame's value and last started action.
+struct AI_tdst_ModifierRecord {
+    OBJ_tdst_GameObject *pst_Object;
+    int32_t i_Type;
+    int32_t i_Key;
+    int32_t i_Number;
+    float f_Value;
+    uint32_t ul_Order; // when it was last set, counted over all rows
+};
+constexpr int32_t AI_C_ModifierSwitch = -1, AI_C_ModifierFrameValue = -2, AI_C_ModifierAction = -3;
+constexpr uint32_t AI_C_ModifierLogSize = 160;
+extern AI_tdst_ModifierRecord AI_gast_Modifiers[AI_C_ModifierLogSize];
+extern uint32_t AI_gul_ModifierCount;
+// The row of (object, type, key, number), or null when nothing set it.
+const AI_tdst_ModifierRecord *AI_SeamModifier(const OBJ_tdst_GameObject *object, int32_t type, int32_t key,
+                                              int32_t number);
+// Stores the value in the row (made when new; a full record drops the newest).
+void AI_SeamSetModifier(OBJ_tdst_GameObject *object, int32_t type, int32_t key, int32_t number, float value);
+// 1 when the type-23 key is on, 0 off, by its own switch or the every-key one, whichever came last; -1 never set.
+int32_t AI_SeamType23KeyOn(const OBJ_tdst_GameObject *object, int32_t key);
 
 // The world-effect and post-processing calls logged since the last reset.
 enum AI_tdeEffectCall : char {

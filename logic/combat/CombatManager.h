@@ -32,6 +32,7 @@ void CombatManager_fn_bIsHeroNearPoint(OBJ_tdst_GameObject *manager, int32_t *ou
 void Vantor_fn_iFindTarget(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
 // Clears every ring-0 slot the actor holds under both targets; resets the selection once when any was.
 void CombatMgr_fn_RemoveAttacker(OBJ_tdst_GameObject *manager, uint32_t actor);
+inline constexpr auto &Vantor_fn_RemoveAttacker = CombatMgr_fn_RemoveAttacker;
 void CombatMgr_fn_iCountAttackersNear(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
 void CombatMgr_fn_iCountSlotsFreeFor(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
 void CombatMgr_fn_CountAttack(OBJ_tdst_GameObject *manager, uint32_t actor, uint32_t target);

@@ -85,20 +85,10 @@ void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float d
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
-// Prepares the crumble effect on the effect object.
-void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
 // Sets the effect object's stance layers.
 void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *soldier);
 // Stamps the end of a reaction for the attack timer.
 void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
-// Frees what the living soldier held (its effect objects, life words).
-void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *soldier, int32_t immediate);
-// Sets the crumble range of the object to the distance.
-void Enemy_fn_SetCrumbleRange(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object, float distance);
-// Releases the crumble range of the object.
-void Enemy_fn_ReleaseCrumbleRange(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject * object);
-// Resets the effect object's mode.
-void Enemy_fn_ResetEffectMode(OBJ_tdst_GameObject *soldier);
 // Turns the soldier's post effect off.
 void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *soldier);
 // Resets the second flash object.
@@ -167,6 +157,20 @@ void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_Gam
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
 // Sets the modifier state of the weapon (1 on, 2 off).
 void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);
+// The animation-channel mode the soldier takes after appearing.
+void VellEnemy_fn_GetIdleMode(OBJ_tdst_GameObject *soldier, int32_t *out);
+// Computes and stores the soldier's place beside the target (mv_TargetPosition) from the five integer options,
+// a float, the range, a vector and a factor.
+void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, const int32_t (&options)[5], float value,
+                              float range, const MATH_tdst_Vector *vector, float factor);
+// The combat manager takes note that an actor was sliced.
+void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager);
+// The screen flash at the soldier's flash point, when the main camera sees it.
+void Enemy_fn_StartFlash(OBJ_tdst_GameObject *soldier);
+// Every weapon back to its full glow.
+void Enemy_fn_ResetWeaponGlow(OBJ_tdst_GameObject *soldier);
+// The time left in the soldier's time-factor stack.
+void Enemy_fn_GetSlowRemaining(OBJ_tdst_GameObject *soldier, float *out);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
 // The soldier's hurt of the target it hits, with the hit level.

@@ -127,7 +127,7 @@ struct Change {
         S::mi_Life(self) = kLifeWhenWaiting;
     }
     void StartEffectModifier(int32_t action) const {
-        if (S::mi_Crumbling(self)) Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_EffectObject(self)), action);
+        if (S::mi_Crumbling(self)) Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_Pelvis(self)), action);
     }
 };
 

@@ -41,7 +41,7 @@ void Enemy_fn_KnockDown(OBJ_tdst_GameObject *actor, int32_t flag) {
     S::mf_FallTime(self) = now;
     S::mi_Scripted(self) = kKnockedDown;
     if (S::mi_Crumbling(self))
-        Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_EffectObject(self)), kKnockModifierAction);
+        Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_Pelvis(self)), kKnockModifierAction);
     if (!flag) Enemy_fn_SetBlendKind(actor, kKnockBlend);
 }
 

@@ -33,8 +33,10 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/EnemyModifier.h"
 #include "logic/camera/ScriptedPath.h"
+#include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManQueries.h"
+#include "logic/combat/VellManSlice.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -145,7 +147,7 @@ void VellEnemy_fn_ChangeNetwork(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObjec
     if (!(flags & 4) && (flags & (2 | 16))) AIModel_Trace("AI Error: Link flags without a passage");
 }
 
-void VellMan_fn_OnSpawnOrder(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message) {
+void VellEnemy_fn_HideExtraShapes(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
     for (int32_t i = 0; i < kExtraChannels; ++i) {
@@ -156,6 +158,12 @@ void VellMan_fn_OnSpawnOrder(OBJ_tdst_GameObject *soldier, const AI_tdst_Message
         else
             AIModel_Trace("AI Error: Extra Visual Channel was Not found in the Shape");
     }
+}
+
+void VellMan_fn_OnSpawnOrder(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message) {
+    S::Procedure scope(soldier);
+    AI_tdst_Instance *self = Self();
+    VellEnemy_fn_HideExtraShapes(soldier, message);
     int32_t &options = S::mi_ActorFlags(self);
     if (options & kHideOnSpawn) {
         if (S::mi_TeleportAllowed(self))
@@ -319,6 +327,11 @@ void ScriptedPath_fn_IsActorListed(OBJ_tdst_GameObject *sender, int32_t *out, ui
                                kListedActors, reference) >= 0;
 }
 
+void VellEnemy_fn_bIsListedActor(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *sender) {
+    S::Procedure scope(soldier);
+    ScriptedPath_fn_IsActorListed(sender, out, S::mo_WeaponOwner(Self()));
+}
+
 void VellMan_fn_OnDestinationMessage(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message) {
     S::Procedure scope(soldier);
     if (S::mi_SpecialState(Self()) != 0) return;
@@ -359,7 +372,7 @@ void VellMan_fn_StartGuard(OBJ_tdst_GameObject *soldier) {
     Enemy_fn_AppendBlend(soldier, kFarCrumble, 0.1f);
     Enemy_fn_AppendBlend(soldier, 0.1f, 0.1f);
     if (!S::mi_GuardUsesEffect(self) || S::mi_Guarding(self)) return;
-    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_EffectObject(self));
+    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_Pelvis(self));
     Enemy_fn_SetCrumbleRange(soldier, effect, kFarCrumble);
     if (effect) Enemy_StartEffectModifier(effect, 1);
     S::mi_Guarding(self) = 1;
@@ -371,7 +384,7 @@ void VellMan_fn_StopGuard(OBJ_tdst_GameObject *soldier) {
     Enemy_fn_StopAndIdle(soldier);
     if (!S::mi_GuardUsesEffect(self)) return;
     S::mi_Guarding(self) = 0;
-    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_EffectObject(self));
+    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_Pelvis(self));
     Enemy_fn_ReleaseCrumbleRange(soldier, effect);
     if (effect) Enemy_StartEffectModifier(effect, 4);
 }
@@ -481,7 +494,7 @@ int VellMan_RegistrationTrack() {
     int32_t added = 0;
     if (OBJ_tdst_GameObject *combat = Combat()) CombatMgr_fn_bAddActor(combat, &added, S::mi_ActorType(self), soldier);
     if (!added) AIModel_Trace("AI Error: The soldier could not join the combat manager");
-    Enemy_fn_SetupCrumbleEffect(soldier, AIModel_ResolveRef(S::mo_EffectObject(self)));
+    Enemy_fn_SetupCrumbleEffect(soldier, AIModel_ResolveRef(S::mo_Pelvis(self)));
     Enemy_fn_SetStanceLayers(soldier);
     CombatActor::fn_SetAction(soldier, InCombat(soldier) ? kGuardStance : kIdle);
     AI_EvalFunc_AIKeyedEntryAdd_C(soldier, soldier, kRemovalKind, g_refs.Function(kKeyRemoval));

@@ -49,6 +49,8 @@ void VellMan_RegisterTracks();
 
 // Takes the spawn order (level event 550): the extra channels, the options, the network and its first order.
 void VellMan_fn_OnSpawnOrder(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message);
+// Hides each of the five extra shape channels with probability one half.
+void VellEnemy_fn_HideExtraShapes(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message);
 void VellMan_fn_GrantAttackerSlot(OBJ_tdst_GameObject *soldier, int32_t value);
 void VellMan_fn_ReleaseAttackerSlot(OBJ_tdst_GameObject *soldier, int32_t value);
 void VellMan_fn_CheckScriptMessage(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message);
@@ -59,6 +61,8 @@ void VellMan_fn_PlayScriptedAction(OBJ_tdst_GameObject *soldier);
 void VellMan_fn_EndScriptedAction(OBJ_tdst_GameObject *soldier);
 // The sender's list of ten actors holds the reference.
 void ScriptedPath_fn_IsActorListed(OBJ_tdst_GameObject *sender, int32_t *out, uint32_t reference);
+// The soldier and the sender of a scripted order list each other: the list lives in the sender's block.
+void VellEnemy_fn_bIsListedActor(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *sender);
 void VellMan_fn_OnDestinationMessage(OBJ_tdst_GameObject *soldier, const AI_tdst_Message *message);
 void VellMan_fn_CheckDestination(OBJ_tdst_GameObject *soldier);
 void VellMan_fn_IsAtDestination(OBJ_tdst_GameObject *soldier, int32_t *out);
@@ -79,5 +83,16 @@ void VellEnemy_fn_ChangeNetwork(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObjec
 // kept, with bit 31 for the alternate (continuation) flag.
 void Enemy_fn_SetAnimChannelMode(OBJ_tdst_GameObject *soldier, int32_t action, int32_t alternate, int32_t lookUp);
 inline constexpr auto &Enemy_fn_StartAction = Enemy_fn_SetAnimChannelMode;
+// The names the message track's and the decision tracks' descriptions give these procedures.
+inline constexpr auto &VellEnemy_fn_EventHold = VellMan_fn_GrantAttackerSlot;
+inline constexpr auto &VellEnemy_fn_EventRelease = VellMan_fn_ReleaseAttackerSlot;
+inline constexpr auto &VellEnemy_fn_TraceEvent = VellMan_fn_CheckScriptMessage;
+inline constexpr auto &VellEnemy_fn_bIsNotScripted = VellMan_fn_IsScriptIdle;
+inline constexpr auto &VellEnemy_fn_StoreScriptedAction = VellMan_fn_StoreScriptedAction;
+inline constexpr auto &VellEnemy_fn_StartScriptedAction = VellMan_fn_StartScriptedAction;
+inline constexpr auto &VellEnemy_fn_EnterScriptedStance = VellMan_fn_PlayScriptedAction;
+inline constexpr auto &VellEnemy_fn_EndScriptedAction = VellMan_fn_EndScriptedAction;
+inline constexpr auto &VellEnemy_fn_StoreSpecialOrder = VellMan_fn_OnDestinationMessage;
+inline constexpr auto &VellEnemy_fn_LandingStep = VellMan_fn_SendSignal22;
 // Brings the soldier in: its appearing action when it dissolves, else shown at once.
 void Enemy_fn_ShowOrFade(OBJ_tdst_GameObject *soldier);

@@ -54,3 +54,13 @@ void VellMan_fn_ChooseAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t
 void VellMan_fn_ChooseApproachAction(OBJ_tdst_GameObject *soldier, int32_t *out);
 // How urgently the proposed word may replace the current action: 20 not at all, 5, 2 at once.
 void VellMan_fn_GetInterruptLevel(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t proposed);
+
+// The names the decision tracks' descriptions give these procedures.
+inline constexpr auto &VellEnemy_fn_RegisterActions = VellMan_fn_RegisterActions;
+inline constexpr auto &VellEnemy_fn_GetAction41 = VellMan_fn_GetRegisteredAction41;
+inline constexpr auto &VellEnemy_fn_GetBestAction = VellMan_fn_GetBestAction;
+inline constexpr auto &VellEnemy_fn_GetChangeLevel = VellMan_fn_GetInterruptLevel;
+// The situation chooser for the action; with restart the action word carries bit 31.
+inline void VellEnemy_fn_GetActionFor(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t action, int32_t restart) {
+    VellMan_fn_ChooseAction(soldier, out, restart ? int32_t(uint32_t(action) | 0x80000000u) : action);
+}

@@ -159,7 +159,7 @@ bool KeepsOutOrEnds(OBJ_tdst_GameObject *soldier) {
     const MATH_tdst_Vector at = S::mv_Position(self);
     if (combat)
         VellEnemy_fn_FindBlocker(combat, &blocker, 0, AIModel_Ref(soldier), &at, &push, kWayAngle,
-                                 zone.z + S::mf_HeightBelow(self), zone.z + S::mf_HeightAbove(self), options);
+                                 zone.z + S::mf_ZoneLow(self), zone.z + S::mf_ZoneHigh(self), options);
     S::mo_Blocker(self) = blocker;
     if (AIModel_ResolveRef(blocker)) {
         AI_EvalFunc_AITrackChange_C(4, g_refs.Function(kKeyMakeWay));
@@ -167,7 +167,7 @@ bool KeepsOutOrEnds(OBJ_tdst_GameObject *soldier) {
     }
     if (S::mf_Action41Chance(self) > AI_EvalFunc_MATHRandFloat_C(0.0f, 100.0f)) {
         int32_t taunt = kNoAction;
-        VellMan_fn_GetRegisteredAction41(soldier, &taunt);
+        VellEnemy_fn_GetAction41(soldier, &taunt);
         if (taunt == kNoAction) {
             AIModel_Trace("AI Error: No taunt registered (action 41)");
             return true;
@@ -208,8 +208,8 @@ bool OrdersApproach(OBJ_tdst_GameObject *soldier, uint32_t target) {
 void TakeBestAction(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     int32_t best = kNoAction, level = kStays;
-    VellMan_fn_GetBestAction(soldier, &best);
-    VellMan_fn_GetInterruptLevel(soldier, &level, best);
+    VellEnemy_fn_GetBestAction(soldier, &best);
+    VellEnemy_fn_GetChangeLevel(soldier, &level, best);
     const int32_t current = S::mi_RequestedAction(self);
     bool refused = false;
     if (ClassHas(kKeep)) {
@@ -363,13 +363,13 @@ int32_t ActionForSituation(OBJ_tdst_GameObject *soldier) {
     const int32_t current = S::mi_RequestedAction(Self());
     int32_t action = kNoAction;
     if (ClassHas(kKeep | kReplaceable)) {
-        VellMan_fn_ChooseAction(soldier, &action, current);
+        VellEnemy_fn_GetActionFor(soldier, &action, current, 0);
     } else if (ClassHas(kFinishFirst)) {
         if (!Finished(soldier)) return current;
-        VellMan_fn_ChooseAction(soldier, &action, int32_t(uint32_t(current) | kRestart));
+        VellEnemy_fn_GetActionFor(soldier, &action, current, 1);
         if (action == kNoAction) AIModel_Trace("AI Error: No action to restart for the soldier");
     } else {
-        VellMan_fn_ChooseAction(soldier, &action, kNoAction);
+        VellEnemy_fn_GetActionFor(soldier, &action, kNoAction, 0);
     }
     return action;
 }
@@ -440,10 +440,10 @@ int VellMan_ApproachDecisionTrack() {
         return AIModel_C_TrackDone;
     }
     int32_t level = kStays;
-    VellMan_fn_GetInterruptLevel(soldier, &level, action);
+    VellEnemy_fn_GetChangeLevel(soldier, &level, action);
     if (S::mi_PathIndex(self) == -1 || inRange) {
-        const MATH_tdst_Vector layout = S::mv_LayoutPoint(self);
-        const MATH_tdst_Vector chosen{S::mf_TargetPosX(self), S::mf_TargetPosY(self), S::mf_ReferenceHeight(self)};
+        const MATH_tdst_Vector layout = S::mv_LayoutPosition(self);
+        const MATH_tdst_Vector chosen = S::mv_TargetPosition(self);
         if (!IsZero(layout))
             VellEnemy_fn_SetAttackSource(soldier, &layout, 0);
         else if (!IsZero(chosen))

@@ -277,6 +277,17 @@ void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out) {
     *out = S::mf_PlaceFraction(Self());
 }
 
+void MatrixLayout_fn_GetPlacedRadial(OBJ_tdst_GameObject *manager, float *out) {
+    S::Procedure scope(manager);
+    *out = S::mf_PlaceRadial(Self());
+}
+
+void MatrixLayout_fn_GetPlacedPoints(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *first, MATH_tdst_Vector *second) {
+    S::Procedure scope(manager);
+    *first = S::mv_PlaceMarkerCopy(Self());
+    *second = S::mv_PlaceMarker(Self());
+}
+
 namespace {
 
 using R = SlotsNetworkRoot;

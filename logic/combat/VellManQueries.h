@@ -57,6 +57,9 @@ void CombatMgr_fn_TargetCellTest(OBJ_tdst_GameObject *manager, int32_t *out, uin
 void MatrixLayout_fn_GetPlacedSlotIndex(OBJ_tdst_GameObject *manager, int32_t *out);
 void MatrixLayout_fn_GetPlacedSide(OBJ_tdst_GameObject *manager, float *out);
 void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out);
+void MatrixLayout_fn_GetPlacedRadial(OBJ_tdst_GameObject *manager, float *out);
+// The placement's two marker points.
+void MatrixLayout_fn_GetPlacedPoints(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *first, MATH_tdst_Vector *second);
 
 // Clears the entry holding the actor in the spawner's list of forty children; nothing for an actor
 // that resolves to no object.

@@ -176,8 +176,8 @@ int VellMan_ScriptedActionTrack() {
         if (releasing || Paused()) return AIModel_C_TrackDone;
         S::mi_BehaviourDone(self) = 1;
         S::mi_ScriptedStarted(self) = 1;
-        if (S::mi_ResumeAction(self) != kNoAction) Enemy_fn_SetAnimChannelMode(soldier, S::mi_ResumeAction(self), 0, 0);
-        S::mi_ResumeAction(self) = kNoAction;
+        if (S::mi_RememberedAction(self) != kNoAction) Enemy_fn_SetAnimChannelMode(soldier, S::mi_RememberedAction(self), 0, 0);
+        S::mi_RememberedAction(self) = kNoAction;
         if (!(S::mi_WaveComboByte(self) & kKeepsFlags)) S::mi_WaveComboByte(self) = kReplaceable;
         S::mi_PathIndex(self) = -1;
         VellMan_fn_MarkDefendReady(soldier);

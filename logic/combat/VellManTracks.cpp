@@ -136,7 +136,7 @@ void OnScript(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &message) {
     case 2: {
         int32_t listed = 0;
         if (OBJ_tdst_GameObject *sender = AIModel_ResolveRef(message.st_Sender.ul_Word))
-            ScriptedPath_fn_IsActorListed(sender, &listed, S::mo_WeaponOwner(self));
+            VellEnemy_fn_bIsListedActor(soldier, &listed, sender);
         if (!listed)
             VellMan_fn_PlayScriptedAction(soldier);
         else if (idle)

@@ -59,6 +59,9 @@ void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, O
                                       int32_t value);
 // Asked of the combat manager: the hero side accepts the actor's attack on the target.
 void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
+// Whether the actor may be placed beside the target; the step the hero side takes once one was.
+void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, uint32_t actor);
+void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager);
 
 // The same procedures under the names the other families give them.
 inline void Vantor_fn_UpdateWeaponHits(OBJ_tdst_GameObject *hero) { Vantor_fn_CheckForWeaponCollision(hero); }

@@ -122,6 +122,11 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Vantor_fn_bAcceptsAttack, until the hero's combat-manager services (not filed). Answers 1, so every
 // attack is accepted.
     {"Vantor_fn_bAcceptsAttack", "1 (i_Answer)", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 1, {}, 1},
+// Not built: Vantor_fn_bMayPlaceBeside, until the hero's combat-manager services (not filed). Answers 0: no
+// appearing soldier is placed beside its target.
+    {"Vantor_fn_bMayPlaceBeside", "0 (i_Answer)", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Vantor_fn_AfterActorAccepted, until the hero's combat-manager services (not filed). Does nothing.
+    {"Vantor_fn_AfterActorAccepted", "nothing", "the hero's combat-manager services (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_WriteSaveValues, until the hero's message behaviours. Does nothing.
     {"Vantor_fn_WriteSaveValues", "nothing", "the hero's message behaviours", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Vantor_fn_ReadSaveValues, until the hero's message behaviours. Does nothing.
@@ -310,20 +315,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetupCrumbleEffect, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_SetupCrumbleEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetStanceLayers, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetStanceLayers", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_DeathCleanup, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_DeathCleanup", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_SetCrumbleRange", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ReleaseCrumbleRange, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_ReleaseCrumbleRange", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetEffectMode, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_ResetEffectMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ClearPostEffect, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ClearPostEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
@@ -392,6 +387,19 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_GetIdleMode, until the soldier's channel modes (not filed). Answers 0 (idle).
+    {"VellEnemy_fn_GetIdleMode", "0 (i_Answer)", "the soldier's channel modes (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellEnemy_fn_PlaceBeside, until the soldier's placement beside its target (not filed). Leaves the
+// target position as it is.
+    {"VellEnemy_fn_PlaceBeside", "nothing", "the soldier's placement beside its target (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_NoteSliced, until the combat manager's slice note (not filed). Does nothing.
+    {"CombatMgr_fn_NoteSliced", "nothing", "the combat manager's slice note (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_StartFlash, until issue 80, the soldier's wounds and flashes. Does nothing.
+    {"Enemy_fn_StartFlash", "nothing", "issue 80, the soldier's wounds and flashes", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetWeaponGlow, until issue 80, the soldier's weapon glow. Does nothing.
+    {"Enemy_fn_ResetWeaponGlow", "nothing", "issue 80, the soldier's weapon glow", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_GetSlowRemaining, until issue 80, the soldier's time-factor stack. Answers 0.0.
+    {"Enemy_fn_GetSlowRemaining", "0.0 (f_Answer)", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
@@ -599,6 +607,15 @@ void Vantor_fn_bTeleportAttackAllowed(OBJ_tdst_GameObject *hero, int32_t *out, O
 void Vantor_fn_bAcceptsAttack(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
     AIModel_StubRecord(AIModel_Stub_Vantor_fn_bAcceptsAttack, manager, int32_t(actor));
     *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bAcceptsAttack].i_Answer;
+}
+
+void Vantor_fn_bMayPlaceBeside(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, uint32_t actor) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_bMayPlaceBeside, manager, int32_t(actor));
+    *out = AIModel_gast_Stubs[AIModel_Stub_Vantor_fn_bMayPlaceBeside].i_Answer;
+}
+
+void Vantor_fn_AfterActorAccepted(OBJ_tdst_GameObject *manager) {
+    AIModel_StubRecord(AIModel_Stub_Vantor_fn_AfterActorAccepted, manager);
 }
 
 void Vantor_fn_WriteSaveValues(OBJ_tdst_GameObject *hero) {
@@ -1008,32 +1025,12 @@ void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
 }
 
-void Enemy_fn_SetupCrumbleEffect(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetupCrumbleEffect, actor);
-}
-
 void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetStanceLayers, actor);
 }
 
 void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampReactionEnd, actor);
-}
-
-void Enemy_fn_DeathCleanup(OBJ_tdst_GameObject *actor, int32_t immediate) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_DeathCleanup, actor, immediate);
-}
-
-void Enemy_fn_SetCrumbleRange(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, float distance) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetCrumbleRange, actor, 0, distance);
-}
-
-void Enemy_fn_ReleaseCrumbleRange(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ReleaseCrumbleRange, actor);
-}
-
-void Enemy_fn_ResetEffectMode(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetEffectMode, actor);
 }
 
 void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *actor) {
@@ -1161,6 +1158,31 @@ void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t sta
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
 }
 
+
+void VellEnemy_fn_GetIdleMode(OBJ_tdst_GameObject *soldier, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetIdleMode, soldier);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetIdleMode].i_Answer;
+}
+
+void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, const int32_t (&)[5], float, float range,
+                              const MATH_tdst_Vector *vector, float) {
+    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_PlaceBeside, soldier, vector, int32_t(target), range);
+}
+
+void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_NoteSliced, manager);
+}
+
+void Enemy_fn_StartFlash(OBJ_tdst_GameObject *soldier) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_StartFlash, soldier); }
+
+void Enemy_fn_ResetWeaponGlow(OBJ_tdst_GameObject *soldier) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetWeaponGlow, soldier);
+}
+
+void Enemy_fn_GetSlowRemaining(OBJ_tdst_GameObject *soldier, float *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetSlowRemaining, soldier);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetSlowRemaining].f_Answer;
+}
 
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
