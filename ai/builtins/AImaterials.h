@@ -19,10 +19,17 @@ void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t n
 void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
+// Switches the key of the object's type-23 modifier on or off (AI_C_Type23EveryKey: all of them).
+constexpr int32_t AI_C_Type23EveryKey = -1;
+void AI_EvalFunc_MDFType23KeySet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t on);
 // The object's materials become its own copies (changes to them no longer reach the objects sharing them).
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object);
+// The object's particle generator becomes its own copy.
+void AI_EvalFunc_GFXParticleMakeUnique_C(OBJ_tdst_GameObject *object);
 // Starts the action of the object's type-28 modifier; sets one of its float parameters.
 void AI_EvalFunc_MDFType28Start_C(OBJ_tdst_GameObject *object, int32_t action);
 void AI_EvalFunc_MDFType28ParamSet_C(OBJ_tdst_GameObject *object, int32_t number, float value);
+// Sets (on not 0) or clears one of the flags of the object's type-28 modifier.
+void AI_EvalFunc_MDFType28FlagSet_C(OBJ_tdst_GameObject *object, int32_t flag, int32_t on);
 // The reference (an object's or a network's word) the generator's particles are placed relative to.
 void AI_EvalFunc_GFXParticleRefObjectSet_C(OBJ_tdst_GameObject *generator, int32_t reference);

@@ -13,12 +13,15 @@ AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
 AI_tdst_SeamCalls AI_gst_Type28Calls;
+AI_tdst_SeamCalls AI_gst_Type28FlagCalls;
 AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
 AI_tdst_SeamCalls AI_gst_ParticleRefCalls;
 AI_tdst_LayerRecord AI_gast_Layers[AI_C_LayerLogSize];
 uint32_t AI_gul_LayerCount = 0;
 AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
 uint32_t AI_gul_ParticleFlagCount = 0;
+AI_tdst_Type23Record AI_gast_Type23[AI_C_Type23LogSize];
+uint32_t AI_gul_Type23Count = 0;
 
 AI_tdst_EffectCall AI_gast_EffectCalls[AI_C_EffectLogSize];
 AI_tdst_ParticleCall AI_gast_ParticleCalls[AI_C_EffectLogSize];
@@ -41,7 +44,7 @@ void AI_ResetSeamCalls() {
                                      &AI_gst_ParticleCalls, &AI_gst_ParticleTriggerCalls,
                                      &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
-                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type28Calls,
+                                     &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type28Calls, &AI_gst_Type28FlagCalls,
                                      &AI_gst_MaterialUniqueCalls, &AI_gst_ParticleRefCalls})
         *calls = {};
     AI_gul_EffectCallCount = 0;
@@ -49,6 +52,7 @@ void AI_ResetSeamCalls() {
     AI_gi_NextAutoEffectKey = 1024;
     AI_gul_LayerCount = 0;
     AI_gul_ParticleFlagCount = 0;
+    AI_gul_Type23Count = 0;
 }
 
 void AI_ResetSeamAnimators() { AI_gul_AnimatorCount = 0; }
@@ -64,5 +68,11 @@ const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32
         if (AI_gast_Layers[i].pst_Object == object && AI_gast_Layers[i].i_Material == material &&
             AI_gast_Layers[i].i_Layer == layer)
             return &AI_gast_Layers[i];
+    return nullptr;
+}
+
+const AI_tdst_Type23Record *AI_SeamType23(const OBJ_tdst_GameObject *object, int32_t key) {
+    for (uint32_t i = 0; i < AI_gul_Type23Count; ++i)
+        if (AI_gast_Type23[i].pst_Object == object && AI_gast_Type23[i].i_Key == key) return &AI_gast_Type23[i];
     return nullptr;
 }

@@ -32,7 +32,8 @@ extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type28Calls;        // type-28 modifier starts (last int the action) and parameters (last float)
-extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own: last object the one changed
+extern AI_tdst_SeamCalls AI_gst_Type28FlagCalls;    // type-28 modifier flags: last int the flag, last float 1 set or 0 cleared
+extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials (last int 0) or particle generators (1) made the object's own
 extern AI_tdst_SeamCalls AI_gst_ParticleRefCalls;   // particle reference objects: last object the generator, last int the reference's word
 
 // The material layers set since the last reset, one row per (object,
@@ -54,6 +55,22 @@ extern AI_tdst_LayerRecord AI_gast_ParticleFlags[AI_C_LayerLogSize];
 extern uint32_t AI_gul_ParticleFlagCount;
 // The layer's row, or null when no call touched it.
 const AI_tdst_LayerRecord *AI_SeamLayer(const OBJ_tdst_GameObject *object, int32_t material, int32_t layer);
+
+// The type-23 modifier keys touched since the last reset, one row per
+// (object, key): the switch (-1 never set) and the values by number (the
+// first AI_C_Type23Values; a number never set reads 0).
+constexpr uint32_t AI_C_Type23Values = 12;
+struct AI_tdst_Type23Record {
+    OBJ_tdst_GameObject *pst_Object;
+    int32_t i_Key;
+    int32_t i_On;
+    float af_Values[AI_C_Type23Values];
+};
+constexpr uint32_t AI_C_Type23LogSize = 48;
+extern AI_tdst_Type23Record AI_gast_Type23[AI_C_Type23LogSize];
+extern uint32_t AI_gul_Type23Count;
+// The key's row, or null when no call touched it.
+const AI_tdst_Type23Record *AI_SeamType23(const OBJ_tdst_GameObject *object, int32_t key);
 
 // The world-effect and post-processing calls logged since the last reset.
 enum AI_tdeEffectCall : char {

@@ -21,10 +21,14 @@
 #include "logic/combat/EnemyModifier.h"
 #include "logic/combat/EnemyState.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManTime.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
@@ -127,7 +131,7 @@ struct Change {
         S::mi_Life(self) = kLifeWhenWaiting;
     }
     void StartEffectModifier(int32_t action) const {
-        if (S::mi_Crumbling(self)) Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_EffectObject(self)), action);
+        if (S::mi_Crumbling(self)) Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_Pelvis(self)), action);
     }
 };
 

@@ -35,6 +35,9 @@
 #include "logic/camera/ScriptedPath.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManQueries.h"
+#include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManTime.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -359,7 +362,7 @@ void VellMan_fn_StartGuard(OBJ_tdst_GameObject *soldier) {
     Enemy_fn_AppendBlend(soldier, kFarCrumble, 0.1f);
     Enemy_fn_AppendBlend(soldier, 0.1f, 0.1f);
     if (!S::mi_GuardUsesEffect(self) || S::mi_Guarding(self)) return;
-    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_EffectObject(self));
+    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_Pelvis(self));
     Enemy_fn_SetCrumbleRange(soldier, effect, kFarCrumble);
     if (effect) Enemy_StartEffectModifier(effect, 1);
     S::mi_Guarding(self) = 1;
@@ -371,7 +374,7 @@ void VellMan_fn_StopGuard(OBJ_tdst_GameObject *soldier) {
     Enemy_fn_StopAndIdle(soldier);
     if (!S::mi_GuardUsesEffect(self)) return;
     S::mi_Guarding(self) = 0;
-    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_EffectObject(self));
+    OBJ_tdst_GameObject *effect = AIModel_ResolveRef(S::mo_Pelvis(self));
     Enemy_fn_ReleaseCrumbleRange(soldier, effect);
     if (effect) Enemy_StartEffectModifier(effect, 4);
 }
@@ -481,7 +484,7 @@ int VellMan_RegistrationTrack() {
     int32_t added = 0;
     if (OBJ_tdst_GameObject *combat = Combat()) CombatMgr_fn_bAddActor(combat, &added, S::mi_ActorType(self), soldier);
     if (!added) AIModel_Trace("AI Error: The soldier could not join the combat manager");
-    Enemy_fn_SetupCrumbleEffect(soldier, AIModel_ResolveRef(S::mo_EffectObject(self)));
+    Enemy_fn_SetupCrumbleEffect(soldier, AIModel_ResolveRef(S::mo_Pelvis(self)));
     Enemy_fn_SetStanceLayers(soldier);
     CombatActor::fn_SetAction(soldier, InCombat(soldier) ? kGuardStance : kIdle);
     AI_EvalFunc_AIKeyedEntryAdd_C(soldier, soldier, kRemovalKind, g_refs.Function(kKeyRemoval));
