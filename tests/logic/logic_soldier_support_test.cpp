@@ -338,6 +338,25 @@ TEST_F(SoldierSupport, FlagsAndTheSpecialStarts) {
     }
 }
 
+TEST_F(SoldierSupport, AnInterruptibleBehaviourGivesWayTo128AndEndsItsBlock) {
+    struct Case {
+        int32_t kind;
+        bool interrupts;
+    } const cases[] = {{10, true}, {90, true}, {0, false}, {13, false}};
+    for (const Case &c : cases) {
+        AI_EvalFunc_ACTActionSet_C(soldier, 0);
+        VM::mi_BehaviourKind(vars) = c.kind;
+        VM::mi_Blocking(vars) = 1;
+        VM::mf_BlockLead(vars) = 0.5f;
+        EXPECT_EQ(Ask(Enemy_fn_TryInterrupt), c.interrupts ? 1 : 0) << c.kind;
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.interrupts ? 128 : 0) << c.kind;
+        EXPECT_EQ(VM::mi_Blocking(vars), c.interrupts ? 0 : 1) << c.kind;
+        if (c.interrupts) {
+            EXPECT_FLOAT_EQ(VM::mf_BlockTimer(vars), 100.5f) << "the block timer runs for its lead";
+        }
+    }
+}
+
 TEST_F(SoldierSupport, EngagingTheTargetIsRefusedWhileItIgnoresMessages) {
     VM::mi_IgnoreMessages(vars) = 1;
     EXPECT_EQ(Ask(Enemy_fn_CanEngageTarget), 0);
