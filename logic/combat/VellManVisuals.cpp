@@ -403,8 +403,8 @@ void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *soldier, float strength, float radi
     const float reach = strength < 5.0f ? 0.4f : strength < 8.0f ? 0.6f : 0.8f;
     for (int32_t i = 0; i < bursts; ++i) {
         const float d = reach * radius;
-        const MATH_tdst_Vector near{at.x + AI_EvalFunc_MATHRandFloat_C(-d, d), at.y + AI_EvalFunc_MATHRandFloat_C(-d, d),
-                                    at.z};
+        const float x = at.x + AI_EvalFunc_MATHRandFloat_C(-d, d), y = at.y + AI_EvalFunc_MATHRandFloat_C(-d, d);
+        const MATH_tdst_Vector near{x, y, at.z};
         Global::fn_GenerateFootStepParticles(global, kFootstep, surface, &near, &down);
     }
 }

@@ -270,7 +270,8 @@ TEST_F(SoldierTime, TheTimedLevelTestWaitsItsDelayAndNeedsItsLevelAboveTheValue)
     struct Case {
         float now, level, value;
         int32_t want;
-    } const cases[] = {{102.0f, 0.5f, 0.2f, 0}, {104.0f, 0.5f, 0.2f, 1}, {104.0f, 0.5f, 0.5f, 0}, {104.0f, 0.5f, 0.7f, 0}};
+    } const cases[] = {
+        {102.0f, 0.5f, 0.2f, 0}, {104.0f, 0.5f, 0.2f, 1}, {104.0f, 0.5f, 0.5f, 0}, {104.0f, 0.5f, 0.7f, 0}};
     for (const Case &c : cases) {
         VM::mf_TimedTestTime(vars) = 100.0f;
         VM::mf_TimedTestDelay(vars) = 3.0f;

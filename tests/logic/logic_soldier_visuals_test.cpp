@@ -199,7 +199,8 @@ TEST_F(SoldierVisuals, TheWeaponGlowFadesOverAFifthOfASecondAndAFadeInSteadies) 
         int32_t mode;
         float after;
         int32_t level, modeAfter;
-    } const cases[] = {{1, 0.0625f, 88, 1}, {2, 0.0625f, 40, 2}, {2, 0.125f, 80, 2}, {2, 0.25f, -1, 0}, {1, 0.25f, -1, 1}};
+    } const cases[] = {
+        {1, 0.0625f, 88, 1}, {2, 0.0625f, 40, 2}, {2, 0.125f, 80, 2}, {2, 0.25f, -1, 0}, {1, 0.25f, -1, 1}};
     for (const Case &c : cases) {
         AI_ResetSeamCalls();
         VM::mi_WeaponGlowMode(vars, 0) = c.mode;
@@ -335,7 +336,8 @@ TEST_F(SoldierVisuals, DustBurstsByTheLandingsStrengthWhereTheSoldierTouchesGrou
         float strength;
         uint32_t bursts;
         float spread; // of the extra bursts, in radii
-    } const cases[] = {{1.9f, 1, 0.0f}, {2.0f, 3, 0.4f}, {4.9f, 3, 0.4f}, {5.0f, 5, 0.6f}, {7.9f, 5, 0.6f}, {8.0f, 7, 0.8f}};
+    } const cases[] = {
+        {1.9f, 1, 0.0f}, {2.0f, 3, 0.4f}, {4.9f, 3, 0.4f}, {5.0f, 5, 0.6f}, {7.9f, 5, 0.6f}, {8.0f, 7, 0.8f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.strength);
         OnGround(soldier, 1);
