@@ -19,10 +19,13 @@ void AI_EvalFunc_GFXParticleParamSet_C(OBJ_tdst_GameObject *generator, int32_t n
 void AI_EvalFunc_GFXParticleFlagsSetMask_C(OBJ_tdst_GameObject *generator, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_GFXParticleFlagsGet_C(OBJ_tdst_GameObject *generator);
 void AI_EvalFunc_MDFType23ParamSet_C(OBJ_tdst_GameObject *object, int32_t key, int32_t number, float value);
-// Switches the key of the object's type-23 modifier on or off; key -1 switches every key.
+// Switches the key of the object's type-23 modifier on or off (AI_C_Type23EveryKey: all of them).
+constexpr int32_t AI_C_Type23EveryKey = -1;
 void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, int32_t on);
 // The object's materials become its own copies (changes to them no longer reach the objects sharing them).
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object);
+// The object's particle generator becomes its own copy.
+void AI_EvalFunc_GFXParticleMakeUnique_C(OBJ_tdst_GameObject *object);
 // The object's visual takes the source's material, shared with it.
 void AI_EvalFunc_MATShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *source);
 // The object's visual flags become the source's.
@@ -39,6 +42,8 @@ void AI_EvalFunc_MDFType28FrameSet_C(OBJ_tdst_GameObject *object, const MATH_tds
                                      const MATH_tdst_Vector *first, const MATH_tdst_Vector *second,
                                      const MATH_tdst_Vector *third, int32_t value);
 void AI_EvalFunc_MDFType28FlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
+// Sets (on not 0) or clears flag n (bit n) of the flag word.
+void AI_EvalFunc_MDFType28FlagSet_C(OBJ_tdst_GameObject *object, int32_t flag, int32_t on);
 // The object it acts towards.
 void AI_EvalFunc_MDFType28TargetSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target);
 // The reference (an object's or a network's word) the generator's particles are placed relative to.

@@ -68,6 +68,10 @@ void AI_EvalFunc_MDFType23KeyEnable_C(OBJ_tdst_GameObject *object, int32_t key, 
 
 void AI_EvalFunc_MATMakeUnique_C(OBJ_tdst_GameObject *object) { AI_SeamRecord(&AI_gst_MaterialUniqueCalls, object); }
 
+void AI_EvalFunc_GFXParticleMakeUnique_C(OBJ_tdst_GameObject *object) {
+    AI_SeamRecord(&AI_gst_MaterialUniqueCalls, object, 1);
+}
+
 void AI_EvalFunc_MATShare_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *) {
     AI_SeamRecord(&AI_gst_MaterialShareCalls, object);
 }
@@ -106,6 +110,12 @@ void AI_EvalFunc_MDFType28FlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t se
     const AI_tdst_ModifierRecord *row = AI_SeamModifier(object, kType28, kFirstGroup, AI_C_ModifierSwitch);
     const int32_t flags = row ? int32_t(row->f_Value) : 0;
     AI_SeamSetModifier(object, kType28, kFirstGroup, AI_C_ModifierSwitch, float((flags & ~clearMask) | setMask));
+}
+
+void AI_EvalFunc_MDFType28FlagSet_C(OBJ_tdst_GameObject *object, int32_t flag, int32_t on) {
+    AI_SeamRecord(&AI_gst_Type28FlagCalls, object, flag, on ? 1.0f : 0.0f);
+    const int32_t bit = flag >= 0 && flag < 31 ? 1 << flag : 0;
+    AI_EvalFunc_MDFType28FlagsSetMask_C(object, on ? bit : 0, on ? 0 : bit);
 }
 
 void AI_EvalFunc_MDFType28TargetSet_C(OBJ_tdst_GameObject *object, OBJ_tdst_GameObject *target) {

@@ -13,6 +13,7 @@ AI_tdst_SeamCalls AI_gst_LayerCalls;
 AI_tdst_SeamCalls AI_gst_ParticleParamCalls;
 AI_tdst_SeamCalls AI_gst_Type23Calls;
 AI_tdst_SeamCalls AI_gst_Type28Calls;
+AI_tdst_SeamCalls AI_gst_Type28FlagCalls;
 AI_tdst_SeamCalls AI_gst_Type28TargetCalls;
 AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls;
 AI_tdst_SeamCalls AI_gst_MaterialShareCalls;
@@ -47,7 +48,7 @@ void AI_ResetSeamCalls() {
                                      &AI_gst_GizmoAttachCalls, &AI_gst_VisualCopyCalls,
                                      &AI_gst_LayerCalls,
                                      &AI_gst_ParticleParamCalls, &AI_gst_Type23Calls, &AI_gst_Type28Calls,
-                                     &AI_gst_Type28TargetCalls,
+                                     &AI_gst_Type28FlagCalls, &AI_gst_Type28TargetCalls,
                                      &AI_gst_MaterialUniqueCalls, &AI_gst_MaterialShareCalls,
                                      &AI_gst_VisualFlagsCalls, &AI_gst_ParticleRefCalls})
         *calls = {};

@@ -32,8 +32,9 @@ extern AI_tdst_SeamCalls AI_gst_LayerCalls;         // material layer levels and
 extern AI_tdst_SeamCalls AI_gst_ParticleParamCalls; // particle parameters: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type23Calls;        // type-23 modifier values: last int the number, last float the value
 extern AI_tdst_SeamCalls AI_gst_Type28Calls;        // type-28 modifier starts (last int the action) and parameters (last float)
+extern AI_tdst_SeamCalls AI_gst_Type28FlagCalls;    // type-28 flags set one at a time: last int the flag, last float 1 set or 0 cleared
 extern AI_tdst_SeamCalls AI_gst_Type28TargetCalls;  // type-28 modifiers pointed at an object: last object the target
-extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials made the object's own: last object the one changed
+extern AI_tdst_SeamCalls AI_gst_MaterialUniqueCalls; // materials (last int 0) or particle generators (1) made the object's own
 extern AI_tdst_SeamCalls AI_gst_MaterialShareCalls;  // materials taken from another object: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_VisualFlagsCalls;    // visual flags copied: last object the one changed
 extern AI_tdst_SeamCalls AI_gst_ParticleRefCalls;   // particle reference objects: last object the generator, last int the reference's word

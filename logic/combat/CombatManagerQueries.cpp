@@ -16,6 +16,7 @@
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Morrak.h"
 #include "logic/combat/VellManQueries.h"
+#include "logic/combat/VellManSupport.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 

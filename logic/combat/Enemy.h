@@ -15,26 +15,7 @@ void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy);
 void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
 // Takes the result of the action's flag-1 test after an action change.
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
-// Puts the soldier's pelvis animation channels back.
-void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor);
-// The wound of the blend kind (1..6) opened on the effect object; the time-factor stack: an entry shortened
-// by the seconds, an entry replaced or pushed with its duration and factor, the idle entry after stopping;
-// the glow state (1 or 2) of a weapon.
-void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind);
-void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds);
-void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float b);
-void Enemy_fn_AppendBlend(OBJ_tdst_GameObject *actor, float a, float b);
-void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *actor);
-void Enemy_fn_SetEffectState(OBJ_tdst_GameObject *actor, int32_t index, int32_t state);
 
-// The soldier's answers to the dispatchers.
-void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_GetLife(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_GetAimPosition(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector *out);
-void Enemy_fn_GetSlowed(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_GetCombatMode(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_GetDispatchValue4(OBJ_tdst_GameObject *soldier, int32_t *out);
-void Enemy_fn_GetDefenceState(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
 void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t value, int32_t type);
 void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *soldier, int32_t *out, const AI_tdst_Message *message);
@@ -75,26 +56,16 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_td
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
-// The soldier should evade its target's move now.
-void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
-// A combo may start at the distance and height difference, by the random draw.
-void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
-// The soldier takes its timed reaction (50) by the random draw.
-void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
 // The soldier is in range of its target.
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
-// Sets the effect object's stance layers.
-void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *soldier);
 // Stamps the end of a reaction for the attack timer.
 void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
-// Turns the soldier's post effect off.
-void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *soldier);
 // Resets the second flash object.
 void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
-// Resets the flash object.
-void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *soldier);
+// Stuns the soldier for the time.
+void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float time);
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 // Advances the soldier along its path and aims at the next point.
@@ -109,27 +80,10 @@ void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32
 void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target);
 // The soldier has a path point to walk to.
 void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *soldier, int32_t *out);
-// The soldier should stay and defend rather than join the attackers.
-void Enemy_fn_ShouldDefend(OBJ_tdst_GameObject *soldier, int32_t *out);
-// Ground dust of the strength within the radius around the soldier.
-void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *soldier, int32_t strength, float radius);
-// Places (or brings back) the soldier's effect objects at its stored position and stamps their time.
-void Enemy_fn_PlaceEffectObjects(OBJ_tdst_GameObject *soldier);
-// Lets the effect objects' timer run out at once.
-void Enemy_fn_ExpireEffectTimer(OBJ_tdst_GameObject *soldier);
 // The wounded soldier's two idle reactions.
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 // Resets the animation channel of a restarted action.
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *soldier);
-// Clears the soldier's fall-off bits (0x48000) of its combat flags.
-void Enemy_fn_ClearCombatFlags48000(OBJ_tdst_GameObject *soldier);
-inline constexpr auto &Enemy_fn_ClearFallBits = Enemy_fn_ClearCombatFlags48000;
-// Puts the soldier's finished wound channels back to rest.
-void Enemy_fn_ClearFinishedWounds(OBJ_tdst_GameObject *soldier);
-inline constexpr auto &Enemy_fn_ResetPelvisModes = Enemy_fn_ClearFinishedWounds;
-// The soldier's sway, one frame of it.
-void Enemy_fn_Sway(OBJ_tdst_GameObject *soldier);
-inline constexpr auto &Enemy_fn_ApplyStanceDrift = Enemy_fn_Sway;
 // The actor is attacking (asked of the combat manager).
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // Stamps the saved global actor's attack time in the combat manager.
@@ -144,8 +98,6 @@ void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
 void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point, int32_t mode);
 // Resets the soldier's state words and its action side.
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
-// Starts or stops guarding by the soldier's guard zone.
-void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
 // Empties the soldier's combo table.
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
 // Adds the action to the soldier's combo table.
@@ -155,8 +107,6 @@ void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *soldier, int32_t action);
 void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference);
 // Hits the body with the damage within the range.
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
-// Sets the modifier state of the weapon (1 on, 2 off).
-void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *soldier, int32_t weapon, int32_t state);
 // The animation-channel mode the soldier takes after appearing.
 void VellEnemy_fn_GetIdleMode(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Computes and stores the soldier's place beside the target (mv_TargetPosition) from the five integer options,
@@ -165,12 +115,6 @@ void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, con
                               float range, const MATH_tdst_Vector *vector, float factor);
 // The combat manager takes note that an actor was sliced.
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager);
-// The screen flash at the soldier's flash point, when the main camera sees it.
-void Enemy_fn_StartFlash(OBJ_tdst_GameObject *soldier);
-// Every weapon back to its full glow.
-void Enemy_fn_ResetWeaponGlow(OBJ_tdst_GameObject *soldier);
-// The time left in the soldier's time-factor stack.
-void Enemy_fn_GetSlowRemaining(OBJ_tdst_GameObject *soldier, float *out);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
 // The soldier's hurt of the target it hits, with the hit level.

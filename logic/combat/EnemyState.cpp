@@ -9,6 +9,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyModifier.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Slots.h"
@@ -18,7 +19,6 @@ namespace {
 using S = SlotsVellMan;
 
 constexpr int32_t kEngagedMode = 2, kKnockedDown = 2, kKnockBlend = 5, kKnockModifierAction = 2;
-constexpr uint32_t kStateWord = 9;
 constexpr int32_t kBoostCell = 0x20, kBoostPair = 0x18;
 constexpr int32_t kTracksCleared[] = {1, 2, 4};
 constexpr int32_t kHistoryKinds = 3;
@@ -56,10 +56,6 @@ void Enemy_fn_PrepareFall(OBJ_tdst_GameObject *actor) {
 void Enemy_fn_ClearBehaviourTracks(OBJ_tdst_GameObject *actor) {
     S::Procedure scope(actor);
     for (int32_t track : kTracksCleared) AI_EvalFunc_AITrackClear_C(track);
-}
-
-void Enemy_fn_SetStateWord(OBJ_tdst_GameObject *object, int32_t value) {
-    if (AI_tdst_Instance *vars = AI_InstanceOf(object)) AIModel_UnlaidWords::i32(vars, kStateWord) = value;
 }
 
 void Enemy_fn_bIsSpeedBoosted(OBJ_tdst_GameObject *actor, int32_t *out) {

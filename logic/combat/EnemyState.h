@@ -1,13 +1,14 @@
 // The enemy state procedures the behaviour switch and the other enemy
 // models share: hits pending in the blend queue, the attack-state reset,
-// the knock-down and the fall preparation, the behaviour tracks, another
-// object's state word, the boosted-speed test, the action history and the
+// the knock-down and the fall preparation, the behaviour tracks, the
+// boosted-speed test, the action history and the
 // combos' delays. Each takes the enemy first and runs under its context.
 #pragma once
 
 #include <cstdint>
 
 #include "logic/combat/VellManPredicates.h"
+#include "logic/shared/EnemyUtilities.h"
 
 struct OBJ_tdst_GameObject;
 
@@ -20,8 +21,6 @@ void Enemy_fn_KnockDown(OBJ_tdst_GameObject *actor, int32_t flag);
 // Moves a pending fall's start back so that its delay has passed.
 void Enemy_fn_PrepareFall(OBJ_tdst_GameObject *actor);
 void Enemy_fn_ClearBehaviourTracks(OBJ_tdst_GameObject *actor);
-// Word 9 of the object's block (its state word) = the value.
-void Enemy_fn_SetStateWord(OBJ_tdst_GameObject *object, int32_t value);
 // The grid cells round the actor call for the boosted speed.
 void Enemy_fn_bIsSpeedBoosted(OBJ_tdst_GameObject *actor, int32_t *out);
 // Kind 0 (an evasion), 1 or 2 (a combo) raises two of the three history counters and clears the third.

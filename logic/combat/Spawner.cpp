@@ -28,6 +28,7 @@
 #include "logic/objects/IOListManager.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
 

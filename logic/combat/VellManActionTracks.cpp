@@ -36,6 +36,8 @@
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
+#include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"

@@ -19,6 +19,8 @@
 #include "logic/combat/Enemy.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManPredicates.h"
+#include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManTime.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"

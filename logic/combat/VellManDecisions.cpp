@@ -32,10 +32,12 @@
 #include "logic/combat/EnemyState.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManChoice.h"
+#include "logic/combat/VellManSupport.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/EnemyUtilities.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
 

@@ -25,6 +25,7 @@
 #include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManSupport.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"

@@ -24,6 +24,7 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"

@@ -1,5 +1,6 @@
 // The soldier's start-up, its message track and its short behaviour tracks
 // (waiting for an action, getting up, lying down, falling).
+#include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTracks.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManChoice.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"

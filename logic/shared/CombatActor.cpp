@@ -1,3 +1,4 @@
+#include "logic/combat/VellManVisuals.h"
 #include "logic/shared/CombatActor.h"
 
 #include <algorithm>

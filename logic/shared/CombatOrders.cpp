@@ -1,3 +1,5 @@
+#include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/shared/CombatOrders.h"
 
 #include <cmath>

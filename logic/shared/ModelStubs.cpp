@@ -223,22 +223,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Vantor_fn_CanRecentre", "0 (i_Answer)", "a later hero issue", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_TakeActionFlag1, until issue 62, the soldier's behaviour change. Does nothing.
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "issue 62, the soldier's behaviour change", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetPelvisChannels, until issue 80, the soldier's wounds and channels. Does nothing.
-    {"Enemy_fn_ResetPelvisChannels", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetLifeTotal, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_GetLifeTotal", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetLife, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_GetLife", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetAimPosition, until issue 63, the soldier model. Answers the zero vector.
-    {"Enemy_fn_GetAimPosition", "the zero vector (st_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetSlowed, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_GetSlowed", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetCombatMode, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_GetCombatMode", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetDispatchValue4, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_GetDispatchValue4", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetDefenceState, until issue 63, the soldier model. Answers 0.
-    {"Enemy_fn_GetDefenceState", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GetDispatchObject, until issue 63, the soldier model. Answers no object.
     {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
@@ -281,18 +265,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetBlendKind, until issue 80, the soldier's wounds. Does nothing.
-    {"Enemy_fn_SetBlendKind", "nothing", "issue 80, the soldier's wounds", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ShortenBlend, until issue 80, the soldier's time-factor stack. Does nothing.
-    {"Enemy_fn_ShortenBlend", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetBlendEntry, until issue 80, the soldier's time-factor stack. Does nothing.
-    {"Enemy_fn_SetBlendEntry", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_AppendBlend, until issue 80, the soldier's time-factor stack. Does nothing.
-    {"Enemy_fn_AppendBlend", "nothing", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_StopAndIdle, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_StopAndIdle", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetEffectState, until issue 80, the soldier's weapon glow. Does nothing.
-    {"Enemy_fn_SetEffectState", "nothing", "issue 80, the soldier's weapon glow", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
     {"RadiusZone_fn_FindPlace", "the zero vector (st_Answer)", "the radius zone (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellBird_fn_GetEngagedOpponent, until the bird models (not filed yet). Answers no object.
@@ -305,26 +277,16 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"FlagCounter_fn_Increment", "nothing", "the world managers' flag counter (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bShouldEvade, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bShouldEvade", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bCanComboNow, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetStanceLayers, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_SetStanceLayers", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ClearPostEffect, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_ClearPostEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetFlashEffect, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_ResetFlashEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_Stun, until issue 80, the soldier's interactions. Does nothing; records the time.
+    {"VellMan_fn_Stun", "nothing", "issue 80, the soldier's interactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_FollowPath, until issue 80, the soldier's paths. Does nothing.
     {"VellMan_fn_FollowPath", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GoToLayoutPosition, until issue 80, the soldier's paths. Does nothing.
@@ -338,29 +300,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_JoinAttackers", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HasPathTarget, until issue 80, the soldier's placement. Answers 0.
     {"Enemy_fn_HasPathTarget", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ShouldDefend, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_ShouldDefend", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_RaiseDust, until issue 80, the soldier's wounds and visuals. Does nothing.
-    {"Enemy_fn_RaiseDust", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_PlaceEffectObjects, until issue 80, the soldier's wounds and visuals. Does nothing.
-    {"Enemy_fn_PlaceEffectObjects", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ExpireEffectTimer, until issue 80, the soldier's wounds and visuals. Does nothing.
-    {"Enemy_fn_ExpireEffectTimer", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IdleReactions (the wounded soldier's two idle reactions), until issue 80, the soldier's
 // support procedures. Does nothing.
     {"Enemy_fn_IdleReactions", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), until issue 80, the soldier's
 // support procedures. Does nothing.
     {"Enemy_fn_ResetChannel", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ClearCombatFlags48000 (bits 0x48000 of the combat flags cleared), until issue 80, the
-// soldier's support procedures. Does nothing.
-    {"Enemy_fn_ClearCombatFlags48000", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ClearFinishedWounds (finished wound channels back to phase 0), until issue 80, the
-// soldier's wounds and channels. Does nothing.
-    {"Enemy_fn_ClearFinishedWounds", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_Sway (the soldier's sway on skeleton entry 64), until issue 80, the soldier's wounds and
-// channels. Does nothing.
-    {"Enemy_fn_Sway", "nothing", "issue 80, the soldier's wounds and channels", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetHelpAction, until the soldier's help chooser (not filed). Answers -1 (none).
     {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
@@ -375,8 +320,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_SetAttackSource", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CheckGuardZone, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_CheckGuardZone", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
@@ -385,8 +328,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_UpdateTargetVectors", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetWeaponGlowMode, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_SetWeaponGlowMode", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetIdleMode, until the soldier's channel modes (not filed). Answers 0 (idle).
     {"VellEnemy_fn_GetIdleMode", "0 (i_Answer)", "the soldier's channel modes (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_PlaceBeside, until the soldier's placement beside its target (not filed). Leaves the
@@ -394,12 +335,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_PlaceBeside", "nothing", "the soldier's placement beside its target (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_NoteSliced, until the combat manager's slice note (not filed). Does nothing.
     {"CombatMgr_fn_NoteSliced", "nothing", "the combat manager's slice note (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_StartFlash, until issue 80, the soldier's wounds and flashes. Does nothing.
-    {"Enemy_fn_StartFlash", "nothing", "issue 80, the soldier's wounds and flashes", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetWeaponGlow, until issue 80, the soldier's weapon glow. Does nothing.
-    {"Enemy_fn_ResetWeaponGlow", "nothing", "issue 80, the soldier's weapon glow", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_GetSlowRemaining, until issue 80, the soldier's time-factor stack. Answers 0.0.
-    {"Enemy_fn_GetSlowRemaining", "0.0 (f_Answer)", "issue 80, the soldier's time-factor stack", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
@@ -826,45 +761,6 @@ void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_TakeActionFlag1, actor, flag);
 }
 
-void Enemy_fn_ResetPelvisChannels(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetPelvisChannels, actor);
-}
-
-void Enemy_fn_GetLifeTotal(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetLifeTotal, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetLifeTotal].i_Answer;
-}
-
-void Enemy_fn_GetLife(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetLife, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetLife].i_Answer;
-}
-
-void Enemy_fn_GetAimPosition(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetAimPosition, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetAimPosition].st_Answer;
-}
-
-void Enemy_fn_GetSlowed(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetSlowed, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetSlowed].i_Answer;
-}
-
-void Enemy_fn_GetCombatMode(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetCombatMode, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetCombatMode].i_Answer;
-}
-
-void Enemy_fn_GetDispatchValue4(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDispatchValue4, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDispatchValue4].i_Answer;
-}
-
-void Enemy_fn_GetDefenceState(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetDefenceState, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetDefenceState].i_Answer;
-}
-
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject **out) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_GetDispatchObject, actor);
     *out = nullptr;
@@ -954,28 +850,6 @@ void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
 }
 
-void Enemy_fn_SetBlendKind(OBJ_tdst_GameObject *actor, int32_t kind) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetBlendKind, actor, kind);
-}
-
-void Enemy_fn_ShortenBlend(OBJ_tdst_GameObject *actor, int32_t entry, float seconds) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShortenBlend, actor, entry, seconds);
-}
-
-void Enemy_fn_SetBlendEntry(OBJ_tdst_GameObject *actor, int32_t entry, float a, float) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetBlendEntry, actor, entry, a);
-}
-
-void Enemy_fn_AppendBlend(OBJ_tdst_GameObject *actor, float a, float) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_AppendBlend, actor, 0, a);
-}
-
-void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_StopAndIdle, actor); }
-
-void Enemy_fn_SetEffectState(OBJ_tdst_GameObject *actor, int32_t index, int32_t state) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetEffectState, actor, index, float(state));
-}
-
 void RadiusZone_fn_FindPlace(OBJ_tdst_GameObject *zone, MATH_tdst_Vector *out, const MATH_tdst_Vector *position) {
     AIModel_StubRecordVector(AIModel_Stub_RadiusZone_fn_FindPlace, zone, position);
     *out = AIModel_gast_Stubs[AIModel_Stub_RadiusZone_fn_FindPlace].st_Answer;
@@ -1000,21 +874,6 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
 }
 
-void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldEvade, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldEvade].i_Answer;
-}
-
-void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *actor, int32_t *out, float distance, float, float) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bCanComboNow, actor, 0, distance);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bCanComboNow].i_Answer;
-}
-
-void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float draw) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bTimedReaction, actor, 0, draw);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bTimedReaction].i_Answer;
-}
-
 void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInRange, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInRange].i_Answer;
@@ -1025,24 +884,27 @@ void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
 }
 
-void Enemy_fn_SetStanceLayers(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetStanceLayers, actor);
-}
 
 void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampReactionEnd, actor);
 }
 
-void Enemy_fn_ClearPostEffect(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearPostEffect, actor);
-}
 
 void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetSecondFlash, actor);
 }
 
-void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetFlashEffect, actor);
+void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
+}
+
+void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
+    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
+}
+
+void VellMan_fn_Stun(OBJ_tdst_GameObject *actor, float time) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_Stun, actor, 0, time);
 }
 
 void VellMan_fn_FollowPath(OBJ_tdst_GameObject *actor) {
@@ -1078,41 +940,12 @@ void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *actor, int32_t *out) {
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_HasPathTarget].i_Answer;
 }
 
-void Enemy_fn_ShouldDefend(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ShouldDefend, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_ShouldDefend].i_Answer;
-}
-
-void Enemy_fn_RaiseDust(OBJ_tdst_GameObject *actor, int32_t strength, float radius) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_RaiseDust, actor, strength, radius);
-}
-
-void Enemy_fn_PlaceEffectObjects(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_PlaceEffectObjects, actor);
-}
-
-void Enemy_fn_ExpireEffectTimer(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ExpireEffectTimer, actor);
-}
-
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_IdleReactions, actor); }
 
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetChannel, actor); }
 
-void Enemy_fn_ClearCombatFlags48000(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearCombatFlags48000, actor);
-}
 
-void Enemy_fn_ClearFinishedWounds(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ClearFinishedWounds, actor);
-}
 
-void Enemy_fn_Sway(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_Sway, actor); }
-
-void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
-}
 
 void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *actor, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampAttackTime, actor);
@@ -1134,10 +967,6 @@ void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_Reset, actor, mode);
 }
 
-void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_CheckGuardZone, actor);
-}
-
 void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ClearComboTable, actor);
 }
@@ -1154,39 +983,21 @@ void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_HitBody, actor, damage, range);
 }
 
-void Enemy_fn_SetWeaponGlowMode(OBJ_tdst_GameObject *actor, int32_t, int32_t state) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_SetWeaponGlowMode, actor, state);
-}
-
 
 void VellEnemy_fn_GetIdleMode(OBJ_tdst_GameObject *soldier, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetIdleMode, soldier);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetIdleMode].i_Answer;
 }
 
-void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, const int32_t (&)[5], float, float range,
+void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, const int32_t (&)[5], float value, float,
                               const MATH_tdst_Vector *vector, float) {
-    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_PlaceBeside, soldier, vector, int32_t(target), range);
+    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_PlaceBeside, soldier, vector, int32_t(target), value);
 }
 
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_NoteSliced, manager);
 }
 
-void Enemy_fn_StartFlash(OBJ_tdst_GameObject *soldier) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_StartFlash, soldier); }
-
-void Enemy_fn_ResetWeaponGlow(OBJ_tdst_GameObject *soldier) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetWeaponGlow, soldier);
-}
-
-void Enemy_fn_GetSlowRemaining(OBJ_tdst_GameObject *soldier, float *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetSlowRemaining, soldier);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetSlowRemaining].f_Answer;
-}
-
-void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
-}
 
 void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *, int32_t level) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_HurtTarget, soldier, level);

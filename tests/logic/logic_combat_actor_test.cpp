@@ -273,10 +273,11 @@ TEST_F(CombatActorTest, TimersModeAndSmallWords) {
     VellEnemy_fn_EnterMode2(enemy);
     EXPECT_EQ(CA::mi_Mode(vars), 0) << "a busy actor stays";
     CA::mi_Busy(vars) = 0;
+    SlotsVellMan::mi_WoundChannel(vars, 3) = 2; // a wound glowing
     VellEnemy_fn_EnterMode2(enemy);
     EXPECT_EQ(CA::mi_Mode(vars), 2);
     EXPECT_EQ(CA::mi_Mode2Entered(vars), 1);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ResetPelvisChannels")->ul_Calls, 1u);
+    EXPECT_EQ(SlotsVellMan::mi_WoundChannel(vars, 3), 5) << "the pelvis's channels reset";
 
     CA::mf_AttackDelay(vars) = 3.0f;
     VellEnemy_fn_ClearVar28(enemy);

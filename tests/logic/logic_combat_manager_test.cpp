@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -77,8 +78,8 @@ TEST_F(CombatManagerTest, LifeAndSideByModel) {
     BindModel(0x6c0000d0, AI_InstanceOf(morrak)->pst_Model);
     OBJ_tdst_GameObject *stranger = NativeObject({}, WordModel(64));
     SlotsVantor::mi_Health(Vars(hero)) = 70;
-    AIModel_FindStub("Enemy_fn_GetLifeTotal")->i_Answer = 40;
-    AIModel_FindStub("Enemy_fn_GetLife")->i_Answer = 30;
+    SlotsVellMan::mi_Life(Vars(soldier)) = 30;
+    SlotsVellMan::mi_ReservePoints(Vars(soldier)) = 10;
     struct Case {
         OBJ_tdst_GameObject *actor;
         float flyerLife;

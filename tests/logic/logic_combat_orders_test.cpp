@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CombatMgrLayout.h"
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
@@ -233,7 +234,7 @@ TEST_F(CombatOrdersTest, TakingATargetPlaysTheHitSoundOfTheLevelAndTarget) {
     // AI global 1 stands in for the companion: a soldier whose dispatch answers 230.
     OBJ_tdst_GameObject *second = Enemy({2, 0, 0});
     AI_EvalFunc_AIGlobalSet_C(second, 1);
-    AIModel_FindStub("Enemy_fn_GetSlowed")->i_Answer = 230;
+    SlotsVellMan::mi_Slowed(Vars(second)) = 230;
     SlotsVantor::mi_SwordKind(Vars(hero)) = 512;
     struct Case {
         int32_t i_Level;

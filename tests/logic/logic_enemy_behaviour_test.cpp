@@ -90,7 +90,8 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
          }},
         {39, 0x320007c1, 150, 16, [&](AI_tdst_Instance *v) {
              EXPECT_EQ(VM::mf_TimedActionTime(v), GameTime);
-             EXPECT_EQ(AIModel_FindStub("Enemy_fn_AppendBlend")->ul_Calls, 2u) << "both blend entries appended";
+             EXPECT_EQ(VM::mi_SlowCount(v), 2) << "both blend entries appended";
+             EXPECT_FLOAT_EQ(VM::mf_SlowFactor(v, 1), 2.0f);
          }},
         {59, 0x320007bf, 70, 512, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_ActorFlags(v), 0x10000); }},
         {121, 0x320012af, 155, 2, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Scripted(v), 2); }},
@@ -121,10 +122,11 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
         {87, 0x320012af, 155, 2, [&](AI_tdst_Instance *v) {
              EXPECT_EQ(VM::mi_Scripted(v), 2);
              EXPECT_EQ(VM::mf_KnockTime(v), GameTime);
-             EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetBlendKind")->i_LastInt, 5) << "knocked down without the flag";
+             EXPECT_EQ(VM::mi_WoundRequest(v), 0) << "knocked down without the flag: the wound of kind 5 opens";
+             EXPECT_TRUE(VM::mi_WoundChannel(v, 0) & 0x10) << "kind 5's first channel";
          }},
         {88, 0x320012af, 155, 2, [](AI_tdst_Instance *v) {
-             EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetBlendKind")->ul_Calls, 0u) << "the flag keeps the blend kind";
+             EXPECT_EQ(VM::mi_WoundRequest(v), 1) << "the flag opens no wound";
              EXPECT_EQ(VM::mi_Scripted(v), 2);
          }},
         {125, 0x320012ae, 154, 1, [&](AI_tdst_Instance *v) {
@@ -136,7 +138,8 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
         {95, 0x320017f4, 157, 256, [](AI_tdst_Instance *v) {
              EXPECT_EQ(VM::mi_Scripted(v), 9);
              EXPECT_EQ(VM::mi_Life(v), 0);
-             EXPECT_FLOAT_EQ(AIModel_FindStub("Enemy_fn_ShortenBlend")->f_LastFloat, 0.2f);
+             EXPECT_EQ(VM::mi_SlowCount(v), 2) << "the two entries of the fall appended";
+             EXPECT_FLOAT_EQ(VM::mf_SlowFactor(v, 1), 0.75f);
          }},
         {96, 0x320012b3, 158, 4, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Scripted(v), 11); }},
         {97, 0x320012b5, 35, 64, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Scripted(v), 12); }},
@@ -147,7 +150,7 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
          }},
         {27, 0x320007c3, 150, 16, [](AI_tdst_Instance *v) {
              EXPECT_EQ(VM::mi_AttackCounter(v), 3) << "only 126 clears the attack counter";
-             EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetBlendKind")->ul_Calls, 1u);
+             EXPECT_EQ(VM::mi_WoundRequest(v), 0) << "its wound opened";
          }},
         {128, 0x320007c1, 159, 32, [&](AI_tdst_Instance *v) { EXPECT_EQ(VM::mf_TimedActionTime(v), GameTime); }},
         {130, 0x3200319f, 5, 4096, nullptr},
@@ -159,6 +162,7 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
         AI_tdst_Instance *v = Vars(soldier);
         VM::mv_Position(v) = {2.0f, 0.0f, 0.0f};
         VM::mi_ActorFlags(v) = 0x30000;
+        VM::mi_WoundsEnabled(v) = VM::mi_WoundRequest(v) = 1; // a wound waits: the actions that open one take it
         int32_t out = 0;
         fn_ChangeBehavior(soldier, &out, c.word);
         SCOPED_TRACE(testing::Message() << "action " << c.word);

@@ -1,6 +1,6 @@
 // The hero's combat input over soldier stand-ins listed with the actor
-// manager: their combat state and their answer to an interaction come from
-// the soldier's stub rows.
+// manager: their combat state comes from the words of the soldier's block,
+// their answer to an interaction from the soldier's stub rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(0x320007af, soldier);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         GameTime = 100.0f;
@@ -69,6 +70,7 @@ protected:
         AI_EvalFunc_OBJPosSet_C(o, &at);
         AI_EvalFunc_OBJControlFlagsSetMask_C(o, 0x40000, 0);
         Actor_Manager_AddActor(actorManager, 1, o);
+        SetSoldierCombatMode(o, 0);
         return o;
     }
     // Out of the manager's lists and out of the way of the sight rays.
@@ -83,7 +85,6 @@ protected:
         HV::mf_StickRawMagnitude(Vars()) = 1.0f;
         HV::mf_StickAngle(Vars()) = -angle;
     }
-    static AIModel_tdst_Stub &State() { return *AIModel_FindStub("Enemy_fn_GetCombatMode"); }
     static AIModel_tdst_Stub &Interaction() { return *AIModel_FindStub("VellMan_fni_Action_ActionInterraction"); }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
     int32_t Run(float stick = 0.0f, float targetAngle = 0.0f) {
@@ -120,7 +121,7 @@ TEST_F(HeroCombatInput, aDirectedBlowFollowsTheTable) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         OBJ_tdst_GameObject *enemy = Enemy(c.angle, c.distance);
-        State().i_Answer = c.state;
+        SetSoldierCombatMode(enemy, c.state);
         Interaction().i_Answer = c.accepts;
         HV::mb_SecondWeapon(Vars()) = 1;
         HV::mi_BhvId(Vars()) = c.bhvId;
@@ -228,7 +229,7 @@ TEST_F(HeroCombatInput, aSwordPressAtTheTargetPicksByStateAndDistance) {
         SCOPED_TRACE(c.what);
         OBJ_tdst_GameObject *enemy = Enemy(0.0f, c.distance);
         HV::mo_CombatTarget(Vars()) = AIModel_Ref(enemy);
-        State().i_Answer = c.state;
+        SetSoldierCombatMode(enemy, c.state);
         Interaction().i_Answer = c.accepts;
         HV::mi_PendingAttack(Vars()) = -1;
         AI_EvalFunc_ACTActionSet_C(hero, 1);
@@ -261,7 +262,7 @@ TEST_F(HeroCombatInput, aSecondWeaponPressAt6mOrMoreStartsNothingAndSaysSo) {
 
     const MATH_tdst_Vector close{0.0f, 1.5f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(enemy, &close);
-    State().i_Answer = 2;
+    SetSoldierCombatMode(enemy, 2);
     Interaction().i_Answer = 1;
     std::set<int32_t> grabs;
     for (int i = 0; i < 16; ++i) {
@@ -331,9 +332,9 @@ TEST_F(HeroCombatInput, aWallingTargetIsTheCombatTargetAheadInACalmState) {
     EXPECT_EQ(ask(), 0) << "not the combat target";
     HV::mo_CombatTarget(Vars()) = AIModel_Ref(enemy);
     EXPECT_EQ(ask(), 1);
-    State().i_Answer = 512;
+    SetSoldierCombatMode(enemy, 512);
     EXPECT_EQ(ask(), 0) << "a state above 63";
-    State().i_Answer = 0;
+    SetSoldierCombatMode(enemy, 0);
     const MATH_tdst_Vector far{0.0f, 3.2f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(enemy, &far);
     EXPECT_EQ(ask(), 0) << "beyond 3 m";

@@ -24,6 +24,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 
 namespace hero_knocks_test {
 
@@ -43,7 +44,7 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(kSoldierKey, soldier);
         movement = BindFunction(kMovementKey, OtherTrack);
         airborne = BindFunction(kAirborneKey, OtherTrack);
@@ -99,6 +100,7 @@ protected:
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at) {
         OBJ_tdst_GameObject *o = SolidActor(at, soldier, 0);
         Actor_Manager_AddActor(actorManager, 1, o);
+        SetSoldierCombatMode(o, 0);
         return o;
     }
 

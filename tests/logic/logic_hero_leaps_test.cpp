@@ -24,6 +24,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 
 namespace hero_leaps_test {
 
@@ -43,7 +44,7 @@ protected:
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
         registry = ModelObject<SlotsIOListManager>(AIModel_C_Key_IOListManager);
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(kSoldierKey, soldier);
         walling = BindFunction(kWallingKey, OtherTrack);
         wallFinish = BindFunction(Vantor_RowKey(412), OtherTrack);
@@ -59,6 +60,7 @@ protected:
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at, AI_tdst_Model *model = nullptr) {
         OBJ_tdst_GameObject *o = SolidActor(at, model ? model : soldier, 0);
         Actor_Manager_AddActor(actorManager, 1, o);
+        if (!model || model == soldier) SetSoldierCombatMode(o, 0);
         return o;
     }
     void Target(OBJ_tdst_GameObject *target) const { HV::mo_CombatTarget(Vars()) = target ? AIModel_Ref(target) : 0; }
@@ -74,7 +76,6 @@ protected:
         AI_EvalFunc_OBJPosGet_C(o, &p);
         return p;
     }
-    static AIModel_tdst_Stub &State() { return *AIModel_FindStub("Enemy_fn_GetCombatMode"); }
 
     OBJ_tdst_GameObject *actorManager = nullptr, *registry = nullptr;
     AI_tdst_Model *soldier = nullptr;
@@ -242,7 +243,7 @@ TEST_F(HeroLeaps, aMultiTargetAttackIsRefusedWithNothingChanged) {
         }
         OBJ_tdst_GameObject *enemy = Enemy({0.0f, c.state == -1 ? 2.5f : 1.5f, 0.0f});
         Target(enemy);
-        State().i_Answer = c.state < 0 ? 0 : c.state;
+        SetSoldierCombatMode(enemy, c.state < 0 ? 0 : c.state);
         HV::mf_StickRawMagnitude(Vars()) = c.stick ? 1.0f : 0.0f;
         HV::mf_StickAngle(Vars()) = 0.0f;
         HV::mv_PowerStartPos(Vars()) = {7.0f, 7.0f, 7.0f};
@@ -286,7 +287,7 @@ TEST_F(HeroLeaps, aMultiTargetAttackPutsTheHeroBesideTheTargetAndHurtsIt) {
         AI_gul_EffectCallCount = 0;
         OBJ_tdst_GameObject *enemy = Enemy(c.at, c.soldierTarget ? soldier : plain);
         Target(enemy);
-        State().i_Answer = c.state;
+        if (c.soldierTarget) SetSoldierCombatMode(enemy, c.state);
         HV::mf_StickRawMagnitude(Vars()) = c.stick ? 1.0f : 0.0f;
         HV::mf_StickAngle(Vars()) = -std::atan2(c.at.x, c.at.y);
         HV::mi_CombatPowerEffectKey(Vars()) = 1030;

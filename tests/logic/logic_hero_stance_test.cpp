@@ -1,6 +1,7 @@
 // The hero's sword stance and the combat time power, run as the hero's
 // track 2 over soldier stand-ins listed with the actor manager (their state
-// and their answers come from the soldier's stub rows): the target kept,
+// and defence from the words of the soldier's block, their other answers from
+// the soldier's stub rows): the target kept,
 // replaced or found, the marker, the lock-on, the strafe channels, the
 // facing, the guard's slowing idle, the power's start, refusal and end, and
 // the way back to movement.
@@ -37,6 +38,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 
 namespace hero_stance_test {
 
@@ -69,7 +71,7 @@ protected:
         ASSERT_TRUE(AIModel_BindKey(kMarkerKey, AIModel_Ref(marker)));
         decoy = NativeObject({});
         ASSERT_TRUE(AIModel_BindKey(kDecoyKey, AIModel_Ref(decoy)));
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(kSoldierKey, soldier);
         movement = BindFunction(0xbb000013, OtherTrack);
         Floor();
@@ -105,6 +107,7 @@ protected:
             SolidActor({-std::sin(angle) * distance, std::cos(angle) * distance, height}, soldier, surface);
         o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame; // what the world's pass marks of a running actor
         Actor_Manager_AddActor(actorManager, 1, o);
+        SetSoldierCombatMode(o, 0);
         return o;
     }
     // Out of the manager's lists and out of the way of the sight rays (null: nothing).
@@ -153,7 +156,6 @@ protected:
     static int32_t LastNotice(OBJ_tdst_GameObject *listener) {
         return AI_EvalFunc_MSGCount_C(listener) ? AI_EvalFunc_MSGGetLast_C(listener)->i_Int1 : 0;
     }
-    static AIModel_tdst_Stub &State() { return *AIModel_FindStub("Enemy_fn_GetCombatMode"); }
 
     // The objects of the world standing at the point.
     int ObjectsAt(const MATH_tdst_Vector &at) const {
@@ -190,7 +192,7 @@ TEST_F(HeroStance, theTargetIsKeptWithinSixAndInAnAvailableStateElseReplacedByTh
         SCOPED_TRACE(c.what);
         OBJ_tdst_GameObject *enemy = Enemy(0.0f, c.distance);
         Target(enemy);
-        State().i_Answer = c.state;
+        SetSoldierCombatMode(enemy, c.state);
         HV::mb_CombatHold(Vars()) = c.hold;
         HV::mf_TargetLostTime(Vars()) = 0.0f;
         Frame();
@@ -210,7 +212,6 @@ TEST_F(HeroStance, theTargetIsKeptWithinSixAndInAnAvailableStateElseReplacedByTh
         }
         Dismiss(enemy);
     }
-    State().i_Answer = 0;
     Target(nullptr);
     HV::mf_TargetLostTime(Vars()) = 0.0f;
     Frame();
@@ -576,7 +577,7 @@ TEST_F(HeroStance, theStanceIsLeftAfterFourSecondsOfGuardWithoutATargetOrOnTheSh
         Play(450, 0);
         OBJ_tdst_GameObject *enemy = c.target ? Enemy(0.0f, 3.0f) : nullptr;
         Target(enemy);
-        AIModel_FindStub("Enemy_fn_GetDefenceState")->i_Answer = c.kind;
+        if (enemy) SlotsVellMan::mi_DefenceState(AI_InstanceOf(enemy)) = c.kind;
         HV::mf_GuardStartTime(Vars()) = GameTime + 0.1f - c.guarded;
         AI_EvalFunc_ACTPlayerActionSet_C(hero, 0);
         AI_EvalFunc_MSGClearAll_C(listener);

@@ -1,6 +1,7 @@
 // The leap over an enemy and the downward strike, run as the hero's track 2
-// over a soldier stand-in whose answers to the combat manager's
-// interactions come from the soldier's stub rows: the contact, the way over
+// over a soldier stand-in whose combat state comes from the words of its
+// block and whose answers to the combat manager's interactions come from the
+// soldier's stub rows: the contact, the way over
 // the top, the air attacks that may follow, and the strike held or lost.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 
 namespace hero_vault_test {
 
@@ -39,7 +41,7 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(kSoldierKey, soldier);
         airborne = BindFunction(kAirborneKey, OtherTrack);
         combat = BindFunction(kCombatKey, OtherTrack);
@@ -49,6 +51,7 @@ protected:
         HV::mi_BhvClass(Vars()) = 16;
         enemy = SolidActor({0.0f, 2.0f, 0.0f}, soldier, 0);
         Actor_Manager_AddActor(actorManager, 1, enemy);
+        SetSoldierCombatMode(enemy, 0);
         HV::o_CombatTarget(Vars()) = AIModel_Ref(enemy);
         AIModel_ResetStubs();
     }
@@ -163,7 +166,7 @@ TEST_F(HeroVault, comingDownChainsTheQueuedOrSecondAirAttack) {
         HV::ai_QueuedAttacks(Vars(), 0) = c.queued;
         HV::b_SecondAttackUnlocked(Vars()) = c.unlocked;
         SlotsGlobal::mf_ButtonPressTime(AI_InstanceOf(global), 3, 0) = c.pressed3 ? GameTime : 0.0f;
-        AIModel_FindStub("Enemy_fn_GetCombatMode")->i_Answer = c.answer;
+        SetSoldierCombatMode(enemy, c.answer);
         Frame();
         EXPECT_EQ(Action(), c.action);
         EXPECT_EQ(Track2() == airborne, c.action != 522);

@@ -22,6 +22,7 @@
 #include "logic/shared/WellKnown.h"
 #include "sdk/INOut/INOjoystick.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 
 namespace hero_wall_finish_test {
 
@@ -40,7 +41,7 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         actorManager = ModelObject<SlotsActor_Manager>(AIModel_C_Key_ActorManager);
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(kSoldierKey, soldier);
         airborne = BindFunction(kAirborneKey, OtherTrack);
         walling = BindFunction(kWallingKey, OtherTrack);
@@ -77,6 +78,7 @@ protected:
     }
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at) {
         OBJ_tdst_GameObject *o = SolidActor(at, soldier, 0);
+        SetSoldierCombatMode(o, 0);
         Actor_Manager_AddActor(actorManager, 1, o);
         return o;
     }
@@ -164,7 +166,7 @@ TEST_F(HeroWallFinish, theLeapsWeightAndHeightFollowTheEnemy) {
         SCOPED_TRACE(c.what);
         PlaceHero({0.0f, 0.0f, 2.0f}, {0.0f, 1.0f, 0.0f});
         OBJ_tdst_GameObject *enemy = c.enemy ? Enemy(c.at) : nullptr;
-        AIModel_FindStub("Enemy_fn_GetDefenceState")->i_Answer = c.kind;
+        if (enemy) SlotsVellMan::mi_DefenceState(AI_InstanceOf(enemy)) = c.kind;
         HV::mb_AttackButtonSeen(Vars()) = 1;
         HV::mt_QueuedButtons(Vars(), 0) = 2;
         Play(517, true);

@@ -15,6 +15,7 @@
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
+#include "support/soldier_answers.h"
 #include "tests/engine/collision/col_zone_fixture.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         feedback = ModelObject<Q>(AIModel_C_Key_FeedbackRelay);
-        soldier = WordModel(64);
+        soldier = WordModel(SoldierBlockBytes());
         BindModel(0x320007af, soldier);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         blade = Zoned({0.0f, 0.5f, 1.0f}, nullptr);

@@ -12,6 +12,7 @@
 #include "VCR_ManagerLayout.h"
 #include "VantorLayout.h"
 #include "VellManLayout.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -179,7 +180,6 @@ TEST_F(SoldierActionTracks, ABlockHoldsInItsWindowAndRestartsThirtyWhenAnotherBl
         EXPECT_EQ(Action(), c.playing) << c.what;
         EXPECT_EQ(VM::mi_ActionFlags(vars), c.flags) << c.what;
     }
-    EXPECT_GE(AIModel_FindStub("Enemy_fn_CheckGuardZone")->ul_Calls, 5u);
 }
 
 TEST_F(SoldierActionTracks, IdlePlainAttackAndBlockMarkTheSlotAttackingOnlyWhenTheSoldierCanBlock) {
@@ -389,7 +389,9 @@ TEST_F(SoldierActionTracks, AHurtReactionFreeToActLetsTheActionGo) {
 
 TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAndSix) {
     AI_tdst_Function *fatal = Bound(VellMan_C_FatalTrackKey, VellMan_Track608);
-    AIModel_tdst_Stub &dust = *AIModel_FindStub("Enemy_fn_RaiseDust");
+    // Dust of strength 4 on a known surface: a burst where it lands and two round it.
+    FootstepGenerator(1);
+    OnGround(soldier, 1);
     struct Case {
         const char *what;
         float height, since;
@@ -403,7 +405,7 @@ TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAnd
         {"falling for over 10 s", 0.0f, 10.5f, 0, 43, 1, true},
     };
     for (const Case &c : cases) {
-        dust.ul_Calls = 0;
+        AI_ResetSeamCalls();
         vars->apst_TrackFunction[3] = nullptr;
         VM::mi_Life(vars) = 9;
         VM::mi_TurnReactions(vars) = 2;
@@ -414,17 +416,15 @@ TEST_F(SoldierActionTracks, ALandingFromHighIsFatalThenLandsThroughFortyThreeAnd
         EXPECT_EQ(VM::mi_Life(vars), c.life) << c.what;
         EXPECT_EQ(VM::mi_TurnReactions(vars), c.life ? 2 : 0) << c.what;
         EXPECT_EQ(Action(), c.playing) << c.what;
-        EXPECT_EQ(dust.ul_Calls, uint32_t(c.dust)) << c.what;
+        EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 3u * uint32_t(c.dust)) << c.what;
         EXPECT_EQ(vars->apst_TrackFunction[3], c.switched ? fatal : nullptr) << c.what;
         EXPECT_EQ(Replaceable(), 0) << c.what;
     }
-    EXPECT_EQ(dust.i_LastInt, 4);
-    EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.0f);
 
     Play(43, true);
     Run(VellMan_Track592);
     EXPECT_EQ(Action(), 6);
-    EXPECT_EQ(dust.ul_Calls, 2u);
+    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 6u) << "the landing raises its dust again";
     AI_EvalFunc_DYNFlagsSetMask_C(soldier, 0x40000000, 0);
     VM::mi_Strafing(vars) = 1;
     Play(6, true);
@@ -459,7 +459,6 @@ TEST_F(SoldierActionTracks, TheWaitTracksLetGoAtTheActionsEndAndClearTrack3) {
     Run(VellMan_Track587);
     EXPECT_EQ(Replaceable(), 1);
     Run(VellMan_Track603);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_Sway")->ul_Calls, 1u);
 }
 
 TEST_F(SoldierActionTracks, KnockedDownTheSoldierChains89AndGetsUpWithAThirdOfItsLife) {
@@ -496,7 +495,6 @@ TEST_F(SoldierActionTracks, KnockedDownTheSoldierChains89AndGetsUpWithAThirdOfIt
         EXPECT_EQ(Replaceable(), 1) << c.what;
         EXPECT_EQ(Action(), 16) << c.what;
         EXPECT_EQ(Traces("AI Error: The soldier gets up without life"), c.traces) << c.what;
-        EXPECT_EQ(AIModel_FindStub("Enemy_fn_ClearFinishedWounds")->ul_Calls, 1u) << c.what;
         // Without a target the path is set up only when the combat manager is available.
         EXPECT_EQ(AIModel_FindStub("Enemy_fn_CheckPathTo")->ul_Calls, 1u) << c.what;
     }
@@ -533,23 +531,18 @@ TEST_F(SoldierActionTracks, OffTheWorldTheHerosLayoutsHold25SecondsThenTheSoldie
     Play(84, true);
     Run(VellMan_Track607);
     EXPECT_FLOAT_EQ(CM::mt_AttackStamps(Manager(), 0, 3), Now() + 2.5f - 1.0f) << "the hero's layout timers";
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ClearCombatFlags48000")->ul_Calls, 0u);
+    EXPECT_EQ(VM::mi_CombatFlags(vars) & 0x48000, 0x40000) << "the fall bits stay";
     EXPECT_EQ(VM::mi_OutOfWorld(vars), 0);
 
-    // Past 25 s the fall bits are cleared; while they stay and the action plays, nothing more.
+    // Past 25 s the fall bits are cleared, so the soldier leaves the recording while the action still plays:
+    // 2 s of rewind drained; held bits go first, the fall (90) comes on the next frame.
     VM::mf_FallTime(vars) = Now() - 26.0f;
     Play(84);
     Run(VellMan_Track607);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ClearCombatFlags48000")->ul_Calls, 1u);
-    EXPECT_EQ(VM::mi_OutOfWorld(vars), 0);
-    EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 0.0f);
-
-    // Its end drains 2 s of rewind; held bits go first, the fall (90) comes on the next frame.
-    Play(84, true);
-    Run(VellMan_Track607);
+    EXPECT_EQ(VM::mi_CombatFlags(vars) & 0x48000, 0) << "the fall bits cleared";
     EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 2.0f);
     EXPECT_EQ(VM::mi_OutOfWorld(vars), 1);
-    EXPECT_EQ(VM::mi_CombatFlags(vars), 0x40000);
+    EXPECT_EQ(VM::mi_CombatFlags(vars), 0) << "the held bits go";
     EXPECT_EQ(Action(), 84);
     VM::mi_CombatFlags(vars) = 0;
     Run(VellMan_Track607);

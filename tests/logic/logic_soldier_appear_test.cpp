@@ -116,7 +116,6 @@ TEST_F(SoldierAppear, TheArrivalStartsTheGlowAndVanishesWithAFlashOnlyAgainstATa
         Play(94, 2);
         Run();
         EXPECT_TRUE(Hidden());
-        EXPECT_EQ(Calls("Enemy_fn_StartFlash"), target ? 1u : 0u);
         EXPECT_EQ(VM::mf_VanishTime(vars), GameTime);
         EXPECT_EQ(AI_SeamType23KeyOn(pelvis, kGlowKey), 0);
         EXPECT_EQ(VM::mi_PresenceState(vars), 8);
@@ -158,7 +157,6 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 4);
     EXPECT_FLOAT_EQ(VM::mf_AppearFadeTime(vars), 1.0f) << "action 98 lasts 1 s";
     EXPECT_EQ(Calls("VellMan_fn_FollowPath"), 1u);
-    EXPECT_EQ(Calls("Enemy_fn_StartFlash"), 1u);
     EXPECT_EQ(Calls("VellEnemy_fn_UpdateTargetVectors"), 1u);
     EXPECT_EQ(Calls("Vantor_fn_bMayPlaceBeside"), 0u) << "not asked to join its group";
 }

@@ -89,6 +89,29 @@ protected:
         SlotsCombatMgr::mt_SlotFlag(m, 0, 0, 0) = 1;
         SlotsCombatMgr::mt_MayAttack(m, 0) = 1;
     }
+    // Its return to its layout place wanted (its attack timer idle, a layout row and place, facing too little to
+    // block), or no layout row.
+    void ReturnsToLayout(bool returns) {
+        VM::mi_LayoutRow(vars) = returns ? 0 : -1;
+        if (!returns) return;
+        VM::mi_PresenceState(vars) = 2;
+        VM::mi_AttackTimerOn(vars) = 0;
+        VM::mv_LayoutPosition(vars) = {1.0f, 1.0f, 0.0f};
+        VM::mf_FacingDot(vars) = 0.0f;
+    }
+    // A usable strike slot (the global mask's bit 1 and the first combo's slot bit), or none; the attack test must
+    // also hold.
+    void StrikeSlot(bool usable) {
+        int32_t &mask = SlotsGlobal::mi_FlagMask(Vars(global));
+        mask = usable ? mask | 2 : mask & ~2;
+        VM::ai_ListedActionValue(vars, 0) = usable ? 1 : 0;
+    }
+    // Its timed reaction due (its delay passed, its level above every draw), or not.
+    void TimedReaction(bool due) {
+        VM::mf_TimedTestTime(vars) = AI_EvalFunc_TIMEGet_C() - 10.0f;
+        VM::mf_TimedTestDelay(vars) = 1.0f;
+        VM::mf_TimedTestLevel(vars) = due ? 1000.0f : -1000.0f;
+    }
     // Its special reaction wanted: reacting, with the reaction bit of the combat flags and a hit reaction.
     void WantsSpecialReaction(bool wants) {
         VM::mi_ReactEnabled(vars) = wants;
@@ -359,24 +382,24 @@ TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
     } const cases[] = {
         {0, 1, 0, 0, 90},   {0, 0, 1, 0, 50},   {0, 0, 0, 1, 210},  {70, 0, 1, 0, 50},  {110, 0, 0, 0, 210},
         {20, 0, 1, 0, 50},  {190, 1, 1, 1, 90}, {190, 0, 1, 1, 210}, {156, 0, 1, 0, 210}, {211, 0, 1, 1, 210},
-        {220, 0, 1, 1, 51}, {230, 0, 0, 1, 51}, {230, 0, 1, 0, 210}, {230, 1, 0, 1, 90}, {50, 0, 1, 0, 50},
+        {220, 0, 1, 1, 51}, {230, 0, 1, 1, 51}, {230, 0, 1, 0, 210}, {230, 1, 0, 1, 90}, {50, 0, 1, 0, 50},
         {50, 1, 1, 0, 90},  {50, 0, 0, 0, 210}, {60, 1, 1, 1, 0},
     };
     for (const Case &k : cases) {
         SlotsVantor::mi_SwordKind(Vars(hero)) = k.behaviour;
-        Stub("Enemy_fn_bShouldEvade").i_Answer = k.evade;
+        ReturnsToLayout(k.evade);
         AttackReady(k.attack);
-        Stub("Enemy_fn_bCanComboNow").i_Answer = k.combo;
+        StrikeSlot(k.combo);
         EXPECT_EQ(React(), k.code) << k.behaviour << " " << k.evade << k.attack << k.combo;
     }
     // Behaviour 50 facing the attacker: a block; the soldier must be ready, its timer off and face him.
     SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
-    Stub("Enemy_fn_bShouldEvade").i_Answer = 1;
+    ReturnsToLayout(true);
     VM::mi_MayAttack(vars) = 1;
     VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
     VM::mv_TargetSight(vars) = {0.0f, 1.0f, 0.0f};
     EXPECT_EQ(React(), 90) << "evading comes first";
-    Stub("Enemy_fn_bShouldEvade").i_Answer = 0;
+    ReturnsToLayout(false);
     EXPECT_EQ(React(), 70);
     VM::mi_AttackTimerEnabled(vars) = 1;
     EXPECT_EQ(React(), 50);
@@ -642,15 +665,9 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     StartsAttack(true);
     EXPECT_EQ(choose(W(8, 0, 0)), W(4, 8, 94)) << "its attack start";
     StartsAttack(false);
-    struct Case {
-        const char *stub;
-        int32_t answer;
-    } const cases[] = {{"Enemy_fn_bTimedReaction", W(2, 4, 50)}};
-    for (const Case &k : cases) {
-        Stub(k.stub).i_Answer = 1;
-        EXPECT_EQ(choose(W(8, 0, 0)), k.answer) << k.stub;
-        Stub(k.stub).i_Answer = 0;
-    }
+    TimedReaction(true);
+    EXPECT_EQ(choose(W(8, 0, 0)), W(2, 4, 50)) << "its timed reaction";
+    TimedReaction(false);
     VM::mi_ActorFlags(vars) = 0x10000000;
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "weights spawned and no target: the attack pick";
     VM::mi_ActorFlags(vars) = 0;

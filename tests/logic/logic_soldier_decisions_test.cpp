@@ -63,6 +63,14 @@ protected:
         VM::mi_CanStrikeFromPlace(vars) = possible ? 1 : 0;
         VM::mf_ReachExtra(vars) = 2.0f;
     }
+    // Its defend test answers yes (in special state 1 with more block hits than its limit) or no (refused by its
+    // defence state).
+    void Defends(bool defends) {
+        VM::mi_DefenceState(vars) = defends ? 0 : 2;
+        VM::mi_SpecialState(vars) = defends ? 1 : 0;
+        VM::mi_BlockHits(vars) = 1;
+        VM::mi_BlockHitLimit(vars) = 0;
+    }
     static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
     void Run(int (*track)() = VellMan_MeleeDecisionTrack) {
         ContextScope scope(soldier);
@@ -228,7 +236,7 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
         VM::mi_PathIndex(vars) = 0; // on its way: no place chosen after the strike test
         Stub("Enemy_fn_HasPathTarget").i_Answer = 1;
         EngagePossible(c.canEngage);
-        Stub("Enemy_fn_ShouldDefend").i_Answer = c.defends;
+        Defends(c.defends);
         Stub("Enemy_fn_JoinAttackers").i_Answer = c.taken;
         ChasePossible(c.chases);
         StrikePossible(c.inPlace);

@@ -349,7 +349,7 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     EXPECT_EQ(SlotsSpawner::mi_Killed(Vars(spawner)), 1) << "the spawner counts the death";
     EXPECT_EQ(AIModel_ResolveRef(SlotsSpawner::ao_Children(Vars(spawner), 1)), soldier)
         << "the spawner was told already";
-    EXPECT_EQ(Stub("Enemy_fn_ClearPostEffect").ul_Calls, 1u);
+    EXPECT_FLOAT_EQ(VM::mf_PostEffect(vars), 0.5f) << "the flash ended";
 
     // On the dead track the body is hidden, still and out of collisions; back alive it is shown with gravity.
     ASSERT_EQ(vars->apst_TrackFunction[2], dead);
@@ -368,13 +368,14 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     AI_EvalFunc_OBJHiddenSet_C(soldier, 1);
     vars->apst_TrackFunction[2] = nullptr;
     VM::ai_WeaponFlags(vars, 1) = 2;
+    VM::mi_WoundChannel(vars, 2) = 3; // a wound glowing
     {
         ContextScope scope(soldier);
         VellMan_DeadSwitchTrack();
     }
     EXPECT_FALSE(Hidden(soldier));
     EXPECT_EQ(VM::ai_WeaponFlags(vars, 1), 0);
-    EXPECT_EQ(Stub("Enemy_fn_ResetPelvisChannels").ul_Calls, 3u);
+    EXPECT_EQ(VM::mi_WoundChannel(vars, 2), 5) << "the pelvis's channels reset";
 }
 
 } // namespace

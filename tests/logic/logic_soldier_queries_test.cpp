@@ -8,6 +8,7 @@
 #include "NetworkRootLayout.h"
 #include "SpawnerLayout.h"
 #include "VantorLayout.h"
+#include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "logic/combat/CombatManager.h"
@@ -125,7 +126,8 @@ TEST_F(SoldierQueries, TheTargetSearchTestsSightAndAngleFromTheAsker) {
     // The rays run between the two actors' aim points, 1.2 above their feet.
     OBJ_tdst_GameObject *bone = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 1.2f});
     SlotsVantor::mo_Bone1(Vars(hero)) = AIModel_Ref(bone);
-    AIModel_FindStub("Enemy_fn_GetAimPosition")->st_Answer = {0.0f, 5.0f, 1.2f};
+    OBJ_tdst_GameObject *chest = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 5.0f, 1.2f});
+    SlotsVellMan::mo_SkeletonEntry30(Vars(enemy)) = AIModel_Ref(chest);
     EXPECT_EQ(Find(C_FindTarget_Visible), h) << "a clear line";
     EXPECT_EQ(Find(C_FindTarget_Hidden), 0u) << "nothing in between";
     Block({-3.0f, 3.0f, -1.0f}, {3.0f, 4.0f, 4.0f});

@@ -110,7 +110,6 @@ TEST_F(SoldierSlice, TheStartMakesAHiddenDuplicateAndSwitchesThePelvisKeysOff) {
     ASSERT_NE(duplicate, nullptr);
     EXPECT_TRUE(Hidden(duplicate));
     EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 4), 0);
-    EXPECT_EQ(Calls("Enemy_fn_GetSlowRemaining"), 0u) << "no bones on the duplicate: nothing to slow";
 
     ResetTraces();
     VM::mi_SliceStep(vars) = 1;
@@ -178,6 +177,7 @@ TEST_F(SoldierSlice, TheFallEndsOnTheDissolveOrOnTheActionsEnd) {
     CombatActor::fn_SetAction(soldier, 75);
     for (const Case &c : cases) {
         AIModel_ResetStubs();
+        VM::mi_SlowCount(vars) = 0;
         VM::mi_SliceStep(vars) = 3;
         VM::mi_BoneEffect(vars) = c.boneEffect;
         AI_EvalFunc_MDFType28ParamSet_C(pelvis, 12, c.progress);
@@ -185,7 +185,7 @@ TEST_F(SoldierSlice, TheFallEndsOnTheDissolveOrOnTheActionsEnd) {
         Run();
         EXPECT_EQ(VM::mi_SliceStep(vars), c.step) << c.what;
         EXPECT_EQ(VM::mi_BoneEffect(vars), c.boneAfter) << c.what;
-        EXPECT_EQ(Calls("Enemy_fn_StopAndIdle"), c.idles) << c.what;
+        EXPECT_EQ(uint32_t(VM::mi_SlowCount(vars)), c.idles) << c.what << ": stopped with one idle entry";
     }
     VM::mi_SliceStep(vars) = 4;
     Run();
@@ -314,10 +314,12 @@ TEST_F(SoldierSlice, ADissolvingDeathEndsOnThePelvisAndLeavesNoLife) {
         VM::mi_BoneEffect(vars) = 1;
         VM::mi_Life(vars) = 4;
         VM::mi_ReservePoints(vars) = 2;
+        VM::mi_WeaponGlowEnabled(vars) = 1;
+        VM::mi_WeaponGlowMode(vars, 0) = 0;
         Enemy_fn_EndDissolve(soldier);
         EXPECT_EQ(AI_SeamModifier(pelvis, kType28, 0, AI_C_ModifierAction) != nullptr, dissolve > 0.0f);
         EXPECT_EQ(AI_gst_Type28TargetCalls.ul_Calls, dissolve > 0.0f ? 1u : 0u);
-        EXPECT_EQ(Calls("Enemy_fn_ResetWeaponGlow"), 1u);
+        EXPECT_EQ(VM::mi_WeaponGlowMode(vars, 0), 2) << "the weapons' glow reset";
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
     }

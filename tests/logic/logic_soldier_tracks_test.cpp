@@ -17,6 +17,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "ai/builtins/AIgrid.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/animation/ANIstruct.h"
@@ -216,7 +217,7 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
 }
 
 TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnceLanded) {
-    AIModel_tdst_Stub &dust = *AIModel_FindStub("Enemy_fn_RaiseDust");
+    FootstepGenerator(1);
     struct Case {
         const char *what;
         float fall, sinceHit;
@@ -225,17 +226,16 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
                        {"a short fall", 0.5f, 0.0f, false},
                        {"hit too long ago", 1.0f, 0.1f, false}};
     for (const Case &c : cases) {
-        dust.ul_Calls = 0;
+        OnGround(soldier, 1);
+        AI_ResetSeamCalls();
         CombatActor::fn_SetAction(soldier, 4);
         VM::mv_FallStart(vars) = {2.5f, 1.5f, c.fall};
         VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C() - c.sinceHit;
         Run(VellMan_FallingTrack);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.lands ? 5 : 4) << c.what;
-        EXPECT_EQ(dust.ul_Calls, c.lands ? 1u : 0u) << c.what;
-        if (c.lands) {
-            EXPECT_EQ(dust.i_LastInt, 2) << c.what;
-            EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.0f) << c.what;
-        }
+        // Dust of strength 2: a burst where it stands and two round it.
+        EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, c.lands ? 3u : 0u) << c.what;
+        World->l_NbReports = 0;
     }
 
     CombatActor::fn_SetAction(soldier, 5);
@@ -260,7 +260,6 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
 }
 
 TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThenTakesItsMode) {
-    AIModel_tdst_Stub &effects = *AIModel_FindStub("Enemy_fn_PlaceEffectObjects");
     struct Case {
         const char *what;
         float elapsed;
@@ -276,6 +275,7 @@ TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThe
     };
     for (const Case &c : cases) {
         AIModel_ResetStubs();
+        VM::mi_EffectActive(vars) = 0;
         VM::mi_AltStance(vars) = 0;
         CombatActor::fn_SetAction(soldier, 88);
         Finish(false);
@@ -284,13 +284,15 @@ TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThe
         VM::mf_Action88Duration(vars) = 10.0f;
         VM::mf_Action88Start(vars) = AI_EvalFunc_TIMEGet_C() - c.elapsed;
         Run(VellMan_Action88Track);
-        EXPECT_EQ(effects.ul_Calls, c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(VM::mi_EffectActive(vars), c.placed ? 1 : 0) << c.what;
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.mode ? c.mode : 88) << c.what;
     }
 }
 
 TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdlesWhenAsked) {
-    AIModel_tdst_Stub &dust = *AIModel_FindStub("Enemy_fn_RaiseDust");
+    FootstepGenerator(1);
+    OnGround(soldier, 1);
+    AI_ResetSeamCalls();
     CombatActor::fn_SetAction(soldier, 16);
     Finish(true);
     Run(VellMan_Action88Track);
@@ -307,25 +309,27 @@ TEST_F(SoldierTracks, Action88StartsOverWithDustAsTheSoldierLandsAndReplaysOrIdl
     VM::mo_Weapons(vars, 0) = AIModel_Ref(blade);
     SlotsCombatActor::mi_WeaponHitActive(vars, 0) = 1;
     Run(VellMan_Action88Track);
-    EXPECT_EQ(dust.ul_Calls, 0u) << "not yet landed";
+    EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, 0u) << "not yet landed";
     const int32_t frames = AI_EvalFunc_ANIPlayerFrameCountGet_C(soldier, 0);
     ASSERT_GT(frames, 0);
-    for (const auto &[share, raised] : {std::pair{0.65f, 0u}, {0.75f, 1u}, {0.85f, 1u}}) {
+    // Dust of strength 6: a burst where it stands and four round it.
+    for (const auto &[share, raised] : {std::pair{0.65f, 0u}, {0.75f, 5u}, {0.85f, 5u}}) {
         AI_EvalFunc_ANIPlayerFrameSet_C(soldier, 0, share * float(frames), 0);
         Run(VellMan_Action88Track);
-        EXPECT_EQ(dust.ul_Calls, raised) << share << " of the frames";
+        EXPECT_EQ(AI_gst_ParticleCalls.ul_Calls, raised) << share << " of the frames";
     }
-    EXPECT_EQ(dust.i_LastInt, 6);
-    EXPECT_FLOAT_EQ(dust.f_LastFloat, 1.5f);
     EXPECT_EQ(SlotsCombatActor::mi_WeaponHitActive(vars, 0), 0) << "the weapon step ran";
 
     // Asked to replay: the replay bits go and 88 restarts with its channel reset.
     CombatActor::fn_SetAction(soldier, 88);
     VM::mi_BehaviourFlags(vars) = 0x100 | 0x800 | 0x2;
+    VM::mi_EffectActive(vars) = 1;
+    VM::mf_EffectDuration(vars) = 4.0f;
+    VM::mf_EffectTime(vars) = AI_EvalFunc_TIMEGet_C();
     Run(VellMan_Action88Track);
     EXPECT_EQ(VM::mi_BehaviourFlags(vars), 0x2);
     EXPECT_EQ(AIModel_FindStub("Enemy_fn_ResetChannel")->ul_Calls, 1u);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_ExpireEffectTimer")->ul_Calls, 1u) << "no camera answers";
+    EXPECT_FLOAT_EQ(VM::mf_EffectTime(vars), AI_EvalFunc_TIMEGet_C() - 4.0f) << "no camera answers: its effects expire";
 
     // Asked for its idle reactions: once, then not again within 3 s.
     AIModel_tdst_Stub &idle = *AIModel_FindStub("Enemy_fn_IdleReactions");

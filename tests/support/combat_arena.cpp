@@ -15,6 +15,7 @@
 #include "engine/animation/ANIstruct.h"
 #include "engine/GRId/GRI_load.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLreport.h"
 #include "CameraLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/ai_module.h"
@@ -220,6 +221,23 @@ void CombatArena::MakeRings(int32_t slots, float base, float length) {
             markers[t][s] = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {});
             CM::mt_Markers(vars, s, t) = AIModel_Ref(markers[t][s]);
         }
+}
+
+void CombatArena::OnGround(OBJ_tdst_GameObject *actor, uint8_t surface) {
+    m_ground.uc_Type = surface;
+    COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+    row = {};
+    row.pst_A = actor;
+    row.ul_Flags = 64;
+    row.st_Normal = {0.0f, 0.0f, 1.0f};
+    row.pst_Material = &m_ground;
+    row.l_Triangle = row.l_Element = -1;
+}
+
+OBJ_tdst_GameObject *CombatArena::FootstepGenerator(uint8_t surface) {
+    OBJ_tdst_GameObject *generator = PlacedObject(OBJ_C_IdentityFlag_BaseObject, {0.0f, 0.0f, 0.0f});
+    SlotsGlobal::mo_FootStepGenerator(Vars(global), surface, 0) = AIModel_Ref(generator);
+    return generator;
 }
 
 OBJ_tdst_GameObject *CombatArena::Block(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) {

@@ -32,6 +32,7 @@
 #include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "engine/WORld/WORnetwork.h"
+#include "engine/collision/COLstruct.h"
 #include "support/log_capture.h"
 #include "support/mesh_geometry.h"
 #include "tests/engine/collision/col_zone_fixture.h"
@@ -78,6 +79,10 @@ protected:
     // manager as the blocking occupant, the slots per ring, the base
     // distance and the length (markers at base + length / 4).
     void MakeRings(int32_t slots = 4, float base = 2.0f, float length = 4.0f);
+    // A ground report (the world query 64) of the actor on a surface of the type, until the next pass.
+    void OnGround(OBJ_tdst_GameObject *actor, uint8_t surface);
+    // The Global object's footstep generator for the surface type (its particles are the seam's instances).
+    OBJ_tdst_GameObject *FootstepGenerator(uint8_t surface);
     // A solid box [min, max] (triangle cobs) that the rays meet: floors and walls.
     OBJ_tdst_GameObject *Block(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
     // One frame, then the combat manager's main track.
@@ -112,6 +117,7 @@ private:
     NET_tdst_Entry m_entries[3]{};
     OBJ_tdst_Links m_tables[3]{};
     std::unique_ptr<MemoryGrid> m_grid;
+    COL_tdst_Material m_ground{};
     struct Box {
         Box(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) : mesh(MeshGeometry::Box(min, max)) {}
         MeshGeometry mesh;
