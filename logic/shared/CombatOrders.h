@@ -32,7 +32,8 @@ void fn_StoreTargetMessage(OBJ_tdst_GameObject *actor);
 void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t byKind);
 
 // Takes the target: the manager is told, the target recorded in the taken
-// list, and a hit it may take reacts by its hit level (action 92), a blocked
+// list, and a hit it may take is sent the actor's blow (the soldier's attack
+// of its running action) and reacts by its hit level (action 92), a blocked
 // one by the listed count of the requested action.
 void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target);
 

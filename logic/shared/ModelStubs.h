@@ -118,7 +118,13 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_GetDefenceState,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_VellMan_fni_Action_ActionInterraction,
-    AIModel_Stub_VellEnemy_fn_ProcessHurt,
+    AIModel_Stub_Enemy_fn_SetProximity,
+    AIModel_Stub_VellMan_fn_Stun,
+    AIModel_Stub_Enemy_fn_SetBoneParams,
+    AIModel_Stub_Enemy_fn_SetBoneParamsSigned,
+    AIModel_Stub_Enemy_fn_RequestWound,
+    AIModel_Stub_Enemy_fn_StartDeathEffects,
+    AIModel_Stub_Enemy_fn_PlayRecoil,
     AIModel_Stub_VellMan_fn_FastForwardOff,
     AIModel_Stub_VellEnemy_fn_Repulse,
     AIModel_Stub_Camera_fn_CompanionChatDone,
@@ -190,7 +196,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_HitBody,
     AIModel_Stub_Enemy_fn_SetWeaponGlowMode,
     AIModel_Stub_VellEnemy_fn_EngageTarget,
-    AIModel_Stub_Enemy_fn_HurtTarget,
     AIModel_Stub_Count
 };
 

@@ -7,8 +7,8 @@
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/hero/VantorCombat.h"
-#include "logic/hero/VantorHits.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "support/hero_test_world.h"
 
 namespace {
@@ -44,7 +44,7 @@ protected:
         m.i_Id = 1;
         m.st_Sender = Ref32::Of(attacker);
         m.f_Float1 = damage;
-        m.i_Int1 = Vantor_HurtWordPack({4, 1, strength, direction, block});
+        m.i_Int1 = Hurt_WordPack({4, 1, strength, direction, block});
         Vantor_fn_ProcessMeeleeWeaponHits(hero, &m);
     }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
