@@ -290,6 +290,94 @@ TEST_F(SoldierHurt, aDeadlyBlowIsNeverBlockedAndKills) {
     }
 }
 
+TEST_F(SoldierHurt, aGuardingSoldierIsGuardBrokenAndABreakNeedsItsPowerInTheDefenceMask) {
+    struct Case {
+        const char *what;
+        int32_t guarding;
+        uint32_t state;
+        int32_t options, breakClass, power, mask;
+        int32_t type, breakAfter;
+    } const cases[] = {
+        {"guarding, option bit 1: type 7", 1, 0, 2, 0, 0, 0, 7, 0},
+        {"guarding, state 0x8000000: type 7", 1, 0x8000000, 0, 0, 0, 0, 7, 0},
+        {"not guarding: the type stays", 0, 0x8000000, 2, 0, 0, 0, 0, 0},
+        {"power 1 needs 0x1000", 0, 0, 0, 1, 1, 0x1000, 0, 1},
+        {"power 2 needs 0x400", 0, 0, 0, 1, 2, 0x1000, 0, 0},
+        {"power 2 with 0x400", 0, 0, 0, 1, 2, 0x400, 0, 1},
+        {"power 3 with 0x800", 0, 0, 0, 1, 3, 0x800, 0, 1},
+        {"no power: cancelled", 0, 0, 0, 1, 0, 0x1c00, 0, 0},
+        {"break class 2 needs nothing", 0, 0, 0, 2, 0, 0, 0, 2},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        VM::mi_Guarding(vars) = c.guarding;
+        VM::mi_ComboState(vars) = int32_t(c.state);
+        VM::mi_DefenceMask(vars) = c.mask;
+        Hurt_tdst_Word2 second;
+        second.i_Options = c.options;
+        second.i_PowerClass = c.power;
+        Hurt(Blow(hero, 1, 0, c.breakClass, 4, 2.0f, second));
+        EXPECT_EQ(VM::mi_BlockMode(vars), c.type) << c.what;
+        EXPECT_EQ(VM::mi_BreakClass(vars), c.breakAfter) << c.what;
+    }
+}
+
+TEST_F(SoldierHurt, knockBacksNeedADissolvingSoldierAndState9OnlyTheHerosHardBlows) {
+    OBJ_tdst_GameObject *other = Soldier({3.0f, 0.0f, 0.0f});
+    struct Case {
+        const char *what;
+        OBJ_tdst_GameObject *sender;
+        int32_t kind, special, guarding;
+        float dissolve, damage;
+        int32_t result;
+        float stun, range; // the stun's and the crumble range's values, 0 for none
+    } const cases[] = {
+        {"a knock-back of a solid soldier", hero, 2, 0, 0, 0.0f, 2.0f, 0, 0.0f, 0.0f},
+        {"a knock-back of a dissolving one", hero, 2, 0, 0, 1.0f, 2.0f, 1, 1e8f, 1e8f},
+        {"a heavy knock-back", hero, 6, 0, 0, 1.0f, 2.0f, 1, 4.5f, 4.5f},
+        {"a heavy knock-back while guarding", hero, 6, 0, 1, 1.0f, 2.0f, 1, 0.0f, 0.0f},
+        {"a knock-back in state 5", hero, 2, 5, 0, 1.0f, 2.0f, 0, 0.0f, 0.0f},
+        {"state 9, the hero's hard blow", hero, 4, 9, 0, 0.0f, 20.0f, 1, 0.0f, 0.0f},
+        {"state 9, a light blow", hero, 4, 9, 0, 0.0f, 10.0f, 0, 0.0f, 0.0f},
+        {"state 9, another's blow", other, 4, 9, 0, 0.0f, 20.0f, 0, 0.0f, 0.0f},
+        {"state 5", hero, 4, 5, 0, 0.0f, 20.0f, 0, 0.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        Fresh();
+        VM::mi_SpecialState(vars) = c.special;
+        VM::mi_Guarding(vars) = c.guarding;
+        VM::mf_DissolveDeath(vars) = c.dissolve;
+        VM::mf_GuardRange(vars) = 4.5f;
+        EXPECT_EQ(Hurt(Blow(c.sender, 1, 0, 0, c.kind, c.damage)), c.result) << c.what;
+        EXPECT_EQ(VM::mi_Life(vars), 10) << c.what << ": no damage taken";
+        const AIModel_tdst_Stub &stun = *AIModel_FindStub("VellMan_fn_Stun");
+        EXPECT_EQ(stun.ul_Calls, c.stun != 0.0f ? 1u : 0u) << c.what;
+        if (c.stun != 0.0f) {
+            EXPECT_EQ(stun.f_LastFloat, c.stun) << c.what;
+        }
+        const AIModel_tdst_Stub &range =
+            *AIModel_FindStub(c.kind == 2 ? "Enemy_fn_SetBoneParamsSigned" : "Enemy_fn_SetBoneParams");
+        EXPECT_EQ(range.ul_Calls, c.range != 0.0f ? 1u : 0u) << c.what;
+        if (c.range != 0.0f) {
+            EXPECT_EQ(range.f_LastFloat, c.range) << c.what;
+        }
+    }
+    Fresh();
+    VM::mf_DissolveDeath(vars) = 1.0f;
+    Hurt(Blow(hero, 1, 0, 0, 2));
+    EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetProximity")->st_LastVector.y, 2.0f) << "the knock-back from the hero";
+}
+
+TEST_F(SoldierHurt, aHitWhileTheCompanionIsTheTargetTellsHer) {
+    Target(companion);
+    const int32_t before = AI_EvalFunc_MSGCount_C(companion);
+    EXPECT_EQ(Hurt(Blow(companion, 1)), VellMan_C_HurtTaken);
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(companion), before + 1);
+    const AI_tdst_Message *told = AI_EvalFunc_MSGGetLast_C(companion);
+    EXPECT_EQ(told->i_Id, 2);
+    EXPECT_EQ(told->i_Int1, 334);
+}
+
 // The blow comes from the soldier's target while the state word has its top bit; the pairs of (state-word bits,
 // defence-mask bits) decide before the general rules.
 TEST_F(SoldierHurt, theBlockRulesOfTheStateWordAndDefenceMask) {
