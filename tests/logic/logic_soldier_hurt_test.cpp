@@ -368,6 +368,33 @@ TEST_F(SoldierHurt, knockBacksNeedADissolvingSoldierAndState9OnlyTheHerosHardBlo
     EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetProximity")->st_LastVector.y, 2.0f) << "the knock-back from the hero";
 }
 
+// Another soldier (a fighter of another side than the soldier's type) is taken as an attacker; an object without
+// a fighter's identity is not, nor the hero of the arena, who carries none.
+TEST_F(SoldierHurt, theAttackerItMayTakeBecomesTheOrderedTarget) {
+    OBJ_tdst_GameObject *other = Soldier({3.0f, 0.0f, 0.0f});
+    uint32_t chosen = 0;
+    VellMan_fn_PickAttackerTarget(soldier, &chosen, AIModel_Ref(other));
+    EXPECT_EQ(AIModel_ResolveRef(chosen), other) << "no target: the attacker";
+    Target(hero);
+    VellMan_fn_PickAttackerTarget(soldier, &chosen, 0);
+    EXPECT_EQ(AIModel_ResolveRef(chosen), hero) << "no attacker: the target";
+    VellMan_fn_PickAttackerTarget(soldier, &chosen, AIModel_Ref(NativeObject({})));
+    EXPECT_EQ(AIModel_ResolveRef(chosen), hero) << "an attacker it may not take: the target";
+
+    Fresh();
+    EXPECT_EQ(Hurt(Blow(other, 1)), VellMan_C_HurtTaken);
+    EXPECT_EQ(AIModel_ResolveRef(VM::mo_OrderTarget(vars)), other);
+    EXPECT_EQ(VM::mi_OrderCount(vars), 1) << "the kind-2 order against it, queued";
+    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_UpdateTargetVectors")->ul_Calls, 1u);
+
+    Fresh();
+    ResetTraces();
+    OBJ_tdst_GameObject *thing = NativeObject({});
+    EXPECT_EQ(Hurt(Blow(thing, 1)), VellMan_C_HurtTaken);
+    EXPECT_EQ(Traces("AI Error: Invalid Hurt Message Target"), 1) << "no target and none to take";
+    EXPECT_EQ(AIModel_ResolveRef(VM::mo_OrderTarget(vars)), hero) << "the hero is ordered instead";
+}
+
 TEST_F(SoldierHurt, aHitWhileTheCompanionIsTheTargetTellsHer) {
     Target(companion);
     const int32_t before = AI_EvalFunc_MSGCount_C(companion);
