@@ -162,7 +162,7 @@ void Counter(OBJ_tdst_GameObject *soldier) {
     if (combo != kNoAction) Enemy_fn_StartAction(soldier, combo, 1, 0);
     Event(soldier, kEventDefended);
     if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
-        CombatActor::fn_SetAttackTimers(combat, S::mo_Target(self), kCounterTimers);
+        CombatActor::CombatMgr_fn_SetLayoutTimers(combat, S::mo_Target(self), kCounterTimers);
     AI_EvalFunc_SNDCall_C(soldier, kSoundGroup, g_refs.Value(kKeyCounterSound));
 }
 
@@ -238,7 +238,7 @@ void Interrupt(OBJ_tdst_GameObject *soldier, const AI_tdst_Message &m) {
     AI_tdst_Instance *self = Self();
     CombatActor::fn_ClearCombatSlots(soldier);
     CombatActor::VellEnemy_fn_ResetWeaponFlags(soldier);
-    CombatActor::fn_SetWeaponsState(soldier, 0);
+    CombatActor::VellEnemy_fn_SetWeaponHandState(soldier, 0);
     VellMan_fn_ClearDestination(soldier);
     Enemy_fn_ResetAttackState(soldier);
     S::mi_HurtAwaitingSlot(self) = 1;
@@ -297,7 +297,7 @@ int32_t Block(OBJ_tdst_GameObject *soldier) {
     S::mf_BlockStart(self) = now;
     if (!Accepts(S::mo_Attacker(self))) S::mf_BlockStart(self) -= kBlockHoldBack * S::mf_BlockHold(self);
     Enemy_fn_ClearHurt(soldier);
-    CombatActor::fn_SubGaugePeriod(soldier);
+    CombatActor::VellEnemy_fn_AdvanceBlockTimer(soldier);
     const MATH_tdst_Vector sight = S::mv_Facing(self), from = S::mv_TargetToSoldier(self);
     if (sight.x * from.x + sight.y * from.y + sight.z * from.z > kFacesAttacker)
         VellEnemy_fn_SetSight(soldier, Target(), 1.0f, 0);
@@ -384,7 +384,7 @@ Hit TakeHit(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t *action) {
         *out = VellMan_C_HurtTaken;
         return Hit::Ends;
     }
-    CombatActor::fn_SubGaugePeriod(soldier);
+    CombatActor::VellEnemy_fn_AdvanceBlockTimer(soldier);
     VellEnemy_fn_SetValue(soldier, 0.0f);
     VellEnemy_fn_SetValue2(soldier, 0.0f);
     if (!staggered && kind == kBlow && S::mi_HurtCode(self) == 1) Enemy_fn_RequestWound(soldier);
@@ -664,7 +664,7 @@ void VellMan_fn_PickAttackerTarget(OBJ_tdst_GameObject *soldier, uint32_t *out, 
     uint32_t candidate = attacker;
     if (!Accepts(candidate)) {
         OBJ_tdst_GameObject *standIn = nullptr;
-        ActorModel_fn_Dispatch6(combat, &standIn, attacker);
+        ActorModel_fn_GetAlternative(combat, &standIn, attacker);
         candidate = standIn ? AIModel_Ref(standIn) : 0;
         if (!candidate || !Accepts(candidate)) return;
     }

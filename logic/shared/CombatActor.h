@@ -59,6 +59,8 @@ void fn_GetVectorB(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out);
 void fn_StepGauge(OBJ_tdst_GameObject *actor);
 void fn_StepGauge2(OBJ_tdst_GameObject *actor);
 void fn_SubGaugePeriod(OBJ_tdst_GameObject *actor);
+// The same under the name the soldier's block and hurt handling use.
+inline constexpr auto &VellEnemy_fn_AdvanceBlockTimer = fn_SubGaugePeriod;
 void fn_SetGaugeRate(OBJ_tdst_GameObject *actor);
 void fn_SetGauge2Rate(OBJ_tdst_GameObject *actor);
 
