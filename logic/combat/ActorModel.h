@@ -46,6 +46,8 @@ void ActorModel_fn_DeliverHurt(OBJ_tdst_GameObject *manager, int32_t *out, uint3
 void ActorModel_fn_Dispatch4(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t side);
 void ActorModel_fn_Dispatch5(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 void ActorModel_fn_Dispatch6(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t actor);
+// The object that stands for the actor in combat (for the models that have one), or null.
+inline constexpr auto &ActorModel_fn_GetAlternative = ActorModel_fn_Dispatch6;
 void ActorModel_fn_Dispatch7(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, uint32_t actor);
 void GetActorPriority(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 

@@ -18,7 +18,12 @@ void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
 void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t value, int32_t type);
-void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *soldier, int32_t *out, const AI_tdst_Message *message);
+// What a hurt soldier runs: the knock-back's closeness to the point, the stun of the duration, the crumble range
+// (not below 0, or signed), the wound request, the death effects and the recoil from the direction (the weight:
+// above 0 heavy).
+void Enemy_fn_SetProximity(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point);
+void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration);
+void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight);
 // Pushes the soldier along the horizontal direction.
 void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *direction, float strength, float limit);
 
@@ -117,5 +122,3 @@ void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, con
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
-// The soldier's hurt of the target it hits, with the hit level.
-void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target, int32_t level);

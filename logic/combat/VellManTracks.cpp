@@ -29,6 +29,7 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManVisuals.h"
+#include "logic/combat/VellManHurt.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"

@@ -31,6 +31,7 @@
 #include "logic/hero/VantorSwords.h"
 #include "logic/hero/VantorZones.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
 
@@ -75,7 +76,7 @@ void SoftRumble(float duration) {
 
 // The action that shows where a blow came from: heavy blows knock down,
 // otherwise the side by the angle (the front by the swing's direction).
-int32_t HitAction(const Vantor_tdst_HurtWord &w, float a) {
+int32_t HitAction(const Hurt_tdst_Word &w, float a) {
     if (w.i_Strength == 3) return 417;
     if (w.i_Strength == 4) return 418;
     if (w.i_Strength == 5) return 419;
@@ -159,7 +160,7 @@ void Vantor_fn_ProcessMeeleeWeaponHits(OBJ_tdst_GameObject *hero, const AI_tdst_
     const float a = AI_EvalFunc_MATHVecAngle_C(&sight, &h, &C_Up);
     int32_t kind = 0;
     ActorModel_fn_Dispatch5(g_refs.Object(R_CombatManager), &kind, attackerRef);
-    const Vantor_tdst_HurtWord w = Vantor_HurtWordUnpack(message->i_Int1);
+    const Hurt_tdst_Word w = Hurt_WordUnpack(message->i_Int1);
     const float damage = message->f_Float1;
     const int32_t hit = HitAction(w, a);
     const bool blockAtOnce = S::mi_CurrentAction(self) == 619;

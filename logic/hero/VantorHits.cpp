@@ -26,17 +26,6 @@ RefCache<R_Count> g_refs(std::array<AIModel_tdst_Key, R_Count>{
 
 } // namespace
 
-int32_t Vantor_HurtWordPack(const Vantor_tdst_HurtWord &w) {
-    return (w.i_Type & 0xF) | (w.i_SubCode & 0xF) << 4 | (w.i_Strength & 0x7) << 8 | (w.i_Direction & 0x7) << 12 |
-           (w.i_BlockType & 0x3) << 20;
-}
-
-Vantor_tdst_HurtWord Vantor_HurtWordUnpack(int32_t packed) {
-    const uint32_t p = uint32_t(packed);
-    return {int32_t(p & 0xF), int32_t(p >> 4 & 0xF), int32_t(p >> 8 & 0x7), int32_t(p >> 12 & 0x7),
-            int32_t(p >> 20 & 0x3)};
-}
-
 namespace Vantor {
 
 void WeaponsOff(OBJ_tdst_GameObject *hero) {

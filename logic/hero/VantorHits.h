@@ -1,6 +1,5 @@
-// What the hero's hurt, trap and blow handling share: the packed hurt word of
-// a hurt message (both the blows the hero receives and those he deals), the
-// common part of taking a hit, the pad rumbles and turning to face a direction.
+// What the hero's hurt, trap and blow handling share: the common part of
+// taking a hit, the pad rumbles and turning to face a direction.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +8,6 @@
 
 struct OBJ_tdst_GameObject;
 struct AI_tdst_Instance;
-
-// The first integer of a hurt message: bits 0-3 the hurt type, 4-7 the
-// sub-code (a trap's type), 8-10 the strength, 12-14 the attack direction,
-// 20-21 the block type.
-struct Vantor_tdst_HurtWord {
-    int32_t i_Type = 0;
-    int32_t i_SubCode = 0;
-    int32_t i_Strength = 0;
-    int32_t i_Direction = 0;
-    int32_t i_BlockType = 0;
-};
-int32_t Vantor_HurtWordPack(const Vantor_tdst_HurtWord &word);
-Vantor_tdst_HurtWord Vantor_HurtWordUnpack(int32_t packed);
 
 namespace Vantor {
 

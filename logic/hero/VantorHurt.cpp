@@ -37,6 +37,7 @@
 #include "logic/hero/VantorZones.h"
 #include "logic/objects/SwingPole.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
@@ -347,7 +348,7 @@ void Vantor_fn_bProcessHurtMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
     if (action == 382 || action == 383 || !S::mb_ControlsEnabled(self) || (lever && AI_EvalFunc_AITrackIs_C(2, lever)))
         return;
     if (message->i_Id != kHurtId) AIModel_Trace("Vantor->ProcessHurtMessages : Message ID is not Hurt type.");
-    const Vantor_tdst_HurtWord word = Vantor_HurtWordUnpack(message->i_Int1);
+    const Hurt_tdst_Word word = Hurt_WordUnpack(message->i_Int1);
     if (word.i_Type == kLevelTrap) {
         int32_t applied = 0;
         Vantor_fn_bProcessTrapMessages(hero, &applied, message);
@@ -381,7 +382,7 @@ void Vantor_fn_bProcessTrapMessages(OBJ_tdst_GameObject *hero, int32_t *result, 
     AI_tdst_Instance *self = Self();
     *result = 0;
     AI_tdst_Message m = *message;
-    const int32_t type = Vantor_HurtWordUnpack(m.i_Int1).i_SubCode;
+    const int32_t type = Hurt_WordUnpack(m.i_Int1).i_SubCode;
     const float damage = m.f_Float1;
     if (S::mi_BhvClass(self) == kDeadClass) {
         const int32_t action = S::mi_CurrentAction(self);

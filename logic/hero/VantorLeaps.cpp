@@ -30,6 +30,7 @@
 #include "logic/hero/VantorShared.h"
 #include "logic/objects/IOListManager.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/WellKnown.h"
 
 using namespace Vantor;
@@ -231,12 +232,12 @@ void Vantor_fn_SelectMultiTarget(OBJ_tdst_GameObject *hero, int32_t *result) {
     hurt.af_Vector2[1] = facing.y;
     hurt.af_Vector2[2] = facing.z;
     hurt.f_Float1 = kStrikeDamage;
-    Vantor_tdst_HurtWord word;
+    Hurt_tdst_Word word;
     word.i_Type = 4;
     word.i_SubCode = 1;
     word.i_Strength = frozen ? 7 : 6;
     word.i_Direction = 5;
-    hurt.i_Int1 = Vantor_HurtWordPack(word);
+    hurt.i_Int1 = Hurt_WordPack(word);
     S::mo_CombatTarget(self) = frozen ? 0 : AIModel_Ref(target);
     AI_EvalFunc_GFXEffectIntSet_C(hero, S::mi_CombatPowerEffectKey(self), kEffectPhase,
                                   frozen ? kFrozenEffect : kStrikeEffect);

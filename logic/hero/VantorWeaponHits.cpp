@@ -27,6 +27,7 @@
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/Breakable.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/Global.h"
 #include "logic/shared/WellKnown.h"
 
@@ -158,13 +159,13 @@ AI_tdst_Message BlowMessage(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, i
     const bool charged = S::mi_Vell(self) > 1;
     m.f_Float1 = n == kSword ? float(S::mt_SwordDamage(self, S::mi_AttackStep(self), kind)) : n == kFeet ? 20.0f : 0.0f;
     const int32_t item = AI_EvalFunc_ACTNextItemGet_C(hero);
-    Vantor_tdst_HurtWord word;
+    Hurt_tdst_Word word;
     word.i_Type = n == kSecond && charged ? 6 : 4;
     word.i_SubCode = 1;
     word.i_Strength = item & 7;
     word.i_Direction = item >> 5 & 7;
     word.i_BlockType = n == kSword ? (kind > 1 ? 1 : 0) : n == kSecond ? (charged ? 2 : 0) : 0;
-    m.i_Int1 = Vantor_HurtWordPack(word);
+    m.i_Int1 = Hurt_WordPack(word);
     const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(hero);
     m.i_Int2 = (action == 523 ? 1 : action == 524 ? 2 : 0) + (n == kSword ? kind * 16 : n == kSecond ? 64 : 80);
     m.i_Id = 1;
@@ -206,7 +207,7 @@ Outcome Strike(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self, int32_t n, OBJ
         message.i_Int2 += 256;
     int32_t result = 0;
     ActorModel_fn_DeliverHurt(manager, &result, ref, &message);
-    const Vantor_tdst_HurtWord word = Vantor_HurtWordUnpack(message.i_Int1);
+    const Hurt_tdst_Word word = Hurt_WordUnpack(message.i_Int1);
     if (word.i_Strength == 7 && result == 1) {
         S::mf_TargetLostTime(self) = AI_EvalFunc_TIMEGet_C();
         if (S::mi_BhvClass(self) == 23)

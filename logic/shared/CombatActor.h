@@ -62,6 +62,8 @@ inline constexpr auto &VellEnemy_fn_ResetSpeedHistory = fn_ResetVectorB;
 void fn_StepGauge(OBJ_tdst_GameObject *actor);
 void fn_StepGauge2(OBJ_tdst_GameObject *actor);
 void fn_SubGaugePeriod(OBJ_tdst_GameObject *actor);
+// The same under the name the soldier's block and hurt handling use.
+inline constexpr auto &VellEnemy_fn_AdvanceBlockTimer = fn_SubGaugePeriod;
 void fn_SetGaugeRate(OBJ_tdst_GameObject *actor);
 void fn_SetGauge2Rate(OBJ_tdst_GameObject *actor);
 

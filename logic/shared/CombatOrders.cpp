@@ -27,6 +27,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManHurt.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"
@@ -281,7 +282,7 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     const bool hits = (reaction == 70 || reaction == 230 || reaction == 512) && !(item & 0xc00);
     if (AI_EvalFunc_ACTCurrentActionGet_C(actor) != kHitAction && hits) {
         const int32_t level = (item >> 7) & 7;
-        Enemy_fn_HurtTarget(actor, target, level);
+        VellMan_fn_SendAttackFromAction(actor, AIModel_Ref(target));
         const int sound = HitSound(level, target == AI_EvalFunc_AIGlobalGet_C(1));
         if (sound >= 0) AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_refs.Value(sound));
         VellEnemy_fn_ResetWeaponFlags(actor);

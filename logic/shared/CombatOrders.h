@@ -32,7 +32,8 @@ void fn_StoreTargetMessage(OBJ_tdst_GameObject *actor);
 void fn_UpdateTargetMessage(OBJ_tdst_GameObject *actor, int32_t refresh, int32_t byKind);
 
 // Takes the target: the manager is told, the target recorded in the taken
-// list, and a hit it may take reacts by its hit level (action 92), a blocked
+// list, and a hit it may take is sent the actor's blow (the soldier's attack
+// of its running action) and reacts by its hit level (action 92), a blocked
 // one by the listed count of the requested action.
 void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target);
 
@@ -46,6 +47,8 @@ void fn_ClearHitList(OBJ_tdst_GameObject *actor);
 void fn_UpdateWeaponHitFlags(OBJ_tdst_GameObject *actor);
 void VellEnemy_fn_ResetWeaponFlags(OBJ_tdst_GameObject *actor);
 void fn_SetWeaponsState(OBJ_tdst_GameObject *actor, int32_t on);
+// The weapons' hand state: 1 with the flag, else 2.
+inline constexpr auto &VellEnemy_fn_SetWeaponHandState = fn_SetWeaponsState;
 void fn_EmitAttackTrail(OBJ_tdst_GameObject *actor);
 // Hides the weapons, or with destroy detaches and destroys them (stopping at one that resists).
 void fn_HideOrDestroyWeapons(OBJ_tdst_GameObject *actor, int32_t destroy);
@@ -61,6 +64,8 @@ void fn_SetWord1543(OBJ_tdst_GameObject *actor);
 // On the combat manager.
 void fn_StartAttackTimer(OBJ_tdst_GameObject *manager, uint32_t actor, float delay);
 void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time);
+// The target's four layout timers set to now plus the seconds, less the attack window.
+inline constexpr auto &CombatMgr_fn_SetLayoutTimers = fn_SetAttackTimers;
 // With the target's ready flag set: the active, enabled slot of highest
 // priority wins; when it is the actor's, out = 1 and the priorities rotate.
 void fn_TakeLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t kind);

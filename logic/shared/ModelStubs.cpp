@@ -227,8 +227,14 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
     {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_ProcessHurt, until issue 63, the soldier model. Answers 0.
-    {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_SetProximity (the knock-back's closeness to the point), until issue 80, the soldier's
+// placement. Records the point.
+    {"Enemy_fn_SetProximity", "nothing", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_Stun, until issue 80, the soldier's support procedures. Records the duration.
+    {"VellMan_fn_Stun", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_PlayRecoil (the light or heavy recoil of a hurt soldier), until the combat library's recoils
+// (not filed). Records the direction and the weight (the dissolving-death word: above 0 heavy).
+    {"Enemy_fn_PlayRecoil", "nothing", "the combat library's recoils (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_FastForwardOff, until issue 80, the soldier's support procedures. Does nothing.
     {"VellMan_fn_FastForwardOff", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
@@ -285,8 +291,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_Stun, until issue 80, the soldier's interactions. Does nothing; records the time.
-    {"VellMan_fn_Stun", "nothing", "issue 80, the soldier's interactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_FollowPath, until issue 80, the soldier's paths. Does nothing.
     {"VellMan_fn_FollowPath", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GoToLayoutPosition, until issue 80, the soldier's paths. Does nothing.
@@ -337,8 +341,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_NoteSliced", "nothing", "the combat manager's slice note (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_EngageTarget, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_EngageTarget", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_HurtTarget, until issue 79, the soldier's placement and targeting. Does nothing.
-    {"Enemy_fn_HurtTarget", "nothing", "issue 79, the soldier's placement and targeting", 0, nullptr, 0, 0.0f, 0, {}},
 };
 
 namespace {
@@ -771,9 +773,20 @@ void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fni_Action_ActionInterraction].i_Answer;
 }
 
-void VellEnemy_fn_ProcessHurt(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ProcessHurt, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_ProcessHurt].i_Answer;
+void Enemy_fn_SetProximity(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point) {
+    AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_SetProximity, soldier, point);
+}
+
+void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration) {
+    AIModel_StubRecord(AIModel_Stub_VellMan_fn_Stun, soldier, 0, duration);
+}
+
+
+
+
+
+void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_PlayRecoil, soldier, direction, weight);
 }
 
 void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
@@ -903,9 +916,6 @@ void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_EngageTarget, soldier);
 }
 
-void VellMan_fn_Stun(OBJ_tdst_GameObject *actor, float time) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_Stun, actor, 0, time);
-}
 
 void VellMan_fn_FollowPath(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_FollowPath, actor);
@@ -996,9 +1006,4 @@ void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, con
 
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_NoteSliced, manager);
-}
-
-
-void Enemy_fn_HurtTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *, int32_t level) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HurtTarget, soldier, level);
 }

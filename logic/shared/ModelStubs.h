@@ -112,7 +112,9 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
     AIModel_Stub_VellMan_fni_Action_ActionInterraction,
-    AIModel_Stub_VellEnemy_fn_ProcessHurt,
+    AIModel_Stub_Enemy_fn_SetProximity,
+    AIModel_Stub_VellMan_fn_Stun,
+    AIModel_Stub_Enemy_fn_PlayRecoil,
     AIModel_Stub_VellMan_fn_FastForwardOff,
     AIModel_Stub_VellEnemy_fn_Repulse,
     AIModel_Stub_Camera_fn_CompanionChatDone,
@@ -140,7 +142,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_bShouldCloseIn,
     AIModel_Stub_VellEnemy_fn_StampReactionEnd,
     AIModel_Stub_Enemy_fn_ResetSecondFlash,
-    AIModel_Stub_VellMan_fn_Stun,
     AIModel_Stub_VellMan_fn_FollowPath,
     AIModel_Stub_VellMan_fn_GoToLayoutPosition,
     AIModel_Stub_CombatMgr_fn_bMustKeepOut,
@@ -164,7 +165,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellEnemy_fn_PlaceBeside,
     AIModel_Stub_CombatMgr_fn_NoteSliced,
     AIModel_Stub_VellEnemy_fn_EngageTarget,
-    AIModel_Stub_Enemy_fn_HurtTarget,
     AIModel_Stub_Count
 };
 

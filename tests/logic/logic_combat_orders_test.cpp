@@ -7,6 +7,7 @@
 #include "CombatMgrLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
+#include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIinstance_builtins.h"
@@ -21,6 +22,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "sound/library/SNDevent.h"
@@ -180,6 +182,7 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     AI_EvalFunc_ACTActionSet_C(enemy, 5);
     ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
     item.uw_ItemWord = uint16_t(2 << 7); // hit level 2
+    SlotsVellMan::mi_NextItemFlags(vars) = 3 << 7; // the blow's parameter d, as the combo track stores it
     SlotsVantor::mi_SwordKind(Vars(hero)) = 70; // the hero's answer: a reaction that takes the hit
     int32_t added = 0;
     CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
@@ -187,7 +190,12 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     fn_TakeTarget(enemy, hero);
     EXPECT_EQ(AIModel_ResolveRef(OA::mo_TakenTargets(vars, 0)), hero);
     EXPECT_EQ(OA::mi_HitReaction(vars), 70);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->i_LastInt, 2) << "the hit level";
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1) << "the blow's hurt message";
+    const AI_tdst_Message blow = *AI_EvalFunc_MSGGetLast_C(hero);
+    EXPECT_EQ(blow.i_Id, 1);
+    EXPECT_EQ(blow.st_Sender.As<OBJ_tdst_GameObject>(), enemy);
+    EXPECT_EQ(Hurt_WordUnpack(blow.i_Int1).i_Type, 4) << "a weapon blow";
+    EXPECT_EQ(Hurt_WordUnpack(blow.i_Int1).i_ParamD, 3);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 92);
     EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_EngageTarget")->ul_Calls, 1u);
     EXPECT_EQ(SlotsCombatMgr::mt_HitCount(Vars(combatManager), 0), 1) << "the manager counts the hero attacked";
@@ -195,7 +203,7 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
 
     fn_TakeTarget(enemy, hero);
     EXPECT_EQ(OA::mo_TakenTargets(vars, 1), 0u) << "recorded once";
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_HurtTarget")->ul_Calls, 1u) << "no second hit during action 92";
+    EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0) << "no second hit during action 92 (the first was taken out)";
 
     // A blocked blow plays the listed count of the requested action.
     SlotsVantor::mi_SwordKind(Vars(hero)) = 0;

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+#include "VellManLayout.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
+#include "logic/combat/VellManHurt.h"
 #include "logic/hero/VantorCombat.h"
-#include "logic/hero/VantorHits.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "support/hero_test_world.h"
 
 namespace {
@@ -44,7 +46,7 @@ protected:
         m.i_Id = 1;
         m.st_Sender = Ref32::Of(attacker);
         m.f_Float1 = damage;
-        m.i_Int1 = Vantor_HurtWordPack({4, 1, strength, direction, block});
+        m.i_Int1 = Hurt_WordPack({4, 1, strength, direction, block});
         Vantor_fn_ProcessMeeleeWeaponHits(hero, &m);
     }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
@@ -74,6 +76,25 @@ TEST_F(HeroBlows, theHitActionFollowsTheAngleAndTheStrength) {
             EXPECT_NEAR(sight.y, -1.0f, 1e-4f) << "a heavy blow turns him to the attacker";
         }
     }
+}
+
+// A soldier's strike, packed from its running action, is read by the hero as any blow: the side it comes from,
+// its direction and strength choose the hit action, its damage the health lost.
+TEST_F(HeroBlows, aSoldiersStrikeHurtsHimAsItsActionDescribesIt) {
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
+    const MATH_tdst_Vector ahead{0.0f, 2.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(soldier, &ahead);
+    AI_tdst_Instance *vars = AI_InstanceOf(soldier);
+    SlotsVellMan::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
+    SlotsVellMan::mi_ItemFlags(vars) = 2 << 3; // direction 2
+    SlotsVellMan::mf_DamageFactor(vars) = 2.0f;
+    SlotsVellMan::mf_AttackDamage(vars) = 5.0f;
+    VellMan_fn_SendAttackFromAction(soldier, AIModel_Ref(hero));
+    ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1);
+    const AI_tdst_Message strike = *AI_EvalFunc_MSGGetLast_C(hero);
+    Vantor_fn_ProcessMeeleeWeaponHits(hero, &strike);
+    EXPECT_EQ(Action(), 411) << "ahead, strength 0, direction 2";
+    EXPECT_EQ(HV::mi_Health(Vars()), 90);
 }
 
 TEST_F(HeroBlows, hitStrengthScalesTheDamageBetweenFiveAndTwenty) {

@@ -15,10 +15,10 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
-#include "logic/hero/VantorHits.h"
 #include "logic/hero/VantorMessages.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
@@ -53,7 +53,7 @@ protected:
     static AI_tdst_Message Trap(int32_t type, float damage, int32_t variant = 0) {
         AI_tdst_Message m{};
         m.i_Id = 1;
-        m.i_Int1 = Vantor_HurtWordPack({1, type, 0, 0, 0});
+        m.i_Int1 = Hurt_WordPack({1, type, 0, 0, 0});
         m.i_Int2 = variant;
         m.f_Float1 = damage;
         return m;
@@ -193,7 +193,7 @@ TEST_F(HeroHurt, aHurtIsLeftAloneWithoutControlsAndAbsorbedInQuietClasses) {
     // Blows in the quiet classes are consumed and do nothing.
     AI_tdst_Message blow{};
     blow.i_Id = 1;
-    blow.i_Int1 = Vantor_HurtWordPack({4, 1, 2, 1, 0});
+    blow.i_Int1 = Hurt_WordPack({4, 1, 2, 1, 0});
     blow.f_Float1 = 30.0f;
     HV::mi_CurrentAction(Vars()) = 0;
     for (int32_t quiet : {1, 21, 23}) {
@@ -204,10 +204,10 @@ TEST_F(HeroHurt, aHurtIsLeftAloneWithoutControlsAndAbsorbedInQuietClasses) {
     }
     HV::mi_BhvClass(Vars()) = 3;
     const uint32_t traces = AIModel_gul_TraceCount;
-    blow.i_Int1 = Vantor_HurtWordPack({5, 1, 0, 0, 0});
+    blow.i_Int1 = Hurt_WordPack({5, 1, 0, 0, 0});
     EXPECT_EQ(Hurt(blow), 0) << "type 5 is not handled";
     EXPECT_EQ(AIModel_gul_TraceCount, traces);
-    blow.i_Int1 = Vantor_HurtWordPack({9, 0, 0, 0, 0});
+    blow.i_Int1 = Hurt_WordPack({9, 0, 0, 0, 0});
     blow.i_Id = 4;
     EXPECT_EQ(Hurt(blow), 0);
     EXPECT_EQ(AIModel_gul_TraceCount, traces + 2) << "the wrong id, then the unknown type";
@@ -221,7 +221,7 @@ TEST_F(HeroHurt, theTimeOutTrapKillsOnceAndTheDeadRefuseTheSecond) {
     Vantor_fn_bProcessTrapMessages(hero, &applied, &m);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(HV::mb_TimeDeath(Vars()), 1);
-    EXPECT_EQ(Vantor_HurtWordUnpack(m.i_Int1).i_SubCode, 12);
+    EXPECT_EQ(Hurt_WordUnpack(m.i_Int1).i_SubCode, 12);
     Vantor_fn_bProcessTrapMessages(hero, &applied, &m);
     EXPECT_EQ(applied, 0) << "the second is refused";
 

@@ -316,7 +316,7 @@ TEST_F(HeroLeaps, aMultiTargetAttackPutsTheHeroBesideTheTargetAndHurtsIt) {
             EXPECT_EQ(broken.ul_Calls, 0u) << "none on the short way";
         }
         if (c.soldierTarget) {
-            EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_ProcessHurt")->pst_LastObject, enemy) << "through its model";
+            EXPECT_EQ(AI_EvalFunc_MSGCount_C(enemy), 0) << "handed to its model, not sent";
         } else {
             ASSERT_EQ(AI_EvalFunc_MSGCount_C(enemy), 1);
             const AI_tdst_Message *hurt = AI_EvalFunc_MSGGetLast_C(enemy);

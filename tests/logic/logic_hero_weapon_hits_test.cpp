@@ -1,5 +1,5 @@
-// The sweep of the hero's switched-on weapons over soldier stand-ins (their
-// hurt answers come from the soldier's stub row) and the packed hurt word.
+// The sweep of the hero's switched-on weapons over enemies whose hurt answers
+// come from a model's stub row, and the packed hurt word.
 #include <gtest/gtest.h>
 
 #include "CombatMgrLayout.h"
@@ -10,8 +10,8 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
-#include "logic/hero/VantorHits.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/HurtWord.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/hero_test_world.h"
@@ -22,28 +22,32 @@ namespace {
 
 using HV = SlotsVantor;
 using Q = SlotsLevelEvent_320031F3;
+constexpr uint32_t kStubHurtModel = 0x6c0000d0;
 
 TEST(HeroHurtWord, fieldsPackIntoTheirBitsAndBackMaskedToTheirWidths) {
     struct Case {
-        Vantor_tdst_HurtWord word;
+        Hurt_tdst_Word word;
         int32_t packed;
     } cases[] = {
         {{4, 1, 0, 0, 0}, 0x14},
         {{6, 1, 0, 0, 2}, 0x200016},
         {{4, 1, 5, 2, 1}, 0x102514},
         {{4, 1, 7, 7, 3}, 0x307714},
+        {{4, 1, 3, 2, 1, 2, 5}, 0x1B2314},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(Vantor_HurtWordPack(c.word), c.packed);
-        const Vantor_tdst_HurtWord back = Vantor_HurtWordUnpack(c.packed);
+        EXPECT_EQ(Hurt_WordPack(c.word), c.packed);
+        const Hurt_tdst_Word back = Hurt_WordUnpack(c.packed);
         EXPECT_EQ(back.i_Type, c.word.i_Type);
         EXPECT_EQ(back.i_SubCode, c.word.i_SubCode);
         EXPECT_EQ(back.i_Strength, c.word.i_Strength);
         EXPECT_EQ(back.i_Direction, c.word.i_Direction);
         EXPECT_EQ(back.i_BlockType, c.word.i_BlockType);
+        EXPECT_EQ(back.i_ParamB, c.word.i_ParamB);
+        EXPECT_EQ(back.i_ParamD, c.word.i_ParamD);
     }
-    EXPECT_EQ(Vantor_HurtWordUnpack(int32_t(0xFFFFFFFF)).i_Strength, 7) << "bit 11 is no part of the strength";
-    EXPECT_EQ(Vantor_HurtWordPack({0, 0, 9, 0, 0}), 0x100) << "a strength of 9 keeps its three bits";
+    EXPECT_EQ(Hurt_WordUnpack(int32_t(0xFFFFFFFF)).i_Strength, 7) << "bit 11 is no part of the strength";
+    EXPECT_EQ(Hurt_WordPack({0, 0, 9, 0, 0}), 0x100) << "a strength of 9 keeps its three bits";
 }
 
 class HeroWeaponHits : public HeroTestWorld {
@@ -53,8 +57,8 @@ protected:
         WidenActionKit(640);
         ModelObject<SlotsCombatMgr>(AIModel_C_Key_CombatManager);
         feedback = ModelObject<Q>(AIModel_C_Key_FeedbackRelay);
-        soldier = WordModel(SoldierBlockBytes());
-        BindModel(0x320007af, soldier);
+        enemyModel = WordModel(64);
+        BindModel(kStubHurtModel, enemyModel);
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         blade = Zoned({0.0f, 0.5f, 1.0f}, nullptr);
         HV::mt_WeaponCob(Vars(), 0) = AIModel_Ref(blade);
@@ -69,18 +73,19 @@ protected:
         *ZoneFixture::Set(o)->pst_MatrixCopy = o->pst_Matrices[0];
         return o;
     }
-    // A soldier stand-in ahead of the hero, its zone 2 over the blade.
+    // An enemy ahead of the hero, its zone 2 over the blade, of a model whose hurt handling is a stub row
+    // (the hero's handling of each result is what these tests show).
     OBJ_tdst_GameObject *Enemy(float x = 0.0f) {
-        OBJ_tdst_GameObject *o = Zoned({x, 0.9f, 1.2f}, soldier);
+        OBJ_tdst_GameObject *o = Zoned({x, 0.9f, 1.2f}, enemyModel);
         o->uc_KindBits = 1;
         AI_EvalFunc_COLZoneTagSet_C(o, 2, 0x01);
         AI_EvalFunc_OBJControlFlagsSetMask_C(o, 0x40000, 0);
         return o;
     }
-    static AIModel_tdst_Stub &Hurts() { return *AIModel_FindStub("VellEnemy_fn_ProcessHurt"); }
+    static AIModel_tdst_Stub &Hurts() { return *AIModel_FindStub("Morrak_fn_ProcessHurt"); }
     int32_t Rumbles() const { return Q::mi_QueueCount(AI_InstanceOf(feedback)); }
     OBJ_tdst_GameObject *blade = nullptr, *feedback = nullptr;
-    AI_tdst_Model *soldier = nullptr;
+    AI_tdst_Model *enemyModel = nullptr;
 };
 
 TEST_F(HeroWeaponHits, eachObjectIsHurtOncePerSwingAndAtMostTenAreHurt) {
