@@ -28,6 +28,7 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/objects/VCRManager.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/WellKnown.h"
