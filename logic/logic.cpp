@@ -16,6 +16,7 @@
 #include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManTracks.h"
@@ -75,6 +76,7 @@ void LOGIC_RegisterModels() {
     VellManTracks_Register();
     VellManAppear_Register();
     VellManDecisions_Register();
+    VellManFrame_Register();
     VellManShortTracks_Register();
     VellManSlice_Register();
     DEMO_RegisterCompiledScripts();

@@ -54,7 +54,6 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH
 void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference,
                                     MATH_tdst_Vector *out);
 void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier);
-void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier);
 // Starts the path step between the two nodes; out its flag word.
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
                               OBJ_tdst_GameObject *to);
@@ -100,7 +99,6 @@ void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *soldier, int32_t *out, int3
 // Drops the soldier's pending special order.
 void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
 // Stores the point the soldier aims at and the angle to it.
-void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point, int32_t mode);
 // Resets the soldier's state words and its action side.
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
 // Empties the soldier's combo table.
@@ -108,8 +106,6 @@ void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
 // Adds the action to the soldier's combo table.
 void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *soldier, int32_t action);
 // The procedures the combat library's orders and weapons call.
-// Recomputes the soldier's target vectors towards the reference and its layout slot.
-void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference);
 // Hits the body with the damage within the range.
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
 // The animation-channel mode the soldier takes after appearing.
@@ -122,3 +118,15 @@ void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, con
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
+
+// The soldier's frame steps of the combat library not built yet, in the order the frame update runs them.
+// Refreshes the soldier's situation flags and its ground bookkeeping.
+void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *soldier);
+// The effect objects' frame step.
+void Enemy_fn_UpdateEffectObjects(OBJ_tdst_GameObject *soldier);
+// Moves the soldier's grid mark to the cell it stands in.
+void Enemy_fn_UpdateGridMark(OBJ_tdst_GameObject *soldier);
+// The soldier counts as moving for its turn.
+void CombatActor_fn_bIsInMotion(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The soldier's layout slot against the target calls for the faster turn.
+void CombatMgr_fn_bTestLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target, int32_t slot);

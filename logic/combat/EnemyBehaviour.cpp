@@ -118,17 +118,18 @@ MATH_tdst_Vector Slerp(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, flo
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb};
 }
 
-// The horizontal velocity turned with the actor, so that it keeps moving the same way relative to itself.
-void TurnVelocity(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
+} // namespace
+
+void Enemy_TurnSightKeepingSpeed(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to) {
     MATH_tdst_Vector v{};
     AI_EvalFunc_DYNSpeedGet_C(actor, &v);
     const float turn = std::atan2(to.y, to.x) - std::atan2(from.y, from.x);
     const float c = std::cos(turn), s = std::sin(turn);
     const MATH_tdst_Vector turned{v.x * c - v.y * s, v.x * s + v.y * c, v.z};
     AI_EvalFunc_DYNSpeedSet_C(actor, &turned);
+    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
+    AI_EvalFunc_OBJSightBankingSet_C(actor, &to, &up);
 }
-
-} // namespace
 
 void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target, float blend, int32_t keepSide) {
     S::Procedure scope(actor);
@@ -147,9 +148,7 @@ void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *targ
     if (d.z < 0.0f) AIModel_Trace("AI Error: Sight pointing down");
     d = Horizontal(d);
     if (d.x == 0.0f && d.y == 0.0f) return;
-    TurnVelocity(actor, Horizontal(sight), d);
-    const MATH_tdst_Vector up{0.0f, 0.0f, 1.0f};
-    AI_EvalFunc_OBJSightBankingSet_C(actor, &d, &up);
+    Enemy_TurnSightKeepingSpeed(actor, Horizontal(sight), d);
     S::mv_Facing(self) = d;
     VellEnemy_fn_SetWantedDirection(actor, &d, 0);
     S::mf_Value(self) = 0.0f;

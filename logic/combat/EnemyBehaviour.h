@@ -13,6 +13,9 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word);
 // Turns the actor towards the target, blended towards its current sight; keep-side turns a direction pointing
 // away from the sight round.
 void VellEnemy_fn_SetSight(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target, float blend, int32_t keepSide);
+// Turns the actor from one horizontal sight to another (up stays (0, 0, 1)) with its speed turned the same way,
+// so that it keeps moving the same way relative to itself.
+void Enemy_TurnSightKeepingSpeed(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector &from, const MATH_tdst_Vector &to);
 // Unless only-if-changed is set and the direction equals the wanted one within 0.01: the wanted direction
 // becomes the direction and, for a non-zero one, the wanted angle its unsigned angle from the actor's sight.
 void VellEnemy_fn_SetWantedDirection(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction,

@@ -28,6 +28,7 @@
 #include "logic/combat/MatrixLayout.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/combat/VellManSupport.h"
@@ -76,7 +77,7 @@ MATH_tdst_Vector PositionOf(OBJ_tdst_GameObject *object) {
     return p;
 }
 
-void Aim(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector point) { VellEnemy_fn_SetAttackSource(soldier, &point, 0); }
+void Aim(OBJ_tdst_GameObject *soldier, MATH_tdst_Vector point) { VellEnemy_fn_SetAttackSource(soldier, &point); }
 
 // The pelvis's place on screen, where the flash is centred.
 void ProjectPelvis() {
@@ -107,12 +108,13 @@ void TakeLayoutPlace(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *combat) 
     AI_tdst_Instance *self = Self();
     MatrixLayout_fn_PlaceActor(combat, S::mo_Target(self), AIModel_Ref(soldier), kAllLayoutRequests);
     MATH_tdst_Vector first{}, second{};
-    MatrixLayout_fn_GetPlacedPoints(combat, &first, &second);
+    CombatMgr_fn_GetLayoutPoint2(combat, &first);
+    CombatMgr_fn_GetLayoutPoint1(combat, &second);
     MATH_tdst_Vector &place = S::mv_LayoutPosition(self);
     place = {(first.x + second.x) * 0.5f, (first.y + second.y) * 0.5f, (first.z + second.z) * 0.5f};
     MatrixLayout_fn_GetPlacedValue(combat, &S::mf_LayoutValue(self));
     float radial = 0.0f;
-    MatrixLayout_fn_GetPlacedRadial(combat, &radial);
+    MatrixLayout_fn_GetPlacedRatio(combat, &radial);
     S::mf_LayoutOffset(self) = radial - kLayoutCentre;
     const MATH_tdst_Vector at = S::mv_Position(self);
     const MATH_tdst_Vector d{place.x - at.x, place.y - at.y, place.z - at.z};

@@ -33,6 +33,7 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -239,7 +240,7 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
     }
     if ((S::mi_OnPath(self) || !S::mo_Target(self)) && S::mi_PathIndex(self) != -1) {
         const MATH_tdst_Vector point = S::av_PathPoints(self, S::mi_PathIndex(self));
-        VellEnemy_fn_SetAttackSource(soldier, &point, 0);
+        VellEnemy_fn_SetAttackSource(soldier, &point);
     }
     if (level == kStays || refused || ChangeAction(soldier, best)) return;
     if (best != kNoAction && best == current && S::mi_BehaviourDone(self) && AI_EvalFunc_ACTItemWordTest_C(soldier, 1))
@@ -447,9 +448,9 @@ int VellMan_ApproachDecisionTrack() {
         const MATH_tdst_Vector layout = S::mv_LayoutPosition(self);
         const MATH_tdst_Vector chosen = S::mv_TargetPosition(self);
         if (!IsZero(layout))
-            VellEnemy_fn_SetAttackSource(soldier, &layout, 0);
+            VellEnemy_fn_SetAttackSource(soldier, &layout);
         else if (!IsZero(chosen))
-            VellEnemy_fn_SetAttackSource(soldier, &chosen, 0);
+            VellEnemy_fn_SetAttackSource(soldier, &chosen);
     }
     if (level != kStays) ChangeAction(soldier, action);
     return AIModel_C_TrackDone;

@@ -6,6 +6,7 @@
 // handling at once; a stagger still takes the rest of the hit path without
 // the damage. A fatal blow's particles play at the soldier's body (its
 // position raised 1 m).
+#include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManHurt.h"
 
 #include <array>

@@ -26,6 +26,7 @@ using namespace CombatMgrWords;
 constexpr float kFar = 99999.0f, kNoOccupant = 9999.0f;
 constexpr float kCompanionGrace = 30.0f, kEngagedFor = 25.0f, kLeftAloneAfter = 2.0f;
 constexpr int32_t kMainPriority = 128, kBusyAttackers = 2;
+constexpr int32_t kPressingBehaviours[] = {220, 230};
 constexpr int32_t kCellBlockedBits = 0x18, kCellSixteen = 16, kCellLocked = 0x20;
 
 bool Elapsed(float stamp, float seconds) { return AI_EvalFunc_TIMEGet_C() - stamp > seconds; }
@@ -277,15 +278,28 @@ void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out) {
     *out = S::mf_PlaceFraction(Self());
 }
 
-void MatrixLayout_fn_GetPlacedRadial(OBJ_tdst_GameObject *manager, float *out) {
+void MatrixLayout_fn_GetPlacedRatio(OBJ_tdst_GameObject *manager, float *out) {
     S::Procedure scope(manager);
     *out = S::mf_PlaceRadial(Self());
 }
 
-void MatrixLayout_fn_GetPlacedPoints(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *first, MATH_tdst_Vector *second) {
+void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
     S::Procedure scope(manager);
-    *first = S::mv_PlaceMarkerCopy(Self());
-    *second = S::mv_PlaceMarker(Self());
+    *out = S::mv_PlaceMarker(Self());
+}
+
+void CombatMgr_fn_GetLayoutPoint2(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out) {
+    S::Procedure scope(manager);
+    *out = S::mv_PlaceMarkerCopy(Self());
+}
+
+void CombatMgr_fn_GetTargetPressure(OBJ_tdst_GameObject *manager, float *out, uint32_t target, int32_t behaviour) {
+    S::Procedure scope(manager);
+    *out = 0.0f;
+    const int32_t slots = S::mt_RingCapacity(Self(), 0);
+    if (TargetIndex(target) < 0 || slots <= 0) return;
+    *out = float(AttackerCount(target) / slots);
+    if (behaviour == kPressingBehaviours[0] || behaviour == kPressingBehaviours[1]) *out = std::fmax(*out - 0.5f, 0.0f);
 }
 
 namespace {

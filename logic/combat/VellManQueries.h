@@ -57,9 +57,13 @@ void CombatMgr_fn_TargetCellTest(OBJ_tdst_GameObject *manager, int32_t *out, uin
 void MatrixLayout_fn_GetPlacedSlotIndex(OBJ_tdst_GameObject *manager, int32_t *out);
 void MatrixLayout_fn_GetPlacedSide(OBJ_tdst_GameObject *manager, float *out);
 void MatrixLayout_fn_GetPlacedValue(OBJ_tdst_GameObject *manager, float *out);
-void MatrixLayout_fn_GetPlacedRadial(OBJ_tdst_GameObject *manager, float *out);
-// The placement's two marker points.
-void MatrixLayout_fn_GetPlacedPoints(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *first, MATH_tdst_Vector *second);
+void MatrixLayout_fn_GetPlacedRatio(OBJ_tdst_GameObject *manager, float *out);
+// The two points of the last placement.
+void CombatMgr_fn_GetLayoutPoint1(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+void CombatMgr_fn_GetLayoutPoint2(OBJ_tdst_GameObject *manager, MATH_tdst_Vector *out);
+// The layout target's attackers per slot of its ring (integer division), half a slot less for behaviour codes
+// 220 and 230 (never below 0); 0 for a target without a layout.
+void CombatMgr_fn_GetTargetPressure(OBJ_tdst_GameObject *manager, float *out, uint32_t target, int32_t behaviour);
 
 // Clears the entry holding the actor in the spawner's list of forty children; nothing for an actor
 // that resolves to no object.

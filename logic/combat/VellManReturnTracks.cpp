@@ -25,6 +25,7 @@
 #include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -125,7 +126,7 @@ void Approach(OBJ_tdst_GameObject *soldier) {
     S::mv_OrderPoint(self) = {Order().af_Vector1[0], Order().af_Vector1[1], Order().af_Vector1[2]};
     const MATH_tdst_Vector point = S::mv_OrderPoint(self), zero{};
     if (AIModel_VecEqual(&point, &zero)) AIModel_Trace("AI Error: Approach order without a point");
-    VellEnemy_fn_SetAttackSource(soldier, &point, 0);
+    VellEnemy_fn_SetAttackSource(soldier, &point);
     ClearLockedPoint();
     if (S::mi_ActionReplaceable(self)) S::mi_ActionFlags(self) = 0;
     S::mi_MoveOptions(self) &= ~kOrderMoveBit;

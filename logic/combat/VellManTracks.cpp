@@ -31,6 +31,7 @@
 #include "logic/combat/VellManVisuals.h"
 #include "logic/combat/VellManHurt.h"
 #include "logic/objects/VCRManager.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/shared/WellKnown.h"

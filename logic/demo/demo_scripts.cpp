@@ -114,7 +114,7 @@ int FightWatcherTrack0() {
     elapsed += AI_EvalFunc_TIMEGetDt_C();
     std::memcpy(AI_gpst_CurrentInstance->pc_VarsBuffer, &elapsed, 4);
     if (int32_t(elapsed) == int32_t(before)) return AI_C_Native_Done;
-    int32_t enemies = 0, remaining = 0, orders = 0;
+    int32_t enemies = 0, remaining = 0, orders = 0, taken = 0;
     if (AI_tdst_Instance *actors = ManagerVars<SlotsActor_Manager>(AIModel_C_Key_ActorManager)) {
         enemies = SlotsActor_Manager::mi_ActiveCount(actors, 1);
         for (int32_t slot = 0; slot < Actor_Manager_C_ActiveSlots; ++slot) {
@@ -122,13 +122,15 @@ int FightWatcherTrack0() {
             AI_tdst_Instance *vars = enemy ? AI_InstanceOf(enemy) : nullptr;
             if (!vars || !SlotsCombatActor::Fits(vars)) continue;
             orders += SlotsCombatActor::mi_OrderCount(vars);
-            for (const AI_tdst_Message *held : {&SlotsCombatActor::mm_NextOrder(vars), &SlotsCombatActor::mm_CurrentOrder(vars)})
+            const AI_tdst_Message &next = SlotsCombatActor::mm_NextOrder(vars), &current = SlotsCombatActor::mm_CurrentOrder(vars);
+            for (const AI_tdst_Message *held : {&next, &current})
                 if (held->i_Id != 0) ++orders;
+            if (current.i_Id != 0 && next.i_Id == 0) ++taken;
         }
     }
     if (AI_tdst_Instance *combat = ManagerVars<SlotsCombatMgr>(AIModel_C_Key_CombatManager))
         remaining = SlotsCombatMgr::mi_Remaining(combat);
-    LOG_Printf("Demo: enemies %d remaining %d orders %d\n", enemies, remaining, orders);
+    LOG_Printf("Demo: enemies %d remaining %d orders %d taken %d\n", enemies, remaining, orders, taken);
     return AI_C_Native_Done;
 }
 

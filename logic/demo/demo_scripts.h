@@ -131,10 +131,11 @@ constexpr DEMO_tdst_HeroEvent DEMO_C_HeroEvents[] = {DEMO_C_SwordInHand, DEMO_C_
 constexpr int32_t DEMO_C_HeroEventId = 2; // the event messages' id
 
 // The fight watcher's script, laid out as the root's: once a second of its
-// runs it logs "Demo: enemies N remaining M orders K", the actor manager's
-// count of listed enemies (list 1), the combat manager's count of enemies
-// still to be fought and the combat orders the listed enemies hold (queued,
-// next and current).
+// runs it logs "Demo: enemies N remaining M orders K taken T", the actor
+// manager's count of listed enemies (list 1), the combat manager's count of
+// enemies still to be fought, the combat orders the listed enemies hold
+// (queued, next and current) and how many of them have taken their order (a
+// current order, none waiting behind it).
 constexpr uint32_t DEMO_C_FightWatcherInstanceKey = 0x3E001041;
 constexpr uint32_t DEMO_C_FightWatcherTrackKey = DEMO_C_FightWatcherInstanceKey + 3;
 

@@ -18,6 +18,7 @@
 #include "logic/combat/CombatOrder.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"

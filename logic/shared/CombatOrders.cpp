@@ -28,6 +28,7 @@
 #include "logic/combat/CombatMgr.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/VellManHurt.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatDecisions.h"

@@ -267,8 +267,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_GetBestTargetPosition", "the zero vector (st_Answer)", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_MarkGridCell, until issue 79, the soldier's placement and grid marks. Does nothing.
     {"Enemy_fn_MarkGridCell", "nothing", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_StorePlacement, until issue 63, the soldier model. Does nothing.
-    {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
@@ -295,9 +293,11 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fn_FollowPath", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GoToLayoutPosition, until issue 80, the soldier's paths. Does nothing.
     {"VellMan_fn_GoToLayoutPosition", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bMustKeepOut, until issue 79, the soldier's engagement tests. Answers 1, so the melee
-// decisions go on to the layout, the approach order and the chooser.
-    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 1, {}, 1},
+// Not built: CombatMgr_fn_bMustKeepOut, until a Part gives the combat manager's keep-out question (the melee
+// decision track asks it; no Part specifies it). Answers 1, so the melee decisions go on to the layout, the
+// approach order and the chooser.
+    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "a Part that gives the combat manager's keep-out question", 0,
+      nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_JoinAttackers, until issue 80, the soldier's placement. Answers 0 (not taken).
@@ -320,16 +320,22 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_SetDefendReady", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_DropSpecialOrder, until issue 79, the soldier's targeting. Does nothing.
     {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_SetAttackSource, until issue 79, the soldier's targeting. Does nothing.
-    {"VellEnemy_fn_SetAttackSource", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_UpdateSituationFlags, until issue 80, the soldier's paths and grid marks. Does nothing.
+    {"VellMan_fn_UpdateSituationFlags", "nothing", "issue 80, the soldier's paths and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_UpdateEffectObjects, until issue 80, the soldier's wounds and visuals. Does nothing.
+    {"Enemy_fn_UpdateEffectObjects", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_UpdateGridMark, until issue 80, the soldier's paths and grid marks. Does nothing.
+    {"Enemy_fn_UpdateGridMark", "nothing", "issue 80, the soldier's paths and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatActor_fn_bIsInMotion, until the combat library's in-motion test (no Part specifies it). Answers 0.
+    {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "the combat library's in-motion test (no Part specifies it)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_bTestLayoutSlot, until the combat manager's layout-slot test (no Part specifies it). Answers 0.
+    {"CombatMgr_fn_bTestLayoutSlot", "0 (i_Answer)", "the combat manager's layout-slot test (no Part specifies it)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_AddCombo", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_UpdateTargetVectors, until issue 63, the soldier model. Does nothing.
-    {"VellEnemy_fn_UpdateTargetVectors", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetIdleMode, until the soldier's channel modes (not filed). Answers 0 (idle).
@@ -854,10 +860,6 @@ void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_MarkGridCell, actor);
 }
 
-void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StorePlacement, actor);
-}
-
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fn_StartPathStep].i_Answer;
@@ -969,10 +971,6 @@ void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DropSpecialOrder, actor);
 }
 
-void VellEnemy_fn_SetAttackSource(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *point, int32_t mode) {
-    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_SetAttackSource, actor, point, mode);
-}
-
 void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_Reset, actor, mode);
 }
@@ -983,10 +981,6 @@ void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {
 
 void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *actor, int32_t action) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_AddCombo, actor, action);
-}
-
-void VellEnemy_fn_UpdateTargetVectors(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_UpdateTargetVectors, actor);
 }
 
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t damage, float range) {
@@ -1006,4 +1000,31 @@ void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, con
 
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_NoteSliced, manager);
+}
+
+void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_VellMan_fn_UpdateSituationFlags, actor); }
+
+
+
+
+
+
+void Enemy_fn_UpdateEffectObjects(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateEffectObjects, actor); }
+
+
+
+
+
+void Enemy_fn_UpdateGridMark(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateGridMark, actor); }
+
+
+
+void CombatActor_fn_bIsInMotion(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_CombatActor_fn_bIsInMotion, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatActor_fn_bIsInMotion].i_Answer;
+}
+
+void CombatMgr_fn_bTestLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t, int32_t slot) {
+    AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bTestLayoutSlot, manager, slot);
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bTestLayoutSlot].i_Answer;
 }

@@ -189,9 +189,10 @@ TEST_F(CombatDecisionsTest, KeepOnFreeCell) {
         EXPECT_NEAR(p.y, c.want.y, 1e-4f) << c.what;
     }
     EXPECT_NEAR(CA::mv_LastFreePosition(vars).x, 7.0f, 1e-4f);
-    EXPECT_EQ(Stub("Enemy_fn_RestoreGridCell").ul_Calls, 3u);
-    EXPECT_EQ(Stub("Enemy_fn_MarkGridCell").ul_Calls, 3u);
-    EXPECT_EQ(Stub("VellEnemy_fn_StorePlacement").ul_Calls, 2u) << "only a moved actor";
+    // Each call lifts and puts back the mark once; the placement store of each moved actor once more.
+    EXPECT_EQ(Stub("Enemy_fn_RestoreGridCell").ul_Calls, 5u) << "only a moved actor stores its placement";
+    EXPECT_EQ(Stub("Enemy_fn_MarkGridCell").ul_Calls, 5u);
+    EXPECT_NEAR(CA::mv_Position(vars).x, 7.0f, 1e-4f) << "the last moved actor's placement is stored";
     CA::mi_BehaviourNumber(vars) = 13;
     Place(enemy, {1.3f, 1.5f, 0.0f});
     fn_KeepOnFreeCell(enemy);

@@ -136,13 +136,14 @@ TEST_F(CombatOrdersTest, ANewTargetOfTheSameKindAimsTowardsTheZoneReference) {
     fn_PostCombatOrder(enemy, &same);
     fn_UpdateTargetMessage(enemy, 0, 0);
     EXPECT_EQ(best->ul_Calls, 0u) << "the same object";
+    EXPECT_EQ(OA::mo_Target(vars), 0u) << "no new target vectors for the same object";
     EXPECT_EQ(OA::mm_PreviousOrder(vars).st_Second.ul_Word, AIModel_Ref(hero));
     fn_PostCombatOrder(enemy, &other);
     fn_UpdateTargetMessage(enemy, 0, 0);
     EXPECT_EQ(AIModel_ResolveRef(OA::mm_CurrentOrder(vars).st_Second.ul_Word), companion);
     EXPECT_EQ(best->ul_Calls, 1u);
     EXPECT_EQ(best->pst_LastObject, zone);
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_UpdateTargetVectors")->ul_Calls, 1u);
+    EXPECT_EQ(AIModel_ResolveRef(OA::mo_Target(vars)), companion) << "the target vectors follow the new object";
     EXPECT_EQ(OA::mi_OrderCount(vars), 0);
 }
 

@@ -721,7 +721,6 @@ TEST_F(SoldierActionTracks, BackToApproachingTheSoldierTakesTheOrdersNetworkAndP
     EXPECT_EQ(AIModel_ResolveRef(VM::mo_ZoneReference(vars)), nodes[1]);
     EXPECT_FLOAT_EQ(VM::mv_OrderPoint(vars).x, 5.0f);
     EXPECT_FLOAT_EQ(VM::mv_OrderPoint(vars).y, 10.0f);
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_SetAttackSource")->ul_Calls, 1u);
     EXPECT_EQ(VM::mi_PointLocked(vars), 0);
     EXPECT_EQ(VM::mi_ActionFlags(vars), 0);
     EXPECT_EQ(VM::mi_MoveOptions(vars), 0x5);

@@ -157,7 +157,6 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 4);
     EXPECT_FLOAT_EQ(VM::mf_AppearFadeTime(vars), 1.0f) << "action 98 lasts 1 s";
     EXPECT_EQ(Calls("VellMan_fn_FollowPath"), 1u);
-    EXPECT_EQ(Calls("VellEnemy_fn_UpdateTargetVectors"), 1u);
     EXPECT_EQ(Calls("Vantor_fn_bMayPlaceBeside"), 0u) << "not asked to join its group";
 }
 

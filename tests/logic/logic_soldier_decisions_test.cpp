@@ -199,8 +199,10 @@ TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitP
     EXPECT_EQ(VM::mv_TargetCell(vars).x, 0.0f);
     EXPECT_EQ(VM::mv_PreviousTargetCell(vars).x, 0.0f);
     EXPECT_EQ(VM::mv_LookPoint(vars).x, 0.0f) << "the frame ended with the hero's order before the block test";
+    EXPECT_EQ(VM::mo_Target(vars), 0u) << "the target vectors recomputed with no reference drop the target";
 
     Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+    VM::mo_Target(vars) = AIModel_Ref(hero);
     VM::mv_TargetCell(vars) = {1.0f, 2.0f, 0.0f};
     BlockPossible(true);
     Run();
@@ -276,13 +278,13 @@ TEST_F(SoldierDecisions, OffItsPathTheApproachingSoldierAimsAtItsLayoutPlaceElse
         VM::mf_TargetPosX(vars) = c.chosen.x;
         VM::mf_TargetPosY(vars) = c.chosen.y;
         VM::mf_ReferenceHeight(vars) = c.chosen.z;
+        const MATH_tdst_Vector untouched{-9.0f, -9.0f, -9.0f};
+        VM::mv_FacePoint(vars) = untouched;
         Run(VellMan_ApproachDecisionTrack);
-        const AIModel_tdst_Stub &aim = Stub("VellEnemy_fn_SetAttackSource");
-        ASSERT_EQ(aim.ul_Calls, c.aims ? 1u : 0u) << c.what;
-        if (!c.aims) continue;
-        EXPECT_EQ(aim.st_LastVector.x, c.aim.x) << c.what;
-        EXPECT_EQ(aim.st_LastVector.y, c.aim.y) << c.what;
-        EXPECT_EQ(aim.st_LastVector.z, c.aim.z) << c.what;
+        const MATH_tdst_Vector aim = c.aims ? c.aim : untouched, faced = VM::mv_FacePoint(vars);
+        EXPECT_EQ(faced.x, aim.x) << c.what;
+        EXPECT_EQ(faced.y, aim.y) << c.what;
+        EXPECT_EQ(faced.z, aim.z) << c.what;
     }
 }
 

@@ -1,8 +1,10 @@
 // The soldier's defence and engagement: the block and its end, helping a
 // defence, the defence request, the vulnerable window, the push and the
-// defence options, and the block, strike, engage and chase tests with the
-// zone band they share.
+// defence options, the block, strike, engage and chase tests with the zone
+// band they share, and the side a touching object gives.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "GlobalLayout.h"
 #include "SpawnerLayout.h"
@@ -10,7 +12,10 @@
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIcollision.h"
 #include "ai/builtins/AIobjmove.h"
+#include "base/memory/allocator.h"
+#include "engine/OBJects/OBJstruct.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/shared/AIModel.h"
@@ -394,6 +399,51 @@ TEST_F(SoldierDefence, TheSightRayRunsOnANewCellOrAfterASecondAndAHalf) {
     VM::mi_CombatFlags(vars) = 0x1000;
     VM::mv_LookPoint(vars) = {0.0f, 0.0f, 0.0f};
     EXPECT_EQ(Ask(Enemy_fn_CanSeeTarget), 1) << "no look point: the kept answer";
+}
+
+// The objects touching the soldier are its detection list's; the first that
+// passes the filter (design word 0 with bit 2) and has a detection zone 2
+// tagged 2 or 1 gives 16 or 8.
+TEST_F(SoldierDefence, TheTouchingSideIsTheFirstFilteredToucherWithASideTag) {
+    const std::vector<ZoneSpec> zones{{2, {0, 0, 0, 0.1f}}, {2, {0, 0, 0, 0.1f}}, {2, {0, 0, 0, 0.1f}}};
+    // A toucher with the tag on its zone 2 (none: no zone 2), passing the filter or not.
+    auto toucher = [&](int32_t tag, bool filtered, bool zone2 = true) {
+        OBJ_tdst_GameObject *o = Zoned({20.0f, 10.5f, 2.0f}, zone2 ? zones : std::vector<ZoneSpec>{zones[0]});
+        if (zone2) AI_EvalFunc_COLZoneTagSet_C(o, 2, tag);
+        auto *design = static_cast<OBJ_tdst_DesignStruct *>(Mem_AllocZeroed(sizeof(OBJ_tdst_DesignStruct)));
+        design->aul_Words[0] = filtered ? 0x2u : 0x1u;
+        o->pst_Extended->pst_Design = design;
+        o->ul_IdentityFlags |= OBJ_C_IdentityFlag_ExtendedObject | OBJ_C_IdentityFlag_DesignStruct;
+        return o;
+    };
+    OBJ_tdst_Collision *collision = soldier->pst_Extended->pst_Collision;
+    ASSERT_NE(collision, nullptr);
+    if (!collision->pst_Detection) {
+        collision->pst_Detection =
+            static_cast<OBJ_tdst_DetectionList *>(Mem_AllocZeroed(sizeof(OBJ_tdst_DetectionList)));
+        collision->pst_Detection->pul_Entries =
+            static_cast<uint32_t *>(Mem_AllocZeroed(OBJ_C_DetectionEntries * sizeof(uint32_t)));
+    }
+    OBJ_tdst_DetectionList &touching = *collision->pst_Detection;
+    struct Case {
+        std::vector<OBJ_tdst_GameObject *> list;
+        int32_t want;
+        const char *what;
+    } const cases[] = {
+        {{}, 0, "nothing touches"},
+        {{toucher(2, true)}, 16, "tag 2"},
+        {{toucher(1, true)}, 8, "tag 1"},
+        {{toucher(4, true)}, 0, "another tag"},
+        {{toucher(2, false), toucher(1, true)}, 8, "the filter skips the first"},
+        {{toucher(0, true, false), toucher(2, true)}, 16, "no zone 2: skipped"},
+        {{toucher(1, true), toucher(2, true)}, 8, "the first decides"},
+    };
+    for (const Case &c : cases) {
+        touching.ul_Count = uint32_t(c.list.size());
+        for (size_t i = 0; i < c.list.size(); ++i) touching.pul_Entries[i] = AIModel_Ref(c.list[i]);
+        EXPECT_EQ(Ask(Enemy_fn_GetTouchingSide), c.want) << c.what;
+    }
+    touching.ul_Count = 0;
 }
 
 } // namespace

@@ -380,7 +380,6 @@ TEST_F(SoldierHurt, theAttackerItMayTakeBecomesTheOrderedTarget) {
     EXPECT_EQ(Hurt(Blow(other, 1)), VellMan_C_HurtTaken);
     EXPECT_EQ(AIModel_ResolveRef(VM::mo_OrderTarget(vars)), other);
     EXPECT_EQ(VM::mi_OrderCount(vars), 1) << "the kind-2 order against it, queued";
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_UpdateTargetVectors")->ul_Calls, 1u);
 
     Fresh();
     ResetTraces();

@@ -17,6 +17,7 @@
 #include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
 
 namespace {

@@ -177,6 +177,7 @@ OBJ_tdst_GameObject *CombatArena::Zoned(const MATH_tdst_Vector &at, const std::v
 }
 
 void CombatArena::MakeGrid() {
+    if (m_grid) GRI_RemoveGrid(m_grid->grid, 0); // a second call replaces the grid in the world too
     m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
     m_grid->grid->f_Height = 1.0f;
     GRI_tdst_Grid *grids[1] = {m_grid->grid};

@@ -579,14 +579,14 @@ TEST(RunDemo, shouldSlideTheTrapOutAndBackAgainAndAgain) {
 
 // The fight watcher's lines, in order: the enemies listed, the enemies to be fought and the orders they hold.
 struct FightLine {
-    int enemies, remaining, orders;
+    int enemies, remaining, orders, taken;
 };
 std::vector<FightLine> FightLines(const std::string &log) {
     std::vector<FightLine> lines;
     for (size_t at = log.find("Demo: enemies "); at != std::string::npos; at = log.find("Demo: enemies ", at + 1)) {
         FightLine line{};
-        if (std::sscanf(log.c_str() + at, "Demo: enemies %d remaining %d orders %d", &line.enemies, &line.remaining,
-                        &line.orders) == 3)
+        if (std::sscanf(log.c_str() + at, "Demo: enemies %d remaining %d orders %d taken %d", &line.enemies,
+                        &line.remaining, &line.orders, &line.taken) == 4)
             lines.push_back(line);
     }
     return lines;
@@ -594,9 +594,10 @@ std::vector<FightLine> FightLines(const std::string &log) {
 
 // The spawner starts by itself and makes both soldiers: the actor manager
 // lists them as enemies, the combat manager counts them to be fought, and
-// each holds the combat order its spawn order gave it, within the first 5 s
-// and with no script error. They are spawned far from every scripted path of
-// the hero, so his checks do not meet them.
+// each takes the combat order its spawn order gave it (it becomes their
+// current order, none waiting behind it), within the first 5 s and with no
+// script error; the combat manager knows the hero's model. They are spawned
+// far from every scripted path of the hero, so his checks do not meet them.
 TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
     const float dx = mkdemo::kDemoSpawnerAt.x - mkdemo::kDemoHeroStripMax.x,
                 dy = mkdemo::kDemoSpawnerAt.y - mkdemo::kDemoHeroStripMax.y;
@@ -607,14 +608,16 @@ TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
     EXPECT_EQ(log.find("The owner key is not the object's key"), std::string::npos) << "the spawner's own key: " << log;
     const std::vector<FightLine> lines = FightLines(log);
     ASSERT_GE(lines.size(), 4u) << "a line a second: " << log;
+    EXPECT_EQ(log.find("Unknown actor model to use"), std::string::npos) << "the hero's model is known: " << log;
     bool fighting = false;
     for (const FightLine &line : lines) {
         EXPECT_LE(line.enemies, mkdemo::kDemoSoldiers) << "each soldier listed once";
+        EXPECT_LE(line.taken, line.enemies);
         if (line.enemies == mkdemo::kDemoSoldiers && line.remaining == mkdemo::kDemoSoldiers &&
-            line.orders >= mkdemo::kDemoSoldiers)
+            line.orders >= mkdemo::kDemoSoldiers && line.taken == mkdemo::kDemoSoldiers)
             fighting = true;
     }
-    EXPECT_TRUE(fighting) << log;
+    EXPECT_TRUE(fighting) << "both soldiers take their orders: " << log;
 }
 
 // The pusher turns the lever backward from its first second on: the driven

@@ -104,8 +104,10 @@ datakit::FunctionFile HeroEventFunction(const DEMO_tdst_HeroEvent &event) {
     return {1, list.End(), {}, {}};
 }
 
-// His model names his rows and the sword events his actions run (loaded with
-// him, so his actions' event tracks find them when they are linked).
+// His model, under the hero model's own key (the key the combat manager and
+// the camera know him by), names his rows and the sword events his actions
+// run (loaded with him, so his actions' event tracks find them when they are
+// linked).
 void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     std::vector<uint32_t> functions = HeroFunctions();
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
@@ -116,7 +118,7 @@ void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     }
     datakit::VarsFile vars = DefaultVars<VantorLayout, SlotsVantor>(kVantorLayoutRows);
     for (const Vantor_tdst_StartTrack &start : Vantor_gast_StartTracks) vars.tracks.at(start.i_Track) = start.ul_Key;
-    AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout);
+    AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout, kDemoHeroModelKey);
 }
 
 void AddSkeleton(datakit::ArchiveWriter &archive) {

@@ -43,7 +43,8 @@
 namespace mkdemo {
 
 constexpr uint32_t kDemoHeroKey = 0xCC000431;
-constexpr uint32_t kDemoHeroInstanceKey = 0x3E000400; // model +1, variables +2
+constexpr uint32_t kDemoHeroInstanceKey = 0x3E000400; // variables +2
+constexpr uint32_t kDemoHeroModelKey = 0xCC000230;    // the hero model's own key
 constexpr uint32_t kDemoRayCasterKey = 0x330057FD;
 constexpr uint32_t kDemoHeroStripKey = 0x3E000460;    // cob +1, collision map +2
 constexpr uint32_t kDemoHeroBones = 20;              // enter the world with the hero's skeleton

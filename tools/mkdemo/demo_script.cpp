@@ -76,9 +76,9 @@ datakit::VarsFile OneInt(const char *name) {
 }
 
 void AddModelFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const std::vector<uint32_t> &functions,
-                   datakit::VarsFile vars, datakit::ScriptLayout layout) {
+                   datakit::VarsFile vars, datakit::ScriptLayout layout, uint32_t modelKey) {
     const auto order = datakit::ByteOrder::Little;
-    const uint32_t model = instanceKey + 1, variables = instanceKey + 2;
+    const uint32_t model = modelKey ? modelKey : instanceKey + 1, variables = instanceKey + 2;
     std::vector<std::pair<uint32_t, std::string>> entries;
     for (uint32_t function : functions) entries.push_back({function, ".ofc"});
     entries.push_back({variables, ".ova"});

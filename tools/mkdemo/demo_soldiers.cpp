@@ -9,6 +9,7 @@
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManTracks.h"
 #include "tools/datakit/action_writer.h"
@@ -38,14 +39,14 @@ constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000;
 constexpr uint16_t kExtLevelObject = 0x1000;
 constexpr int32_t kSpawnKind = 2; // the spawn order's float: a kind-2 order
 
-// Every soldier function the model names; the first three are its tracks.
+// Every soldier function the model names.
 const std::vector<uint32_t> kSoldierFunctions = {
-    VellMan_C_StartUpKey,         VellMan_C_RegistrationTrackKey, VellMan_C_MessageTrackKey,
-    VellMan_C_RemovalCallbackKey, VellMan_C_DeadSwitchTrackKey,    VellMan_C_LyingDownKey,
-    VellMan_C_WaitTrackKey,       VellMan_C_RecoveryTrackKey,      VellMan_C_FallingTrackKey,
-    VellMan_C_Row612Key,          VellMan_C_MeleeDecisionKey,      VellMan_C_DefendingTrackKey,
-    VellMan_C_GuardingTrackKey,   VellMan_C_ApproachDecisionKey,   VellMan_C_Action88TrackKey,
-    VellMan_C_StopTrackKey,       VellMan_C_ScriptedActionTrackKey};
+    VellMan_C_FrameUpdateKey,     VellMan_C_StartUpKey,           VellMan_C_MeleeDecisionKey,
+    VellMan_C_RegistrationTrackKey, VellMan_C_MessageTrackKey,    VellMan_C_RemovalCallbackKey,
+    VellMan_C_DeadSwitchTrackKey, VellMan_C_LyingDownKey,         VellMan_C_WaitTrackKey,
+    VellMan_C_RecoveryTrackKey,   VellMan_C_FallingTrackKey,      VellMan_C_Row612Key,
+    VellMan_C_DefendingTrackKey,  VellMan_C_GuardingTrackKey,     VellMan_C_ApproachDecisionKey,
+    VellMan_C_Action88TrackKey,   VellMan_C_StopTrackKey,         VellMan_C_ScriptedActionTrackKey};
 
 void AddActionKit(datakit::ArchiveWriter &archive) {
     archive.AddFile(kStillList, datakit::WriteTrackList({}));
@@ -64,8 +65,10 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "mi_ActorType", {1});
     SetVar(vars, "ai_ListedActions", {1});
     SetVar(vars, "af_ComboDistance", {FloatBits(2.0f)});
+    vars.tracks[0] = VellMan_C_FrameUpdateKey;
     vars.tracks[1] = VellMan_C_StartUpKey;
-    vars.tracks[2] = VellMan_C_RegistrationTrackKey;
+    vars.tracks[2] = VellMan_C_MeleeDecisionKey;
+    vars.tracks[4] = VellMan_C_RegistrationTrackKey;
     return vars;
 }
 

@@ -5,9 +5,11 @@
 // target), which it posts into its own queue of combat orders.
 // - The templates are disabled from the start (inactive on loading and at
 //   every world reset), so their scripts never run (their copies do not
-//   inherit it); their start-up sits on track
-//   1 (it hands the track to the message track) and their registration on
-//   track 2 (the behaviour track, which a combat order replaces).
+//   inherit it); their frame update sits on track 0, their start-up on
+//   track 1 (it hands the track to the message track), the melee decision
+//   track on track 2 (the behaviour track; it takes the first combat order)
+//   and their registration on track 4 (the transient track, which the order
+//   taken replaces).
 // - Each template is animated with an action kit of one still item per
 //   action number, and has dynamics.
 // - The spawner's owner key is its own object key, and it has the extended
