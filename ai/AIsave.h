@@ -14,6 +14,18 @@
 // PCHD_LoadGame and record results with PCHD_SetOperationResult (save kind 0,
 // load kind 3), all through ENG_gst_AppLinks, which the shell fills at start
 // (PCHD_LinkScriptSaves): before that nothing is saved or loaded.
+//
+// The interface scripts name these built-ins otherwise:
+// | scripts' name                      | here                               |
+// |------------------------------------|------------------------------------|
+// | AI_EvalFunc_SAVEGameWrite_C        | AI_EvalFunc_SAVESave_C             |
+// | AI_EvalFunc_SAVEGameRead_C         | AI_EvalFunc_SAVELoad_C             |
+// | AI_EvalFunc_SAVEVarsStore_C        | AI_StoreSaveBlock                  |
+// | AI_EvalFunc_SAVEVarsRestore_C      | AI_RestoreSaveBlock                |
+// | AI_EvalFunc_SAVEPointSet_C         | AI_EvalFunc_FESavePointSet_C       |
+// | AI_EvalFunc_OVLSaveResultShow_C    | AI_EvalFunc_FESaveResult_C         |
+// | AI_EvalFunc_OVLLoadResultShow_C    | AI_EvalFunc_FELoadResult_C         |
+// AI_EvalFunc_SAVESlotInfoGet_C takes the kind alone.
 #pragma once
 
 #include <cstdint>
