@@ -62,11 +62,13 @@ int AI_GetSavePointRow(uint32_t code);
 // The position the shell stores for a save point: its row, one more from
 // row 2 on, 0 for a code without a row.
 uint32_t AI_GetSavePointPosition(uint32_t code);
-// Fills the variable part and the pool byte count. A world model whose saved
+// Fills the variable part from the instance's saved variables (null: the
+// world-level instance's) and the pool byte count. A model whose saved
 // variables pass the 200 bytes logs, stores what fits and answers false.
-bool AI_StoreSaveBlock();
-// Puts the play time, the saved variables and the factory pool back.
-void AI_RestoreSaveBlock();
+bool AI_StoreSaveBlock(const AI_tdst_Instance *instance = nullptr);
+// Puts the play time, the instance's saved variables (null: the world-level
+// instance's) and the factory pool back.
+void AI_RestoreSaveBlock(AI_tdst_Instance *instance = nullptr);
 
 void AI_EvalFunc_SAVESave_C(int32_t slot, int32_t code, int32_t value);
 void AI_EvalFunc_SAVELoad_C(int32_t slot);

@@ -765,7 +765,7 @@ int MainMenuPage_LoadWaitTrack() {
     }
     switch (AI_EvalFunc_SAVEStatusGet_C(kStatusLoad)) {
     case 1:
-        AI_RestoreSaveBlock();
+        AI_RestoreSaveBlock(LevelFlow_SavedInstance());
         AI_EvalFunc_OVLPageCommand_C(-1, 1);
         AI_EvalFunc_SNDStopAllFade_C(kLoadFade, 0);
         AI_EvalFunc_TIMEWait_C(kLoadFade);

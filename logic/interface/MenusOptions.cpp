@@ -171,7 +171,7 @@ void Menus_fn_StoreOptionsForSave(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackAll(state);
-    AI_StoreSaveBlock();
+    AI_StoreSaveBlock(LevelFlow_SavedInstance());
 }
 
 void MenusOptions_UnpackGameOptions(AI_tdst_Instance *state) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "GameInterfaceManagerLayout.h"
@@ -238,9 +239,15 @@ TEST_F(TitlePage, aLoadRestoresAndChangesToTheSavedMapOrWaitsForTheFailureBox) {
     Frame();
     EXPECT_EQ(PageTrack(3), Bound(MainMenuPage_C_LoadWaitKey)) << "no result yet: waits";
     GS::mi_CheckpointMap(G()) = 0x0b00a848;
-    GS::mi_CheckpointEntry(G()) = 12;
     AI_gst_SaveBlock.ul_PlayTime = 0;
     AI_gst_SaveBlock.ul_PoolBytes = 0;
+    // GlobalState's first word (the checkpoint entry) marked saved: the load puts it back.
+    AI_tdst_VarDescriptor &first = AI_InstanceOf(state)->pst_Model->pst_VarsDesc->pst_Descriptors[0];
+    first.ul_Shape = 1;
+    first.uw_Flags |= AI_C_VarFlag_Saved;
+    const int32_t savedEntry = 12;
+    std::memcpy(AI_gst_SaveBlock.auc_Vars, &savedEntry, sizeof savedEntry);
+    GS::mi_CheckpointEntry(G()) = 5;
     g_results[3] = 1;
     Frame();
     EXPECT_EQ(PageTrack(3), Bound(MainMenuPage_C_LoadWaitKey)) << "half a second first";
