@@ -13,6 +13,7 @@
 #include "GlobalStateLayout.h"
 #include "MainMenuPageLayout.h"
 #include "MenusLayout.h"
+#include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/AIsave.h"
 #include "ai/ai_messages.h"
@@ -107,7 +108,11 @@ TEST_F(TitlePage, theNewGameResetKeepsTheListedWordsAndFillsTheLevelTable) {
     WOR_gpst_WorldAIInstance = G();
     for (int32_t word : MainMenuPage_C_KeptWords) GS::i32(G(), uint32_t(word)) = 100 + word;
     GS::mi_Equipment(G()) = 5;
+    AI_tdst_FactoryData *record = nullptr;
+    AI_Factory_Create(77, &record);
+    ASSERT_EQ(AI_Factory_Find(77, &record), 1);
     RunOnce(MainMenuPage_StartUp1);
+    EXPECT_EQ(AI_Factory_Find(77, &record), 0) << "the factory's key map is cleared";
     WOR_gpst_WorldAIInstance = nullptr;
     // The options word (63) is packed before the reset and unpacked after it.
     for (int32_t word : MainMenuPage_C_KeptWords) {
