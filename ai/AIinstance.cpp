@@ -10,6 +10,7 @@
 #include "ai/AItables.h"
 #include "ai/ai.h"
 #include "ai/ai_objects.h"
+#include "ai/ai_world.h"
 #include "ai/builtins/AIarrays.h"
 #include "base/log.h"
 #include "base/memory/allocator.h"
@@ -80,6 +81,11 @@ void AI_ReinitInstance(AI_tdst_Instance *instance, int force) {
 void AI_ReinitWorldInstance() {
     AI_ClearStackCounters();
     AI_ReinitInstance(WOR_gpst_WorldAIInstance, 1);
+}
+
+void AI_ResetWorldInstance() {
+    AI_ClearStackCounters();
+    AI_ReinitInstance(WOR_gpst_WorldAIInstance, 0);
 }
 
 void AI_CopyInstance(OBJ_tdst_GameObject *source, OBJ_tdst_GameObject *destination) {

@@ -44,11 +44,11 @@ bool IsReferenceType(int row) {
     }
 }
 
-// Walks the world instance's saved variables in descriptor order: visit(at,
-// dims bytes, element bytes, reference) for each one that lies inside the
-// variable block. False when they pass the block's room.
-template <class F> bool ForEachSaved(F visit) {
-    const AI_tdst_Instance *world = WOR_gpst_WorldAIInstance;
+// Walks the instance's saved variables (null: the world instance's) in
+// descriptor order: visit(at, dims bytes, element bytes, reference) for each
+// one that lies inside the variable block. False when they pass the block's room.
+template <class F> bool ForEachSaved(const AI_tdst_Instance *instance, F visit) {
+    const AI_tdst_Instance *world = instance ? instance : WOR_gpst_WorldAIInstance;
     const AI_tdst_VarsDesc *desc = world && world->pst_Model ? world->pst_Model->pst_VarsDesc : nullptr;
     if (!desc || !world->pc_VarsBuffer) return true;
     uint32_t used = 0;
@@ -80,9 +80,9 @@ uint32_t AI_GetSavePointPosition(uint32_t code) {
     return row < 0 ? 0 : row < 2 ? uint32_t(row) : uint32_t(row) + 1;
 }
 
-bool AI_StoreSaveBlock() {
+bool AI_StoreSaveBlock(const AI_tdst_Instance *instance) {
     std::memset(AI_gst_SaveBlock.auc_Vars, 0, sizeof AI_gst_SaveBlock.auc_Vars);
-    g_storeOverflow = !ForEachSaved([](const uint8_t *variable, uint8_t *stored, uint32_t dims, uint32_t elements,
+    g_storeOverflow = !ForEachSaved(instance, [](const uint8_t *variable, uint8_t *stored, uint32_t dims, uint32_t elements,
                                        bool reference) {
         std::memcpy(stored, variable, dims);
         if (!reference) std::memcpy(stored + dims, variable + dims, elements);
@@ -92,9 +92,9 @@ bool AI_StoreSaveBlock() {
     return !g_storeOverflow;
 }
 
-void AI_RestoreSaveBlock() {
+void AI_RestoreSaveBlock(AI_tdst_Instance *instance) {
     if (Shell().pfnv_SetPlayTimeSeconds) Shell().pfnv_SetPlayTimeSeconds(AI_gst_SaveBlock.ul_PlayTime);
-    ForEachSaved([](uint8_t *variable, const uint8_t *stored, uint32_t dims, uint32_t elements, bool reference) {
+    ForEachSaved(instance, [](uint8_t *variable, const uint8_t *stored, uint32_t dims, uint32_t elements, bool reference) {
         std::memcpy(variable, stored, dims);
         if (!reference) std::memcpy(variable + dims, stored + dims, elements);
     });
@@ -131,6 +131,7 @@ int AI_EvalFunc_SAVEStatusGet_C(int32_t kind) {
 
 namespace {
 void Store() { AI_StoreSaveBlock(); }
+void Restore() { AI_RestoreSaveBlock(); }
 } // namespace
 
 AI_tdst_Node *AI_EvalFunc_SAVEStore(AI_tdst_Node *node) { return MakeEvaluator<&Store>(node); }
@@ -138,7 +139,7 @@ AI_tdst_Node *AI_EvalFunc_SAVESave(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_SAVESave_C, AI_ArgInt, AI_ArgInt, AI_ArgInt>(node);
 }
 AI_tdst_Node *AI_EvalFunc_SAVELoad(AI_tdst_Node *node) { return MakeEvaluator<&AI_EvalFunc_SAVELoad_C, AI_ArgInt>(node); }
-AI_tdst_Node *AI_EvalFunc_SAVERestore(AI_tdst_Node *node) { return MakeEvaluator<&AI_RestoreSaveBlock>(node); }
+AI_tdst_Node *AI_EvalFunc_SAVERestore(AI_tdst_Node *node) { return MakeEvaluator<&Restore>(node); }
 AI_tdst_Node *AI_EvalFunc_SAVESlotInfoGet(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_SAVESlotInfoGet_C, AI_ArgInt>(node);
 }

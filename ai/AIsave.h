@@ -14,6 +14,18 @@
 // PCHD_LoadGame and record results with PCHD_SetOperationResult (save kind 0,
 // load kind 3), all through ENG_gst_AppLinks, which the shell fills at start
 // (PCHD_LinkScriptSaves): before that nothing is saved or loaded.
+//
+// The interface scripts name these built-ins otherwise:
+// | scripts' name                      | here                               |
+// |------------------------------------|------------------------------------|
+// | AI_EvalFunc_SAVEGameWrite_C        | AI_EvalFunc_SAVESave_C             |
+// | AI_EvalFunc_SAVEGameRead_C         | AI_EvalFunc_SAVELoad_C             |
+// | AI_EvalFunc_SAVEVarsStore_C        | AI_StoreSaveBlock                  |
+// | AI_EvalFunc_SAVEVarsRestore_C      | AI_RestoreSaveBlock                |
+// | AI_EvalFunc_SAVEPointSet_C         | AI_EvalFunc_FESavePointSet_C       |
+// | AI_EvalFunc_OVLSaveResultShow_C    | AI_EvalFunc_FESaveResult_C         |
+// | AI_EvalFunc_OVLLoadResultShow_C    | AI_EvalFunc_FELoadResult_C         |
+// AI_EvalFunc_SAVESlotInfoGet_C takes the kind alone.
 #pragma once
 
 #include <cstdint>
@@ -50,11 +62,13 @@ int AI_GetSavePointRow(uint32_t code);
 // The position the shell stores for a save point: its row, one more from
 // row 2 on, 0 for a code without a row.
 uint32_t AI_GetSavePointPosition(uint32_t code);
-// Fills the variable part and the pool byte count. A world model whose saved
+// Fills the variable part from the instance's saved variables (null: the
+// world-level instance's) and the pool byte count. A model whose saved
 // variables pass the 200 bytes logs, stores what fits and answers false.
-bool AI_StoreSaveBlock();
-// Puts the play time, the saved variables and the factory pool back.
-void AI_RestoreSaveBlock();
+bool AI_StoreSaveBlock(const AI_tdst_Instance *instance = nullptr);
+// Puts the play time, the instance's saved variables (null: the world-level
+// instance's) and the factory pool back.
+void AI_RestoreSaveBlock(AI_tdst_Instance *instance = nullptr);
 
 void AI_EvalFunc_SAVESave_C(int32_t slot, int32_t code, int32_t value);
 void AI_EvalFunc_SAVELoad_C(int32_t slot);

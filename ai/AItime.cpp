@@ -2,6 +2,7 @@
 
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIevaluator.h"
+#include "ai/builtins/AIfrontend.h"
 #include "engine/frame_time.h"
 #include "engine/time_recorder.h"
 #include "engine/world_change.h"
@@ -102,7 +103,7 @@ AI_tdst_Node *AI_EvalFunc_TIMEFactorGet(AI_tdst_Node *node) {
 }
 
 AI_tdst_Node *AI_EvalFunc_TIMEPlayTimeReset(AI_tdst_Node *node) {
-    if (ENG_gst_AppLinks.pfnv_ResetPlayTime) ENG_gst_AppLinks.pfnv_ResetPlayTime();
+    AI_EvalFunc_TIMEPlayTimeReset_C();
     AI_ResetCalledPair();
     return node + 1;
 }

@@ -25,7 +25,9 @@
 #include "logic/demo/demo_scripts.h"
 #include "logic/hero/VantorRows.h"
 #include "logic/interface/GameInterfaceManager.h"
+#include "logic/interface/MainMenuPage.h"
 #include "logic/interface/Menus.h"
+#include "logic/interface/StartupSequence.h"
 #include "logic/managers/SavePoint.h"
 #include "logic/managers/SectorManager.h"
 #include "logic/objects/GlobalMain.h"
@@ -51,6 +53,8 @@ void LOGIC_RegisterModels() {
     TriggerTracks_Register();
     GameInterfaceManager_RegisterTracks();
     Menus_RegisterTracks();
+    MainMenuPage_RegisterTracks();
+    StartupSequence_RegisterTracks();
     VCR_Manager_RegisterTracks();
     IO_Traps_RegisterTracks();
     IO_RotatingLever_RegisterTracks();

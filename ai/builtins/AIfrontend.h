@@ -17,6 +17,8 @@ void AI_EvalFunc_FEMovieSet_C(int32_t kind, int32_t number);
 // The menu manager's save-result step with the value's low byte made 0 or 1.
 int32_t AI_EvalFunc_FESaveResult_C(int32_t value);
 int32_t AI_EvalFunc_FELoadResult_C();
+// The shell's play time back to 0.
+void AI_EvalFunc_TIMEPlayTimeReset_C();
 // Seconds since the frame clock started.
 float AI_EvalFunc_FERealTimeGet_C();
 // The game settings' options word: bits 0-1 the option level, bit 2 game

@@ -36,6 +36,10 @@ int32_t AI_EvalFunc_FESaveResult_C(int32_t value) {
 
 int32_t AI_EvalFunc_FELoadResult_C() { return MENU_LoadResult(); }
 
+void AI_EvalFunc_TIMEPlayTimeReset_C() {
+    if (Shell().pfnv_ResetPlayTime) Shell().pfnv_ResetPlayTime();
+}
+
 float AI_EvalFunc_FERealTimeGet_C() { return Shell().pfnf_GetRealTimeSeconds ? Shell().pfnf_GetRealTimeSeconds() : 0.0f; }
 
 int32_t AI_EvalFunc_FEOptionWordGet_C() { return Shell().pfni_GetOptionWord ? Shell().pfni_GetOptionWord() : 0; }

@@ -31,6 +31,8 @@
 // | OVLItemLink / OVLItemSetTarget                  | OVLActionLink / OVLActionAddCondition |
 // | OVLSequenceQuery                                | OVLSequenceAddEffect            |
 // | OVLConditionButton / OVLConditionStick          | OVLPressConditionCreate / OVLStickConditionCreate |
+//   (the twins AI_EvalFunc_OVLConditionButton_C and AI_EvalFunc_OVLConditionStick_C are
+//   AI_EvalFunc_OVLPressConditionCreate_C and AI_EvalFunc_OVLStickConditionCreate_C)
 //
 // The parts of the sequences write into one text object the manager's shell
 // provides (OVL_MenuText); its strings are addressed by the step's string index.

@@ -15,6 +15,7 @@
 #include "engine/Text/TEXTload.h"
 #include "logic/camera/CameraRequests.h"
 #include "logic/interface/Menus.h"
+#include "logic/interface/MenusOptionsWord.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -170,13 +171,10 @@ void Menus_fn_StoreOptionsForSave(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     PackAll(state);
-    AI_StoreSaveBlock();
+    AI_StoreSaveBlock(LevelFlow_SavedInstance());
 }
 
-void Menus_fn_UnpackGameOptions(OBJ_tdst_GameObject *menus) {
-    S::Procedure scope(menus);
-    AI_tdst_Instance *state = LevelFlow_State();
-    if (!state) return;
+void MenusOptions_UnpackGameOptions(AI_tdst_Instance *state) {
     g_refs.Refresh();
     const uint32_t word = Word(state);
     GS::mi_LookNotInverted(state) = int32_t(word & kFirstInversionBit);
@@ -184,27 +182,52 @@ void Menus_fn_UnpackGameOptions(OBJ_tdst_GameObject *menus) {
     Camera_fn_SetInsertFrequency(g_refs.Object(0), int32_t(word & kInsertBits));
 }
 
+void MenusOptions_UnpackController(AI_tdst_Instance *state) {
+    AI_EvalFunc_INOValueSet_C(int32_t(Word(state) & kControllerBit));
+}
+
+void MenusOptions_UnpackTutorials(AI_tdst_Instance *state) {
+    GS::mi_TutorialsOff(state) = 1 - int32_t((Word(state) >> kTutorialsShift) & 1u);
+}
+
+void MenusOptions_UnpackVolumes(AI_tdst_Instance *state) {
+    int32_t ok = 0;
+    for (int32_t group = 0; group < 3; ++group)
+        SetGroupLevel(group, int32_t((Word(state) >> kVolumeShift[group]) & 0xfu), &ok);
+}
+
+bool MenusOptions_UnpackLanguage(AI_tdst_Instance *state) {
+    const int language = int((Word(state) & kLanguageBits) >> kLanguageShift);
+    if (language >= TEXT_GetLanguageCount()) {
+        AIModel_Trace("Menus fn_UnpackLanguage: language out of range");
+        return false;
+    }
+    TEXT_SetLanguage(language);
+    return true;
+}
+
+void MenusOptions_WriteTextSlots(OBJ_tdst_GameObject *object, int32_t file, int32_t first) {
+    for (int32_t i = 0; i < kTextSlots; ++i) AI_EvalFunc_TEXTStringSet_C(object, i, Text(file, first + i));
+}
+
+void Menus_fn_UnpackGameOptions(OBJ_tdst_GameObject *menus) {
+    S::Procedure scope(menus);
+    if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackGameOptions(state);
+}
+
 void Menus_fn_UnpackControllerOption(OBJ_tdst_GameObject *menus) {
     S::Procedure scope(menus);
-    AI_tdst_Instance *state = LevelFlow_State();
-    if (!state) return;
-    AI_EvalFunc_INOValueSet_C(int32_t(Word(state) & kControllerBit));
+    if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackController(state);
 }
 
 void Menus_fn_UnpackTutorials(OBJ_tdst_GameObject *menus) {
     S::Procedure scope(menus);
-    AI_tdst_Instance *state = LevelFlow_State();
-    if (!state) return;
-    GS::mi_TutorialsOff(state) = 1 - int32_t((Word(state) >> kTutorialsShift) & 1u);
+    if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackTutorials(state);
 }
 
 void Menus_fn_UnpackVolumes(OBJ_tdst_GameObject *menus) {
     S::Procedure scope(menus);
-    AI_tdst_Instance *state = LevelFlow_State();
-    if (!state) return;
-    int32_t ok = 0;
-    for (int32_t group = 0; group < 3; ++group)
-        SetGroupLevel(group, int32_t((Word(state) >> kVolumeShift[group]) & 0xfu), &ok);
+    if (AI_tdst_Instance *state = LevelFlow_State()) MenusOptions_UnpackVolumes(state);
 }
 
 void Menus_fn_UnpackOptionsWord(OBJ_tdst_GameObject *menus) {
@@ -212,10 +235,10 @@ void Menus_fn_UnpackOptionsWord(OBJ_tdst_GameObject *menus) {
     AI_tdst_Instance *state = LevelFlow_State();
     if (!state) return;
     Word(state) = uint32_t(AI_EvalFunc_OVLGameOptionsGet_C()) | (Word(state) & kKeptOnUnpack);
-    Menus_fn_UnpackVolumes(menus);
-    Menus_fn_UnpackGameOptions(menus);
-    Menus_fn_UnpackControllerOption(menus);
-    Menus_fn_UnpackTutorials(menus);
+    MenusOptions_UnpackVolumes(state);
+    MenusOptions_UnpackGameOptions(state);
+    MenusOptions_UnpackController(state);
+    MenusOptions_UnpackTutorials(state);
 }
 
 void Menus_fn_SetGroupVolumeLevel(OBJ_tdst_GameObject *menus, int32_t group, int32_t level, int32_t *ok) {
@@ -281,7 +304,5 @@ void Menus_fn_ShowExtraOptionFlags(OBJ_tdst_GameObject *menus) {
 
 void Menus_fn_RefreshTextSlots(OBJ_tdst_GameObject *menus) {
     S::Procedure scope(menus);
-    AI_tdst_Instance *self = Self();
-    for (int32_t i = 0; i < kTextSlots; ++i)
-        AI_EvalFunc_TEXTStringSet_C(menus, i, Text(S::mi_TextSlotsFile(self), S::mi_TextSlotsFirst(self) + i));
+    MenusOptions_WriteTextSlots(menus, S::mi_TextSlotsFile(Self()), S::mi_TextSlotsFirst(Self()));
 }

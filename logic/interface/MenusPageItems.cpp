@@ -84,11 +84,28 @@ int32_t Reaction(OBJ_tdst_GameObject *owner, int32_t action, int32_t sound, std:
 
 } // namespace
 
-// An absent main actor leaves the pieces to the object, so that they still go with an owner.
+int32_t MenusPage_CreateCondition(OBJ_tdst_GameObject *owner, int32_t i) {
+    struct Condition {
+        bool stick;
+        int32_t value;
+    };
+    constexpr Condition kConditions[Menus_C_Conditions] = {{false, 0},  {false, 3}, {false, 12}, {true, 0},
+                                                           {false, 14}, {true, 1},  {false, 15}, {true, 2},
+                                                           {false, 13}, {true, 3},  {false, 9},  {false, 1}};
+    constexpr int32_t kPad = 0, kStick = 0;
+    const Condition &c = kConditions[i];
+    return c.stick ? AI_EvalFunc_OVLStickConditionCreate_C(owner, kPad, kStick, c.value)
+                   : AI_EvalFunc_OVLPressConditionCreate_C(owner, kPad, c.value);
+}
+
+// An absent main actor leaves the pieces to the object, so that they still
+// go with an owner; a code naming another object (the title page building
+// its pages through the menus model) gives them to that object.
 OBJ_tdst_GameObject *MenusPage_Owner(OBJ_tdst_GameObject *object, int32_t owner) {
     OBJ_tdst_GameObject *actor = owner == kOwnerHero ? AI_gpst_MainActors[0]
                                  : owner == kOwnerCompanion ? AI_gpst_MainActors[1]
-                                                            : nullptr;
+                                 : owner != 0              ? AIModel_ResolveRef(uint32_t(owner))
+                                                           : nullptr;
     return actor ? actor : object;
 }
 
@@ -109,6 +126,7 @@ const Menus_tdst_PageSlots Menus_gst_PageSlots = {
     MenusLayout::mv_TextPosition,
     MenusLayout::mi_ItemStyle,
     {MenusLayout::mi_MenuGlowEffect, MenusLayout::mi_MenuFrameEffect},
+    {0, 0},
     MenusLayout::mi_SelectSound,
     MenusLayout::ai_Conditions,
 };
@@ -122,7 +140,10 @@ void MenusPage_Create(const Menus_tdst_PageSlots &slots, OBJ_tdst_GameObject *ob
     const MATH_tdst_Vector stepOffset{-0.8f, 0.0f, 0.0f};
     AI_EvalFunc_OVLSequenceAddTimedStep_C(by, text, "", b.Int(slots.ul_Step), kNoFont, kPageStepStyle, kGrey, kGrey,
                                           &b.Vector(slots.ul_Position), &stepOffset);
-    for (uint32_t effect : slots.aul_Effects) AI_EvalFunc_OVLSequenceAddEffect_C(text, b.Int(effect));
+    for (int32_t i = 0; i < 2; ++i) {
+        const uint32_t slot = slots.aul_Effects[i];
+        AI_EvalFunc_OVLSequenceAddEffect_C(text, slot == Menus_C_NoSlot ? slots.ai_EffectKeys[i] : b.Int(slot));
+    }
     PageFades(by, *page, 0.1f, 0.05f);
     EndPage(b);
 }

@@ -4,8 +4,9 @@
 // item, and the menus model's titled page with its legend and back reaction.
 // The family runs against a descriptor of the slots it keeps its work in
 // (Menus_gst_PageSlots for the menus model). An owner code names the owner of
-// what is created: 1 the hero, 2 the companion, any other value the object
-// itself; the manager destroys the pieces with their owner.
+// what is created: 1 the hero, 2 the companion, 0 the object itself, any
+// other value the object that reference code names; the manager destroys
+// the pieces with their owner.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +31,11 @@ struct Menus_tdst_PageSlots {
     uint32_t ul_Spacing;           // float: item spacing
     uint32_t ul_Position;          // vector: next text position
     uint32_t ul_ItemStyle;
-    uint32_t aul_Effects[2];       // world effects registered with a page's text element
+    uint32_t aul_Effects[2];       // slots of the world effects registered with a page's text element,
+    int32_t ai_EffectKeys[2];      // or these keys where the slot is Menus_C_NoSlot
     uint32_t ul_ValidateSound, ul_ValidateCondition;
 };
+constexpr uint32_t Menus_C_NoSlot = UINT32_MAX;
 extern const Menus_tdst_PageSlots Menus_gst_PageSlots;
 
 constexpr int32_t Menus_C_PageItems = 10;
@@ -42,6 +45,12 @@ constexpr int32_t Menus_C_LastTextStep = 63;
 struct Menus_tdst_TextRef {
     int32_t i_File, i_Index;
 };
+
+// The twelve input conditions of pad 0 every page-building model keeps in
+// order: accept (button 0), back (3), up (12, stick 0), down (14, stick 1),
+// left (15, stick 2), right (13, stick 3), buttons 9 and 1. Creates number i.
+int32_t MenusPage_CreateCondition(OBJ_tdst_GameObject *owner, int32_t i);
+constexpr int32_t Menus_C_Conditions = 12;
 
 // The object an owner code names.
 OBJ_tdst_GameObject *MenusPage_Owner(OBJ_tdst_GameObject *object, int32_t owner);

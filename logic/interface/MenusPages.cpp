@@ -36,7 +36,7 @@ RefCache<kKeys> g_refs({{{'(', Menus_C_OverlayObjectKey},
                          {'/', 0xf00e0006},
                          {'/', 0xf00e0005}}});
 
-constexpr int32_t kEffectsGroup = 2, kPad = 0, kStick = 0, kOwnSelf = 0, kResumed = 1;
+constexpr int32_t kEffectsGroup = 2, kOwnSelf = 0, kResumed = 1;
 constexpr float kSpacing = 0.07f, kSaveSpacing = 0.066667f, kPageX = 0.5f, kPageY = 0.3f;
 constexpr int32_t kLanguageItems = 5;
 constexpr int32_t kFirstStep = 0, kMessageTrackIndex = 0, kBackLegend = 1, kNoLegend = 0;
@@ -45,13 +45,6 @@ constexpr uint32_t kTitleMap = 0x0e00016c;
 // Kinds of the command message (Menus_C_CommandMessage).
 enum : int32_t { kQuit = 0, kLanguage = 1, kOption = 2, kOpenPage = 3, kRetry = 6, kOwnerSettings = 8, kSave = 20 };
 
-// Conditions by position in ai_Conditions (slots 171-182): button or stick direction.
-struct Condition {
-    bool stick;
-    int32_t value;
-};
-constexpr Condition kConditions[12] = {{false, 0},  {false, 3}, {false, 12}, {true, 0}, {false, 14}, {true, 1},
-                                       {false, 15}, {true, 2},  {false, 13}, {true, 3}, {false, 9},  {false, 1}};
 // Positions of the accept and back buttons and of the left and right pairs.
 constexpr int32_t kAccept = 0, kBack = 1, kLeftButton = 6, kLeftStick = 7, kRightButton = 8, kRightStick = 9;
 
@@ -359,12 +352,9 @@ int Menus_StartUpTrack() {
     AI_EvalFunc_AIByteSet_C(menus, 0);
     AI_EvalFunc_OVLDestroyOwned_C(menus);
     if (OBJ_tdst_GameObject *overlay = g_refs.Object(kOverlayObject)) AI_EvalFunc_OVLDestroyOwned_C(overlay);
-    for (int32_t i = 0; i < 12; ++i)
-        S::ai_Conditions(self, i) = kConditions[i].stick
-                                        ? AI_EvalFunc_OVLStickConditionCreate_C(menus, kPad, kStick, kConditions[i].value)
-                                        : AI_EvalFunc_OVLPressConditionCreate_C(menus, kPad, kConditions[i].value);
-    S::ai_PairConditions(self, 0) = AI_EvalFunc_OVLPressConditionCreate_C(menus, kPad, kConditions[kAccept].value);
-    S::ai_PairConditions(self, 1) = AI_EvalFunc_OVLPressConditionCreate_C(menus, kPad, kConditions[kBack].value);
+    for (int32_t i = 0; i < Menus_C_Conditions; ++i) S::ai_Conditions(self, i) = MenusPage_CreateCondition(menus, i);
+    S::ai_PairConditions(self, 0) = MenusPage_CreateCondition(menus, kAccept);
+    S::ai_PairConditions(self, 1) = MenusPage_CreateCondition(menus, kBack);
     S::mi_NavigationSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kEffectsGroup, int32_t(g_refs.Value(kClick)));
     S::mi_SelectSound(self) = AI_EvalFunc_OVLActionSoundCreate_C(menus, kEffectsGroup, int32_t(g_refs.Value(kSelect)));
     S::mi_BackAction(self) = AI_EvalFunc_OVLActionCloseCreate_C(menus, 1, -1, 0);

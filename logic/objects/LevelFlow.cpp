@@ -20,6 +20,7 @@
 #include "ai/builtins/AIworld_builtins.h"
 #include "base/log.h"
 #include "engine/WORld/WORframe.h"
+#include "engine/WORld/WORworld.h"
 #include "logic/hero/Vantor.h"
 #include "logic/interface/GameInterfaceManager.h"
 #include "logic/objects/GlobalMain.h"
@@ -136,6 +137,10 @@ AI_tdst_Instance *LevelFlow_State() {
     g_refs.Refresh();
     AI_tdst_Instance *state = g_refs.Value(kKeyState) ? AIModel_GetRefInstance(g_refs.Value(kKeyState)) : nullptr;
     return state && GS::Fits(state) ? state : nullptr;
+}
+
+AI_tdst_Instance *LevelFlow_SavedInstance() {
+    return WOR_gpst_WorldAIInstance ? WOR_gpst_WorldAIInstance : LevelFlow_State();
 }
 
 namespace Global {

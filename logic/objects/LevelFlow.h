@@ -36,6 +36,9 @@ constexpr float LevelFlow_C_FadeTime = 0.5f;
 
 // GlobalState's instance, or null when it is missing or its block is too small.
 AI_tdst_Instance *LevelFlow_State();
+// The instance whose saved variables a save carries: the world-level
+// instance, or GlobalState's while none loads (a start key naming a world).
+AI_tdst_Instance *LevelFlow_SavedInstance();
 
 namespace Global {
 

@@ -22,6 +22,7 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/animation/ANIanim.h"
 #include "engine/animation/ANIpose.h"
+#include "engine/script_links.h"
 #include "engine/DynamicLoading/cLoader.h"
 #include "sdk/BIGfiles/BIGio.h"
 #include "script_fixture.h"
@@ -285,6 +286,19 @@ TEST_F(Instances, shouldResetOnlyFlaggedWorldVariablesUnlessForced) {
     EXPECT_EQ(VarInt(world, 4), 6);
     AI_ReinitWorldInstance();
     EXPECT_EQ(VarInt(world, 4), 0);
+}
+
+// A map change resets the worlds: what a load restored into the world-level
+// instance and is not flagged to reset with the world stays.
+TEST_F(Instances, theWorldResetKeepsTheWorldInstancesUnflaggedVariables) {
+    Variable(0, 0, 1, kInt, AI_C_VarFlag_ResetWithWorld);
+    Variable(4, 0, 1, kInt);
+    AI_tdst_Instance *world = Instance();
+    WOR_gpst_WorldAIInstance = world;
+    std::memcpy(world->pc_VarsBuffer, "\x05\0\0\0\x06\0\0\0", 8);
+    ENG_gst_ScriptLinks.pfnv_ReinitWorldInstance();
+    EXPECT_EQ(VarInt(world, 0), 0);
+    EXPECT_EQ(VarInt(world, 4), 6);
 }
 
 std::vector<std::pair<std::string, uint32_t>> g_yields;

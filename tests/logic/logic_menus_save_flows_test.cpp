@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "GlobalLayout.h"
@@ -14,6 +15,7 @@
 #include "ai/AItime.h"
 #include "ai/builtins/AIoverlay.h"
 #include "ai/builtins/AIseamcalls.h"
+#include "engine/WORld/WORworld.h"
 #include "engine/world_change.h"
 #include "logic/interface/Menus.h"
 #include "logic/interface/MenusSaveFlows.h"
@@ -257,6 +259,20 @@ TEST_F(MenusSaveFlows, theConsoleSaveListResetsTheInputFillsEmptyRowsAndOpensThe
     EXPECT_EQ(Track(3), Bound(Menus_C_SaveListWatchTrackKey));
     Frame();
     EXPECT_EQ(Track(3), Bound(Menus_C_SaveListWatchTrackKey)) << "the save page's commands replace it";
+}
+
+// No world-level instance loads when the start key names a world: a save
+// then carries GlobalState's saved words (its first word marked saved here).
+TEST_F(MenusSaveFlows, withoutAWorldInstanceTheSaveCarriesGlobalStatesSavedWords) {
+    ASSERT_EQ(WOR_gpst_WorldAIInstance, nullptr);
+    AI_tdst_VarDescriptor &first = AI_InstanceOf(state)->pst_Model->pst_VarsDesc->pst_Descriptors[0];
+    first.ul_Shape = 1;
+    first.uw_Flags |= AI_C_VarFlag_Saved;
+    GS::mi_CheckpointEntry(G()) = 31;
+    Menus_fn_StoreOptionsForSave(menus);
+    int32_t stored = 0;
+    std::memcpy(&stored, AI_gst_SaveBlock.auc_Vars, sizeof stored);
+    EXPECT_EQ(stored, 31);
 }
 
 } // namespace menus_save_flows_test

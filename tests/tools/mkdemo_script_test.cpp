@@ -271,6 +271,28 @@ TEST_F(DemoScript, theLevelFlowEntersTheStartMapAndTheTriggerAsksForTheFrontEndM
     }
 }
 
+// GlobalState marks what a reload needs saved: with no world-level instance
+// (the start key names a world) a save carries its checkpoint entry and map
+// and its options word, and nothing else.
+TEST_F(DemoScript, aSaveCarriesGlobalStatesCheckpointAndOptionsWords) {
+    using GS = SlotsGlobalState;
+    Global_RegisterTracks();
+    ASSERT_NE(StartDemo(kLayouts[0].layout, false, kArchiveStartKey), nullptr);
+    ENG_OneFrame(nullptr);
+    ASSERT_EQ(WOR_gpst_WorldAIInstance, nullptr);
+    AI_tdst_Instance *state = InstanceOfKey(AIModel_C_Key_GlobalState);
+    ASSERT_TRUE(state && GS::Fits(state));
+    GS::mi_CheckpointEntry(state) = 7;
+    GS::mi_CheckpointMap(state) = 0x0b00a848;
+    GS::mi_OptionsWord(state) = 0x1234;
+    GS::mi_Equipment(state) = 3;
+    ASSERT_TRUE(AI_StoreSaveBlock(LevelFlow_SavedInstance()));
+    std::vector<uint32_t> stored(4);
+    std::memcpy(stored.data(), AI_gst_SaveBlock.auc_Vars, 16);
+    std::sort(stored.begin(), stored.begin() + 3);
+    EXPECT_EQ(stored, (std::vector<uint32_t>{7u, 0x1234u, 0x0b00a848u, 0u}));
+}
+
 // The start world's hero carries the hero model: his block at the layout's
 // defaults and the start tracks on tracks 0, 2 and 4. Run by the hero's
 // compiled rows (or by the empty files where no row is registered), his

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -92,6 +93,8 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
 void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile state = DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows);
     SetVar(state, "mi_Equipment", {kDemoEquipment});
+    // What a reload needs: the checkpoint's map and entry and the options word.
+    for (const char *saved : {"mi_CheckpointEntry", "mi_CheckpointMap", "mi_OptionsWord"}) MarkVarSaved(state, saved);
     AddCompiledModel(archive, kGlobalStateInstance, {LevelFlow_C_MapChangeTrackKey}, std::move(state), layout);
     AddScriptObject(archive, AIModel_C_Key_GlobalState, "GlobalState", kGlobalStateInstance, 0);
     AddCompiledModel(archive, kGlobalInstance,
@@ -125,6 +128,16 @@ void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uin
         std::copy(words.begin(), words.end(), v.words.begin());
         return;
     }
+    throw std::logic_error(std::string("no variable ") + name);
+}
+
+void MarkVarSaved(datakit::VarsFile &vars, const char *name) {
+    constexpr uint16_t kSaved = 0x10;
+    for (datakit::ScriptVariable &v : vars.variables)
+        if (v.name == name) {
+            v.flags |= kSaved;
+            return;
+        }
     throw std::logic_error(std::string("no variable ") + name);
 }
 

@@ -62,6 +62,8 @@ void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit:
 // Sets the words of the named variable from the first on (throws for an
 // unknown name or too many words: a fault of the generator).
 void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words);
+// Marks the named variable saved: the saves carry it.
+void MarkVarSaved(datakit::VarsFile &vars, const char *name);
 // Makes the named variable an object reference to the object of the key, which the loader resolves.
 void SetVarObject(datakit::VarsFile &vars, const char *name, uint32_t key);
 // Makes the named array references to the objects of the keys, element after element.
