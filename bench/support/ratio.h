@@ -47,9 +47,17 @@ struct Side {
     std::function<void(benchmark::State &)> run;
 };
 
-// Runs our benchmark and its peer's side by side (interleaved repetitions,
-// the fastest repetition of each in CPU time, minTime seconds a repetition),
-// then prints "ratio <what>: X".
+// One comparison: "ratio <what>: X" of ours over its peer.
+struct Pair {
+    const char *what;
+    Side ours, peer;
+};
+
+// Runs each pair's benchmarks side by side (interleaved repetitions, the
+// fastest repetition of each in CPU time, minTime seconds a repetition), then
+// prints one "ratio <what>: X" line a pair.
+void RunFastestPairs(int argc, char **argv, std::initializer_list<Pair> pairs, int repetitions, double minTime);
+// The same for one pair.
 void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
                     double minTime);
 
