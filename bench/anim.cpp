@@ -4,7 +4,8 @@
 // quaternion). One frame is the world's animation pass and pose pass. The
 // plain loop keeps, per object and channel, a time, and per bone does the
 // two slerps and lerps of the channels' keys, blends them and composes the
-// bone's matrix with its father's: the least work the frame needs.
+// bone's matrix with its father's: the least work the frame needs. The two
+// run in alternating rounds (bench::RunPairedRounds).
 #include "support/keys.h"
 #include "support/ratio.h"
 
@@ -146,28 +147,19 @@ void PlainFrame() {
     }
 }
 
-void Passes(benchmark::State &state) {
-    for (auto _ : state) {
-        Frame();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects * kBones);
-}
-
-void PlainLoop(benchmark::State &state) {
-    for (auto _ : state) {
-        PlainFrame();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects * kBones);
-}
-
 } // namespace
 
-int main(int argc, char **argv) {
+int main() {
     MATH_InitModule();
     Generate();
-    bench::RunFastestPair(argc, argv, "pose pass vs plain", {"pose pass", Passes}, {"plain", PlainLoop}, 9, 0.05);
+    // The first frames fill the caches and start the players.
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
+        PlainFrame();
+    }
+    // A frame of either side lasts a few milliseconds: rounds of three frames,
+    // paired, keep a loaded machine's swings out of the figure.
+    bench::RunPairedRounds("pose pass vs plain", {"pose pass", Frame}, {"plain", PlainFrame}, 301, 3);
     WOR_World_Destroy(g_world);
     return 0;
 }

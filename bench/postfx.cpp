@@ -14,9 +14,10 @@
 // peer clears 16 R5G6B5 framebuffers, draws each cube with its shadow
 // camera's matrix and the plane with each shadow projected onto it.
 //
-// Each side's frame ends with glFinish. The peer saves the device's OpenGL
-// state before its repetition and puts it back after, so the layer's next
-// repetition finds what it left.
+// Each side's frame ends with glFinish; the sides run in alternating rounds
+// (bench::RunPairedRounds). The peer saves the device's OpenGL state before
+// its round and puts it back after, so the layer's next round finds what it
+// left. Before timing, one frame of each side is read back: both must draw.
 #include "engine/OBJects/OBJBoundingvolume.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/render/object_draw.h"
@@ -53,6 +54,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -128,8 +130,6 @@ struct Drawable {
 struct Ours {
     plat::Window *window = nullptr;
     DisplayData *display = nullptr;
-    SDL_Window *sdlWindow = nullptr;
-    SDL_GLContext context = nullptr;
     Geometry *cube = nullptr, *plane = nullptr;
     Material *receiving = nullptr, *plain = nullptr;
     Drawable casters[kCasters];
@@ -199,8 +199,6 @@ bool StartOurs() {
     g_ours.display->st_Viewport = {0, 1.0f, 0.75f, 0};
     if (PCGraphics_Init(g_ours.window, g_ours.display) != 0 || !g_PostFXMgr.IsReady() || !ShadowMgr::ShadowsExist())
         return false;
-    g_ours.sdlWindow = SDL_GL_GetCurrentWindow();
-    g_ours.context = SDL_GL_GetCurrentContext();
     for (uint32_t n : {PostFX_Trail, PostFX_CameraBlur, PostFX_Distortion}) PostFX_SetEffectEnabled(n, 1);
     PostFX_SetEffectParam(PostFX_Trail, 0, kTrailAlpha);
     PostFX_SetEffectParam(PostFX_Distortion, 9, kDistortionAlpha);
@@ -868,28 +866,11 @@ bool Compare(const char *what, const std::vector<uint32_t> &ours, const std::vec
 
 // ---- Running ----------------------------------------------------------------
 
-void MakeOursCurrent() { SDL_GL_MakeCurrent(g_ours.sdlWindow, g_ours.context); }
-
-auto OursRun(void (*frame)()) {
-    return [frame](benchmark::State &state) {
-        MakeOursCurrent();
-        for (auto _ : state) frame();
-        state.SetItemsProcessed(state.iterations());
-    };
-}
-
-auto PeerRun(void (*frame)()) {
-    return [frame](benchmark::State &state) {
-        MakeOursCurrent();
-        SavedGl saved;
-        for (auto _ : state) frame();
-        state.SetItemsProcessed(state.iterations());
-    };
-}
+std::optional<SavedGl> g_saved; // the device's state while the peer draws
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main() {
     MATH_InitModule();
     GFX_Init();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !StartOurs()) {
@@ -924,12 +905,14 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    bench::RunFastestPairs(argc, argv,
-                           {{"postfx vs direct gl", {"postfx", OursRun(OursPostFXFrame)},
-                             {"direct_gl_postfx", PeerRun(PeerPostFXFrame)}},
-                            {"shadows vs direct gl", {"shadows", OursRun(OursShadowFrame)},
-                             {"direct_gl_shadows", PeerRun(PeerShadowFrame)}}},
-                           9, 0.2);
+    // A frame of either side keeps the main thread busy a few milliseconds
+    // (the rasterizer's threads do the rest): rounds of two frames, paired.
+    const auto saveGl = [] { g_saved.emplace(); };
+    const auto restoreGl = [] { g_saved.reset(); };
+    bench::RunPairedRounds("postfx vs direct gl", {"postfx", OursPostFXFrame},
+                           {"direct gl postfx", PeerPostFXFrame, saveGl, restoreGl}, 101, 2);
+    bench::RunPairedRounds("shadows vs direct gl", {"shadows", OursShadowFrame},
+                           {"direct gl shadows", PeerShadowFrame, saveGl, restoreGl}, 101, 2);
     StopOurs();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace bench {
 
@@ -44,9 +45,9 @@ void RatioReporter::PrintRatio(const char *what, const std::string &ours, const 
     std::printf("ratio %s: %.2f\n", what, p->second / o->second);
 }
 
-void RunFastestPairs(int argc, char **argv, std::initializer_list<Pair> pairs, int repetitions, double minTime) {
-    for (const Pair &pair : pairs)
-        for (const Side *side : {&pair.ours, &pair.peer}) WithFastest(benchmark::RegisterBenchmark(side->name, side->run));
+void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
+                    double minTime) {
+    for (const Side *side : {&ours, &peer}) WithFastest(benchmark::RegisterBenchmark(side->name, side->run));
     const std::string repetitionsOption = "--benchmark_repetitions=" + std::to_string(repetitions);
     const std::string minTimeOption = "--benchmark_min_time=" + std::to_string(minTime);
     Initialize(argc, argv,
@@ -55,12 +56,51 @@ void RunFastestPairs(int argc, char **argv, std::initializer_list<Pair> pairs, i
     RatioReporter reporter(Keep::kFastest, Clock::kCpu, benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const Pair &pair : pairs) reporter.PrintRatio(pair.what, pair.ours.name, pair.peer.name);
+    reporter.PrintRatio(what, ours.name, peer.name);
 }
 
-void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
-                    double minTime) {
-    RunFastestPairs(argc, argv, {{what, ours, peer}}, repetitions, minTime);
+namespace {
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames) {
+    auto round = [frames](const RoundSide &side) {
+        if (side.enter) side.enter();
+        const double start = ThreadSeconds();
+        for (int f = 0; f < frames; ++f) side.frame();
+        const double seconds = ThreadSeconds() - start;
+        if (side.leave) side.leave();
+        return seconds;
+    };
+    std::vector<double> oursTimes, peerTimes, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double o, p;
+        if (r & 1) {
+            p = round(peer);
+            o = round(ours);
+        } else {
+            o = round(ours);
+            p = round(peer);
+        }
+        oursTimes.push_back(o);
+        peerTimes.push_back(p);
+        if (o > 0) ratios.push_back(p / o);
+    }
+    if (ratios.empty()) return;
+    std::printf("%s: %.3f ms a frame; %s: %.3f ms a frame (medians of %d rounds of %d)\n", ours.name,
+                Median(oursTimes) * 1e3 / frames, peer.name, Median(peerTimes) * 1e3 / frames, rounds, frames);
+    std::printf("ratio %s: %.2f\n", what, Median(ratios));
 }
 
 } // namespace bench

@@ -47,17 +47,21 @@ struct Side {
     std::function<void(benchmark::State &)> run;
 };
 
-// One comparison: "ratio <what>: X" of ours over its peer.
-struct Pair {
-    const char *what;
-    Side ours, peer;
+// Ours and the peer in strictly alternating rounds of `frames` frames each
+// (which goes first alternates too), each round timed by the thread's CPU
+// clock, so both sides of a round meet the same machine; prints each side's
+// median time a frame and "ratio <what>: X", X the median over `rounds` of the
+// peer's round time over ours. For work whose fastest repetition scatters
+// between runs on a loaded machine.
+struct RoundSide {
+    const char *name;
+    std::function<void()> frame;
+    std::function<void()> enter = nullptr, leave = nullptr; // untimed, around each of the side's rounds
 };
-
-// Runs each pair's benchmarks side by side (interleaved repetitions, the
-// fastest repetition of each in CPU time, minTime seconds a repetition), then
-// prints one "ratio <what>: X" line a pair.
-void RunFastestPairs(int argc, char **argv, std::initializer_list<Pair> pairs, int repetitions, double minTime);
-// The same for one pair.
+void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames);
+// Runs our benchmark and its peer's side by side (interleaved repetitions,
+// the fastest repetition of each in CPU time, minTime seconds a repetition),
+// then prints "ratio <what>: X".
 void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, const Side &peer, int repetitions,
                     double minTime);
 
