@@ -74,7 +74,7 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
-void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames) {
+double MeasurePairedRounds(const RoundSide &ours, const RoundSide &peer, int rounds, int frames) {
     auto round = [frames](const RoundSide &side) {
         if (side.enter) side.enter();
         const double start = ThreadSeconds();
@@ -97,10 +97,15 @@ void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &p
         peerTimes.push_back(p);
         if (o > 0) ratios.push_back(p / o);
     }
-    if (ratios.empty()) return;
+    if (ratios.empty()) return 0.0;
     std::printf("%s: %.3f ms a frame; %s: %.3f ms a frame (medians of %d rounds of %d)\n", ours.name,
                 Median(oursTimes) * 1e3 / frames, peer.name, Median(peerTimes) * 1e3 / frames, rounds, frames);
-    std::printf("ratio %s: %.2f\n", what, Median(ratios));
+    std::fflush(stdout);
+    return Median(ratios);
+}
+
+void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames) {
+    std::printf("ratio %s: %.2f\n", what, MeasurePairedRounds(ours, peer, rounds, frames));
 }
 
 } // namespace bench

@@ -59,6 +59,8 @@ struct RoundSide {
     std::function<void()> enter = nullptr, leave = nullptr; // untimed, around each of the side's rounds
 };
 void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames);
+// The same measure without the ratio line: answers X.
+double MeasurePairedRounds(const RoundSide &ours, const RoundSide &peer, int rounds, int frames);
 // Runs our benchmark and its peer's side by side (interleaved repetitions,
 // the fastest repetition of each in CPU time, minTime seconds a repetition),
 // then prints "ratio <what>: X".
