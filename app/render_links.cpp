@@ -40,5 +40,5 @@ void NotifyScreenSize(uint32_t width, uint32_t height) {
 
 void APP_InstallRenderLinks() {
     PCRender_gst_Links = {ReadSettings, WriteCaps, APP_SetErrorCode, APP_GetWorkingDirectory, NotifyScreenSize,
-                          VIDEO_RestoreQuad};
+                          VIDEO_OnDeviceReset};
 }

@@ -11,7 +11,7 @@ namespace {
 // A map load ends the loading run; the movie it announced plays next.
 void EndMovieThread() {
     PCVideoIntro::Stop();
-    if (VIDEO_Movie *movie = PCVideoIntro::TakeNamedMovie()) VIDEO_SetOpenedMovie(movie);
+    if (VIDEO_Movie *movie = PCVideoIntro::TakeNamedMovie()) VIDEO_SetBink(movie);
 }
 
 int32_t OptionWord() { return g_pGameSettings ? g_pGameSettings->GetOptionWord() : 0; }
@@ -20,8 +20,8 @@ int32_t OptionWord() { return g_pGameSettings ? g_pGameSettings->GetOptionWord()
 
 void APP_LinkScriptFrontEnd() {
     ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
-    links.pfnv_PlayMovieByName = VIDEO_PlayByName;
-    links.pfnv_PlayMovieNumbered = VIDEO_PlayNumbered;
+    links.pfni_RequestMovieFile = VIDEO_RequestFile;
+    links.pfni_RequestMovieNumbered = VIDEO_RequestNumbered;
     links.pfnv_StartMovieThread = PCVideoIntro::StartThread;
     links.pfnv_EndMovieThread = EndMovieThread;
     links.pfnv_SetNextMovie = PCVideoIntro::SetNextMovie;

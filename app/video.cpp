@@ -186,15 +186,26 @@ void VIDEO_PlayByName(const char *name, bool skippable, bool loop, int track) {
     VIDEO_gb_Playing = true;
 }
 
-void VIDEO_PlayNumbered(int kind, int number, bool skippable, bool loop, int track) {
+bool VIDEO_PlayNumbered(int kind, int number, bool skippable, bool loop, int track) {
     static const char *const formats[] = {"Vis_%03d.int", "Cine_%03d.int", "Intersti\\Inter_%02d.int"};
-    if (kind < 0 || kind > 2) return;
+    if (kind < 0 || kind > 2) return false;
     char name[VIDEO_kMaxName + 1];
     std::snprintf(name, sizeof name, formats[kind], number);
     VIDEO_PlayByName(name, skippable, loop, track);
+    return true;
 }
 
-VIDEO_Movie *VIDEO_OpenMovie(const char *name) {
+int32_t VIDEO_RequestFile(const char *name, bool skippable, bool loop) {
+    VIDEO_PlayByName(name, skippable, loop, VIDEOENV_TextLanguage() % 5);
+    return 1;
+}
+
+int32_t VIDEO_RequestNumbered(int kind, int number, bool skippable, bool loop) {
+    constexpr int kCinematic = 1;
+    return VIDEO_PlayNumbered(kind, number, skippable, loop, kind == kCinematic ? VIDEOENV_TextLanguage() : 0) ? 1 : 0;
+}
+
+VIDEO_Movie *PCVideoIntro::OpenBink(const char *name) {
     if (!NameIsSafe(name)) return nullptr;
     std::string reason;
     plat::video::Movie *decoder = OpenDecoder(name, &reason);
@@ -207,7 +218,7 @@ void VIDEO_CloseMovie(VIDEO_Movie *movie) {
     delete movie;
 }
 
-void VIDEO_SetOpenedMovie(VIDEO_Movie *movie) {
+void VIDEO_SetBink(VIDEO_Movie *movie) {
     VIDEO_CloseMovie(g_video.handedIn);
     g_video.handedIn = movie;
 }
@@ -217,7 +228,7 @@ void VIDEO_SetLoop(bool loop) { g_video.loop = loop; }
 void VIDEO_Suspend() { g_video.suspended = true; }
 void VIDEO_Resume() { g_video.suspended = false; }
 
-void VIDEO_RestoreQuad() {
+void VIDEO_OnDeviceReset() {
     if (VIDEO_gb_Playing && !t_onMovieThread) DrawLatest();
 }
 

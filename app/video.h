@@ -33,21 +33,27 @@ bool VIDEO_DecodeFrame();
 void VIDEO_DrawFrame();
 void VIDEO_Close();
 void VIDEO_BuildQuad(VIDEO_Vertex quad[4], int screenWidth, int screenHeight);
-// The next movie played is this one, opened in advance.
-void VIDEO_SetOpenedMovie(VIDEO_Movie *movie);
+// The next movie played is this one, opened in advance (PCVideoIntro::OpenBink).
+void VIDEO_SetBink(VIDEO_Movie *movie);
 // Movie requests by name (relative to the movie folder) or by kind and number,
 // with the audio track to play (below 0: the language's track). Names that
 // leave the movie folder or exceed VIDEO_kMaxName, and kinds above 2, are
 // refused (logged, nothing plays).
 void VIDEO_PlayByName(const char *name, bool skippable, bool loop, int track);
-void VIDEO_PlayNumbered(int kind, int number, bool skippable, bool loop, int track);
+// False (nothing plays) for a kind above 2.
+bool VIDEO_PlayNumbered(int kind, int number, bool skippable, bool loop, int track);
+// The scripts' requests, 1 when made: a file plays the text language's track
+// (modulo 5); a numbered movie (0 vision, 1 cinematic, 2 interstitial) track
+// 0, a cinematic the text language's. Another kind answers 0, nothing plays.
+int32_t VIDEO_RequestFile(const char *name, bool skippable, bool loop);
+int32_t VIDEO_RequestNumbered(int kind, int number, bool skippable, bool loop);
 void VIDEO_Suspend();
 void VIDEO_Resume();
 void VIDEO_KeepScreen();
 void VIDEO_SetLoop(bool loop);
 // After a device reset: the playing movie is drawn again at once (every draw
 // builds the quad for the current back-buffer size).
-void VIDEO_RestoreQuad();
+void VIDEO_OnDeviceReset();
 // The audio track of a language (PCLocalSettings::GetLanguage's order).
 int VIDEO_LanguageTrack(int language);
 // Texture side for a movie side without textures of any size: the first power
@@ -68,14 +74,16 @@ void VIDEO_SampleGame();
 // calls and draws the frame it decoded last.
 void VIDEO_MainThreadFrame();
 
-// Opens a movie of the movie folder in advance, or null (VIDEO_Load then
-// opens it itself and logs why it fails).
-VIDEO_Movie *VIDEO_OpenMovie(const char *name);
 void VIDEO_CloseMovie(VIDEO_Movie *movie);
 
 class PCVideoIntro {
 public:
+    // Opens a movie of the movie folder in advance, or null (VIDEO_Load then
+    // opens it itself and logs why it fails).
+    static VIDEO_Movie *OpenBink(const char *name);
     static void OpenLogoMovies();
+    // Opens the movie SetNextMovie named, replacing one opened before.
+    static void OpenNamedMovie();
     static void StartThread();
     static void Stop();
     // The movie opened while the loading movie played (null when none); the player forgets it.

@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "engine/DynamicLoading/cLoader.h"
+#include "engine/Text/TEXTload.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_device.h"
 #include "graphics/pc/pc_render.h"
@@ -66,6 +67,7 @@ void ClearScreen(d3d::Device *device) {
 } // namespace
 
 int VIDEOENV_Language() { return g_pLocalSettings ? g_pLocalSettings->GetLanguage() : 0; }
+int VIDEOENV_TextLanguage() { return TEXT_GetLanguage(); }
 float VIDEOENV_MusicVolume() { return g_pGameSettings ? g_pGameSettings->GetVolume(0) : 1.0f; }
 bool VIDEOENV_AnySizeTextures() { return g_pGameSettings && (g_pGameSettings->GetCaps() & kCapAnySizeTextures); }
 

@@ -11,6 +11,7 @@ struct VIDEO_Vertex;
 
 // Reads.
 int VIDEOENV_Language();           // PCLocalSettings::GetLanguage's index
+int VIDEOENV_TextLanguage();       // TEXT_GetLanguage's
 float VIDEOENV_MusicVolume();      // 0..1
 bool VIDEOENV_AnySizeTextures();   // the hardware takes textures of any size
 bool VIDEOENV_SkipButtonDown();    // action button 0 or 9

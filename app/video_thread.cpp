@@ -54,7 +54,7 @@ void ThreadLoop(IntroState *intro) {
         VIDEO_SetLoop(false);
         StepUntilEnd(*intro);
         intro->logoPlaying = false;
-        VIDEO_SetOpenedMovie(intro->closing);
+        VIDEO_SetBink(intro->closing);
         intro->closing = nullptr;
         VIDEO_KeepScreen();
         VIDEO_PlayByName("qor_out.int", false, false, -1);
@@ -79,8 +79,8 @@ void WaitForThread(IntroState &intro) {
 
 void PCVideoIntro::OpenLogoMovies() {
     IntroState &intro = Instance();
-    intro.logo = VIDEO_OpenMovie("qorlogo.int");
-    intro.closing = VIDEO_OpenMovie("qor_out.int");
+    intro.logo = OpenBink("qorlogo.int");
+    intro.closing = OpenBink("qor_out.int");
 }
 
 void PCVideoIntro::SetNextMovie(int kind, int number) {
@@ -88,6 +88,12 @@ void PCVideoIntro::SetNextMovie(int kind, int number) {
     const char *format = kind == 0 ? "Vis_%03d.int" : kind == 2 ? "Intersti\\Inter_%02d.int" : "Cine_%03d.int";
     std::snprintf(intro.namedName, sizeof intro.namedName, format, number);
     VIDEO_gb_NamedMoviePending = true;
+}
+
+void PCVideoIntro::OpenNamedMovie() {
+    IntroState &intro = Instance();
+    VIDEO_CloseMovie(intro.named);
+    intro.named = OpenBink(intro.namedName);
 }
 
 VIDEO_Movie *PCVideoIntro::TakeNamedMovie() {
@@ -105,7 +111,7 @@ void PCVideoIntro::StartThread() {
     if (intro.thread.joinable()) intro.thread.join();
     intro.active = true;
     if (intro.firstRun) {
-        VIDEO_SetOpenedMovie(intro.logo);
+        VIDEO_SetBink(intro.logo);
         intro.logo = nullptr;
         VIDEO_KeepScreen();
         VIDEO_PlayByName("qorlogo.int", false, false, -1);
@@ -113,13 +119,10 @@ void PCVideoIntro::StartThread() {
         intro.logoPlaying = true;
     } else {
         intro.loadingMode = true;
-        VIDEO_SetOpenedMovie(VIDEO_OpenMovie("loading.int"));
+        VIDEO_SetBink(OpenBink("loading.int"));
         VIDEO_PlayByName("loading.int", false, true, -1);
         VIDEO_Step();
-        if (VIDEO_gb_NamedMoviePending) {
-            VIDEO_CloseMovie(intro.named);
-            intro.named = VIDEO_OpenMovie(intro.namedName);
-        }
+        if (VIDEO_gb_NamedMoviePending) OpenNamedMovie();
     }
     VIDEO_SampleGame();
     intro.stop = false;

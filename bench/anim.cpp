@@ -4,14 +4,19 @@
 // quaternion). One frame is the world's animation pass and pose pass. The
 // plain loop keeps, per object and channel, a time, and per bone does the
 // two slerps and lerps of the channels' keys, blends them and composes the
-// bone's matrix with its father's: the least work the frame needs.
+// bone's matrix with its father's: the least work the frame needs. The two
+// run in alternating rounds (bench::MeasurePairedRounds) in several processes.
 #include "support/keys.h"
 #include "support/ratio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/memory/allocator.h"
 #include "engine/OBJects/OBJcreate.h"
@@ -146,28 +151,51 @@ void PlainFrame() {
     }
 }
 
-void Passes(benchmark::State &state) {
-    for (auto _ : state) {
-        Frame();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects * kBones);
-}
 
-void PlainLoop(benchmark::State &state) {
-    for (auto _ : state) {
+// One process's figure: its own world and loops, warmed, then paired rounds.
+double MeasureInThisProcess() {
+    MATH_InitModule();
+    Generate();
+    // The first frames fill the caches and start the players.
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
         PlainFrame();
-        benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kObjects * kBones);
+    // A frame of either side lasts a few milliseconds: rounds of three
+    // frames, paired, keep a loaded machine's swings out of the figure.
+    const double ratio = bench::MeasurePairedRounds({"pose pass", Frame}, {"plain", PlainFrame}, 151, 3);
+    WOR_World_Destroy(g_world);
+    return ratio;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
-    MATH_InitModule();
-    Generate();
-    bench::RunFastestPair(argc, argv, "pose pass vs plain", {"pose pass", Passes}, {"plain", PlainLoop}, 9, 0.05);
-    WOR_World_Destroy(g_world);
+// Where the kernel places the two sides' data differs from process to process
+// and moves either side's time by up to a third: the figure is the median of
+// several processes' figures, each process measuring its own world.
+int main() {
+    constexpr int kProcesses = 7;
+    std::vector<double> ratios;
+    for (int p = 0; p < kProcesses; ++p) {
+        int channel[2];
+        if (pipe(channel) != 0) return 1;
+        const pid_t child = fork();
+        if (child == 0) {
+            const double ratio = MeasureInThisProcess();
+            const bool sent = write(channel[1], &ratio, sizeof ratio) == ssize_t(sizeof ratio);
+            _exit(sent ? 0 : 1);
+        }
+        close(channel[1]);
+        double ratio = 0.0;
+        const bool received = child > 0 && read(channel[0], &ratio, sizeof ratio) == ssize_t(sizeof ratio);
+        close(channel[0]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        if (received && ratio > 0.0) ratios.push_back(ratio);
+    }
+    if (ratios.empty()) return 1;
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("per process:");
+    for (double r : ratios) std::printf(" %.2f", r);
+    std::printf("\nratio pose pass vs plain: %.2f\n", ratios[ratios.size() / 2]);
     return 0;
 }

@@ -43,9 +43,11 @@ struct ENG_tdst_AppLinks {
     // The shell's movies, save point, options word and real time, for the
     // script engine's movie and front-end built-ins (app/video.h,
     // app/game_settings.h); filled by APP_LinkScriptFrontEnd. Names are
-    // relative to the movie folder; the audio track indexes the movie's tracks.
-    void (*pfnv_PlayMovieByName)(const char *name, bool skippable, bool loop, int track);
-    void (*pfnv_PlayMovieNumbered)(int kind, int number, bool skippable, bool loop, int track);
+    // relative to the movie folder. A movie request answers 1, or 0 when it
+    // is refused (a numbered request of an unknown kind); the shell picks
+    // the audio track.
+    int32_t (*pfni_RequestMovieFile)(const char *name, bool skippable, bool loop);
+    int32_t (*pfni_RequestMovieNumbered)(int kind, int number, bool skippable, bool loop);
     void (*pfnv_StartMovieThread)();
     // The movie thread stops and hands the movie it opened to the movie player.
     void (*pfnv_EndMovieThread)();

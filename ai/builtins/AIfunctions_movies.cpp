@@ -1,7 +1,6 @@
 // Movie requests over the shell's movie player.
 #include "ai/builtins/AIevaluator.h"
 #include "ai/builtins/AImovies.h"
-#include "engine/Text/TEXTload.h"
 #include "engine/world_change.h"
 
 namespace {
@@ -9,24 +8,19 @@ namespace {
 using Int = AI_ArgInt;
 using Str = AI_ArgString;
 
-constexpr int32_t kKindVision = 0, kKindCinematic = 1, kKindInterstitial = 2;
-
 const ENG_tdst_AppLinks &Shell() { return ENG_gst_AppLinks; }
 
 } // namespace
 
+// Without the shell nothing is requested: 0.
 int32_t AI_EvalFunc_VIDPlayNumbered_C(int32_t kind, int32_t number, int32_t skippable, int32_t looping) {
-    if (kind < kKindVision || kind > kKindInterstitial) return 0;
-    int track = kind == kKindCinematic ? TEXT_GetLanguage() : 0;
-    if (Shell().pfnv_PlayMovieNumbered)
-        Shell().pfnv_PlayMovieNumbered(kind, number, skippable || looping, looping != 0, track);
-    return 1;
+    return Shell().pfni_RequestMovieNumbered
+               ? Shell().pfni_RequestMovieNumbered(kind, number, skippable != 0, looping != 0)
+               : 0;
 }
 
 int32_t AI_EvalFunc_VIDPlayFile_C(const char *file, int32_t skippable, int32_t looping) {
-    if (Shell().pfnv_PlayMovieByName)
-        Shell().pfnv_PlayMovieByName(file, skippable || looping, looping != 0, TEXT_GetLanguage() % 5);
-    return 1;
+    return Shell().pfni_RequestMovieFile ? Shell().pfni_RequestMovieFile(file, skippable != 0, looping != 0) : 0;
 }
 
 void AI_EvalFunc_VIDClosingSet_C(int32_t kind, int32_t number) {

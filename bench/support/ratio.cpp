@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace bench {
 
@@ -56,6 +57,55 @@ void RunFastestPair(int argc, char **argv, const char *what, const Side &ours, c
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     reporter.PrintRatio(what, ours.name, peer.name);
+}
+
+namespace {
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+double MeasurePairedRounds(const RoundSide &ours, const RoundSide &peer, int rounds, int frames) {
+    auto round = [frames](const RoundSide &side) {
+        if (side.enter) side.enter();
+        const double start = ThreadSeconds();
+        for (int f = 0; f < frames; ++f) side.frame();
+        const double seconds = ThreadSeconds() - start;
+        if (side.leave) side.leave();
+        return seconds;
+    };
+    std::vector<double> oursTimes, peerTimes, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double o, p;
+        if (r & 1) {
+            p = round(peer);
+            o = round(ours);
+        } else {
+            o = round(ours);
+            p = round(peer);
+        }
+        oursTimes.push_back(o);
+        peerTimes.push_back(p);
+        if (o > 0) ratios.push_back(p / o);
+    }
+    if (ratios.empty()) return 0.0;
+    std::printf("%s: %.3f ms a frame; %s: %.3f ms a frame (medians of %d rounds of %d)\n", ours.name,
+                Median(oursTimes) * 1e3 / frames, peer.name, Median(peerTimes) * 1e3 / frames, rounds, frames);
+    std::fflush(stdout);
+    return Median(ratios);
+}
+
+void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames) {
+    std::printf("ratio %s: %.2f\n", what, MeasurePairedRounds(ours, peer, rounds, frames));
 }
 
 } // namespace bench

@@ -47,6 +47,20 @@ struct Side {
     std::function<void(benchmark::State &)> run;
 };
 
+// Ours and the peer in strictly alternating rounds of `frames` frames each
+// (which goes first alternates too), each round timed by the thread's CPU
+// clock, so both sides of a round meet the same machine; prints each side's
+// median time a frame and "ratio <what>: X", X the median over `rounds` of the
+// peer's round time over ours. For work whose fastest repetition scatters
+// between runs on a loaded machine.
+struct RoundSide {
+    const char *name;
+    std::function<void()> frame;
+    std::function<void()> enter = nullptr, leave = nullptr; // untimed, around each of the side's rounds
+};
+void RunPairedRounds(const char *what, const RoundSide &ours, const RoundSide &peer, int rounds, int frames);
+// The same measure without the ratio line: answers X.
+double MeasurePairedRounds(const RoundSide &ours, const RoundSide &peer, int rounds, int frames);
 // Runs our benchmark and its peer's side by side (interleaved repetitions,
 // the fastest repetition of each in CPU time, minTime seconds a repetition),
 // then prints "ratio <what>: X".

@@ -205,18 +205,22 @@ void PostFXDistortion::Render() {
         out = {mx * W * s / G + W * (b + m_uShift), my * H * s / G + H * (b + m_vShift), 1.0f, 1.0f,
                PC_ABGRToARGB(colour), x * s / G + b + m_uShift, y * s / G + b + m_vShift};
     };
-    for (float j = 0; j < G; j += 1.0f) {
-        PCDynVertexBuffer *buffer = g_BufferMgr.GetDynamicVertexBuffer(n, sizeof(Vertex), PCFVF_ScreenTextured);
-        auto *v = reinterpret_cast<Vertex *>(buffer->Reserve(n));
+    // Every row's strip in one reservation: one upload, one draw a row.
+    uint32_t rows = 0;
+    for (float j = 0; j < G; j += 1.0f) ++rows;
+    PCDynVertexBuffer *buffer = g_BufferMgr.GetDynamicVertexBuffer(n * rows, sizeof(Vertex), PCFVF_ScreenTextured);
+    auto *v = reinterpret_cast<Vertex *>(buffer->Reserve(n * rows));
+    for (uint32_t row = 0; row < rows; ++row)
         for (uint32_t c = 0; c < columns; ++c) {
-            write(v[2 * c], float(c), j);
-            write(v[2 * c + 1], float(c), j + 1.0f);
+            write(v[row * n + 2 * c], float(c), float(row));
+            write(v[row * n + 2 * c + 1], float(c), float(row) + 1.0f);
         }
-        g_PCStream.SetDrawMode(kDrawModeScreenTextured, buffer, nullptr);
-        g_PCShaderState.Flush();
-        if (g_PCShaderState.CanDraw()) device->DrawPrimitive(d3d::PT_TRIANGLESTRIP, buffer->Start(), n - 2);
-        buffer->Release();
-    }
+    g_PCStream.SetDrawMode(kDrawModeScreenTextured, buffer, nullptr);
+    g_PCShaderState.Flush();
+    if (g_PCShaderState.CanDraw())
+        for (uint32_t row = 0; row < rows; ++row)
+            device->DrawPrimitive(d3d::PT_TRIANGLESTRIP, buffer->Start() + row * n, n - 2);
+    buffer->Release();
     device->SetRenderState(d3d::RS_FILLMODE, d3d::FILL_SOLID);
 }
 

@@ -54,7 +54,7 @@ private:
 // Warps the frame through a grid of strips bulging out of (or into) a centre.
 class PostFXDistortion final : public PostFXEffect {
 public:
-    // Rows hold 2 (G + 1) vertices: the grid size is clamped so a row fits the strip buffer.
+    // Rows hold 2 (G + 1) vertices, all drawn from one reservation: the grid size is clamped to bound it.
     static constexpr float kMaxGrid = 256.0f;
 
     using PostFXEffect::PostFXEffect;

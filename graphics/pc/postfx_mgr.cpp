@@ -24,6 +24,9 @@ d3d::Device *g_pPostFXDevice = nullptr;
 namespace {
 
 constexpr uint32_t kDrawModeFourTextures = 10;
+// The quads' buffer holds many: a reservation that wraps to its start
+// discards the device's store, which the driver then allocates anew.
+constexpr uint32_t kQuadBufferVertices = 4 * 256;
 constexpr uint32_t kInitialEnabled = (1u << PostFX_Glow) | (1u << PostFX_SoftFocus);
 constexpr uint32_t kColourWriteRGB = d3d::COLORWRITE_RED | d3d::COLORWRITE_GREEN | d3d::COLORWRITE_BLUE;
 
@@ -100,7 +103,8 @@ void PostFXMgr::CreateTargets() {
         PostFX_CreateTarget(m_workWidth, m_workHeight, "PostFXMgr::CreateTargets", m_work[w], m_workSurface[w]);
     m_quadIndices = g_BufferMgr.GetQuadIndexBuffer(1);
     if (!m_quadVertices)
-        m_quadVertices = g_BufferMgr.GetDynamicVertexBuffer(4, sizeof(QuadVertex), PCFVF_ScreenFourTextures);
+        m_quadVertices =
+            g_BufferMgr.GetDynamicVertexBuffer(kQuadBufferVertices, sizeof(QuadVertex), PCFVF_ScreenFourTextures);
 }
 
 void PostFXMgr::ReleaseTargets() {

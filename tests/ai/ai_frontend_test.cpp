@@ -10,7 +10,6 @@
 #include "ai/builtins/AIfrontend.h"
 #include "ai/builtins/AImovies.h"
 #include "ai/builtins/AIoverlay.h"
-#include "engine/Text/TEXTload.h"
 #include "script_fixture.h"
 #include "support/movie_links.h"
 #include "tools/datakit/nodelist_builder.h"
@@ -24,11 +23,9 @@ protected:
     void SetUp() override {
         ScriptFixture::SetUp();
         m_links.emplace(); // after the fixture's links are set
-        m_language = TEXT_gi_Language;
         AI_gac_TextAccumulator[0] = '\0';
     }
     void TearDown() override {
-        TEXT_gi_Language = m_language;
         AI_gac_TextAccumulator[0] = '\0';
         m_links.reset();
         ScriptFixture::TearDown();
@@ -42,7 +39,6 @@ protected:
         return AI_gi_StackLevel;
     }
     std::optional<MovieLinks> m_links;
-    int m_language = 0;
 };
 
 TEST_F(FrontEndBuiltIns, shouldGiveTheShellTheSavePointsPosition) {
@@ -91,51 +87,46 @@ TEST_F(FrontEndBuiltIns, shouldReadZeroAndAskNothingBeforeTheShellIsLinked) {
     EXPECT_EQ(AI_EvalFunc_FERealTimeGet_C(), 0.0f);
     AI_EvalFunc_FESavePointSet_C(111);
     AI_EvalFunc_FELoadingMovieStart_C();
-    EXPECT_EQ(AI_EvalFunc_VIDPlayNumbered_C(1, 7, 1, 0), 1);
-    EXPECT_EQ(AI_EvalFunc_VIDPlayFile_C("Cine_001.int", 1, 0), 1);
+    EXPECT_EQ(AI_EvalFunc_VIDPlayNumbered_C(1, 7, 1, 0), 0) << "no movie requested";
+    EXPECT_EQ(AI_EvalFunc_VIDPlayFile_C("Cine_001.int", 1, 0), 0);
     ENG_gst_AppLinks = saved;
     EXPECT_TRUE(MovieLinks::requests.empty());
     EXPECT_TRUE(MovieLinks::savePoints.empty());
     EXPECT_EQ(MovieLinks::threadStarts, 0);
 }
 
-TEST_F(FrontEndBuiltIns, shouldRequestMoviesWithTheTrackOfTheirKind) {
-    TEXT_gi_Language = 4;
+TEST_F(FrontEndBuiltIns, shouldHandTheShellEachMovieRequestAndPushItsAnswer) {
     struct Case {
         int32_t kind, number, skippable, looping;
-        int32_t result;
-        MovieRequest request; // kind -1: none
+        int32_t answer;
+        MovieRequest request;
     } cases[] = {
-        {0, 5, 0, 0, 1, {"", 0, 5, false, false, 0}},
-        {1, 7, 1, 0, 1, {"", 1, 7, true, false, 4}},
-        {2, 3, 0, 1, 1, {"", 2, 3, true, true, 0}},
-        {3, 1, 1, 0, 0, {}},
-        {-1, 1, 1, 0, 0, {}},
+        {0, 5, 0, 0, 1, {"", 0, 5, false, false}},
+        {1, 7, 1, 0, 1, {"", 1, 7, true, false}},
+        {2, 3, 0, 1, 1, {"", 2, 3, false, true}},
+        {3, 1, 1, 0, 0, {"", 3, 1, true, false}},
     };
     for (const Case &c : cases) {
         MovieLinks::Reset();
-        EXPECT_EQ(AI_EvalFunc_VIDPlayNumbered_C(c.kind, c.number, c.skippable, c.looping), c.result) << c.kind;
-        if (c.request.kind < 0) {
-            EXPECT_TRUE(MovieLinks::requests.empty()) << c.kind;
-            continue;
-        }
+        MovieLinks::requestAnswer = c.answer;
+        EXPECT_EQ(AI_EvalFunc_VIDPlayNumbered_C(c.kind, c.number, c.skippable, c.looping), c.answer) << c.kind;
         ASSERT_EQ(MovieLinks::requests.size(), 1u) << c.kind;
         EXPECT_EQ(MovieLinks::requests[0], c.request) << c.kind;
     }
 
     MovieLinks::Reset();
-    TEXT_gi_Language = 7;
     EXPECT_EQ(AI_EvalFunc_VIDPlayFile_C("e3_end.int", 0, 1), 1);
     ASSERT_EQ(MovieLinks::requests.size(), 1u);
-    EXPECT_EQ(MovieLinks::requests[0], (MovieRequest{"e3_end.int", -1, -1, true, true, 2}))
-        << "a looping movie is skippable; the language's track modulo 5";
+    EXPECT_EQ(MovieLinks::requests[0], (MovieRequest{"e3_end.int", -1, -1, false, true}));
 
-    MovieLinks::Reset();
-    TEXT_gi_Language = 1;
-    ASSERT_EQ(RunCall(16201, {1, 9, 0, 0}), 1);
-    EXPECT_EQ(StackInt(), 1);
-    ASSERT_EQ(MovieLinks::requests.size(), 1u);
-    EXPECT_EQ(MovieLinks::requests[0], (MovieRequest{"", 1, 9, false, false, 1}));
+    for (int32_t answer : {1, 0}) {
+        MovieLinks::Reset();
+        MovieLinks::requestAnswer = answer;
+        ASSERT_EQ(RunCall(16201, {1, 9, 0, 0}), 1);
+        EXPECT_EQ(StackInt(), answer);
+        ASSERT_EQ(MovieLinks::requests.size(), 1u);
+        EXPECT_EQ(MovieLinks::requests[0], (MovieRequest{"", 1, 9, false, false}));
+    }
 }
 
 TEST_F(FrontEndBuiltIns, shouldAppendToTheAccumulatorOnlyWhatFitsBelow256) {

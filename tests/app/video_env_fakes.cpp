@@ -44,6 +44,7 @@ int CountVideoCalls(const std::string &name) {
 }
 
 int VIDEOENV_Language() { return World().language; }
+int VIDEOENV_TextLanguage() { return World().textLanguage; }
 float VIDEOENV_MusicVolume() { return World().musicVolume; }
 bool VIDEOENV_AnySizeTextures() { return World().anySizeTextures; }
 bool VIDEOENV_SkipButtonDown() { return World().skipButton; }

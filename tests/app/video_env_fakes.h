@@ -11,6 +11,7 @@
 
 struct VideoFakeWorld {
     int language = 0;
+    int textLanguage = 0;
     float musicVolume = 1.0f;
     bool anySizeTextures = true;
     bool skipButton = false;

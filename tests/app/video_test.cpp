@@ -153,6 +153,30 @@ TEST_F(Movies, numberedRequestsNameTheirKindsFile) {
     EXPECT_FALSE(VIDEO_gb_Playing);
 }
 
+TEST_F(Movies, scriptRequestsPlayTheTrackOfTheirKind) {
+    for (const char *name : {"Vis_005.int", "Cine_007.int", "Intersti/Inter_03.int", "e3_end.int"})
+        Write(name, 64, 48, {kRed});
+    const struct {
+        int kind, number, textLanguage;
+        const char *file; // a file request when set
+        int32_t result, track; // track -1: nothing plays
+    } cases[] = {
+        {0, 5, 4, nullptr, 1, 0}, {1, 7, 4, nullptr, 1, 4}, {2, 3, 4, nullptr, 1, 0},
+        {3, 1, 4, nullptr, 0, -1}, {-1, 1, 4, nullptr, 0, -1}, {0, 0, 7, "e3_end.int", 1, 2},
+    };
+    for (const auto &c : cases) {
+        m_world.language = 1; // the movie's own choice would be track 1
+        m_world.textLanguage = c.textLanguage;
+        ResetVideoFakes(m_world);
+        const int32_t result = c.file ? VIDEO_RequestFile(c.file, false, false)
+                                      : VIDEO_RequestNumbered(c.kind, c.number, false, false);
+        EXPECT_EQ(result, c.result) << c.kind;
+        EXPECT_EQ(bool(VIDEO_gb_Playing), c.track >= 0) << c.kind;
+        PlayToEnd();
+        EXPECT_EQ(g_videoFakes.soundTrack, c.track) << c.kind;
+    }
+}
+
 TEST_F(Movies, skippableMoviesIgnoreTheButtonsForTheirFirstSecond) {
     std::vector<uint32_t> colours(50, kBlue);
     Write("long.int", 64, 48, colours);
@@ -329,7 +353,7 @@ TEST_F(Movies, aLogoRunLeftAloneEndsByItselfAndLoadingRunsHandTheirNamedMovieOn)
     EXPECT_EQ(PCVideoIntro::TakeNamedMovie(), nullptr);
     EXPECT_FALSE(g_videoFakes.callOffMainThread);
     ResetVideoFakes(m_world);
-    VIDEO_SetOpenedMovie(named);
+    VIDEO_SetBink(named);
     VIDEO_PlayByName("Cine_007.int", true, false, 1);
     PlayToEnd();
     ASSERT_EQ(g_videoFakes.drawnColours.size(), 1u);

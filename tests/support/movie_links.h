@@ -1,6 +1,7 @@
 // Records what the script engine asks of the shell's movie player and front
 // end: while a MovieLinks lives, their fields of ENG_gst_AppLinks point at
-// recorders; the options word and real time answer what the test sets.
+// recorders; movie requests, the options word and real time answer what the
+// test sets.
 #pragma once
 
 #include "engine/world_change.h"
@@ -14,7 +15,6 @@ struct MovieRequest {
     std::string name; // empty for a numbered request
     int kind = -1, number = -1;
     bool skippable = false, loop = false;
-    int track = -1;
     bool operator==(const MovieRequest &) const = default;
 };
 
@@ -23,11 +23,13 @@ public:
     MovieLinks() : m_saved(ENG_gst_AppLinks) {
         Reset();
         ENG_tdst_AppLinks &links = ENG_gst_AppLinks;
-        links.pfnv_PlayMovieByName = [](const char *name, bool skippable, bool loop, int track) {
-            requests.push_back({name, -1, -1, skippable, loop, track});
+        links.pfni_RequestMovieFile = [](const char *name, bool skippable, bool loop) {
+            requests.push_back({name, -1, -1, skippable, loop});
+            return requestAnswer;
         };
-        links.pfnv_PlayMovieNumbered = [](int kind, int number, bool skippable, bool loop, int track) {
-            requests.push_back({"", kind, number, skippable, loop, track});
+        links.pfni_RequestMovieNumbered = [](int kind, int number, bool skippable, bool loop) {
+            requests.push_back({"", kind, number, skippable, loop});
+            return requestAnswer;
         };
         links.pfnv_StartMovieThread = [] { ++threadStarts; };
         links.pfnv_EndMovieThread = [] { ++threadEnds; };
@@ -42,6 +44,7 @@ public:
 
     static void Reset() {
         requests.clear();
+        requestAnswer = 1;
         threadStarts = 0;
         threadEnds = 0;
         nextMovies.clear();
@@ -51,6 +54,7 @@ public:
     }
 
     static inline std::vector<MovieRequest> requests;
+    static inline int32_t requestAnswer = 1; // what the shell answers a movie request
     static inline int threadStarts = 0;
     static inline int threadEnds = 0;
     static inline std::vector<std::pair<int, int>> nextMovies;
