@@ -48,7 +48,10 @@ protected:
         m_links = ENG_gst_AppLinks;
         g_movies.clear();
         for (int &r : g_results) r = 0;
-        ENG_gst_AppLinks.pfnv_PlayMovieByName = [](const char *name, bool, bool, int) { g_movies.push_back(name); };
+        ENG_gst_AppLinks.pfni_RequestMovieFile = [](const char *name, bool, bool) {
+            g_movies.push_back(name);
+            return 1;
+        };
         ENG_gst_AppLinks.pfni_GetOperationResult = [](int entry) { return entry >= 0 && entry < 6 ? g_results[entry] : 0; };
         overlay = NativeObject({});
         if (!AIModel_BindKey(kOverlayKey, AIModel_Ref(overlay))) ADD_FAILURE() << "the key table is full";
