@@ -42,6 +42,7 @@
 #include "sdk/MATHs/MATHmatrix.h"
 #include "sdk/MATHs/MATHtables.h"
 #include "support/ratio.h"
+#include "tests/support/drawable_object.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -70,7 +71,7 @@ constexpr uint32_t kGround = 0x00204080u, kMask = 0xFFFFFFFFu;
 constexpr d3d::Rect kSquare{220, 140, 420, 340};
 constexpr uint32_t kGrey = 0x80808080u, kOpaqueGrey = 0xFF808080u, kShadowColour = 0xFF808080u;
 // Visual flags: textured, drawn, depth-tested; the plane also receives shadows.
-constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kDepthTest = 0x1000000, kReceiver = 0x10000;
+constexpr uint32_t kReceiver = 0x10000;
 constexpr uint32_t kPlaneColour = 0xFF808080u, kCubeColour = 0xFF402080u;
 
 void Settings(PCRenderSettings &out) {
@@ -102,38 +103,13 @@ void SetCameraYaw(DisplayData *display, float yaw) {
 
 // ---- Our side ---------------------------------------------------------------
 
-// A drawable object: matrix, bounding volume, records and visual.
-struct Drawable {
-    MATH_tdst_Matrix matrix;
-    float volume[12] = {};
-    OBJ_tdst_Base base{};
-    OBJ_tdst_Extended extended{};
-    OBJ_tdst_Visual visual{};
-    OBJ_tdst_GameObject object{};
-
-    void Place(GraphicObject *geometry, GraphicObject *material, MATH_tdst_Vector at) {
-        Matrix_SetIdentity(&matrix);
-        matrix.T = at;
-        matrix.lType |= MATH_Ci_Translation;
-        visual.pst_GraphicObject = geometry;
-        visual.pst_Material = material;
-        visual.ul_VisualFlags = kTextured | kVisible | kDepthTest;
-        base.pst_Visual = &visual;
-        object.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
-        object.pst_Matrices = &matrix;
-        object.pst_Base = &base;
-        object.pst_Extended = &extended;
-        object.pst_BV = volume;
-    }
-};
-
 struct Ours {
     plat::Window *window = nullptr;
     DisplayData *display = nullptr;
     Geometry *cube = nullptr, *plane = nullptr;
     Material *receiving = nullptr, *plain = nullptr;
-    Drawable casters[kCasters];
-    Drawable receiver;
+    rendertest::DrawableObject casters[kCasters];
+    rendertest::DrawableObject receiver;
     int frame = 0;
 } g_ours;
 
@@ -217,10 +193,9 @@ bool StartOurs() {
     box[0] = box[1] = -kPlaneHalf, box[2] = -0.1f;
     box[3] = box[4] = kPlaneHalf, box[5] = 0.1f;
     for (int c = 0; c < kCasters; ++c) {
-        Drawable &caster = g_ours.casters[c];
+        rendertest::DrawableObject &caster = g_ours.casters[c];
         caster.Place(&g_ours.cube->st_Header, &g_ours.plain->st_Header, CasterAt(c));
-        caster.volume[3] = kCasterRadius;
-        OBJ_BV_SetMarker(caster.volume, OBJ_C_BV_Sphere);
+        caster.Sphere(kCasterRadius);
         if (!g_ShadowMgr.CreateShadow(&caster.object, &kShadowColour)) return false;
     }
     // The camera at the origin looking along z, as the renderer's tests place it.
@@ -236,7 +211,7 @@ bool StartOurs() {
 }
 
 void StopOurs() {
-    for (Drawable &caster : g_ours.casters) g_ShadowMgr.FreeShadow(&caster.object);
+    for (rendertest::DrawableObject &caster : g_ours.casters) g_ShadowMgr.FreeShadow(&caster.object);
     GRO_Release(g_ours.cube);
     GRO_Release(g_ours.plane);
     GRO_Release(g_ours.receiving);
@@ -260,9 +235,9 @@ void OursPostFXFrame() {
 void OursShadowFrame() {
     PCGraphics_Clear(3, kGround);
     PCGraphics_SetDefaultRenderState();
-    for (Drawable &caster : g_ours.casters) g_ShadowMgr.MarkForClear(&caster.object);
+    for (rendertest::DrawableObject &caster : g_ours.casters) g_ShadowMgr.MarkForClear(&caster.object);
     GFX_DrawObject(&g_ours.receiver.object);
-    for (Drawable &caster : g_ours.casters) GFX_DrawObject(&caster.object);
+    for (rendertest::DrawableObject &caster : g_ours.casters) GFX_DrawObject(&caster.object);
     PCGraphics_RenderShadowReceivers();
     glFinish();
 }

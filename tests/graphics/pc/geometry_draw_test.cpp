@@ -4,6 +4,7 @@
 // two-bone skin deformed on the processor and in the vertex shader.
 #include "draw_helpers.h"
 #include "engine/render/object_draw.h"
+#include "support/drawable_object.h"
 #include "support/render_fixture.h"
 
 #include "base/memory/allocator.h"
@@ -32,31 +33,7 @@
 namespace rendertest {
 namespace {
 
-constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kDepthTest = 0x1000000;
 constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
-
-// One drawable object: its matrix, records and visual.
-struct Drawable {
-    MATH_tdst_Matrix matrix;
-    OBJ_tdst_Base base{};
-    OBJ_tdst_Extended extended{};
-    OBJ_tdst_Visual visual{};
-    OBJ_tdst_GameObject object{};
-
-    Drawable(GraphicObject *geometry, GraphicObject *material, float z) {
-        Matrix_SetIdentity(&matrix);
-        matrix.T = {0, 0, z};
-        matrix.lType |= MATH_Ci_Translation;
-        visual.pst_GraphicObject = geometry;
-        visual.pst_Material = material;
-        visual.ul_VisualFlags = kTextured | kVisible | kDepthTest;
-        base.pst_Visual = &visual;
-        object.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
-        object.pst_Matrices = &matrix;
-        object.pst_Base = &base;
-        object.pst_Extended = &extended;
-    }
-};
 
 class GeometryDrawTest : public DisplayDrawTest {
 protected:
@@ -97,10 +74,10 @@ protected:
         }
         return Own(g);
     }
-    golden::Frame Draw(std::initializer_list<Drawable *> drawables) {
+    golden::Frame Draw(std::initializer_list<DrawableObject *> drawables) {
         PCGraphics_Clear(3, 0xFF000000u);
         PCGraphics_SetDefaultRenderState();
-        for (Drawable *d : drawables) GFX_DrawObject(&d->object);
+        for (DrawableObject *d : drawables) GFX_DrawObject(&d->object);
         DepthList_DrawAll();
         return ReadBack();
     }
@@ -133,7 +110,7 @@ TEST_F(GeometryDrawTest, cubeOfTwoSubMaterials) {
     multi->dpst_SubMaterials[0] = &Textured(0)->st_Header;
     multi->dpst_SubMaterials[1] = &Textured(1)->st_Header;
     for (int i = 0; i < 2; ++i) GRO_AddRef(multi->dpst_SubMaterials[i]);
-    Drawable drawable(&cube->st_Header, &multi->st_Header, 3.0f);
+    DrawableObject drawable(&cube->st_Header, &multi->st_Header, {0.0f, 0.0f, 3.0f});
     drawable.visual.ul_VisualFlags |= PCDRAW_NoCulling;
     golden::Frame frame = Draw({&drawable});
     EXPECT_TRUE(golden::MatchesGolden("geometry_cube_two_materials", frame));
@@ -145,8 +122,8 @@ TEST_F(GeometryDrawTest, transparentMaterialIsQueuedAndDrawnByTheDepthList) {
     Geometry *front = Mesh({{-1.2f, -0.3f, 0}, {0.3f, -0.3f, 0}, {0.3f, 1.2f, 0}, {-1.2f, 1.2f, 0}}, {{0, 1, 2, 0, 2, 3}});
     Material *opaque = Own(Textured(0));
     Material *additive = Own(Textured(1, 0xC0 | 0x10, 4));
-    Drawable wall(&back->st_Header, &opaque->st_Header, 4.0f);
-    Drawable glass(&front->st_Header, &additive->st_Header, 3.0f);
+    DrawableObject wall(&back->st_Header, &opaque->st_Header, {0.0f, 0.0f, 4.0f});
+    DrawableObject glass(&front->st_Header, &additive->st_Header, {0.0f, 0.0f, 3.0f});
     wall.visual.ul_VisualFlags |= PCDRAW_NoCulling;
     glass.visual.ul_VisualFlags |= PCDRAW_NoCulling;
     // The glass comes first but is drawn after the wall, over it.
@@ -206,7 +183,7 @@ TEST_F(GeometryDrawTest, twoBoneSkinOnTheProcessorAndInTheVertexShader) {
     Geometry *strip = Mesh(skinCase.points, triangles);
     strip->pst_Skin = skinCase.Skin();
     Material *material = Own(Textured(2));
-    Drawable drawable(&strip->st_Header, &material->st_Header, 3.0f);
+    DrawableObject drawable(&strip->st_Header, &material->st_Header, {0.0f, 0.0f, 3.0f});
     drawable.visual.ul_VisualFlags |= PCDRAW_NoCulling | 0x20000; // skinned
     drawable.object.ul_IdentityFlags |= OBJ_C_IdentityFlag_AdditionalMatrix;
     drawable.base.pst_AddMatrices = &skinCase.add;
@@ -284,7 +261,7 @@ TEST_F(GeometryDrawTest, lightmapSecondPass) {
     indices->Create(2, triangles[0].data());
     quad->dst_Element[0].p_DeviceIndices = indices;
     Material *material = Own(Textured(2));
-    Drawable drawable(&quad->st_Header, &material->st_Header, 3.0f);
+    DrawableObject drawable(&quad->st_Header, &material->st_Header, {0.0f, 0.0f, 3.0f});
     drawable.visual.ul_VisualFlags |= PCDRAW_NoCulling;
     LIGHT_tdst_Page node{0x900, 3, 1, nullptr};
     drawable.visual.pst_ColourBlock = &node;

@@ -2,6 +2,7 @@
 // limits of states, textures and receivers, marking, and a box over a plane
 // drawn through the kit's render operation, compared with a golden image.
 #include "draw_helpers.h"
+#include "support/drawable_object.h"
 #include "support/render_fixture.h"
 
 #include "base/memory/allocator.h"
@@ -27,7 +28,7 @@
 namespace rendertest {
 namespace {
 
-constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kDepthTest = 0x1000000, kReceiver = 0x10000;
+constexpr uint32_t kReceiver = 0x10000;
 constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
 constexpr uint32_t kShadowColour = 0xFF808080u;
 
@@ -36,39 +37,6 @@ size_t Occurrences(const std::string &text, const std::string &part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
-
-// One drawable object: its matrix, bounding volume, records and visual.
-struct Drawable {
-    MATH_tdst_Matrix matrix;
-    float volume[12] = {};
-    OBJ_tdst_Base base{};
-    OBJ_tdst_Extended extended{};
-    OBJ_tdst_Visual visual{};
-    OBJ_tdst_GameObject object{};
-
-    Drawable(GraphicObject *geometry, GraphicObject *material, MATH_tdst_Vector at) {
-        Matrix_SetIdentity(&matrix);
-        matrix.T = at;
-        matrix.lType |= MATH_Ci_Translation;
-        visual.pst_GraphicObject = geometry;
-        visual.pst_Material = material;
-        visual.ul_VisualFlags = kTextured | kVisible | kDepthTest;
-        base.pst_Visual = &visual;
-        object.ul_IdentityFlags = OBJ_C_IdentityFlag_Visu | OBJ_C_IdentityFlag_BaseObject;
-        object.pst_Matrices = &matrix;
-        object.pst_Base = &base;
-        object.pst_Extended = &extended;
-        object.pst_BV = volume;
-    }
-    void Sphere(float radius) {
-        volume[3] = radius;
-        OBJ_BV_SetMarker(volume, OBJ_C_BV_Sphere);
-    }
-    void Box(MATH_tdst_Vector min, MATH_tdst_Vector max) {
-        volume[0] = min.x, volume[1] = min.y, volume[2] = min.z;
-        volume[3] = max.x, volume[4] = max.y, volume[5] = max.z;
-    }
-};
 
 class ShadowTest : public DisplayDrawTest {
 protected:
@@ -132,7 +100,7 @@ protected:
     Geometry *Square(float s, uint32_t colour) {
         return Mesh({{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}}, {0, 2, 1, 0, 3, 2}, colour);
     }
-    golden::Frame DrawScene(Drawable &plane, Drawable &box, bool mark = true) {
+    golden::Frame DrawScene(DrawableObject &plane, DrawableObject &box, bool mark = true) {
         PCGraphics_Clear(3, 0xFF000000u);
         PCGraphics_SetDefaultRenderState();
         if (mark) g_ShadowMgr.MarkForClear(&box.object);
@@ -221,7 +189,7 @@ TEST_F(ShadowTest, shouldDrawOnlyMarkedCastersAndSkipThe17thOncePerFrameWithOneL
 
 TEST_F(ShadowTest, shouldDrawABoneIntoItsSkeletonsShadowOnlyWhileTheSkeletonIsMarkedAsItsOwner) {
     Material *material = Plain(0);
-    Drawable skeleton(nullptr, nullptr, {0, 0, 4}), bone(&Cube(0.5f, 0xFFFFFFFFu)->st_Header, &material->st_Header,
+    DrawableObject skeleton(nullptr, nullptr, {0, 0, 4}), bone(&Cube(0.5f, 0xFFFFFFFFu)->st_Header, &material->st_Header,
                                                        {0, 0, 4});
     skeleton.Sphere(1.0f);
     bone.Sphere(0.5f);
@@ -267,10 +235,10 @@ TEST_F(ShadowTest, shouldDoNothingWithoutShadowTexturesAndDropReceiversBeyond512
 TEST_F(ShadowTest, shouldDarkenThePlaneUnderTheBoxOnlyWhenItsMaterialReceives) {
     // The view looks along the shadows' direction: the shadow shows beside
     // the box, nearer the middle of the picture than the box is.
-    Drawable plane(&Square(3.0f, 0xFF808080u)->st_Header, &Plain(0x80)->st_Header, {0.0f, 0.0f, 3.7f});
+    DrawableObject plane(&Square(3.0f, 0xFF808080u)->st_Header, &Plain(0x80)->st_Header, {0.0f, 0.0f, 3.7f});
     plane.visual.ul_VisualFlags |= kReceiver;
     plane.Box({-3.0f, -3.0f, -0.1f}, {3.0f, 3.0f, 0.1f});
-    Drawable box(&Cube(0.25f, 0xFF402080u)->st_Header, &Plain(0)->st_Header, {1.0f, 0.0f, 2.5f});
+    DrawableObject box(&Cube(0.25f, 0xFF402080u)->st_Header, &Plain(0)->st_Header, {1.0f, 0.0f, 2.5f});
     box.Sphere(3.0f);
     const uint32_t colour = kShadowColour;
     ASSERT_NE(g_ShadowMgr.CreateShadow(&box.object, &colour), nullptr);
