@@ -583,14 +583,7 @@ int MainMenuPage_StartUp2() {
     for (int32_t r = 0; r < 3; ++r)
         AI_EvalFunc_GFXElementAttach_C(page, kRowsKey, r + 2, 'G', 0, 0.225f * float(r - 1) - 0.1f, -0.125f, 0.2f,
                                        0.2f, -1, -1);
-    AI_EvalFunc_GFXEffectCreate_C(page, 23, kGlowKey);
-    AI_EvalFunc_GFXEffectIntSet_C(page, kGlowKey, 23100, 2);
-    AI_EvalFunc_GFXEffectFloatSet_C(page, kGlowKey, 23000, 0.5f);
-    AI_EvalFunc_GFXEffectFloatSet_C(page, kGlowKey, 23001, 0.5f);
-    AI_EvalFunc_GFXEffectIntSet_C(page, kGlowKey, 23101, -4);
-    AI_EvalFunc_GFXEffectFloatSet_C(page, kGlowKey, 23002, 0.24f);
-    AI_EvalFunc_GFXEffectFloatSet_C(page, kGlowKey, 23003, 0.35f);
-    AI_EvalFunc_GFXEffectStateBitSet_C(page, kGlowKey, 0, 0);
+    MenusPage_CreateGlowEffect(page, kGlowKey, 0.5f, 0.5f, -4, 0.24f, 0.35f);
     OBJ_tdst_GameObject *menusObject = g_refs.Object(kMenus);
     if (menus && menusObject) {
         M::mi_TitleStyle(menus) = 5;

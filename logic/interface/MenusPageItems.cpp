@@ -5,6 +5,7 @@
 #include "MenusLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/ai.h"
+#include "ai/builtins/AIgfxeffects.h"
 #include "ai/builtins/AIoverlay.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/Text/TEXTload.h"
@@ -83,6 +84,20 @@ int32_t Reaction(OBJ_tdst_GameObject *owner, int32_t action, int32_t sound, std:
 }
 
 } // namespace
+
+void MenusPage_CreateGlowEffect(OBJ_tdst_GameObject *owner, int32_t key, float x, float y, int32_t step, float w,
+                                float h) {
+    constexpr int32_t kGlowType = 23, kModeParam = 23100, kStep = 23101, kGlowMode = 2;
+    constexpr int32_t kX = 23000, kY = 23001, kWidth = 23002, kHeight = 23003;
+    AI_EvalFunc_GFXEffectCreate_C(owner, kGlowType, key);
+    AI_EvalFunc_GFXEffectIntSet_C(owner, key, kModeParam, kGlowMode);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, kX, x);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, kY, y);
+    AI_EvalFunc_GFXEffectIntSet_C(owner, key, kStep, step);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, kWidth, w);
+    AI_EvalFunc_GFXEffectFloatSet_C(owner, key, kHeight, h);
+    AI_EvalFunc_GFXEffectStateBitSet_C(owner, key, 0, 0);
+}
 
 int32_t MenusPage_CreateCondition(OBJ_tdst_GameObject *owner, int32_t i) {
     struct Condition {

@@ -52,6 +52,12 @@ struct Menus_tdst_TextRef {
 int32_t MenusPage_CreateCondition(OBJ_tdst_GameObject *owner, int32_t i);
 constexpr int32_t Menus_C_Conditions = 12;
 
+// The glow (effect type 23, mode 2) a page puts behind its selected item:
+// made as effect `key` of the owner at (x, y), stepping by `step`, of the
+// size (w, h), and hidden until an item is selected.
+void MenusPage_CreateGlowEffect(OBJ_tdst_GameObject *owner, int32_t key, float x, float y, int32_t step, float w,
+                                float h);
+
 // The object an owner code names.
 OBJ_tdst_GameObject *MenusPage_Owner(OBJ_tdst_GameObject *object, int32_t owner);
 

@@ -366,12 +366,7 @@ int Menus_StartUpTrack() {
     Menus_fn_RefreshTextSlots(menus);
     constexpr int32_t kGlow = 11, kFrame = 10;
     S::mi_MenuGlowEffect(self) = kGlow;
-    AI_EvalFunc_GFXEffectCreate_C(menus, 23, kGlow);
-    AI_EvalFunc_GFXEffectIntSet_C(menus, kGlow, 23100, 2);
-    Floats(menus, kGlow, {{23000, 0.0f}, {23001, 0.0f}});
-    AI_EvalFunc_GFXEffectIntSet_C(menus, kGlow, 23101, -3);
-    Floats(menus, kGlow, {{23002, 0.9f}, {23003, 0.85f}});
-    AI_EvalFunc_GFXEffectStateBitSet_C(menus, kGlow, 0, 0);
+    MenusPage_CreateGlowEffect(menus, kGlow, 0.0f, 0.0f, -3, 0.9f, 0.85f);
     S::mi_MenuFrameEffect(self) = kFrame;
     HiddenEffect(LayoutOwner(menus), 17, kFrame);
     BuildPausePages(menus);

@@ -157,14 +157,7 @@ int StartupSequence_LayoutsTrack() {
     S::mi_TextsFile(self) = int32_t(kTextFile);
     S::mi_TextsFirst(self) = 0;
     MenusOptions_WriteTextSlots(startup, S::mi_TextsFile(self), S::mi_TextsFirst(self));
-    AI_EvalFunc_GFXEffectCreate_C(startup, 23, kGlowEffect);
-    AI_EvalFunc_GFXEffectIntSet_C(startup, kGlowEffect, 23100, 2);
-    AI_EvalFunc_GFXEffectFloatSet_C(startup, kGlowEffect, 23000, 0.0f);
-    AI_EvalFunc_GFXEffectFloatSet_C(startup, kGlowEffect, 23001, 0.0f);
-    AI_EvalFunc_GFXEffectIntSet_C(startup, kGlowEffect, 23101, -3);
-    AI_EvalFunc_GFXEffectFloatSet_C(startup, kGlowEffect, 23002, 0.9f);
-    AI_EvalFunc_GFXEffectFloatSet_C(startup, kGlowEffect, 23003, 0.85f);
-    AI_EvalFunc_GFXEffectStateBitSet_C(startup, kGlowEffect, 0, 0);
+    MenusPage_CreateGlowEffect(startup, kGlowEffect, 0.0f, 0.0f, -3, 0.9f, 0.85f);
     AI_EvalFunc_GFXEffectCreate_C(startup, 17, kFrameEffect);
     AI_EvalFunc_GFXEffectStateBitSet_C(startup, kFrameEffect, 0, 0);
     for (int32_t slot = 0; slot < kLayouts; ++slot) BuildLayout(owner, slot);
