@@ -14,6 +14,7 @@
 #include "logic/combat/Spawner.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManEngage.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/companion/Talise.h"
@@ -70,6 +71,7 @@ void LOGIC_RegisterModels() {
     VellMan_RegisterTracks();
     VellManTracks_Register();
     VellManDecisions_Register();
+    VellManEngage_Register();
     VellManShortTracks_Register();
     DEMO_RegisterCompiledScripts();
     AIModel_LogOpenStubs();

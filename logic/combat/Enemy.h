@@ -9,10 +9,6 @@ struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 struct MATH_tdst_Vector;
 
-// Writes 32 into the grid cell at the enemy's stored position.
-void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy);
-// Writes the enemy's stored cell value back.
-void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
 // Takes the result of the action's flag-1 test after an action change.
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 // Puts the soldier's pelvis animation channels back.
@@ -62,16 +58,14 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
                                        OBJ_tdst_GameObject *actor);
 
 // The soldier's procedures the combat library's decisions call.
-// Asks for a path to the point; out the path index, -1 for none.
-void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
-// The position to take up against the target, or towards the reference without one.
-void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference,
-                                    MATH_tdst_Vector *out);
-void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier);
 void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier);
 // Starts the path step between the two nodes; out its flag word.
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
                               OBJ_tdst_GameObject *to);
+// Starts the soldier's attack timer (its behaviour may then choose a teleport).
+void Enemy_fn_StartAttackTimer(OBJ_tdst_GameObject *soldier);
+// The dissolving death's bone effect and glow reset; life and reserve gone.
+void Enemy_fn_StartDeathEffects(OBJ_tdst_GameObject *soldier);
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
@@ -81,8 +75,6 @@ void Enemy_fn_bShouldEvade(OBJ_tdst_GameObject *soldier, int32_t *out);
 void Enemy_fn_bCanComboNow(OBJ_tdst_GameObject *soldier, int32_t *out, float distance, float height, float draw);
 // The soldier takes its timed reaction (50) by the random draw.
 void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *soldier, int32_t *out, float draw);
-// The soldier is in range of its target.
-void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Prepares the crumble effect on the effect object.
@@ -107,18 +99,10 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *soldier);
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
-// Advances the soldier along its path and aims at the next point.
-void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier);
-// Makes the soldier's layout position its destination and plans or faces accordingly.
-void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier);
 // The combat manager's word that the actor must keep out of the fight for now.
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // The combat manager's actor in the soldier's way, 0 for none.
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
-// Offers the soldier to the actor manager as the target's attacker; out whether it was taken.
-void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target);
-// The soldier has a path point to walk to.
-void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should stay and defend rather than join the attackers.
 void Enemy_fn_ShouldDefend(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Ground dust of the strength within the radius around the soldier.

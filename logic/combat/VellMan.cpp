@@ -34,6 +34,7 @@
 #include "logic/combat/EnemyModifier.h"
 #include "logic/camera/ScriptedPath.h"
 #include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"

@@ -32,6 +32,8 @@
 #include "logic/combat/EnemyState.h"
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManChoice.h"
+#include "logic/combat/VellManPath.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"

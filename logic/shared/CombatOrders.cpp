@@ -1,3 +1,4 @@
+#include "logic/combat/VellManPlacement.h"
 #include "logic/shared/CombatOrders.h"
 
 #include <cmath>

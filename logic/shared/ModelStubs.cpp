@@ -134,10 +134,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
     {"ActorModel_fn_SetMode23", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_BlockGridCell, until the enemy models. Does nothing.
-    {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
-    {"Enemy_fn_RestoreGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
@@ -266,12 +262,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
-    {"Enemy_fn_CheckPathTo", "-1 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, -1, {}, -1},
-// Not built: Enemy_fn_GetBestTargetPosition, until issue 79, the soldier's placement and grid marks. Answers the zero vector.
-    {"Enemy_fn_GetBestTargetPosition", "the zero vector (st_Answer)", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_MarkGridCell, until issue 79, the soldier's placement and grid marks. Does nothing.
-    {"Enemy_fn_MarkGridCell", "nothing", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_StartAttackTimer, until issue 80, the soldier's time factor and timers. Does nothing.
+    {"Enemy_fn_StartAttackTimer", "nothing", "issue 80, the soldier's time factor and timers", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_StartDeathEffects, until issue 80, the soldier's support procedures. Does nothing.
+    {"Enemy_fn_StartDeathEffects", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StorePlacement, until issue 63, the soldier model. Does nothing.
     {"VellEnemy_fn_StorePlacement", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
@@ -306,8 +300,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_bCanComboNow", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bTimedReaction, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bTimedReaction", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_SetupCrumbleEffect, until issue 80, the soldier's support procedures. Does nothing.
@@ -330,19 +322,11 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetFlashEffect, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetFlashEffect", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_FollowPath, until issue 80, the soldier's paths. Does nothing.
-    {"VellMan_fn_FollowPath", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_GoToLayoutPosition, until issue 80, the soldier's paths. Does nothing.
-    {"VellMan_fn_GoToLayoutPosition", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, until issue 79, the soldier's engagement tests. Answers 1, so the melee
 // decisions go on to the layout, the approach order and the chooser.
     {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "issue 79, the soldier's engagement tests", 0, nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_JoinAttackers, until issue 80, the soldier's placement. Answers 0 (not taken).
-    {"Enemy_fn_JoinAttackers", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_HasPathTarget, until issue 80, the soldier's placement. Answers 0.
-    {"Enemy_fn_HasPathTarget", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ShouldDefend, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_ShouldDefend", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_RaiseDust, until issue 80, the soldier's wounds and visuals. Does nothing.
@@ -622,14 +606,6 @@ void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
 }
 
-void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_BlockGridCell, enemy);
-}
-
-void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_RestoreGridCell, enemy);
-}
-
 // Records the owner as the object, the flag as the integer.
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
@@ -907,21 +883,15 @@ void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIMo
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
 
-void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_CheckPathTo, actor, point);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
+void Enemy_fn_StartAttackTimer(OBJ_tdst_GameObject *soldier) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_StartAttackTimer, soldier);
+}
+
+void Enemy_fn_StartDeathEffects(OBJ_tdst_GameObject *soldier) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_StartDeathEffects, soldier);
 }
 
 // Records the reference, the argument its callers choose.
-void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *reference, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetBestTargetPosition, reference);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetBestTargetPosition].st_Answer;
-}
-
-void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_MarkGridCell, actor);
-}
-
 void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StorePlacement, actor);
 }
@@ -992,11 +962,6 @@ void Enemy_fn_bTimedReaction(OBJ_tdst_GameObject *actor, int32_t *out, float dra
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bTimedReaction].i_Answer;
 }
 
-void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInRange, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInRange].i_Answer;
-}
-
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
@@ -1042,14 +1007,6 @@ void Enemy_fn_ResetFlashEffect(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetFlashEffect, actor);
 }
 
-void VellMan_fn_FollowPath(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_FollowPath, actor);
-}
-
-void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_GoToLayoutPosition, actor);
-}
-
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bMustKeepOut, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
@@ -1063,16 +1020,6 @@ void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *actor, uint32_t *out, int32_t
 void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t action, int32_t, int32_t situation) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_GetHelpAction, actor, action, float(situation));
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
-}
-
-void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_JoinAttackers, actor, int32_t(target));
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_JoinAttackers].i_Answer;
-}
-
-void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HasPathTarget, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_HasPathTarget].i_Answer;
 }
 
 void Enemy_fn_ShouldDefend(OBJ_tdst_GameObject *actor, int32_t *out) {

@@ -89,8 +89,9 @@ OBJ_tdst_GameObject *CombatArena::Enemy(const MATH_tdst_Vector &at) {
     return enemy;
 }
 
-OBJ_tdst_GameObject *CombatArena::Soldier(const MATH_tdst_Vector &at) {
-    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
+OBJ_tdst_GameObject *CombatArena::Soldier(const MATH_tdst_Vector &at, bool dynamics) {
+    const uint32_t identity = OBJ_C_IdentityFlag_Anims | kSolid | (dynamics ? OBJ_C_IdentityFlag_Dyna : 0u);
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0, {}, identity);
     std::vector<int> items(kActions, 1);
     ANI_ObjectAnim(soldier)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     MakeSolid(soldier);
@@ -176,6 +177,7 @@ OBJ_tdst_GameObject *CombatArena::Zoned(const MATH_tdst_Vector &at, const std::v
 }
 
 void CombatArena::MakeGrid() {
+    if (m_grid) GRI_RemoveGrid(m_grid->grid, 0); // a second grid replaces the first in the world's table
     m_grid = std::make_unique<MemoryGrid>(4, 4, 4, 4, 16, std::vector<GridCells>(16, GridCells(256, 0)));
     m_grid->grid->f_Height = 1.0f;
     GRI_tdst_Grid *grids[1] = {m_grid->grid};
