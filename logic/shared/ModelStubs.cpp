@@ -232,8 +232,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"Enemy_fn_GetDefenceState", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GetDispatchObject, until issue 63, the soldier model. Answers no object.
     {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
-    {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fni_Action_ActionInterraction (the soldier's interaction handler), until issue 80, the
+// soldier's interactions. Answers 0.
+    {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 80, the soldier's interactions", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ProcessHurt, until issue 63, the soldier model. Answers 0.
     {"VellEnemy_fn_ProcessHurt", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_FastForwardOff, until issue 80, the soldier's support procedures. Does nothing.
