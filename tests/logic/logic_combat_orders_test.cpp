@@ -128,21 +128,21 @@ TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
 }
 
 TEST_F(CombatOrdersTest, ANewTargetOfTheSameKindAimsTowardsTheZoneReference) {
-    OBJ_tdst_GameObject *zone = PlacedObject(0, {3, 3, 0});
+    // The zone reference stands at the origin: a best target position taken towards it is traced as null.
+    constexpr const char *kTowardsZone = "AI Error: Cannot have a NullVector as The Best Target Position";
+    OBJ_tdst_GameObject *zone = PlacedObject(0, {0, 0, 0});
     OA::mo_ZoneReference(vars) = AIModel_Ref(zone);
     OA::mm_CurrentOrder(vars) = Order(2, hero);
     const AI_tdst_Message same = Order(2, hero), other = Order(2, companion);
-    const AIModel_tdst_Stub *best = AIModel_FindStub("Enemy_fn_GetBestTargetPosition");
     fn_PostCombatOrder(enemy, &same);
     fn_UpdateTargetMessage(enemy, 0, 0);
-    EXPECT_EQ(best->ul_Calls, 0u) << "the same object";
+    EXPECT_EQ(Traces(kTowardsZone), 0) << "the same object";
     EXPECT_EQ(OA::mo_Target(vars), 0u) << "no new target vectors for the same object";
     EXPECT_EQ(OA::mm_PreviousOrder(vars).st_Second.ul_Word, AIModel_Ref(hero));
     fn_PostCombatOrder(enemy, &other);
     fn_UpdateTargetMessage(enemy, 0, 0);
     EXPECT_EQ(AIModel_ResolveRef(OA::mm_CurrentOrder(vars).st_Second.ul_Word), companion);
-    EXPECT_EQ(best->ul_Calls, 1u);
-    EXPECT_EQ(best->pst_LastObject, zone);
+    EXPECT_EQ(Traces(kTowardsZone), 1);
     EXPECT_EQ(AIModel_ResolveRef(OA::mo_Target(vars)), companion) << "the target vectors follow the new object";
     EXPECT_EQ(OA::mi_OrderCount(vars), 0);
 }

@@ -351,12 +351,13 @@ TEST_F(SoldierFrame, FallingOutOfTheWorldEmptiesTheLifeAndDiesByTheDissolveOptio
     for (float dissolve : {0.0f, 1.0f}) {
         soldier = Soldier({20.5f + 2.0f * dissolve, 10.5f, 0.0f});
         vars = Vars(soldier);
-        VM::mi_Life(vars) = VM::mi_ReservePoints(vars) = VM::mi_FallCleared(vars) = 4;
+        VM::mi_Life(vars) = VM::mi_ReservePoints(vars) = 4;
+        VM::mf_DieWith88(vars) = 4.0f;
         VM::mf_DissolveDeath(vars) = dissolve;
         Enemy_fn_FallOutOfWorld(soldier);
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
-        EXPECT_EQ(VM::mi_FallCleared(vars), 0);
+        EXPECT_EQ(VM::mf_DieWith88(vars), 0.0f);
         EXPECT_EQ(VM::mi_Busy(vars), 1) << "dead";
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), dissolve > 0.0f ? 95 : 87);
     }
