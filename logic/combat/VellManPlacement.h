@@ -30,7 +30,8 @@ void Enemy_fn_SimplifyPath(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t c
 // A ray from the stored position raised by the height, towards the point over minus the length, hits.
 void Enemy_fn_IsWayBlocked(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point, float height,
                            float length);
-// Puts the object on the ground found below the point (raised by 3) within the length; out whether found.
+// Puts the object, a soldier whose placement is then stored, on the ground found below the point (raised by 3)
+// within the length; out whether found.
 void Enemy_fn_DropToGround(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *object,
                            const MATH_tdst_Vector *point, float length);
 // The last free point on the walk from one point to the other, or the farthest free point of the first

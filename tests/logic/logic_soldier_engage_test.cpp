@@ -11,7 +11,6 @@
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManEngage.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -61,12 +60,16 @@ TEST_F(SoldierEngage, WithTheCombatManagerBusyItIsNotReadied) {
 }
 
 TEST_F(SoldierEngage, ReadiedForTheOrderedTargetItHandsOverToTheMeleeDecisions) {
+    Place(hero, {13.0f, 14.0f, 0.0f});
+    VM::mv_Position(vars) = {10.0f, 10.0f, 0.0f};
     Run();
     EXPECT_TRUE(Engaged());
     EXPECT_EQ(VM::mi_WeaponsAttached(vars), 1);
     EXPECT_EQ(VM::mi_Mode(vars), 2) << "engaged";
     EXPECT_EQ(VM::mv_HomePosition(vars).x, 0.0f) << "a new target: its home forgotten";
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_UpdateTargetVectors")->pst_LastObject, soldier);
+    EXPECT_EQ(AIModel_ResolveRef(VM::mo_Target(vars)), hero) << "its target vectors taken against the ordered target";
+    EXPECT_FLOAT_EQ(VM::mv_ToTarget(vars).x, 3.0f);
+    EXPECT_FLOAT_EQ(VM::mv_ToTarget(vars).y, 4.0f);
 
     vars->apst_TrackFunction[2] = nullptr;
     VM::mo_Target(vars) = AIModel_Ref(hero);

@@ -13,7 +13,6 @@
 #include "ai/builtins/AIobjmove.h"
 #include "logic/combat/VellManPath.h"
 #include "logic/shared/AIModel.h"
-#include "logic/shared/ModelStubs.h"
 #include "support/combat_arena.h"
 
 namespace {
@@ -32,6 +31,7 @@ protected:
         vars = Vars(soldier);
         VM::mv_Position(vars) = {10.5f, 10.5f, 0.0f};
         VM::mi_PresenceState(vars) = 2;
+        VM::mi_AttackTimerEnabled(vars) = 1;
     }
     static void SetCell(const Vec &p, int32_t value) { AI_EvalFunc_GRIDCellSet_C(&p, value); }
     int32_t PlanTo(const Vec &to) {
@@ -41,7 +41,6 @@ protected:
     }
     // Track 2 runs the path behaviour.
     void OnPathTrack() { vars->apst_TrackFunction[2] = BindFunction(kPathTrackKey, [] { return 1000; }); }
-    static AIModel_tdst_Stub &Stub(const char *name) { return *AIModel_FindStub(name); }
     OBJ_tdst_GameObject *soldier = nullptr;
     AI_tdst_Instance *vars = nullptr;
 };
@@ -64,7 +63,9 @@ TEST_F(SoldierPath, APathRoundAWallEndsAtTheDestinationAndAvoidsItsCells) {
         EXPECT_NE(cross, 0.0f) << "point " << i;
     }
     EXPECT_EQ(VM::mi_OnPath(vars), 1) << "the first step ran";
-    EXPECT_EQ(Stub("VellEnemy_fn_SetAttackSource").ul_Calls, 1u) << "aiming at its next point";
+    const Vec next = VM::av_PathPoints(vars, index), aim = VM::mv_FacePoint(vars);
+    EXPECT_FLOAT_EQ(aim.x, next.x) << "aiming at its next point";
+    EXPECT_FLOAT_EQ(aim.y, next.y) << "aiming at its next point";
 }
 
 TEST_F(SoldierPath, ItsOwnCellNoWayThroughAndDirectMode) {
@@ -80,7 +81,7 @@ TEST_F(SoldierPath, ItsOwnCellNoWayThroughAndDirectMode) {
     ResetTraces();
     EXPECT_EQ(PlanTo({30.5f, 10.5f, 0.0f}), 0);
     EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).x, 30.5f);
-    EXPECT_EQ(Stub("Enemy_fn_StartAttackTimer").ul_Calls, 1u) << "the behaviour may choose a teleport";
+    EXPECT_EQ(VM::mi_AttackTimerOn(vars), 1) << "the attack timer runs: the behaviour may choose a teleport";
     EXPECT_EQ(Traces("AI Error: No Path Available to destination"), 1) << "its destination is a grid wall";
 
     VM::mi_PathIndex(vars) = -1;
@@ -139,12 +140,12 @@ TEST_F(SoldierPath, BlockedWithTheWayBackOnSoldiersCellsItAsksForATeleport) {
         SetCell({3.5f, 1.5f, 1.0f}, c.second);
         VM::av_PathPoints(vars, 1) = {3.5f, 1.5f, 1.0f};
         VM::mi_AttackTimerOn(vars) = c.timerOn;
-        AIModel_ResetStubs();
+        VM::mf_AttackTimer(vars) = -1.0f;
         ResetTraces();
         VellMan_fn_FollowPath(soldier);
         EXPECT_EQ(Traces("AI DEBUG: Request a Teleport since we are going to our original spot, but cant"),
                   c.asks ? 1 : 0);
-        EXPECT_EQ(Stub("Enemy_fn_StartAttackTimer").ul_Calls, c.asks ? 1u : 0u);
+        EXPECT_FLOAT_EQ(VM::mf_AttackTimer(vars), c.asks ? AI_EvalFunc_TIMEGet_C() : -1.0f) << "the attack timer starts";
     }
 }
 
@@ -161,7 +162,7 @@ TEST_F(SoldierPath, GoingToTheLayoutPlace) {
     VM::mv_OrderPoint(vars) = {16.0f, 10.0f, 0.0f};
     VellMan_fn_GoToLayoutPosition(soldier);
     EXPECT_FLOAT_EQ(VM::mv_OrderPoint(vars).x, 16.0f) << "within 4.5 of the layout place";
-    EXPECT_FLOAT_EQ(Stub("VellEnemy_fn_SetAttackSource").st_LastVector.x, 3.0f) << "aims at the target's position";
+    EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).x, 3.0f) << "aims at the target's position";
     VM::mv_OrderPoint(vars) = {15.0f, 10.0f, 0.0f};
     VellMan_fn_GoToLayoutPosition(soldier);
     EXPECT_FLOAT_EQ(VM::mv_OrderPoint(vars).x, 20.0f);
@@ -177,7 +178,7 @@ TEST_F(SoldierPath, GoingToTheLayoutPlace) {
     VM::mi_MoveOptions(vars) = 3;
     VM::mv_WantedDirection(vars) = {0.0f, 2.0f, 1.0f};
     VellMan_fn_GoToLayoutPosition(soldier);
-    const Vec aim = Stub("VellEnemy_fn_SetAttackSource").st_LastVector;
+    const Vec aim = VM::mv_FacePoint(vars);
     EXPECT_FLOAT_EQ(aim.x, 10.5f);
     EXPECT_FLOAT_EQ(aim.y, 11.5f);
 }

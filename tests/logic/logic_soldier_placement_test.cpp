@@ -207,19 +207,21 @@ TEST_F(SoldierPlacement, WayAndGroundRays) {
     Enemy_fn_IsWayBlocked(soldier, &blocked, &short_, 1.0f, -2.0f);
     EXPECT_EQ(blocked, 0);
 
-    OBJ_tdst_GameObject *dropped = PlacedObject(0, {});
+    // The soldier drops itself (as its teleport does): moved to the ground, its placement stored.
     int32_t found = -1;
     const Vec above{20.0f, 20.0f, 2.0f};
-    Enemy_fn_DropToGround(soldier, &found, dropped, &above, 15.0f);
+    Enemy_fn_DropToGround(soldier, &found, soldier, &above, 15.0f);
     EXPECT_EQ(found, 1);
     Vec p{};
-    AI_EvalFunc_OBJPosGet_C(dropped, &p);
+    AI_EvalFunc_OBJPosGet_C(soldier, &p);
     EXPECT_NEAR(p.z, 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(p.x, 20.0f);
+    EXPECT_FLOAT_EQ(VM::mv_Position(vars).x, 20.0f) << "the placement stored";
+    EXPECT_NEAR(VM::mv_Position(vars).z, 0.0f, 1e-4f) << "the placement stored";
     const Vec outside{60.0f, 60.0f, 2.0f};
-    Enemy_fn_DropToGround(soldier, &found, dropped, &outside, 15.0f);
+    Enemy_fn_DropToGround(soldier, &found, soldier, &outside, 15.0f);
     EXPECT_EQ(found, 0) << "no floor below";
-    AI_EvalFunc_OBJPosGet_C(dropped, &p);
+    AI_EvalFunc_OBJPosGet_C(soldier, &p);
     EXPECT_FLOAT_EQ(p.x, 20.0f) << "not moved";
 }
 

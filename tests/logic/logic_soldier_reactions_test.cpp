@@ -9,7 +9,9 @@
 #include "VellManLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIhierarchy.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "logic/combat/VellManReactions.h"
+#include "logic/combat/VellManTime.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
@@ -33,7 +35,10 @@ protected:
     AI_tdst_Instance *vars = nullptr;
 };
 
+// The death effects dissolve the bones of a soldier with a bone effect: its pelvis's type-28 modifier starts.
 TEST_F(SoldierReactions, TheSpawnResetDiesByItsDissolvingDeathOrTheOrdinaryOne) {
+    VM::mo_Pelvis(vars) = AIModel_Ref(PlacedObject(0, {}));
+    VM::mi_BoneEffect(vars) = 1;
     struct Case {
         float dissolve;
         int32_t action;
@@ -41,13 +46,14 @@ TEST_F(SoldierReactions, TheSpawnResetDiesByItsDissolvingDeathOrTheOrdinaryOne) 
     } const cases[] = {{0.5f, 95, 1u}, {0.0f, 87, 0u}};
     for (const Case &c : cases) {
         AIModel_ResetStubs();
+        AI_ResetSeamCalls();
         VM::mi_Life(vars) = 4;
         VM::mi_ReservePoints(vars) = 2;
         VM::mf_DieWith88(vars) = 1.0f;
         VM::mf_DissolveDeath(vars) = c.dissolve;
         VellMan_fn_ResetOnSpawn(soldier);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.action);
-        EXPECT_EQ(Stub("Enemy_fn_StartDeathEffects").ul_Calls, c.effects);
+        EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, c.effects) << "the death effects dissolve the bones";
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
         EXPECT_EQ(VM::mf_DieWith88(vars), 0.0f);
@@ -56,18 +62,30 @@ TEST_F(SoldierReactions, TheSpawnResetDiesByItsDissolvingDeathOrTheOrdinaryOne) 
     EXPECT_FLOAT_EQ(Drained(), 0.3f) << "outside a fight";
 }
 
+// The stun replaces the soldier's time-factor stack: the idle entry (0.1 s at 1), the stun's length less 0.2 s
+// and a 0.1 s tail, both at 0.1.
 TEST_F(SoldierReactions, AStunSlowsTheSoldierAndDrainsTheRewindOnlyOutsideAFight) {
+    struct Entry {
+        float duration, factor;
+    };
+    auto expectStack = [this](const Entry (&want)[3], const char *what) {
+        ASSERT_EQ(VM::mi_SlowCount(vars), 3) << what;
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(VM::mf_SlowDuration(vars, i), want[i].duration) << what << " entry " << i;
+            EXPECT_FLOAT_EQ(VM::mf_SlowFactor(vars, i), want[i].factor) << what << " entry " << i;
+        }
+    };
+    Enemy_fn_PushTimeFactor(soldier, 5.0f, 0.3f);
     SlotsCombatMgr::mi_FightState(Vars(combatManager)) = 1;
     VellMan_fn_Stun(soldier, 0.1f);
     EXPECT_EQ(Drained(), 0.0f) << "in a fight";
     EXPECT_EQ(VM::mi_Slowed(vars), 1);
-    EXPECT_FLOAT_EQ(Stub("Enemy_fn_AppendBlend").f_LastFloat, 0.1f) << "the 0.1 s tail last";
-    EXPECT_EQ(Stub("Enemy_fn_AppendBlend").ul_Calls, 2u) << "the stun's length (here none) and the tail";
-    EXPECT_EQ(Stub("Enemy_fn_StopAndIdle").ul_Calls, 1u);
+    expectStack({{0.1f, 1.0f}, {0.0f, 0.1f}, {0.1f, 0.1f}}, "a stun shorter than its lead: no length");
 
     SlotsCombatMgr::mi_FightState(Vars(combatManager)) = 0;
     VellMan_fn_Stun(soldier, 2.0f);
     EXPECT_FLOAT_EQ(Drained(), 0.5f);
+    expectStack({{0.1f, 1.0f}, {1.8f, 0.1f}, {0.1f, 0.1f}}, "a 2 s stun");
 }
 
 TEST_F(SoldierReactions, CarriedOnTheCompanionsHeadEntryAndPutDown) {
