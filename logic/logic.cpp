@@ -17,6 +17,7 @@
 #include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManEngage.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManTracks.h"
@@ -81,6 +82,7 @@ void LOGIC_RegisterModels() {
     VellManAppear_Register();
     VellManDecisions_Register();
     VellManFrame_Register();
+    VellManEngage_Register();
     VellManShortTracks_Register();
     VellManSlice_Register();
     DEMO_RegisterCompiledScripts();

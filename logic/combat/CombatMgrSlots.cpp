@@ -11,6 +11,7 @@
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/shared/AIModel.h"
 
 namespace {

@@ -9,20 +9,11 @@ struct OBJ_tdst_GameObject;
 struct AI_tdst_Message;
 struct MATH_tdst_Vector;
 
-// Writes 32 into the grid cell at the enemy's stored position.
-void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy);
-// Writes the enemy's stored cell value back.
-void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy);
 // Takes the result of the action's flag-1 test after an action change.
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
 void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t value, int32_t type);
-// What a hurt soldier runs: the knock-back's closeness to the point, the stun of the duration, the crumble range
-// (not below 0, or signed), the wound request, the death effects and the recoil from the direction (the weight:
-// above 0 heavy).
-void Enemy_fn_SetProximity(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point);
-void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration);
 void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight);
 // Pushes the soldier along the horizontal direction.
 void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *direction, float strength, float limit);
@@ -48,42 +39,24 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
                                        OBJ_tdst_GameObject *actor);
 
 // The soldier's procedures the combat library's decisions call.
-// Asks for a path to the point; out the path index, -1 for none.
-void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const MATH_tdst_Vector *point);
-// The position to take up against the target, or towards the reference without one.
-void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *reference,
-                                    MATH_tdst_Vector *out);
-void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *soldier);
 // Starts the path step between the two nodes; out its flag word.
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
                               OBJ_tdst_GameObject *to);
 // The soldier's stance change after the attack timer switched it.
 void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
-// The soldier is in range of its target.
-void Enemy_fn_IsInRange(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier should close in on its target.
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Stamps the end of a reaction for the attack timer.
 void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
 // Resets the second flash object.
 void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
-// Stuns the soldier for the time.
-void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float time);
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
-// Advances the soldier along its path and aims at the next point.
-void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier);
-// Makes the soldier's layout position its destination and plans or faces accordingly.
-void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier);
 // The combat manager's word that the actor must keep out of the fight for now.
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
 // The combat manager's actor in the soldier's way, 0 for none.
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
-// Offers the soldier to the actor manager as the target's attacker; out whether it was taken.
-void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *soldier, int32_t *out, uint32_t target);
-// The soldier has a path point to walk to.
-void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The wounded soldier's two idle reactions.
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 // Resets the animation channel of a restarted action.
@@ -119,13 +92,8 @@ void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
 
-// The soldier's frame steps of the combat library not built yet, in the order the frame update runs them.
-// Refreshes the soldier's situation flags and its ground bookkeeping.
-void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *soldier);
 // The effect objects' frame step.
 void Enemy_fn_UpdateEffectObjects(OBJ_tdst_GameObject *soldier);
-// Moves the soldier's grid mark to the cell it stands in.
-void Enemy_fn_UpdateGridMark(OBJ_tdst_GameObject *soldier);
 // The soldier counts as moving for its turn.
 void CombatActor_fn_bIsInMotion(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier's layout slot against the target calls for the faster turn.

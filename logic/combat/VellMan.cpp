@@ -36,6 +36,7 @@
 #include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManSupport.h"

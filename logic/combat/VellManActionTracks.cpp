@@ -34,6 +34,8 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDamage.h"
 #include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManPath.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/combat/VellManSupport.h"

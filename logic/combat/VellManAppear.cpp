@@ -29,6 +29,7 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManPath.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/combat/VellManSupport.h"

@@ -18,6 +18,7 @@
 #include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"

@@ -34,6 +34,8 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManPath.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"

@@ -28,6 +28,8 @@
 #include "logic/combat/VellMan.h"
 #include "logic/combat/VellManDamage.h"
 #include "logic/combat/VellManDefence.h"
+#include "logic/combat/VellManPath.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"
@@ -286,7 +288,8 @@ void VellEnemy_fn_StorePlacement(OBJ_tdst_GameObject *soldier) {
 void Enemy_fn_FallOutOfWorld(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    S::mi_ReservePoints(self) = S::mi_Life(self) = S::mi_FallCleared(self) = 0;
+    S::mi_ReservePoints(self) = S::mi_Life(self) = 0;
+    S::mf_DieWith88(self) = 0.0f;
     g_refs.Refresh();
     int32_t state = 0;
     if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatManager_fn_GetState(combat, &state);

@@ -26,6 +26,7 @@
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManPath.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"

@@ -1,5 +1,6 @@
 // The soldier's support procedures. Its group is the object of word 451
 // (the one that placed it: its spawner); without one it cannot be fought.
+#include "logic/combat/VellManReactions.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManSupport.h"
 

@@ -1,6 +1,7 @@
 // The soldier's start-up, its message track and its short behaviour tracks
 // (waiting for an action, getting up, lying down, falling).
 #include "logic/combat/VellManSupport.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManTracks.h"
 
 #include <algorithm>
@@ -261,8 +262,8 @@ int VellMan_StartUpTrack() {
 
     const MATH_tdst_Vector at = S::mv_Position(self);
     const int32_t cell = AI_EvalFunc_GRIDCellGet_C(&at);
-    S::ai_GridCells(self, 0) = cell;
-    S::ai_GridCells(self, 1) = cell;
+    S::mi_CellValue(self) = cell;
+    S::mi_SavedCellValue(self) = cell;
     S::mi_PathIndex(self) = -1;
     S::mi_GridMarked(self) = 0;
     Enemy_fn_RestoreGridCell(soldier);
@@ -287,6 +288,7 @@ int VellMan_StartUpTrack() {
 
     S::mi_DefenceMask(self) = kDefenceMask;
     S::mi_GridUse(self) = AI_EvalFunc_GRIDPosIsOnGrid_C(&at);
+    if (S::mi_GridUse(self)) AI_EvalFunc_GRIDPosSnap_C(&at, &S::mv_MarkedCell(self));
     if (S::mi_GridUse(self) && cell != kOccupied) {
         AI_EvalFunc_GRIDCellSet_C(&at, kOccupied);
         S::mi_GridMarked(self) = 1;

@@ -1,3 +1,5 @@
+#include "logic/combat/VellManPath.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/shared/CombatDecisions.h"
 
 #include <cmath>

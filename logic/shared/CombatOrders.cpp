@@ -1,5 +1,6 @@
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManVisuals.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/shared/CombatOrders.h"
 
 #include <cmath>

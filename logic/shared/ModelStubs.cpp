@@ -139,10 +139,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"ActorModel_fn_iGetOrderKind", "0 (i_Answer)", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: ActorModel_fn_SetMode23, until the enemy models. Does nothing.
     {"ActorModel_fn_SetMode23", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_BlockGridCell, until the enemy models. Does nothing.
-    {"Enemy_fn_BlockGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_RestoreGridCell, until the enemy models. Does nothing.
-    {"Enemy_fn_RestoreGridCell", "nothing", "the enemy models", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatManager_fn_SetFlag, until the combat manager model. Does nothing.
     {"CombatManager_fn_SetFlag", "nothing", "the combat manager model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_DebugShowSlot, until the combat manager model. Does nothing.
@@ -227,11 +223,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
     {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_SetProximity (the knock-back's closeness to the point), until issue 80, the soldier's
-// placement. Records the point.
-    {"Enemy_fn_SetProximity", "nothing", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_Stun, until issue 80, the soldier's support procedures. Records the duration.
-    {"VellMan_fn_Stun", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_PlayRecoil (the light or heavy recoil of a hurt soldier), until the combat library's recoils
 // (not filed). Records the direction and the weight (the dissolving-death word: above 0 heavy).
     {"Enemy_fn_PlayRecoil", "nothing", "the combat library's recoils (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
@@ -261,12 +252,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"HoverFlyer_fn_Repulse", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: HoverFlyer_fn_LeaveGroup, until the hover flyer model (not filed yet). Does nothing.
     {"HoverFlyer_fn_LeaveGroup", "nothing", "the hover flyer model (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_CheckPathTo, until issue 63, the soldier model. Answers -1.
-    {"Enemy_fn_CheckPathTo", "-1 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, -1, {}, -1},
-// Not built: Enemy_fn_GetBestTargetPosition, until issue 79, the soldier's placement and grid marks. Answers the zero vector.
-    {"Enemy_fn_GetBestTargetPosition", "the zero vector (st_Answer)", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_MarkGridCell, until issue 79, the soldier's placement and grid marks. Does nothing.
-    {"Enemy_fn_MarkGridCell", "nothing", "issue 79, the soldier's placement and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_StartPathStep, until issue 63, the soldier model. Answers 0.
     {"VellMan_fn_StartPathStep", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: RadiusZone_fn_FindPlace, until the radius zone (not filed yet). Answers the zero vector.
@@ -281,18 +266,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"FlagCounter_fn_Increment", "nothing", "the world managers' flag counter (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IsInRange, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_IsInRange", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
     {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_FollowPath, until issue 80, the soldier's paths. Does nothing.
-    {"VellMan_fn_FollowPath", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_GoToLayoutPosition, until issue 80, the soldier's paths. Does nothing.
-    {"VellMan_fn_GoToLayoutPosition", "nothing", "issue 80, the soldier's paths", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, until a Part gives the combat manager's keep-out question (the melee
 // decision track asks it; no Part specifies it). Answers 1, so the melee decisions go on to the layout, the
 // approach order and the chooser.
@@ -300,10 +279,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_JoinAttackers, until issue 80, the soldier's placement. Answers 0 (not taken).
-    {"Enemy_fn_JoinAttackers", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_HasPathTarget, until issue 80, the soldier's placement. Answers 0.
-    {"Enemy_fn_HasPathTarget", "0 (i_Answer)", "issue 80, the soldier's placement", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IdleReactions (the wounded soldier's two idle reactions), until issue 80, the soldier's
 // support procedures. Does nothing.
     {"Enemy_fn_IdleReactions", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
@@ -320,12 +295,8 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_SetDefendReady", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_DropSpecialOrder, until issue 79, the soldier's targeting. Does nothing.
     {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_UpdateSituationFlags, until issue 80, the soldier's paths and grid marks. Does nothing.
-    {"VellMan_fn_UpdateSituationFlags", "nothing", "issue 80, the soldier's paths and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_UpdateEffectObjects, until issue 80, the soldier's wounds and visuals. Does nothing.
     {"Enemy_fn_UpdateEffectObjects", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_UpdateGridMark, until issue 80, the soldier's paths and grid marks. Does nothing.
-    {"Enemy_fn_UpdateGridMark", "nothing", "issue 80, the soldier's paths and grid marks", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatActor_fn_bIsInMotion, until the combat library's in-motion test (no Part specifies it). Answers 0.
     {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "the combat library's in-motion test (no Part specifies it)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bTestLayoutSlot, until the combat manager's layout-slot test (no Part specifies it). Answers 0.
@@ -588,14 +559,6 @@ void ActorModel_fn_SetMode23(OBJ_tdst_GameObject *manager, int32_t value) {
     AIModel_StubRecord(AIModel_Stub_ActorModel_fn_SetMode23, manager, value);
 }
 
-void Enemy_fn_BlockGridCell(OBJ_tdst_GameObject *enemy) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_BlockGridCell, enemy);
-}
-
-void Enemy_fn_RestoreGridCell(OBJ_tdst_GameObject *enemy) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_RestoreGridCell, enemy);
-}
-
 // Records the owner as the object, the flag as the integer.
 
 void CombatManager_fn_SetFlag(OBJ_tdst_GameObject *manager) {
@@ -779,13 +742,7 @@ void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *
     *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fni_Action_ActionInterraction].i_Answer;
 }
 
-void Enemy_fn_SetProximity(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_SetProximity, soldier, point);
-}
 
-void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_Stun, soldier, 0, duration);
-}
 
 
 
@@ -845,20 +802,9 @@ void HoverFlyer_fn_Repulse(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIMo
 
 void HoverFlyer_fn_LeaveGroup(OBJ_tdst_GameObject *flyer) { AIModel_StubRecord(AIModel_Stub_HoverFlyer_fn_LeaveGroup, flyer); }
 
-void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *actor, int32_t *out, const MATH_tdst_Vector *point) {
-    AIModel_StubRecordVector(AIModel_Stub_Enemy_fn_CheckPathTo, actor, point);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_CheckPathTo].i_Answer;
-}
+
 
 // Records the reference, the argument its callers choose.
-void Enemy_fn_GetBestTargetPosition(OBJ_tdst_GameObject *, OBJ_tdst_GameObject *reference, MATH_tdst_Vector *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_GetBestTargetPosition, reference);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_GetBestTargetPosition].st_Answer;
-}
-
-void Enemy_fn_MarkGridCell(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_MarkGridCell, actor);
-}
 
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *, OBJ_tdst_GameObject *) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_StartPathStep, actor);
@@ -889,10 +835,8 @@ void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
 }
 
-void Enemy_fn_IsInRange(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsInRange, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsInRange].i_Answer;
-}
+
+
 
 void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
@@ -919,14 +863,6 @@ void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject
 }
 
 
-void VellMan_fn_FollowPath(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_FollowPath, actor);
-}
-
-void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fn_GoToLayoutPosition, actor);
-}
-
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bMustKeepOut, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
@@ -942,15 +878,10 @@ void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *actor, int32_t *out, int32_
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_GetHelpAction].i_Answer;
 }
 
-void Enemy_fn_JoinAttackers(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t target) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_JoinAttackers, actor, int32_t(target));
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_JoinAttackers].i_Answer;
-}
 
-void Enemy_fn_HasPathTarget(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_HasPathTarget, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_HasPathTarget].i_Answer;
-}
+
+
+
 
 void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_IdleReactions, actor); }
 
@@ -1002,7 +933,6 @@ void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_NoteSliced, manager);
 }
 
-void VellMan_fn_UpdateSituationFlags(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_VellMan_fn_UpdateSituationFlags, actor); }
 
 
 
@@ -1015,7 +945,6 @@ void Enemy_fn_UpdateEffectObjects(OBJ_tdst_GameObject *actor) { AIModel_StubReco
 
 
 
-void Enemy_fn_UpdateGridMark(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateGridMark, actor); }
 
 
 

@@ -179,19 +179,25 @@ TEST_F(CombatDecisionsTest, KeepOnFreeCell) {
         {{1.3f, 1.5f, 0.0f}, {0.99995f, 1.5f, 0.0f}, "just beyond half a cell towards where it stood"},
         {{1.5f, 1.5f, 0.0f}, {7.0f, 7.0f, 0.0f}, "at the blocked centre: back to the last free position"},
     };
+    // The actor's own mark stands on its cell: lifted for the test, so a free cell is not blocked by it.
+    SlotsVellMan::mi_GridUse(vars) = 1;
+    SlotsVellMan::mi_GridMarked(vars) = 1;
     for (const Case &c : cases) {
         CA::mv_LastFreePosition(vars) = {7.0f, 7.0f, 0.0f};
         Place(enemy, c.at);
+        const MATH_tdst_Vector cell{std::floor(c.at.x) + 0.5f, std::floor(c.at.y) + 0.5f, 1.0f};
+        SlotsVellMan::mv_MarkedCell(vars) = cell;
+        SlotsVellMan::mi_SavedCellValue(vars) = AI_EvalFunc_GRIDCellGet_C(&cell);
+        AI_EvalFunc_GRIDCellSet_C(&cell, 32);
         fn_KeepOnFreeCell(enemy);
+        EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&cell), 32) << c.what << ": its mark stands again";
         const MATH_tdst_Vector p = Where();
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.what;
         EXPECT_NEAR(p.x, c.want.x, 1e-4f) << c.what;
         EXPECT_NEAR(p.y, c.want.y, 1e-4f) << c.what;
     }
     EXPECT_NEAR(CA::mv_LastFreePosition(vars).x, 7.0f, 1e-4f);
-    // Each call lifts and puts back the mark once; the placement store of each moved actor once more.
-    EXPECT_EQ(Stub("Enemy_fn_RestoreGridCell").ul_Calls, 5u) << "only a moved actor stores its placement";
-    EXPECT_EQ(Stub("Enemy_fn_MarkGridCell").ul_Calls, 5u);
+    // The placement of each moved actor is stored.
     EXPECT_NEAR(CA::mv_Position(vars).x, 7.0f, 1e-4f) << "the last moved actor's placement is stored";
     CA::mi_BehaviourNumber(vars) = 13;
     Place(enemy, {1.3f, 1.5f, 0.0f});
@@ -200,6 +206,12 @@ TEST_F(CombatDecisionsTest, KeepOnFreeCell) {
 }
 
 TEST_F(CombatDecisionsTest, StrafeTable) {
+    MakeGrid();
+    const MATH_tdst_Vector cell{0.5f, 5.5f, 1.0f};
+    SlotsVellMan::mi_GridUse(vars) = 1;
+    SlotsVellMan::mi_GridMarked(vars) = 1;
+    SlotsVellMan::mv_MarkedCell(vars) = cell;
+    AI_EvalFunc_GRIDCellSet_C(&cell, 32);
     CA::mo_Target(vars) = AIModel_Ref(hero);
     CA::mi_StrafeFlagsB(vars) = 0x20;
     CA::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
@@ -221,7 +233,7 @@ TEST_F(CombatDecisionsTest, StrafeTable) {
         AIModel_ResetStubs();
         ResetTraces();
         BlockPossible(true);
-        Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 7.0f, 0.0f};
+        SlotsVellMan::mv_LayoutPoint(vars) = {0.0f, 7.0f, 0.0f};
         CA::mi_Strafing(vars) = 0;
         CA::mi_LeftCell(vars) = c.left;
         CA::mi_RightCell(vars) = c.right;
@@ -237,8 +249,7 @@ TEST_F(CombatDecisionsTest, StrafeTable) {
             EXPECT_EQ(Traces("AI Action Request: Strafe"), 0) << "both blocked: a move";
             EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0);
         }
-        EXPECT_EQ(Stub("Enemy_fn_RestoreGridCell").ul_Calls, 1u);
-        EXPECT_EQ(Stub("Enemy_fn_MarkGridCell").ul_Calls, 1u);
+        EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&cell), 32) << "its mark stands again";
     }
 }
 
@@ -248,26 +259,33 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
     CA::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
     CA::mv_Facing(vars) = {0.0f, 1.0f, 0.0f};
     BlockPossible(true);
-    Stub("Enemy_fn_GetBestTargetPosition").st_Answer = {0.0f, 8.5f, 0.0f};
+    SlotsVellMan::mv_LayoutPoint(vars) = {0.0f, 8.5f, 0.0f}; // its best target position
     for (int i = 0; i < 10; ++i) {
         Frame();
         fn_DecideStrafe(enemy);
     }
     EXPECT_EQ(Traces("AI Action Request: Strafe"), 0);
-    EXPECT_EQ(CA::mi_Strafing(vars), 0) << "no path was found";
-    EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, 2u) << "every fifth frame";
-    EXPECT_FLOAT_EQ(Stub("Enemy_fn_CheckPathTo").st_LastVector.y, 8.5f);
+    EXPECT_EQ(CA::mi_Strafing(vars), 0) << "no grid: no path was found";
 
+    // In direct mode a path request makes the asked point the path's only point: the frames that asked show it.
+    CA::mi_ActorFlags(vars) |= 0x800000;
+    const auto asked = [&](int frames) {
+        int count = 0;
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+            SlotsVellMan::av_PathPoints(vars, 0) = {};
+            CA::mi_PathIndex(vars) = -1;
+            CA::mi_Strafing(vars) = 0;
+            fn_DecideStrafe(enemy);
+            count += SlotsVellMan::av_PathPoints(vars, 0).y == 8.5f;
+        }
+        return count;
+    };
+    EXPECT_EQ(asked(10), 2) << "every fifth frame, towards the best target position";
     SlotsCombatMgr::mi_FrameOf8(Vars(combatManager)) = 1;
-    for (int i = 0; i < 5; ++i) {
-        Frame();
-        fn_DecideStrafe(enemy);
-    }
-    EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, 2u) << "a busy combat manager: no path asked";
+    EXPECT_EQ(asked(5), 0) << "a busy combat manager: no path asked";
     SlotsCombatMgr::mi_FrameOf8(Vars(combatManager)) = 0;
 
-    Stub("Enemy_fn_CheckPathTo").i_Answer = 4;
-    CA::mi_PathIndex(vars) = 4; // the soldier's path, as its path request leaves it
     for (int i = 0; i < 5; ++i) {
         Frame();
         fn_DecideStrafe(enemy);

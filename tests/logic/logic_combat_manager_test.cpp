@@ -298,11 +298,18 @@ TEST_F(AttackerSlots, MessagesToAttackersAndActors) {
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(b), 0) << "kind 2 sends nothing";
 
     CM::mt_Actors(Mgr(), 5) = Ref(Flyer({0, 9, 0}));
+    MakeGrid();
+    const MATH_tdst_Vector cell{8.5f, 8.5f, 1.0f};
+    SlotsVellMan::mi_GridUse(Vars(b)) = 1;
+    SlotsVellMan::mi_GridMarked(Vars(b)) = 1;
+    SlotsVellMan::mv_MarkedCell(Vars(b)) = cell;
+    SlotsVellMan::mi_SavedCellValue(Vars(b)) = 3;
     CombatMgr_fn_SetActorGridMarks(combatManager, 1, 1);
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&cell), 32) << "the soldier's marked cell (the flyer is no soldier)";
+    CombatMgr_fn_SetActorGridMarks(combatManager, 2, 0);
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&cell), 32) << "kind 1 only";
     CombatMgr_fn_SetActorGridMarks(combatManager, 1, 0);
-    CombatMgr_fn_SetActorGridMarks(combatManager, 2, 1);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_BlockGridCell")->ul_Calls, 1u) << "soldiers only, kind 1 only";
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_RestoreGridCell")->pst_LastObject, b);
+    EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&cell), 3) << "its saved value back";
 
     int32_t id = 0;
     CM::mt_RingCapacity(Mgr(), 0) = 5;

@@ -127,22 +127,24 @@ TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
     EXPECT_EQ(Traces("AI Error: Unknown Transition Behavior to used"), 1);
 }
 
-TEST_F(CombatOrdersTest, ANewTargetOfTheSameKindAimsTowardsTheZoneReference) {
-    OBJ_tdst_GameObject *zone = PlacedObject(0, {3, 3, 0});
+TEST_F(CombatOrdersTest, ANewTargetOfTheSameKindTakesItsTargetVectorsAndBestPosition) {
+    // The zone reference and the new target stand at the origin: a best target position taken without a target
+    // (towards the zone reference) or with the new one (its position) is traced as null.
+    constexpr const char *kNullBest = "AI Error: Cannot have a NullVector as The Best Target Position";
+    Place(companion, {0.0f, 0.0f, 0.0f});
+    OBJ_tdst_GameObject *zone = PlacedObject(0, {0, 0, 0});
     OA::mo_ZoneReference(vars) = AIModel_Ref(zone);
     OA::mm_CurrentOrder(vars) = Order(2, hero);
     const AI_tdst_Message same = Order(2, hero), other = Order(2, companion);
-    const AIModel_tdst_Stub *best = AIModel_FindStub("Enemy_fn_GetBestTargetPosition");
     fn_PostCombatOrder(enemy, &same);
     fn_UpdateTargetMessage(enemy, 0, 0);
-    EXPECT_EQ(best->ul_Calls, 0u) << "the same object";
+    EXPECT_EQ(Traces(kNullBest), 0) << "the same object";
     EXPECT_EQ(OA::mo_Target(vars), 0u) << "no new target vectors for the same object";
     EXPECT_EQ(OA::mm_PreviousOrder(vars).st_Second.ul_Word, AIModel_Ref(hero));
     fn_PostCombatOrder(enemy, &other);
     fn_UpdateTargetMessage(enemy, 0, 0);
     EXPECT_EQ(AIModel_ResolveRef(OA::mm_CurrentOrder(vars).st_Second.ul_Word), companion);
-    EXPECT_EQ(best->ul_Calls, 1u);
-    EXPECT_EQ(best->pst_LastObject, zone);
+    EXPECT_EQ(Traces(kNullBest), 1) << "the new object's position";
     EXPECT_EQ(AIModel_ResolveRef(OA::mo_Target(vars)), companion) << "the target vectors follow the new object";
     EXPECT_EQ(OA::mi_OrderCount(vars), 0);
 }

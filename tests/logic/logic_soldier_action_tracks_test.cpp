@@ -30,7 +30,6 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
-#include "logic/shared/ModelStubs.h"
 #include "logic/shared/WellKnown.h"
 #include "support/combat_arena.h"
 
@@ -468,6 +467,11 @@ TEST_F(SoldierActionTracks, KnockedDownTheSoldierChains89AndGetsUpWithAThirdOfIt
         EXPECT_EQ(Action(), 89) << knocked;
         EXPECT_EQ(Replaceable(), 0);
     }
+    // The path runs along the free row y = 0 of the grid to the best target position: the target's position
+    // with a target, its home without one.
+    MakeGrid();
+    const MATH_tdst_Vector targetAt{6.5f, 0.5f, 0.0f}, home{9.5f, 0.5f, 0.0f};
+    VM::mv_HomePosition(vars) = home;
     struct Case {
         const char *what;
         int32_t lifeMax, life;
@@ -477,10 +481,13 @@ TEST_F(SoldierActionTracks, KnockedDownTheSoldierChains89AndGetsUpWithAThirdOfIt
                        {"without one", 7, 2, false, 0},
                        {"too little life", 2, 0, true, 1}};
     for (const Case &c : cases) {
-        AIModel_ResetStubs();
         ResetTraces();
         InLayout();
         if (!c.target) VM::mo_Target(vars) = 0;
+        VM::mf_TargetPosX(vars) = targetAt.x;
+        VM::mf_TargetPosY(vars) = targetAt.y;
+        VM::mi_PathIndex(vars) = -1;
+        VM::av_PathPoints(vars, 0) = {};
         VM::mi_LifeMax(vars) = c.lifeMax;
         VM::mi_ReserveMax(vars) = 4;
         VM::mi_SpecialState(vars) = 1;
@@ -496,7 +503,8 @@ TEST_F(SoldierActionTracks, KnockedDownTheSoldierChains89AndGetsUpWithAThirdOfIt
         EXPECT_EQ(Action(), 16) << c.what;
         EXPECT_EQ(Traces("AI Error: The soldier gets up without life"), c.traces) << c.what;
         // Without a target the path is set up only when the combat manager is available.
-        EXPECT_EQ(AIModel_FindStub("Enemy_fn_CheckPathTo")->ul_Calls, 1u) << c.what;
+        EXPECT_GE(VM::mi_PathIndex(vars), 0) << c.what << ": a path planned";
+        EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).x, c.target ? targetAt.x : home.x) << c.what;
     }
 }
 
@@ -630,6 +638,10 @@ TEST_F(SoldierActionTracks, BackToFightingTheSoldierTakesTheOrderedTargetAndItsP
     VM::mi_ClearMoveBits(vars) = 0;
     VM::mo_TakenTargets(vars, 0) = AIModel_Ref(hero);
     vars->apst_TrackFunction[4] = NativeFunction(VellMan_Track598);
+    // A path to follow: the soldier walks on and aims at its point.
+    const MATH_tdst_Vector pathPoint{8.0f, 8.0f, 0.0f};
+    VM::mi_PathIndex(vars) = 0;
+    VM::av_PathPoints(vars, 0) = pathPoint;
     Play(16);
     Run(VellMan_Track598);
     EXPECT_EQ(VM::mi_WeaponsReady(vars), 1);
@@ -648,7 +660,9 @@ TEST_F(SoldierActionTracks, BackToFightingTheSoldierTakesTheOrderedTargetAndItsP
     EXPECT_EQ(Replaceable(), 1);
     EXPECT_EQ(vars->apst_TrackFunction[2], fighting);
     EXPECT_EQ(vars->apst_TrackFunction[4], nullptr);
-    EXPECT_EQ(AIModel_FindStub("VellMan_fn_FollowPath")->ul_Calls, 1u);
+    EXPECT_EQ(VM::mi_OnPath(vars), 1) << "it follows its path";
+    EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).x, pathPoint.x) << "towards the path's point";
+    EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).y, pathPoint.y) << "towards the path's point";
 
     // The same order kind again and the same target: the held point is the target's place.
     CA::mm_PreviousOrder(vars).i_Int1 = 3;
@@ -716,6 +730,11 @@ TEST_F(SoldierActionTracks, BackToApproachingTheSoldierTakesTheOrdersNetworkAndP
     order.af_Vector1[0] = 5.0f;
     order.af_Vector1[1] = 10.0f;
     vars->apst_TrackFunction[4] = NativeFunction(VellMan_Track599);
+    // Without a target and with the order's node on the network, the best position is its home, on the grid's
+    // free row y = 0.
+    MakeGrid();
+    VM::mv_HomePosition(vars) = {9.5f, 0.5f, 0.0f};
+    VM::mi_PathIndex(vars) = -1;
     Play(16);
     Run(VellMan_Track599);
     EXPECT_EQ(AIModel_ResolveRef(VM::mo_ZoneReference(vars)), nodes[1]);
@@ -729,7 +748,8 @@ TEST_F(SoldierActionTracks, BackToApproachingTheSoldierTakesTheOrdersNetworkAndP
     EXPECT_EQ(VM::mi_JoinBlocked(vars) + VM::mi_Fighting(vars), 0);
     EXPECT_EQ(SlotAttacking(), 0);
     EXPECT_EQ(VM::mo_OrderTarget(vars), 0u);
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_CheckPathTo")->ul_Calls, 1u);
+    EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a path planned to its home";
+    EXPECT_FLOAT_EQ(VM::av_PathPoints(vars, 0).x, 9.5f);
     EXPECT_EQ(Traces("AI Error: Approach order without"), 0);
 
     // With the combat manager busy the soldier plays its own attack once its action ends, and waits.

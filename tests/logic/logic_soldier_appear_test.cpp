@@ -141,6 +141,9 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     VM::mf_AppearGlowTime(vars) = GameTime;
     VM::mf_AppearDelay(vars) = 0.3f;
     AI_EvalFunc_OBJHiddenSet_C(soldier, 1);
+    // A path point still ahead: coming back, the soldier walks on along its path.
+    VM::mi_PathIndex(vars) = 0;
+    VM::av_PathPoints(vars, 0) = {centre.x + 8.0f, centre.y, 0.0f};
     Play(94, 2);
     GameTime += 0.2f;
     Run();
@@ -149,6 +152,7 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     CM::mi_FrameFlag(Vars(combatManager)) = 1;
     Run();
     EXPECT_EQ(VM::mi_PresenceState(vars), 10) << "the manager is busy";
+    EXPECT_EQ(VM::mi_OnPath(vars), 0) << "not walking before it comes back";
     CM::mi_FrameFlag(Vars(combatManager)) = 0;
     Run();
     EXPECT_EQ(VM::mi_PresenceState(vars), 12);
@@ -156,7 +160,7 @@ TEST_F(SoldierAppear, ItComesBackOnceTheWaitIsOverAndTheManagerIsFree) {
     EXPECT_FALSE(Hidden());
     EXPECT_EQ(VM::mi_AppearGlowPhase(vars), 4);
     EXPECT_FLOAT_EQ(VM::mf_AppearFadeTime(vars), 1.0f) << "action 98 lasts 1 s";
-    EXPECT_EQ(Calls("VellMan_fn_FollowPath"), 1u);
+    EXPECT_EQ(VM::mi_OnPath(vars), 1) << "it follows its path";
     EXPECT_EQ(Calls("Vantor_fn_bMayPlaceBeside"), 0u) << "not asked to join its group";
 }
 

@@ -40,7 +40,11 @@ protected:
         VM::ai_ListedActions(vars, 0) = 60 + 100; // a combo action
         VM::ai_ListedActions(vars, 4) = 170;
         VellMan_fn_RegisterActions(soldier);
+        VM::mv_Position(vars) = {0.0f, 5.0f, 0.0f};
+        InRange(false);
     }
+    // In range: no path left; out of it: on its way to its path's first point (5 from the origin).
+    void InRange(bool in) { VM::mi_PathIndex(vars) = in ? -1 : 0; }
     std::vector<int32_t> Table() const {
         std::vector<int32_t> table;
         for (int32_t i = 0; i < VM::mi_RegisteredCount(vars); ++i) table.push_back(VM::ai_RegisteredActions(vars, i));
@@ -592,7 +596,7 @@ TEST_F(SoldierChoice, TheInterruptLevelOfAProposal) {
 
     // An attack in range while the combat manager is busy: at once.
     Playing(0, false);
-    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    InRange(true);
     SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 1;
     EXPECT_EQ(level(W(8, 0, 10)), 2);
     SlotsCombatMgr::mi_FrameFlag(Vars(combatManager)) = 0;
@@ -614,9 +618,9 @@ TEST_F(SoldierChoice, TheApproachChoiceByPlaceRangeAndDistance) {
     StartsAttack(true);
     EXPECT_EQ(approach(), W(4, 8, 94));
     StartsAttack(false);
-    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    InRange(true);
     EXPECT_EQ(approach(), W(8, 0, 0)) << "in range: the attack pick (idle out of combat)";
-    Stub("Enemy_fn_IsInRange").i_Answer = 0;
+    InRange(false);
     VM::mi_NoStrafe(vars) = 1;
     VM::mi_ActorFlags(vars) = 0x1000000;
     EXPECT_EQ(approach(), W(8, 2, 3)) << "a link without strafing";
@@ -674,11 +678,11 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     VM::mi_PresenceState(vars) = 2; // its attack timer idle: it may leave its place
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 2, 1)) << "out of range: the approach, no target";
     VM::mo_Target(vars) = AIModel_Ref(hero);
-    Stub("Enemy_fn_IsInRange").i_Answer = 1;
+    InRange(true);
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "in range: the approach answers the attack pick";
     EXPECT_EQ(VM::mi_DecisionCode(vars), 210) << "the decision is stored";
     VM::mf_BumpTime(vars) = AI_EvalFunc_TIMEGet_C();
-    Stub("Enemy_fn_IsInRange").i_Answer = 0;
+    InRange(false);
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "bumped: the attack pick";
 }
 

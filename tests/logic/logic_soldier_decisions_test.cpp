@@ -7,12 +7,14 @@
 // it may defend.
 #include <gtest/gtest.h>
 
+#include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "CombatActorLayout.h"
 #include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIactions.h"
+#include "logic/combat/ActorManager.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/ModelStubs.h"
@@ -122,10 +124,10 @@ TEST_F(SoldierDecisions, ASoldierFreeToEngageTauntsOrTakesTheHerosOrderBeforeAny
     VM::mi_LayoutRow(vars) = 0;
     VM::mf_Distance(vars) = 20.0f;
     VM::mf_Action41Chance(vars) = 0.0f;
-    const uint32_t layouts = Stub("VellMan_fn_GoToLayoutPosition").ul_Calls;
+    VM::mv_LayoutPoint(vars) = {0.0f, 9.0f, 0.0f}; // going to it would make it the soldier's destination
     Run();
     EXPECT_FALSE(OrderedApproach()) << "the frame ends with the hero's order";
-    EXPECT_EQ(Stub("VellMan_fn_GoToLayoutPosition").ul_Calls, layouts);
+    EXPECT_EQ(VM::mv_OrderPoint(vars).y, 0.0f) << "before going to its layout place";
     EXPECT_EQ(Stub("VellEnemy_fn_FindBlocker").ul_Calls, 1u) << "the way is checked first";
 
     Fresh();
@@ -145,11 +147,11 @@ TEST_F(SoldierDecisions, NothingIsDecidedWhilePausedDeadOrAbsent) {
         SlotsGlobal::mi_CinematicCount(Vars(global)) = c.pause;
         VM::mi_Life(vars) = c.life;
         VM::mi_PresenceState(vars) = c.presence;
-        const uint32_t paths = Stub("VellMan_fn_FollowPath").ul_Calls;
+        VM::mi_OnPath(vars) = 1; // a path step without a path would clear it
         Run();
         EXPECT_FALSE(OrderedApproach()) << c.what;
         EXPECT_EQ(VM::mi_OrderCount(vars), 0) << c.what;
-        EXPECT_EQ(Stub("VellMan_fn_FollowPath").ul_Calls, paths) << c.what << ": not even the path step";
+        EXPECT_EQ(VM::mi_OnPath(vars), 1) << c.what << ": not even the path step";
     }
     SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
     VM::mi_Life(vars) = 5;
@@ -216,6 +218,7 @@ TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitP
 }
 
 TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStrikeOrAsksForOrders) {
+    Actor_Manager_AddActor(actorManager, 0, hero);
     struct Case {
         const char *what;
         int32_t canEngage, defends, taken, chases, inPlace;
@@ -236,12 +239,16 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
         VM::mo_Blocker(vars) = AIModel_Ref(blocker);
         VM::mo_ZoneReference(vars) = AIModel_Ref(hero);
         VM::mi_PathIndex(vars) = 0; // on its way: no place chosen after the strike test
-        Stub("Enemy_fn_HasPathTarget").i_Answer = 1;
         EngagePossible(c.canEngage);
         Defends(c.defends);
-        Stub("Enemy_fn_JoinAttackers").i_Answer = c.taken;
         ChasePossible(c.chases);
         StrikePossible(c.inPlace);
+        // Taken: the hero, its nearest opponent, within its engage radius of 5 (except while it chases).
+        VM::mv_Position(vars) = c.taken ? MATH_tdst_Vector{1.0f, 0.0f, 0.0f} : MATH_tdst_Vector{20.0f, 10.0f, 0.0f};
+        if (!c.chases) VM::mf_EngageRadius(vars) = 5.0f;
+        // In direct mode a planned place becomes the path's only point.
+        VM::mi_ActorFlags(vars) |= 0x800000;
+        VM::mv_LayoutPoint(vars) = {5.0f, 6.0f, 0.0f};
         ResetTraces();
         Run(VellMan_ApproachDecisionTrack);
         // The soldier supports no approach kind: asking for the hero's order is traced, and the order is empty.
@@ -250,9 +257,12 @@ TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStri
         if (c.attacks) {
             EXPECT_EQ(VM::mo_OrderTarget(vars), AIModel_Ref(hero)) << c.what;
         }
-        EXPECT_EQ(Stub("Enemy_fn_CheckPathTo").ul_Calls, c.placed ? 1u : 0u) << c.what;
+        EXPECT_EQ(VM::av_PathPoints(vars, 0).x, c.placed ? 5.0f : 0.0f) << c.what;
         EXPECT_EQ(VM::mo_Blocker(vars), c.placed ? 0u : AIModel_Ref(blocker)) << c.what;
-        EXPECT_EQ(Stub("Enemy_fn_JoinAttackers").ul_Calls, c.canEngage && !c.defends ? 1u : 0u) << c.what;
+        bool fighter = false;
+        for (int32_t i = 0; i < 20; ++i)
+            fighter |= SlotsCombatMgr::mt_Actors(Vars(combatManager), i) == AIModel_Ref(soldier);
+        EXPECT_EQ(fighter, c.canEngage && !c.defends && c.taken) << c.what << ": joined the combat manager's fighters";
     }
 }
 
@@ -271,8 +281,7 @@ TEST_F(SoldierDecisions, OffItsPathTheApproachingSoldierAimsAtItsLayoutPlaceElse
         AIModel_ResetStubs();
         EngagePossible(false);
         ChasePossible(true);
-        Stub("Enemy_fn_IsInRange").i_Answer = 1;
-        VM::mi_PathIndex(vars) = -1;
+        VM::mi_PathIndex(vars) = -1; // in range: no path left
         VM::mi_WaveComboByte(vars) = 0x08; // a replaceable action runs
         VM::mv_LayoutPoint(vars) = c.layout;
         VM::mf_TargetPosX(vars) = c.chosen.x;
@@ -297,11 +306,11 @@ TEST_F(SoldierDecisions, TheApproachTrackDecidesNothingWhilePausedDeadOrAbsent) 
         SlotsGlobal::mi_CinematicCount(Vars(global)) = c.pause;
         VM::mi_Life(vars) = c.life;
         VM::mi_PresenceState(vars) = c.presence;
-        const uint32_t paths = Stub("VellMan_fn_FollowPath").ul_Calls;
+        VM::mi_OnPath(vars) = 1; // a path step without a path would clear it
         Run(VellMan_ApproachDecisionTrack);
         EXPECT_EQ(VM::mi_OrderCount(vars), 0) << c.what;
         EXPECT_EQ(CurrentOrderKind(), 0) << c.what;
-        EXPECT_EQ(Stub("VellMan_fn_FollowPath").ul_Calls, paths) << c.what;
+        EXPECT_EQ(VM::mi_OnPath(vars), 1) << c.what;
     }
     SlotsGlobal::mi_CinematicCount(Vars(global)) = 0;
     VM::mi_Life(vars) = 5;

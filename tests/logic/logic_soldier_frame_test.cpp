@@ -20,6 +20,7 @@
 #include "logic/combat/MatrixLayout.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -70,20 +71,21 @@ TEST_F(SoldierFrame, ThePlacementReadsTheFourNeighboursWhileItsOwnMarkIsLifted) 
     Cell(9, 10) = 8;
     Cell(11, 10) = 4;
     Cell(10, 10) = 2;
+    // The soldier's mark (32) stands in its own cell, whose value 2 it saved.
+    VM::mi_GridUse(vars) = 1;
+    Enemy_fn_UpdateGridMark(soldier);
+    ASSERT_EQ(Cell(10, 10), 32);
     Place(soldier, {10.5f, 10.5f, 0.25f});
     VM::mv_Position(vars) = {};
     VellEnemy_fn_StorePlacement(soldier);
     ExpectNear(VM::mv_Position(vars), {10.5f, 10.5f, 0.25f}, "position");
     ExpectNear(VM::mv_Facing(vars), {0.0f, -1.0f, 0.0f}, "sight");
-    EXPECT_EQ(VM::mi_StrafeFlagsA(vars), 2) << "its own cell";
+    EXPECT_EQ(VM::mi_StrafeFlagsA(vars), 2) << "its own cell, read while its mark is lifted";
     EXPECT_EQ(VM::mi_CellFlags(vars), 32) << "a neighbour's mark ahead";
     EXPECT_EQ(VM::mi_CellBehind(vars), 16);
     EXPECT_EQ(VM::mi_RightCell(vars), 8);
     EXPECT_EQ(VM::mi_LeftCell(vars), 4);
-    const AIModel_tdst_Stub &lift = Stub("Enemy_fn_RestoreGridCell"), &mark = Stub("Enemy_fn_MarkGridCell");
-    EXPECT_EQ(lift.ul_Calls, 1u);
-    EXPECT_EQ(mark.ul_Calls, 1u);
-    EXPECT_LT(lift.ul_LastOrder, mark.ul_LastOrder) << "lifted before the reads, put back after";
+    EXPECT_EQ(Cell(10, 10), 32) << "its mark put back after the reads";
 }
 
 TEST_F(SoldierFrame, WithoutGridsThePlacementStoresOnlyPositionAndSight) {
@@ -92,7 +94,6 @@ TEST_F(SoldierFrame, WithoutGridsThePlacementStoresOnlyPositionAndSight) {
     VellEnemy_fn_StorePlacement(soldier);
     ExpectNear(VM::mv_Position(vars), {3.0f, 4.0f, 5.0f}, "position");
     EXPECT_EQ(VM::mi_CellFlags(vars), 77);
-    EXPECT_EQ(Stub("Enemy_fn_RestoreGridCell").ul_Calls + Stub("Enemy_fn_MarkGridCell").ul_Calls, 0u);
 }
 
 TEST_F(SoldierFrame, TargetVectorsKeepTheLayoutPointForTheSameTargetAndDropItForAnother) {
@@ -351,12 +352,13 @@ TEST_F(SoldierFrame, FallingOutOfTheWorldEmptiesTheLifeAndDiesByTheDissolveOptio
     for (float dissolve : {0.0f, 1.0f}) {
         soldier = Soldier({20.5f + 2.0f * dissolve, 10.5f, 0.0f});
         vars = Vars(soldier);
-        VM::mi_Life(vars) = VM::mi_ReservePoints(vars) = VM::mi_FallCleared(vars) = 4;
+        VM::mi_Life(vars) = VM::mi_ReservePoints(vars) = 4;
+        VM::mf_DieWith88(vars) = 4.0f;
         VM::mf_DissolveDeath(vars) = dissolve;
         Enemy_fn_FallOutOfWorld(soldier);
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
-        EXPECT_EQ(VM::mi_FallCleared(vars), 0);
+        EXPECT_EQ(VM::mf_DieWith88(vars), 0.0f);
         EXPECT_EQ(VM::mi_Busy(vars), 1) << "dead";
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), dissolve > 0.0f ? 95 : 87);
     }
@@ -423,6 +425,8 @@ TEST_F(SoldierFrameTrack, ASoldierOffTheGroundForTenSecondsFallsOutOfTheWorld) {
 
 TEST_F(SoldierFrameTrack, ArmedItFollowsItsTargetAndAForcedUpdateRunsEveryStepOnce) {
     MakeRings();
+    MakeGrid();
+    VM::mi_GridUse(vars) = 1;
     Place(hero, {10.5f, 6.5f, 0.0f});
     VM::mo_Target(vars) = AIModel_Ref(hero);
     VM::mi_WeaponsReady(vars) = 1;
@@ -434,7 +438,7 @@ TEST_F(SoldierFrameTrack, ArmedItFollowsItsTargetAndAForcedUpdateRunsEveryStepOn
     EXPECT_FLOAT_EQ(VM::mf_Distance(vars), 4.0f);
     EXPECT_FALSE(Vec3_IsNull(&VM::mv_LayoutPoint(vars))) << "the layout point is asked for";
     EXPECT_EQ(VM::mi_ForceFullUpdate(vars), 0) << "a forced update is taken once";
-    EXPECT_EQ(Stub("Enemy_fn_UpdateGridMark").ul_Calls, 1u);
+    EXPECT_EQ(Cell(10, 10), 32) << "its grid mark follows it";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // reaction table, and the blows it deals as the hero reads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/VellManChoice.h"
 #include "logic/combat/VellManHurt.h"
+#include "logic/combat/VellManTime.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/CombatOrders.h"
@@ -324,42 +326,50 @@ TEST_F(SoldierHurt, aGuardingSoldierIsGuardBrokenAndABreakNeedsItsPowerInTheDefe
 
 TEST_F(SoldierHurt, knockBacksNeedADissolvingSoldierAndState9OnlyTheHerosHardBlows) {
     OBJ_tdst_GameObject *other = Soldier({3.0f, 0.0f, 0.0f});
+    // A knock-back sets the soldier's proximity to the hero; only a hero too far for any (beyond about 4.2) stuns
+    // it at once, a nearer one when the proximity runs out. A stun outside a fight drains 0.5 s of the rewind and
+    // puts its length less its 0.2 s lead in the soldier's second time-factor entry, which the hit's reaction
+    // then cuts by 0.15 s unless it is endless.
     struct Case {
         const char *what;
         OBJ_tdst_GameObject *sender;
         int32_t kind, special, guarding;
-        float dissolve, damage;
+        float dissolve, damage, heroAway;
         int32_t result;
-        float stun; // the stun's value, 0 for none
+        float stunEntry; // the stun's entry after the cut, 0 for no stun
     } const cases[] = {
-        {"a knock-back of a solid soldier", hero, 2, 0, 0, 0.0f, 2.0f, 0, 0.0f},
-        {"a knock-back of a dissolving one", hero, 2, 0, 0, 1.0f, 2.0f, 1, 1e8f},
-        {"a heavy knock-back", hero, 6, 0, 0, 1.0f, 2.0f, 1, 4.5f},
-        {"a heavy knock-back while guarding", hero, 6, 0, 1, 1.0f, 2.0f, 1, 0.0f},
-        {"a knock-back in state 5", hero, 2, 5, 0, 1.0f, 2.0f, 0, 0.0f},
-        {"state 9, the hero's hard blow", hero, 4, 9, 0, 0.0f, 20.0f, 1, 0.0f},
-        {"state 9, a light blow", hero, 4, 9, 0, 0.0f, 10.0f, 0, 0.0f},
-        {"state 9, another's blow", other, 4, 9, 0, 0.0f, 20.0f, 0, 0.0f},
-        {"state 5", hero, 4, 5, 0, 0.0f, 20.0f, 0, 0.0f},
+        {"a knock-back of a solid soldier", hero, 2, 0, 0, 0.0f, 2.0f, 5.0f, 0, 0.0f},
+        {"a knock-back of a dissolving one", hero, 2, 0, 0, 1.0f, 2.0f, 5.0f, 1, VellMan_C_EndlessSlow},
+        {"a knock-back of a dissolving one, the hero near", hero, 2, 0, 0, 1.0f, 2.0f, 2.0f, 1, 0.0f},
+        {"a heavy knock-back: the guard range", hero, 6, 0, 0, 1.0f, 2.0f, 2.0f, 1, 4.5f - 0.2f - 0.15f},
+        {"a heavy knock-back while guarding", hero, 6, 0, 1, 1.0f, 2.0f, 2.0f, 1, 0.0f},
+        {"a knock-back in state 5", hero, 2, 5, 0, 1.0f, 2.0f, 5.0f, 0, 0.0f},
+        {"state 9, the hero's hard blow", hero, 4, 9, 0, 0.0f, 20.0f, 2.0f, 1, 0.0f},
+        {"state 9, a light blow", hero, 4, 9, 0, 0.0f, 10.0f, 2.0f, 0, 0.0f},
+        {"state 9, another's blow", other, 4, 9, 0, 0.0f, 20.0f, 2.0f, 0, 0.0f},
+        {"state 5", hero, 4, 5, 0, 0.0f, 20.0f, 2.0f, 0, 0.0f},
     };
     for (const Case &c : cases) {
         Fresh();
+        Place(hero, {0.0f, c.heroAway, 0.0f});
         VM::mi_SpecialState(vars) = c.special;
         VM::mi_Guarding(vars) = c.guarding;
         VM::mf_DissolveDeath(vars) = c.dissolve;
         VM::mf_GuardRange(vars) = 4.5f;
         EXPECT_EQ(Hurt(Blow(c.sender, 1, 0, 0, c.kind, c.damage)), c.result) << c.what;
         EXPECT_EQ(VM::mi_Life(vars), 10) << c.what << ": no damage taken";
-        const AIModel_tdst_Stub &stun = *AIModel_FindStub("VellMan_fn_Stun");
-        EXPECT_EQ(stun.ul_Calls, c.stun != 0.0f ? 1u : 0u) << c.what;
-        if (c.stun != 0.0f) {
-            EXPECT_EQ(stun.f_LastFloat, c.stun) << c.what;
+        const bool stunned = c.stunEntry != 0.0f;
+        EXPECT_FLOAT_EQ(Drained(), stunned ? 0.5f : 0.0f) << c.what << ": the stun's rewind cost";
+        if (stunned) {
+            ASSERT_GE(VM::mi_SlowCount(vars), 3) << c.what;
+            EXPECT_FLOAT_EQ(VM::mf_SlowDuration(vars, 1), c.stunEntry) << c.what;
+            EXPECT_FLOAT_EQ(VM::mf_SlowFactor(vars, 1), 0.1f) << c.what;
+        }
+        if (c.kind == 2 && c.result == 1) {
+            EXPECT_FLOAT_EQ(VM::mf_Proximity(vars), std::fmax(0.35f - c.heroAway * c.heroAway / 50.0f, 0.0f))
+                << c.what << ": the proximity to the hero";
         }
     }
-    Fresh();
-    VM::mf_DissolveDeath(vars) = 1.0f;
-    Hurt(Blow(hero, 1, 0, 0, 2));
-    EXPECT_EQ(AIModel_FindStub("Enemy_fn_SetProximity")->st_LastVector.y, 2.0f) << "the knock-back from the hero";
 }
 
 // Another soldier (a fighter of another side than the soldier's type) is taken as an attacker; an object without

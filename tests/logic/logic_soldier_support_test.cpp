@@ -237,18 +237,24 @@ TEST_F(SoldierSupport, ASideStepBesideTheTargetOrTheBlocksEndAndTheChoosersActio
     }
 }
 
+// The far stun slows the soldier with an endless entry (its length less the lead is still 1e8) below the tail.
 TEST_F(SoldierSupport, TheProximityRunsOutIntoAFarStun) {
     FrameStep = 0.1f;
     VM::mf_Proximity(vars) = 0.15f;
     Enemy_fn_UpdateProximityStun(soldier);
     EXPECT_NEAR(VM::mf_Proximity(vars), 0.05f, 1e-6f);
-    EXPECT_EQ(Stub("VellMan_fn_Stun").ul_Calls, 0u);
+    EXPECT_EQ(VM::mi_Slowed(vars), 0) << "not stunned yet";
+    EXPECT_EQ(VM::mi_SlowCount(vars), 0);
     Enemy_fn_UpdateProximityStun(soldier);
     EXPECT_FLOAT_EQ(VM::mf_Proximity(vars), 0.0f) << "not below 0";
-    EXPECT_EQ(Stub("VellMan_fn_Stun").ul_Calls, 1u);
-    EXPECT_FLOAT_EQ(Stub("VellMan_fn_Stun").f_LastFloat, 1e8f);
+    EXPECT_EQ(VM::mi_Slowed(vars), 1);
+    ASSERT_EQ(VM::mi_SlowCount(vars), 3) << "the idle entry, the stun and its tail";
+    EXPECT_EQ(VM::mf_SlowDuration(vars, 1), VellMan_C_EndlessSlow);
+    EXPECT_FLOAT_EQ(VM::mf_SlowFactor(vars, 1), 0.1f);
+    Enemy_fn_ClearTimeFactor(soldier);
+    VM::mi_Slowed(vars) = 0;
     Enemy_fn_UpdateProximityStun(soldier);
-    EXPECT_EQ(Stub("VellMan_fn_Stun").ul_Calls, 1u) << "once";
+    EXPECT_EQ(VM::mi_Slowed(vars) + VM::mi_SlowCount(vars), 0) << "once";
 }
 
 TEST_F(SoldierSupport, TheGuardZoneSlowsTheSoldierWhileTheHeroIsNearInAFight) {

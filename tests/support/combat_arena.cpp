@@ -90,8 +90,9 @@ OBJ_tdst_GameObject *CombatArena::Enemy(const MATH_tdst_Vector &at) {
     return enemy;
 }
 
-OBJ_tdst_GameObject *CombatArena::Soldier(const MATH_tdst_Vector &at) {
-    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0, {}, OBJ_C_IdentityFlag_Anims | kSolid);
+OBJ_tdst_GameObject *CombatArena::Soldier(const MATH_tdst_Vector &at, bool dynamics) {
+    const uint32_t identity = OBJ_C_IdentityFlag_Anims | kSolid | (dynamics ? OBJ_C_IdentityFlag_Dyna : 0u);
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0, {}, identity);
     std::vector<int> items(kActions, 1);
     ANI_ObjectAnim(soldier)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     MakeSolid(soldier);

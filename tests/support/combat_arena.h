@@ -51,8 +51,8 @@ protected:
     // An enemy of the combat actor block at the position, facing -y (its sight).
     OBJ_tdst_GameObject *Enemy(const MATH_tdst_Vector &at);
     // A soldier of the soldier model's own block (its layout's defaults) at the position, with the enemy's
-    // action kit and solidity, its own reference and its actor type (1, a fighter) set.
-    OBJ_tdst_GameObject *Soldier(const MATH_tdst_Vector &at);
+    // action kit and solidity, its own reference and its actor type (1, a fighter) set; with dynamics when asked.
+    OBJ_tdst_GameObject *Soldier(const MATH_tdst_Vector &at, bool dynamics = false);
     // A hovering flyer with its combat status and life.
     OBJ_tdst_GameObject *Flyer(const MATH_tdst_Vector &at, int32_t status = 0, float life = 1.0f);
     // A template: an enemy (a soldier stand-in) or a flyer far from the arena, out of the enemies list.

@@ -1,0 +1,15 @@
+// The soldier's small reactions that other models trigger: its reset when
+// spawned again, the stun of a hit, and being carried by the companion and
+// put down.
+#pragma once
+
+struct OBJ_tdst_GameObject;
+
+// Life and reserve gone, dying by its death action (95 when it dissolves, else 87), then reset.
+void VellMan_fn_ResetOnSpawn(OBJ_tdst_GameObject *soldier);
+// Stunned for the seconds: stopped, slowed to a tenth for the time less 0.2, then 0.1 s more.
+void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration);
+inline constexpr auto &Enemy_fn_StartGuardAt = VellMan_fn_Stun;
+// Hangs the soldier on the companion's head entry, which she then holds; put down, it hangs free again.
+void VellMan_fn_AttachToCompanion(OBJ_tdst_GameObject *soldier);
+void VellMan_fn_DetachFromCompanion(OBJ_tdst_GameObject *soldier);
