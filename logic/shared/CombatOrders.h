@@ -57,6 +57,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor);
 // Hits every body of model 0x0800146e that overlaps the reference's volume.
 void fn_HitBodies(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference);
 void fn_FindAllies(OBJ_tdst_GameObject *actor);
+inline constexpr auto &fn_UpdateAllyContacts = fn_FindAllies;
 // -1 with a trace when no weapon uses the channel.
 void fni_GetWeaponChannelIndex(OBJ_tdst_GameObject *actor, int32_t *out, int32_t channel);
 void fn_SetWord1543(OBJ_tdst_GameObject *actor);
