@@ -23,7 +23,9 @@ void fn_PostCombatOrder(OBJ_tdst_GameObject *actor, const AI_tdst_Message *order
 void fn_ReplaceCombatOrder(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *order);
 void fn_ApplyCombatOrder(OBJ_tdst_GameObject *actor, const AI_tdst_Message *order);
 void fn_StartOrderTrack(OBJ_tdst_GameObject *actor);
+inline constexpr auto &fn_SwitchToOrderTrack = fn_StartOrderTrack;
 void fni_HasCurrentOrder(OBJ_tdst_GameObject *actor, int32_t *out);
+inline constexpr auto &fn_bHasPendingOrder = fni_HasCurrentOrder;
 void fni_IsNextOrderWaiting(OBJ_tdst_GameObject *actor, int32_t *out);
 void fn_GetNextOrderWaiting(OBJ_tdst_GameObject *actor, int32_t *out);
 // The next order becomes the current one and is applied.
