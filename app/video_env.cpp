@@ -88,7 +88,7 @@ bool VIDEOENV_LoaderPresent() { return LOA_gb_SpeedMode && g_pLoader; }
 
 void VIDEOENV_PauseSounds() { SNDITF_PauseAll(); }
 void VIDEOENV_ResumeSounds() { SNDITF_ResumeAllFade(1.0f, 0); }
-void VIDEOENV_PlayLoopEndSound() { SNDITF_PlayEditorIdOnObject(nullptr, kLoopEndGroup, kLoopEndSound, 0); }
+void VIDEOENV_PlayLoopEndSound() { SNDITF_PlayEventAt(nullptr, kLoopEndGroup, kLoopEndSound, 0); }
 void VIDEOENV_PauseScriptTime() { AI_EvalFunc_TIMEPause_C(); }
 void VIDEOENV_ResumeScriptTime() { AI_EvalFunc_TIMEResume_C(); }
 void VIDEOENV_RestartScreenEffect() { AI_EvalFunc_GFXEffect25Restart_C(0, 0.0f, 0.5f, 0.5f); }

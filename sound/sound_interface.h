@@ -134,6 +134,8 @@ void SNDITF_StopObjectSounds(OBJ_tdst_GameObject *object, SoundGroup group);
 // always take editor ids.
 int SNDITF_PlayEventOnObject(OBJ_tdst_GameObject *object, SoundGroup group, int soundEvent, int forced);
 int SNDITF_PlayEditorIdOnObject(OBJ_tdst_GameObject *object, SoundGroup group, SoundEditorId editorId, int forced);
+// The positioned play of an editor id as the movie and modifier code name it.
+inline constexpr auto &SNDITF_PlayEventAt = SNDITF_PlayEditorIdOnObject;
 int SNDITF_PlayEventOnObjectRef(int kind, OBJ_tdst_GameObject *object, SoundGroup group, int soundEvent, int forced);
 int SNDITF_PlayEditorIdOnObjectRef(int kind, OBJ_tdst_GameObject *object, SoundGroup group, SoundEditorId editorId, int forced);
 

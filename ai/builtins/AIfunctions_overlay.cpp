@@ -261,7 +261,7 @@ int AI_EvalFunc_OVLFadeCreate_C(OBJ_tdst_GameObject *owner, int32_t kind, int32_
 void AI_EvalFunc_OVLMessageSlotSet_C(int32_t slot, int32_t page) { OVL_SetSlotPage(slot, page); }
 
 int AI_EvalFunc_OVLPressConditionCreate_C(OBJ_tdst_GameObject *owner, int32_t pad, int32_t button) {
-    return OVL_CreateButtonCondition(OwnerKey(owner), pad, button);
+    return OVL_CreatePressCondition(OwnerKey(owner), pad, button);
 }
 
 int AI_EvalFunc_OVLStickConditionCreate_C(OBJ_tdst_GameObject *owner, int32_t pad, int32_t stick,

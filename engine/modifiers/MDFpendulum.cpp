@@ -384,7 +384,7 @@ void SoundOn(MDF_tdst_PendulumFieldData *data, OBJ_tdst_GameObject *pusher) {
         if (slot.i_Handle == -1) freeSlot = i;
     }
     if (freeSlot < 0) return;
-    const int handle = SNDITF_PlayEditorIdOnObject(pusher, kEffectsGroup, data->ul_SoundId, 0);
+    const int handle = SNDITF_PlayEventAt(pusher, kEffectsGroup, data->ul_SoundId, 0);
     if (handle != -1) data->ast_Sounds[freeSlot] = {pusher, handle};
 }
 

@@ -531,7 +531,7 @@ void MDF_Rope_Apply(MDF_tdst_Modifier *modifier, void *) {
     } else if (rope->l_SoundHandle == -1) {
         if (!(rope->ul_Flags & MDF_C_Rope_Paused) && swing.m_fAngle != swing.m_fPrevAngle &&
             std::fabs(swing.m_fAngle) < kBottomAngle)
-            rope->l_SoundHandle = SNDITF_PlayEditorIdOnObject(rope->pst_Owner, kEffectsGroup, MDF_C_RopeSound_Swing, 0);
+            rope->l_SoundHandle = SNDITF_PlayEventAt(rope->pst_Owner, kEffectsGroup, MDF_C_RopeSound_Swing, 0);
     } else if (swing.m_bTurned) {
         rope->l_SoundHandle = -1;
     }

@@ -290,7 +290,7 @@ void MDF_RopeBridge_CarryStanders(MDF_tdst_RopeBridgeData *b, OBJ_tdst_GameObjec
             Matrix_TransformVector(&w, owner->pst_Matrices, &v);
             Carry(o, w);
             if (!Listed(b->apst_PrevStander, b->ul_NbPrevStanders, o))
-                SNDITF_PlayEditorIdOnObject(owner, kEffectsGroup, MDF_C_RopeBridgeSound_StepOn, 0);
+                SNDITF_PlayEventAt(owner, kEffectsGroup, MDF_C_RopeBridgeSound_StepOn, 0);
         }
     }
     std::copy(b->apst_Stander, b->apst_Stander + MDF_C_RopeBridgeMaxStanders, b->apst_PrevStander);

@@ -33,7 +33,7 @@ MDF_tdst_RopePoint *FirstHeld(MDF_tdst_RopeData *rope) {
 }
 
 int Play(MDF_tdst_RopeData *rope, uint32_t sound) {
-    return SNDITF_PlayEditorIdOnObject(rope->pst_Owner, kEffectsGroup, sound, 0);
+    return SNDITF_PlayEventAt(rope->pst_Owner, kEffectsGroup, sound, 0);
 }
 
 // The swing angles of a held point: the side of its direction from the pivot

@@ -55,3 +55,5 @@ const GFX_tdst_Fog *LIGHT_FogRecordOf(const OBJ_tdst_GameObject *fogLight);
 // The used-texture bytes (count, 1 = used) of the world's visuals, bones,
 // modifiers, shadows and light-map pages; freed by the caller.
 uint8_t *Display_CollectWorldTextures(DisplayData *display, int count, WOR_tdst_World *world);
+// The used-texture array under the name the modifier passes know it by.
+inline constexpr auto &TEX_BuildUsedArray = Display_CollectWorldTextures;

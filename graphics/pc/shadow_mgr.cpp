@@ -80,7 +80,7 @@ ShadowState *ShadowMgr::Find(const OBJ_tdst_GameObject *object) {
 }
 
 ShadowState *ShadowMgr::CreateShadow(OBJ_tdst_GameObject *object, const uint32_t *colour) {
-    for (int32_t i = 0; i < kMaxShadowStates; ++i) {
+    for (int32_t i = 0; i < MaxShadowStates; ++i) {
         ShadowState &state = m_states[i];
         if (state.colour) continue;
         state = ShadowState{};
@@ -91,7 +91,7 @@ ShadowState *ShadowMgr::CreateShadow(OBJ_tdst_GameObject *object, const uint32_t
         return &state;
     }
     LOG_Printf("ShadowMgr::CreateShadow(): all %d shadow states are taken, the object casts no shadow\n",
-               kMaxShadowStates);
+               MaxShadowStates);
     return nullptr;
 }
 

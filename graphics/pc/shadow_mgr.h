@@ -1,7 +1,7 @@
 // Projected shadows.
 //
 // ShadowMgr (one global, g_ShadowMgr) keeps one shadow state for each object
-// that carries a shadow modifier (at most kMaxShadowStates), hands out the
+// that carries a shadow modifier (at most MaxShadowStates), hands out the
 // texture manager's shadow textures and runs both passes of a frame: the
 // geometry draw renders each marked caster's silhouette, seen from below
 // through an orthographic shadow camera, into a shadow texture and registers
@@ -42,7 +42,7 @@ struct ShadowState {
 
 class ShadowMgr {
 public:
-    static constexpr int32_t kMaxShadowStates = 32;
+    static constexpr int32_t MaxShadowStates = 32;
     static constexpr int32_t kMaxReceivers = 512;
     static constexpr int32_t kShadowTextures = PCTextureMgr::MaxShadows;
 
@@ -73,7 +73,7 @@ private:
     };
 
     d3d::Device *m_device = nullptr;
-    ShadowState m_states[kMaxShadowStates] = {};
+    ShadowState m_states[MaxShadowStates] = {};
     Receiver m_receivers[kMaxReceivers] = {};
     int32_t m_receiverCount = 0;
     uint8_t m_inUse[kShadowTextures] = {};

@@ -46,7 +46,7 @@ void *TEX_Video_Create(const uint8_t *data, uint32_t size, uint16_t, uint16_t) {
     state->ul_Cursor = position + 4;
     // The file's bytes end 4 bytes past its length word.
     state->ul_End = position + 4 + length;
-    if (!MPEG_Open(&state->st_Stream)) {
+    if (!MPEG_OpenStream(&state->st_Stream)) {
         LOG_Printf("[Error] TEX_Video_Create() - The video 0x%08X is no MPEG video stream, not played\n", key);
         state->l_Position = -1;
     }
@@ -58,7 +58,7 @@ int TEX_Video_Read(void *user, uint8_t *buffer) {
     if (state->l_Position == -1 || state->ul_Cursor >= state->ul_End)
         return 0;
     const uint32_t count = std::min<uint32_t>(state->ul_End - state->ul_Cursor, 2048);
-    BIG_ReadDataAtPos(state->ul_Cursor, buffer, count);
+    BIG_ReadAtPos(state->ul_Cursor, buffer, count);
     state->ul_Cursor += count;
     return int(count);
 }

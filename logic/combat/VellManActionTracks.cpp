@@ -116,7 +116,7 @@ void StampTargetIfNear(OBJ_tdst_GameObject *soldier) {
 // The path to the best place against the target, then the order track by the order's kind.
 void SetUpPath(OBJ_tdst_GameObject *soldier) {
     VellMan_PathToBestPosition(soldier);
-    CombatActor::fn_StartOrderTrack(soldier);
+    CombatActor::fn_SwitchToOrderTrack(soldier);
 }
 
 // Moves the weight by at most the step towards the goal, kept in [0, 1].

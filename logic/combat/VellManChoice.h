@@ -23,11 +23,14 @@ void VellMan_fn_ClassifyDirection(OBJ_tdst_GameObject *soldier, int32_t *out, co
 void VellMan_fn_GetSupportedOrderKind(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t kind);
 // The directional block for a hit from the direction (1, 2, other).
 void VellMan_fn_GetBlockAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t direction);
+inline constexpr auto &VellEnemy_fn_GetBlockSideAction = VellMan_fn_GetBlockAction;
 // The turn reaction for a hit from behind or ahead.
 void VellMan_fn_GetTurnHitAction(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_GetRegisteredAction4(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_GetRegisteredAction7(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_GetRegisteredAction30(OBJ_tdst_GameObject *soldier, int32_t *out);
+// The block itself.
+inline constexpr auto &VellEnemy_fn_GetBlockAction = VellMan_fn_GetRegisteredAction30;
 void VellMan_fn_GetRegisteredAction41(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_GetRegisteredAction50(OBJ_tdst_GameObject *soldier, int32_t *out);
 void VellMan_fn_GetRegisteredAction51(OBJ_tdst_GameObject *soldier, int32_t *out);

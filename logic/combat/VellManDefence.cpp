@@ -111,7 +111,7 @@ void Enemy_fn_Block(OBJ_tdst_GameObject *soldier) {
     S::mf_BlockStart(self) = now;
     CombatActor::fn_SubGaugePeriod(soldier);
     int32_t block = kNoAction;
-    VellMan_fn_GetRegisteredAction30(soldier, &block);
+    VellEnemy_fn_GetBlockAction(soldier, &block);
     if (block == kNoAction) AIModel_Trace("AI Error: Unable To Block");
     if (!AIModel_ResolveRef(S::mo_Target(Self()))) AIModel_Trace("AI Error: No Target Available To Block. Why?");
     if (block == kNoAction) return;
@@ -119,7 +119,7 @@ void Enemy_fn_Block(OBJ_tdst_GameObject *soldier) {
     fn_ChangeBehavior(soldier, &changed, block);
     S::mi_ActionFlags(Self()) = kBlockFlags;
     int32_t side = kNoAction;
-    VellMan_fn_GetBlockAction(soldier, &side, S::mi_BlockSide(Self()));
+    VellEnemy_fn_GetBlockSideAction(soldier, &side, S::mi_BlockSide(Self()));
     CombatActor::fn_SetAction(soldier, int32_t((uint32_t(side) & 0xffffu) | kContinuation));
     FaceTarget(soldier);
 }

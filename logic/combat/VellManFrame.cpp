@@ -116,7 +116,7 @@ void RunLibrarySteps(OBJ_tdst_GameObject *soldier) {
     Enemy_fn_UpdateWeaponGlow(soldier);
     Enemy_fn_UpdatePush(soldier);
     Enemy_fn_UpdateWounds(soldier);
-    CombatActor::fn_UpdateAnimRate(soldier);
+    CombatActor::VellEnemy_fn_UpdateAnimRate(soldier);
 }
 
 void Shove(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, const V &normal, float strength, float time) {
@@ -185,17 +185,17 @@ void TakeContact(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self) {
 // Step 5.5: the target's vectors, the strafe, the histories, the distances and the layout point.
 void FollowTarget(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, OBJ_tdst_GameObject *target, bool force) {
     VellEnemy_fn_UpdateTargetVectors(soldier, target);
-    CombatActor::fn_DecideStrafe(soldier);
+    CombatActor::VellEnemy_fn_UpdateStrafe(soldier);
     if (force || AI_EvalFunc_AIEvery11Frames_C(soldier)) {
         V speed{};
         AI_EvalFunc_DYNSpeedGet_C(target, &speed);
-        CombatActor::fn_PushVectorB(soldier, &speed);
+        CombatActor::VellEnemy_fn_PushSpeedHistory(soldier, &speed);
     }
     const V at = PositionOf(target), own = S::mv_Position(self);
     S::mf_Distance(self) = std::hypot(at.x - own.x, at.y - own.y);
     S::mf_Closeness(self) = std::fabs(at.z - own.z);
     S::mf_TargetSpeed(self) = AI_EvalFunc_DYNSpeedNormGet_C(target);
-    if (force || AI_EvalFunc_AIEvery5Frames_C(soldier)) CombatActor::fn_PushVectorA(soldier, &S::mv_ToTarget(self));
+    if (force || AI_EvalFunc_AIEvery5Frames_C(soldier)) CombatActor::VellEnemy_fn_PushTargetHistory(soldier, &S::mv_ToTarget(self));
     if ((force || AI_EvalFunc_AIEveryOtherFrame_C(soldier)) && S::mi_SpecialState(self) == 0 &&
         !(AI_EvalFunc_ACTItemFlagsGet_C(soldier) & kSkipLayoutItemFlag))
         VellMan_fn_UpdateLayoutPoint(soldier);
@@ -213,17 +213,17 @@ void Fight(OBJ_tdst_GameObject *soldier, AI_tdst_Instance *self, bool force) {
     Enemy_fn_ClearHurt(soldier);
     VellMan_fn_CheckDestination(soldier);
     if (force || AI_EvalFunc_AIEvery5Frames_C(soldier)) {
-        CombatActor::fn_UpdateMayAttack(soldier);
+        CombatActor::VellEnemy_fn_UpdateBlockReadiness(soldier);
         VellMan_fn_UpdateAttackPermission(soldier);
     }
     VellMan_fn_TurnTowardsFacing(soldier);
-    CombatActor::fn_UpdateAttackTimer(soldier, 1, 2);
+    CombatActor::VellEnemy_fn_UpdateActionState(soldier, 1, 2);
     VellEnemy_fn_UpdateSpeedFactors(soldier, 1.0f);
     VellMan_fn_ClearStateWord(soldier);
     Enemy_fn_UpdateGridMark(soldier);
     const int32_t removed = AI_EvalFunc_MSGFind_C(soldier, kLevelEvent, kTargetRemoved);
     if (removed >= 0) VellMan_fn_ClearTarget(soldier, AI_EvalFunc_MSGGet_C(soldier, removed));
-    if (force || AI_EvalFunc_AIEvery5Frames_C(soldier)) CombatActor::fn_FindAllies(soldier);
+    if (force || AI_EvalFunc_AIEvery5Frames_C(soldier)) CombatActor::fn_UpdateAllyContacts(soldier);
     S::mi_TargetBumped(self) = 0;
     TakeContact(soldier, self);
     if (OBJ_tdst_GameObject *target = AIModel_ResolveRef(S::mo_Target(self))) FollowTarget(soldier, self, target, force);
@@ -237,7 +237,7 @@ int VellMan_FrameUpdateTrack() {
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
     AI_tdst_Instance *self = Self();
     g_refs.Refresh();
-    CombatActor::fn_KeepOnFreeCell(soldier);
+    CombatActor::VellEnemy_fn_LeaveBlockedCell(soldier);
     Enemy_fn_CheckAllowedZone(soldier);
     V speed{};
     AI_EvalFunc_DYNSpeedGet_C(soldier, &speed);

@@ -212,7 +212,7 @@ void Enemy_fn_CanAttackAtRange(OBJ_tdst_GameObject *soldier, int32_t *out, float
 void Enemy_fn_IsBlockFacing(OBJ_tdst_GameObject *soldier, int32_t *out) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();
-    const MATH_tdst_Vector a = S::mv_PushDirection(self), b = S::mv_BlockFacingVector(self);
+    const MATH_tdst_Vector a = S::mv_PushDirection(self), b = S::mi_BlockFacingVector(self);
     *out = S::mi_Blocking(self) && !S::mi_MarksEnabled(self) && a.x * b.x + a.y * b.y + a.z * b.z < 0.0f;
 }
 

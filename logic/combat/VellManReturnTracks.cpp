@@ -222,7 +222,7 @@ int Return(bool approach) {
     g_refs.Refresh();
     if (!Ready(soldier, approach)) return AIModel_C_TrackDone;
     int32_t pending = 0;
-    CombatActor::fni_HasCurrentOrder(soldier, &pending);
+    CombatActor::fn_bHasPendingOrder(soldier, &pending);
     if (pending) TakeOrder(soldier);
     if (approach) {
         if (pending) Approach(soldier);

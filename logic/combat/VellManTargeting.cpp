@@ -234,7 +234,7 @@ void VellMan_fn_UpdateLayoutPoint(OBJ_tdst_GameObject *soldier) {
     const float side = S::mf_Distance1(self) < 0.0f ? -1.0f : 1.0f;
     S::mf_LayoutDistance(self) = side * Vec3_Distance(&own, &point);
     MatrixLayout_fn_GetPlacedSide(combat, &S::mf_SidePreference(self));
-    CombatActor::fn_ClassifyDistances(soldier);
+    CombatActor::VellEnemy_fn_UpdateLayoutBands(soldier);
 }
 
 void VellMan_fn_UpdateAttackPermission(OBJ_tdst_GameObject *soldier) {
@@ -251,7 +251,7 @@ void VellMan_fn_UpdateAttackPermission(OBJ_tdst_GameObject *soldier) {
     if (!AI_EvalFunc_TIMEElapsed_C(S::mf_PermissionTime(self), S::mf_PermissionPeriod(self))) return;
     float r = S::mf_Gauge2(self);
     if (r >= kGaugeWrap) r = AI_EvalFunc_MATHFloatMod_C(r, kGaugeWrap);
-    CombatActor::fn_StepGauge2(soldier);
+    CombatActor::VellEnemy_fn_AddAggression(soldier);
     float pressure = 0.0f;
     if (combat) CombatMgr_fn_GetTargetPressure(combat, &pressure, S::mo_Target(self), S::mi_TargetBehaviour(self));
     const float base = S::mf_PermissionBase(self);

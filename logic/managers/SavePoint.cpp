@@ -107,7 +107,7 @@ int SavePoint_Sequence() {
     case 4: state = 8; break;
     case 8: {
         int32_t idle = 0;
-        if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::fni_IsFactoryCommitDone(global, &idle);
+        if (OBJ_tdst_GameObject *global = g_refs.Object(kGlobal)) Global::Global_fni_IsSlot140Negative(global, &idle);
         if (!idle) break;
         SavePoint_fn_RequestSave(savePoint);
         state = SavePoint_C_Done;

@@ -38,6 +38,7 @@ void fn_CheckListedAction(OBJ_tdst_GameObject *actor, int32_t action);
 // Animation rate.
 void fn_MeasureAnimRate(OBJ_tdst_GameObject *actor);
 void fn_UpdateAnimRate(OBJ_tdst_GameObject *actor);
+inline constexpr auto &VellEnemy_fn_UpdateAnimRate = fn_UpdateAnimRate;
 
 // Timing, stance and state.
 void fn_StampAttackTime(OBJ_tdst_GameObject *actor);
@@ -50,8 +51,11 @@ void fn_CountHits(OBJ_tdst_GameObject *actor, int32_t kind);
 
 // The two five-entry vector histories (the newest first) and their averages.
 void fn_PushVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
+// History A holds the steps towards the target, B the target's speed.
+inline constexpr auto &VellEnemy_fn_PushTargetHistory = fn_PushVectorA;
 void fn_ResetVectorA(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
 void fn_PushVectorB(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
+inline constexpr auto &VellEnemy_fn_PushSpeedHistory = fn_PushVectorB;
 void fn_ResetVectorB(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *v);
 void fn_GetVectorB(OBJ_tdst_GameObject *actor, MATH_tdst_Vector *out);
 // The same resets under the names the order tracks use: the move direction fills history A, the speed B.
@@ -61,6 +65,8 @@ inline constexpr auto &VellEnemy_fn_ResetSpeedHistory = fn_ResetVectorB;
 // Attack gauges.
 void fn_StepGauge(OBJ_tdst_GameObject *actor);
 void fn_StepGauge2(OBJ_tdst_GameObject *actor);
+// The second gauge is the soldier's aggression.
+inline constexpr auto &VellEnemy_fn_AddAggression = fn_StepGauge2;
 void fn_SubGaugePeriod(OBJ_tdst_GameObject *actor);
 // The same under the name the soldier's block and hurt handling use.
 inline constexpr auto &VellEnemy_fn_AdvanceBlockTimer = fn_SubGaugePeriod;

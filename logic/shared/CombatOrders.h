@@ -23,7 +23,9 @@ void fn_PostCombatOrder(OBJ_tdst_GameObject *actor, const AI_tdst_Message *order
 void fn_ReplaceCombatOrder(OBJ_tdst_GameObject *actor, int32_t *out, const AI_tdst_Message *order);
 void fn_ApplyCombatOrder(OBJ_tdst_GameObject *actor, const AI_tdst_Message *order);
 void fn_StartOrderTrack(OBJ_tdst_GameObject *actor);
+inline constexpr auto &fn_SwitchToOrderTrack = fn_StartOrderTrack;
 void fni_HasCurrentOrder(OBJ_tdst_GameObject *actor, int32_t *out);
+inline constexpr auto &fn_bHasPendingOrder = fni_HasCurrentOrder;
 void fni_IsNextOrderWaiting(OBJ_tdst_GameObject *actor, int32_t *out);
 void fn_GetNextOrderWaiting(OBJ_tdst_GameObject *actor, int32_t *out);
 // The next order becomes the current one and is applied.
@@ -57,6 +59,7 @@ void VellEnemy_fn_AttachWeapons(OBJ_tdst_GameObject *actor);
 // Hits every body of model 0x0800146e that overlaps the reference's volume.
 void fn_HitBodies(OBJ_tdst_GameObject *actor, int32_t *out, OBJ_tdst_GameObject *reference);
 void fn_FindAllies(OBJ_tdst_GameObject *actor);
+inline constexpr auto &fn_UpdateAllyContacts = fn_FindAllies;
 // -1 with a trace when no weapon uses the channel.
 void fni_GetWeaponChannelIndex(OBJ_tdst_GameObject *actor, int32_t *out, int32_t channel);
 void fn_SetWord1543(OBJ_tdst_GameObject *actor);

@@ -31,6 +31,8 @@ void fn_DecCinematicCount(OBJ_tdst_GameObject *global);
 void fni_IsCounterPositive(OBJ_tdst_GameObject *global, int32_t *out);
 void fn_SetFactoryCommitCountdown(OBJ_tdst_GameObject *global, int32_t frames);
 void fni_IsFactoryCommitDone(OBJ_tdst_GameObject *global, int32_t *out);
+// The same test as the save point asks it: the countdown is idle (below 0).
+inline constexpr auto &Global_fni_IsSlot140Negative = fni_IsFactoryCommitDone;
 void fn_StepFactoryCommitCountdown(OBJ_tdst_GameObject *global);
 void fn_StepKeyMapClearCountdown(OBJ_tdst_GameObject *global);
 void fn_StepStepState(OBJ_tdst_GameObject *global);

@@ -106,6 +106,8 @@ int OVL_CreateElement(int32_t owner);
 // Times in seconds; kinds other than 0 (alpha) and 1 (highlight) are refused.
 int OVL_CreateFade(int32_t owner, int kind, int from, int to, float duration, float delay, float end);
 int OVL_CreateButtonCondition(int32_t owner, int pad, int button);
+// The press condition the interface scripts create.
+inline constexpr auto &OVL_CreatePressCondition = OVL_CreateButtonCondition;
 int OVL_CreateButtonReleaseCondition(int32_t owner, int pad, int button);
 int OVL_CreateStickCondition(int32_t owner, int pad, int stick, int direction);
 int OVL_CreateActionList(int32_t owner, int action1, int action2);

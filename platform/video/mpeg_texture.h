@@ -40,6 +40,8 @@ struct MPEG_tdst_Stream {
 // picture. 0 when the stream is refused (a transport stream, an unknown first
 // start code, no picture); the record then produces no pixels.
 int MPEG_Open(MPEG_tdst_Stream *stream);
+// The open as the video textures name it.
+inline constexpr auto &MPEG_OpenStream = MPEG_Open;
 // One request: 1 when the stream ended and was opened again, else 0.
 int MPEG_DecodeNextFrame(MPEG_tdst_Stream *stream);
 void MPEG_Close(MPEG_tdst_Stream *stream);

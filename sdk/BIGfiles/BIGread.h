@@ -19,6 +19,8 @@ void *BIG_ReadFileAtPosAlloc(uint32_t position, uint32_t *length, int follow);
 uint32_t BIG_ReadLengthAtPos(uint32_t position);
 // Exactly length raw bytes at an absolute position.
 void BIG_ReadDataAtPos(uint32_t position, void *buffer, uint32_t length);
+// The same as the video textures name it.
+inline constexpr auto &BIG_ReadAtPos = BIG_ReadDataAtPos;
 void *BIG_GetReadBuffer(uint32_t size);
 // Frees the shared buffer when the application's quit request is set.
 void BIG_FreeTempBuffers();

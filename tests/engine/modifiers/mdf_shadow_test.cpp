@@ -165,7 +165,7 @@ TEST_F(Shadow, keyZeroGivesNoTextureAndMarksNothing) {
 
 TEST_F(Shadow, a33rdModifierLivesWithoutAState) {
     std::vector<OBJ_tdst_GameObject *> owners;
-    for (int i = 0; i < ShadowMgr::kMaxShadowStates + 1; ++i) {
+    for (int i = 0; i < ShadowMgr::MaxShadowStates + 1; ++i) {
         owners.push_back(Caster());
         ASSERT_NE(Add(owners.back()), nullptr);
     }

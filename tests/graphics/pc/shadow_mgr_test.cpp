@@ -43,11 +43,11 @@ protected:
     void SetUp() override {
         DisplayDrawTest::SetUp();
         ASSERT_TRUE(LoadSolidTexture(0, 0xFFFFFFFFu));
-        for (int32_t i = 0; i < ShadowMgr::kMaxShadowStates; ++i) g_ShadowMgr.FreeShadow(g_ShadowMgr.State(i).object);
+        for (int32_t i = 0; i < ShadowMgr::MaxShadowStates; ++i) g_ShadowMgr.FreeShadow(g_ShadowMgr.State(i).object);
         UseShadows(PCCAPS2_R5G6B5Targets, 1);
     }
     void TearDown() override {
-        for (int32_t i = 0; i < ShadowMgr::kMaxShadowStates; ++i) g_ShadowMgr.FreeShadow(g_ShadowMgr.State(i).object);
+        for (int32_t i = 0; i < ShadowMgr::MaxShadowStates; ++i) g_ShadowMgr.FreeShadow(g_ShadowMgr.State(i).object);
         g_ShadowMgr.RenderReceivers();
         DisplayDrawTest::TearDown();
     }
@@ -135,9 +135,9 @@ TEST(ShadowProjectionTest, shouldWidenTheProjectionForLargeCastersAndStayFinite)
 }
 
 TEST_F(ShadowTest, shouldRefuseA33rdStateAndFreeWithTheTexture) {
-    std::vector<OBJ_tdst_GameObject> objects(ShadowMgr::kMaxShadowStates + 1);
+    std::vector<OBJ_tdst_GameObject> objects(ShadowMgr::MaxShadowStates + 1);
     const uint32_t colour = kShadowColour;
-    for (int32_t i = 0; i < ShadowMgr::kMaxShadowStates; ++i) {
+    for (int32_t i = 0; i < ShadowMgr::MaxShadowStates; ++i) {
         ShadowState *state = g_ShadowMgr.CreateShadow(&objects[size_t(i)], &colour);
         ASSERT_NE(state, nullptr) << i;
         EXPECT_EQ(state->index, i);
