@@ -63,6 +63,8 @@ void Enemy_fn_IdleReactions(OBJ_tdst_GameObject *soldier);
 void Enemy_fn_ResetChannel(OBJ_tdst_GameObject *soldier);
 // The actor is attacking (asked of the combat manager).
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
+// A hover flyer guarding a zone is busy there (its zone object set and the hero in the zone).
+void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out);
 // Stamps the saved global actor's attack time in the combat manager.
 void VellEnemy_fn_StampAttackTime(OBJ_tdst_GameObject *manager, uint32_t actor);
 // Marks the actor ready (value 1) or not to defend against the target, with a time stamp when set.

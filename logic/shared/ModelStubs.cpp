@@ -289,6 +289,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
     {"VellEnemy_fn_bIsInAttackMode", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IsZoneGuardBusy (a hover flyer guarding a zone: its zone object and the antagonist combat
+// manager's zone test), until the antagonist combat manager (not filed). Answers 0 (not busy).
+    {"Enemy_fn_IsZoneGuardBusy", "0 (i_Answer)", "the antagonist combat manager (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_StampAttackTime, until issue 79, the soldier's targeting. Does nothing.
     {"VellEnemy_fn_StampAttackTime", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_SetDefendReady, until issue 79, the soldier's targeting. Does nothing.
@@ -856,6 +859,11 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *actor) {
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
+}
+
+void Enemy_fn_IsZoneGuardBusy(OBJ_tdst_GameObject *actor, int32_t *out) {
+    AIModel_StubRecord(AIModel_Stub_Enemy_fn_IsZoneGuardBusy, actor);
+    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_IsZoneGuardBusy].i_Answer;
 }
 
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *) {

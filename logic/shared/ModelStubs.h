@@ -139,6 +139,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Enemy_fn_ResetChannel,
     AIModel_Stub_VellEnemy_fn_GetHelpAction,
     AIModel_Stub_VellEnemy_fn_bIsInAttackMode,
+    AIModel_Stub_Enemy_fn_IsZoneGuardBusy,
     AIModel_Stub_VellEnemy_fn_StampAttackTime,
     AIModel_Stub_CombatMgr_fn_SetDefendReady,
     AIModel_Stub_VellEnemy_fn_DropSpecialOrder,
