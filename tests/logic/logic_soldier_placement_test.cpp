@@ -316,13 +316,8 @@ TEST_F(SoldierPlacement, ProximityFallsWithTheSquaredDistance) {
 TEST_F(SoldierPlacement, TheVoiceOfTheKindForTheCompanionOrAnyOtherActor) {
     constexpr uint32_t kVoiceKeys[] = {0xf0120014, 0xf0120015, 0xf0120016, 0xf0030024, 0xf0030025, 0xf0030041};
     constexpr uint32_t kNoRecord = 0x60068; // not an aligned arena word: the play is refused
-    auto *event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
-    std::memset(event, 0, SND_C_EventSize);
-    SND_fn_vSetEventWordSnd(event, SND_C_EventEditorId, 0x7001);
-    SND_fn_vSetEventWordSnd(event, SND_C_EventType, EVENT_PLAY);
-    SND_fn_vSetEventWordSnd(event, SND_C_EventLoaded, 1);
+    SoundEvent *event = PlayableSoundEvent();
     const uint32_t word = Mem_PtrToWord(event);
-    SNDITF_SoundOn = 1;
     struct Case {
         int32_t kind;
         bool companion;

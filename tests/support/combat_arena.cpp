@@ -24,6 +24,9 @@
 #include "logic/combat/Spawner.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
+#include "sound/library/SNDevent.h"
+#include "sound/library/SNDplatform.h"
+#include "sound/sound_interface.h"
 #include "tests/engine/action_kits.h"
 
 namespace {
@@ -234,6 +237,16 @@ void CombatArena::OnGround(OBJ_tdst_GameObject *actor, uint8_t surface) {
     row.st_Normal = {0.0f, 0.0f, 1.0f};
     row.pst_Material = &m_ground;
     row.l_Triangle = row.l_Element = -1;
+}
+
+SoundEvent *CombatArena::PlayableSoundEvent() {
+    auto *event = static_cast<SoundEvent *>(SND_fn_pvMallocSnd_Real(SND_C_EventSize, nullptr));
+    std::memset(event, 0, SND_C_EventSize);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventEditorId, 0x7001);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventType, EVENT_PLAY);
+    SND_fn_vSetEventWordSnd(event, SND_C_EventLoaded, 1);
+    SNDITF_SoundOn = 1;
+    return event;
 }
 
 OBJ_tdst_GameObject *CombatArena::FootstepGenerator(uint8_t surface) {

@@ -39,6 +39,8 @@
 #include "tests/engine/gri_grid_fixture.h"
 #include "support/script_world.h"
 
+struct SoundEvent;
+
 class CombatArena : public ScriptWorld {
 protected:
     static constexpr uint32_t kActorManagerKey = 0x080003b6;
@@ -83,6 +85,8 @@ protected:
     void OnGround(OBJ_tdst_GameObject *actor, uint8_t surface);
     // The Global object's footstep generator for the surface type (its particles are the seam's instances).
     OBJ_tdst_GameObject *FootstepGenerator(uint8_t surface);
+    // A loaded sound event that plays (editor id 0x7001), in the sound arena, with sound on; the caller frees it.
+    static SoundEvent *PlayableSoundEvent();
     // A solid box [min, max] (triangle cobs) that the rays meet: floors and walls.
     OBJ_tdst_GameObject *Block(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
     // One frame, then the combat manager's main track.
