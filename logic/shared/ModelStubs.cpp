@@ -272,10 +272,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
     {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bMustKeepOut, until a Part gives the combat manager's keep-out question (the melee
-// decision track asks it; no Part specifies it). Answers 1, so the melee decisions go on to the layout, the
+// Not built: CombatMgr_fn_bMustKeepOut, until the combat manager's keep-out question (not filed; the melee
+// decision track asks it). Answers 1, so the melee decisions go on to the layout, the
 // approach order and the chooser.
-    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "a Part that gives the combat manager's keep-out question", 0,
+    {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "the combat manager's keep-out question (not filed)", 0,
       nullptr, 0, 0.0f, 1, {}, 1},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
@@ -300,10 +300,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_UpdateEffectObjects, until issue 80, the soldier's wounds and visuals. Does nothing.
     {"Enemy_fn_UpdateEffectObjects", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatActor_fn_bIsInMotion, until the combat library's in-motion test (no Part specifies it). Answers 0.
-    {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "the combat library's in-motion test (no Part specifies it)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: CombatMgr_fn_bTestLayoutSlot, until the combat manager's layout-slot test (no Part specifies it). Answers 0.
-    {"CombatMgr_fn_bTestLayoutSlot", "0 (i_Answer)", "the combat manager's layout-slot test (no Part specifies it)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatActor_fn_bIsInMotion, until the combat library's in-motion test (not filed). Answers 0.
+    {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "the combat library's in-motion test (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: CombatMgr_fn_bTestLayoutSlot, until the combat manager's layout-slot test (not filed). Answers 0.
+    {"CombatMgr_fn_bTestLayoutSlot", "0 (i_Answer)", "the combat manager's layout-slot test (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
     {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
