@@ -85,6 +85,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
     objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+    objects.push_back(AddDemoProfileChooser(archive, layout));
     objects.push_back(AddDemoOverlaps(archive, layout));
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
