@@ -136,6 +136,7 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
         {"Profiles/DefaultProfile.DAT", PCHD_kChunkVideo | PCHD_kChunkAudio},
         {"Profiles/Demo/Profile.DAT", PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame},
     };
+    std::vector<std::string> videoChunks;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const std::string bytes = ReadFile(c.file);
@@ -147,6 +148,7 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
             std::memcpy(&id, bytes.data() + at, 4);
             std::memcpy(&size, bytes.data() + at + 4, 4);
             EXPECT_GT(size, 0u) << "chunk " << id;
+            if (id == PCHD_kChunkVideo) videoChunks.push_back(bytes.substr(at + 12, size));
             found |= id;
             at += 12 + size;
         }
@@ -160,6 +162,10 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
         g_pGameSettings = nullptr;
         EXPECT_EQ(settings.GetVolume(0), fresh) << "the audio chunk was read";
     }
+    // Choosing the player profile after start-up loaded the default one
+    // changes no display setting (a changed vertical sync resets the device).
+    ASSERT_EQ(videoChunks.size(), 2u);
+    EXPECT_EQ(videoChunks[1], videoChunks[0]);
     EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
 
