@@ -27,6 +27,8 @@
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
 #include "menus/frontend/MENU_GameMessages.h"
+#include "menus/frontend/MENU_ProfilePages.h"
+#include "menus/frontend/MENU_Shell.h"
 #include "menus/frontend/PCMenuManager.h"
 
 #include <cstring>
@@ -160,6 +162,13 @@ int FrontEndPageTrack0() {
     return AI_C_Native_Done;
 }
 
+int ProfileChooserTrack0() {
+    if (CountRun() == 1 && g_pPCMenuManager && !g_pPCMenuManager->m_bProfileSelected &&
+        MENU_ChooseProfile(*g_pPCMenuManager, DEMO_C_Profile))
+        LOG_Printf("Demo: profile \"%s\" chosen\n", MENU_NarrowName(DEMO_C_Profile).c_str());
+    return AI_C_Native_Done;
+}
+
 int TextTrack0() {
     if (CountRun() == 1) AI_EvalFunc_TEXTStringSet_C(AI_gpst_CalledGameObject, 0, DEMO_C_TextString);
     return AI_C_Native_Done;
@@ -197,6 +206,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_FightWatcherTrackKey, FightWatcherTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
+    {DEMO_C_ProfileChooserTrackKey, ProfileChooserTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},
     {DEMO_C_ViewTrackKey, ViewTrack0},
     {DEMO_C_OverlapsTrackKey, OverlapsTrack0},

@@ -2,6 +2,7 @@
 // (see demo_folder.h); with --window its profiles ask for a window of that
 // size instead of the default full-screen mode.
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_profiles.h"
 
 #include <cstdio>
 #include <cstring>
