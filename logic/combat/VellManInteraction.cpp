@@ -172,7 +172,8 @@ int32_t RetrieveStanding(OBJ_tdst_GameObject *soldier, uint32_t value, OBJ_tdst_
     S::mf_Action88Start(self) = AI_EvalFunc_TIMEGet_C();
     CombatActor::VellEnemy_fn_UpdateStateFlags(soldier, kComboStarted);
     int32_t heroOwns = 0;
-    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat)) CombatManager_fn_bIsOwnerGlobalActor(combat, &heroOwns);
+    if (OBJ_tdst_GameObject *combat = g_refs.Object(kKeyCombat))
+        CombatManager_fn_bIsOwnerGlobalActor(combat, &heroOwns);
     const int32_t guard = S::mi_SpecialFlags(self);
     const bool guarded = ((guard & kGuardClass) && ComboHas(soldier, kComboGuard)) ||
                          ((guard & kLowGuardClass) && ComboHas(soldier, kComboLowGuard));
@@ -217,7 +218,8 @@ int32_t RetrieveEnd(OBJ_tdst_GameObject *soldier) {
         S::mi_Life(self) = 0;
         S::mi_ReservePoints(self) = 0;
         S::mf_DieWith88(self) = 0.0f;
-        if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind)) VCR_Manager_fn_DrainRewindBudget(rewind, kEndDrain);
+        if (OBJ_tdst_GameObject *rewind = g_refs.Object(kKeyRewind))
+            VCR_Manager_fn_DrainRewindBudget(rewind, kEndDrain);
         Enemy_fn_EndDissolve(soldier);
     }
     return 1;

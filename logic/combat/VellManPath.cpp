@@ -57,7 +57,8 @@ constexpr float kProbeAhead = 0.35f, kProbeBehind = -0.5f, kProbeHeight = 1.5f, 
 constexpr Vec kReturnNudge{0.0f, 0.00001f, 0.0f};
 
 enum { kKeyPathTrack, kKeyCombat, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'\'', VellMan_C_PursueTrackKey}, {'(', AIModel_C_Key_CombatManager}}});
+RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'\'', VellMan_C_PursueTrackKey},
+                                                            {'(', AIModel_C_Key_CombatManager}}});
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
