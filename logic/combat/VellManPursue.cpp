@@ -1,9 +1,12 @@
-// The soldier's pursuit. Its destination is its order point; it stands in
-// its layout place when that place is its destination and the path's end is
-// reached (Enemy_fn_IsInRange: no path, or the destination's cell).
+// The soldier's pursuit. The end of its path is reached when it has none
+// or stands in the cell of its last point (Enemy_fn_IsInRange); there it
+// stands in its layout place within the walking arrival distance (0.5). Its
+// way is planned again to the best place against its target (its layout
+// place, or the target itself), or without one to its order point.
 #include "logic/combat/VellManPursue.h"
 
 #include <array>
+#include <cmath>
 #include <iterator>
 
 #include "VellManLayout.h"
@@ -30,6 +33,7 @@ namespace {
 using S = SlotsVellMan;
 
 constexpr int32_t kPresent = 2, kHeld = 1;
+constexpr float kInPlace = 0.5f;
 constexpr int32_t kPlaceEverything = MatrixLayout_C_Marker | MatrixLayout_C_Slots | MatrixLayout_C_Radial |
                                      MatrixLayout_C_Layout | MatrixLayout_C_Angular;
 
@@ -45,7 +49,9 @@ bool Paused() {
     return positive != 0;
 }
 
-bool Same(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool InPlace(const MATH_tdst_Vector &at, const MATH_tdst_Vector &place) {
+    return !Vec3_IsNull(&place) && std::hypot(at.x - place.x, at.y - place.y) <= kInPlace;
+}
 
 } // namespace
 
@@ -66,8 +72,8 @@ int VellMan_Pursue() {
     Enemy_fn_IsInRange(soldier, &inRange);
     if (!inRange) return AIModel_C_TrackDone;
     const uint32_t target = S::mo_Target(self);
-    const MATH_tdst_Vector layout = S::mv_LayoutPosition(self), destination = S::mv_OrderPoint(self);
-    if (AIModel_ResolveRef(target) && !Vec3_IsNull(&layout) && Same(layout, destination)) {
+    OBJ_tdst_GameObject *foe = AIModel_ResolveRef(target);
+    if (foe && InPlace(S::mv_Position(self), S::mv_LayoutPosition(self))) {
         MatrixLayout_fn_PlaceActor(combat, target, AIModel_Ref(soldier), kPlaceEverything);
         AI_tdst_Message order{};
         CombatOrder_fn_BuildKind2(soldier, &order, target);
@@ -75,11 +81,13 @@ int VellMan_Pursue() {
         return AIModel_C_TrackDone;
     }
     int32_t granted = 0;
-    if (AIModel_ResolveRef(target)) CombatManager_fn_bIsTargetAvailable(combat, &granted, target);
+    if (foe) CombatManager_fn_bIsTargetAvailable(combat, &granted, target);
     if (granted) {
         VellMan_fn_TakeActionForSituation(soldier, inRange);
         return AIModel_C_TrackDone;
     }
+    MATH_tdst_Vector destination = S::mv_OrderPoint(self);
+    if (foe) Enemy_fn_GetBestTargetPosition(soldier, foe, &destination);
     int32_t path = -1;
     Enemy_fn_CheckPathTo(soldier, &path, &destination);
     return AIModel_C_TrackDone;

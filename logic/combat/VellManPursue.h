@@ -10,6 +10,6 @@ constexpr uint32_t VellMan_C_PursueTrackKey = 0x320007cf;
 // Nothing while fights are paused, the soldier is held, not present or the combat manager busy. Otherwise it
 // follows its path; at its end it posts itself the fight order (kind 2) once it stands in its layout place
 // (placed there in the layout), takes the chooser's action when the manager grants its target, or plans its
-// way to its destination again.
+// way again.
 int VellMan_Pursue();
 void VellManPursue_Register();

@@ -81,34 +81,47 @@ TEST_F(SoldierPursue, OnItsWayItFollowsThePath) {
 }
 
 TEST_F(SoldierPursue, InItsLayoutPlaceItOrdersItselfIntoTheFight) {
-    const Vec place{10.5f, 10.5f, 0.0f};
-    VM::mv_LayoutPosition(vars) = place;
-    Heading(place, -1);
+    Heading({10.5f, 10.5f, 0.0f}, -1);
+    VM::mv_LayoutPosition(vars) = {10.5f, 11.01f, 0.0f};
     Run();
-    ASSERT_EQ(Orders(), 1);
+    EXPECT_EQ(Orders(), 0) << "0.51 from its place";
+
+    VM::mv_LayoutPosition(vars) = {10.5f, 11.0f, 0.0f};
+    Heading({10.5f, 10.5f, 0.0f}, -1);
+    Run();
+    ASSERT_EQ(Orders(), 1) << "0.5 from its place";
     EXPECT_EQ(SlotsCombatActor::am_Orders(vars, 0).i_Int1, 2) << "the fight order";
     EXPECT_EQ(SlotsCombatActor::am_Orders(vars, 0).st_Second.ul_Word, AIModel_Ref(hero));
 
     VM::mo_Target(vars) = 0;
     VM::mi_OrderCount(vars) = 0;
     SlotsCombatActor::am_Orders(vars, 0) = {};
+    Heading({10.5f, 10.5f, 0.0f}, -1);
     Run();
     EXPECT_EQ(Orders(), 0) << "without a target there is no fight to order";
 }
 
 TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenGrantedElsePlansAgain) {
     AIModel_tdst_Stub &grant = *AIModel_FindStub("CombatManager_fn_bIsTargetAvailable");
-    const Vec destination{20.5f, 10.5f, 0.0f};
     VM::mv_LayoutPosition(vars) = {30.5f, 12.5f, 0.0f};
-    Heading(destination, -1);
+    Heading({20.5f, 10.5f, 0.0f}, -1);
     Run();
     EXPECT_EQ(grant.ul_Calls, 1u);
-    EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan to its destination";
-    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 20.5f);
+    EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 30.5f) << "to its layout place";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).y, 12.5f);
     EXPECT_EQ(VM::mf_NoActionSince(vars), 0.0f);
 
+    VM::mo_Target(vars) = 0;
+    Heading({20.5f, 10.5f, 0.0f}, -1);
+    VM::mv_Path(vars, 0) = {};
+    Run();
+    EXPECT_EQ(grant.ul_Calls, 1u) << "no target to grant";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 20.5f) << "without a target, to its order point";
+
+    VM::mo_Target(vars) = AIModel_Ref(hero);
     grant.i_Answer = 1;
-    Heading(destination, -1);
+    Heading({20.5f, 10.5f, 0.0f}, -1);
     Run();
     EXPECT_EQ(VM::mi_PathIndex(vars), -1) << "no new plan";
     EXPECT_EQ(VM::mf_NoActionSince(vars), 20.0f) << "no action to take: the chooser's wait starts";
