@@ -18,6 +18,7 @@
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManEngage.h"
+#include "logic/combat/VellManPursue.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManTracks.h"
@@ -83,6 +84,7 @@ void LOGIC_RegisterModels() {
     VellManDecisions_Register();
     VellManFrame_Register();
     VellManEngage_Register();
+    VellManPursue_Register();
     VellManShortTracks_Register();
     VellManSlice_Register();
     DEMO_RegisterCompiledScripts();

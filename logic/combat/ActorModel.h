@@ -25,6 +25,10 @@ enum : int32_t {
     C_ActorInteraction_Frozen_Status = 6,
     C_ActorInteraction_RetrieveStanding = 7,
     C_ActorInteraction_RetrieveStanding_Cancel = 8,
+    C_ActorInteraction_Interrupt = 9,
+    C_ActorInteraction_RetrieveStanding_Done = 10,
+    C_ActorInteraction_Retrieve_Done = 11,
+    C_ActorInteraction_Retrieve_End = 12,
 };
 
 // Life points; a null actor 0.

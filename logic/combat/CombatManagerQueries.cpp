@@ -16,6 +16,7 @@
 #include "logic/combat/HoverFlyer.h"
 #include "logic/combat/Morrak.h"
 #include "logic/combat/VellManHurt.h"
+#include "logic/combat/VellManInteraction.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/shared/AIModel.h"
@@ -265,7 +266,7 @@ void ActorModel_fn_Dispatch3(OBJ_tdst_GameObject *manager, int32_t *out, uint32_
     if (!actor || !RunsAi(actor)) return;
     switch (ModelOf(actor)) {
     case kHero: AIModel_Trace("Error. No Vantor intearction allowed"); break;
-    case kSoldier: VellMan_fni_Action_ActionInterraction(actor, out, value, type); break;
+    case kSoldier: VellMan_fn_Interaction(actor, out, uint32_t(value), type); break;
     case kHoverFlyer: HoverFlyer_fn_Interaction(actor, out, type); break;
     case kLizard: VellKomodo_fni_Action_ActionInterraction(actor, out, type); break;
     case kMorrak: Morrak_fni_Action_ActionInterraction(actor, out, type); break;

@@ -13,7 +13,6 @@ struct MATH_tdst_Vector;
 void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
-void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t value, int32_t type);
 void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight);
 // Pushes the soldier along the horizontal direction.
 void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *direction, float strength, float limit);
@@ -55,6 +54,8 @@ void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 // The combat manager's word that the actor must keep out of the fight for now.
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor);
+// The combat manager lets the target be attacked now.
+void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target);
 // The combat manager's actor in the soldier's way, 0 for none.
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *manager, uint32_t *out, int32_t mode, uint32_t actor, const MATH_tdst_Vector *position, const MATH_tdst_Vector *push, float angle, float low, float high, int32_t options);
 // The wounded soldier's two idle reactions.

@@ -381,6 +381,28 @@ int32_t ActionForSituation(OBJ_tdst_GameObject *soldier) {
 
 } // namespace
 
+void VellMan_fn_TakeActionForSituation(OBJ_tdst_GameObject *soldier, int32_t inRange) {
+    S::Procedure scope(soldier);
+    g_refs.Refresh();
+    AI_tdst_Instance *self = Self();
+    const int32_t action = ActionForSituation(soldier);
+    if (!ClassHas(kKeep | kFinishFirst | kReplaceable)) {
+        ApplyOrWait(soldier, action);
+        return;
+    }
+    int32_t level = kStays;
+    VellEnemy_fn_GetChangeLevel(soldier, &level, action);
+    if (S::mi_PathIndex(self) == -1 || inRange) {
+        const MATH_tdst_Vector layout = S::mv_LayoutPosition(self);
+        const MATH_tdst_Vector chosen = S::mv_TargetPosition(self);
+        if (!IsZero(layout))
+            VellEnemy_fn_SetAttackSource(soldier, &layout);
+        else if (!IsZero(chosen))
+            VellEnemy_fn_SetAttackSource(soldier, &chosen);
+    }
+    if (level != kStays) ChangeAction(soldier, action);
+}
+
 int VellMan_ApproachDecisionTrack() {
     OBJ_tdst_GameObject *soldier = AI_gpst_CurrentGameObject;
     if (!S::Fits(Self())) return AIModel_C_TrackDone;
@@ -439,22 +461,7 @@ int VellMan_ApproachDecisionTrack() {
     Enemy_fn_IsInRange(soldier, &inRange);
     if (PlacesOrAsks(soldier, target, inRange != 0)) return AIModel_C_TrackDone;
 
-    const int32_t action = ActionForSituation(soldier);
-    if (!ClassHas(kKeep | kFinishFirst | kReplaceable)) {
-        ApplyOrWait(soldier, action);
-        return AIModel_C_TrackDone;
-    }
-    int32_t level = kStays;
-    VellEnemy_fn_GetChangeLevel(soldier, &level, action);
-    if (S::mi_PathIndex(self) == -1 || inRange) {
-        const MATH_tdst_Vector layout = S::mv_LayoutPosition(self);
-        const MATH_tdst_Vector chosen = S::mv_TargetPosition(self);
-        if (!IsZero(layout))
-            VellEnemy_fn_SetAttackSource(soldier, &layout);
-        else if (!IsZero(chosen))
-            VellEnemy_fn_SetAttackSource(soldier, &chosen);
-    }
-    if (level != kStays) ChangeAction(soldier, action);
+    VellMan_fn_TakeActionForSituation(soldier, inRange);
     return AIModel_C_TrackDone;
 }
 

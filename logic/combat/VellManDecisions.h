@@ -20,6 +20,10 @@ int VellMan_MeleeDecisionTrack();
 // asks for orders when it can neither engage nor chase, or takes the chooser's action for the situation; nothing
 // while fights are paused, the soldier is dead or not present.
 int VellMan_ApproachDecisionTrack();
+// The chooser's action for the situation, taken by the running class: at once when the class lets any action
+// in (a 0.5 s grace with none), else once the behaviour is done and by its change level; at the end of its path
+// (or in range) the soldier aims at its layout place or its chosen position.
+void VellMan_fn_TakeActionForSituation(OBJ_tdst_GameObject *soldier, int32_t inRange);
 // Lets the behaviour go unless its class keeps it; while the action runs, marks the soldier ready to defend.
 int VellMan_DefendingTrack();
 // Lets the behaviour go and marks the soldier ready to defend.

@@ -30,6 +30,7 @@
 #include "logic/combat/VellManDefence.h"
 #include "logic/combat/VellManPlacement.h"
 #include "logic/combat/VellManPredicates.h"
+#include "logic/combat/VellManPursue.h"
 #include "logic/combat/VellManTime.h"
 #include "logic/hero/VantorActorMessage.h"
 #include "logic/shared/AIModel.h"
@@ -56,7 +57,8 @@ constexpr float kProbeAhead = 0.35f, kProbeBehind = -0.5f, kProbeHeight = 1.5f, 
 constexpr Vec kReturnNudge{0.0f, 0.00001f, 0.0f};
 
 enum { kKeyPathTrack, kKeyCombat, kKeys };
-RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'\'', 0x320007cf}, {'(', AIModel_C_Key_CombatManager}}});
+RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'\'', VellMan_C_PursueTrackKey},
+                                                            {'(', AIModel_C_Key_CombatManager}}});
 
 AI_tdst_Instance *Self() { return AI_gpst_CurrentInstance; }
 
@@ -106,7 +108,7 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const Vec 
     *out = S::mi_PathIndex(self);
     if (Vec3_IsNull(destination)) AIModel_Trace("Not a Valid Position to check");
     if (S::mi_ActorFlags(self) & kDirect) {
-        S::av_PathPoints(self, 0) = *destination;
+        S::mv_Path(self, 0) = *destination;
         *out = S::mi_PathIndex(self) = 0;
         return;
     }
@@ -116,25 +118,25 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const Vec 
     AI_EvalFunc_GRIDPathOption1Set_C(0);
     AI_EvalFunc_GRIDPathOption2Set_C(0);
     Enemy_fn_RestoreGridCell(soldier);
-    S::av_PathPoints(self, 0) = {};
-    uint32_t *path = S::Word(self, VellManLayout::av_PathPoints, 3 * kPathPoints);
+    S::mv_Path(self, 0) = {};
+    uint32_t *path = S::Word(self, VellManLayout::mv_Path, 3 * kPathPoints);
     int32_t count = AI_EvalFunc_GRIDPathFind_C(soldier, path, &S::mv_Position(self), destination, 0, 1, kSearchLength,
                                                kSearchLimit, kPathPoints);
-    if (Vec3_IsNull(&S::av_PathPoints(self, 0))) {
-        S::av_PathPoints(self, 0) = to;
+    if (Vec3_IsNull(&S::mv_Path(self, 0))) {
+        S::mv_Path(self, 0) = to;
         count = 1;
     }
     if (count > 1) {
         int32_t last = 0;
         Enemy_fn_SimplifyPath(soldier, &last, count);
-        if (Vec3_IsNull(&S::av_PathPoints(self, 0))) AIModel_Trace("AI Error: Bad Path");
+        if (Vec3_IsNull(&S::mv_Path(self, 0))) AIModel_Trace("AI Error: Bad Path");
         S::mi_PathIndex(self) = std::min(last, kPathPoints - 1);
     } else {
         S::mi_PathIndex(self) = -1;
         if (S::mi_DebugDraw(self)) AIModel_Trace("AI DEBUG: No path found");
         if (Vec3_Distance(&from, &to) > kNearDestination) {
             S::mi_PathIndex(self) = 0;
-            S::av_PathPoints(self, 0) = to;
+            S::mv_Path(self, 0) = to;
             if (OnPathTrack()) Enemy_fn_StartAttackTimer(soldier);
             if (Vec3_IsNull(&to))
                 AIModel_Trace("AI Error: Bad Path Destination. We Can be Out of Range of the search");
@@ -144,9 +146,9 @@ void Enemy_fn_CheckPathTo(OBJ_tdst_GameObject *soldier, int32_t *out, const Vec 
     }
     const int32_t index = S::mi_PathIndex(self);
     if (index != -1) {
-        if (AI_EvalFunc_GRIDCellGet_C(&S::av_PathPoints(self, 0)) == kWall)
+        if (AI_EvalFunc_GRIDCellGet_C(&S::mv_Path(self, 0)) == kWall)
             AIModel_Trace("AI Error: No Path Available to destination");
-        S::mi_PathCellFlags(self) = AI_EvalFunc_GRIDCellGet_C(&S::av_PathPoints(self, index));
+        S::mi_PathCellFlags(self) = AI_EvalFunc_GRIDCellGet_C(&S::mv_Path(self, index));
         VellMan_fn_FollowPath(soldier);
     }
     Enemy_fn_MarkGridCell(soldier);
@@ -176,14 +178,14 @@ void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier) {
 
     if (blocked && OnPathTrack() && !Ask(Enemy_fn_IsAttackTimerBusy, soldier)) {
         const int32_t first = std::max(i - 2, 0), second = first + 1;
-        if (second < kPathPoints && SoldierCell(S::av_PathPoints(self, first)) &&
-            SoldierCell(S::av_PathPoints(self, second))) {
+        if (second < kPathPoints && SoldierCell(S::mv_Path(self, first)) &&
+            SoldierCell(S::mv_Path(self, second))) {
             AIModel_Trace("AI DEBUG: Request a Teleport since we are going to our original spot, but cant");
             Enemy_fn_StartAttackTimer(soldier);
         }
     }
 
-    const Vec point = S::av_PathPoints(self, i);
+    const Vec point = S::mv_Path(self, i);
     Vec here = S::mv_Position(self);
     here.z = point.z;
     if (!AI_EvalFunc_MATHVecNear_C(&here, &point, tolerance)) {
@@ -195,8 +197,8 @@ void VellMan_fn_FollowPath(OBJ_tdst_GameObject *soldier) {
         S::mi_OnPath(self) = 0;
         return;
     }
-    S::mi_PathCellFlags(self) = AI_EvalFunc_GRIDCellGet_C(&S::av_PathPoints(self, next));
-    VellEnemy_fn_SetAttackSource(soldier, &S::av_PathPoints(self, next));
+    S::mi_PathCellFlags(self) = AI_EvalFunc_GRIDCellGet_C(&S::mv_Path(self, next));
+    VellEnemy_fn_SetAttackSource(soldier, &S::mv_Path(self, next));
 }
 
 void VellMan_fn_GoToLayoutPosition(OBJ_tdst_GameObject *soldier) {
@@ -255,10 +257,10 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
             Enemy_fn_MarkGridCell(soldier);
             return;
         }
-        Vec3_Add(&S::av_PathPoints(self, 0), &home, &kReturnNudge);
+        Vec3_Add(&S::mv_Path(self, 0), &home, &kReturnNudge);
         S::mi_PathIndex(self) = 0;
     }
-    if (Vec3_Distance(&S::mv_Position(self), &S::av_PathPoints(self, 0)) <= kTeleportNear) {
+    if (Vec3_Distance(&S::mv_Position(self), &S::mv_Path(self, 0)) <= kTeleportNear) {
         Enemy_fn_MarkGridCell(soldier);
         return;
     }
@@ -269,7 +271,7 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
         constexpr const char *kOnTarget = "AI Error: The Teleport Target position is ON the target";
         Vec offset{};
         CombatActor::fn_GetVectorB(soldier, &offset);
-        Vec3_Add(&candidate, Vec3_IsNull(&home) ? &S::av_PathPoints(self, 0) : &home, &offset);
+        Vec3_Add(&candidate, Vec3_IsNull(&home) ? &S::mv_Path(self, 0) : &home, &offset);
         const Vec at = PositionOf(target);
         Vec away{candidate.x - at.x, candidate.y - at.y, 0.0f};
         const float range = S::mf_AttackReach(self) + S::mf_ReachExtra(self);
@@ -296,7 +298,7 @@ void VellMan_fn_TeleportNearTarget(OBJ_tdst_GameObject *soldier) {
         Enemy_fn_GetBestTargetPosition(soldier, reference, &candidate);
     }
     S::mi_PathIndex(self) = 0;
-    S::av_PathPoints(self, 0) = candidate;
+    S::mv_Path(self, 0) = candidate;
     if (Vec3_IsNull(&candidate)) AIModel_Trace("AI Error: Bad Path Destination");
     int32_t grounded = 0;
     Enemy_fn_DropToGround(soldier, &grounded, soldier, &candidate, kDropLength);

@@ -1,8 +1,9 @@
 // The soldier's small reactions. Outside a fight (the combat manager's
 // fight state 0) a spawn reset and a stun each cost the rewind budget. The
-// object the soldier carries is its effect object, whose type-28 modifier a
-// stun starts. The companion carries a soldier on her head entry, where her
-// held objects hang, and holds it as her attached object.
+// object the soldier carries is its pelvis (word 483), the bearer of its
+// bone effect: a stun starts its type-28 modifier (action 1), a release
+// clears its bone parameters. The companion carries a soldier on her head
+// entry, where her held objects hang, and holds it as her attached object.
 #include "logic/combat/VellManReactions.h"
 
 #include <algorithm>
@@ -12,9 +13,10 @@
 #include "ai/AIinterp.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
-#include "logic/combat/EnemyModifier.h"
+#include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"
 #include "logic/companion/Talise.h"
@@ -72,9 +74,16 @@ void VellMan_fn_Stun(OBJ_tdst_GameObject *soldier, float duration) {
     Enemy_fn_StopAndIdle(soldier);
     Enemy_fn_AppendBlend(soldier, std::max(duration - kStunLead, 0.0f), kStunFactor);
     Enemy_fn_AppendBlend(soldier, kStunTail, kStunFactor);
-    if (S::mi_GuardUsesEffect(self))
-        if (OBJ_tdst_GameObject *carried = AIModel_ResolveRef(S::mo_EffectObject(self)))
-            Enemy_StartEffectModifier(carried, kCarriedAction);
+    if (OBJ_tdst_GameObject *carried = AIModel_ResolveRef(S::mo_Pelvis(self)))
+        AI_EvalFunc_MDFType28Start_C(carried, kCarriedAction);
+}
+
+void VellMan_fn_ReleaseCarried(OBJ_tdst_GameObject *soldier) {
+    S::Procedure scope(soldier);
+    OBJ_tdst_GameObject *carried = AIModel_ResolveRef(S::mo_Pelvis(Self()));
+    if (!carried) return;
+    Enemy_fn_ClearBoneParams(soldier, carried);
+    Enemy_fn_StopAndIdle(soldier);
 }
 
 void VellMan_fn_AttachToCompanion(OBJ_tdst_GameObject *soldier) {

@@ -27,6 +27,7 @@
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPath.h"
+#include "logic/combat/VellManPursue.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -38,11 +39,10 @@ namespace {
 
 using S = SlotsVellMan;
 
-constexpr uint32_t kApproachTrackKey = 0x320007cf;
 enum { kKeyCombat, kKeyGlobal, kKeyApproach, kKeyFighting, kKeys };
 RefCache<kKeys> g_refs(std::array<AIModel_tdst_Key, kKeys>{{{'(', AIModel_C_Key_CombatManager},
                                                             {'(', AIModel_C_Key_Global},
-                                                            {'\'', kApproachTrackKey},
+                                                            {'\'', VellMan_C_PursueTrackKey},
                                                             {'\'', VellMan_C_MeleeDecisionKey}}});
 
 constexpr int32_t kFightingMode = 2, kAppearing = 94, kAppearing2 = 98, kFalling = 4, kLanding = 5;

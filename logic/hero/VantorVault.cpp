@@ -44,8 +44,11 @@ constexpr int32_t kLeap = 1601, kOverTheTop = 1602, kComingDown = 1603, kStrikeS
                   kGuarding = 1106;
 constexpr int32_t kVaultLanding = 522, kAirAttack = 506, kSecondAirAttack = 507, kStrongAirAttack = 508,
                   kSecondStrike = 591, kRefusedStrike = 594, kGuard = 450, kFall = 59;
-constexpr int32_t kContact = 2, kStarted = 3, kMissed = 5, kSecondStarted = 7, kSecondMissed = 8,
-                  kSecondCompleted = 10, kCompleted = 11, kUnderWay = 12;
+constexpr int32_t kContact = C_ActorInteraction_WallingAttack, kStarted = C_ActorInteraction_Retrieve,
+                  kMissed = C_ActorInteraction_Retrieve_Cancel, kSecondStarted = C_ActorInteraction_RetrieveStanding,
+                  kSecondMissed = C_ActorInteraction_RetrieveStanding_Cancel,
+                  kSecondCompleted = C_ActorInteraction_RetrieveStanding_Done,
+                  kCompleted = C_ActorInteraction_Retrieve_Done, kUnderWay = C_ActorInteraction_Retrieve_End;
 constexpr int32_t kSwordButton = 2, kSecondButton = 3, kStrongAnswer = 2, kNoTurnFlag = 4;
 constexpr float kBehind = 1.25f, kAbove = 1.62f, kSecondPressAge = 0.3f, kSightBlend = 0.3f;
 constexpr float kHoldReach = 2.0f, kHoldHeight = 1.0f, kUnderWayDelay = 0.3f, kNoStrike = -1.0f;

@@ -37,7 +37,7 @@ constexpr int32_t kGroundReports = 64, kWallReports = 128;
 constexpr int32_t kJumping = 2201, kPushOff = 2202, kLeaping = 2203, kFollowUp = 2204;
 constexpr int32_t kJumpButton = 0, kSwordButton = 2, kSecondButton = 3;
 constexpr int32_t kFall = 59, kDrop = 520, kLeap = 521, kLanding = 522, kSwordBlow = 523, kSecondBlow = 524;
-constexpr int32_t kWallingClass = 16, kWallingLanding = 1603, kRefusedKind = 3, kLeapInteraction = 9;
+constexpr int32_t kWallingClass = 16, kWallingLanding = 1603, kRefusedKind = 3;
 constexpr int32_t kEnemies = 1, kSelection = 1;
 constexpr uint32_t kAirAttackDynamics = 0x40000;
 constexpr float kPressAge = 0.3f, kCone = 3.141593f, kRange = 6.0f, kRiseRate = 3.0f, kBlowFrame = 6.0f;
@@ -109,8 +109,8 @@ void Leap(OBJ_tdst_GameObject *hero, AI_tdst_Instance *self) {
             weight = (std::clamp(std::hypot(h.x, h.y) - kLeapAbove, kNearest, kFarthest) - kNearest) / kSpan;
             FaceFlat(hero, h);
             int32_t answer = 0;
-            ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &answer, AIModel_Ref(target), kLeapInteraction,
-                                    int32_t(AIModel_Ref(hero)));
+            ActorModel_fn_Dispatch3(g_refs.Object(R_CombatManager), &answer, AIModel_Ref(target),
+                                    C_ActorInteraction_Interrupt, int32_t(AIModel_Ref(hero)));
         }
     }
     AI_EvalFunc_ACTActionSet_C(hero, kLeap);

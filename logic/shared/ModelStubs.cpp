@@ -221,8 +221,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"VellEnemy_fn_TakeActionFlag1", "nothing", "issue 62, the soldier's behaviour change", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellMan_fn_GetDispatchObject, until issue 63, the soldier model. Answers no object.
     {"VellMan_fn_GetDispatchObject", "no object", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fni_Action_ActionInterraction, until issue 63, the soldier model. Answers 0.
-    {"VellMan_fni_Action_ActionInterraction", "0 (i_Answer)", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_PlayRecoil (the light or heavy recoil of a hurt soldier), until the combat library's recoils
 // (not filed). Records the direction and the weight (the dissolving-death word: above 0 heavy).
     {"Enemy_fn_PlayRecoil", "nothing", "the combat library's recoils (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
@@ -277,6 +275,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // approach order and the chooser.
     {"CombatMgr_fn_bMustKeepOut", "1 (i_Answer)", "the combat manager's keep-out question (not filed)", 0,
       nullptr, 0, 0.0f, 1, {}, 1},
+// Not built: CombatManager_fn_bIsTargetAvailable, until the combat manager's attack grant (not filed; the
+// soldier's pursuit asks it at the end of its path). Answers 0, so a pursuing soldier plans its way again.
+    {"CombatManager_fn_bIsTargetAvailable", "0 (i_Answer)", "the combat manager's attack grant (not filed)", 0,
+      nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_IdleReactions (the wounded soldier's two idle reactions), until issue 80, the soldier's
@@ -740,10 +742,6 @@ void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObjec
     *out = nullptr;
 }
 
-void VellMan_fni_Action_ActionInterraction(OBJ_tdst_GameObject *actor, int32_t *out, int32_t, int32_t type) {
-    AIModel_StubRecord(AIModel_Stub_VellMan_fni_Action_ActionInterraction, actor, type);
-    *out = AIModel_gast_Stubs[AIModel_Stub_VellMan_fni_Action_ActionInterraction].i_Answer;
-}
 
 
 
@@ -874,6 +872,11 @@ void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject
 void CombatMgr_fn_bMustKeepOut(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_bMustKeepOut, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_CombatMgr_fn_bMustKeepOut].i_Answer;
+}
+
+void CombatManager_fn_bIsTargetAvailable(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t target) {
+    AIModel_StubRecord(AIModel_Stub_CombatManager_fn_bIsTargetAvailable, manager, int32_t(target));
+    *out = AIModel_gast_Stubs[AIModel_Stub_CombatManager_fn_bIsTargetAvailable].i_Answer;
 }
 
 void VellEnemy_fn_FindBlocker(OBJ_tdst_GameObject *actor, uint32_t *out, int32_t, uint32_t, const MATH_tdst_Vector *, const MATH_tdst_Vector *, float, float, float, int32_t) {

@@ -109,7 +109,6 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_Vantor_fn_CanRecentre,         // 0 (i_Answer)
     AIModel_Stub_VellEnemy_fn_TakeActionFlag1,
     AIModel_Stub_VellMan_fn_GetDispatchObject,
-    AIModel_Stub_VellMan_fni_Action_ActionInterraction,
     AIModel_Stub_Enemy_fn_PlayRecoil,
     AIModel_Stub_VellMan_fn_FastForwardOff,
     AIModel_Stub_VellEnemy_fn_Repulse,
@@ -134,6 +133,7 @@ enum AIModel_tdeStub : int32_t {
     AIModel_Stub_VellEnemy_fn_StampReactionEnd,
     AIModel_Stub_Enemy_fn_ResetSecondFlash,
     AIModel_Stub_CombatMgr_fn_bMustKeepOut,
+    AIModel_Stub_CombatManager_fn_bIsTargetAvailable,
     AIModel_Stub_VellEnemy_fn_FindBlocker,
     AIModel_Stub_Enemy_fn_IdleReactions,
     AIModel_Stub_Enemy_fn_ResetChannel,

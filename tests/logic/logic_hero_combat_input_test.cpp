@@ -10,6 +10,7 @@
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
+#include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
@@ -18,7 +19,9 @@
 #include "ai/builtins/AIobjmove.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORstruct.h"
 #include "engine/collision/COLcob.h"
+#include "engine/collision/COLreport.h"
 #include "logic/combat/ActorManager.h"
 #include "logic/hero/Vantor.h"
 #include "logic/hero/VantorCombat.h"
@@ -55,6 +58,7 @@ protected:
     }
     void TearDown() override {
         INO_ButtonMask = {0x0, 0x0};
+        World->l_NbReports = 0;
         HeroTestWorld::TearDown();
     }
     // A soldier stand-in at the angle (anticlockwise from the hero's sight +y)
@@ -85,7 +89,20 @@ protected:
         HV::mf_StickRawMagnitude(Vars()) = 1.0f;
         HV::mf_StickAngle(Vars()) = -angle;
     }
-    static AIModel_tdst_Stub &Interaction() { return *AIModel_FindStub("VellMan_fni_Action_ActionInterraction"); }
+    // Whether the enemy takes what the hero asks of it, as the soldier's interaction handler answers: a strike
+    // while it slows (its frozen status), a grab while it stands on the ground (one report of the world query).
+    void Accepting(OBJ_tdst_GameObject *enemy, int32_t accepts) const {
+        AI_tdst_Instance *v = AI_InstanceOf(enemy);
+        SlotsVellMan::mi_SlowCount(v) = accepts;
+        if (SlotsVellMan::mi_CombatModeBase(v) != 256) SlotsVellMan::mi_Slowed(v) = accepts;
+        World->l_NbReports = 0;
+        if (!accepts) return;
+        COL_tdst_Report &row = World->dst_Reports[World->l_NbReports++];
+        row = {};
+        row.pst_A = enemy;
+        row.ul_Flags = 64;
+        row.l_Triangle = row.l_Element = -1;
+    }
     int32_t Action() const { return AI_EvalFunc_ACTCurrentActionGet_C(hero); }
     int32_t Run(float stick = 0.0f, float targetAngle = 0.0f) {
         int32_t result = -1;
@@ -122,7 +139,7 @@ TEST_F(HeroCombatInput, aDirectedBlowFollowsTheTable) {
         SCOPED_TRACE(c.what);
         OBJ_tdst_GameObject *enemy = Enemy(c.angle, c.distance);
         SetSoldierCombatMode(enemy, c.state);
-        Interaction().i_Answer = c.accepts;
+        Accepting(enemy, c.accepts);
         HV::mb_SecondWeapon(Vars()) = 1;
         HV::mi_BhvId(Vars()) = c.bhvId;
         HV::mo_CombatTarget(Vars()) = 0;
@@ -230,7 +247,7 @@ TEST_F(HeroCombatInput, aSwordPressAtTheTargetPicksByStateAndDistance) {
         OBJ_tdst_GameObject *enemy = Enemy(0.0f, c.distance);
         HV::mo_CombatTarget(Vars()) = AIModel_Ref(enemy);
         SetSoldierCombatMode(enemy, c.state);
-        Interaction().i_Answer = c.accepts;
+        Accepting(enemy, c.accepts);
         HV::mi_PendingAttack(Vars()) = -1;
         AI_EvalFunc_ACTActionSet_C(hero, 1);
         Press(kSword);
@@ -263,7 +280,7 @@ TEST_F(HeroCombatInput, aSecondWeaponPressAt6mOrMoreStartsNothingAndSaysSo) {
     const MATH_tdst_Vector close{0.0f, 1.5f, 0.0f};
     AI_EvalFunc_OBJPosSet_C(enemy, &close);
     SetSoldierCombatMode(enemy, 2);
-    Interaction().i_Answer = 1;
+    Accepting(enemy, 1);
     std::set<int32_t> grabs;
     for (int i = 0; i < 16; ++i) {
         AI_EvalFunc_ACTActionSet_C(hero, 1);

@@ -10,6 +10,7 @@
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
+#include "VellManLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIobjmove.h"
@@ -27,8 +28,10 @@
 namespace hero_vault_test {
 
 using HV = SlotsVantor;
+using VM = SlotsVellMan;
 
 constexpr uint32_t kSoldierKey = 0x320007af, kAirborneKey = 0xbb000016, kCombatKey = 0x057ccb4d;
+constexpr int32_t kStandingRetrieve = 0x8000, kBothRetrieves = 0x40000 | kStandingRetrieve;
 
 int OtherTrack() { return AIModel_C_TrackDone; }
 
@@ -54,6 +57,7 @@ protected:
         SetSoldierCombatMode(enemy, 0);
         HV::o_CombatTarget(Vars()) = AIModel_Ref(enemy);
         AIModel_ResetStubs();
+        Arm();
     }
     void TearDown() override {
         World->l_NbReports = 0;
@@ -88,8 +92,34 @@ protected:
         AI_EvalFunc_OBJPosGet_C(o, &p);
         return p;
     }
-    // The interaction the soldier's model was last told of, and how often.
-    static AIModel_tdst_Stub &Told() { return *AIModel_FindStub("VellMan_fni_Action_ActionInterraction"); }
+    // The soldier's interaction handler leaves its mark of each interaction the hero tells the enemy of: the
+    // enemy dissolves, is in both retrieves, alive, with blocks in a row and its strafe flag up, which every
+    // interaction lowers. A guard (its class and the combo the standing retrieve completes) refuses the
+    // standing retrieve.
+    void Arm(bool guard = false) const {
+        AI_tdst_Instance *v = AI_InstanceOf(enemy);
+        VM::mo_Target(v) = AIModel_Ref(hero);
+        VM::mf_DissolveDeath(v) = 0.5f;
+        VM::mi_CombatFlags(v) = kBothRetrieves;
+        VM::mi_Life(v) = 5;
+        VM::mi_BlocksInRow(v) = 7;
+        VM::mi_Strafing(v) = 1;
+        VM::mf_Action88Start(v) = 0.0f;
+        VM::mi_SpecialFlags(v) = guard ? 0x80000 : 0;
+        VM::mi_ComboState(v) = guard ? 0x20000000 : 0;
+    }
+    // The interaction the enemy took since it was armed (0: none) by those marks.
+    int32_t Told() const {
+        const AI_tdst_Instance *v = AI_InstanceOf(enemy);
+        if (VM::mi_Strafing(v) != 0) return 0;
+        if (VM::mf_Action88Start(v) != 0.0f) return 7;
+        if (VM::mi_BlocksInRow(v) == 0) return 2;
+        const int32_t flags = VM::mi_CombatFlags(v) & kBothRetrieves;
+        const bool alive = VM::mi_Life(v) != 0;
+        if (flags == kBothRetrieves) return alive ? 3 : 12;
+        if (flags == kStandingRetrieve) return alive ? 11 : 5;
+        return alive ? 10 : 8;
+    }
 
     OBJ_tdst_GameObject *actorManager = nullptr, *enemy = nullptr;
     AI_tdst_Model *soldier = nullptr;
@@ -105,8 +135,7 @@ TEST_F(HeroVault, theLeapMeetsTheEnemyOrFallsOnTheGround) {
     World->l_NbReports = 0;
     EXPECT_EQ(HV::mi_BhvId(Vars()), 1602);
     EXPECT_EQ(Action(), 490) << "row 1 of the set";
-    EXPECT_EQ(Told().ul_Calls, 1u);
-    EXPECT_EQ(Told().i_LastInt, 2) << "the walling contact";
+    EXPECT_EQ(Told(), 2) << "the walling contact";
     EXPECT_EQ(HV::v_VaultStartPos(Vars()).z, 1.0f);
 
     Play(486);
@@ -193,6 +222,7 @@ TEST_F(HeroVault, theStrikeHoldsItsTargetUpToTwoAcrossAndOneUpOrDown) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AIModel_ResetStubs();
+        Arm();
         AI_EvalFunc_OBJPosSet_C(enemy, &c.target);
         Play(c.action);
         SetActionFinished(c.finished);
@@ -200,10 +230,7 @@ TEST_F(HeroVault, theStrikeHoldsItsTargetUpToTwoAcrossAndOneUpOrDown) {
         HV::f_StrikeTime(Vars()) = -1.0f;
         PlaceHero({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
         Frame();
-        EXPECT_EQ(Told().ul_Calls, c.event ? 1u : 0u);
-        if (c.event) {
-            EXPECT_EQ(Told().i_LastInt, c.event);
-        }
+        EXPECT_EQ(Told(), c.event);
         EXPECT_EQ(Track2() == combat, c.stance);
         if (c.stance) {
             EXPECT_EQ(Action(), 450);
@@ -219,11 +246,11 @@ TEST_F(HeroVault, aStrikeWithoutGroundSlidesOffAsAMiss) {
     for (int32_t action : {509, 591}) {
         SCOPED_TRACE(action);
         AIModel_ResetStubs();
+        Arm();
         Play(action);
         Strike(1144);
         Frame();
-        EXPECT_EQ(Told().ul_Calls, 1u);
-        EXPECT_EQ(Told().i_LastInt, action == 591 ? 8 : 5);
+        EXPECT_EQ(Told(), action == 591 ? 8 : 5);
         EXPECT_NE(Track2(), combat) << "the fall, not the stance";
     }
 }
@@ -237,13 +264,13 @@ TEST_F(HeroVault, theStrikeTellsItIsUnderWayOnceAfterAThirdOfASecond) {
     Strike(1144);
     HV::f_StrikeTime(Vars()) = GameTime - 0.1f;
     Frame(); // 0.2 s
-    EXPECT_EQ(Told().ul_Calls, 0u);
+    EXPECT_EQ(Told(), 0);
     Frame(); // 0.3 s
-    EXPECT_EQ(Told().ul_Calls, 1u);
-    EXPECT_EQ(Told().i_LastInt, 12);
+    EXPECT_EQ(Told(), 12);
     EXPECT_EQ(HV::f_StrikeTime(Vars()), -1.0f);
+    Arm();
     Frame();
-    EXPECT_EQ(Told().ul_Calls, 1u) << "once";
+    EXPECT_EQ(Told(), 0) << "once";
 }
 
 TEST_F(HeroVault, aSecondStrikeTheTargetRefusesResetsTheHero) {
@@ -257,12 +284,12 @@ TEST_F(HeroVault, aSecondStrikeTheTargetRefusesResetsTheHero) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action * 10 + c.answer);
         AIModel_ResetStubs();
-        Told().i_Answer = c.answer;
+        Arm(c.answer == 0);
         Play(c.action);
         SetActionFinished(true);
         Strike(1143);
         Frame();
-        EXPECT_EQ(Told().i_LastInt, c.event);
+        EXPECT_EQ(Told(), c.event);
         EXPECT_EQ(HV::mi_BhvId(Vars()) == 1144, !c.refused);
         EXPECT_EQ(Track2() == combat, c.refused) << "the reset state's stance";
         if (!c.refused) {

@@ -1,5 +1,5 @@
 // The soldier's path on the arena's grid: planning round a wall, its own
-// cell, no way through, direct mode; following with the arrival tolerance
+// cell, no way through, direct mode, a path as long as its array; following with the arrival tolerance
 // by speed, turn and blocked cells, and the teleport request when the way
 // back is taken; going to its layout place; the teleport beside its target;
 // and the situation flags.
@@ -91,6 +91,28 @@ TEST_F(SoldierPath, ItsOwnCellNoWayThroughAndDirectMode) {
     ResetTraces();
     PlanTo({});
     EXPECT_EQ(Traces("Not a Valid Position to check"), 1);
+}
+
+// A corridor winding through six walls, longer than the path array: the search writes its 100 points nearest the
+// soldier and no more, and, every inner point on a soldier's cell (kept when straight runs are dropped), the path
+// starts at point 99.
+TEST_F(SoldierPath, APathOfAHundredPointsStartsAtItsLast) {
+    for (int x = 9; x <= 23; ++x)
+        for (int y = 19; y <= 40; ++y) {
+            const bool edge = x == 9 || x == 23 || y == 19 || y == 40;
+            const bool wall = x % 2 == 1 && !(y == (x % 4 == 3 ? 39 : 20));
+            SetCell({float(x) + 0.5f, float(y) + 0.5f, 1.0f}, edge || wall ? 0x20 : 0x18);
+        }
+    VM::mv_Position(vars) = {10.1f, 20.1f, 0.0f}; // its start cell, short of reaching the point there
+    VM::mi_TargetOrderWord(vars) = 12345;          // the word past the path's 100 points
+    EXPECT_EQ(PlanTo({22.5f, 20.5f, 0.0f}), 99);
+    for (int32_t i = 0; i < 100; ++i) {
+        const Vec p = VM::mv_Path(vars, i);
+        EXPECT_EQ(AI_EvalFunc_GRIDCellGet_C(&p), 0x18) << "point " << i << " on the corridor";
+    }
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 99).x, 10.5f) << "the last point is its own cell";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 99).y, 20.5f);
+    EXPECT_EQ(VM::mi_TargetOrderWord(vars), 12345);
 }
 
 TEST_F(SoldierPath, ArrivalTolerancesBySpeedTurnAndBlockedCell) {

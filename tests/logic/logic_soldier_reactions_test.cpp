@@ -1,6 +1,7 @@
 // The soldier's small reactions: the spawn reset's death action by its
-// dissolving death, the stun's slowdown and its rewind cost outside a fight
-// only, and being carried by the companion on her head entry and put down.
+// dissolving death, the stun's slowdown, its rewind cost outside a fight
+// only and the carried pelvis's modifier, the release of the pelvis, and
+// being carried by the companion on her head entry and put down.
 #include <gtest/gtest.h>
 
 #include "CombatMgrLayout.h"
@@ -83,9 +84,38 @@ TEST_F(SoldierReactions, AStunSlowsTheSoldierAndDrainsTheRewindOnlyOutsideAFight
     expectStack({{0.1f, 1.0f}, {0.0f, 0.1f}, {0.1f, 0.1f}}, "a stun shorter than its lead: no length");
 
     SlotsCombatMgr::mi_FightState(Vars(combatManager)) = 0;
+    OBJ_tdst_GameObject *pelvis = PlacedObject(0, {});
+    VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
+    AI_ResetSeamCalls();
     VellMan_fn_Stun(soldier, 2.0f);
     EXPECT_FLOAT_EQ(Drained(), 0.5f);
     expectStack({{0.1f, 1.0f}, {1.8f, 0.1f}, {0.1f, 0.1f}}, "a 2 s stun");
+    const AI_tdst_ModifierRecord *started = AI_SeamModifier(pelvis, 28, 0, AI_C_ModifierAction);
+    ASSERT_NE(started, nullptr) << "the carried pelvis's modifier";
+    EXPECT_EQ(started->f_Value, 1.0f);
+}
+
+// What the soldier carries is its pelvis: a release clears its bone range and stops and idles the soldier.
+TEST_F(SoldierReactions, AReleaseLetsGoOfTheCarriedPelvisAndIdles) {
+    VM::mi_BoneEffect(vars) = 1;
+    VM::mf_BoneBase(vars) = 0.4f;
+    AI_ResetSeamCalls();
+    VellMan_fn_ReleaseCarried(soldier);
+    EXPECT_EQ(AI_gul_ModifierCount, 0u) << "nothing carried";
+
+    OBJ_tdst_GameObject *pelvis = PlacedObject(0, {});
+    VM::mo_Pelvis(vars) = AIModel_Ref(pelvis);
+    Enemy_fn_PushTimeFactor(soldier, 5.0f, 0.3f);
+    Enemy_fn_PushTimeFactor(soldier, 2.0f, 0.5f);
+    VellMan_fn_ReleaseCarried(soldier);
+    for (int32_t number : {2, 3}) {
+        ASSERT_NE(AI_SeamModifier(pelvis, 28, 0, number), nullptr) << number;
+        EXPECT_EQ(AI_SeamModifier(pelvis, 28, 0, number)->f_Value, 0.0f) << number;
+    }
+    EXPECT_FLOAT_EQ(AI_SeamModifier(pelvis, 28, 0, 4)->f_Value, 0.4f) << "the bone base";
+    ASSERT_EQ(VM::mi_SlowCount(vars), 1) << "its time-factor stack: the idle entry alone";
+    EXPECT_FLOAT_EQ(VM::mf_SlowDuration(vars, 0), 0.1f);
+    EXPECT_FLOAT_EQ(VM::mf_SlowFactor(vars, 0), 1.0f);
 }
 
 TEST_F(SoldierReactions, CarriedOnTheCompanionsHeadEntryAndPutDown) {

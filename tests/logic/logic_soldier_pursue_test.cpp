@@ -1,0 +1,131 @@
+// The soldier's pursuit track on the arena's grid: nothing while fights are
+// paused, it is held, not present or the combat manager is busy; on its way
+// it follows its path; at the end it takes the fight in its layout place,
+// the chooser's action when the manager grants its target, or plans again.
+#include <gtest/gtest.h>
+
+#include "CombatActorLayout.h"
+#include "CombatMgrLayout.h"
+#include "GlobalLayout.h"
+#include "VellManLayout.h"
+#include "ai/AItime.h"
+#include "logic/combat/VellManPursue.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/ModelStubs.h"
+#include "support/combat_arena.h"
+
+namespace {
+
+using VM = SlotsVellMan;
+using Vec = MATH_tdst_Vector;
+
+class SoldierPursue : public CombatArena {
+protected:
+    void SetUp() override {
+        CombatArena::SetUp();
+        MakeGrid();
+        GameTime = 20.0f;
+        soldier = Soldier({10.5f, 10.5f, 0.0f});
+        vars = Vars(soldier);
+        VM::mv_Position(vars) = {10.5f, 10.5f, 0.0f};
+        VM::mi_PresenceState(vars) = 2;
+        VM::mo_Target(vars) = AIModel_Ref(hero);
+        Place(hero, {30.5f, 10.5f, 0.0f});
+    }
+    void Run() {
+        ContextScope scope(soldier);
+        VellMan_Pursue();
+    }
+    // A path of one point at the destination, or none when the soldier stands at it.
+    void Heading(const Vec &destination, int32_t index) {
+        VM::mv_OrderPoint(vars) = destination;
+        VM::mv_Path(vars, 0) = destination;
+        VM::mi_PathIndex(vars) = index;
+    }
+    int32_t Orders() const { return VM::mi_OrderCount(vars); }
+    OBJ_tdst_GameObject *soldier = nullptr;
+    AI_tdst_Instance *vars = nullptr;
+};
+
+TEST_F(SoldierPursue, NothingWhilePausedHeldAbsentOrWithTheManagerBusy) {
+    struct Case {
+        const char *what;
+        int32_t pause, hold, presence, busy;
+    } const cases[] = {
+        {"paused", 1, 0, 2, 0},
+        {"held", 0, 1, 2, 0},
+        {"appearing", 0, 0, 4, 0},
+        {"the combat manager busy", 0, 0, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Heading({20.5f, 10.5f, 0.0f}, 0);
+        VM::mi_OnPath(vars) = 0;
+        SlotsGlobal::mi_CinematicCount(Vars(global)) = c.pause;
+        VM::mi_EventHold(vars) = c.hold;
+        VM::mi_PresenceState(vars) = c.presence;
+        SlotsCombatMgr::mi_FrameOf8(Vars(combatManager)) = c.busy;
+        Run();
+        EXPECT_EQ(VM::mi_OnPath(vars), 0) << "not following";
+        EXPECT_EQ(Orders(), 0);
+    }
+}
+
+TEST_F(SoldierPursue, OnItsWayItFollowsThePath) {
+    Heading({20.5f, 10.5f, 0.0f}, 0);
+    Run();
+    EXPECT_EQ(VM::mi_OnPath(vars), 1);
+    EXPECT_FLOAT_EQ(VM::mv_FacePoint(vars).x, 20.5f) << "aiming at its point";
+    EXPECT_EQ(VM::mi_PathIndex(vars), 0);
+    EXPECT_EQ(Orders(), 0);
+}
+
+TEST_F(SoldierPursue, InItsLayoutPlaceItOrdersItselfIntoTheFight) {
+    Heading({10.5f, 10.5f, 0.0f}, -1);
+    VM::mv_LayoutPosition(vars) = {10.5f, 11.01f, 0.0f};
+    Run();
+    EXPECT_EQ(Orders(), 0) << "0.51 from its place";
+
+    VM::mv_LayoutPosition(vars) = {10.5f, 11.0f, 0.0f};
+    Heading({10.5f, 10.5f, 0.0f}, -1);
+    Run();
+    ASSERT_EQ(Orders(), 1) << "0.5 from its place";
+    EXPECT_EQ(SlotsCombatActor::am_Orders(vars, 0).i_Int1, 2) << "the fight order";
+    EXPECT_EQ(SlotsCombatActor::am_Orders(vars, 0).st_Second.ul_Word, AIModel_Ref(hero));
+
+    VM::mo_Target(vars) = 0;
+    VM::mi_OrderCount(vars) = 0;
+    SlotsCombatActor::am_Orders(vars, 0) = {};
+    Heading({10.5f, 10.5f, 0.0f}, -1);
+    Run();
+    EXPECT_EQ(Orders(), 0) << "without a target there is no fight to order";
+}
+
+TEST_F(SoldierPursue, AtItsPathsEndItTakesTheChoosersActionWhenGrantedElsePlansAgain) {
+    AIModel_tdst_Stub &grant = *AIModel_FindStub("CombatManager_fn_bIsTargetAvailable");
+    VM::mv_LayoutPosition(vars) = {30.5f, 12.5f, 0.0f};
+    Heading({20.5f, 10.5f, 0.0f}, -1);
+    Run();
+    EXPECT_EQ(grant.ul_Calls, 1u);
+    EXPECT_GE(VM::mi_PathIndex(vars), 0) << "a new plan";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 30.5f) << "to its layout place";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).y, 12.5f);
+    EXPECT_EQ(VM::mf_NoActionSince(vars), 0.0f);
+
+    VM::mo_Target(vars) = 0;
+    Heading({20.5f, 10.5f, 0.0f}, -1);
+    VM::mv_Path(vars, 0) = {};
+    Run();
+    EXPECT_EQ(grant.ul_Calls, 1u) << "no target to grant";
+    EXPECT_FLOAT_EQ(VM::mv_Path(vars, 0).x, 20.5f) << "without a target, to its order point";
+
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    grant.i_Answer = 1;
+    Heading({20.5f, 10.5f, 0.0f}, -1);
+    Run();
+    EXPECT_EQ(VM::mi_PathIndex(vars), -1) << "no new plan";
+    EXPECT_EQ(VM::mf_NoActionSince(vars), 20.0f) << "no action to take: the chooser's wait starts";
+    EXPECT_EQ(Orders(), 0);
+}
+
+} // namespace
