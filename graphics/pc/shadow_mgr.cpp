@@ -191,7 +191,9 @@ void ShadowMgr::RenderReceivers() {
             work->ul_Color = 0;
             work->pul_DrawColors = nullptr;
         }
-        display->ul_RenderFlags = savedRenderFlags & ~PCDRAW_NoCulling;
+        // Culled and depth tested whatever the object drawn last asked for: a
+        // shadow never shows over what stands in front of its receiver.
+        display->ul_RenderFlags = (savedRenderFlags & ~PCDRAW_NoCulling) | PCDRAW_DepthTest;
         PCGraphics_SetRenderFlags(int32_t(kShadowTextureBit | uint32_t(state.texture)), kReceiverMaterial, 0);
         for (int32_t r = 0; r < m_receiverCount; ++r) {
             Receiver &receiver = m_receivers[r];

@@ -6,11 +6,11 @@
 // geometry draw renders each marked caster's silhouette, seen from below
 // through an orthographic shadow camera, into a shadow texture and registers
 // the drawn shadow receivers; after the view's objects, RenderReceivers draws
-// every receiver again with each rendered shadow projected onto it (blend
-// mode 15: the destination times one minus the shadow colour), then gives
-// the textures back. A state draws only in a frame its modifier marked
-// (MarkForClear); a 33rd state is refused and a 17th caster of a frame
-// skipped, each logged. Shadows exist only while the texture manager holds
+// every receiver again, culled and depth tested, with each rendered shadow
+// projected onto it (blend mode 15: the destination times one minus the
+// shadow colour), then gives the textures back. A state draws only in a
+// frame its modifier marked (MarkForClear); a 33rd state is refused and a
+// 17th caster of a frame skipped, each logged. Shadows exist only while the texture manager holds
 // shadow textures (capability bit 0x1 and a shadow level of 1 or more). The
 // object's bounding volume and the overlap test come from the engine through
 // GFX_gst_EngineLinks. States are made and freed on the loader thread too,

@@ -8,6 +8,7 @@
 #include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
 #include "platform/named_object.h"
+#include "sdk/MATHs/MATHvector.h"
 #include "support/audio_measure.h"
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
@@ -18,6 +19,7 @@
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_objects.h"
 #include "tools/mkdemo/demo_movies.h"
+#include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_wind.h"
@@ -202,9 +204,22 @@ golden::Frame Shrink(const d3d::DecodedImage &image) {
     return frame;
 }
 
+// The shrunk frame's pixel where view 0's starting camera (at the origin,
+// looking along -y with z up, 90 degrees across) shows the point.
+uint32_t ViewZeroPixel(const golden::Frame &frame, const MATH_tdst_Vector &p) {
+    const float f = float(frame.width) / 2; // the tangent of half the field of view is 1
+    const uint32_t x = uint32_t(float(frame.width) / 2 + f * p.x / p.y),
+                   y = uint32_t(float(frame.height) / 2 + f * p.z / p.y);
+    return frame.pixels.at(size_t(y) * frame.width + x);
+}
+
+uint32_t Brightness(uint32_t pixel) { return (pixel & 0xFF) + (pixel >> 8 & 0xFF) + (pixel >> 16 & 0xFF); }
+
 // Print Screen pressed at frame 60 of a headless run saves the start world:
-// the floor-level textured cube, the lightmapped panel, lit by the demo's
-// lights, and across the top the string the text object's script wrote.
+// the floor-level textured cube, the lightmapped panel, the ground below with
+// the tile hovering over it and its shadow, lit by the demo's lights, softened
+// and glowing by the default video options, and across the top the string the
+// text object's script wrote.
 TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     TempFolder scripts;
     std::ofstream(scripts / "input.txt") << "60 keydown PrintScreen\n61 keyup PrintScreen\n";
@@ -219,7 +234,16 @@ TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     std::string error;
     ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
     ASSERT_GE(image.width, 160u);
-    EXPECT_TRUE(golden::MatchesGolden("demo_start_world", Shrink(image)));
+    const golden::Frame frame = Shrink(image);
+    EXPECT_TRUE(golden::MatchesGolden("demo_start_world", frame));
+    // The tile's shadow: the ground under the tile, seen past its front edge,
+    // holds less than half the light of the ground nearer the camera (without
+    // the shadow the two differ by a few per cent).
+    const MATH_tdst_Vector &tile = mkdemo::kDemoTileAt;
+    const float front = tile.y + mkdemo::kDemoTileHalf, ground = mkdemo::kDemoGroundAt.z;
+    const uint32_t shaded = Brightness(ViewZeroPixel(frame, {tile.x, front - 0.75f, ground})),
+                   lit = Brightness(ViewZeroPixel(frame, {tile.x, front + 0.85f, ground}));
+    EXPECT_LT(2 * shaded, lit) << "shaded " << shaded << ", lit " << lit;
 }
 
 // The box's falls, as the object log gives them: its heights frame after frame.

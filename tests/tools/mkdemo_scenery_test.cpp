@@ -1,7 +1,8 @@
 // The demo's drawn objects as the engine loads them from the demo archive's
 // start world: the cube's two textured sub-materials, the panel's device
 // buffers, lightmap page and lightmap stream, the text object with its
-// font, and the falling box's shadow over the floor.
+// font, and the shadows of the falling box over the floor and of the tile
+// over the ground.
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORsuperworld.h"
@@ -65,33 +66,46 @@ const Geometry *GeometryOf(const OBJ_tdst_Visual *visual) {
     return GraphicObject_GetGeometry(static_cast<GraphicObject *>(visual->pst_GraphicObject));
 }
 
-// The box is drawn with the cube's materials and carries a fresh shadow
-// modifier; the floor is drawn as a receiver whose material receives.
-TEST_F(DemoScenery, theFallingBoxCastsAShadowOntoTheReceivingFloor) {
+// Each caster, the falling box and the tile, is drawn depth tested and
+// carries a fresh shadow modifier whose colour darkens; the floor under the
+// box and the ground under the tile are drawn depth tested as receivers whose
+// materials receive.
+TEST_F(DemoScenery, theBoxAndTheTileCastShadowsOntoTheFloorAndTheGround) {
     StartWorld();
-    OBJ_tdst_GameObject *box = ObjectOf(mkdemo::kDemoBoxKey);
-    ASSERT_NE(box, nullptr);
-    const OBJ_tdst_Visual *boxVisual = OBJ_pst_GetVisual(box);
-    ASSERT_NE(boxVisual, nullptr);
-    EXPECT_TRUE(boxVisual->ul_VisualFlags & 0x8) << "drawn";
-    EXPECT_NE(GeometryOf(boxVisual), nullptr);
-    ASSERT_NE(box->pst_Extended, nullptr);
-    const auto *modifier = static_cast<const MDF_tdst_Modifier *>(box->pst_Extended->pst_Modifiers);
-    ASSERT_NE(modifier, nullptr);
-    EXPECT_EQ(modifier->pst_Type->ul_Id, 6u);
-    const auto *shadow = static_cast<const MDF_tdst_ShadowData *>(modifier->p_Data);
-    ASSERT_NE(shadow, nullptr);
-    EXPECT_EQ(shadow->pst_Owner, box);
-    EXPECT_EQ(shadow->l_Texture, -1) << "no texture of its own";
-    EXPECT_EQ(MDF_gpst_ShadowList, shadow) << "on the shadow list";
+    struct Case {
+        const char *name;
+        uint32_t caster, receiver;
+    } cases[] = {{"the box over the floor", mkdemo::kDemoBoxKey, mkdemo::kDemoFloorKey},
+                 {"the tile over the ground", mkdemo::kDemoTileKey, mkdemo::kDemoGroundKey}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJ_tdst_GameObject *caster = ObjectOf(c.caster);
+        ASSERT_NE(caster, nullptr);
+        const OBJ_tdst_Visual *casterVisual = OBJ_pst_GetVisual(caster);
+        ASSERT_NE(casterVisual, nullptr);
+        EXPECT_EQ(casterVisual->ul_VisualFlags & 0x1000008, 0x1000008u) << "drawn, depth tested";
+        EXPECT_NE(GeometryOf(casterVisual), nullptr);
+        ASSERT_NE(caster->pst_Extended, nullptr);
+        const auto *modifier = static_cast<const MDF_tdst_Modifier *>(caster->pst_Extended->pst_Modifiers);
+        ASSERT_NE(modifier, nullptr);
+        EXPECT_EQ(modifier->pst_Type->ul_Id, 6u);
+        const auto *shadow = static_cast<const MDF_tdst_ShadowData *>(modifier->p_Data);
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->pst_Owner, caster);
+        EXPECT_EQ(shadow->l_Texture, -1) << "no texture of its own";
+        EXPECT_NE(shadow->ul_Colour & 0xFFFFFF, 0u) << "a colour that darkens what receives the shadow";
+        bool listed = false;
+        for (const MDF_tdst_ShadowData *d = MDF_gpst_ShadowList; d; d = d->pst_Next) listed = listed || d == shadow;
+        EXPECT_TRUE(listed) << "on the shadow list";
 
-    const OBJ_tdst_Visual *floor = VisualOf(mkdemo::kDemoFloorKey);
-    ASSERT_NE(floor, nullptr);
-    EXPECT_EQ(floor->ul_VisualFlags & 0x10008, 0x10008u) << "drawn, as a receiver";
-    ASSERT_NE(GeometryOf(floor), nullptr);
-    ASSERT_EQ(GRO_GetType(floor->pst_Material), GRO_C_TypeMaterial);
-    const auto *material = static_cast<const Material *>(floor->pst_Material);
-    EXPECT_EQ(material->ul_Flags & 0xC0, 0x80u) << "receives shadows";
+        const OBJ_tdst_Visual *receiver = VisualOf(c.receiver);
+        ASSERT_NE(receiver, nullptr);
+        EXPECT_EQ(receiver->ul_VisualFlags & 0x1010008, 0x1010008u) << "drawn, depth tested, as a receiver";
+        ASSERT_NE(GeometryOf(receiver), nullptr);
+        ASSERT_EQ(GRO_GetType(receiver->pst_Material), GRO_C_TypeMaterial);
+        const auto *material = static_cast<const Material *>(receiver->pst_Material);
+        EXPECT_EQ(material->ul_Flags & 0xC0, 0x80u) << "receives shadows";
+    }
 }
 
 TEST_F(DemoScenery, theCubeDrawsItsSidesAndCapsWithTwoTexturedSubMaterials) {

@@ -69,8 +69,11 @@ std::vector<std::string> Usable(d3d::Direct3D &adapter, const hwini::Format &ada
 }
 
 // The capability switches as the Direct3D adapter over OpenGL has them. Keys
-// that name workarounds for particular drivers (fog range inversion, shadow
-// scaling, depth enable) are 0: this adapter needs none. "ForceVSFog" is 1:
+// that name workarounds for particular drivers (fog range inversion, depth
+// enable) are 0: this adapter needs none. "ShadowScaling" is 1: the adapter
+// samples a projected texture where the standard half-scale bias puts it,
+// which the shadow receivers use only with that switch (without it they read
+// a tenth of the shadow texture, stretched ten times). "ForceVSFog" is 1:
 // the adapter's table fog works from pixel depth, which with the renderer's
 // default range of 0 to 1 fogs nearly everything, while every generated vertex
 // shader writes its own fog factor.
@@ -96,7 +99,7 @@ std::vector<std::pair<std::string, int>> CapsOf(const d3d::Caps &caps, bool pale
         {"ColorDiffusion", caps.pixelShaderVersion >= 0xFFFF0101u && caps.numSimultaneousRTs >= 1},
         {"ForceVSFog", 1},
         {"InvertFogRange", 0},
-        {"ShadowScaling", 0},
+        {"ShadowScaling", 1},
         {"ZEnableFix", 0},
     };
 }

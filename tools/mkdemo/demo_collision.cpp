@@ -4,7 +4,6 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/material_writer.h"
-#include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
 #include "tools/mkdemo/demo_scenery.h"
@@ -21,9 +20,6 @@ constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kZoneLi
 static_assert(kInstance == DEMO_C_BoxInstanceKey && kInstance + 3 == DEMO_C_BoxTrackKey, "the compiled twin's key");
 constexpr uint32_t kBoxGeometry = DEMO_C_BoxTrackKey + 1;
 constexpr uint32_t kVisualRecord = 0x4000; // identity flag
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20, kShadowReceiver = 0x10000; // visual flags
-constexpr uint32_t kMaterialReceivesShadows = 0x80;
-constexpr uint32_t kShadowModifier = 6;
 constexpr uint32_t kCubeSideTexture = kDemoCubeKey + 5; // the cube's checker
 constexpr int16_t kInt = 33;
 constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
@@ -60,7 +56,7 @@ void AddFloor(datakit::ArchiveWriter &archive) {
     // Drawn as a thin slab whose top is the collision square; its material receives shadows.
     archive.AddFile(kFloorGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-kHalf, -kHalf, -0.05f}, {kHalf, kHalf, 0})));
     datakit::MaterialRecord material;
-    material.flags = kMaterialReceivesShadows;
+    material.flags = kDemoMaterialReceivesShadows;
     datakit::MaterialLayerRecord layer;
     layer.flags = 0x10; // writes depth
     layer.textureKey = kCubeSideTexture;
@@ -73,7 +69,7 @@ void AddFloor(datakit::ArchiveWriter &archive) {
     gao.colMapKey = kFloorMap;
     gao.visual.graphicObjectKey = kFloorGeometry;
     gao.visual.materialKey = kFloorMaterial;
-    gao.visual.flags = kVisible | kSelectLights | kShadowReceiver;
+    gao.visual.flags = kDemoVisible | kDemoSelectLights | kDemoDepthTested | kDemoShadowReceiver;
     archive.AddFile(kDemoFloorKey, datakit::WriteGao(gao));
 }
 
@@ -111,8 +107,8 @@ void AddBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     gao.identity |= kVisualRecord;
     gao.visual.graphicObjectKey = kBoxGeometry;
     gao.visual.materialKey = kDemoCubeMaterialKey;
-    gao.visual.flags = kVisible | kSelectLights;
-    gao.modifiers = datakit::ModifierListBuilder().Add(kShadowModifier, 0, datakit::ShadowPayload({})).Bytes();
+    gao.visual.flags = kDemoVisible | kDemoSelectLights | kDemoDepthTested;
+    gao.modifiers = DemoShadowModifiers();
     archive.AddFile(kDemoBoxKey, datakit::WriteGao(gao));
 }
 

@@ -3,8 +3,8 @@
 // zone that collides (flag 0x01) and a box cob. A new dynamics record has no
 // force source, so the box's own script gives it the forces sub-record and
 // gravity at its first run; then it falls onto the floor and rests there.
-// Both are drawn: the floor as a slab whose material receives shadows, the
-// box with the cube's materials and a shadow modifier.
+// Both are drawn depth tested: the floor as a slab whose material receives
+// shadows, the box with the cube's materials and a shadow modifier.
 // The script's compiled twin is in logic/demo/.
 #pragma once
 

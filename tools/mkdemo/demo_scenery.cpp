@@ -8,6 +8,7 @@
 #include "tools/datakit/geometry_blocks_writer.h"
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/material_writer.h"
+#include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/texture_writer.h"
 
 namespace mkdemo {
@@ -46,7 +47,11 @@ constexpr uint32_t kCubeGeometry = kDemoCubeGeometryKey, kCubeMaterial = kDemoCu
 constexpr uint32_t kPanelGeometry = kDemoPanelKey + 1, kPanelMaterial = kDemoPanelKey + 2,
                    kPanelTexture = kDemoPanelKey + 3, kPanelBuffers = kDemoPanelKey + 4,
                    kLightmapPage = kDemoLightmapPageKey, kLightmapStream = kDemoPanelKey + 6;
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
+constexpr uint32_t kGroundGeometry = kDemoGroundKey + 1, kGroundMaterial = kDemoGroundKey + 2,
+                   kGroundTexture = kDemoGroundKey + 3, kTileGeometry = kDemoTileKey + 1;
+constexpr uint32_t kIdentityBase = 0x1000, kIdentityExtended = 0x2000, kIdentityVisual = 0x4000;
+constexpr uint32_t kShadowModifier = 6;
+constexpr uint32_t kShadowColour = 0x00C0C0C0;
 constexpr uint32_t kVertexFormatNormalTex = 2;          // position, normal, texture coordinate
 constexpr uint32_t kNormalTexStride = 32;
 constexpr uint32_t kLightStreamStride = 12; // colour, texture coordinate
@@ -68,8 +73,9 @@ void AddChecker(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_
     archive.AddFile(key, datakit::WriteTextureFile(header, pixels));
 }
 
-void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t textureKey) {
+void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t textureKey, uint32_t flags = 0) {
     datakit::MaterialRecord material;
+    material.flags = flags;
     datakit::MaterialLayerRecord layer;
     layer.flags = 0x10; // writes depth
     layer.textureKey = textureKey;
@@ -80,13 +86,13 @@ void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t
 datakit::GaoObject Drawn(const char *name, uint32_t geometry, uint32_t material, MATH_tdst_Vector at, float half) {
     datakit::GaoObject gao;
     gao.name = name;
-    gao.identity = 0x1000 | 0x4000; // base record, visual
+    gao.identity = kIdentityBase | kIdentityVisual;
     gao.box = {-half, -half, -half, half, half, half};
     gao.matrix.T = at;
     gao.matrix.lType = MATH_Ci_Translation;
     gao.visual.graphicObjectKey = geometry;
     gao.visual.materialKey = material;
-    gao.visual.flags = kVisible | kSelectLights;
+    gao.visual.flags = kDemoVisible | kDemoSelectLights;
     return gao;
 }
 
@@ -147,7 +153,49 @@ void AddPanel(datakit::ArchiveWriter &archive) {
     archive.AddFile(kDemoPanelKey, datakit::WriteGao(gao));
 }
 
+// The ground, a flat square facing up, drawn depth tested as a receiver
+// with a plain light material that receives shadows.
+void AddGround(datakit::ArchiveWriter &archive) {
+    AddDemoPlainTexture(archive, kGroundTexture, {0xB0, 0xB0, 0xB0, 0xFF});
+    AddTexturedMaterial(archive, kGroundMaterial, kGroundTexture, kDemoMaterialReceivesShadows);
+    constexpr float h = kDemoGroundHalf;
+    datakit::GeometryRecord g;
+    g.points = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}}; // counter-clockwise seen from above
+    g.normals.assign(g.points.size(), {0, 0, 1});
+    g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    datakit::GeometryElementRecord e;
+    e.triangles = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 2, 3}, {0, 2, 3}, 0}};
+    g.elements = {e};
+    archive.AddFile(kGroundGeometry, datakit::WriteGeometry(7, g));
+    datakit::GaoObject gao = Drawn("Demo ground", kGroundGeometry, kGroundMaterial, kDemoGroundAt, h);
+    gao.box = {-h, -h, -0.1f, h, h, 0.1f};
+    gao.visual.flags |= kDemoDepthTested | kDemoShadowReceiver;
+    archive.AddFile(kDemoGroundKey, datakit::WriteGao(gao));
+}
+
+// The tile, drawn depth tested with the cube's materials, casting a shadow
+// onto the ground. Its volume is its own box, whose sphere sizes the shadow
+// camera's view: wide enough for the whole tile, so the shadow has the tile's
+// outline; and the ground lies near enough under the sphere's middle for the
+// shadow, which fades with that distance, to show.
+void AddTile(datakit::ArchiveWriter &archive) {
+    constexpr float h = kDemoTileHalf, t = kDemoTileThickness / 2;
+    archive.AddFile(kTileGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-h, -h, -t}, {h, h, t})));
+    datakit::GaoObject gao = Drawn("Demo tile", kTileGeometry, kDemoCubeMaterialKey, kDemoTileAt, h);
+    gao.identity |= kIdentityExtended; // which holds the modifiers
+    gao.box = {-h, -h, -t, h, h, t};
+    gao.visual.flags |= kDemoDepthTested;
+    gao.modifiers = DemoShadowModifiers();
+    archive.AddFile(kDemoTileKey, datakit::WriteGao(gao));
+}
+
 } // namespace
+
+std::vector<uint8_t> DemoShadowModifiers() {
+    datakit::ShadowPayloadFields fields;
+    fields.colour = kShadowColour;
+    return datakit::ModifierListBuilder().Add(kShadowModifier, 0, datakit::ShadowPayload(fields)).Bytes();
+}
 
 void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour) {
     AddChecker(archive, key, colour, colour);
@@ -156,7 +204,9 @@ void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::arr
 std::vector<uint32_t> AddDemoScenery(datakit::ArchiveWriter &archive) {
     AddCube(archive);
     AddPanel(archive);
-    return {kDemoCubeKey, kDemoPanelKey};
+    AddGround(archive);
+    AddTile(archive);
+    return {kDemoCubeKey, kDemoPanelKey, kDemoGroundKey, kDemoTileKey};
 }
 
 } // namespace mkdemo

@@ -100,12 +100,15 @@ protected:
     Geometry *Square(float s, uint32_t colour) {
         return Mesh({{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}}, {0, 2, 1, 0, 3, 2}, colour);
     }
-    golden::Frame DrawScene(DrawableObject &plane, DrawableObject &box, bool mark = true) {
+    // The plane, the box, then last when given; then the receivers.
+    golden::Frame DrawScene(DrawableObject &plane, DrawableObject &box, bool mark = true,
+                            DrawableObject *last = nullptr) {
         PCGraphics_Clear(3, 0xFF000000u);
         PCGraphics_SetDefaultRenderState();
         if (mark) g_ShadowMgr.MarkForClear(&box.object);
         GFX_DrawObject(&plane.object);
         GFX_DrawObject(&box.object);
+        if (last) GFX_DrawObject(&last->object);
         PCGraphics_RenderShadowReceivers();
         return ReadBack();
     }
@@ -246,6 +249,12 @@ TEST_F(ShadowTest, shouldDarkenThePlaneUnderTheBoxOnlyWhenItsMaterialReceives) {
 
     golden::Frame shadowed = DrawScene(plane, box);
     EXPECT_TRUE(golden::MatchesGolden("shadow_box_over_plane", shadowed));
+    // The receivers keep the display's flags of the object drawn last; one
+    // drawn without depth testing (here behind the camera, so it shows
+    // nothing) must not let the shadow show over the box, which hides part of it.
+    DrawableObject flat(&Square(0.1f, 0xFF808080u)->st_Header, &Plain(0)->st_Header, {0.0f, 0.0f, -3.0f});
+    flat.visual.ul_VisualFlags &= ~kVisualDepthTest;
+    EXPECT_EQ(DrawScene(plane, box, true, &flat).pixels, shadowed.pixels) << "the receivers stay depth tested";
 
     plane.visual.pst_Material = &Plain(0)->st_Header;
     golden::Frame plain = DrawScene(plane, box);
