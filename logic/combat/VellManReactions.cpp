@@ -15,6 +15,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/EnemyModifier.h"
+#include "logic/combat/VellMan.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"
 #include "logic/companion/Talise.h"
