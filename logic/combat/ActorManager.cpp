@@ -20,6 +20,7 @@
 #include "logic/combat/ActorModel.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/VellManTime.h"
 #include "logic/objects/SavedState.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
@@ -378,7 +379,7 @@ void Actor_Manager_fn_HurtActorsTouching(OBJ_tdst_GameObject *manager, int32_t *
 }
 
 void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, const MATH_tdst_Vector *centre,
-                   float radius, float strength, float limit, float lowest, float highest) {
+                   float radius, float time, float speed, float lowest, float highest) {
     if (!manager) return;
     S::Procedure scope(manager);
     ForEachActive(kEnemies, excluded, [&](OBJ_tdst_GameObject *actor) {
@@ -390,7 +391,7 @@ void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, 
             AIModel_Trace("AI Error: {fn_Repulse_At} Unsupported Actor. ");
             return;
         }
-        VellEnemy_fn_Repulse(actor, &offset, strength, limit);
+        VellEnemy_fn_Repulse(actor, &offset, time, speed);
     });
 }
 

@@ -57,9 +57,9 @@ void Actor_Manager_fno_GetBestActorForMultiTarget(OBJ_tdst_GameObject *manager, 
 void Actor_Manager_fno_GetCompanionTarget(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out);
 // Sends the source's hurt message to every listed actor its volume touches; out the number sent.
 void Actor_Manager_fn_HurtActorsTouching(OBJ_tdst_GameObject *manager, int32_t *out, OBJ_tdst_GameObject *source);
-// Pushes the soldiers of list 1 around the point away from it.
+// Pushes the soldiers of list 1 around the point away from it for the time at the speed.
 void fn_Repulse_At(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *excluded, const MATH_tdst_Vector *centre,
-                   float radius, float strength, float limit, float lowest, float highest);
+                   float radius, float time, float speed, float lowest, float highest);
 // The story flag word (bit numbers modulo 32).
 void EnemyBase_fn_SetFlagBit(OBJ_tdst_GameObject *manager, int32_t bit, int32_t set);
 void EnemyBase_fn_bTestFlagBit(OBJ_tdst_GameObject *manager, int32_t *out, int32_t bit);

@@ -14,8 +14,6 @@ void VellEnemy_fn_TakeActionFlag1(OBJ_tdst_GameObject *actor, int32_t flag);
 
 void VellMan_fn_GetDispatchObject(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject **out);
 void Enemy_fn_PlayRecoil(OBJ_tdst_GameObject *soldier, int32_t direction, float weight);
-// Pushes the soldier along the horizontal direction.
-void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *soldier, const MATH_tdst_Vector *direction, float strength, float limit);
 
 // The companion's.
 void Talise_fn_GetAttachedPosition(OBJ_tdst_GameObject *companion, MATH_tdst_Vector *out);
@@ -41,15 +39,7 @@ void IO_HurtVolume_fn_BuildHurtMessage(OBJ_tdst_GameObject *volume, AI_tdst_Mess
 // Starts the path step between the two nodes; out its flag word.
 void VellMan_fn_StartPathStep(OBJ_tdst_GameObject *soldier, int32_t *out, OBJ_tdst_GameObject *from,
                               OBJ_tdst_GameObject *to);
-// The soldier's stance change after the attack timer switched it.
-void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *soldier);
 
-// The soldier should close in on its target.
-void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *soldier, int32_t *out);
-// Stamps the end of a reaction for the attack timer.
-void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *soldier);
-// Resets the second flash object.
-void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
 // The spawner's bookkeeping of a child that died or was removed.
 void Spawner_fn_ChildActorKilled(OBJ_tdst_GameObject *spawner, uint32_t child);
 // The combat manager's word that the actor must keep out of the fight for now.
@@ -74,13 +64,6 @@ void CombatMgr_fn_SetDefendReady(OBJ_tdst_GameObject *manager, uint32_t actor, u
 void VellEnemy_fn_GetHelpAction(OBJ_tdst_GameObject *soldier, int32_t *out, int32_t action, int32_t depth, int32_t situation);
 // Drops the soldier's pending special order.
 void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *soldier);
-// Stores the point the soldier aims at and the angle to it.
-// Resets the soldier's state words and its action side.
-void VellEnemy_fn_Reset(OBJ_tdst_GameObject *soldier, int32_t mode);
-// Empties the soldier's combo table.
-void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *soldier);
-// Adds the action to the soldier's combo table.
-void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *soldier, int32_t action);
 // The procedures the combat library's orders and weapons call.
 // Hits the body with the damage within the range.
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *body, int32_t damage, float range);
@@ -95,8 +78,6 @@ void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager);
 // The soldier's engagement procedure, run for each target it takes.
 void VellEnemy_fn_EngageTarget(OBJ_tdst_GameObject *soldier, OBJ_tdst_GameObject *target);
 
-// The effect objects' frame step.
-void Enemy_fn_UpdateEffectObjects(OBJ_tdst_GameObject *soldier);
 // The soldier counts as moving for its turn.
 void CombatActor_fn_bIsInMotion(OBJ_tdst_GameObject *soldier, int32_t *out);
 // The soldier's layout slot against the target calls for the faster turn.

@@ -37,8 +37,8 @@ void Enemy_fn_KnockDown(OBJ_tdst_GameObject *actor, int32_t flag) {
     S::Procedure scope(actor);
     AI_tdst_Instance *self = Self();
     const float now = AI_EvalFunc_TIMEGet_C();
-    S::mf_KnockTime(self) = now;
-    S::mf_FallTime(self) = now;
+    S::mf_WoundTime(self) = now;
+    S::mf_Action88Start(self) = now;
     S::mi_Scripted(self) = kKnockedDown;
     if (S::mi_Crumbling(self))
         Enemy_StartEffectModifier(AIModel_ResolveRef(S::mo_Pelvis(self)), kKnockModifierAction);

@@ -308,7 +308,7 @@ void VellMan_fn_EndScriptedAction(OBJ_tdst_GameObject *soldier) {
     AI_tdst_Instance *self = Self();
     S::mi_ScriptRunning(self) = 0;
     S::mi_ActionReplaceable(self) = 1;
-    VellEnemy_fn_StampReactionEnd(soldier);
+    CombatActor::VellEnemy_fn_StampReactionEnd(soldier);
     if (S::mi_ResumeAction(self) == -1) {
         Enemy_fn_StartAction(soldier, InCombat(soldier) ? kGuardStance : kIdle, 1, 1);
         if (S::mi_WaveComboByte(self) != kBlockingClass) S::mi_WaveComboByte(self) = kAfterScript;

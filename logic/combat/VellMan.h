@@ -94,5 +94,7 @@ inline constexpr auto &VellEnemy_fn_EnterScriptedStance = VellMan_fn_PlayScripte
 inline constexpr auto &VellEnemy_fn_EndScriptedAction = VellMan_fn_EndScriptedAction;
 inline constexpr auto &VellEnemy_fn_StoreSpecialOrder = VellMan_fn_OnDestinationMessage;
 inline constexpr auto &VellEnemy_fn_LandingStep = VellMan_fn_SendSignal22;
+// The reset that ends a soldier lying, spawned anew or sliced is its death (0: not immediate).
+inline constexpr auto &VellEnemy_fn_Reset = VellEnemy_fn_Die;
 // Brings the soldier in: its appearing action when it dissolves, else shown at once.
 void Enemy_fn_ShowOrFade(OBJ_tdst_GameObject *soldier);

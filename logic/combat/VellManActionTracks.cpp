@@ -267,7 +267,7 @@ int VellMan_Track582() {
         S::mi_BlockHits(self) = 0;
         Replaceable(1);
         S::mi_CombatFlags(self) &= ~kHurtFlag;
-        VellEnemy_fn_StampReactionEnd(soldier);
+        CombatActor::VellEnemy_fn_StampReactionEnd(soldier);
         return AIModel_C_TrackDone;
     }
     int32_t free = 0;

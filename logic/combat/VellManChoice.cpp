@@ -102,10 +102,10 @@ void VellMan_fn_RegisterActions(OBJ_tdst_GameObject *soldier) {
         if (const int32_t action = S::ai_AllowedActions(self, i); action != -1)
             CombatActor::fn_RegisterAction(soldier, Word(kAttackClass, 0, action));
     for (int32_t word : kMoves) CombatActor::fn_RegisterAction(soldier, word);
-    VellEnemy_fn_ClearComboTable(soldier);
+    CombatActor::VellEnemy_fn_ClearComboTable(soldier);
     for (int32_t i = 0; i < kComboEntries; ++i)
         if (const int32_t action = S::ai_ListedActions(self, i); action != 0) {
-            VellEnemy_fn_AddCombo(soldier, action);
+            CombatActor::VellEnemy_fn_AddCombo(soldier, action);
             CombatActor::fn_RegisterAction(soldier, Word(kComboClass, kComboPriority, action));
         }
     for (int32_t word : kReactions) CombatActor::fn_RegisterAction(soldier, word);

@@ -38,6 +38,7 @@ void Enemy_fn_MayChase(OBJ_tdst_GameObject *soldier, int32_t *out);
 // Traces a soldier whose height lies outside its zone band.
 void Enemy_fn_CheckZone(OBJ_tdst_GameObject *soldier);
 
-// The same procedures under the names the hurt handling and the frame update use.
+// The same procedures under the names the hurt handling, the frame update and the action choice use.
 inline constexpr auto &Enemy_fn_StartStagger = Enemy_fn_EndBlock;
 inline constexpr auto &Enemy_fn_CheckAllowedZone = Enemy_fn_CheckZone;
+inline constexpr auto &Enemy_fn_bShouldCloseIn = Enemy_fn_IsInStrikePosition;

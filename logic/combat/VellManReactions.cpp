@@ -16,6 +16,8 @@
 #include "ai/builtins/AImaterials.h"
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
+#include "logic/combat/EnemyModifier.h"
+#include "logic/combat/VellMan.h"
 #include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"

@@ -30,6 +30,7 @@
 #include "logic/combat/CombatManager.h"
 #include "logic/combat/Enemy.h"
 #include "logic/combat/Spawner.h"
+#include "logic/combat/VellMan.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManSupport.h"
 #include "logic/combat/VellManTime.h"

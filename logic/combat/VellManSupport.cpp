@@ -170,6 +170,14 @@ void Enemy_fn_UpdateAppearEffect(OBJ_tdst_GameObject *soldier) {
     S::mi_EffectActive(self) = 0;
 }
 
+void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier) {
+    S::Procedure scope(soldier);
+    OBJ_tdst_GameObject *owner = AIModel_ResolveRef(S::mo_AppearModifierOwner(Self()));
+    if (!owner) return;
+    AI_EvalFunc_MDFType23ParamSet_C(owner, kAppearKey, 10, 0.0f);
+    AI_EvalFunc_MDFType23ParamSet_C(owner, kAppearKey, 0, 0.0f);
+}
+
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);
     AI_tdst_Instance *self = Self();

@@ -25,6 +25,8 @@ void Enemy_fn_SpawnHitEffect(OBJ_tdst_GameObject *soldier, int32_t action);
 // Every frame of the appearance: the glow rises, holds and fades, the column rises into place, and the effect ends
 // one second after its hold.
 void Enemy_fn_UpdateAppearEffect(OBJ_tdst_GameObject *soldier);
+// The appearance glow put out (parameters 10 and 0 of its modifier key).
+void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
 // In a fight the soldier slows down while the hero is near its place and speeds up again when he leaves.
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
 // With the global mask's bit 1 and the ranged attack test: one of the ten strike slots is usable.
@@ -70,3 +72,4 @@ inline constexpr auto &Enemy_fn_StartFatalCrumble = Enemy_fn_StartDeathEffects;
 inline constexpr auto &Enemy_fn_ClearFallBits = Enemy_fn_ClearCombatFlags48000;
 inline constexpr auto &Enemy_fn_bShouldEvade = Enemy_fn_ShouldReturnToLayout;
 inline constexpr auto &Enemy_fn_bCanComboNow = Enemy_fn_CanStrikeSlot;
+inline constexpr auto &Enemy_fn_UpdateEffectObjects = Enemy_fn_UpdateAppearEffect;

@@ -46,12 +46,14 @@ void Enemy_fn_UpdatePush(OBJ_tdst_GameObject *soldier);
 // Yes (and restamped) once the test's delay has passed and its level lies above the value.
 void Enemy_fn_TimedLevelTest(OBJ_tdst_GameObject *soldier, int32_t *out, float value);
 
-// The same procedures under the names the behaviour switch, the frame update and the action choice use.
+// The same procedures under the names the behaviour switch, the frame update, the action choice and the actor
+// manager's repulsion (its two passed-on values are the push's time and speed) use.
 inline constexpr auto &Enemy_fn_AppendBlend = Enemy_fn_PushTimeFactor;
 inline constexpr auto &Enemy_fn_SetBlendEntry = Enemy_fn_SetTimeFactorEntry;
 inline constexpr auto &Enemy_fn_ShortenBlend = Enemy_fn_ShortenTimeFactorEntry;
 inline constexpr auto &Enemy_fn_UpdateGuardTime = Enemy_fn_UpdateTimeFactor;
 inline constexpr auto &Enemy_fn_CheckIdleOrder = Enemy_fn_RunAttackTimer;
 inline constexpr auto &Enemy_fn_RequestShove = Enemy_fn_StartPush;
+inline constexpr auto &VellEnemy_fn_Repulse = Enemy_fn_StartPush;
 inline constexpr auto &Enemy_fn_LimitSpeed = Enemy_fn_UpdatePush;
 inline constexpr auto &Enemy_fn_bTimedReaction = Enemy_fn_TimedLevelTest;

@@ -50,12 +50,14 @@ void Enemy_fn_SpawnHitParticle(OBJ_tdst_GameObject *soldier, int32_t action);
 // Places (duplicating them the first time) the effect objects at the soldier's stored position.
 void Enemy_fn_PlaceEffectObjects(OBJ_tdst_GameObject *soldier);
 
-// The same procedures under the names the hurt handling, the frame update and the start-up use.
+// The same procedures under the names the hurt handling, the frame update, the start-up and the attack timer's
+// stance change use.
 inline constexpr auto &Enemy_fn_SetFlinch = Enemy_fn_RequestWound;
 inline constexpr auto &Enemy_fn_SetBlendKind = Enemy_fn_OpenWound;
 inline constexpr auto &Enemy_fn_UpdatePelvisChannels = Enemy_fn_UpdateWounds;
 inline constexpr auto &Enemy_fn_ResetPelvisModes = Enemy_fn_ClearFinishedWounds;
 inline constexpr auto &Enemy_fn_SetStanceLayers = Enemy_fn_UpdateStanceMarks;
+inline constexpr auto &VellEnemy_fn_ChangeStance = Enemy_fn_UpdateStanceMarks;
 inline constexpr auto &Enemy_fn_UpdateWeaponTrails = Enemy_fn_UpdateWeaponGlow;
 inline constexpr auto &Enemy_fn_SetEffectState = Enemy_fn_SetWeaponGlowMode;
 inline constexpr auto &Enemy_fn_FadePostEffect = Enemy_fn_UpdateFlash;

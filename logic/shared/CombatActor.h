@@ -42,6 +42,8 @@ inline constexpr auto &VellEnemy_fn_UpdateAnimRate = fn_UpdateAnimRate;
 
 // Timing, stance and state.
 void fn_StampAttackTime(OBJ_tdst_GameObject *actor);
+// The same stamp under the name the soldier's reaction and scripted-action ends use.
+inline constexpr auto &VellEnemy_fn_StampReactionEnd = fn_StampAttackTime;
 void fn_RandomAttackDelay(OBJ_tdst_GameObject *actor, float *out);
 void VellEnemy_fn_ClearVar28(OBJ_tdst_GameObject *actor);
 void VellEnemy_fn_EnterMode2(OBJ_tdst_GameObject *actor);
@@ -73,9 +75,12 @@ inline constexpr auto &VellEnemy_fn_AdvanceBlockTimer = fn_SubGaugePeriod;
 void fn_SetGaugeRate(OBJ_tdst_GameObject *actor);
 void fn_SetGauge2Rate(OBJ_tdst_GameObject *actor);
 
-// The attack history: 11 entries of (value, 0), -1 marking a free one.
+// The attack history: 11 entries of (value, 0), -1 marking a free one. Its count is the number of combos the
+// combo choice looks at: the soldier's registration fills the history with its combo actions first.
 void fn_ClearAttackHistory(OBJ_tdst_GameObject *actor);
 void fn_PushAttackHistory(OBJ_tdst_GameObject *actor, int32_t value);
+inline constexpr auto &VellEnemy_fn_ClearComboTable = fn_ClearAttackHistory;
+inline constexpr auto &VellEnemy_fn_AddCombo = fn_PushAttackHistory;
 
 void fn_GetWord23(OBJ_tdst_GameObject *actor, int32_t *out);
 // The boss model's behaviour step := 1, before its track changes.

@@ -23,6 +23,7 @@
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
+#include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
 #include "logic/shared/Global.h"

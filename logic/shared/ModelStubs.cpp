@@ -224,10 +224,9 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
 // Not built: Enemy_fn_PlayRecoil (the light or heavy recoil of a hurt soldier), until the combat library's recoils
 // (not filed). Records the direction and the weight (the dissolving-death word: above 0 heavy).
     {"Enemy_fn_PlayRecoil", "nothing", "the combat library's recoils (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellMan_fn_FastForwardOff, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellMan_fn_FastForwardOff", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_Repulse, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_Repulse", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: VellMan_fn_FastForwardOff, until the soldier's fast-forward turn-off (not filed; the hero's switch
+// hands soldiers to it, but the soldier's procedures name none). Does nothing.
+    {"VellMan_fn_FastForwardOff", "nothing", "the soldier's fast-forward turn-off (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Camera_fn_CompanionChatDone, until the camera's end of a companion conversation (its objects only are
 // known). Does nothing.
     {"Camera_fn_CompanionChatDone", "nothing", "the camera's end of a companion conversation", 0, nullptr, 0, 0.0f, 0,
@@ -262,14 +261,6 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"BirdGroup_fn_DropBird", "nothing", "the bird group manager (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: FlagCounter_fn_Increment, until the world managers' flag counter (not filed yet). Does nothing.
     {"FlagCounter_fn_Increment", "nothing", "the world managers' flag counter (not filed yet)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_ChangeStance, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_ChangeStance", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_bShouldCloseIn, until issue 80, the soldier's support procedures. Answers 0.
-    {"Enemy_fn_bShouldCloseIn", "0 (i_Answer)", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_StampReactionEnd, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_StampReactionEnd", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetSecondFlash, until issue 80, the soldier's support procedures. Does nothing.
-    {"Enemy_fn_ResetSecondFlash", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bMustKeepOut, until the combat manager's keep-out question (not filed; the melee
 // decision track asks it). Answers 1, so the melee decisions go on to the layout, the
 // approach order and the chooser.
@@ -281,12 +272,12 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
       nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_FindBlocker, until issue 79, the soldier's targeting. Answers 0 (none).
     {"VellEnemy_fn_FindBlocker", "0 (i_Answer)", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_IdleReactions (the wounded soldier's two idle reactions), until issue 80, the soldier's
-// support procedures. Does nothing.
-    {"Enemy_fn_IdleReactions", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), until issue 80, the soldier's
-// support procedures. Does nothing.
-    {"Enemy_fn_ResetChannel", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_IdleReactions (the downed soldier's two idle reactions), until the soldier's idle reactions
+// (not filed; the action-88 track asks for two, but the soldier's support procedures name none). Does nothing.
+    {"Enemy_fn_IdleReactions", "nothing", "the soldier's idle reactions (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
+// Not built: Enemy_fn_ResetChannel (the channel reset of a restarted action 88), until the soldier's channel reset
+// (not filed; the action-88 track asks for it, but the soldier's support procedures name none). Does nothing.
+    {"Enemy_fn_ResetChannel", "nothing", "the soldier's channel reset (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetHelpAction, until the soldier's help chooser (not filed). Answers -1 (none).
     {"VellEnemy_fn_GetHelpAction", "-1 (i_Answer)", "the soldier's help chooser (not filed)", 0, nullptr, 0, 0.0f, -1, {}, -1},
 // Not built: VellEnemy_fn_bIsInAttackMode, until issue 79, the soldier's targeting. Answers 0.
@@ -300,18 +291,10 @@ AIModel_tdst_Stub AIModel_gast_Stubs[AIModel_Stub_Count] = {
     {"CombatMgr_fn_SetDefendReady", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_DropSpecialOrder, until issue 79, the soldier's targeting. Does nothing.
     {"VellEnemy_fn_DropSpecialOrder", "nothing", "issue 79, the soldier's targeting", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: Enemy_fn_UpdateEffectObjects, until issue 80, the soldier's wounds and visuals. Does nothing.
-    {"Enemy_fn_UpdateEffectObjects", "nothing", "issue 80, the soldier's wounds and visuals", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatActor_fn_bIsInMotion, until the combat library's in-motion test (not filed). Answers 0.
     {"CombatActor_fn_bIsInMotion", "0 (i_Answer)", "the combat library's in-motion test (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: CombatMgr_fn_bTestLayoutSlot, until the combat manager's layout-slot test (not filed). Answers 0.
     {"CombatMgr_fn_bTestLayoutSlot", "0 (i_Answer)", "the combat manager's layout-slot test (not filed)", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_Reset, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_Reset", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_ClearComboTable, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_ClearComboTable", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
-// Not built: VellEnemy_fn_AddCombo, until issue 80, the soldier's support procedures. Does nothing.
-    {"VellEnemy_fn_AddCombo", "nothing", "issue 80, the soldier's support procedures", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: Enemy_fn_HitBody, until issue 63, the soldier model. Does nothing.
     {"Enemy_fn_HitBody", "nothing", "issue 63, the soldier model", 0, nullptr, 0, 0.0f, 0, {}},
 // Not built: VellEnemy_fn_GetIdleMode, until the soldier's channel modes (not filed). Answers 0 (idle).
@@ -757,10 +740,6 @@ void VellMan_fn_FastForwardOff(OBJ_tdst_GameObject *soldier) {
     AIModel_StubRecord(AIModel_Stub_VellMan_fn_FastForwardOff, soldier);
 }
 
-void VellEnemy_fn_Repulse(OBJ_tdst_GameObject *actor, const MATH_tdst_Vector *direction, float strength, float) {
-    AIModel_StubRecordVector(AIModel_Stub_VellEnemy_fn_Repulse, actor, direction, 0, strength);
-}
-
 void Camera_fn_CompanionChatDone(OBJ_tdst_GameObject *camera) {
     AIModel_StubRecord(AIModel_Stub_Camera_fn_CompanionChatDone, camera);
 }
@@ -832,28 +811,6 @@ void FlagCounter_fn_Increment(OBJ_tdst_GameObject *counter) {
     AIModel_StubRecord(AIModel_Stub_FlagCounter_fn_Increment, counter);
 }
 
-void VellEnemy_fn_ChangeStance(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ChangeStance, actor);
-}
-
-
-
-
-void Enemy_fn_bShouldCloseIn(OBJ_tdst_GameObject *actor, int32_t *out) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_bShouldCloseIn, actor);
-    *out = AIModel_gast_Stubs[AIModel_Stub_Enemy_fn_bShouldCloseIn].i_Answer;
-}
-
-
-void VellEnemy_fn_StampReactionEnd(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_StampReactionEnd, actor);
-}
-
-
-void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_Enemy_fn_ResetSecondFlash, actor);
-}
-
 void VellEnemy_fn_bIsInAttackMode(OBJ_tdst_GameObject *actor, int32_t *out, uint32_t) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_bIsInAttackMode, actor);
     *out = AIModel_gast_Stubs[AIModel_Stub_VellEnemy_fn_bIsInAttackMode].i_Answer;
@@ -913,18 +870,6 @@ void VellEnemy_fn_DropSpecialOrder(OBJ_tdst_GameObject *actor) {
     AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_DropSpecialOrder, actor);
 }
 
-void VellEnemy_fn_Reset(OBJ_tdst_GameObject *actor, int32_t mode) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_Reset, actor, mode);
-}
-
-void VellEnemy_fn_ClearComboTable(OBJ_tdst_GameObject *actor) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_ClearComboTable, actor);
-}
-
-void VellEnemy_fn_AddCombo(OBJ_tdst_GameObject *actor, int32_t action) {
-    AIModel_StubRecord(AIModel_Stub_VellEnemy_fn_AddCombo, actor, action);
-}
-
 void Enemy_fn_HitBody(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *, int32_t damage, float range) {
     AIModel_StubRecord(AIModel_Stub_Enemy_fn_HitBody, actor, damage, range);
 }
@@ -943,21 +888,6 @@ void VellEnemy_fn_PlaceBeside(OBJ_tdst_GameObject *soldier, uint32_t target, con
 void CombatMgr_fn_NoteSliced(OBJ_tdst_GameObject *manager) {
     AIModel_StubRecord(AIModel_Stub_CombatMgr_fn_NoteSliced, manager);
 }
-
-
-
-
-
-
-
-void Enemy_fn_UpdateEffectObjects(OBJ_tdst_GameObject *actor) { AIModel_StubRecord(AIModel_Stub_Enemy_fn_UpdateEffectObjects, actor); }
-
-
-
-
-
-
-
 
 void CombatActor_fn_bIsInMotion(OBJ_tdst_GameObject *actor, int32_t *out) {
     AIModel_StubRecord(AIModel_Stub_CombatActor_fn_bIsInMotion, actor);

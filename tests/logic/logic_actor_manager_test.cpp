@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GlobalStateLayout.h"
+#include "VellManLayout.h"
 #include "ai/AIfactory.h"
 #include "ai/AIinterp.h"
 #include "ai/ai_messages.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using AM = SlotsActor_Manager;
+using VM = SlotsVellMan;
 constexpr float kPiTurn = 3.14159265f;
 
 class ActorManagerTest : public CombatArena {
@@ -225,14 +227,16 @@ TEST_F(ActorManagerTest, RepulsionMovesSoldiersOnlyAndHurtBroadcastCountsWhatItT
     for (OBJ_tdst_GameObject *e : {soldier, flyer, far, high}) Add(e);
     const MATH_tdst_Vector centre{0, 0, 0};
     fn_Repulse_At(actorManager, nullptr, &centre, 4.0f, 3.0f, 7.0f, -1.0f, 1.0f);
-    const AIModel_tdst_Stub &push = *AIModel_FindStub("VellEnemy_fn_Repulse");
-    EXPECT_EQ(push.ul_Calls, 1u) << "one soldier in reach and height";
-    EXPECT_EQ(push.pst_LastObject, soldier);
-    EXPECT_FLOAT_EQ(push.st_LastVector.x, 1.0f) << "away from the centre";
-    EXPECT_FLOAT_EQ(push.f_LastFloat, 3.0f);
+    EXPECT_EQ(VM::mi_Pushing(Vars(soldier)), 1) << "the soldier in reach and height";
+    EXPECT_FLOAT_EQ(VM::mv_PushVelocity(Vars(soldier)).x, 1.0f) << "away from the centre";
+    EXPECT_FLOAT_EQ(VM::mf_PushTime(Vars(soldier)), 3.0f);
+    EXPECT_FLOAT_EQ(VM::mf_PushSpeed(Vars(soldier)), 7.0f);
+    EXPECT_EQ(VM::mi_Pushing(Vars(far)), 0) << "out of reach";
+    EXPECT_EQ(VM::mi_Pushing(Vars(high)), 0) << "out of the height band";
     EXPECT_EQ(Traces("AI Error: {fn_Repulse_At} Unsupported Actor. "), 1) << "the flyer";
+    VM::mi_Pushing(Vars(soldier)) = 0;
     fn_Repulse_At(actorManager, soldier, &centre, 4.0f, 3.0f, 7.0f, -1.0f, 1.0f);
-    EXPECT_EQ(push.ul_Calls, 1u) << "the excluded actor";
+    EXPECT_EQ(VM::mi_Pushing(Vars(soldier)), 0) << "the excluded actor";
 
     int32_t sent = -1;
     OBJ_tdst_GameObject *source = PlacedObject(0, {50, 50, 0});

@@ -11,6 +11,7 @@
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIgrid.h"
 #include "ai/builtins/AIobjmove.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
@@ -303,6 +304,8 @@ TEST_F(CombatDecisionsTest, ATargetThreeAndAHalfAwayOnlyAsksForAPath) {
 
 TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     CA::mi_AttackTimerEnabled(vars) = 1;
+    OBJ_tdst_GameObject *pelvis = NativeObject({});
+    SlotsVellMan::mo_Pelvis(vars) = AIModel_Ref(pelvis);
     SlotsGlobal::mi_CinematicCount(Vars(global)) = 1;
     fn_UpdateAttackTimer(enemy, 1, 0);
     EXPECT_EQ(CA::mi_AltStance(vars), 0) << "nothing while a cinematic runs";
@@ -313,7 +316,8 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     EXPECT_EQ(CA::mi_AltStance(vars), 1) << "mode 0 enters the stance";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 114) << "the action before the stance";
     EXPECT_GE(CA::mf_AttackDelay(vars), 25.0f) << "the delay drawn in the new stance";
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_ChangeStance")->ul_Calls, 1u);
+    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 9), 1) << "the stance marks follow: the alternative stance's";
+    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 10), 0);
     fn_UpdateAttackTimer(enemy, 1, 1);
     EXPECT_EQ(CA::mi_AltStance(vars), 1) << "the delay has not passed";
 
@@ -322,6 +326,8 @@ TEST_F(CombatDecisionsTest, AttackTimerSwitchesTheStance) {
     fn_UpdateAttackTimer(enemy, 1, 2);
     EXPECT_EQ(CA::mi_AltStance(vars), 0) << "mode 2: an actor that cannot block leaves it";
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), 113);
+    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 9), 0);
+    EXPECT_EQ(AI_SeamType23KeyOn(pelvis, 10), 1) << "the plain stance's mark";
 
     CA::mf_AttackDelay(vars) = 0.0f;
     CA::mi_SkipBlockTest(vars) = 1;

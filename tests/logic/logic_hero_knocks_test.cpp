@@ -9,6 +9,7 @@
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
+#include "VellManLayout.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIdynamics.h"
@@ -309,7 +310,7 @@ TEST_F(HeroKnocks, goingDownOntoGroundLiesDownAtItemOne) {
 }
 
 TEST_F(HeroKnocks, theEnemiesArePushedOffOnlyOnARepulsingSurface) {
-    Enemy({0.5f, 0.0f, 0.0f});
+    AI_tdst_Instance *enemy = AI_InstanceOf(Enemy({0.5f, 0.0f, 0.0f}));
     struct Case {
         const char *what;
         uint32_t kinds, surfaceFlags;
@@ -321,20 +322,20 @@ TEST_F(HeroKnocks, theEnemiesArePushedOffOnlyOnARepulsingSurface) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        AIModel_ResetStubs();
+        SlotsVellMan::mi_Pushing(enemy) = 0;
         Play(422, 0, 0.0f, 1);
         KnockedDown(1804);
         Report(c.kinds, c.surfaceFlags);
         Frame();
         World->l_NbReports = 0;
-        EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Repulse")->ul_Calls, c.pushed ? 1u : 0u);
+        EXPECT_EQ(SlotsVellMan::mi_Pushing(enemy), c.pushed ? 1 : 0);
     }
-    AIModel_ResetStubs();
+    SlotsVellMan::mi_Pushing(enemy) = 0;
     Play(419, 0, 0.0f, 1);
     KnockedDown(1803);
     Report(64, 32);
     Frame();
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Repulse")->ul_Calls, 0u) << "not while going down";
+    EXPECT_EQ(SlotsVellMan::mi_Pushing(enemy), 0) << "not while going down";
 }
 
 TEST_F(HeroKnocks, aMoveStartedInWaterStampsTheSplash) {

@@ -328,11 +328,14 @@ TEST_F(SoldierActionTracks, AnEvasionEndsClearingItsDestinationAndTrack3AndBlend
 TEST_F(SoldierActionTracks, AHurtReactionEndsClearingItsCountersAndBlocksBackAtASwingingBlade) {
     VM::mi_BlockCount(vars) = VM::mi_BlockHits(vars) = 3;
     VM::mi_CombatFlags(vars) = 0x2000 | 0x1;
+    VM::mi_AttackTimerEnabled(vars) = 1;
+    SlotsCombatActor::mf_AttackDecisionTime(vars) = -5.0f;
     Play(24, true);
     Run(VellMan_Track582);
     EXPECT_EQ(VM::mi_BlockCount(vars) + VM::mi_BlockHits(vars), 0);
     EXPECT_EQ(VM::mi_CombatFlags(vars), 0x1);
     EXPECT_EQ(Replaceable(), 1);
+    EXPECT_FLOAT_EQ(SlotsCombatActor::mf_AttackDecisionTime(vars), AI_EvalFunc_TIMEGet_C()) << "the attack timer starts again";
 
     // Past 35 % of the reaction, the hero swinging (code 50) with his blade on the soldier: the block.
     AI_tdst_Function *block = Bound(VellMan_C_BlockTrackKey, VellMan_Track578);

@@ -168,11 +168,15 @@ TEST_F(SoldierChoice, TheRegisteredActionsFollowTheTablesOrder) {
         W(2, 2, 81),   W(8, 0, 80),   W(8, 4, 7),    W(8, 4, 4),    W(8, 4, 128),  W(2, 8, 130),  W(4, 4, 34),
         W(2, 4, 113),  W(2, 4, 114)};
     EXPECT_EQ(Table(), expected);
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_ClearComboTable")->ul_Calls, 1u);
-    const AIModel_tdst_Stub &add = *AIModel_FindStub("VellEnemy_fn_AddCombo");
-    EXPECT_EQ(add.ul_Calls, 2u) << "the two combo actions set";
-    EXPECT_EQ(add.i_LastInt, 170);
-    EXPECT_LT(AIModel_FindStub("VellEnemy_fn_ClearComboTable")->ul_LastOrder, add.ul_LastOrder);
+    // The attack history starts with the two combo actions set, in their order, and counts them for the combo
+    // choice; a second registration empties it first.
+    VellMan_fn_RegisterActions(soldier);
+    const int32_t history[11] = {160, 170, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    for (int32_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(VM::ai_AttackHistory(vars, 0, i), history[i]) << "entry " << i;
+        EXPECT_EQ(VM::ai_AttackHistory(vars, 1, i), 0) << "entry " << i;
+    }
+    EXPECT_EQ(VM::mi_ComboCount(vars), 2);
 }
 
 TEST_F(SoldierChoice, TheGettersAnswerTheirRegisteredWords) {
@@ -681,6 +685,20 @@ TEST_F(SoldierChoice, TheApproachBehavioursChoiceKeepsWhatMustStay) {
     InRange(true);
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "in range: the approach answers the attack pick";
     EXPECT_EQ(VM::mi_DecisionCode(vars), 210) << "the decision is stored";
+    // Able to strike its target from where it stands (within its reach, in its zone band), it closes in: the
+    // approach choice answers with no new decision.
+    VM::mi_DecisionCode(vars) = 0;
+    VM::mi_CanStrikeFromPlace(vars) = 1;
+    VM::mf_AttackReach(vars) = 3.0f;
+    VM::mf_TargetDistance(vars) = 1.0f;
+    VM::mo_ZoneReference(vars) = AIModel_Ref(PlacedObject(0, {0.0f, 0.0f, 0.0f}));
+    VM::mf_HeightBelow(vars) = -1.0f;
+    VM::mf_HeightAbove(vars) = 1.0f;
+    EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "closing in";
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 0);
+    VM::mi_CanStrikeFromPlace(vars) = 0;
+    choose(W(8, 0, 0));
+    EXPECT_EQ(VM::mi_DecisionCode(vars), 210) << "unable to: the decision again";
     VM::mf_BumpTime(vars) = AI_EvalFunc_TIMEGet_C();
     InRange(false);
     EXPECT_EQ(choose(W(8, 0, 0)), W(8, 0, 0)) << "bumped: the attack pick";

@@ -423,6 +423,25 @@ TEST_F(SoldierFrameTrack, ASoldierOffTheGroundForTenSecondsFallsOutOfTheWorld) {
     EXPECT_EQ(VM::mi_Busy(vars), 1);
 }
 
+TEST_F(SoldierFrameTrack, EachFrameCarriesTheAppearanceEffectWithTheSoldierUntilItEnds) {
+    RealStep = 0.5f;
+    OBJ_tdst_GameObject *owner = NativeObject({}), *effect = NativeObject({});
+    VM::mo_AppearSource(vars) = AIModel_Ref(owner);
+    VM::mo_AppearModifierOwner(vars) = AIModel_Ref(owner);
+    VM::mo_EffectObject(vars) = AIModel_Ref(effect);
+    VM::mf_AppearDuration(vars) = 1.0f;
+    VM::mi_EffectActive(vars) = 1;
+    VM::mf_EffectTime(vars) = AI_EvalFunc_TIMEGet_C();
+    Place(soldier, {12.5f, 10.5f, 0.0f});
+    Step();
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(effect, &at);
+    ExpectNear(at, VM::mv_Position(vars), "the effect object at the soldier");
+    EXPECT_EQ(VM::mi_EffectActive(vars), 1);
+    for (int i = 0; i < 4; ++i) Step();
+    EXPECT_EQ(VM::mi_EffectActive(vars), 0) << "a second after its hold";
+}
+
 TEST_F(SoldierFrameTrack, ArmedItFollowsItsTargetAndAForcedUpdateRunsEveryStepOnce) {
     MakeRings();
     MakeGrid();

@@ -8,13 +8,16 @@
 #include "GlobalStateLayout.h"
 #include "ScriptedPathLayout.h"
 #include "SpawnerLayout.h"
+#include "CombatActorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIinstance_builtins.h"
+#include "ai/builtins/AImaterials.h"
 #include "ai/builtins/AIobjflags.h"
+#include "ai/builtins/AIseamcalls.h"
 #include "engine/OBJects/OBJmessages.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "engine/WORld/WORworld.h"
@@ -232,15 +235,21 @@ TEST_F(SoldierModel, ScriptedActionsStartAndEnd) {
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 41);
     EXPECT_EQ(VM::mi_RequestedAction(vars) & 0xffff, 130) << "the scripted behaviour";
 
+    VM::mi_AttackTimerEnabled(vars) = 1;
+    SlotsCombatActor::mf_AttackDecisionTime(vars) = -5.0f;
     VellMan_fn_EndScriptedAction(soldier);
     VellMan_fn_IsScriptIdle(soldier, &idle);
     EXPECT_EQ(idle, 1);
     EXPECT_EQ(VM::mi_ActionReplaceable(vars), 1);
+    EXPECT_FLOAT_EQ(SlotsCombatActor::mf_AttackDecisionTime(vars), AI_EvalFunc_TIMEGet_C()) << "the attack timer starts again";
     EXPECT_EQ(VM::mi_RequestedAction(vars) & 0xffff, 3) << "the remembered action resumes";
     EXPECT_EQ(VM::mi_ResumeAction(vars), -1);
 
+    VM::mi_AttackTimerEnabled(vars) = 0;
+    SlotsCombatActor::mf_AttackDecisionTime(vars) = -5.0f;
     VellMan_fn_EndScriptedAction(soldier);
     EXPECT_EQ(VM::mi_RequestedAction(vars) & 0xffff, 0) << "nothing remembered: idle out of combat";
+    EXPECT_FLOAT_EQ(SlotsCombatActor::mf_AttackDecisionTime(vars), -5.0f) << "no attack timer: no stamp";
     EXPECT_EQ(VM::mi_WaveComboByte(vars), 0x8000000);
 }
 
@@ -369,6 +378,11 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     vars->apst_TrackFunction[2] = nullptr;
     VM::ai_WeaponFlags(vars, 1) = 2;
     VM::mi_WoundChannel(vars, 2) = 3; // a wound glowing
+    OBJ_tdst_GameObject *glow = NativeObject({});
+    VM::mo_AppearModifierOwner(vars) = AIModel_Ref(glow);
+    AI_EvalFunc_MDFType23ParamSet_C(glow, 0, 10, 0.5f);
+    AI_EvalFunc_MDFType23ParamSet_C(glow, 0, 0, 5.0f);
+    AI_EvalFunc_MDFType23ParamSet_C(glow, 0, 3, 0.3f);
     {
         ContextScope scope(soldier);
         VellMan_DeadSwitchTrack();
@@ -376,6 +390,9 @@ TEST_F(SoldierModel, TheRemovalCallbackAndTheDeadStateSwitch) {
     EXPECT_FALSE(Hidden(soldier));
     EXPECT_EQ(VM::ai_WeaponFlags(vars, 1), 0);
     EXPECT_EQ(VM::mi_WoundChannel(vars, 2), 5) << "the pelvis's channels reset";
+    EXPECT_EQ(AI_SeamModifier(glow, 23, 0, 10)->f_Value, 0.0f) << "the appearance glow put out";
+    EXPECT_EQ(AI_SeamModifier(glow, 23, 0, 0)->f_Value, 0.0f);
+    EXPECT_EQ(AI_SeamModifier(glow, 23, 0, 3)->f_Value, 0.3f) << "only its parameters 10 and 0";
 }
 
 } // namespace

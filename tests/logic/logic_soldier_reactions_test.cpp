@@ -52,13 +52,14 @@ TEST_F(SoldierReactions, TheSpawnResetDiesByItsDissolvingDeathOrTheOrdinaryOne) 
         VM::mi_ReservePoints(vars) = 2;
         VM::mf_DieWith88(vars) = 1.0f;
         VM::mf_DissolveDeath(vars) = c.dissolve;
+        VM::mi_SpecialState(vars) = 0;
         VellMan_fn_ResetOnSpawn(soldier);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), c.action);
         EXPECT_EQ(AI_gst_Type28Calls.ul_Calls, c.effects) << "the death effects dissolve the bones";
         EXPECT_EQ(VM::mi_Life(vars), 0);
         EXPECT_EQ(VM::mi_ReservePoints(vars), 0);
         EXPECT_EQ(VM::mf_DieWith88(vars), 0.0f);
-        EXPECT_EQ(Stub("VellEnemy_fn_Reset").ul_Calls, 1u);
+        EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "then the reset: it dies";
     }
     EXPECT_FLOAT_EQ(Drained(), 0.3f) << "outside a fight";
 }

@@ -10,6 +10,7 @@
 
 #include "VellManLayout.h"
 #include "ai/AIinterp.h"
+#include "ai/AItime.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIactions.h"
 #include "ai/builtins/AIanimation.h"
@@ -189,8 +190,8 @@ TEST_F(SoldierSlice, TheFallEndsOnTheDissolveOrOnTheActionsEnd) {
     }
     VM::mi_SliceStep(vars) = 4;
     Run();
-    EXPECT_EQ(Calls("VellEnemy_fn_Reset"), 1u) << "step 4 resets the soldier";
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->i_LastInt, 0);
+    EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "step 4 resets the soldier: it dies";
+    EXPECT_FLOAT_EQ(VM::mf_DeathTime(vars), AI_EvalFunc_TIMEGet_C()) << "not at once: its body stays a while";
 }
 
 TEST_F(SoldierSlice, WithoutTheBoneEffectTheSoldierStillSplitsAndFalls) {

@@ -201,18 +201,18 @@ TEST_F(SoldierTracks, LyingSevenSecondsAfterTheLastHitTheSoldierDies) {
     } const cases[] = {{0.0f, 87}, {1.0f, 95}};
     for (const Case &k : cases) {
         SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)) = 0.0f;
-        AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls = 0;
+        VM::mi_SpecialState(vars) = 0;
         VM::mf_DissolveDeath(vars) = k.dissolve;
         VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C();
         RealStep = 1.0f;
         for (int i = 0; i < 7; ++i) Frame();
         Run(VellMan_LyingDownTrack);
-        EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls, 0u) << "7 s are not yet past";
+        EXPECT_EQ(VM::mi_SpecialState(vars), 0) << "7 s are not yet past";
         Frame();
         Run(VellMan_LyingDownTrack);
         EXPECT_FLOAT_EQ(SlotsVCR_Manager::mf_LockOutTime(Vars(rewind)), 0.3f) << "the rewind budget drained";
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), k.death);
-        EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls, 1u);
+        EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "the reset: it dies";
     }
 }
 
@@ -256,7 +256,7 @@ TEST_F(SoldierTracks, AFallingSoldierLandsWithDustAfterALongFallAndHandsBackOnce
     VM::mf_LastHitTime(vars) = AI_EvalFunc_TIMEGet_C() - 7.5f;
     Run(VellMan_FallingTrack);
     EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldier), 87);
-    EXPECT_EQ(AIModel_FindStub("VellEnemy_fn_Reset")->ul_Calls, 1u);
+    EXPECT_EQ(VM::mi_SpecialState(vars), 6) << "the reset: it dies";
 }
 
 TEST_F(SoldierTracks, DownInAction88TheSoldierShowsItsEffectsInItsLastSecondsThenTakesItsMode) {
