@@ -140,7 +140,7 @@ datakit::VarsFile TriggerVars() {
 
 std::vector<uint32_t> AddDemoArena(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddLevelSquare(archive, kDemoArenaFloorKey, "Demo arena floor", kDemoArenaMin, kDemoArenaMax);
-    AddDemoCameraZone(archive, kDemoArenaZoneKey, kDemoArenaMin, kDemoArenaMax, layout);
+    AddDemoCameraZone(archive, kDemoArenaZoneKey, kDemoArenaZoneMin, kDemoArenaMax, layout);
     AddScriptFiles(archive, DEMO_C_ArenaWatcherInstanceKey, WatcherTrack0(), WatcherVars(), layout);
     AddScriptObject(archive, kDemoArenaWatcherKey, "Demo arena watcher", DEMO_C_ArenaWatcherInstanceKey);
     AddScriptFiles(archive, DEMO_C_ArenaTriggerInstanceKey, TriggerTrack0(), TriggerVars(), layout);

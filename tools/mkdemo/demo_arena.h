@@ -7,8 +7,11 @@
 // - a row of grid cells marked blocked (0x20) between the spawn spots and
 //   the centre, which the soldiers' paths go round (the grid is the start
 //   world's, demo_combat.h; nothing is drawn there);
-// - a Freecam zone over the floor like the strip's (demo_camera.h), so the
-//   camera keeps a zone there and its combat mode can take over;
+// - a Freecam zone like the strip's (demo_camera.h) over the floor from
+//   kDemoArenaZoneMin on, so the camera keeps a zone round the fight and its
+//   combat mode can take over; its near edge lies past the camera's place
+//   behind the hero on his strip (a zone round the camera there changes the
+//   scripted runs' pictures);
 // - the watcher and the trigger (logic/demo/demo_scripts.h): the soldiers are
 //   held out of the fight as they appear until the hero comes within
 //   kDemoArenaReach of the centre. Both are node lists here and compiled twins
@@ -28,6 +31,8 @@ namespace mkdemo {
 constexpr MATH_tdst_Vector kDemoArenaCenter = DEMO_C_ArenaCenter;
 constexpr float kDemoArenaReach = DEMO_C_ArenaReach;
 constexpr MATH_tdst_Vector kDemoArenaMin{-10.0f, 32.0f, 0.0f}, kDemoArenaMax{34.0f, 64.0f, 0.0f};
+// The zone's near edge: past the camera's start behind the hero on his strip.
+constexpr MATH_tdst_Vector kDemoArenaZoneMin{kDemoArenaMin.x, 42.0f, kDemoArenaMin.z};
 constexpr uint32_t kDemoArenaFloorKey = 0x3E002000; // cob +1, collision map +2
 constexpr uint32_t kDemoArenaZoneKey = 0x3E002010;  // instance +1, variables +3
 constexpr uint32_t kDemoArenaWatcherKey = DEMO_C_ArenaWatcherInstanceKey - 1;
