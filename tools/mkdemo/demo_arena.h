@@ -10,8 +10,7 @@
 // - a Freecam zone like the strip's (demo_camera.h) over the floor from
 //   kDemoArenaZoneMin on, so the camera keeps a zone round the fight and its
 //   combat mode can take over; its near edge lies past the camera's place
-//   behind the hero on his strip (a zone round the camera there changes the
-//   scripted runs' pictures);
+//   behind the hero on his strip, so the strip's runs keep their one zone;
 // - the watcher and the trigger (logic/demo/demo_scripts.h): the soldiers are
 //   held out of the fight as they appear until the hero comes within
 //   kDemoArenaReach of the centre. Both are node lists here and compiled twins
