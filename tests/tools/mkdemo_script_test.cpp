@@ -18,19 +18,25 @@
 #include "engine/frame_time.h"
 #include "engine/modifiers/MDFstruct.h"
 #include "GlobalLayout.h"
+#include "CamZoneLayout.h"
 #include "GlobalStateLayout.h"
+#include "SpawnerLayout.h"
+#include "VellManLayout.h"
 #include "ai/AIreference.h"
 #include "ai/AIstruct.h"
 #include "ai/ai_messages.h"
 #include "ai/builtins/AIbuiltins.h"
 #include "base/memory/address32.h"
 #include "logic/demo/demo_scripts.h"
+#include "logic/logic.h"
+#include "logic/shared/AIModel.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/WellKnown.h"
 #include "menus/binding/MNU_EngineLinks.h"
 #include "menus/frontend/PCMenuManager.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
+#include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
@@ -39,14 +45,19 @@
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_profiles.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIview.h"
+#include "ai/builtins/AIcollision.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
 #include "engine/collision/COLutil.h"
 #include "engine/collision/COLzone.h"
+#include "engine/GRId/GRI_compute.h"
+#include "logic/camera/CamZone.h"
+#include "tools/mkdemo/demo_camera.h"
 #include "engine/collision/DYNstruct.h"
 #include "engine/events/EVEstruct.h"
 #include "sdk/INOut/INOjoystick.h"
@@ -488,6 +499,110 @@ TEST_F(DemoScript, theHeroHasWhatHisGroundMovementReachesAndStandsOnHisStrip) {
         EXPECT_NEAR(at.y, mkdemo::kDemoHeroStart.y, 1e-3f);
         EXPECT_NEAR(at.z, mkdemo::kDemoHeroStart.z, 0.05f) << "on his strip";
     }
+}
+
+// The arena's watcher holds each soldier the spawner makes as it appears (once
+// it has taken its spawn order and so has its event number): by the next
+// frame the soldier keeps out of the fight. The trigger releases them when the
+// hero comes within 10 m of the arena's centre, and not at 10.1 m. The
+// scripts run as node lists and as their twins; the spawner and the soldiers
+// run their compiled models in both layouts.
+TEST_F(DemoScript, theArenaHoldsEachSoldierAsItAppearsUntilTheHeroComesWithinReach) {
+    LOGIC_RegisterModels();
+    DEMO_UnregisterCompiledScripts(); // the ordinary layout runs the node lists; StartDemo registers the twins for the speed layout
+    const struct {
+        const char *name;
+        float distance;
+        bool released;
+    } cases[] = {{"the hero at 10 m", 10.0f, true}, {"the hero at 10.1 m", 10.1f, false}};
+    bool afresh = false;
+    for (const auto &layout : kLayouts) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(layout.name) + ", " + c.name);
+            ASSERT_NE(StartDemo(layout.layout, afresh), nullptr);
+            afresh = true;
+            TIM_gf_FrameDelta = 1.0f / 60.0f;
+            OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+            AI_tdst_Instance *spawner = InstanceOfKey(mkdemo::kDemoSpawnerKey);
+            AI_tdst_Instance *watcher = InstanceOfKey(mkdemo::kDemoArenaWatcherKey);
+            AI_tdst_Instance *trigger = InstanceOfKey(mkdemo::kDemoArenaTriggerKey);
+            ASSERT_TRUE(hero && spawner && watcher && trigger);
+            ASSERT_TRUE(SlotsSpawner::Fits(spawner));
+            auto soldier = [&](int i) {
+                AI_tdst_Instance *vars = AI_InstanceOf(AIModel_ResolveRef(SlotsSpawner::ao_Children(spawner, i)));
+                return vars && SlotsVellMan::Fits(vars) ? vars : nullptr;
+            };
+            auto word = [](const AI_tdst_Instance *instance, int i) {
+                int32_t value;
+                std::memcpy(&value, instance->pc_VarsBuffer + 4 * i, 4);
+                return value;
+            };
+            // Each soldier, from the frame after its number is set, is held.
+            int numbered = 0;
+            for (int frame = 0; frame < 600 && numbered < mkdemo::kDemoSoldiers; ++frame) {
+                bool before[mkdemo::kDemoSoldiers];
+                for (int i = 0; i < mkdemo::kDemoSoldiers; ++i)
+                    before[i] = soldier(i) && SlotsVellMan::mi_EventNumber(soldier(i)) != 0;
+                ENG_OneFrame(nullptr);
+                for (int i = 0; i < mkdemo::kDemoSoldiers; ++i) {
+                    if (!before[i]) continue;
+                    EXPECT_EQ(SlotsVellMan::mi_EventNumber(soldier(i)), int32_t(mkdemo::kDemoSpawnerKey));
+                    EXPECT_EQ(SlotsVellMan::mi_Disengaged(soldier(i)), 1) << "soldier " << i << ", frame " << frame;
+                    EXPECT_EQ(uint32_t(word(watcher, i)), SlotsSpawner::ao_Children(spawner, i)) << "seen";
+                }
+                numbered = 0;
+                for (int i = 0; i < mkdemo::kDemoSoldiers; ++i) numbered += before[i];
+            }
+            ASSERT_EQ(numbered, mkdemo::kDemoSoldiers) << "both soldiers came and took their spawn orders";
+            EXPECT_EQ(word(trigger, 0), 0) << "the hero is far";
+            for (int frame = 0; frame < 2; ++frame) {
+                hero->pst_Matrices->T = {mkdemo::kDemoArenaCenter.x + c.distance, mkdemo::kDemoArenaCenter.y,
+                                         mkdemo::kDemoArenaCenter.z};
+                ENG_OneFrame(nullptr);
+            }
+            EXPECT_EQ(word(trigger, 0), c.released ? 1 : 0);
+            for (int i = 0; i < mkdemo::kDemoSoldiers; ++i)
+                EXPECT_EQ(SlotsVellMan::mi_Disengaged(soldier(i)), c.released ? 0 : 1) << "soldier " << i;
+            TIM_gf_FrameDelta = 0.0f;
+        }
+    }
+}
+
+// The arena in the start world the archive holds: the grid's row of blocked
+// cells (free cells at both its ends, before and after it and under the
+// centre), the floor (a collision object over the centre) and the Freecam
+// zone over it, whose near edge lies past the camera's start.
+TEST_F(DemoScript, theStartWorldHoldsTheArenasFloorBlockedRowAndZone) {
+    ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
+    const MATH_tdst_Vector centre = mkdemo::kDemoArenaCenter;
+    GRI_tdst_Grid *grid = GRI_GetGridAtPos(&centre);
+    ASSERT_NE(grid, nullptr) << "the start world's grid reaches the arena";
+    auto blocked = [&](int32_t x, int32_t y) {
+        const MATH_tdst_Vector at{float(x) + 0.5f, float(y) + 0.5f, 0.0f};
+        return (GRI_GetCellAtPos(grid, &at) & GRI_C_Blocked) != 0;
+    };
+    const int32_t from = mkdemo::kDemoArenaRowFrom, to = from + mkdemo::kDemoArenaRowCells, y = mkdemo::kDemoArenaRowY;
+    for (int32_t x = from; x < to; ++x) EXPECT_TRUE(blocked(x, y)) << "x " << x;
+    EXPECT_FALSE(blocked(from - 1, y));
+    EXPECT_FALSE(blocked(to, y));
+    EXPECT_FALSE(blocked(from, y - 1));
+    EXPECT_FALSE(blocked(from, y + 1));
+    EXPECT_FALSE(blocked(int32_t(centre.x), int32_t(centre.y)));
+
+    OBJ_tdst_GameObject *floor = ObjectOfKey(mkdemo::kDemoArenaFloorKey);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_TRUE(floor->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap);
+    EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(floor, &centre), 1);
+
+    OBJ_tdst_GameObject *zone = ObjectOfKey(mkdemo::kDemoArenaZoneKey);
+    ASSERT_NE(zone, nullptr);
+    AI_tdst_Instance *vars = AI_InstanceOf(zone);
+    ASSERT_TRUE(vars && SlotsCamZone::Fits(vars));
+    EXPECT_EQ(SlotsCamZone::mi_ZoneType(vars), CamZone_C_TypeFreecam);
+    const MATH_tdst_Vector reached{centre.x, centre.y - mkdemo::kDemoArenaReach, centre.z + 1.0f};
+    EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &centre), 1);
+    EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &reached), 1) << "the hero reaches the arena in the zone";
+    EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &mkdemo::kDemoCameraStart), 0);
 }
 
 } // namespace
