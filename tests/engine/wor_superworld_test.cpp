@@ -106,9 +106,10 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // generator, lever, its two doors and pusher, floor switch and its door),
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
-    // spots and two soldier templates, and the hero's sword follow the start
+    // spots and two soldier templates, the arena's floor, camera zone, watcher
+    // and trigger, and the hero's sword follow the start
     // world's own objects. The scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 46,
+    constexpr size_t kListed = datakit::kStartWorldObjects + 50,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers)
