@@ -23,11 +23,11 @@
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoSoldierKitKey = 0x3E002040;
+constexpr uint32_t kDemoSoldierKitKey = 0x3E003040;
 // Action n at kDemoSoldierActionsKey + n, its track list at kDemoSoldierListsKey + n; an attack's or
 // combo's items' lists at kDemoSoldierItemListsKey + 4 n + item.
-constexpr uint32_t kDemoSoldierActionsKey = 0x3E002100, kDemoSoldierListsKey = 0x3E002300,
-                   kDemoSoldierItemListsKey = 0x3E002500;
+constexpr uint32_t kDemoSoldierActionsKey = 0x3E003100, kDemoSoldierListsKey = 0x3E003300,
+                   kDemoSoldierItemListsKey = 0x3E003500;
 constexpr int kDemoSoldierActions = 320; // every action number the soldier's tables name
 constexpr float kDemoSoldierWalkSpeed = 2.0f; // m/s
 constexpr int kDemoSoldierAttacks[2] = {110, 111}, kDemoSoldierCombos[2] = {100, 101};

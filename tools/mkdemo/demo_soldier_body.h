@@ -18,8 +18,8 @@
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoSoldierBodyKey = 0x3E002000; // shape +1, group +2, zone set +3, bones from +0x10
-constexpr uint32_t kDemoSoldierSwordKey = 0x3E002030;
+constexpr uint32_t kDemoSoldierBodyKey = 0x3E003000; // shape +1, group +2, zone set +3, bones from +0x10
+constexpr uint32_t kDemoSoldierSwordKey = 0x3E003030;
 constexpr uint8_t kDemoSoldierPelvisEntry = 1, kDemoSoldierSwordHandEntry = 20;
 constexpr MATH_tdst_Vector kDemoSoldierSwordHand{0.3f, -0.3f, 1.0f}; // in his frame (x his left, -y his sight)
 // The blade's swept segment in the sword's frame: from the tip, ahead and low, back to the grip.
