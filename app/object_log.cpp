@@ -9,18 +9,24 @@
 #include "ai/AIinterp.h"
 #include "ai/AIstruct.h"
 #include "base/log.h"
+#include "base/memory/address32.h"
 #include "engine/OBJects/OBJload.h"
 #include "engine/OBJects/OBJstruct.h"
+#include "engine/WORld/WORworld.h"
+#include "engine/world.h"
+#include "logic/shared/AIModel.h"
 #include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 
 namespace {
 
-// One entry "KEY[:WORD...]" of length n; false when it is malformed.
+// One entry "KEY[:WORD...]" or "*MODEL[:WORD...]" of length n; false when it is malformed.
 bool ParseEntry(const char *text, size_t n, APP_tdst_ObjectLogEntry *out) {
     const std::string entry(text, n);
     const char *p = entry.c_str();
     char *end = nullptr;
+    out->b_Model = *p == '*';
+    if (out->b_Model) ++p;
     if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
     const unsigned long key = std::strtoul(p, &end, 16);
     if (key > 0xFFFFFFFFul) return false;
@@ -36,6 +42,25 @@ bool ParseEntry(const char *text, size_t n, APP_tdst_ObjectLogEntry *out) {
     return *end == '\0';
 }
 
+void LogObject(const APP_tdst_ObjectLogEntry &entry, long frame, const OBJ_tdst_GameObject *object) {
+    if (!object || !object->pst_Matrices) return;
+    const AI_tdst_Instance *instance = AI_InstanceOf(object);
+    const AI_tdst_VarsDesc *vars = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
+    const uint8_t *block = instance && vars ? instance->pc_VarsBuffer : nullptr;
+    LOG_Printf("%s", APP_ObjectLogLine(entry, frame, object->ul_Serial, object->pst_Matrices->T, block,
+                                       vars ? vars->ul_Size : 0)
+                         .c_str());
+}
+
+void LogModelObjects(const APP_tdst_ObjectLogEntry &entry, long frame) {
+    const auto *model = Mem_WordTo<const AI_tdst_Model>(AIModel_ResolveKey('*', entry.ul_Key));
+    if (!model || !WOR_gpst_ViewWorld) return;
+    WOR_ForEachListed(&WOR_gpst_ViewWorld->st_AllWorldObjects, [&](OBJ_tdst_GameObject *object) {
+        const AI_tdst_Instance *instance = AI_InstanceOf(object);
+        if (instance && instance->pst_Model == model) LogObject(entry, frame, object);
+    });
+}
+
 } // namespace
 
 std::vector<APP_tdst_ObjectLogEntry> APP_ParseObjectLog(const char *text) {
@@ -47,8 +72,9 @@ std::vector<APP_tdst_ObjectLogEntry> APP_ParseObjectLog(const char *text) {
         if (ParseEntry(text, n, &entry))
             entries.push_back(std::move(entry));
         else
-            LOG_Printf("[OBJ] refused entry '%.*s' (KEY[:WORD...]: a hexadecimal key, decimal words)\n", int(n),
-                       text);
+            LOG_Printf("[OBJ] refused entry '%.*s' (KEY[:WORD...] or *MODEL[:WORD...]: hexadecimal keys, decimal "
+                       "words)\n",
+                       int(n), text);
         text = comma ? comma + 1 : text + n;
     }
     return entries;
@@ -56,11 +82,15 @@ std::vector<APP_tdst_ObjectLogEntry> APP_ParseObjectLog(const char *text) {
 
 std::vector<APP_tdst_ObjectLogEntry> APP_ObjectLogKeys() { return APP_ParseObjectLog(std::getenv("VANTOR_OBJECT_LOG")); }
 
-std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, const MATH_tdst_Vector &position,
-                              const uint8_t *block, uint32_t bytes) {
+std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, uint32_t serial,
+                              const MATH_tdst_Vector &position, const uint8_t *block, uint32_t bytes) {
     char text[128];
-    std::snprintf(text, sizeof text, "[OBJ] frame %ld 0x%08X %.3f %.3f %.3f", frame, entry.ul_Key, position.x,
-                  position.y, position.z);
+    if (entry.b_Model)
+        std::snprintf(text, sizeof text, "[OBJ] frame %ld *0x%08X#%u %.3f %.3f %.3f", frame, entry.ul_Key, serial,
+                      position.x, position.y, position.z);
+    else
+        std::snprintf(text, sizeof text, "[OBJ] frame %ld 0x%08X %.3f %.3f %.3f", frame, entry.ul_Key, position.x,
+                      position.y, position.z);
     std::string line = text;
     for (uint32_t word : entry.aul_Words) {
         if (block && (uint64_t(word) + 1) * 4 <= bytes) {
@@ -77,14 +107,13 @@ std::string APP_ObjectLogLine(const APP_tdst_ObjectLogEntry &entry, long frame, 
 
 void APP_LogObjects(const std::vector<APP_tdst_ObjectLogEntry> &entries, long frame) {
     for (const APP_tdst_ObjectLogEntry &entry : entries) {
+        if (entry.b_Model) {
+            LogModelObjects(entry, frame);
+            continue;
+        }
         uint32_t position = BIG_FindKeyIndex(entry.ul_Key);
         if (position == 0xFFFFFFFF || position == entry.ul_Key) continue;
-        auto *object = static_cast<OBJ_tdst_GameObject *>(LOA_FindAddressLoadedBy(position, OBJ_ul_GameObjectCallback));
-        if (!object || !object->pst_Matrices) continue;
-        const AI_tdst_Instance *instance = AI_InstanceOf(object);
-        const AI_tdst_VarsDesc *vars = instance && instance->pst_Model ? instance->pst_Model->pst_VarsDesc : nullptr;
-        const uint8_t *block = instance && vars ? instance->pc_VarsBuffer : nullptr;
-        LOG_Printf("%s", APP_ObjectLogLine(entry, frame, object->pst_Matrices->T, block, vars ? vars->ul_Size : 0)
-                             .c_str());
+        LogObject(entry, frame,
+                  static_cast<OBJ_tdst_GameObject *>(LOA_FindAddressLoadedBy(position, OBJ_ul_GameObjectCallback)));
     }
 }

@@ -3,6 +3,8 @@
 #include "Actor_ManagerLayout.h"
 #include "CombatActorLayout.h"
 #include "CombatMgrLayout.h"
+#include "SpawnerLayout.h"
+#include "VellManLayout.h"
 
 #include "ai/AIcompiled.h"
 #include "ai/AIinterp.h"
@@ -12,6 +14,7 @@
 #include "ai/builtins/AIbuiltins.h"
 #include "ai/builtins/AIdynamics.h"
 #include "ai/builtins/AIinput.h"
+#include "ai/builtins/AIinstance_builtins.h"
 #include "ai/builtins/AImaths.h"
 #include "ai/builtins/AIobjmove.h"
 #include "ai/builtins/AIoverlay.h"
@@ -100,8 +103,8 @@ int LeverPusherTrack0() {
     return AI_C_Native_Done;
 }
 
-// The manager of the key's instance when it has the layout's block, else null.
-template <typename Slots> AI_tdst_Instance *ManagerVars(uint32_t key) {
+// The instance of the key's object when it has the layout's block, else null.
+template <typename Slots> AI_tdst_Instance *LaidOutVars(uint32_t key) {
     OBJ_tdst_GameObject *manager = AIModel_ResolveRef(AIModel_ResolveKey('(', key));
     AI_tdst_Instance *vars = manager ? AI_InstanceOf(manager) : nullptr;
     return vars && Slots::Fits(vars) ? vars : nullptr;
@@ -115,7 +118,7 @@ int FightWatcherTrack0() {
     std::memcpy(AI_gpst_CurrentInstance->pc_VarsBuffer, &elapsed, 4);
     if (int32_t(elapsed) == int32_t(before)) return AI_C_Native_Done;
     int32_t enemies = 0, remaining = 0, orders = 0, taken = 0;
-    if (AI_tdst_Instance *actors = ManagerVars<SlotsActor_Manager>(AIModel_C_Key_ActorManager)) {
+    if (AI_tdst_Instance *actors = LaidOutVars<SlotsActor_Manager>(AIModel_C_Key_ActorManager)) {
         enemies = SlotsActor_Manager::mi_ActiveCount(actors, 1);
         for (int32_t slot = 0; slot < Actor_Manager_C_ActiveSlots; ++slot) {
             OBJ_tdst_GameObject *enemy = AIModel_ResolveRef(SlotsActor_Manager::mo_ActiveActors(actors, slot, 1));
@@ -128,9 +131,51 @@ int FightWatcherTrack0() {
             if (current.i_Id != 0 && next.i_Id == 0) ++taken;
         }
     }
-    if (AI_tdst_Instance *combat = ManagerVars<SlotsCombatMgr>(AIModel_C_Key_CombatManager))
+    if (AI_tdst_Instance *combat = LaidOutVars<SlotsCombatMgr>(AIModel_C_Key_CombatManager))
         remaining = SlotsCombatMgr::mi_Remaining(combat);
     LOG_Printf("Demo: enemies %d remaining %d orders %d taken %d\n", enemies, remaining, orders, taken);
+    return AI_C_Native_Done;
+}
+
+// A soldier's event number: 0 until it has taken its spawn order.
+int32_t EventNumber(OBJ_tdst_GameObject *soldier) {
+    AI_tdst_Instance *vars = soldier ? AI_InstanceOf(soldier) : nullptr;
+    return vars && SlotsVellMan::Fits(vars) ? SlotsVellMan::mi_EventNumber(vars) : 0;
+}
+
+void SendSoldierEvent(OBJ_tdst_GameObject *soldier, int32_t code) {
+    AI_EvalFunc_MSGSendInts_C(soldier, DEMO_C_LevelEventId, code, EventNumber(soldier));
+}
+
+int ArenaWatcherTrack0() {
+    AI_tdst_Instance *spawner = LaidOutVars<SlotsSpawner>(DEMO_C_ArenaSpawnerKey);
+    if (!spawner) return AI_C_Native_Done;
+    OBJ_tdst_GameObject *trigger = AIModel_ResolveRef(AIModel_ResolveKey('(', DEMO_C_ArenaTriggerKey));
+    AI_tdst_Instance *triggerVars = trigger ? AI_InstanceOf(trigger) : nullptr;
+    int32_t released = 0;
+    if (triggerVars && triggerVars->pc_VarsBuffer) std::memcpy(&released, triggerVars->pc_VarsBuffer, 4);
+    for (int32_t i = 0; i < DEMO_C_ArenaWatchedChildren; ++i) {
+        const uint32_t child = SlotsSpawner::ao_Children(spawner, i);
+        if (uint32_t(Get(uint32_t(4 * i))) == child) continue;
+        OBJ_tdst_GameObject *soldier = AIModel_ResolveRef(child);
+        if (soldier && EventNumber(soldier) == 0) continue; // its spawn order is still on its way
+        Set(uint32_t(4 * i), int32_t(child));
+        if (soldier && !released) SendSoldierEvent(soldier, DEMO_C_SoldierHold);
+    }
+    return AI_C_Native_Done;
+}
+
+int ArenaTriggerTrack0() {
+    OBJ_tdst_GameObject *hero = AI_EvalFunc_AIGlobalGet_C(0);
+    if (Get(0) != 0 || !hero) return AI_C_Native_Done;
+    MATH_tdst_Vector at;
+    AI_EvalFunc_OBJPosGet_C(hero, &at);
+    if (Vec3_Distance(&at, &DEMO_C_ArenaCenter) > DEMO_C_ArenaReach) return AI_C_Native_Done;
+    Set(0, 1);
+    if (AI_tdst_Instance *spawner = LaidOutVars<SlotsSpawner>(DEMO_C_ArenaSpawnerKey))
+        for (int32_t i = 0; i < DEMO_C_ArenaWatchedChildren; ++i)
+            if (OBJ_tdst_GameObject *soldier = AIModel_ResolveRef(SlotsSpawner::ao_Children(spawner, i)))
+                SendSoldierEvent(soldier, DEMO_C_SoldierRelease);
     return AI_C_Native_Done;
 }
 
@@ -195,6 +240,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_RewindTrackKey, RewindTrack0},
     {DEMO_C_LeverPusherTrackKey, LeverPusherTrack0},
     {DEMO_C_FightWatcherTrackKey, FightWatcherTrack0},
+    {DEMO_C_ArenaWatcherTrackKey, ArenaWatcherTrack0},
+    {DEMO_C_ArenaTriggerTrackKey, ArenaTriggerTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},

@@ -56,6 +56,7 @@
 #include <cstdint>
 
 #include "logic/shared/WellKnown.h"
+#include "sdk/MATHs/MATHvector.h"
 
 // The root script: instance, model (+1), variables (+2), track function (+3).
 constexpr uint32_t DEMO_C_RootInstanceKey = 0x3E000100;
@@ -138,6 +139,30 @@ constexpr int32_t DEMO_C_HeroEventId = 2; // the event messages' id
 // current order, none waiting behind it).
 constexpr uint32_t DEMO_C_FightWatcherInstanceKey = 0x3E001041;
 constexpr uint32_t DEMO_C_FightWatcherTrackKey = DEMO_C_FightWatcherInstanceKey + 3;
+
+// The arena's hold on the spawner's soldiers (the spawner of key
+// DEMO_C_ArenaSpawnerKey keeps them in its first DEMO_C_ArenaWatchedChildren
+// children): two scripts, each laid out as the root's. The watcher holds each
+// soldier as it appears, once it has taken its spawn order (its event number,
+// the soldier's variable mi_EventNumber, is set): it sends it the level event
+// (id DEMO_C_LevelEventId) DEMO_C_SoldierHold with that number, which the
+// soldier's message track takes as a hold: it keeps out of the fight. It
+// keeps the children it has seen in its first variables, and holds none once
+// the trigger has released. The trigger waits for the hero (main actor 0) to
+// come within DEMO_C_ArenaReach of the arena's centre, then marks its first
+// variable and sends each child the release (DEMO_C_SoldierRelease, the
+// soldier's number).
+constexpr uint32_t DEMO_C_ArenaWatcherInstanceKey = 0x3E002031;
+constexpr uint32_t DEMO_C_ArenaWatcherTrackKey = DEMO_C_ArenaWatcherInstanceKey + 3;
+constexpr uint32_t DEMO_C_ArenaTriggerInstanceKey = 0x3E002041;
+constexpr uint32_t DEMO_C_ArenaTriggerTrackKey = DEMO_C_ArenaTriggerInstanceKey + 3;
+// The trigger's object, whose first variable the watcher reads.
+constexpr uint32_t DEMO_C_ArenaTriggerKey = DEMO_C_ArenaTriggerInstanceKey - 1;
+constexpr uint32_t DEMO_C_ArenaSpawnerKey = 0x3E001100;
+constexpr int32_t DEMO_C_ArenaWatchedChildren = 2;
+constexpr MATH_tdst_Vector DEMO_C_ArenaCenter{22.0f, 56.0f, 0.0f};
+constexpr float DEMO_C_ArenaReach = 10.0f;
+constexpr int32_t DEMO_C_LevelEventId = 2, DEMO_C_SoldierHold = 527, DEMO_C_SoldierRelease = 528;
 
 void DEMO_RegisterCompiledScripts();
 void DEMO_UnregisterCompiledScripts();

@@ -1,5 +1,8 @@
 #include "tools/mkdemo/demo_camera.h"
 
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CAM_ManagerLayout.h"
 #include "CamZoneLayout.h"
@@ -19,7 +22,9 @@ namespace mkdemo {
 namespace {
 
 constexpr uint32_t kManagerInstance = 0x3E000480, kCameraInstance = 0x3E000490; // model +1, variables +2
-constexpr uint32_t kZoneInstance = kDemoCameraZoneKey + 1;
+// A zone's instance is its key + 1, its variables + 3; the model + 2 of the first zone's key.
+constexpr uint32_t kZoneModel = kDemoCameraZoneKey + 2;
+constexpr uint32_t ZoneVarsKey(uint32_t zone) { return zone + 3; }
 // The AI priorities the models' initialisations give: manager, zone, camera in that order.
 constexpr uint8_t kManagerPriority = 30, kZonePriority = 32, kCameraPriority = 35;
 constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
@@ -70,31 +75,48 @@ void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
               {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
 }
 
-void AddZone(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+// The zone model's functions; every Freecam zone's instance names the model,
+// whose file names the first zone's variables.
+const std::vector<uint32_t> kZoneFunctions = {CamZone_C_RegisterKey,     CamZone_C_SetupBoxKey, CamZone_C_InitKey,
+                                              CamZone_C_MessageTrackKey, CamZone_C_StopKey,     CamZone_C_UnregisterKey};
+
+void AddZoneModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    std::vector<std::pair<uint32_t, std::string>> entries;
+    for (uint32_t function : kZoneFunctions) {
+        AddCompiledFunction(archive, function, layout);
+        entries.push_back({function, ".ofc"});
+    }
+    entries.push_back({ZoneVarsKey(kDemoCameraZoneKey), ".ova"});
+    archive.AddFile(kZoneModel, datakit::ModelFile(entries, datakit::ByteOrder::Little));
+}
+
+} // namespace
+
+void AddDemoCameraZone(datakit::ArchiveWriter &archive, uint32_t key, const MATH_tdst_Vector &lo,
+                       const MATH_tdst_Vector &hi, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CamZoneLayout, SlotsCamZone>(kCamZoneLayoutRows);
     SetVar(vars, "mi_ZoneType", {uint32_t(CamZone_C_TypeFreecam)});
     SetVar(vars, "mi_Priority", {1});
     SetVar(vars, "mf_RangeBottom", {FloatBits(kDemoCameraZoneMin)});
     SetVar(vars, "mf_RangeTop", {FloatBits(kDemoCameraZoneMax)});
     SetVar(vars, "mv_LookAtOffset", {FloatBits(0.0f), FloatBits(0.0f), FloatBits(1.5f)});
-    AddTrackedModel(archive, kZoneInstance,
-             {CamZone_C_RegisterKey, CamZone_C_SetupBoxKey, CamZone_C_InitKey, CamZone_C_MessageTrackKey,
-              CamZone_C_StopKey, CamZone_C_UnregisterKey},
-             std::move(vars),
-             {{0, CamZone_C_RegisterKey}, {1, CamZone_C_SetupBoxKey}, {2, CamZone_C_InitKey}}, layout);
-    // Its box: the hero's strip, from below his feet to over the camera's highest place.
-    const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
+    vars.tracks[0] = CamZone_C_RegisterKey;
+    vars.tracks[1] = CamZone_C_SetupBoxKey;
+    vars.tracks[2] = CamZone_C_InitKey;
+    const auto order = datakit::ByteOrder::Little;
+    archive.AddFile(ZoneVarsKey(key), datakit::VarsFileBytes(vars, order, layout));
+    archive.AddFile(key + 1, datakit::InstanceFile(kZoneModel, ZoneVarsKey(key), order));
+    // Its box: the floor given, from below the feet to over the camera's highest place.
     const MATH_tdst_Vector centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
-    AddObject(archive, kDemoCameraZoneKey, "Demo camera zone", kZoneInstance, kZonePriority, centre,
+    AddObject(archive, key, "Demo camera zone", key + 1, kZonePriority, centre,
               {lo.x - centre.x, lo.y - centre.y, -kZoneBelow}, {hi.x - centre.x, hi.y - centre.y, kZoneAbove});
 }
-
-} // namespace
 
 std::vector<uint32_t> AddDemoCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddManager(archive, layout);
     AddCamera(archive, layout);
-    AddZone(archive, layout);
+    AddZoneModel(archive, layout);
+    AddDemoCameraZone(archive, kDemoCameraZoneKey, kDemoHeroStripMin, kDemoHeroStripMax, layout);
     return {AIModel_C_Key_CameraManager, kDemoCameraZoneKey, AIModel_C_Key_Camera};
 }
 

@@ -1,6 +1,7 @@
 // The demo's camera: the camera manager (0xb60024ed), the main camera
-// (0xcc000403) and one Freecam zone (type 4, priority 1, height range -2..4,
-// looking at the hero 1.5 above his feet) over the hero's strip, all run by
+// (0xcc000403) and a Freecam zone (type 4, priority 1, height range -2..4,
+// looking at the hero 1.5 above his feet) over the hero's strip (the arena
+// has another, demo_arena.h), all run by
 // the compiled models of logic/camera/ (their function files hold no nodes).
 // Their tracks start where the models' set-up would leave them: the manager
 // runs its initialisation on track 0 and its start on track 2 (which hands
@@ -31,5 +32,9 @@ constexpr MATH_tdst_Vector kDemoCameraStart{0.0f, 39.0f, 3.0f};
 // Adds the manager, the camera, the zone and their models' files; answers
 // their object keys, for the start world.
 std::vector<uint32_t> AddDemoCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
+// Adds a Freecam zone like the strip's (its instance key + 1, its variables
+// + 3, the strip zone's model) over the floor from lo to hi, for the start world.
+void AddDemoCameraZone(datakit::ArchiveWriter &archive, uint32_t key, const MATH_tdst_Vector &lo,
+                       const MATH_tdst_Vector &hi, datakit::ScriptLayout layout);
 
 } // namespace mkdemo

@@ -2,6 +2,7 @@
 #include "tools/mkdemo/demo_combat.h"
 
 #include <utility>
+#include <vector>
 
 #include "Actor_ManagerLayout.h"
 #include "CombatMgrLayout.h"
@@ -10,6 +11,7 @@
 #include "logic/demo/demo_scripts.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/grid_writer.h"
+#include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 // Instances (model +1, variables +2) and the grid.
 constexpr uint32_t kActorManagerInstance = 0x3E001000, kCombatManagerInstance = 0x3E001010;
-constexpr uint32_t kGridKey = kDemoGridListKey + 1;
+constexpr uint32_t kGridKey = kDemoGridListKey + 1, kGridDataKey = kDemoGridListKey + 2;
 
 uint32_t AddActorManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddTrackedModel(archive, kActorManagerInstance,
@@ -77,7 +79,17 @@ uint32_t AddDemoGrid(datakit::ArchiveWriter &archive) {
     datakit::GridFile grid;
     grid.originX = grid.originY = kDemoGridOrigin;
     grid.blocksX = grid.blocksY = grid.windowWidth = grid.windowHeight = kDemoGridBlocks;
-    grid.offsets.assign(size_t(kDemoGridBlocks * kDemoGridBlocks), -1); // every block free: no block data
+    // Blocks row by row, each its cells row by row; only the arena's blocked row is marked.
+    const int cellsPerBlock = grid.blockSize * grid.blockSize;
+    std::vector<std::vector<uint8_t>> blocks(size_t(kDemoGridBlocks * kDemoGridBlocks));
+    for (int32_t x = kDemoArenaRowFrom; x < kDemoArenaRowFrom + kDemoArenaRowCells; ++x) {
+        const int cx = int(x - int32_t(kDemoGridOrigin)), cy = int(kDemoArenaRowY - int32_t(kDemoGridOrigin));
+        std::vector<uint8_t> &block = blocks[size_t(cy / grid.blockSize * kDemoGridBlocks + cx / grid.blockSize)];
+        block.resize(size_t(cellsPerBlock));
+        block[size_t(cy % grid.blockSize * grid.blockSize + cx % grid.blockSize)] = kDemoArenaBlocked;
+    }
+    grid.dataKey = kGridDataKey;
+    archive.AddFile(kGridDataKey, datakit::WriteGridBlockData(blocks, &grid.offsets));
     archive.AddFile(kGridKey, datakit::WriteGrid(grid));
     archive.AddFile(kDemoGridListKey, datakit::WriteGridList({{kGridKey, ".gri"}}));
     return kDemoGridListKey;

@@ -1,7 +1,8 @@
 // The demo's fight set-up, away from the hero's strip and behind view 0's
 // camera:
 // - a grid over the whole start world (128 x 128 cells of 1 m, every cell
-//   free), which the start world's file names, for the soldiers' grid cells;
+//   free but the arena's blocked row, demo_arena.h), which the start world's
+//   file names, for the soldiers' grid cells and paths;
 // - the actor manager (object 0x080003b6, its set-up on track 0, which hands
 //   the track to its message track, its start-up on track 1, which runs once);
 // - the combat manager (object 0x08002717: its message track on track 0, its
@@ -30,7 +31,7 @@ constexpr uint32_t kDemoGridListKey = 0x3E001030;
 constexpr float kDemoGridOrigin = -64.0f; // metres, on x and y
 constexpr int16_t kDemoGridBlocks = 16;   // of 8 cells of 1 m, on each side
 
-// Adds the grid list and its grid; answers the list's key, for the start world's file.
+// Adds the grid list, its grid and the grid's block data (key + 2); answers the list's key, for the start world's file.
 uint32_t AddDemoGrid(datakit::ArchiveWriter &archive);
 // Adds the two managers, the marker template and the watcher; answers their object keys, for the start world.
 std::vector<uint32_t> AddDemoCombat(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);

@@ -1,4 +1,5 @@
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_combat.h"
@@ -125,6 +126,7 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoWind(archive)) objects.push_back(key);
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
+    for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
     AddDemoMaps(archive, layout);
     return archive;

@@ -288,16 +288,6 @@ void AddCollisionObject(datakit::ArchiveWriter &archive, uint32_t key, const cha
     archive.AddFile(key, datakit::WriteGao(gao));
 }
 
-void AddStrip(datakit::ArchiveWriter &archive) {
-    const MATH_tdst_Vector &lo = kDemoHeroStripMin, &hi = kDemoHeroStripMax;
-    datakit::CobFile cob;
-    cob.type = 5;
-    cob.vertices = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
-    cob.normals = {{0, 0, 1}, {0, 0, 1}};
-    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
-    AddCollisionObject(archive, kDemoHeroStripKey, "Demo hero strip", std::move(cob),
-                       {lo.x, lo.y, lo.z - 0.5f, hi.x, hi.y, lo.z + 0.5f});
-}
 
 // The strip's edge and the gap below it: the near wall facing over the drop,
 // the gap's bottom, the far wall and the ledge's top on to the demo floor,
@@ -334,6 +324,16 @@ void AddYard(datakit::ArchiveWriter &archive) {
 
 } // namespace
 
+void AddLevelSquare(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const MATH_tdst_Vector &lo,
+                    const MATH_tdst_Vector &hi) {
+    datakit::CobFile cob;
+    cob.type = 5;
+    cob.vertices = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
+    cob.normals = {{0, 0, 1}, {0, 0, 1}};
+    cob.elements = {{0, 0, {{0, 1, 2}, {0, 2, 3}}}};
+    AddCollisionObject(archive, key, name, std::move(cob), {lo.x, lo.y, lo.z - 0.5f, hi.x, hi.y, lo.z + 0.5f});
+}
+
 std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddModel(archive, layout);
     AddDemoHeroKit(archive);
@@ -341,7 +341,7 @@ std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::Scri
     AddZones(archive);
     AddHeroObject(archive);
     AddRayCaster(archive);
-    AddStrip(archive);
+    AddLevelSquare(archive, kDemoHeroStripKey, "Demo hero strip", kDemoHeroStripMin, kDemoHeroStripMax);
     AddLedge(archive);
     AddYard(archive);
     AddSword(archive);

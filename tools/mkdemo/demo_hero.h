@@ -64,6 +64,11 @@ constexpr float kDemoHeroYardDepth = 12.0f;         // how far the yard runs on 
 constexpr uint32_t kDemoHeroSwordKey = 0x057CC7FF, kDemoHeroScabbardKey = 0x3F000E2F;
 constexpr float kDemoHeroBladeLength = 0.8f; // the blade's sweep (the hero's blade segment for the sword)
 
+// A level square from lo to hi at lo's height, colliding and not drawn: its
+// object under key, its cob + 1 and collision map + 2 (as the strip).
+void AddLevelSquare(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const MATH_tdst_Vector &lo,
+                    const MATH_tdst_Vector &hi);
+
 // Adds the hero, his model's and his body's files, the ray caster and the
 // strip; answers their object keys, for the start world.
 std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
