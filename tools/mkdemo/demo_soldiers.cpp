@@ -31,7 +31,7 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kSoldierModel = 0x320007AF;
+constexpr uint32_t kSoldierModel = kDemoSoldierModelKey;
 // The first template's instance and variables lie round the model's key;
 // the second's have keys of their own.
 constexpr uint32_t kSoldierInstances[2] = {kSoldierModel - 1, 0x3E001130};

@@ -27,6 +27,7 @@
 
 namespace mkdemo {
 
+constexpr uint32_t kDemoSoldierModelKey = 0x320007AF;
 constexpr uint32_t kDemoSpawnerKey = 0x3E001100;
 constexpr uint32_t kDemoSoldierTemplateKeys[2] = {0x3E001110, 0x3E001120};
 constexpr MATH_tdst_Vector kDemoSpawnerAt{20.0f, 60.0f, 0.0f};
