@@ -8,20 +8,16 @@
 #include "SpawnerLayout.h"
 #include "VellManLayout.h"
 #include "logic/combat/Spawner.h"
-#include "logic/combat/VellMan.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/VellMan.h"
 #include "logic/combat/VellManActionTracks.h"
-#include "logic/combat/VellManAppear.h"
 #include "logic/combat/VellManDecisions.h"
 #include "logic/combat/VellManEngage.h"
 #include "logic/combat/VellManFrame.h"
 #include "logic/combat/VellManShortTracks.h"
-#include "logic/combat/VellManSlice.h"
 #include "logic/combat/VellManTracks.h"
 #include "logic/shared/CombatOrders.h"
-#include "tools/datakit/action_writer.h"
 #include "tools/datakit/gao_writer.h"
-#include "tools/datakit/track_writer.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_soldier_actions.h"
@@ -59,8 +55,8 @@ std::vector<uint32_t> SoldierFunctions() {
         VellMan_C_Action88TrackKey,    VellMan_C_StopTrackKey,        VellMan_C_ScriptedActionTrackKey,
         VellMan_C_WaitClearTrackKey,   VellMan_C_ReplaceableTrackKey, VellMan_C_ReplaceableTrackKey2,
         VellMan_C_ReturnToFightKey,    VellMan_C_ReturnToApproachKey, VellMan_C_SwayTrackKey,
-        VellMan_C_EngageTrackKey,      VellMan_C_DeadTrackKey,        CombatActor::C_OrderTrackKind1, CombatActor::C_OrderTrackKind2,
-        CombatActor::C_OrderTrackKind3};
+        VellMan_C_EngageTrackKey,      VellMan_C_DeadTrackKey,        CombatActor::C_OrderTrackKind1,
+        CombatActor::C_OrderTrackKind2, CombatActor::C_OrderTrackKind3};
     for (uint32_t key : Enemy_C_ActionTrackKeys) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
