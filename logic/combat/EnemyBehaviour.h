@@ -7,6 +7,13 @@
 struct OBJ_tdst_GameObject;
 struct MATH_tdst_Vector;
 
+// The action tracks the behaviour switch puts on track 3, in the order of its cases.
+constexpr int Enemy_C_ActionTracks = 22;
+constexpr uint32_t Enemy_C_ActionTrackKeys[Enemy_C_ActionTracks] = {
+    0x320007d3, 0x320007d4, 0x320007d2, 0x32001f76, 0x320007c6, 0x320007be, 0x320007c2, 0x320007c1,
+    0x320007bf, 0x320012af, 0x320007d1, 0x320007d0, 0x320007c4, 0x32000da7, 0x320012b5, 0x320007c9,
+    0x320017f5, 0x320012b3, 0x320012ae, 0x320017f4, 0x320007c3, 0x3200319f};
+
 // Switches the soldier's behaviour to the action word; out the word, or the current word when the action is
 // not supported.
 void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word);

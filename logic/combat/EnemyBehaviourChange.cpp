@@ -43,10 +43,8 @@ enum Track {
     kActions34, kAction41, kFatal, kAction44, kActions74, kFallOff, kKnockDown, kAction95, kHurt, kAction130,
     kTrackCount
 };
-constexpr uint32_t kTrackKeys[kTrackCount] = {
-    0x320007d3, 0x320007d4, 0x320007d2, 0x32001f76, 0x320007c6, 0x320007be, 0x320007c2, 0x320007c1,
-    0x320007bf, 0x320012af, 0x320007d1, 0x320007d0, 0x320007c4, 0x32000da7, 0x320012b5, 0x320007c9,
-    0x320017f5, 0x320012b3, 0x320012ae, 0x320017f4, 0x320007c3, 0x3200319f};
+static_assert(kTrackCount == Enemy_C_ActionTracks);
+constexpr const uint32_t (&kTrackKeys)[kTrackCount] = Enemy_C_ActionTrackKeys;
 constexpr uint32_t kTeleportSound = 0xf00500c7;
 enum { kKeyCombat = kTrackCount, kKeyGlobal, kKeySound, kKeyCount };
 

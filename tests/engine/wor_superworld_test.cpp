@@ -40,6 +40,7 @@
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
+#include "tools/mkdemo/demo_soldier_body.h"
 #include "tools/mkdemo/demo_soldiers.h"
 
 namespace {
@@ -106,14 +107,15 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // generator, lever, its two doors and pusher, floor switch and its door),
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
-    // spots and two soldier templates, the arena's floor, camera zone, watcher
-    // and trigger, and the hero's sword follow the start
+    // spots, two soldier templates and their sword, the arena's floor, camera
+    // zone, watcher and trigger, and the hero's sword follow the start
     // world's own objects. The scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 50,
-                     kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1;
+    constexpr size_t kListed = datakit::kStartWorldObjects + 51,
+                     kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1 +
+                              mkdemo::kDemoSoldierBones;
     ASSERT_EQ(objects.size(), kListed + kBones);
-    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers)
-        << "bones and the disabled soldier templates are in no list";
+    EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers - 1)
+        << "bones, the disabled soldier templates and their sword are in no list";
     EXPECT_EQ(super->st_HierarchyObjects.ul_NbUsed, datakit::kStartWorldHierarchy + 2)
         << "and the trap's cube and the hero's sword";
     EXPECT_EQ(super->st_AnimationList.ul_NbUsed, 5u)

@@ -13,6 +13,7 @@
 #include "support/golden_image.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
+#include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_hero.h"
@@ -671,6 +672,170 @@ TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
             fighting = true;
     }
     EXPECT_TRUE(fighting) << "both soldiers take their orders: " << log;
+}
+
+// A logged line's words by number ("w341=10"), from the line at `at` to its end.
+std::map<int, long> LineWords(const std::string &log, size_t at) {
+    std::map<int, long> words;
+    const size_t end = log.find('\n', at);
+    for (size_t w = log.find(" w", at); w != std::string::npos && w < end; w = log.find(" w", w + 1)) {
+        int number = 0;
+        long value = 0;
+        if (std::sscanf(log.c_str() + w, " w%d=%ld", &number, &value) == 2) words[number] = value;
+    }
+    return words;
+}
+
+// Each spawned soldier's logged frames (the *MODEL entry's lines), by the number the log gives it; the
+// templates, which lie under the arena and never run, are left out.
+struct SoldierFrame {
+    float x, y, z;
+    long life, action, target;
+};
+std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string &log) {
+    std::map<unsigned, std::map<long, SoldierFrame>> soldiers;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        unsigned model = 0, id = 0;
+        SoldierFrame f{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld *0x%X#%u %f %f %f", &frame, &model, &id, &f.x, &f.y,
+                        &f.z) != 6)
+            continue;
+        std::map<int, long> words = LineWords(log, at);
+        f.life = words[341];
+        f.action = words[133];
+        f.target = words[102];
+        soldiers[id][frame] = f;
+    }
+    for (auto it = soldiers.begin(); it != soldiers.end();)
+        it = it->second.begin()->second.z < mkdemo::kDemoArenaMin.z - 1.0f ? soldiers.erase(it) : std::next(it);
+    return soldiers;
+}
+
+// The first fight, in the arena beside the soldiers' spawner
+// (tests/tools/data/demo_hero_arena.txt, fixed 17 ms frames): the hero runs
+// into the trigger's reach of the arena's centre, which releases the held
+// soldiers; he stops, draws his sword at the first left click and swings it
+// at every click after, 0.4 s apart. Within 8 s of the release the nearest
+// soldier closes from beyond 6 m to within 3 m of him on the arena's floor;
+// a soldier's strike takes some of the hero's health (word 103) and his
+// blows some soldier's life (word 341); he fights in the stance (class 10,
+// word 302, states 1101-1145, word 301). While the combat camera frames the
+// fight (word 229 set for a second or more, no insert (137 = 0) and no
+// transition (157 = -1)) and a living soldier stands within 6 m of the hero,
+// the camera keeps 3.5 to 12.3 m from him (the combat range 4.0 to 11.8,
+// 0.5 for its glides) and has that soldier in front of it (the cosine of its
+// sight, words 42-44, with the way to him at least 0.5) within 20 m, on at
+// least 60 frames. All before the front-end map; no script errs and every
+// action the soldiers ask for is in their kit.
+// Disabled until the fight can resolve: the soldiers' spawn order names no
+// target, nothing walks them towards the hero (no waypoint network in the
+// arena, no pursuit track), their blows reach the hero's hurt only for the
+// hero's dispatch values 70, 230 and 512 (his word 463 stays 0), and the
+// companion's script errs (a channel outside her animation player) as the
+// hero turns round on his strip.
+TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
+    const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
+    const std::string text = Read(path);
+    const long draw = WalkFrame(text, "buttondown 1"), last = DEMO_C_FrontEndTriggerRun - 10;
+    ASSERT_GT(draw, 0) << text;
+    char objects[160];
+    std::snprintf(objects, sizeof objects, "%X:103:301:302,%X:42:43:44:137:157:229,*%X:341:133:102",
+                  mkdemo::kDemoHeroKey, DEMO_C_ViewCameraKey, mkdemo::kDemoSoldierModelKey);
+    std::string out;
+    ASSERT_EQ(RunScripted(path, last, objects, "run-demo-fight.out", out), 0) << out;
+    const std::string log = Read(DemoFolder() + "/QOR.LOG");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Level flow: entering map 0E00016C"), std::string::npos) << "before the front-end map";
+
+    std::map<long, std::map<int, long>> hero, camera;
+    std::map<long, MATH_tdst_Vector> heroAt, cameraAt;
+    for (size_t at = log.find("[OBJ] frame "); at != std::string::npos; at = log.find("[OBJ] frame ", at + 1)) {
+        long frame = 0;
+        unsigned key = 0;
+        MATH_tdst_Vector p{};
+        if (std::sscanf(log.c_str() + at, "[OBJ] frame %ld 0x%X %f %f %f", &frame, &key, &p.x, &p.y, &p.z) != 5)
+            continue;
+        if (key == mkdemo::kDemoHeroKey) hero[frame] = LineWords(log, at), heroAt[frame] = p;
+        if (key == DEMO_C_ViewCameraKey) camera[frame] = LineWords(log, at), cameraAt[frame] = p;
+    }
+    const std::map<unsigned, std::map<long, SoldierFrame>> soldiers = SoldierFrames(log);
+    ASSERT_EQ(hero.size(), size_t(last)) << log;
+    ASSERT_EQ(soldiers.size(), size_t(mkdemo::kDemoSoldiers)) << "both spawned soldiers logged: " << log;
+
+    // The release: the first frame the hero stands within the trigger's reach of the centre.
+    const MATH_tdst_Vector centre = mkdemo::kDemoArenaCenter;
+    long release = -1;
+    for (const auto &[frame, p] : heroAt)
+        if (std::hypot(p.x - centre.x, p.y - centre.y, p.z - centre.z) <= mkdemo::kDemoArenaReach) {
+            release = frame;
+            break;
+        }
+    ASSERT_GT(release, 0) << "the hero never reached the arena";
+    auto horizontal = [](const MATH_tdst_Vector &a, float x, float y) { return std::hypot(a.x - x, a.y - y); };
+    // The nearest soldier's distance to the hero each frame of the 8 s after the release.
+    constexpr long kSecond = 59, kApproachFor = 8 * kSecond;
+    bool far = false, near = false;
+    for (long f = release; f <= std::min(release + kApproachFor, last); ++f) {
+        float nearest = 1e9f;
+        const SoldierFrame *closest = nullptr;
+        for (const auto &[id, frames] : soldiers)
+            if (auto it = frames.find(f); it != frames.end() && horizontal(heroAt.at(f), it->second.x, it->second.y) < nearest) {
+                nearest = horizontal(heroAt.at(f), it->second.x, it->second.y);
+                closest = &it->second;
+            }
+        if (!closest) continue;
+        if (nearest > 6.0f && !near) far = true;
+        if (far && nearest < 3.0f) {
+            near = true;
+            EXPECT_NEAR(closest->z, mkdemo::kDemoArenaMin.z, 0.1f) << "on the arena's floor, frame " << f;
+        }
+    }
+    EXPECT_TRUE(far && near) << "the nearest soldier closes from beyond 6 m to within 3 m within 8 s: " << log;
+
+    const long health = hero.begin()->second.at(103);
+    bool struck = false, stance = false;
+    for (const auto &[frame, words] : hero) {
+        struck |= words.at(103) < health;
+        stance |= words.at(302) == 10 && words.at(301) >= 1101 && words.at(301) <= 1145;
+    }
+    EXPECT_TRUE(struck) << "a soldier's strike landed: " << log;
+    EXPECT_TRUE(stance) << "the hero fights in the stance: " << log;
+    bool wounded = false;
+    for (const auto &[id, frames] : soldiers) {
+        const long life = frames.begin()->second.life;
+        for (const auto &[frame, f] : frames) wounded |= frame > draw && f.life < life;
+    }
+    EXPECT_TRUE(wounded) << "the hero's blows took some soldier's life: " << log;
+
+    // The camera's framing of the fight.
+    long framed = 0, since = -1;
+    for (const auto &[frame, words] : camera) {
+        if (words.at(229) != 1) {
+            since = -1;
+            continue;
+        }
+        if (since < 0) since = frame;
+        if (frame - since < kSecond || words.at(137) != 0 || words.at(157) != -1) continue;
+        const MATH_tdst_Vector &eye = cameraAt.at(frame), &him = heroAt.at(frame);
+        const SoldierFrame *fighter = nullptr;
+        for (const auto &[id, frames] : soldiers)
+            if (auto it = frames.find(frame);
+                it != frames.end() && it->second.life > 0 && horizontal(him, it->second.x, it->second.y) <= 6.0f)
+                fighter = &it->second;
+        if (!fighter) continue;
+        ++framed;
+        const float range = horizontal(eye, him.x, him.y);
+        EXPECT_TRUE(range >= 3.5f && range <= 12.3f) << "frame " << frame << ": " << range << " from the hero";
+        const MATH_tdst_Vector sight{WordFloat(words.at(42)), WordFloat(words.at(43)), WordFloat(words.at(44))};
+        const MATH_tdst_Vector to{fighter->x - eye.x, fighter->y - eye.y, fighter->z - eye.z};
+        const float length = std::hypot(to.x, to.y, to.z), sightLength = std::hypot(sight.x, sight.y, sight.z);
+        EXPECT_LE(length, 20.0f) << "frame " << frame;
+        EXPECT_GE((sight.x * to.x + sight.y * to.y + sight.z * to.z) / (length * sightLength), 0.5f)
+            << "the soldier in front of the camera, frame " << frame;
+    }
+    EXPECT_GE(framed, 60) << "frames of the framed fight: " << log;
 }
 
 // The pusher turns the lever backward from its first second on: the driven

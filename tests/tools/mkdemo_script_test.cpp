@@ -41,10 +41,17 @@
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "VantorLayout.h"
+#include "VellManLayout.h"
+#include "ai/builtins/AIcollision.h"
+#include "logic/combat/EnemyBehaviour.h"
+#include "logic/shared/AIModel.h"
+#include "logic/shared/CombatOrders.h"
 #include "logic/hero/VantorRows.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_profiles.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_soldier_actions.h"
+#include "tools/mkdemo/demo_soldier_body.h"
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
@@ -65,6 +72,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -603,6 +611,75 @@ TEST_F(DemoScript, theStartWorldHoldsTheArenasFloorBlockedRowAndZone) {
     EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &centre), 1);
     EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &reached), 1) << "the hero reaches the arena in the zone";
     EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &mkdemo::kDemoCameraStart), 0);
+}
+
+// Both soldier templates carry what a fight reaches on a soldier: the
+// skeleton entries its start-up and its weapons look up, the zones the
+// hero's blade meets, the kit's actions (moves with a root track, the
+// attacks' and combos' three items whose strike arms the sword and gives
+// the blow's fields), the sword on the hand's channel (its zone 3 the
+// blade's segment) and the words that choose its blows and its reach; its
+// model names every track its behaviour switch and its orders put on
+// tracks 3 and 4.
+TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
+    ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
+    for (uint32_t key : mkdemo::kDemoSoldierTemplateKeys) {
+        SCOPED_TRACE(key);
+        OBJ_tdst_GameObject *soldier = ObjectOfKey(key);
+        ASSERT_NE(soldier, nullptr);
+        for (int entry : {int(mkdemo::kDemoSoldierPelvisEntry), 2, int(mkdemo::kDemoSoldierSwordHandEntry), 30})
+            EXPECT_NE(ANI_FindSkeletonEntry(soldier, uint8_t(entry)), nullptr) << "entry " << entry;
+        EXPECT_TRUE(soldier->uc_KindBits & mkdemo::kDemoSoldierKindBits) << "an enemy to the hero's blade";
+        const COL_tdst_ZoneSet *zones = COL_ZoneSetOf(soldier);
+        ASSERT_NE(zones, nullptr);
+        ASSERT_EQ(zones->uc_NbSlots, 3);
+        EXPECT_TRUE(zones->dpst_Slot[0]->uc_Flags & COL_C_ZoneCollides);
+
+        const ANI_tdst_Anim *anim = ANI_ObjectAnim(soldier);
+        for (int action : {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87}) {
+            const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(action));
+            ASSERT_NE(a, nullptr) << "action " << action;
+            ASSERT_EQ(a->uc_NbItems, 1) << "action " << action;
+            const EVE_tdst_ListTracks *list = a->dst_Items[0].apst_Lists[0];
+            ASSERT_NE(list, nullptr) << "action " << action;
+            EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object) << "a root track, action " << action;
+        }
+        for (const int *numbers : {mkdemo::kDemoSoldierAttacks, mkdemo::kDemoSoldierCombos})
+            for (int i = 0; i < 2; ++i) {
+                const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(numbers[i]));
+                ASSERT_NE(a, nullptr) << "blow " << numbers[i];
+                ASSERT_EQ(a->uc_NbItems, 3) << "wind-up, strike, recovery";
+                EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
+                EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
+                EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";
+                EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord) << "the strike's fields";
+            }
+
+        AI_tdst_Instance *vars = AI_InstanceOf(soldier);
+        ASSERT_TRUE(vars && SlotsVellMan::Fits(vars));
+        EXPECT_EQ(SlotsVellMan::ai_WeaponChannels(vars, 0), mkdemo::kDemoSoldierSwordHandEntry);
+        OBJ_tdst_GameObject *sword = AIModel_ResolveRef(SlotsVellMan::mo_WeaponTemplates(vars, 0));
+        ASSERT_EQ(sword, ObjectOfKey(mkdemo::kDemoSoldierSwordKey));
+        MATH_tdst_Vector tip{}, grip{};
+        AI_EvalFunc_COLZoneBoxMinGet_C(sword, 3, &tip);
+        AI_EvalFunc_COLZoneBoxMaxGet_C(sword, 3, &grip);
+        EXPECT_NEAR(tip.y, mkdemo::kDemoSoldierBladeTip.y, 1e-4f) << "the blade reaches ahead";
+        EXPECT_NEAR(grip.y, mkdemo::kDemoSoldierBladeGrip.y, 1e-4f);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(SlotsVellMan::ai_AllowedActions(vars, i), mkdemo::kDemoSoldierAttacks[i]);
+            EXPECT_EQ(SlotsVellMan::ai_ListedActions(vars, i), mkdemo::kDemoSoldierCombos[i]);
+            EXPECT_EQ(SlotsVellMan::mi_StrikeSlot(vars, i), mkdemo::kDemoSoldierCombos[i]) << "its alias row agrees";
+            EXPECT_GT(SlotsVellMan::af_ComboDistance(vars, i), 0.5f) << "a reach above the start-up's margin";
+        }
+        EXPECT_EQ(SlotsVellMan::mi_LifeMax(vars), mkdemo::kDemoSoldierLife);
+    }
+    std::vector<uint32_t> tracks(std::begin(Enemy_C_ActionTrackKeys), std::end(Enemy_C_ActionTrackKeys));
+    tracks.insert(tracks.end(), {CombatActor::C_OrderTrackKind1, CombatActor::C_OrderTrackKind2,
+                                 CombatActor::C_OrderTrackKind3});
+    for (uint32_t track : tracks) {
+        const uint32_t word = AI_ResolveReference('\'', track);
+        EXPECT_TRUE(word != track && word != AI_C_RefNotLoaded) << std::hex << "track 0x" << track;
+    }
 }
 
 } // namespace

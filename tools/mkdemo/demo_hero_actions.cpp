@@ -183,6 +183,31 @@ std::vector<uint8_t> RootPath(const std::vector<DemoRootKey> &path) {
 
 std::vector<uint8_t> RootLine(uint16_t frames, float y) { return RootPath({{frames, {0.0f, y, 0.0f}}}); }
 
+std::vector<uint8_t> RootAndBonePaths(const std::vector<DemoRootKey> &root, const std::vector<DemoBonePath> &bones,
+                                      bool once) {
+    std::vector<datakit::TrackRecord> tracks = {PathTrack({0.0f, 0.0f, 0.0f}, root, 0xFFFF, once)};
+    for (const DemoBonePath &bone : bones) tracks.push_back(PathTrack(bone.start, bone.path, bone.bone, once));
+    return TrackList(std::move(tracks));
+}
+
+uint32_t AddItemsAction(datakit::ArchiveWriter &archive, uint32_t action, uint32_t firstList,
+                        std::vector<DemoActionItem> items, float rate, uint8_t loop) {
+    datakit::ActionFile file;
+    file.loopItem = loop;
+    for (size_t i = 0; i < items.size(); ++i) {
+        archive.AddFile(firstList + uint32_t(i), std::move(items[i].list));
+        datakit::ActionItemFile item;
+        item.lists[0] = firstList + uint32_t(i);
+        item.frequency = rate;
+        item.itemFlags = items[i].flags;
+        item.itemWord = items[i].word;
+        item.mode = kDemoRootMode;
+        file.items.push_back(item);
+    }
+    archive.AddFile(action, datakit::WriteAction(file));
+    return action;
+}
+
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
                    std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode,
                    std::vector<uint8_t> second) {

@@ -75,5 +75,25 @@ std::vector<uint8_t> RootLine(uint16_t frames, float y);
 uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t lists, int number,
                    std::vector<uint8_t> list, float rate, uint8_t loop, uint8_t flags, uint8_t mode = kDemoRootMode,
                    std::vector<uint8_t> second = {});
+// A bone's keyed points, from its start, in the actor's frame.
+struct DemoBonePath {
+    uint16_t bone;
+    MATH_tdst_Vector start;
+    std::vector<DemoRootKey> path;
+};
+// A track list of the root track through the points and a track for each bone along its path, each played
+// once or looping.
+std::vector<uint8_t> RootAndBonePaths(const std::vector<DemoRootKey> &root, const std::vector<DemoBonePath> &bones,
+                                      bool once);
+// One item of a several-item action: its track list and the item flags and word the scripts read.
+struct DemoActionItem {
+    std::vector<uint8_t> list;
+    uint8_t flags = 0;
+    uint16_t word = 0;
+};
+// The action under the key of the items in order (item i's track list at the key firstList + i), all at the
+// rate, looping to the loop item, in the root mode.
+uint32_t AddItemsAction(datakit::ArchiveWriter &archive, uint32_t action, uint32_t firstList,
+                        std::vector<DemoActionItem> items, float rate, uint8_t loop);
 
 } // namespace mkdemo

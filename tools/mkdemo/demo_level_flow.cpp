@@ -121,11 +121,31 @@ void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit:
                                                     datakit::ByteOrder::Little, layout));
 }
 
+namespace {
+
+// The variables that share a word with the named one (its alias rows, loaded after or before it), given the
+// named one's words and type, so that none of them writes its old value over the new.
+void ShareWithAliases(datakit::VarsFile &vars, const datakit::ScriptVariable &set) {
+    const uint32_t from = set.offset, to = set.offset + 4 * uint32_t(set.words.size());
+    for (datakit::ScriptVariable &v : vars.variables) {
+        if (&v == &set) continue;
+        for (size_t i = 0; i < v.words.size(); ++i) {
+            const uint32_t at = v.offset + 4 * uint32_t(i);
+            if (at < from || at >= to) continue;
+            v.words[i] = set.words[(at - from) / 4];
+            v.type = set.type;
+        }
+    }
+}
+
+} // namespace
+
 void SetVar(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> words) {
     for (datakit::ScriptVariable &v : vars.variables) {
         if (v.name != name) continue;
         if (words.size() > v.words.size()) throw std::logic_error(std::string("too many words for ") + name);
         std::copy(words.begin(), words.end(), v.words.begin());
+        ShareWithAliases(vars, v);
         return;
     }
     throw std::logic_error(std::string("no variable ") + name);

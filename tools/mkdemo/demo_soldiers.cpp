@@ -1,70 +1,90 @@
 // The demo's soldiers; see demo_soldiers.h.
 #include "tools/mkdemo/demo_soldiers.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "SpawnerLayout.h"
 #include "VellManLayout.h"
 #include "logic/combat/Spawner.h"
+#include "logic/combat/EnemyBehaviour.h"
 #include "logic/combat/VellMan.h"
+#include "logic/combat/VellManActionTracks.h"
 #include "logic/combat/VellManDecisions.h"
+#include "logic/combat/VellManEngage.h"
 #include "logic/combat/VellManFrame.h"
+#include "logic/combat/VellManPursue.h"
 #include "logic/combat/VellManShortTracks.h"
 #include "logic/combat/VellManTracks.h"
-#include "tools/datakit/action_writer.h"
+#include "logic/shared/CombatOrders.h"
 #include "tools/datakit/gao_writer.h"
-#include "tools/datakit/track_writer.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
+#include "tools/mkdemo/demo_soldier_actions.h"
+#include "tools/mkdemo/demo_soldier_body.h"
 
 namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kSoldierModel = 0x320007AF;
+constexpr uint32_t kSoldierModel = kDemoSoldierModelKey;
 // The first template's instance and variables lie round the model's key;
 // the second's have keys of their own.
 constexpr uint32_t kSoldierInstances[2] = {kSoldierModel - 1, 0x3E001130};
 constexpr uint32_t kSoldierVars[2] = {kSoldierModel + 1, 0x3E001131};
 constexpr uint32_t kSpawnerInstance = 0x3E001104;
 constexpr uint32_t kSpotKeys[3] = {0x3E001140, 0x3E001141, 0x3E001142};
-constexpr uint32_t kKit = 0x3E001150, kStillAction = 0x3E001151, kStillList = 0x3E001152;
-constexpr int kActions = 320; // every action number the soldier's tables name
-
-constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kBaseRecord = 0x1000, kExtended = 0x2000,
-                   kMessages = 0x8000;
+constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kZonesA = 0x200, kZonesB = 0x400,
+                   kBaseRecord = 0x1000, kExtended = 0x2000, kMessages = 0x8000;
+constexpr float kTemplatesBelow = 20.0f; // the templates and the sword lie this far under the spawner
 // Disabled from the start: inactive on loading and again at every world reset.
 constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000;
 constexpr uint16_t kExtLevelObject = 0x1000;
 constexpr int32_t kSpawnKind = 2; // the spawn order's float: a kind-2 order
+constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
 
-// Every soldier function the model names.
-const std::vector<uint32_t> kSoldierFunctions = {
-    VellMan_C_FrameUpdateKey,     VellMan_C_StartUpKey,           VellMan_C_MeleeDecisionKey,
-    VellMan_C_RegistrationTrackKey, VellMan_C_MessageTrackKey,    VellMan_C_RemovalCallbackKey,
-    VellMan_C_DeadSwitchTrackKey, VellMan_C_LyingDownKey,         VellMan_C_WaitTrackKey,
-    VellMan_C_RecoveryTrackKey,   VellMan_C_FallingTrackKey,      VellMan_C_Row612Key,
-    VellMan_C_DefendingTrackKey,  VellMan_C_GuardingTrackKey,     VellMan_C_ApproachDecisionKey,
-    VellMan_C_Action88TrackKey,   VellMan_C_StopTrackKey,         VellMan_C_ScriptedActionTrackKey};
-
-void AddActionKit(datakit::ArchiveWriter &archive) {
-    archive.AddFile(kStillList, datakit::WriteTrackList({}));
-    datakit::ActionItemFile item;
-    item.lists[0] = kStillList;
-    datakit::ActionFile still;
-    still.items = {item};
-    archive.AddFile(kStillAction, datakit::WriteAction(still));
-    archive.AddFile(kKit, datakit::WriteActionKit(std::vector<uint32_t>(kActions, kStillAction)));
+// Every soldier function the model names: its tracks, the action tracks its behaviour switch puts on track 3
+// and the tracks its combat orders put on track 4, each once.
+std::vector<uint32_t> SoldierFunctions() {
+    std::vector<uint32_t> keys = {
+        VellMan_C_FrameUpdateKey,      VellMan_C_StartUpKey,          VellMan_C_MeleeDecisionKey,
+        VellMan_C_RegistrationTrackKey, VellMan_C_MessageTrackKey,    VellMan_C_RemovalCallbackKey,
+        VellMan_C_DeadSwitchTrackKey,  VellMan_C_LyingDownKey,        VellMan_C_WaitTrackKey,
+        VellMan_C_RecoveryTrackKey,    VellMan_C_FallingTrackKey,     VellMan_C_Row612Key,
+        VellMan_C_DefendingTrackKey,   VellMan_C_GuardingTrackKey,    VellMan_C_ApproachDecisionKey,
+        VellMan_C_Action88TrackKey,    VellMan_C_StopTrackKey,        VellMan_C_ScriptedActionTrackKey,
+        VellMan_C_WaitClearTrackKey,   VellMan_C_ReplaceableTrackKey, VellMan_C_ReplaceableTrackKey2,
+        VellMan_C_ReturnToFightKey,    VellMan_C_ReturnToApproachKey, VellMan_C_SwayTrackKey,
+        VellMan_C_EngageTrackKey,      VellMan_C_DeadTrackKey,        VellMan_C_PursueTrackKey,
+        CombatActor::C_OrderTrackKind1,
+        CombatActor::C_OrderTrackKind2, CombatActor::C_OrderTrackKind3};
+    for (uint32_t key : Enemy_C_ActionTrackKeys) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
+// His fight: two attacks and two combos, each struck within kStrikeDistance; his sword on his hand's shape
+// channel; blocks he holds for kBlockHold; a life of kDemoSoldierLife.
 datakit::VarsFile SoldierVars() {
     datakit::VarsFile vars = DefaultVars<VellManLayout, SlotsVellMan>(kVellManLayoutRows);
     SetVar(vars, "mi_LifeMax", {uint32_t(kDemoSoldierLife)});
+    SetVar(vars, "mi_ApproachKind1", {1});
     SetVar(vars, "mi_ApproachKind2", {1});
+    SetVar(vars, "mi_ApproachKind3", {1});
     SetVar(vars, "mi_ActorType", {1});
-    SetVar(vars, "ai_ListedActions", {1});
-    SetVar(vars, "af_ComboDistance", {FloatBits(2.0f)});
+    SetVar(vars, "mi_PelvisEntry", {kDemoSoldierPelvisEntry});
+    SetVar(vars, "ai_AllowedActions", {uint32_t(kDemoSoldierAttacks[0]), uint32_t(kDemoSoldierAttacks[1]), uint32_t(-1)});
+    SetVar(vars, "ai_ListedActions", {uint32_t(kDemoSoldierCombos[0]), uint32_t(kDemoSoldierCombos[1])});
+    SetVar(vars, "af_ComboDistance", {FloatBits(kStrikeDistance), FloatBits(kStrikeDistance)});
+    SetVar(vars, "ai_WeaponChannels", {kDemoSoldierSwordHandEntry, uint32_t(-1), uint32_t(-1)});
+    SetVarObjects(vars, "mo_WeaponTemplates", {kDemoSoldierSwordKey});
+    SetVar(vars, "mf_AttackDamage", {FloatBits(kBlowDamage)});
+    SetVar(vars, "mf_DamageFactor", {FloatBits(1.0f)});
+    SetVar(vars, "mf_GaugeBase", {FloatBits(1.0f)});
+    SetVar(vars, "mf_BlockHold", {FloatBits(kBlockHold)});
+    SetVar(vars, "mf_BlockLead", {FloatBits(kBlockLead)});
     vars.tracks[0] = VellMan_C_FrameUpdateKey;
     vars.tracks[1] = VellMan_C_StartUpKey;
     vars.tracks[2] = VellMan_C_MeleeDecisionKey;
@@ -73,10 +93,11 @@ datakit::VarsFile SoldierVars() {
 }
 
 void AddSoldierModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    for (uint32_t function : kSoldierFunctions) AddCompiledFunction(archive, function, layout);
+    const std::vector<uint32_t> functions = SoldierFunctions();
+    for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     const auto order = datakit::ByteOrder::Little;
     std::vector<std::pair<uint32_t, std::string>> entries;
-    for (uint32_t function : kSoldierFunctions) entries.push_back({function, ".ofc"});
+    for (uint32_t function : functions) entries.push_back({function, ".ofc"});
     entries.push_back({kSoldierVars[0], ".ova"});
     archive.AddFile(kSoldierModel, datakit::ModelFile(entries, order));
     for (int i = 0; i < 2; ++i) {
@@ -87,15 +108,18 @@ void AddSoldierModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layo
 
 // A template below the spawner's floor, running no script; its copies take messages from the start (the
 // spawn order comes before their first run).
-uint32_t AddTemplate(datakit::ArchiveWriter &archive, int i) {
+uint32_t AddTemplate(datakit::ArchiveWriter &archive, int i, const DemoSoldierBody &body) {
     datakit::GaoObject gao;
     gao.name = "Demo soldier template";
-    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kMessages;
+    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kMessages | kZonesA | kZonesB;
     gao.controlFlags = kInitDisabled | kForceInactive;
+    gao.kindBits = kDemoSoldierKindBits;
+    gao.animKeys = {datakit::kNoKey, body.shape, body.group};
+    gao.zoneSetKey = body.zoneSet;
     gao.box = {-0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 1.8f};
-    gao.matrix.T = {kDemoSpawnerAt.x, kDemoSpawnerAt.y, kDemoSpawnerAt.z - 20.0f};
+    gao.matrix.T = {kDemoSpawnerAt.x, kDemoSpawnerAt.y, kDemoSpawnerAt.z - kTemplatesBelow};
     gao.matrix.lType = MATH_Ci_Translation;
-    gao.kitKey = kKit;
+    gao.kitKey = kDemoSoldierKitKey;
     gao.instanceKey = kSoldierInstances[i];
     archive.AddFile(kDemoSoldierTemplateKeys[i], datakit::WriteGao(gao));
     return kDemoSoldierTemplateKeys[i];
@@ -131,11 +155,14 @@ uint32_t AddSpawner(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
 } // namespace
 
 std::vector<uint32_t> AddDemoSoldiers(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddActionKit(archive);
+    AddDemoSoldierKit(archive);
+    const DemoSoldierBody body = AddDemoSoldierBody(
+        archive, {kDemoSpawnerAt.x, kDemoSpawnerAt.y, kDemoSpawnerAt.z - kTemplatesBelow});
     AddSoldierModel(archive, layout);
     std::vector<uint32_t> keys;
     for (int i = 0; i < 3; ++i) keys.push_back(AddSpot(archive, i));
-    for (int i = 0; i < 2; ++i) keys.push_back(AddTemplate(archive, i));
+    for (int i = 0; i < 2; ++i) keys.push_back(AddTemplate(archive, i, body));
+    keys.push_back(kDemoSoldierSwordKey);
     keys.push_back(AddSpawner(archive, layout));
     return keys;
 }

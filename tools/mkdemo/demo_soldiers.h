@@ -10,8 +10,10 @@
 //   track on track 2 (the behaviour track; it takes the first combat order)
 //   and their registration on track 4 (the transient track, which the order
 //   taken replaces).
-// - Each template is animated with an action kit of one still item per
-//   action number, and has dynamics.
+// - Each template has the soldier's body (demo_soldier_body.h: skeleton,
+//   zones, the sword it copies into its hand), his action kit
+//   (demo_soldier_actions.h) and dynamics; his words choose his attacks and
+//   combos, his reach, his blocks and his life.
 // - The spawner's owner key is its own object key, and it has the extended
 //   level-object flag its start-up checks.
 #pragma once
@@ -25,6 +27,7 @@
 
 namespace mkdemo {
 
+constexpr uint32_t kDemoSoldierModelKey = 0x320007AF;
 constexpr uint32_t kDemoSpawnerKey = 0x3E001100;
 constexpr uint32_t kDemoSoldierTemplateKeys[2] = {0x3E001110, 0x3E001120};
 constexpr MATH_tdst_Vector kDemoSpawnerAt{20.0f, 60.0f, 0.0f};

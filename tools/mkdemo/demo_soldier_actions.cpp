@@ -1,0 +1,65 @@
+// The demo soldier's action kit; see demo_soldier_actions.h.
+#include "tools/mkdemo/demo_soldier_actions.h"
+
+#include <vector>
+
+#include "tools/datakit/action_writer.h"
+#include "tools/mkdemo/demo_hero_actions.h"
+#include "tools/mkdemo/demo_soldier_body.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint8_t kLoop = 0, kOnce = 255; // loop item: the item again, or the end of the action
+constexpr float kRate = 60.0f;
+
+struct Move {
+    int number;
+    uint16_t frames;
+    MATH_tdst_Vector by; // the root's move over the frames, in his frame
+    uint8_t loop;
+};
+constexpr float kWalk = kDemoSoldierWalkSpeed, kStep = 1.0f;
+constexpr Move kMoves[] = {
+    {0, 60, {}, kLoop},   {1, 60, {}, kLoop},   {2, 60, {}, kLoop},   {16, 60, {}, kLoop},
+    {41, 60, {}, kLoop},  {50, 60, {}, kLoop},  {88, 60, {}, kLoop},
+    {3, 60, {0.0f, -kWalk, 0.0f}, kLoop},        {94, 60, {0.0f, -kWalk, 0.0f}, kLoop},
+    {19, 30, {0.0f, kStep, 0.0f}, kOnce},        {18, 30, {kStep, 0.0f, 0.0f}, kOnce},
+    {20, 30, {kStep, 0.0f, 0.0f}, kOnce},        {21, 30, {-kStep, 0.0f, 0.0f}, kOnce},
+    {30, 30, {}, kOnce},  {58, 20, {}, kOnce},  {59, 20, {}, kOnce},  {60, 20, {}, kOnce},
+    {23, 20, {}, kOnce},  {24, 20, {}, kOnce},  {27, 20, {}, kOnce},  {28, 20, {}, kOnce},
+    {87, 60, {}, kOnce},  {89, 40, {}, kOnce},  {124, 40, {}, kOnce}, {125, 40, {}, kOnce},
+};
+
+// The root along the move and the sword hand held where it is, over the frames.
+std::vector<uint8_t> Tracks(uint16_t frames, const MATH_tdst_Vector &by, bool once) {
+    return RootAndBonePaths({{frames, by}},
+                            {{kDemoSoldierSwordHandEntry, kDemoSoldierSwordHand, {{frames, kDemoSoldierSwordHand}}}},
+                            once);
+}
+
+// An attack or a combo: wind-up, strike, recovery, in place.
+uint32_t AddBlow(datakit::ArchiveWriter &archive, int number) {
+    const uint16_t frames[3] = {kDemoSoldierWindUpFrames, kDemoSoldierStrikeFrames, kDemoSoldierRecoverFrames};
+    const uint8_t flags[3] = {0, kDemoSoldierStrikeFlags, 0};
+    std::vector<DemoActionItem> items;
+    for (int i = 0; i < 3; ++i) items.push_back({Tracks(frames[i], {}, true), flags[i], kDemoSoldierBlowWord});
+    return AddItemsAction(archive, kDemoSoldierActionsKey + uint32_t(number),
+                          kDemoSoldierItemListsKey + 4 * uint32_t(number), std::move(items), kRate, kOnce);
+}
+
+} // namespace
+
+uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive) {
+    std::vector<uint32_t> slots(kDemoSoldierActions, 0);
+    for (const Move &m : kMoves)
+        slots[size_t(m.number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, m.number,
+                                            Tracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
+    for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number);
+    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number);
+    archive.AddFile(kDemoSoldierKitKey, datakit::WriteActionKit(slots));
+    return kDemoSoldierKitKey;
+}
+
+} // namespace mkdemo

@@ -1,0 +1,130 @@
+// The demo soldier's body; see demo_soldier_body.h.
+#include "tools/mkdemo/demo_soldier_body.h"
+
+#include <iterator>
+#include <vector>
+
+#include "tools/datakit/collision_writer.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/skeleton_writer.h"
+#include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_scenery.h"
+
+namespace mkdemo {
+
+namespace {
+
+constexpr uint32_t kShape = kDemoSoldierBodyKey + 1, kGroup = kDemoSoldierBodyKey + 2,
+                   kZoneSet = kDemoSoldierBodyKey + 3, kZoneList = kDemoSoldierBodyKey + 4,
+                   kBody = kDemoSoldierBodyKey + 5, kBoneList = kDemoSoldierBodyKey + 6,
+                   kFirstBone = kDemoSoldierBodyKey + 0x10;
+constexpr uint32_t kBladeGeometry = kDemoSoldierSwordKey + 1, kSwordZoneSet = kDemoSoldierSwordKey + 2,
+                   kSwordZoneList = kDemoSoldierSwordKey + 3;
+
+constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000,
+                   kZonesB = 0x400;
+constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000; // control flags
+constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20;                   // visual flags
+constexpr uint8_t kCollides = 0x01, kTested = 0x04;                         // zone flags
+constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
+constexpr uint8_t kShown = 0xFF;
+constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f, kBladeHalfWidth = 0.03f;
+
+struct BoneEntry {
+    uint8_t entry;
+    MATH_tdst_Vector at;
+};
+constexpr BoneEntry kBones[] = {{kDemoSoldierPelvisEntry, {0.0f, 0.0f, kBodyHeight / 2}},
+                                {2, {0.0f, 0.0f, 1.4f}},
+                                {kDemoSoldierSwordHandEntry, kDemoSoldierSwordHand},
+                                {30, {0.0f, 0.0f, 1.2f}}};
+static_assert(std::size(kBones) == kDemoSoldierBones);
+constexpr uint32_t kPelvisBone = 0;
+
+void AddSkeleton(datakit::ArchiveWriter &archive) {
+    archive.AddFile(kBody, datakit::WriteGeometry(7, DemoBoxGeometry({-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2},
+                                                                      {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight / 2})));
+    std::vector<datakit::ShapeEntry> shape;
+    std::vector<uint32_t> bones;
+    for (uint32_t i = 0; i < std::size(kBones); ++i) {
+        shape.push_back({uint8_t(i), kBones[i].entry, kShown});
+        bones.push_back(kFirstBone + i);
+        datakit::GaoObject bone;
+        bone.name = "Demo soldier bone";
+        bone.identity = kBaseRecord | kHierarchy;
+        bone.localMatrix.T = kBones[i].at;
+        bone.localMatrix.lType = MATH_Ci_Translation;
+        if (i == kPelvisBone) {
+            bone.name = "Demo soldier body";
+            bone.identity |= kVisual;
+            bone.visual.graphicObjectKey = kBody;
+            bone.visual.materialKey = kDemoCubeMaterialKey;
+            bone.visual.flags = kVisible | kSelectLights;
+            bone.box = {-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2, kBodyHalfWidth, kBodyHalfWidth,
+                        kBodyHeight / 2};
+        }
+        archive.AddFile(kFirstBone + i, datakit::WriteGao(bone));
+    }
+    archive.AddFile(kShape, datakit::WriteShape(shape));
+    archive.AddFile(kGroup, datakit::WriteGroup(kBoneList));
+    archive.AddFile(kBoneList, datakit::WriteObjectList(bones));
+}
+
+// Zone j on slot j.
+void AddZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
+                std::vector<datakit::ZoneEntry> entries) {
+    datakit::ZoneListFile zones;
+    zones.indexMap.fill(0xff);
+    zones.zones = std::move(entries);
+    datakit::ZoneSetFile set;
+    set.zoneListKey = listKey;
+    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
+        zones.indexMap[j] = j;
+        set.slots.push_back(j);
+    }
+    set.sharedCount = uint8_t(set.slots.size());
+    archive.AddFile(listKey, datakit::WriteZoneList(zones));
+    archive.AddFile(setKey, datakit::WriteZoneSet(set));
+}
+
+void AddZones(datakit::ArchiveWriter &archive) {
+    AddZoneSet(archive, kZoneList, kZoneSet,
+               {{kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
+                {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}},
+                {kTested, kZoneBox, 0, 0, "hit", {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight, -kBodyHalfWidth,
+                                                  -kBodyHalfWidth, 0.0f}}});
+}
+
+void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {
+    const MATH_tdst_Vector &lo = kDemoSoldierBladeTip, &hi = kDemoSoldierBladeGrip;
+    archive.AddFile(kBladeGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-kBladeHalfWidth, lo.y, -kBladeHalfWidth},
+                                                                               {kBladeHalfWidth, hi.y, kBladeHalfWidth})));
+    // Zones 0 to 2 are unused points; zone 3 the blade's box (its max, then its min).
+    const datakit::ZoneEntry unused{0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.01f}};
+    AddZoneSet(archive, kSwordZoneList, kSwordZoneSet,
+               {unused, unused, unused, {kTested, kZoneBox, 0, 0, "blade", {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}}});
+    datakit::GaoObject gao;
+    gao.name = "Demo soldier sword";
+    gao.identity = kBaseRecord | kExtended | kVisual | kZonesB;
+    gao.controlFlags = kInitDisabled | kForceInactive;
+    gao.box = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    gao.matrix.T = at;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.visual.graphicObjectKey = kBladeGeometry;
+    gao.visual.materialKey = kDemoCubeMaterialKey;
+    gao.visual.flags = kVisible | kSelectLights;
+    gao.zoneSetKey = kSwordZoneSet;
+    archive.AddFile(kDemoSoldierSwordKey, datakit::WriteGao(gao));
+}
+
+} // namespace
+
+DemoSoldierBody AddDemoSoldierBody(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &swordAt) {
+    AddSkeleton(archive);
+    AddZones(archive);
+    AddSword(archive, swordAt);
+    return {kShape, kGroup, kZoneSet};
+}
+
+} // namespace mkdemo
