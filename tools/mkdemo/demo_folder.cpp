@@ -14,6 +14,7 @@
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_text.h"
+#include "tools/mkdemo/demo_title.h"
 #include "tools/mkdemo/demo_view.h"
 #include "tools/mkdemo/demo_wind.h"
 
@@ -55,11 +56,13 @@ bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask, 
     return written;
 }
 
-bool WriteProfiles(const std::string &folder, const DemoDisplay &display) {
+// The title start's folder has no player profile: its player makes one on the front end's first page.
+bool WriteProfiles(const std::string &folder, const DemoDisplay &display, DemoStart start) {
     std::string player;
-    return WriteProfile(folder + "/Profiles/DefaultProfile.DAT", u"Default", PCHD_kChunkVideo | PCHD_kChunkAudio,
-                        display) &&
-           PCHD_FolderName(kDemoProfile, player) &&
+    const bool written = WriteProfile(folder + "/Profiles/DefaultProfile.DAT", u"Default",
+                                      PCHD_kChunkVideo | PCHD_kChunkAudio, display);
+    if (!written || start == DemoStart::Title) return written;
+    return PCHD_FolderName(kDemoProfile, player) &&
            WriteProfile(folder + "/Profiles/" + CP1252_ToUtf8(player) + "/Profile.DAT", kDemoProfile,
                         PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame, display);
 }
@@ -108,14 +111,16 @@ std::vector<uint8_t> DemoPadLayouts() {
     return record;
 }
 
-datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
+datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start) {
     datakit::ArchiveWriter archive;
-    const uint32_t script = AddDemoScript(archive, layout);
+    const bool title = start == DemoStart::Title;
+    // The title start's root runs no script: its save would take the new profile's first row.
+    const uint32_t script = title ? datakit::kNoKey : AddDemoScript(archive, layout);
     std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
-    objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+    if (!title) objects.push_back(AddDemoFrontEndTrigger(archive, layout));
     objects.push_back(AddDemoOverlaps(archive, layout));
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
@@ -126,11 +131,14 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
-    AddDemoMaps(archive, layout);
+    if (title)
+        AddDemoTitleMaps(archive, layout);
+    else
+        AddDemoMaps(archive, layout);
     return archive;
 }
 
-bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display) {
+bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display, DemoStart start) {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/Sound", ignored);
     std::vector<datakit::DataPackEntry> pack = DemoMenuEntries(error);
@@ -144,9 +152,9 @@ bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDi
         {"QORData.BF", datakit::WriteDataPackSingle(folder + "/QORData", pack)},
         {"Sound/Sound.BIG/FAT", WriteSoundPack(folder + "/Sound/Sound", DemoSoundFiles())},
         {"Sound/SoundLocal.BIG/FAT", WriteSoundPack(folder + "/Sound/SoundLocal", {})},
-        {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
-        {"Profiles", WriteProfiles(folder, display)},
-        {"Video", WriteDemoMovies(folder)},
+        {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed, start).Write(folder + "/Vantor.BF")},
+        {"Profiles", WriteProfiles(folder, display, start)},
+        {"Video", WriteDemoMovies(folder) && (start != DemoStart::Title || WriteDemoIntroMovies(folder))},
     };
     for (const Step &step : steps) {
         if (!step.done) {
