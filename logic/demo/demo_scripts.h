@@ -103,13 +103,13 @@ constexpr uint32_t DEMO_C_FrontEndPageTrackKey = DEMO_C_FrontEndPageInstanceKey 
 // page's new-game message (110) it asks the Global object for the new-game
 // map, entry -1 (none: the level's start). The level script starts the
 // new-game map's save point at its first run.
-constexpr uint32_t DEMO_C_NewGameInstanceKey = 0x3E000B01;
+constexpr uint32_t DEMO_C_NewGameInstanceKey = 0x3E002801;
 constexpr uint32_t DEMO_C_NewGameTrackKey = DEMO_C_NewGameInstanceKey + 3;
 constexpr int32_t DEMO_C_NewGameMessage = 110;
 constexpr uint32_t DEMO_C_NewGameMap = 0x0b00a848;
-constexpr uint32_t DEMO_C_LevelScriptInstanceKey = 0x3E000B11;
+constexpr uint32_t DEMO_C_LevelScriptInstanceKey = 0x3E002811;
 constexpr uint32_t DEMO_C_LevelScriptTrackKey = DEMO_C_LevelScriptInstanceKey + 3;
-constexpr uint32_t DEMO_C_SavePointKey = 0x3E000B20;
+constexpr uint32_t DEMO_C_SavePointKey = 0x3E002820;
 
 // The text object's script, laid out as the root's. Its string's markup
 // sizes the letters 0.04 x 0.09 of the screen (the shape of the font's

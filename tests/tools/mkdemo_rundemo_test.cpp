@@ -2,6 +2,7 @@
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
 // for 120 frames of the demo's start world, and its screenshot against a golden image;
 // the demo's sound, captured through OpenAL Soft's wave-file driver.
+#include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
 #include "platform/d3d/d3dx_image.h"
@@ -18,11 +19,13 @@
 #include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
+#include "tools/mkdemo/demo_title.h"
 #include "tools/mkdemo/demo_wind.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1282,6 +1285,148 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
             for (size_t first : tones.Heard(movie->tones[track], kMovieFloorDb))
                 EXPECT_FALSE(first >= logoHeard.front() && first <= closingHeard.back())
                     << movie->name << ", track " << track << " at " << tones.Seconds(first) << " s";
+}
+
+// The title start's runs: the game's own order from the start-up sequence
+// through the title page, on fixed 17 ms frames with scripted input. The
+// start-up movies and the title's fade-in run on the real clock while the
+// frames go on counting, so the scripts leave room: the front end's first
+// page is up by frame 120 or so, and the first key comes at frame 200.
+// GlobalState's saved words (the checkpoint's entry and map and the options
+// word) are logged every frame.
+constexpr uint32_t kGlobalStateKey = AIModel_C_Key_GlobalState;
+constexpr uint32_t kSavedWords[] = {0, 68, 63}; // in the order the save stores them
+
+// An input script of key presses (two frames each) and mouse clicks, written
+// in frame order by its user.
+struct InputScript {
+    std::ofstream out;
+    explicit InputScript(const std::string &path) : out(path) {}
+    void Press(long frame, const std::string &key) {
+        out << frame << " keydown " << key << "\n" << frame + 1 << " keyup " << key << "\n";
+    }
+    void Hold(long frame, const std::string &key, long frames) {
+        out << frame << " keydown " << key << "\n" << frame + frames << " keyup " << key << "\n";
+    }
+    // A name typed from frame on, capitals with Shift; answers the frame after it.
+    long Type(long frame, const std::string &text) {
+        for (char c : text) {
+            const bool capital = c >= 'A' && c <= 'Z';
+            if (capital) out << frame++ << " keydown Left Shift\n";
+            Press(frame, std::string(1, char(std::toupper(static_cast<unsigned char>(c)))));
+            frame += 2;
+            if (capital) out << frame++ << " keyup Left Shift\n";
+        }
+        return frame;
+    }
+    // The pointer from the window's corner by (dx, dy) of the pointer's own units, and a left click.
+    void Click(long frame, int dx, int dy) {
+        out << frame << " motion -1000 -1000\n" << frame + 1 << " motion " << dx << " " << dy << "\n";
+        out << frame + 4 << " buttondown 1\n" << frame + 5 << " buttonup 1\n";
+    }
+};
+
+// The words of object key as the object log gave them at its last logged frame.
+std::map<uint32_t, long> LastWords(const std::string &log, uint32_t key, const uint32_t (&words)[3]) {
+    std::map<uint32_t, long> last;
+    for (uint32_t word : words) {
+        const std::map<long, LoggedFrame> frames = ObjectFrames(log, key, ("w" + std::to_string(word)).c_str());
+        if (!frames.empty()) last[word] = frames.rbegin()->second.word;
+    }
+    return last;
+}
+
+// The title start run with the script, for frames frames, GlobalState's saved words logged.
+int RunTitle(const std::string &prefix, const std::string &script, long frames, const std::string &outName,
+             std::string &out) {
+    std::string logged;
+    for (uint32_t word : kSavedWords) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%s%X:%u", logged.empty() ? "" : ",", kGlobalStateKey, word);
+        logged += entry;
+    }
+    return RunDemo(prefix + " VANTOR_DEMO_START=title VANTOR_FRAME_TIME_US=17000 VANTOR_EXIT_AFTER_FRAMES=" +
+                       std::to_string(frames) + " VANTOR_OBJECT_LOG=" + logged + " VANTOR_INPUT_SCRIPT='" + script + "'",
+                   outName, out);
+}
+
+// Run 1's frames: the profile typed and made, New Game on the main menu, a
+// run up the strip into the checkpoint, "Yes" on the save question, the save
+// page's shot, a click on its Save button with the new row chosen, the
+// result box's answer, and the game resumed to the end.
+constexpr long kTyping = 200, kNewGame = 260, kRun = 330, kYes = 480, kSavePageShot = 520, kSaveClick = 530,
+               kResultAnswer = 640, kRunOneEnd = 710;
+// The Save button's place in the pointer's units from the window's corner (320 x 240).
+constexpr int kSaveButtonX = 84, kSaveButtonY = 303;
+
+void WriteRunOneScript(const std::string &path) {
+    InputScript input(path);
+    input.Press(input.Type(kTyping, "Demo1"), "Return");
+    input.Press(kNewGame, "Return");
+    input.Hold(kRun, "W", 60);
+    input.Press(kYes, "Return");
+    input.Press(kSavePageShot, "PrintScreen");
+    input.Click(kSaveClick, kSaveButtonX, kSaveButtonY);
+    input.Press(kResultAnswer, "Return");
+}
+
+// Run 1 on a fresh title-start folder: the profile, the new game, the
+// checkpoint's save box and the save; the save page's shot against the
+// golden image headless, the run alone on an X server. The saved game is
+// the save block behind the shell's header: "SAV4", the save point's
+// position (18 for id 244), the block's CRC and size; in the block the save
+// point's id, GlobalState's options word as the caller's value and, in the
+// variable part, GlobalState's saved words as the game ended with them.
+TEST(RunDemo, shouldStartOnTheTitleMakeAProfileAndSaveAtTheCheckpoint) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", false},
+    };
+    TempFolder scripts;
+    WriteRunOneScript(scripts / "input.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kRunOneEnd, "run-demo-title-save.out", out), 0) << out;
+        EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+        const std::string demo = DemoFolder();
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        const size_t title = log.find("Level flow: entering map 0E00016C"), game = log.find("Level flow: entering map 0B00A848");
+        ASSERT_NE(title, std::string::npos) << "the start-up sequence asked for the title map: " << log;
+        ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
+        EXPECT_LT(title, game);
+        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Demo1/Profile.DAT")) << log;
+        const std::string save = Read(demo + "/Profiles/Demo1/Save0.SAV");
+        ASSERT_EQ(save.size(), 36u + 36220u) << log;
+        EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo1/Save1.SAV")) << "one save";
+        EXPECT_EQ(save.substr(0, 4), "SAV4");
+        EXPECT_EQ(WordAt(save, 4), 18u) << "the position of save point 244";
+        EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), save.data() + 36, 36220));
+        EXPECT_EQ(WordAt(save, 32), 36220u);
+        EXPECT_EQ(WordAt(save, 36), 244u) << "the save point's id";
+        const std::map<uint32_t, long> words = LastWords(log, kGlobalStateKey, kSavedWords);
+        ASSERT_EQ(words.size(), std::size(kSavedWords)) << log;
+        EXPECT_EQ(WordAt(save, 44), uint32_t(words.at(63))) << "the options word is the caller's value";
+        for (size_t i = 0; i < std::size(kSavedWords); ++i)
+            EXPECT_EQ(WordAt(save, 52 + 4 * i), uint32_t(words.at(kSavedWords[i]))) << "saved word " << kSavedWords[i];
+        EXPECT_EQ(words.at(0), mkdemo::kDemoCheckpointEntry) << "the checkpoint's entry";
+        EXPECT_EQ(uint32_t(words.at(68)), DEMO_C_NewGameMap) << "the checkpoint's map";
+        const size_t rest = 52 + 4 * std::size(kSavedWords), room = 200 - 4 * std::size(kSavedWords);
+        EXPECT_EQ(save.substr(rest, room), std::string(room, '\0')) << "nothing else in the variable part";
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        const std::string file = Read(demo + "/Screenshot0000.BMP");
+        d3d::DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+        ASSERT_GE(image.width, 160u);
+        EXPECT_TRUE(golden::MatchesGolden("demo_save_page", Shrink(image)));
+    }
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
