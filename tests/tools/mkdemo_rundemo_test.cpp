@@ -1336,13 +1336,15 @@ std::map<uint32_t, long> LastWords(const std::string &log, uint32_t key, const u
     return last;
 }
 
-// The title start run with the script, for frames frames, GlobalState's saved words logged.
+// The title start run with the script, for frames frames, the hero and GlobalState's saved words logged.
 int RunTitle(const std::string &prefix, const std::string &script, long frames, const std::string &outName,
              std::string &out) {
-    std::string logged;
+    char hero[16];
+    std::snprintf(hero, sizeof hero, "%X", mkdemo::kDemoHeroKey);
+    std::string logged = hero;
     for (uint32_t word : kSavedWords) {
         char entry[32];
-        std::snprintf(entry, sizeof entry, "%s%X:%u", logged.empty() ? "" : ",", kGlobalStateKey, word);
+        std::snprintf(entry, sizeof entry, ",%X:%u", kGlobalStateKey, word);
         logged += entry;
     }
     return RunDemo(prefix + " VANTOR_DEMO_START=title VANTOR_FRAME_TIME_US=17000 VANTOR_EXIT_AFTER_FRAMES=" +
@@ -1371,62 +1373,121 @@ void WriteRunOneScript(const std::string &path) {
 }
 
 // Run 1 on a fresh title-start folder: the profile, the new game, the
-// checkpoint's save box and the save; the save page's shot against the
-// golden image headless, the run alone on an X server. The saved game is
-// the save block behind the shell's header: "SAV4", the save point's
-// position (18 for id 244), the block's CRC and size; in the block the save
-// point's id, GlobalState's options word as the caller's value and, in the
-// variable part, GlobalState's saved words as the game ended with them.
-TEST(RunDemo, shouldStartOnTheTitleMakeAProfileAndSaveAtTheCheckpoint) {
-    struct Case {
-        const char *name, *prefix;
-        bool golden;
-    } cases[] = {
-        {"headless", "env -u DISPLAY", true},
-        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", false},
-    };
+// checkpoint's save box and the save; with golden, the save page's shot
+// against the golden image. The saved game is the save block behind the
+// shell's header: "SAV4", the save point's position (18 for id 244), the
+// block's CRC and size; in the block the save point's id, GlobalState's
+// options word as the caller's value and, in the variable part, GlobalState's
+// saved words as the game ended with them.
+void ExpectRunOne(const std::string &prefix, const std::string &script, bool golden) {
+    std::string out;
+    ASSERT_EQ(RunTitle(prefix, script, kRunOneEnd, "run-demo-title-save.out", out), 0) << out;
+    EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+    const std::string demo = DemoFolder();
+    const std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    const size_t title = log.find("Level flow: entering map 0E00016C"), game = log.find("Level flow: entering map 0B00A848");
+    ASSERT_NE(title, std::string::npos) << "the start-up sequence asked for the title map: " << log;
+    ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
+    EXPECT_LT(title, game);
+    EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Demo1/Profile.DAT")) << log;
+    const std::string save = Read(demo + "/Profiles/Demo1/Save0.SAV");
+    ASSERT_EQ(save.size(), 36u + 36220u) << log;
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo1/Save1.SAV")) << "one save";
+    EXPECT_EQ(save.substr(0, 4), "SAV4");
+    EXPECT_EQ(WordAt(save, 4), 18u) << "the position of save point 244";
+    EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), save.data() + 36, 36220));
+    EXPECT_EQ(WordAt(save, 32), 36220u);
+    EXPECT_EQ(WordAt(save, 36), 244u) << "the save point's id";
+    const std::map<uint32_t, long> words = LastWords(log, kGlobalStateKey, kSavedWords);
+    ASSERT_EQ(words.size(), std::size(kSavedWords)) << log;
+    EXPECT_EQ(WordAt(save, 44), uint32_t(words.at(63))) << "the options word is the caller's value";
+    for (size_t i = 0; i < std::size(kSavedWords); ++i)
+        EXPECT_EQ(WordAt(save, 52 + 4 * i), uint32_t(words.at(kSavedWords[i]))) << "saved word " << kSavedWords[i];
+    EXPECT_EQ(words.at(0), mkdemo::kDemoCheckpointEntry) << "the checkpoint's entry";
+    EXPECT_EQ(uint32_t(words.at(68)), DEMO_C_NewGameMap) << "the checkpoint's map";
+    const size_t rest = 52 + 4 * std::size(kSavedWords), room = 200 - 4 * std::size(kSavedWords);
+    EXPECT_EQ(save.substr(rest, room), std::string(room, '\0')) << "nothing else in the variable part";
+    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+    if (!golden) return;
+    const std::string file = Read(demo + "/Screenshot0000.BMP");
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_GE(image.width, 160u);
+    EXPECT_TRUE(golden::MatchesGolden("demo_save_page", Shrink(image)));
+}
+
+// Run 2's frames, on Run 1's profiles: Select on the profile page (Demo1,
+// the only profile, chosen), Load game on the main menu, Load on the load
+// page with the save's row chosen; the new-game map is entered well before
+// the end.
+constexpr long kSelect = 200, kLoadGame = 230, kLoad = 260, kRunTwoEnd = 400;
+// The buttons in the pointer's units from the window's corner: the profile
+// page's Select (the load page's Load is where the save page's Save is) and
+// the main menu's Load game.
+constexpr int kSelectX = 203, kSelectY = 303, kLoadGameX = 224, kLoadGameY = 116;
+
+void WriteRunTwoScript(const std::string &path) {
+    InputScript input(path);
+    input.Click(kSelect, kSelectX, kSelectY);
+    input.Click(kLoadGame, kLoadGameX, kLoadGameY);
+    input.Click(kLoad, kSaveButtonX, kSaveButtonY);
+}
+
+// The title start made, saved and loaded: Run 1, then Run 2 on Run 1's
+// profiles (run-demo keeps them when asked) loads the save from the title:
+// the load puts GlobalState's saved words back as the file holds them, and
+// the map change to the checkpoint's map at its entry puts the hero on the
+// checkpoint, not at the level's start. Last, Run 1 alone on an X server.
+TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     TempFolder scripts;
-    WriteRunOneScript(scripts / "input.txt");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+    WriteRunOneScript(scripts / "one.txt");
+    WriteRunTwoScript(scripts / "two.txt");
+    {
+        SCOPED_TRACE("run 1, headless");
+        ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
+    }
+    if (HasFatalFailure()) return;
+    const std::string demo = DemoFolder();
+    const std::string save = Read(demo + "/Profiles/Demo1/Save0.SAV");
+    {
+        SCOPED_TRACE("run 2");
         std::string out;
-        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kRunOneEnd, "run-demo-title-save.out", out), 0) << out;
-        EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
-        const std::string demo = DemoFolder();
+        ASSERT_EQ(RunTitle("env -u DISPLAY VANTOR_DEMO_KEEP_PROFILES=1", scripts / "two.txt", kRunTwoEnd,
+                           "run-demo-title-load.out", out),
+                  0)
+            << out;
         const std::string log = Read(demo + "/QOR.LOG");
         EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save0.SAV"), save) << "the load leaves the file as it was";
         const size_t title = log.find("Level flow: entering map 0E00016C"), game = log.find("Level flow: entering map 0B00A848");
-        ASSERT_NE(title, std::string::npos) << "the start-up sequence asked for the title map: " << log;
-        ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
+        ASSERT_NE(game, std::string::npos) << "the load led to the checkpoint's map: " << log;
         EXPECT_LT(title, game);
-        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Demo1/Profile.DAT")) << log;
-        const std::string save = Read(demo + "/Profiles/Demo1/Save0.SAV");
-        ASSERT_EQ(save.size(), 36u + 36220u) << log;
-        EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo1/Save1.SAV")) << "one save";
-        EXPECT_EQ(save.substr(0, 4), "SAV4");
-        EXPECT_EQ(WordAt(save, 4), 18u) << "the position of save point 244";
-        EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), save.data() + 36, 36220));
-        EXPECT_EQ(WordAt(save, 32), 36220u);
-        EXPECT_EQ(WordAt(save, 36), 244u) << "the save point's id";
-        const std::map<uint32_t, long> words = LastWords(log, kGlobalStateKey, kSavedWords);
-        ASSERT_EQ(words.size(), std::size(kSavedWords)) << log;
-        EXPECT_EQ(WordAt(save, 44), uint32_t(words.at(63))) << "the options word is the caller's value";
-        for (size_t i = 0; i < std::size(kSavedWords); ++i)
-            EXPECT_EQ(WordAt(save, 52 + 4 * i), uint32_t(words.at(kSavedWords[i]))) << "saved word " << kSavedWords[i];
-        EXPECT_EQ(words.at(0), mkdemo::kDemoCheckpointEntry) << "the checkpoint's entry";
-        EXPECT_EQ(uint32_t(words.at(68)), DEMO_C_NewGameMap) << "the checkpoint's map";
-        const size_t rest = 52 + 4 * std::size(kSavedWords), room = 200 - 4 * std::size(kSavedWords);
-        EXPECT_EQ(save.substr(rest, room), std::string(room, '\0')) << "nothing else in the variable part";
-        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-        if (!c.golden) continue;
-        const std::string file = Read(demo + "/Screenshot0000.BMP");
-        d3d::DecodedImage image;
-        std::string error;
-        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-        ASSERT_GE(image.width, 160u);
-        EXPECT_TRUE(golden::MatchesGolden("demo_save_page", Shrink(image)));
+        // The frame the load restored the words: all three as the file holds them.
+        std::map<long, std::map<uint32_t, long>> byFrame;
+        for (uint32_t word : kSavedWords)
+            for (const auto &[frame, f] : ObjectFrames(log, kGlobalStateKey, ("w" + std::to_string(word)).c_str()))
+                byFrame[frame][word] = f.word;
+        bool restored = false;
+        for (const auto &[frame, words] : byFrame) {
+            bool all = words.size() == std::size(kSavedWords);
+            for (size_t i = 0; all && i < std::size(kSavedWords); ++i)
+                all = uint32_t(words.at(kSavedWords[i])) == WordAt(save, 52 + 4 * i);
+            restored |= all;
+        }
+        EXPECT_TRUE(restored) << "GlobalState's saved words equal the file's at the load: " << log;
+        const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+        ASSERT_FALSE(hero.empty()) << log;
+        const LoggedFrame &end = hero.rbegin()->second;
+        EXPECT_NEAR(end.x, mkdemo::kDemoCheckpointAt.x, 0.5f) << "on the checkpoint";
+        EXPECT_NEAR(end.y, mkdemo::kDemoCheckpointAt.y, 0.5f) << "on the checkpoint";
+        EXPECT_GT(std::hypot(end.x - mkdemo::kDemoHeroStart.x, end.y - mkdemo::kDemoHeroStart.y), 3.0f)
+            << "not at the level's start";
     }
+    if (std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+    SCOPED_TRACE("run 1, on an X server");
+    ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt", false);
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
