@@ -1435,15 +1435,46 @@ void WriteRunTwoScript(const std::string &path) {
     input.Click(kLoad, kSaveButtonX, kSaveButtonY);
 }
 
+// Run 3's frames: as Run 2 up to a first Load on the first row (Save0.SAV,
+// damaged), OK on the load's error box, the second row (Save1.SAV) chosen
+// and Load again.
+constexpr long kErrorAnswer = 320, kSecondRow = 340, kSecondLoad = 360, kRunThreeEnd = 500;
+constexpr int kSecondRowX = 84, kSecondRowY = 88;
+
+void WriteRunThreeScript(const std::string &path) {
+    InputScript input(path);
+    input.Click(kSelect, kSelectX, kSelectY);
+    input.Click(kLoadGame, kLoadGameX, kLoadGameY);
+    input.Click(kLoad, kSaveButtonX, kSaveButtonY);
+    input.Press(kErrorAnswer, "Return");
+    input.Click(kSecondRow, kSecondRowX, kSecondRowY);
+    input.Click(kSecondLoad, kSaveButtonX, kSaveButtonY);
+}
+
+// The hero's last logged place is on the checkpoint, away from the level's start.
+void ExpectTheHeroOnTheCheckpoint(const std::string &log) {
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    ASSERT_FALSE(hero.empty()) << log;
+    const LoggedFrame &end = hero.rbegin()->second;
+    EXPECT_NEAR(end.x, mkdemo::kDemoCheckpointAt.x, 0.5f) << "on the checkpoint";
+    EXPECT_NEAR(end.y, mkdemo::kDemoCheckpointAt.y, 0.5f) << "on the checkpoint";
+    EXPECT_GT(std::hypot(end.x - mkdemo::kDemoHeroStart.x, end.y - mkdemo::kDemoHeroStart.y), 3.0f)
+        << "not at the level's start";
+}
+
 // The title start made, saved and loaded: Run 1, then Run 2 on Run 1's
 // profiles (run-demo keeps them when asked) loads the save from the title:
 // the load puts GlobalState's saved words back as the file holds them, and
 // the map change to the checkpoint's map at its entry puts the hero on the
-// checkpoint, not at the level's start. Last, Run 1 alone on an X server.
+// checkpoint, not at the level's start. Run 3: a damaged save is refused
+// (the title stays) beside a good copy that then loads, neither file
+// touched; a damaged player profile is refused at its choice and the default
+// profile stays as it was. Last, Run 1 alone on an X server.
 TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     TempFolder scripts;
     WriteRunOneScript(scripts / "one.txt");
     WriteRunTwoScript(scripts / "two.txt");
+    WriteRunThreeScript(scripts / "three.txt");
     {
         SCOPED_TRACE("run 1, headless");
         ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
@@ -1477,13 +1508,48 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
             restored |= all;
         }
         EXPECT_TRUE(restored) << "GlobalState's saved words equal the file's at the load: " << log;
-        const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
-        ASSERT_FALSE(hero.empty()) << log;
-        const LoggedFrame &end = hero.rbegin()->second;
-        EXPECT_NEAR(end.x, mkdemo::kDemoCheckpointAt.x, 0.5f) << "on the checkpoint";
-        EXPECT_NEAR(end.y, mkdemo::kDemoCheckpointAt.y, 0.5f) << "on the checkpoint";
-        EXPECT_GT(std::hypot(end.x - mkdemo::kDemoHeroStart.x, end.y - mkdemo::kDemoHeroStart.y), 3.0f)
-            << "not at the level's start";
+        ExpectTheHeroOnTheCheckpoint(log);
+    }
+    {
+        SCOPED_TRACE("run 3, a damaged save beside a good copy");
+        std::string damaged = save;
+        damaged[100] = char(damaged[100] ^ 0xFF); // a byte of the block: the CRC no longer matches
+        std::ofstream(demo + "/Profiles/Demo1/Save0.SAV", std::ios::binary) << damaged;
+        std::ofstream(demo + "/Profiles/Demo1/Save1.SAV", std::ios::binary) << save;
+        std::string out;
+        ASSERT_EQ(RunTitle("env -u DISPLAY VANTOR_DEMO_KEEP_PROFILES=1", scripts / "three.txt", kRunThreeEnd,
+                           "run-demo-title-damaged.out", out),
+                  0)
+            << out;
+        const std::string log = Read(demo + "/QOR.LOG");
+        // The shell's reason, which the front end shows as "LoadFailed_InvalidData".
+        const size_t refused = log.find("[Error] PCHD_LoadGame() - Invalid game data ('" + demo + "/Profiles/Demo1/Save0.SAV')");
+        ASSERT_NE(refused, std::string::npos) << log;
+        EXPECT_EQ(Count(log, "[Error]"), 1u) << "the damaged save alone: " << log;
+        const size_t game = log.find("Level flow: entering map 0B00A848");
+        ASSERT_NE(game, std::string::npos) << "the good copy loaded: " << log;
+        EXPECT_LT(refused, game) << "still on the title after the refused load";
+        EXPECT_EQ(Count(log, "Level flow: entering map 0B00A848"), 1u) << log;
+        EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save0.SAV"), damaged) << "both files unchanged";
+        EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save1.SAV"), save) << "both files unchanged";
+        ExpectTheHeroOnTheCheckpoint(log);
+    }
+    {
+        SCOPED_TRACE("run 3, a damaged profile");
+        const std::string defaults = Read(demo + "/Profiles/DefaultProfile.DAT");
+        std::string profile = Read(demo + "/Profiles/Demo1/Profile.DAT");
+        ASSERT_GT(profile.size(), 40u);
+        profile[40] = char(profile[40] ^ 0xFF); // a byte of the first chunk
+        std::ofstream(demo + "/Profiles/Demo1/Profile.DAT", std::ios::binary) << profile;
+        std::string out;
+        ASSERT_EQ(RunTitle("env -u DISPLAY VANTOR_DEMO_KEEP_PROFILES=1", scripts / "two.txt", kLoadGame,
+                           "run-demo-title-profile.out", out),
+                  0)
+            << out;
+        const std::string log = Read(demo + "/QOR.LOG");
+        // The front end's "ProfileLoadError" box comes with this line.
+        EXPECT_NE(log.find("[Error] Profile load failed -> using default options"), std::string::npos) << log;
+        EXPECT_EQ(Read(demo + "/Profiles/DefaultProfile.DAT"), defaults) << "the default profile as it was";
     }
     if (std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
     SCOPED_TRACE("run 1, on an X server");
