@@ -29,6 +29,8 @@
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 #include "menus/frontend/MENU_GameMessages.h"
+#include "menus/frontend/MENU_ProfilePages.h"
+#include "menus/frontend/MENU_Shell.h"
 #include "menus/frontend/PCMenuManager.h"
 
 #include <cstring>
@@ -182,6 +184,13 @@ int LevelScriptTrack0() {
     return AI_C_Native_Done;
 }
 
+int ProfileChooserTrack0() {
+    if (CountRun() == 1 && g_pPCMenuManager && !g_pPCMenuManager->m_bProfileSelected &&
+        MENU_ChooseProfile(*g_pPCMenuManager, DEMO_C_Profile))
+        LOG_Printf("Demo: profile \"%s\" chosen\n", MENU_NarrowName(DEMO_C_Profile).c_str());
+    return AI_C_Native_Done;
+}
+
 int TextTrack0() {
     if (CountRun() == 1) AI_EvalFunc_TEXTStringSet_C(AI_gpst_CalledGameObject, 0, DEMO_C_TextString);
     return AI_C_Native_Done;
@@ -221,6 +230,7 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
     {DEMO_C_NewGameTrackKey, NewGameTrack0},
     {DEMO_C_LevelScriptTrackKey, LevelScriptTrack0},
+    {DEMO_C_ProfileChooserTrackKey, ProfileChooserTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},
     {DEMO_C_ViewTrackKey, ViewTrack0},
     {DEMO_C_OverlapsTrackKey, OverlapsTrack0},

@@ -32,7 +32,13 @@
 // creates and opens an overlay page titled with the main-menu texts' first
 // entry, which makes it the owner of the current overlay page and so the
 // target of the front end's menu messages; at every run it takes the menu
-// messages it was sent and logs each with its code and parameter. The text
+// messages it was sent and logs each with its code and parameter. The
+// profile chooser's track 0 (compiled only: its file holds no nodes) stands,
+// at its first run, for the profile pages that a run entering the start world
+// straight from start-up has not passed: when no profile was chosen in the
+// run, it chooses the folder's player profile as the profile menu's Select
+// does (its settings loaded, safe mode left, made current) and logs it, so
+// the root's save at its 60th run has a profile folder to go to. The text
 // object's track 0 counts its runs in its first variable and, at its first
 // run, writes the demo's string into its string 0 (built-in 8350). The
 // string is a plain string value (the node list's string constant, the
@@ -110,6 +116,12 @@ constexpr uint32_t DEMO_C_NewGameMap = 0x0b00a848;
 constexpr uint32_t DEMO_C_LevelScriptInstanceKey = 0x3E002811;
 constexpr uint32_t DEMO_C_LevelScriptTrackKey = DEMO_C_LevelScriptInstanceKey + 3;
 constexpr uint32_t DEMO_C_SavePointKey = 0x3E002820;
+
+// The profile chooser's script, laid out as the root's, and the player
+// profile it chooses (tools/mkdemo writes it in the default folder).
+constexpr uint32_t DEMO_C_ProfileChooserInstanceKey = 0x3E000391;
+constexpr uint32_t DEMO_C_ProfileChooserTrackKey = DEMO_C_ProfileChooserInstanceKey + 3;
+constexpr const char16_t *DEMO_C_Profile = u"Demo";
 
 // The text object's script, laid out as the root's. Its string's markup
 // sizes the letters 0.04 x 0.09 of the screen (the shape of the font's

@@ -250,10 +250,7 @@ private:
         MENU_PlaySound(MENU_C_ClickSound);
         const std::u16string name = SelectedName();
         if (name.empty()) return;
-        if (MENU_LoadProfile(name.c_str())) {
-            MENU_LeaveSafeMode();
-            MENU_SelectProfile(name.c_str());
-            m_Manager.m_bProfileSelected = true;
+        if (MENU_ChooseProfile(m_Manager, name.c_str())) {
             m_Manager.ShowPage(P_MainMenu, true, true);
             return;
         }
@@ -265,6 +262,14 @@ private:
 };
 
 } // namespace
+
+bool MENU_ChooseProfile(PCMenuManager &manager, const char16_t *name) {
+    if (!MENU_LoadProfile(name)) return false;
+    MENU_LeaveSafeMode();
+    MENU_SelectProfile(name);
+    manager.m_bProfileSelected = true;
+    return true;
+}
 
 MENU_CListener *MENU_NewCreateProfileListener(PCMenuManager &manager) { return new CreateProfile(manager); }
 MENU_CListener *MENU_NewProfileMenuListener(PCMenuManager &manager) { return new ProfileMenu(manager); }

@@ -8,3 +8,8 @@
 
 MENU_CListener *MENU_NewCreateProfileListener(PCMenuManager &manager);
 MENU_CListener *MENU_NewProfileMenuListener(PCMenuManager &manager);
+
+// What choosing a profile on the profile menu does, pages aside: loads the
+// profile's settings and, when they load, leaves safe mode and makes it the
+// current, selected profile. False, with nothing chosen, when it does not load.
+bool MENU_ChooseProfile(PCMenuManager &manager, const char16_t *name);

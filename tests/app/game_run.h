@@ -6,6 +6,7 @@
 
 #include "platform/named_object.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_profiles.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
 

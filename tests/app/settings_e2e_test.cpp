@@ -4,6 +4,7 @@
 #include "platform/named_object.h"
 #include "tools/datakit/datapack_writer.h"
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_profiles.h"
 
 #include <gtest/gtest.h>
 

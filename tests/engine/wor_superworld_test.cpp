@@ -100,7 +100,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     std::vector<OBJ_tdst_GameObject *> objects = Objects(super);
     // The bones enter the SuperWorld, the current world, while the world is loaded: first in its table.
     // The demo's rewind object, floor, box, cube, panel, text object,
-    // front-end trigger, overlap object and view switch, the hero's strip,
+    // front-end trigger, profile chooser, overlap object and view switch, the hero's strip,
     // ledge, yard, ray caster, scabbard and himself, the companion, the camera manager, the camera zone and
     // the camera, and the level objects (rewind manager, trap and its
     // generator, lever, its two doors and pusher, floor switch and its door),
@@ -108,7 +108,7 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // its marker template, the fight watcher, and the spawner with its three
     // spots and two soldier templates, and the hero's sword follow the start
     // world's own objects. The scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 43,
+    constexpr size_t kListed = datakit::kStartWorldObjects + 44,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1;
     ASSERT_EQ(objects.size(), kListed + kBones);
     EXPECT_EQ(super->st_ActivObjects.ul_NbUsed, kListed - mkdemo::kDemoSoldiers)

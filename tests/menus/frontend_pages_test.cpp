@@ -4,6 +4,7 @@
 // the list's auto-scroll and the messages the pages send.
 #include "frontend_fixture.h"
 
+#include "menus/frontend/MENU_ProfilePages.h"
 #include "menus/library/MNU_AreaInstance.h"
 #include "menus/library/MNU_EditBox.h"
 #include "menus/library/MNU_List.h"
@@ -153,6 +154,26 @@ TEST_F(FrontEndPages, TheProfileMenuSelectsLoadsAndDeletes) {
     Press("Delete");
     Answer(E_ANSWER_YES);
     EXPECT_EQ(TopName(), "P_CreateProfile") << "the last profile went";
+}
+
+// Choosing a profile without the pages (a run that skips them): the same
+// load, safe-mode and selection steps as the list's Select, no page shown;
+// a profile that does not load is not chosen.
+TEST_F(FrontEndPages, ChoosingAProfileLoadsItLeavesSafeModeAndSelectsItWithoutAPage) {
+    m_game.profileNames = {u"Alice1", u"Bob"};
+    m_game.damaged = {u"Bob"};
+    const int pages = PageCount();
+    EXPECT_FALSE(MENU_ChooseProfile(m_manager, u"Bob"));
+    EXPECT_EQ(m_game.current, u"");
+    EXPECT_EQ(m_game.safeModeLeft, 0);
+    EXPECT_FALSE(m_manager.m_bProfileSelected);
+    EXPECT_TRUE(m_game.written.empty()) << "only the page writes a profile that fails to load";
+
+    EXPECT_TRUE(MENU_ChooseProfile(m_manager, u"Alice1"));
+    EXPECT_EQ(m_game.current, u"Alice1");
+    EXPECT_EQ(m_game.safeModeLeft, 1);
+    EXPECT_TRUE(m_manager.m_bProfileSelected);
+    EXPECT_EQ(PageCount(), pages) << "no page opened";
 }
 
 TEST_F(FrontEndPages, TheMainMenuOffersLoadingOnlyWithSavesAndStartsANewGame) {

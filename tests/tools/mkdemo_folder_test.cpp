@@ -10,6 +10,7 @@
 #include "logic/interface/StartupSequence.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_movies.h"
+#include "tools/mkdemo/demo_profiles.h"
 #include "tools/mkdemo/demo_sound.h"
 
 #include <cstdio>
@@ -100,9 +101,6 @@ TEST(DemoArchive, shouldNeverGiveTwoDifferentFilesOneKey) {
     }
 }
 
-// The profiles read back by the shell's reader, every chunk's CRC checked: the
-// default profile holds the video and audio chunks, the player profile also
-// the game settings, each at the new settings' values; no chunk is refused.
 TEST_F(DemoFolder, shouldHoldTheStartUpMoviesOneSecondEachWithATrackPerLanguage) {
     std::string error;
     ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error)) << error;
@@ -129,6 +127,9 @@ TEST_F(DemoFolder, shouldHoldTheStartUpMoviesOneSecondEachWithATrackPerLanguage)
     }
 }
 
+// The profiles read back by the shell's reader, every chunk's CRC checked: the
+// default profile holds the video and audio chunks, the player profile also
+// the game settings, each at the new settings' values; no chunk is refused.
 TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) {
     std::string error;
     ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error)) << error;
@@ -139,6 +140,7 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
         {"Profiles/DefaultProfile.DAT", PCHD_kChunkVideo | PCHD_kChunkAudio},
         {"Profiles/Demo/Profile.DAT", PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame},
     };
+    std::vector<std::string> videoChunks;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const std::string bytes = ReadFile(c.file);
@@ -150,6 +152,7 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
             std::memcpy(&id, bytes.data() + at, 4);
             std::memcpy(&size, bytes.data() + at + 4, 4);
             EXPECT_GT(size, 0u) << "chunk " << id;
+            if (id == PCHD_kChunkVideo) videoChunks.push_back(bytes.substr(at + 12, size));
             found |= id;
             at += 12 + size;
         }
@@ -163,6 +166,10 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
         g_pGameSettings = nullptr;
         EXPECT_EQ(settings.GetVolume(0), fresh) << "the audio chunk was read";
     }
+    // Choosing the player profile after start-up loaded the default one
+    // changes no display setting (a changed vertical sync resets the device).
+    ASSERT_EQ(videoChunks.size(), 2u);
+    EXPECT_EQ(videoChunks[1], videoChunks[0]);
     EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
 }
 
@@ -193,6 +200,24 @@ TEST_F(DemoFolder, shouldHoldTheIntroMoviesAndNoPlayerProfileForTheTitleStart) {
     size_t entries = 0;
     for (const auto &entry : std::filesystem::directory_iterator(Path("Profiles"))) entries += entry.exists();
     EXPECT_EQ(entries, 1u) << "the default profile alone";
+}
+
+// A player profile of any name goes to its own folder, the name in the file's
+// header; a name that cannot name a folder writes nothing.
+TEST_F(DemoFolder, shouldWriteAPlayerProfileUnderItsFolderNameAndRefuseANameThatCannotBeOne) {
+    const mkdemo::DemoDisplay window{320, 240};
+    ASSERT_TRUE(mkdemo::WriteDemoPlayerProfile(m_dir.Path(), u"Demo1", window));
+    const std::string bytes = ReadFile("Profiles/Demo1/Profile.DAT");
+    ASSERT_GE(bytes.size(), 26u);
+    EXPECT_EQ(bytes.substr(0, 4), "QOR4");
+    EXPECT_EQ(bytes.substr(4, 12), std::string("D\0e\0m\0o\0" "1\0\0\0", 12));
+    for (const char16_t *name : {u"../Out", u"", u"ElevenChars"}) {
+        EXPECT_FALSE(mkdemo::WriteDemoPlayerProfile(m_dir.Path(), name, window));
+    }
+    std::vector<std::string> folders;
+    for (const auto &entry : std::filesystem::directory_iterator(Path("Profiles"))) folders.push_back(entry.path().filename());
+    EXPECT_EQ(folders, std::vector<std::string>{"Demo1"}) << "nothing else written, nothing outside";
+    EXPECT_FALSE(std::filesystem::exists(Path("Out")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the launcher, headless and on an X server whose only mode is 1280 x 1024,
 // for 120 frames of the demo's start world, and its screenshot against a golden image;
 // the demo's sound, captured through OpenAL Soft's wave-file driver.
+#include "ai/AIsave.h"
 #include "base/crc32.h"
 #include "logic/demo/demo_scripts.h"
 #include "logic/shared/WellKnown.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,12 +86,38 @@ uint32_t WordAt(const std::string &bytes, size_t at) {
     return word;
 }
 
+// The demo script's save, read back: the root's 60th run saves a new game in
+// the folder of the profile the chooser made current, a 36-byte header and the
+// script engine's block. The run has no world-level instance (the start key
+// names a world), so the block carries no variables.
+void ExpectTheScriptsSave(const std::string &demo) {
+    const std::string save = Read(demo + "/Profiles/Demo/Save0.SAV");
+    constexpr size_t kHeader = 36;
+    ASSERT_EQ(save.size(), kHeader + sizeof(AI_tdst_SaveBlock)) << "one saved game, written whole";
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo/Save1.SAV")) << "saved once";
+    const std::string block = save.substr(kHeader);
+    EXPECT_EQ(save.substr(0, 4), "SAV4");
+    EXPECT_EQ(WordAt(save, 4), 3u) << "save point 111 is row 2 of the save points: position 3";
+    EXPECT_EQ(WordAt(save, 8), WordAt(block, offsetof(AI_tdst_SaveBlock, ul_PlayTime)))
+        << "the play time, in the header and the block";
+    EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), block.data(), block.size()));
+    EXPECT_EQ(WordAt(save, 32), sizeof(AI_tdst_SaveBlock));
+    EXPECT_EQ(int32_t(WordAt(block, offsetof(AI_tdst_SaveBlock, ul_SavePoint))), DEMO_C_SavePoint);
+    EXPECT_EQ(int32_t(WordAt(block, offsetof(AI_tdst_SaveBlock, ul_CallerValue))), DEMO_C_SaveRun)
+        << "the run count, the caller's value";
+    EXPECT_EQ(WordAt(block, offsetof(AI_tdst_SaveBlock, ul_Version)), AI_C_SaveVersion);
+    EXPECT_EQ(block.substr(offsetof(AI_tdst_SaveBlock, auc_Vars), AI_C_SaveVarsRoom), std::string(AI_C_SaveVarsRoom, '\0'));
+    EXPECT_EQ(WordAt(block, offsetof(AI_tdst_SaveBlock, ul_PoolBytes)) % sizeof(AI_tdst_FactoryData), 0u)
+        << "whole factory records";
+}
+
 void ExpectACleanRun(const std::string &demo) {
     std::string log = Read(demo + "/QOR.LOG");
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-    // The player picks the profile on the front end's pages: before that the
-    // script's save (its 60th run) has no profile folder and writes nothing.
-    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo/Save0.SAV"));
+    // The run enters the start world without the profile pages: the chooser
+    // makes the folder's profile current, so the script's save has a folder.
+    EXPECT_NE(log.find("Demo: profile \"Demo\" chosen\r\n"), std::string::npos) << log;
+    ExpectTheScriptsSave(demo);
     size_t game = log.find("- Vantor Of Quellar : The Vells of Time started on ");
     size_t engine = log.find("Engine v4386-37  Start - ");
     EXPECT_LT(game, 200u) << log;

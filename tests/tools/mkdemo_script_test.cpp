@@ -28,6 +28,8 @@
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/WellKnown.h"
+#include "menus/binding/MNU_EngineLinks.h"
+#include "menus/frontend/PCMenuManager.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_collision.h"
 #include "tools/mkdemo/demo_folder.h"
@@ -35,6 +37,7 @@
 #include "VantorLayout.h"
 #include "logic/hero/VantorRows.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_profiles.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text.h"
 #include "tools/mkdemo/demo_view.h"
@@ -145,6 +148,47 @@ TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
         EXPECT_EQ(count(), DEMO_C_EffectRun + 1);
         EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
     }
+}
+
+// What the profile chooser asked of the shell through the menus' links.
+struct ShellCalls {
+    std::vector<std::u16string> loaded, selected;
+    int safeModeLeft = 0;
+} g_shell;
+
+// The profile chooser, compiled only, stands at its first run for the profile
+// pages a run that entered the start world without them has not passed: it
+// chooses the folder's profile as the list's Select does, once; after the
+// pages chose one (a run from the title) it leaves the choice alone.
+TEST_F(DemoScript, theProfileChooserChoosesTheFoldersProfileOnceUnlessThePagesChoseOne) {
+    MNU_gst_EngineLinks = {};
+    MNU_gst_EngineLinks.pfnb_LoadProfile = [](const char16_t *name) {
+        g_shell.loaded.push_back(name);
+        return true;
+    };
+    MNU_gst_EngineLinks.pfnb_SelectProfile = [](const char16_t *name) {
+        g_shell.selected.push_back(name ? name : u"");
+        return true;
+    };
+    MNU_gst_EngineLinks.pfnv_LeaveSafeMode = [] { ++g_shell.safeModeLeft; };
+    for (bool chosenOnThePages : {false, true}) {
+        SCOPED_TRACE(chosenOnThePages ? "chosen on the pages" : "no pages passed");
+        g_shell = {};
+        ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, true), nullptr);
+        ASSERT_NE(ObjectOfKey(mkdemo::kDemoProfileChooserKey), nullptr) << "the chooser is in the start world";
+        PCMenuManager manager;
+        manager.m_bProfileSelected = chosenOnThePages;
+        g_pPCMenuManager = &manager;
+        for (int frame = 0; frame < 3; ++frame) ENG_OneFrame(nullptr);
+        g_pPCMenuManager = nullptr;
+        const std::vector<std::u16string> expected =
+            chosenOnThePages ? std::vector<std::u16string>{} : std::vector<std::u16string>{mkdemo::kDemoProfile};
+        EXPECT_EQ(g_shell.loaded, expected);
+        EXPECT_EQ(g_shell.selected, expected);
+        EXPECT_EQ(g_shell.safeModeLeft, int(expected.size()));
+        EXPECT_TRUE(manager.m_bProfileSelected);
+    }
+    MNU_gst_EngineLinks = {};
 }
 
 // The box's script gives it gravity at its first run: it falls onto the

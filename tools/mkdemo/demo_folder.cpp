@@ -9,6 +9,7 @@
 #include "tools/mkdemo/demo_menus.h"
 #include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_overlaps.h"
+#include "tools/mkdemo/demo_profiles.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_soldiers.h"
@@ -25,10 +26,6 @@
 #include "tools/datakit/packwriter.h"
 #include "tools/datakit/wow_start_world.h"
 
-#include "app/codepage.h"
-#include "app/game_settings.h"
-#include "app/profiles.h"
-
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -36,36 +33,6 @@
 namespace mkdemo {
 
 namespace {
-
-// The profile file at path, written by the shell's profile writer from the
-// settings a new game settings manager holds (the input chunk needs the
-// input manager, which a tool has not).
-bool WriteProfile(const std::string &path, const char16_t *name, uint32_t mask, const DemoDisplay &display) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    GameSettingsMgr defaults;
-    if (display.width > 0) {
-        GameVideoRecord *video = defaults.GetVideoBlock();
-        video->width = display.width;
-        video->height = display.height;
-        video->fullScreen = 0;
-    }
-    GameSettingsMgr *previous = std::exchange(g_pGameSettings, &defaults);
-    const bool written = PCHD_SaveProfileFile(path.c_str(), name, mask);
-    g_pGameSettings = previous;
-    return written;
-}
-
-// The title start's folder has no player profile: its player makes one on the front end's first page.
-bool WriteProfiles(const std::string &folder, const DemoDisplay &display, DemoStart start) {
-    std::string player;
-    const bool written = WriteProfile(folder + "/Profiles/DefaultProfile.DAT", u"Default",
-                                      PCHD_kChunkVideo | PCHD_kChunkAudio, display);
-    if (!written || start == DemoStart::Title) return written;
-    return PCHD_FolderName(kDemoProfile, player) &&
-           WriteProfile(folder + "/Profiles/" + CP1252_ToUtf8(player) + "/Profile.DAT", kDemoProfile,
-                        PCHD_kChunkVideo | PCHD_kChunkAudio | PCHD_kChunkGame, display);
-}
 
 // A sound archive of the files given (none: its ".BIG" and ".FAT" both empty).
 bool WriteSoundPack(const std::string &basePath, const std::vector<datakit::PackFileEntry> &files) {
@@ -120,7 +87,10 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
-    if (!title) objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+    if (!title) {
+        objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+        objects.push_back(AddDemoProfileChooser(archive, layout));
+    }
     objects.push_back(AddDemoOverlaps(archive, layout));
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
@@ -153,7 +123,9 @@ bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDi
         {"Sound/Sound.BIG/FAT", WriteSoundPack(folder + "/Sound/Sound", DemoSoundFiles())},
         {"Sound/SoundLocal.BIG/FAT", WriteSoundPack(folder + "/Sound/SoundLocal", {})},
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed, start).Write(folder + "/Vantor.BF")},
-        {"Profiles", WriteProfiles(folder, display, start)},
+        {"Profiles/DefaultProfile.DAT", WriteDemoDefaultProfile(folder, display)},
+        // The title start's player makes a profile on the front end's first page.
+        {"Profiles/Demo/Profile.DAT", start == DemoStart::Title || WriteDemoPlayerProfile(folder, kDemoProfile, display)},
         {"Video", WriteDemoMovies(folder) && (start != DemoStart::Title || WriteDemoIntroMovies(folder))},
     };
     for (const Step &step : steps) {

@@ -9,10 +9,8 @@
 // of game objects whose root runs the demo's first script, demo_script.h)
 // and the level flow's maps and worlds (demo_level_flow.h); its header names
 // the persistent world, whose level flow loads the start map. "Profiles"
-// holds the default profile the game would write at its first shutdown (the
-// video and audio settings of new game settings) and the player profile
-// "Demo" (those and the game settings), whose folder takes the demo
-// script's saved game; both go through the shell's profile writer. "Video"
+// holds the default profile and the player profile "Demo", whose folder
+// takes the demo script's saved game (demo_profiles.h). "Video"
 // holds the start-up movies (demo_movies.h).
 #pragma once
 
@@ -22,6 +20,7 @@
 
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_profiles.h"
 
 namespace mkdemo {
 
@@ -38,14 +37,6 @@ enum class DemoStart { Default, Title };
 // layout the game reads.
 datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout = datakit::ScriptLayout::Normal,
                                    DemoStart start = DemoStart::Default);
-// The name of the demo's player profile.
-constexpr const char16_t *kDemoProfile = u"Demo";
-// The display the demo's profiles ask for: width 0 keeps the settings' default
-// full-screen mode; otherwise a window of that size (the tests' games draw a
-// small one: software rendering costs by the pixel).
-struct DemoDisplay {
-    int32_t width = 0, height = 0;
-};
 // Writes the folder's files (the folder must exist); false with a message in error when one fails.
 bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display = {},
                      DemoStart start = DemoStart::Default);

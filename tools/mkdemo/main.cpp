@@ -4,6 +4,7 @@
 // title the game starts in its own order (start-up sequence, title page, new
 // game: demo_title.h) instead of the default start world.
 #include "tools/mkdemo/demo_folder.h"
+#include "tools/mkdemo/demo_profiles.h"
 
 #include <cstdio>
 #include <cstring>
