@@ -1376,7 +1376,8 @@ int RunTitle(const std::string &prefix, const std::string &script, long frames, 
         logged += entry;
     }
     return RunDemo(prefix + " VANTOR_DEMO_START=title VANTOR_FRAME_TIME_US=17000 VANTOR_EXIT_AFTER_FRAMES=" +
-                       std::to_string(frames) + " VANTOR_OBJECT_LOG=" + logged + " VANTOR_INPUT_SCRIPT='" + script + "'",
+                       std::to_string(frames) + " VANTOR_OBJECT_LOG=" + logged + " VANTOR_INPUT_SCRIPT='" + script +
+                       "'",
                    outName, out);
 }
 
@@ -1414,7 +1415,8 @@ void ExpectRunOne(const std::string &prefix, const std::string &script, bool gol
     const std::string demo = DemoFolder();
     const std::string log = Read(demo + "/QOR.LOG");
     EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-    const size_t title = log.find("Level flow: entering map 0E00016C"), game = log.find("Level flow: entering map 0B00A848");
+    const size_t title = log.find("Level flow: entering map 0E00016C");
+    const size_t game = log.find("Level flow: entering map 0B00A848");
     ASSERT_NE(title, std::string::npos) << "the start-up sequence asked for the title map: " << log;
     ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
     EXPECT_LT(title, game);
@@ -1520,7 +1522,8 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
         const std::string log = Read(demo + "/QOR.LOG");
         EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
         EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save0.SAV"), save) << "the load leaves the file as it was";
-        const size_t title = log.find("Level flow: entering map 0E00016C"), game = log.find("Level flow: entering map 0B00A848");
+        const size_t title = log.find("Level flow: entering map 0E00016C");
+    const size_t game = log.find("Level flow: entering map 0B00A848");
         ASSERT_NE(game, std::string::npos) << "the load led to the checkpoint's map: " << log;
         EXPECT_LT(title, game);
         // The frame the load restored the words: all three as the file holds them.
@@ -1551,7 +1554,8 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
             << out;
         const std::string log = Read(demo + "/QOR.LOG");
         // The shell's reason, which the front end shows as "LoadFailed_InvalidData".
-        const size_t refused = log.find("[Error] PCHD_LoadGame() - Invalid game data ('" + demo + "/Profiles/Demo1/Save0.SAV')");
+        const size_t refused =
+            log.find("[Error] PCHD_LoadGame() - Invalid game data ('" + demo + "/Profiles/Demo1/Save0.SAV')");
         ASSERT_NE(refused, std::string::npos) << log;
         EXPECT_EQ(Count(log, "[Error]"), 1u) << "the damaged save alone: " << log;
         const size_t game = log.find("Level flow: entering map 0B00A848");
@@ -1581,7 +1585,8 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     }
     if (std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
     SCOPED_TRACE("run 1, on an X server");
-    ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt", false);
+    ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt",
+                 false);
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

@@ -125,7 +125,8 @@ bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDi
         {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed, start).Write(folder + "/Vantor.BF")},
         {"Profiles/DefaultProfile.DAT", WriteDemoDefaultProfile(folder, display)},
         // The title start's player makes a profile on the front end's first page.
-        {"Profiles/Demo/Profile.DAT", start == DemoStart::Title || WriteDemoPlayerProfile(folder, kDemoProfile, display)},
+        {"Profiles/Demo/Profile.DAT",
+         start == DemoStart::Title || WriteDemoPlayerProfile(folder, kDemoProfile, display)},
         {"Video", WriteDemoMovies(folder) && (start != DemoStart::Title || WriteDemoIntroMovies(folder))},
     };
     for (const Step &step : steps) {

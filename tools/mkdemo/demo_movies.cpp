@@ -29,7 +29,8 @@ bool WriteDemoMovies(const std::string &folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/Video", ignored);
     for (const DemoMovie &movie : kDemoMovies)
-        if (!WriteMovie(folder, movie.name, kDemoMovieFrames, kDemoMovieFrames, movie.colour, movie.tones)) return false;
+        if (!WriteMovie(folder, movie.name, kDemoMovieFrames, kDemoMovieFrames, movie.colour, movie.tones))
+            return false;
     return true;
 }
 
