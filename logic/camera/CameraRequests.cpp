@@ -77,11 +77,12 @@ void Camera_fn_SetHeroRequest(OBJ_tdst_GameObject *camera, int32_t which) {
 }
 
 void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t level) {
-    S::Procedure scope(camera);
     g_refs.Refresh();
     if (AI_tdst_Instance *state = AI_InstanceOf(g_refs.Object(kGlobalState)))
         SlotsGlobalState::mi_InsertFrequency(state) = level;
-    if (level < 0 || level >= int32_t(std::size(kInsertFactors))) return;
+    // A map without the camera (the title map's) keeps the level for the next one.
+    if (!camera || level < 0 || level >= int32_t(std::size(kInsertFactors))) return;
+    S::Procedure scope(camera);
     S::InsertFactorA(Self()) = kInsertFactors[level].a;
     S::InsertFactorB(Self()) = kInsertFactors[level].b;
 }

@@ -16,7 +16,8 @@ void Camera_fn_StartShake(OBJ_tdst_GameObject *camera, float duration, float rol
 void Camera_fn_RequestReevaluation(OBJ_tdst_GameObject *camera);
 // 0: slow-motion request A, 1: request B; other values nothing.
 void Camera_fn_SetHeroRequest(OBJ_tdst_GameObject *camera, int32_t which);
-// Stores the level (GlobalState) and, for levels 0..3, the two insert factors.
+// Stores the level (GlobalState) and, for levels 0..3, the two insert factors
+// (a missing camera keeps only the level).
 void Camera_fn_SetInsertFrequency(OBJ_tdst_GameObject *camera, int32_t level);
 void Camera_fn_bCanStartSpecialView(OBJ_tdst_GameObject *camera, int32_t *out);
 // Only kind 10 is taken.

@@ -25,10 +25,12 @@
 #include "base/log.h"
 #include "base/memory/address32.h"
 #include "logic/combat/ActorManager.h"
+#include "logic/managers/SavePoint.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/objects/RotatingLever.h"
 #include "logic/objects/VCRManager.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/WellKnown.h"
 #include "menus/frontend/MENU_GameMessages.h"
 #include "menus/frontend/MENU_ProfilePages.h"
 #include "menus/frontend/MENU_Shell.h"
@@ -207,6 +209,26 @@ int FrontEndPageTrack0() {
     return AI_C_Native_Done;
 }
 
+int NewGameTrack0() {
+    OBJ_tdst_GameObject *self = AI_gpst_CalledGameObject;
+    bool asked = false;
+    for (int32_t at; (at = AI_EvalFunc_MSGFind_C(self, DEMO_C_NewGameMessage, -1)) >= 0;) {
+        AI_EvalFunc_MSGTakeAt_C(self, at);
+        asked = true;
+    }
+    if (!asked) return AI_C_Native_Done;
+    OBJ_tdst_GameObject *global = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', AIModel_C_Key_Global));
+    if (global) Global::Global_fn_ChangeMap(global, DEMO_C_NewGameMap, -1);
+    return AI_C_Native_Done;
+}
+
+int LevelScriptTrack0() {
+    if (CountRun() != 1) return AI_C_Native_Done;
+    if (OBJ_tdst_GameObject *point = Mem_WordTo<OBJ_tdst_GameObject>(AIModel_ResolveKey('(', DEMO_C_SavePointKey)))
+        SavePoint_fn_Start(point);
+    return AI_C_Native_Done;
+}
+
 int ProfileChooserTrack0() {
     if (CountRun() == 1 && g_pPCMenuManager && !g_pPCMenuManager->m_bProfileSelected &&
         MENU_ChooseProfile(*g_pPCMenuManager, DEMO_C_Profile))
@@ -253,6 +275,8 @@ const AI_tdst_CompiledRow kRows[] = {
     {DEMO_C_ArenaTriggerTrackKey, ArenaTriggerTrack0},
     {DEMO_C_FrontEndTriggerTrackKey, FrontEndTriggerTrack0},
     {DEMO_C_FrontEndPageTrackKey, FrontEndPageTrack0},
+    {DEMO_C_NewGameTrackKey, NewGameTrack0},
+    {DEMO_C_LevelScriptTrackKey, LevelScriptTrack0},
     {DEMO_C_ProfileChooserTrackKey, ProfileChooserTrack0},
     {DEMO_C_TextTrackKey, TextTrack0},
     {DEMO_C_ViewTrackKey, ViewTrack0},

@@ -105,6 +105,19 @@ constexpr int32_t DEMO_C_FrontEndTriggerRun = 1000;
 constexpr uint32_t DEMO_C_FrontEndPageInstanceKey = 0x3E000361;
 constexpr uint32_t DEMO_C_FrontEndPageTrackKey = DEMO_C_FrontEndPageInstanceKey + 3;
 
+// The title-start demo's scripts, laid out as the root's. The new-game
+// object stands in the title page's first new-game slot: at the title
+// page's new-game message (110) it asks the Global object for the new-game
+// map, entry -1 (none: the level's start). The level script starts the
+// new-game map's save point at its first run.
+constexpr uint32_t DEMO_C_NewGameInstanceKey = 0x3E002801;
+constexpr uint32_t DEMO_C_NewGameTrackKey = DEMO_C_NewGameInstanceKey + 3;
+constexpr int32_t DEMO_C_NewGameMessage = 110;
+constexpr uint32_t DEMO_C_NewGameMap = 0x0b00a848;
+constexpr uint32_t DEMO_C_LevelScriptInstanceKey = 0x3E002811;
+constexpr uint32_t DEMO_C_LevelScriptTrackKey = DEMO_C_LevelScriptInstanceKey + 3;
+constexpr uint32_t DEMO_C_SavePointKey = 0x3E002820;
+
 // The profile chooser's script, laid out as the root's, and the player
 // profile it chooses (tools/mkdemo writes it in the default folder).
 constexpr uint32_t DEMO_C_ProfileChooserInstanceKey = 0x3E000391;

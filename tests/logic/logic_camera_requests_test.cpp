@@ -94,6 +94,10 @@ TEST_F(CameraRequests, theInsertFrequencyLevelsGiveTheirFactors) {
         EXPECT_EQ(CS::InsertFactorA(c), k.a) << "level " << k.level;
         EXPECT_EQ(CS::InsertFactorB(c), k.b) << "level " << k.level;
     }
+    // A map without the camera (the title's): the level alone is stored.
+    Camera_fn_SetInsertFrequency(nullptr, 1);
+    EXPECT_EQ(SlotsGlobalState::mi_InsertFrequency(state), 1);
+    EXPECT_EQ(CS::InsertFactorA(c), 0.85f) << "the camera's factors untouched";
 }
 
 TEST_F(CameraRequests, slowMotionRequestsAndTheStop) {

@@ -7,6 +7,7 @@
 #include "app/settings_fixture.h"
 #include "tools/datakit/packwriter.h"
 #include "platform/video/movie_decoder.h"
+#include "logic/interface/StartupSequence.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_movies.h"
 #include "tools/mkdemo/demo_profiles.h"
@@ -84,15 +85,18 @@ TEST_F(DemoFolder, shouldHoldEveryFileStartUpReads) {
 // different files: the loader finds the first, and the other is never read
 // (a file written twice alike, as a function two models name, is harmless).
 TEST(DemoArchive, shouldNeverGiveTwoDifferentFilesOneKey) {
-    for (datakit::ScriptLayout layout : {datakit::ScriptLayout::Normal, datakit::ScriptLayout::Speed}) {
-        const datakit::ArchiveWriter archive = mkdemo::DemoArchive(layout);
-        const std::vector<datakit::ArchiveWriter::KeyedFile> files = archive.Files();
-        ASSERT_GT(files.size(), 100u);
-        std::map<uint32_t, const std::vector<uint8_t> *> first;
-        for (const datakit::ArchiveWriter::KeyedFile &file : files) {
-            const auto [at, added] = first.emplace(file.key, file.data);
-            if (!added && *at->second != *file.data)
-                ADD_FAILURE() << "key 0x" << std::hex << file.key << " names two different files";
+    for (mkdemo::DemoStart start : {mkdemo::DemoStart::Default, mkdemo::DemoStart::Title}) {
+        SCOPED_TRACE(start == mkdemo::DemoStart::Title ? "title start" : "default start");
+        for (datakit::ScriptLayout layout : {datakit::ScriptLayout::Normal, datakit::ScriptLayout::Speed}) {
+            const datakit::ArchiveWriter archive = mkdemo::DemoArchive(layout, start);
+            const std::vector<datakit::ArchiveWriter::KeyedFile> files = archive.Files();
+            ASSERT_GT(files.size(), 100u);
+            std::map<uint32_t, const std::vector<uint8_t> *> first;
+            for (const datakit::ArchiveWriter::KeyedFile &file : files) {
+                const auto [at, added] = first.emplace(file.key, file.data);
+                if (!added && *at->second != *file.data)
+                    ADD_FAILURE() << "key 0x" << std::hex << file.key << " names two different files";
+            }
         }
     }
 }
@@ -167,6 +171,35 @@ TEST_F(DemoFolder, shouldHoldTheDefaultProfileAndThePlayerProfileOfNewSettings) 
     ASSERT_EQ(videoChunks.size(), 2u);
     EXPECT_EQ(videoChunks[1], videoChunks[0]);
     EXPECT_EQ(Log().find("[Error]"), std::string::npos) << Log();
+}
+
+// The title start's folder: the intro movies the start-up sequence asks
+// for, each one short picture, and the default profile without a player
+// profile (its player makes one on the front end's first page).
+TEST_F(DemoFolder, shouldHoldTheIntroMoviesAndNoPlayerProfileForTheTitleStart) {
+    std::string error;
+    ASSERT_TRUE(mkdemo::WriteDemoFolder(m_dir.Path(), error, {}, mkdemo::DemoStart::Title)) << error;
+    for (const char *name : StartupSequence_gasz_Movies) {
+        SCOPED_TRACE(name);
+        std::string reason;
+        plat::video::Movie *decoder = plat::video::OpenMovie(Path(std::string("Video/") + name).c_str(), &reason);
+        ASSERT_NE(decoder, nullptr) << reason;
+        EXPECT_DOUBLE_EQ(plat::video::GetMovieInfo(decoder).framesPerSecond, double(mkdemo::kDemoIntroFramesPerSecond));
+        std::vector<uint32_t> pixels(size_t(mkdemo::kDemoMovieWidth) * size_t(mkdemo::kDemoMovieHeight));
+        int frames = 0;
+        while (plat::video::DecodeMovieFrame(decoder, reinterpret_cast<uint8_t *>(pixels.data()),
+                                             mkdemo::kDemoMovieWidth * 4) == plat::video::FrameResult::Frame)
+            ++frames;
+        EXPECT_EQ(frames, mkdemo::kDemoIntroFrames);
+        plat::video::CloseMovie(decoder);
+    }
+    // The default folder's movies stay: the title start only adds its own.
+    for (const mkdemo::DemoMovie &movie : mkdemo::kDemoMovies)
+        EXPECT_TRUE(std::filesystem::exists(Path(std::string("Video/") + movie.name))) << movie.name;
+    EXPECT_TRUE(std::filesystem::exists(Path("Profiles/DefaultProfile.DAT")));
+    size_t entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(Path("Profiles"))) entries += entry.exists();
+    EXPECT_EQ(entries, 1u) << "the default profile alone";
 }
 
 // A player profile of any name goes to its own folder, the name in the file's

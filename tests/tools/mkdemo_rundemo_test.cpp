@@ -23,11 +23,13 @@
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
+#include "tools/mkdemo/demo_title.h"
 #include "tools/mkdemo/demo_wind.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -1500,6 +1502,280 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
             for (size_t first : tones.Heard(movie->tones[track], kMovieFloorDb))
                 EXPECT_FALSE(first >= logoHeard.front() && first <= closingHeard.back())
                     << movie->name << ", track " << track << " at " << tones.Seconds(first) << " s";
+}
+
+// The title start's runs: the game's own order from the start-up sequence
+// through the title page, on fixed 17 ms frames with scripted input. The
+// start-up movies and the title's fade-in run on the real clock while the
+// frames go on counting, so the scripts leave room: the front end's first
+// page is up by frame 120 or so, and the first key comes at frame 200.
+// GlobalState's saved words (the checkpoint's entry and map and the options
+// word) are logged every frame.
+constexpr uint32_t kGlobalStateKey = AIModel_C_Key_GlobalState;
+constexpr uint32_t kSavedWords[] = {0, 68, 63}; // in the order the save stores them
+
+// An input script of key presses (two frames each) and mouse clicks, written
+// in frame order by its user.
+struct InputScript {
+    std::ofstream out;
+    explicit InputScript(const std::string &path) : out(path) {}
+    void Press(long frame, const std::string &key) {
+        out << frame << " keydown " << key << "\n" << frame + 1 << " keyup " << key << "\n";
+    }
+    void Hold(long frame, const std::string &key, long frames) {
+        out << frame << " keydown " << key << "\n" << frame + frames << " keyup " << key << "\n";
+    }
+    // A name typed from frame on, capitals with Shift; answers the frame after it.
+    long Type(long frame, const std::string &text) {
+        for (char c : text) {
+            const bool capital = c >= 'A' && c <= 'Z';
+            if (capital) out << frame++ << " keydown Left Shift\n";
+            Press(frame, std::string(1, char(std::toupper(static_cast<unsigned char>(c)))));
+            frame += 2;
+            if (capital) out << frame++ << " keyup Left Shift\n";
+        }
+        return frame;
+    }
+    // The pointer from the window's corner by (dx, dy) of the pointer's own units, and a left click.
+    void Click(long frame, int dx, int dy) {
+        out << frame << " motion -1000 -1000\n" << frame + 1 << " motion " << dx << " " << dy << "\n";
+        out << frame + 4 << " buttondown 1\n" << frame + 5 << " buttonup 1\n";
+    }
+};
+
+// The words of object key as the object log gave them at its last logged frame.
+std::map<uint32_t, long> LastWords(const std::string &log, uint32_t key, const uint32_t (&words)[3]) {
+    std::map<uint32_t, long> last;
+    for (uint32_t word : words) {
+        const std::map<long, LoggedFrame> frames = ObjectFrames(log, key, ("w" + std::to_string(word)).c_str());
+        if (!frames.empty()) last[word] = frames.rbegin()->second.word;
+    }
+    return last;
+}
+
+// The title start run with the script, for frames frames, the hero and GlobalState's saved words logged.
+int RunTitle(const std::string &prefix, const std::string &script, long frames, const std::string &outName,
+             std::string &out) {
+    char hero[16];
+    std::snprintf(hero, sizeof hero, "%X", mkdemo::kDemoHeroKey);
+    std::string logged = hero;
+    for (uint32_t word : kSavedWords) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, ",%X:%u", kGlobalStateKey, word);
+        logged += entry;
+    }
+    return RunDemo(prefix + " VANTOR_DEMO_START=title VANTOR_FRAME_TIME_US=17000 VANTOR_EXIT_AFTER_FRAMES=" +
+                       std::to_string(frames) + " VANTOR_OBJECT_LOG=" + logged + " VANTOR_INPUT_SCRIPT='" + script +
+                       "'",
+                   outName, out);
+}
+
+// Run 1's frames: the profile typed and made, New Game on the main menu, a
+// run up the strip into the checkpoint, "Yes" on the save question, the save
+// page's shot, a click on its Save button with the new row chosen, the
+// result box's answer, and the game resumed to the end.
+constexpr long kTyping = 200, kNewGame = 260, kRun = 330, kYes = 480, kSavePageShot = 520, kSaveClick = 530,
+               kResultAnswer = 640, kRunOneEnd = 710;
+// The Save button's place in the pointer's units from the window's corner (320 x 240).
+constexpr int kSaveButtonX = 84, kSaveButtonY = 303;
+
+void WriteRunOneScript(const std::string &path) {
+    InputScript input(path);
+    input.Press(input.Type(kTyping, "Demo1"), "Return");
+    input.Press(kNewGame, "Return");
+    input.Hold(kRun, "W", 60);
+    input.Press(kYes, "Return");
+    input.Press(kSavePageShot, "PrintScreen");
+    input.Click(kSaveClick, kSaveButtonX, kSaveButtonY);
+    input.Press(kResultAnswer, "Return");
+}
+
+// Run 1 on a fresh title-start folder: the profile, the new game, the
+// checkpoint's save box and the save; with golden, the save page's shot
+// against the golden image. The saved game is the save block behind the
+// shell's header: "SAV4", the save point's position (18 for id 244), the
+// block's CRC and size; in the block the save point's id, GlobalState's
+// options word as the caller's value and, in the variable part, GlobalState's
+// saved words as the game ended with them.
+void ExpectRunOne(const std::string &prefix, const std::string &script, bool golden) {
+    std::string out;
+    ASSERT_EQ(RunTitle(prefix, script, kRunOneEnd, "run-demo-title-save.out", out), 0) << out;
+    EXPECT_NE(out.find("vantor-launcher: the game ended normally"), std::string::npos) << out;
+    const std::string demo = DemoFolder();
+    const std::string log = Read(demo + "/QOR.LOG");
+    EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+    const size_t title = log.find("Level flow: entering map 0E00016C");
+    const size_t game = log.find("Level flow: entering map 0B00A848");
+    ASSERT_NE(title, std::string::npos) << "the start-up sequence asked for the title map: " << log;
+    ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
+    EXPECT_LT(title, game);
+    EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Demo1/Profile.DAT")) << log;
+    const std::string save = Read(demo + "/Profiles/Demo1/Save0.SAV");
+    ASSERT_EQ(save.size(), 36u + 36220u) << log;
+    EXPECT_FALSE(std::filesystem::exists(demo + "/Profiles/Demo1/Save1.SAV")) << "one save";
+    EXPECT_EQ(save.substr(0, 4), "SAV4");
+    EXPECT_EQ(WordAt(save, 4), 18u) << "the position of save point 244";
+    EXPECT_EQ(WordAt(save, 28), CRC32_Compute(CRC32_Table(), save.data() + 36, 36220));
+    EXPECT_EQ(WordAt(save, 32), 36220u);
+    EXPECT_EQ(WordAt(save, 36), 244u) << "the save point's id";
+    const std::map<uint32_t, long> words = LastWords(log, kGlobalStateKey, kSavedWords);
+    ASSERT_EQ(words.size(), std::size(kSavedWords)) << log;
+    EXPECT_EQ(WordAt(save, 44), uint32_t(words.at(63))) << "the options word is the caller's value";
+    for (size_t i = 0; i < std::size(kSavedWords); ++i)
+        EXPECT_EQ(WordAt(save, 52 + 4 * i), uint32_t(words.at(kSavedWords[i]))) << "saved word " << kSavedWords[i];
+    EXPECT_EQ(words.at(0), mkdemo::kDemoCheckpointEntry) << "the checkpoint's entry";
+    EXPECT_EQ(uint32_t(words.at(68)), DEMO_C_NewGameMap) << "the checkpoint's map";
+    const size_t rest = 52 + 4 * std::size(kSavedWords), room = 200 - 4 * std::size(kSavedWords);
+    EXPECT_EQ(save.substr(rest, room), std::string(room, '\0')) << "nothing else in the variable part";
+    ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+    if (!golden) return;
+    const std::string file = Read(demo + "/Screenshot0000.BMP");
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_GE(image.width, 160u);
+    EXPECT_TRUE(golden::MatchesGolden("demo_save_page", Shrink(image)));
+}
+
+// Run 2's frames, on Run 1's profiles: Select on the profile page (Demo1,
+// the only profile, chosen), Load game on the main menu, Load on the load
+// page with the save's row chosen; the new-game map is entered well before
+// the end.
+constexpr long kSelect = 200, kLoadGame = 230, kLoad = 260, kRunTwoEnd = 400;
+// The buttons in the pointer's units from the window's corner: the profile
+// page's Select (the load page's Load is where the save page's Save is) and
+// the main menu's Load game.
+constexpr int kSelectX = 203, kSelectY = 303, kLoadGameX = 224, kLoadGameY = 116;
+
+void WriteRunTwoScript(const std::string &path) {
+    InputScript input(path);
+    input.Click(kSelect, kSelectX, kSelectY);
+    input.Click(kLoadGame, kLoadGameX, kLoadGameY);
+    input.Click(kLoad, kSaveButtonX, kSaveButtonY);
+}
+
+// Run 3's frames: as Run 2 up to a first Load on the first row (Save0.SAV,
+// damaged), OK on the load's error box, the second row (Save1.SAV) chosen
+// and Load again.
+constexpr long kErrorAnswer = 320, kSecondRow = 340, kSecondLoad = 360, kRunThreeEnd = 500;
+constexpr int kSecondRowX = 84, kSecondRowY = 88;
+
+void WriteRunThreeScript(const std::string &path) {
+    InputScript input(path);
+    input.Click(kSelect, kSelectX, kSelectY);
+    input.Click(kLoadGame, kLoadGameX, kLoadGameY);
+    input.Click(kLoad, kSaveButtonX, kSaveButtonY);
+    input.Press(kErrorAnswer, "Return");
+    input.Click(kSecondRow, kSecondRowX, kSecondRowY);
+    input.Click(kSecondLoad, kSaveButtonX, kSaveButtonY);
+}
+
+// The hero's last logged place is on the checkpoint, away from the level's start.
+void ExpectTheHeroOnTheCheckpoint(const std::string &log) {
+    const std::map<long, LoggedFrame> hero = ObjectFrames(log, mkdemo::kDemoHeroKey);
+    ASSERT_FALSE(hero.empty()) << log;
+    const LoggedFrame &end = hero.rbegin()->second;
+    EXPECT_NEAR(end.x, mkdemo::kDemoCheckpointAt.x, 0.5f) << "on the checkpoint";
+    EXPECT_NEAR(end.y, mkdemo::kDemoCheckpointAt.y, 0.5f) << "on the checkpoint";
+    EXPECT_GT(std::hypot(end.x - mkdemo::kDemoHeroStart.x, end.y - mkdemo::kDemoHeroStart.y), 3.0f)
+        << "not at the level's start";
+}
+
+// The title start made, saved and loaded: Run 1, then Run 2 on Run 1's
+// profiles (run-demo keeps them when asked) loads the save from the title:
+// the load puts GlobalState's saved words back as the file holds them, and
+// the map change to the checkpoint's map at its entry puts the hero on the
+// checkpoint, not at the level's start. Run 3: a damaged save is refused
+// (the title stays) beside a good copy that then loads, neither file
+// touched; a damaged player profile is refused at its choice and the default
+// profile stays as it was. Last, Run 1 alone on an X server.
+TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
+    TempFolder scripts;
+    WriteRunOneScript(scripts / "one.txt");
+    WriteRunTwoScript(scripts / "two.txt");
+    WriteRunThreeScript(scripts / "three.txt");
+    {
+        SCOPED_TRACE("run 1, headless");
+        ExpectRunOne("env -u DISPLAY", scripts / "one.txt", true);
+    }
+    if (HasFatalFailure()) return;
+    const std::string demo = DemoFolder();
+    const std::string save = Read(demo + "/Profiles/Demo1/Save0.SAV");
+    {
+        SCOPED_TRACE("run 2");
+        std::string out;
+        ASSERT_EQ(RunTitle("env -u DISPLAY VANTOR_DEMO_KEEP_PROFILES=1", scripts / "two.txt", kRunTwoEnd,
+                           "run-demo-title-load.out", out),
+                  0)
+            << out;
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save0.SAV"), save) << "the load leaves the file as it was";
+        const size_t title = log.find("Level flow: entering map 0E00016C");
+    const size_t game = log.find("Level flow: entering map 0B00A848");
+        ASSERT_NE(game, std::string::npos) << "the load led to the checkpoint's map: " << log;
+        EXPECT_LT(title, game);
+        // The frame the load restored the words: all three as the file holds them.
+        std::map<long, std::map<uint32_t, long>> byFrame;
+        for (uint32_t word : kSavedWords)
+            for (const auto &[frame, f] : ObjectFrames(log, kGlobalStateKey, ("w" + std::to_string(word)).c_str()))
+                byFrame[frame][word] = f.word;
+        bool restored = false;
+        for (const auto &[frame, words] : byFrame) {
+            bool all = words.size() == std::size(kSavedWords);
+            for (size_t i = 0; all && i < std::size(kSavedWords); ++i)
+                all = uint32_t(words.at(kSavedWords[i])) == WordAt(save, 52 + 4 * i);
+            restored |= all;
+        }
+        EXPECT_TRUE(restored) << "GlobalState's saved words equal the file's at the load: " << log;
+        ExpectTheHeroOnTheCheckpoint(log);
+    }
+    {
+        SCOPED_TRACE("run 3, a damaged save beside a good copy");
+        std::string damaged = save;
+        damaged[100] = char(damaged[100] ^ 0xFF); // a byte of the block: the CRC no longer matches
+        std::ofstream(demo + "/Profiles/Demo1/Save0.SAV", std::ios::binary) << damaged;
+        std::ofstream(demo + "/Profiles/Demo1/Save1.SAV", std::ios::binary) << save;
+        std::string out;
+        ASSERT_EQ(RunTitle("env -u DISPLAY VANTOR_DEMO_KEEP_PROFILES=1", scripts / "three.txt", kRunThreeEnd,
+                           "run-demo-title-damaged.out", out),
+                  0)
+            << out;
+        const std::string log = Read(demo + "/QOR.LOG");
+        // The shell's reason, which the front end shows as "LoadFailed_InvalidData".
+        const size_t refused =
+            log.find("[Error] PCHD_LoadGame() - Invalid game data ('" + demo + "/Profiles/Demo1/Save0.SAV')");
+        ASSERT_NE(refused, std::string::npos) << log;
+        EXPECT_EQ(Count(log, "[Error]"), 1u) << "the damaged save alone: " << log;
+        const size_t game = log.find("Level flow: entering map 0B00A848");
+        ASSERT_NE(game, std::string::npos) << "the good copy loaded: " << log;
+        EXPECT_LT(refused, game) << "still on the title after the refused load";
+        EXPECT_EQ(Count(log, "Level flow: entering map 0B00A848"), 1u) << log;
+        EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save0.SAV"), damaged) << "both files unchanged";
+        EXPECT_EQ(Read(demo + "/Profiles/Demo1/Save1.SAV"), save) << "both files unchanged";
+        ExpectTheHeroOnTheCheckpoint(log);
+    }
+    {
+        SCOPED_TRACE("run 3, a damaged profile");
+        const std::string defaults = Read(demo + "/Profiles/DefaultProfile.DAT");
+        std::string profile = Read(demo + "/Profiles/Demo1/Profile.DAT");
+        ASSERT_GT(profile.size(), 40u);
+        profile[40] = char(profile[40] ^ 0xFF); // a byte of the first chunk
+        std::ofstream(demo + "/Profiles/Demo1/Profile.DAT", std::ios::binary) << profile;
+        std::string out;
+        ASSERT_EQ(RunTitle("env -u DISPLAY VANTOR_DEMO_KEEP_PROFILES=1", scripts / "two.txt", kLoadGame,
+                           "run-demo-title-profile.out", out),
+                  0)
+            << out;
+        const std::string log = Read(demo + "/QOR.LOG");
+        // The front end's "ProfileLoadError" box comes with this line.
+        EXPECT_NE(log.find("[Error] Profile load failed -> using default options"), std::string::npos) << log;
+        EXPECT_EQ(Read(demo + "/Profiles/DefaultProfile.DAT"), defaults) << "the default profile as it was";
+    }
+    if (std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+    SCOPED_TRACE("run 1, on an X server");
+    ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt",
+                 false);
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {

@@ -16,6 +16,7 @@
 #include "tools/mkdemo/demo_soldiers.h"
 #include "tools/mkdemo/demo_sound.h"
 #include "tools/mkdemo/demo_text.h"
+#include "tools/mkdemo/demo_title.h"
 #include "tools/mkdemo/demo_view.h"
 #include "tools/mkdemo/demo_wind.h"
 
@@ -78,15 +79,19 @@ std::vector<uint8_t> DemoPadLayouts() {
     return record;
 }
 
-datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
+datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start) {
     datakit::ArchiveWriter archive;
-    const uint32_t script = AddDemoScript(archive, layout);
+    const bool title = start == DemoStart::Title;
+    // The title start's root runs no script: its save would take the new profile's first row.
+    const uint32_t script = title ? datakit::kNoKey : AddDemoScript(archive, layout);
     std::vector<uint32_t> objects = {AddDemoRewind(archive, layout)};
     for (uint32_t key : AddDemoFloorAndBox(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoScenery(archive)) objects.push_back(key);
     objects.push_back(AddDemoText(archive, layout));
-    objects.push_back(AddDemoFrontEndTrigger(archive, layout));
-    objects.push_back(AddDemoProfileChooser(archive, layout));
+    if (!title) {
+        objects.push_back(AddDemoFrontEndTrigger(archive, layout));
+        objects.push_back(AddDemoProfileChooser(archive, layout));
+    }
     objects.push_back(AddDemoOverlaps(archive, layout));
     objects.push_back(AddDemoView(archive, layout));
     for (uint32_t key : AddDemoHero(archive, layout)) objects.push_back(key);
@@ -98,11 +103,14 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout) {
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
     datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
-    AddDemoMaps(archive, layout);
+    if (title)
+        AddDemoTitleMaps(archive, layout);
+    else
+        AddDemoMaps(archive, layout);
     return archive;
 }
 
-bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display) {
+bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display, DemoStart start) {
     std::error_code ignored;
     std::filesystem::create_directories(folder + "/Sound", ignored);
     std::vector<datakit::DataPackEntry> pack = DemoMenuEntries(error);
@@ -116,10 +124,12 @@ bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDi
         {"QORData.BF", datakit::WriteDataPackSingle(folder + "/QORData", pack)},
         {"Sound/Sound.BIG/FAT", WriteSoundPack(folder + "/Sound/Sound", DemoSoundFiles())},
         {"Sound/SoundLocal.BIG/FAT", WriteSoundPack(folder + "/Sound/SoundLocal", {})},
-        {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed).Write(folder + "/Vantor.BF")},
+        {"Vantor.BF", DemoArchive(datakit::ScriptLayout::Speed, start).Write(folder + "/Vantor.BF")},
         {"Profiles/DefaultProfile.DAT", WriteDemoDefaultProfile(folder, display)},
-        {"Profiles/Demo/Profile.DAT", WriteDemoPlayerProfile(folder, kDemoProfile, display)},
-        {"Video", WriteDemoMovies(folder)},
+        // The title start's player makes a profile on the front end's first page.
+        {"Profiles/Demo/Profile.DAT",
+         start == DemoStart::Title || WriteDemoPlayerProfile(folder, kDemoProfile, display)},
+        {"Video", WriteDemoMovies(folder) && (start != DemoStart::Title || WriteDemoIntroMovies(folder))},
     };
     for (const Step &step : steps) {
         if (!step.done) {

@@ -28,11 +28,17 @@ namespace mkdemo {
 std::vector<uint8_t> DemoLocalSettings();
 // The pad layout records of the demo's "gamepads.dat".
 std::vector<uint8_t> DemoPadLayouts();
+// Where the game starts: the default folder in the start world (its
+// front-end trigger leads to the front end later); the title start in the
+// game's own order, start-up sequence, title page, new game (demo_title.h).
+enum class DemoStart { Default, Title };
 // The main archive of the demo, its scripts in the layout given (the engine
 // run by tests reads the ordinary one); the game folder's is in the speed
 // layout the game reads.
-datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout = datakit::ScriptLayout::Normal);
+datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout = datakit::ScriptLayout::Normal,
+                                   DemoStart start = DemoStart::Default);
 // Writes the folder's files (the folder must exist); false with a message in error when one fails.
-bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display = {});
+bool WriteDemoFolder(const std::string &folder, std::string &error, const DemoDisplay &display = {},
+                     DemoStart start = DemoStart::Default);
 
 } // namespace mkdemo

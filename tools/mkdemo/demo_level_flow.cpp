@@ -12,6 +12,7 @@
 #include "MenusLayout.h"
 #include "engine/OBJects/OBJstruct.h"
 #include "logic/interface/Menus.h"
+#include "logic/interface/MenusSaveFlows.h"
 #include "logic/objects/GlobalMain.h"
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/WellKnown.h"
@@ -53,18 +54,6 @@ datakit::FunctionFile FrontEndTriggerTrack0() {
     return {1, list.End(), {}, {}};
 }
 
-// A world file under key and its object list under key + 1, with the text list it names.
-void AddWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects,
-              uint32_t textKey = datakit::kNoKey) {
-    datakit::WowWorld world;
-    world.name = name;
-    world.textKey = textKey;
-    world.objectCount = uint32_t(objects.size());
-    world.objectListKey = key + 1;
-    archive.AddFile(key + 1, datakit::WriteObjectList(objects));
-    archive.AddFile(key, datakit::WriteWow(world));
-}
-
 void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     std::vector<uint32_t> objects;
     for (uint32_t i = 0; i < kDemoFrontEndObjects; ++i) {
@@ -82,15 +71,16 @@ void AddFrontEndWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout lay
     // It reads the menu messages the front end sends to the owner of its overlay page.
     AddScriptObject(archive, kDemoFrontEndPageKey, "Demo front-end page", DEMO_C_FrontEndPageInstanceKey, kMessages);
     objects.push_back(kDemoFrontEndPageKey);
-    AddWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects, AddDemoTextBanks(archive));
+    AddDemoWorld(archive, kDemoFrontEndWorldKey, "Demo front-end world", objects, AddDemoTextBanks(archive));
 }
 
-// GlobalState, Global and the in-game interface with their scripts, in the
-// persistent world. The interface stays in the world's lists through the
-// pause it makes (the pause takes every object of world 0 out of them); it
-// starts on its two start-ups, which build its pages and hand over to its
-// message track and the per-frame track with the pause button.
-void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+} // namespace
+
+// The interface stays in the world's lists through the pause it makes (the
+// pause takes every object of world 0 out of them); it starts on its two
+// start-ups, which build its pages and hand over to its message track and
+// the per-frame track with the pause button.
+void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile state = DefaultVars<GlobalStateLayout, SlotsGlobalState>(kGlobalStateLayoutRows);
     SetVar(state, "mi_Equipment", {kDemoEquipment});
     // What a reload needs: the checkpoint's map and entry and the options word.
@@ -105,16 +95,26 @@ void AddPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout l
                     {Menus_C_MessageTrackKey, Menus_C_FrameTrackKey, Menus_C_FrameTrackNoPauseKey,
                      Menus_C_SoundPageTrackKey, Menus_C_TextSequenceTrackKey, Menus_C_PauseFadeInTrackKey,
                      Menus_C_PauseFadeOutTrackKey, Menus_C_StatePageFadeInTrackKey, Menus_C_SaveResultTrackKey,
-                     Menus_C_StartUpTrackKey, Menus_C_StartUpActionsTrackKey, Menus_C_ShutdownTrackKey},
+                     Menus_C_SaveListFillTrackKey, Menus_C_SaveListWatchTrackKey, Menus_C_StartUpTrackKey,
+                     Menus_C_StartUpActionsTrackKey, Menus_C_ShutdownTrackKey},
                     DefaultVars<MenusLayout, SlotsMenus>(kMenusLayoutRows),
                     {{0, Menus_C_StartUpTrackKey}, {2, Menus_C_StartUpActionsTrackKey}}, layout);
     AddScriptObject(archive, AIModel_C_Key_Interface, "Menus", kMenusInstance, kMessages, 0, 127,
                     OBJ_C_ControlFlag_KeepInLists);
-    AddWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",
-             {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface});
+    AddDemoWorld(archive, kDemoPersistentWorldKey, "Demo persistent world",
+                 {AIModel_C_Key_GlobalState, AIModel_C_Key_Global, AIModel_C_Key_Interface});
 }
 
-} // namespace
+void AddDemoWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects,
+                  uint32_t textKey) {
+    datakit::WowWorld world;
+    world.name = name;
+    world.textKey = textKey;
+    world.objectCount = uint32_t(objects.size());
+    world.objectListKey = key + 1;
+    archive.AddFile(key + 1, datakit::WriteObjectList(objects));
+    archive.AddFile(key, datakit::WriteWow(world));
+}
 
 void AddCompiledFunction(datakit::ArchiveWriter &archive, uint32_t key, datakit::ScriptLayout layout) {
     archive.AddFile(key, datakit::FunctionFileBytes({1, datakit::NodeListBuilder().End(), {}, {}},
@@ -194,7 +194,7 @@ uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::Script
 }
 
 void AddDemoMaps(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddPersistentWorld(archive, layout);
+    AddDemoPersistentWorld(archive, layout);
     AddFrontEndWorld(archive, layout);
     // Each map's own world last: the list's main world.
     archive.AddFile(kDemoStartMapKey,

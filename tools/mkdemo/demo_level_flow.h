@@ -26,6 +26,7 @@
 #include "logic/objects/LevelFlow.h"
 #include "logic/shared/Slots.h"
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/gao_writer.h"
 #include "tools/datakit/script_writer.h"
 
 namespace mkdemo {
@@ -75,6 +76,11 @@ void AddTrackedModel(datakit::ArchiveWriter &archive, uint32_t instanceKey, cons
                      datakit::VarsFile vars, std::initializer_list<std::pair<int, uint32_t>> tracks,
                      datakit::ScriptLayout layout);
 
+// A world file under key and its object list under key + 1, with the text list it names.
+void AddDemoWorld(datakit::ArchiveWriter &archive, uint32_t key, const char *name, const std::vector<uint32_t> &objects,
+                  uint32_t textKey = datakit::kNoKey);
+// Adds the persistent world: GlobalState, Global and the in-game interface with their scripts.
+void AddDemoPersistentWorld(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 // Adds the front-end trigger and its script; answers its object key, for the start world.
 uint32_t AddDemoFrontEndTrigger(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 // Adds the persistent world with GlobalState and Global, which the header
