@@ -17,6 +17,7 @@
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_scenery.h"
+#include "tools/mkdemo/demo_skeleton.h"
 
 namespace mkdemo {
 
@@ -29,18 +30,12 @@ constexpr uint32_t kShape = kDemoCompanionKey + 1, kGroup = kDemoCompanionKey + 
 
 // Identity flags.
 constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kZonesA = 0x200, kZonesB = 0x400,
-                   kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000;
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
-constexpr uint8_t kShown = 0xFF;                         // a bone's shape value B
+                   kBaseRecord = 0x1000, kExtended = 0x2000;
 
 constexpr float kHalfWidth = 0.25f, kHeight = 1.6f;
 constexpr int kSupervisionTrack = 0, kInitTrack = 2;
 
-struct BoneEntry {
-    uint8_t entry;
-    MATH_tdst_Vector at;
-};
-constexpr BoneEntry kBones[] = {
+constexpr DemoBone kBones[] = {
     {1, {0.0f, 0.0f, kHeight / 2}}, {3, {0.0f, 0.0f, 1.5f}}, {4, {-0.1f, 0.0f, 0.05f}}, {5, {0.1f, 0.0f, 0.05f}}};
 static_assert(std::size(kBones) == kDemoCompanionBones);
 constexpr uint32_t kBodyBone = 0;
@@ -88,31 +83,8 @@ void AddKit(datakit::ArchiveWriter &archive) {
 }
 
 void AddSkeleton(datakit::ArchiveWriter &archive) {
-    archive.AddFile(kBody, datakit::WriteGeometry(7, DemoBoxGeometry({-kHalfWidth, -kHalfWidth, -kHeight / 2},
-                                                                      {kHalfWidth, kHalfWidth, kHeight / 2})));
-    std::vector<datakit::ShapeEntry> shape;
-    std::vector<uint32_t> bones;
-    for (uint32_t i = 0; i < kDemoCompanionBones; ++i) {
-        shape.push_back({uint8_t(i), kBones[i].entry, kShown});
-        bones.push_back(kFirstBone + i);
-        datakit::GaoObject bone;
-        bone.name = "Demo companion bone";
-        bone.identity = kBaseRecord | kHierarchy;
-        bone.localMatrix.T = kBones[i].at;
-        bone.localMatrix.lType = MATH_Ci_Translation;
-        if (i == kBodyBone) {
-            bone.name = "Demo companion body";
-            bone.identity |= kVisual;
-            bone.visual.graphicObjectKey = kBody;
-            bone.visual.materialKey = kDemoCubeMaterialKey;
-            bone.visual.flags = kVisible | kSelectLights;
-            bone.box = {-kHalfWidth, -kHalfWidth, -kHeight / 2, kHalfWidth, kHalfWidth, kHeight / 2};
-        }
-        archive.AddFile(kFirstBone + i, datakit::WriteGao(bone));
-    }
-    archive.AddFile(kShape, datakit::WriteShape(shape));
-    archive.AddFile(kGroup, datakit::WriteGroup(kBoneList));
-    archive.AddFile(kBoneList, datakit::WriteObjectList(bones));
+    AddDemoSkeleton(archive, {"Demo companion", kBody, kShape, kGroup, kBoneList, kFirstBone, kBodyBone, kHalfWidth, kHeight},
+                    kBones);
 }
 
 // Her zone set: the hero's five zones, each on its own slot.

@@ -19,6 +19,7 @@
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_scenery.h"
+#include "tools/mkdemo/demo_skeleton.h"
 #include "tools/mkdemo/demo_script.h"
 
 namespace mkdemo {
@@ -66,11 +67,7 @@ constexpr float kRayReach = 10.0f; // the ray caster's volume around the hero, f
 
 // The skeleton entries set-up, initialisation and the hero's procedures look
 // up, each a bone hung on the hero at a place of a standing body.
-struct BoneEntry {
-    uint8_t entry;
-    MATH_tdst_Vector at;
-};
-constexpr BoneEntry kBones[] = {
+constexpr DemoBone kBones[] = {
     {3, {0.0f, 0.0f, kBodyHeight / 2}}, {1, {0.0f, 0.0f, 1.0f}}, {2, {0.15f, 0.1f, 1.0f}},
     {4, {0.0f, 0.0f, 1.65f}},    {5, {0.0f, 0.0f, 0.05f}},    {6, {0.0f, 0.0f, 0.9f}},
     {10, {-0.35f, 0.0f, 0.95f}}, {11, {-0.2f, 0.0f, 1.4f}},   {12, {0.2f, 0.0f, 1.4f}},
@@ -122,32 +119,8 @@ void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
 }
 
 void AddSkeleton(datakit::ArchiveWriter &archive) {
-    archive.AddFile(kBody, datakit::WriteGeometry(7, DemoBoxGeometry({-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2},
-                                                                      {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight / 2})));
-    std::vector<datakit::ShapeEntry> shape;
-    std::vector<uint32_t> bones;
-    for (uint32_t i = 0; i < kBoneCount; ++i) {
-        shape.push_back({uint8_t(i), kBones[i].entry, kShown});
-        bones.push_back(kFirstBone + i);
-        datakit::GaoObject bone;
-        bone.name = "Demo hero bone";
-        bone.identity = kBaseRecord | kHierarchy; // hung on the hero (no father of its own)
-        bone.localMatrix.T = kBones[i].at;
-        bone.localMatrix.lType = MATH_Ci_Translation;
-        if (i == kBodyBone) {
-            bone.name = "Demo hero body";
-            bone.identity |= kVisual;
-            bone.visual.graphicObjectKey = kBody;
-            bone.visual.materialKey = kDemoCubeMaterialKey;
-            bone.visual.flags = kVisible | kSelectLights;
-            bone.box = {-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2, kBodyHalfWidth, kBodyHalfWidth,
-                        kBodyHeight / 2};
-        }
-        archive.AddFile(kFirstBone + i, datakit::WriteGao(bone));
-    }
-    archive.AddFile(kShape, datakit::WriteShape(shape));
-    archive.AddFile(kGroup, datakit::WriteGroup(kBoneList));
-    archive.AddFile(kBoneList, datakit::WriteObjectList(bones));
+    AddDemoSkeleton(archive, {"Demo hero", kBody, kShape, kGroup, kBoneList, kFirstBone, kBodyBone, kBodyHalfWidth, kBodyHeight},
+                    kBones);
 }
 
 // Zone j on slot j; the centres are set-up's (the ZDE box is sized by its modes).

@@ -10,6 +10,7 @@
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
 #include "tools/mkdemo/demo_scenery.h"
+#include "tools/mkdemo/demo_skeleton.h"
 
 namespace mkdemo {
 
@@ -22,20 +23,14 @@ constexpr uint32_t kShape = kDemoSoldierBodyKey + 1, kGroup = kDemoSoldierBodyKe
 constexpr uint32_t kBladeGeometry = kDemoSoldierSwordKey + 1, kSwordZoneSet = kDemoSoldierSwordKey + 2,
                    kSwordZoneList = kDemoSoldierSwordKey + 3;
 
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000,
-                   kZonesB = 0x400;
+constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kZonesB = 0x400;
 constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000; // control flags
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20;                   // visual flags
 constexpr uint8_t kCollides = 0x01, kTested = 0x04;                         // zone flags
 constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
-constexpr uint8_t kShown = 0xFF;
 constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f, kBladeHalfWidth = 0.03f;
 
-struct BoneEntry {
-    uint8_t entry;
-    MATH_tdst_Vector at;
-};
-constexpr BoneEntry kBones[] = {{kDemoSoldierPelvisEntry, {0.0f, 0.0f, kBodyHeight / 2}},
+constexpr DemoBone kBones[] = {{kDemoSoldierPelvisEntry, {0.0f, 0.0f, kBodyHeight / 2}},
                                 {2, {0.0f, 0.0f, 1.4f}},
                                 {kDemoSoldierSwordHandEntry, kDemoSoldierSwordHand},
                                 {30, {0.0f, 0.0f, 1.2f}}};
@@ -43,32 +38,8 @@ static_assert(std::size(kBones) == kDemoSoldierBones);
 constexpr uint32_t kPelvisBone = 0;
 
 void AddSkeleton(datakit::ArchiveWriter &archive) {
-    archive.AddFile(kBody, datakit::WriteGeometry(7, DemoBoxGeometry({-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2},
-                                                                      {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight / 2})));
-    std::vector<datakit::ShapeEntry> shape;
-    std::vector<uint32_t> bones;
-    for (uint32_t i = 0; i < std::size(kBones); ++i) {
-        shape.push_back({uint8_t(i), kBones[i].entry, kShown});
-        bones.push_back(kFirstBone + i);
-        datakit::GaoObject bone;
-        bone.name = "Demo soldier bone";
-        bone.identity = kBaseRecord | kHierarchy;
-        bone.localMatrix.T = kBones[i].at;
-        bone.localMatrix.lType = MATH_Ci_Translation;
-        if (i == kPelvisBone) {
-            bone.name = "Demo soldier body";
-            bone.identity |= kVisual;
-            bone.visual.graphicObjectKey = kBody;
-            bone.visual.materialKey = kDemoCubeMaterialKey;
-            bone.visual.flags = kVisible | kSelectLights;
-            bone.box = {-kBodyHalfWidth, -kBodyHalfWidth, -kBodyHeight / 2, kBodyHalfWidth, kBodyHalfWidth,
-                        kBodyHeight / 2};
-        }
-        archive.AddFile(kFirstBone + i, datakit::WriteGao(bone));
-    }
-    archive.AddFile(kShape, datakit::WriteShape(shape));
-    archive.AddFile(kGroup, datakit::WriteGroup(kBoneList));
-    archive.AddFile(kBoneList, datakit::WriteObjectList(bones));
+    AddDemoSkeleton(archive, {"Demo soldier", kBody, kShape, kGroup, kBoneList, kFirstBone, kPelvisBone, kBodyHalfWidth, kBodyHeight},
+                    kBones);
 }
 
 // Zone j on slot j.

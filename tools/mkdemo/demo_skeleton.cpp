@@ -1,0 +1,50 @@
+#include "tools/mkdemo/demo_skeleton.h"
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/geometry_writer.h"
+#include "tools/datakit/skeleton_writer.h"
+#include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_scenery.h"
+
+namespace mkdemo {
+namespace {
+
+constexpr uint32_t kBaseRecord = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000; // identity flags
+constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20;                             // visual flags
+constexpr uint8_t kShown = 0xFF;                                                     // a bone's shape value B
+
+} // namespace
+
+void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skeleton, std::span<const DemoBone> bones) {
+    const float w = skeleton.halfWidth, h = skeleton.height / 2;
+    archive.AddFile(skeleton.bodyGeometryKey, datakit::WriteGeometry(7, DemoBoxGeometry({-w, -w, -h}, {w, w, h})));
+    std::vector<datakit::ShapeEntry> shape;
+    std::vector<uint32_t> keys;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const uint32_t key = skeleton.firstBoneKey + uint32_t(i);
+        shape.push_back({uint8_t(i), bones[i].entry, kShown});
+        keys.push_back(key);
+        datakit::GaoObject bone;
+        bone.name = std::string(skeleton.name) + " bone";
+        bone.identity = kBaseRecord | kHierarchy; // hung on the owner (no father of its own)
+        bone.localMatrix.T = bones[i].at;
+        bone.localMatrix.lType = MATH_Ci_Translation;
+        if (i == skeleton.bodyBone) {
+            bone.name = std::string(skeleton.name) + " body";
+            bone.identity |= kVisual;
+            bone.visual.graphicObjectKey = skeleton.bodyGeometryKey;
+            bone.visual.materialKey = kDemoCubeMaterialKey;
+            bone.visual.flags = kVisible | kSelectLights;
+            bone.box = {-w, -w, -h, w, w, h};
+        }
+        archive.AddFile(key, datakit::WriteGao(bone));
+    }
+    archive.AddFile(skeleton.shapeKey, datakit::WriteShape(shape));
+    archive.AddFile(skeleton.groupKey, datakit::WriteGroup(skeleton.boneListKey));
+    archive.AddFile(skeleton.boneListKey, datakit::WriteObjectList(keys));
+}
+
+} // namespace mkdemo

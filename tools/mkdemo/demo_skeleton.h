@@ -1,0 +1,31 @@
+// The skeleton of a demo body (the hero's, the companion's, the soldiers'):
+// bones hung on their owner at the places of a standing body, one of them
+// carrying the drawn body, a box of the cube's materials centred on it; the
+// shape that maps each bone to its skeleton entry, the group and the bone list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sdk/MATHs/MATHvector.h"
+#include "tools/datakit/archive_writer.h"
+
+namespace mkdemo {
+
+struct DemoBone {
+    uint8_t entry; // the skeleton entry the owner's procedures look up
+    MATH_tdst_Vector at;
+};
+
+struct DemoSkeleton {
+    const char *name; // "Demo hero": its bones are "Demo hero bone", the body "Demo hero body"
+    uint32_t bodyGeometryKey, shapeKey, groupKey, boneListKey, firstBoneKey;
+    size_t bodyBone; // the bone that carries the body
+    float halfWidth, height;
+};
+
+// Writes the body's geometry, the bones (keys from firstBoneKey on), the shape, the group and the bone list.
+void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skeleton, std::span<const DemoBone> bones);
+
+} // namespace mkdemo
