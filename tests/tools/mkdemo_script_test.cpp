@@ -72,6 +72,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -133,6 +134,18 @@ OBJ_tdst_GameObject *ObjectOfKey(uint32_t key) {
 AI_tdst_Instance *InstanceOfKey(uint32_t key) {
     OBJ_tdst_GameObject *object = ObjectOfKey(key);
     return object ? AI_InstanceOf(object) : nullptr;
+}
+
+// Each action of the list is in the kit, with one item whose first event list moves the object itself.
+void ExpectOneItemRootTrackActions(const ANI_tdst_Anim *anim, std::initializer_list<int> actions) {
+    for (int action : actions) {
+        const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(action));
+        ASSERT_NE(a, nullptr) << "action " << action;
+        ASSERT_EQ(a->uc_NbItems, 1) << "action " << action;
+        const EVE_tdst_ListTracks *list = a->dst_Items[0].apst_Lists[0];
+        ASSERT_NE(list, nullptr) << "action " << action;
+        EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object) << "a root track, action " << action;
+    }
 }
 
 TEST_F(DemoScript, theRootCountsItsRunsAndSavesAtTheSixtieth) {
@@ -482,14 +495,7 @@ TEST_F(DemoScript, theHeroHasWhatHisGroundMovementReachesAndStandsOnHisStrip) {
         for (int entry : {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
             EXPECT_NE(ANI_FindSkeletonEntry(hero, uint8_t(entry)), nullptr) << "entry " << entry;
         const ANI_tdst_Anim *anim = ANI_ObjectAnim(hero);
-        for (int action : {1, 2, 3, 4, 5, 6, 7, 11, 14}) {
-            const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(action));
-            ASSERT_NE(a, nullptr) << "action " << action;
-            ASSERT_EQ(a->uc_NbItems, 1) << "action " << action;
-            const EVE_tdst_ListTracks *list = a->dst_Items[0].apst_Lists[0];
-            ASSERT_NE(list, nullptr) << "action " << action;
-            EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object) << "a root track, action " << action;
-        }
+        ExpectOneItemRootTrackActions(anim, {1, 2, 3, 4, 5, 6, 7, 11, 14});
         const COL_tdst_ZoneSet *zones = COL_ZoneSetOf(hero);
         ASSERT_NE(zones, nullptr);
         ASSERT_EQ(zones->uc_NbSlots, 5);
@@ -636,14 +642,7 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         EXPECT_TRUE(zones->dpst_Slot[0]->uc_Flags & COL_C_ZoneCollides);
 
         const ANI_tdst_Anim *anim = ANI_ObjectAnim(soldier);
-        for (int action : {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87}) {
-            const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(action));
-            ASSERT_NE(a, nullptr) << "action " << action;
-            ASSERT_EQ(a->uc_NbItems, 1) << "action " << action;
-            const EVE_tdst_ListTracks *list = a->dst_Items[0].apst_Lists[0];
-            ASSERT_NE(list, nullptr) << "action " << action;
-            EXPECT_EQ(list->pst_AllTracks[0].uw_Gizmo, EVE_C_Gizmo_Object) << "a root track, action " << action;
-        }
+        ExpectOneItemRootTrackActions(anim, {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87});
         for (const int *numbers : {mkdemo::kDemoSoldierAttacks, mkdemo::kDemoSoldierCombos})
             for (int i = 0; i < 2; ++i) {
                 const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(numbers[i]));
