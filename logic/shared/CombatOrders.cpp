@@ -136,6 +136,8 @@ void fn_PostCombatOrder(OBJ_tdst_GameObject *actor, const Msg *order) {
     fn_ReplaceCombatOrder(actor, &replaced, order);
     if (replaced) return;
     // A full queue loses the order; the count keeps to the orders held, so the queue reads empty again once they go.
+    // An empty message (an order its builder could not make) holds no slot, so it is not counted either.
+    if (!Waiting(*order)) return;
     for (int32_t slot = 0; slot < C_PendingOrders; ++slot) {
         Msg &pending = S::am_Orders(self, slot);
         if (Waiting(pending)) continue;

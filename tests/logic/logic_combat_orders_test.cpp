@@ -91,6 +91,23 @@ TEST_F(CombatOrdersTest, PostingReplacesByKindAndLosesTheSixth) {
     EXPECT_EQ(Traces("Invalid use of the Combat Order message"), 1);
 }
 
+// An order its builder could not make (an empty message, as a move order
+// without a network gives) is traced and holds no slot: the count stays with
+// the orders held, so posting it again and again never fills the queue.
+TEST_F(CombatOrdersTest, AnEmptyOrderIsTracedAndNeitherQueuedNorCounted) {
+    const AI_tdst_Message empty{}, move = Order(1);
+    fn_PostCombatOrder(enemy, &move);
+    for (int i = 0; i < C_PendingOrders + 2; ++i) fn_PostCombatOrder(enemy, &empty);
+    EXPECT_EQ(Traces("Invalid use of the Combat Order message"), C_PendingOrders + 2);
+    EXPECT_EQ(Traces("No more place for message"), 0);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 1);
+    EXPECT_EQ(Pending(1), 1);
+
+    fn_UpdateTargetMessage(enemy, 0, 0);
+    EXPECT_EQ(OA::mi_OrderCount(vars), 0) << "the one order taken, the queue reads empty";
+    EXPECT_EQ(OA::mm_NextOrder(vars).i_Int1, 1);
+}
+
 TEST_F(CombatOrdersTest, UpdateExpiresOldOrdersThenChoosesAndStorePromotes) {
     RealStep = 1.0f;
     for (int i = 0; i < 20; ++i) Frame(); // 20 s in
