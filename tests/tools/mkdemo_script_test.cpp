@@ -21,6 +21,7 @@
 #include "CamZoneLayout.h"
 #include "GlobalStateLayout.h"
 #include "SpawnerLayout.h"
+#include "TaliseLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIreference.h"
 #include "ai/AIstruct.h"
@@ -38,6 +39,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "VantorLayout.h"
@@ -57,6 +59,8 @@
 #include "tools/mkdemo/demo_view.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIview.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
@@ -507,6 +511,33 @@ TEST_F(DemoScript, theHeroHasWhatHisGroundMovementReachesAndStandsOnHisStrip) {
         EXPECT_NEAR(at.y, mkdemo::kDemoHeroStart.y, 1e-3f);
         EXPECT_NEAR(at.z, mkdemo::kDemoHeroStart.z, 0.05f) << "on his strip";
     }
+}
+
+// With the hero behind her the companion turns in place to face him, her
+// turn weighted on channel 1 of her player: the player has the channels her
+// turns, jumps and aim weigh, and the turn raises no script error.
+TEST_F(DemoScript, theCompanionTurnsInPlaceToTheHeroBehindHerWithoutScriptErrors) {
+    LOGIC_RegisterModels();
+    ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
+    TIM_gf_FrameDelta = 1.0f / 60.0f;
+    OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey), *companion = ObjectOfKey(mkdemo::kDemoCompanionKey);
+    ASSERT_TRUE(hero && companion);
+    AI_tdst_Instance *vars = AI_InstanceOf(companion);
+    ASSERT_TRUE(vars && SlotsTalise::Fits(vars));
+    EXPECT_NE(AI_EvalFunc_ANIPlayerIsMultiChannel_C(companion), 0);
+    for (int frame = 0; frame < 30; ++frame) ENG_OneFrame(nullptr);
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    const MATH_tdst_Vector sight = SlotsTalise::mv_Sight(vars), at = companion->pst_Matrices->T;
+    hero->pst_Matrices->T = {at.x - 2.0f * sight.x, at.y - 2.0f * sight.y, hero->pst_Matrices->T.z};
+    bool turned = false;
+    for (int frame = 0; frame < 60 && !turned; ++frame) {
+        ENG_OneFrame(nullptr);
+        const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(companion);
+        turned = action == 102 || action == 103 || action == 107 || action == 108;
+    }
+    TIM_gf_FrameDelta = 0.0f;
+    EXPECT_TRUE(turned) << "a turn in place";
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
 }
 
 // The arena's watcher holds each soldier the spawner makes as it appears (once
