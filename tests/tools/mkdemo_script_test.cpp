@@ -683,7 +683,10 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
                 EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
                 EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
                 EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";
-                EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord) << "the strike's fields";
+                EXPECT_EQ(a->dst_Items[1].uw_ItemWord & 0xc00, 0) << "the strike's own word lets the blade send";
+                const uint16_t breakClass = numbers == mkdemo::kDemoSoldierCombos ? mkdemo::kDemoSoldierUnblockable : 0;
+                EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord | breakClass)
+                    << "the strike's fields: a combo's through the guard";
             }
 
         AI_tdst_Instance *vars = AI_InstanceOf(soldier);
