@@ -649,7 +649,8 @@ TEST_F(DemoScript, theStartWorldHoldsTheArenasFloorBlockedRowAndZone) {
 // hero's blade meets, the kit's actions (moves with a root track, the
 // attacks' and combos' three items whose strike arms the sword and gives
 // the blow's fields), the sword on the hand's channel (its zone 3 the
-// blade's segment) and the words that choose its blows and its reach; its
+// blade's segment), a player with the channels its turns weigh, and the
+// words that choose its blows and its reach; its
 // model names every track its behaviour switch and its orders put on
 // tracks 3 and 4.
 TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
@@ -661,6 +662,7 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         for (int entry : {int(mkdemo::kDemoSoldierPelvisEntry), 2, int(mkdemo::kDemoSoldierSwordHandEntry), 30})
             EXPECT_NE(ANI_FindSkeletonEntry(soldier, uint8_t(entry)), nullptr) << "entry " << entry;
         EXPECT_TRUE(soldier->uc_KindBits & mkdemo::kDemoSoldierKindBits) << "an enemy to the hero's blade";
+        EXPECT_NE(AI_EvalFunc_ANIPlayerIsMultiChannel_C(soldier), 0) << "the channels a turning evasion weighs";
         const COL_tdst_ZoneSet *zones = COL_ZoneSetOf(soldier);
         ASSERT_NE(zones, nullptr);
         ASSERT_EQ(zones->uc_NbSlots, 3);
