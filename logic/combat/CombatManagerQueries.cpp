@@ -19,6 +19,7 @@
 #include "logic/combat/VellManInteraction.h"
 #include "logic/combat/VellManQueries.h"
 #include "logic/combat/VellManSupport.h"
+#include "logic/hero/VantorHealth.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/WellKnown.h"
 
@@ -225,7 +226,7 @@ void ActorModel_fn_Dispatch(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t
         return;
     }
     switch (ModelOf(actor)) {
-    case kHero: *out = SlotsVantor::mi_SwordKind(AI_InstanceOf(actor)); break;
+    case kHero: Vantor_fn_iGetStateCodeB(actor, out); break;
     case kCompanion: Talise_fn_GetActorPriority(actor, out); break;
     case kSoldier: Enemy_fn_GetSlowed(actor, out); break;
     case kHoverFlyer:

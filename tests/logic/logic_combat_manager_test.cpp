@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "VantorLayout.h"
 #include "VellManLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -112,6 +113,26 @@ TEST_F(CombatManagerTest, LifeAndSideByModel) {
     AI_EvalFunc_OBJIdentityFlagsSetMask_C(hero, 0, 0x20);
     ActorModel_fn_Dispatch4(combatManager, &out, 1, 0);
     EXPECT_EQ(out, 0) << "without identity flag 0x20";
+}
+
+// The hero answers the dispatch with the code of his behaviour state (the
+// one his enemies' reactions and blades read: 70 guarding, 230 blocking on
+// the ground, 20 in class 9), not with the kind of his sword.
+TEST_F(CombatManagerTest, TheHeroAnswersTheDispatchWithHisBehaviourCode) {
+    struct Case {
+        int32_t bhvClass, bhvId, swordKind, code;
+    } const cases[] = {
+        {10, 1107, 0, 70}, {10, 1103, 3, 70}, {10, 1120, 0, 70}, {18, 1806, 0, 230}, {10, 1101, 2, 50},
+        {9, 1107, 0, 20},  {10, 1106, 2, 0},  {0, 0, 3, 0},
+    };
+    for (const Case &c : cases) {
+        SlotsVantor::mi_BhvClass(Vars(hero)) = c.bhvClass;
+        SlotsVantor::mi_BhvId(Vars(hero)) = c.bhvId;
+        SlotsVantor::mi_SwordKind(Vars(hero)) = c.swordKind;
+        int32_t out = -1;
+        ActorModel_fn_Dispatch(combatManager, &out, Ref(hero));
+        EXPECT_EQ(out, c.code) << "class " << c.bhvClass << ", state " << c.bhvId << ", sword " << c.swordKind;
+    }
 }
 
 TEST_F(CombatManagerTest, StatusAndInteractionsNeedAnActorRunningAi) {

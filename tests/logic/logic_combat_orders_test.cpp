@@ -203,7 +203,7 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
     item.uw_ItemWord = uint16_t(2 << 7); // hit level 2
     SlotsVellMan::mi_NextItemFlags(vars) = 3 << 7; // the blow's parameter d, as the combo track stores it
-    SlotsVantor::mi_SwordKind(Vars(hero)) = 70; // the hero's answer: a reaction that takes the hit
+    HeroAnswers(70); // the hero guarding: a reaction that takes the hit
     int32_t added = 0;
     CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
     GameTime = 4.0f;
@@ -226,7 +226,7 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     EXPECT_EQ(AI_EvalFunc_MSGCount_C(hero), 0) << "no second hit during action 92 (the first was taken out)";
 
     // A blocked blow plays the listed count of the requested action.
-    SlotsVantor::mi_SwordKind(Vars(hero)) = 0;
+    HeroAnswers(0);
     OA::ai_ListedActions(vars, 0) = 25;
     OA::ai_ListedActionCount(vars, 0) = 7;
     OA::mi_RequestedAction(vars) = 0x30000 | 25;
@@ -258,7 +258,7 @@ TEST_F(CombatOrdersTest, TakingATargetPlaysTheHitSoundOfTheLevelAndTarget) {
     OBJ_tdst_GameObject *second = Enemy({2, 0, 0});
     AI_EvalFunc_AIGlobalSet_C(second, 1);
     SlotsVellMan::mi_Slowed(Vars(second)) = 230;
-    SlotsVantor::mi_SwordKind(Vars(hero)) = 512;
+    HeroAnswers(230);
     struct Case {
         int32_t i_Level;
         bool b_Companion, b_Blocked;

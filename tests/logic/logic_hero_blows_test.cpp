@@ -97,6 +97,36 @@ TEST_F(HeroBlows, aSoldiersStrikeHurtsHimAsItsActionDescribesIt) {
     EXPECT_EQ(HV::mi_Health(Vars()), 90);
 }
 
+// The break class a soldier's strike carries, bits 10-11 of the item after
+// its strike, decides what the guarding hero does with it: his guard stops a
+// class-0 blow and a class-2 blow goes through it.
+TEST_F(HeroBlows, theGuardingHeroBlocksASoldiersStrikeUnlessItsNextItemMakesItUnblockable) {
+    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
+    const MATH_tdst_Vector ahead{0.0f, 2.0f, 0.0f};
+    AI_EvalFunc_OBJPosSet_C(soldier, &ahead);
+    AI_tdst_Instance *vars = AI_InstanceOf(soldier);
+    SlotsVellMan::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
+    SlotsVellMan::mi_ItemFlags(vars) = 3 << 3; // direction 3
+    SlotsVellMan::mf_DamageFactor(vars) = 1.0f;
+    SlotsVellMan::mf_AttackDamage(vars) = 10.0f;
+    const struct {
+        int32_t breakClass, action, id;
+        bool hurt;
+    } cases[] = {{0, 446, 1120, false}, {2, 409, 1801, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.breakClass);
+        Reset(10, 1107);
+        SlotsVellMan::mi_NextItemFlags(vars) = (1 << 4) | (1 << 7) | c.breakClass << 10;
+        VellMan_fn_SendAttackFromAction(soldier, AIModel_Ref(hero));
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1);
+        const AI_tdst_Message strike = *AI_EvalFunc_MSGTakeAt_C(hero, 0);
+        Vantor_fn_ProcessMeeleeWeaponHits(hero, &strike);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(HV::mi_BhvId(Vars()), c.id);
+        EXPECT_EQ(HV::mi_Health(Vars()), c.hurt ? 90 : 100);
+    }
+}
+
 TEST_F(HeroBlows, hitStrengthScalesTheDamageBetweenFiveAndTwenty) {
     for (const auto &[damage, strength] : {std::pair{3.0f, 0.0f}, {12.5f, 0.5f}, {30.0f, 1.0f}}) {
         Reset(3, 0);

@@ -349,12 +349,12 @@ TEST_F(SoldierActionTracks, AHurtReactionEndsClearingItsCountersAndBlocksBackAtA
     } const cases[] = {
         {"swinging and ready", 0.5f, 50, 1, true},
         {"too early in the reaction", 0.3f, 50, 1, false},
-        {"not swinging", 0.5f, 49, 1, false},
+        {"not swinging", 0.5f, 70, 1, false},
         {"not ready to parry", 0.5f, 50, 0, false},
     };
     for (const Case &c : cases) {
         VM::mo_Target(vars) = AIModel_Ref(hero);
-        SlotsVantor::mi_SwordKind(Vars(hero)) = c.code;
+        HeroAnswers(c.code);
         SlotsVantor::mt_WeaponCob(Vars(hero), 0) = AIModel_Ref(blade);
         VM::mi_SpecialFlags(vars) = c.ready ? 0x1000000 : 0;
         VM::mi_SpecialAction(vars) = 39;

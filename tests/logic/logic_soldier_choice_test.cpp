@@ -393,15 +393,23 @@ TEST_F(SoldierChoice, TheReactionFollowsTheTargetsBehaviourCode) {
         {220, 0, 1, 1, 51}, {230, 0, 1, 1, 51}, {230, 0, 1, 0, 210}, {230, 1, 0, 1, 90}, {50, 0, 1, 0, 50},
         {50, 1, 1, 0, 90},  {50, 0, 0, 0, 210}, {60, 1, 1, 1, 0},
     };
+    OBJ_tdst_GameObject *other = Enemy({3.0f, 0.0f, 0.0f}); // a target answering what no hero state does
     for (const Case &k : cases) {
-        SlotsVantor::mi_SwordKind(Vars(hero)) = k.behaviour;
+        if (k.behaviour == 60) {
+            SlotsVellMan::mi_Slowed(Vars(other)) = k.behaviour;
+            VM::mo_Target(vars) = AIModel_Ref(other);
+        } else {
+            HeroAnswers(k.behaviour);
+            VM::mo_Target(vars) = AIModel_Ref(hero);
+        }
         ReturnsToLayout(k.evade);
         AttackReady(k.attack);
         StrikeSlot(k.combo);
         EXPECT_EQ(React(), k.code) << k.behaviour << " " << k.evade << k.attack << k.combo;
     }
     // Behaviour 50 facing the attacker: a block; the soldier must be ready, its timer off and face him.
-    SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    HeroAnswers(50);
     ReturnsToLayout(true);
     VM::mi_MayAttack(vars) = 1;
     VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
@@ -538,7 +546,7 @@ TEST_F(SoldierChoice, TheBestActionKeepsWhatMustNotBeCutShort) {
     EXPECT_EQ(Best(), W(8, 0, 0));
     EXPECT_EQ(VM::mi_DecisionCode(vars), 210);
     VM::mo_Target(vars) = AIModel_Ref(hero);
-    SlotsVantor::mi_SwordKind(Vars(hero)) = 50;
+    HeroAnswers(50);
     VM::mi_MayAttack(vars) = 1;
     VM::mv_Facing(vars) = {0.0f, -1.0f, 0.0f};
     VM::mv_TargetSight(vars) = {0.0f, 1.0f, 0.0f};

@@ -117,7 +117,7 @@ TEST_F(WaveAttack, FromStarterSlotTwoTheWaveGoesRoundTheRingAndFinishesOnSlotThr
 TEST_F(WaveAttack, TheHerosStrongStatesOrderTheHeavyCombo) {
     for (int32_t state : {220, 230, 0}) {
         CombatMgr_fn_ResetSelection(combatManager);
-        SlotsVantor::mi_SwordKind(Vars(hero)) = state;
+        HeroAnswers(state);
         Step();
         ASSERT_EQ(Attacking(), 3);
         EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(soldiers[3]) & 0xffff, state ? kHeavyCombo : kLightCombo)

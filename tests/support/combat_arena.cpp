@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "GlobalStateLayout.h"
 #include "TaliseLayout.h"
 #include "base/memory/address32.h"
@@ -277,6 +279,20 @@ AI_tdst_Instance *CombatArena::Vars(OBJ_tdst_GameObject *object) { return AI_Ins
 void CombatArena::Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at) {
     object->pst_Matrices[0].T = at;
     object->pst_Matrices[0].lType |= MATH_Ci_Translation;
+}
+
+void CombatArena::HeroAnswers(int32_t code) {
+    static constexpr struct {
+        int32_t code, bhvClass, bhvId;
+    } kStates[] = {{0, 10, 1106},  {20, 9, 0},     {50, 10, 1101},  {70, 10, 1107},  {110, 10, 1110},
+                   {156, 10, 1140}, {190, 10, 1124}, {211, 10, 1143}, {220, 18, 1803}, {230, 18, 1806}};
+    for (const auto &state : kStates)
+        if (state.code == code) {
+            SlotsVantor::mi_BhvClass(Vars(hero)) = state.bhvClass;
+            SlotsVantor::mi_BhvId(Vars(hero)) = state.bhvId;
+            return;
+        }
+    ADD_FAILURE() << "no hero state answers " << code;
 }
 
 void CombatArena::ResetTraces() { m_logStart = m_log->Text().size(); }

@@ -99,6 +99,10 @@ protected:
     void SetLinkFlags(int from, uint16_t flags);
     static AI_tdst_Instance *Vars(OBJ_tdst_GameObject *object);
     static void Place(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &at);
+    // Puts the hero in a behaviour class and state whose code, the combat
+    // manager's dispatch answer for him, is the given one (0, 20, 50, 70, 110,
+    // 156, 190, 211, 220 or 230; any other fails the test).
+    void HeroAnswers(int32_t code);
     // A message to the object as another object sends it.
     static void Send(OBJ_tdst_GameObject *to, int32_t id, int32_t int1, int32_t int2 = 0,
                      OBJ_tdst_GameObject *sender = nullptr, OBJ_tdst_GameObject *second = nullptr);

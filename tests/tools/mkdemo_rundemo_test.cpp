@@ -731,11 +731,8 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
 // Disabled until the fight can resolve: the soldiers' spawn order names no
-// target, nothing walks them towards the hero (no waypoint network in the
-// arena, no pursuit track), their blows reach the hero's hurt only for the
-// hero's dispatch values 70, 230 and 512 (his word 463 stays 0), and the
-// companion's script errs (a channel outside her animation player) as the
-// hero turns round on his strip.
+// target, and nothing walks them towards the hero (no waypoint network in the
+// arena, no pursuit track).
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);

@@ -21,6 +21,7 @@
 #include "CamZoneLayout.h"
 #include "GlobalStateLayout.h"
 #include "SpawnerLayout.h"
+#include "TaliseLayout.h"
 #include "VellManLayout.h"
 #include "ai/AIreference.h"
 #include "ai/AIstruct.h"
@@ -38,6 +39,7 @@
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_collision.h"
+#include "tools/mkdemo/demo_companion.h"
 #include "tools/mkdemo/demo_folder.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "VantorLayout.h"
@@ -57,6 +59,8 @@
 #include "tools/mkdemo/demo_view.h"
 #include "ai/builtins/AIhierarchy.h"
 #include "ai/builtins/AIview.h"
+#include "ai/builtins/AIactions.h"
+#include "ai/builtins/AIanimation.h"
 #include "ai/builtins/AIcollision.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
@@ -515,6 +519,33 @@ TEST_F(DemoScript, theHeroHasWhatHisGroundMovementReachesAndStandsOnHisStrip) {
     }
 }
 
+// With the hero behind her the companion turns in place to face him, her
+// turn weighted on channel 1 of her player: the player has the channels her
+// turns, jumps and aim weigh, and the turn raises no script error.
+TEST_F(DemoScript, theCompanionTurnsInPlaceToTheHeroBehindHerWithoutScriptErrors) {
+    LOGIC_RegisterModels();
+    ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
+    TIM_gf_FrameDelta = 1.0f / 60.0f;
+    OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey), *companion = ObjectOfKey(mkdemo::kDemoCompanionKey);
+    ASSERT_TRUE(hero && companion);
+    AI_tdst_Instance *vars = AI_InstanceOf(companion);
+    ASSERT_TRUE(vars && SlotsTalise::Fits(vars));
+    EXPECT_NE(AI_EvalFunc_ANIPlayerIsMultiChannel_C(companion), 0);
+    for (int frame = 0; frame < 30; ++frame) ENG_OneFrame(nullptr);
+    const uint32_t errors = AI_gul_ScriptErrorCount;
+    const MATH_tdst_Vector sight = SlotsTalise::mv_Sight(vars), at = companion->pst_Matrices->T;
+    hero->pst_Matrices->T = {at.x - 2.0f * sight.x, at.y - 2.0f * sight.y, hero->pst_Matrices->T.z};
+    bool turned = false;
+    for (int frame = 0; frame < 60 && !turned; ++frame) {
+        ENG_OneFrame(nullptr);
+        const int32_t action = AI_EvalFunc_ACTCurrentActionGet_C(companion);
+        turned = action == 102 || action == 103 || action == 107 || action == 108;
+    }
+    TIM_gf_FrameDelta = 0.0f;
+    EXPECT_TRUE(turned) << "a turn in place";
+    EXPECT_EQ(AI_gul_ScriptErrorCount, errors);
+}
+
 // The arena's watcher holds each soldier the spawner makes as it appears (once
 // it has taken its spawn order and so has its event number): by the next
 // frame the soldier keeps out of the fight. The trigger releases them when the
@@ -624,7 +655,8 @@ TEST_F(DemoScript, theStartWorldHoldsTheArenasFloorBlockedRowAndZone) {
 // hero's blade meets, the kit's actions (moves with a root track, the
 // attacks' and combos' three items whose strike arms the sword and gives
 // the blow's fields), the sword on the hand's channel (its zone 3 the
-// blade's segment) and the words that choose its blows and its reach; its
+// blade's segment), a player with the channels its turns weigh, and the
+// words that choose its blows and its reach; its
 // model names every track its behaviour switch and its orders put on
 // tracks 3 and 4.
 TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
@@ -636,6 +668,7 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         for (int entry : {int(mkdemo::kDemoSoldierPelvisEntry), 2, int(mkdemo::kDemoSoldierSwordHandEntry), 30})
             EXPECT_NE(ANI_FindSkeletonEntry(soldier, uint8_t(entry)), nullptr) << "entry " << entry;
         EXPECT_TRUE(soldier->uc_KindBits & mkdemo::kDemoSoldierKindBits) << "an enemy to the hero's blade";
+        EXPECT_NE(AI_EvalFunc_ANIPlayerIsMultiChannel_C(soldier), 0) << "the channels a turning evasion weighs";
         const COL_tdst_ZoneSet *zones = COL_ZoneSetOf(soldier);
         ASSERT_NE(zones, nullptr);
         ASSERT_EQ(zones->uc_NbSlots, 3);
@@ -651,7 +684,10 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
                 EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
                 EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
                 EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";
-                EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord) << "the strike's fields";
+                EXPECT_EQ(a->dst_Items[1].uw_ItemWord & 0xc00, 0) << "the strike's own word lets the blade send";
+                const uint16_t breakClass = numbers == mkdemo::kDemoSoldierCombos ? mkdemo::kDemoSoldierUnblockable : 0;
+                EXPECT_EQ(a->dst_Items[2].uw_ItemWord, mkdemo::kDemoSoldierBlowWord | breakClass)
+                    << "the strike's fields: a combo's through the guard";
             }
 
         AI_tdst_Instance *vars = AI_InstanceOf(soldier);

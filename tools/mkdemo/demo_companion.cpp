@@ -30,7 +30,7 @@ constexpr uint32_t kShape = kDemoCompanionKey + 1, kGroup = kDemoCompanionKey + 
 
 // Identity flags.
 constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kZonesA = 0x200, kZonesB = 0x400,
-                   kBaseRecord = 0x1000, kExtended = 0x2000;
+                   kBaseRecord = 0x1000, kExtended = 0x2000, kEightChannels = 0x10000000;
 
 constexpr float kHalfWidth = 0.25f, kHeight = 1.6f;
 constexpr int kSupervisionTrack = 0, kInitTrack = 2;
@@ -100,7 +100,8 @@ void AddZones(datakit::ArchiveWriter &archive) {
 void AddObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo companion";
-    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB;
+    // Her turns in place, jumps and aim weigh channels 1 and 2 of her player.
+    gao.identity = kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kEightChannels;
     gao.box = {-kHalfWidth, -kHalfWidth, 0.0f, kHalfWidth, kHalfWidth, kHeight};
     gao.matrix.T = kDemoCompanionStart;
     gao.matrix.lType = MATH_Ci_Translation;

@@ -39,12 +39,13 @@ std::vector<uint8_t> Tracks(uint16_t frames, const MATH_tdst_Vector &by, bool on
                             once);
 }
 
-// An attack or a combo: wind-up, strike, recovery, in place.
-uint32_t AddBlow(datakit::ArchiveWriter &archive, int number) {
+// An attack or a combo: wind-up, strike, recovery, in place; the recovery's word adds the blow's break class.
+uint32_t AddBlow(datakit::ArchiveWriter &archive, int number, uint16_t breakClass) {
     const uint16_t frames[3] = {kDemoSoldierWindUpFrames, kDemoSoldierStrikeFrames, kDemoSoldierRecoverFrames};
     const uint8_t flags[3] = {0, kDemoSoldierStrikeFlags, 0};
+    const uint16_t words[3] = {kDemoSoldierBlowWord, kDemoSoldierBlowWord, uint16_t(kDemoSoldierBlowWord | breakClass)};
     std::vector<DemoActionItem> items;
-    for (int i = 0; i < 3; ++i) items.push_back({Tracks(frames[i], {}, true), flags[i], kDemoSoldierBlowWord});
+    for (int i = 0; i < 3; ++i) items.push_back({Tracks(frames[i], {}, true), flags[i], words[i]});
     return AddItemsAction(archive, kDemoSoldierActionsKey + uint32_t(number),
                           kDemoSoldierItemListsKey + 4 * uint32_t(number), std::move(items), kRate, kOnce);
 }
@@ -56,8 +57,8 @@ uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive) {
     for (const Move &m : kMoves)
         slots[size_t(m.number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, m.number,
                                             Tracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
-    for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number);
-    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number);
+    for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number, 0);
+    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number, kDemoSoldierUnblockable);
     archive.AddFile(kDemoSoldierKitKey, datakit::WriteActionKit(slots));
     return kDemoSoldierKitKey;
 }

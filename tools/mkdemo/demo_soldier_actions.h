@@ -12,9 +12,12 @@
 //   (kDemoSoldierCombos, his listed actions): a wind-up, the strike and the
 //   recovery, played once. The strike item's flags arm his sword (flag 0x80)
 //   and give the blow's direction (bits 3-5: 3, ahead) and its second field
-//   (bits 1-2); every item's word gives the blow's kind (bits 4-6), its
-//   fourth field (bits 7-9) and its break class (bits 10-11, 0), which the
-//   blow the soldier sends reads from the item after the current one.
+//   (bits 1-2); every item's word gives the blow's kind (bits 4-6) and its
+//   fourth field (bits 7-9), which the blow the soldier sends reads from the
+//   item after the current one, with its break class (bits 10-11): 0 for the
+//   attacks, and on a combo's recovery kDemoSoldierUnblockable, so a combo
+//   hurts the hero through his guard (the strike's own word keeps bits 10-11
+//   clear: with either set the blade sends no blow).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +36,7 @@ constexpr float kDemoSoldierWalkSpeed = 2.0f; // m/s
 constexpr int kDemoSoldierAttacks[2] = {110, 111}, kDemoSoldierCombos[2] = {100, 101};
 constexpr uint16_t kDemoSoldierWindUpFrames = 20, kDemoSoldierStrikeFrames = 12, kDemoSoldierRecoverFrames = 20;
 constexpr uint8_t kDemoSoldierStrikeFlags = 0x80 | (3 << 3) | (1 << 1);
-constexpr uint16_t kDemoSoldierBlowWord = (1 << 4) | (1 << 7);
+constexpr uint16_t kDemoSoldierBlowWord = (1 << 4) | (1 << 7), kDemoSoldierUnblockable = 2 << 10;
 
 // Adds the kit, its actions and their track lists; answers the kit's key.
 uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive);
