@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +307,12 @@ TEST_F(Movies, theLogoRunPlaysTheLogoThenTheClosingMovieToItsEnd) {
     PCVideoIntro::OpenLogoMovies();
     PCVideoIntro::StartThread();
     EXPECT_TRUE(PCVideoIntro::IsThreadActive());
+    // The logo is on the screen when the run starts, however late the thread.
+    {
+        std::lock_guard<std::mutex> guard(g_videoFakes.lock);
+        EXPECT_GT(g_videoFakes.lastDraw.count, 0);
+        EXPECT_EQ(Nearest(g_videoFakes.lastDraw.firstPixel), kRed);
+    }
     PCVideoIntro::StartThread(); // map changes ask every frame; the run goes on
     PCVideoIntro::Stop();
     EXPECT_FALSE(PCVideoIntro::IsThreadActive());
