@@ -143,6 +143,44 @@ TEST_F(Movies, aMovieThatEndsResumesSoundsAndScriptTimeAndRestartsTheFadeButVisi
     }
 }
 
+// A movie ends with its sound: audio that a late thread fed behind the
+// picture plays out first, and a device that stops taking it holds the
+// movie no longer than a picture that stays away would.
+TEST_F(Movies, aMovieEndsOnceItsSoundHasPlayedOut) {
+    Write("Cine_001.int", 64, 48, {kRed, kGreen, kBlue});
+    m_world.soundPlaying = true;
+    ResetVideoFakes(m_world);
+    VIDEO_PlayByName("Cine_001.int", false, false, 0);
+    for (int i = 0; i < 2000 && g_videoFakes.drawnColours.size() < 3; ++i) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    ASSERT_EQ(g_videoFakes.drawnColours.size(), 3u);
+    // Its three pictures last 120 ms; a further 300 ms of steps.
+    for (int i = 0; i < 300; ++i) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    EXPECT_TRUE(VIDEO_gb_Playing) << "the sound still plays";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 0);
+    m_world.soundPlaying = false;
+    Set(m_world);
+    VIDEO_Step();
+    EXPECT_FALSE(VIDEO_gb_Playing) << "the sound has played out";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 1);
+
+    m_world.soundPlaying = true;
+    ResetVideoFakes(m_world);
+    VIDEO_PlayByName("Cine_001.int", false, false, 0);
+    const auto start = std::chrono::steady_clock::now();
+    while (VIDEO_gb_Playing && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    EXPECT_FALSE(VIDEO_gb_Playing) << "a sound that never plays out does not hold the movie";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 1);
+}
+
 TEST_F(Movies, numberedRequestsNameTheirKindsFile) {
     Write("Intersti/Inter_03.int", 64, 48, {kGreen});
     VIDEO_PlayNumbered(2, 3, false, false, 0);
