@@ -156,8 +156,9 @@ TEST_F(Movies, aMovieEndsOnceItsSoundHasPlayedOut) {
         WaitMs(1);
     }
     ASSERT_EQ(g_videoFakes.drawnColours.size(), 3u);
-    // Its three pictures last 120 ms; a further 300 ms of steps.
-    for (int i = 0; i < 300; ++i) {
+    // Its three pictures last 120 ms; steps go on for 300 ms after the last.
+    const auto last = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(300)) {
         VIDEO_Step();
         WaitMs(1);
     }
