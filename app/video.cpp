@@ -24,7 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A picture that stays away this long ends the movie as its last frame would.
+// A picture that stays away this long ends the movie as its last frame would;
+// a sound that does not play out past the last picture is waited for as long.
 constexpr double kMaxSecondsWithoutPicture = 2.0;
 
 thread_local bool t_onMovieThread = false;
@@ -332,7 +333,12 @@ bool VIDEO_DecodeFrame() {
     case plat::video::FrameResult::Failed: return true; // the last picture stays
     case plat::video::FrameResult::End: break;
     }
-    if (!g_video.loop || !plat::video::RewindMovie(movie->decoder)) return false;
+    // The movie ends with its sound: audio that a late thread fed behind the
+    // picture plays out (a device that stops taking it is not waited for).
+    if (!g_video.loop)
+        return VIDEOENV_SoundPlaying() &&
+               std::chrono::duration<double>(now - g_video.lastPicture).count() < kMaxSecondsWithoutPicture;
+    if (!plat::video::RewindMovie(movie->decoder)) return false;
     g_video.clockStart = g_video.lastPicture = now;
     g_video.framesShown = 0;
     return true;

@@ -35,6 +35,8 @@ void VIDEOENV_StartSound(plat::video::Movie *movie, int track, float volume);
 // The stepping thread, as the movie steps: the audio decoded so far goes to
 // the device unless the movie stands still (paused), which is heard as silence.
 void VIDEOENV_FeedSound(plat::video::Movie *movie, bool paused);
+// The audio fed so far has not all gone to the device yet.
+bool VIDEOENV_SoundPlaying();
 void VIDEOENV_StopSound();
 // Drawing (main thread): the frame uploaded to a texture of the given size
 // and drawn on the quad, then presented. False when the texture cannot be made.

@@ -55,6 +55,8 @@ void VIDEOENV_FeedSound(plat::video::Movie *movie, bool paused) {
     if (!paused) VIDEO_SoundTake(g_sound.stream, movie);
 }
 
+bool VIDEOENV_SoundPlaying() { return VIDEO_SoundPlaying(g_sound.stream); }
+
 void VIDEOENV_StopSound() {
     g_sound.running = false;
     if (g_sound.service.joinable()) g_sound.service.join();

@@ -66,6 +66,7 @@ void VIDEO_SoundTake(VIDEO_SoundStream &stream, plat::video::Movie *movie) {
     const size_t limit = size_t(stream.device->Rate()) * kMaxPendingSeconds * 2;
     if (stream.pending.size() > limit)
         stream.pending.erase(stream.pending.begin(), stream.pending.end() - std::ptrdiff_t(limit));
+    if (!stream.pending.empty()) stream.playing = true;
 }
 
 void VIDEO_SoundPause(VIDEO_SoundStream &stream, bool paused) { stream.paused = paused; }
@@ -86,17 +87,22 @@ void VIDEO_SoundService(VIDEO_SoundStream &stream) {
         stream.ahead -= consumed;
     }
     const uint32_t lead = LeadBytes(stream);
-    if (!stream.paused && stream.ahead < lead) {
+    {
         std::lock_guard<std::mutex> guard(stream.lock);
-        const uint32_t bytes =
-            std::min<uint32_t>(lead - stream.ahead, uint32_t(stream.pending.size() * sizeof(int16_t)));
-        WriteRing(ring, stream.next, reinterpret_cast<const uint8_t *>(stream.pending.data()), bytes);
-        stream.pending.erase(stream.pending.begin(), stream.pending.begin() + bytes / sizeof(int16_t));
-        stream.next = (stream.next + bytes) % size;
-        stream.ahead += bytes;
+        if (!stream.paused && stream.ahead < lead) {
+            const uint32_t bytes =
+                std::min<uint32_t>(lead - stream.ahead, uint32_t(stream.pending.size() * sizeof(int16_t)));
+            WriteRing(ring, stream.next, reinterpret_cast<const uint8_t *>(stream.pending.data()), bytes);
+            stream.pending.erase(stream.pending.begin(), stream.pending.begin() + bytes / sizeof(int16_t));
+            stream.next = (stream.next + bytes) % size;
+            stream.ahead += bytes;
+        }
+        stream.playing = stream.ahead > 0 || !stream.pending.empty();
     }
     WriteRing(ring, stream.next, nullptr, std::min(lead, size - stream.ahead));
 }
+
+bool VIDEO_SoundPlaying(const VIDEO_SoundStream &stream) { return stream.playing; }
 
 void VIDEO_SoundClose(VIDEO_SoundStream &stream) {
     if (stream.ring) stream.ring->Stop();
@@ -104,4 +110,5 @@ void VIDEO_SoundClose(VIDEO_SoundStream &stream) {
     stream.device = nullptr;
     std::lock_guard<std::mutex> guard(stream.lock);
     stream.pending.clear();
+    stream.playing = false;
 }

@@ -29,6 +29,7 @@ struct VIDEO_SoundStream {
     uint32_t lastWriteCursor = 0; // the device's write cursor at the last service
     uint32_t next = 0;            // ring offset of the next byte to write
     uint32_t ahead = 0;           // bytes written ahead of the write cursor
+    std::atomic<bool> playing{false}; // audio waits to be heard: pending, or ahead of the cursor
 };
 
 // Selects the movie's track at the device's rate and volume and starts the
@@ -41,4 +42,6 @@ void VIDEO_SoundTake(VIDEO_SoundStream &stream, plat::video::Movie *movie);
 // While paused the stream keeps its audio and the device hears silence.
 void VIDEO_SoundPause(VIDEO_SoundStream &stream, bool paused);
 void VIDEO_SoundService(VIDEO_SoundStream &stream);
+// True while audio taken from the movie has not yet gone to the device.
+bool VIDEO_SoundPlaying(const VIDEO_SoundStream &stream);
 void VIDEO_SoundClose(VIDEO_SoundStream &stream);

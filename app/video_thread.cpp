@@ -115,6 +115,9 @@ void PCVideoIntro::StartThread() {
         intro.logo = nullptr;
         VIDEO_KeepScreen();
         VIDEO_PlayByName("qorlogo.int", false, false, -1);
+        // Its first picture shows on the frame the run starts, not whenever
+        // the thread gets its first turn: the world is no longer drawn.
+        VIDEO_Step();
         intro.firstRun = false;
         intro.logoPlaying = true;
     } else {

@@ -81,6 +81,8 @@ void VIDEOENV_FeedSound(plat::video::Movie *, bool paused) {
     g_videoFakes.soundPaused = paused;
 }
 
+bool VIDEOENV_SoundPlaying() { return World().soundPlaying; }
+
 void VIDEOENV_StopSound() {}
 
 bool VIDEOENV_Draw(const uint32_t *pixels, int width, int height, int textureWidth, int textureHeight,

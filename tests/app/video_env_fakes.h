@@ -21,6 +21,7 @@ struct VideoFakeWorld {
     std::string movieFolder; // with its trailing separator
     bool loader = false;
     bool textureFails = false;
+    bool soundPlaying = false; // the movie's fed audio has not all gone to the device
 };
 
 struct VideoFakeDraw {

@@ -137,6 +137,27 @@ TEST(MovieSound, pausesAndRunsDryAsSilenceNeverAsTheRingsOldAudio) {
     EXPECT_LT(player.Rms(end + kRate / 4, kRate), 1e-4) << "silence after the movie's sound ends";
 }
 
+// The stream plays while audio it took waits to go to the device: taken,
+// written ahead, and until the device has taken it all.
+TEST(MovieSound, playsUntilTheDeviceHasTakenAllItsAudio) {
+    TempFolder folder;
+    Player player(WriteTestMovie(folder, 1));
+    ASSERT_TRUE(VIDEO_SoundOpen(player.stream, player.device.get(), player.movie, 0, 1.0f));
+    EXPECT_FALSE(VIDEO_SoundPlaying(player.stream)) << "nothing taken yet";
+    // Five frames decoded at once, as a late thread catches up: 200 ms of audio.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(plat::video::DecodeMovieFrame(player.movie, player.pixels.data(), 64 * 4),
+                  plat::video::FrameResult::Frame);
+        VIDEO_SoundTake(player.stream, player.movie);
+    }
+    EXPECT_TRUE(VIDEO_SoundPlaying(player.stream)) << "taken, not yet written";
+    player.Hear(1);
+    EXPECT_TRUE(VIDEO_SoundPlaying(player.stream)) << "written ahead of the device";
+    player.Hear(100);
+    EXPECT_FALSE(VIDEO_SoundPlaying(player.stream)) << "all heard";
+    EXPECT_GT(player.Level(0, kRate / 10, kTones[0]), 0.3) << "the frames' audio was heard";
+}
+
 TEST(MovieSound, aMovieWithoutSoundOpensNoStream) {
     TempFolder folder;
     Player player(WriteTestMovie(folder, 0));

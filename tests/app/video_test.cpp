@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,45 @@ TEST_F(Movies, aMovieThatEndsResumesSoundsAndScriptTimeAndRestartsTheFadeButVisi
         EXPECT_EQ(CountVideoCalls("RestartScreenEffect"), c.restart ? 1 : 0) << c.name;
         EXPECT_EQ(CountVideoCalls("PlayLoopEndSound"), 0) << c.name;
     }
+}
+
+// A movie ends with its sound: audio that a late thread fed behind the
+// picture plays out first, and a device that stops taking it holds the
+// movie no longer than a picture that stays away would.
+TEST_F(Movies, aMovieEndsOnceItsSoundHasPlayedOut) {
+    Write("Cine_001.int", 64, 48, {kRed, kGreen, kBlue});
+    m_world.soundPlaying = true;
+    ResetVideoFakes(m_world);
+    VIDEO_PlayByName("Cine_001.int", false, false, 0);
+    for (int i = 0; i < 2000 && g_videoFakes.drawnColours.size() < 3; ++i) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    ASSERT_EQ(g_videoFakes.drawnColours.size(), 3u);
+    // Its three pictures last 120 ms; steps go on for 300 ms after the last.
+    const auto last = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(300)) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    EXPECT_TRUE(VIDEO_gb_Playing) << "the sound still plays";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 0);
+    m_world.soundPlaying = false;
+    Set(m_world);
+    VIDEO_Step();
+    EXPECT_FALSE(VIDEO_gb_Playing) << "the sound has played out";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 1);
+
+    m_world.soundPlaying = true;
+    ResetVideoFakes(m_world);
+    VIDEO_PlayByName("Cine_001.int", false, false, 0);
+    const auto start = std::chrono::steady_clock::now();
+    while (VIDEO_gb_Playing && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        VIDEO_Step();
+        WaitMs(1);
+    }
+    EXPECT_FALSE(VIDEO_gb_Playing) << "a sound that never plays out does not hold the movie";
+    EXPECT_EQ(CountVideoCalls("ResumeSounds"), 1);
 }
 
 TEST_F(Movies, numberedRequestsNameTheirKindsFile) {
@@ -306,6 +346,12 @@ TEST_F(Movies, theLogoRunPlaysTheLogoThenTheClosingMovieToItsEnd) {
     PCVideoIntro::OpenLogoMovies();
     PCVideoIntro::StartThread();
     EXPECT_TRUE(PCVideoIntro::IsThreadActive());
+    // The logo is on the screen when the run starts, however late the thread.
+    {
+        std::lock_guard<std::mutex> guard(g_videoFakes.lock);
+        EXPECT_GT(g_videoFakes.lastDraw.count, 0);
+        EXPECT_EQ(Nearest(g_videoFakes.lastDraw.firstPixel), kRed);
+    }
     PCVideoIntro::StartThread(); // map changes ask every frame; the run goes on
     PCVideoIntro::Stop();
     EXPECT_FALSE(PCVideoIntro::IsThreadActive());

@@ -1400,6 +1400,17 @@ struct Tones {
         return heard;
     }
     double Seconds(size_t frames) const { return double(frames) / double(wave.rate); }
+    // How long the tone is heard from frame `from` to `to`, 10 ms at a time:
+    // a piece counts when the tone is there at floorDb or louder and stronger
+    // than `other`. The gaps a busy machine leaves in the output count for
+    // nothing, so a sound that is late is still heard for its whole length.
+    double HeardSeconds(double hz, double other, double floorDb, size_t from, size_t to) const {
+        const size_t piece = wave.rate / 100;
+        size_t pieces = 0;
+        for (size_t first = from; first + piece <= std::min(to, Frames()); first += piece)
+            if (Level(first, piece, hz) >= floorDb && Level(first, piece, hz) > Level(first, piece, other)) ++pieces;
+        return Seconds(pieces * piece);
+    }
 };
 
 // 900 frames: all in the start map, which the demo leaves only at the
@@ -1488,9 +1499,12 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
                               closingHeard = tones.Heard(closing.tones[0], kMovieFloorDb);
     ASSERT_FALSE(logoHeard.empty()) << "the logo's tone is never heard";
     ASSERT_FALSE(closingHeard.empty()) << "the closing movie's tone is never heard";
-    // Each movie lasts a second: its windows span it but the last window's length.
-    EXPECT_NEAR(tones.Seconds(logoHeard.back() - logoHeard.front()), 0.9, 0.2);
-    EXPECT_NEAR(tones.Seconds(closingHeard.back() - closingHeard.front()), 0.9, 0.2);
+    // Each movie's tone lasts its second, heard whole between a window before
+    // the first one it stands out in and one after the last.
+    const size_t from = logoHeard.front() - std::min(logoHeard.front(), tones.window),
+                 to = closingHeard.back() + 2 * tones.window;
+    EXPECT_NEAR(tones.HeardSeconds(logo.tones[0], closing.tones[0], kMovieFloorDb, from, to), 1.0, 0.2);
+    EXPECT_NEAR(tones.HeardSeconds(closing.tones[0], logo.tones[0], kMovieFloorDb, from, to), 1.0, 0.2);
     EXPECT_GT(closingHeard.front(), logoHeard.back()) << "the closing movie after the logo";
     EXPECT_LT(tones.Seconds(closingHeard.front() - logoHeard.back()), 0.5) << "at once after it";
     // While they play (the music stands paused) no other language's track is heard.
