@@ -653,7 +653,9 @@ std::vector<FightLine> FightLines(const std::string &log) {
 // each takes the combat order its spawn order gave it (it becomes their
 // current order, none waiting behind it), within the first 5 s and with no
 // script error; the combat manager knows the hero's model. They are spawned
-// far from every scripted path of the hero, so his checks do not meet them.
+// far from every scripted path of the hero, so his checks do not meet them,
+// and they stand within the height band the spawner gives them round their
+// spot.
 TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
     const float dx = mkdemo::kDemoSpawnerAt.x - mkdemo::kDemoHeroStripMax.x,
                 dy = mkdemo::kDemoSpawnerAt.y - mkdemo::kDemoHeroStripMax.y;
@@ -662,6 +664,7 @@ TEST(RunDemo, shouldSpawnTwoSoldiersThatEnterTheFightAgainstTheHero) {
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_EQ(log.find("AI Error: Undefine Action needed"), std::string::npos) << log;
     EXPECT_EQ(log.find("The owner key is not the object's key"), std::string::npos) << "the spawner's own key: " << log;
+    EXPECT_EQ(log.find("Actor is outside of allowed zone"), std::string::npos) << "the height band: " << log;
     const std::vector<FightLine> lines = FightLines(log);
     ASSERT_GE(lines.size(), 4u) << "a line a second: " << log;
     EXPECT_EQ(log.find("Unknown actor model to use"), std::string::npos) << "the hero's model is known: " << log;

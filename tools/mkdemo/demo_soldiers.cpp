@@ -42,6 +42,9 @@ constexpr float kTemplatesBelow = 20.0f; // the templates and the sword lie this
 constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000;
 constexpr uint16_t kExtLevelObject = 0x1000;
 constexpr int32_t kSpawnKind = 2; // the spawn order's float: a kind-2 order
+// The height band round the spot a soldier may fight in: he stands on the spot's floor, which a band of zero
+// width misses by a rounding.
+constexpr int32_t kBandBelow = -1, kBandAbove = 4;
 constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
 
 // Every soldier function the model names: its tracks, the action tracks its behaviour switch puts on track 3
@@ -144,6 +147,8 @@ uint32_t AddSpawner(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
     SetVar(vars, "mi_StartsItself", {1});
     SetVar(vars, "mi_MaxAlive", {uint32_t(kDemoSoldiers)});
     SetVar(vars, "mi_HandedValue", {uint32_t(kSpawnKind)});
+    SetVar(vars, "mi_ChildValueA", {uint32_t(kBandBelow)});
+    SetVar(vars, "mi_ChildValueB", {uint32_t(kBandAbove)});
     SetVarObjects(vars, "ao_Templates", {kDemoSoldierTemplateKeys[0], kDemoSoldierTemplateKeys[1]});
     SetVarObjects(vars, "ao_Spots", {kSpotKeys[0], kSpotKeys[1], kSpotKeys[2]});
     AddTrackedModel(archive, kSpawnerInstance,

@@ -15,7 +15,8 @@
 //   (demo_soldier_actions.h) and dynamics; his words choose his attacks and
 //   combos, his reach, his blocks and his life.
 // - The spawner's owner key is its own object key, and it has the extended
-//   level-object flag its start-up checks.
+//   level-object flag its start-up checks; it gives each soldier a height
+//   band round his spot (1 m below to 4 m above) that he engages within.
 #pragma once
 
 #include <cstdint>
