@@ -734,8 +734,8 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
 // Disabled until the fight can resolve: the soldiers' spawn order names no
-// target, and nothing walks them towards the hero (no waypoint network in the
-// arena, no pursuit track).
+// target (their own, which start-up clears), and a move or layout order needs
+// a waypoint network, which the arena does not have yet.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
