@@ -36,6 +36,19 @@ protected:
         HV::mo_CombatTarget(Vars()) = 0;
         AI_EvalFunc_ACTActionSet_C(hero, 0);
     }
+    // A soldier 2 m ahead of the hero whose running action strikes in the
+    // direction with the damage factor and damage given.
+    OBJ_tdst_GameObject *SoldierAhead(int32_t direction, float factor, float damage) {
+        OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
+        const MATH_tdst_Vector ahead{0.0f, 2.0f, 0.0f};
+        AI_EvalFunc_OBJPosSet_C(soldier, &ahead);
+        AI_tdst_Instance *vars = AI_InstanceOf(soldier);
+        SlotsVellMan::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
+        SlotsVellMan::mi_ItemFlags(vars) = direction << 3;
+        SlotsVellMan::mf_DamageFactor(vars) = factor;
+        SlotsVellMan::mf_AttackDamage(vars) = damage;
+        return soldier;
+    }
     // A blow from an attacker at the angle (degrees, anticlockwise from the hero's sight).
     void Blow(float degrees, int32_t strength, int32_t direction, int32_t block = 0, float damage = 10.0f) {
         const float r = degrees * 3.14159265f / 180.0f;
@@ -81,14 +94,7 @@ TEST_F(HeroBlows, theHitActionFollowsTheAngleAndTheStrength) {
 // A soldier's strike, packed from its running action, is read by the hero as any blow: the side it comes from,
 // its direction and strength choose the hit action, its damage the health lost.
 TEST_F(HeroBlows, aSoldiersStrikeHurtsHimAsItsActionDescribesIt) {
-    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
-    const MATH_tdst_Vector ahead{0.0f, 2.0f, 0.0f};
-    AI_EvalFunc_OBJPosSet_C(soldier, &ahead);
-    AI_tdst_Instance *vars = AI_InstanceOf(soldier);
-    SlotsVellMan::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
-    SlotsVellMan::mi_ItemFlags(vars) = 2 << 3; // direction 2
-    SlotsVellMan::mf_DamageFactor(vars) = 2.0f;
-    SlotsVellMan::mf_AttackDamage(vars) = 5.0f;
+    OBJ_tdst_GameObject *soldier = SoldierAhead(2, 2.0f, 5.0f);
     VellMan_fn_SendAttackFromAction(soldier, AIModel_Ref(hero));
     ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1);
     const AI_tdst_Message strike = *AI_EvalFunc_MSGGetLast_C(hero);
@@ -101,14 +107,8 @@ TEST_F(HeroBlows, aSoldiersStrikeHurtsHimAsItsActionDescribesIt) {
 // its strike, decides what the guarding hero does with it: his guard stops a
 // class-0 blow and a class-2 blow goes through it.
 TEST_F(HeroBlows, theGuardingHeroBlocksASoldiersStrikeUnlessItsNextItemMakesItUnblockable) {
-    OBJ_tdst_GameObject *soldier = ModelObject<SlotsVellMan>(0);
-    const MATH_tdst_Vector ahead{0.0f, 2.0f, 0.0f};
-    AI_EvalFunc_OBJPosSet_C(soldier, &ahead);
+    OBJ_tdst_GameObject *soldier = SoldierAhead(3, 1.0f, 10.0f);
     AI_tdst_Instance *vars = AI_InstanceOf(soldier);
-    SlotsVellMan::mo_WeaponOwner(vars) = AIModel_Ref(soldier);
-    SlotsVellMan::mi_ItemFlags(vars) = 3 << 3; // direction 3
-    SlotsVellMan::mf_DamageFactor(vars) = 1.0f;
-    SlotsVellMan::mf_AttackDamage(vars) = 10.0f;
     const struct {
         int32_t breakClass, action, id;
         bool hurt;
