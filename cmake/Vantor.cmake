@@ -68,12 +68,14 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# vantor_library(NAME [SUBDIRS a b] [RECURSE] [DEPS ...])
+# vantor_library(NAME [SUBDIRS a b] [RECURSE] [UNITY] [DEPS ...])
 # Builds every .cpp directly in the folder and in the listed SUBDIRS into
 # vantor_NAME; with RECURSE, every .cpp below the folder except in subfolders
-# that have a CMakeLists.txt of their own (separate libraries).
+# that have a CMakeLists.txt of their own (separate libraries). With UNITY the
+# sources compile in batches as the test programs' do (vantor_unity_batches):
+# the library's shared headers are parsed once a batch instead of once a file.
 function(vantor_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "SUBDIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "SUBDIRS;DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB_RECURSE own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -96,6 +98,19 @@ function(vantor_library name)
   endif()
   target_include_directories(vantor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vantor_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(ARG_UNITY)
+    vantor_unity_later(vantor_${name})
+  endif()
+endfunction()
+
+# vantor_unity_later(TARGET): batches TARGET's sources once its folder's list
+# file has run, so that files it marks SKIP_UNITY_BUILD_INCLUSION after the
+# target's definition stay out. A deferred call expands its arguments when it
+# runs, hence the EVAL.
+function(vantor_unity_later target)
+  if(VANTOR_UNITY)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vantor_unity_batches [[${target}]])")
+  endif()
 endfunction()
 
 # The test framework and the standard headers most tests include, parsed once
@@ -196,10 +211,8 @@ function(vantor_test name)
   target_precompile_headers(${name} REUSE_FROM vantor_test_pch)
   target_compile_options(${name} PRIVATE ${VANTOR_TEST_OPTIONS})
   list(LENGTH ARG_SOURCES source_count)
-  if(VANTOR_UNITY AND source_count GREATER 1)
-    # The folder's list file may still mark sources after this call. A
-    # deferred call expands its arguments when it runs, hence the EVAL.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL vantor_unity_batches [[${name}]])")
+  if(source_count GREATER 1)
+    vantor_unity_later(${name})
   endif()
   if(VANTOR_TEST_PROGRAMS AND NOT "e2e" IN_LIST ARG_LABELS)
     # A process per case costs more than most cases under the sanitizers:
