@@ -1285,6 +1285,8 @@ struct Tones {
     const Wave &wave;
     size_t window = wave.rate / 10, step = wave.rate / 20;
     static constexpr double kAbsent = 750.0; // a tone the demo's data lacks
+    // Every tone of the demo's music and effect is far louder (-12 and -6 dBFS).
+    static constexpr double kFloorDb = -30.0;
 
     size_t Frames() const { return wave.samples.size() / 2; }
     double Level(size_t first, size_t count, double hz) const {
@@ -1293,11 +1295,18 @@ struct Tones {
     bool StandsOut(size_t first, size_t count, double hz) const {
         return Level(first, count, hz) > Level(first, count, kAbsent) + 20.0;
     }
-    // The first frames of the windows the tone stands out in, at floorDb or louder.
-    std::vector<size_t> Heard(double hz, double floorDb = -200.0) const {
+    // The tone stands out at floorDb or louder. The floor matters: in the
+    // output's dither alone (a step of 16 bits either way, which fills the
+    // capture before the music and wherever a loaded machine leaves a gap)
+    // one tone beats another by 20 dB in a window now and then.
+    bool Sounds(size_t first, size_t count, double hz, double floorDb) const {
+        return StandsOut(first, count, hz) && Level(first, count, hz) >= floorDb;
+    }
+    // The first frames of the windows the tone sounds in, at floorDb or louder.
+    std::vector<size_t> Heard(double hz, double floorDb) const {
         std::vector<size_t> heard;
         for (size_t first = 0; first + window <= Frames(); first += step)
-            if (StandsOut(first, window, hz) && Level(first, window, hz) >= floorDb) heard.push_back(first);
+            if (Sounds(first, window, hz, floorDb)) heard.push_back(first);
         return heard;
     }
     double Seconds(size_t frames) const { return double(frames) / double(wave.rate); }
@@ -1313,6 +1322,26 @@ struct Tones {
         return Seconds(pieces * piece);
     }
 };
+
+// The output's dither alone (30 s of single steps either way, as the driver
+// writes it before the music starts and in the gaps a loaded machine leaves)
+// holds none of the demo's tones at the level the checks hear them.
+TEST(RunDemo, shouldHearNoToneInTheOutputsDither) {
+    Wave wave;
+    wave.rate = 44100;
+    wave.channels = 2;
+    wave.bits = 16;
+    uint32_t seed = 12345;
+    wave.samples.resize(size_t(wave.rate) * 30 * 2);
+    for (int16_t &sample : wave.samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = int16_t(int(seed >> 16) % 3 - 1);
+    }
+    const Tones tones{wave};
+    std::vector<double> all = {mkdemo::kDemoEffectTone};
+    for (const auto &part : mkdemo::kDemoMusicTones) all.insert(all.end(), std::begin(part), std::end(part));
+    for (double hz : all) EXPECT_TRUE(tones.Heard(hz, Tones::kFloorDb).empty()) << hz << " Hz";
+}
 
 // 900 frames: all in the start map, which the demo leaves only at the
 // front-end trigger's 1000th run. The root's first run starts the
@@ -1335,7 +1364,8 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // The music starts with its first part's first tone; the output dithers,
     // so it ends at the last frame where a channel passes 1% of full scale.
     size_t start = 0, end = frames;
-    while (start + window <= frames && !tones.StandsOut(start, window, mkdemo::kDemoMusicTones[0][0])) start += step;
+    while (start + window <= frames && !tones.Sounds(start, window, mkdemo::kDemoMusicTones[0][0], Tones::kFloorDb))
+        start += step;
     auto quiet = [&](size_t frame, int limit) {
         return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
     };
@@ -1362,7 +1392,7 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect
     // can sound before the music's first data came.
-    const std::vector<size_t> heard = tones.Heard(mkdemo::kDemoEffectTone);
+    const std::vector<size_t> heard = tones.Heard(mkdemo::kDemoEffectTone, Tones::kFloorDb);
     ASSERT_FALSE(heard.empty()) << "the effect is never heard";
     EXPECT_NEAR(tones.Seconds(heard.back() - heard.front()), mkdemo::kDemoEffectSeconds, 0.15)
         << "once, for its half second";
