@@ -1225,108 +1225,6 @@ TEST(RunDemo, shouldEnterTheStartMapAtOnceAndTheFrontEndMapOnlyAfterTheTriggersR
     }
 }
 
-// Past the front-end trigger, the front-end world's page object shows the
-// profile-creation page; Print Screen a few frames later saves it. Headless
-// frames are compared with a golden image; on a real X window (xvfb-run) the
-// window's one mode gives another size, so the run, its log and its screenshot
-// are checked there.
-TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
-    struct Case {
-        const char *name, *prefix;
-        bool golden;
-    } cases[] = {
-        {"headless", "env -u DISPLAY", true},
-        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 131 -s '-screen 0 1280x1024x24' env", false},
-    };
-    const int shot = DEMO_C_FrontEndTriggerRun + 30;
-    TempFolder scripts;
-    std::ofstream(scripts / "input.txt") << shot << " keydown PrintScreen\n" << shot + 1 << " keyup PrintScreen\n";
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
-        std::string out;
-        ASSERT_EQ(RunDemo(std::string(c.prefix) + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(shot + 10) +
-                              " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
-                          "run-demo-front-end.out", out),
-                  0)
-            << out;
-        const std::string demo = DemoFolder();
-        const std::string log = Read(demo + "/QOR.LOG");
-        const size_t shown = log.find("Demo: front-end page P_CreateProfile shown\r\n");
-        EXPECT_NE(shown, std::string::npos) << log;
-        EXPECT_GT(shown, log.find("Level flow: entering map 0E00016C")) << log;
-        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-        if (!c.golden) continue;
-        std::string file = Read(demo + "/Screenshot0000.BMP");
-        d3d::DecodedImage image;
-        std::string error;
-        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-        ASSERT_GE(image.width, 160u);
-        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
-    }
-}
-
-// On the front end's first page the player types a profile name and Enter:
-// the profile is made and chosen and the main menu comes up (Print Screen
-// saves it: headless against a golden image, on an X server only the run,
-// its log and the shot); Enter on its focused New Game sends the menu message
-// to the owner of the main-menu overlay page, the demo's page object, which
-// logs it.
-TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
-    struct Case {
-        const char *name, *prefix;
-        bool golden;
-    } cases[] = {
-        {"headless", "env -u DISPLAY", true},
-        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 141 -s '-screen 0 1280x1024x24' env", false},
-    };
-    const int typing = DEMO_C_FrontEndTriggerRun + 40, shot = typing + 30, newGame = shot + 10;
-    TempFolder scripts;
-    {
-        std::ofstream input(scripts / "input.txt");
-        int frame = typing;
-        auto press = [&](const char *key) {
-            input << frame << " keydown " << key << "\n" << frame + 1 << " keyup " << key << "\n";
-            frame += 2;
-        };
-        input << frame++ << " keydown Left Shift\n";
-        press("A");
-        input << frame++ << " keyup Left Shift\n";
-        for (const char *key : {"L", "I", "C", "E", "1", "Return"}) press(key);
-        frame = shot;
-        press("PrintScreen");
-        frame = newGame;
-        press("Return");
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
-        std::string out;
-        ASSERT_EQ(RunDemo(std::string(c.prefix) + " VANTOR_EXIT_AFTER_FRAMES=" + std::to_string(newGame + 10) +
-                              " VANTOR_FRAME_TIME_US=17000 VANTOR_INPUT_SCRIPT='" + scripts / "input.txt" + "'",
-                          "run-demo-main-menu.out", out),
-                  0)
-            << out;
-        const std::string demo = DemoFolder();
-        const std::string log = Read(demo + "/QOR.LOG");
-        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;
-        const size_t sent = log.find("Demo: menu message 999 0x0b0044c9\r\n");
-        EXPECT_NE(sent, std::string::npos) << log;
-        EXPECT_EQ(Count(log, "Demo: menu message "), 1u) << "New Game alone: " << log;
-        EXPECT_GT(sent, log.find("Demo: front-end page P_CreateProfile shown")) << log;
-        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
-        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-        if (!c.golden) continue;
-        std::string file = Read(demo + "/Screenshot0000.BMP");
-        d3d::DecodedImage image;
-        std::string error;
-        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-        ASSERT_GE(image.width, 160u);
-        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", Shrink(image)));
-    }
-}
-
 // A wave file as OpenAL Soft's wave driver writes it (plain or extensible
 // PCM): its format and its samples, interleaved; false when it is none.
 struct Wave {
@@ -1387,6 +1285,8 @@ struct Tones {
     const Wave &wave;
     size_t window = wave.rate / 10, step = wave.rate / 20;
     static constexpr double kAbsent = 750.0; // a tone the demo's data lacks
+    // Every tone of the demo's music and effect is far louder (-12 and -6 dBFS).
+    static constexpr double kFloorDb = -30.0;
 
     size_t Frames() const { return wave.samples.size() / 2; }
     double Level(size_t first, size_t count, double hz) const {
@@ -1395,11 +1295,18 @@ struct Tones {
     bool StandsOut(size_t first, size_t count, double hz) const {
         return Level(first, count, hz) > Level(first, count, kAbsent) + 20.0;
     }
-    // The first frames of the windows the tone stands out in, at floorDb or louder.
-    std::vector<size_t> Heard(double hz, double floorDb = -200.0) const {
+    // The tone stands out at floorDb or louder. The floor matters: in the
+    // output's dither alone (a step of 16 bits either way, which fills the
+    // capture before the music and wherever a loaded machine leaves a gap)
+    // one tone beats another by 20 dB in a window now and then.
+    bool Sounds(size_t first, size_t count, double hz, double floorDb) const {
+        return StandsOut(first, count, hz) && Level(first, count, hz) >= floorDb;
+    }
+    // The first frames of the windows the tone sounds in, at floorDb or louder.
+    std::vector<size_t> Heard(double hz, double floorDb) const {
         std::vector<size_t> heard;
         for (size_t first = 0; first + window <= Frames(); first += step)
-            if (StandsOut(first, window, hz) && Level(first, window, hz) >= floorDb) heard.push_back(first);
+            if (Sounds(first, window, hz, floorDb)) heard.push_back(first);
         return heard;
     }
     double Seconds(size_t frames) const { return double(frames) / double(wave.rate); }
@@ -1415,6 +1322,26 @@ struct Tones {
         return Seconds(pieces * piece);
     }
 };
+
+// The output's dither alone (30 s of single steps either way, as the driver
+// writes it before the music starts and in the gaps a loaded machine leaves)
+// holds none of the demo's tones at the level the checks hear them.
+TEST(RunDemo, shouldHearNoToneInTheOutputsDither) {
+    Wave wave;
+    wave.rate = 44100;
+    wave.channels = 2;
+    wave.bits = 16;
+    uint32_t seed = 12345;
+    wave.samples.resize(size_t(wave.rate) * 30 * 2);
+    for (int16_t &sample : wave.samples) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = int16_t(int(seed >> 16) % 3 - 1);
+    }
+    const Tones tones{wave};
+    std::vector<double> all = {mkdemo::kDemoEffectTone};
+    for (const auto &part : mkdemo::kDemoMusicTones) all.insert(all.end(), std::begin(part), std::end(part));
+    for (double hz : all) EXPECT_TRUE(tones.Heard(hz, Tones::kFloorDb).empty()) << hz << " Hz";
+}
 
 // 900 frames: all in the start map, which the demo leaves only at the
 // front-end trigger's 1000th run. The root's first run starts the
@@ -1437,7 +1364,8 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // The music starts with its first part's first tone; the output dithers,
     // so it ends at the last frame where a channel passes 1% of full scale.
     size_t start = 0, end = frames;
-    while (start + window <= frames && !tones.StandsOut(start, window, mkdemo::kDemoMusicTones[0][0])) start += step;
+    while (start + window <= frames && !tones.Sounds(start, window, mkdemo::kDemoMusicTones[0][0], Tones::kFloorDb))
+        start += step;
     auto quiet = [&](size_t frame, int limit) {
         return std::abs(wave.samples[2 * frame]) <= limit && std::abs(wave.samples[2 * frame + 1]) <= limit;
     };
@@ -1464,7 +1392,7 @@ TEST(RunDemo, shouldPlayTheMusicFromTheStartAndTheEffectOnceIntoTheGamesOutput) 
     // The effect's windows: the first to the last one its tone stands out in.
     // The music is streamed, the effect is not: on a busy machine the effect
     // can sound before the music's first data came.
-    const std::vector<size_t> heard = tones.Heard(mkdemo::kDemoEffectTone);
+    const std::vector<size_t> heard = tones.Heard(mkdemo::kDemoEffectTone, Tones::kFloorDb);
     ASSERT_FALSE(heard.empty()) << "the effect is never heard";
     EXPECT_NEAR(tones.Seconds(heard.back() - heard.front()), mkdemo::kDemoEffectSeconds, 0.15)
         << "once, for its half second";
@@ -1790,6 +1718,90 @@ TEST(RunDemo, shouldSaveAtTheCheckpointFromTheTitleAndLoadItBack) {
     SCOPED_TRACE("run 1, on an X server");
     ExpectRunOne("env -u SDL_VIDEODRIVER xvfb-run -a -n 151 -s '-screen 0 1280x1024x24' env", scripts / "one.txt",
                  false);
+}
+
+// The first front-end page of a fresh title-start folder: with no profile to
+// choose, the title map opens on the profile-creation page once the start-up
+// sequence has played its intro movies; Print Screen saves it. Headless
+// frames are compared with a golden image; on a real X window (xvfb-run) the
+// window's one mode gives another size, so the run, its log and its
+// screenshot are checked there.
+TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 131 -s '-screen 0 1280x1024x24' env", false},
+    };
+    constexpr long kShot = kTyping - 10;
+    TempFolder scripts;
+    InputScript(scripts / "input.txt").Press(kShot, "PrintScreen");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kShot + 10, "run-demo-front-end.out", out), 0) << out;
+        const std::string demo = DemoFolder();
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_NE(log.find("Level flow: entering map 0E00016C"), std::string::npos) << log;
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        std::string file = Read(demo + "/Screenshot0000.BMP");
+        d3d::DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+        ASSERT_GE(image.width, 160u);
+        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
+    }
+}
+
+// On the title-start front end's first page the player types a profile name
+// and Enter: the profile is made and chosen and the main menu comes up (Print
+// Screen saves it: headless against a golden image, on an X server only the
+// run, its log and the shot); Enter on its focused New Game sends the menu
+// message to the owner of the main-menu overlay page, the title page, which
+// starts the new game: the new-game map is entered, once.
+TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
+    struct Case {
+        const char *name, *prefix;
+        bool golden;
+    } cases[] = {
+        {"headless", "env -u DISPLAY", true},
+        {"on an X server", "env -u SDL_VIDEODRIVER xvfb-run -a -n 141 -s '-screen 0 1280x1024x24' env", false},
+    };
+    constexpr long kShot = kNewGame - 20, kEnd = kRun;
+    TempFolder scripts;
+    {
+        InputScript input(scripts / "input.txt");
+        input.Press(input.Type(kTyping, "Alice1"), "Return");
+        input.Press(kShot, "PrintScreen");
+        input.Press(kNewGame, "Return");
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.golden && std::system("command -v xvfb-run >/dev/null")) GTEST_SKIP() << "xvfb-run is missing: run scripts/setup";
+        std::string out;
+        ASSERT_EQ(RunTitle(c.prefix, scripts / "input.txt", kEnd, "run-demo-main-menu.out", out), 0) << out;
+        const std::string demo = DemoFolder();
+        const std::string log = Read(demo + "/QOR.LOG");
+        EXPECT_TRUE(std::filesystem::exists(demo + "/Profiles/Alice1/Profile.DAT")) << log;
+        const size_t title = log.find("Level flow: entering map 0E00016C");
+        const size_t game = log.find("Level flow: entering map 0B00A848");
+        ASSERT_NE(game, std::string::npos) << "New Game led to the new-game map: " << log;
+        EXPECT_LT(title, game);
+        EXPECT_EQ(Count(log, "Level flow: entering map 0B00A848"), 1u) << "New Game alone: " << log;
+        EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
+        ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
+        if (!c.golden) continue;
+        std::string file = Read(demo + "/Screenshot0000.BMP");
+        d3d::DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+        ASSERT_GE(image.width, 160u);
+        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", Shrink(image)));
+    }
 }
 
 TEST(RunDemo, shouldStopAtOnceOnADisplayThatCannotBeOpened) {
