@@ -14,23 +14,23 @@
 
 namespace {
 
-using Trace = std::vector<std::string>;
+using CallTrace = std::vector<std::string>;
 
-const Trace kFrameStart = {"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
-const Trace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
-const Trace kRender = {"Display_BeginFrame", "Display_EndFrame"};
-const Trace kSound = {"CSoundEventManager::Update", "CVoiceManager::Update", "SNDITF_UpdateGlobalLevel",
+const CallTrace kFrameStart = {"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "INO_UpdateButtons"};
+const CallTrace kMenus = {"MNU_PageStack_Update", "PCMenuManager::Update", "CGameMenuManager::Update"};
+const CallTrace kRender = {"Display_BeginFrame", "Display_EndFrame"};
+const CallTrace kSound = {"CSoundEventManager::Update", "CVoiceManager::Update", "SNDITF_UpdateGlobalLevel",
                       "SND_fn_vSynchroSound", "SNDITF_ExpireEffects"};
-const Trace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step", "TEX_Proc_UpdateAll"};
-const Trace kFrameEnd = {"WOR_PortalCrossing", "SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"};
-const Trace kPauseEntry = {"SNDITF_PauseAll", "SND_fn_vSynchroSound", "AI_EvalFunc_TIMEPause_C",
+const CallTrace kTextures = {"GFX_UpdateDynamicTextures", "TEX_Anim_Step", "TEX_Proc_UpdateAll"};
+const CallTrace kFrameEnd = {"WOR_PortalCrossing", "SND_fn_vUpdateBankLoading", "WOR_FlushDeferredDestroys"};
+const CallTrace kPauseEntry = {"SNDITF_PauseAll", "SND_fn_vSynchroSound", "AI_EvalFunc_TIMEPause_C",
                            "AI_EvalFunc_WORObjectsDisable_C", "CTimeRecorder::Pause"};
-const Trace kPauseExit = {"AI_EvalFunc_TIMEResume_C", "AI_EvalFunc_WORObjectsEnable_C", "CTimeRecorder::Resume",
+const CallTrace kPauseExit = {"AI_EvalFunc_TIMEResume_C", "AI_EvalFunc_WORObjectsEnable_C", "CTimeRecorder::Resume",
                           "SND_fn_vSynchroSound", "SNDITF_ResumeAll"};
 
-Trace Join(std::initializer_list<Trace> parts) {
-    Trace all;
-    for (const Trace &part : parts) all.insert(all.end(), part.begin(), part.end());
+CallTrace Join(std::initializer_list<CallTrace> parts) {
+    CallTrace all;
+    for (const CallTrace &part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -45,7 +45,8 @@ TEST(FrameOrder, shouldEnterPauseOnceSkipTheEngineAndLeaveAtTheFrameEnd) {
     ResetFakes({});
     APP_gi_Pause = 1;
     APP_OneFrame();
-    const Trace paused = Join({kFrameStart, kMenus, kRender, {"CTimeRecorder::RecordStep"}, kSound, kTextures, kFrameEnd});
+    const CallTrace paused =
+        Join({kFrameStart, kMenus, kRender, {"CTimeRecorder::RecordStep"}, kSound, kTextures, kFrameEnd});
     EXPECT_EQ(g_trace, Join({kPauseEntry, paused}));
     g_trace.clear();
     APP_OneFrame();
@@ -111,8 +112,8 @@ TEST(FrameOrder, shouldCompactPointerTablesOnlyInSpeedModeWithAnIdleLoaderWhenDu
         ResetFakes(world);
         TIM_gull_GameTime = c.gameTime;
         APP_OneFrame();
-        Trace tail = c.compacts ? Join({kFrameEnd, {"PtrTable_CompactAll"}}) : kFrameEnd;
-        EXPECT_EQ(Trace(g_trace.end() - long(tail.size()), g_trace.end()), tail) << c.gameTime;
+        CallTrace tail = c.compacts ? Join({kFrameEnd, {"PtrTable_CompactAll"}}) : kFrameEnd;
+        EXPECT_EQ(CallTrace(g_trace.end() - long(tail.size()), g_trace.end()), tail) << c.gameTime;
     }
 }
 
@@ -123,8 +124,8 @@ TEST(FrameOrder, shouldApplyAResetRequestBeforeTheInputHook) {
     ENG_gi_ResetRequest = 1;
     APP_OneFrame();
     ASSERT_GE(g_trace.size(), 5u);
-    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 5),
-              (Trace{"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "ENG_ResetWorlds",
+    EXPECT_EQ(CallTrace(g_trace.begin(), g_trace.begin() + 5),
+              (CallTrace{"APP_PumpMessages", "TIM_WaitForFrameStep", "TIM_UpdateFrameTime", "ENG_ResetWorlds",
                      "INO_UpdateButtons"}));
     EXPECT_EQ(ENG_gi_ResetRequest, 0);
 }
@@ -139,11 +140,11 @@ TEST(FrameOrder, shouldAttachAndDrawTheViewWorldOnlyWhenItChanged) {
     WOR_gpst_ViewWorld = &world;
     DisplayData display{};
     APP_RenderFrame(nullptr, &display);
-    EXPECT_EQ(g_trace, (Trace{"Display_AttachWorld", "Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
+    EXPECT_EQ(g_trace, (CallTrace{"Display_AttachWorld", "Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
     EXPECT_EQ(view.pst_Display, &display);
     g_trace.clear();
     APP_RenderFrame(nullptr, &display);
-    EXPECT_EQ(g_trace, (Trace{"Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
+    EXPECT_EQ(g_trace, (CallTrace{"Display_BeginFrame", "WOR_Render", "Display_EndFrame"}));
     g_trace.clear();
     APP_gb_ForceDisplayAttach = true;
     APP_RenderFrame(nullptr, &display);
@@ -161,8 +162,9 @@ TEST(MainLoop, shouldStartThePendingWorldFirstAndStopAfterTheFramesAsked) {
     size_t frames = 0;
     for (const std::string &call : g_trace) frames += call == "APP_PumpMessages";
     EXPECT_EQ(frames, 3u);
-    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 3), (Trace{"AI_ResetGlobals", "WOR_StartFromKey", "APP_PumpMessages"}));
-    EXPECT_EQ(Trace(g_trace.end() - 2, g_trace.end()), (Trace{"SNDITF_StopAll", "AI_Factory_ResetKeyMap"}));
+    EXPECT_EQ(CallTrace(g_trace.begin(), g_trace.begin() + 3),
+              (CallTrace{"AI_ResetGlobals", "WOR_StartFromKey", "APP_PumpMessages"}));
+    EXPECT_EQ(CallTrace(g_trace.end() - 2, g_trace.end()), (CallTrace{"SNDITF_StopAll", "AI_Factory_ResetKeyMap"}));
     EXPECT_EQ(WOR_guc_WorldState, 255);
     EXPECT_EQ(APP_gi_LoopRunning, 0);
 }
@@ -175,7 +177,7 @@ TEST(MainLoop, shouldResetTheViewWorldWithTheStateAsMode) {
     setenv("VANTOR_EXIT_AFTER_FRAMES", "1", 1);
     APP_MainLoop();
     unsetenv("VANTOR_EXIT_AFTER_FRAMES");
-    EXPECT_EQ(Trace(g_trace.begin(), g_trace.begin() + 2), (Trace{"AI_ReinitWorldInstance", "ENG_ResetWorld"}));
+    EXPECT_EQ(CallTrace(g_trace.begin(), g_trace.begin() + 2), (CallTrace{"AI_ReinitWorldInstance", "ENG_ResetWorld"}));
 }
 
 } // namespace

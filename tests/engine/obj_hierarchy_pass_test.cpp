@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kChildFlags = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
+constexpr uint32_t kPassChildFlags = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_Hierarchy;
 constexpr int kRoots = 4;
 constexpr int kObjects = 24;
 // Two objects without sons, hanging from the first root; the first of them
@@ -36,7 +36,7 @@ struct Twin {
     Twin() {
         std::mt19937 random(11);
         for (int i = 0; i < kObjects; ++i) {
-            OBJ_tdst_GameObject *o = OBJ_GameObject_Create(i < kRoots ? 0 : kChildFlags);
+            OBJ_tdst_GameObject *o = OBJ_GameObject_Create(i < kRoots ? 0 : kPassChildFlags);
             o->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame;
             MATH_tdst_Matrix placement{};
             Matrix_SetIdentity(&placement);

@@ -1,6 +1,7 @@
 #include "sdk/MATHs/MATHcurve.h"
 #include "sdk/MATHs/MATHquat.h"
 #include "sdk/MATHs/MATHtables.h"
+#include "tests/sdk/maths_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@ void ExpectQuat(const MATH_tdst_Quaternion &q, float x, float y, float z, float 
     EXPECT_NEAR(q.w, w, tolerance);
 }
 
-void ExpectVec(const MATH_tdst_Vector &v, float x, float y, float z, float tolerance = 1e-5f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
+using mathtest::ExpectVec;
 
 TEST(Quaternion, FromMatrixNamedCases) {
     MATH_tdst_Quaternion q;
@@ -68,7 +65,7 @@ TEST(Quaternion, FromAxisAngleStoresTheQuaternion) {
     ExpectQuat(q, 0, 0, std::sqrt(0.5f), std::sqrt(0.5f));
     MATH_tdst_Vector x = {1, 0, 0}, out;
     Matrix_TransformVector(&out, &m, &x);
-    ExpectVec(out, 0, 1, 0);
+    ExpectVec(out, 0, 1, 0, 1e-5f);
 }
 
 TEST(Quaternion, SlerpCases) {
@@ -196,7 +193,7 @@ TEST(Quaternion, VectorSlerpCases) {
     for (const Case &c : cases) {
         MATH_tdst_Vector out;
         Vec3_Slerp(&c.a, &c.b, c.t, &out);
-        ExpectVec(out, c.expected.x, c.expected.y, c.expected.z);
+        ExpectVec(out, c.expected.x, c.expected.y, c.expected.z, 1e-5f);
     }
     // Opposite directions turn about an axis perpendicular to x.
     MATH_tdst_Vector a = {1, 0, 0}, b = {-2, 0, 0}, out;
@@ -208,7 +205,7 @@ TEST(Quaternion, VectorSlerpCases) {
 TEST(Curve, ClosestPointOnParabola) {
     MATH_tdst_Vector out, p = {3, 7, 9};
     Math_ClosestPointOnParabola(&out, &p, 0.0f, 2.0f);
-    ExpectVec(out, 3, 2, 0);
+    ExpectVec(out, 3, 2, 0, 1e-5f);
     p = {0, 5, 0};
     Math_ClosestPointOnParabola(&out, &p, 1.0f, 0.0f);
     EXPECT_NEAR(std::fabs(out.x), std::sqrt(4.5f), 1e-3f) << "not the apex";

@@ -1,5 +1,6 @@
 #include "sdk/MATHs/MATHscalar.h"
 #include "sdk/MATHs/MATHvector.h"
+#include "tests/sdk/maths_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@
 
 namespace {
 
-void ExpectVec(const MATH_tdst_Vector &v, float x, float y, float z, float tolerance = 1e-6f) {
-    EXPECT_NEAR(v.x, x, tolerance);
-    EXPECT_NEAR(v.y, y, tolerance);
-    EXPECT_NEAR(v.z, z, tolerance);
-}
+using mathtest::ExpectVec;
 
 TEST(Vector, BasicOperationsAllowTheDestinationToBeAnInput) {
     MATH_tdst_Vector a = {1, 2, 3}, b = {4, -5, 6}, v;

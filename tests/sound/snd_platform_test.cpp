@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(size_t count, uint8_t first) {
+std::vector<uint8_t> CountingBytes(size_t count, uint8_t first) {
     std::vector<uint8_t> bytes(count);
     std::iota(bytes.begin(), bytes.end(), first);
     return bytes;
@@ -25,9 +25,9 @@ std::vector<uint8_t> Bytes(size_t count, uint8_t first) {
 class SoundFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_Disks.m_Disks["sound/sound"] = {{"dir\\main.bin", Bytes(100, 0)}, {"dir/main.bin", Bytes(100, 0)},
-                                          {"empty", {}}};
-        m_Disks.m_Disks["sound/soundlocal"] = {{"local/only.bin", Bytes(40, 7)}};
+        m_Disks.m_Disks["sound/sound"] = {
+            {"dir\\main.bin", CountingBytes(100, 0)}, {"dir/main.bin", CountingBytes(100, 0)}, {"empty", {}}};
+        m_Disks.m_Disks["sound/soundlocal"] = {{"local/only.bin", CountingBytes(40, 7)}};
         snd_test::InstallMemoryDisks(&m_Disks);
     }
     void TearDown() override { snd_test::RemoveMemoryDisks(); }

@@ -238,11 +238,11 @@ TEST_F(ToolTest, StreamLimitsAndReverbEffects) {
 }
 
 // A stored multitrack record (104 bytes) and its bank data block.
-struct StoredMultiTrack {
+struct MultiTrackRecordBytes {
     std::vector<uint8_t> stored = std::vector<uint8_t>(128);
     std::vector<uint8_t> data = std::vector<uint8_t>(64);
     void Put(std::vector<uint8_t> &bytes, size_t at, int32_t value) { std::memcpy(&bytes[at], &value, 4); }
-    StoredMultiTrack() {
+    MultiTrackRecordBytes() {
         const int32_t words[][2] = {{0, 501}, {4, TYPE_MULTITRACK}, {12, 8}, {20, -65536}, {24, 4}, {28, 176400},
                                     {32, 2}, {36, 1}, {40, 1}, {44, 1}, {88, 4096}, {96, 1000}, {100, 250}};
         for (auto &word : words) Put(stored, word[0], word[1]);
@@ -257,7 +257,7 @@ struct StoredMultiTrack {
 };
 
 TEST(SoundRecords, AMultiTrackRecordIsFilledFromItsStoredRecord) {
-    StoredMultiTrack source;
+    MultiTrackRecordBytes source;
     SND_tdstMultiTrackRecord record{};
     record.l_Loaded = 1;
     ASSERT_EQ(SND_fn_bFillMultiTrackRecordTool(&record, source.stored.data(), 128, source.data.data(), 64), 1);
@@ -306,7 +306,7 @@ TEST(SoundRecords, AMultiTrackWhoseTracksLieOutsideItsDataIsRefused) {
     const Case cases[] = {{8, 2, 47, 128}, {60, 1, 64, 128}, {65, 0, 64, 128}, {-4, 1, 64, 128},
                           {8, -1, 64, 128}, {8, 0x10000000, 64, 128}, {8, 2, 64, 100}};
     for (const Case &c : cases) {
-        StoredMultiTrack source;
+        MultiTrackRecordBytes source;
         source.Put(source.stored, 12, c.first);
         source.Put(source.stored, 32, c.tracks);
         SND_tdstMultiTrackRecord record{};

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kActions = 130, kVoices = 40, kFirstVoice = 2000;
+constexpr int kCompanionActions = 130, kCompanionVoices = 40, kFirstCompanionVoice = 2000;
 constexpr uint32_t kCompanionModel = 0x3300068e;
 
 } // namespace
@@ -36,7 +36,7 @@ void CompanionScene::SetUp() {
     BindFunction(Talise_C_HeadLookKey, Talise_HeadLookTrack);
     her = ModelObject<SlotsTalise>(0, {Talise_SupervisionTrack, nullptr, Talise_MovementTrack},
                                    OBJ_C_IdentityFlag_Anims | OBJ_C_IdentityFlag_Dyna | OBJ_C_IdentityFlag_ColMap);
-    std::vector<int> items(kActions, 1);
+    std::vector<int> items(kCompanionActions, 1);
     ANI_ObjectAnim(her)->pst_ActionKit = RootLineKit(items.data(), uint16_t(items.size()));
     her->ul_ControlFlags |= 0x40000; // runs its tracks
     // Solid as the arena's actors: a unit sphere 1.2 above her feet that the sight rays meet.
@@ -104,7 +104,7 @@ std::vector<CompanionScene::Line> CompanionScene::Lines() const {
     const int total = voices->HistoryCount() + voices->QueuedCount();
     for (int i = 0; i < total; ++i) {
         const VoiceEntry &entry = voices->Entry((voices->First() + i) % CVoiceManager::C_RingSize);
-        lines.push_back({entry.pst_Object, entry.i_Event - kFirstVoice});
+        lines.push_back({entry.pst_Object, entry.i_Event - kFirstCompanionVoice});
     }
     return lines;
 }
@@ -112,9 +112,9 @@ std::vector<CompanionScene::Line> CompanionScene::Lines() const {
 void CompanionScene::QuietVoices() {
     CVoiceManager *voices = CVoiceManager::GetInstance();
     voices->Reset();
-    int32_t ids[kVoices];
-    for (int32_t i = 0; i < kVoices; ++i) ids[i] = kFirstVoice + i;
-    voices->AddVoiceList(nullptr, kBank, kVoices, ids, 1);
+    int32_t ids[kCompanionVoices];
+    for (int32_t i = 0; i < kCompanionVoices; ++i) ids[i] = kFirstCompanionVoice + i;
+    voices->AddVoiceList(nullptr, kBank, kCompanionVoices, ids, 1);
 }
 
 OBJ_tdst_GameObject *CompanionScene::EventLine(uint32_t flags, const MATH_tdst_Vector &a, const MATH_tdst_Vector &b,

@@ -4,22 +4,22 @@
 
 namespace {
 
-RecordingDriver *g_recorder = nullptr;
+RecordingDriver *g_recordingDriver = nullptr;
 
-template <typename... Args> void Log(const char *format, Args... args) {
+template <typename... Args> void RecordCall(const char *format, Args... args) {
     char line[128];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security" // every caller passes a literal
     std::snprintf(line, sizeof line, format, args...);
 #pragma GCC diagnostic pop
-    g_recorder->log.push_back(line);
+    g_recordingDriver->log.push_back(line);
 }
 
 } // namespace
 
-RecordingDriver::RecordingDriver() { g_recorder = this; }
+RecordingDriver::RecordingDriver() { g_recordingDriver = this; }
 RecordingDriver::~RecordingDriver() {
-    if (g_recorder == this) g_recorder = nullptr;
+    if (g_recordingDriver == this) g_recordingDriver = nullptr;
 }
 
 void RecordingDriver::Clear() {
@@ -38,63 +38,63 @@ std::vector<std::string> RecordingDriver::Calls(const std::string &prefix) const
 void RecordingDriver::Install(DisplayData *display) {
     DisplayDriver &d = display->st_Driver;
     d.CreateContext = [](DisplayData *) -> intptr_t {
-        Log("CreateContext");
+        RecordCall("CreateContext");
         return 7;
     };
-    d.DestroyContext = [](intptr_t data) { Log("DestroyContext(%ld)", long(data)); };
+    d.DestroyContext = [](intptr_t data) { RecordCall("DestroyContext(%ld)", long(data)); };
     d.Init = [](void *, DisplayData *) {
-        Log("Init");
-        return g_recorder->initResult;
+        RecordCall("Init");
+        return g_recordingDriver->initResult;
     };
     d.Close = [](DisplayData *) {
-        Log("Close");
+        RecordCall("Close");
         return 0;
     };
     d.Reopen = [](void *, DisplayData *) {
-        Log("Reopen");
-        return g_recorder->reopenResult;
+        RecordCall("Reopen");
+        return g_recordingDriver->reopenResult;
     };
-    d.Clear = [](uint32_t flags, uint32_t colour) { Log("Clear(%u, %u)", flags, colour); };
+    d.Clear = [](uint32_t flags, uint32_t colour) { RecordCall("Clear(%u, %u)", flags, colour); };
     d.DrawRect = [](float x, float y, float w, float h, uint32_t colour, uint32_t blend) {
-        Log("DrawRect(%g, %g, %g, %g, %08X, %u)", x, y, w, h, colour, blend);
+        RecordCall("DrawRect(%g, %g, %g, %g, %08X, %u)", x, y, w, h, colour, blend);
     };
-    d.Flip = [] { Log("Flip"); };
+    d.Flip = [] { RecordCall("Flip"); };
     d.SetMatrix = [](const MATH_tdst_Matrix *matrix) {
-        Log("SetMatrix");
-        g_recorder->matrices.push_back(*matrix);
+        RecordCall("SetMatrix");
+        g_recordingDriver->matrices.push_back(*matrix);
     };
     d.SetCamera = [](const DisplayCamera *camera) {
-        Log("SetCamera");
-        g_recorder->cameras.push_back(*camera);
+        RecordCall("SetCamera");
+        g_recordingDriver->cameras.push_back(*camera);
     };
-    d.DrawElement = [](void *, const MATH_tdst_Vector *, const void *, int) { Log("DrawElement"); };
+    d.DrawElement = [](void *, const MATH_tdst_Vector *, const void *, int) { RecordCall("DrawElement"); };
     d.Request = [](uint32_t id, intptr_t) -> intptr_t {
-        Log("Request(%u)", id);
+        RecordCall("Request(%u)", id);
         return 0;
     };
-    d.SetRenderFlags = [](int32_t, uint32_t, uint32_t) { Log("SetRenderFlags"); };
-    d.DrawSprites = [](void *, const MATH_tdst_Vector *, int) { Log("DrawSprites"); };
+    d.SetRenderFlags = [](int32_t, uint32_t, uint32_t) { RecordCall("SetRenderFlags"); };
+    d.DrawSprites = [](void *, const MATH_tdst_Vector *, int) { RecordCall("DrawSprites"); };
     d.ReserveTextures = [](DisplayData *, int textures, int palettes) {
-        Log("ReserveTextures(%d, %d)", textures, palettes);
+        RecordCall("ReserveTextures(%d, %d)", textures, palettes);
         return 0;
     };
     d.LoadTexture = [](DisplayData *, void *, void *fileInfo, int number) {
-        Log("LoadTexture(%d)", number);
-        if (g_recorder->onLoadTexture) g_recorder->onLoadTexture(fileInfo);
+        RecordCall("LoadTexture(%d)", number);
+        if (g_recordingDriver->onLoadTexture) g_recordingDriver->onLoadTexture(fileInfo);
         return 0;
     };
     d.LoadSecondaryTexture = [](DisplayData *, void *, void *, int number) {
-        Log("LoadSecondaryTexture(%d)", number);
-        return g_recorder->secondaryTextureResult;
+        RecordCall("LoadSecondaryTexture(%d)", number);
+        return g_recordingDriver->secondaryTextureResult;
     };
     d.LoadPalette = [](DisplayData *, void *, int number) {
-        Log("LoadPalette(%d)", number);
+        RecordCall("LoadPalette(%d)", number);
         return 0;
     };
-    d.SetTexturePalette = [](DisplayData *, int, int, int, int) { Log("SetTexturePalette"); };
-    d.Reserved = [] { Log("Reserved"); };
-    d.UnloadTexture = [](DisplayData *, int number) { Log("UnloadTexture(%d)", number); };
-    d.UnloadPalette = [](DisplayData *, int number) { Log("UnloadPalette(%d)", number); };
-    d.SetRenderTarget = [](int, int) { Log("SetRenderTarget"); };
-    d.SetMatrixAlt = [](const MATH_tdst_Matrix *) { Log("SetMatrixAlt"); };
+    d.SetTexturePalette = [](DisplayData *, int, int, int, int) { RecordCall("SetTexturePalette"); };
+    d.Reserved = [] { RecordCall("Reserved"); };
+    d.UnloadTexture = [](DisplayData *, int number) { RecordCall("UnloadTexture(%d)", number); };
+    d.UnloadPalette = [](DisplayData *, int number) { RecordCall("UnloadPalette(%d)", number); };
+    d.SetRenderTarget = [](int, int) { RecordCall("SetRenderTarget"); };
+    d.SetMatrixAlt = [](const MATH_tdst_Matrix *) { RecordCall("SetMatrixAlt"); };
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr uint32_t kMap = 0x10, kMesh = 0x20, kSphere = 0x21, kBadCob = 0x22, kMaterials = 0x30, kSet = 0x40,
                    kList = 0x50;
 
-datakit::CobFile Mesh() {
+datakit::CobFile TwoTriangleMesh() {
     datakit::CobFile cob;
     cob.type = 5;
     cob.materialListKey = kMaterials;
@@ -37,7 +37,7 @@ datakit::CobFile Mesh() {
     return cob;
 }
 
-datakit::ZoneListFile Zones() {
+datakit::ZoneListFile ThreeZoneList() {
     datakit::ZoneListFile list;
     list.indexMap = {0, 1, 2, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     list.zones = {{1, 2, 0, 0, "a", {0, 0, 1, 0.5f}}, {4, 1, 0, 0, "b", {1, 1, 1, -1, -1, -1}},
@@ -72,7 +72,7 @@ protected:
     }
     void AddZones(const datakit::ZoneSetFile &set) {
         writer.AddFile(kSet, datakit::WriteZoneSet(set));
-        writer.AddFile(kList, datakit::WriteZoneList(Zones()));
+        writer.AddFile(kList, datakit::WriteZoneList(ThreeZoneList()));
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(ColAttachTest, sharedRecordsAreCountedPerHolderAndFreedWithTheLastObject)
         AllocatorCounts start = DefaultAllocatorCounts();
         LOA_Init();
         writer.AddFile(kMap, datakit::WriteColMap({false, 0xff, 0, 0, {kMesh, kMesh, kSphere}}));
-        writer.AddFile(kMesh, datakit::WriteCob(Mesh()));
+        writer.AddFile(kMesh, datakit::WriteCob(TwoTriangleMesh()));
         datakit::CobFile sphere;
         sphere.type = 2;
         sphere.shape = {0, 0, 0, 1};
@@ -151,7 +151,7 @@ TEST_F(ColAttachTest, sharedRecordsAreCountedPerHolderAndFreedWithTheLastObject)
 
 TEST_F(ColAttachTest, oneMapNamingACobTwiceCountsItTwiceAndItsMaterialsOnce) {
     writer.AddFile(kMap, datakit::WriteColMap({false, 0xff, 0, 0, {kMesh, kMesh}}));
-    writer.AddFile(kMesh, datakit::WriteCob(Mesh()));
+    writer.AddFile(kMesh, datakit::WriteCob(TwoTriangleMesh()));
     writer.AddFile(kMaterials, datakit::WriteMaterialList({{7, 1, 0, 0, 0, 0, 3}}));
     OBJ_tdst_GameObject *o = Load(1, kMap, 0xFFFFFFFF)[0];
     ASSERT_NE(o, nullptr);
@@ -171,7 +171,7 @@ TEST_F(ColAttachTest, aMapWithARefusedCobIsDroppedAndFreed) {
         AllocatorCounts start = DefaultAllocatorCounts();
         LOA_Init();
         writer.AddFile(kMap, datakit::WriteColMap({false, 0xff, 0, 0, {kMesh, kBadCob}}));
-        writer.AddFile(kMesh, datakit::WriteCob(Mesh()));
+        writer.AddFile(kMesh, datakit::WriteCob(TwoTriangleMesh()));
         writer.AddFile(kMaterials, datakit::WriteMaterialList({{7, 1, 0, 0, 0, 0, 3}}));
         datakit::CobFile bad;
         bad.type = 4;
@@ -259,7 +259,7 @@ TEST_F(ColAttachTest, zoneSetsBindTheirSlotsOrLoseTheirFlags) {
 // 40 zones binds every slot past them to its list zone (the mask was shifted
 // by the slot number, undefined from slot 32).
 TEST_F(ColAttachTest, slotsPastTheOwnMaskBindToTheirListZones) {
-    datakit::ZoneListFile list = Zones();
+    datakit::ZoneListFile list = ThreeZoneList();
     list.zones.resize(40, list.zones[0]);
     datakit::ZoneSetFile set;
     set.zoneListKey = kList;

@@ -20,6 +20,10 @@
 
 namespace mdftest {
 
+// Identity flags by initial: base, extended, hierarchy, initial position.
+constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject,
+                   H = OBJ_C_IdentityFlag_Hierarchy, I = OBJ_C_IdentityFlag_HasInitialPos;
+
 constexpr uint32_t kOwnerIdentity = OBJ_C_IdentityFlag_BaseObject | OBJ_C_IdentityFlag_ExtendedObject;
 
 struct ModifierTest : testing::Test {

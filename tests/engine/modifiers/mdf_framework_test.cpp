@@ -18,6 +18,7 @@
 #include "sdk/BIGfiles/BIGio.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "tests/engine/allocator_counts.h"
+#include "tests/engine/modifiers/mdf_fixture.h"
 #include "tests/engine/modifiers/mdf_probe.h"
 #include "tests/sdk/big_test_support.h"
 #include "tools/datakit/gao_writer.h"
@@ -27,17 +28,11 @@ namespace {
 
 using datakit::ByteOrder;
 using datakit::ModifierListBuilder;
-using datakit::PayloadWriter;
+using mdftest::B;
+using mdftest::E;
+using mdftest::Probe;
 using mdftest::ProbeCalls;
 using mdftest::Value;
-
-constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject;
-
-PayloadWriter Probe(uint32_t bits, uint32_t value, ByteOrder order = ByteOrder::Little, bool speed = false) {
-    PayloadWriter p(order, speed);
-    p.Word(bits).Word(value, true);
-    return p;
-}
 
 std::vector<uint32_t> Values(const OBJ_tdst_GameObject *o) {
     std::vector<uint32_t> out;

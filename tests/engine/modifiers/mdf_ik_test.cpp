@@ -12,10 +12,11 @@
 namespace {
 
 using datakit::PayloadWriter;
+using mdftest::B;
+using mdftest::E;
 using mdftest::ExpectNear;
-
-constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject,
-                   H = OBJ_C_IdentityFlag_Hierarchy, I = OBJ_C_IdentityFlag_HasInitialPos;
+using mdftest::H;
+using mdftest::I;
 
 using testsupport::Finite;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/modifiers/MDFstruct.h"
+#include "tools/datakit/modifier_writer.h"
 
 namespace mdftest {
 
@@ -30,6 +31,14 @@ private:
     std::vector<uint32_t> m_rows;
     std::vector<MDF_tdst_ModifierType> m_saved;
 };
+
+// A probe's stored payload: the flag bits, then the value.
+inline datakit::PayloadWriter Probe(uint32_t bits, uint32_t value, datakit::ByteOrder order = datakit::ByteOrder::Little,
+                                    bool speed = false) {
+    datakit::PayloadWriter p(order, speed);
+    p.Word(bits).Word(value, true);
+    return p;
+}
 
 inline uint32_t Value(const MDF_tdst_Modifier *m) { return static_cast<const ProbeData *>(m->p_Data)->value; }
 

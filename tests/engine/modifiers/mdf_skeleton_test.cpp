@@ -15,18 +15,15 @@ namespace {
 
 using datakit::ModifierListBuilder;
 using datakit::PayloadWriter;
+using mdftest::B;
+using mdftest::E;
 using mdftest::ExpectNear;
+using mdftest::H;
+using mdftest::I;
+using mdftest::Probe;
 using mdftest::ProbeCalls;
 
-constexpr uint32_t B = OBJ_C_IdentityFlag_BaseObject, E = OBJ_C_IdentityFlag_ExtendedObject,
-                   H = OBJ_C_IdentityFlag_Hierarchy, I = OBJ_C_IdentityFlag_HasInitialPos,
-                   Bone = OBJ_C_IdentityFlag_Bone;
-
-PayloadWriter Probe(uint32_t bits, uint32_t value) {
-    PayloadWriter p;
-    p.Word(bits).Word(value, true);
-    return p;
-}
+constexpr uint32_t Bone = OBJ_C_IdentityFlag_Bone;
 
 struct SkeletonPose : mdftest::ModifierTest {
     mdftest::ProbeRows probe;

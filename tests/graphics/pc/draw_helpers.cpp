@@ -21,6 +21,17 @@
 
 namespace rendertest {
 
+intptr_t PlainWindowProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
+    return plat::DefWindowProc(window, message, w, l);
+}
+
+d3d::D3DXMATRIX Translation(float x, float y, float z) {
+    d3d::D3DXMATRIX m{};
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
+    return m;
+}
+
 void UseClipSpace() {
     d3d::D3DXMATRIX identity{};
     for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
@@ -54,14 +65,6 @@ void DrawElementQuad(float x0, float y0, float x1, float y1, uint32_t colour, fl
     g_PCRender.DrawDynamic(d3d::PT_TRIANGLELIST, 2);
 }
 
-namespace {
-
-intptr_t DisplayWindowProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
-
-} // namespace
-
 void DisplayDrawTest::SetUp() {
     RendererTest::SetUp();
     Settings().width = 96;
@@ -75,7 +78,7 @@ void DisplayDrawTest::SetUp() {
     m_display = Display_Create();
     Display_SetDefaultCallbacks(m_display);
     m_display->st_Viewport = {0, 1.0f, 0.75f, 0};
-    m_window2 = plat::CreateWindow("display draw test", plat::WindowStyle::Borderless, 96, 72, DisplayWindowProc);
+    m_window2 = plat::CreateWindow("display draw test", plat::WindowStyle::Borderless, 96, 72, PlainWindowProc);
     ASSERT_TRUE(m_window2 && PCGraphics_Init(m_window2, m_display) == 0);
     GFX_gpst_CurrentDisplay = m_display;
     DisplayCamera &camera = m_display->st_Camera;

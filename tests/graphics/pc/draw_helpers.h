@@ -2,6 +2,8 @@
 // the fixture of the tests that draw through the kit's display.
 #pragma once
 
+#include "graphics/material.h"
+#include "platform/d3d/d3dx_math.h"
 #include "support/render_fixture.h"
 
 #include <cstdint>
@@ -38,6 +40,14 @@ static_assert(sizeof(SkinVertex) == 52);
 bool LoadTexels(int number, const uint32_t texels[4]);
 // The same of one colour.
 bool LoadSolidTexture(int number, uint32_t abgr);
+
+// Layer colour mode 3: the geometry's own vertex colours.
+constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
+
+// A window procedure that leaves every message to the default one.
+intptr_t PlainWindowProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l);
+// A translation (row vectors: the offset is the last row).
+d3d::D3DXMATRIX Translation(float x, float y, float z);
 
 // Identity transforms, no lighting, pixel shader 3 (the vertex colour): the
 // positions are clip positions.

@@ -29,7 +29,6 @@
 namespace rendertest {
 namespace {
 
-constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
 
 class EffectTypesDrawTest : public DisplayDrawTest {
 protected:

@@ -33,7 +33,6 @@
 namespace rendertest {
 namespace {
 
-constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
 
 class GeometryDrawTest : public DisplayDrawTest {
 protected:

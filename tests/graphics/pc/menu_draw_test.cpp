@@ -1,6 +1,7 @@
 // The menu binding's drawing on a real device: images and pixmap-font text
 // drawn through the renderer's quad with the menus' engine links filled with
 // the renderer's own texture manager, quad and back-buffer size.
+#include "draw_helpers.h"
 #include "support/render_fixture.h"
 
 #include "graphics/display.h"
@@ -29,10 +30,6 @@ namespace rendertest {
 namespace {
 
 std::map<std::string, std::vector<uint8_t>> g_menuPack;
-
-intptr_t MenuProc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
 
 class MenuDrawTest : public RendererTest {
 protected:
@@ -78,7 +75,7 @@ protected:
     bool Open(uint32_t width, uint32_t height) {
         Settings().width = width;
         Settings().height = height;
-        m_window = plat::CreateWindow("menu draw test", plat::WindowStyle::Borderless, int(width), int(height), MenuProc);
+        m_window = plat::CreateWindow("menu draw test", plat::WindowStyle::Borderless, int(width), int(height), PlainWindowProc);
         return m_window && PCGraphics_Init(m_window, m_display) == 0;
     }
     // A white image of the page rectangle, drawn with the material's blend.

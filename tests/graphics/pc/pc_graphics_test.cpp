@@ -34,10 +34,6 @@
 namespace rendertest {
 namespace {
 
-intptr_t Proc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
-
 class DriverTest : public RendererTest {
 protected:
     void SetUp() override {
@@ -59,7 +55,7 @@ protected:
     }
     bool Open() {
         m_window2 = plat::CreateWindow("driver test", plat::WindowStyle::Borderless, int(Settings().width),
-                                       int(Settings().height), Proc);
+                                       int(Settings().height), PlainWindowProc);
         return m_window2 && PCGraphics_Init(m_window2, m_display) == 0;
     }
     // Identity transforms: positions are clip positions; the fixed texture stages.

@@ -25,10 +25,6 @@
 namespace rendertest {
 namespace {
 
-intptr_t Proc(plat::Window *window, unsigned message, uintptr_t w, intptr_t l) {
-    return plat::DefWindowProc(window, message, w, l);
-}
-
 constexpr uint32_t kAllEffectOptions = (1u << PCOPT_Pinch) | (1u << PCOPT_SmartBlur) | (1u << PCOPT_Glow) |
                                        (1u << PCOPT_MotionSmooth) | (1u << PCOPT_MotionBlur);
 constexpr float kWholeUV[4][4] = {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
@@ -58,7 +54,7 @@ protected:
         Settings().width = width;
         Settings().height = height;
         m_window2 = plat::CreateWindow("post-processing test", plat::WindowStyle::Borderless, int(width),
-                                       int(height), Proc);
+                                       int(height), PlainWindowProc);
         if (!m_window2 || PCGraphics_Init(m_window2, m_display) != 0) return false;
         // Effects are switched per test; the glow's bit cannot be cleared.
         g_PostFXMgr.SetEffectEnabled(PostFX_SoftFocus, false);

@@ -4,6 +4,7 @@
 #include "graphics/pc/pc_shader_state.h"
 #include "graphics/pc/pc_stream.h"
 #include "sdk/MATHs/MATHmatrix.h"
+#include "draw_helpers.h"
 #include "support/render_fixture.h"
 
 #include <cmath>
@@ -12,13 +13,6 @@ namespace rendertest {
 namespace {
 
 using ShaderStateTest = RendererTest;
-
-d3d::D3DXMATRIX Translation(float x, float y, float z) {
-    d3d::D3DXMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
 
 TEST_F(ShaderStateTest, drawModesSetTheInputBitsOfTheKey) {
     ASSERT_TRUE(StartRenderer());

@@ -29,7 +29,6 @@ namespace rendertest {
 namespace {
 
 constexpr uint32_t kReceiver = 0x10000;
-constexpr uint32_t kColourModeGeometry = 3u << MAT_C_Layer_ColorModeShift;
 constexpr uint32_t kShadowColour = 0xFF808080u;
 
 size_t Occurrences(const std::string &text, const std::string &part) {

@@ -35,12 +35,6 @@ D3DXMATRIX Identity() {
     return m;
 }
 
-D3DXMATRIX Translation(float x, float y, float z) {
-    D3DXMATRIX m = Identity();
-    m.m[3][0] = x, m.m[3][1] = y, m.m[3][2] = z;
-    return m;
-}
-
 // Left-handed perspective: depth in [0, 1] from zn to zf, w = eye z.
 D3DXMATRIX Perspective(float fovY, float zn, float zf) {
     D3DXMATRIX m{};
