@@ -24,7 +24,7 @@ bool NameLess(const PackFile_tdst_Entry &a, const PackFile_tdst_Entry &b) {
     return zyl::Path_CompareNoCase(a.sz_Name, b.sz_Name) < 0;
 }
 
-const PackFile_tdst_Entry *Find(const PackFile_tdst_Pack *pack, const char *name) {
+const PackFile_tdst_Entry *FindEntry(const PackFile_tdst_Pack *pack, const char *name) {
     const PackFile_tdst_Entry *begin = pack->dst_Entries, *end = begin + pack->ul_Count;
     const PackFile_tdst_Entry *found = std::lower_bound(
         begin, end, name,
@@ -127,10 +127,10 @@ PackFile_tdst_Pack *PackFile_Open(const char *baseName) {
     return pack;
 }
 
-bool PackFile_Exists(const PackFile_tdst_Pack *pack, const char *name) { return Find(pack, name) != nullptr; }
+bool PackFile_Exists(const PackFile_tdst_Pack *pack, const char *name) { return FindEntry(pack, name) != nullptr; }
 
 PackReader_tdst_Reader *PackFile_OpenFile(PackFile_tdst_Pack *pack, const char *name, uint32_t window) {
-    const PackFile_tdst_Entry *entry = Find(pack, name);
+    const PackFile_tdst_Entry *entry = FindEntry(pack, name);
     if (!entry) return nullptr;
     auto *reader = static_cast<PackReader_tdst_Reader *>(Alloc(sizeof(PackReader_tdst_Reader)));
     reader->pst_Big = pack->pst_Big;
