@@ -104,7 +104,7 @@ void OpenWindow(PackReader_tdst_Reader *reader, uint32_t offset, uint32_t length
     set->Update();
 }
 
-uint32_t Take(PackReader_tdst_Reader *reader, uint32_t count, void *buffer) {
+uint32_t TakeFromPack(PackReader_tdst_Reader *reader, uint32_t count, void *buffer) {
     uint32_t got = zyl::ReadAheadSet::GetInstance()->Read(reader->pst_Stream, count, buffer);
     reader->ul_Position += got;
     return got;
@@ -160,7 +160,7 @@ uint32_t PackReader_Read(PackReader_tdst_Reader *reader, uint32_t count, void *b
     auto *out = static_cast<uint8_t *>(buffer);
     uint32_t got = 0;
     while (got < count) {
-        got += Take(reader, count - got, out + got);
+        got += TakeFromPack(reader, count - got, out + got);
         set->Update();
         if (got < count && !set->WaitForData(reader->pst_Stream, 0)) break;
     }
@@ -178,13 +178,13 @@ int PackReader_ReadAvailable(PackReader_tdst_Reader *reader, uint32_t count, voi
             set->Update();
             return PackReader_NotBuffered;
         }
-        *got = Take(reader, wanted, buffer);
+        *got = TakeFromPack(reader, wanted, buffer);
         // The next blocks are asked for while these are read, not once they run out.
         set->Update();
         if (reader->ul_Position < reader->ul_Window) return PackReader_Taken;
         return *got == count ? PackReader_TakenEnd : PackReader_ShortEnd;
     }
-    *got = Take(reader, wanted, buffer);
+    *got = TakeFromPack(reader, wanted, buffer);
     set->Update();
     bool atEnd = reader->ul_Position == reader->ul_Window;
     if (*got < count) return atEnd ? PackReader_ShortEnd : PackReader_ShortMore;
