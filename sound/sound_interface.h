@@ -43,6 +43,7 @@ struct VolumeParam;
 // The engine's group index (0 music, 1 voices, 2 effects) and the id of a
 // sound event in game data and scripts.
 using SoundGroup = int;
+constexpr SoundGroup SNDITF_C_Music = 0, SNDITF_C_Voices = 1, SNDITF_C_Effects = 2;
 using SoundEditorId = uint32_t;
 
 // The module state (SoundOn, GameSoundsOn, EditorIdsInUse, GroupHandle and

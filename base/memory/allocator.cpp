@@ -183,13 +183,15 @@ void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uin
     return newSize > oldSize ? nullptr : block;
 }
 
+void *Mem_Allocate(uint32_t size) { return Allocator::Allocate(Mem_GetDefaultAllocator(), size); }
+
 void *Mem_AllocateArray(size_t count, size_t size) {
     if (size && count > 0xFFFFFFFFu / size) throw zyl::MemoryException();
-    return Allocator::Allocate(Mem_GetDefaultAllocator(), static_cast<uint32_t>(count * size));
+    return Mem_Allocate(static_cast<uint32_t>(count * size));
 }
 
 void *Mem_AllocZeroed(uint32_t size) {
-    void *block = Allocator::Allocate(Mem_GetDefaultAllocator(), size);
+    void *block = Mem_Allocate(size);
     std::memset(block, 0, size);
     return block;
 }

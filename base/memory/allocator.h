@@ -105,6 +105,8 @@ void *Mem_MoveByCopy(Allocator *source, Allocator *target, void *block, uint32_t
 void *Mem_ReallocByCopy(Allocator *allocator, void *block, uint32_t oldSize, uint32_t newSize);
 // The error-manager channel "Memory" (under "Base"), created on first use.
 int Mem_GetLogChannel();
+// size bytes from the default allocator through the front end.
+void *Mem_Allocate(uint32_t size);
 // count elements of size bytes from the default allocator through the front
 // end; a total beyond 32 bits throws zyl::MemoryException.
 void *Mem_AllocateArray(size_t count, size_t size);

@@ -2,17 +2,17 @@
 
 #include "base/memory/arenasanitizer.h"
 
-using Tree = Avl<AvlNode32>;
+using Avl32 = Avl<AvlNode32>;
 
 void FreeExtentIndex::Init(uint32_t unitBytes) {
     unit = unitBytes;
-    Tree::Init(byAddress);
-    Tree::Init(byLength);
+    Avl32::Init(byAddress);
+    Avl32::Init(byLength);
 }
 
 void FreeExtentIndex::Remove(AvlNode32 *addressNode) {
-    Tree::Remove(byAddress, addressNode);
-    Tree::Remove(byLength, LengthNode(addressNode));
+    Avl32::Remove(byAddress, addressNode);
+    Avl32::Remove(byLength, LengthNode(addressNode));
 }
 
 // In sanitizer builds an extent is poisoned but for its two nodes.
@@ -20,25 +20,25 @@ void FreeExtentIndex::Insert(void *address, uint32_t length) {
     uint32_t start = Mem_PtrToWord(address);
     AvlNode32 *node = static_cast<AvlNode32 *>(address);
     Mem_Unpoison(node, kMinExtentBytes);
-    AvlNode32 *prev = Tree::Below(byAddress, start);
-    AvlNode32 *next = Tree::UpperBound(byAddress, start);
+    AvlNode32 *prev = Avl32::Below(byAddress, start);
+    AvlNode32 *next = Avl32::UpperBound(byAddress, start);
     if (next && start + unit * length == next->key) {
         length += LengthNode(next)->key;
         Remove(next);
     }
     if (prev && prev->key + unit * LengthNode(prev)->key == start) {
         length += LengthNode(prev)->key;
-        Tree::Remove(byLength, LengthNode(prev));
+        Avl32::Remove(byLength, LengthNode(prev));
         node = prev;
     } else {
-        Tree::Insert(byAddress, node, start);
+        Avl32::Insert(byAddress, node, start);
     }
-    Tree::Insert(byLength, LengthNode(node), length);
+    Avl32::Insert(byLength, LengthNode(node), length);
     Mem_Poison(reinterpret_cast<uint8_t *>(node) + kMinExtentBytes, uint64_t(unit) * length - kMinExtentBytes);
 }
 
 void *FreeExtentIndex::Take(uint32_t *length) {
-    AvlNode32 *lengthNode = Tree::LowerBound(byLength, *length);
+    AvlNode32 *lengthNode = Avl32::LowerBound(byLength, *length);
     if (!lengthNode) return nullptr;
     AvlNode32 *node = lengthNode - 1;
     uint32_t have = lengthNode->key;
@@ -50,6 +50,6 @@ void *FreeExtentIndex::Take(uint32_t *length) {
 }
 
 uint32_t FreeExtentIndex::Largest() const {
-    AvlNode32 *last = Tree::Last(byLength);
+    AvlNode32 *last = Avl32::Last(byLength);
     return last ? last->key : 0;
 }

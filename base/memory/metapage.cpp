@@ -23,15 +23,15 @@ struct LargestFreeAugment {
 
 } // namespace
 
-using Tree = Avl<AvlNodeNative>;
+using AvlNative = Avl<AvlNodeNative>;
 using SequenceTree = Avl<AvlNodeNative, LargestFreeAugment>;
 
 void MetaPageManager::Init(uint8_t *base) {
     m_pBase = base;
-    Tree::Init(m_partialByEnd);
-    Tree::Init(m_partialBySequence);
-    Tree::Init(m_fullByEnd);
-    Tree::Init(m_fullBySequence);
+    AvlNative::Init(m_partialByEnd);
+    AvlNative::Init(m_partialBySequence);
+    AvlNative::Init(m_fullByEnd);
+    AvlNative::Init(m_fullBySequence);
 }
 
 uint32_t MetaPageManager::EndKey(const MetaPage *meta) const {
@@ -40,12 +40,12 @@ uint32_t MetaPageManager::EndKey(const MetaPage *meta) const {
 
 void MetaPageManager::File(MetaPage *meta, bool full) {
     meta->full = full;
-    Tree::Insert(full ? m_fullByEnd : m_partialByEnd, &meta->endNode, EndKey(meta));
+    AvlNative::Insert(full ? m_fullByEnd : m_partialByEnd, &meta->endNode, EndKey(meta));
     SequenceTree::Insert(full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode, meta->sequence);
 }
 
 void MetaPageManager::Unfile(MetaPage *meta) {
-    Tree::Remove(meta->full ? m_fullByEnd : m_partialByEnd, &meta->endNode);
+    AvlNative::Remove(meta->full ? m_fullByEnd : m_partialByEnd, &meta->endNode);
     SequenceTree::Remove(meta->full ? m_fullBySequence : m_partialBySequence, &meta->sequenceNode);
 }
 
@@ -92,7 +92,7 @@ void MetaPageManager::GiveBack(MetaPage *meta, uint8_t *pages, uint32_t count) {
 MetaPage *MetaPageManager::FindHolding(uint8_t *address, uint32_t count) {
     uint32_t key = static_cast<uint32_t>((address - m_pBase) / 4096);
     for (AvlTreeNative *tree : {&m_partialByEnd, &m_fullByEnd}) {
-        AvlNodeNative *n = Tree::UpperBound(*tree, key);
+        AvlNodeNative *n = AvlNative::UpperBound(*tree, key);
         if (!n) continue;
         MetaPage *meta = OfEnd(n);
         if (address < meta->first || address + uint64_t(count) * 4096 > meta->end) continue;
@@ -108,8 +108,8 @@ MetaPage *MetaPageManager::FindHolding(uint8_t *address, uint32_t count) {
 void MetaPageManager::Remove(MetaPage *meta) { Unfile(meta); }
 
 MetaPage *MetaPageManager::Any() const {
-    if (AvlNodeNative *n = Tree::Root(m_partialByEnd)) return OfEnd(n);
-    if (AvlNodeNative *n = Tree::Root(m_fullByEnd)) return OfEnd(n);
+    if (AvlNodeNative *n = AvlNative::Root(m_partialByEnd)) return OfEnd(n);
+    if (AvlNodeNative *n = AvlNative::Root(m_fullByEnd)) return OfEnd(n);
     return nullptr;
 }
 

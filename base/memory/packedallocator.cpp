@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cstring>
 
-using Tree = Avl<AvlNode32>;
+using Avl32 = Avl<AvlNode32>;
 
 namespace {
 bool g_bNoRunWarningOff = false;
 } // namespace
 
 PackedAllocator::PackedAllocator(const char *name, uint32_t fullThreshold) : m_stats(), m_uiThreshold(fullThreshold) {
-    Tree::Init(m_open);
-    Tree::Init(m_full);
+    Avl32::Init(m_open);
+    Avl32::Init(m_full);
     PageManager::GetInstance();
     m_iLogChannel = ErrorManager::GetInstance()->CreateChannel(Mem_GetLogChannel(), name);
 }
@@ -49,7 +49,7 @@ PackedAllocatorPage *PackedAllocator::OpenRun(uint32_t length) {
     run->freeBytes.Init(1);
     run->largest = count * 4096 - PackedAllocatorPage::kHeaderSize;
     run->freeBytes.Insert(run->Begin(), run->largest);
-    Tree::Insert(m_open, &run->node, run->largest);
+    Avl32::Insert(m_open, &run->node, run->largest);
     m_stats.AddPages(count);
     return run;
 }
@@ -60,12 +60,12 @@ void PackedAllocator::Refile(PackedAllocatorPage *run, bool wasFull) {
     bool full = CountsAsFull(run, largest);
     run->largest = largest;
     if (wasFull != full) {
-        Tree::Remove(wasFull ? m_full : m_open, &run->node);
-        Tree::Insert(full ? m_full : m_open, &run->node, largest);
+        Avl32::Remove(wasFull ? m_full : m_open, &run->node);
+        Avl32::Insert(full ? m_full : m_open, &run->node, largest);
         if (full) m_stats.AddPagesFull(run->pageCount);
         else m_stats.pagesFull -= run->pageCount;
     } else if (run->node.key != largest) {
-        Tree::Rekey(full ? m_full : m_open, &run->node, largest);
+        Avl32::Rekey(full ? m_full : m_open, &run->node, largest);
     }
 }
 
@@ -73,8 +73,8 @@ void *PackedAllocator::Malloc(uint32_t size) {
     zyl::CriticalSectionLock hold(m_lock);
     uint32_t length = BlockLength(size);
     PackedAllocatorPage *run = nullptr;
-    if (length && m_open.count && Tree::Last(m_open)->key >= length)
-        run = PackedAllocatorPage::OfNode(Tree::LowerBound(m_open, length));
+    if (length && m_open.count && Avl32::Last(m_open)->key >= length)
+        run = PackedAllocatorPage::OfNode(Avl32::LowerBound(m_open, length));
     else if (length)
         run = OpenRun(length);
     if (!run) {
@@ -106,7 +106,7 @@ void PackedAllocator::Free(void *payload) {
         Refile(run, wasFull);
         return;
     }
-    Tree::Remove(wasFull ? m_full : m_open, &run->node);
+    Avl32::Remove(wasFull ? m_full : m_open, &run->node);
     if (wasFull) m_stats.pagesFull -= run->pageCount;
     m_stats.pages -= run->pageCount;
     PageManager::GetInstance()->FreePages(this, run, run->pageCount);
@@ -143,8 +143,8 @@ void PackedAllocator::FreeAll() {
     m_stats.ClearCurrent();
     PageManager *pages = PageManager::GetInstance();
     for (AvlTree32 *tree : {&m_open, &m_full}) {
-        while (AvlNode32 *root = Tree::Root(*tree)) {
-            Tree::Remove(*tree, root);
+        while (AvlNode32 *root = Avl32::Root(*tree)) {
+            Avl32::Remove(*tree, root);
             PackedAllocatorPage *run = PackedAllocatorPage::OfNode(root);
             pages->FreePages(this, run, run->pageCount);
         }
@@ -169,7 +169,7 @@ bool WalkRun(PackedAllocatorPage *run, OnBlock onBlock, OnExtent onExtent) {
     uint8_t *end = run->End();
     uint64_t freeBytes = 0, blockBytes = 0;
     uint32_t blocks = 0;
-    AvlNode32 *extent = Tree::First(run->freeBytes.byAddress);
+    AvlNode32 *extent = Avl32::First(run->freeBytes.byAddress);
     while (at < end) {
         auto *extentAt = reinterpret_cast<uint8_t *>(extent);
         if (extent && extentAt == at) {
@@ -178,7 +178,7 @@ bool WalkRun(PackedAllocatorPage *run, OnBlock onBlock, OnExtent onExtent) {
             onExtent(extentAt, length);
             freeBytes += length;
             at += length;
-            extent = Tree::Next(extent);
+            extent = Avl32::Next(extent);
             continue;
         }
         auto *block = reinterpret_cast<PackedBlock *>(at);
@@ -237,7 +237,7 @@ void PackedAllocator::Dump(uint32_t flags, const uint32_t *, const uint32_t *, z
     if ((flags & (MEM_DUMP_ALLOCATIONS | MEM_DUMP_FREELISTS)) && (m_open.count || m_full.count)) {
         zyl::Stream_Printf(stream, "\r\nDumping page statistics for PackedAllocator 0x%08llX\r\n", self);
         for (AvlTree32 *tree : {&m_open, &m_full})
-            for (AvlNode32 *n = Tree::First(*tree); n; n = Tree::Next(n))
+            for (AvlNode32 *n = Avl32::First(*tree); n; n = Avl32::Next(n))
                 DumpRun(PackedAllocatorPage::OfNode(n), flags, stream);
         zyl::Stream_Printf(stream, "\r\nEnd of page statistics for PackedAllocator 0x%08llX\r\n", self);
     }

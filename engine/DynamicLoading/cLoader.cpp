@@ -33,7 +33,6 @@ cLoader *g_pLoader = nullptr;
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint64_t kCompactionPeriod = 60000000u;
 constexpr int kPurgeYields = 4;
 
@@ -53,20 +52,15 @@ uint64_t NowMicroseconds() {
 }
 
 // The non-fatal engine check: the pass goes on.
-void Assertion(int line, const char *message) {
-    LOG_Printf("Assertion failed: cLoader(%d) 0: %s\n", line, message);
+void LoaderAssertion(int line, const char *message) {
+    LOG_Printf("LoaderAssertion failed: cLoader(%d) 0: %s\n", line, message);
 }
 
 void LoaderCheckTimeSlice(const char *label, uint32_t step) {
     if (g_pLoader) g_pLoader->CheckTimeSlice(label, step);
 }
 
-bool InArchive(uint32_t key) {
-    uint32_t position = BIG_FindKeyIndex(key);
-    return position != kNone && position != key;
-}
-
-bool Contains(const WOR_tdst_KeySet &set, uint32_t key) { return std::binary_search(set.begin(), set.end(), key); }
+bool KeySetContains(const WOR_tdst_KeySet &set, uint32_t key) { return std::binary_search(set.begin(), set.end(), key); }
 
 void AllocatorEndLoading() { Mem_GetDefaultAllocator()->EndLoading(); }
 void AllocatorBeginLoading() { Mem_GetDefaultAllocator()->BeginLoading(); }
@@ -254,7 +248,7 @@ void cLoader::LoadWOL() {
     AllocatorEndLoading();
 }
 
-bool cLoader::InActiveSet(uint32_t key) const { return Contains(m_iTimeSliced ? *m_pResident : *m_pWanted, key); }
+bool cLoader::InActiveSet(uint32_t key) const { return KeySetContains(m_iTimeSliced ? *m_pResident : *m_pWanted, key); }
 
 void cLoader::DeactivateWorld(uint32_t key) {
     if (WOR_tdst_World *world = WOR_FindLoadedWorld(key)) WOR_DeactivateObjects(world);
@@ -275,7 +269,7 @@ void cLoader::ManageList() {
         m_pWanted->assign(indexed.pul_Keys, indexed.pul_Keys + indexed.ul_Count);
         std::sort(m_pWanted->begin(), m_pWanted->end());
         m_pWanted->erase(std::unique(m_pWanted->begin(), m_pWanted->end()), m_pWanted->end());
-        m_ulMainWorldKey = indexed.ul_Count ? indexed.pul_Keys[indexed.ul_Count - 1] : kNone;
+        m_ulMainWorldKey = indexed.ul_Count ? indexed.pul_Keys[indexed.ul_Count - 1] : BIG_C_NoKey;
     } else {
         LOA_SetLoadFlag(1);
         LOA_BeginLoadKey(m_ulCurrentKey, 0);
@@ -303,14 +297,14 @@ void cLoader::ManageList() {
         // A loaded world the list no longer names.
         uint32_t key = loaded->first;
         if (loaded->second == kLoaded) {
-            Assertion(437, "This case is not supported yet");
+            LoaderAssertion(437, "This case is not supported yet");
         } else if (loaded->second == kMerged) {
             if (!InActiveSet(key)) {
                 loaded->second = kPurge;
                 DeactivateWorld(key);
             }
         } else if (loaded->second == kPurge) {
-            Assertion(460, "Doh!!!! Pas suppose de passer ici...");
+            LoaderAssertion(460, "Doh!!!! Pas suppose de passer ici...");
             DestroyWorld(key);
             loaded = m_LoadedWorlds.erase(loaded);
             continue;
@@ -344,7 +338,7 @@ void cLoader::PurgeLoadedWorlds(int force) {
 void cLoader::LoadWorlds() {
     CheckTimeSlice("LoadWorlds", 0);
     for (uint32_t key : m_ToLoad) {
-        if (!InArchive(key) && !LOA_gb_SpeedMode) {
+        if (!BIG_HasRecord(key) && !LOA_gb_SpeedMode) {
             LOG_Printf("cLoader: world %08X is not in the archive: skipped\n", key);
             continue;
         }
@@ -362,7 +356,7 @@ void cLoader::LoadWorlds() {
         }
         m_LoadedWorlds[key] = kLoaded;
     }
-    WOR_tdst_World *main = m_ulMainWorldKey == kNone ? nullptr : WOR_FindLoadedWorld(m_ulMainWorldKey);
+    WOR_tdst_World *main = m_ulMainWorldKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(m_ulMainWorldKey);
     if (main) TEXT_LoadWorldText(main->ul_TextKey);
 }
 
@@ -401,7 +395,7 @@ void cLoader::ActivateWOL(uint32_t listKey, int keep) {
     m_iWantedFilled = 0;
     const WOR_tdst_KeySet &previous = *m_pWanted;
     for (uint32_t key : previous) {
-        if (Contains(*m_pResident, key)) continue;
+        if (KeySetContains(*m_pResident, key)) continue;
         if (keep) {
             DeactivateWorld(key);
             continue;
@@ -434,7 +428,7 @@ WOR_tdst_World *cLoader::SwitchWOLNow(uint32_t listKey) {
     ActivateWOL(listKey, listKey != m_ulCurrentKey);
     WOR_SetDeferredDestroy(1);
     m_iTimeSliced = 1;
-    return m_ulMainWorldKey == kNone ? nullptr : WOR_FindLoadedWorld(m_ulMainWorldKey);
+    return m_ulMainWorldKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(m_ulMainWorldKey);
 }
 
 // Through the archive's time-slice link, which the loader installs while it

@@ -23,17 +23,16 @@ constexpr uint32_t kLkgType = 0x676B6C2E; // ".lkg" as stored
 constexpr float kHeightLimit = 500.0f;
 constexpr uint32_t kLengthWord = 4;
 
-void *Allocate(uint32_t size) { return Allocator::Allocate(Mem_GetDefaultAllocator(), size); }
 
 void *AllocateZeroed(uint32_t size) {
-    void *block = Allocate(size);
+    void *block = Mem_Allocate(size);
     std::memset(block, 0, size);
     return block;
 }
 
 // The non-fatal engine check of this module: the operation goes on.
-void Assertion(const char *expression, const char *message) {
-    LOG_Printf("Assertion failed: GRI_load %s: %s\n", expression, message);
+void GridAssertion(const char *expression, const char *message) {
+    LOG_Printf("GridAssertion failed: GRI_load %s: %s\n", expression, message);
 }
 
 uint32_t BlockCount(const GRI_tdst_Grid *grid) { return uint32_t(grid->w_NbBlocksX) * uint32_t(grid->w_NbBlocksY); }
@@ -123,7 +122,7 @@ void *GRI_LoadGridList(uint32_t position) {
             LOA_AddPendingRef(key, &list->ppst_AllGrids[list->ul_Num++], GRI_LoadGrid, LOA_C_Required);
         } else if (type == kLkgType) {
             // Archive data never stops the game: the link entry is left out.
-            Assertion("0L", "Grid LINK not supported YET");
+            GridAssertion("0L", "Grid LINK not supported YET");
         }
     }
     if (!list->ul_Num) {
@@ -164,10 +163,10 @@ void *GRI_LoadGrid(uint32_t position) {
     header.w_WindowX = header.w_WindowY = 0;
 
     GRI_gai_PathOptions[0] = GRI_gai_PathOptions[1] = 0;
-    auto *grid = static_cast<GRI_tdst_Grid *>(Allocate(sizeof(GRI_tdst_Grid)));
+    auto *grid = static_cast<GRI_tdst_Grid *>(Mem_Allocate(sizeof(GRI_tdst_Grid)));
     *grid = header;
     uint32_t blocks = BlockCount(grid);
-    grid->pl_BlockOffsets = static_cast<int32_t *>(Allocate(blocks * sizeof(int32_t)));
+    grid->pl_BlockOffsets = static_cast<int32_t *>(Mem_Allocate(blocks * sizeof(int32_t)));
     for (uint32_t i = 0; i < blocks; ++i) grid->pl_BlockOffsets[i] = int32_t(LOA_ReadULong(c, 0));
     grid->ppc_EditedBlocks = static_cast<uint8_t **>(AllocateZeroed(blocks * sizeof(uint8_t *)));
     grid->pc_Cells = static_cast<uint8_t *>(AllocateZeroed(WindowCells(grid)));
@@ -183,7 +182,7 @@ void *GRI_LoadGrid(uint32_t position) {
 void *GRI_LoadGridData(uint32_t position) {
     uint32_t length = 0;
     void *data = BIG_ReadFileAtPos(position, &length, 1);
-    auto *record = static_cast<GRI_tdst_BlockData *>(Allocate(sizeof(GRI_tdst_BlockData) + length));
+    auto *record = static_cast<GRI_tdst_BlockData *>(Mem_Allocate(sizeof(GRI_tdst_BlockData) + length));
     record->ul_Length = data ? length : 0;
     record->pc_Data = reinterpret_cast<uint8_t *>(record + 1);
     if (record->ul_Length) std::memcpy(record->pc_Data, data, length);
@@ -244,7 +243,7 @@ uint8_t *GRI_PackBlock(GRI_tdst_Grid *grid, int column, int row, uint32_t *lengt
     *length = 0;
     if (empty) return nullptr;
     // At most four bytes a cell, and the length word.
-    auto *scratch = static_cast<uint8_t *>(Allocate(kLengthWord + cells * 4));
+    auto *scratch = static_cast<uint8_t *>(Mem_Allocate(kLengthWord + cells * 4));
     uint32_t at = kLengthWord;
     for (uint32_t i = 0; i < cells;) {
         uint8_t v = *Cell(grid, column, row, i);
@@ -254,7 +253,7 @@ uint8_t *GRI_PackBlock(GRI_tdst_Grid *grid, int column, int row, uint32_t *lengt
         i += run;
     }
     std::memcpy(scratch, &at, kLengthWord);
-    auto *packed = static_cast<uint8_t *>(Allocate(at));
+    auto *packed = static_cast<uint8_t *>(Mem_Allocate(at));
     std::memcpy(packed, scratch, at);
     Mem_Free(scratch);
     *length = at;
@@ -324,11 +323,11 @@ void GRI_AddWorldGrids(GRI_tdst_GridList *list) {
     for (uint32_t i = 0; list && i < list->ul_Num; ++i) {
         GRI_tdst_Grid *grid = list->ppst_AllGrids[i];
         if (!grid) {
-            Assertion("_pst_Grids->ppst_AllGrids[i]", "Not a real Grid to add");
+            GridAssertion("_pst_Grids->ppst_AllGrids[i]", "Not a real Grid to add");
             continue;
         }
         if (GRID_guc_AllGrids_Count >= GRI_C_MaxGrids) {
-            Assertion("GRID_guc_AllGrids_Count < 100", "Grid Out of Bound");
+            GridAssertion("GRID_guc_AllGrids_Count < 100", "Grid Out of Bound");
             continue;
         }
         GRID_gapst_AllGrids[GRID_guc_AllGrids_Count++] = grid;
@@ -338,7 +337,7 @@ void GRI_AddWorldGrids(GRI_tdst_GridList *list) {
 
 void GRI_RemoveGrid(GRI_tdst_Grid *grid, int free) {
     if (!GRID_guc_AllGrids_Count) {
-        Assertion("GRID_guc_AllGrids_Count > 0", "Grid Out of Bound");
+        GridAssertion("GRID_guc_AllGrids_Count > 0", "Grid Out of Bound");
         return;
     }
     for (int i = 0; i < GRID_guc_AllGrids_Count; ++i) {
@@ -370,7 +369,7 @@ void GRI_FreeGridList(GRI_tdst_GridList **slot) {
 
 void GRI_ClearWorldGridList(WOR_tdst_World *world) {
     if (!world || !world->pst_AllGrids) {
-        Assertion("pst_World && pst_World->pst_AllGrids", "Invalid Group Grid");
+        GridAssertion("pst_World && pst_World->pst_AllGrids", "Invalid Group Grid");
         return;
     }
     GRI_tdst_GridList *list = world->pst_AllGrids;

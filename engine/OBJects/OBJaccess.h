@@ -37,6 +37,11 @@ uint32_t OBJ_TestStatusFlags(const OBJ_tdst_GameObject *object, int invert, uint
 void OBJ_ChangeStatusFlags(OBJ_tdst_GameObject *object, int clear, uint8_t mask);
 // Marks the object as not yet handled by the pass whose frame counter is given.
 void OBJ_MarkStatusUnhandled(OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask);
+// Whether the object is in its world's active list (null is not).
+inline bool OBJ_IsPlaced(const OBJ_tdst_GameObject *object) {
+    return object && (object->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList);
+}
+
 // Frame-parity marks: handled in frame n when the mark is clear and n odd, or set and n even.
 // Inline: the hierarchy pass tests them for every object and father.
 inline bool OBJ_IsHandled(const OBJ_tdst_GameObject *object, uint32_t counter, uint8_t mask) {

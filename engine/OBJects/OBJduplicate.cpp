@@ -31,7 +31,7 @@ void *CopyBlock(const void *source, size_t size) {
     return block;
 }
 
-void CopyMatrices(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, const MATH_tdst_Vector *position) {
+void CopySourceMatrices(OBJ_tdst_GameObject *copy, OBJ_tdst_GameObject *source, const MATH_tdst_Vector *position) {
     uint32_t id = copy->ul_IdentityFlags;
     copy->pst_Matrices[0] = source->pst_Matrices[0];
     if (id & OBJ_C_IdentityFlag_HasInitialPos) copy->pst_Matrices[1] = source->pst_Matrices[1];
@@ -104,7 +104,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Duplicate(WOR_tdst_World *world, OBJ_tdst_Ga
     copy->ul_ControlFlags |= OBJ_C_ControlFlag_ActiveThisFrame | (source->ul_ControlFlags & kCopiedControl);
     if (keep) copy->ul_ControlFlags |= source->ul_ControlFlags & kInitialStates;
 
-    CopyMatrices(copy, source, position);
+    CopySourceMatrices(copy, source, position);
     CopyBase(copy, source);
     OBJ_CopyBV(source, copy);
     CopyExtended(copy, source);

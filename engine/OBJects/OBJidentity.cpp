@@ -24,10 +24,8 @@
 #include "graphics/graphic_object.h"
 
 namespace {
-
-constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 // Bits that only a file gives: a change can remove them, never add them.
-constexpr uint32_t kFileOnly = kZoneSets | OBJ_C_IdentityFlag_Group | OBJ_C_IdentityFlag_FileOnly;
+constexpr uint32_t kFileOnly = OBJ_C_IdentityFlag_ZoneSets | OBJ_C_IdentityFlag_Group | OBJ_C_IdentityFlag_FileOnly;
 // Bits whose records live in the extended record and can be asked for at run time
 // (the group, which cannot, does not make one).
 constexpr uint32_t kForcesExtended = OBJ_C_ForcesExtended & ~OBJ_C_IdentityFlag_Group;
@@ -186,12 +184,12 @@ void ChangeCollision(OBJ_tdst_GameObject *o, Change &c, WOR_tdst_World *world) {
         ext->pst_Collision->pst_CobMap = nullptr;
     }
     // The two kinds of zone set share one record and go together.
-    if ((c.old & kZoneSets) && (~c.a & c.old & kZoneSets)) {
+    if ((c.old & OBJ_C_IdentityFlag_ZoneSets) && (~c.a & c.old & OBJ_C_IdentityFlag_ZoneSets)) {
         if (ext->pst_Collision) {
             COL_FreeZoneSet(ext->pst_Collision->pst_ZoneSet);
             ext->pst_Collision->pst_ZoneSet = nullptr;
         }
-        c.a &= ~kZoneSets;
+        c.a &= ~OBJ_C_IdentityFlag_ZoneSets;
     }
 }
 

@@ -20,17 +20,16 @@
 #include "engine/script_links.h"
 #include "graphics/graphic_object.h"
 #include "graphics/textures/lightmap.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
 namespace {
 
-constexpr int kNormal = LOA_C_NotInStream;
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kFileControlMask = 0x7B900080;
 
-bool Refuse(const char *what) {
+bool RefuseObject(const char *what) {
     LOG_Printf("OBJ: game object file refused: %s\n", what);
     return false;
 }
@@ -49,7 +48,7 @@ std::vector<PendingRef, MemAllocator<PendingRef>> g_refs;
 void ClearRefs() { decltype(g_refs)().swap(g_refs); }
 
 template <class T> void Queue(uint32_t key, T **field, LOA_tdpfnp_Callback callback) {
-    if (key != kNoKey)
+    if (key != BIG_C_NoKey)
         g_refs.push_back({key, field, [](void *to, void *address) { *static_cast<T **>(to) = static_cast<T *>(address); },
                           callback});
 }
@@ -57,7 +56,7 @@ template <class T> void Queue(uint32_t key, T **field, LOA_tdpfnp_Callback callb
 void QueueObject(uint32_t key, OBJ_tdst_GameObject **field) { Queue(key, field, OBJ_ul_GameObjectCallback); }
 
 void QueueObjectWord(uint32_t key, uint32_t *word) {
-    if (key != kNoKey)
+    if (key != BIG_C_NoKey)
         g_refs.push_back({key, word, nullptr, OBJ_ul_GameObjectCallback});
 }
 
@@ -102,26 +101,27 @@ void OBJ_LoadVisual(LOA_tdst_Cursor *c, OBJ_tdst_Visual *visual, uint32_t v) {
         c->b_Failed = true;
         return;
     }
-    if (a && LOA_ReadULong(c, kNormal) == 1) LOA_ReadData(c, nullptr, 8, kNormal);
+    if (a && LOA_ReadULong(c, LOA_C_NotInStream) == 1) LOA_ReadData(c, nullptr, 8, LOA_C_NotInStream);
     visual->ul_ColourWord = 0;
     if (b) {
         LOA_ReadULong(c, 0);
-        if (const uint32_t page = LOA_ReadULong(c, 0); page != kNoKey) {
+        if (const uint32_t page = LOA_ReadULong(c, 0); page != BIG_C_NoKey) {
             if (!c->b_Failed) {
                 LIGHT_ReleasePage(visual->pst_ColourBlock);
                 visual->pst_ColourBlock = LIGHT_GetPage(page, 1, 1);
             }
-            uint32_t k = LOA_ReadULong(c, kNormal);
-            for (uint32_t i = 0; i < k && !c->b_Failed; ++i) LOA_ReadData(c, nullptr, 24 * LOA_ReadULong(c, kNormal), kNormal);
+            uint32_t k = LOA_ReadULong(c, LOA_C_NotInStream);
+            for (uint32_t i = 0; i < k && !c->b_Failed; ++i)
+                LOA_ReadData(c, nullptr, 24 * LOA_ReadULong(c, LOA_C_NotInStream), LOA_C_NotInStream);
         }
     }
     if (cRef) QueueObject(LOA_ReadULong(c, 0), &visual->pst_RefObject);
     if (d) QueueObject(LOA_ReadULong(c, 0), &visual->pst_RefObject2);
     if (v > 3 && v < 7) LOA_ReadData(c, nullptr, 2, 0);
     if (v > 6) {
-        LOA_ReadData(c, nullptr, 8, kNormal);
-        const uint32_t stream = LOA_ReadULong(c, kNormal);
-        LOA_ReadULong(c, kNormal);
+        LOA_ReadData(c, nullptr, 8, LOA_C_NotInStream);
+        const uint32_t stream = LOA_ReadULong(c, LOA_C_NotInStream);
+        LOA_ReadULong(c, LOA_C_NotInStream);
         if (!c->b_Failed) VIS_ReadLightStream(visual, c, stream);
     }
 }
@@ -141,7 +141,7 @@ static bool LoadHeader(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
     o->uc_MiscFlags = LOA_ReadUChar(c, 0) & 0xF0;
     uint8_t param = LOA_ReadUChar(c, 0);
     o->uc_Param = param ? param : 16;
-    LOA_ReadData(c, nullptr, 2, kNormal);
+    LOA_ReadData(c, nullptr, 2, LOA_C_NotInStream);
     o->uc_DisplaySize = LOA_ReadUChar(c, 0);
     o->uc_FileByte = LOA_ReadUChar(c, 0);
     o->uc_KindBits = LOA_ReadUChar(c, 0);
@@ -150,7 +150,7 @@ static bool LoadHeader(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
     LOA_ReadMatrix(c, o->pst_Matrices, 0);
     Matrix_UpdateType(o->pst_Matrices);
     if (o->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos) o->pst_Matrices[1] = o->pst_Matrices[0];
-    LOA_ReadULong(c, kNormal);
+    LOA_ReadULong(c, LOA_C_NotInStream);
     LOA_ReadVector(c, o->pst_BV, 0);
     LOA_ReadVector(c, o->pst_BV + 3, 0);
     std::memcpy(o->pst_BV + 6, o->pst_BV, 6 * sizeof(float));
@@ -167,7 +167,7 @@ static bool LoadAnimation(LOA_tdst_Cursor *c, ANI_tdst_Anim *anim, uint32_t v) {
     for (uint32_t &key : anim->aul_FileKeys) key = LOA_ReadULong(c, 0);
     if (v >= 2) {
         uint32_t m = LOA_ReadULong(c, 0);
-        if (m > 0xFFFF || !Fits(c, m, 4)) return Refuse("bone visual count");
+        if (m > 0xFFFF || !Fits(c, m, 4)) return RefuseObject("bone visual count");
         if (m) {
             anim->ppst_BoneVisuals = static_cast<void **>(OBJ_AllocZeroed(m * sizeof(void *)));
             anim->ul_NbBoneVisuals = m;
@@ -177,7 +177,7 @@ static bool LoadAnimation(LOA_tdst_Cursor *c, ANI_tdst_Anim *anim, uint32_t v) {
             OBJ_tdst_Visual *visual = OBJ_NewVisual();
             anim->ppst_BoneVisuals[i] = visual;
             OBJ_LoadVisual(c, visual, v);
-            if (c->b_Failed) return Refuse("truncated bone visual");
+            if (c->b_Failed) return RefuseObject("truncated bone visual");
         }
     }
     uint32_t kit = LOA_ReadULong(c, 0);
@@ -200,7 +200,7 @@ static bool LoadBase(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v) {
     if (id & OBJ_C_IdentityFlag_AdditionalMatrix) {
         uint32_t count = LOA_ReadULong(c, 0);
         bool refs = id & OBJ_C_IdentityFlag_AddMatArePointer;
-        if (count > 0x7FFFFFFF || !Fits(c, count, refs ? 8 : 68 + 64)) return Refuse("additional-matrix count");
+        if (count > 0x7FFFFFFF || !Fits(c, count, refs ? 8 : 68 + 64)) return RefuseObject("additional-matrix count");
         OBJ_SetAddMatrixCount(o, int32_t(count), refs);
         void *entries = base->pst_AddMatrices->p_Entries;
         for (uint32_t i = 0; i < count; ++i) {
@@ -224,15 +224,15 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     if ((id & OBJ_C_IdentityFlag_Group) && group) Queue(group, &ext->pst_Group, GRP_LoadGroup);
     if (LOA_ReadULong(c, 0)) {
         MDF_LoadList(reinterpret_cast<MDF_tdst_Modifier **>(&ext->pst_Modifiers), c, 1, o);
-        if (c->b_Failed) return Refuse("bad modifier list");
+        if (c->b_Failed) return RefuseObject("bad modifier list");
         LOA_ReadULong(c, 0); // the list's end word
     }
     ext->ul_FileWord = LOA_ReadULong(c, 0);
     LOA_ReadULong(c, 0);
     ext->ul_Reserved = 0;
-    LOA_ReadData(c, nullptr, 20, kNormal);
+    LOA_ReadData(c, nullptr, 20, LOA_C_NotInStream);
     ext->uw_InitialCustomBits = ext->uw_CustomBits = LOA_ReadUShort(c, 0);
-    LOA_ReadData(c, nullptr, 2, kNormal);
+    LOA_ReadData(c, nullptr, 2, LOA_C_NotInStream);
     ext->uc_AIPriority = LOA_ReadUChar(c, 0);
     ext->uc_ExtFileByte = LOA_ReadUChar(c, 0);
     uint16_t flags = LOA_ReadUShort(c, 0) & ~0x0008;
@@ -242,7 +242,8 @@ static bool LoadExtended(LOA_tdst_Cursor *c, OBJ_tdst_GameObject *o, uint32_t v)
     ext->w_Id1 = ext->w_Id2 = -1;
     if (id & OBJ_C_IdentityFlag_AI) {
         uint32_t instance = LOA_ReadULong(c, 0);
-        if (instance != 0 && instance != kNoKey) LOA_AddPendingRef(instance, &ext->pst_AI, ENG_gst_ScriptLinks.pfnp_LoadInstance, 17);
+        if (instance != 0 && instance != BIG_C_NoKey)
+            LOA_AddPendingRef(instance, &ext->pst_AI, ENG_gst_ScriptLinks.pfnp_LoadInstance, 17);
     }
     // Keys of resources whose loaders belong to later subsystems.
     if (id & OBJ_C_IdentityFlag_Events) {
@@ -286,20 +287,20 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
     LOA_tdst_Cursor *c = &cursor;
     if (LOA_ReadULong(c, 0) != OBJ_C_GaoMagic) {
-        Refuse("no \".gao\" magic");
+        RefuseObject("no \".gao\" magic");
         return nullptr;
     }
     uint32_t v = LOA_ReadULong(c, 0);
     LOA_ReadULong(c, 0);
     uint32_t identity = LOA_ReadULong(c, 0);
     if (c->b_Failed || v > OBJ_C_GaoMaxVersion) {
-        Refuse("truncated header or unknown version");
+        RefuseObject("truncated header or unknown version");
         return nullptr;
     }
     // The flags must agree with the records they imply, or the parts below would be misread.
     if (((identity & OBJ_C_ForcesBase) && !(identity & OBJ_C_IdentityFlag_BaseObject)) ||
         ((identity & OBJ_C_ForcesExtended) && !(identity & OBJ_C_IdentityFlag_ExtendedObject))) {
-        Refuse("identity flags without the records they need");
+        RefuseObject("identity flags without the records they need");
         return nullptr;
     }
     OBJ_tdst_GameObject *o = OBJ_GameObject_Create(identity);
@@ -310,12 +311,12 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
     if (ok) {
         if (identity & (OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB)) {
             uint32_t key = LOA_ReadULong(c, 0);
-            if (key && key != kNoKey)
+            if (key && key != BIG_C_NoKey)
                 g_refs.push_back({key, &OBJ_EnsureCollision(o)->pst_ZoneSet, COL_StoreZoneSet, COL_LoadZoneSet});
         }
         if (identity & OBJ_C_IdentityFlag_ColMap) {
             uint32_t key = LOA_ReadULong(c, 0);
-            if (key && key != kNoKey) {
+            if (key && key != BIG_C_NoKey) {
                 g_refs.push_back({key, &OBJ_EnsureCollision(o)->pst_CobMap, COL_StoreColMap, COL_LoadColMap});
                 o->ul_ControlFlags |= OBJ_C_ControlFlag_HasCobMap; // it belongs in the broad phase
             }
@@ -323,7 +324,7 @@ OBJ_tdst_GameObject *OBJ_GameObject_Load(const void *data, uint32_t length) {
         if (v < 2) SkipNameBlock(c);
     }
     if (!ok || c->b_Failed) {
-        if (ok) Refuse("truncated");
+        if (ok) RefuseObject("truncated");
         ClearRefs();
         OBJ_GameObject_Remove(o);
         return nullptr;

@@ -50,6 +50,7 @@ constexpr uint32_t OBJ_C_IdentityFlag_UnitVolume = 0x80;
 constexpr uint32_t OBJ_C_IdentityFlag_ColMap = 0x100;
 constexpr uint32_t OBJ_C_IdentityFlag_ZoneSetA = 0x200;
 constexpr uint32_t OBJ_C_IdentityFlag_ZoneSetB = 0x400;
+constexpr uint32_t OBJ_C_IdentityFlag_ZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 constexpr uint32_t OBJ_C_IdentityFlag_SecondPlayer = 0x800;
 constexpr uint32_t OBJ_C_IdentityFlag_BaseObject = 0x1000;
 constexpr uint32_t OBJ_C_IdentityFlag_ExtendedObject = 0x2000;

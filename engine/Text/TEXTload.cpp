@@ -18,7 +18,6 @@ int TEXT_gi_Language = 0;
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kTxgType = 0x6778742E; // ".txg" as stored
 constexpr uint32_t kBraType = 0x6172622E; // ".bra" as stored
 constexpr uint32_t kLanguageEntry = 16;
@@ -34,11 +33,10 @@ constexpr LanguageName kLanguageNames[] = {{"French", 1}, {"German", 4}, {"Spani
 
 TEXT_tdst_Table *g_global = nullptr;
 TEXT_tdst_Table *g_world = nullptr;
-uint32_t g_worldTextKey = kNone;
+uint32_t g_worldTextKey = BIG_C_NoKey;
 
-void *Allocate(uint32_t size) { return Allocator::Allocate(Mem_GetDefaultAllocator(), size); }
 
-bool Valid(uint32_t key) { return key != 0 && key != kNone; }
+bool Valid(uint32_t key) { return key != 0 && key != BIG_C_NoKey; }
 
 // The non-fatal "DOH" check: the file gives null.
 void *Doh(int line) {
@@ -55,7 +53,7 @@ void FreeTable(TEXT_tdst_Table **table) {
     *table = nullptr;
 }
 
-void Retain(TEXT_tdst_Table *table) {
+void RetainTable(TEXT_tdst_Table *table) {
     for (uint32_t i = 0; table && i < table->ul_Count; ++i)
         if (TEXT_tdst_Bank *bank = table->dpst_Banks[i]) {
             ++bank->l_UseCount;
@@ -66,14 +64,9 @@ void Retain(TEXT_tdst_Table *table) {
 }
 
 // Each load gets its own table record, so a list shared by two loads is never freed twice.
-void LoadList(uint32_t key, TEXT_tdst_Table **table) {
+void LoadTextList(uint32_t key, TEXT_tdst_Table **table) {
     LOA_AddPendingRef(key, table, TEXT_ReadBankList, kOwnCopy);
     LOA_Resolve();
-}
-
-bool InArchive(uint32_t key) {
-    uint32_t position = BIG_FindKeyIndex(key);
-    return position != kNone && position != key;
 }
 
 TEXT_tdst_Bank *FindBank(const TEXT_tdst_Table *table, uint32_t key) {
@@ -86,7 +79,7 @@ TEXT_tdst_Bank *FindBank(const TEXT_tdst_Table *table, uint32_t key) {
 
 void TEXT_InitLanguage(const char *languageName) {
     TEXT_FreeTables(1);
-    g_worldTextKey = kNone;
+    g_worldTextKey = BIG_C_NoKey;
     TEXT_gi_Language = 0;
     for (const LanguageName &entry : kLanguageNames)
         if (languageName && std::strcmp(languageName, entry.name) == 0) TEXT_gi_Language = entry.language;
@@ -111,7 +104,7 @@ void TEXT_SetLanguage(int language) {
 }
 
 void TEXT_LoadWorldText(uint32_t textKey) {
-    if (textKey == kNone) return;
+    if (textKey == BIG_C_NoKey) return;
     if (!WOR_gb_GameMode) {
         TEXT_LoadBanks(textKey);
         return;
@@ -125,15 +118,15 @@ uint32_t TEXT_LoadBanks(uint32_t textKey) {
     g_worldTextKey = textKey;
     if (Valid(textKey)) {
         FreeTable(&g_world);
-        LoadList(textKey, &g_world);
+        LoadTextList(textKey, &g_world);
     }
     // The global list only when the archive (or the stream) has it: a missing
     // required key would stop the game.
-    if (!g_global && (InArchive(TEXT_C_GlobalListKey) || LOA_IsStreaming())) {
-        LoadList(TEXT_C_GlobalListKey, &g_global);
-        Retain(g_global);
+    if (!g_global && (BIG_HasRecord(TEXT_C_GlobalListKey) || LOA_IsStreaming())) {
+        LoadTextList(TEXT_C_GlobalListKey, &g_global);
+        RetainTable(g_global);
     }
-    Retain(g_world);
+    RetainTable(g_world);
     return g_world ? g_world->ul_Count : 0;
 }
 
@@ -161,9 +154,10 @@ void *TEXT_ReadBankList(uint32_t position) {
     uint32_t length = 0;
     void *data = BIG_ReadFileAtPos(position, &length, 1);
     uint32_t count = data ? length / 8 : 0;
-    auto *table = static_cast<TEXT_tdst_Table *>(Allocate(sizeof(TEXT_tdst_Table)));
+    auto *table = static_cast<TEXT_tdst_Table *>(Mem_Allocate(sizeof(TEXT_tdst_Table)));
     table->ul_Count = count;
-    table->dpst_Banks = count ? static_cast<TEXT_tdst_Bank **>(Allocate(count * sizeof(TEXT_tdst_Bank *))) : nullptr;
+    table->dpst_Banks =
+        count ? static_cast<TEXT_tdst_Bank **>(Mem_Allocate(count * sizeof(TEXT_tdst_Bank *))) : nullptr;
     LOA_tdst_Cursor cursor = LOA_Cursor(data, count * 8);
     for (uint32_t i = 0; i < count; ++i) {
         table->dpst_Banks[i] = nullptr;
@@ -183,7 +177,7 @@ void *TEXT_ReadBank(uint32_t position) {
     if (compact) table = table >= 4 ? table - 4 : 0;
     uint32_t entries = table / kLanguageEntry;
     LOA_tdst_Cursor cursor = LOA_Cursor(data, entries * kLanguageEntry);
-    uint32_t chosenIds = kNone, chosenStrings = kNone, firstIds = kNone, firstStrings = kNone;
+    uint32_t chosenIds = BIG_C_NoKey, chosenStrings = BIG_C_NoKey, firstIds = BIG_C_NoKey, firstStrings = BIG_C_NoKey;
     int language = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         uint32_t ids = LOA_ReadULong(&cursor, 0);
@@ -191,19 +185,19 @@ void *TEXT_ReadBank(uint32_t position) {
         uint32_t strings = LOA_ReadULong(&cursor, 0);
         LOA_ReadULong(&cursor, 0);
         if (!Valid(ids)) continue;
-        if (firstIds == kNone) firstIds = ids, firstStrings = strings;
+        if (firstIds == BIG_C_NoKey) firstIds = ids, firstStrings = strings;
         if (language++ == TEXT_gi_Language) chosenIds = ids, chosenStrings = strings;
     }
-    if (chosenIds == kNone) chosenIds = firstIds, chosenStrings = firstStrings;
-    auto *bank = static_cast<TEXT_tdst_Bank *>(Allocate(sizeof(TEXT_tdst_Bank)));
+    if (chosenIds == BIG_C_NoKey) chosenIds = firstIds, chosenStrings = firstStrings;
+    auto *bank = static_cast<TEXT_tdst_Bank *>(Mem_Allocate(sizeof(TEXT_tdst_Bank)));
     std::memset(bank, 0, sizeof *bank);
     bank->ul_Key = LOA_GetCurrentRefKey();
-    if (chosenIds == kNone) return bank;
+    if (chosenIds == BIG_C_NoKey) return bank;
     uint32_t idsLength = 0;
     if (compact) {
         LOA_tdst_Cursor word = LOA_Cursor(static_cast<const uint8_t *>(data) + entries * kLanguageEntry, 4);
         idsLength = LOA_ReadULong(&word, 0);
-    } else if (InArchive(chosenIds)) {
+    } else if (BIG_HasRecord(chosenIds)) {
         idsLength = BIG_ReadLengthAtPos(BIG_FindKeyIndex(chosenIds));
     }
     bank->ul_Count = idsLength / kIdRecord;
@@ -220,7 +214,7 @@ void *TEXT_ReadIds(uint32_t position) {
     bool compact = LOA_IsStreaming();
     uint32_t record = compact ? 4 : kIdRecord;
     uint32_t count = length / record;
-    auto *ids = static_cast<TEXT_tdst_Ids *>(Allocate(sizeof(TEXT_tdst_Ids) + count * 4));
+    auto *ids = static_cast<TEXT_tdst_Ids *>(Mem_Allocate(sizeof(TEXT_tdst_Ids) + count * 4));
     ids->ul_Count = count;
     LOA_tdst_Cursor cursor = LOA_Cursor(data, count * record);
     for (uint32_t i = 0; i < count; ++i) {
@@ -236,7 +230,7 @@ void *TEXT_ReadStrings(uint32_t position) {
     if (!data) length = 0;
     // The last byte is forced to NUL: an empty file gives an empty block.
     uint32_t size = length ? length - 1 : 0;
-    auto *strings = static_cast<TEXT_tdst_Strings *>(Allocate(sizeof(TEXT_tdst_Strings) + size));
+    auto *strings = static_cast<TEXT_tdst_Strings *>(Mem_Allocate(sizeof(TEXT_tdst_Strings) + size));
     strings->ul_Size = size;
     if (size) std::memcpy(strings->ac_Data, data, size);
     strings->ac_Data[size] = 0;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
 using KeyList = std::vector<uint32_t, MemAllocator<uint32_t>>;
 
 void Insert(WOR_tdst_KeySet *keys, uint32_t key) {
@@ -28,9 +26,9 @@ uint32_t Expand(uint32_t listKey, WOR_tdst_KeySet *keys, KeyList *open) {
         data = BIG_ReadFileAtPos(0, &length, 1);
     } else {
         uint32_t position = BIG_FindKeyIndex(listKey);
-        if (position == kNone || position == listKey) {
+        if (position == BIG_C_NoKey || position == listKey) {
             LOG_Printf("WORDynLoad(206): Invalid key (%08X) found WOR_ExpandWorldList\n", listKey);
-            return kNone;
+            return BIG_C_NoKey;
         }
         data = BIG_ReadFileAtPos(position, &length, 1);
     }
@@ -42,19 +40,19 @@ uint32_t Expand(uint32_t listKey, WOR_tdst_KeySet *keys, KeyList *open) {
     }
     open->push_back(listKey);
     KeyList nested;
-    uint32_t result = kNone;
+    uint32_t result = BIG_C_NoKey;
     while (LOA_Remaining(&cursor)) {
         uint32_t key = LOA_ReadULong(&cursor, 0);
         uint32_t type = LOA_ReadULong(&cursor, 0);
         if (type == WOR_C_WolType && key != listKey) {
             nested.push_back(key);
-            result = kNone;
+            result = BIG_C_NoKey;
         } else if (type == WOR_C_WowType) {
             Insert(keys, key);
             result = key;
         }
     }
-    uint32_t lastNested = kNone;
+    uint32_t lastNested = BIG_C_NoKey;
     for (uint32_t list : nested) {
         if (std::find(open->begin(), open->end(), list) != open->end()) {
             LOG_Printf("WORDynLoad: world list %08X names itself through %08X: refused\n", list, listKey);
@@ -63,7 +61,7 @@ uint32_t Expand(uint32_t listKey, WOR_tdst_KeySet *keys, KeyList *open) {
         lastNested = Expand(list, keys, open);
     }
     open->pop_back();
-    return result == kNone ? lastNested : result;
+    return result == BIG_C_NoKey ? lastNested : result;
 }
 
 } // namespace

@@ -34,7 +34,7 @@ int gi_Active = -1;
 OBJ_tdst_GameObject *gpst_PreviousActive = nullptr; // the active zone of the previous view
 bool gb_OverflowLogged = false;
 
-float Volume(const OBJ_tdst_GameObject *object) {
+float LightVolume(const OBJ_tdst_GameObject *object) {
     const float *box = object->pst_BV;
     if (!box) return 0.0f;
     return (box[3] - box[0]) * (box[4] - box[1]) * (box[5] - box[2]);
@@ -71,7 +71,7 @@ void EnterZone(OBJ_tdst_GameObject *object, Light *light, const MATH_tdst_Vector
     record.f_End = light->f_Far;
     record.ul_Color = light->ul_Color;
     record.f_Density = light->f_Inner; // a zone's density
-    gast_Zones[index] = {object, light, Volume(object)};
+    gast_Zones[index] = {object, light, LightVolume(object)};
     light->uc_FogIndex = uint8_t(index);
     const bool inside = CameraInside(object, light, eye);
     light->uc_FogFlags = uint8_t((light->uc_FogFlags & ~LIGHT_C_Fog_CameraInside) | (inside ? LIGHT_C_Fog_CameraInside : 0));

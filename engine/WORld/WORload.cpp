@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kNormal = LOA_C_NotInStream;
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kMaxInitialObjects = 4000;
 constexpr uint8_t kRequiredUnrecorded = LOA_C_Required | LOA_C_KeepUnrecorded;
 constexpr uint32_t kCollisionIdentity =
@@ -41,7 +39,7 @@ constexpr uint32_t kCollisionIdentity =
 // The world whose file is being read; the object-list reader fills its table.
 WOR_tdst_World *g_loadingWorld = nullptr;
 
-void *Refuse(const char *what) {
+void *RefuseWorld(const char *what) {
     LOG_Printf("WOR: world file refused: %s\n", what);
     return nullptr;
 }
@@ -69,18 +67,18 @@ const char *ReadWorldHeader(uint32_t position, WorldHeader *header) {
     if (LOA_ReadULong(c, 0) != WOR_C_WowMagic) return "no \".wow\" magic";
     if (LOA_ReadULong(c, 0) != WOR_C_WowVersion) return "version is not 3";
     header->count = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, kNormal);
+    LOA_ReadULong(c, LOA_C_NotInStream);
     LOA_ReadString(c, header->name, sizeof header->name, 0);
     header->muteListKey = LOA_ReadULong(c, 0);
     LOA_ReadMatrix(c, &header->matrix, 0);
     header->ratio = LOA_ReadFloat(c, 0);
     header->settingA = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, kNormal);
+    LOA_ReadULong(c, LOA_C_NotInStream);
     header->lod = int32_t(LOA_ReadULong(c, 0));
-    LOA_ReadData(c, nullptr, 44, kNormal);
+    LOA_ReadData(c, nullptr, 44, LOA_C_NotInStream);
     header->gridKey = LOA_ReadULong(c, 0);
     uint32_t secondGridKey = LOA_ReadULong(c, 0);
-    if (secondGridKey != 0 && secondGridKey != kNoKey) header->gridKey = secondGridKey;
+    if (secondGridKey != 0 && secondGridKey != BIG_C_NoKey) header->gridKey = secondGridKey;
     header->objectListKey = LOA_ReadULong(c, 0);
     header->networksKey = LOA_ReadULong(c, 0);
     header->textKey = LOA_ReadULong(c, 0);
@@ -91,7 +89,7 @@ const char *ReadWorldHeader(uint32_t position, WorldHeader *header) {
 
 void *WOR_ReadWorldFile(uint32_t position) {
     WorldHeader h;
-    if (const char *why = ReadWorldHeader(position, &h)) return Refuse(why);
+    if (const char *why = ReadWorldHeader(position, &h)) return RefuseWorld(why);
 
     // The table grows as objects come: a count from the file only hints its first size.
     WOR_tdst_World *world = WOR_World_Create(h.name, h.count < kMaxInitialObjects ? h.count : kMaxInitialObjects, false);
@@ -103,17 +101,17 @@ void *WOR_ReadWorldFile(uint32_t position) {
     world->pst_View[0].f_Ratio = h.ratio;
     world->ul_FileSettingA = h.settingA;
     world->i_LODThreshold = h.lod < 0 || h.lod > 255 ? 0 : h.lod;
-    bool textPresent = h.textKey != 0 && h.textKey != kNoKey && BIG_FindKeyIndex(h.textKey) != kNoKey &&
+    bool textPresent = h.textKey != 0 && h.textKey != BIG_C_NoKey && BIG_FindKeyIndex(h.textKey) != BIG_C_NoKey &&
                        BIG_FindKeyIndex(h.textKey) != h.textKey;
-    world->ul_TextKey = textPresent ? h.textKey : kNoKey;
+    world->ul_TextKey = textPresent ? h.textKey : BIG_C_NoKey;
     g_loadingWorld = world;
     // Each world reads its own copy: a record shared through the key loader would outlive its first owner.
-    if (h.muteListKey != 0 && h.muteListKey != kNoKey)
+    if (h.muteListKey != 0 && h.muteListKey != BIG_C_NoKey)
         LOA_AddPendingRef(h.muteListKey, &world->pst_MuteList, WOR_ReadKeyList, LOA_C_KeepUnrecorded);
     LOA_AddPendingRefNoDestination(h.objectListKey, WOR_ReadObjectList, kRequiredUnrecorded);
-    if (h.gridKey != 0 && h.gridKey != kNoKey)
+    if (h.gridKey != 0 && h.gridKey != BIG_C_NoKey)
         LOA_AddPendingRef(h.gridKey, &world->pst_AllGrids, GRI_LoadGridList, LOA_C_Required);
-    if (h.networksKey != 0 && h.networksKey != kNoKey)
+    if (h.networksKey != 0 && h.networksKey != BIG_C_NoKey)
         LOA_AddPendingRef(h.networksKey, &world->pst_Networks, NET_ReadNetworkList, 0);
     return world;
 }
@@ -124,9 +122,9 @@ const char *WOR_WorldFileRefusal(uint32_t key) {
     // Read outside the key loader: a stream is told which file to give.
     LOA_SetExpectedKey(key);
     WorldHeader header;
-    const char *why = !LOA_IsStreaming() && (position == kNoKey || position == key) ? "not in the archive"
+    const char *why = !LOA_IsStreaming() && (position == BIG_C_NoKey || position == key) ? "not in the archive"
                                                                                      : ReadWorldHeader(position, &header);
-    LOA_SetExpectedKey(kNoKey);
+    LOA_SetExpectedKey(BIG_C_NoKey);
     LOA_EndLoadKey();
     return why;
 }
@@ -145,7 +143,7 @@ void *WOR_ReadObjectList(uint32_t position) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, count * entry);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t key = LOA_ReadULong(&cursor, 0);
-        LOA_ReadULong(&cursor, kNormal);
+        LOA_ReadULong(&cursor, LOA_C_NotInStream);
         if (!key) continue;
         PtrTable_tdst_Pair *slot = PtrTable_EndPair(table);
         PtrTable_Add(table, 0, 0);
@@ -238,9 +236,9 @@ void WOR_ClearVisualCaches(PtrTable *table) {
 
 WOR_tdst_World *WOR_LoadWorld(uint32_t key, int initialise) {
     LOG_Printf("\nLoading world: 0x%08X\n", key);
-    if (key == kNoKey) return nullptr;
+    if (key == BIG_C_NoKey) return nullptr;
     uint32_t position = BIG_FindKeyIndex(key);
-    if (position != kNoKey && position != key)
+    if (position != BIG_C_NoKey && position != key)
         if (void *known = LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile))
             return static_cast<WOR_tdst_World *>(known);
     WOR_tdst_World *world = WOR_ResolveWorld(key);

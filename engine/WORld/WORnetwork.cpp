@@ -13,13 +13,13 @@
 #include "engine/WORld/WORworld.h"
 #include "engine/modifiers/MDFobject.h"
 #include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
 namespace {
 
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kVisitedRoom = 1000;
 constexpr uint32_t kLinkBytes = 9;
 constexpr uint32_t kEntryHeaderBytes = 8;
@@ -41,25 +41,25 @@ bool Visit(const OBJ_tdst_GameObject *object) {
     return true;
 }
 
-void *Allocate(uint32_t size) { return Allocator::Allocate(Mem_GetDefaultAllocator(), size); }
 
-bool Queueable(uint32_t key) { return key != 0 && key != kNoKey; }
+bool Queueable(uint32_t key) { return key != 0 && key != BIG_C_NoKey; }
 
-void *Refuse(const char *what, uint32_t position) {
+void *RefuseNetwork(const char *what, uint32_t position) {
     LOG_Printf("NET: %s at position 0x%08X refused: runs past its end\n", what, position);
     return nullptr;
 }
 
-float Distance(const OBJ_tdst_GameObject *a, const OBJ_tdst_GameObject *b) {
+float ObjectDistance(const OBJ_tdst_GameObject *a, const OBJ_tdst_GameObject *b) {
     MATH_tdst_Vector d;
     Vec3_Sub(&d, &b->pst_Matrices->T, &a->pst_Matrices->T);
     return std::sqrt(Vec3_SquaredLength(&d));
 }
 
 NET_tdst_Networks *NewNetworks(uint32_t count) {
-    auto *record = static_cast<NET_tdst_Networks *>(Allocate(sizeof(NET_tdst_Networks)));
+    auto *record = static_cast<NET_tdst_Networks *>(Mem_Allocate(sizeof(NET_tdst_Networks)));
     record->ul_Count = count;
-    record->dpst_Networks = count ? static_cast<NET_tdst_Network **>(Allocate(count * sizeof(NET_tdst_Network *))) : nullptr;
+    record->dpst_Networks =
+        count ? static_cast<NET_tdst_Network **>(Mem_Allocate(count * sizeof(NET_tdst_Network *))) : nullptr;
     return record;
 }
 
@@ -107,8 +107,8 @@ void *NET_ReadNetwork(uint32_t position) {
     LOA_tdst_Cursor cursor = LOA_FileCursor(position);
     uint32_t rootKey = LOA_ReadULong(&cursor, 0);
     uint32_t flags = LOA_ReadULong(&cursor, 0);
-    if (cursor.b_Failed) return Refuse("network", position);
-    auto *network = static_cast<NET_tdst_Network *>(Allocate(sizeof(NET_tdst_Network)));
+    if (cursor.b_Failed) return RefuseNetwork("network", position);
+    auto *network = static_cast<NET_tdst_Network *>(Mem_Allocate(sizeof(NET_tdst_Network)));
     network->pst_Root = nullptr;
     network->ul_Flags = flags;
     if (Queueable(rootKey)) LOA_AddPendingRef(rootKey, &network->pst_Root, OBJ_ul_GameObjectCallback, LOA_C_Required);
@@ -121,26 +121,26 @@ void *NET_ReadLinks(uint32_t position) {
     LOA_tdst_Cursor check = cursor;
     uint32_t count = LOA_ReadULong(&check, 0);
     if (check.b_Failed || uint64_t(count) * kEntryHeaderBytes > LOA_Remaining(&check))
-        return Refuse("network links", position);
+        return RefuseNetwork("network links", position);
     for (uint32_t i = 0; i < count; ++i) {
         LOA_ReadULong(&check, 0);
         uint32_t links = LOA_ReadULong(&check, 0);
         if (check.b_Failed || uint64_t(links) * kLinkBytes > LOA_Remaining(&check))
-            return Refuse("network links", position);
+            return RefuseNetwork("network links", position);
         LOA_ReadData(&check, nullptr, links * kLinkBytes, 0);
     }
 
-    auto *record = static_cast<OBJ_tdst_Links *>(Allocate(sizeof(OBJ_tdst_Links)));
+    auto *record = static_cast<OBJ_tdst_Links *>(Mem_Allocate(sizeof(OBJ_tdst_Links)));
     record->ul_Count = LOA_ReadULong(&cursor, 0);
     record->dst_Entries =
-        count ? static_cast<NET_tdst_Entry *>(Allocate(count * sizeof(NET_tdst_Entry))) : nullptr;
+        count ? static_cast<NET_tdst_Entry *>(Mem_Allocate(count * sizeof(NET_tdst_Entry))) : nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         NET_tdst_Entry *entry = &record->dst_Entries[i];
         uint32_t networkKey = LOA_ReadULong(&cursor, 0);
         entry->pst_Network = nullptr;
         entry->ul_NbLinks = LOA_ReadULong(&cursor, 0);
         entry->dst_Links = entry->ul_NbLinks
-                               ? static_cast<NET_tdst_Link *>(Allocate(entry->ul_NbLinks * sizeof(NET_tdst_Link)))
+                               ? static_cast<NET_tdst_Link *>(Mem_Allocate(entry->ul_NbLinks * sizeof(NET_tdst_Link)))
                                : nullptr;
         if (Queueable(networkKey)) LOA_AddPendingRef(networkKey, &entry->pst_Network, NET_ReadNetwork, kNetworkOfLinkFlags);
         for (uint32_t l = 0; l < entry->ul_NbLinks; ++l) {
@@ -243,7 +243,7 @@ void NET_Walk(NET_tdst_Network *network, OBJ_tdst_GameObject *start, NET_tdst_En
 
 void NET_ComputeFrom(NET_tdst_Network *network, OBJ_tdst_GameObject *object) {
     NET_Walk(network, object, nullptr,
-             [](OBJ_tdst_GameObject *from, NET_tdst_Link *link, void *) { link->f_Length = Distance(from, link->pst_Target); },
+             [](OBJ_tdst_GameObject *from, NET_tdst_Link *link, void *) { link->f_Length = ObjectDistance(from, link->pst_Target); },
              nullptr);
 }
 

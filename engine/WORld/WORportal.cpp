@@ -26,7 +26,6 @@ constexpr float kNoDistance = 3.402822e38f;
 
 const WOR_tdst_Portal *g_crossed = nullptr;
 
-void *Allocate(uint32_t size) { return Allocator::Allocate(Mem_GetDefaultAllocator(), size); }
 
 int FindPortal(const WOR_tdst_World *world, const OBJ_tdst_GameObject *owner) {
     for (uint32_t i = 0; i < world->ul_NbPortals; ++i)
@@ -79,11 +78,12 @@ int WOR_AddPortal(OBJ_tdst_GameObject *object, int32_t worldKey, int32_t worldLi
     uint32_t count = world->ul_NbPortals;
     world->dpst_Portals = static_cast<WOR_tdst_Portal **>(
         Allocator::Reallocate(Mem_GetDefaultAllocator(), world->dpst_Portals, (count + 1) * sizeof(WOR_tdst_Portal *)));
-    auto *portal = static_cast<WOR_tdst_Portal *>(Allocate(sizeof(WOR_tdst_Portal)));
+    auto *portal = static_cast<WOR_tdst_Portal *>(Mem_Allocate(sizeof(WOR_tdst_Portal)));
     std::memset(portal, 0, sizeof *portal);
     InitPortal(portal, object);
     if (objectCount > 0 && objects) {
-        portal->dpst_Objects = static_cast<OBJ_tdst_GameObject **>(Allocate(objectCount * sizeof(OBJ_tdst_GameObject *)));
+        portal->dpst_Objects =
+            static_cast<OBJ_tdst_GameObject **>(Mem_Allocate(objectCount * sizeof(OBJ_tdst_GameObject *)));
         std::copy(objects, objects + objectCount, portal->dpst_Objects);
         portal->i_NbObjects = objectCount;
     }

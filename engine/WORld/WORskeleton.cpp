@@ -20,6 +20,7 @@
 #include "engine/events/EVEload.h"
 #include "engine/modifiers/MDFobject.h"
 #include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
@@ -28,11 +29,9 @@
 
 namespace {
 
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
+bool IsKey(uint32_t key) { return key != 0 && key != BIG_C_NoKey; }
 
-bool IsKey(uint32_t key) { return key != 0 && key != kNoKey; }
-
-void *ReadAt(uint32_t position, void *(*parse)(const void *, uint32_t)) {
+void *ReadSkeletonPart(uint32_t position, void *(*parse)(const void *, uint32_t)) {
     uint32_t length = 0;
     void *data = BIG_ReadFileAtPos(position, &length, 1);
     return data ? parse(data, length) : nullptr;
@@ -66,7 +65,7 @@ ANI_tdst_Shape *ANI_ParseShape(const void *data, uint32_t length) {
 }
 
 void *ANI_ReadShape(uint32_t position) {
-    return ReadAt(position, [](const void *d, uint32_t l) -> void * { return ANI_ParseShape(d, l); });
+    return ReadSkeletonPart(position, [](const void *d, uint32_t l) -> void * { return ANI_ParseShape(d, l); });
 }
 
 PtrTable *GRP_ParseObjectList(const void *data, uint32_t length) {
@@ -88,7 +87,7 @@ PtrTable *GRP_ParseObjectList(const void *data, uint32_t length) {
 }
 
 void *GRP_ReadObjectList(uint32_t position) {
-    return ReadAt(position, [](const void *d, uint32_t l) -> void * { return GRP_ParseObjectList(d, l); });
+    return ReadSkeletonPart(position, [](const void *d, uint32_t l) -> void * { return GRP_ParseObjectList(d, l); });
 }
 
 GRP_tdst_Group *GRP_ParseGroup(const void *data, uint32_t length) {
@@ -105,7 +104,7 @@ GRP_tdst_Group *GRP_ParseGroup(const void *data, uint32_t length) {
 }
 
 void *GRP_LoadGroup(uint32_t position) {
-    return ReadAt(position, [](const void *d, uint32_t l) -> void * { return GRP_ParseGroup(d, l); });
+    return ReadSkeletonPart(position, [](const void *d, uint32_t l) -> void * { return GRP_ParseGroup(d, l); });
 }
 
 void GRP_AddObjectsToWorld(GRP_tdst_Group *group, WOR_tdst_World *world) {
@@ -208,7 +207,7 @@ void OBJ_LinkBorrowedMatrices(OBJ_tdst_GameObject *object) {
         entry.ul_Matrix = 0;
         auto *source = Mem_WordTo<OBJ_tdst_GameObject>(entry.ul_Owner);
         if (!source) continue;
-        if (entry.ul_Index == kNoKey)
+        if (entry.ul_Index == BIG_C_NoKey)
             entry.ul_Matrix = Mem_PtrToWord(source->pst_Matrices);
         else if ((source->ul_IdentityFlags & borrowed) == OBJ_C_IdentityFlag_AdditionalMatrix)
             entry.ul_Matrix = Mem_PtrToWord(ANI_AddMatrix(source, int32_t(entry.ul_Index)));

@@ -34,20 +34,19 @@ bool WOR_gb_GameMode = true;
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kResidentRoom = 30;
 constexpr uint8_t kFirstWorldStart = 254;
 
 WOR_tdst_World *g_superWorld = nullptr;
 WOR_tdst_KeySet g_resident;
-uint32_t g_mainWorldKey = kNone;
+uint32_t g_mainWorldKey = BIG_C_NoKey;
 bool g_firstLoad = true;
 int g_superWorldCounter = 0;
 
-// The archive position of a key, or kNone when the archive lacks it.
-uint32_t PositionOf(uint32_t key) {
+// The archive position of a key, or BIG_C_NoKey when the archive lacks it.
+uint32_t ListPositionOf(uint32_t key) {
     uint32_t position = BIG_FindKeyIndex(key);
-    return position == key ? kNone : position;
+    return position == key ? BIG_C_NoKey : position;
 }
 
 void ForgetWorld(uint32_t key) {
@@ -62,7 +61,7 @@ void ForgetWorld(uint32_t key) {
 void MakeResident(uint32_t key) {
     if (WOR_FindLoadedWorld(key)) return;
     LOA_BeginLoadKey(key, 0);
-    if (PositionOf(key) == kNone && !LOA_IsStreaming()) {
+    if (ListPositionOf(key) == BIG_C_NoKey && !LOA_IsStreaming()) {
         LOA_EndLoadKey();
         LOG_Printf("WOR: world %08X is not in the archive: skipped\n", key);
         return;
@@ -91,9 +90,9 @@ void UseWorlds(const WOR_tdst_KeySet &wanted, uint32_t mainKey) {
     for (uint32_t key : leaving) ForgetWorld(key);
     for (uint32_t key : wanted)
         if (key != mainKey && !std::count(g_resident.begin(), g_resident.end(), key)) MakeResident(key);
-    if (mainKey != kNone && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
+    if (mainKey != BIG_C_NoKey && !std::count(g_resident.begin(), g_resident.end(), mainKey)) MakeResident(mainKey);
     std::sort(g_resident.begin(), g_resident.end());
-    if (WOR_tdst_World *main = mainKey == kNone ? nullptr : WOR_FindLoadedWorld(mainKey))
+    if (WOR_tdst_World *main = mainKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(mainKey))
         TEXT_LoadWorldText(main->ul_TextKey);
     WOR_gpst_CurrentWorld = g_superWorld;
     ENG_PrepareWorld(g_superWorld);
@@ -114,7 +113,7 @@ uint32_t ExpandList(uint32_t listKey, int keyLoaded, bool index, WOR_tdst_KeySet
         wanted->assign(indexed.pul_Keys, indexed.pul_Keys + indexed.ul_Count);
         std::sort(wanted->begin(), wanted->end());
         wanted->erase(std::unique(wanted->begin(), wanted->end()), wanted->end());
-        return indexed.ul_Count ? indexed.pul_Keys[indexed.ul_Count - 1] : kNone;
+        return indexed.ul_Count ? indexed.pul_Keys[indexed.ul_Count - 1] : BIG_C_NoKey;
     }
     if (!keyLoaded) {
         LOA_BeginLoadKey(listKey, 0);
@@ -147,7 +146,7 @@ bool Enterable(uint32_t listKey, const WOR_tdst_KeySet &wanted) {
 }
 
 // The list's worlds, loaded into the SuperWorld; false when it is refused.
-bool LoadList(uint32_t listKey, int keyLoaded) {
+bool LoadWorldList(uint32_t listKey, int keyLoaded) {
     LOG_Printf("===========================Loading WOL: 0X%X===========================\n", listKey);
     WOR_tdst_KeySet wanted;
     const uint32_t mainKey = ExpandList(listKey, keyLoaded, LOA_IsStreaming(), &wanted);
@@ -165,7 +164,7 @@ bool LoadList(uint32_t listKey, int keyLoaded) {
 bool SwitchList(uint32_t listKey) {
     WOR_ForgetCrossedPortal();
     // Without a world loader the list loads here, on the main thread.
-    if (!g_pLoader) return LoadList(listKey, 0);
+    if (!g_pLoader) return LoadWorldList(listKey, 0);
     // The loader's pass may hold a keyed load open: it ends before the list is read here.
     g_pLoader->Finish();
     WOR_tdst_KeySet wanted;
@@ -206,7 +205,7 @@ void WOR_DynamicLoadingClose() {
         WOR_World_Destroy(g_superWorld);
     }
     WOR_tdst_KeySet().swap(g_resident);
-    g_mainWorldKey = kNone;
+    g_mainWorldKey = BIG_C_NoKey;
     // The next SuperWorld's first list loads on the main thread again.
     g_firstLoad = true;
     g_superWorld = nullptr;
@@ -278,8 +277,8 @@ void WOR_ResolveSubRecordKeys(WOR_tdst_World *world) {
         uint32_t *words = o->pst_Extended->pst_Design->aul_Words;
         for (int i = kFirstKeyWord; i <= kLastKeyWord; ++i) {
             if (!words[i]) continue;
-            uint32_t position = PositionOf(words[i]);
-            void *loaded = position == kNone ? nullptr : LOA_FindAddress(position);
+            uint32_t position = ListPositionOf(words[i]);
+            void *loaded = position == BIG_C_NoKey ? nullptr : LOA_FindAddress(position);
             if (loaded) words[i] = Mem_PtrToWord(loaded);
         }
     });
@@ -292,7 +291,7 @@ WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
     Effect_FreeScratchGeometry();
     if (!g_firstLoad) return SwitchList(listKey) ? g_superWorld : nullptr;
     // A refused list leaves the next one the first.
-    if (!LoadList(listKey, keyLoaded)) return nullptr;
+    if (!LoadWorldList(listKey, keyLoaded)) return nullptr;
     g_firstLoad = false;
     return g_superWorld;
 }
@@ -300,14 +299,14 @@ WOR_tdst_World *WOR_LoadWOL(uint32_t listKey, int keyLoaded) {
 WOR_tdst_World *WOR_SwitchWOL(uint32_t listKey) {
     if (!SwitchList(listKey)) return nullptr;
     const uint32_t mainKey = WOR_GetMainWorldKey();
-    return mainKey == kNone ? nullptr : WOR_FindLoadedWorld(mainKey);
+    return mainKey == BIG_C_NoKey ? nullptr : WOR_FindLoadedWorld(mainKey);
 }
 
 WOR_tdst_World *WOR_FindLoadedWorld(uint32_t key) {
-    uint32_t position = PositionOf(key);
+    uint32_t position = ListPositionOf(key);
     // In speed mode a file the archive lacks comes from a stream and is recorded under its key.
-    if (position == kNone && LOA_gb_SpeedMode) position = key;
-    return position == kNone ? nullptr
+    if (position == BIG_C_NoKey && LOA_gb_SpeedMode) position = key;
+    return position == BIG_C_NoKey ? nullptr
                              : static_cast<WOR_tdst_World *>(LOA_FindAddressLoadedBy(position, WOR_ReadWorldFile));
 }
 
@@ -325,10 +324,10 @@ void WOR_StartFromKey(uint32_t key) {
     WOR_guc_WorldState = kFirstWorldStart;
     WOR_SetSuperWorld(WOR_CreateSuperWorld());
     LOA_BeginLoadKey(key, 0);
-    bool instance = key != kNone && ENG_gst_ScriptLinks.pfnb_LoadWorldInstance(key);
+    bool instance = key != BIG_C_NoKey && ENG_gst_ScriptLinks.pfnb_LoadWorldInstance(key);
     LOA_EndLoadKey();
     // Like the key loader, key 0 names nothing.
-    if (instance || key == kNone || key == 0) return;
+    if (instance || key == BIG_C_NoKey || key == 0) return;
     // No world-level instance to load the first world list: the start world
     // becomes the SuperWorld's only world, and the SuperWorld runs.
     WOR_tdst_KeySet start(1, key);

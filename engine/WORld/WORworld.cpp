@@ -41,7 +41,7 @@ constexpr uint32_t kFlagListCapacity = 500;
 constexpr uint32_t kAttachedCapacity = 32;
 constexpr uint32_t kFrameModifierCapacity = 150;
 constexpr uint32_t kModifierCapacity = 32;
-constexpr int kMaxClimb = 256;
+constexpr int kMaxFatherClimb = 256;
 
 // The lists an identity flag puts a registered object in.
 struct FlagList {
@@ -95,7 +95,7 @@ void WOR_DropHierarchyLink(WOR_tdst_World *world, OBJ_tdst_GameObject *child) {
 
 OBJ_tdst_GameObject *WOR_FindBoneAbove(const OBJ_tdst_GameObject *object) {
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(object);
-    for (int steps = 0; father && steps < kMaxClimb; ++steps) {
+    for (int steps = 0; father && steps < kMaxFatherClimb; ++steps) {
         if (father->ul_IdentityFlags & OBJ_C_IdentityFlag_Bone) return father;
         if (!father->pst_Base || !OBJ_pst_GetHierarchy(father)) return nullptr;
         father = OBJ_GetHierarchyFather(father);

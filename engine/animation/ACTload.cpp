@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kNormal = LOA_C_NotInStream;
 constexpr uint32_t kEmptyKitSlots = 625;
 constexpr uint32_t kEmptyActionItems = 16;
 // Bytes an item and a transition key take at least (the compact layout).
@@ -52,9 +51,9 @@ void FreeUnsharedAction(ACT_tdst_Action *action) {
 
 // A transition block; null (logged) when its count does not fit the file.
 ACT_tdst_TransitionTable *ReadTransitions(LOA_tdst_Cursor *c, bool *ok) {
-    LOA_ReadULong(c, kNormal);
+    LOA_ReadULong(c, LOA_C_NotInStream);
     uint32_t count = LOA_ReadULong(c, 0);
-    LOA_ReadULong(c, kNormal);
+    LOA_ReadULong(c, LOA_C_NotInStream);
     LOA_ReadULong(c, 0); // the growth step of a table that never grows here
     if (c->b_Failed || uint64_t(count) * kCompactTransitionBytes > LOA_Remaining(c)) {
         LOG_Printf("ACT: action refused: transition block of %u entries does not fit\n", unsigned(count));
@@ -70,7 +69,7 @@ ACT_tdst_TransitionTable *ReadTransitions(LOA_tdst_Cursor *c, bool *ok) {
     auto *records = reinterpret_cast<ACT_tdst_Transition *>(base + recordsAt);
     for (uint32_t i = 0; i < count; ++i) {
         table->dst_Entries[i].ul_Key = LOA_ReadULong(c, 0);
-        LOA_ReadULong(c, kNormal);
+        LOA_ReadULong(c, LOA_C_NotInStream);
         table->dst_Entries[i].pst_Transition = &records[i];
     }
     for (uint32_t i = 0; i < count; ++i) LOA_ReadPackedRecord4(c, &records[i], 0);
@@ -87,7 +86,7 @@ struct ItemKeys {
     uint32_t ul_Shape;
 };
 
-template <class T> void *ReadAt(uint32_t position, T *(*parse)(const void *, uint32_t)) {
+template <class T> void *ReadActionPart(uint32_t position, T *(*parse)(const void *, uint32_t)) {
     uint32_t length = 0;
     const void *data = BIG_ReadFileAtPos(position, &length, 1);
     return parse(data, data ? length : 0);
@@ -108,7 +107,7 @@ ACT_tdst_ActionKit *ACT_ReadActionKit(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length);
     for (uint32_t i = 0; i < slots; ++i) {
         uint32_t key = LOA_ReadULong(&cursor, 0);
-        LOA_ReadULong(&cursor, kNormal);
+        LOA_ReadULong(&cursor, LOA_C_NotInStream);
         if (!IsEmptyKey(key)) LOA_AddPendingRef(key, &kit->dpst_Actions[i], ACT_LoadAction, LOA_C_Required);
     }
     return kit;
@@ -119,7 +118,7 @@ ACT_tdst_Action *ACT_ReadAction(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
     uint8_t count = LOA_ReadUChar(c, 0);
     uint8_t loop = LOA_ReadUChar(c, 0);
-    LOA_ReadUShort(c, kNormal);
+    LOA_ReadUShort(c, LOA_C_NotInStream);
     if (c->b_Failed || uint64_t(count) * kCompactItemBytes > LOA_Remaining(c)) {
         LOG_Printf("ACT: action refused: %u items do not fit\n", unsigned(count));
         return nullptr;
@@ -140,7 +139,7 @@ ACT_tdst_Action *ACT_ReadAction(const void *data, uint32_t length) {
         item->uc_Mode = LOA_ReadUChar(c, 0);
         item->uc_ItemFlags = LOA_ReadUChar(c, 0);
         item->uw_ItemWord = LOA_ReadUShort(c, 0);
-        LOA_ReadUShort(c, kNormal);
+        LOA_ReadUShort(c, LOA_C_NotInStream);
     }
     bool ok = !c->b_Failed;
     for (uint8_t i = 0; i < count && ok; ++i)
@@ -164,5 +163,5 @@ ACT_tdst_Action *ACT_ReadAction(const void *data, uint32_t length) {
     return action;
 }
 
-void *ACT_LoadActionKit(uint32_t position) { return ReadAt(position, ACT_ReadActionKit); }
-void *ACT_LoadAction(uint32_t position) { return ReadAt(position, ACT_ReadAction); }
+void *ACT_LoadActionKit(uint32_t position) { return ReadActionPart(position, ACT_ReadActionKit); }
+void *ACT_LoadAction(uint32_t position) { return ReadActionPart(position, ACT_ReadAction); }

@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kDegree = kPi / 180.0f;
+constexpr float kLookAtPi = 3.14159265f;
+constexpr float kDegree = kLookAtPi / 180.0f;
 constexpr uint8_t kRelaxFrames = 5;
 constexpr float kRelaxFactor = 0.4f;
 
 float Wrap(float a) {
-    while (a > kPi) a -= 2.0f * kPi;
-    while (a < -kPi) a += 2.0f * kPi;
+    while (a > kLookAtPi) a -= 2.0f * kLookAtPi;
+    while (a < -kLookAtPi) a += 2.0f * kLookAtPi;
     return a;
 }
 
@@ -37,7 +37,7 @@ struct Limits {
 };
 
 Limits LimitsOf(int type, bool unlimited) {
-    if (unlimited) return {kPi, kPi, -kPi, kPi};
+    if (unlimited) return {kLookAtPi, kLookAtPi, -kLookAtPi, kLookAtPi};
     static const float kRaise[4] = {0.0f, 30.0f * kDegree, 35.0f * kDegree, 0.37088245f};
     const float e = type >= 0 && type < 4 ? kRaise[type] : 0.0f;
     const bool wide = type == 0;
@@ -81,8 +81,8 @@ float OBJ_PitchBetween(const MATH_tdst_Vector *from, const MATH_tdst_Vector *to)
     const float a = std::atan2(from->z, std::hypot(from->x, from->y));
     const float b = std::atan2(to->z, std::hypot(to->x, to->y));
     const float d = Wrap(b - a);
-    if (d > kPi / 2) return kPi - d;
-    if (d < -kPi / 2) return -kPi - d;
+    if (d > kLookAtPi / 2) return kLookAtPi - d;
+    if (d < -kLookAtPi / 2) return -kLookAtPi - d;
     return d;
 }
 

@@ -11,6 +11,7 @@ struct MATH_tdst_Vector;
 
 // flags 1: the extra matrix's translation moves by the vector; 2: with a
 // pose (ANI_HasPose) the transition player's start pose moves too.
+constexpr int OBJ_C_MoveExtraAndPose = 3;
 void OBJ_MoveExtraAndPose(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *move, int flags);
 // An active transition player that is not itself a blend of blends.
 bool ANI_HasPose(const ANI_tdst_Anim *anim);

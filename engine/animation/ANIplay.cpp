@@ -30,10 +30,6 @@ int gPoseLevel = 0;
 
 enum class Part { Whole, RootOnly, RootHeld };
 
-bool Used(const ANI_tdst_Channel *channel) {
-    return channel->st_Data.pst_ListTracks && channel->st_Data.pst_Runs;
-}
-
 uint16_t RootTracks(const EVE_tdst_ListTracks *list) {
     if (!list->uw_NumTracks) return 0;
     return list->uw_NumTracks > 1 && list->pst_AllTracks[1].uw_Gizmo == EVE_C_Gizmo_Object ? 2 : 1;
@@ -243,7 +239,7 @@ RootResult RootAdvance(OBJ_tdst_GameObject *object, ANI_tdst_Player *player, MAT
     float sum = 0.0f;
     for (int i = 0; i < 8; ++i) {
         ANI_tdst_Channel *c = &channels[i];
-        if (!Used(c)) continue;
+        if (!ANI_ChannelUsed(c)) continue;
         c->uw_Flags |= ANI_C_ChannelFlag_Visited;
         if ((weighted ? c->f_WeightedTime : c->f_Weight) <= 0.0f) continue;
         const bool first = decider < 0;
@@ -262,9 +258,9 @@ RootResult RootAdvance(OBJ_tdst_GameObject *object, ANI_tdst_Player *player, MAT
             decider = i;
             deciderRanOut = ran;
             result = {ran, left};
-            if (i != 0 && left <= 0.0f && c->uw_Duration && Used(c0))
+            if (i != 0 && left <= 0.0f && c->uw_Duration && ANI_ChannelUsed(c0))
                 EVE_SetTracksTime(&c0->st_Data, float(c0->uw_Duration) * TrackElapsed(c, 0) / float(c->uw_Duration));
-            if (frozen && left > 0.0f && Used(c0)) EVE_SetTracksToEnd(&c0->st_Data);
+            if (frozen && left > 0.0f && ANI_ChannelUsed(c0)) EVE_SetTracksToEnd(&c0->st_Data);
         }
         float factor;
         if (weighted) {
@@ -273,7 +269,7 @@ RootResult RootAdvance(OBJ_tdst_GameObject *object, ANI_tdst_Player *player, MAT
                 float progress = TrackElapsed(c0, 0) * 60.0f - weightedBefore;
                 for (int k = 0; k < 8; ++k) {
                     ANI_tdst_Channel *o = &channels[k];
-                    if (!Used(o) || o->f_Weight <= 0.0f) continue;
+                    if (!ANI_ChannelUsed(o) || o->f_Weight <= 0.0f) continue;
                     o->f_WeightedTime += o->f_Weight * progress;
                     if (o->f_WeightedTime < 0.0f) o->f_WeightedTime = 0.0f;
                 }
@@ -320,7 +316,7 @@ int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Ac
     ANI_tdst_Player *player = &ap->st_Player;
     ANI_tdst_Channel *channels = player->pst_Channels;
     *out = 0.0f;
-    if (!channels || !Used(&channels[0])) return 0;
+    if (!channels || !ANI_ChannelUsed(&channels[0])) return 0;
     MATH_tdst_Matrix *own = anim && ap == ANI_TransitionPlayer(anim) ? &ap->st_PoseMatrix : nullptr;
     PlayScope scope(object, anim, ap, own);
 
@@ -352,13 +348,13 @@ int ANI_PlayerPlay(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Ac
     const float frozenTime = frozen ? FrozenTime(ap, dt) : 0.0f;
     for (int i = 0; i < 8; ++i) {
         ANI_tdst_Channel *c = &channels[i];
-        if (!Used(c) || c->f_Weight <= 0.0f) continue;
+        if (!ANI_ChannelUsed(c) || c->f_Weight <= 0.0f) continue;
         c->uw_Flags &= ~ANI_C_ChannelFlag_Visited;
         if (weighted && !frozen) *ANI_PoseMatrix(object) = produced[i];
         EVE_gst_Play.ul_GizmoRotationsSet = 0;
         if (frozen) {
             PlayHeld(object, c, frozenTime);
-            if (i != 0 && !contributors && c->uw_Duration && Used(&channels[0]))
+            if (i != 0 && !contributors && c->uw_Duration && ANI_ChannelUsed(&channels[0]))
                 AI_ANIChannelTimeSet(&channels[0], TrackElapsed(c, 0) / float(c->uw_Duration));
         } else {
             float left = 0.0f;
@@ -383,7 +379,7 @@ int ANI_PlayerPlayRoot(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tds
                        float *out) {
     ANI_tdst_Player *player = &ap->st_Player;
     *out = 0.0f;
-    if (!player->pst_Channels || !Used(&player->pst_Channels[0])) return 0;
+    if (!player->pst_Channels || !ANI_ChannelUsed(&player->pst_Channels[0])) return 0;
     PlayScope scope(object, anim, ap, &ap->st_PoseMatrix);
     // The transition play sets the player's matrix at item changes itself.
     EVE_gst_Play.i_CaptureEnable = 0;
@@ -414,7 +410,7 @@ void ANI_PlayerComputePose(OBJ_tdst_GameObject *object, ACT_tdst_ActionPlayer *a
     for (int i = 0, n = ANI_ChannelCount(player); i < n; ++i) {
         ANI_tdst_Channel *c = &player->pst_Channels[i];
         float factor = n == 1 ? 1.0f : weighted ? c->f_WeightedTime : c->f_Weight;
-        if (!Used(c) || factor <= 0.0f) continue;
+        if (!ANI_ChannelUsed(c) || factor <= 0.0f) continue;
         MATH_tdst_Matrix *matrix = Matrix_SetIdentity(ANI_PoseMatrix(object));
         float left;
         PlayChannel(object, c, 0.0f, Part::RootOnly, &left);

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool Used(const ANI_tdst_Channel *channel) {
-    return channel->st_Data.pst_ListTracks && channel->st_Data.pst_Runs;
-}
-
 void ClearRuns(ANI_tdst_Channel *channel) {
     Mem_Free(channel->st_Data.pst_Runs);
     channel->st_Data.pst_Runs = nullptr;
@@ -28,6 +24,10 @@ float Elapsed(ANI_tdst_Channel *channel) {
 }
 
 } // namespace
+
+bool ANI_ChannelUsed(const ANI_tdst_Channel *channel) {
+    return channel->st_Data.pst_ListTracks && channel->st_Data.pst_Runs;
+}
 
 void ANI_PlayerAllocChannels(ANI_tdst_Player *player, int eight) {
     int count = eight ? 8 : 1;
@@ -59,11 +59,11 @@ void ANI_PlayerSyncRates(ANI_tdst_Player *player) {
     }
     float sum = 0.0f;
     for (int i = 0; i < 8; ++i)
-        if (Used(&channels[i]) && channels[i].f_Weight != 0.0f && channels[i].uw_Duration)
+        if (ANI_ChannelUsed(&channels[i]) && channels[i].f_Weight != 0.0f && channels[i].uw_Duration)
             sum += channels[i].f_Weight * float(channels[i].uw_Duration);
     for (int i = 0; i < 8; ++i) {
         ANI_tdst_Channel *c = &channels[i];
-        if (!Used(c) || f == 0.0f)
+        if (!ANI_ChannelUsed(c) || f == 0.0f)
             c->f_Frequency = 0.0f;
         else if (sum == 0.0f)
             // No weighted channel with a duration: nothing to keep in phase.
@@ -149,7 +149,7 @@ void ANI_PlayerNormalizeWeights(ANI_tdst_Player *player) {
     int dominant = 0;
     for (int i = 1; i < 8; ++i) {
         ANI_tdst_Channel *c = &channels[i];
-        if (!Used(c)) continue;
+        if (!ANI_ChannelUsed(c)) continue;
         c->uw_Flags |= ANI_C_ChannelFlag_Secondary;
         sum += c->f_Weight;
         if (!dominant || c->f_Weight > best) {
@@ -166,7 +166,7 @@ void ANI_PlayerNormalizeWeights(ANI_tdst_Player *player) {
     } else {
         c0->uw_Flags &= ~ANI_C_ChannelFlag_Secondary;
     }
-    if (c0->f_Weight != 0.0f && (c0->uw_Flags & ANI_C_ChannelFlag_Visited) && Used(c0) && c0->uw_Duration) {
+    if (c0->f_Weight != 0.0f && (c0->uw_Flags & ANI_C_ChannelFlag_Visited) && ANI_ChannelUsed(c0) && c0->uw_Duration) {
         if (c0->uw_Flags & ANI_C_ChannelFlag_AtEnd)
             EVE_SetTracksToEnd(&c0->st_Data);
         else
@@ -179,7 +179,7 @@ void ANI_PlayerSetChannelWeight(ANI_tdst_Player *player, int index, float weight
     if (!player->pst_Channels || index < 0 || index >= ANI_ChannelCount(player)) return;
     ANI_tdst_Channel *c = &player->pst_Channels[index], *c0 = &player->pst_Channels[0];
     if (c->f_Weight == weight) return;
-    if (weight != 0.0f && (c->uw_Flags & ANI_C_ChannelFlag_Visited) && Used(c) && c0->uw_Duration) {
+    if (weight != 0.0f && (c->uw_Flags & ANI_C_ChannelFlag_Visited) && ANI_ChannelUsed(c) && c0->uw_Duration) {
         if (c0->uw_Flags & ANI_C_ChannelFlag_AtEnd) {
             EVE_SetTracksToEnd(&c->st_Data);
             c->uw_Flags &= ~ANI_C_ChannelFlag_Visited;
@@ -196,24 +196,24 @@ void ANI_PlayerSetWeightedTimes(ANI_tdst_Player *player, float time) {
     if (!player->pst_Channels || time <= 0.0f) return;
     for (int i = 0, n = ANI_ChannelCount(player); i < n; ++i) {
         ANI_tdst_Channel *c = &player->pst_Channels[i];
-        if (Used(c)) c->f_WeightedTime = time * c->f_Weight;
+        if (ANI_ChannelUsed(c)) c->f_WeightedTime = time * c->f_Weight;
     }
 }
 
 bool ANI_PlayerChannelIsUsed(const ANI_tdst_Player *player, int index) {
-    return player->pst_Channels && index >= 0 && index < ANI_ChannelCount(player) && Used(&player->pst_Channels[index]);
+    return player->pst_Channels && index >= 0 && index < ANI_ChannelCount(player) && ANI_ChannelUsed(&player->pst_Channels[index]);
 }
 
 bool ANI_PlayerHasBlendChannels(const ANI_tdst_Player *player) {
     for (int i = 1, n = player->pst_Channels ? ANI_ChannelCount(player) : 0; i < n; ++i)
-        if (Used(&player->pst_Channels[i])) return true;
+        if (ANI_ChannelUsed(&player->pst_Channels[i])) return true;
     return false;
 }
 
 void ANI_PlayerSetToEnd(ANI_tdst_Player *player) {
     for (int i = 0, n = player->pst_Channels ? ANI_ChannelCount(player) : 0; i < n; ++i) {
         ANI_tdst_Channel *c = &player->pst_Channels[i];
-        if (!Used(c)) continue;
+        if (!ANI_ChannelUsed(c)) continue;
         EVE_SetTracksToEnd(&c->st_Data);
         c->uw_Flags &= ~ANI_C_ChannelFlag_Visited;
     }
@@ -260,17 +260,17 @@ void ANI_PlayerRetain(ANI_tdst_Player *player) {
 }
 
 void AI_ANIChannelTimeSet(ANI_tdst_Channel *channel, float phase) {
-    if (Used(channel)) EVE_SetTracksTime(&channel->st_Data, float(channel->uw_Duration) * phase);
+    if (ANI_ChannelUsed(channel)) EVE_SetTracksTime(&channel->st_Data, float(channel->uw_Duration) * phase);
     channel->uw_Flags &= ~ANI_C_ChannelFlag_Visited;
 }
 
 void AI_ANIChannelsTimeSet(ANI_tdst_Player *player, float time) {
     ANI_tdst_Channel *channels = player->pst_Channels;
     if (!channels) return;
-    if (Used(&channels[0])) EVE_SetTracksTime(&channels[0].st_Data, time);
+    if (ANI_ChannelUsed(&channels[0])) EVE_SetTracksTime(&channels[0].st_Data, time);
     float phase = channels[0].uw_Duration ? time / float(channels[0].uw_Duration) : 0.0f;
     for (int i = 1, n = ANI_ChannelCount(player); i < n; ++i)
-        if (Used(&channels[i])) AI_ANIChannelTimeSet(&channels[i], phase);
+        if (ANI_ChannelUsed(&channels[i])) AI_ANIChannelTimeSet(&channels[i], phase);
 }
 
 float ANI_Ease(float x, int easeIn, int easeOut) {

@@ -8,6 +8,9 @@
 
 #include "engine/animation/ANIstruct.h"
 
+// Whether a channel has a list attached and its run states made.
+bool ANI_ChannelUsed(const ANI_tdst_Channel *channel);
+
 // Channel arrays.
 void ANI_PlayerAllocChannels(ANI_tdst_Player *player, int eight);
 // Frees every channel's run states and the array; with release, each

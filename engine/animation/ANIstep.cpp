@@ -129,13 +129,13 @@ void PlayAndBlend(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, ACT_tdst_Act
         TransitionTiming(object, tp, dt, speed, keep ? kept : nullptr);
 }
 
-bool InHierarchy(OBJ_tdst_GameObject *object) {
+bool HasFatherInHierarchy(OBJ_tdst_GameObject *object) {
     return OBJ_GetHierarchyFather(object) && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy);
 }
 
 // A world-space move in the frame the pose matrix is written in.
 MATH_tdst_Vector PoseFrameMove(OBJ_tdst_GameObject *object, const MATH_tdst_Vector &move) {
-    if (!InHierarchy(object)) return move;
+    if (!HasFatherInHierarchy(object)) return move;
     MATH_tdst_Vector local;
     Matrix_InvTransformVector(&local, OBJ_GetHierarchyFather(object)->pst_Matrices, &move);
     return local;
@@ -298,7 +298,7 @@ void ANI_Step(OBJ_tdst_GameObject *object, ANI_tdst_Anim *anim, float dt, MATH_t
         else if (!REC_IsPlayingBack())
             ACT_PlayerStep(object, anim, dt);
     }
-    const bool inHierarchy = InHierarchy(object);
+    const bool inHierarchy = HasFatherInHierarchy(object);
     if (inHierarchy) OBJ_HierarchyUpdateGlobal(object);
     MATH_tdst_Vector delta;
     Vec3_Sub(&delta, &object->pst_Matrices->T, &start);

@@ -16,8 +16,6 @@
 #include "sdk/MATHs/MATHvector.h"
 
 namespace {
-
-constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 constexpr float kRestTolerance = 1e-4f;
 
 
@@ -97,7 +95,7 @@ void AttachColMap(OBJ_tdst_GameObject *object, OBJ_tdst_Collision *collision) {
 void AttachZoneSet(OBJ_tdst_GameObject *object, OBJ_tdst_Collision *collision) {
     COL_tdst_ZoneSet *set = collision ? collision->pst_ZoneSet : nullptr;
     if (!set || !set->pst_List) {
-        object->ul_IdentityFlags &= ~kZoneSets;
+        object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ZoneSets;
         return;
     }
     if (set->uw_UseCount > 1) {
@@ -107,7 +105,7 @@ void AttachZoneSet(OBJ_tdst_GameObject *object, OBJ_tdst_Collision *collision) {
     }
     Matrix_Copy(set->pst_MatrixCopy, OBJ_pst_GetAbsoluteMatrix(object));
     if (set->pst_List->uc_NbZones != set->uc_NbSlots) FollowList(set);
-    if (!BindSlots(set)) object->ul_IdentityFlags &= ~kZoneSets;
+    if (!BindSlots(set)) object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ZoneSets;
 }
 
 } // namespace
@@ -147,7 +145,7 @@ COL_tdst_ZoneSet *COL_DuplicateZoneSet(const COL_tdst_ZoneSet *from) {
 
 void COL_AttachObjectCollision(OBJ_tdst_GameObject *object) {
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) AttachColMap(object, COL_CollisionOf(object));
-    if (object->ul_IdentityFlags & kZoneSets) AttachZoneSet(object, COL_CollisionOf(object));
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSets) AttachZoneSet(object, COL_CollisionOf(object));
 }
 
 int COL_ZoneSetIsAtRest(OBJ_tdst_GameObject *object) {

@@ -170,7 +170,7 @@ void COL_BroadPhaseCompactAxis(COL_tdst_BroadPhase *bp, int axis) {
     }
 }
 
-template <class T> T *NewArray(size_t count) { return static_cast<T *>(OBJ_AllocZeroed(uint32_t(count * sizeof(T)))); }
+template <class T> T *NewObjectArray(size_t count) { return static_cast<T *>(OBJ_AllocZeroed(uint32_t(count * sizeof(T)))); }
 
 } // namespace
 
@@ -200,14 +200,14 @@ uint32_t COL_PairBitSetPair(uint32_t *matrix, int i, int j, int n, uint32_t *wor
 }
 
 COL_tdst_BroadPhase *COL_BroadPhaseCreate() {
-    auto *bp = NewArray<COL_tdst_BroadPhase>(1);
-    bp->pst_Removal = NewArray<COL_tdst_BroadPhaseRemoval>(1);
+    auto *bp = NewObjectArray<COL_tdst_BroadPhase>(1);
+    bp->pst_Removal = NewObjectArray<COL_tdst_BroadPhaseRemoval>(1);
     for (COL_tdst_BroadPhaseAxis *&axis : bp->apst_Axes) {
-        axis = NewArray<COL_tdst_BroadPhaseAxis>(1);
-        axis->dst_Entries = NewArray<COL_tdst_BroadPhaseEntry>(COL_C_BroadPhaseEntries);
-        axis->aul_PairBits = NewArray<uint32_t>(COL_C_PairBitWords);
+        axis = NewObjectArray<COL_tdst_BroadPhaseAxis>(1);
+        axis->dst_Entries = NewObjectArray<COL_tdst_BroadPhaseEntry>(COL_C_BroadPhaseEntries);
+        axis->aul_PairBits = NewObjectArray<uint32_t>(COL_C_PairBitWords);
     }
-    bp->apst_Objects = NewArray<OBJ_tdst_GameObject *>(COL_C_BroadPhaseIndexes);
+    bp->apst_Objects = NewObjectArray<OBJ_tdst_GameObject *>(COL_C_BroadPhaseIndexes);
     return bp;
 }
 

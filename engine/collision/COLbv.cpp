@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kFar = 3.402822e38f;
+constexpr float kBVFar = 3.402822e38f;
 
 [[noreturn]] void Fatal(const char *message) { ERR_AssertFailed(0, "COLMain", __LINE__, "", message, nullptr, 1); }
 
@@ -41,10 +41,9 @@ Volume WorldVolume(OBJ_tdst_GameObject *o) {
     return v;
 }
 
-bool Placed(const OBJ_tdst_GameObject *o) { return o && (o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList); }
 
 // Strictly inside; flat boxes and empty spheres and cylinders hold nothing.
-int Contains(const Volume &v, const MATH_tdst_Vector &p) {
+int VolumeContains(const Volume &v, const MATH_tdst_Vector &p) {
     switch (v.type) {
     case OBJ_C_BV_AABBox:
         if (v.min.x == v.max.x || v.min.y == v.max.y || v.min.z == v.max.z) return 0;
@@ -176,19 +175,19 @@ int COL_ObjectsCollide(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b, int useLa
 }
 
 int COL_ObjectPositionInBV(OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b, int which) {
-    if (!Placed(a) || !Placed(b)) return 0;
+    if (!OBJ_IsPlaced(a) || !OBJ_IsPlaced(b)) return 0;
     OBJ_tdst_GameObject *owner = which ? b : a, *point = which ? a : b;
-    return Contains(WorldVolume(owner), OBJ_pst_GetAbsoluteMatrix(point)->T);
+    return VolumeContains(WorldVolume(owner), OBJ_pst_GetAbsoluteMatrix(point)->T);
 }
 
 int COL_PointInObjectBV(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *point) {
     const Volume v = WorldVolume(object);
-    if (v.type != OBJ_C_BV_AABBox || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_LargeBV)) return Contains(v, *point);
+    if (v.type != OBJ_C_BV_AABBox || !(object->ul_IdentityFlags & OBJ_C_IdentityFlag_LargeBV)) return VolumeContains(v, *point);
     Volume large{OBJ_C_BV_AABBox, {}, {}, {}, 0, 0};
     LargeBox(object, &large.min, &large.max);
     MATH_tdst_Vector local;
     Matrix_InvTransformVertex(&local, OBJ_pst_GetAbsoluteMatrix(object), point);
-    return Contains(large, local);
+    return VolumeContains(large, local);
 }
 
 int COL_CollectIntersectingObjects(OBJ_tdst_GameObject *z, uint32_t setMask, uint32_t clearMask, int kind, int zone,
@@ -245,7 +244,7 @@ int COL_CollectListedObjects(WOR_tdst_World *world, uint32_t setMask, uint32_t c
 }
 
 int MDF_Type27Shape_TestObject(const MDF_tdst_WindZone *zone, OBJ_tdst_GameObject *object, float *distance) {
-    if (distance) *distance = kFar;
+    if (distance) *distance = kBVFar;
     if (!zone->pst_Owner) return 0;
     MATH_tdst_Vector c, l;
     OBJ_GetBVCenterGlobal(object, &c);

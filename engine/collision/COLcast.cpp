@@ -59,7 +59,7 @@ bool Filtered(const Cast &c, const COL_tdst_Material *m) {
 
 
 // Through carry's inverse when it turns or scales, else by its translation only.
-LocalRay Carry(const Cast &c, const MATH_tdst_Matrix &carry) {
+LocalRay CarryRay(const Cast &c, const MATH_tdst_Matrix &carry) {
     LocalRay ray{carry, c.origin, c.direction};
     if (carry.lType & MATH_Ci_Has33) {
         MATH_tdst_Matrix inverse;
@@ -73,7 +73,7 @@ LocalRay Carry(const Cast &c, const MATH_tdst_Matrix &carry) {
     return ray;
 }
 
-void Record(Cast &c, OBJ_tdst_GameObject *o, const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal,
+void RecordHit(Cast &c, OBJ_tdst_GameObject *o, const MATH_tdst_Vector &point, const MATH_tdst_Vector &normal,
             int element, int triangle, int number, COL_tdst_Material *material) {
     COL_tdst_LastCast &block = c.world->st_LastCast;
     block.pst_HitObject = o;
@@ -122,7 +122,7 @@ bool TestTriangle(Cast &c, OBJ_tdst_GameObject *o, const LocalRay &ray, const MA
     Matrix_TransformVertex(&point, &ray.carry, &hit);
     Matrix_TransformVector(&n, OBJ_pst_GetAbsoluteMatrix(o), &normal);
     if (Vec3_SquaredLength(&n) > 0) Vec3_NormalizeInPlace(&n);
-    Record(c, o, point, n, element, triangle, number, material);
+    RecordHit(c, o, point, n, element, triangle, number, material);
     return false;
 }
 
@@ -215,7 +215,7 @@ struct VisualMesh {
 void CastTriangleCob(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_Cob *cob) {
     auto *tri = static_cast<COL_tdst_IndexedTriangles *>(cob->p_Geometry);
     if (!tri || !tri->dst_Element) return;
-    const LocalRay ray = Carry(c, COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(o)));
+    const LocalRay ray = CarryRay(c, COL_MatrixWithoutScale(OBJ_pst_GetAbsoluteMatrix(o)));
     CobMesh mesh{cob, tri};
     // Moving points (a saved copy) may have left the partition's boxes.
     COL_tdst_Partition *partition = tri->dst_PointCopy ? nullptr : tri->pst_Partition;
@@ -229,7 +229,7 @@ void CastVisual(Cast &c, OBJ_tdst_GameObject *o) {
     const Geometry *geometry = COL_VisualGeometry(o);
     if (!geometry || geometry->l_NbPoints <= 0 || geometry->l_NbElements <= 0) return;
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
-    const LocalRay ray = Carry(c, *m);
+    const LocalRay ray = CarryRay(c, *m);
     VisualMesh mesh{geometry};
     WalkMesh(c, o, ray, geometry->dst_Point, uint32_t(geometry->l_NbElements), nullptr, m->lType & MATH_Ci_Scale,
              mesh);
@@ -238,7 +238,7 @@ void CastVisual(Cast &c, OBJ_tdst_GameObject *o) {
 // The box, sphere and cylinder cobs of the map whose bit is set, nearest first kept.
 void CastShapes(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_ColMap *map) {
     const MATH_tdst_Matrix *m = OBJ_pst_GetAbsoluteMatrix(o);
-    const LocalRay ray = Carry(c, *m);
+    const LocalRay ray = CarryRay(c, *m);
     for (int i = 0; i < map->uc_NbCobs; ++i) {
         COL_tdst_Cob *cob = map->dpst_Cob[i];
         if (!(map->uc_Active & (1u << i)) || !cob || !cob->p_Geometry) continue;
@@ -277,7 +277,7 @@ void CastShapes(Cast &c, OBJ_tdst_GameObject *o, COL_tdst_ColMap *map) {
             Vec3_Neg(&normal, &c.direction);
         }
         c.best = d;
-        Record(c, o, point, normal, -1, -1, -1, c.cobMaterials ? material : nullptr);
+        RecordHit(c, o, point, normal, -1, -1, -1, c.cobMaterials ? material : nullptr);
     }
 }
 

@@ -17,10 +17,10 @@ namespace {
 
 constexpr float kConnectTolerance = 2.0f;
 constexpr float kJoinTolerance = 0.1f;
-constexpr float kFar = 3.402822e38f;
+constexpr float kEventFar = 3.402822e38f;
 constexpr uint32_t kLineHasValue = 0x80000000;
 constexpr uint32_t kLineBytes = 44;
-constexpr float kQuarterTurn = 1.5707964f, kHalfTurn = 3.1415927f;
+constexpr float kEventQuarterTurn = 1.5707964f, kHalfTurn = 3.1415927f;
 
 // Every coordinate within the tolerance (a difference that is not a number never is).
 bool Agree(const MATH_tdst_Vector &a, const MATH_tdst_Vector &b, float tolerance) {
@@ -65,7 +65,7 @@ template <class Visit> void ForEachAdmitted(const COL_tdst_EventLineQuery *q, in
     }
 }
 
-void ToWorld(const COL_tdst_EventLineHit &hit, const MATH_tdst_Vector &p, MATH_tdst_Vector *out) {
+void HitToWorld(const COL_tdst_EventLineHit &hit, const MATH_tdst_Vector &p, MATH_tdst_Vector *out) {
     if (hit.pst_Owner)
         Matrix_TransformVertex(out, OBJ_pst_GetAbsoluteMatrix(hit.pst_Owner), &p);
     else
@@ -74,8 +74,8 @@ void ToWorld(const COL_tdst_EventLineHit &hit, const MATH_tdst_Vector &p, MATH_t
 
 // Ends A and B in world space, as stored.
 void WorldEnds(const COL_tdst_EventLineHit &hit, MATH_tdst_Vector *a, MATH_tdst_Vector *b) {
-    ToWorld(hit, hit.pst_Line->st_A, a);
-    ToWorld(hit, hit.pst_Line->st_B, b);
+    HitToWorld(hit, hit.pst_Line->st_A, a);
+    HitToWorld(hit, hit.pst_Line->st_B, b);
 }
 
 // Start and end in world space, in the hit's direction.
@@ -120,7 +120,7 @@ bool PreTest(OBJ_tdst_GameObject *o, uint32_t kind, const float *shape) {
 }
 
 // The query's shape carried into the object's space.
-void ToLocal(const MATH_tdst_Matrix *m, uint32_t kind, const float *shape, float *local) {
+void ShapeToLocal(const MATH_tdst_Matrix *m, uint32_t kind, const float *shape, float *local) {
     MATH_tdst_Matrix inverse;
     Matrix_Invert(&inverse, m);
     auto point = [&](int at) {
@@ -162,7 +162,7 @@ int Execute(int n, OBJ_tdst_GameObject *object, uint32_t kind, const float *shap
         COL_tdst_EventLineList *first = COL_GetFirstCobEventLines(o);
         if (!first || !first->ul_Count || !PreTest(o, kind, q->af_Shape)) return;
         float local[15];
-        ToLocal(OBJ_pst_GetAbsoluteMatrix(o), kind, q->af_Shape, local);
+        ShapeToLocal(OBJ_pst_GetAbsoluteMatrix(o), kind, q->af_Shape, local);
         COL_tdst_ColMap *map = MapOf(o);
         for (int i = 0; i < map->uc_NbCobs; ++i) {
             COL_tdst_Cob *cob = map->dpst_Cob[i];
@@ -362,9 +362,9 @@ void COL_EventLinesReorient(OBJ_tdst_GameObject *object, const MATH_tdst_Matrix 
     float angle;
     if (v1 < v0 && v2 < v0) {
         axis = {0, 1, 0};
-        angle = r0.z >= 0 ? kQuarterTurn : -kQuarterTurn;
+        angle = r0.z >= 0 ? kEventQuarterTurn : -kEventQuarterTurn;
     } else if (v1 >= v0 && v2 < v1) {
-        angle = r1.z >= 0 ? -kQuarterTurn : kQuarterTurn;
+        angle = r1.z >= 0 ? -kEventQuarterTurn : kEventQuarterTurn;
     } else if (r2.z >= 0) {
         COL_EventLinesRestore(COL_GetFirstCobEventLines(object));
         return;
@@ -536,7 +536,7 @@ int COL_EventLineQueryNearestHit(int n, const MATH_tdst_Vector *point, int type,
     const COL_tdst_EventLineQuery *q = Query(n);
     if (!q) return -1;
     int best = -1;
-    float nearest = kFar;
+    float nearest = kEventFar;
     ForEachAdmitted(q, type, mask, [&](int i, const COL_tdst_EventLineHit &hit) {
         const float d = hit.pst_Owner ? hit.pst_Line->DistanceToPointWorld(point, OBJ_pst_GetAbsoluteMatrix(hit.pst_Owner))
                                       : hit.pst_Line->DistanceToPoint(point);
@@ -592,7 +592,7 @@ int COL_EventLineQueryNextHitInDir(int n, int m, int type, uint32_t mask, const 
     COL_tdst_EventLineQuery *q = Query(n);
     if (!q || q->ul_NbHits < 2 || !TypedHit(n, m)) return -1;
     int best = -1;
-    float most = -kFar;
+    float most = -kEventFar;
     for (uint32_t i = 0; i < q->ul_NbHits; ++i) {
         if (!Joins(q, m, int(i), type, mask, selector)) continue;
         MATH_tdst_Vector d;

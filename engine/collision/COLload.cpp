@@ -9,17 +9,16 @@
 #include "engine/collision/COLfree.h"
 #include "engine/collision/COLutil.h"
 #include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/BIGread.h"
 #include "sdk/BIGfiles/LOAding/LOAdefs.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
 namespace {
 
-constexpr int kNormal = LOA_C_NotInStream;
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kNeighbourMarker = 0xFFFEDCBA;
 
-void *Refuse(const char *kind, const char *what) {
+void *RefuseCollision(const char *kind, const char *what) {
     LOG_Printf("COL: %s file refused: %s\n", kind, what);
     return nullptr;
 }
@@ -49,8 +48,8 @@ bool ReadZone(LOA_tdst_Cursor *c, COL_tdst_Zone *zone) {
     zone->uc_Byte = LOA_ReadUChar(c, 0);
     zone->uc_Tag = LOA_ReadUChar(c, 0);
     uint32_t name = LOA_ReadULong(c, 0); // present in both layouts, the name only in the ordinary one
-    LOA_ReadData(c, nullptr, name, kNormal);
-    LOA_ReadUChar(c, kNormal);
+    LOA_ReadData(c, nullptr, name, LOA_C_NotInStream);
+    LOA_ReadUChar(c, LOA_C_NotInStream);
     zone->p_Shape = ReadShape(c, zone->uc_Type);
     return !c->b_Failed;
 }
@@ -154,7 +153,7 @@ void StoreMaterialList(void *to, void *address) {
 }
 
 // The file at the archive position through a parser.
-template <class T> void *ReadAt(uint32_t position, T *(*parse)(const void *, uint32_t)) {
+template <class T> void *ReadCollisionPart(uint32_t position, T *(*parse)(const void *, uint32_t)) {
     uint32_t length = 0;
     const void *data = BIG_ReadFileAtPos(position, &length, 1);
     return data ? parse(data, length) : nullptr;
@@ -170,9 +169,9 @@ COL_tdst_ColMap *COL_ReadColMap(const void *data, uint32_t length) {
         active = LOA_ReadUChar(c, 0);
         byte2 = LOA_ReadUChar(c, 0);
         byte3 = LOA_ReadUChar(c, 0);
-        if (c->b_Failed) return static_cast<COL_tdst_ColMap *>(Refuse("collision map", "truncated"));
+        if (c->b_Failed) return static_cast<COL_tdst_ColMap *>(RefuseCollision("collision map", "truncated"));
         if (count > COL_C_MaxCobs || !Fits(c, count, 4))
-            return static_cast<COL_tdst_ColMap *>(Refuse("collision map", "cob count"));
+            return static_cast<COL_tdst_ColMap *>(RefuseCollision("collision map", "cob count"));
     }
     auto *map = COL_NewZeroed<COL_tdst_ColMap>();
     map->uc_NbCobs = count;
@@ -182,7 +181,7 @@ COL_tdst_ColMap *COL_ReadColMap(const void *data, uint32_t length) {
     map->dpst_Cob = COL_NewZeroed<COL_tdst_Cob *>(count);
     for (int i = 0; i < count; ++i) {
         uint32_t key = LOA_ReadULong(c, 0);
-        if (key != kNoKey)
+        if (key != BIG_C_NoKey)
             LOA_AddPendingRefTo(key, &map->dpst_Cob[i], StoreCounted<COL_tdst_Cob>, COL_LoadCob, LOA_C_Required);
     }
     return map;
@@ -193,9 +192,9 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
     uint32_t materialKey = LOA_ReadULong(c, 0);
     uint8_t type = LOA_ReadUChar(c, 0);
     uint8_t flags = LOA_ReadUChar(c, 0) & ~COL_C_CobFlag_Materials;
-    if (c->b_Failed) return static_cast<COL_tdst_Cob *>(Refuse("cob", "truncated"));
+    if (c->b_Failed) return static_cast<COL_tdst_Cob *>(RefuseCollision("cob", "truncated"));
     if (type != COL_C_CobBox && type != COL_C_CobSphere && type != COL_C_CobCylinder && type != COL_C_CobTriangles)
-        return static_cast<COL_tdst_Cob *>(Refuse("cob", "unknown type"));
+        return static_cast<COL_tdst_Cob *>(RefuseCollision("cob", "unknown type"));
     auto *cob = COL_NewZeroed<COL_tdst_Cob>();
     cob->uc_Type = type;
     cob->uc_Flags = flags;
@@ -218,9 +217,9 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
     }
     if (!ok) {
         COL_FreeCobRecord(cob);
-        return static_cast<COL_tdst_Cob *>(Refuse("cob", what));
+        return static_cast<COL_tdst_Cob *>(RefuseCollision("cob", what));
     }
-    if (materialKey != kNoKey) {
+    if (materialKey != BIG_C_NoKey) {
         cob->uc_Flags |= COL_C_CobFlag_Materials;
         LOA_AddPendingRefTo(materialKey, &cob->pst_MaterialList, StoreMaterialList, COL_LoadMaterialList,
                             LOA_C_Required);
@@ -231,7 +230,7 @@ COL_tdst_Cob *COL_ReadCob(const void *data, uint32_t length) {
 COL_tdst_MaterialList *COL_ReadMaterialList(const void *data, uint32_t length) {
     LOA_tdst_Cursor cursor = LOA_Cursor(data, length), *c = &cursor;
     uint32_t n = LOA_ReadULong(c, 0);
-    if (c->b_Failed || !Fits(c, n, 20)) return static_cast<COL_tdst_MaterialList *>(Refuse("material list", "count"));
+    if (c->b_Failed || !Fits(c, n, 20)) return static_cast<COL_tdst_MaterialList *>(RefuseCollision("material list", "count"));
     auto *list = COL_NewZeroed<COL_tdst_MaterialList>();
     list->ul_Count = n;
     list->pul_Ids = AllocArray<uint32_t>(n);
@@ -256,7 +255,7 @@ COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
     std::memset(list->puc_IndexMap, 0xff, COL_C_MaxZones);
     uint8_t count = LOA_ReadUChar(c, 0);
     list->uc_Byte = LOA_ReadUChar(c, 0);
-    LOA_ReadData(c, nullptr, 2, kNormal);
+    LOA_ReadData(c, nullptr, 2, LOA_C_NotInStream);
     LOA_ReadData(c, list->puc_IndexMap, COL_C_MaxZones, 0);
     bool ok = !c->b_Failed && Fits(c, count, 4);
     if (ok) {
@@ -266,7 +265,7 @@ COL_tdst_ZoneList *COL_ReadZoneList(const void *data, uint32_t length) {
     }
     if (!ok) {
         COL_FreeZoneListRecord(list);
-        return static_cast<COL_tdst_ZoneList *>(Refuse("zone list", "truncated or bad zone"));
+        return static_cast<COL_tdst_ZoneList *>(RefuseCollision("zone list", "truncated or bad zone"));
     }
     return list;
 }
@@ -299,7 +298,7 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
             if (ok) {
                 set->uw_ActiveMask = LOA_ReadUShort(c, 0);
                 set->uw_OwnMask = LOA_ReadUShort(c, 0);
-                LOA_ReadData(c, nullptr, 2, kNormal);
+                LOA_ReadData(c, nullptr, 2, LOA_C_NotInStream);
                 set->uw_ZoneFlags = LOA_ReadUShort(c, 0);
                 set->uw_PassFlags = LOA_ReadUShort(c, 0);
                 set->uc_Byte1 = LOA_ReadUChar(c, 0);
@@ -310,10 +309,10 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
     }
     if (!ok) {
         COL_FreeZoneSetRecord(set);
-        return static_cast<COL_tdst_ZoneSet *>(Refuse("zone set", "truncated or bad zone"));
+        return static_cast<COL_tdst_ZoneSet *>(RefuseCollision("zone set", "truncated or bad zone"));
     }
     set->l_State = 1;
-    if (listKey != kNoKey)
+    if (listKey != BIG_C_NoKey)
         LOA_AddPendingRefTo(listKey, &set->pst_List, StoreCounted<COL_tdst_ZoneList>, COL_LoadZoneList, LOA_C_Required);
     return set;
 }
@@ -321,8 +320,8 @@ COL_tdst_ZoneSet *COL_ReadZoneSet(const void *data, uint32_t length) {
 void COL_StoreColMap(void *field, void *map) { StoreCounted<COL_tdst_ColMap>(field, map); }
 void COL_StoreZoneSet(void *field, void *set) { StoreCounted<COL_tdst_ZoneSet>(field, set); }
 
-void *COL_LoadColMap(uint32_t position) { return ReadAt(position, COL_ReadColMap); }
-void *COL_LoadCob(uint32_t position) { return ReadAt(position, COL_ReadCob); }
-void *COL_LoadMaterialList(uint32_t position) { return ReadAt(position, COL_ReadMaterialList); }
-void *COL_LoadZoneSet(uint32_t position) { return ReadAt(position, COL_ReadZoneSet); }
-void *COL_LoadZoneList(uint32_t position) { return ReadAt(position, COL_ReadZoneList); }
+void *COL_LoadColMap(uint32_t position) { return ReadCollisionPart(position, COL_ReadColMap); }
+void *COL_LoadCob(uint32_t position) { return ReadCollisionPart(position, COL_ReadCob); }
+void *COL_LoadMaterialList(uint32_t position) { return ReadCollisionPart(position, COL_ReadMaterialList); }
+void *COL_LoadZoneSet(uint32_t position) { return ReadCollisionPart(position, COL_ReadZoneSet); }
+void *COL_LoadZoneList(uint32_t position) { return ReadCollisionPart(position, COL_ReadZoneList); }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kBoxStep = 50;
-constexpr float kFar = 1000000.0f;
+constexpr float kPartitionFar = 1000000.0f;
 
 
 float Axis(const MATH_tdst_Vector &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -235,7 +235,7 @@ int COL_PartitionSplitBox(COL_tdst_IndexedTriangles *geometry, int index, const 
 }
 
 void COL_PartitionShrinkBox(COL_tdst_PartitionBox *box, const COL_tdst_IndexedTriangles *geometry, int) {
-    MATH_tdst_Vector low{kFar, kFar, kFar}, high{-kFar, -kFar, -kFar};
+    MATH_tdst_Vector low{kPartitionFar, kPartitionFar, kPartitionFar}, high{-kPartitionFar, -kPartitionFar, -kPartitionFar};
     for (int e = 0; e < box->l_NbEntries; ++e) {
         const COL_tdst_PartitionEntry &entry = box->dst_Entries[e];
         for (int t = 0; t < entry.uw_NbTriangles; ++t) {
@@ -351,7 +351,7 @@ void CellRange(const COL_tdst_PartitionGrid *grid, const MATH_tdst_Vector *min, 
 
 COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
     auto *grid = COL_NewZeroed<COL_tdst_PartitionGrid>(1);
-    MATH_tdst_Vector low{kFar, kFar, kFar}, high{-kFar, -kFar, -kFar}, total{0, 0, 0};
+    MATH_tdst_Vector low{kPartitionFar, kPartitionFar, kPartitionFar}, high{-kPartitionFar, -kPartitionFar, -kPartitionFar}, total{0, 0, 0};
     for (int b = 0; b < partition->l_NbBoxes; ++b) {
         const COL_tdst_PartitionBox &box = partition->dst_Boxes[b];
         for (int axis = 0; axis < 3; ++axis) {
@@ -374,7 +374,7 @@ COL_tdst_PartitionGrid *MakeGrid(const COL_tdst_Partition *partition) {
             n = int(ratio) + 1;
         grid->al_Cells[axis] = n;
         const float inverse = float(n) / extent;
-        Axis(grid->st_InvCell, axis) = n > 1 && inverse > 0 && inverse < kFar ? inverse : 0.0f;
+        Axis(grid->st_InvCell, axis) = n > 1 && inverse > 0 && inverse < kPartitionFar ? inverse : 0.0f;
         cells *= n;
     }
     grid->pul_Start = COL_NewZeroed<uint32_t>(size_t(cells) + 1);

@@ -25,7 +25,6 @@ constexpr int kExtraIterations = 6;
 constexpr uint16_t kIterationBits = 0x03F4; // 0x04 and 0x10..0x200: working bits of the contact step
 constexpr float kMoved = 0.00001f;
 constexpr float kStill = 0.001f;
-constexpr int kMoveExtraAndPose = 3;
 
 // True when some axis of the translation differs from the matrix copy's by at least the tolerance.
 bool MovedSinceCopy(const OBJ_tdst_GameObject *object, const COL_tdst_ZoneSet *zoneSet) {
@@ -153,7 +152,7 @@ void IterateAndFallBack(COL_tdst_Context *context, bool keepHeightOnWalls) {
     }
 }
 
-void CopyMatrices(const PtrTable *table, uint32_t identity) {
+void CopyTableMatrices(const PtrTable *table, uint32_t identity) {
     WOR_ForEachListed(table, [&](OBJ_tdst_GameObject *o) {
         if (!(o->ul_IdentityFlags & identity)) return;
         COL_tdst_ZoneSet *zoneSet = COL_ZoneSetOf(o);
@@ -207,7 +206,7 @@ void COL_MoveBackTo(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *positio
     Vec3_Sub(&delta, position, &object->pst_Matrices[0].T);
     if (keepHeight) delta.z = 0.0f;
     Vec3_AddInPlace(&object->pst_Matrices[0].T, &delta);
-    OBJ_MoveExtraAndPose(object, &delta, kMoveExtraAndPose);
+    OBJ_MoveExtraAndPose(object, &delta, OBJ_C_MoveExtraAndPose);
 }
 
 void COL_InvertCobMatrix(COL_tdst_Context *context) {
@@ -218,8 +217,8 @@ void COL_InvertCobMatrix(COL_tdst_Context *context) {
 void COL_SweepZoneBVs(const PtrTable *table) { WOR_ForEachListed(table, SweepBV); }
 
 void COL_StoreOldMatrices(WOR_tdst_World *world) {
-    CopyMatrices(&world->st_ZoneSetAList, OBJ_C_IdentityFlag_ZoneSetA);
-    CopyMatrices(&world->st_ZoneSetBList, OBJ_C_IdentityFlag_ZoneSetB);
+    CopyTableMatrices(&world->st_ZoneSetAList, OBJ_C_IdentityFlag_ZoneSetA);
+    CopyTableMatrices(&world->st_ZoneSetBList, OBJ_C_IdentityFlag_ZoneSetB);
 }
 
 void COL_ContextSetPair(COL_tdst_Context *context, OBJ_tdst_GameObject *a, OBJ_tdst_GameObject *b) {

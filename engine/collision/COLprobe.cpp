@@ -19,7 +19,6 @@ namespace {
 constexpr float kBehind = 0.075f;
 constexpr float kFaceParallel = -0.0001f;
 constexpr uint32_t kEdgeOrVertex = 14;
-constexpr int kMoveExtraAndPose = 3;
 
 float Component(const MATH_tdst_Vector &v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
@@ -181,7 +180,7 @@ void COL_ProbeApply(OBJ_tdst_GameObject *object, int firstReport, const MATH_tds
     Vec3_Sub(&move, &position, &object->pst_Matrices[0].T);
     object->pst_Matrices[0].T = position;
     OBJ_HierarchyComputeLocal(object);
-    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) OBJ_MoveExtraAndPose(object, &move, kMoveExtraAndPose);
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_Anims) OBJ_MoveExtraAndPose(object, &move, OBJ_C_MoveExtraAndPose);
 }
 
 int COL_SweptSphereFaceTest(const MATH_tdst_Vector *start, const MATH_tdst_Vector *move, float radius,

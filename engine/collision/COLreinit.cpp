@@ -16,14 +16,13 @@ void COL_ObjectReinit(OBJ_tdst_GameObject *object) {
     OBJ_tdst_Collision *collision = ext ? ext->pst_Collision : nullptr;
     if ((object->ul_ControlFlags & OBJ_C_ControlFlag_HasDetection) && collision && collision->pst_Detection)
         collision->pst_Detection->ul_Count = 0;
-    constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
-    if (object->ul_IdentityFlags & kZoneSets) {
+    if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSets) {
         if (COL_tdst_ZoneSet *set = collision ? collision->pst_ZoneSet : nullptr) {
             set->uw_ActiveMask = 0xffff;
             set->uw_PassFlags = 0;
             COL_ZoneSetCopyMatrix(object);
         } else {
-            object->ul_IdentityFlags &= ~kZoneSets;
+            object->ul_IdentityFlags &= ~OBJ_C_IdentityFlag_ZoneSets;
         }
     }
     if (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ColMap) {

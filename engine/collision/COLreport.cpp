@@ -23,11 +23,10 @@ namespace {
 // Rows the reduction and the application leave alone.
 constexpr uint32_t kFirstWalkSkip = 0x801F3080;
 constexpr uint32_t kSecondWalkSkip = 0x800F3040;
-constexpr uint32_t kApplySkip = 0x800F3000;
+constexpr uint32_t kReportApplySkip = 0x800F3000;
 constexpr uint32_t kSlideSkip = 0x80043850;
 constexpr uint32_t kRestoreSkip = 0x80043000;
 constexpr uint32_t kWallOrCeiling = COL_C_ReportWall | COL_C_ReportCeiling;
-constexpr uint16_t kMoveExtraAndPose = 3;
 constexpr float kSlideStep = 0.005f;
 
 uint16_t ExtendedFlags(const OBJ_tdst_GameObject *object) {
@@ -93,7 +92,7 @@ void MoveObject(OBJ_tdst_GameObject *object, const MATH_tdst_Vector *move) {
                                         ? OBJ_pst_GetHierarchy(object)
                                         : nullptr;
     Vec3_AddInPlace(hierarchy ? &hierarchy->st_LocalMatrix.T : &object->pst_Matrices[0].T, move);
-    OBJ_MoveExtraAndPose(object, move, kMoveExtraAndPose);
+    OBJ_MoveExtraAndPose(object, move, OBJ_C_MoveExtraAndPose);
 }
 
 void ApplyRow(const COL_tdst_Report &row) {
@@ -101,7 +100,7 @@ void ApplyRow(const COL_tdst_Report &row) {
     if (row.ul_Flags & COL_C_ReportGround) SetDynFlags(a, DYN_C_OnGround);
     if (row.ul_Flags & kWallOrCeiling) SetDynFlags(a, DYN_C_WallContact);
     Vec3_AddInPlace(&a->pst_Matrices[0].T, &row.st_Correction);
-    OBJ_MoveExtraAndPose(a, &row.st_Correction, kMoveExtraAndPose);
+    OBJ_MoveExtraAndPose(a, &row.st_Correction, OBJ_C_MoveExtraAndPose);
 }
 
 // A child moves in the world; its local matrix follows and the change of the
@@ -119,7 +118,7 @@ void ApplyChildRow(const COL_tdst_Report &row) {
     MATH_tdst_Vector before = hierarchy->st_LocalMatrix.T, change;
     OBJ_HierarchyComputeLocal(a);
     Vec3_Sub(&change, &hierarchy->st_LocalMatrix.T, &before);
-    OBJ_MoveExtraAndPose(a, &change, kMoveExtraAndPose);
+    OBJ_MoveExtraAndPose(a, &change, OBJ_C_MoveExtraAndPose);
 }
 
 void SlideAlongWalls(WOR_tdst_World *world) {
@@ -147,7 +146,7 @@ void RestoreBlocked(WOR_tdst_World *world) {
         MATH_tdst_Vector back;
         Vec3_Sub(&back, &zoneSet->pst_MatrixCopy->T, &a->pst_Matrices[0].T);
         a->pst_Matrices[0].T = zoneSet->pst_MatrixCopy->T;
-        OBJ_MoveExtraAndPose(a, &back, kMoveExtraAndPose);
+        OBJ_MoveExtraAndPose(a, &back, OBJ_C_MoveExtraAndPose);
     }
 }
 
@@ -234,7 +233,7 @@ int COL_TransferReport(int index, COL_tdst_Context *context) {
     mirror->pst_Material = FirstCobMaterial(a);
     row->ul_Flags |= COL_C_ReportDuplicate;
     for (COL_tdst_Report *earlier = rows + COL_PassFirstReport(context); earlier < mirror; ++earlier) {
-        if (earlier->pst_A != b || earlier->pst_B != a || (earlier->ul_Flags & kApplySkip)) continue;
+        if (earlier->pst_A != b || earlier->pst_B != a || (earlier->ul_Flags & kReportApplySkip)) continue;
         (IsLonger(earlier->st_Correction, row->st_Correction) ? mirror : earlier)->ul_Flags |= COL_C_ReportDuplicate;
         break;
     }
@@ -317,12 +316,12 @@ void COL_ApplyReports(COL_tdst_Context *context) {
         COL_ReduceReports(context);
         for (int i = first; i < world->l_NbReports; ++i) {
             const COL_tdst_Report &row = world->dst_Reports[i];
-            if (!(row.ul_Flags & kApplySkip) && !(row.pst_A->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy))
+            if (!(row.ul_Flags & kReportApplySkip) && !(row.pst_A->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy))
                 ApplyRow(row);
         }
         for (int i = first; i < world->l_NbReports; ++i) {
             const COL_tdst_Report &row = world->dst_Reports[i];
-            if (!(row.ul_Flags & kApplySkip) && (row.pst_A->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy))
+            if (!(row.ul_Flags & kReportApplySkip) && (row.pst_A->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy))
                 ApplyChildRow(row);
         }
     }

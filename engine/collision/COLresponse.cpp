@@ -18,7 +18,7 @@ constexpr uint32_t kSortSkip = COL_C_ReportRejected | COL_C_ReportProbe | COL_C_
                                COL_C_ReportDuplicate;
 constexpr uint32_t kLaterSkip = COL_C_ReportProbe | COL_C_ReportNoPenetration | COL_C_ReportMaterialMatch |
                                 COL_C_ReportDuplicate | COL_C_ReportNoSlide;
-constexpr uint32_t kApplySkip = COL_C_ReportRejected | kLaterSkip;
+constexpr uint32_t kResponseApplySkip = COL_C_ReportRejected | kLaterSkip;
 constexpr uint32_t kKinds[] = {COL_C_ReportWall, COL_C_ReportCeiling, COL_C_ReportGround};
 constexpr float kSortMargin = 0.001f;
 constexpr float kStopped = 1e-7f;
@@ -109,7 +109,7 @@ void COL_ApplyReportResponses(WOR_tdst_World *world, int firstReport) {
     const COL_tdst_Report *rows = world->dst_Reports;
     for (int i = firstReport; i < world->l_NbReports; ++i) {
         const COL_tdst_Report &r = rows[i];
-        if ((r.ul_Flags & kApplySkip) || Superseded(rows, i, world->l_NbReports)) continue;
+        if ((r.ul_Flags & kResponseApplySkip) || Superseded(rows, i, world->l_NbReports)) continue;
         DYN_tdst_Dynamics *dynA = AI_EvalFunc_DYNGet_C(r.pst_A);
         if (!dynA) continue;
         const bool wall = r.ul_Flags & COL_C_ReportWall;

@@ -13,8 +13,6 @@
 #include "engine/collision/GEOprimitives.h"
 
 namespace {
-
-constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
 constexpr uint8_t kBox = 1, kSphere = 2;
 
 // The slot of zone number n; -1 without one.
@@ -42,7 +40,6 @@ COL_tdst_Zone *OwnZone(OBJ_tdst_GameObject *o, int n) {
     return zone->p_Shape && (zone->uc_Type == kBox || zone->uc_Type == kSphere) ? zone : nullptr;
 }
 
-bool Placed(const OBJ_tdst_GameObject *o) { return o && (o->ul_ControlFlags & OBJ_C_ControlFlag_InActiveList); }
 
 const COL_tdst_BoxShape &Box(const COL_tdst_Zone *z) { return *static_cast<const COL_tdst_BoxShape *>(z->p_Shape); }
 const COL_tdst_SphereShape &Sphere(const COL_tdst_Zone *z) {
@@ -62,7 +59,7 @@ void SphereInWorld(const COL_tdst_Zone *zone, OBJ_tdst_GameObject *o, MATH_tdst_
 
 
 int PointInZone(OBJ_tdst_GameObject *zoneOwner, int n, OBJ_tdst_GameObject *pointOwner, bool centre) {
-    if (!Placed(zoneOwner) || !Placed(pointOwner)) return 0;
+    if (!OBJ_IsPlaced(zoneOwner) || !OBJ_IsPlaced(pointOwner)) return 0;
     const COL_tdst_Zone *zone = TestedZone(zoneOwner, n);
     if (!zone) return 0;
     MATH_tdst_Vector p;
@@ -92,7 +89,7 @@ int PointInZone(OBJ_tdst_GameObject *zoneOwner, int n, OBJ_tdst_GameObject *poin
 } // namespace
 
 COL_tdst_ZoneSet *COL_ZoneSetOfZoned(OBJ_tdst_GameObject *o) {
-    if (!o || !(o->ul_IdentityFlags & kZoneSets) || !o->pst_Extended || !o->pst_Extended->pst_Collision) return nullptr;
+    if (!o || !(o->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSets) || !o->pst_Extended || !o->pst_Extended->pst_Collision) return nullptr;
     return o->pst_Extended->pst_Collision->pst_ZoneSet;
 }
 
@@ -149,7 +146,7 @@ int COL_PositionInZone(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, in
 }
 
 int COL_ZoneMeetsBV(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, int swap) {
-    if (!Placed(a) || !Placed(b)) return 0;
+    if (!OBJ_IsPlaced(a) || !OBJ_IsPlaced(b)) return 0;
     OBJ_tdst_GameObject *owner = swap ? b : a, *other = swap ? a : b;
     const COL_tdst_Zone *zone = TestedZone(owner, n);
     if (!zone) return 0;
@@ -191,7 +188,7 @@ int COL_ZoneMeetsBV(OBJ_tdst_GameObject *a, int n, OBJ_tdst_GameObject *b, int s
 }
 
 int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) {
-    if (!Placed(a) || !Placed(b)) return 0;
+    if (!OBJ_IsPlaced(a) || !OBJ_IsPlaced(b)) return 0;
     const COL_tdst_Zone *za = TestedZone(a, n), *zb = TestedZone(b, m);
     if (!za || !zb) return 0;
     const MATH_tdst_Matrix *ma = OBJ_pst_GetAbsoluteMatrix(a), *mb = OBJ_pst_GetAbsoluteMatrix(b);
@@ -239,7 +236,7 @@ int COL_ZonesMeet(OBJ_tdst_GameObject *a, int n, int m, OBJ_tdst_GameObject *b) 
 int COL_SegmentCrossesZone(OBJ_tdst_GameObject *a, const MATH_tdst_Vector *p0, const MATH_tdst_Vector *p1,
                            OBJ_tdst_GameObject *b, int n) {
     COL_tdst_ZoneSet *set = COL_ZoneSetOfZoned(a);
-    if (!set || !set->pst_MatrixCopy || !Placed(a) || !Placed(b)) return 0;
+    if (!set || !set->pst_MatrixCopy || !OBJ_IsPlaced(a) || !OBJ_IsPlaced(b)) return 0;
     const COL_tdst_Zone *zone = TestedZone(b, n);
     if (!zone) return 0;
     MATH_tdst_Matrix inverse;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kMaxClimb = 256; // a longer chain of fathers is a loop from bad data
+constexpr int kMaxDynamicsClimb = 256; // a longer chain of fathers is a loop from bad data
 // Extended-record flag: the children of this object copy their matrix into their zone set each frame.
 constexpr uint16_t kExtFlagChildrenCopyZones = 0x20;
 
@@ -35,9 +35,9 @@ void Process(OBJ_tdst_GameObject *object, uint32_t counter) {
 // Fathers first: the topmost father not yet stepped this frame goes, then the
 // next one down, until the object itself has gone.
 void ProcessFathersFirst(OBJ_tdst_GameObject *object, uint32_t counter) {
-    for (int rounds = 0; rounds < kMaxClimb && !OBJ_IsHandled(object, counter, OBJ_C_StatusFlag_DynDone); ++rounds) {
+    for (int rounds = 0; rounds < kMaxDynamicsClimb && !OBJ_IsHandled(object, counter, OBJ_C_StatusFlag_DynDone); ++rounds) {
         OBJ_tdst_GameObject *top = object;
-        for (int steps = 0; steps < kMaxClimb && IsChild(top); ++steps) {
+        for (int steps = 0; steps < kMaxDynamicsClimb && IsChild(top); ++steps) {
             OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(top);
             if (OBJ_IsHandled(father, counter, OBJ_C_StatusFlag_DynDone)) break;
             top = father;
@@ -59,7 +59,7 @@ MATH_tdst_Vector Speed(const DYN_tdst_Dynamics *dyn) {
 }
 
 // h scaled to the length when it is longer; true when it was.
-bool Clamp(MATH_tdst_Vector *h, float length) {
+bool ClampLength(MATH_tdst_Vector *h, float length) {
     if (!(Vec3_Length(h) > length)) return false;
     Vec3_SetLength(h, h, length);
     return true;
@@ -76,8 +76,7 @@ void DYN_WorldPass(WOR_tdst_World *world) {
             !(object->ul_ControlFlags & OBJ_C_ControlFlag_ActiveThisFrame))
             return;
         TIM_gf_FrameDelta = dt0;
-        constexpr uint32_t kZoneSets = OBJ_C_IdentityFlag_ZoneSetA | OBJ_C_IdentityFlag_ZoneSetB;
-        if ((ENG_gi_FullResortRequest && (object->ul_IdentityFlags & kZoneSets)) || FatherCopiesZones(object))
+        if ((ENG_gi_FullResortRequest && (object->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSets)) || FatherCopiesZones(object))
             COL_ZoneSetCopyMatrix(object);
         ProcessFathersFirst(object, counter);
     });
@@ -160,7 +159,7 @@ void DYN_ApplySpeedLimits(DYN_tdst_Dynamics *dyn) {
     MATH_tdst_Vector u, h;
     Vec3_ScaledCopy(&u, &g, along);
     Vec3_Sub(&h, &v, &u);
-    bool changed = Clamp(&h, dyn->f_SpeedLimit);
+    bool changed = ClampLength(&h, dyn->f_SpeedLimit);
     if (std::fabs(along) > dyn->f_GravitySpeedLimit) {
         Vec3_ScaledCopy(&u, &g, along > 0.0f ? dyn->f_GravitySpeedLimit : -dyn->f_GravitySpeedLimit);
         changed = true;

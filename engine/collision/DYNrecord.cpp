@@ -7,7 +7,7 @@
 #include "sdk/MATHs/MATHtables.h"
 
 namespace {
-template <class T> T *NewZeroed() { return static_cast<T *>(OBJ_AllocZeroed(sizeof(T))); }
+template <class T> T *NewZeroedRecord() { return static_cast<T *>(OBJ_AllocZeroed(sizeof(T))); }
 
 // A sub-record made when its flag comes and freed when it goes.
 template <class T, class Make> void Follow(T *&record, uint32_t bit, uint32_t flags, uint32_t oldFlags, Make make) {
@@ -19,7 +19,7 @@ template <class T, class Make> void Follow(T *&record, uint32_t bit, uint32_t fl
 }
 } // namespace
 
-DYN_tdst_Dynamics *DYN_Alloc() { return NewZeroed<DYN_tdst_Dynamics>(); }
+DYN_tdst_Dynamics *DYN_Alloc() { return NewZeroedRecord<DYN_tdst_Dynamics>(); }
 
 void DYN_Init(DYN_tdst_Dynamics *dyn, uint32_t flags, float mass, float speedLimit, float gravitySpeedLimit,
               const MATH_tdst_Vector *speed, MATH_tdst_Vector *position) {
@@ -39,7 +39,7 @@ void DYN_SetFlags(DYN_tdst_Dynamics *dyn, uint32_t flags, uint32_t oldFlags) {
         flags |= DYN_C_NoForces;
     bool newForces = (flags & DYN_C_HasForces) && !(oldFlags & DYN_C_HasForces) && !dyn->pst_Forces;
     Follow(dyn->pst_Forces, DYN_C_HasForces, flags, oldFlags, [] {
-        auto *forces = NewZeroed<DYN_tdst_Forces>();
+        auto *forces = NewZeroedRecord<DYN_tdst_Forces>();
         const MATH_tdst_Vector friction = {1.0f, 0.0f, 0.0f};
         DYN_ForcesInit(forces, &MATH_gst_ZeroVector, &MATH_gst_ZeroVector, &MATH_gst_ZeroVector, &friction);
         return forces;
@@ -90,14 +90,14 @@ void DYN_ForcesInit(DYN_tdst_Forces *forces, const MATH_tdst_Vector *gravity, co
     forces->st_Friction = *friction;
 }
 
-DYN_tdst_Bounce *DYN_CreateFactors() { return NewZeroed<DYN_tdst_Bounce>(); }
+DYN_tdst_Bounce *DYN_CreateFactors() { return NewZeroedRecord<DYN_tdst_Bounce>(); }
 
 void DYN_InitFactors(DYN_tdst_Bounce *bounce) {
     bounce->f_Bounce = 0.0f;
     bounce->f_Slide = bounce->f_SlopeLimit = bounce->f_SlopeLimit2 = 1.0f;
 }
 
-DYN_tdst_Rotation *DYN_RotationAlloc() { return NewZeroed<DYN_tdst_Rotation>(); }
+DYN_tdst_Rotation *DYN_RotationAlloc() { return NewZeroedRecord<DYN_tdst_Rotation>(); }
 
 void DYN_RotationInit(DYN_tdst_Rotation *rotation) {
     rotation->ul_Flags = 0;
@@ -109,7 +109,7 @@ void DYN_RotationInit(DYN_tdst_Rotation *rotation) {
 }
 
 DYN_tdst_Constraint *DYN_ConstraintAlloc() {
-    DYN_tdst_Constraint *constraint = NewZeroed<DYN_tdst_Constraint>();
+    DYN_tdst_Constraint *constraint = NewZeroedRecord<DYN_tdst_Constraint>();
     DYN_ConstraintInit(constraint);
     return constraint;
 }

@@ -19,11 +19,11 @@ constexpr int kMaxSphereZones = 16;
 constexpr uint32_t kReportGround = 0x40;
 
 // The vector in the frame whose axes are the matrix's rows, and back.
-MATH_tdst_Vector ToLocal(const MATH_tdst_Matrix *m, const MATH_tdst_Vector &v) {
+MATH_tdst_Vector VectorToLocal(const MATH_tdst_Matrix *m, const MATH_tdst_Vector &v) {
     MATH_tdst_Vector i = Matrix_GetRow(m, 0), j = Matrix_GetRow(m, 1), k = Matrix_GetRow(m, 2);
     return {Vec3_Dot(&v, &i), Vec3_Dot(&v, &j), Vec3_Dot(&v, &k)};
 }
-MATH_tdst_Vector ToWorld(const MATH_tdst_Matrix *m, const MATH_tdst_Vector &v) {
+MATH_tdst_Vector VectorToWorld(const MATH_tdst_Matrix *m, const MATH_tdst_Vector &v) {
     MATH_tdst_Vector out = {0.0f, 0.0f, 0.0f};
     for (int r = 0; r < 3; ++r) {
         MATH_tdst_Vector row = Matrix_GetRow(m, r);
@@ -208,7 +208,7 @@ void DYN_ApplyConstraint(DYN_tdst_Dynamics *dyn) {
 
 void DYN_ApplyAnisotropicFriction(DYN_tdst_Dynamics *dyn, float dt) {
     const MATH_tdst_Matrix *m = OwnerMatrix(dyn);
-    MATH_tdst_Vector f = ToLocal(m, dyn->st_Force), p = ToLocal(m, dyn->st_Momentum);
+    MATH_tdst_Vector f = VectorToLocal(m, dyn->st_Force), p = VectorToLocal(m, dyn->st_Momentum);
     const MATH_tdst_Vector &k = dyn->pst_Forces->st_Friction;
     for (int i = 0; i < 3; ++i) {
         float ki = (&k.x)[i], fi = (&f.x)[i], &pi = (&p.x)[i];
@@ -219,7 +219,7 @@ void DYN_ApplyAnisotropicFriction(DYN_tdst_Dynamics *dyn, float dt) {
         float w = ki * dyn->f_InvMass;
         pi = fi / w - std::exp(-w * dt) * (fi / w - pi);
     }
-    dyn->st_Momentum = ToWorld(m, p);
+    dyn->st_Momentum = VectorToWorld(m, p);
 }
 
 void DYN_SetSpeedKeepGravityPart(DYN_tdst_Dynamics *dyn, const MATH_tdst_Vector *speed) {

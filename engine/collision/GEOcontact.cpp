@@ -10,13 +10,13 @@ namespace {
 
 using namespace geo;
 
-inline float Distance(const GEO_Vec &a, const GEO_Vec &b) { return Vec3_Distance(&a, &b); }
+inline float PointDistance(const GEO_Vec &a, const GEO_Vec &b) { return Vec3_Distance(&a, &b); }
 
 // |closest + u ((c - closest) . u) - c|: how far the line through c along u passes from closest.
 float LineDistance(const GEO_Vec &closest, const GEO_Vec *u, const GEO_Vec *c) {
     GEO_Vec y;
     Vec3_AddScaled(&y, &closest, u, Dot(Sub(*c, closest), *u));
-    return Distance(y, *c);
+    return PointDistance(y, *c);
 }
 
 } // namespace
@@ -59,19 +59,19 @@ int GEO_SweptSphereTriangleTest(const GEO_Vec *m, float bigR, const GEO_Vec *c, 
         if (t > 0.0f) {
             Vec3_AddScaled(&x, &s, &v, t);
             GEO_TriangleClosestPointInPlane(v0, v1, v2, normal, &x, closest, flags);
-            if (Distance(*closest, *m) <= bigR && LineDistance(*closest, u, c) <= r && entering) return 1;
+            if (PointDistance(*closest, *m) <= bigR && LineDistance(*closest, u, c) <= r && entering) return 1;
         }
     }
     Vec3_AddScaled(&x, m, normal, Dot(*normal, Sub(*v0, *m)));
     GEO_TriangleClosestPointInPlane(v0, v1, v2, normal, &x, closest, flags);
-    if (Distance(*closest, *m) > bigR) return 0;
+    if (PointDistance(*closest, *m) > bigR) return 0;
     return LineDistance(*closest, u, c) <= r;
 }
 
 int GEO_MovingSphereAABBContact(const GEO_Vec *current, float radius, const GEO_Vec *min, const GEO_Vec *max,
                                 const GEO_Vec *previous, const GEO_Vec *direction, GEO_Vec *normal, GEO_Vec *point,
                                 uint32_t *kind) {
-    float d = Distance(*current, *previous);
+    float d = PointDistance(*current, *previous);
     const float box[6] = {min->x, min->y, min->z, max->x, max->y, max->z};
     if (!Vec3_IsNull(direction) && GEO_RayIntersectAABB(previous, direction, box, point, d, nullptr)) {
         if (kind) *kind = GEO_C_ContactBoxFace;
@@ -111,7 +111,7 @@ int GEO_MovingSphereAABBContact(const GEO_Vec *current, float radius, const GEO_
 int GEO_MovingSphereCylinderContact(const GEO_Vec *current, float sphereRadius, const GEO_Vec *centre,
                                     float cylinderRadius, float halfHeight, const GEO_Vec *previous,
                                     const GEO_Vec *direction, GEO_Vec *normal, GEO_Vec *point, uint32_t *kind) {
-    float d = Distance(*current, *previous);
+    float d = PointDistance(*current, *previous);
     if (GEO_RayIntersectCylinder(previous, direction, centre, &MATH_gst_BaseVectorK, cylinderRadius, halfHeight, d,
                                  nullptr, point, nullptr)) {
         GEO_Vec out = {point->x - centre->x, point->y - centre->y, 0.0f};

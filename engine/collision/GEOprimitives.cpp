@@ -13,7 +13,7 @@ using namespace geo;
 inline bool InUnit(float t) { return t >= 0.0f && t <= 1.0f; }
 
 // The point a (1 - t) + b t.
-inline void Blend(GEO_Vec *out, const GEO_Vec *a, const GEO_Vec *b, float t) {
+inline void BlendPoints(GEO_Vec *out, const GEO_Vec *a, const GEO_Vec *b, float t) {
     *out = {a->x * (1.0f - t) + b->x * t, a->y * (1.0f - t) + b->y * t, a->z * (1.0f - t) + b->z * t};
 }
 
@@ -261,21 +261,21 @@ int GEO_SegmentIntersectSphere(const GEO_Vec *a, const GEO_Vec *b, const GEO_Vec
     if (disc < 0.0001f) {
         *t1 = -k;
         if (!InUnit(*t1)) return 0;
-        if (point1) Blend(point1, a, b, *t1);
+        if (point1) BlendPoints(point1, a, b, *t1);
         return 1;
     }
     float s = std::sqrt(disc);
     *t1 = -k + s;
     *t2 = -k - s;
     if (InUnit(*t1)) {
-        if (point1) Blend(point1, a, b, *t1);
+        if (point1) BlendPoints(point1, a, b, *t1);
         if (!InUnit(*t2)) return 1;
-        if (point2) Blend(point2, a, b, *t2);
+        if (point2) BlendPoints(point2, a, b, *t2);
         return 2;
     }
     if (!InUnit(*t2)) return 0;
     *t1 = *t2;
-    if (point1) Blend(point1, a, b, *t2);
+    if (point1) BlendPoints(point1, a, b, *t2);
     return 1;
 }
 

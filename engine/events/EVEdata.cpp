@@ -11,7 +11,7 @@
 
 namespace {
 
-template <class T> T *NewZeroed(size_t count) {
+template <class T> T *NewZeroedArray(size_t count) {
     auto *block = static_cast<T *>(Mem_AllocateArray(count, sizeof(T)));
     std::memset(static_cast<void *>(block), 0, count * sizeof(T));
     return block;
@@ -54,8 +54,8 @@ uintptr_t RepointRecord(const EVE_tdst_ListTracks *source, EVE_tdst_ListTracks *
 } // namespace
 
 EVE_tdst_ListTracks *EVE_NewList(uint16_t count) {
-    auto *list = NewZeroed<EVE_tdst_ListTracks>(1);
-    list->pst_AllTracks = count ? NewZeroed<EVE_tdst_Track>(count) : nullptr;
+    auto *list = NewZeroedArray<EVE_tdst_ListTracks>(1);
+    list->pst_AllTracks = count ? NewZeroedArray<EVE_tdst_Track>(count) : nullptr;
     list->uw_NumTracks = count;
     list->l_NbUsers = 1;
     return list;
@@ -100,7 +100,7 @@ void EVE_LinkListTracks(EVE_tdst_ListTracks *list) {
 }
 
 EVE_tdst_Data *EVE_CreateObjectData(OBJ_tdst_GameObject *) {
-    auto *data = NewZeroed<EVE_tdst_Data>(1);
+    auto *data = NewZeroedArray<EVE_tdst_Data>(1);
     data->pst_ListTracks = EVE_NewList(0);
     return data;
 }
@@ -109,7 +109,7 @@ void EVE_SetDataList(EVE_tdst_Data *data, EVE_tdst_ListTracks *list) {
     uint16_t count = list ? list->uw_NumTracks : 0;
     if (!data->uw_NumRuns || !data->pst_Runs || data->uw_NumRuns < count) {
         Mem_Free(data->pst_Runs);
-        data->pst_Runs = count ? NewZeroed<EVE_tdst_TrackRun>(count) : nullptr;
+        data->pst_Runs = count ? NewZeroedArray<EVE_tdst_TrackRun>(count) : nullptr;
     }
     data->uw_NumRuns = count;
     if (count) std::memset(static_cast<void *>(data->pst_Runs), 0, count * sizeof(EVE_tdst_TrackRun));
@@ -118,16 +118,16 @@ void EVE_SetDataList(EVE_tdst_Data *data, EVE_tdst_ListTracks *list) {
 
 EVE_tdst_Data *EVE_CreateRingData(uint16_t a, uint16_t ringA, uint16_t b, uint16_t ringB) {
     uint16_t count = uint16_t(a + b);
-    auto *data = NewZeroed<EVE_tdst_Data>(1);
+    auto *data = NewZeroedArray<EVE_tdst_Data>(1);
     data->pst_ListTracks = EVE_NewList(count);
-    data->pst_Runs = count ? NewZeroed<EVE_tdst_TrackRun>(count) : nullptr;
+    data->pst_Runs = count ? NewZeroedArray<EVE_tdst_TrackRun>(count) : nullptr;
     data->uw_NumRuns = count;
     for (uint16_t t = 0; t < count; ++t) {
         uint16_t ring = t < a ? ringA : ringB;
         EVE_tdst_Track *track = &data->pst_ListTracks->pst_AllTracks[t];
         track->uw_Flags = EVE_C_TrackFlag_Ring;
         track->uw_Gizmo = EVE_C_Gizmo_Object;
-        track->pst_AllEvents = ring ? NewZeroed<EVE_tdst_Event>(ring) : nullptr;
+        track->pst_AllEvents = ring ? NewZeroedArray<EVE_tdst_Event>(ring) : nullptr;
         data->pst_Runs[t].uw_RingSize = ring;
     }
     return data;
@@ -160,20 +160,20 @@ EVE_tdst_Event *EVE_AppendEvent(EVE_tdst_Track *track, EVE_tdst_TrackRun *run, u
 }
 
 EVE_tdst_Data *EVE_DuplicateData(const EVE_tdst_Data *source) {
-    auto *copy = NewZeroed<EVE_tdst_Data>(1);
+    auto *copy = NewZeroedArray<EVE_tdst_Data>(1);
     const EVE_tdst_ListTracks *list = source->pst_ListTracks;
     if (source->pst_Runs && list && source->uw_NumRuns) {
-        copy->pst_Runs = NewZeroed<EVE_tdst_TrackRun>(source->uw_NumRuns);
+        copy->pst_Runs = NewZeroedArray<EVE_tdst_TrackRun>(source->uw_NumRuns);
         std::memcpy(static_cast<void *>(copy->pst_Runs), source->pst_Runs,
                     source->uw_NumRuns * sizeof(EVE_tdst_TrackRun));
         copy->uw_NumRuns = source->uw_NumRuns;
     }
     if (!list) return copy;
-    auto *to = NewZeroed<EVE_tdst_ListTracks>(1);
+    auto *to = NewZeroedArray<EVE_tdst_ListTracks>(1);
     *to = *list;
     // The copy belongs to the duplicate alone.
     to->l_NbUsers = 1;
-    to->pst_AllTracks = list->uw_NumTracks ? NewZeroed<EVE_tdst_Track>(list->uw_NumTracks) : nullptr;
+    to->pst_AllTracks = list->uw_NumTracks ? NewZeroedArray<EVE_tdst_Track>(list->uw_NumTracks) : nullptr;
     copy->pst_ListTracks = to;
     for (uint16_t t = 0; t < list->uw_NumTracks; ++t) {
         const EVE_tdst_Track *from = &list->pst_AllTracks[t];

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint16_t kMatrix = 0x0004, kCurve = 0x0008, kQuaternion = 0x0010, kGizmo = 0x0020, kSecond = 0x0040;
+constexpr uint16_t kMatrix = 0x0004, kGizmo = 0x0020, kSecond = 0x0040;
 
 // An event's key, read once for all the items a play takes from it: its
 // flags (EVE_C_NoKey without a key) and the start of its payload (null when
@@ -51,7 +51,7 @@ uint32_t VectorBytes(uint16_t flags) { return 12u * (flags & 3); }
 uint32_t MatrixAt(uint16_t flags) { return VectorBytes(flags); }
 uint32_t QuaternionAt(uint16_t flags) { return VectorBytes(flags) + (flags & kMatrix ? 68 : 0); }
 uint32_t SecondAt(uint16_t flags) { return (flags & 3) ? VectorBytes(flags) : (flags & kMatrix) ? 68 : 16; }
-uint32_t CurveAt(uint16_t flags) { return QuaternionAt(flags) + (flags & kQuaternion ? 16 : 0); }
+uint32_t CurveAt(uint16_t flags) { return QuaternionAt(flags) + (flags & EVE_C_KeyFlag_Quaternion ? 16 : 0); }
 
 // The item at offset when the key has it (a bit of need among its flags).
 uint8_t *Item(const Key &key, uint16_t need, uint32_t offset) {
@@ -80,7 +80,7 @@ void DecodeCompressedQuaternion(uint16_t flags, const uint8_t *slot, float out[4
 
 // Inline, as KeyRotation below: every rotation key reads two quaternions.
 [[gnu::always_inline]] inline void DecodeQuaternion(const Key &key, float out[4]) {
-    const uint8_t *slot = Item(key, kQuaternion, QuaternionAt(key.flags));
+    const uint8_t *slot = Item(key, EVE_C_KeyFlag_Quaternion, QuaternionAt(key.flags));
     if (!slot) {
         out[0] = out[1] = out[2] = 0.0f;
         out[3] = 1.0f;
@@ -92,7 +92,7 @@ void DecodeCompressedQuaternion(uint16_t flags, const uint8_t *slot, float out[4
 }
 
 float EvalTimeCurve(const Key &key, float time) {
-    const uint32_t *slot = reinterpret_cast<const uint32_t *>(Item(key, kCurve, CurveAt(key.flags)));
+    const uint32_t *slot = reinterpret_cast<const uint32_t *>(Item(key, EVE_C_KeyFlag_Curve, CurveAt(key.flags)));
     if (!slot) return time;
     uint32_t n;
     std::memcpy(&n, slot, 4);
@@ -127,7 +127,7 @@ void *EVE_KeyMatrixSlot(const EVE_tdst_Event *event) {
 
 void *EVE_KeyQuaternionSlot(const EVE_tdst_Event *event) {
     const Key key = ReadKey(event);
-    return Item(key, kQuaternion, QuaternionAt(key.flags));
+    return Item(key, EVE_C_KeyFlag_Quaternion, QuaternionAt(key.flags));
 }
 
 void *EVE_KeySecondRotationSlot(const EVE_tdst_Event *event) {
@@ -137,7 +137,7 @@ void *EVE_KeySecondRotationSlot(const EVE_tdst_Event *event) {
 
 uint32_t *EVE_KeyTimeCurveSlot(const EVE_tdst_Event *event) {
     const Key key = ReadKey(event);
-    return reinterpret_cast<uint32_t *>(Item(key, kCurve, CurveAt(key.flags)));
+    return reinterpret_cast<uint32_t *>(Item(key, EVE_C_KeyFlag_Curve, CurveAt(key.flags)));
 }
 
 void EVE_GetKeyQuaternion(float out[4], const EVE_tdst_Event *event) { DecodeQuaternion(ReadKey(event), out); }
@@ -146,7 +146,7 @@ void EVE_SetKeyQuaternion(const EVE_tdst_Event *event, const float q[4]) {
     const Key key = ReadKey(event);
     // A compressed form has no room for four floats.
     if (key.flags & 0x3800) return;
-    if (void *slot = Item(key, kQuaternion, QuaternionAt(key.flags))) std::memcpy(slot, q, 16);
+    if (void *slot = Item(key, EVE_C_KeyFlag_Quaternion, QuaternionAt(key.flags))) std::memcpy(slot, q, 16);
 }
 
 float EVE_EvalTimeCurve(const EVE_tdst_Event *event, float time) { return EvalTimeCurve(ReadKey(event), time); }
@@ -293,7 +293,7 @@ void SetRotationFromKey(const RotationOut &out, const Key &key, bool second) {
         if (!Mirrored(key.event)) return;
         Quat_FromMatrix(&q, out.m);
         Mirror(&q);
-    } else if (key.flags & kQuaternion) {
+    } else if (key.flags & EVE_C_KeyFlag_Quaternion) {
         KeyRotation(key, second, &q);
         if (!out.rowsOnly) out.m->lType = 0;
     } else {
@@ -323,9 +323,9 @@ KeyTime TimeIn(const EVE_tdst_Event *k0, float t) {
 [[gnu::always_inline]] inline void InterpolateKeyRotation(const RotationOut &out, const Key &k0, const Key &k1, const KeyTime &time,
                             MATH_tdst_SlerpArc *arc) {
     const uint16_t flags = k0.flags, flags1 = k1.flags;
-    if (flags == EVE_C_NoKey || !(flags & (kMatrix | kQuaternion))) return;
+    if (flags == EVE_C_NoKey || !(flags & (kMatrix | EVE_C_KeyFlag_Quaternion))) return;
     const bool second = flags & kSecond;
-    const bool towardsNext = second || (flags1 != EVE_C_NoKey && (flags1 & (kMatrix | kQuaternion)));
+    const bool towardsNext = second || (flags1 != EVE_C_NoKey && (flags1 & (kMatrix | EVE_C_KeyFlag_Quaternion)));
     if (!time.moves || !towardsNext) return SetRotationFromKey(out, k0, false);
     if (time.t >= time.d) return second ? SetRotationFromKey(out, k0, true) : SetRotationFromKey(out, k1, false);
     MATH_tdst_Quaternion q0, q1, q;
@@ -417,7 +417,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
     // An empty next event moves no point (its rotation flags still count).
     const uint16_t flags1 = kind1 == 0 ? 0 : k1.flags;
 
-    const KeyTime time = TimeIn(event, flags & kCurve ? EvalTimeCurve(k0, run->f_Time) : run->f_Time);
+    const KeyTime time = TimeIn(event, flags & EVE_C_KeyFlag_Curve ? EvalTimeCurve(k0, run->f_Time) : run->f_Time);
     bool gizmoKey = flags & kGizmo;
     if (gizmo && local) SetGizmoFather(target, trackObject, gizmoKey);
 
@@ -454,7 +454,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
             collision->pst_ZoneSet->pst_MatrixCopy->T = at;
         }
     }
-    if (flags & (kMatrix | kQuaternion)) {
+    if (flags & (kMatrix | EVE_C_KeyFlag_Quaternion)) {
         // The blend's slot of a bone of the owner's skeleton.
         const int slot = gizmo && play.pst_GizmoRotations && trackObject == play.pst_Owner && track->uw_Gizmo < 64
                              ? int(track->uw_Gizmo)
@@ -482,7 +482,7 @@ void EVE_PlayInterpolationKey(EVE_tdst_Event *event) {
 void EVE_PreallocKeyEvents(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run, uint16_t kind, uint16_t keyFlags) {
     uint16_t ring = run->uw_RingSize;
     if (!ring || !track->pst_AllEvents) return;
-    auto size = uint16_t(4 + VectorBytes(keyFlags) + (keyFlags & kMatrix ? 68 : 0) + (keyFlags & kQuaternion ? 16 : 0));
+    auto size = uint16_t(4 + VectorBytes(keyFlags) + (keyFlags & kMatrix ? 68 : 0) + (keyFlags & EVE_C_KeyFlag_Quaternion ? 16 : 0));
     Mem_Free(track->pc_KeyBuffer);
     track->pc_KeyBuffer = static_cast<uint8_t *>(Mem_AllocZeroed(uint32_t(ring) * size));
     for (uint16_t i = 0; i < ring; ++i) {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Key flags naming the stored parts a key carries: a time curve, a quaternion.
+constexpr uint16_t EVE_C_KeyFlag_Curve = 0x0008, EVE_C_KeyFlag_Quaternion = 0x0010;
+
 // trunc(c x 32767 + 0.5) per component.
 void EVE_QuatTo16(const float q[4], int16_t out[4]);
 void EVE_QuatFrom16(const int16_t in[4], float q[4]);

@@ -30,8 +30,6 @@ int16_t ReadS16(LOA_tdst_Cursor *c) { return int16_t(LOA_ReadUShort(c, 0)); }
 int8_t ReadS8(LOA_tdst_Cursor *c) { return int8_t(LOA_ReadUChar(c, 0)); }
 
 constexpr uint16_t kRotation = 0x0014;
-constexpr uint16_t kQuaternion = 0x0010;
-constexpr uint16_t kCurve = 0x0008;
 constexpr uint16_t kCompressedRotation = 0x0780;
 constexpr uint16_t kCompressedTranslation = 0xF800;
 constexpr uint16_t kQuat16 = 0x1000;
@@ -67,7 +65,7 @@ void ReadCompressedTranslation(LOA_tdst_Cursor *c, uint16_t flags, float v[3]) {
 } // namespace
 
 uint16_t EVE_PackedKeyStride(uint16_t flags, uint16_t size) {
-    if ((flags & kRotation) == kQuaternion) return 12;
+    if ((flags & kRotation) == EVE_C_KeyFlag_Quaternion) return 12;
     if ((flags & 3) && (flags & kCompressedTranslation)) return 16;
     return size;
 }
@@ -91,7 +89,7 @@ int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_
     }
     bool streamed = LOA_IsStreaming();
     uint16_t flags = fileFlags;
-    bool toQuat16 = (flags & kRotation) == kQuaternion && !(flags & kCurve) && !streamed;
+    bool toQuat16 = (flags & kRotation) == EVE_C_KeyFlag_Quaternion && !(flags & EVE_C_KeyFlag_Curve) && !streamed;
     if (toQuat16) {
         if (!packed) size = 12;
         flags |= kQuat16;
@@ -137,14 +135,14 @@ int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_
             ReadDeltaRotation(cursor, flags, state, three);
         float q[4];
         EVE_QuatFrom3(three, q);
-        uint16_t stored = uint16_t((flags & ~(kCompressedRotation | 0x0004 | kCurve)) | kQuaternion);
+        uint16_t stored = uint16_t((flags & ~(kCompressedRotation | 0x0004 | EVE_C_KeyFlag_Curve)) | EVE_C_KeyFlag_Quaternion);
         if (!streamed) stored |= kQuat16;
         head(12, stored);
         putQuat16(q);
     } else if ((flags & 3) && (flags & kCompressedTranslation)) {
         float v[3];
         ReadCompressedTranslation(cursor, flags, v);
-        head(16, uint16_t((flags & ~(kCompressedTranslation | 3 | kCurve)) | 1));
+        head(16, uint16_t((flags & ~(kCompressedTranslation | 3 | EVE_C_KeyFlag_Curve)) | 1));
         out.Put(v, 12);
     } else {
         head(size, flags);
@@ -158,7 +156,7 @@ int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_
             uint8_t matrix[68];
             LOA_ReadMatrix(cursor, matrix, 0);
             out.Put(matrix, 68);
-        } else if (flags & kQuaternion) {
+        } else if (flags & EVE_C_KeyFlag_Quaternion) {
             float q[4];
             if (streamed) {
                 int16_t v[4];
@@ -177,9 +175,9 @@ int EVE_LoadKeyRecord(EVE_tdst_Event *event, LOA_tdst_Cursor *cursor, const EVE_
         }
         uint32_t absent = (packed ? 2 : 0) + (shared && !first ? 2 : 0);
         uint32_t readSoFar = uint32_t(cursor->pc_Pos - start);
-        if ((flags & kCurve) && readSoFar + absent < size) {
+        if ((flags & EVE_C_KeyFlag_Curve) && readSoFar + absent < size) {
             // The curve lies after the vectors, the matrix and a 16-byte quaternion slot.
-            uint32_t at = headBytes + 12u * (flags & 3) + (flags & 0x0004 ? 68 : 0) + (flags & kQuaternion ? 16 : 0);
+            uint32_t at = headBytes + 12u * (flags & 3) + (flags & 0x0004 ? 68 : 0) + (flags & EVE_C_KeyFlag_Quaternion ? 16 : 0);
             if (at < out.ul_Used) at = out.ul_Used;
             uint32_t n = LOA_ReadULong(cursor, 0);
             uint32_t words = n ? 2 * n - 1 : 0;

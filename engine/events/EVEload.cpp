@@ -20,7 +20,7 @@ constexpr uint16_t kFormatSharedKeyFlags = 0x1000;
 constexpr uint16_t kFormatPacked = 0x2000;
 constexpr uint16_t kTrackNoObject = 0x8000;
 
-bool Refuse(const char *what) {
+bool RefuseEvents(const char *what) {
     LOG_Printf("EVE: track list refused: %s\n", what);
     return false;
 }
@@ -81,16 +81,16 @@ bool EVE_LoadTrackEvents(EVE_tdst_Track *track, LOA_tdst_Cursor *cursor, uint16_
     uint16_t count = uint16_t(LOA_ReadULong(cursor, 0));
     if (!count) return !cursor->b_Failed;
     // Each event takes at least one byte of the file: a larger count cannot be true.
-    if (count > LOA_Remaining(cursor)) return Refuse("event count beyond the file");
+    if (count > LOA_Remaining(cursor)) return RefuseEvents("event count beyond the file");
     uint32_t room = keySize;
     if (formatBits & kFormatPacked) {
         uint32_t stride = PeekPackedStride(*cursor, formatBits, listFormat);
-        if (stride < 4) return Refuse("packed key smaller than its head");
+        if (stride < 4) return RefuseEvents("packed key smaller than its head");
         room = uint32_t(count) * (stride - 4);
     }
     // Keys grow at most fourfold from file to memory (a 4-byte compressed
     // translation becomes a 16-byte record): a larger size is no file's.
-    if (uint64_t(room) > uint64_t(LOA_Remaining(cursor)) * 4 + 16) return Refuse("key data size beyond the file");
+    if (uint64_t(room) > uint64_t(LOA_Remaining(cursor)) * 4 + 16) return RefuseEvents("key data size beyond the file");
     uint32_t eventsAt = (room + 7u) & ~7u;
     auto *block = static_cast<uint8_t *>(
         Mem_AllocateArray(1, size_t(eventsAt) + size_t(count) * sizeof(EVE_tdst_Event)));
@@ -125,7 +125,7 @@ bool EVE_LoadTrackEvents(EVE_tdst_Track *track, LOA_tdst_Cursor *cursor, uint16_
             if (used < 0) return false;
             keyOffset += uint32_t(used);
         }
-        if (cursor->b_Failed) return Refuse("events block shorter than its count");
+        if (cursor->b_Failed) return RefuseEvents("events block shorter than its count");
     }
     return true;
 }
@@ -141,12 +141,12 @@ EVE_tdst_ListTracks *EVE_ReadListTracks(const void *data, uint32_t length) {
     }
     uint16_t listFlags = LOA_ReadUShort(&cursor, 0) & ~(EVE_C_ListFlag_Linked | 0x8000);
     if (cursor.b_Failed) {
-        Refuse("head shorter than its fields");
+        RefuseEvents("head shorter than its fields");
         return nullptr;
     }
     // A track record takes at least 8 bytes.
     if (uint64_t(count) * 8 > LOA_Remaining(&cursor)) {
-        Refuse("track count beyond the file");
+        RefuseEvents("track count beyond the file");
         return nullptr;
     }
     EVE_tdst_ListTracks *list = EVE_NewList(count);

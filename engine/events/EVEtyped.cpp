@@ -50,13 +50,13 @@ namespace {
 
 constexpr float kAtStart = 0.001f;
 
-template <class T> T *Record(const EVE_tdst_Event *event) {
+template <class T> T *TypedRecord(const EVE_tdst_Event *event) {
     return event && event->ul_Data && !EVE_IsPackedKey(event->ul_Data) ? reinterpret_cast<T *>(event->ul_Data)
                                                                         : nullptr;
 }
 
 template <class T> T *Typed(const EVE_tdst_Event *event, uint16_t type) {
-    return EVE_GetTypedEventType(event) == type ? Record<T>(event) : nullptr;
+    return EVE_GetTypedEventType(event) == type ? TypedRecord<T>(event) : nullptr;
 }
 
 uint32_t OwnTrackCount(OBJ_tdst_GameObject *object) {
@@ -295,7 +295,7 @@ void EVE_PreallocTrackEvent(EVE_tdst_Track *track, const EVE_tdst_TrackRun *run,
 }
 
 void EVE_ResetActionSnapshot(EVE_tdst_Event *event) {
-    if (auto *s = Record<EVE_tdst_ActionSnapshot>(event)) {
+    if (auto *s = TypedRecord<EVE_tdst_ActionSnapshot>(event)) {
         s->uw_Action = ACT_C_NoAction;
         s->uc_Item = 0xFF;
         s->uc_Repeat = 0xFF;
@@ -344,7 +344,7 @@ void EVE_RecordDynamics(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
 }
 
 void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
-    auto *s = Record<EVE_tdst_HierarchySnapshot>(event);
+    auto *s = TypedRecord<EVE_tdst_HierarchySnapshot>(event);
     uint16_t type = EVE_GetTypedEventType(event);
     if (!s || (type != EVE_C_Snap_Hierarchy && type != EVE_C_Snap_HierarchyEveryFrame)) return;
     const OBJ_tdst_Hierarchy *h = OBJ_HierarchyOf(object);
@@ -354,7 +354,7 @@ void EVE_RecordHierarchy(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
 }
 
 bool EVE_HierarchyChanged(const EVE_tdst_Event *event, const OBJ_tdst_GameObject *object) {
-    const auto *s = Record<EVE_tdst_HierarchySnapshot>(event);
+    const auto *s = TypedRecord<EVE_tdst_HierarchySnapshot>(event);
     const OBJ_tdst_Hierarchy *h = OBJ_HierarchyOf(object);
     if (!s) return true;
     if (!h) return s->i_HasFather != 0;
@@ -379,7 +379,7 @@ void EVE_RecordPartial(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
 }
 
 void EVE_RecordOwnTracks(EVE_tdst_Event *event, OBJ_tdst_GameObject *object) {
-    auto *s = Record<EVE_tdst_OwnTracksSnapshot>(event);
+    auto *s = TypedRecord<EVE_tdst_OwnTracksSnapshot>(event);
     const EVE_tdst_Data *data = EVE_ObjectData(object);
     if (!s || EVE_GetTypedEventType(event) != EVE_C_Snap_OwnTracks || !data || !data->pst_Runs) return;
     uint32_t count = std::min<uint32_t>(s->ul_Count, data->uw_NumRuns);
@@ -506,40 +506,40 @@ void EVE_PlayTypedEvent(EVE_tdst_Event *event, EVE_tdst_TrackRun *run) {
     bool atStart = run->f_Time <= kAtStart;
     switch (EVE_GetTypedEventType(event)) {
     case EVE_C_Snap_Action:
-        EVE_RestoreAction(object, Record<EVE_tdst_ActionSnapshot>(event), run->f_Time / REC_C_UnitScale);
+        EVE_RestoreAction(object, TypedRecord<EVE_tdst_ActionSnapshot>(event), run->f_Time / REC_C_UnitScale);
         break;
     case EVE_C_Snap_Script:
-        if (atStart && object->pst_Extended) RestoreScript(object, Record<EVE_tdst_ScriptSnapshot>(event));
+        if (atStart && object->pst_Extended) RestoreScript(object, TypedRecord<EVE_tdst_ScriptSnapshot>(event));
         break;
     case EVE_C_Snap_Dynamics:
-        if (atStart && DYN_DynamicsOf(object)) CopyDynamics<true>(Record<EVE_tdst_DynamicsSnapshot>(event), object);
+        if (atStart && DYN_DynamicsOf(object)) CopyDynamics<true>(TypedRecord<EVE_tdst_DynamicsSnapshot>(event), object);
         break;
     case EVE_C_Snap_Hierarchy:
         if (!atStart) break;
-        RestoreHierarchy(object, Record<EVE_tdst_HierarchySnapshot>(event));
+        RestoreHierarchy(object, TypedRecord<EVE_tdst_HierarchySnapshot>(event));
         run->uw_Flags |= EVE_C_RunFlag_Fired;
         break;
     case EVE_C_Snap_HierarchyEveryFrame:
-        RestoreHierarchy(object, Record<EVE_tdst_HierarchySnapshot>(event));
+        RestoreHierarchy(object, TypedRecord<EVE_tdst_HierarchySnapshot>(event));
         run->uw_Flags |= EVE_C_RunFlag_Fired;
         break;
     case EVE_C_Snap_Blend: {
         float d = EVE_Seconds(event->uw_Duration);
-        EVE_gst_Blend = {Record<EVE_tdst_BlendSnapshot>(event),
+        EVE_gst_Blend = {TypedRecord<EVE_tdst_BlendSnapshot>(event),
                          Typed<EVE_tdst_BlendSnapshot>(NextEvent(event, run), EVE_C_Snap_Blend),
                          d > 0.0f ? (d - run->f_Time) / d : 0.0f};
         run->uw_Flags |= EVE_C_RunFlag_Fired;
         break;
     }
     case EVE_C_Snap_Partial:
-        RestorePartial(object, Record<EVE_tdst_PartialSnapshot>(event), run->f_Time);
+        RestorePartial(object, TypedRecord<EVE_tdst_PartialSnapshot>(event), run->f_Time);
         break;
     case EVE_C_Snap_OwnTracks:
-        RestoreOwnTracks(object, Record<EVE_tdst_OwnTracksSnapshot>(event));
+        RestoreOwnTracks(object, TypedRecord<EVE_tdst_OwnTracksSnapshot>(event));
         break;
     case EVE_C_Snap_Mdf20:
         if (auto *rope = static_cast<MDF_tdst_RopeData *>(MDF_FindType20(object)))
-            CopyRope<true>(Record<EVE_tdst_RopeSnapshot>(event), rope);
+            CopyRope<true>(TypedRecord<EVE_tdst_RopeSnapshot>(event), rope);
         break;
     case EVE_C_Snap_Mdf29:
         EVE_RopeBridgeEvent_Play(event, run, object);

@@ -15,11 +15,11 @@
 namespace {
 
 
-MDF_tdst_BoneChainData *Data(MDF_tdst_Modifier *modifier) {
+MDF_tdst_BoneChainData *BoneChainData(MDF_tdst_Modifier *modifier) {
     return static_cast<MDF_tdst_BoneChainData *>(modifier->p_Data);
 }
 
-MATH_tdst_Vector &Position(MDF_tdst_BoneChainData *data, uint32_t i) { return data->apst_PointMatrix[i]->T; }
+MATH_tdst_Vector &ChainPointPosition(MDF_tdst_BoneChainData *data, uint32_t i) { return data->apst_PointMatrix[i]->T; }
 
 // The points walked in order, up to the first without a matrix.
 uint32_t Walkable(const MDF_tdst_BoneChainData *data) {
@@ -28,7 +28,7 @@ uint32_t Walkable(const MDF_tdst_BoneChainData *data) {
     return n;
 }
 
-int PointOf(const MDF_tdst_BoneChainData *data, const OBJ_tdst_GameObject *point) {
+int ChainPointOf(const MDF_tdst_BoneChainData *data, const OBJ_tdst_GameObject *point) {
     for (uint32_t i = 0; point && i < data->ul_NbPoints && i < MDF_C_BoneChainMaxPoints; ++i)
         if (data->apst_PointObject[i] == point) return int(i);
     return -1;
@@ -54,7 +54,7 @@ void MDF_BoneChain_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifie
 
 uint32_t MDF_BoneChain_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    MDF_tdst_BoneChainData *data = Data(modifier);
+    MDF_tdst_BoneChainData *data = BoneChainData(modifier);
     LOA_ReadULong(cursor, LOA_C_NotInStream);
     const uint32_t version = LOA_ReadULong(cursor, 0);
     data->pst_Owner = data->pst_Anchor = modifier->pst_GO;
@@ -78,7 +78,7 @@ uint32_t MDF_BoneChain_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor
 }
 
 void MDF_BoneChain_Reinit(MDF_tdst_Modifier *modifier) {
-    MDF_tdst_BoneChainData *data = Data(modifier);
+    MDF_tdst_BoneChainData *data = BoneChainData(modifier);
     if (data->ul_NbPoints > MDF_C_BoneChainMaxPoints) data->ul_NbPoints = MDF_C_BoneChainMaxPoints;
     std::memset(data->ast_Accel, 0, sizeof data->ast_Accel);
     std::memset(data->ast_ConstantAccel, 0, sizeof data->ast_ConstantAccel);
@@ -90,7 +90,7 @@ void MDF_BoneChain_Reinit(MDF_tdst_Modifier *modifier) {
 }
 
 void MDF_BoneChain_ResolvePoints(MDF_tdst_Modifier *modifier) {
-    MDF_tdst_BoneChainData *data = Data(modifier);
+    MDF_tdst_BoneChainData *data = BoneChainData(modifier);
     data->ul_Flags |= MDF_C_BoneChain_ResetVelocities;
     GRP_tdst_Group *group = MDF_GetGroup(modifier);
     if (!group) return;
@@ -104,18 +104,18 @@ void MDF_BoneChain_ResolvePoints(MDF_tdst_Modifier *modifier) {
 }
 
 void MDF_BoneChain_Apply(MDF_tdst_Modifier *modifier, void *) {
-    MDF_tdst_BoneChainData *data = Data(modifier);
+    MDF_tdst_BoneChainData *data = BoneChainData(modifier);
     float dt = MDF_FrameStep();
     const uint32_t n = Walkable(data);
     if (REC_IsPlayingBack()) {
         data->b_Playback = 1;
-        for (uint32_t i = 0; i < n; ++i) data->ast_PrevPos[i] = Position(data, i);
+        for (uint32_t i = 0; i < n; ++i) data->ast_PrevPos[i] = ChainPointPosition(data, i);
         return;
     }
     MATH_tdst_Vector saved[MDF_C_BoneChainMaxPoints];
     if (data->b_Playback) {
         dt *= REC_PlaybackSpeed();
-        for (uint32_t i = 0; i < n; ++i) saved[i] = Position(data, i);
+        for (uint32_t i = 0; i < n; ++i) saved[i] = ChainPointPosition(data, i);
     }
     MDF_RecomputeGlobal(data->pst_Owner);
     MDF_BoneChain_CancelOwnerMotion(data);
@@ -124,7 +124,7 @@ void MDF_BoneChain_Apply(MDF_tdst_Modifier *modifier, void *) {
     MDF_BoneChain_Integrate(data, dt);
     for (int pass = 0; pass < 5; ++pass) {
         for (uint32_t i = 0; i < n; ++i)
-            if (Position(data, i).z < data->f_FloorZ) Position(data, i).z = data->f_FloorZ;
+            if (ChainPointPosition(data, i).z < data->f_FloorZ) ChainPointPosition(data, i).z = data->f_FloorZ;
         MDF_BoneChain_SolveLengths(data);
     }
     MDF_BoneChain_OrientObjects(data);
@@ -132,8 +132,8 @@ void MDF_BoneChain_Apply(MDF_tdst_Modifier *modifier, void *) {
     if (data->b_Playback) {
         data->b_Playback = 0;
         for (uint32_t i = 0; i < n; ++i) {
-            data->ast_PrevPos[i] = Position(data, i);
-            Position(data, i) = saved[i];
+            data->ast_PrevPos[i] = ChainPointPosition(data, i);
+            ChainPointPosition(data, i) = saved[i];
         }
     }
 }
@@ -142,7 +142,7 @@ void MDF_BoneChain_CancelOwnerMotion(MDF_tdst_BoneChainData *data) {
     MATH_tdst_Vector d;
     Vec3_Sub(&d, &data->pst_Owner->pst_Matrices->T, &data->st_LastOwnerPos);
     if (!(Vec3_Length(&d) > 0.0f)) return;
-    for (uint32_t i = 0, n = Walkable(data); i < n; ++i) Vec3_SubInPlace(&Position(data, i), &d);
+    for (uint32_t i = 0, n = Walkable(data); i < n; ++i) Vec3_SubInPlace(&ChainPointPosition(data, i), &d);
 }
 
 void MDF_BoneChain_AccumulateForces(MDF_tdst_BoneChainData *data) {
@@ -157,7 +157,7 @@ void MDF_BoneChain_AccumulateForces(MDF_tdst_BoneChainData *data) {
 void MDF_BoneChain_PlaneSpring(MDF_tdst_BoneChainData *data) {
     const MATH_tdst_Vector &normal = data->st_PlaneNormal;
     for (uint32_t i = 0, n = Walkable(data); i < n; ++i) {
-        const MATH_tdst_Vector &p = Position(data, i);
+        const MATH_tdst_Vector &p = ChainPointPosition(data, i);
         MATH_tdst_Vector v, toOwner;
         Vec3_Sub(&v, &p, &data->ast_PrevPos[i]);
         Vec3_AddScaled(&v, &v, &normal, -0.5f * Vec3_Dot(&normal, &v));
@@ -171,7 +171,7 @@ void MDF_BoneChain_PlaneSpring(MDF_tdst_BoneChainData *data) {
 
 void MDF_BoneChain_Integrate(MDF_tdst_BoneChainData *data, float dt) {
     for (uint32_t i = 0, n = Walkable(data); i < n; ++i) {
-        MATH_tdst_Vector &p = Position(data, i);
+        MATH_tdst_Vector &p = ChainPointPosition(data, i);
         if (data->ul_Flags & MDF_C_BoneChain_ResetVelocities) data->ast_PrevPos[i] = p;
         MATH_tdst_Vector next;
         Vec3_ScaledCopy(&next, &p, 2.0f);
@@ -186,7 +186,7 @@ void MDF_BoneChain_Integrate(MDF_tdst_BoneChainData *data, float dt) {
 void MDF_BoneChain_SolveLengths(MDF_tdst_BoneChainData *data) {
     MATH_tdst_Vector p = data->pst_Anchor->pst_Matrices->T;
     for (uint32_t i = 0, n = Walkable(data); i < n; ++i) {
-        MATH_tdst_Vector &q = Position(data, i);
+        MATH_tdst_Vector &q = ChainPointPosition(data, i);
         MATH_tdst_Vector d, u;
         Vec3_Sub(&d, &p, &q);
         const float length = Vec3_Length(&d);
@@ -196,7 +196,7 @@ void MDF_BoneChain_SolveLengths(MDF_tdst_BoneChainData *data) {
             Vec3_AddScaled(&q, &q, &u, e);
         } else {
             Vec3_AddScaled(&q, &q, &u, e * 0.5f);
-            Vec3_AddScaled(&Position(data, i - 1), &Position(data, i - 1), &u, -e * 0.5f);
+            Vec3_AddScaled(&ChainPointPosition(data, i - 1), &ChainPointPosition(data, i - 1), &u, -e * 0.5f);
         }
         p = q;
     }
@@ -229,14 +229,14 @@ void MDF_BoneChain_OrientObjects(MDF_tdst_BoneChainData *data) {
 }
 
 void MDF_BoneChain_AddWeight(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point, float weight) {
-    if (int i = PointOf(data, point); i >= 0) data->ast_ConstantAccel[i].z -= weight;
+    if (int i = ChainPointOf(data, point); i >= 0) data->ast_ConstantAccel[i].z -= weight;
 }
 
 void MDF_BoneChain_AddImpulse(MDF_tdst_BoneChainData *data, OBJ_tdst_GameObject *point,
                               const MATH_tdst_Vector *impulse) {
     // The impulse is spread over the coming step: a zero step has nothing to spread it over.
     if (TIM_gf_FrameDelta == 0.0f) return;
-    if (int i = PointOf(data, point); i >= 0)
+    if (int i = ChainPointOf(data, point); i >= 0)
         Vec3_AddScaled(&data->ast_StepAccel[i], &data->ast_StepAccel[i], impulse, 1.0f / TIM_gf_FrameDelta);
 }
 

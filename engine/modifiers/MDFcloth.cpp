@@ -25,26 +25,26 @@ namespace {
 
 constexpr float kShortestStep = 0.005f;
 constexpr float kLongestDelta = 0.0333333f;
-constexpr float kLongestStep = 0.033333335f;
+constexpr float kClothLongestStep = 0.033333335f;
 constexpr float kPhaseWrap = 512.0f;
 constexpr float kSlideSpeed2 = 0.0001f;
 constexpr float kTriangleReach = 0.2f;
 constexpr uint16_t kClothCollides = 0x8000;
-constexpr uint32_t kFreeEntry = 1;
+constexpr uint32_t kClothFreeEntry = 1;
 constexpr uint32_t kTranslationBit = 0x2;
 
 MDF_tdst_ClothData *Cloth(const MDF_tdst_Modifier *m) { return static_cast<MDF_tdst_ClothData *>(m->p_Data); }
 
-bool Free(const MDF_tdst_ClothPoint &p) { return p.pst_Pos && !(p.ul_Flags & MDF_C_ClothPoint_Pinned); }
+bool IsFreePoint(const MDF_tdst_ClothPoint &p) { return p.pst_Pos && !(p.ul_Flags & MDF_C_ClothPoint_Pinned); }
 
 template <class F> int EachFree(MDF_tdst_ClothData *c, F f) {
     int moved = 0;
     for (uint32_t i = 0; i < c->ul_NbPoints; ++i)
-        if (Free(c->dst_Points[i])) moved |= f(c->dst_Points[i]);
+        if (IsFreePoint(c->dst_Points[i])) moved |= f(c->dst_Points[i]);
     return moved;
 }
 
-void Defaults(MDF_tdst_ClothData *c) {
+void ClothDefaults(MDF_tdst_ClothData *c) {
     *c = {};
     c->ul_NbIterations = 2;
     c->ul_NbLinkIterations = 2;
@@ -54,7 +54,7 @@ void Defaults(MDF_tdst_ClothData *c) {
     c->f_NoiseSpeedU = c->f_NoiseSpeedV = 1.2f;
     c->f_RestFriction = 0.5f;
     c->f_SlideFriction = 0.95f;
-    c->f_SmoothedDt = kLongestStep;
+    c->f_SmoothedDt = kClothLongestStep;
 }
 
 template <class T> T *CopyArray(const T *from, uint32_t count) {
@@ -64,7 +64,7 @@ template <class T> T *CopyArray(const T *from, uint32_t count) {
     return to;
 }
 
-template <class T> T *NewArray(uint32_t count) {
+template <class T> T *NewClothArray(uint32_t count) {
     return count ? static_cast<T *>(Mem_AllocZeroed(count * uint32_t(sizeof(T)))) : nullptr;
 }
 
@@ -242,7 +242,7 @@ void MDF_Cloth_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, v
         c->dst_Planes = CopyArray(from->dst_Planes, from->ul_NbPlanes);
         for (uint32_t i = 0; c->dst_Points && i < c->ul_NbPoints; ++i) c->dst_Points[i].pst_Pos = nullptr;
     } else {
-        Defaults(c);
+        ClothDefaults(c);
         c->pst_Owner = owner;
         MDF_Cloth_ResolvePoints(modifier);
     }
@@ -309,10 +309,10 @@ uint32_t MDF_Cloth_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
         MDF_RefusePayload(cursor, "cloth arrays past the data");
         return MDF_Consumed(cursor, start);
     }
-    c->dst_Points = NewArray<MDF_tdst_ClothPoint>(points);
+    c->dst_Points = NewClothArray<MDF_tdst_ClothPoint>(points);
     c->ul_NbPoints = points;
     for (uint32_t i = 0; i < points; ++i) MDF_Cloth_LoadPoint(&c->dst_Points[i], cursor);
-    c->dst_Links = NewArray<MDF_tdst_ClothLink>(links);
+    c->dst_Links = NewClothArray<MDF_tdst_ClothLink>(links);
     c->ul_NbLinks = links;
     for (uint32_t i = 0; i < links; ++i) {
         MDF_Cloth_LoadLink(&c->dst_Links[i], cursor);
@@ -321,7 +321,7 @@ uint32_t MDF_Cloth_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
             return MDF_Consumed(cursor, start);
         }
     }
-    c->dst_Planes = NewArray<MDF_tdst_ClothPlane>(planes);
+    c->dst_Planes = NewClothArray<MDF_tdst_ClothPlane>(planes);
     c->ul_NbPlanes = planes;
     for (uint32_t i = 0; i < planes; ++i) {
         c->dst_Planes[i] = {{0, 0, 1}, 0};
@@ -334,7 +334,7 @@ void MDF_Cloth_Reinit(MDF_tdst_Modifier *modifier) {
     MDF_tdst_ClothData *c = Cloth(modifier);
     MDF_Cloth_ResolvePoints(modifier);
     c->f_NoisePhaseU = c->f_NoisePhaseV = 0.0f;
-    c->f_SmoothedDt = kLongestStep;
+    c->f_SmoothedDt = kClothLongestStep;
     c->f_TimeSmoothing = 0.5f;
     const GEO_tdst_Skin *skin = SkinOf(c->pst_Owner);
     uint32_t count = 0;
@@ -630,7 +630,7 @@ void MDF_Cloth_CollideContacts(MDF_tdst_ClothData *c) {
     if (!list || !list->pul_Entries) return;
     for (uint32_t e = 0; e < list->ul_Count && e < uint32_t(OBJ_C_DetectionEntries); ++e) {
         const uint32_t word = list->pul_Entries[e];
-        if (!word || (word & 3) == kFreeEntry) continue;
+        if (!word || (word & 3) == kClothFreeEntry) continue;
         auto *object = Mem_WordTo<OBJ_tdst_GameObject>(word);
         if (object != c->pst_Owner && MDF_Cloth_CollideObject(c, object)) c->pst_LastCollider = object;
     }
@@ -653,7 +653,7 @@ void MDF_Cloth_Apply(MDF_tdst_Modifier *modifier, void *) {
     c->pst_LastCollider = nullptr;
     const float dt = std::clamp(TIM_gf_FrameDelta, kShortestStep, kLongestDelta);
     c->f_SmoothedDt = (1.0f - c->f_TimeSmoothing) * c->f_SmoothedDt + c->f_TimeSmoothing * dt;
-    const float h = std::min(c->f_SmoothedDt, kLongestStep);
+    const float h = std::min(c->f_SmoothedDt, kClothLongestStep);
     Matrix_Invert(&c->st_InvOwnerMatrix, c->pst_Owner->pst_Matrices);
     MDF_Cloth_ApplyWind(c, h);
     MDF_Cloth_AccumulateForces(c);

@@ -16,7 +16,7 @@
 
 namespace {
 
-template <class T> T *Data(MDF_tdst_Modifier *modifier) { return static_cast<T *>(modifier->p_Data); }
+template <class T> T *FollowerData(MDF_tdst_Modifier *modifier) { return static_cast<T *>(modifier->p_Data); }
 
 // A zeroed record, or a copy; every follower is applied at draw.
 template <class T> T *NewData(MDF_tdst_Modifier *modifier, const void *source) {
@@ -49,7 +49,7 @@ void MDF_Dangle_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, 
 
 uint32_t MDF_Dangle_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    auto *data = Data<MDF_tdst_DangleData>(modifier);
+    auto *data = FollowerData<MDF_tdst_DangleData>(modifier);
     LOA_ReadULong(cursor, LOA_C_NotInStream);
     const uint32_t version = LOA_ReadULong(cursor, 0);
     if (version != 0) {
@@ -64,13 +64,13 @@ uint32_t MDF_Dangle_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
 }
 
 void MDF_Dangle_Reinit(MDF_tdst_Modifier *modifier) {
-    auto *data = Data<MDF_tdst_DangleData>(modifier);
+    auto *data = FollowerData<MDF_tdst_DangleData>(modifier);
     TakeRestOffset(data, modifier->pst_GO);
     data->ul_Started = 0;
 }
 
 void MDF_Dangle_Apply(MDF_tdst_Modifier *modifier, void *) {
-    auto *data = Data<MDF_tdst_DangleData>(modifier);
+    auto *data = FollowerData<MDF_tdst_DangleData>(modifier);
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
     OBJ_tdst_GameObject *father = OBJ_GetHierarchyFather(owner);
     if ((modifier->ul_Flags & MDF_C_Flag_OwnerDisabled) || !father) return;
@@ -128,7 +128,7 @@ void MDF_MotionTilt_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, v
 
 uint32_t MDF_MotionTilt_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    auto *data = Data<MDF_tdst_MotionTiltData>(modifier);
+    auto *data = FollowerData<MDF_tdst_MotionTiltData>(modifier);
     LOA_ReadULong(cursor, LOA_C_NotInStream);
     LOA_ReadULong(cursor, 0);
     for (float &rate : data->af_Rate) rate = LOA_ReadFloat(cursor, 0);
@@ -138,14 +138,14 @@ uint32_t MDF_MotionTilt_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *curso
 }
 
 void MDF_MotionTilt_Reinit(MDF_tdst_Modifier *modifier) {
-    auto *data = Data<MDF_tdst_MotionTiltData>(modifier);
+    auto *data = FollowerData<MDF_tdst_MotionTiltData>(modifier);
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
     data->pst_Father = OBJ_GetHierarchyFather(owner);
     if (data->pst_Father) data->st_Rest = Matrix_GetRow(&OBJ_pst_GetHierarchy(owner)->st_LocalMatrix, 2);
 }
 
 void MDF_MotionTilt_Apply(MDF_tdst_Modifier *modifier, void *) {
-    auto *data = Data<MDF_tdst_MotionTiltData>(modifier);
+    auto *data = FollowerData<MDF_tdst_MotionTiltData>(modifier);
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
     OBJ_tdst_Hierarchy *h = OBJ_pst_GetHierarchy(owner);
     if (!data->pst_Father || !h) return;
@@ -181,7 +181,7 @@ void MDF_FollowChain_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, 
 
 uint32_t MDF_FollowChain_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    auto *data = Data<MDF_tdst_FollowChainData>(modifier);
+    auto *data = FollowerData<MDF_tdst_FollowChainData>(modifier);
     LOA_ReadULong(cursor, LOA_C_NotInStream);
     data->ul_NbObjects = LOA_ReadULong(cursor, 0);
     data->f_TurnRate = LOA_ReadFloat(cursor, 0);
@@ -194,7 +194,7 @@ uint32_t MDF_FollowChain_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *curs
 }
 
 void MDF_FollowChain_Reinit(MDF_tdst_Modifier *modifier) {
-    auto *data = Data<MDF_tdst_FollowChainData>(modifier);
+    auto *data = FollowerData<MDF_tdst_FollowChainData>(modifier);
     data->pst_First = nullptr;
     GRP_tdst_Group *group = MDF_GetGroup(modifier);
     const uint32_t n = std::min(data->ul_NbObjects, MDF_C_FollowChainMaxObjects);
@@ -211,7 +211,7 @@ void MDF_FollowChain_Reinit(MDF_tdst_Modifier *modifier) {
 }
 
 void MDF_FollowChain_Apply(MDF_tdst_Modifier *modifier, void *) {
-    auto *data = Data<MDF_tdst_FollowChainData>(modifier);
+    auto *data = FollowerData<MDF_tdst_FollowChainData>(modifier);
     if (!data->pst_First) return;
     const float t = TIM_gf_FrameDelta;
     MDF_RecomputeGlobal(data->pst_First);

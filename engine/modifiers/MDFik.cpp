@@ -10,13 +10,13 @@
 #include "engine/modifiers/MDFobject.h"
 #include "engine/modifiers/MDFtypehelp.h"
 #include "graphics/display.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sdk/MATHs/MATHscalar.h"
 #include "sdk/MATHs/MATHtables.h"
 
 namespace {
 
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kChainIK = 25;
 
 MATH_tdst_Matrix PoseIdentity() {
@@ -83,7 +83,7 @@ bool KeepsInitialMatrix(const OBJ_tdst_GameObject *o) { return o->ul_IdentityFla
 
 void QueueKey(uint32_t key, OBJ_tdst_GameObject **field) {
     *field = nullptr;
-    if (key != kNoKey) OBJ_QueueObjectRef(key, field);
+    if (key != BIG_C_NoKey) OBJ_QueueObjectRef(key, field);
 }
 
 } // namespace

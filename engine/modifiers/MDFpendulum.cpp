@@ -76,10 +76,10 @@ void PendulumDefaults(MDF_tdst_PendulumData *p) {
     p->st_Gravity = {0, 0, -10.0f};
 }
 
-template <class T> T *Data(const MDF_tdst_Modifier *modifier) { return static_cast<T *>(modifier->p_Data); }
+template <class T> T *PendulumData(const MDF_tdst_Modifier *modifier) { return static_cast<T *>(modifier->p_Data); }
 
 // The attachment matrices of the owner, null without plain ones.
-MATH_tdst_Matrix *Attachment(const OBJ_tdst_GameObject *owner, uint32_t index) {
+MATH_tdst_Matrix *PendulumAttachment(const OBJ_tdst_GameObject *owner, uint32_t index) {
     if (!(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AdditionalMatrix) ||
         (owner->ul_IdentityFlags & 0x1000000) || !owner->pst_Base || !owner->pst_Base->pst_AddMatrices)
         return nullptr;
@@ -220,13 +220,13 @@ void MDF_Pendulum_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, voi
 }
 
 void MDF_Pendulum_Destroy(MDF_tdst_Modifier *modifier) {
-    MDF_Pendulum_FreeWedges(Data<MDF_tdst_PendulumData>(modifier));
+    MDF_Pendulum_FreeWedges(PendulumData<MDF_tdst_PendulumData>(modifier));
     Mem_Free(modifier->p_Data);
 }
 
 uint32_t MDF_Pendulum_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    MDF_Pendulum_LoadRecord(Data<MDF_tdst_PendulumData>(modifier), cursor);
+    MDF_Pendulum_LoadRecord(PendulumData<MDF_tdst_PendulumData>(modifier), cursor);
     return MDF_Consumed(cursor, start);
 }
 
@@ -237,7 +237,7 @@ void MDF_Pendulum_Reinit(MDF_tdst_Modifier *modifier) {
         modifier->ul_Flags |= MDF_C_Flag_Disabled;
         return;
     }
-    MDF_Pendulum_Start(Data<MDF_tdst_PendulumData>(modifier), owner->pst_Matrices, &h->st_LocalMatrix,
+    MDF_Pendulum_Start(PendulumData<MDF_tdst_PendulumData>(modifier), owner->pst_Matrices, &h->st_LocalMatrix,
                        h->pst_InitialFather->pst_Matrices);
 }
 
@@ -247,7 +247,7 @@ void MDF_Pendulum_Apply(MDF_tdst_Modifier *modifier, void *) {
     if ((modifier->ul_Flags & MDF_C_Flag_OwnerDisabled) || !h || !h->pst_InitialFather) return;
     const MATH_tdst_Matrix rest =
         owner->pst_Matrices[(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_HasInitialPos) ? 1 : 0];
-    MDF_Pendulum_Step(Data<MDF_tdst_PendulumData>(modifier), owner->pst_Matrices, &rest,
+    MDF_Pendulum_Step(PendulumData<MDF_tdst_PendulumData>(modifier), owner->pst_Matrices, &rest,
                       h->pst_InitialFather->pst_Matrices, MDF_WindObject(owner), nullptr, 0);
     OBJ_HierarchyComputeLocal(owner);
 }
@@ -266,7 +266,7 @@ template <class Entry> Entry *CopyEntries(const Entry *from, uint32_t count) {
     }
     return to;
 }
-template <class Data> void DestroyEntries(Data *data) {
+template <class PendulumData> void DestroyEntries(PendulumData *data) {
     for (uint32_t i = 0; i < data->ul_Count; ++i) MDF_Pendulum_FreeWedges(&data->dst_Entries[i].st_Pendulum);
     Mem_Free(data->dst_Entries);
     Mem_Free(data);
@@ -285,12 +285,12 @@ void MDF_BonePendulums_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier
 }
 
 void MDF_BonePendulums_Destroy(MDF_tdst_Modifier *modifier) {
-    DestroyEntries(Data<MDF_tdst_BonePendulumsData>(modifier));
+    DestroyEntries(PendulumData<MDF_tdst_BonePendulumsData>(modifier));
 }
 
 uint32_t MDF_BonePendulums_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    auto *data = Data<MDF_tdst_BonePendulumsData>(modifier);
+    auto *data = PendulumData<MDF_tdst_BonePendulumsData>(modifier);
     if (LOA_ReadULong(cursor, 0) != 1) return MDF_Consumed(cursor, start);
     const uint32_t count = LOA_ReadULong(cursor, 0);
     LOA_ReadFloat(cursor, 0);
@@ -315,10 +315,10 @@ uint32_t MDF_BonePendulums_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cu
 
 void MDF_BonePendulums_Reinit(MDF_tdst_Modifier *modifier) {
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
-    auto *data = Data<MDF_tdst_BonePendulumsData>(modifier);
+    auto *data = PendulumData<MDF_tdst_BonePendulumsData>(modifier);
     for (uint32_t i = 0; i < data->ul_Count; ++i) {
         MDF_tdst_BonePendulum &e = data->dst_Entries[i];
-        MATH_tdst_Matrix *attachment = Attachment(owner, e.ul_Attachment);
+        MATH_tdst_Matrix *attachment = PendulumAttachment(owner, e.ul_Attachment);
         if (!attachment) continue;
         *attachment = e.st_Rest;
         MATH_tdst_Matrix world;
@@ -330,12 +330,12 @@ void MDF_BonePendulums_Reinit(MDF_tdst_Modifier *modifier) {
 void MDF_BonePendulums_Apply(MDF_tdst_Modifier *modifier, void *) {
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
     if (modifier->ul_Flags & MDF_C_Flag_OwnerDisabled) return;
-    auto *data = Data<MDF_tdst_BonePendulumsData>(modifier);
+    auto *data = PendulumData<MDF_tdst_BonePendulumsData>(modifier);
     MATH_tdst_Matrix ownerInverse;
     Matrix_Invert(&ownerInverse, owner->pst_Matrices);
     for (uint32_t i = 0; i < data->ul_Count; ++i) {
         MDF_tdst_BonePendulum &e = data->dst_Entries[i];
-        MATH_tdst_Matrix *attachment = Attachment(owner, e.ul_Attachment);
+        MATH_tdst_Matrix *attachment = PendulumAttachment(owner, e.ul_Attachment);
         if (!attachment) continue;
         MATH_tdst_Matrix world;
         Matrix_Mul(&world, attachment, owner->pst_Matrices);
@@ -350,7 +350,6 @@ namespace {
 
 constexpr uint32_t kNoSound = 0xFFFFFFFFu;
 constexpr uint32_t kVisualDrawnByModifier = 0x08;
-constexpr int kEffectsGroup = 2;
 // Squared distances within which a hook is simulated in full: from the camera, from the first main actor.
 constexpr float kNearCamera2 = 64.0f, kNearActor2 = 9.0f;
 // Cosines between the rest and current hang axes: settled (not simulated), nearly settled (stilled).
@@ -384,7 +383,7 @@ void SoundOn(MDF_tdst_PendulumFieldData *data, OBJ_tdst_GameObject *pusher) {
         if (slot.i_Handle == -1) freeSlot = i;
     }
     if (freeSlot < 0) return;
-    const int handle = SNDITF_PlayEventAt(pusher, kEffectsGroup, data->ul_SoundId, 0);
+    const int handle = SNDITF_PlayEventAt(pusher, SNDITF_C_Effects, data->ul_SoundId, 0);
     if (handle != -1) data->ast_Sounds[freeSlot] = {pusher, handle};
 }
 
@@ -438,12 +437,12 @@ void MDF_PendulumField_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier
 }
 
 void MDF_PendulumField_Destroy(MDF_tdst_Modifier *modifier) {
-    DestroyEntries(Data<MDF_tdst_PendulumFieldData>(modifier));
+    DestroyEntries(PendulumData<MDF_tdst_PendulumFieldData>(modifier));
 }
 
 uint32_t MDF_PendulumField_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     const uint8_t *start = cursor->pc_Pos;
-    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    auto *data = PendulumData<MDF_tdst_PendulumFieldData>(modifier);
     const uint32_t version = LOA_ReadULong(cursor, 0);
     if (version > 2) return MDF_Consumed(cursor, start);
     if (version == 2) {
@@ -475,14 +474,14 @@ uint32_t MDF_PendulumField_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cu
 }
 
 void MDF_PendulumField_Reinit(MDF_tdst_Modifier *modifier) {
-    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    auto *data = PendulumData<MDF_tdst_PendulumFieldData>(modifier);
     for (uint32_t i = 0; i < data->ul_Count; ++i) StartHook(&data->dst_Entries[i]);
     for (MDF_tdst_PendulumFieldSound &slot : data->ast_Sounds) slot = {nullptr, -1};
 }
 
 void MDF_PendulumField_Apply(MDF_tdst_Modifier *modifier, void *) {
     OBJ_tdst_GameObject *owner = modifier->pst_GO;
-    auto *data = Data<MDF_tdst_PendulumFieldData>(modifier);
+    auto *data = PendulumData<MDF_tdst_PendulumFieldData>(modifier);
     OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(owner);
     if (visual) visual->ul_VisualFlags |= kVisualDrawnByModifier;
     const MATH_tdst_Matrix kept = *owner->pst_Matrices;

@@ -14,12 +14,11 @@
 #include "engine/script_links.h"
 #include "graphics/display.h"
 #include "graphics/geometry.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sdk/MATHs/MATHscalar.h"
 
 namespace {
-
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 
 const DisplayCamera *Camera() { return GFX_gpst_CurrentDisplay ? &GFX_gpst_CurrentDisplay->st_Camera : nullptr; }
 
@@ -165,7 +164,7 @@ uint32_t MDF_CameraPlacement_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *
         data->af_Stored[1] = LOA_ReadFloat(cursor, 0);
     }
     data->pst_Reference = nullptr;
-    if (data->l_GroupNumber == -1 && key != kNoKey) OBJ_QueueObjectRef(key, &data->pst_Reference);
+    if (data->l_GroupNumber == -1 && key != BIG_C_NoKey) OBJ_QueueObjectRef(key, &data->pst_Reference);
     modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
     return MDF_Consumed(cursor, start);
 }

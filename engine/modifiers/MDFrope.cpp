@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr float kLongestStep = 0.033333335f;
-constexpr int kEffectsGroup = 2;
-constexpr int kLengthPasses = 3;
+constexpr float kRopeLongestStep = 0.033333335f;
+constexpr int kRopeLengthPasses = 3;
 // The swing sound starts as the swing passes the bottom.
 constexpr float kBottomAngle = 0.08f;
 // The drop sound fades to this level once the dropped rope has settled.
@@ -33,7 +32,7 @@ constexpr float kSettledLevel = 0.1f;
 constexpr float kHoldPush = 960.0f;
 constexpr float kHoldDepth = 0.85f;
 constexpr uint32_t kMaterialNoRope = 0x10;
-constexpr uint32_t kFreeEntry = 1;
+constexpr uint32_t kRopeFreeEntry = 1;
 
 MDF_tdst_RopeData *Rope(const MDF_tdst_Modifier *modifier) { return static_cast<MDF_tdst_RopeData *>(modifier->p_Data); }
 
@@ -45,7 +44,7 @@ bool Pinned(const MDF_tdst_RopeData *rope, const MDF_tdst_RopePoint &p) {
     return p.ul_Kind == MDF_C_RopeKind_Fixed || (p.ul_Kind == MDF_C_RopeKind_Held && !Released(rope));
 }
 
-void Defaults(MDF_tdst_RopeData *rope) {
+void RopeDefaults(MDF_tdst_RopeData *rope) {
     *rope = {};
     rope->f_StoredA = 10.0f;
     rope->f_StoredB = 0.5f;
@@ -57,7 +56,7 @@ void Defaults(MDF_tdst_RopeData *rope) {
     rope->st_Swing.m_fTimeScale = 0.75f;
 }
 
-MDF_tdst_RopePoint *NewPoints(uint32_t count) {
+MDF_tdst_RopePoint *NewRopePoints(uint32_t count) {
     return static_cast<MDF_tdst_RopePoint *>(Mem_AllocZeroed(count * sizeof(MDF_tdst_RopePoint)));
 }
 
@@ -194,7 +193,7 @@ void MDF_Rope_AccumulateForces(MDF_tdst_RopeData *rope, uint32_t first, uint32_t
 }
 
 void MDF_Rope_Integrate(MDF_tdst_RopeData *rope, float dt) {
-    const float h = dt > kLongestStep ? kLongestStep : dt;
+    const float h = dt > kRopeLongestStep ? kRopeLongestStep : dt;
     for (uint32_t i = 0; i < rope->ul_NbPoints; ++i) {
         MDF_tdst_RopePoint &p = rope->dst_Points[i];
         MATH_tdst_Vector *at = MDF_Rope_PointPosition(&p);
@@ -362,7 +361,7 @@ void MDF_Rope_CollideContacts(MDF_tdst_RopeData *rope) {
         if (!list || !list->pul_Entries) continue;
         for (uint32_t e = 0; e < list->ul_Count && e < uint32_t(OBJ_C_DetectionEntries); ++e) {
             const uint32_t word = list->pul_Entries[e];
-            if (!word || (word & 3) == kFreeEntry) continue;
+            if (!word || (word & 3) == kRopeFreeEntry) continue;
             auto *other = Mem_WordTo<OBJ_tdst_GameObject>(word);
             if (other != rope->pst_Owner) MDF_Rope_CollideObject(&p, other);
         }
@@ -424,12 +423,12 @@ void MDF_Rope_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, vo
     modifier->ul_Flags = MDF_C_Flag_WorldPass;
     const auto *from = static_cast<const MDF_tdst_RopeData *>(source);
     if (!from) {
-        Defaults(rope);
+        RopeDefaults(rope);
     } else {
         *rope = *from;
         rope->dst_Points = nullptr;
         if (from->ul_NbPoints && from->dst_Points) {
-            rope->dst_Points = NewPoints(from->ul_NbPoints);
+            rope->dst_Points = NewRopePoints(from->ul_NbPoints);
             for (uint32_t i = 0; i < from->ul_NbPoints; ++i) {
                 const MDF_tdst_RopePoint &s = from->dst_Points[i];
                 MDF_tdst_RopePoint &d = rope->dst_Points[i];
@@ -486,7 +485,7 @@ uint32_t MDF_Rope_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
         return MDF_Consumed(cursor, start);
     }
     if (count) {
-        rope->dst_Points = NewPoints(count);
+        rope->dst_Points = NewRopePoints(count);
         rope->ul_NbPoints = count;
     }
     for (uint32_t i = 0; i < count && !cursor->b_Failed; ++i) MDF_Rope_LoadPoint(&rope->dst_Points[i], cursor);
@@ -531,7 +530,7 @@ void MDF_Rope_Apply(MDF_tdst_Modifier *modifier, void *) {
     } else if (rope->l_SoundHandle == -1) {
         if (!(rope->ul_Flags & MDF_C_Rope_Paused) && swing.m_fAngle != swing.m_fPrevAngle &&
             std::fabs(swing.m_fAngle) < kBottomAngle)
-            rope->l_SoundHandle = SNDITF_PlayEventAt(rope->pst_Owner, kEffectsGroup, MDF_C_RopeSound_Swing, 0);
+            rope->l_SoundHandle = SNDITF_PlayEventAt(rope->pst_Owner, SNDITF_C_Effects, MDF_C_RopeSound_Swing, 0);
     } else if (swing.m_bTurned) {
         rope->l_SoundHandle = -1;
     }
@@ -548,7 +547,7 @@ void MDF_Rope_Apply(MDF_tdst_Modifier *modifier, void *) {
     if (!rope->b_Playback) MDF_Rope_StepTurn(rope, dt);
     MDF_Rope_AccumulateForces(rope, 0, rope->ul_NbPoints, 1);
     MDF_Rope_Integrate(rope, dt);
-    for (int pass = 0; pass < kLengthPasses; ++pass) MDF_Rope_SolveLengths(rope);
+    for (int pass = 0; pass < kRopeLengthPasses; ++pass) MDF_Rope_SolveLengths(rope);
     if (rope->ul_Flags & MDF_C_Rope_Collide) MDF_Rope_CollideContacts(rope);
     MDF_Rope_FollowTargets(rope);
     if (!rope->b_Playback) MDF_Rope_OrientObjects(rope);

@@ -7,7 +7,7 @@
 #include "base/log.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
+constexpr float kRope2DPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoPi = 6.2831855f;
 } // namespace
@@ -30,7 +30,7 @@ void Rope2D::Start(int32_t direction, float accelerationTime) {
         m_fAccelarationTime = 0.0f;
         m_fRamp = 1.0f;
     }
-    m_fPhase = direction < 0 ? kPi : 0.0f;
+    m_fPhase = direction < 0 ? kRope2DPi : 0.0f;
 }
 
 void Rope2D::Init(int32_t direction, float accelerationTime, float ramp, float timeScale) {
@@ -42,7 +42,7 @@ void Rope2D::Init(int32_t direction, float accelerationTime, float ramp, float t
         m_fAccelarationTime = 0.0f;
         m_fRamp = 1.0f;
     }
-    m_fPhase = direction < 0 ? kPi : 0.0f;
+    m_fPhase = direction < 0 ? kRope2DPi : 0.0f;
 }
 
 float Rope2D::GetSpeed(float dt) const { return dt > 0.0f ? (m_fAngle - m_fPrevAngle) / dt : 0.0f; }
@@ -78,12 +78,12 @@ void Rope2D::SyncFromValues() {
     }
     const float p = std::asin(std::clamp(NormalisedAngle(), -1.0f, 1.0f));
     if (m_fPrevAngle <= m_fAngle)
-        m_fPhase = kPi - p;
+        m_fPhase = kRope2DPi - p;
     else
         m_fPhase = p < 0.0f ? p + kTwoPi : p;
 }
 
 void Rope2D::MirrorPhase() {
     m_fPrevAngle = m_fAngle;
-    m_fPhase = std::ceil(m_fPhase / kHalfPi) * kPi - m_fPhase;
+    m_fPhase = std::ceil(m_fPhase / kHalfPi) * kRope2DPi - m_fPhase;
 }

@@ -28,8 +28,7 @@ namespace {
 
 constexpr float kTargetStep = 0.033333335f;
 constexpr float kSmoothing = 0.05f;
-constexpr int kLengthPasses = 3;
-constexpr int kEffectsGroup = 2;
+constexpr int kBridgeLengthPasses = 3;
 constexpr uint32_t kStoodOn = 0x40;
 constexpr uint32_t kNotStanding = 0x80043000;
 constexpr uint16_t kBridgeObjectBit = 0x4;
@@ -55,7 +54,7 @@ template <class T> T *Copy(const T *from, uint32_t count) {
     return to;
 }
 
-MATH_tdst_Vector *NewPoints(uint32_t count) {
+MATH_tdst_Vector *NewBridgePoints(uint32_t count) {
     return count ? static_cast<MATH_tdst_Vector *>(Mem_AllocZeroed(count * uint32_t(sizeof(MATH_tdst_Vector))))
                  : nullptr;
 }
@@ -79,7 +78,7 @@ bool Listed(OBJ_tdst_GameObject *const *list, uint32_t count, const OBJ_tdst_Gam
 }
 
 // Moves a stander by w with everything that keeps its place.
-void Carry(OBJ_tdst_GameObject *o, const MATH_tdst_Vector &w) {
+void CarryBridgeObject(OBJ_tdst_GameObject *o, const MATH_tdst_Vector &w) {
     Vec3_Add(&o->pst_Matrices->T, &o->pst_Matrices->T, &w);
     const OBJ_tdst_Collision *collision = o->pst_Extended ? o->pst_Extended->pst_Collision : nullptr;
     if (collision && collision->pst_ZoneSet && collision->pst_ZoneSet->pst_MatrixCopy)
@@ -153,12 +152,12 @@ uint32_t MDF_RopeBridge_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *curso
         return MDF_Consumed(cursor, start);
     }
     b->ul_NbPoints = n;
-    b->dst_RestPos = NewPoints(n);
+    b->dst_RestPos = NewBridgePoints(n);
     for (uint32_t i = 0; i < n; ++i) LOA_ReadVector(cursor, &b->dst_RestPos[i], 0);
-    b->dst_Pos = NewPoints(n);
-    b->dst_PrevPos = NewPoints(n);
-    b->dst_Offset = NewPoints(n);
-    b->dst_Accel = NewPoints(n);
+    b->dst_Pos = NewBridgePoints(n);
+    b->dst_PrevPos = NewBridgePoints(n);
+    b->dst_Offset = NewBridgePoints(n);
+    b->dst_Accel = NewBridgePoints(n);
     LOA_ReadULong(cursor, LOA_C_NotInStream);
     for (auto [count, bindings] : {std::pair{&b->ul_NbVertexBindings, &b->dst_VertexBinding},
                                    std::pair{&b->ul_NbCobVertexBindings, &b->dst_CobVertexBinding}}) {
@@ -253,7 +252,7 @@ void MDF_RopeBridge_SolveLengths(MDF_tdst_RopeBridgeData *b) {
         Vec3_AddScaled(first, first, &d, k * a);
         Vec3_AddScaled(second, second, &d, -k * c);
     };
-    for (int pass = 0; pass < kLengthPasses; ++pass) {
+    for (int pass = 0; pass < kBridgeLengthPasses; ++pass) {
         correct(&p[0], &p[1], 0.0f, 1.0f);
         for (uint32_t i = 1; i + 2 < n; ++i) correct(&p[i], &p[i + 1], 0.5f, 0.5f);
         correct(&p[n - 2], &p[n - 1], 1.0f, 0.0f);
@@ -288,9 +287,9 @@ void MDF_RopeBridge_CarryStanders(MDF_tdst_RopeBridgeData *b, OBJ_tdst_GameObjec
             ClearAlong(b, &v);
             MATH_tdst_Vector w;
             Matrix_TransformVector(&w, owner->pst_Matrices, &v);
-            Carry(o, w);
+            CarryBridgeObject(o, w);
             if (!Listed(b->apst_PrevStander, b->ul_NbPrevStanders, o))
-                SNDITF_PlayEventAt(owner, kEffectsGroup, MDF_C_RopeBridgeSound_StepOn, 0);
+                SNDITF_PlayEventAt(owner, SNDITF_C_Effects, MDF_C_RopeBridgeSound_StepOn, 0);
         }
     }
     std::copy(b->apst_Stander, b->apst_Stander + MDF_C_RopeBridgeMaxStanders, b->apst_PrevStander);

@@ -12,15 +12,14 @@
 
 namespace {
 
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kSwingQuarterTurn = 1.5707964f;
 constexpr float kLeastTurnSpeed = 0.2f;
 constexpr float kStartAcceleration = 5.5f;
-constexpr int kEffectsGroup = 2;
 
-MATH_tdst_Vector *Position(MDF_tdst_RopePoint &p) { return MDF_Rope_PointPosition(&p); }
+MATH_tdst_Vector *RopePointPosition(MDF_tdst_RopePoint &p) { return MDF_Rope_PointPosition(&p); }
 
 // The point whose object is the given one; stored points have none.
-MDF_tdst_RopePoint *PointOf(const MDF_tdst_RopeData *rope, const OBJ_tdst_GameObject *object) {
+MDF_tdst_RopePoint *RopePointOf(const MDF_tdst_RopeData *rope, const OBJ_tdst_GameObject *object) {
     for (uint32_t i = 0; object && i < rope->ul_NbPoints; ++i)
         if (rope->dst_Points[i].pst_Object == object) return &rope->dst_Points[i];
     return nullptr;
@@ -32,14 +31,14 @@ MDF_tdst_RopePoint *FirstHeld(MDF_tdst_RopeData *rope) {
     return nullptr;
 }
 
-int Play(MDF_tdst_RopeData *rope, uint32_t sound) {
-    return SNDITF_PlayEventAt(rope->pst_Owner, kEffectsGroup, sound, 0);
+int PlaySwingSound(MDF_tdst_RopeData *rope, uint32_t sound) {
+    return SNDITF_PlayEventAt(rope->pst_Owner, SNDITF_C_Effects, sound, 0);
 }
 
 // The swing angles of a held point: the side of its direction from the pivot
 // against the owner's reference axis, before and now.
 void MeasureSwing(MDF_tdst_RopeData *rope, MDF_tdst_RopePoint &p) {
-    const MATH_tdst_Vector *at = Position(p);
+    const MATH_tdst_Vector *at = RopePointPosition(p);
     if (!at || !p.pst_Pivot) return;
     const MATH_tdst_Vector &pivot = p.pst_Pivot->pst_Matrices->T;
     const MATH_tdst_Vector axis = Matrix_GetRow(rope->pst_Owner->pst_Matrices,
@@ -77,7 +76,7 @@ void StartTurn(MDF_tdst_RopeData *rope, float sense, float total, float ramp) {
     rope->ul_Flags |= MDF_C_Rope_Turning;
     rope->f_TurnSpeed = 0.0f;
     rope->f_TurnAngle = 0.0f;
-    rope->f_TurnAccel = sense * kQuarterTurn / ((total - ramp) * ramp);
+    rope->f_TurnAccel = sense * kSwingQuarterTurn / ((total - ramp) * ramp);
     rope->f_TurnRampAngle = sense * rope->f_TurnAccel * ramp * ramp * 0.5f;
 }
 
@@ -141,7 +140,7 @@ void MDF_Rope_Release(MDF_tdst_RopeData *rope) {
 void MDF_Rope_Drop(MDF_tdst_RopeData *rope) {
     rope->st_Swing.Stop();
     rope->ul_Flags |= MDF_C_Rope_Released;
-    rope->l_SoundHandle = Play(rope, MDF_C_RopeSound_Drop);
+    rope->l_SoundHandle = PlaySwingSound(rope, MDF_C_RopeSound_Drop);
 }
 
 void MDF_Rope_SetSwingPaused(MDF_tdst_RopeData *rope, int paused) {
@@ -151,7 +150,7 @@ void MDF_Rope_SetSwingPaused(MDF_tdst_RopeData *rope, int paused) {
     }
     MDF_tdst_RopePoint *held = FirstHeld(rope);
     if (!held) return;
-    if (const MATH_tdst_Vector *at = Position(*held)) held->st_PrevPos = *at;
+    if (const MATH_tdst_Vector *at = RopePointPosition(*held)) held->st_PrevPos = *at;
     rope->st_Swing.MirrorPhase();
     rope->ul_Flags |= MDF_C_Rope_Paused;
 }
@@ -165,7 +164,7 @@ void MDF_Rope_SetSwing(MDF_tdst_RopeData *rope, int32_t direction, float acceler
                        float timeScale) {
     if (rope->ul_Flags & MDF_C_Rope_Released) MDF_Rope_SyncSwingFromPoints(rope);
     rope->st_Swing.Init(MDF_Rope_Sign(rope) * direction, accelerationTime, ramp, timeScale);
-    rope->l_SoundHandle = Play(rope, MDF_C_RopeSound_SetSwing);
+    rope->l_SoundHandle = PlaySwingSound(rope, MDF_C_RopeSound_SetSwing);
 }
 
 void MDF_Rope_SetDirection(MDF_tdst_RopeData *rope, const MATH_tdst_Vector *direction, float totalTime,
@@ -221,12 +220,12 @@ int MDF_Rope_TestFixedAfterObject(const MDF_tdst_RopeData *rope, const OBJ_tdst_
 }
 
 OBJ_tdst_GameObject *MDF_Rope_GetPointPivot(const MDF_tdst_RopeData *rope, const OBJ_tdst_GameObject *object) {
-    const MDF_tdst_RopePoint *p = PointOf(rope, object);
+    const MDF_tdst_RopePoint *p = RopePointOf(rope, object);
     return p ? p->pst_Pivot : nullptr;
 }
 
 void MDF_Rope_AddForce(MDF_tdst_RopeData *rope, const OBJ_tdst_GameObject *object, const MATH_tdst_Vector *force) {
-    if (MDF_tdst_RopePoint *p = PointOf(rope, object)) Vec3_Add(&p->st_Force, &p->st_Force, force);
+    if (MDF_tdst_RopePoint *p = RopePointOf(rope, object)) Vec3_Add(&p->st_Force, &p->st_Force, force);
 }
 
 void MDF_Rope_PlaceHeldPoint(MDF_tdst_RopeData *rope, float dt) {
@@ -240,7 +239,7 @@ void MDF_Rope_PlaceHeldPoint(MDF_tdst_RopeData *rope, float dt) {
             rope->st_Swing.Step(dt);
             stepped = true;
         }
-        MATH_tdst_Vector *at = Position(p);
+        MATH_tdst_Vector *at = RopePointPosition(p);
         if (!p.pst_Pivot || !at) continue;
         const float length = MDF_Rope_GetPivotDistance(rope, i);
         p.st_PrevPos = *at;
@@ -254,13 +253,13 @@ void MDF_Rope_PlaceHeldPoint(MDF_tdst_RopeData *rope, float dt) {
         if (i > 0 && points[i - 1].ul_Kind == MDF_C_RopeKind_Follower) {
             for (uint32_t k = 1; k <= i && points[i - k].ul_Kind == MDF_C_RopeKind_Follower; ++k) {
                 MDF_tdst_RopePoint &f = points[i - k];
-                if (const MATH_tdst_Vector *fat = Position(f)) f.st_PrevPos = *fat;
+                if (const MATH_tdst_Vector *fat = RopePointPosition(f)) f.st_PrevPos = *fat;
                 const MATH_tdst_Vector along{0, 0, float(k) * rope->f_SegmentLength - length};
                 Matrix_TransformVertex(&f.st_Target, &m, &along);
             }
         } else if (i + 1 < rope->ul_NbPoints && points[i + 1].ul_Kind == MDF_C_RopeKind_Follower) {
             MDF_tdst_RopePoint &f = points[i + 1];
-            if (MATH_tdst_Vector *fat = Position(f)) {
+            if (MATH_tdst_Vector *fat = RopePointPosition(f)) {
                 f.st_PrevPos = *fat;
                 const MATH_tdst_Vector further{0, 0, -length - rope->f_SegmentLength};
                 Matrix_TransformVertex(fat, &m, &further);
@@ -274,17 +273,17 @@ void MDF_Rope_StepTurn(MDF_tdst_RopeData *rope, float dt) {
     const float a = std::fabs(rope->f_TurnAngle);
     if (a < rope->f_TurnRampAngle) {
         rope->f_TurnSpeed += rope->f_TurnAccel * dt;
-    } else if (a > kQuarterTurn - rope->f_TurnRampAngle) {
+    } else if (a > kSwingQuarterTurn - rope->f_TurnRampAngle) {
         const float slower = rope->f_TurnSpeed - rope->f_TurnAccel * dt;
         if (std::fabs(slower) > kLeastTurnSpeed) rope->f_TurnSpeed = slower;
     }
     float delta = rope->f_TurnSpeed * rope->f_TurnGain * dt;
     rope->f_TurnAngle += delta;
-    if (rope->f_TurnAngle > kQuarterTurn) {
-        delta += kQuarterTurn - rope->f_TurnAngle;
+    if (rope->f_TurnAngle > kSwingQuarterTurn) {
+        delta += kSwingQuarterTurn - rope->f_TurnAngle;
         rope->ul_Flags &= ~MDF_C_Rope_Turning;
-    } else if (rope->f_TurnAngle < -kQuarterTurn) {
-        delta -= rope->f_TurnAngle + kQuarterTurn;
+    } else if (rope->f_TurnAngle < -kSwingQuarterTurn) {
+        delta -= rope->f_TurnAngle + kSwingQuarterTurn;
         rope->ul_Flags &= ~MDF_C_Rope_Turning;
     }
     MDF_tdst_RopePoint *held = FirstHeld(rope);

@@ -7,17 +7,17 @@
 #include "graphics/pc/shadow_mgr.h"
 #include "graphics/textures/texture_list.h"
 #include "sdk/BIGfiles/BIGcomp.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 
 MDF_tdst_ShadowData *MDF_gpst_ShadowList = nullptr;
 
 namespace {
 
-constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 constexpr uint32_t kControlRegistered = 0x1, kControlNotDrawn = 0x4;
 
 const MDF_tdst_ShadowData kDefaults = {MDF_C_Shadow_DefaultFlags,
-                                       kNoKey,
+                                       BIG_C_NoKey,
                                        1.0f,
                                        1.0f,
                                        -1,
@@ -78,7 +78,7 @@ uint32_t MDF_Shadow_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     LOA_ReadData(cursor, nullptr, 3, LOA_C_NotInStream);
     if (data->l_Texture != -1) TEX_List_Release(int16_t(data->l_Texture));
     data->l_Texture = -1;
-    if (data->ul_TextureKey != 0 && data->ul_TextureKey != kNoKey) {
+    if (data->ul_TextureKey != 0 && data->ul_TextureKey != BIG_C_NoKey) {
         const int16_t index = TEX_List_AddTexture(data->ul_TextureKey, false);
         if (index >= 0 && TEX_List_IncRef(index)) data->l_Texture = index;
     }

@@ -31,7 +31,7 @@ bool HasChain(const OBJ_tdst_GameObject *object) {
 
 // The graphic object of the owner's visual. The geometry passes would take a
 // level-of-detail object's first level, but that kind keeps no levels yet.
-void *Geometry(const OBJ_tdst_GameObject *object) {
+void *GeometryOf(const OBJ_tdst_GameObject *object) {
     const OBJ_tdst_Visual *visual = OBJ_pst_GetVisual(object);
     return visual ? visual->pst_GraphicObject : nullptr;
 }
@@ -202,22 +202,22 @@ MDF_tdst_Modifier *MDF_GetChain(const OBJ_tdst_GameObject *object) {
 }
 
 void MDF_ApplyAll(OBJ_tdst_GameObject *object) {
-    Pass(object, &MDF_tdst_ModifierType::pfn_Apply, Geometry(object), false,
+    Pass(object, &MDF_tdst_ModifierType::pfn_Apply, GeometryOf(object), false,
          [](uint32_t f) { return !(f & MDF_C_Flags_NotInGeometryPass); });
 }
 
 void MDF_UnapplyAll(OBJ_tdst_GameObject *object) {
-    Pass(object, &MDF_tdst_ModifierType::pfn_Unapply, Geometry(object), false,
+    Pass(object, &MDF_tdst_ModifierType::pfn_Unapply, GeometryOf(object), false,
          [](uint32_t f) { return !(f & MDF_C_Flags_NotInGeometryPass); });
 }
 
 void MDF_ApplyMasked(OBJ_tdst_GameObject *object, uint32_t mask) {
-    Pass(object, &MDF_tdst_ModifierType::pfn_Apply, Geometry(object), true,
+    Pass(object, &MDF_tdst_ModifierType::pfn_Apply, GeometryOf(object), true,
          [mask](uint32_t f) { return Enabled(f) && (f & mask); });
 }
 
 void MDF_UnapplyFlagged(OBJ_tdst_GameObject *object) {
-    Pass(object, &MDF_tdst_ModifierType::pfn_Unapply, Geometry(object), true,
+    Pass(object, &MDF_tdst_ModifierType::pfn_Unapply, GeometryOf(object), true,
          [](uint32_t f) { return Enabled(f) && (f & MDF_C_Flag_ApplyAtDraw); });
 }
 

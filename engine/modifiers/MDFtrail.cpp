@@ -15,12 +15,12 @@
 #include "graphics/geometry.h"
 #include "graphics/layer.h"
 #include "graphics/material.h"
+#include "sdk/BIGfiles/BIGopen.h"
 #include "sdk/BIGfiles/LOAding/LOAread.h"
 #include "sdk/MATHs/MATHtables.h"
 
 namespace {
 
-constexpr uint32_t kNoKey = 0xFFFFFFFF;
 constexpr uint32_t kSharedCapacity = 64;
 constexpr uint32_t kSmoothPairs = 32;
 constexpr float kNotRecently = 1e13f;
@@ -56,14 +56,14 @@ MDF_tdst_TrailSlot MidSlot(const MDF_tdst_TrailSlot &a, const MDF_tdst_TrailSlot
 }
 
 // The attachment matrix of index, in the owner's frame; identity when there is none.
-MATH_tdst_Matrix Attachment(OBJ_tdst_GameObject *owner, uint32_t index) {
+MATH_tdst_Matrix TrailAttachment(OBJ_tdst_GameObject *owner, uint32_t index) {
     const OBJ_tdst_AddMatrices *add = owner->pst_Base ? owner->pst_Base->pst_AddMatrices : nullptr;
     if (!add || int64_t(index) >= add->l_Count) return MATH_IdentityMatrix;
     if (!(owner->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer))
         return static_cast<const MATH_tdst_Matrix *>(add->p_Entries)[index];
     const auto &link = static_cast<const OBJ_tdst_AddMatrixRef *>(add->p_Entries)[index];
     auto *linked = link.ul_Owner ? Mem_WordTo<OBJ_tdst_GameObject>(link.ul_Owner) : nullptr;
-    if (link.ul_Index == kNoKey || (linked && (linked->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer))) {
+    if (link.ul_Index == BIG_C_NoKey || (linked && (linked->ul_IdentityFlags & OBJ_C_IdentityFlag_AddMatArePointer))) {
         if (!linked) return MATH_IdentityMatrix;
         MATH_tdst_Matrix inverse, m;
         Matrix_Invert(&inverse, owner->pst_Matrices);
@@ -217,7 +217,7 @@ void MDF_Trail_Create(OBJ_tdst_GameObject *owner, MDF_tdst_Modifier *modifier, v
             std::memcpy(data->dst_Ring, static_cast<const MDF_tdst_TrailData *>(source)->dst_Ring, ring);
         }
     } else {
-        data->ul_MaterialKey = kNoKey;
+        data->ul_MaterialKey = BIG_C_NoKey;
         modifier->ul_Flags |= MDF_C_Flag_ApplyAtDraw;
     }
     data->pst_Owner = owner;
@@ -261,7 +261,7 @@ uint32_t MDF_Trail_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     }
     data->ul_MaterialKey = LOA_ReadULong(cursor, 0);
     data->pst_Material = nullptr;
-    if (data->ul_MaterialKey != 0 && data->ul_MaterialKey != kNoKey) {
+    if (data->ul_MaterialKey != 0 && data->ul_MaterialKey != BIG_C_NoKey) {
         OBJ_QueueRef(data->ul_MaterialKey, reinterpret_cast<void **>(&data->pst_Material), GFX_LoadGraphicObject);
         data->ul_Flags |= MDF_C_Trail_RefQueued;
     }
@@ -310,7 +310,7 @@ void MDF_Trail_DrawQueued() {
 
 void MDF_Trail_GetPoint(OBJ_tdst_GameObject *owner, uint32_t index, uint32_t mode, const MATH_tdst_Vector *reference,
                         const MATH_tdst_Vector *offset, MATH_tdst_Vector *position, MATH_tdst_Vector *side) {
-    const MATH_tdst_Matrix m = Attachment(owner, index);
+    const MATH_tdst_Matrix m = TrailAttachment(owner, index);
     MATH_tdst_Vector local;
     Vec3_Add(&local, &m.T, offset);
     Matrix_TransformVertex(position, owner->pst_Matrices, &local);

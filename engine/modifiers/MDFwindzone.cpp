@@ -10,7 +10,7 @@
 
 namespace {
 
-MDF_tdst_WindZone *Zone(const MDF_tdst_Modifier *modifier) {
+MDF_tdst_WindZone *WindZoneOf(const MDF_tdst_Modifier *modifier) {
     return static_cast<MDF_tdst_WindZoneData *>(modifier->p_Data)->pst_Zone;
 }
 
@@ -88,27 +88,27 @@ void MDF_WindZone_Create(OBJ_tdst_GameObject *, MDF_tdst_Modifier *modifier, voi
 }
 
 void MDF_WindZone_Destroy(MDF_tdst_Modifier *modifier) {
-    MDF_tdst_WindZone *zone = Zone(modifier);
+    MDF_tdst_WindZone *zone = WindZoneOf(modifier);
     MDF_Type27List_Remove(zone);
     MDF_WindZone_Release(zone);
     Mem_Free(modifier->p_Data);
     modifier->p_Data = nullptr;
 }
 
-void MDF_WindZone_Apply(MDF_tdst_Modifier *modifier, void *) { MDF_WindZone_Update(Zone(modifier)); }
+void MDF_WindZone_Apply(MDF_tdst_Modifier *modifier, void *) { MDF_WindZone_Update(WindZoneOf(modifier)); }
 
 uint32_t MDF_WindZone_Load(MDF_tdst_Modifier *modifier, LOA_tdst_Cursor *cursor) {
     if (LOA_ReadULong(cursor, 0) != 0) return 4;
-    return 4 + MDF_WindZone_LoadSettings(Zone(modifier), cursor);
+    return 4 + MDF_WindZone_LoadSettings(WindZoneOf(modifier), cursor);
 }
 
 void MDF_WindZone_Reinit(MDF_tdst_Modifier *modifier) {
-    MDF_tdst_WindZone *zone = Zone(modifier);
+    MDF_tdst_WindZone *zone = WindZoneOf(modifier);
     MDF_WindZone_Init(zone, modifier->pst_GO);
     MDF_Type27List_Add(zone);
 }
 
 MDF_tdst_WindZone *MDF_GetFirstShape(OBJ_tdst_GameObject *object) {
     const MDF_tdst_Modifier *first = MDF_GetChain(object);
-    return first && first->pst_Type && first->pst_Type->ul_Id == 27 && first->p_Data ? Zone(first) : nullptr;
+    return first && first->pst_Type && first->pst_Type->ul_Id == 27 && first->p_Data ? WindZoneOf(first) : nullptr;
 }

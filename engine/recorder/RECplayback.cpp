@@ -32,7 +32,7 @@ constexpr int kCallbackRewind = 7;
 constexpr uint32_t kControlDisabled = 0x400000;
 constexpr uint32_t kDynRestored = 0x800000;
 
-void Play(CTimeRecorderEntry *entry, int32_t flag, float step) {
+void PlayEntry(CTimeRecorderEntry *entry, int32_t flag, float step) {
     EVE_tdst_TrackRun *run;
     EVE_tdst_Track *track = entry->Track(flag, &run);
     if (!track) return;
@@ -52,33 +52,33 @@ bool RunExcluded(OBJ_tdst_GameObject *object, bool playingBack) {
 void PlayTracks(CTimeRecorder *recorder, CTimeRecorderEntry *entry, float m) {
     OBJ_tdst_GameObject *object = entry->pst_Object;
     if (entry->l_Flags & REC_C_Track_Action) {
-        Play(entry, REC_C_Track_Blend, m);
+        PlayEntry(entry, REC_C_Track_Blend, m);
         const auto *script = entry->pst_StoredSnapshot
                                  ? reinterpret_cast<const EVE_tdst_ScriptSnapshot *>(entry->pst_StoredSnapshot->ul_Data)
                                  : nullptr;
         if (recorder->i_State == REC_C_LastFrame && (entry->l_Flags & REC_C_Track_Script) && script)
             EVE_RestoreAction(object, &script->st_LastAction, script->f_SinceAction);
         else
-            Play(entry, REC_C_Track_Action, m);
-        Play(entry, REC_C_Track_Partial, m);
+            PlayEntry(entry, REC_C_Track_Action, m);
+        PlayEntry(entry, REC_C_Track_Partial, m);
     }
     EVE_gst_Play.i_LocalWriteEnable = 0;
-    Play(entry, REC_C_Track_Hierarchy, m);
-    Play(entry, REC_C_Track_Position, m);
-    Play(entry, REC_C_Track_Rotation, m);
-    Play(entry, REC_C_Track_Mdf29, m);
+    PlayEntry(entry, REC_C_Track_Hierarchy, m);
+    PlayEntry(entry, REC_C_Track_Position, m);
+    PlayEntry(entry, REC_C_Track_Rotation, m);
+    PlayEntry(entry, REC_C_Track_Mdf29, m);
     if (object == ENG_gst_ScriptLinks.ppst_MainActors[0]) OBJ_HierarchyComputeLocal(object);
     EVE_gst_Play.i_LocalWriteEnable = 1;
     EVE_tdst_TrackRun *run;
     if (EVE_tdst_Track *track = entry->Track(REC_C_Track_Script, &run)) {
         entry->pst_StoredSnapshot = track->uw_NumEvents ? EVE_GetEvent(track, run, run->uw_CurrentEvent) : nullptr;
-        Play(entry, REC_C_Track_Script, m);
+        PlayEntry(entry, REC_C_Track_Script, m);
     }
-    Play(entry, REC_C_Track_Dynamics, m);
-    Play(entry, REC_C_Track_Hierarchy2, m);
-    Play(entry, REC_C_Track_OwnTracks, m);
-    Play(entry, REC_C_Track_Mdf20, m);
-    Play(entry, REC_C_Track_Mdf31, m);
+    PlayEntry(entry, REC_C_Track_Dynamics, m);
+    PlayEntry(entry, REC_C_Track_Hierarchy2, m);
+    PlayEntry(entry, REC_C_Track_OwnTracks, m);
+    PlayEntry(entry, REC_C_Track_Mdf20, m);
+    PlayEntry(entry, REC_C_Track_Mdf31, m);
     EVE_gst_Play.pst_Track = nullptr;
 }
 

@@ -54,7 +54,7 @@ void BoneMatrix(const OBJ_tdst_GameObject *object, const GEO_tdst_Bone *bone, bo
 }
 
 // target[v] += (m x source[v]) x weight for every weight word of the bone.
-void Blend(const MATH_tdst_Matrix &m, const GEO_tdst_Bone *bone, const MATH_tdst_Vector *source,
+void BlendBone(const MATH_tdst_Matrix &m, const GEO_tdst_Bone *bone, const MATH_tdst_Vector *source,
            MATH_tdst_Vector *target) {
     const uint32_t *words = bone->p_Weights;
     for (uint32_t w = 0; w < bone->uw_NumberOfWeights; ++w) {
@@ -106,7 +106,7 @@ void Geometry_Deform(OBJ_tdst_GameObject *object, Geometry *geometry) {
         MATH_tdst_Matrix m;
         BoneMatrix(object, bone, mirrored, &m);
         if (!inShader) {
-            Blend(m, bone, source, target);
+            BlendBone(m, bone, source, target);
         } else if (bone->uw_Index < kMaxBones) {
             g_PCShaderState.SetBone(bone->uw_Index, m);
             shaderBones = std::max(shaderBones, int32_t(bone->uw_Index) + 1);

@@ -30,12 +30,12 @@ bool IsMainActor(const OBJ_tdst_GameObject *object) {
     return object == ENG_gst_ScriptLinks.ppst_MainActors[0] || object == ENG_gst_ScriptLinks.ppst_MainActors[1];
 }
 
-bool InHierarchy(const OBJ_tdst_GameObject *object) {
+bool HasHierarchyFlag(const OBJ_tdst_GameObject *object) {
     return object->ul_IdentityFlags & OBJ_C_IdentityFlag_Hierarchy;
 }
 
 OBJ_tdst_GameObject *Father(const OBJ_tdst_GameObject *object) {
-    return InHierarchy(object) ? OBJ_GetHierarchyFather(object) : nullptr;
+    return HasHierarchyFlag(object) ? OBJ_GetHierarchyFather(object) : nullptr;
 }
 
 // An object without a current state climbs its hierarchy to the father
@@ -44,11 +44,11 @@ OBJ_tdst_GameObject *Father(const OBJ_tdst_GameObject *object) {
 OBJ_tdst_GameObject *ClimbToLitFather(OBJ_tdst_GameObject **s) {
     OBJ_tdst_GameObject *at = *s;
     OBJ_tdst_GameObject *linked = nullptr;
-    while (InHierarchy(at)) {
+    while (HasHierarchyFlag(at)) {
         OBJ_tdst_GameObject *father = Father(at);
         if (!father) break;
         at = father;
-        if (!InHierarchy(father)) break;
+        if (!HasHierarchyFlag(father)) break;
         if ((father->uc_StatusFlags & kCurrentState) || IsMainActor(father)) {
             linked = Father(father);
             break;

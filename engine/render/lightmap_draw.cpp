@@ -20,7 +20,7 @@ constexpr uint32_t kLightPassLayerFlags = 0x74284;
 
 // The light pass's fog: the object's own zone without its colour, else the
 // active zone's record unchanged, else none.
-void SendFog(DisplayData *display, const OBJ_tdst_Visual *visual) {
+void SendVisualFog(DisplayData *display, const OBJ_tdst_Visual *visual) {
     if (!display->st_Driver.Request) return;
     if (const GFX_tdst_Fog *record = LIGHT_FogRecordOf(visual->pst_RefObject2)) {
         GFX_tdst_Fog copy = *record;
@@ -60,7 +60,7 @@ void LIGHT_DrawQueued() {
         auto *geometry = GraphicObject_GetGeometry(static_cast<GraphicObject *>(visual->pst_GraphicObject));
         display->pst_Geometry = geometry;
         display->pst_Object = object;
-        SendFog(display, visual);
+        SendVisualFog(display, visual);
         work->ul_Color = kLightPassColour;
         work->pul_DrawColors = nullptr;
         work->pst_DrawUV = nullptr;

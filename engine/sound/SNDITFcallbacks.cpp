@@ -56,7 +56,7 @@ void CopyName(const char *name, char *buffer, int32_t size) {
     buffer[length] = 0;
 }
 
-int32_t Clamp(int64_t value, int32_t high) { return int32_t(std::clamp<int64_t>(value, 0, high)); }
+int32_t ClampToRange(int64_t value, int32_t high) { return int32_t(std::clamp<int64_t>(value, 0, high)); }
 
 } // namespace
 
@@ -105,19 +105,19 @@ int32_t SNDITF_MultiLayerParameter(int32_t key, int32_t selector, int32_t) {
     OBJ_tdst_GameObject *object = ObjectOf(key);
     if (!object) return 0;
     switch (selector) {
-    case 0: return Clamp(int64_t(MDF_Type18MeanOffset(object)), 20);
+    case 0: return ClampToRange(int64_t(MDF_Type18MeanOffset(object)), 20);
     case 1: {
         const DYN_tdst_Dynamics *dyn = DYN_DynamicsOf(object);
         if (!dyn) return 0;
         MATH_tdst_Vector speed;
         AI_DYNSpeedVectorGet(dyn, &speed);
-        return Clamp(std::llround(Vec3_Length(&speed)), 20);
+        return ClampToRange(std::llround(Vec3_Length(&speed)), 20);
     }
-    case 2: return g_pTimeRecorder ? Clamp(int64_t(g_pTimeRecorder->f_PlaybackSpeed * 50.0f), 100) : 0;
+    case 2: return g_pTimeRecorder ? ClampToRange(int64_t(g_pTimeRecorder->f_PlaybackSpeed * 50.0f), 100) : 0;
     case 3: {
         uint32_t count = 0, maximum = 0;
         if (!MDF_Type31Counts(object, &count, &maximum) || maximum == 0) return 0;
-        return Clamp(int64_t(uint64_t(count) * 100u / maximum), 100);
+        return ClampToRange(int64_t(uint64_t(count) * 100u / maximum), 100);
     }
     default: return 0;
     }

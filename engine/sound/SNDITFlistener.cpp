@@ -13,7 +13,7 @@ namespace {
 
 CSoundListener *g_pListener = nullptr;
 
-void PositionOf(const OBJ_tdst_GameObject *object, float *out) { SNDITF_ObjectPosition(SNDITF_ObjectKey(object), out); }
+void ListenerPositionOf(const OBJ_tdst_GameObject *object, float *out) { SNDITF_ObjectPosition(SNDITF_ObjectKey(object), out); }
 void VelocityOf(const OBJ_tdst_GameObject *object, float *out) { SNDITF_ObjectVelocity(SNDITF_ObjectKey(object), out); }
 
 // The negated row of the orientation object's matrix, or the fallback.
@@ -60,10 +60,10 @@ void CSoundListener::SetObjectPair(OBJ_tdst_GameObject *first, OBJ_tdst_GameObje
 }
 
 void CSoundListener::GetPosition(float *out) const {
-    PositionOf(m_Object, out);
+    ListenerPositionOf(m_Object, out);
     if (!m_Second) return;
     MATH_tdst_Vector first{out[0], out[1], out[2]}, second, blend;
-    PositionOf(m_Second, &second.x);
+    ListenerPositionOf(m_Second, &second.x);
     Vec3_Blend(&blend, &first, &second, m_Factor);
     out[0] = blend.x;
     out[1] = blend.y;

@@ -20,7 +20,6 @@ void *SNDITF_gh_Window = nullptr;
 
 namespace {
 
-constexpr int kMusic = 0, kVoices = 1, kEffects = 2;
 // The bank loading of a switch that runs to its end gives up after this many steps.
 constexpr int kMaxBankSteps = 1 << 20;
 
@@ -64,9 +63,9 @@ void SNDITF_CreateListener() {
 }
 
 void SNDITF_CreateGroups() {
-    SNDITF_GroupVolumeParam[kVoices] = SND_fn_pvCreateVolumeParamSnd();
-    SNDITF_GroupVolumeParam[kEffects] = SND_fn_pvCreateVolumeParamSnd();
-    SNDITF_GroupVolumeParam[kMusic] = SND_fn_pvCreateVolumeParamSnd();
+    SNDITF_GroupVolumeParam[SNDITF_C_Voices] = SND_fn_pvCreateVolumeParamSnd();
+    SNDITF_GroupVolumeParam[SNDITF_C_Effects] = SND_fn_pvCreateVolumeParamSnd();
+    SNDITF_GroupVolumeParam[SNDITF_C_Music] = SND_fn_pvCreateVolumeParamSnd();
     const GroupCallbacks music{ZeroVector, ZeroVector, SNDITF_GroupLevelFactors, NoProperty, SNDITF_MultiLayerParameter,
                                nullptr, nullptr, nullptr, nullptr};
     GroupCallbacks extra = music;
@@ -76,12 +75,12 @@ void SNDITF_CreateGroups() {
                                 SNDITF_ObjectAxis0, SNDITF_ObjectAxis1, SNDITF_ObjectAxis2};
     GroupCallbacks effects = voices;
     effects.p_fn_Audibility = SNDITF_ObjectSectorTest;
-    SNDITF_GroupHandle[kMusic] = CreateGroup(music, SNDITF_GroupVolumeParam[kMusic], SNDITF_MusicObjectName, nullptr);
-    SNDITF_GroupHandle[kVoices] =
-        CreateGroup(voices, SNDITF_GroupVolumeParam[kVoices], SNDITF_VoiceObjectName, SNDITF_ObjectRollOff);
-    SNDITF_ExtraGroupHandle = CreateGroup(extra, SNDITF_GroupVolumeParam[kEffects], SNDITF_MusicObjectName, nullptr);
-    SNDITF_GroupHandle[kEffects] =
-        CreateGroup(effects, SNDITF_GroupVolumeParam[kEffects], SNDITF_EffectObjectName, SNDITF_ObjectRollOff);
+    SNDITF_GroupHandle[SNDITF_C_Music] = CreateGroup(music, SNDITF_GroupVolumeParam[SNDITF_C_Music], SNDITF_MusicObjectName, nullptr);
+    SNDITF_GroupHandle[SNDITF_C_Voices] =
+        CreateGroup(voices, SNDITF_GroupVolumeParam[SNDITF_C_Voices], SNDITF_VoiceObjectName, SNDITF_ObjectRollOff);
+    SNDITF_ExtraGroupHandle = CreateGroup(extra, SNDITF_GroupVolumeParam[SNDITF_C_Effects], SNDITF_MusicObjectName, nullptr);
+    SNDITF_GroupHandle[SNDITF_C_Effects] =
+        CreateGroup(effects, SNDITF_GroupVolumeParam[SNDITF_C_Effects], SNDITF_EffectObjectName, SNDITF_ObjectRollOff);
 }
 
 void SNDITF_SetLanguage() {
@@ -143,8 +142,8 @@ void SNDITF_Close() {
     SND_fn_vDesInitSnd();
     // Nothing may reach the closed library any more.
     SNDITF_SoundOn = 0;
-    SNDITF_GroupHandle[kMusic] = SNDITF_GroupHandle[kVoices] = SNDITF_GroupHandle[kEffects] = -1;
-    SNDITF_GroupVolumeParam[kMusic] = SNDITF_GroupVolumeParam[kVoices] = SNDITF_GroupVolumeParam[kEffects] = nullptr;
+    SNDITF_GroupHandle[SNDITF_C_Music] = SNDITF_GroupHandle[SNDITF_C_Voices] = SNDITF_GroupHandle[SNDITF_C_Effects] = -1;
+    SNDITF_GroupVolumeParam[SNDITF_C_Music] = SNDITF_GroupVolumeParam[SNDITF_C_Voices] = SNDITF_GroupVolumeParam[SNDITF_C_Effects] = nullptr;
     SNDITF_ExtraGroupHandle = -1;
     g_pMicrophone = nullptr;
     WOR_SoundBankKey = -1;

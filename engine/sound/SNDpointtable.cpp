@@ -10,12 +10,11 @@
 
 namespace {
 
-constexpr int kEffects = 2;
 constexpr int kPointKind = 2;
 
 SoundPointTable *g_pPoints = nullptr;
 
-bool Free(const SoundPointSlot &slot) { return !slot.pst_Object || !SNDITF_IsEventPlaying(slot.i_PlayHandle); }
+bool IsFreeSlot(const SoundPointSlot &slot) { return !slot.pst_Object || !SNDITF_IsEventPlaying(slot.i_PlayHandle); }
 
 } // namespace
 
@@ -47,9 +46,9 @@ void SoundPointTable::PositionOf(const OBJ_tdst_GameObject *object, float *out) 
 int SoundPointTable::Play(OBJ_tdst_GameObject *object, uint32_t editorId, const float *position) {
     if (!object) return -1;
     for (SoundPointSlot &slot : m_Slots) {
-        if (!Free(slot)) continue;
+        if (!IsFreeSlot(slot)) continue;
         slot = {object, -1, {position[0], position[1], position[2]}};
-        slot.i_PlayHandle = SNDITF_PlayEditorIdOnObjectRef(kPointKind, object, kEffects, editorId, 0);
+        slot.i_PlayHandle = SNDITF_PlayEditorIdOnObjectRef(kPointKind, object, SNDITF_C_Effects, editorId, 0);
         if (slot.i_PlayHandle == -1) slot = {nullptr, -1, {0.0f, 0.0f, 0.0f}};
         return slot.i_PlayHandle;
     }

@@ -70,7 +70,7 @@ void GetDataFromStreamingBuffer(zyl::ReadAheadStream *stream, uint8_t *to, uint3
     }
 }
 
-void CloseReadAhead() {
+void CloseGroupStream() {
     if (zyl::ReadAheadStream *stream = BIG_GetReadAheadStream()) zyl::ReadAheadSet::GetInstance()->CloseStream(stream);
 }
 
@@ -221,7 +221,7 @@ void LOA_BeginLoadKey(uint32_t key, int variant) {
         group = (key >> 24) == 0xFD ? key : 0xFF000000u | LOA_CompressKey(key) | (variant ? 0x100000u : 0);
     }
     if (needsCurrent && current == 0) return;
-    CloseReadAhead();
+    CloseGroupStream();
     g_stream = StreamState{};
     g_stream.ul_GroupKey = group;
     g_stream.b_Raw = raw;
@@ -241,14 +241,14 @@ void LOA_BeginLoadKey(uint32_t key, int variant) {
 }
 
 void LOA_EndLoadKey() {
-    CloseReadAhead();
+    CloseGroupStream();
     uint32_t group = g_stream.ul_GroupKey;
     g_stream = StreamState{};
     g_stream.ul_GroupKey = group;
 }
 
 void LOA_ResetStream() {
-    CloseReadAhead();
+    CloseGroupStream();
     g_stream = StreamState{};
     g_expectedKey = 0xFFFFFFFFu;
     g_soughtKey = 0xFFFFFFFFu;

@@ -45,7 +45,7 @@ void OpenReadAhead(const char *path) {
     g_pReadAhead = zyl::ReadAheadSet::GetInstance()->CreateStream(g_pNativeFile, kReadAheadWindow);
 }
 
-void CloseReadAhead() {
+void CloseArchiveStream() {
     if (g_pReadAhead) zyl::ReadAheadSet::GetInstance()->DestroyStream(g_pReadAhead);
     if (g_pNativeFile) g_pNativeFile->Release();
     g_pReadAhead = nullptr;
@@ -107,7 +107,7 @@ void BIG_Close() {
     BIG_FreeKeyTable();
     BIG_FreeIndexes();
     LOA_gb_SortedInsert = true;
-    CloseReadAhead();
+    CloseArchiveStream();
     FILE *file = BIG_gst.h_CLibFileHandle;
     BIG_gst.h_CLibFileHandle = nullptr;
     if (file && std::fclose(file)) BIG_Fatal("fclose error");
@@ -122,6 +122,11 @@ uint32_t BIG_FindKeyIndex(uint32_t key) {
     uint32_t position = BIG_FindKeyPosition(key);
     if (position != LOA_NotFound) return position;
     return (LOA_IsStreaming() || AI_gb_CompiledScripts) ? key : LOA_NotFound;
+}
+
+bool BIG_HasRecord(uint32_t key) {
+    uint32_t position = BIG_FindKeyIndex(key);
+    return position != BIG_C_NoKey && position != key;
 }
 
 void BIG_AddKey(uint32_t key, uint32_t position) { LOA_TableInsert(key, position, &BIG_gst.st_KeyTable); }

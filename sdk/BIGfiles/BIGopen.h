@@ -24,6 +24,9 @@ class ReadAheadStream;
 #include <cstdint>
 #include <cstdio>
 
+// The key that names no file: an empty table entry, an absent reference.
+constexpr uint32_t BIG_C_NoKey = 0xFFFFFFFFu;
+
 struct BIG_tdst_Header {
     char ac_Def[4];
     uint32_t ul_Reserved1;
@@ -86,6 +89,8 @@ int BIG_GetVersionIndex();
 // The record position of a key; for an unknown key the key itself when a stream
 // is open or the compiled-code switch is on, else 0xFFFFFFFF.
 uint32_t BIG_FindKeyIndex(uint32_t key);
+// Whether the archive itself holds a record for key, not the stand-in answer.
+bool BIG_HasRecord(uint32_t key);
 // The record position of a key, or 0xFFFFFFFF when the archive lacks it.
 uint32_t BIG_FindKeyPosition(uint32_t key);
 void BIG_AddKey(uint32_t key, uint32_t position);

@@ -89,7 +89,7 @@ namespace {
 // over for the record a redirect names goes back through drop. take gives null
 // for a record it does not want, which ends the read.
 template <typename Take, typename Drop>
-uint8_t *ReadRecord(uint32_t position, uint32_t *length, int follow, Take take, Drop drop) {
+uint8_t *ReadArchiveRecord(uint32_t position, uint32_t *length, int follow, Take take, Drop drop) {
     VisitedRecords visited;
     for (;;) {
         visited.Visit(position);
@@ -115,13 +115,13 @@ uint8_t *ReadRecord(uint32_t position, uint32_t *length, int follow, Take take, 
 
 void *BIG_ReadFileAtPos(uint32_t position, uint32_t *length, int follow) {
     if (LOA_IsStreaming()) return LOA_FetchFile(length);
-    return ReadRecord(
+    return ReadArchiveRecord(
         position, length, follow, [](uint32_t size) { return static_cast<uint8_t *>(BIG_GetReadBuffer(size + 1)); },
         [](uint8_t *) {});
 }
 
 void *BIG_ReadFileAtPosAlloc(uint32_t position, uint32_t *length, int follow) {
-    return ReadRecord(
+    return ReadArchiveRecord(
         position, length, follow,
         [](uint32_t size) {
             return size ? static_cast<uint8_t *>(Allocator::Allocate(Mem_GetDefaultAllocator(), size + 1)) : nullptr;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kScaleEpsilon = 1e-4f;
+constexpr float kNoScaleEpsilon = 1e-4f;
 constexpr float kNullTranslation = 1e-9f;
 
 bool Near(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float bound) {
@@ -15,8 +15,8 @@ bool Near(const MATH_tdst_Vector *a, const MATH_tdst_Vector *b, float bound) {
 }
 
 // A scale within 1e-4 of (1, 1, 1) or (0, 0, 0) counts as no scale.
-bool IsNoScale(const MATH_tdst_Vector *s) {
-    return Near(s, &MATH_gst_IdentityVector, kScaleEpsilon) || Near(s, &MATH_gst_ZeroVector, kScaleEpsilon);
+bool IsNoScaleVector(const MATH_tdst_Vector *s) {
+    return Near(s, &MATH_gst_IdentityVector, kNoScaleEpsilon) || Near(s, &MATH_gst_ZeroVector, kNoScaleEpsilon);
 }
 
 void SetScaleColumn(MATH_tdst_Matrix *m, float x, float y, float z) {
@@ -67,13 +67,13 @@ void Matrix_CopyRotationOnly(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *src)
 uint32_t Matrix_ComputeType(MATH_tdst_Matrix *m) {
     uint32_t type = MATH_Ci_Scale;
     MATH_tdst_Vector scale = {m->Sx, m->Sy, m->Sz};
-    if (IsNoScale(&scale)) type = 0;
+    if (IsNoScaleVector(&scale)) type = 0;
 
     static constexpr MATH_tdst_Vector axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     bool identity = true;
     for (int row = 0; row < 3 && identity; row++) {
         MATH_tdst_Vector r = Matrix_GetRow(m, row);
-        identity = Near(&r, &axes[row], kScaleEpsilon);
+        identity = Near(&r, &axes[row], kNoScaleEpsilon);
     }
     if (identity) {
         for (int row = 0; row < 3; row++) Matrix_SetRow(m, row, &axes[row]);
@@ -98,7 +98,7 @@ void Matrix_GetScale(MATH_tdst_Vector *out, const MATH_tdst_Matrix *m) {
 }
 
 void Matrix_SetScale(MATH_tdst_Matrix *m, const MATH_tdst_Vector *scale) {
-    if (IsNoScale(scale)) {
+    if (IsNoScaleVector(scale)) {
         SetScaleColumn(m, 0, 0, 0);
         m->lType &= ~MATH_Ci_Scale;
     } else {
@@ -108,7 +108,7 @@ void Matrix_SetScale(MATH_tdst_Matrix *m, const MATH_tdst_Vector *scale) {
 }
 
 void Matrix_SetUniformScale(MATH_tdst_Matrix *m, float scale) {
-    if (std::fabs(1.0f - scale) < kScaleEpsilon) {
+    if (std::fabs(1.0f - scale) < kNoScaleEpsilon) {
         SetScaleColumn(m, 0, 0, 0);
         m->lType &= ~MATH_Ci_Scale;
     } else {

@@ -20,7 +20,7 @@ namespace {
 // Whole-vector constants, loaded as one operand rather than built per call.
 constexpr __m128 kTenThousand = {10000.0f, 10000.0f, 10000.0f, 10000.0f};
 constexpr __m128 kTenThousandth = {0.0001f, 0.0001f, 0.0001f, 0.0001f};
-constexpr __m128 kScaleEpsilon = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
+constexpr __m128 kNoScaleLaneEpsilon = {1e-4f, 1e-4f, 1e-4f, 1e-4f};
 constexpr __m128 kOnes = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr __m128 kSignBits = {-0.0f, -0.0f, -0.0f, -0.0f};
 constexpr __m128 kIdentityRows[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
@@ -57,9 +57,9 @@ inline __m128 Round4(__m128 v) {
 
 // True when lanes 0 to 2 of v are all within 1e-4 of (1, 1, 1) or all within
 // 1e-4 of (0, 0, 0): what Matrix_SetScale takes for no scale.
-inline bool IsNoScale(__m128 v) {
-    __m128 nearOne = _mm_cmplt_ps(_mm_andnot_ps(kSignBits, _mm_sub_ps(v, kOnes)), kScaleEpsilon);
-    __m128 nearZero = _mm_cmplt_ps(_mm_andnot_ps(kSignBits, v), kScaleEpsilon);
+inline bool IsNoScaleLanes(__m128 v) {
+    __m128 nearOne = _mm_cmplt_ps(_mm_andnot_ps(kSignBits, _mm_sub_ps(v, kOnes)), kNoScaleLaneEpsilon);
+    __m128 nearZero = _mm_cmplt_ps(_mm_andnot_ps(kSignBits, v), kNoScaleLaneEpsilon);
     int one = _mm_movemask_ps(nearOne) & 7, zero = _mm_movemask_ps(nearZero) & 7;
     return (one == 7) | (zero == 7);
 }
@@ -110,7 +110,7 @@ void Matrix_Mul(MATH_tdst_Matrix *dst, const MATH_tdst_Matrix *a, const MATH_tds
     if (scaled) {
         // Scale survives only as the row lengths rounded to 4 decimals.
         __m128 s = Round4(_mm_sqrt_ps(SquaredLengths(d)));
-        if (!IsNoScale(s)) {
+        if (!IsNoScaleLanes(s)) {
             // A row of length 0 stays 0 rather than becoming 0 x infinity.
             __m128 nonZero = _mm_cmpneq_ps(s, _mm_setzero_ps());
             _mm_store_ps(scale, _mm_and_ps(_mm_div_ps(kOnes, s), nonZero));

@@ -24,7 +24,7 @@ bool NameLess(const PackFile_tdst_Entry &a, const PackFile_tdst_Entry &b) {
     return zyl::Path_CompareNoCase(a.sz_Name, b.sz_Name) < 0;
 }
 
-const PackFile_tdst_Entry *Find(const PackFile_tdst_Pack *pack, const char *name) {
+const PackFile_tdst_Entry *FindEntry(const PackFile_tdst_Pack *pack, const char *name) {
     const PackFile_tdst_Entry *begin = pack->dst_Entries, *end = begin + pack->ul_Count;
     const PackFile_tdst_Entry *found = std::lower_bound(
         begin, end, name,
@@ -104,7 +104,7 @@ void OpenWindow(PackReader_tdst_Reader *reader, uint32_t offset, uint32_t length
     set->Update();
 }
 
-uint32_t Take(PackReader_tdst_Reader *reader, uint32_t count, void *buffer) {
+uint32_t TakeFromPack(PackReader_tdst_Reader *reader, uint32_t count, void *buffer) {
     uint32_t got = zyl::ReadAheadSet::GetInstance()->Read(reader->pst_Stream, count, buffer);
     reader->ul_Position += got;
     return got;
@@ -127,10 +127,10 @@ PackFile_tdst_Pack *PackFile_Open(const char *baseName) {
     return pack;
 }
 
-bool PackFile_Exists(const PackFile_tdst_Pack *pack, const char *name) { return Find(pack, name) != nullptr; }
+bool PackFile_Exists(const PackFile_tdst_Pack *pack, const char *name) { return FindEntry(pack, name) != nullptr; }
 
 PackReader_tdst_Reader *PackFile_OpenFile(PackFile_tdst_Pack *pack, const char *name, uint32_t window) {
-    const PackFile_tdst_Entry *entry = Find(pack, name);
+    const PackFile_tdst_Entry *entry = FindEntry(pack, name);
     if (!entry) return nullptr;
     auto *reader = static_cast<PackReader_tdst_Reader *>(Alloc(sizeof(PackReader_tdst_Reader)));
     reader->pst_Big = pack->pst_Big;
@@ -160,7 +160,7 @@ uint32_t PackReader_Read(PackReader_tdst_Reader *reader, uint32_t count, void *b
     auto *out = static_cast<uint8_t *>(buffer);
     uint32_t got = 0;
     while (got < count) {
-        got += Take(reader, count - got, out + got);
+        got += TakeFromPack(reader, count - got, out + got);
         set->Update();
         if (got < count && !set->WaitForData(reader->pst_Stream, 0)) break;
     }
@@ -178,13 +178,13 @@ int PackReader_ReadAvailable(PackReader_tdst_Reader *reader, uint32_t count, voi
             set->Update();
             return PackReader_NotBuffered;
         }
-        *got = Take(reader, wanted, buffer);
+        *got = TakeFromPack(reader, wanted, buffer);
         // The next blocks are asked for while these are read, not once they run out.
         set->Update();
         if (reader->ul_Position < reader->ul_Window) return PackReader_Taken;
         return *got == count ? PackReader_TakenEnd : PackReader_ShortEnd;
     }
-    *got = Take(reader, wanted, buffer);
+    *got = TakeFromPack(reader, wanted, buffer);
     set->Update();
     bool atEnd = reader->ul_Position == reader->ul_Window;
     if (*got < count) return atEnd ? PackReader_ShortEnd : PackReader_ShortMore;

@@ -94,7 +94,7 @@ uint32_t *RemoveAt(PtrTable *table, uint32_t *slot, bool markLast) {
     return slot;
 }
 
-uint32_t *Find(const PtrTable *table, uint32_t key) {
+uint32_t *FindSlot(const PtrTable *table, uint32_t key) {
     uint32_t words = SlotWords(table);
     for (uint32_t *slot = table->pul_Base; slot < table->pul_End; slot += words) {
         if (slot[0] == key) return slot;
@@ -160,27 +160,27 @@ PtrTable_tdst_Pair *PtrTable_RemoveAt(PtrTable *table, PtrTable_tdst_Pair *slot)
 uint32_t *PtrTable_RemoveWordAt(PtrTable *table, uint32_t *slot) { return RemoveAt(table, slot, false); }
 
 PtrTable_tdst_Pair *PtrTable_RemoveKey(PtrTable *table, uint32_t key) {
-    uint32_t *slot = Find(table, key);
+    uint32_t *slot = FindSlot(table, key);
     if (!slot) return PtrTable_EndPair(table);
     return reinterpret_cast<PtrTable_tdst_Pair *>(RemoveAt(table, slot, true));
 }
 
 uint32_t *PtrTable_RemoveWord(PtrTable *table, uint32_t word) {
-    uint32_t *slot = Find(table, word);
+    uint32_t *slot = FindSlot(table, word);
     if (!slot) return table->pul_End;
     return RemoveAt(table, slot, false);
 }
 
 int32_t PairTable_FindIndex(const PtrTable *table, uint32_t key) {
-    uint32_t *slot = Find(table, key);
+    uint32_t *slot = FindSlot(table, key);
     return slot ? static_cast<int32_t>((slot - table->pul_Base) / 2) : -1;
 }
 
 PtrTable_tdst_Pair *PairTable_FindEntry(const PtrTable *table, uint32_t key) {
-    return reinterpret_cast<PtrTable_tdst_Pair *>(Find(table, key));
+    return reinterpret_cast<PtrTable_tdst_Pair *>(FindSlot(table, key));
 }
 
-uint32_t *PtrTable_FindWord(const PtrTable *table, uint32_t word) { return Find(table, word); }
+uint32_t *PtrTable_FindWord(const PtrTable *table, uint32_t word) { return FindSlot(table, word); }
 
 void PtrTable_Compact(PtrTable *table) { Compact(table); }
 void PtrTable_CompactWords(PtrTable *table) { Compact(table); }

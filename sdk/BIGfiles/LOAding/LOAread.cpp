@@ -41,7 +41,7 @@ constexpr Record<5> kFunctionRecord{{{4, 4, 0, false},
 bool Skipped(int flags) { return (flags & LOA_C_NotInStream) && LOA_IsStreaming(); }
 
 // True when size bytes remain; otherwise the cursor fails and goes to the end.
-bool Take(LOA_tdst_Cursor *cursor, uint32_t size) {
+bool TakeBytes(LOA_tdst_Cursor *cursor, uint32_t size) {
     if (size <= LOA_Remaining(cursor)) return true;
     if (!cursor->b_Failed)
         LOG_Printf("[Error] LOA: read of %u bytes with %u left in the file\n", size, LOA_Remaining(cursor));
@@ -51,7 +51,7 @@ bool Take(LOA_tdst_Cursor *cursor, uint32_t size) {
 }
 
 uint32_t ReadScalar(LOA_tdst_Cursor *cursor, int flags, uint32_t width) {
-    if (Skipped(flags) || !Take(cursor, width)) return 0;
+    if (Skipped(flags) || !TakeBytes(cursor, width)) return 0;
     uint32_t value = width == 4 ? BIG_Get32(cursor->pc_Pos) : width == 2 ? BIG_Get16(cursor->pc_Pos) : *cursor->pc_Pos;
     cursor->pc_Pos += width;
     return value;
@@ -76,14 +76,15 @@ void CopyField(uint8_t *to, const uint8_t *from, const Field &field) {
     }
 }
 
-template <size_t N> void ReadRecord(LOA_tdst_Cursor *cursor, void *destination, int flags, const Record<N> &record) {
+template <size_t N>
+void ReadCursorRecord(LOA_tdst_Cursor *cursor, void *destination, int flags, const Record<N> &record) {
     if (Skipped(flags)) return;
     bool streaming = LOA_IsStreaming();
     uint32_t bytes = 0;
     for (const Field &field : record.fields)
         if (!(field.fileOnly && streaming)) bytes += uint32_t(field.width) * field.count;
     uint8_t *to = static_cast<uint8_t *>(destination);
-    if (!Take(cursor, bytes)) {
+    if (!TakeBytes(cursor, bytes)) {
         for (const Field &field : record.fields)
             if (to && field.offset >= 0) std::memset(to + field.offset, 0, uint32_t(field.width) * field.count);
         return;
@@ -119,28 +120,28 @@ float LOA_ReadFloat(LOA_tdst_Cursor *cursor, int flags) {
     return value;
 }
 
-void LOA_ReadVector(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kVector); }
-void LOA_ReadQuaternion(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kQuaternion); }
-void LOA_ReadMatrix(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kMatrix); }
-void LOA_ReadShort3(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kShort3); }
-void LOA_ReadShort4(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kShort4); }
-void LOA_ReadPackedRecord4(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kPacked4); }
-void LOA_ReadPackedRecord8(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kPacked8); }
-void LOA_ReadStreamHeader(LOA_tdst_Cursor *c, void *d, int flags) { ReadRecord(c, d, flags, kStreamHeader); }
+void LOA_ReadVector(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kVector); }
+void LOA_ReadQuaternion(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kQuaternion); }
+void LOA_ReadMatrix(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kMatrix); }
+void LOA_ReadShort3(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kShort3); }
+void LOA_ReadShort4(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kShort4); }
+void LOA_ReadPackedRecord4(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kPacked4); }
+void LOA_ReadPackedRecord8(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kPacked8); }
+void LOA_ReadStreamHeader(LOA_tdst_Cursor *c, void *d, int flags) { ReadCursorRecord(c, d, flags, kStreamHeader); }
 
 void LOA_SkipRecord40(LOA_tdst_Cursor *c, void *d, int flags) {
-    ReadRecord(c, d, flags, kRecord40);
+    ReadCursorRecord(c, d, flags, kRecord40);
     if (d && !Skipped(flags)) static_cast<char *>(d)[8 + 29] = 0;
 }
 
 int LOA_ReadFunctionRecord(LOA_tdst_Cursor *c, void *d, int flags) {
-    ReadRecord(c, d, flags, kFunctionRecord);
+    ReadCursorRecord(c, d, flags, kFunctionRecord);
     return 2;
 }
 
 void LOA_ReadData(LOA_tdst_Cursor *cursor, void *destination, uint32_t length, int flags) {
     if (Skipped(flags)) return;
-    if (!Take(cursor, length)) {
+    if (!TakeBytes(cursor, length)) {
         if (destination) std::memset(destination, 0, length);
         return;
     }
