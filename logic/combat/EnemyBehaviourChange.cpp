@@ -407,7 +407,8 @@ const Case *Choose(OBJ_tdst_GameObject *actor, int32_t word, int32_t code) {
         test(actor, &yes, action);
         return yes != 0;
     };
-    if (code == 0 || code == 50) return &kWait;
+    // 16, the evasion's block in place, holds the guard where the soldier stands: it waits as idle does.
+    if (code == 0 || code == 50 || code == 16) return &kWait;
     if (code == 1) return &kOne;
     if (code == 3) return &kThree;
     if (code == 94) return &kTeleportCase;

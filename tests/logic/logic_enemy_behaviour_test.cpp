@@ -71,6 +71,7 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
     } cases[] = {
         {0, 0x320007d3, 10, 8192, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Life(v), 5); }},
         {50, 0x320007d3, 10, 8192, nullptr},
+        {0x08020010, 0x320007d3, 10, 8192, nullptr}, // the evasion's block in place waits in its guard
         {1, 0x320007d4, 12, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_RateIncludesRatio(v), 1); }},
         {3, 0x320007d2, 11, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_RateIncludesRatio(v), 1); }},
         {94, 0x32001f76, 80, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Strafing(v), 0); }},
