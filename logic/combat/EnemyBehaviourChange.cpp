@@ -401,7 +401,7 @@ const Case *Listed(int32_t code) {
     }
 }
 
-const Case *Choose(OBJ_tdst_GameObject *actor, int32_t word, int32_t code) {
+const Case *Choose(OBJ_tdst_GameObject *actor, int32_t code) {
     auto holds = [actor](void (*test)(OBJ_tdst_GameObject *, int32_t *, int32_t), int32_t action) {
         int32_t yes = 0;
         test(actor, &yes, action);
@@ -412,7 +412,8 @@ const Case *Choose(OBJ_tdst_GameObject *actor, int32_t word, int32_t code) {
     if (code == 1) return &kOne;
     if (code == 3) return &kThree;
     if (code == 94) return &kTeleportCase;
-    if (holds(CombatActor::VellEnemy_fn_bIsActionAllowed, word)) return &kAttackCase;
+    // The allowed attacks are action numbers; a registered word carries its class byte above the number.
+    if (holds(CombatActor::VellEnemy_fn_bIsActionAllowed, code)) return &kAttackCase;
     if (holds(CombatActor::fni_IsActionInList, code)) return &kComboCase;
     if (code >= 18 && code <= 21) return &kEvadeCase;
     if (code == 25 || code == 39 || code == 46 || code == 120) return &k25Case;
@@ -431,7 +432,7 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
     S::mi_RateIncludesRatio(self) = 0;
     S::mi_Stance(self) = 0;
     const int32_t code = word & 0xffff;
-    const Case *chosen = Choose(actor, word, code);
+    const Case *chosen = Choose(actor, code);
     if (!chosen) {
         char text[128];
         std::snprintf(text, sizeof text, "AI Error: Behavior NOT supported in this actor. Tell An Engineer: Actor %08X, action %d",

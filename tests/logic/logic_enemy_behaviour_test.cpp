@@ -76,6 +76,8 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
         {3, 0x320007d2, 11, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_RateIncludesRatio(v), 1); }},
         {94, 0x32001f76, 80, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Strafing(v), 0); }},
         {kAttack, 0x320007c6, 120, 8192, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Strafing(v), 0); }},
+        // As the registered-action table gives it: the attack class byte over the action number.
+        {0x08000000 | kAttack, 0x320007c6, 120, 8192, nullptr},
         {kCombo, 0x320007be, 50, 16, [&](AI_tdst_Instance *v) {
              EXPECT_EQ(VM::mi_LastCombo(v), kCombo);
              EXPECT_EQ(VM::mf_LastComboTime(v), GameTime);
