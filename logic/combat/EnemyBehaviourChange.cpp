@@ -266,6 +266,9 @@ struct Case {
 
 // The cases by code; the attack, combo and hurt cases are chosen by the tests of Choose.
 const Case kWait{kIdle, 10, 8192, [](const Change &c) { c.WakeIfDead(); }};
+// 16, the guard the evasion blocks in and a soldier getting up stands in, waits as idle does; a soldier that got
+// up with no life left stays without it.
+const Case kGuardInPlace{kIdle, 10, 8192, [](const Change &) {}};
 const Case kOne{kAction1, 12, 32, [](const Change &c) { S::mi_RateIncludesRatio(c.self) = 1; }};
 const Case kThree{kAction3, 11, 32, [](const Change &c) { S::mi_RateIncludesRatio(c.self) = 1; }};
 const Case kTeleportCase{kTeleport, 80, 32, Teleport};
@@ -407,8 +410,8 @@ const Case *Choose(OBJ_tdst_GameObject *actor, int32_t code) {
         test(actor, &yes, action);
         return yes != 0;
     };
-    // 16, the evasion's block in place, holds the guard where the soldier stands: it waits as idle does.
-    if (code == 0 || code == 50 || code == 16) return &kWait;
+    if (code == 0 || code == 50) return &kWait;
+    if (code == 16) return &kGuardInPlace;
     if (code == 1) return &kOne;
     if (code == 3) return &kThree;
     if (code == 94) return &kTeleportCase;
