@@ -266,6 +266,9 @@ struct Case {
 
 // The cases by code; the attack, combo and hurt cases are chosen by the tests of Choose.
 const Case kWait{kIdle, 10, 8192, [](const Change &c) { c.WakeIfDead(); }};
+// 16, the guard the evasion blocks in and a soldier getting up stands in, waits as idle does; a soldier that got
+// up with no life left stays without it.
+const Case kGuardInPlace{kIdle, 10, 8192, [](const Change &) {}};
 const Case kOne{kAction1, 12, 32, [](const Change &c) { S::mi_RateIncludesRatio(c.self) = 1; }};
 const Case kThree{kAction3, 11, 32, [](const Change &c) { S::mi_RateIncludesRatio(c.self) = 1; }};
 const Case kTeleportCase{kTeleport, 80, 32, Teleport};
@@ -401,17 +404,19 @@ const Case *Listed(int32_t code) {
     }
 }
 
-const Case *Choose(OBJ_tdst_GameObject *actor, int32_t word, int32_t code) {
+const Case *Choose(OBJ_tdst_GameObject *actor, int32_t code) {
     auto holds = [actor](void (*test)(OBJ_tdst_GameObject *, int32_t *, int32_t), int32_t action) {
         int32_t yes = 0;
         test(actor, &yes, action);
         return yes != 0;
     };
     if (code == 0 || code == 50) return &kWait;
+    if (code == 16) return &kGuardInPlace;
     if (code == 1) return &kOne;
     if (code == 3) return &kThree;
     if (code == 94) return &kTeleportCase;
-    if (holds(CombatActor::VellEnemy_fn_bIsActionAllowed, word)) return &kAttackCase;
+    // The allowed attacks are action numbers; a registered word carries its class byte above the number.
+    if (holds(CombatActor::VellEnemy_fn_bIsActionAllowed, code)) return &kAttackCase;
     if (holds(CombatActor::fni_IsActionInList, code)) return &kComboCase;
     if (code >= 18 && code <= 21) return &kEvadeCase;
     if (code == 25 || code == 39 || code == 46 || code == 120) return &k25Case;
@@ -430,7 +435,7 @@ void fn_ChangeBehavior(OBJ_tdst_GameObject *actor, int32_t *out, int32_t word) {
     S::mi_RateIncludesRatio(self) = 0;
     S::mi_Stance(self) = 0;
     const int32_t code = word & 0xffff;
-    const Case *chosen = Choose(actor, word, code);
+    const Case *chosen = Choose(actor, code);
     if (!chosen) {
         char text[128];
         std::snprintf(text, sizeof text, "AI Error: Behavior NOT supported in this actor. Tell An Engineer: Actor %08X, action %d",

@@ -35,8 +35,10 @@ constexpr int32_t Word(int32_t kind, int32_t priority, int32_t action) {
     return int32_t((uint32_t(kind) << 24) | (uint32_t(priority) << 16) | uint32_t(action));
 }
 
-// The registered actions in table order, around the attack and combo actions the soldier names.
-constexpr int32_t kBasic[] = {Word(0x08, 0, 0), Word(0x08, 2, 1), Word(0x08, 2, 3)};
+// The registered actions in table order, around the attack and combo actions the soldier names. The evasion's
+// block in place (16) stands among the standing actions, replaceable as they are: the evasion answers it by its
+// registered word, which an unregistered number would leave at -1.
+constexpr int32_t kBasic[] = {Word(0x08, 0, 0), Word(0x08, 2, 1), Word(0x08, 2, 3), Word(0x08, 2, 16)};
 constexpr int32_t kMoves[] = {Word(0x04, 8, 94), Word(0x02, 2, 18), Word(0x02, 2, 19), Word(0x02, 2, 20),
                               Word(0x02, 2, 21), Word(0x08, 4, 30), Word(0x04, 4, 58), Word(0x04, 4, 59),
                               Word(0x04, 4, 60)};

@@ -68,7 +68,7 @@ int VellMan_Engage() {
         if (AI_EvalFunc_ACTActionFinished_C(soldier)) Enemy_fn_SetAnimChannelMode(soldier, kIdleAction, 0, 1);
         return AIModel_C_TrackDone;
     }
-    if (!S::mi_WeaponsAttached(self)) CombatActor::VellEnemy_fn_AttachWeapons(soldier);
+    VellMan_fn_AttachWeaponsOnce(soldier);
     Enemy_fn_CheckGuardZone(soldier);
     AI_EvalFunc_COLCobFlagsSetMask_C(soldier, 0, kCobFlag);
     AI_EvalFunc_DYNGravitySet_C(soldier, &kGravity);

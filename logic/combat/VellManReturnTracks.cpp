@@ -93,10 +93,7 @@ bool Ready(OBJ_tdst_GameObject *soldier, bool approach) {
             return false;
         }
     }
-    if (!S::mi_WeaponsReady(self)) {
-        CombatActor::VellEnemy_fn_AttachWeapons(soldier);
-        S::mi_WeaponsReady(self) = 1;
-    }
+    VellMan_fn_AttachWeaponsOnce(soldier);
     Enemy_fn_CheckGuardZone(soldier);
     return true;
 }

@@ -25,6 +25,7 @@
 #include "logic/combat/VellManVisuals.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatActor.h"
+#include "logic/shared/CombatOrders.h"
 #include "logic/shared/CombatDecisions.h"
 #include "logic/shared/Slots.h"
 #include "logic/shared/WellKnown.h"
@@ -113,6 +114,13 @@ void Appear(OBJ_tdst_GameObject *owner, float t, float d, float *rise) {
 }
 
 } // namespace
+
+void VellMan_fn_AttachWeaponsOnce(OBJ_tdst_GameObject *soldier) {
+    S::Procedure scope(soldier);
+    if (S::mi_WeaponsReady(Self())) return;
+    CombatActor::VellEnemy_fn_AttachWeapons(soldier);
+    S::mi_WeaponsReady(Self()) = 1;
+}
 
 void Enemy_fn_StopAndIdle(OBJ_tdst_GameObject *soldier) {
     S::Procedure scope(soldier);

@@ -27,6 +27,9 @@ void Enemy_fn_SpawnHitEffect(OBJ_tdst_GameObject *soldier, int32_t action);
 void Enemy_fn_UpdateAppearEffect(OBJ_tdst_GameObject *soldier);
 // The appearance glow put out (parameters 10 and 0 of its modifier key).
 void Enemy_fn_ResetSecondFlash(OBJ_tdst_GameObject *soldier);
+// Its weapons attached for the fight, once: the first call attaches them and marks them so (the mark the frame
+// update's fight step waits for).
+void VellMan_fn_AttachWeaponsOnce(OBJ_tdst_GameObject *soldier);
 // In a fight the soldier slows down while the hero is near its place and speeds up again when he leaves.
 void Enemy_fn_CheckGuardZone(OBJ_tdst_GameObject *soldier);
 // With the global mask's bit 1 and the ranged attack test: one of the ten strike slots is usable.

@@ -71,10 +71,13 @@ TEST_F(EnemyBehaviour, EachActionCodeRunsItsTrackWithItsCodeClassAndSteps) {
     } cases[] = {
         {0, 0x320007d3, 10, 8192, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Life(v), 5); }},
         {50, 0x320007d3, 10, 8192, nullptr},
+        {0x08020010, 0x320007d3, 10, 8192, nullptr}, // the guard the evasion blocks in waits as idle does
         {1, 0x320007d4, 12, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_RateIncludesRatio(v), 1); }},
         {3, 0x320007d2, 11, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_RateIncludesRatio(v), 1); }},
         {94, 0x32001f76, 80, 32, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Strafing(v), 0); }},
         {kAttack, 0x320007c6, 120, 8192, [](AI_tdst_Instance *v) { EXPECT_EQ(VM::mi_Strafing(v), 0); }},
+        // As the registered-action table gives it: the attack class byte over the action number.
+        {0x08000000 | kAttack, 0x320007c6, 120, 8192, nullptr},
         {kCombo, 0x320007be, 50, 16, [&](AI_tdst_Instance *v) {
              EXPECT_EQ(VM::mi_LastCombo(v), kCombo);
              EXPECT_EQ(VM::mf_LastComboTime(v), GameTime);
@@ -203,6 +206,14 @@ TEST_F(EnemyBehaviour, WaitingOrAttackingWhenDeadGivesTenLifePoints) {
         EXPECT_EQ(VM::mi_Life(Vars(soldier)), 10) << word;
         EXPECT_EQ(Traces("AI Error: Trying to go in wait when actor is dead"), 1) << word;
     }
+    // The guard a soldier gets up in leaves one that got up with no life left without it.
+    ResetTraces();
+    OBJ_tdst_GameObject *soldier = Soldier();
+    VM::mi_Life(Vars(soldier)) = 0;
+    int32_t out = 0;
+    fn_ChangeBehavior(soldier, &out, 0x08020010);
+    EXPECT_EQ(VM::mi_Life(Vars(soldier)), 0);
+    EXPECT_EQ(Traces("AI Error: Trying to go in wait when actor is dead"), 0);
 }
 
 TEST_F(EnemyBehaviour, AComboTakesOneOfItsTargetsTokensForItsDelayAndWakesOnlyAnIdleSpawner) {

@@ -158,7 +158,7 @@ protected:
 
 TEST_F(SoldierChoice, TheRegisteredActionsFollowTheTablesOrder) {
     const std::vector<int32_t> expected = {
-        W(8, 0, 0),    W(8, 2, 1),    W(8, 2, 3),    W(8, 0, 10),   W(8, 0, 12),   W(4, 8, 94),   W(2, 2, 18),
+        W(8, 0, 0),    W(8, 2, 1),    W(8, 2, 3),    W(8, 2, 16),   W(8, 0, 10),   W(8, 0, 12),   W(4, 8, 94),   W(2, 2, 18),
         W(2, 2, 19),   W(2, 2, 20),   W(2, 2, 21),   W(8, 4, 30),   W(4, 4, 58),   W(4, 4, 59),   W(4, 4, 60),
         W(4, 4, 160),  W(4, 4, 170),  W(2, 8, 24),   W(2, 8, 23),   W(2, 8, 27),   W(2, 8, 28),   W(2, 8, 126),
         W(2, 4, 25),   W(2, 4, 120),  W(2, 4, 121),  W(2, 4, 122),  W(2, 4, 46),   W(8, 8, 84),   W(8, 8, 96),
@@ -177,6 +177,29 @@ TEST_F(SoldierChoice, TheRegisteredActionsFollowTheTablesOrder) {
         EXPECT_EQ(VM::ai_AttackHistory(vars, 1, i), 0) << "entry " << i;
     }
     EXPECT_EQ(VM::mi_ComboCount(vars), 2);
+}
+
+// Squarely facing its target, on its layout point's side and able to block, the soldier evades by blocking in
+// place: the registered word of 16, a standing action the decisions may replace.
+TEST_F(SoldierChoice, TheEvasionsBlockInPlaceIsARegisteredAction) {
+    Place(hero, {0.0f, 3.0f, 0.0f});
+    VM::mo_Target(vars) = AIModel_Ref(hero);
+    VM::mf_TargetPosX(vars) = 0.0f;
+    VM::mf_TargetPosY(vars) = 3.0f;
+    VM::mf_AttackReach(vars) = 5.0f;
+    VM::mf_TargetDistance(vars) = 2.0f;
+    VM::mi_LayoutRow(vars) = 0;
+    OBJ_tdst_GameObject *zone = Enemy({2.0f, 5.0f, 0.0f}); // its height band's reference
+    enemies.pop_back();
+    VM::mo_ZoneReference(vars) = AIModel_Ref(zone);
+    VM::mf_HeightBelow(vars) = -1.0f;
+    VM::mf_HeightAbove(vars) = 1.0f;
+    VM::mv_LayoutPoint(vars) = {0.0f, 5.5f, 0.0f};
+    VM::mf_FacingDot(vars) = 0.95f;
+    Playing(0);
+    ResetTraces();
+    EXPECT_EQ(Evasion(), W(8, 2, 16));
+    EXPECT_EQ(Traces("Action was not registered as a valid action"), 0);
 }
 
 TEST_F(SoldierChoice, TheGettersAnswerTheirRegisteredWords) {

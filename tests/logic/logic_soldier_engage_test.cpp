@@ -1,8 +1,8 @@
 // The soldier's engage track: nothing while it plays actions 4 or 5, is
 // busy or fights are paused; nothing more than its idle action while the
 // combat manager is busy; otherwise readied for the fight against the ordered target (weapons,
-// mode 2, home forgotten for a new target) with its behaviour track handed
-// to the melee decisions.
+// attached once and marked for the frame update's fight step, mode 2, home forgotten for a new
+// target) with its behaviour track handed to the melee decisions.
 #include <gtest/gtest.h>
 
 #include "CombatMgrLayout.h"
@@ -49,6 +49,7 @@ TEST_F(SoldierEngage, NothingWhileItPlaysFourOrFiveIsBusyOrFightsArePaused) {
         Run();
         EXPECT_FALSE(Engaged()) << c.what;
         EXPECT_EQ(VM::mi_WeaponsAttached(vars), 0) << c.what;
+        EXPECT_EQ(VM::mi_WeaponsReady(vars), 0) << c.what;
     }
 }
 
@@ -65,6 +66,7 @@ TEST_F(SoldierEngage, ReadiedForTheOrderedTargetItHandsOverToTheMeleeDecisions) 
     Run();
     EXPECT_TRUE(Engaged());
     EXPECT_EQ(VM::mi_WeaponsAttached(vars), 1);
+    EXPECT_EQ(VM::mi_WeaponsReady(vars), 1) << "marked attached: the frame update's fight step runs";
     EXPECT_EQ(VM::mi_Mode(vars), 2) << "engaged";
     EXPECT_EQ(VM::mv_HomePosition(vars).x, 0.0f) << "a new target: its home forgotten";
     EXPECT_EQ(AIModel_ResolveRef(VM::mo_Target(vars)), hero) << "its target vectors taken against the ordered target";
@@ -82,6 +84,14 @@ TEST_F(SoldierEngage, ReadiedForTheOrderedTargetItHandsOverToTheMeleeDecisions) 
     VM::mo_OrderTarget(vars) = 0;
     Run();
     EXPECT_FALSE(Engaged()) << "no ordered target";
+}
+
+// A soldier whose weapons were attached for the fight before (an earlier order) has them left as they are.
+TEST_F(SoldierEngage, ItsWeaponsAreAttachedOnlyOnce) {
+    VM::mi_WeaponsReady(vars) = 1;
+    Run();
+    EXPECT_TRUE(Engaged());
+    EXPECT_EQ(VM::mi_WeaponsAttached(vars), 0) << "not attached again";
 }
 
 } // namespace

@@ -62,6 +62,7 @@ void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CameraLayout, SlotsCamera>(kCameraLayoutRows);
     SetVar(vars, "RequestedCameraState", {1});
     SetVar(vars, "FollowedActor", {AI_C_Ref_MainActor0});
+    SetVar(vars, "Mode", {uint32_t(-1)}); // no behaviour-mode transition runs
     AddTrackedModel(archive, kCameraInstance,
              {Camera_C_InitKey, Camera_C_StateTrackKey, Camera_C_ZoneDispatcherKey, Camera_C_MessageTrackKey,
               Camera_C_RailTrackKey, Camera_C_FollowTrackKey, Camera_C_TargetTrackKey,

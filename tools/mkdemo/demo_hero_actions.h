@@ -42,13 +42,14 @@ constexpr float kDemoHeroShimmySpeed = 1.0f;     // m/s
 constexpr float kDemoHeroShortJump = 2.8f;       // m along the sight: the long jump's arc at its least run-up
 constexpr float kDemoHeroLongJump = 5.0f;        // and at its most (channel 1 at full weight)
 constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)
-// The combo's blows (598 to 603, each the same swing, the sword button's
-// blows in the combat stance), past the ranges above: blow n's action at
-// kDemoHeroBlowsKey + 2 (n - 598), its track list at the key after. The
+// The sword button's blows in the combat stance, each the same swing: the
+// blow at a target beyond the combo's reach (597) and the combo's (598 to
+// 603), past the ranges above: blow n's action at kDemoHeroBlowsKey +
+// 2 (n - 597), its track list at the key after. The
 // swing's events' frames from the action's start (the trail on, the blade
 // on, off, the trail off) and the skeleton slot of the sword hand (entry 20,
 // where the drawn sword hangs).
-constexpr int kDemoHeroFirstBlow = 598, kDemoHeroBlows = 6;
+constexpr int kDemoHeroFirstBlow = 597, kDemoHeroBlows = 7;
 constexpr uint32_t kDemoHeroBlowsKey = 0x3E001160;
 constexpr uint16_t kDemoHeroTrailOnFrame = 1, kDemoHeroBladeOnFrame = 10, kDemoHeroBladeOffFrame = 24,
                    kDemoHeroTrailOffFrame = 32;

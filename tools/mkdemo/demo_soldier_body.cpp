@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kShape = kDemoSoldierBodyKey + 1, kGroup = kDemoSoldierBodyKey + 2,
                    kZoneSet = kDemoSoldierBodyKey + 3, kZoneList = kDemoSoldierBodyKey + 4,
                    kBody = kDemoSoldierBodyKey + 5, kBoneList = kDemoSoldierBodyKey + 6,
+                   kBodyCob = kDemoSoldierBodyKey + 7, kBodyColMap = kDemoSoldierBodyKey + 8,
                    kFirstBone = kDemoSoldierBodyKey + 0x10;
 constexpr uint32_t kBladeGeometry = kDemoSoldierSwordKey + 1, kSwordZoneSet = kDemoSoldierSwordKey + 2,
                    kSwordZoneList = kDemoSoldierSwordKey + 3;
@@ -67,6 +68,16 @@ void AddZones(datakit::ArchiveWriter &archive) {
                                                   -kBodyHalfWidth, 0.0f}}});
 }
 
+// The body's box as a collision object, which the sight rays meet (the hero's and the actor manager's tests
+// of who sees whom).
+void AddBodyCob(datakit::ArchiveWriter &archive) {
+    datakit::CobFile cob;
+    cob.type = 1;
+    cob.shape = {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight, -kBodyHalfWidth, -kBodyHalfWidth, 0.0f}; // max, then min
+    archive.AddFile(kBodyCob, datakit::WriteCob(cob));
+    archive.AddFile(kBodyColMap, datakit::WriteColMap({false, 0xff, 0, 0, {kBodyCob}}));
+}
+
 void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {
     const MATH_tdst_Vector &lo = kDemoSoldierBladeTip, &hi = kDemoSoldierBladeGrip;
     archive.AddFile(kBladeGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-kBladeHalfWidth, lo.y, -kBladeHalfWidth},
@@ -94,8 +105,9 @@ void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {
 DemoSoldierBody AddDemoSoldierBody(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &swordAt) {
     AddSkeleton(archive);
     AddZones(archive);
+    AddBodyCob(archive);
     AddSword(archive, swordAt);
-    return {kShape, kGroup, kZoneSet};
+    return {kShape, kGroup, kZoneSet, kBodyColMap};
 }
 
 } // namespace mkdemo

@@ -4,7 +4,8 @@
 // the sword hand, ahead of his right shoulder, the shape channel his sword
 // hangs on; entry 30), detection zones (0 the colliding body sphere whose
 // bottom is his origin, 1 the upper body, 2 the box the hero's blade meets,
-// which his start-up tags) and the sword each soldier copies into his hand
+// which his start-up tags), a collision object of the body's box that the
+// sight rays meet, and the sword each soldier copies into his hand
 // when he enters the fight: a bar drawn along his sight from the hand, whose
 // zone 3 is the box whose corners (min to max, in the sword's own frame) make
 // the segment his strikes sweep, from ahead and low back up to the grip. The sword
@@ -19,7 +20,7 @@
 
 namespace mkdemo {
 
-constexpr uint32_t kDemoSoldierBodyKey = 0x3E003000; // shape +1, group +2, zone set +3, bones from +0x10
+constexpr uint32_t kDemoSoldierBodyKey = 0x3E003000; // shape +1, group +2, zone set +3, collision map +8, bones from +0x10
 constexpr uint32_t kDemoSoldierSwordKey = 0x3E003030;
 constexpr uint8_t kDemoSoldierPelvisEntry = 1, kDemoSoldierSwordHandEntry = 20;
 constexpr size_t kDemoSoldierBones = 4; // one bone object a skeleton entry
@@ -29,7 +30,7 @@ constexpr MATH_tdst_Vector kDemoSoldierBladeTip{-0.03f, -1.6f, -0.7f}, kDemoSold
 constexpr uint8_t kDemoSoldierKindBits = 0x02; // the enemies the hero's blade looks for
 
 struct DemoSoldierBody {
-    uint32_t shape, group, zoneSet;
+    uint32_t shape, group, zoneSet, colMap;
 };
 // Adds the skeleton, the zones and the sword template; answers the keys a template names.
 DemoSoldierBody AddDemoSoldierBody(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &swordAt);

@@ -35,7 +35,7 @@ constexpr uint32_t kSoldierInstances[2] = {kSoldierModel - 1, 0x3E001130};
 constexpr uint32_t kSoldierVars[2] = {kSoldierModel + 1, 0x3E001131};
 constexpr uint32_t kSpawnerInstance = 0x3E001104;
 constexpr uint32_t kSpotKeys[3] = {0x3E001140, 0x3E001141, 0x3E001142};
-constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kZonesA = 0x200, kZonesB = 0x400,
+constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200, kZonesB = 0x400,
                    kBaseRecord = 0x1000, kExtended = 0x2000, kMessages = 0x8000, kEightChannels = 0x10000000;
 constexpr float kTemplatesBelow = 20.0f; // the templates and the sword lie this far under the spawner
 // Disabled from the start: inactive on loading and again at every world reset.
@@ -116,11 +116,12 @@ uint32_t AddTemplate(datakit::ArchiveWriter &archive, int i, const DemoSoldierBo
     gao.name = "Demo soldier template";
     // A turning evasion weighs channels 1 and 2 of the soldier's player.
     gao.identity =
-        kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kMessages | kZonesA | kZonesB | kEightChannels;
+        kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kMessages | kColMap | kZonesA | kZonesB | kEightChannels;
     gao.controlFlags = kInitDisabled | kForceInactive;
     gao.kindBits = kDemoSoldierKindBits;
     gao.animKeys = {datakit::kNoKey, body.shape, body.group};
     gao.zoneSetKey = body.zoneSet;
+    gao.colMapKey = body.colMap;
     gao.box = {-0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 1.8f};
     gao.matrix.T = {kDemoSpawnerAt.x, kDemoSpawnerAt.y, kDemoSpawnerAt.z - kTemplatesBelow};
     gao.matrix.lType = MATH_Ci_Translation;
