@@ -17,7 +17,7 @@
 namespace {
 
 using Vec = MATH_tdst_Vector;
-using Obj = OBJ_tdst_GameObject;
+using GameObject = OBJ_tdst_GameObject;
 
 struct Filters {
     int zone, filter1000, filter200000;
@@ -30,8 +30,9 @@ constexpr int kMostWritten = 256;
 
 enum class Caster { Maps, OverlapList };
 
-Obj *Cast(Caster caster, Obj *object, const Vec *origin, const Vec *direction, float length, int32_t setMask,
-          int32_t clearMask, int32_t kind, int32_t mode, int32_t zoneWord, Obj *excluded) {
+GameObject *Cast(Caster caster, GameObject *object, const Vec *origin, const Vec *direction, float length,
+                 int32_t setMask, int32_t clearMask, int32_t kind, int32_t mode, int32_t zoneWord,
+                 GameObject *excluded) {
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     if (!world || !object || mode < 0 || mode > 5) return nullptr;
     if (mode == 0)
@@ -54,16 +55,16 @@ bool Split(const Vec *reach, Vec *direction, float *length) {
     return true;
 }
 
-Obj *FirstByBV(const Vec *origin, const Vec *direction, float length, int32_t setMask, int32_t clearMask,
-               int32_t kind) {
+GameObject *FirstByBV(const Vec *origin, const Vec *direction, float length, int32_t setMask, int32_t clearMask,
+                      int32_t kind) {
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     if (!world) return nullptr;
     return COL_RayFirstObjectByBV(&world->st_AllWorldObjects, origin, direction, length, uint32_t(setMask),
                                   uint32_t(clearMask), kind, 1);
 }
 
-int32_t SphereInto(Obj *object, uint32_t *array, const Vec *centre, float radius, int32_t setMask, int32_t clearMask,
-                   int32_t kind, int32_t options, int32_t capacity) {
+int32_t SphereInto(GameObject *object, uint32_t *array, const Vec *centre, float radius, int32_t setMask,
+                   int32_t clearMask, int32_t kind, int32_t options, int32_t capacity) {
     return AI_EvalFunc_COLSphereObjectsGet_C(object, array, centre, radius, setMask, clearMask, kind, options,
                                              std::min(capacity, AI_ArrayRoom(array)));
 }
@@ -73,7 +74,7 @@ int32_t CrossedCount() {
     return world ? world->st_LastCast.l_NbCrossed : 0;
 }
 
-Obj *Crossed(int32_t index) {
+GameObject *CrossedObject(int32_t index) {
     return index >= 0 && index < std::min(CrossedCount(), COL_C_MaxCrossed)
                ? WOR_gpst_CurrentWorld->st_LastCast.apst_Crossed[index]
                : nullptr;
@@ -94,28 +95,29 @@ using IntVar = AI_ArgArray;
 
 } // namespace
 
-Obj *AI_EvalFunc_COLRayCastDir_C(Obj *object, const Vec *origin, const Vec *direction, float length, int32_t setMask,
-                                 int32_t clearMask, int32_t kind, int32_t mode) {
+GameObject *AI_EvalFunc_COLRayCastDir_C(GameObject *object, const Vec *origin, const Vec *direction, float length,
+                                        int32_t setMask, int32_t clearMask, int32_t kind, int32_t mode) {
     return Cast(Caster::Maps, object, origin, direction, length, setMask, clearMask, kind, mode, 0, nullptr);
 }
 
-Obj *AI_EvalFunc_COLRayCast_C(Obj *object, const Vec *origin, const Vec *reach, int32_t setMask, int32_t clearMask,
-                              int32_t kind, int32_t mode) {
+GameObject *AI_EvalFunc_COLRayCast_C(GameObject *object, const Vec *origin, const Vec *reach, int32_t setMask,
+                                     int32_t clearMask, int32_t kind, int32_t mode) {
     Vec direction;
     float length;
     if (!Split(reach, &direction, &length)) return nullptr;
     return AI_EvalFunc_COLRayCastDir_C(object, origin, &direction, length, setMask, clearMask, kind, mode);
 }
 
-Obj *AI_EvalFunc_COLRayCastObjectsDir_C(Obj *object, const Vec *origin, const Vec *direction, float length,
-                                        int32_t setMask, int32_t clearMask, int32_t kind, int32_t mode,
-                                        int32_t zoneWord, Obj *excluded) {
+GameObject *AI_EvalFunc_COLRayCastObjectsDir_C(GameObject *object, const Vec *origin, const Vec *direction,
+                                               float length, int32_t setMask, int32_t clearMask, int32_t kind,
+                                               int32_t mode, int32_t zoneWord, GameObject *excluded) {
     return Cast(Caster::OverlapList, object, origin, direction, length, setMask, clearMask, kind, mode, zoneWord,
                 excluded);
 }
 
-Obj *AI_EvalFunc_COLRayCastEx_C(Obj *object, const Vec *origin, const Vec *reach, int32_t setMask, int32_t clearMask,
-                                int32_t kind, int32_t mode, int32_t zoneWord, Obj *excluded) {
+GameObject *AI_EvalFunc_COLRayCastEx_C(GameObject *object, const Vec *origin, const Vec *reach, int32_t setMask,
+                                       int32_t clearMask, int32_t kind, int32_t mode, int32_t zoneWord,
+                                       GameObject *excluded) {
     Vec direction;
     float length;
     if (!Split(reach, &direction, &length)) return nullptr;
@@ -123,20 +125,20 @@ Obj *AI_EvalFunc_COLRayCastEx_C(Obj *object, const Vec *origin, const Vec *reach
                                               zoneWord, excluded);
 }
 
-Obj *AI_EvalFunc_COLRayNearestObjectBV_C(Obj *, const Vec *origin, const Vec *reach, int32_t setMask,
-                                         int32_t clearMask, int32_t kind) {
+GameObject *AI_EvalFunc_COLRayNearestObjectBV_C(GameObject *, const Vec *origin, const Vec *reach, int32_t setMask,
+                                                int32_t clearMask, int32_t kind) {
     Vec direction;
     float length;
     if (!Split(reach, &direction, &length)) return nullptr;
     return FirstByBV(origin, &direction, length, setMask, clearMask, kind);
 }
 
-int32_t AI_EvalFunc_COLSphereObjectsGet_C(Obj *object, uint32_t *array, const Vec *centre, float radius,
+int32_t AI_EvalFunc_COLSphereObjectsGet_C(GameObject *object, uint32_t *array, const Vec *centre, float radius,
                                           int32_t setMask, int32_t clearMask, int32_t kind, int32_t options,
                                           int32_t capacity) {
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     if (!world || !object || !array) return 0;
-    Obj *found[kMostWritten];
+    GameObject *found[kMostWritten];
     const int room = std::clamp(capacity, 0, kMostWritten);
     const int touches = COL_SphereCollectObjects(world, object, centre, radius, uint32_t(setMask), uint32_t(clearMask),
                                                  kind, options, found, room);
@@ -144,17 +146,17 @@ int32_t AI_EvalFunc_COLSphereObjectsGet_C(Obj *object, uint32_t *array, const Ve
     return touches;
 }
 
-void AI_EvalFunc_COLRayHitPointGet_C(Obj *, Vec *out) {
+void AI_EvalFunc_COLRayHitPointGet_C(GameObject *, Vec *out) {
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     *out = world ? world->st_LastCast.st_HitPoint : Vec{0, 0, 0};
 }
 
-void AI_EvalFunc_COLRayHitNormalGet_C(Obj *, Vec *out) {
+void AI_EvalFunc_COLRayHitNormalGet_C(GameObject *, Vec *out) {
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
     *out = world ? world->st_LastCast.st_HitNormal : Vec{0, 0, 0};
 }
 
-void AI_EvalFunc_COLFreeDirectionFind_C(Obj *object, const Vec *start, const Vec *wanted, int32_t setMask,
+void AI_EvalFunc_COLFreeDirectionFind_C(GameObject *object, const Vec *start, const Vec *wanted, int32_t setMask,
                                         int32_t clearMask, int32_t kind, int32_t skip, uint32_t *state, Vec *out) {
     *out = {0, 0, 0};
     WOR_tdst_World *world = WOR_gpst_CurrentWorld;
@@ -232,7 +234,7 @@ AI_tdst_Node *AI_EvalFunc_COLGlobalFloatSet(AI_tdst_Node *node) {
 AI_tdst_Node *AI_EvalFunc_COLFreeDirectionFind(AI_tdst_Node *node) {
     return MakeVectorEvaluator<&AI_EvalFunc_COLFreeDirectionFind_C, Me, V, V, Int, Int, Int, Int, IntVar>(node);
 }
-AI_tdst_Node *AI_EvalFunc_COLCrossedObjectGet(AI_tdst_Node *node) { return MakeEvaluator<&Crossed, Int>(node); }
+AI_tdst_Node *AI_EvalFunc_COLCrossedObjectGet(AI_tdst_Node *node) { return MakeEvaluator<&CrossedObject, Int>(node); }
 AI_tdst_Node *AI_EvalFunc_COLCrossedCountGet(AI_tdst_Node *node) { return MakeEvaluator<&CrossedCount>(node); }
 AI_tdst_Node *AI_EvalFunc_COLSphereObjectsGet(AI_tdst_Node *node) {
     return MakeEvaluator<&SphereInto, Me, Arr, V, Flt, Int, Int, Int, Int, Int>(node);

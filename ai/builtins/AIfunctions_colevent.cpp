@@ -15,15 +15,15 @@
 namespace {
 
 using Vec = MATH_tdst_Vector;
-using Obj = OBJ_tdst_GameObject;
+using GameObject = OBJ_tdst_GameObject;
 
 // Edges whose dot product is above this are turned perpendicular.
 constexpr float kPerpendicular = 0.0001f;
 
 using Crossings = int (*)(int, const Vec *, float, int, uint32_t, int *, Vec *, int);
 
-int32_t Crossed(Crossings crossings, int32_t n, const Vec *centre, float radius, int32_t type, int32_t mask,
-                uint32_t *indices, uint32_t *points, int32_t most) {
+int32_t LineCrossings(Crossings crossings, int32_t n, const Vec *centre, float radius, int32_t type, int32_t mask,
+                      uint32_t *indices, uint32_t *points, int32_t most) {
     if (!indices || !points || most <= 0) return 0;
     return crossings(n, centre, radius, type, uint32_t(mask), reinterpret_cast<int *>(indices),
                      reinterpret_cast<Vec *>(points), most);
@@ -34,7 +34,7 @@ template <Crossings F>
 int32_t CrossedInto(int32_t n, const Vec *centre, float radius, int32_t type, int32_t mask, uint32_t *indices,
                     uint32_t *points, int32_t most) {
     const int32_t room = std::min({most, AI_ArrayRoom(indices), AI_ArrayRoom(points, 3)});
-    return Crossed(F, n, centre, radius, type, mask, indices, points, room);
+    return LineCrossings(F, n, centre, radius, type, mask, indices, points, room);
 }
 
 using Me = AI_ArgCalledObject;
@@ -45,30 +45,30 @@ using Arr = AI_ArgArray;
 
 } // namespace
 
-int32_t AI_EvalFunc_COLLineEvtTest_C(Obj *object, int32_t n, const Vec *centre, float radius) {
+int32_t AI_EvalFunc_COLLineEvtTest_C(GameObject *object, int32_t n, const Vec *centre, float radius) {
     return object ? COL_EventLineQuerySphere(n, object, centre, radius) : 0;
 }
 
-int32_t AI_EvalFunc_COLLineEvtTestLocal_C(Obj *object, int32_t n, const Vec *centre, float radius) {
+int32_t AI_EvalFunc_COLLineEvtTestLocal_C(GameObject *object, int32_t n, const Vec *centre, float radius) {
     return object ? COL_EventLineQuerySphereLocal(n, object, centre, radius) : 0;
 }
 
-int32_t AI_EvalFunc_COLLineEvtTestBox_C(Obj *object, int32_t n, const Vec *p, const Vec *q) {
+int32_t AI_EvalFunc_COLLineEvtTestBox_C(GameObject *object, int32_t n, const Vec *p, const Vec *q) {
     if (!object) return 0;
     float obb[15] = {(p->x + q->x) * 0.5f, (p->y + q->y) * 0.5f, (p->z + q->z) * 0.5f, 1, 0, 0, 0, 1, 0, 0, 0, 1,
                      (q->x - p->x) * 0.5f, (q->y - p->y) * 0.5f, (q->z - p->z) * 0.5f};
     return COL_EventLineQueryOBB(n, object, obb);
 }
 
-int32_t AI_EvalFunc_COLLineEvtTestBoxLocal_C(Obj *object, int32_t n, const Vec *p, const Vec *q) {
+int32_t AI_EvalFunc_COLLineEvtTestBoxLocal_C(GameObject *object, int32_t n, const Vec *p, const Vec *q) {
     return object ? COL_EventLineQueryBoxLocal(n, object, p, q) : 0;
 }
 
-int32_t AI_EvalFunc_COLLineEvtTestAxes_C(Obj *object, int32_t n, const Vec *point, float b, float c) {
+int32_t AI_EvalFunc_COLLineEvtTestAxes_C(GameObject *object, int32_t n, const Vec *point, float b, float c) {
     return object ? COL_EventLineQueryAxesLocal(n, object, point, b, c) : 0;
 }
 
-int32_t AI_EvalFunc_COLLineEvtTestRect_C(Obj *object, int32_t n, const Vec *origin, const Vec *u, const Vec *v) {
+int32_t AI_EvalFunc_COLLineEvtTestRect_C(GameObject *object, int32_t n, const Vec *origin, const Vec *u, const Vec *v) {
     if (!object) return 0;
     Vec normal, edge = *v;
     Vec3_Cross(&normal, u, v);
@@ -89,7 +89,7 @@ int32_t AI_EvalFunc_COLLineEvtTestRect_C(Obj *object, int32_t n, const Vec *orig
 int32_t AI_EvalFunc_COLLineEvtCountGet_C(int32_t n) { return COL_EventLineQueryHitCount(n); }
 int32_t AI_EvalFunc_COLLineEvtTypeGet_C(int32_t n, int32_t m) { return COL_EventLineHitType(n, m); }
 int32_t AI_EvalFunc_COLLineEvtFlagsGet_C(int32_t n, int32_t m) { return int32_t(COL_EventLineHitFlags(n, m)); }
-Obj *AI_EvalFunc_COLLineEvtOwnerGet_C(int32_t n, int32_t m) { return COL_EventLineHitOwner(n, m); }
+GameObject *AI_EvalFunc_COLLineEvtOwnerGet_C(int32_t n, int32_t m) { return COL_EventLineHitOwner(n, m); }
 int32_t AI_EvalFunc_COLLineEvtValueGet_C(int32_t n, int32_t m) { return COL_EventLineHitValue(n, m); }
 float AI_EvalFunc_COLLineEvtLengthGet_C(int32_t n, int32_t m) { return COL_EventLineHitLength(n, m); }
 
@@ -135,12 +135,12 @@ int32_t AI_EvalFunc_COLLineEvtClosestFind_C(int32_t n, const Vec *point, float d
 
 int32_t AI_EvalFunc_COLLineEvtSphereHits_C(int32_t n, const Vec *centre, float radius, int32_t type, int32_t mask,
                                            uint32_t *indices, uint32_t *points, int32_t most) {
-    return Crossed(&COL_EventLineQuerySphereCrossings, n, centre, radius, type, mask, indices, points, most);
+    return LineCrossings(&COL_EventLineQuerySphereCrossings, n, centre, radius, type, mask, indices, points, most);
 }
 
 int32_t AI_EvalFunc_COLLineEvtSphereHitsLocal_C(int32_t n, const Vec *centre, float radius, int32_t type,
                                                 int32_t mask, uint32_t *indices, uint32_t *points, int32_t most) {
-    return Crossed(&COL_EventLineQuerySphereCrossingsLocal, n, centre, radius, type, mask, indices, points, most);
+    return LineCrossings(&COL_EventLineQuerySphereCrossingsLocal, n, centre, radius, type, mask, indices, points, most);
 }
 
 void AI_EvalFunc_COLLineEvtOrientSet_C(int32_t n, int32_t m, const Vec *direction) {
@@ -150,7 +150,7 @@ void AI_EvalFunc_COLLineEvtOrientSet_C(int32_t n, int32_t m, const Vec *directio
 void AI_EvalFunc_COLLineEvtChainOrient_C(int32_t n, int32_t m, int32_t k) { COL_EventLineHitOrientLike(n, m, k); }
 
 // Only a turning body (a dynamics record with its rotation sub-record) re-places its lines.
-void AI_EvalFunc_COLLineEvtAlignToObject_C(Obj *object) {
+void AI_EvalFunc_COLLineEvtAlignToObject_C(GameObject *object) {
     if (!object || !object->pst_Base || !object->pst_Base->pst_Dynamics) return;
     const DYN_tdst_Rotation *rotation = object->pst_Base->pst_Dynamics->pst_Rotation;
     if (!rotation) return;

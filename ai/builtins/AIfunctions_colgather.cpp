@@ -18,7 +18,7 @@ constexpr int kMostCollected = 255;
 
 // Runs collect(out, room) on a buffer of at most the array's capacity and
 // kMostCollected objects, then writes their words to the array.
-template <class F> int32_t IntoArray(uint32_t *array, int32_t capacity, F collect) {
+template <class F> int32_t ObjectsIntoArray(uint32_t *array, int32_t capacity, F collect) {
     if (!array || capacity <= 0) return 0;
     OBJ_tdst_GameObject *found[kMostCollected];
     const int count = collect(found, std::min(capacity, kMostCollected));
@@ -28,7 +28,7 @@ template <class F> int32_t IntoArray(uint32_t *array, int32_t capacity, F collec
 
 int32_t Collect(OBJ_tdst_GameObject *object, uint32_t *array, int32_t capacity, int32_t n, int32_t mode,
                 int32_t setMask, int32_t clearMask, int32_t kind) {
-    return IntoArray(array, capacity, [&](OBJ_tdst_GameObject **out, int room) {
+    return ObjectsIntoArray(array, capacity, [&](OBJ_tdst_GameObject **out, int room) {
         return COL_CollectIntersectingObjects(object, uint32_t(setMask), uint32_t(clearMask), kind, n,
                                               WOR_gpst_CurrentWorld, out, mode & 0xFF, room);
     });
@@ -51,7 +51,7 @@ int32_t CollectVolume(OBJ_tdst_GameObject *object, uint32_t *array, int32_t setM
 }
 
 int32_t ListedInto(uint32_t *array, int32_t setMask, int32_t clearMask, int32_t kind) {
-    return IntoArray(array, AI_ArrayRoom(array), [&](OBJ_tdst_GameObject **out, int room) {
+    return ObjectsIntoArray(array, AI_ArrayRoom(array), [&](OBJ_tdst_GameObject **out, int room) {
         return COL_CollectListedObjects(WOR_gpst_CurrentWorld, uint32_t(setMask), uint32_t(clearMask), kind, out, room);
     });
 }
@@ -92,7 +92,7 @@ int32_t AI_EvalFunc_COLBVOverlapListMax_C(OBJ_tdst_GameObject *object, uint32_t 
 int32_t AI_EvalFunc_COLObjectsOnSegment_C(OBJ_tdst_GameObject *object, uint32_t *array, int32_t capacity, int32_t most,
                                           const Vec *start, const Vec *end, int32_t n, int32_t setMask,
                                           int32_t clearMask, int32_t kind) {
-    return IntoArray(array, std::min(capacity, most), [&](OBJ_tdst_GameObject **out, int room) {
+    return ObjectsIntoArray(array, std::min(capacity, most), [&](OBJ_tdst_GameObject **out, int room) {
         return COL_CollectObjectsOnSegment(WOR_gpst_CurrentWorld, object, start, end, n, uint32_t(setMask),
                                            uint32_t(clearMask), kind, out, room);
     });

@@ -18,10 +18,10 @@
 namespace {
 
 using Vec = MATH_tdst_Vector;
-using Obj = OBJ_tdst_GameObject;
+using GameObject = OBJ_tdst_GameObject;
 constexpr int kVectorWords = 3;
 
-WOR_tdst_World *World(const Obj *object) { return object ? WOR_gpst_CurrentWorld : nullptr; }
+WOR_tdst_World *World(const GameObject *object) { return object ? WOR_gpst_CurrentWorld : nullptr; }
 
 void StoreInt(uint32_t *variable, int32_t value) {
     if (variable) *reinterpret_cast<int32_t *>(variable) = value;
@@ -29,13 +29,13 @@ void StoreInt(uint32_t *variable, int32_t value) {
 
 // A query that writes a list into a buffer of the table's size: at most what
 // the script array holds is copied; the number copied.
-template <class T, class F> int32_t IntoArray(uint32_t *array, int32_t words, F query) {
+template <class T, class F> int32_t ReportIntoArray(uint32_t *array, int32_t words, F query) {
     const int32_t room = array ? AI_ArrayRoom(array, words) : 0;
     if (room <= 0) return 0;
     T found[COL_C_MaxReports];
     const int count = std::min(query(found), room);
     for (int i = 0; i < count; ++i) {
-        if constexpr (std::is_same_v<T, Obj *>)
+        if constexpr (std::is_same_v<T, GameObject *>)
             array[i] = found[i] ? Ref32::Of(found[i]).ul_Word : 0;
         else
             reinterpret_cast<Vec *>(array)[i] = found[i];
@@ -48,52 +48,52 @@ int32_t Most(int32_t most, uint32_t *array, int32_t words) {
     return std::min(std::max(most, 1), array ? AI_ArrayRoom(array, words) : 0);
 }
 
-float MaterialValue1(Obj *object, int32_t filter) {
+float MaterialValue1(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_ReportMaterialValue1(object, world, filter) : 0.0f;
 }
-float MaterialValue2(Obj *object, int32_t filter) {
+float MaterialValue2(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_ReportMaterialValue2(object, world, filter) : 0.0f;
 }
-int32_t FindByMaterialId(Obj *object, int32_t filter, int32_t id) {
+int32_t FindByMaterialId(GameObject *object, int32_t filter, int32_t id) {
     WOR_tdst_World *world = World(object);
     return world ? COL_FindReportBySurfaceId(object, world, filter, id) : -1;
 }
-void PointByMaterialFlags(Obj *object, int32_t mask, uint32_t *index, Vec *out) {
+void PointByMaterialFlags(GameObject *object, int32_t mask, uint32_t *index, Vec *out) {
     WOR_tdst_World *world = World(object);
     int32_t found = -1;
     *out = world ? COL_FindReportPointBySurface(object, world, uint32_t(mask), &found) : Vec{};
     StoreInt(index, found);
 }
-Obj *Opposing(Obj *object, const Vec *direction, uint32_t *index) {
+GameObject *Opposing(GameObject *object, const Vec *direction, uint32_t *index) {
     return AI_EvalFunc_COLReportOpposingGet_C(object, direction, 0.0f, index);
 }
-Obj *OpposingEx(Obj *object, const Vec *direction, uint32_t *index) {
+GameObject *OpposingEx(GameObject *object, const Vec *direction, uint32_t *index) {
     WOR_tdst_World *world = World(object);
     int32_t found = 0;
-    Obj *other = world ? COL_FindOpposedReportObjectEx(object, world, direction, 0.0f, &found) : nullptr;
+    GameObject *other = world ? COL_FindOpposedReportObjectEx(object, world, direction, 0.0f, &found) : nullptr;
     StoreInt(index, found);
     return other;
 }
-int32_t CountDistinctNormals(Obj *object, int32_t filter) {
+int32_t CountDistinctNormals(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_CountReportNormals(object, world, filter) : 0;
 }
-int32_t DistinctNormals(Obj *object, uint32_t *array, int32_t filter) {
+int32_t DistinctNormals(GameObject *object, uint32_t *array, int32_t filter) {
     WOR_tdst_World *world = World(object);
     if (!world) return 0;
-    return IntoArray<Vec>(array, kVectorWords,
-                          [&](Vec *out) { return COL_CollectReportNormals(object, world, out, filter); });
+    return ReportIntoArray<Vec>(array, kVectorWords,
+                                [&](Vec *out) { return COL_CollectReportNormals(object, world, out, filter); });
 }
-int32_t Hitters(Obj *object, uint32_t *array, const Vec *direction, int32_t mask) {
+int32_t Hitters(GameObject *object, uint32_t *array, const Vec *direction, int32_t mask) {
     WOR_tdst_World *world = World(object);
     if (!world) return 0;
-    return IntoArray<Obj *>(array, 1, [&](Obj **out) {
+    return ReportIntoArray<GameObject *>(array, 1, [&](GameObject **out) {
         return COL_FindPushingObjects(object, world, out, Vec3_IsNull(direction) ? nullptr : direction, uint32_t(mask));
     });
 }
-void FollowEdge(Obj *object, float distance, int32_t mode, int32_t fromLastCast, Vec *out) {
+void FollowEdge(GameObject *object, float distance, int32_t mode, int32_t fromLastCast, Vec *out) {
     *out = {};
     if (object) COL_FollowEdge(object, out, distance, mode, fromLastCast);
 }
@@ -108,95 +108,95 @@ using IntVar = AI_ArgArray;
 
 } // namespace
 
-int32_t AI_EvalFunc_COLReportExists_C(Obj *object, int32_t filter) {
+int32_t AI_EvalFunc_COLReportExists_C(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_ReportExists(object, world, filter) : 0;
 }
 
-void AI_EvalFunc_COLReportFacingNormalGet_C(Obj *object, int32_t filter, Vec *out) {
+void AI_EvalFunc_COLReportFacingNormalGet_C(GameObject *object, int32_t filter, Vec *out) {
     WOR_tdst_World *world = World(object);
     *out = {};
     if (world) COL_GetReportNormal(object, world, out, filter);
 }
 
-void AI_EvalFunc_COLReportContactGet_C(Obj *object, int32_t filter, Vec *out) {
+void AI_EvalFunc_COLReportContactGet_C(GameObject *object, int32_t filter, Vec *out) {
     WOR_tdst_World *world = World(object);
     const Vec *point = world ? COL_FindReportPoint(object, world, filter) : nullptr;
     *out = point ? *point : Vec{};
 }
 
-Obj *AI_EvalFunc_COLReportOtherGet_C(Obj *object, int32_t filter) {
+GameObject *AI_EvalFunc_COLReportOtherGet_C(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_GetReportOther(object, world, filter) : nullptr;
 }
 
-int32_t AI_EvalFunc_COLReportSurfaceTypeGet_C(Obj *object, int32_t filter) {
+int32_t AI_EvalFunc_COLReportSurfaceTypeGet_C(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_GetReportMaterialType(object, world, filter) : 0;
 }
 
-int32_t AI_EvalFunc_COLReportSurfaceFlagsGet_C(Obj *object, int32_t filter) {
+int32_t AI_EvalFunc_COLReportSurfaceFlagsGet_C(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? int32_t(COL_GetReportSurfaceWord(object, world, filter)) : 0;
 }
 
-int32_t AI_EvalFunc_COLReportSurfaceByteGet_C(Obj *object, int32_t filter) {
+int32_t AI_EvalFunc_COLReportSurfaceByteGet_C(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_ReportMaterialByte(object, world, filter) : 0;
 }
 
-int32_t AI_EvalFunc_COLReportSurfaceIdGet_C(Obj *object, int32_t filter) {
+int32_t AI_EvalFunc_COLReportSurfaceIdGet_C(GameObject *object, int32_t filter) {
     WOR_tdst_World *world = World(object);
     return world ? COL_ReportMaterialId(object, world, filter) : -1;
 }
 
-int32_t AI_EvalFunc_COLReportFindBySurfaceFlags_C(Obj *object, int32_t filter, int32_t mask) {
+int32_t AI_EvalFunc_COLReportFindBySurfaceFlags_C(GameObject *object, int32_t filter, int32_t mask) {
     WOR_tdst_World *world = World(object);
     return world ? COL_FindReportBySurfaceFlags(object, world, filter, uint32_t(mask)) : -1;
 }
 
-int32_t AI_EvalFunc_COLReportFindByNormal_C(Obj *object, int32_t filter, const Vec *direction, float bound, Vec *normal) {
+int32_t AI_EvalFunc_COLReportFindByNormal_C(GameObject *object, int32_t filter, const Vec *direction, float bound,
+                                            Vec *normal) {
     WOR_tdst_World *world = World(object);
     *normal = {};
     return world ? COL_FindReportByNormal(object, world, filter, direction, bound, normal) : 0;
 }
 
-Obj *AI_EvalFunc_COLReportOpposingGet_C(Obj *object, const Vec *direction, float bound, uint32_t *index) {
+GameObject *AI_EvalFunc_COLReportOpposingGet_C(GameObject *object, const Vec *direction, float bound, uint32_t *index) {
     WOR_tdst_World *world = World(object);
     int32_t found = 0;
-    Obj *other = world ? COL_FindOpposedReportObject(object, world, direction, bound, &found) : nullptr;
+    GameObject *other = world ? COL_FindOpposedReportObject(object, world, direction, bound, &found) : nullptr;
     StoreInt(index, found);
     return other;
 }
 
-int32_t AI_EvalFunc_COLReportNormalAverage_C(Obj *object, int32_t filter, Vec *out) {
+int32_t AI_EvalFunc_COLReportNormalAverage_C(GameObject *object, int32_t filter, Vec *out) {
     WOR_tdst_World *world = World(object);
     *out = {};
     return world ? COL_AverageReportNormal(object, world, filter, out) : 0;
 }
 
-int32_t AI_EvalFunc_COLReportPointsGet_C(Obj *object, uint32_t *array, int32_t most, int32_t filter) {
+int32_t AI_EvalFunc_COLReportPointsGet_C(GameObject *object, uint32_t *array, int32_t most, int32_t filter) {
     WOR_tdst_World *world = World(object);
     const int32_t room = Most(most, array, kVectorWords);
     if (!world || room <= 0) return 0;
-    return IntoArray<Vec>(array, kVectorWords, [&](Vec *out) {
-        return COL_CollectReportPoints(world, object, out, room, filter);
-    });
+    return ReportIntoArray<Vec>(array, kVectorWords,
+                                [&](Vec *out) { return COL_CollectReportPoints(world, object, out, room, filter); });
 }
 
-int32_t AI_EvalFunc_COLReportObjectsGet_C(Obj *object, uint32_t *array, int32_t most, int32_t filter) {
+int32_t AI_EvalFunc_COLReportObjectsGet_C(GameObject *object, uint32_t *array, int32_t most, int32_t filter) {
     WOR_tdst_World *world = World(object);
     const int32_t room = Most(most, array, 1);
     if (!world || room <= 0) return 0;
-    return IntoArray<Obj *>(array, 1,
-                            [&](Obj **out) { return COL_CollectReportPartners(world, object, filter, out, room); });
+    return ReportIntoArray<GameObject *>(
+        array, 1, [&](GameObject **out) { return COL_CollectReportPartners(world, object, filter, out, room); });
 }
 
-int32_t AI_EvalFunc_COLTipOverEdge_C(Obj *object, float push, float torque) {
+int32_t AI_EvalFunc_COLTipOverEdge_C(GameObject *object, float push, float torque) {
     return object ? COL_TipOverEdge(object, push, torque) : 0;
 }
 
-int32_t AI_EvalFunc_COLAlignRollAxis_C(Obj *object) { return object ? COL_AlignRollAxis(object) : 0; }
+int32_t AI_EvalFunc_COLAlignRollAxis_C(GameObject *object) { return object ? COL_AlignRollAxis(object) : 0; }
 
 AI_tdst_Node *AI_EvalFunc_COLReportExists(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_COLReportExists_C, Me, Int>(node);

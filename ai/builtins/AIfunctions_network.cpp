@@ -15,18 +15,18 @@
 
 namespace {
 
-using Obj = OBJ_tdst_GameObject;
+using GameObject = OBJ_tdst_GameObject;
 using Net = NET_tdst_Network;
 
 // The network (type 43) row of the type table.
 constexpr int16_t kRowNetwork = 9;
 
-NET_tdst_Link *LinkOf(Net *network, Obj *a, Obj *b) {
+NET_tdst_Link *LinkOf(Net *network, GameObject *a, GameObject *b) {
     return network && a ? OBJ_FindKeyedRecord(OBJ_FindKeyedEntry(a, network), b) : nullptr;
 }
 
 // The link of A to B, else that of B to A.
-NET_tdst_Link *CostLink(Net *network, Obj *a, Obj *b) {
+NET_tdst_Link *CostLink(Net *network, GameObject *a, GameObject *b) {
     NET_tdst_Link *link = LinkOf(network, a, b);
     return link ? link : LinkOf(network, b, a);
 }
@@ -36,36 +36,36 @@ template <typename T> void SetMask(T *field, int32_t setMask, int32_t clearMask)
     *field = T(uint32_t(setMask) | (*field & ~uint32_t(clearMask)));
 }
 
-int32_t ByteGet(Net *network, Obj *a, Obj *b) {
+int32_t ByteGet(Net *network, GameObject *a, GameObject *b) {
     NET_tdst_Link *link = LinkOf(network, a, b);
     return link ? int32_t(int8_t(link->uc_State2)) : 0;
 }
 
-void ByteSetMask(Net *network, Obj *a, Obj *b, int32_t setMask, int32_t clearMask) {
+void ByteSetMask(Net *network, GameObject *a, GameObject *b, int32_t setMask, int32_t clearMask) {
     if (NET_tdst_Link *link = LinkOf(network, a, b)) SetMask(&link->uc_State2, setMask, clearMask);
 }
 
-float CostGet(Net *network, Obj *a, Obj *b) {
+float CostGet(Net *network, GameObject *a, GameObject *b) {
     NET_tdst_Link *link = CostLink(network, a, b);
     return link ? link->f_Length : 0.0f;
 }
 
-void CostSet(Net *network, Obj *a, Obj *b, float cost) {
+void CostSet(Net *network, GameObject *a, GameObject *b, float cost) {
     if (NET_tdst_Link *link = CostLink(network, a, b)) link->f_Length = cost;
 }
 
-const MATH_tdst_Vector &Position(Obj *object) { return OBJ_pst_GetAbsoluteMatrix(object)->T; }
+const MATH_tdst_Vector &Position(GameObject *object) { return OBJ_pst_GetAbsoluteMatrix(object)->T; }
 
 // The calling object's 16-bit extended flag word: a link with flags may be
 // used only by an object sharing one of them.
-bool MayUse(const NET_tdst_Link &link, const Obj *object) {
+bool MayUse(const NET_tdst_Link &link, const GameObject *object) {
     uint16_t own = object && object->pst_Extended ? object->pst_Extended->uw_CustomBits : 0;
     return link.uw_State == 0 || (link.uw_State & own) != 0;
 }
 
 constexpr float kNoCost = 3.402822e38f;
 
-Obj *Cheapest(const NET_tdst_Entry &entry) {
+GameObject *Cheapest(const NET_tdst_Entry &entry) {
     uint32_t best = 0;
     float cost = kNoCost;
     for (uint32_t l = 0; l < entry.ul_NbLinks; ++l)
@@ -78,8 +78,9 @@ Obj *Cheapest(const NET_tdst_Entry &entry) {
 
 // The link whose direction from the object best follows the direction, among
 // those before the first link without a target that share a bit with mask (any when 0).
-Obj *AlongDirection(Obj *object, const NET_tdst_Entry &entry, const MATH_tdst_Vector &direction, uint32_t mask) {
-    Obj *best = nullptr;
+GameObject *AlongDirection(GameObject *object, const NET_tdst_Entry &entry, const MATH_tdst_Vector &direction,
+                           uint32_t mask) {
+    GameObject *best = nullptr;
     float bestScore = -2.0f;
     for (uint32_t l = 0; l < entry.ul_NbLinks && entry.dst_Links[l].pst_Target; ++l) {
         const NET_tdst_Link &link = entry.dst_Links[l];
@@ -97,9 +98,9 @@ Obj *AlongDirection(Obj *object, const NET_tdst_Entry &entry, const MATH_tdst_Ve
 }
 
 // The direction modes 3, 4 and 5 follow.
-MATH_tdst_Vector Direction(Obj *object, Net *network, int32_t mode) {
+MATH_tdst_Vector Direction(GameObject *object, Net *network, int32_t mode) {
     MATH_tdst_Vector direction{};
-    Obj *root = network->pst_Root;
+    GameObject *root = network->pst_Root;
     DYN_tdst_Dynamics *dyn = mode == 5 ? AI_EvalFunc_DYNGet_C(object) : nullptr;
     if (dyn) {
         AI_DYNSpeedVectorGet(dyn, &direction);
@@ -123,23 +124,23 @@ struct MemberList {
 // The nearest-member walk's filter and its best so far.
 struct Nearest {
     MATH_tdst_Vector from;
-    Obj *excluded;
+    GameObject *excluded;
     uint32_t setMask, clearMask;
     int32_t kind;
-    Obj *best;
+    GameObject *best;
     float distance;
 };
 
 // Dijkstra over the directed links: the open and closed lists hold at most
 // AI_C_NetPathListSize entries each, taken from the default allocator.
 struct PathEntry {
-    Obj *node;
+    GameObject *node;
     float cost;
     int32_t parent; // index in the closed list, -1 for the start
 };
 using PathList = std::vector<PathEntry, MemAllocator<PathEntry>>;
 
-int32_t Find(const PathList &list, const Obj *node) {
+int32_t Find(const PathList &list, const GameObject *node) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].node == node) return int32_t(i);
     return -1;
@@ -147,7 +148,7 @@ int32_t Find(const PathList &list, const Obj *node) {
 
 // The closed index of the end, -1 when it cannot be reached, -2 when the
 // lists would overflow.
-int32_t Search(Obj *object, Net *network, Obj *start, Obj *end, PathList &closed) {
+int32_t Search(GameObject *object, Net *network, GameObject *start, GameObject *end, PathList &closed) {
     PathList open;
     open.reserve(AI_C_NetPathListSize);
     closed.reserve(AI_C_NetPathListSize);
@@ -182,45 +183,48 @@ int32_t Search(Obj *object, Net *network, Obj *start, Obj *end, PathList &closed
 
 // Every member reached from the root is a candidate, those failing the filter
 // included in the walk; of equal distances the first visited stays.
-Obj *NearestMember(Obj *object, Net *network, int32_t setMask, int32_t clearMask, int32_t kind, Obj *excluded) {
+GameObject *NearestMember(GameObject *object, Net *network, int32_t setMask, int32_t clearMask, int32_t kind,
+                          GameObject *excluded) {
     NET_ClearVisited();
     if (!object || !network) return nullptr;
     Nearest nearest{Position(object), excluded, uint32_t(setMask), uint32_t(clearMask), kind, nullptr, 0.0f};
-    NET_Walk(network, network->pst_Root,
-             [](Obj *member, void *context) {
-                 Nearest &n = *static_cast<Nearest *>(context);
-                 if (member == n.excluded || !OBJ_FilterTest(member, n.setMask, n.clearMask, n.kind)) return;
-                 float d = Vec3_Distance(&Position(member), &n.from);
-                 if (!n.best || d < n.distance) {
-                     n.best = member;
-                     n.distance = d;
-                 }
-             },
-             nullptr, &nearest);
+    NET_Walk(
+        network, network->pst_Root,
+        [](GameObject *member, void *context) {
+            Nearest &n = *static_cast<Nearest *>(context);
+            if (member == n.excluded || !OBJ_FilterTest(member, n.setMask, n.clearMask, n.kind)) return;
+            float d = Vec3_Distance(&Position(member), &n.from);
+            if (!n.best || d < n.distance) {
+                n.best = member;
+                n.distance = d;
+            }
+        },
+        nullptr, &nearest);
     return nearest.best;
 }
 
 // An exclusion count of 1 or more leaves the object out; 0 or below, nothing.
-Obj *SearchExcluding(Obj *object, Net *network, int32_t setMask, int32_t clearMask, int32_t kind, Obj *excluded,
-                     int32_t exclusions) {
+GameObject *SearchExcluding(GameObject *object, Net *network, int32_t setMask, int32_t clearMask, int32_t kind,
+                            GameObject *excluded, int32_t exclusions) {
     return NearestMember(object, network, setMask, clearMask, kind, exclusions > 0 ? excluded : nullptr);
 }
 
-int32_t MembersGet(Net *network, Obj *start, uint32_t *array) {
+int32_t MembersGet(Net *network, GameObject *start, uint32_t *array) {
     if (!network) return 0;
     MemberList list{array, AI_ArrayRoom(array), 0, false};
     NET_ClearVisited();
-    NET_Walk(network, start ? start : network->pst_Root,
-             [](Obj *member, void *context) {
-                 auto *out = static_cast<MemberList *>(context);
-                 if (out->count >= out->room) {
-                     if (!out->refused) AI_ScriptError("network members beyond their array");
-                     out->refused = true;
-                     return;
-                 }
-                 out->words[out->count++] = Ref32::Of(member).ul_Word;
-             },
-             nullptr, &list);
+    NET_Walk(
+        network, start ? start : network->pst_Root,
+        [](GameObject *member, void *context) {
+            auto *out = static_cast<MemberList *>(context);
+            if (out->count >= out->room) {
+                if (!out->refused) AI_ScriptError("network members beyond their array");
+                out->refused = true;
+                return;
+            }
+            out->words[out->count++] = Ref32::Of(member).ul_Word;
+        },
+        nullptr, &list);
     NET_ClearVisited();
     return list.count;
 }
@@ -231,8 +235,8 @@ struct ArgNet {
     static Type Take() { return Mem_WordTo<Net>(AI_TakeEntryWord()); }
 };
 struct ArgObj {
-    using Type = Obj *;
-    static Type Take() { return Mem_WordTo<Obj>(AI_TakeEntryWord()); }
+    using Type = GameObject *;
+    static Type Take() { return Mem_WordTo<GameObject>(AI_TakeEntryWord()); }
 };
 using Int = AI_ArgInt;
 
@@ -244,31 +248,33 @@ void AI_PushResult(NET_tdst_Network *network) {
     AI_PushValue(&word, kRowNetwork);
 }
 
-Obj *AI_EvalFunc_NETRootGet_C(Net *network) { return network ? network->pst_Root : nullptr; }
+GameObject *AI_EvalFunc_NETRootGet_C(Net *network) { return network ? network->pst_Root : nullptr; }
 
-Net *AI_EvalFunc_NETFirstGet_C(Obj *object) {
+Net *AI_EvalFunc_NETFirstGet_C(GameObject *object) {
     if (!object || !object->pst_Extended || !object->pst_Extended->pst_Links) return nullptr;
     OBJ_tdst_Links *links = object->pst_Extended->pst_Links;
     return links->ul_Count ? links->dst_Entries[0].pst_Network : nullptr;
 }
 
-int32_t AI_EvalFunc_NETLinkCountGet_C(Net *network, Obj *object) {
+int32_t AI_EvalFunc_NETLinkCountGet_C(Net *network, GameObject *object) {
     NET_tdst_Entry *entry = network && object ? OBJ_FindKeyedEntry(object, network) : nullptr;
     return entry ? int32_t(entry->ul_NbLinks) : 0;
 }
 
-int32_t AI_EvalFunc_NETLinkExists_C(Net *network, Obj *a, Obj *b) { return LinkOf(network, a, b) != nullptr; }
+int32_t AI_EvalFunc_NETLinkExists_C(Net *network, GameObject *a, GameObject *b) {
+    return LinkOf(network, a, b) != nullptr;
+}
 
-int32_t AI_EvalFunc_NETLinkFlagsGet_C(Net *network, Obj *a, Obj *b) {
+int32_t AI_EvalFunc_NETLinkFlagsGet_C(Net *network, GameObject *a, GameObject *b) {
     NET_tdst_Link *link = LinkOf(network, a, b);
     return link ? link->uw_State : 0;
 }
 
-void AI_EvalFunc_NETLinkFlagsSetMask_C(Net *network, Obj *a, Obj *b, int32_t setMask, int32_t clearMask) {
+void AI_EvalFunc_NETLinkFlagsSetMask_C(Net *network, GameObject *a, GameObject *b, int32_t setMask, int32_t clearMask) {
     if (NET_tdst_Link *link = LinkOf(network, a, b)) SetMask(&link->uw_State, setMask, clearMask);
 }
 
-Obj *AI_EvalFunc_NETPreviousGet_C(Obj *, Net *network, Obj *node) {
+GameObject *AI_EvalFunc_NETPreviousGet_C(GameObject *, Net *network, GameObject *node) {
     if (!node) return network ? network->pst_Root : nullptr;
     NET_tdst_Entry *entry = network ? OBJ_FindKeyedEntry(node, network) : nullptr;
     if (!entry || !entry->dst_Links) return nullptr;
@@ -277,7 +283,7 @@ Obj *AI_EvalFunc_NETPreviousGet_C(Obj *, Net *network, Obj *node) {
     return nullptr;
 }
 
-Obj *AI_EvalFunc_NETNextGet_C(Obj *object, Net *network, Obj *node, int32_t mode, int32_t value) {
+GameObject *AI_EvalFunc_NETNextGet_C(GameObject *object, Net *network, GameObject *node, int32_t mode, int32_t value) {
     if (!network) return nullptr;
     if (!node) return network->pst_Root;
     NET_tdst_Entry *entry = OBJ_FindKeyedEntry(node, network);
@@ -299,11 +305,13 @@ Obj *AI_EvalFunc_NETNextGet_C(Obj *object, Net *network, Obj *node, int32_t mode
     }
 }
 
-Obj *AI_EvalFunc_NETSearch_C(Obj *object, Net *network, int32_t setMask, int32_t clearMask, int32_t kind) {
+GameObject *AI_EvalFunc_NETSearch_C(GameObject *object, Net *network, int32_t setMask, int32_t clearMask,
+                                    int32_t kind) {
     return NearestMember(object, network, setMask, clearMask, kind, nullptr);
 }
 
-int32_t AI_EvalFunc_NETPathFind_C(Obj *object, Net *network, uint32_t *path, Obj *start, Obj *end) {
+int32_t AI_EvalFunc_NETPathFind_C(GameObject *object, Net *network, uint32_t *path, GameObject *start,
+                                  GameObject *end) {
     if (!network || !start || !end) return 0;
     PathList closed;
     int32_t at = Search(object, network, start, end, closed);

@@ -23,7 +23,6 @@ using Obj = AI_ArgCalledObject;
 using Int = AI_ArgInt;
 using Float = AI_ArgFloat;
 
-constexpr uint32_t kUpper = 0xFFFF0000u;
 constexpr uint32_t kScriptBits = 0xFF00u;
 constexpr uint8_t kStatusInitBits = 0x0C;
 constexpr uint16_t kExtFlagRadiusComputed = 0x8;
@@ -38,7 +37,7 @@ OBJ_tdst_Extended *Ext(OBJ_tdst_GameObject *object) { return object ? object->ps
 // Sets or clears one run-time control bit through OBJ_SetControlFlags; false
 // when the bit already said so.
 bool SwitchControl(OBJ_tdst_GameObject *object, uint32_t bit, bool on) {
-    const uint32_t upper = object->ul_ControlFlags & kUpper;
+    const uint32_t upper = object->ul_ControlFlags & AI_C_ControlFlagsUpper;
     if (bool(upper & bit) == on) return false;
     OBJ_SetControlFlags(object, on ? upper | bit : upper & ~bit);
     return true;
@@ -108,18 +107,19 @@ void AI_DropScriptLink(OBJ_tdst_GameObject *object) {
 
 int32_t AI_EvalFunc_OBJControlFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask) {
     if (!object) return 0;
-    const uint32_t flags = uint32_t(setMask) | (object->ul_ControlFlags & ~uint32_t(clearMask) & kUpper);
-    return int32_t(OBJ_SetControlFlags(object, flags) & kUpper);
+    const uint32_t flags =
+        uint32_t(setMask) | (object->ul_ControlFlags & ~uint32_t(clearMask) & AI_C_ControlFlagsUpper);
+    return int32_t(OBJ_SetControlFlags(object, flags) & AI_C_ControlFlagsUpper);
 }
 
 int32_t AI_EvalFunc_OBJControlFlagsGet_C(OBJ_tdst_GameObject *object) {
-    return object ? int32_t(object->ul_ControlFlags & kUpper) : 0;
+    return object ? int32_t(object->ul_ControlFlags & AI_C_ControlFlagsUpper) : 0;
 }
 
 int32_t AI_EvalFunc_OBJHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
     if (!object) return 0;
     SwitchControl(object, OBJ_C_ControlFlag_ForceInvisible, flag != 0);
-    return int32_t(object->ul_ControlFlags & kUpper);
+    return int32_t(object->ul_ControlFlags & AI_C_ControlFlagsUpper);
 }
 
 void AI_EvalFunc_OBJDisable_C(OBJ_tdst_GameObject *object, int32_t flag) {

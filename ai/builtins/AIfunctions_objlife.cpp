@@ -30,7 +30,6 @@ using Obj = AI_ArgCalledObject;
 using Int = AI_ArgInt;
 using Arg = AI_ArgObject;
 
-constexpr uint32_t kUpper = 0xFFFF0000u;
 constexpr int32_t kDestroyedSelf = 6;
 constexpr int32_t kDestroyedOther = 1000;
 
@@ -101,8 +100,8 @@ int32_t OBJ_Destroy_C(OBJ_tdst_GameObject *object) {
         OBJ_GameObject_Remove(object, 0);
         return result;
     }
-    OBJ_SetControlFlags(object, (object->ul_ControlFlags & kUpper) | OBJ_C_ControlFlag_ForceInvisible);
-    OBJ_SetControlFlags(object, (object->ul_ControlFlags & kUpper) | OBJ_C_ControlFlag_ForceInactive);
+    OBJ_SetControlFlags(object, (object->ul_ControlFlags & AI_C_ControlFlagsUpper) | OBJ_C_ControlFlag_ForceInvisible);
+    OBJ_SetControlFlags(object, (object->ul_ControlFlags & AI_C_ControlFlagsUpper) | OBJ_C_ControlFlag_ForceInactive);
     if (current) {
         WOR_RemoveObjectFromDisplay(object, current);
         WOR_RemoveObjectFromLists(current, object);

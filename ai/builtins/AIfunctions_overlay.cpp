@@ -14,7 +14,7 @@ namespace {
 using Int = AI_ArgInt;
 using Float = AI_ArgFloat;
 using Str = AI_ArgString;
-using Vec = AI_ArgVector;
+using V = AI_ArgVector;
 using Called = AI_ArgCalledObject;
 using Ignored = AI_ArgIgnored;
 
@@ -489,11 +489,10 @@ AI_tdst_Node *AI_EvalFunc_OVLCondStickCreate(AI_tdst_Node *node) {
     return MakeEvaluator<&AI_EvalFunc_OVLStickConditionCreate_C, Called, Int, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLSequenceAddTimedStep(AI_tdst_Node *node) {
-    return MakeEvaluator<&AI_EvalFunc_OVLSequenceAddTimedStep_C, Called, Int, Str, Int, Int, Int, Int, Int, Vec, Vec>(
-        node);
+    return MakeEvaluator<&AI_EvalFunc_OVLSequenceAddTimedStep_C, Called, Int, Str, Int, Int, Int, Int, Int, V, V>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLSequenceAddStep(AI_tdst_Node *node) {
-    return MakeEvaluator<&SequenceAddStep, Called, Int, TextRefArg, Int, Int, Int, Int, Int, Vec, Vec>(node);
+    return MakeEvaluator<&SequenceAddStep, Called, Int, TextRefArg, Int, Int, Int, Int, Int, V, V>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLSequenceAddEffect(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_OVLSequenceAddEffect_C, Int, Int>(node);
@@ -502,7 +501,7 @@ AI_tdst_Node *AI_EvalFunc_OVLSequenceStepSet(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_EvalFunc_OVLSequenceStepSet_C, Int, Int, Str>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLElementPositionSet(AI_tdst_Node *node) {
-    return MakePlainEvaluator<&ElementPositionSet, Int, Vec>(node);
+    return MakePlainEvaluator<&ElementPositionSet, Int, V>(node);
 }
 AI_tdst_Node *AI_EvalFunc_OVLCondReleaseCreate(AI_tdst_Node *node) {
     return MakeEvaluator<&ReleaseCreate, Called, Int, Int>(node);

@@ -57,7 +57,7 @@ AI_tdst_TextRef Make(int32_t key, int32_t index) {
     return reference;
 }
 int32_t Compare(const char *a, const char *b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
-int32_t Length(const char *string) { return int32_t(AI_StringLength(string)); }
+int32_t StringLength(const char *string) { return int32_t(AI_StringLength(string)); }
 int32_t CharAt(const char *string, int32_t index) {
     if (index < 0 || uint32_t(index) >= AI_StringLength(string)) {
         AI_ScriptError("a letter outside its string");
@@ -87,7 +87,7 @@ AI_tdst_Node *AI_EvalFunc_TXTLanguageCount(AI_tdst_Node *node) { return MakeEval
 AI_tdst_Node *AI_EvalFunc_STRCompare(AI_tdst_Node *node) {
     return MakeEvaluator<&Compare, AI_ArgString, AI_ArgString>(node);
 }
-AI_tdst_Node *AI_EvalFunc_STRLength(AI_tdst_Node *node) { return MakeEvaluator<&Length, AI_ArgString>(node); }
+AI_tdst_Node *AI_EvalFunc_STRLength(AI_tdst_Node *node) { return MakeEvaluator<&StringLength, AI_ArgString>(node); }
 AI_tdst_Node *AI_EvalFunc_STRCharAt(AI_tdst_Node *node) {
     return MakeEvaluator<&CharAt, AI_ArgString, AI_ArgInt>(node);
 }
@@ -97,7 +97,7 @@ namespace {
 using Obj = AI_ArgCalledObject;
 using Int = AI_ArgInt;
 using Float = AI_ArgFloat;
-using Vec = AI_ArgVector;
+using V = AI_ArgVector;
 
 TextObj_tdst_Data *TextOf(OBJ_tdst_GameObject *object) { return TextObj_GetData(object); }
 
@@ -235,13 +235,13 @@ AI_tdst_Node *AI_EvalFunc_TEXTLettersColorSet(AI_tdst_Node *n) {
 }
 AI_tdst_Node *AI_EvalFunc_TEXTLettersDelete(AI_tdst_Node *n) { return MakeEvaluator<&DeleteLetters, Obj, Int, Int, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTLettersPlace(AI_tdst_Node *n) {
-    return MakeEvaluator<&PlaceLetters, Obj, Int, Int, Int, Vec>(n);
+    return MakeEvaluator<&PlaceLetters, Obj, Int, Int, Int, V>(n);
 }
 AI_tdst_Node *AI_EvalFunc_TEXTStringInsert(AI_tdst_Node *n) {
     return MakeEvaluator<&InsertString, Obj, Int, Int, AI_ArgString>(n);
 }
 AI_tdst_Node *AI_EvalFunc_TEXTLettersSizeSet(AI_tdst_Node *n) {
-    return MakeEvaluator<&SetLettersSize, Obj, Int, Int, Int, Vec>(n);
+    return MakeEvaluator<&SetLettersSize, Obj, Int, Int, Int, V>(n);
 }
 AI_tdst_Node *AI_EvalFunc_TEXTLetterCountGet(AI_tdst_Node *n) { return MakeEvaluator<&LetterCount, Obj, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTLettersMinGet(AI_tdst_Node *n) { return MakeVectorEvaluator<&LettersMin, Obj, Int, Int, Int>(n); }
@@ -251,7 +251,7 @@ AI_tdst_Node *AI_EvalFunc_TEXTLettersSizeGet(AI_tdst_Node *n) {
 }
 AI_tdst_Node *AI_EvalFunc_TEXTLineLengthGet(AI_tdst_Node *n) { return MakeEvaluator<&LineLength, Obj, Int, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTStringVectorSet(AI_tdst_Node *n) {
-    return MakeEvaluator<&AI_EvalFunc_TEXTStringVectorSet_C, Obj, Int, Vec>(n);
+    return MakeEvaluator<&AI_EvalFunc_TEXTStringVectorSet_C, Obj, Int, V>(n);
 }
 AI_tdst_Node *AI_EvalFunc_TEXTStringVectorGet(AI_tdst_Node *n) { return MakeVectorEvaluator<&StringVector, Obj, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTStringFieldSet(AI_tdst_Node *n) {
@@ -264,7 +264,9 @@ AI_tdst_Node *AI_EvalFunc_TEXTStringWordsSet(AI_tdst_Node *n) { return MakeEvalu
 AI_tdst_Node *AI_EvalFunc_TEXTStringWords4Set(AI_tdst_Node *n) {
     return MakeEvaluator<&StringWords4, Obj, Int, Int, Int, Int, Int>(n);
 }
-AI_tdst_Node *AI_EvalFunc_TEXTStringPointsSet(AI_tdst_Node *n) { return MakeEvaluator<&StringPoints, Obj, Int, Vec, Vec>(n); }
+AI_tdst_Node *AI_EvalFunc_TEXTStringPointsSet(AI_tdst_Node *n) {
+    return MakeEvaluator<&StringPoints, Obj, Int, V, V>(n);
+}
 AI_tdst_Node *AI_EvalFunc_TEXTStringFloatSet(AI_tdst_Node *n) { return MakeEvaluator<&StringFloat, Obj, Int, Float, Int>(n); }
 AI_tdst_Node *AI_EvalFunc_TEXTFloatInsert(AI_tdst_Node *n) {
     return MakeEvaluator<&InsertFloat, Obj, Int, Int, Float, Int>(n);

@@ -23,7 +23,7 @@ float SignedSine(const Vec *a, const Vec *b, const Vec *axis) {
     return axis && Vec3_Dot(&cross, axis) < 0.0f ? -s : s;
 }
 
-float Length(const Vec *v) { return Vec3_Length(v); }
+float VectorLength(const Vec *v) { return Vec3_Length(v); }
 float SquaredLength(const Vec *v) { return Vec3_SquaredLength(v); }
 float Distance(const Vec *a, const Vec *b) { return Vec3_Distance(b, a); }
 float Dot(const Vec *a, const Vec *b) { return Vec3_Dot(a, b); }
@@ -131,7 +131,9 @@ int32_t AI_EvalFunc_MATHVecNear_C(const Vec *a, const Vec *b, float tolerance) {
 AI_tdst_Node *AI_EvalFunc_MATHVecSet(AI_tdst_Node *node) {
     return MakePlainVectorEvaluator<&AI_VecSet_C, AI_ArgFloat, AI_ArgFloat, AI_ArgFloat>(node);
 }
-AI_tdst_Node *AI_EvalFunc_MATHVecLength(AI_tdst_Node *node) { return MakePlainEvaluator<&Length, AI_ArgVector>(node); }
+AI_tdst_Node *AI_EvalFunc_MATHVecLength(AI_tdst_Node *node) {
+    return MakePlainEvaluator<&VectorLength, AI_ArgVector>(node);
+}
 AI_tdst_Node *AI_EvalFunc_MATHVecSquaredLength(AI_tdst_Node *node) {
     return MakePlainEvaluator<&SquaredLength, AI_ArgVector>(node);
 }

@@ -11,6 +11,8 @@
 struct OBJ_tdst_GameObject;
 
 // Control flags: only the upper half reaches the object through these.
+constexpr uint32_t AI_C_ControlFlagsUpper = 0xFFFF0000u;
+
 int32_t AI_EvalFunc_OBJControlFlagsSetMask_C(OBJ_tdst_GameObject *object, int32_t setMask, int32_t clearMask);
 int32_t AI_EvalFunc_OBJControlFlagsGet_C(OBJ_tdst_GameObject *object);
 int32_t AI_EvalFunc_OBJHiddenSet_C(OBJ_tdst_GameObject *object, int32_t flag);
