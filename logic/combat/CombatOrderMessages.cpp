@@ -151,8 +151,9 @@ void fn_BuildCombatOrder(OBJ_tdst_GameObject *manager, AI_tdst_Message *out, uin
     case kAttack: {
         int32_t slot = 0;
         CombatActor::fn_TakeLayoutSlot(manager, &slot, actor, a);
+        // The attack is on the target whose slot the actor took (the node only leads a move).
         if (slot)
-            CombatOrder_fn_BuildKind3(manager, &order, node);
+            CombatOrder_fn_BuildKind3(manager, &order, CombatActor::fn_GetLayoutTarget(actor));
         else if (!BuildMove(manager, &order, actor, node))
             return;
         break;

@@ -533,13 +533,17 @@ void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time
     for (int32_t k = 0; k < kTimers; ++k) M::mt_AttackStamps(Self(), index, k) = stamp;
 }
 
+uint32_t fn_GetLayoutTarget(uint32_t actor) {
+    OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
+    AI_tdst_Instance *attackerVars = attacker ? AI_InstanceOf(attacker) : nullptr;
+    return attackerVars && S::Fits(attackerVars) ? S::mo_Target(attackerVars) : 0;
+}
+
 void fn_TakeLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t) {
     M::Procedure scope(manager);
     *out = 0;
-    // The slots of the attacker's own target.
     OBJ_tdst_GameObject *attacker = AIModel_ResolveRef(actor);
-    AI_tdst_Instance *attackerVars = attacker ? AI_InstanceOf(attacker) : nullptr;
-    const uint32_t target = attackerVars && S::Fits(attackerVars) ? S::mo_Target(attackerVars) : 0;
+    const uint32_t target = fn_GetLayoutTarget(actor);
     int32_t index = -1;
     Vantor_fn_iFindTarget(manager, &index, target);
     if (index < 0) {

@@ -71,7 +71,10 @@ void fn_SetAttackTimers(OBJ_tdst_GameObject *manager, uint32_t actor, float time
 inline constexpr auto &CombatMgr_fn_SetLayoutTimers = fn_SetAttackTimers;
 // With the target's ready flag set: the active, enabled slot of highest
 // priority wins; when it is the actor's, out = 1 and the priorities rotate.
+// The target is the actor's own (fn_GetLayoutTarget).
 void fn_TakeLayoutSlot(OBJ_tdst_GameObject *manager, int32_t *out, uint32_t actor, int32_t kind);
+// The target whose layout slots an actor takes: its own target, 0 for an actor without the combat actor's block.
+uint32_t fn_GetLayoutTarget(uint32_t actor);
 // The nearest actor running AI of list 1 (five) or list 2 (twenty) within the range.
 void fn_FindNearestListedActor(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject **out, OBJ_tdst_GameObject *reference,
                                int32_t listKind, float range);

@@ -108,9 +108,9 @@ void StartRunAndClose(const datakit::ArchiveWriter &demo, const std::string &pat
     // the wind's post, lantern and fan, the actor manager, the combat manager,
     // its marker template, the fight watcher, and the spawner with its three
     // spots, two soldier templates and their sword, the arena's floor, camera
-    // zone, watcher and trigger, and the hero's sword follow the start
-    // world's own objects. The scabbard's one bone enters with the bones.
-    constexpr size_t kListed = datakit::kStartWorldObjects + 51,
+    // zone, watcher, trigger and network root, and the hero's sword follow the
+    // start world's own objects. The scabbard's one bone enters with the bones.
+    constexpr size_t kListed = datakit::kStartWorldObjects + 52,
                      kBones = datakit::kStartWorldBones + mkdemo::kDemoHeroBones + mkdemo::kDemoCompanionBones + 1 +
                               mkdemo::kDemoSoldierBones;
     ASSERT_EQ(objects.size(), kListed + kBones);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CAM_ManagerLayout.h"
+#include "CombatActorLayout.h"
 #include "GlobalStateLayout.h"
 #include "ai/AItime.h"
 #include "ai/ai_messages.h"
@@ -117,6 +118,26 @@ TEST_F(CombatMgrOrders, TheManagersOrderByKind) {
     EXPECT_EQ(Traces("AI Error: Cannot find a good node to use"), 1);
     soldier->ul_ControlFlags &= ~0x40000u;
     EXPECT_TRUE(Zero(build(soldier, 0, 2))) << "an actor that does not run AI";
+}
+
+// A kind-3 order whose actor takes its target's attack slot is an attack on
+// that target, whatever node the order was asked with.
+TEST_F(CombatMgrOrders, AGrantedAttackOrderNamesTheTargetWhoseSlotWasTaken) {
+    MakeRings();
+    int32_t added = 0;
+    CombatMgr_fn_bAddActor(combatManager, &added, 2, hero);
+    ASSERT_EQ(CM::mt_Targets(Mgr(), 0), Ref(hero));
+    OBJ_tdst_GameObject *soldier = Enemy({2, 0, 0});
+    SlotsCombatActor::mo_Target(Vars(soldier)) = Ref(hero);
+    CM::mt_MayAttack(Mgr(), 0) = 1;
+    CM::mt_Attackers(Mgr(), 0, 0, 0) = Ref(soldier);
+    CM::mt_SlotFlag(Mgr(), 0, 0, 0) = 1;
+    OBJ_tdst_GameObject *node = Enemy({5, 5, 0});
+    AI_tdst_Message m{};
+    fn_BuildCombatOrder(combatManager, &m, Ref(soldier), Ref(node), 0, 3, 0);
+    EXPECT_EQ(m.i_Id, 2048);
+    EXPECT_EQ(m.i_Int1, 3) << "its slot taken";
+    EXPECT_EQ(m.st_Second.ul_Word, Ref(hero)) << "the attack is on the hero, not on the node";
 }
 
 TEST_F(CombatMgrOrders, SendingDeliversEvenAMessageThatIsNoOrder) {

@@ -733,9 +733,11 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // sight, words 42-44, with the way to him at least 0.5) within 20 m, on at
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
-// Disabled until the fight can resolve: the soldiers' spawn order names no
-// target (their own, which start-up clears), and a move or layout order needs
-// a waypoint network, which the arena does not have yet.
+// Disabled until the fight can resolve: the soldiers close on the hero (the
+// nearest from 14 m to 2.7 m, its layout place, on the floor) and he fights in
+// the stance, but there they stand: their melee choice moves them no nearer,
+// so no blow lands either way (words 103 and 341 stay); and while the combat
+// camera frames them (word 229) its transition word (157) reads 0, not -1.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);

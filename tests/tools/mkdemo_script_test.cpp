@@ -20,6 +20,8 @@
 #include "GlobalLayout.h"
 #include "CamZoneLayout.h"
 #include "GlobalStateLayout.h"
+#include "CombatActorLayout.h"
+#include "NetworkUserLayout.h"
 #include "SpawnerLayout.h"
 #include "TaliseLayout.h"
 #include "VellManLayout.h"
@@ -46,6 +48,9 @@
 #include "VellManLayout.h"
 #include "ai/builtins/AIcollision.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/VellManQueries.h"
+#include "ai/builtins/AInetwork.h"
+#include "ai/builtins/AIobjmove.h"
 #include "logic/shared/AIModel.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/hero/VantorRows.h"
@@ -648,6 +653,55 @@ TEST_F(DemoScript, theStartWorldHoldsTheArenasFloorBlockedRowAndZone) {
     EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &centre), 1);
     EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &reached), 1) << "the hero reaches the arena in the zone";
     EXPECT_EQ(AI_EvalFunc_COLBVPointTest_C(zone, &mkdemo::kDemoCameraStart), 0);
+}
+
+// The arena's waypoint network: every spawn spot is a node of it whose next
+// node is the root at the centre; the root's start track gives it its
+// network. Each soldier the spawner makes takes its spawn order, a move to
+// the root: the root becomes the node it keeps (its zone reference), with no
+// hit reaction from the passage it took, and the root's height bounds its band.
+TEST_F(DemoScript, theArenasNetworkLeadsEverySoldierFromItsSpotToTheCentre) {
+    LOGIC_RegisterModels();
+    ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
+    TIM_gf_FrameDelta = 1.0f / 60.0f;
+    OBJ_tdst_GameObject *root = ObjectOfKey(mkdemo::kDemoArenaRootKey);
+    ASSERT_NE(root, nullptr);
+    NET_tdst_Network *network = AI_EvalFunc_NETFirstGet_C(root);
+    ASSERT_NE(network, nullptr) << "the root is in the network";
+    EXPECT_EQ(AI_EvalFunc_NETRootGet_C(network), root);
+    MATH_tdst_Vector at{};
+    AI_EvalFunc_OBJPosGet_C(root, &at);
+    EXPECT_FLOAT_EQ(at.x, mkdemo::kDemoArenaCenter.x);
+    EXPECT_FLOAT_EQ(at.y, mkdemo::kDemoArenaCenter.y);
+    ENG_OneFrame(nullptr);
+    EXPECT_EQ(SlotsNetworkUser::mi_Network(AI_InstanceOf(root)), Mem_PtrToWord(network)) << "its start track ran";
+    for (uint32_t key : mkdemo::kDemoSpawnSpotKeys) {
+        SCOPED_TRACE(key);
+        OBJ_tdst_GameObject *spot = ObjectOfKey(key);
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(AI_EvalFunc_NETFirstGet_C(spot), network);
+        OBJ_tdst_GameObject *next = nullptr;
+        Network_fn_GetNextNode(root, &next, spot);
+        EXPECT_EQ(next, root);
+    }
+    AI_tdst_Instance *spawner = InstanceOfKey(mkdemo::kDemoSpawnerKey);
+    ASSERT_TRUE(spawner && SlotsSpawner::Fits(spawner));
+    int moved = 0;
+    for (int frame = 0; frame < 300 && moved < mkdemo::kDemoSoldiers; ++frame) {
+        ENG_OneFrame(nullptr);
+        moved = 0;
+        for (int i = 0; i < mkdemo::kDemoSoldiers; ++i) {
+            AI_tdst_Instance *vars = AI_InstanceOf(AIModel_ResolveRef(SlotsSpawner::ao_Children(spawner, i)));
+            moved += vars && SlotsVellMan::Fits(vars) && AIModel_ResolveRef(SlotsVellMan::mo_ZoneReference(vars)) == root;
+        }
+    }
+    ASSERT_EQ(moved, mkdemo::kDemoSoldiers) << "both soldiers took their move to the centre";
+    for (int i = 0; i < mkdemo::kDemoSoldiers; ++i) {
+        AI_tdst_Instance *vars = AI_InstanceOf(AIModel_ResolveRef(SlotsSpawner::ao_Children(spawner, i)));
+        EXPECT_EQ(SlotsVellMan::mi_HitReaction(vars), 0) << "soldier " << i;
+        EXPECT_EQ(SlotsCombatActor::mm_CurrentOrder(vars).i_Int1, 1) << "soldier " << i << ": the move";
+    }
+    TIM_gf_FrameDelta = 0.0f;
 }
 
 // Both soldier templates carry what a fight reaches on a soldier: the

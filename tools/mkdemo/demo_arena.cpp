@@ -3,9 +3,14 @@
 
 #include <string>
 
+#include "NetworkUserLayout.h"
 #include "SpawnerLayout.h"
 #include "VellManLayout.h"
+#include "logic/combat/Spawner.h"
+#include "tools/datakit/gao_writer.h"
+#include "tools/datakit/network_writer.h"
 #include "tools/datakit/nodelist_builder.h"
+#include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_script.h"
@@ -136,6 +141,40 @@ datakit::VarsFile TriggerVars() {
     return vars;
 }
 
+constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kLinks = 0x40000;
+// A passage: the walkers' next node past it is the root. (A link with flag 1 would hand its walker a hit
+// reaction of 1 as it takes the link: the word that keeps the link's flag 1 is the hit reaction's.)
+constexpr uint16_t kPassage = 4;
+constexpr uint32_t kRootLinksKey = 0x3E002070;
+
+// The root at the centre, in the network, leading nowhere: a walker asking there stays.
+uint32_t AddRoot(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddTrackedModel(archive, kDemoArenaRootInstanceKey, {NetworkUser_C_StartTrackKey},
+                    DefaultVars<NetworkUserLayout, SlotsNetworkUser>(kNetworkUserLayoutRows),
+                    {{0, NetworkUser_C_StartTrackKey}}, layout);
+    datakit::GaoObject gao;
+    gao.name = "Demo arena network root";
+    gao.identity = kBaseRecord | kExtended | kScript | kLinks;
+    gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    gao.matrix.T = kDemoArenaCenter;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.linksKey = kRootLinksKey;
+    gao.instanceKey = kDemoArenaRootInstanceKey;
+    archive.AddFile(kDemoArenaRootKey, datakit::WriteGao(gao));
+    archive.AddFile(kRootLinksKey, datakit::WriteNetworkLinks({{kDemoArenaNetworkKey, {}}}));
+    return kDemoArenaRootKey;
+}
+
+// The network, its list, its root and the spots' passages to it; answers the root's key.
+uint32_t AddNetwork(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    archive.AddFile(kDemoArenaNetworkKey, datakit::WriteNetwork(kDemoArenaRootKey, 0));
+    archive.AddFile(kDemoArenaNetworkListKey, datakit::WriteNetworkList({kDemoArenaNetworkKey}));
+    for (int32_t i = 0; i < kDemoSpawnSpots; ++i)
+        archive.AddFile(kDemoArenaSpotLinksKeys[i],
+                        datakit::WriteNetworkLinks({{kDemoArenaNetworkKey, {{kPassage, kDemoArenaRootKey, 0, 0}}}}));
+    return AddRoot(archive, layout);
+}
+
 } // namespace
 
 std::vector<uint32_t> AddDemoArena(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
@@ -145,7 +184,9 @@ std::vector<uint32_t> AddDemoArena(datakit::ArchiveWriter &archive, datakit::Scr
     AddScriptObject(archive, kDemoArenaWatcherKey, "Demo arena watcher", DEMO_C_ArenaWatcherInstanceKey);
     AddScriptFiles(archive, DEMO_C_ArenaTriggerInstanceKey, TriggerTrack0(), TriggerVars(), layout);
     AddScriptObject(archive, kDemoArenaTriggerKey, "Demo arena trigger", DEMO_C_ArenaTriggerInstanceKey);
-    return {kDemoArenaFloorKey, kDemoArenaZoneKey, kDemoArenaWatcherKey, kDemoArenaTriggerKey};
+    std::vector<uint32_t> keys = {kDemoArenaFloorKey, kDemoArenaZoneKey, kDemoArenaWatcherKey, kDemoArenaTriggerKey};
+    keys.push_back(AddNetwork(archive, layout));
+    return keys;
 }
 
 } // namespace mkdemo

@@ -14,7 +14,11 @@
 // - the watcher and the trigger (logic/demo/demo_scripts.h): the soldiers are
 //   held out of the fight as they appear until the hero comes within
 //   kDemoArenaReach of the centre. Both are node lists here and compiled twins
-//   in logic/demo/.
+//   in logic/demo/;
+// - a waypoint network the soldiers' move orders walk: every spawn spot is a
+//   node whose passage (link flag 4) leads to the root at the centre, which
+//   leads nowhere. The root runs the network user's start track, which gives
+//   it its network, so that the soldiers can ask it for their next node.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_soldiers.h"
 
 namespace mkdemo {
 
@@ -40,9 +45,15 @@ constexpr uint32_t kDemoArenaTriggerKey = DEMO_C_ArenaTriggerKey;
 // kDemoArenaRowCells, at y = kDemoArenaRowY (their low corners).
 constexpr int32_t kDemoArenaRowFrom = 19, kDemoArenaRowCells = 6, kDemoArenaRowY = 59;
 constexpr uint8_t kDemoArenaBlocked = 0x20;
+// The network (list +1) and its root at the centre; the root's instance (model +1, variables +2).
+constexpr uint32_t kDemoArenaNetworkKey = 0x3E002050, kDemoArenaNetworkListKey = kDemoArenaNetworkKey + 1;
+constexpr uint32_t kDemoArenaRootKey = 0x3E002060, kDemoArenaRootInstanceKey = 0x3E002064;
+// The links of each spawn spot, which the soldiers' spot objects name.
+constexpr uint32_t kDemoArenaSpotLinksKeys[kDemoSpawnSpots] = {0x3E002072, 0x3E002073, 0x3E002074};
 
-// Adds the floor, the zone, the watcher and the trigger and their scripts;
-// answers their object keys, for the start world.
+// Adds the floor, the zone, the watcher and the trigger and their scripts,
+// the network's nodes, files and the spots' links; answers the object keys,
+// for the start world (which names kDemoArenaNetworkListKey).
 std::vector<uint32_t> AddDemoArena(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout);
 
 } // namespace mkdemo

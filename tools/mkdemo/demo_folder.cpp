@@ -102,7 +102,8 @@ datakit::ArchiveWriter DemoArchive(datakit::ScriptLayout layout, DemoStart start
     for (uint32_t key : AddDemoCombat(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoSoldiers(archive, layout)) objects.push_back(key);
     for (uint32_t key : AddDemoArena(archive, layout)) objects.push_back(key);
-    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive));
+    datakit::AddStartWorld(archive, datakit::kStartWorldKey, script, objects, AddDemoGrid(archive),
+                           kDemoArenaNetworkListKey);
     if (title)
         AddDemoTitleMaps(archive, layout);
     else

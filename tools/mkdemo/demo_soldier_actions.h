@@ -32,7 +32,7 @@ constexpr uint32_t kDemoSoldierKitKey = 0x3E003040;
 constexpr uint32_t kDemoSoldierActionsKey = 0x3E003100, kDemoSoldierListsKey = 0x3E003300,
                    kDemoSoldierItemListsKey = 0x3E003500;
 constexpr int kDemoSoldierActions = 320; // every action number the soldier's tables name
-constexpr float kDemoSoldierWalkSpeed = 2.0f; // m/s
+constexpr float kDemoSoldierWalkSpeed = 3.0f; // m/s
 constexpr int kDemoSoldierAttacks[2] = {110, 111}, kDemoSoldierCombos[2] = {100, 101};
 constexpr uint16_t kDemoSoldierWindUpFrames = 20, kDemoSoldierStrikeFrames = 12, kDemoSoldierRecoverFrames = 20;
 constexpr uint8_t kDemoSoldierStrikeFlags = 0x80 | (3 << 3) | (1 << 1);

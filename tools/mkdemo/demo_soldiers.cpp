@@ -19,6 +19,7 @@
 #include "logic/combat/VellManTracks.h"
 #include "logic/shared/CombatOrders.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/mkdemo/demo_arena.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_soldier_actions.h"
@@ -34,17 +35,21 @@ constexpr uint32_t kSoldierModel = kDemoSoldierModelKey;
 constexpr uint32_t kSoldierInstances[2] = {kSoldierModel - 1, 0x3E001130};
 constexpr uint32_t kSoldierVars[2] = {kSoldierModel + 1, 0x3E001131};
 constexpr uint32_t kSpawnerInstance = 0x3E001104;
-constexpr uint32_t kSpotKeys[3] = {0x3E001140, 0x3E001141, 0x3E001142};
-constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200, kZonesB = 0x400,
-                   kBaseRecord = 0x1000, kExtended = 0x2000, kMessages = 0x8000, kEightChannels = 0x10000000;
+constexpr uint32_t kLinks = 0x40000, kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
+                   kZonesB = 0x400, kBaseRecord = 0x1000, kExtended = 0x2000, kMessages = 0x8000, kEightChannels = 0x10000000;
 constexpr float kTemplatesBelow = 20.0f; // the templates and the sword lie this far under the spawner
 // Disabled from the start: inactive on loading and again at every world reset.
 constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000;
 constexpr uint16_t kExtLevelObject = 0x1000;
-constexpr int32_t kSpawnKind = 2; // the spawn order's float: a kind-2 order
+constexpr int32_t kSpawnKind = 0; // the spawn order's float: a kind-1 order, to the spot's next node
 // The height band round the spot a soldier may fight in: he stands on the spot's floor, which a band of zero
 // width misses by a rounding.
 constexpr int32_t kBandBelow = -1, kBandAbove = 4;
+// How far a soldier reaches for a target: across the arena, from its spot to the hero past the trigger's reach.
+constexpr float kEngageRadius = 20.0f;
+// His turns toward where he wants to face: the top rate (a share of the way each second) and how fast he
+// reaches it, walking or engaged, and slower in his combos.
+constexpr float kTurnRate = 5.0f, kTurnGain = 20.0f, kComboTurnRate = 2.0f, kComboTurnGain = 10.0f;
 constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
 
 // Every soldier function the model names: its tracks, the action tracks its behaviour switch puts on track 3
@@ -69,7 +74,7 @@ std::vector<uint32_t> SoldierFunctions() {
 }
 
 // His fight: two attacks and two combos, each struck within kStrikeDistance; his sword on his hand's shape
-// channel; blocks he holds for kBlockHold; a life of kDemoSoldierLife.
+// channel; blocks he holds for kBlockHold; a life of kDemoSoldierLife; targets sought within kEngageRadius; his turns.
 datakit::VarsFile SoldierVars() {
     datakit::VarsFile vars = DefaultVars<VellManLayout, SlotsVellMan>(kVellManLayoutRows);
     SetVar(vars, "mi_LifeMax", {uint32_t(kDemoSoldierLife)});
@@ -88,6 +93,13 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "mf_GaugeBase", {FloatBits(1.0f)});
     SetVar(vars, "mf_BlockHold", {FloatBits(kBlockHold)});
     SetVar(vars, "mf_BlockLead", {FloatBits(kBlockLead)});
+    SetVar(vars, "mf_EngageRadius", {FloatBits(kEngageRadius)});
+    SetVar(vars, "mf_SpeedPlain", {FloatBits(kTurnRate)});
+    SetVar(vars, "mf_SpeedPlain2", {FloatBits(kTurnGain)});
+    SetVar(vars, "mf_SpeedEngaged", {FloatBits(kTurnRate)});
+    SetVar(vars, "mf_SpeedEngaged2", {FloatBits(kTurnGain)});
+    SetVar(vars, "mf_SpeedCombo", {FloatBits(kComboTurnRate)});
+    SetVar(vars, "mf_SpeedCombo2", {FloatBits(kComboTurnGain)});
     vars.tracks[0] = VellMan_C_FrameUpdateKey;
     vars.tracks[1] = VellMan_C_StartUpKey;
     vars.tracks[2] = VellMan_C_MeleeDecisionKey;
@@ -131,15 +143,17 @@ uint32_t AddTemplate(datakit::ArchiveWriter &archive, int i, const DemoSoldierBo
     return kDemoSoldierTemplateKeys[i];
 }
 
+// A spot is a node of the arena's network; its links lead on to the arena's centre.
 uint32_t AddSpot(datakit::ArchiveWriter &archive, int i) {
     datakit::GaoObject gao;
     gao.name = "Demo spawn spot";
-    gao.identity = kBaseRecord | kExtended;
+    gao.identity = kBaseRecord | kExtended | kLinks;
+    gao.linksKey = kDemoArenaSpotLinksKeys[i];
     gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     gao.matrix.T = {kDemoSpawnerAt.x + 3.0f * float(i), kDemoSpawnerAt.y + 3.0f, kDemoSpawnerAt.z};
     gao.matrix.lType = MATH_Ci_Translation;
-    archive.AddFile(kSpotKeys[i], datakit::WriteGao(gao));
-    return kSpotKeys[i];
+    archive.AddFile(kDemoSpawnSpotKeys[i], datakit::WriteGao(gao));
+    return kDemoSpawnSpotKeys[i];
 }
 
 uint32_t AddSpawner(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
@@ -151,7 +165,7 @@ uint32_t AddSpawner(datakit::ArchiveWriter &archive, datakit::ScriptLayout layou
     SetVar(vars, "mi_ChildValueA", {uint32_t(kBandBelow)});
     SetVar(vars, "mi_ChildValueB", {uint32_t(kBandAbove)});
     SetVarObjects(vars, "ao_Templates", {kDemoSoldierTemplateKeys[0], kDemoSoldierTemplateKeys[1]});
-    SetVarObjects(vars, "ao_Spots", {kSpotKeys[0], kSpotKeys[1], kSpotKeys[2]});
+    SetVarObjects(vars, "ao_Spots", {kDemoSpawnSpotKeys[0], kDemoSpawnSpotKeys[1], kDemoSpawnSpotKeys[2]});
     AddTrackedModel(archive, kSpawnerInstance,
                     {Spawner_C_InitTrackKey, Spawner_C_StartTrackKey, Spawner_C_MessageTrackKey,
                      Spawner_C_SpawnTrackKey, Spawner_C_DeactivateTrackKey, Spawner_C_CountTrackKey},
@@ -168,7 +182,7 @@ std::vector<uint32_t> AddDemoSoldiers(datakit::ArchiveWriter &archive, datakit::
         archive, {kDemoSpawnerAt.x, kDemoSpawnerAt.y, kDemoSpawnerAt.z - kTemplatesBelow});
     AddSoldierModel(archive, layout);
     std::vector<uint32_t> keys;
-    for (int i = 0; i < 3; ++i) keys.push_back(AddSpot(archive, i));
+    for (int i = 0; i < kDemoSpawnSpots; ++i) keys.push_back(AddSpot(archive, i));
     for (int i = 0; i < 2; ++i) keys.push_back(AddTemplate(archive, i, body));
     keys.push_back(kDemoSoldierSwordKey);
     keys.push_back(AddSpawner(archive, layout));

@@ -1,8 +1,10 @@
 // The demo's soldiers: a spawner that starts by itself and makes two
 // soldiers (model 0x320007af) from two templates at three spots, more than
 // 15 m from every scripted hero path and behind view 0's camera; each
-// soldier's spawn order hands it the value 2 (an order to close on its
-// target), which it posts into its own queue of combat orders.
+// soldier's spawn order hands it the value 0: a move order to the node after
+// its spot on the arena's network (demo_arena.h), which it posts into its own
+// queue of combat orders. (Value 2, an order to close on its target, would
+// name none: a soldier starts without one.)
 // - The templates are disabled from the start (inactive on loading and at
 //   every world reset), so their scripts never run (their copies do not
 //   inherit it); their frame update sits on track 0, their start-up on
@@ -33,6 +35,9 @@ constexpr uint32_t kDemoSpawnerKey = 0x3E001100;
 constexpr uint32_t kDemoSoldierTemplateKeys[2] = {0x3E001110, 0x3E001120};
 constexpr MATH_tdst_Vector kDemoSpawnerAt{20.0f, 60.0f, 0.0f};
 constexpr int32_t kDemoSoldiers = 2;
+constexpr int32_t kDemoSpawnSpots = 3;
+// The spots, nodes of the arena's network (demo_arena.h).
+constexpr uint32_t kDemoSpawnSpotKeys[kDemoSpawnSpots] = {0x3E001140, 0x3E001141, 0x3E001142};
 constexpr int32_t kDemoSoldierLife = 10;
 
 // Adds the spawner, its spots, the templates and the soldier's model; answers their object keys.
