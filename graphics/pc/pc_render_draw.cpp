@@ -51,7 +51,8 @@ void PCRender::Fill(uint32_t flags, uint32_t colour, float depth, float stencil)
     case kFillColour:
         // The shader constant is read as (red, green, blue): red is the word's low byte.
         g_PCRenderState.SetMaterial(0, 0, -1);
-        constant[0] = PC_ColourChannel(colour, 0), constant[1] = PC_ColourChannel(colour, 1), constant[2] = PC_ColourChannel(colour, 2);
+        constant[0] = PC_ColourChannel(colour, 0), constant[1] = PC_ColourChannel(colour, 1),
+        constant[2] = PC_ColourChannel(colour, 2);
         constant[3] = 0.0f;
         break;
     case kFillAlpha:

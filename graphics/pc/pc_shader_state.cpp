@@ -167,7 +167,8 @@ void PCShaderState::SetLight(const PCLight &light, uint32_t type, uint32_t slot)
         if (length > 0.0f)
             for (int i = 0; i < 3; ++i) d[i] /= length;
     }
-    SetRegister(base + 2, PC_ColourChannel(light.colour, 0), PC_ColourChannel(light.colour, 1), PC_ColourChannel(light.colour, 2), 1.0f);
+    SetRegister(base + 2, PC_ColourChannel(light.colour, 0), PC_ColourChannel(light.colour, 1),
+                PC_ColourChannel(light.colour, 2), 1.0f);
     // The light's registers go up with the next flush even when lighting was
     // switched on before an earlier one.
     m_dirty |= PCDIRTY_Shader | PCDIRTY_Lights;
