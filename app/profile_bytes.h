@@ -2,7 +2,9 @@
 // profile file and their owners: ByteBuffer, a growable little-endian write
 // buffer, and ByteReader, a bounded little-endian read cursor over bytes it does
 // not own. A read that would pass the end copies nothing, leaves the cursor where
-// it was and answers false, so a payload cut short is always noticed.
+// it was and answers false, so a payload cut short is always noticed. The
+// profile and save files frame their payloads with the same little-endian
+// words (ReadWordLE, AppendWordLE).
 #pragma once
 
 #include <cstdint>
@@ -42,3 +44,11 @@ private:
     uint32_t m_size;
     uint32_t m_pos = 0;
 };
+
+inline uint32_t ReadWordLE(const uint8_t *at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+inline void AppendWordLE(std::vector<uint8_t> &out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}

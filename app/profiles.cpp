@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'Q', 'O', 'R', '4'};
-constexpr uint32_t kHeaderSize = 26, kNameBytes = 22, kChunkHeaderSize = 12;
+constexpr char kProfileMagic[4] = {'Q', 'O', 'R', '4'};
+constexpr uint32_t kProfileHeaderSize = 26, kNameBytes = 22, kChunkHeaderSize = 12;
 
 std::vector<std::unique_ptr<PCHD_ProfileEntry>> g_profiles;
 PCHD_ProfileEntry *g_current = nullptr;
@@ -58,18 +58,6 @@ bool SameName(const char16_t *a, const char16_t *b) {
 
 std::u16string Wide(const char16_t *name) { return name ? std::u16string(name) : std::u16string(); }
 
-bool Readable(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file) std::fclose(file);
-    return file != nullptr;
-}
-
-void PutWord(std::vector<uint8_t> &out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-uint32_t Word(const uint8_t *at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24; }
-
 // Calls back with the full path of every regular file of FOLDER whose name starts with PREFIX and ends with SUFFIX.
 template <typename Callback>
 void ForEachFile(const std::string &folder, const char *prefix, const char *suffix, Callback callback) {
@@ -86,14 +74,14 @@ void ForEachFile(const std::string &folder, const char *prefix, const char *suff
 }
 
 bool ParseChunks(std::FILE *file, uint64_t fileSize, uint32_t mask) {
-    uint64_t position = kHeaderSize;
+    uint64_t position = kProfileHeaderSize;
     while (position < fileSize) {
         uint8_t header[kChunkHeaderSize];
         if (std::fread(header, 1, sizeof header, file) != sizeof header) {
             LOG_Printf("[Error] PCHD_ParseChunks() - Error while reading a chunk header\n");
             return false;
         }
-        uint32_t id = Word(header), size = Word(header + 4), crc = Word(header + 8);
+        uint32_t id = ReadWordLE(header), size = ReadWordLE(header + 4), crc = ReadWordLE(header + 8);
         position += kChunkHeaderSize;
         // A size beyond the end of the file is refused before anything is allocated for it.
         if (size > fileSize - position) {
@@ -184,7 +172,8 @@ void PCHD_ScanProfiles() {
         if (bytes == "." || bytes == ".." || !plat::IsFolder(folder) || !UTF8_ToUtf16(bytes, name)) continue;
         name = name.substr(0, PCHD_kMaxName);
         if (PCHD_FindProfile(name.c_str())) continue;
-        if (Readable(folder + "/Profile.DAT") || Readable(folder + "/Profile.DA1")) AddEntry(name, folder);
+        if (plat::FileExists((folder + "/Profile.DAT").c_str()) || plat::FileExists((folder + "/Profile.DA1").c_str()))
+            AddEntry(name, folder);
     }
 }
 
@@ -221,7 +210,7 @@ bool PCHD_LoadProfile(const char16_t *name) {
     // Profile.DAT is only ever replaced whole, so it is the good copy whenever it
     // exists; a Profile.DA1 is a leftover and is read only when nothing else is there.
     std::string path = ProfileFile(entry, "Profile.DAT");
-    if (!Readable(path)) path = ProfileFile(entry, "Profile.DA1");
+    if (!plat::FileExists(path.c_str())) path = ProfileFile(entry, "Profile.DA1");
     uint32_t mask = APP_IsSafeMode() ? PCHD_kChunkAll & ~PCHD_kChunkVideo : PCHD_kChunkAll;
     if (PCHD_LoadProfileFile(path.c_str(), mask)) return true;
     LOG_Printf("[Error] PCHD_LoadProfile() - PCHD_LoadProfileFile() failed\n");
@@ -296,7 +285,7 @@ bool PCHD_ResolveProfile(const char16_t *name) {
         LOG_Printf("[Error] PCHD_ResolveProfile() - Unable to find the profile in the profile entries\n");
         return false;
     }
-    if (Readable(ProfileFile(entry, "Profile.DAT"))) return true;
+    if (plat::FileExists(ProfileFile(entry, "Profile.DAT").c_str())) return true;
     return PCHD_CreateProfileFolder(name) && PCHD_SaveProfile(name, false);
 }
 
@@ -322,7 +311,7 @@ void PCHD_WriteDefaultProfile() {
 }
 
 bool PCHD_SaveProfileFile(const char *path, const char16_t *name, uint32_t mask) {
-    std::vector<uint8_t> bytes(kMagic, kMagic + 4);
+    std::vector<uint8_t> bytes(kProfileMagic, kProfileMagic + 4);
     std::u16string wide = Wide(name).substr(0, PCHD_kMaxName);
     for (size_t i = 0; i < kNameBytes / 2; ++i) {
         char16_t c = i < wide.size() ? wide[i] : u'\0';
@@ -334,9 +323,9 @@ bool PCHD_SaveProfileFile(const char *path, const char16_t *name, uint32_t mask)
         if (!(mask & owner.id)) continue;
         payload.Clear();
         owner.write(payload, mask);
-        PutWord(bytes, owner.id);
-        PutWord(bytes, payload.GetSize());
-        PutWord(bytes, CRC32_Compute(CRC32_Table(), payload.GetData(), payload.GetSize()));
+        AppendWordLE(bytes, owner.id);
+        AppendWordLE(bytes, payload.GetSize());
+        AppendWordLE(bytes, CRC32_Compute(CRC32_Table(), payload.GetData(), payload.GetSize()));
         bytes.insert(bytes.end(), payload.GetData(), payload.GetData() + payload.GetSize());
     }
     if (PCHD_WriteFileReplacing(path, bytes.data(), bytes.size())) return true;
@@ -351,12 +340,12 @@ bool PCHD_LoadProfileFile(const char *path, uint32_t mask) {
         return false;
     }
     uint64_t fileSize = plat::OpenFileSize(file);
-    uint8_t header[kHeaderSize];
+    uint8_t header[kProfileHeaderSize];
     size_t got = std::fread(header, 1, sizeof header, file);
     bool ok = false;
     if (got != sizeof header && std::ferror(file)) {
         LOG_Printf("[Error] PCHD_LoadProfileFile() - Unable to read the profile file header\n");
-    } else if (got != sizeof header || std::memcmp(header, kMagic, 4) != 0) {
+    } else if (got != sizeof header || std::memcmp(header, kProfileMagic, 4) != 0) {
         LOG_Printf("[Error] PCHD_LoadProfileFile() - Invalid profile file\n");
     } else if (!(ok = ParseChunks(file, fileSize, mask))) {
         LOG_Printf("[Error] PCHD_LoadProfileFile() - Error while reading the file\n");

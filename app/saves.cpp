@@ -2,6 +2,7 @@
 
 #include "base/crc32.h"
 #include "app/frame_clock.h"
+#include "app/profile_bytes.h"
 #include "app/profiles.h"
 #include "base/log.h"
 #include "engine/world_change.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x34564153; // "SAV4"
-constexpr uint32_t kHeaderSize = 36;
+constexpr uint32_t kSaveMagic = 0x34564153; // "SAV4"
+constexpr uint32_t kSaveHeaderSize = 36;
 
 struct SaveEntry {
-    uint8_t header[kHeaderSize];
+    uint8_t header[kSaveHeaderSize];
     std::string path;
 };
 
@@ -27,11 +28,6 @@ std::unique_ptr<std::vector<std::unique_ptr<SaveEntry>>> g_list;
 int g_status = 0;
 int32_t g_results[4] = {0, 1, 1, 0};
 uint32_t g_savePoint = 0;
-
-uint32_t Word(const uint8_t *at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24; }
-void PutWord(std::vector<uint8_t> &out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
 
 SaveEntry *Entry(int n) {
     if (!g_list || n < 0) return nullptr;
@@ -42,12 +38,6 @@ SaveEntry *Entry(int n) {
 
 std::string SlotPath(uint32_t k) {
     return std::string(PCHD_GetProfileFolder(PCHD_GetCurrentProfileName())) + "/Save" + std::to_string(k) + ".SAV";
-}
-
-bool Readable(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file) std::fclose(file);
-    return file != nullptr;
 }
 
 PCHD_SaveTime LocalTimeNow() {
@@ -75,9 +65,9 @@ void PCHD_BuildSaveList() {
         entry->path = folder + "/" + name;
         std::FILE *file = std::fopen(entry->path.c_str(), "rb");
         if (!file) continue;
-        bool whole = std::fread(entry->header, 1, kHeaderSize, file) == kHeaderSize;
+        bool whole = std::fread(entry->header, 1, kSaveHeaderSize, file) == kSaveHeaderSize;
         std::fclose(file);
-        if (whole && Word(entry->header) == kMagic && Word(entry->header + 32) == PCHD_kSaveBlockSize)
+        if (whole && ReadWordLE(entry->header) == kSaveMagic && ReadWordLE(entry->header + 32) == PCHD_kSaveBlockSize)
             g_list->push_back(std::move(entry));
     }
 }
@@ -94,8 +84,8 @@ int PCHD_GetSaveCount() {
 bool PCHD_GetSaveInfo(int n, uint32_t &callerValue, uint32_t &playTime, PCHD_SaveTime &time) {
     SaveEntry *entry = Entry(n);
     if (!entry) return false;
-    callerValue = Word(entry->header + 4);
-    playTime = Word(entry->header + 8);
+    callerValue = ReadWordLE(entry->header + 4);
+    playTime = ReadWordLE(entry->header + 8);
     uint16_t *fields = &time.year;
     for (int i = 0; i < 8; ++i) fields[i] = uint16_t(entry->header[12 + 2 * i] | entry->header[13 + 2 * i] << 8);
     return true;
@@ -121,7 +111,7 @@ bool PCHD_SaveGame(int n, uint32_t callerValue, const void *data, uint32_t size)
         path = entry->path;
     } else {
         uint32_t k = 0;
-        while (Readable(SlotPath(k))) ++k;
+        while (plat::FileExists(SlotPath(k).c_str())) ++k;
         path = SlotPath(k);
     }
     if (plat::IsReadOnlyFile(path)) {
@@ -130,15 +120,15 @@ bool PCHD_SaveGame(int n, uint32_t callerValue, const void *data, uint32_t size)
     }
     std::vector<uint8_t> bytes;
     PCHD_SaveTime now = LocalTimeNow();
-    PutWord(bytes, kMagic);
-    PutWord(bytes, callerValue);
-    PutWord(bytes, uint32_t(TIM_GetPlayTimeSeconds()));
+    AppendWordLE(bytes, kSaveMagic);
+    AppendWordLE(bytes, callerValue);
+    AppendWordLE(bytes, uint32_t(TIM_GetPlayTimeSeconds()));
     for (uint16_t field : {now.year, now.month, now.dayOfWeek, now.day, now.hour, now.minute, now.second, now.milliseconds}) {
         bytes.push_back(uint8_t(field));
         bytes.push_back(uint8_t(field >> 8));
     }
-    PutWord(bytes, CRC32_Compute(CRC32_Table(), data, size));
-    PutWord(bytes, size);
+    AppendWordLE(bytes, CRC32_Compute(CRC32_Table(), data, size));
+    AppendWordLE(bytes, size);
     bytes.insert(bytes.end(), static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
     if (!PCHD_WriteFileReplacing(path, bytes.data(), bytes.size())) {
         LOG_Printf("[Error] PCHD_SaveGame() - Unable to write the file data ('%s')\n", path.c_str());
@@ -157,22 +147,22 @@ bool PCHD_LoadGame(int n, void *buffer, uint32_t size) {
         LOG_Printf("[Error] PCHD_LoadGame() - Unable to open '%s'\n", path.c_str());
         return Fail(3);
     }
-    uint8_t header[kHeaderSize];
+    uint8_t header[kSaveHeaderSize];
     std::vector<uint8_t> scratch;
     int status = 0;
-    if (std::fread(header, 1, kHeaderSize, file) != kHeaderSize) {
+    if (std::fread(header, 1, kSaveHeaderSize, file) != kSaveHeaderSize) {
         LOG_Printf("[Error] PCHD_LoadGame() - Error while reading the file header ('%s')\n", path.c_str());
         status = 3;
-    } else if (Word(header) != kMagic) {
+    } else if (ReadWordLE(header) != kSaveMagic) {
         LOG_Printf("[Error] PCHD_LoadGame() - Invalid save game file ('%s')\n", path.c_str());
         status = 4;
-    } else if (Word(header + 32) != size) {
+    } else if (ReadWordLE(header + 32) != size) {
         LOG_Printf("[Error] PCHD_LoadGame() - Invalid game data size ('%s')\n", path.c_str());
         status = 4;
     } else if (scratch.resize(size), std::fread(scratch.data(), 1, size, file) != size) {
         LOG_Printf("[Error] PCHD_LoadGame() - Error while reading the saved buffer ('%s')\n", path.c_str());
         status = 3;
-    } else if (CRC32_Compute(CRC32_Table(), scratch.data(), size) != Word(header + 28)) {
+    } else if (CRC32_Compute(CRC32_Table(), scratch.data(), size) != ReadWordLE(header + 28)) {
         LOG_Printf("[Error] PCHD_LoadGame() - Invalid game data ('%s')\n", path.c_str());
         status = 4;
     }

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr uint32_t kCapAnySizeTextures = 1u << 11;
-constexpr uint32_t kDrawModeScreenTextured = 9;
 constexpr SoundEditorId kLoopEndSound = 0xE0005;
 constexpr SoundGroup kLoopEndGroup = 2;
 

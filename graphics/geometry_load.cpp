@@ -27,7 +27,7 @@ void Skip(LOA_tdst_Cursor *cursor, uint32_t words, int flags = LOA_C_NotInStream
 
 uint16_t Clamp(uint16_t index, int32_t count) { return count > 0 && index >= count ? uint16_t(count - 1) : index; }
 
-GraphicObject *Refuse(Geometry *geometry, const char *why) {
+GraphicObject *RefuseGeometry(Geometry *geometry, const char *why) {
     LOG_Printf("geometry %08X refused: %s\n", LOA_GetCurrentRefKey(), why);
     Geometry_Free(geometry);
     Mem_Free(geometry);
@@ -143,11 +143,11 @@ GraphicObject *Geometry_Load(const GraphicObject *, LOA_tdst_Cursor *cursor, OBJ
     // The skin's weights are checked against the vertex count read above.
     geometry->l_NbPoints = vertices;
     if (LOA_ReadULong(cursor, 0) == GEO_C_SkinMarker && !GEO_ReadSkin(cursor, geometry))
-        return Refuse(geometry, "skin block does not fit the file");
+        return RefuseGeometry(geometry, "skin block does not fit the file");
     const bool normalsPresent = version >= 3 && LOA_ReadULong(cursor, 0) != 0;
-    if (cursor->b_Failed) return Refuse(geometry, "file too short");
+    if (cursor->b_Failed) return RefuseGeometry(geometry, "file too short");
     if (!Fits(cursor, vertices, 12) || !Fits(cursor, uvs, 8) || !Fits(cursor, elements, 8) || colors < 0)
-        return Refuse(geometry, "counts do not fit the file");
+        return RefuseGeometry(geometry, "counts do not fit the file");
 
     // The colour block holds one colour a vertex when the file has colours;
     // vertices it has none for stay white.
@@ -177,34 +177,34 @@ GraphicObject *Geometry_Load(const GraphicObject *, LOA_tdst_Cursor *cursor, OBJ
         element.l_MaterialId = int32_t(LOA_ReadULong(cursor, 0));
         if (version <= 1) Skip(cursor, 2);
         Skip(cursor, 6);
-        if (cursor->b_Failed) return Refuse(geometry, "file too short");
+        if (cursor->b_Failed) return RefuseGeometry(geometry, "file too short");
         if (!Fits(cursor, element.l_NbTriangles, sizeof(GeometryTriangle))) {
             element.l_NbTriangles = 0;
-            return Refuse(geometry, "triangle count does not fit the file");
+            return RefuseGeometry(geometry, "triangle count does not fit the file");
         }
     }
     if (elements > 0 && vertices == 0) {
         for (int32_t e = 0; e < elements; ++e)
-            if (geometry->dst_Element[e].l_NbTriangles) return Refuse(geometry, "triangles without vertices");
+            if (geometry->dst_Element[e].l_NbTriangles) return RefuseGeometry(geometry, "triangles without vertices");
     }
     for (int32_t e = 0; e < elements; ++e)
-        if (!ReadTriangles(cursor, geometry, &geometry->dst_Element[e])) return Refuse(geometry, "file too short");
+        if (!ReadTriangles(cursor, geometry, &geometry->dst_Element[e])) return RefuseGeometry(geometry, "file too short");
     geometry->ul_ElementOptions = LOA_ReadULong(cursor, 0);
     if (geometry->ul_ElementOptions & GEO_C_ElementStrips) {
         for (int32_t e = 0; e < elements; ++e)
             if (!ReadStrips(cursor, geometry, &geometry->dst_Element[e]))
-                return Refuse(geometry, "strips do not fit the file");
+                return RefuseGeometry(geometry, "strips do not fit the file");
     }
-    if (!ReadSprites(cursor, geometry)) return Refuse(geometry, "sprite lists do not fit the file");
+    if (!ReadSprites(cursor, geometry)) return RefuseGeometry(geometry, "sprite lists do not fit the file");
     uint32_t blockKey = 0;
     if (version >= 7) {
         Skip(cursor, 2);
         blockKey = LOA_ReadULong(cursor, LOA_C_NotInStream);
         Skip(cursor, 1);
     }
-    if (cursor->b_Failed) return Refuse(geometry, "file too short");
+    if (cursor->b_Failed) return RefuseGeometry(geometry, "file too short");
     if ((options & GEO_C_OptionDeviceBuffers) && !GEO_ReadDeviceBuffers(geometry, cursor, blockKey, 1))
-        return Refuse(geometry, "device-buffer block does not match the elements");
+        return RefuseGeometry(geometry, "device-buffer block does not match the elements");
     if (vertices > GFX_C_WorkVertices)
         LOG_Printf("geometry %08X has %d vertices, more than %d: it is not drawn\n", LOA_GetCurrentRefKey(), vertices,
                    GFX_C_WorkVertices);

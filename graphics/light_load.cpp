@@ -69,7 +69,7 @@ bool ReadZoneTables(Light *light, LOA_tdst_Cursor *cursor, uint32_t version) {
     return !cursor->b_Failed;
 }
 
-void Refuse(Light *light, const char *why) {
+void RefuseLight(Light *light, const char *why) {
     LOG_Printf("Light %08X refused: %s\n", LOA_GetCurrentRefKey(), why);
     FreeZoneTables(light);
     Mem_Free(light);
@@ -114,13 +114,13 @@ GraphicObject *Light_Load(const GraphicObject *, LOA_tdst_Cursor *cursor, OBJ_td
     if (version > 0) light->f_Extra = LOA_ReadFloat(cursor, 0);
     if (version < 6) LOA_ReadULong(cursor, LOA_C_NotInStream);
     if (cursor->b_Failed) {
-        Refuse(light, "the file ends inside the light");
+        RefuseLight(light, "the file ends inside the light");
         return nullptr;
     }
     if (Kind(light) == LIGHT_C_Kind_FogZone) {
         if (version < 7) light->f_Inner = 1.0f;
         if (!ReadZoneTables(light, cursor, version)) {
-            Refuse(light, cursor->b_Failed ? "the file ends inside a zone table" : "a zone table holds more than 8 entries");
+            RefuseLight(light, cursor->b_Failed ? "the file ends inside a zone table" : "a zone table holds more than 8 entries");
             return nullptr;
         }
     }

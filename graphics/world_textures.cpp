@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint8_t kKindSprite = 4, kKindProcedural = 5, kKindPalettePair = 7, kKindAnimated = 9, kKindEngine = 10;
 constexpr uint8_t kFormatPaletted4 = 0x40, kFormatPaletted8 = 0x50;
 constexpr int32_t kModeAlternative = 0x2, kModePixelFormat = 0x4;
 constexpr uint16_t kSecondClass = 0x0200;
@@ -39,8 +38,8 @@ struct SetUp {
 };
 
 bool IsPaletted(const TEX_tdst_FileInfo &info) {
-    return info.uc_Kind == kKindPalettePair ||
-           (info.uc_Kind == kKindEngine && (info.uc_Format == kFormatPaletted8 || info.uc_Format == kFormatPaletted4));
+    return info.uc_Kind == TEX_C_KindPalettePair ||
+           (info.uc_Kind == TEX_C_KindEngine && (info.uc_Format == kFormatPaletted8 || info.uc_Format == kFormatPaletted4));
 }
 
 bool Done(const TEX_tdst_FileInfo &info) { return info.uw_Request & TEX_C_RequestDone; }
@@ -85,7 +84,7 @@ void Display_PrepareTexture(DisplayData *display, TEX_tdst_Texture *texture, TEX
     if (!TEX_File_GetInfo(texture->ul_Key, info, true)) return;
     info->uw_TargetWidth = info->uw_Width;
     info->uw_TargetHeight = info->uw_Height;
-    if (info->uc_Kind == kKindSprite) {
+    if (info->uc_Kind == TEX_C_KindSprite) {
         auto *sprite = static_cast<TEX_tdst_SpriteRecord *>(info->p_Sprite);
         texture->uw_Flags |= TEX_C_SurfaceSprite;
         texture->p_Data = sprite;
@@ -94,9 +93,9 @@ void Display_PrepareTexture(DisplayData *display, TEX_tdst_Texture *texture, TEX
     }
     info->uw_Request &= uint16_t(~TEX_C_RequestDone);
     if (!(display->st_TextureOptions[0] & TEX_C_OptionMipmaps)) info->uw_HeaderFlags &= uint16_t(~TEX_C_HeaderMipmapped);
-    if (info->uc_Kind == kKindProcedural) {
+    if (info->uc_Kind == TEX_C_KindProcedural) {
         TEX_Proc_Add(index, info);
-    } else if (info->uc_Kind == kKindAnimated) {
+    } else if (info->uc_Kind == TEX_C_KindAnimated) {
         AddFrames(s, texture, info, index);
     } else if (IsPaletted(*info)) {
         texture->uw_Flags |= TEX_C_Paletted;
@@ -182,7 +181,7 @@ void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
             info.uw_HeaderWidth = pixels.uw_HeaderWidth;
             info.uw_HeaderHeight = pixels.uw_HeaderHeight;
             TEX_File_SetFormat(&info);
-        } else if (info.uc_Kind == kKindPalettePair) {
+        } else if (info.uc_Kind == TEX_C_KindPalettePair) {
             info.uw_Request |= TEX_C_RequestDone;
         }
     }
@@ -196,7 +195,7 @@ void Display_LoadWorldTextures(DisplayData *display, WOR_tdst_World *world) {
         if (Done(info) || (texture->uw_Flags & TEX_C_Animated)) continue;
         if ((info.uw_HeaderFlags & kSecondClass) && (options & TEX_C_OptionSecondary)) ++display->l_SpecialTexturesLoaded;
         else ++display->l_TexturesLoaded;
-        if (info.uc_Kind == kKindPalettePair)
+        if (info.uc_Kind == TEX_C_KindPalettePair)
             Display_ConvertPalettedTexture(display, texture, &info, &s.descriptors[size_t(info.ul_Param0)]);
         TEX_PrepareAndUpload(display, texture, &info, index);
         texture->l_DeviceSize = int32_t(uint32_t(info.uc_TargetBpp) * info.uw_TargetWidth * info.uw_TargetHeight / 8);

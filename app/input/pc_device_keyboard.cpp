@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kBufferSize = 256;
+constexpr uint32_t kKeyBufferSize = 256;
 constexpr size_t kMaxNameBytes = 511;
 constexpr uint32_t kPrintScreenKey = 44; // its virtual key
 
@@ -51,7 +51,7 @@ bool PCDeviceKeyboard::Init(plat::Window *) {
         DBG_Printf("[Error] PCDeviceKeyboard::Init() - CreateDevice() failed [%u]\n", static_cast<unsigned>(result));
         return false;
     }
-    result = m_device->SetBufferSize(kBufferSize);
+    result = m_device->SetBufferSize(kKeyBufferSize);
     if (!plat::Succeeded(result)) {
         DBG_Printf("[Error] PCDeviceKeyboard::Init() - SetProperty() failed [%u]\n", static_cast<unsigned>(result));
         return false;
@@ -97,12 +97,12 @@ bool PCDeviceKeyboard::MenuKeyOf(uint32_t code, uint32_t &key, uint32_t &charact
 
 void PCDeviceKeyboard::Poll(bool capture, uint32_t &code, bool &captured) {
     if (m_textEntry || !m_device) return;
-    plat::KeyEvent events[kBufferSize];
-    uint32_t count = kBufferSize;
+    plat::KeyEvent events[kKeyBufferSize];
+    uint32_t count = kKeyBufferSize;
     plat::InputResult result = m_device->GetEvents(events, count);
     if (result == plat::InputResult::InputLost || result == plat::InputResult::NotAcquired) {
         m_device->Acquire();
-        count = kBufferSize;
+        count = kKeyBufferSize;
         result = m_device->GetEvents(events, count);
     }
     if (!plat::Succeeded(result)) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kBufferSize = 256;
+constexpr uint32_t kMouseBufferSize = 256;
 constexpr float kDoubleClickSeconds = 0.4f;
 constexpr uint32_t kClickTravel = 5; // more movement than this cancels a double click
 constexpr int kMenuWidth = 640;
@@ -31,7 +31,7 @@ bool PCDeviceMouse::Init(plat::Window *) {
         DBG_Printf("[Error] PCDeviceMouse::Init() - CreateDevice() failed [%u]\n", static_cast<unsigned>(result));
         return false;
     }
-    result = m_device->SetBufferSize(kBufferSize);
+    result = m_device->SetBufferSize(kMouseBufferSize);
     if (!plat::Succeeded(result)) {
         DBG_Printf("[Error] PCDeviceMouse::Init() - SetProperty() failed [%u]\n", static_cast<unsigned>(result));
         return false;
@@ -46,14 +46,14 @@ uint32_t PCDeviceMouse::GetButtonCount() const { return m_device ? m_device->Get
 
 void PCDeviceMouse::Poll(bool capture, uint32_t &code, bool &captured) {
     if (!m_device) return;
-    plat::MouseEvent events[kBufferSize];
-    uint32_t count = kBufferSize;
+    plat::MouseEvent events[kMouseBufferSize];
+    uint32_t count = kMouseBufferSize;
     plat::InputResult result = m_device->GetEvents(events, count);
     if (!plat::Succeeded(result)) {
         Reset(false);
         if (result != plat::InputResult::InputLost && result != plat::InputResult::NotAcquired) return;
         if (!plat::Succeeded(m_device->Acquire())) return;
-        count = kBufferSize;
+        count = kMouseBufferSize;
         if (!plat::Succeeded(m_device->GetEvents(events, count))) return;
     }
     if (capture) captured = false;

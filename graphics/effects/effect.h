@@ -30,6 +30,8 @@ struct Geometry;
 struct OBJ_tdst_GameObject;
 struct WOR_tdst_World;
 
+constexpr float Effect_TwoPi = 6.2831855f; // a full turn, as the effects' angles count it
+
 // uw_State bits.
 constexpr uint16_t Effect_State_Active = 0x01;
 constexpr uint16_t Effect_State_DrawB = 0x02;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-
 // The half-width vector across the band from a to b, at right angles to the
 // band and to the view of its point nearest the camera; the fallback axis
 // when the camera looks along the band. A band of no length takes its start.
@@ -234,7 +232,7 @@ void EffectLightning_Randomize(EffectLightning *bolt) {
             EffectLightningPoint &p = bolt->dst_Points[index];
             p.f_Position = (left->f_Position + right->f_Position) / 2.0f;
             const float r = Effect_Random(), r2 = Effect_Random();
-            p.f_Angle = (1.0f - m) * p.f_Angle + m * ((left->f_Angle + right->f_Angle) / 2.0f + kTwoPi * t * (2.0f * r - 1.0f));
+            p.f_Angle = (1.0f - m) * p.f_Angle + m * ((left->f_Angle + right->f_Angle) / 2.0f + Effect_TwoPi * t * (2.0f * r - 1.0f));
             p.f_Radius = (1.0f - m) * p.f_Radius +
                          m * ((left->f_Radius + right->f_Radius) / 2.0f + bolt->f_Amplitude * t * r2);
             left = right;

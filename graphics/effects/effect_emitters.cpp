@@ -15,13 +15,13 @@ float Effect_gaf_RandomFactors[256];
 
 namespace {
 
-constexpr float kSubStep = 0.02f;
+constexpr float kEmitterSubStep = 0.02f;
 
 // Runs step(dt) in sub-steps of 0.02 s and one of the remainder.
 template <class Step> void StepFrame(float delta, Step step) {
-    while (delta > kSubStep) {
-        step(kSubStep);
-        delta -= kSubStep;
+    while (delta > kEmitterSubStep) {
+        step(kEmitterSubStep);
+        delta -= kEmitterSubStep;
     }
     step(delta);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kSubStep = 0.02f;
+constexpr float kRibbonSubStep = 0.02f;
 
 int Rows(const EffectRibbonTrail *r) { return std::max(r->l_TextureRows, 1); }
 
@@ -187,7 +187,7 @@ int EffectRibbonTrail_Render(SpecialEffect *effect) {
     auto *r = static_cast<EffectRibbonTrail *>(effect->p_Data);
     if (!r->l_Initialised) return 1;
     float delta = Effect_FrameDelta();
-    for (; delta > kSubStep; delta -= kSubStep) Step(r, kSubStep);
+    for (; delta > kRibbonSubStep; delta -= kRibbonSubStep) Step(r, kRibbonSubStep);
     Step(r, delta);
     Emit(r);
     Draw(r, Effect_OwnerShown(effect));

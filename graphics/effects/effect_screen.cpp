@@ -11,7 +11,6 @@ namespace {
 constexpr float kRamp = 0.4f; // seconds of a rise or a fall
 constexpr float kBurst = 0.3f; // seconds of a burst
 constexpr float kPulseRise = 0.15f, kPulseEnd = 0.3f, kPulseTop = 0.6f;
-constexpr float kTwoPi = 6.2831855f;
 // Slot 24's parameter 3 while variant 0 runs.
 constexpr float kSwirlBase = 351.85919f;
 constexpr uint32_t kSlotA = 5, kSlotB = 24; // slots that take and ignore every parameter
@@ -28,7 +27,7 @@ void NewStage(ScreenEffect *s, int32_t stage) {
 }
 
 // The burst's bell over kBurst seconds, at least 0.
-float Bell(float t) { return std::fmax((1.0f - std::cos(kTwoPi * t / kBurst)) * 0.5f, 0.0f); }
+float Bell(float t) { return std::fmax((1.0f - std::cos(Effect_TwoPi * t / kBurst)) * 0.5f, 0.0f); }
 
 void Command(ScreenEffect *s) {
     const int32_t command = s->l_Command;

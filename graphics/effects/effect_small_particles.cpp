@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-
 // Resizes an owned array to n (n <= 0 frees it), keeping what fits and the
 // live count within it; false, with the old size kept, when n particles of
 // perItem vertices would not fit the scratch geometry.
@@ -142,7 +140,7 @@ void EmitStreaks(EffectStreakParticles *r) {
         Vec3_Cross(&q, &p, &r->st_Direction);
         Vec3_Normalize(&q, &q);
         const float theta = Math_RandomFloat(-r->f_ConeAngle, r->f_ConeAngle);
-        const float phi = Effect_Random() * kTwoPi;
+        const float phi = Effect_Random() * Effect_TwoPi;
         const float speed = Math_RandomFloat(r->f_SpeedMin, r->f_SpeedMax);
         const float st = Math_FastSin(theta), ct = Math_FastCos(theta);
         MATH_tdst_Vector v = Effect_VecScale(p, st * Math_FastCos(phi));

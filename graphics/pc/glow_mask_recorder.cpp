@@ -4,6 +4,7 @@
 #include "graphics/display.h"
 #include "graphics/pc/buffers.h"
 #include "graphics/pc/pc_render.h"
+#include "graphics/pc/pc_stream.h"
 #include "platform/d3d/device.h"
 
 #include <cstdlib>
@@ -12,7 +13,7 @@ PCGlowMaskRecorder g_PCGlowMaskRecorder;
 
 namespace {
 
-constexpr uint32_t kDrawModeElement = 6, kElementStride = 36, kFillAlpha = 0x4;
+constexpr uint32_t kElementStride = 36;
 
 } // namespace
 

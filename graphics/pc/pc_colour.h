@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Channel INDEX (0 the lowest byte) of a packed colour, from 0 to 1.
+inline float PC_ColourChannel(uint32_t colour, int index) { return float((colour >> (8 * index)) & 0xFF) / 255.0f; }
+
 inline uint32_t PC_ABGRToARGB(uint32_t colour) {
     return (colour & 0xFF00FF00u) | ((colour & 0xFF) << 16) | ((colour >> 16) & 0xFF);
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kDrawModeElement = 6, kDrawModeSprite = 7, kDrawModeScreenTextured = 9, kDrawModePoints = 11,
-                   kDrawModeLightData = 1;
 constexpr uint32_t kRectMaterial = 0x200, kRotatedQuadMaterial = 0x204;
 constexpr uint32_t kSpriteDrawFlags = PCDRAW_DepthTest | PCDRAW_NoCulling;
 constexpr float kPointSizeScale = 2000.0f;

@@ -16,9 +16,9 @@
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
 #include "platform/window.h"
+#include "sdk/MATHs/MATHscalar.h"
 
 #include <cmath>
-#include <cstring>
 
 PCRender g_PCRender;
 d3d::Device *g_pD3DDevice = nullptr;
@@ -47,12 +47,6 @@ bool OcclusionBlacklisted(uint32_t vendor, uint32_t device) {
     if (vendor != kVendorAti) return false;
     return (device >= 0x5941 && device <= 0x5964) || (device >= 0x5148 && device <= 0x516D) ||
            (device >= 0x4242 && device <= 0x496F);
-}
-
-uint32_t FloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 void ReleaseBuffers() { g_BufferMgr.ReleaseDeviceObjects(); }
@@ -263,10 +257,10 @@ void PCRender::SetDefaultStates() {
     device->SetRenderState(d3d::RS_LIGHTING, 0);
     device->SetRenderState(d3d::RS_DITHERENABLE, 1);
     device->SetRenderState(d3d::RS_ZFUNC, d3d::CMP_LESSEQUAL);
-    device->SetRenderState(d3d::RS_SLOPESCALEDEPTHBIAS, FloatBits(0.0f));
-    device->SetRenderState(d3d::RS_DEPTHBIAS, FloatBits(0.0f));
-    device->SetRenderState(d3d::RS_FOGSTART, FloatBits(0.0f));
-    device->SetRenderState(d3d::RS_FOGEND, FloatBits(1.0f));
+    device->SetRenderState(d3d::RS_SLOPESCALEDEPTHBIAS, MATH_FloatBits(0.0f));
+    device->SetRenderState(d3d::RS_DEPTHBIAS, MATH_FloatBits(0.0f));
+    device->SetRenderState(d3d::RS_FOGSTART, MATH_FloatBits(0.0f));
+    device->SetRenderState(d3d::RS_FOGEND, MATH_FloatBits(1.0f));
     device->SetRenderState(d3d::RS_FOGTABLEMODE, vertexFog ? d3d::FOG_NONE : d3d::FOG_LINEAR);
     device->SetRenderState(d3d::RS_CULLMODE, d3d::CULL_NONE);
     device->SetSamplerState(0, d3d::SAMP_MIPFILTER, d3d::TEXF_NONE);
@@ -283,8 +277,8 @@ void PCRender::SetDefaultStates() {
     d3d::Viewport whole{0, 0, m_PresentParams.backBufferWidth, m_PresentParams.backBufferHeight, 0.0f, 1.0f};
     SetViewport(&whole, true);
     device->SetRenderState(d3d::RS_POINTSPRITEENABLE, 1);
-    device->SetRenderState(d3d::RS_POINTSIZE_MIN, FloatBits(0.0f));
-    device->SetRenderState(d3d::RS_POINTSIZE_MAX, FloatBits(100.0f));
+    device->SetRenderState(d3d::RS_POINTSIZE_MIN, MATH_FloatBits(0.0f));
+    device->SetRenderState(d3d::RS_POINTSIZE_MAX, MATH_FloatBits(100.0f));
 }
 
 void PCRender::RunSteps(const PCResetStep *steps) {

@@ -41,6 +41,9 @@ class Surface;
 } // namespace d3d
 class PCDynVertexBuffer;
 
+// What PCRender::Fill clears.
+constexpr uint32_t kFillColour = 0x1, kFillDepth = 0x2, kFillAlpha = 0x4;
+
 // Where CheckCaps reads adapter identifiers: the Direct3D object, or a list a test fills.
 class PCAdapterSource {
 public:
@@ -74,6 +77,7 @@ public:
     void SetViewport(const d3d::Viewport *viewport, bool remember);
     void RestoreRenderTarget();
     void DrawDynamic(d3d::PrimitiveType type, uint32_t count);
+    // FLAGS: kFillColour, kFillDepth, kFillAlpha.
     void Fill(uint32_t flags, uint32_t colour, float depth, float stencil);
     void SetGamma(float level);
     void SaveBackBufferToFile();

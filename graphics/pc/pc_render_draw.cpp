@@ -19,10 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kFillColour = 0x1, kFillDepth = 0x2, kFillAlpha = 0x4;
 constexpr uint32_t kDrawNoCulling = 0x800;
 constexpr uint32_t kMaterialAlphaOnly = 0x60;
-constexpr uint32_t kDrawModeScreenColour = 8;
 constexpr uint32_t kScreenshotSlots = 1000;
 
 struct ScreenVertex {
@@ -31,7 +29,6 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 20);
 
-float Byte(uint32_t colour, int index) { return float((colour >> (8 * index)) & 0xFF) / 255.0f; }
 
 } // namespace
 
@@ -54,12 +51,13 @@ void PCRender::Fill(uint32_t flags, uint32_t colour, float depth, float stencil)
     case kFillColour:
         // The shader constant is read as (red, green, blue): red is the word's low byte.
         g_PCRenderState.SetMaterial(0, 0, -1);
-        constant[0] = Byte(colour, 0), constant[1] = Byte(colour, 1), constant[2] = Byte(colour, 2);
+        constant[0] = PC_ColourChannel(colour, 0), constant[1] = PC_ColourChannel(colour, 1),
+        constant[2] = PC_ColourChannel(colour, 2);
         constant[3] = 0.0f;
         break;
     case kFillAlpha:
         g_PCRenderState.SetMaterial(kMaterialAlphaOnly, 0, -1);
-        constant[0] = 0.0f, constant[1] = 1.0f, constant[2] = 0.0f, constant[3] = Byte(colour, 3);
+        constant[0] = 0.0f, constant[1] = 1.0f, constant[2] = 0.0f, constant[3] = PC_ColourChannel(colour, 3);
         break;
     default: return;
     }

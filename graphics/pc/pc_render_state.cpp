@@ -8,8 +8,7 @@
 #include "graphics/pc/pixel_shaders.h"
 #include "graphics/pc/texture_mgr.h"
 #include "platform/d3d/device.h"
-
-#include <cstring>
+#include "sdk/MATHs/MATHscalar.h"
 
 PCRenderState g_PCRenderState;
 
@@ -22,12 +21,6 @@ constexpr struct {
     {0x7, PCRS_Sampler},          {0x68, PCRS_ColourWrite}, {0x90, PCRS_AlphaTest},
     {PCMAT_NoDepthWrite, PCRS_DepthWrite}, {0xF1080, PCRS_Blend},
 };
-
-uint32_t FloatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 uint32_t BlendMode(uint32_t flags) { return (flags & PCMAT_BlendMask) >> PCMAT_BlendShift; }
 
@@ -215,8 +208,8 @@ void PCRenderState::Apply(uint32_t drawFlags) {
         RenderState(d3d::RS_TEXTUREFACTOR, PC_ABGRToARGB(m_factor));
     }
     if (m_dirty & PCRS_DepthBias) {
-        RenderState(d3d::RS_SLOPESCALEDEPTHBIAS, FloatBits(m_slopeBias));
-        RenderState(d3d::RS_DEPTHBIAS, FloatBits(m_depthBias));
+        RenderState(d3d::RS_SLOPESCALEDEPTHBIAS, MATH_FloatBits(m_slopeBias));
+        RenderState(d3d::RS_DEPTHBIAS, MATH_FloatBits(m_depthBias));
     }
     m_dirty = 0;
 }

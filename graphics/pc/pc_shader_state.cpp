@@ -2,6 +2,7 @@
 #include "graphics/pc/pc_shader_state.h"
 
 #include "base/log.h"
+#include "graphics/pc/pc_colour.h"
 #include "graphics/pc/vertex_shader_mgr.h"
 #include "platform/d3d/device.h"
 #include "sdk/MATHs/MATHmatrix.h"
@@ -31,7 +32,6 @@ void Transform(const float v[4], const D3DXMATRIX &m, float out[4]) {
     for (int j = 0; j < 4; ++j) out[j] = v[0] * m.m[0][j] + v[1] * m.m[1][j] + v[2] * m.m[2][j] + v[3] * m.m[3][j];
 }
 
-float Byte(uint32_t colour, int index) { return float((colour >> (8 * index)) & 0xFF) / 255.0f; }
 
 } // namespace
 
@@ -138,7 +138,7 @@ void PCShaderState::SetLighting(bool on, uint32_t ambient) {
     if (on == IsLighting()) return;
     if (on) {
         m_key |= PCKEY_Lighting;
-        SetRegister(25, Byte(ambient, 0), Byte(ambient, 1), Byte(ambient, 2), 1.0f);
+        SetRegister(25, PC_ColourChannel(ambient, 0), PC_ColourChannel(ambient, 1), PC_ColourChannel(ambient, 2), 1.0f);
         m_dirty |= PCDIRTY_Lights;
     } else {
         m_key &= ~(PCKEY_Lighting | PCKEY_LightTypes);
@@ -167,7 +167,8 @@ void PCShaderState::SetLight(const PCLight &light, uint32_t type, uint32_t slot)
         if (length > 0.0f)
             for (int i = 0; i < 3; ++i) d[i] /= length;
     }
-    SetRegister(base + 2, Byte(light.colour, 0), Byte(light.colour, 1), Byte(light.colour, 2), 1.0f);
+    SetRegister(base + 2, PC_ColourChannel(light.colour, 0), PC_ColourChannel(light.colour, 1),
+                PC_ColourChannel(light.colour, 2), 1.0f);
     // The light's registers go up with the next flush even when lighting was
     // switched on before an earlier one.
     m_dirty |= PCDIRTY_Shader | PCDIRTY_Lights;

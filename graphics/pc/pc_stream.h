@@ -14,6 +14,10 @@ class PCVertexBufferBase;
 
 constexpr uint32_t kDrawModeCount = 12;
 constexpr uint32_t kDrawModeNone = 12;
+// The modes the renderer's drawers bind by name.
+constexpr uint32_t kDrawModeLightData = 1, kDrawModeStatic = 2, kDrawModeSkinned = 3, kDrawModeElement = 6,
+                   kDrawModeSprite = 7, kDrawModeScreenColour = 8, kDrawModeScreenTextured = 9,
+                   kDrawModeFourTextures = 10, kDrawModePoints = 11;
 
 class PCStream {
 public:

@@ -17,9 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kDrawModeScreenTextured = 9;
 constexpr uint32_t kGrey = 0x80808080u, kOpaqueGrey = 0xFF808080u;
-constexpr uint32_t kColourWriteRGB = d3d::COLORWRITE_RED | d3d::COLORWRITE_GREEN | d3d::COLORWRITE_BLUE;
 constexpr uint32_t kColourWriteAll = kColourWriteRGB | d3d::COLORWRITE_ALPHA;
 constexpr uint32_t kMaxBlurPasses = 6;
 constexpr float kWholeUV[4][4] = {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};

@@ -23,12 +23,10 @@ d3d::Device *g_pPostFXDevice = nullptr;
 
 namespace {
 
-constexpr uint32_t kDrawModeFourTextures = 10;
 // The quads' buffer holds many: a reservation that wraps to its start
 // discards the device's store, which the driver then allocates anew.
 constexpr uint32_t kQuadBufferVertices = 4 * 256;
 constexpr uint32_t kInitialEnabled = (1u << PostFX_Glow) | (1u << PostFX_SoftFocus);
-constexpr uint32_t kColourWriteRGB = d3d::COLORWRITE_RED | d3d::COLORWRITE_GREEN | d3d::COLORWRITE_BLUE;
 
 // Slots 3, 11, 13, 14, 16, 19 and 20 stay empty.
 constexpr uint32_t kNoneSlots[] = {0, 2, 5, 6, 7, 8, 9, 10, 12, 15, 18, 23, 24};

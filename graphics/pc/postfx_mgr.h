@@ -15,6 +15,8 @@
 // only.
 #pragma once
 
+#include "platform/d3d/d3d_types.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +31,8 @@ class PCIndexBuffer;
 class PostFXMgr;
 
 constexpr uint32_t kPostFXEffects = 25;
+// The effects draw colour without touching the target's alpha.
+constexpr uint32_t kColourWriteRGB = d3d::COLORWRITE_RED | d3d::COLORWRITE_GREEN | d3d::COLORWRITE_BLUE;
 
 // Slots of the effects the renderer implements.
 enum : uint32_t {

@@ -32,7 +32,6 @@ constexpr uint32_t kCasterMaterial = 0x4600;
 constexpr uint32_t kReceiverMaterial = 0xF0214;
 constexpr uint32_t kShadowTextureBit = 0x80000000u;
 constexpr uint32_t kMaterialReceives = 0x80, kMaterialNoShadow = 0x40;
-constexpr uint32_t kDrawModeStatic = 2, kDrawModeSkinned = 3;
 
 d3d::D3DXMATRIX Multiply(const d3d::D3DXMATRIX &a, const d3d::D3DXMATRIX &b) {
     d3d::D3DXMATRIX out;

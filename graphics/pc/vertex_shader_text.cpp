@@ -74,7 +74,7 @@ void Facing(PCShaderText &text, const char *vector) {
                 vector);
 }
 
-void Light(PCShaderText &text, uint32_t type, uint32_t slot) {
+void EmitLight(PCShaderText &text, uint32_t type, uint32_t slot) {
     uint32_t base = 26 + 4 * slot;
     char direction[8];
     std::snprintf(direction, sizeof direction, "c%u", base + 1);
@@ -204,9 +204,9 @@ void VertexShaderMgr::BuildText(uint32_t key, bool invertFogRange, PCShaderText 
                 text.Printf(kEyePosition, 4);
                 text.Printf(kEyeNormal, 8);
             }
-            Light(text, first, 0);
+            EmitLight(text, first, 0);
         }
-        for (uint32_t slot = 1; slot < kMaxShaderLights; ++slot) Light(text, PCKey_LightType(key, slot), slot);
+        for (uint32_t slot = 1; slot < kMaxShaderLights; ++slot) EmitLight(text, PCKey_LightType(key, slot), slot);
         text.Append("; s_pszOutputDiffuseLighting\nmov oD0, r2\n");
     } else if ((key & PCKEY_VertexColour) && !(key & PCKEY_ShadowMap)) {
         text.Printf("mov oD%d, v%d\n", 0, 3);

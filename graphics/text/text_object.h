@@ -41,6 +41,8 @@ constexpr uint32_t TextObj_C_FontMask = 0xFF00;
 constexpr int TextObj_C_FontShift = 8;
 constexpr uint32_t TextObj_C_GroupMask = 0xF0000;
 constexpr int TextObj_C_GroupShift = 16;
+// The font number that letter flags carry.
+constexpr int TextObj_FlagsFont(uint32_t flags) { return int((flags & TextObj_C_FontMask) >> TextObj_C_FontShift); }
 constexpr uint32_t TextObj_C_LineBreak = 0x400000;
 constexpr uint32_t TextObj_C_PivotHalfX = 0x1000000;
 constexpr uint32_t TextObj_C_PivotHalfY = 0x2000000;

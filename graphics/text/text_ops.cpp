@@ -20,7 +20,6 @@ uint32_t g_keys[TextObj_C_MaxKeys];
 int g_keyCount = 0;
 
 int Group(const TextObj_tdst_Letter &letter) { return int((letter.ul_Flags & TextObj_C_GroupMask) >> TextObj_C_GroupShift); }
-int Font(const TextObj_tdst_Letter &letter) { return int((letter.ul_Flags & TextObj_C_FontMask) >> TextObj_C_FontShift); }
 
 // A resolved range: letters [start, start + count) of the string, relative to its first letter.
 struct Range {
@@ -333,7 +332,7 @@ void TextObj_SetLettersFont(TextObj_tdst_Data *text, int string, int letter, int
     Range r = Resolve(text, string, letter, count);
     if (!r || filter >= 512) return;
     for (int i = 0; i < r.count; ++i) {
-        const int current = Font(r[i]);
+        const int current = TextObj_FlagsFont(r[i].ul_Flags);
         if (filter >= 256 ? current == filter - 256 : filter >= 0 && current != filter) continue;
         r[i].ul_Flags = (r[i].ul_Flags & ~TextObj_C_FontMask) | ((uint32_t(font) & 0xFF) << TextObj_C_FontShift);
     }
@@ -354,7 +353,7 @@ void TextObj_SetLettersSize(OBJ_tdst_GameObject *object, int string, int letter,
             l.w_H = int16_t(int(refH * h));
             continue;
         }
-        const TEX_tdst_Font *font = TextObj_Font(text, Font(l));
+        const TEX_tdst_Font *font = TextObj_Font(text, TextObj_FlagsFont(l.ul_Flags));
         const int code = int(l.ul_Flags & TextObj_C_CodeMask);
         const TEX_tdst_FontGlyph *glyph = font && code >= TEX_C_FontFirstChar ? &font->ast_Glyph[code - TEX_C_FontFirstChar] : nullptr;
         if (w < 0.0f) {
@@ -525,13 +524,13 @@ void TextObj_PrintOnGeometry(OBJ_tdst_GameObject *object, const char *chars, int
     GeometryElement &element = geometry->dst_Element[0];
     int used = std::min(parsed, element.l_NbTriangles / 2);
     if (maximum >= 0) used = std::min(used, maximum);
-    if (used > 0) element.l_MaterialId = Font(letters[0]);
+    if (used > 0) element.l_MaterialId = TextObj_FlagsFont(letters[0].ul_Flags);
     auto setUV = [&](int triangle, int corner, float u, float v) {
         const uint16_t index = element.dst_Triangle[triangle].auw_UV[corner];
         if (index < geometry->l_NbUVs) geometry->dst_UV[index] = {u, v};
     };
     for (int i = 0; i < used; ++i) {
-        const TEX_tdst_Font *font = TextObj_Font(&temp, Font(letters[i]));
+        const TEX_tdst_Font *font = TextObj_Font(&temp, TextObj_FlagsFont(letters[i].ul_Flags));
         const int code = int(letters[i].ul_Flags & TextObj_C_CodeMask);
         // A letter without a glyph writes the zero rectangle.
         TEX_tdst_FontGlyph g{};

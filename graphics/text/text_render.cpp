@@ -30,8 +30,6 @@ struct Quad {
     float x0, y0, x1, y1;
 };
 
-int Font(uint32_t flags) { return int((flags & TextObj_C_FontMask) >> TextObj_C_FontShift); }
-
 struct Drawer {
     TextObj_tdst_Data *text;
     DisplayData *display;
@@ -139,7 +137,7 @@ void DrawString(Drawer &d, int index) {
     const float half = d.width / 2.0f;
     for (int i = start; i < end; ++i) {
         const TextObj_tdst_Letter &l = letters[i];
-        const TEX_tdst_Font *record = d.Record(Font(l.ul_Flags));
+        const TEX_tdst_Font *record = d.Record(TextObj_FlagsFont(l.ul_Flags));
         if (!record) continue;
         if (i != start && l.w_X == 0 && aligned) {
             px = int(d.width * s.f_X) + AlignLine(text, index, i, flags) + shiftX;
@@ -151,7 +149,7 @@ void DrawString(Drawer &d, int index) {
         const int x0 = int(half - (half - float(X)) * kShrink);
         const Quad q{float(x0), float(Y), float(int(float(x0) + kShrink * float(l.w_W))),
                      float(int(float(Y) - kShrink * float(l.w_H)))};
-        const int quad = d.Put(Font(l.ul_Flags), q, depth, l.ul_Color, Glyph(record, l.ul_Flags & TextObj_C_CodeMask));
+        const int quad = d.Put(TextObj_FlagsFont(l.ul_Flags), q, depth, l.ul_Color, Glyph(record, l.ul_Flags & TextObj_C_CodeMask));
         text->pl_QuadOfLetter[s.uw_First + i] = quad;
     }
 }
@@ -199,7 +197,7 @@ void TextObj_Render(OBJ_tdst_GameObject *object) {
             if (s.ul_Flags & TextObj_C_Box) ++perFont[((s.ul_BoxGlyph >> 8) & 0xFF) % d.fonts];
             const int start = std::clamp<int>(s.w_VisibleStart, 0, s.uw_Count);
             const int end = std::clamp<int>(start + s.w_VisibleCount, start, s.uw_Count);
-            for (int l = start; l < end; ++l) ++perFont[Font(text->dst_Letter[s.uw_First + l].ul_Flags) % d.fonts];
+            for (int l = start; l < end; ++l) ++perFont[TextObj_FlagsFont(text->dst_Letter[s.uw_First + l].ul_Flags) % d.fonts];
         }
         int elements = 0, total = 0;
         for (int f = 0; f < d.fonts; ++f) {

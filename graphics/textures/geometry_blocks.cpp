@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kMatrixBytes = 68; // 16 floats and the type word
 constexpr uint32_t kBoneHeaderBytes = 4 + kMatrixBytes;
 
-void Refused(const char *block, uint32_t key, const char *why) {
+void LogRefusedBlock(const char *block, uint32_t key, const char *why) {
     LOG_Printf("%s of geometry %08X refused: %s\n", block, key, why);
 }
 
@@ -64,7 +64,7 @@ bool IndicesFit(const uint8_t *indices, uint64_t count, uint32_t vertices) {
 uint32_t GEO_ReadSkin(LOA_tdst_Cursor *cursor, Geometry *geometry) {
     const uint8_t *start = cursor->pc_Pos;
     if (!GEO_Fits(cursor, 1, 4)) {
-        Refused("skin", LOA_GetCurrentRefKey(), "block too short");
+        LogRefusedBlock("skin", LOA_GetCurrentRefKey(), "block too short");
         return 0;
     }
     auto *skin = static_cast<GEO_tdst_Skin *>(Mem_AllocZeroed(sizeof(GEO_tdst_Skin)));
@@ -72,7 +72,7 @@ uint32_t GEO_ReadSkin(LOA_tdst_Cursor *cursor, Geometry *geometry) {
     const uint16_t bones = LOA_ReadUShort(cursor, 0);
     if (!GEO_Fits(cursor, bones, kBoneHeaderBytes)) {
         Skin_Free(skin);
-        Refused("skin", LOA_GetCurrentRefKey(), "bone count does not fit the file");
+        LogRefusedBlock("skin", LOA_GetCurrentRefKey(), "bone count does not fit the file");
         return 0;
     }
     skin->uw_NumberOfBones = bones;
@@ -85,7 +85,7 @@ uint32_t GEO_ReadSkin(LOA_tdst_Cursor *cursor, Geometry *geometry) {
         LOA_ReadMatrix(cursor, &bone->st_BindMatrix, 0);
         if (cursor->b_Failed || !GEO_Fits(cursor, n, 4)) {
             Skin_Free(skin);
-            Refused("skin", LOA_GetCurrentRefKey(), "weights do not fit the file");
+            LogRefusedBlock("skin", LOA_GetCurrentRefKey(), "weights do not fit the file");
             return 0;
         }
         if (n > 0) ReadWeights(cursor, bone, n, geometry->l_NbPoints);
@@ -116,11 +116,11 @@ bool GEO_ReadDeviceBuffers(Geometry *geometry, LOA_tdst_Cursor *cursor, uint32_t
         // The element table is repeated here; it must agree with the elements read.
         const uint32_t count = LOA_ReadULong(cursor, 0);
         if (cursor->b_Failed || !GEO_Fits(cursor, count, 8)) {
-            Refused("device buffers", owner, "element table does not fit the file");
+            LogRefusedBlock("device buffers", owner, "element table does not fit the file");
             return false;
         }
         if (geometry->dst_Element && count != uint32_t(geometry->l_NbElements)) {
-            Refused("device buffers", owner, "element count differs from the geometry's");
+            LogRefusedBlock("device buffers", owner, "element count differs from the geometry's");
             return false;
         }
         if (!geometry->dst_Element && count > 0) {
@@ -132,7 +132,7 @@ bool GEO_ReadDeviceBuffers(Geometry *geometry, LOA_tdst_Cursor *cursor, uint32_t
             element.l_MaterialId = int32_t(LOA_ReadULong(cursor, 0));
             const int32_t triangles = int32_t(LOA_ReadULong(cursor, 0));
             if (element.dst_Triangle && triangles != element.l_NbTriangles) {
-                Refused("device buffers", owner, "triangle count differs from the element's");
+                LogRefusedBlock("device buffers", owner, "triangle count differs from the element's");
                 return false;
             }
             element.l_NbTriangles = triangles;
@@ -181,7 +181,7 @@ bool GEO_ReadDeviceBuffers(Geometry *geometry, LOA_tdst_Cursor *cursor, uint32_t
     geometry->l_VertexFormat = 0;
     geometry->l_NoDeviceBuffer = 1;
     if (why) {
-        Refused("device buffers", owner, why);
+        LogRefusedBlock("device buffers", owner, why);
     } else if (size > 0) {
         geometry->l_NoDeviceBuffer = hasBuffer ? 0 : 1;
         geometry->l_VertexFormat = format == GEO_C_VertexFormatSkinned && tooManyBones ? 0 : format;

@@ -18,7 +18,7 @@ namespace {
 
 bool g_queueFullLogged = false;
 
-void Refused(uint32_t key, const char *why) { LOG_Printf("lightmap stream %08X refused: %s\n", key, why); }
+void LogRefusedStream(uint32_t key, const char *why) { LOG_Printf("lightmap stream %08X refused: %s\n", key, why); }
 
 } // namespace
 
@@ -94,12 +94,12 @@ void VIS_ReadLightStream(OBJ_tdst_Visual *visual, LOA_tdst_Cursor *cursor, uint3
         GEO_VertexDataRelease(visual->pst_VertexData);
         visual->pst_VertexData = nullptr;
         if (c->b_Failed || !GEO_Fits(c, 1, size)) {
-            Refused(key, "block larger than its file");
+            LogRefusedStream(key, "block larger than its file");
         } else if (size >= 8) {
             LOA_tdst_Cursor block = LOA_Cursor(c->pc_Pos, size);
             const uint32_t count = GEO_ReadRawWord(&block), stride = GEO_ReadRawWord(&block);
             if (!GEO_Fits(&block, count, stride)) {
-                Refused(key, "vertex data larger than its block");
+                LogRefusedStream(key, "vertex data larger than its block");
             } else if (count > 0 && stride > 0) {
                 PCVertexBuffer *buffer = g_BufferMgr.CreateVertexBuffer(count, stride, 0);
                 std::memcpy(buffer->Data(), block.pc_Pos, size_t(count) * stride);
@@ -108,7 +108,7 @@ void VIS_ReadLightStream(OBJ_tdst_Visual *visual, LOA_tdst_Cursor *cursor, uint3
             }
             c->pc_Pos += size;
         } else if (size > 0) {
-            Refused(key, "block too small for its counts");
+            LogRefusedStream(key, "block too small for its counts");
             c->pc_Pos += size;
         }
     }

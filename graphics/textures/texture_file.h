@@ -28,6 +28,10 @@
 struct TEX_tdst_Palette;
 
 // uw_Request bits.
+// Kinds of texture (uc_Kind of the texture information).
+constexpr uint8_t TEX_C_KindSprite = 4, TEX_C_KindProcedural = 5, TEX_C_KindPalettePair = 7, TEX_C_KindAnimated = 9,
+                  TEX_C_KindEngine = 10;
+
 constexpr uint16_t TEX_C_RequestHeader = 0x01;
 constexpr uint16_t TEX_C_RequestPixels = 0x02;
 constexpr uint16_t TEX_C_RequestHeaderOnly = 0x04;

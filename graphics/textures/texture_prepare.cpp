@@ -15,8 +15,6 @@
 namespace {
 
 constexpr uint32_t kMaxPow2 = 1u << 30;
-constexpr uint8_t kKindPalettePair = 7;
-constexpr uint8_t kKindEngine = 10;
 // Larger images than this cannot be a texture of any device.
 constexpr uint64_t kMaxImageBytes = 256u << 20;
 
@@ -142,7 +140,7 @@ void TEX_ComputeBudget(uint32_t *options, TEX_tdst_FileInfo *descriptors, int te
         info.uw_TargetHeight = info.uw_Height;
         uint8_t bpp = info.uc_Bpp;
         if ((bpp == 24 && !(options[0] & TEX_C_Option24Bit)) || (bpp == 16 && !(options[0] & TEX_C_Option16Bit)) ||
-            ((bpp == 8 || bpp == 4) && info.uc_Kind == kKindPalettePair))
+            ((bpp == 8 || bpp == 4) && info.uc_Kind == TEX_C_KindPalettePair))
             bpp = 32;
         info.uc_TargetBpp = bpp;
         needed += TEX_DeviceSize(&info);
@@ -234,7 +232,7 @@ void TEX_PrepareAndUpload(DisplayData *display, TEX_tdst_Texture *texture, TEX_t
             info->p_Pixels = nullptr;
             return;
         }
-        if (info->uc_Kind != kKindPalettePair && !TEX_File_LoadPixels(key, info)) return;
+        if (info->uc_Kind != TEX_C_KindPalettePair && !TEX_File_LoadPixels(key, info)) return;
     }
     if (info->p_Pixels && (info->uw_Width != info->uw_TargetWidth || info->uw_Height != info->uw_TargetHeight) &&
         !((options & TEX_C_OptionPow2Scaling) && TEX_ScalePow2(info))) {
@@ -251,7 +249,7 @@ void TEX_PrepareAndUpload(DisplayData *display, TEX_tdst_Texture *texture, TEX_t
         info->uw_Height = target.uw_Height;
     }
     if (info->p_Pixels) Widen(info, options);
-    if (info->uc_Kind != kKindPalettePair && info->uc_Kind != kKindEngine) {
+    if (info->uc_Kind != TEX_C_KindPalettePair && info->uc_Kind != TEX_C_KindEngine) {
         texture->w_Param1 = int16_t(info->uw_TargetWidth);
         texture->w_Param2 = int16_t(info->uw_TargetHeight);
     }

@@ -24,7 +24,6 @@ constexpr int kPadSlot = 2;
 // Walking takes only a key.
 constexpr int kWalkAction = 45;
 constexpr uint8_t kKeyboard = 0;
-constexpr int kEnter = 13, kLeftButton = 1;
 enum { E_CAPTURE_WAITING, E_CAPTURE_CANCELLED, E_CAPTURE_CLEAR, E_CAPTURE_INPUT };
 
 // The page's state, shared by its listeners.
@@ -193,13 +192,13 @@ public:
     }
     bool OnKeyUp(MNU_CFocusable *element, const MNU_KeyEvent &key) override {
         int row = 0, column = 0;
-        if (key.code != kEnter || !KeyOf(element, row, column)) return false;
+        if (key.code != MNU_kKeyEnter || !KeyOf(element, row, column)) return false;
         StartCapture(row, column);
         return true;
     }
     bool OnDoubleClick(MNU_CFocusable *element, const MNU_MouseEvent &mouse) override {
         int row = 0, column = 0;
-        if (mouse.buttons != kLeftButton || !KeyOf(element, row, column)) return false;
+        if (mouse.buttons != MNU_kMouseLeft || !KeyOf(element, row, column)) return false;
         StartCapture(row, column);
         return true;
     }
@@ -216,7 +215,7 @@ public:
         return false;
     }
     bool OnMouseUp(MNU_CFocusable *, const MNU_MouseEvent &mouse) override {
-        if (mouse.buttons == kLeftButton) g_controls.scrolling = false;
+        if (mouse.buttons == MNU_kMouseLeft) g_controls.scrolling = false;
         return false;
     }
     bool OnMouseLeave(MNU_CFocusable *) override {

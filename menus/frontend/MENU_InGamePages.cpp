@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kLeft = 1;
 constexpr int kQuitConfirmedSound = 2, kQuitAskedSound = 3;
 constexpr float kPauseDelay = 1.0f, kQuitDelay = 1.0f, kNoTimer = -1.0f;
 // The overlay answers of the save question: save, do not save, replay.
@@ -241,7 +240,7 @@ public:
     }
     bool OnDoubleClick(MNU_CFocusable *element, const MNU_MouseEvent &mouse) override {
         MNU_CList *list = g_save.scroll.List();
-        if (Is(element, "SaveList") && mouse.buttons == kLeft && list && list->HitTest({mouse.x, mouse.y}) >= 0)
+        if (Is(element, "SaveList") && mouse.buttons == MNU_kMouseLeft && list && list->HitTest({mouse.x, mouse.y}) >= 0)
             Save();
         return false;
     }

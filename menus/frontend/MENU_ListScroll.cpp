@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kLeft = 1, kKeyUp = 38, kKeyDown = 40;
 constexpr float kFirstRepeat = 0.4f, kRepeat = 0.15f;
 constexpr int kHoverSound = 0;
 
@@ -36,7 +35,7 @@ int MENU_ListScroll::SelectedRow() const {
 
 void MENU_ListScroll::OnMouseDown(MNU_CFocusable *element, const MNU_MouseEvent &mouse) {
     MNU_CList *list = List();
-    if (mouse.buttons != kLeft || !list || !IsElement(element, m_pList)) return;
+    if (mouse.buttons != MNU_kMouseLeft || !list || !IsElement(element, m_pList)) return;
     const int part = list->HitTest({mouse.x, mouse.y});
     if (part != MNU_CList::kHeader && part != MNU_CList::kFooter) return;
     m_bMouse = true;
@@ -46,7 +45,7 @@ void MENU_ListScroll::OnMouseDown(MNU_CFocusable *element, const MNU_MouseEvent 
 }
 
 void MENU_ListScroll::OnMouseMove(MNU_CFocusable *element, const MNU_MouseEvent &mouse) {
-    if (!(mouse.buttons & kLeft) || !m_bMouse) return;
+    if (!(mouse.buttons & MNU_kMouseLeft) || !m_bMouse) return;
     MNU_CList *list = List();
     if (!list || !IsElement(element, m_pList)) {
         m_bMouse = false;
@@ -57,7 +56,7 @@ void MENU_ListScroll::OnMouseMove(MNU_CFocusable *element, const MNU_MouseEvent 
 }
 
 void MENU_ListScroll::OnMouseUp(const MNU_MouseEvent &mouse) {
-    if (mouse.buttons == kLeft) Stop();
+    if (mouse.buttons == MNU_kMouseLeft) Stop();
 }
 
 void MENU_ListScroll::OnMouseEnter(MNU_CFocusable *element) {
@@ -65,10 +64,10 @@ void MENU_ListScroll::OnMouseEnter(MNU_CFocusable *element) {
 }
 
 void MENU_ListScroll::OnKeyDown(MNU_CFocusable *element, const MNU_KeyEvent &key) {
-    if (m_bSynthetic || !IsElement(element, m_pList) || (key.code != kKeyUp && key.code != kKeyDown)) return;
+    if (m_bSynthetic || !IsElement(element, m_pList) || (key.code != MNU_kKeyUp && key.code != MNU_kKeyDown)) return;
     m_bKey = true;
     m_bMouse = false;
-    m_bUp = key.code == kKeyUp;
+    m_bUp = key.code == MNU_kKeyUp;
     m_Repeat.Start();
 }
 
@@ -79,7 +78,7 @@ void MENU_ListScroll::OnKeyUp(MNU_CFocusable *element, const MNU_KeyEvent &) {
 void MENU_ListScroll::Update(float dt) {
     MNU_CList *list = List();
     if (list && (m_bMouse || m_bKey) && m_Repeat.Step(dt)) {
-        const MNU_KeyEvent key{m_bUp ? kKeyUp : kKeyDown, 0};
+        const MNU_KeyEvent key{m_bUp ? MNU_kKeyUp : MNU_kKeyDown, 0};
         m_bSynthetic = true;
         list->OnKeyDown(m_pList, key);
         list->OnKeyUp(m_pList, key);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kLeft = 1;
 
 // Leaves the main menu for the game: its package goes at the next Update.
 void StartGame(PCMenuManager &manager) {
@@ -155,7 +154,7 @@ public:
     }
     bool OnDoubleClick(MNU_CFocusable *element, const MNU_MouseEvent &mouse) override {
         MNU_CList *list = g_load.scroll.List();
-        if (Is(element, "SaveLoadList") && mouse.buttons == kLeft && list && list->HitTest({mouse.x, mouse.y}) >= 0)
+        if (Is(element, "SaveLoadList") && mouse.buttons == MNU_kMouseLeft && list && list->HitTest({mouse.x, mouse.y}) >= 0)
             Load();
         return false;
     }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kEnter = 13, kLeft = 1;
 constexpr size_t kMaxNameLetters = 10;
 
 // The create page's open box.
@@ -70,7 +69,7 @@ public:
         return false;
     }
     bool OnKeyUp(MNU_CFocusable *element, const MNU_KeyEvent &key) override {
-        if (!Is(element, "ProfileName") || key.code != kEnter) return false;
+        if (!Is(element, "ProfileName") || key.code != MNU_kKeyEnter) return false;
         Create();
         return true;
     }
@@ -188,7 +187,7 @@ public:
     }
     bool OnDoubleClick(MNU_CFocusable *element, const MNU_MouseEvent &mouse) override {
         MNU_CList *list = g_profiles.scroll.List();
-        if (Is(element, "ProfileList") && mouse.buttons == kLeft && list && list->HitTest({mouse.x, mouse.y}) >= 0)
+        if (Is(element, "ProfileList") && mouse.buttons == MNU_kMouseLeft && list && list->HitTest({mouse.x, mouse.y}) >= 0)
             Select();
         return false;
     }

@@ -26,3 +26,8 @@ public:
 private:
     std::vector<float> m_tables[MNU_CURVE_COUNT]; // none for E_NONE
 };
+
+// The value between FROM and TO that TIMING has reached, by the shared interpolator.
+inline float MNU_Ease(float from, float to, const MNU_Timing &timing) {
+    return MNU_CInterpolator::GetSingleton()->Compute(from, to, timing);
+}

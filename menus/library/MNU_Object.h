@@ -24,12 +24,14 @@ struct MNU_KeyEvent {
     int code = 0;
     uint16_t character = 0;
 };
+constexpr int MNU_kKeyEnter = 13, MNU_kKeyUp = 38, MNU_kKeyDown = 40;
 // A mouse event: for presses, releases and double clicks the button concerned
 // (1 left, 2 right); for moves the set of held buttons (bit 0 left, bit 1 right).
 struct MNU_MouseEvent {
     int buttons = 0;
     int16_t x = 0, y = 0;
 };
+constexpr int MNU_kMouseLeft = 1;
 
 // Edges included.
 inline bool MNU_RectContains(const MNU_Rect &r, MNU_Point p) {

@@ -4,18 +4,14 @@
 
 namespace {
 
-float Ease(float from, float to, const MNU_Timing &timing) {
-    return MNU_CInterpolator::GetSingleton()->Compute(from, to, timing);
-}
-
-int16_t Ease16(int16_t from, int16_t to, const MNU_Timing &timing) { return MNU_TruncInt16(Ease(from, to, timing)); }
+int16_t Ease16(int16_t from, int16_t to, const MNU_Timing &timing) { return MNU_TruncInt16(MNU_Ease(from, to, timing)); }
 
 } // namespace
 
 uint32_t MNU_InterpolateColor(uint32_t from, uint32_t to, const MNU_Timing &timing) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
-        out |= uint32_t(MNU_TruncByte(Ease(float((from >> shift) & 0xFF), float((to >> shift) & 0xFF), timing)))
+        out |= uint32_t(MNU_TruncByte(MNU_Ease(float((from >> shift) & 0xFF), float((to >> shift) & 0xFF), timing)))
                << shift;
     return out;
 }
@@ -47,7 +43,7 @@ void MNU_CRectState::Interpolate(const MNU_Transition &transition) {
     auto *to = dynamic_cast<const MNU_CRectState *>(transition.to);
     if (!from || !to) return MNU_CState::Interpolate(transition);
     const MNU_Timing &timing = transition.timing;
-    m_fRotation = Ease(from->m_fRotation, to->m_fRotation, timing);
+    m_fRotation = MNU_Ease(from->m_fRotation, to->m_fRotation, timing);
     m_Rect.left = Ease16(from->m_Rect.left, to->m_Rect.left, timing);
     m_Rect.right = Ease16(from->m_Rect.right, to->m_Rect.right, timing);
     m_Rect.top = Ease16(from->m_Rect.top, to->m_Rect.top, timing);
@@ -87,8 +83,8 @@ void MNU_CImageState::Interpolate(const MNU_Transition &transition) {
     m_RotationCenter.x = Ease16(from->m_RotationCenter.x, to->m_RotationCenter.x, timing);
     m_RotationCenter.y = Ease16(from->m_RotationCenter.y, to->m_RotationCenter.y, timing);
     for (int i = 0; i < 2; ++i) {
-        m_Tiling[i] = Ease(from->m_Tiling[i], to->m_Tiling[i], timing);
-        m_Offset[i] = Ease(from->m_Offset[i], to->m_Offset[i], timing);
+        m_Tiling[i] = MNU_Ease(from->m_Tiling[i], to->m_Tiling[i], timing);
+        m_Offset[i] = MNU_Ease(from->m_Offset[i], to->m_Offset[i], timing);
     }
     for (int i = 0; i < 4; ++i) m_Colors[i] = MNU_InterpolateColor(from->m_Colors[i], to->m_Colors[i], timing);
 }

@@ -10,10 +10,6 @@ const char16_t *MNU_TextOverride = nullptr;
 
 namespace {
 
-float Ease(float from, float to, const MNU_Timing &timing) {
-    return MNU_CInterpolator::GetSingleton()->Compute(from, to, timing);
-}
-
 int CountLines(const std::u16string &text) { return 1 + int(std::count(text.begin(), text.end(), u'\n')); }
 
 } // namespace
@@ -28,11 +24,11 @@ void MNU_CTextState::Interpolate(const MNU_Transition &transition) {
     const MNU_Timing &timing = transition.timing;
     m_Color = MNU_InterpolateColor(from->m_Color, to->m_Color, timing);
     m_ShadowColor = MNU_InterpolateColor(from->m_ShadowColor, to->m_ShadowColor, timing);
-    m_fHeight = Ease(from->m_fHeight, to->m_fHeight, timing);
-    m_ShadowOffsetX = MNU_TruncInt8(Ease(from->m_ShadowOffsetX, to->m_ShadowOffsetX, timing));
-    m_ShadowOffsetY = MNU_TruncInt8(Ease(from->m_ShadowOffsetY, to->m_ShadowOffsetY, timing));
-    m_fOffsetY = Ease(from->m_fOffsetY, to->m_fOffsetY, timing);
-    m_ExtraOffset = MNU_TruncInt(Ease(float(from->m_ExtraOffset), float(to->m_ExtraOffset), timing));
+    m_fHeight = MNU_Ease(from->m_fHeight, to->m_fHeight, timing);
+    m_ShadowOffsetX = MNU_TruncInt8(MNU_Ease(from->m_ShadowOffsetX, to->m_ShadowOffsetX, timing));
+    m_ShadowOffsetY = MNU_TruncInt8(MNU_Ease(from->m_ShadowOffsetY, to->m_ShadowOffsetY, timing));
+    m_fOffsetY = MNU_Ease(from->m_fOffsetY, to->m_fOffsetY, timing);
+    m_ExtraOffset = MNU_TruncInt(MNU_Ease(float(from->m_ExtraOffset), float(to->m_ExtraOffset), timing));
 }
 
 void MNU_CTextState::CopyFrom(const MNU_CState &state) {

@@ -30,18 +30,18 @@ struct GlobalLevel {
 
 int64_t GameTime() { return SNDITF_gst_Links.pfnll_GameTime ? SNDITF_gst_Links.pfnll_GameTime() : 0; }
 
-int Wrap(int index) { return (index % SNDITF_C_EffectRingSize + SNDITF_C_EffectRingSize) % SNDITF_C_EffectRingSize; }
+int WrapEffectIndex(int index) { return (index % SNDITF_C_EffectRingSize + SNDITF_C_EffectRingSize) % SNDITF_C_EffectRingSize; }
 
 } // namespace
 
-int SNDITF_EffectCount() { return Wrap(g_Ring.head - g_Ring.tail); }
+int SNDITF_EffectCount() { return WrapEffectIndex(g_Ring.head - g_Ring.tail); }
 
 void SNDITF_RecordEffect(SoundEvent *event, int playHandle) {
     EventInfo info{};
     info.ul_Mask = 1;
     SND_fn_vGetEventInfoSnd(event, &info);
     if (info.l_Type == 3 || info.l_Type == 4) return;
-    const int next = Wrap(g_Ring.head + 1);
+    const int next = WrapEffectIndex(g_Ring.head + 1);
     if (next == g_Ring.tail) return;
     g_Ring.a_Entries[g_Ring.head] = {playHandle, GameTime()};
     g_Ring.head = next;
@@ -52,10 +52,10 @@ void SNDITF_StopFutureEffects() {
     const int count = SNDITF_EffectCount();
     const int64_t now = GameTime();
     for (int i = 1; i <= count; ++i) {
-        const int index = Wrap(g_Ring.head - i);
+        const int index = WrapEffectIndex(g_Ring.head - i);
         const EffectEntry &entry = g_Ring.a_Entries[index];
         if (entry.ll_Start <= now) {
-            g_Ring.head = Wrap(index + 1);
+            g_Ring.head = WrapEffectIndex(index + 1);
             return;
         }
         SNDITF_StopEventFade(entry.l_PlayHandle, 0.0f);
@@ -68,7 +68,7 @@ void SNDITF_ExpireEffects() {
     const int count = SNDITF_EffectCount();
     const int64_t limit = GameTime() - kEffectLifetime;
     for (int i = 0; i < count; ++i) {
-        const int index = Wrap(g_Ring.tail + i);
+        const int index = WrapEffectIndex(g_Ring.tail + i);
         if (g_Ring.a_Entries[index].ll_Start >= limit) {
             g_Ring.tail = index;
             return;

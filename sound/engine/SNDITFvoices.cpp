@@ -27,7 +27,7 @@ float NowSeconds() {
     return float(double(now) * 0.000001);
 }
 
-int Wrap(int index) { return index % CVoiceManager::C_RingSize; }
+int WrapVoiceIndex(int index) { return index % CVoiceManager::C_RingSize; }
 
 void SetVoicePlaying(int playing) {
     if (CSoundEventManager *events = CSoundEventManager::GetInstance()) events->m_VoicePlaying = playing;
@@ -83,10 +83,10 @@ void CVoiceManager::Reset() {
     m_Paused = 0;
 }
 
-int CVoiceManager::Current() const { return m_History + m_Queued ? Wrap(m_First + m_History) : -1; }
-int CVoiceManager::End() const { return m_History + m_Queued ? Wrap(m_First + m_History + m_Queued) : -1; }
+int CVoiceManager::Current() const { return m_History + m_Queued ? WrapVoiceIndex(m_First + m_History) : -1; }
+int CVoiceManager::End() const { return m_History + m_Queued ? WrapVoiceIndex(m_First + m_History + m_Queued) : -1; }
 
-VoiceEntry *CVoiceManager::CurrentEntry() { return m_Queued ? &m_Ring[Wrap(m_First + m_History)] : nullptr; }
+VoiceEntry *CVoiceManager::CurrentEntry() { return m_Queued ? &m_Ring[WrapVoiceIndex(m_First + m_History)] : nullptr; }
 
 const VoiceList *CVoiceManager::FindList(int id) const {
     for (int i = 0; i < m_ListCount; ++i)
@@ -178,7 +178,7 @@ void CVoiceManager::PlayVoice(OBJ_tdst_GameObject *object, int id, int index, in
 
 VoiceEntry *CVoiceManager::TakeEntry() {
     if (m_History + m_Queued == C_RingSize) return nullptr;
-    VoiceEntry *entry = &m_Ring[Wrap(m_First + m_History + m_Queued)];
+    VoiceEntry *entry = &m_Ring[WrapVoiceIndex(m_First + m_History + m_Queued)];
     ++m_Queued;
     return entry;
 }
@@ -207,12 +207,12 @@ void CVoiceManager::QueueVoice(OBJ_tdst_GameObject *object, int event, int mode,
         // Room at the new voice's place: the entries from there move one place back.
         const int at = m_History + (state == Playing ? 1 : 0);
         for (int offset = m_History + m_Queued; offset > at; --offset) {
-            VoiceEntry &moved = m_Ring[Wrap(m_First + offset)];
-            moved = m_Ring[Wrap(m_First + offset - 1)];
+            VoiceEntry &moved = m_Ring[WrapVoiceIndex(m_First + offset)];
+            moved = m_Ring[WrapVoiceIndex(m_First + offset - 1)];
             moved.f_StartTime = now;
         }
         ++m_Queued;
-        entry = &m_Ring[Wrap(m_First + at)];
+        entry = &m_Ring[WrapVoiceIndex(m_First + at)];
         break;
     }
     default: break;
@@ -222,7 +222,7 @@ void CVoiceManager::QueueVoice(OBJ_tdst_GameObject *object, int event, int mode,
 
 int CVoiceManager::GetState() const {
     if (!m_Queued) return Idle;
-    const VoiceEntry &entry = m_Ring[Wrap(m_First + m_History)];
+    const VoiceEntry &entry = m_Ring[WrapVoiceIndex(m_First + m_History)];
     if (entry.i_PlayHandle != -1) return SNDITF_IsEventPlaying(entry.i_PlayHandle) ? Playing : Finished;
     if (!(entry.f_StartTime < NowSeconds()) || HeldByMusic(entry.i_Event)) return Waiting;
     return Ready;
@@ -253,7 +253,7 @@ void CVoiceManager::StartCurrent() {
 
 void CVoiceManager::RemoveAt(int offset) {
     const int total = m_History + m_Queued;
-    for (int i = offset; i + 1 < total; ++i) m_Ring[Wrap(m_First + i)] = m_Ring[Wrap(m_First + i + 1)];
+    for (int i = offset; i + 1 < total; ++i) m_Ring[WrapVoiceIndex(m_First + i)] = m_Ring[WrapVoiceIndex(m_First + i + 1)];
     if (offset < m_History) --m_History;
     else --m_Queued;
     if (m_History + m_Queued == 0) ClearRing();
@@ -261,7 +261,7 @@ void CVoiceManager::RemoveAt(int offset) {
 
 void CVoiceManager::RemoveObjectVoices(OBJ_tdst_GameObject *object) {
     for (int offset = 0; offset < m_History + m_Queued;) {
-        if (m_Ring[Wrap(m_First + offset)].pst_Object == object) RemoveAt(offset);
+        if (m_Ring[WrapVoiceIndex(m_First + offset)].pst_Object == object) RemoveAt(offset);
         else ++offset;
     }
 }
@@ -290,7 +290,7 @@ void CVoiceManager::Update() {
     }
     // History older than its life is forgotten, oldest first.
     while (m_History && m_Ring[m_First].f_QueueTime < now - C_HistoryLife) {
-        m_First = Wrap(m_First + 1);
+        m_First = WrapVoiceIndex(m_First + 1);
         --m_History;
     }
     if (m_History + m_Queued == 0) ClearRing();
@@ -300,13 +300,13 @@ void CVoiceManager::Rewind() {
     if (m_History + m_Queued == 0) return;
     const float now = NowSeconds();
     for (int offset = m_History + m_Queued - 1; offset >= 0; --offset)
-        if (m_Ring[Wrap(m_First + offset)].f_QueueTime > now) RemoveAt(offset);
+        if (m_Ring[WrapVoiceIndex(m_First + offset)].f_QueueTime > now) RemoveAt(offset);
     if (m_History + m_Queued == 0) return;
     const int total = m_History + m_Queued;
     int current = total;
     bool restart = false;
     for (int offset = 0; offset < total; ++offset) {
-        const VoiceEntry &entry = m_Ring[Wrap(m_First + offset)];
+        const VoiceEntry &entry = m_Ring[WrapVoiceIndex(m_First + offset)];
         if (entry.f_StartTime > now) {
             current = offset;
             break;
@@ -322,7 +322,7 @@ void CVoiceManager::Rewind() {
     for (int offset = current; offset < total; ++offset) {
         // A line still heard from before the rewind now lies ahead: it stops, and
         // one that starts again is not doubled.
-        VoiceEntry &entry = m_Ring[Wrap(m_First + offset)];
+        VoiceEntry &entry = m_Ring[WrapVoiceIndex(m_First + offset)];
         if (entry.i_PlayHandle != -1) SNDITF_StopEventFade(entry.i_PlayHandle, 0.0f);
         entry.i_PlayHandle = -1;
     }

@@ -18,18 +18,18 @@ constexpr double kRowScales[4] = {42.93137, 10.78271, 2.70819, 0.68019};
 constexpr double kRowOffset = 42.9314;
 constexpr double kRowUpper[4] = {3.98149, 15.8523, 63.1163, 251.297};
 
-SND_tdstReal Fixed(double value) { return SND_tdstReal(std::trunc(value * 65536.0)); }
+SND_tdstReal TruncToFixed(double value) { return SND_tdstReal(std::trunc(value * 65536.0)); }
 
-struct Tables {
+struct Tables3d {
     SND_tdstReal a_Distance[4][kRowLength];
     SND_tdstReal a_Pan[129];
     float a_Lt[360], a_Rt[360];
     float a_Tan[91];
-    Tables() {
+    Tables3d() {
         for (int k = 0; k < 4; ++k)
-            for (int i = 0; i < kRowLength; ++i) a_Distance[k][i] = Fixed(-20.0 * std::log10((i + kRowOffset) / kRowScales[k]));
-        a_Pan[0] = Fixed(-100.0);
-        for (int i = 1; i < 64; ++i) a_Pan[i] = Fixed(std::round(2000.0 * std::log10(i / 64.0)) / 100.0);
+            for (int i = 0; i < kRowLength; ++i) a_Distance[k][i] = TruncToFixed(-20.0 * std::log10((i + kRowOffset) / kRowScales[k]));
+        a_Pan[0] = TruncToFixed(-100.0);
+        for (int i = 1; i < 64; ++i) a_Pan[i] = TruncToFixed(std::round(2000.0 * std::log10(i / 64.0)) / 100.0);
         for (int i = 64; i <= 128; ++i) a_Pan[i] = 0;
         for (int a = 0; a < 360; ++a) {
             double radians = (45.0 + a / 2.0) * std::numbers::pi / 180.0;
@@ -40,8 +40,8 @@ struct Tables {
         a_Tan[90] = 1e30f;
     }
 };
-const Tables &TablesOnce() {
-    static const Tables tables;
+const Tables3d &Tables3dOnce() {
+    static const Tables3d tables;
     return tables;
 }
 
@@ -53,14 +53,14 @@ SND_tdstReal DistanceLaw(SND_tdstReal distance, SND_tdstReal satur) {
         SND_fn_vDisplayErrorEx(30, "\nDistSatur must be greater than 0.\n)", 3);
         return SND_C_SilenceDb;
     }
-    const Tables &t = TablesOnce();
+    const Tables3d &t = Tables3dOnce();
     SND_tdstReal ratio = SND_fn_rDivRealRealSnd(distance, satur);
     for (int k = 0; k < 4; ++k) {
-        if (ratio > Fixed(kRowUpper[k])) continue;
-        int32_t index = (SND_fn_rMulRealRealSnd(Fixed(kRowScales[k]), ratio) - Fixed(kRowOffset)) >> 16;
+        if (ratio > TruncToFixed(kRowUpper[k])) continue;
+        int32_t index = (SND_fn_rMulRealRealSnd(TruncToFixed(kRowScales[k]), ratio) - TruncToFixed(kRowOffset)) >> 16;
         return t.a_Distance[k][std::clamp(index, 0, kRowLength - 1)];
     }
-    return SND_fn_rAddVolumeSnd(SND_fn_rMulRealRealSnd(Fixed(-0.034760), ratio), Fixed(-39.26689));
+    return SND_fn_rAddVolumeSnd(SND_fn_rMulRealRealSnd(TruncToFixed(-0.034760), ratio), TruncToFixed(-39.26689));
 }
 
 void Difference(const SND_tdstReal *a, const SND_tdstReal *b, SND_tdstReal *out) {
@@ -130,7 +130,7 @@ void SND_fn_vSetDopplerFactor(SND_tdstReal factor) {
     g_DopplerSpeed = factor == 0 ? 0 : int32_t(std::clamp(300.0 / (factor / 65536.0), double(INT32_MIN), double(INT32_MAX)));
 }
 
-SND_tdstReal SND_fn_rGetDopplerFactor() { return g_DopplerSpeed == 0 ? 0 : Fixed(300.0 / g_DopplerSpeed); }
+SND_tdstReal SND_fn_rGetDopplerFactor() { return g_DopplerSpeed == 0 ? 0 : TruncToFixed(300.0 / g_DopplerSpeed); }
 
 SND_tdstReal SND_fn_rDopplerPitch(const SND_tdstReal *position, const SND_tdstReal *speed,
                                   const SND_tdstReal *microphone, const SND_tdstReal *microphoneSpeed) {
@@ -170,7 +170,7 @@ uint8_t SND_fn_ucPositionToSurround(const SND_tdstReal *position, const SND_tdst
 
 void SND_fn_vVolPanToVolLR(SND_tdstReal volume, uint8_t pan, int32_t, SND_tdstReal *left, SND_tdstReal *right) {
     if (!left || !right) return;
-    const Tables &t = TablesOnce();
+    const Tables3d &t = Tables3dOnce();
     int index = std::min<int>(pan, 128);
     *right = SND_fn_rAddVolumeSnd(volume, t.a_Pan[index]);
     *left = SND_fn_rAddVolumeSnd(volume, t.a_Pan[128 - index]);
@@ -187,18 +187,18 @@ int32_t SND_fn_lSoundAngleToSurroundAngle(int32_t current, int32_t sound) {
 
 float SND_fn_fGetSurroundLtCoef(int32_t angle) {
     angle = ((angle % 720) + 720) % 720;
-    const Tables &t = TablesOnce();
+    const Tables3d &t = Tables3dOnce();
     return angle < 360 ? t.a_Lt[angle] : -t.a_Lt[angle - 360];
 }
 
 float SND_fn_fGetSurroundRtCoef(int32_t angle) {
     angle = ((angle % 720) + 720) % 720;
-    const Tables &t = TablesOnce();
+    const Tables3d &t = Tables3dOnce();
     return angle < 360 ? t.a_Rt[angle] : -t.a_Rt[angle - 360];
 }
 
 float SND_fn_rAtanTurnsSnd(float x) {
-    const Tables &t = TablesOnce();
+    const Tables3d &t = Tables3dOnce();
     float magnitude = std::fabs(x);
     int entry;
     if (magnitude <= t.a_Tan[0]) entry = 0;

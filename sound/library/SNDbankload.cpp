@@ -34,7 +34,7 @@ enum State : int32_t {
     kFailed, kDone
 };
 
-void *Allocate(uint64_t size) {
+void *AllocateBankBlock(uint64_t size) {
     void *block = size <= UINT32_MAX ? SND_fn_pvMallocSnd_Real(uint32_t(std::max<uint64_t>(size, 1)), nullptr) : nullptr;
     if (!block) SND_fn_vDisplayErrorEx(10, "Problem while Allocating memory.", 3);
     return block;
@@ -78,7 +78,7 @@ struct SND_tdstBankLoader {
 
 namespace {
 
-const SND_tdstBankHeader &Header(const SND_tdstBankLoader *loader) { return *loader->p_Bank->p_Header; }
+const SND_tdstBankHeader &BankHeader(const SND_tdstBankLoader *loader) { return *loader->p_Bank->p_Header; }
 
 SND_tdstSubBlock &CurrentSubBlock(SND_tdstBankLoader *loader) {
     return loader->p_Bank->p_SubBlocks[loader->ul_NextSubBlock - 1];
@@ -131,7 +131,7 @@ void Synchronise(SND_tdstBankLoader *loader) {
 }
 
 // Reads n bytes into the place; the state moves on to next once the read finished.
-void Read(SND_tdstBankLoader *loader, uint32_t n, uint8_t *place, int32_t waiting, int32_t next) {
+void StartRead(SND_tdstBankLoader *loader, uint32_t n, uint8_t *place, int32_t waiting, int32_t next) {
     loader->ul_ReadSize = n;
     loader->ul_Done = 0;
     loader->p_Destination = loader->p_ReadStart = place;
@@ -174,7 +174,7 @@ void OpenBank(SND_tdstBankLoader *loader) {
 }
 
 void CheckHeader(SND_tdstBankLoader *loader) {
-    const SND_tdstBankHeader &header = Header(loader);
+    const SND_tdstBankHeader &header = BankHeader(loader);
     if (header.l_Version != SND_fn_lDataVersionSnd()) {
         SND_fn_vDisplayErrorEx(9, SND_fn_szFormatStringSnd("The version of the bank %s is incorrect.", loader->p_Bank->sz_Name), 3);
         Fail(loader);
@@ -187,22 +187,22 @@ void CheckHeader(SND_tdstBankLoader *loader) {
 
 void StartEvents(SND_tdstBankLoader *loader) {
     SND_tdstBank *bank = loader->p_Bank;
-    const SND_tdstBankHeader &header = Header(loader);
+    const SND_tdstBankHeader &header = BankHeader(loader);
     if (bank->p_Events && bank->ul_EventCapacity < header.ul_EventCount) {
         Free(bank->p_Events);
         bank->ul_EventCapacity = 0;
     }
     if (!bank->p_Events && header.ul_EventCount) {
-        bank->p_Events = static_cast<SoundEvent *>(Allocate(uint64_t(header.ul_EventCount) * SND_C_EventSize));
+        bank->p_Events = static_cast<SoundEvent *>(AllocateBankBlock(uint64_t(header.ul_EventCount) * SND_C_EventSize));
         if (!bank->p_Events) return Fail(loader);
         bank->ul_EventCapacity = header.ul_EventCount;
     }
     SND_fn_vStartStreamAsyncSnd(loader->h_Stream, loader->ul_Position, uint32_t(TablesEnd(header) - loader->ul_Position));
-    Read(loader, header.ul_EventCount * SND_C_EventSize, reinterpret_cast<uint8_t *>(bank->p_Events), kEventsWait, kRecords);
+    StartRead(loader, header.ul_EventCount * SND_C_EventSize, reinterpret_cast<uint8_t *>(bank->p_Events), kEventsWait, kRecords);
 }
 
 void StartRecords(SND_tdstBankLoader *loader) {
-    uint32_t count = Header(loader).ul_ResourceCount;
+    uint32_t count = BankHeader(loader).ul_ResourceCount;
     if (count == 0) {
         loader->l_State = kData;
         return;
@@ -212,38 +212,38 @@ void StartRecords(SND_tdstBankLoader *loader) {
         SND_fn_vDisplayErrorEx(10, "Problem while Allocating memory.", 3);
         return Fail(loader);
     }
-    loader->p_Stored = static_cast<uint8_t *>(Allocate(uint64_t(count) * SND_C_StoredResourceSize));
+    loader->p_Stored = static_cast<uint8_t *>(AllocateBankBlock(uint64_t(count) * SND_C_StoredResourceSize));
     if (!loader->p_Stored) return Fail(loader);
-    Read(loader, count * SND_C_StoredResourceSize, loader->p_Stored, kRecordsWait, kData);
+    StartRead(loader, count * SND_C_StoredResourceSize, loader->p_Stored, kRecordsWait, kData);
 }
 
 void StartData(SND_tdstBankLoader *loader) {
-    uint32_t size = Header(loader).ul_DataSize;
+    uint32_t size = BankHeader(loader).ul_DataSize;
     if (size == 0) {
         loader->l_State = kTable;
         return;
     }
-    loader->p_Bank->p_Data = static_cast<uint8_t *>(Allocate(size));
+    loader->p_Bank->p_Data = static_cast<uint8_t *>(AllocateBankBlock(size));
     if (!loader->p_Bank->p_Data) return Fail(loader);
-    Read(loader, size, loader->p_Bank->p_Data, kDataWait, kTable);
+    StartRead(loader, size, loader->p_Bank->p_Data, kDataWait, kTable);
 }
 
 // The stored table (id, size) is read over the start of the native one and spread out from its end.
 void StartTable(SND_tdstBankLoader *loader) {
-    uint32_t count = Header(loader).ul_SubBlockCount;
+    uint32_t count = BankHeader(loader).ul_SubBlockCount;
     if (count == 0) {
         loader->l_State = kSubBlock;
         return;
     }
-    auto *table = static_cast<SND_tdstSubBlock *>(Allocate(uint64_t(count) * sizeof(SND_tdstSubBlock)));
+    auto *table = static_cast<SND_tdstSubBlock *>(AllocateBankBlock(uint64_t(count) * sizeof(SND_tdstSubBlock)));
     if (!table) return Fail(loader);
     std::memset(table, 0, count * sizeof(SND_tdstSubBlock));
     loader->p_Bank->p_SubBlocks = table;
-    Read(loader, count * 8, reinterpret_cast<uint8_t *>(table), kTableWait, kSubBlock);
+    StartRead(loader, count * 8, reinterpret_cast<uint8_t *>(table), kTableWait, kSubBlock);
 }
 
 bool SpreadTable(SND_tdstBankLoader *loader) {
-    uint32_t count = Header(loader).ul_SubBlockCount;
+    uint32_t count = BankHeader(loader).ul_SubBlockCount;
     SND_tdstSubBlock *table = loader->p_Bank->p_SubBlocks;
     const uint8_t *stored = reinterpret_cast<const uint8_t *>(table);
     uint64_t total = 0;
@@ -253,11 +253,11 @@ bool SpreadTable(SND_tdstBankLoader *loader) {
         table[i] = {pair[0], uint32_t(pair[1]), nullptr};
         total += uint32_t(pair[1]);
     }
-    return total <= loader->ul_FileSize - TablesEnd(Header(loader));
+    return total <= loader->ul_FileSize - TablesEnd(BankHeader(loader));
 }
 
 void NextSubBlock(SND_tdstBankLoader *loader) {
-    const SND_tdstBankHeader &header = Header(loader);
+    const SND_tdstBankHeader &header = BankHeader(loader);
     if (!loader->b_SubBlockStream && header.ul_SubBlockCount) {
         if (!SpreadTable(loader)) return Corrupted(loader);
         uint64_t total = loader->ul_FileSize - TablesEnd(header);
@@ -298,7 +298,7 @@ void Chunk(SND_tdstBankLoader *loader) {
     if (loader->l_ReadBuffer != kIdle) {
         int32_t buffer = loader->l_ReadBuffer;
         loader->aul_Fill[buffer] = std::min(kBufferSize, subBlock.ul_Size - loader->ul_Read);
-        Read(loader, loader->aul_Fill[buffer], loader->ap_Buffers[buffer], kChunkWait, kChunkWait);
+        StartRead(loader, loader->aul_Fill[buffer], loader->ap_Buffers[buffer], kChunkWait, kChunkWait);
     }
 }
 
@@ -338,7 +338,7 @@ void ChunkWait(SND_tdstBankLoader *loader) {
 
 void LoadResources(SND_tdstBankLoader *loader) {
     SND_tdstBank *bank = loader->p_Bank;
-    const SND_tdstBankHeader &header = Header(loader);
+    const SND_tdstBankHeader &header = BankHeader(loader);
     if (loader->l_ResourceLoad != -1) {
         if (SND_fn_eCheckLoadResSnd(loader->l_ResourceLoad) != 2) loader->l_ResourceLoad = -1;
         return;
@@ -366,7 +366,7 @@ void LoadResources(SND_tdstBankLoader *loader) {
 }
 
 void ResolveEvents(SND_tdstBankLoader *loader) {
-    const SND_tdstBankHeader &header = Header(loader);
+    const SND_tdstBankHeader &header = BankHeader(loader);
     for (uint32_t i = 0; i < header.ul_EventCount; ++i)
         SND_fn_bInitBinEventSnd(&loader->p_Bank->p_Events[i], loader->p_Bank->p_Data, header.ul_DataSize);
     loader->l_State = kTransient;
@@ -374,7 +374,7 @@ void ResolveEvents(SND_tdstBankLoader *loader) {
 
 void FreeTransient(SND_tdstBankLoader *loader) {
     SND_tdstBank *bank = loader->p_Bank;
-    for (uint32_t i = 0; i < Header(loader).ul_SubBlockCount; ++i)
+    for (uint32_t i = 0; i < BankHeader(loader).ul_SubBlockCount; ++i)
         if (bank->p_SubBlocks[i].l_Id == 2) {
             SND_fn_vFreeSubBlockSnd(bank->p_SubBlocks[i].p_Memory, 2);
             bank->p_SubBlocks[i].p_Memory = nullptr;
@@ -391,8 +391,8 @@ void ReleaseWorkMemory(SND_tdstBankLoader *loader) {
 // One piece of the clean-up per step; ends in the failed state.
 void CleanUp(SND_tdstBankLoader *loader) {
     SND_tdstBank *bank = loader->p_Bank;
-    uint32_t resources = bank->p_Header ? Header(loader).ul_ResourceCount : 0;
-    uint32_t subBlocks = bank->p_Header ? Header(loader).ul_SubBlockCount : 0;
+    uint32_t resources = bank->p_Header ? BankHeader(loader).ul_ResourceCount : 0;
+    uint32_t subBlocks = bank->p_Header ? BankHeader(loader).ul_SubBlockCount : 0;
     switch (loader->l_CleanUp) {
     case 0:
         if (loader->h_Stream != SND_C_InvalidStream) SND_fn_vDestroyStreamAsyncSnd(loader->h_Stream);
@@ -405,7 +405,7 @@ void CleanUp(SND_tdstBankLoader *loader) {
         if (!loader->p_Transfer && loader->l_ResourceLoad == -1) loader->l_CleanUp = 2;
         break;
     case 2:
-        for (uint32_t i = 0; bank->p_Header && i < Header(loader).ul_EventCount && bank->p_Events; ++i)
+        for (uint32_t i = 0; bank->p_Header && i < BankHeader(loader).ul_EventCount && bank->p_Events; ++i)
             SND_fn_vSetEventWordSnd(&bank->p_Events[i], SND_C_EventLoaded, 0);
         loader->l_CleanUp = 3;
         break;
@@ -439,7 +439,7 @@ void CleanUp(SND_tdstBankLoader *loader) {
 } // namespace
 
 SND_tdstBankLoader *SND_fn_pCreateBankLoaderSnd() {
-    auto *loader = static_cast<SND_tdstBankLoader *>(Allocate(sizeof(SND_tdstBankLoader)));
+    auto *loader = static_cast<SND_tdstBankLoader *>(AllocateBankBlock(sizeof(SND_tdstBankLoader)));
     if (!loader) return nullptr;
     std::memset(loader, 0, sizeof *loader);
     loader->b_Idle = 1;
@@ -457,7 +457,7 @@ void SND_fn_vStartBankLoaderSnd(SND_tdstBankLoader *loader, SND_tdstBank *bank) 
     loader->p_Bank = bank;
     loader->b_Idle = 0;
     for (int i = 0; i < 2; ++i) {
-        loader->ap_Buffers[i] = buffers[i] ? buffers[i] : static_cast<uint8_t *>(Allocate(kBufferSize));
+        loader->ap_Buffers[i] = buffers[i] ? buffers[i] : static_cast<uint8_t *>(AllocateBankBlock(kBufferSize));
         if (!loader->ap_Buffers[i]) Fail(loader);
     }
 }
@@ -469,11 +469,11 @@ void SND_fn_vStepBankLoaderSnd(SND_tdstBankLoader *loader) {
     case kCheckLoaded: loader->l_State = bank->l_Loaded ? kDone : kOpen; break;
     case kOpen: OpenBank(loader); break;
     case kHeader:
-        bank->p_Header = static_cast<SND_tdstBankHeader *>(Allocate(sizeof(SND_tdstBankHeader)));
+        bank->p_Header = static_cast<SND_tdstBankHeader *>(AllocateBankBlock(sizeof(SND_tdstBankHeader)));
         if (!bank->p_Header) return Fail(loader);
         std::memset(bank->p_Header, 0, sizeof(SND_tdstBankHeader));
         SND_fn_vStartStreamAsyncSnd(loader->h_Stream, loader->ul_Position, SND_C_BankHeaderSize);
-        Read(loader, SND_C_BankHeaderSize, reinterpret_cast<uint8_t *>(bank->p_Header), kHeaderWait, kCheckHeader);
+        StartRead(loader, SND_C_BankHeaderSize, reinterpret_cast<uint8_t *>(bank->p_Header), kHeaderWait, kCheckHeader);
         break;
     case kHeaderWait: Wait(loader, kCheckHeader); break;
     case kCheckHeader: CheckHeader(loader); break;
@@ -527,13 +527,13 @@ void SND_fn_vFreeBankLoaderSnd(SND_tdstBankLoader *loader) {
 
 SoundEvent *SND_fn_pGetBankLoaderEventSnd(SND_tdstBankLoader *loader, int32_t index) {
     if (!loader || loader->b_Idle || !loader->p_Bank || !loader->p_Bank->p_Header) return nullptr;
-    if (index < 0 || uint32_t(index) >= Header(loader).ul_EventCount) return nullptr;
+    if (index < 0 || uint32_t(index) >= BankHeader(loader).ul_EventCount) return nullptr;
     return &loader->p_Bank->p_Events[index];
 }
 
 SoundResource *SND_fn_pGetBankLoaderResourceSnd(SND_tdstBankLoader *loader, int32_t index) {
     if (!loader || loader->b_Idle || !loader->p_Bank || !loader->p_Bank->p_Resources) return nullptr;
-    if (index < 0 || uint32_t(index) >= Header(loader).ul_ResourceCount) return nullptr;
+    if (index < 0 || uint32_t(index) >= BankHeader(loader).ul_ResourceCount) return nullptr;
     return &loader->p_Bank->p_Resources[index];
 }
 
@@ -546,7 +546,7 @@ struct SND_tdstBankUnloader {
 };
 
 SND_tdstBankUnloader *SND_fn_pCreateBankUnloaderSnd() {
-    auto *unloader = static_cast<SND_tdstBankUnloader *>(Allocate(sizeof(SND_tdstBankUnloader)));
+    auto *unloader = static_cast<SND_tdstBankUnloader *>(AllocateBankBlock(sizeof(SND_tdstBankUnloader)));
     if (unloader) *unloader = {1, 0, nullptr, 0, 0};
     return unloader;
 }

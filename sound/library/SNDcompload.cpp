@@ -47,7 +47,7 @@ Item *Own(int32_t count) {
 
 SoundResource *Part(const uint8_t *at) { return SND_fn_pGetBinRes(SND_fn_lStoredWordSnd(at, 0)); }
 
-void Header(const SND_tdstResourceSource *source, SoundResource *record) {
+void CopyHeaderWord(const SND_tdstResourceSource *source, SoundResource *record) {
     SND_fn_vSetStoredWordSnd(record, 8, Word(source, 20));
 }
 
@@ -110,7 +110,7 @@ int32_t SND_fn_bLoadSequenceSnd(const SND_tdstResourceSource *source, SoundResou
     SoundResource **elements = Own<SoundResource *>(count);
     if (!elements) return 0;
     for (int32_t i = 0; i < count; ++i) elements[i] = Part(array + 4 * i);
-    Header(source, record);
+    CopyHeaderWord(source, record);
     sequence->l_LoopFlag = loopFlag;
     sequence->l_LoopStart = loopStart;
     sequence->l_LoopEnd = loopEnd;
@@ -133,7 +133,7 @@ int32_t SND_fn_bLoadSwitchSnd(const SND_tdstResourceSource *source, SoundResourc
     SND_tdstSwitchCase *cases = Own<SND_tdstSwitchCase>(count);
     if (!cases) return 0;
     for (int32_t i = 0; i < count; ++i) cases[i] = {Part(array + 8 * i), SND_fn_lStoredWordSnd(array, 8 * i + 4)};
-    Header(source, record);
+    CopyHeaderWord(source, record);
     switchRecord->p_Cases = cases;
     switchRecord->l_CaseCount = switchRecord->l_CaseCount2 = count;
     switchRecord->l_Slot = slot;
@@ -151,7 +151,7 @@ int32_t SND_fn_bLoadRandomSnd(const SND_tdstResourceSource *source, SoundResourc
     if (!entries) return 0;
     for (int32_t i = 0; i < count; ++i)
         entries[i] = {Part(array + 12 * i), SND_fn_lStoredWordSnd(array, 12 * i + 4), SND_fn_lStoredWordSnd(array, 12 * i + 8)};
-    Header(source, record);
+    CopyHeaderWord(source, record);
     random->p_Entries = entries;
     random->l_EntryCount = random->l_EntryCount2 = count;
     random->l_SilenceWeight = Word(source, 28);
@@ -177,7 +177,7 @@ int32_t SND_fn_bLoadThemeSnd(const SND_tdstResourceSource *source, SoundResource
         parts[i] = {Part(at), SND_fn_lStoredWordSnd(at, 4), SND_fn_lStoredWordSnd(at, 8), SND_fn_lStoredWordSnd(at, 12),
                     SND_fn_lStoredWordSnd(at, 16)};
     }
-    Header(source, record);
+    CopyHeaderWord(source, record);
     theme->l_LoopBack = Word(source, 24);
     theme->l_PartCount = theme->l_PartCount2 = count;
     theme->l_NoLoop = Word(source, 28);
@@ -262,7 +262,7 @@ int32_t SND_fn_bLoadMultiLayerSnd(const SND_tdstResourceSource *source, SoundRes
             ++curveOut;
         }
     }
-    Header(source, record);
+    CopyHeaderWord(source, record);
     multiLayer->p_Layers = reinterpret_cast<SND_tdstLayer *>(memory);
     multiLayer->l_LayerCount = multiLayer->l_LayerCount2 = count;
     return 1;

@@ -11,7 +11,7 @@
 namespace {
 
 template <class State>
-State *Allocate() {
+State *AllocateVoiceState() {
     auto *state = static_cast<State *>(SND_fn_pvMallocSnd_Real(sizeof(State), nullptr));
     if (state) *state = State{};
     return state;
@@ -345,7 +345,7 @@ int32_t SND_fn_lGetSequenceCountSnd() { return g_Sequences.l_Count; }
 
 SND_tdhKindVoice SND_fn_pvPlaySequenceSnd(SoundResource *resource, const SoundPlayParams *params, int32_t extra) {
     if (SND_fn_pstSequenceSnd(resource)->l_ElementCount <= 0) return SND_C_NoKindVoice;
-    auto *voice = Allocate<SequenceVoice>();
+    auto *voice = AllocateVoiceState<SequenceVoice>();
     if (!voice) return SND_C_NoKindVoice;
     voice->p_Resource = resource;
     voice->l_Extra = extra;
@@ -364,7 +364,7 @@ SND_tdhKindVoice SND_fn_pvPlaySequenceSnd(SoundResource *resource, const SoundPl
 
 SND_tdhKindVoice SND_fn_pvPlaySwitchSnd(int32_t channel, SoundResource *resource, const SoundPlayParams *params,
                                         int32_t extra, const SND_tdstLayerValues *values) {
-    auto *voice = Allocate<SwitchVoice>();
+    auto *voice = AllocateVoiceState<SwitchVoice>();
     if (!voice) return SND_C_NoKindVoice;
     voice->p_Resource = resource;
     voice->l_Extra = extra;
@@ -383,7 +383,7 @@ SND_tdhKindVoice SND_fn_pvPlaySwitchSnd(int32_t channel, SoundResource *resource
 
 SND_tdhKindVoice SND_fn_pvPlayRandomSnd(int32_t channel, SoundResource *resource, const SoundPlayParams *params,
                                         int32_t extra, const SND_tdstLayerValues *values) {
-    auto *voice = Allocate<RandomVoice>();
+    auto *voice = AllocateVoiceState<RandomVoice>();
     if (!voice) return SND_C_NoKindVoice;
     voice->p_Resource = resource;
     voice->h_Entry = SND_C_NoVoice;
@@ -422,7 +422,7 @@ SND_tdhKindVoice SND_fn_pvPlayMultiLayerSnd(SoundResource *resource, const Sound
         SND_fn_vDisplayErrorEx(30, "\nMULTILAYER : Trying to play a MultiLayer with no layer.\n)", 3);
         return SND_C_NoKindVoice;
     }
-    auto *voice = Allocate<MultiLayerVoice>();
+    auto *voice = AllocateVoiceState<MultiLayerVoice>();
     if (!voice) {
         SND_fn_vDisplayErrorEx(10, "\nMULTILAYER: Cannot allocate memory for multilayer.\n", 3);
         return SND_C_NoKindVoice;

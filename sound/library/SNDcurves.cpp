@@ -19,7 +19,7 @@ struct Segment {
     int32_t l_Offset;
 };
 
-struct Tables {
+struct CurveTables {
     int32_t a_DbPoints[kPoints];   // 0, -0.734375, ... dB
     Segment a_DbToAmplitude[kPoints];
     int32_t a_AmplitudeKeys[kPoints]; // 100 x amplitude, falling
@@ -59,10 +59,10 @@ double CurveDb(int curve, int i) {
     }
 }
 
-int32_t Fixed(double value) { return int32_t(std::llround(value * 65536.0)); }
+int32_t RoundToFixed(double value) { return int32_t(std::llround(value * 65536.0)); }
 
-Tables MakeTables() {
-    Tables t{};
+CurveTables MakeCurveTables() {
+    CurveTables t{};
     for (int k = 0; k < kPoints; ++k) {
         t.a_DbPoints[k] = -k * kDbStep;
         t.a_AmplitudeKeys[k] = int32_t(std::llround(100.0 * 65536.0 * std::pow(10.0, -0.734375 * k / 20.0)));
@@ -84,18 +84,18 @@ Tables MakeTables() {
     }
     t.a_AmplitudeToDb[kPoints - 1] = t.a_AmplitudeToDb[kPoints - 2];
     for (int curve = 0; curve < SND_C_FadeCurveCount; ++curve)
-        for (int i = 0; i < kPoints; ++i) t.a_Curves[curve][i] = std::max(Fixed(CurveDb(curve, i)), SND_C_SilenceDb);
+        for (int i = 0; i < kPoints; ++i) t.a_Curves[curve][i] = std::max(RoundToFixed(CurveDb(curve, i)), SND_C_SilenceDb);
     return t;
 }
 
-const Tables &TablesOnce() {
-    static const Tables tables = MakeTables();
+const CurveTables &CurveTablesOnce() {
+    static const CurveTables tables = MakeCurveTables();
     return tables;
 }
 
 // 8.24 amplitude of a dB value.
 int32_t Amplitude824(SND_tdstReal db) {
-    const Tables &t = TablesOnce();
+    const CurveTables &t = CurveTablesOnce();
     // The first segment whose lower breakpoint lies below the value.
     int low = 0, high = kPoints - 1;
     while (low < high) {
@@ -116,7 +116,7 @@ SND_tdstReal SND_fn_rDbToAmplitudeSnd(SND_tdstReal db) { return Amplitude824(db)
 int32_t SND_fn_rDbToAmplitudePrecisionSnd(SND_tdstReal db, int32_t bits) { return Amplitude824(db) >> (25 - bits); }
 
 SND_tdstReal SND_fn_rAmplitudeToDbSnd(SND_tdstReal amplitude) {
-    const Tables &t = TablesOnce();
+    const CurveTables &t = CurveTablesOnce();
     int32_t key = int32_t(std::clamp<int64_t>(int64_t(amplitude) * 100, 0, INT32_MAX));
     // The first segment whose lower key lies below the key.
     int low = 0, high = kPoints - 1;
@@ -135,7 +135,7 @@ SND_tdstReal SND_fn_rAmplitudeToDbSnd(SND_tdstReal amplitude) {
 SND_tdstReal SND_fn_rFadeCurveSnd(SND_tdstReal position, int32_t curve) {
     if (curve < 0 || curve >= SND_C_FadeCurveCount) return SND_C_SilenceDb;
     int point = position >= 65536 ? kPoints - 1 : position < 0 ? 0 : position >> 9;
-    return TablesOnce().a_Curves[curve][point];
+    return CurveTablesOnce().a_Curves[curve][point];
 }
 
 SND_tdstReal SND_fn_rFadeVolumeSnd(SND_tdstReal position, int32_t curve, SND_tdstReal startDb, SND_tdstReal endDb) {

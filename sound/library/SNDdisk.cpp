@@ -30,7 +30,7 @@ SND_tdst_DiskFile *OpenFile(SND_tdst_Disk *disk, const char *name, uint32_t cach
 
 uint32_t Size(SND_tdst_DiskFile *file) { return Reader(file)->ul_Size; }
 void Start(SND_tdst_DiskFile *file, uint32_t offset, uint32_t length) { PackReader_Start(Reader(file), offset, length); }
-uint32_t Read(SND_tdst_DiskFile *file, uint32_t count, void *buffer) { return PackReader_Read(Reader(file), count, buffer); }
+uint32_t ReadDiskFile(SND_tdst_DiskFile *file, uint32_t count, void *buffer) { return PackReader_Read(Reader(file), count, buffer); }
 int ReadAvailable(SND_tdst_DiskFile *file, uint32_t count, void *buffer, uint32_t *got, int nonBlocking) {
     return PackReader_ReadAvailable(Reader(file), count, buffer, got, nonBlocking);
 }
@@ -38,7 +38,7 @@ bool IsDone(SND_tdst_DiskFile *file) { return PackReader_IsReady(Reader(file)); 
 void Abort(SND_tdst_DiskFile *file) { PackReader_Stop(Reader(file)); }
 void Close(SND_tdst_DiskFile *file) { PackReader_Destroy(Reader(file)); }
 
-const SND_tdst_DiskOps g_PackDisk = {Open, CloseDisk, Contains, OpenFile, Size, Start, Read, ReadAvailable, IsDone, Abort, Close};
+const SND_tdst_DiskOps g_PackDisk = {Open, CloseDisk, Contains, OpenFile, Size, Start, ReadDiskFile, ReadAvailable, IsDone, Abort, Close};
 
 } // namespace
 

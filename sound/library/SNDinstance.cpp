@@ -23,7 +23,7 @@ struct InstanceList {
     SND_tdstInstanceWalk *p_Walks = nullptr;
 } g_List;
 
-int32_t Word(const SoundEvent *event, uint32_t byte) { return SND_fn_lEventWordSnd(event, byte); }
+int32_t EventWord(const SoundEvent *event, uint32_t byte) { return SND_fn_lEventWordSnd(event, byte); }
 
 int32_t NewHandle() {
     int32_t handle = int32_t(g_List.ul_NextHandle++);
@@ -63,13 +63,13 @@ void DestroyTimer(SND_tdhTimer *timer) {
 
 // The channel of a new leaf: shared with a leaf (or a container's child) of the same object and group.
 int32_t ChannelOf(const SoundEvent *event, int32_t object, int32_t group) {
-    if (!Word(event, 64)) return -1;
+    if (!EventWord(event, 64)) return -1;
     int32_t largest = 0;
     for (SoundInstance *at = g_List.p_Head; at; at = at->p_Next) {
         const SoundInstance *leaf = at->l_Kind == SND_C_LeafInstance ? at : at->p_Child;
         // A container's child that is itself a container carries no channel.
         if (!leaf || leaf->l_Kind != SND_C_LeafInstance) continue;
-        if (leaf->l_Object == object && leaf->l_Group == group && Word(leaf->p_Event, 64)) return leaf->l_Channel;
+        if (leaf->l_Object == object && leaf->l_Group == group && EventWord(leaf->p_Event, 64)) return leaf->l_Channel;
         if (leaf->l_Channel > largest) largest = leaf->l_Channel;
     }
     return largest + 1;
@@ -140,7 +140,7 @@ bool PlayLeaf(const Request &request, SoundInstance **out) {
         leaf->r_FadeInElapsed = 0;
         params.r_Volume = SND_C_SilenceDb;
     }
-    leaf->h_Voice = SND_fn_lPlayResSnd(resource, leaf->l_Channel, &params, Word(request.p_Event, 48), &values);
+    leaf->h_Voice = SND_fn_lPlayResSnd(resource, leaf->l_Channel, &params, EventWord(request.p_Event, 48), &values);
     if (leaf->h_Voice == SND_C_NoVoice) {
         SND_fn_vReleaseInstanceSnd(leaf);
         return false;
@@ -157,13 +157,13 @@ bool PlayLeaf(const Request &request, SoundInstance **out) {
 
 // The StopNGo's stop: the request's fade when given, else the event's.
 void StopForGo(const Request &request) {
-    SND_tdstReal duration = Word(request.p_Event, 16);
-    int32_t curve = Word(request.p_Event, 20);
+    SND_tdstReal duration = EventWord(request.p_Event, 16);
+    int32_t curve = EventWord(request.p_Event, 20);
     if (request.f_FadeSeconds > 0.0f) {
         duration = SND_fn_rFloatToRealSnd(request.f_FadeSeconds);
         curve = request.l_FadeCurve;
     }
-    if (Word(request.p_Event, 28)) SND_fn_vStopListByObjectSnd(request.l_Object, request.l_Group, duration, curve);
+    if (EventWord(request.p_Event, 28)) SND_fn_vStopListByObjectSnd(request.l_Object, request.l_Group, duration, curve);
     else SND_fn_vStopListByEventSnd(request.l_Object, request.l_Group, SND_fn_pGetEventPointerSnd(request.p_Event, 8),
                                     duration, curve);
 }
@@ -171,10 +171,10 @@ void StopForGo(const Request &request) {
 bool PlayStopNGo(const Request &request, SoundInstance **out) {
     const SoundEvent *event = request.p_Event;
     SoundEvent *target = SND_fn_pGetEventPointerSnd(event, 8);
-    bool allOfObject = Word(event, 28) != 0;
+    bool allOfObject = EventWord(event, 28) != 0;
     bool atOnce;
-    if (Word(event, 16) == -SND_C_One) atOnce = SND_fn_rGetFadeDefaultDurationSnd(4) == 0;
-    else atOnce = Word(event, 16) == 0 || Word(event, 24) || (!allOfObject && target && !Word(target, SND_C_EventFadeOnStop));
+    if (EventWord(event, 16) == -SND_C_One) atOnce = SND_fn_rGetFadeDefaultDurationSnd(4) == 0;
+    else atOnce = EventWord(event, 16) == 0 || EventWord(event, 24) || (!allOfObject && target && !EventWord(target, SND_C_EventFadeOnStop));
     if (!target) atOnce = true; // nothing to wait for
     SoundInstance *stopNGo = Create(SND_C_StopNGoInstance, request.p_Event, request.l_ReferenceKind, request.l_Object, request.l_Group);
     if (!stopNGo) return false;
@@ -218,7 +218,7 @@ bool PlayStopNGo(const Request &request, SoundInstance **out) {
 }
 
 bool PlaySwitch(const Request &request, SoundInstance **out) {
-    int32_t value = SND_fn_lGetGroupVariableSnd(request.l_Group, request.l_Object, Word(request.p_Event, 12));
+    int32_t value = SND_fn_lGetGroupVariableSnd(request.l_Group, request.l_Object, EventWord(request.p_Event, 12));
     SoundEvent *target = SND_fn_pGetSwitchTargetSnd(request.p_Event, value);
     if (!target) return true;
     SoundInstance *container = Create(SND_C_SwitchInstance, request.p_Event, request.l_ReferenceKind, request.l_Object, request.l_Group);
@@ -236,17 +236,17 @@ bool PlaySwitch(const Request &request, SoundInstance **out) {
 
 void ChangeVolume(const Request &request) {
     const SoundEvent *event = request.p_Event;
-    SND_tdstReal duration = Word(event, 16);
-    int32_t curve = Word(event, 20);
+    SND_tdstReal duration = EventWord(event, 16);
+    int32_t curve = EventWord(event, 20);
     if (duration == -SND_C_One) {
         duration = SND_fn_rGetFadeDefaultDurationSnd(5);
         curve = SND_fn_lGetFadeDefaultCurveSnd(5);
     }
-    SND_tdstReal target = Word(event, 12);
-    if (Word(event, 24) != -1) SND_fn_vSetTrackVolumeTool(target, duration, curve, Word(event, 24), Word(event, 28));
+    SND_tdstReal target = EventWord(event, 12);
+    if (EventWord(event, 24) != -1) SND_fn_vSetTrackVolumeTool(target, duration, curve, EventWord(event, 24), EventWord(event, 28));
     else {
         float seconds = float(duration) / 65536.0f;
-        if (Word(event, 8)) ChangeVolumeForGroupWithFade(request.l_Group, target, seconds, curve);
+        if (EventWord(event, 8)) ChangeVolumeForGroupWithFade(request.l_Group, target, seconds, curve);
         else ChangeVolumeForObjectWithFade(request.l_Group, request.l_Object, target, seconds, curve);
         SND_fn_vSynchroSound();
     }
@@ -255,23 +255,23 @@ void ChangeVolume(const Request &request) {
 bool Dispatch(const Request &request, SoundInstance **out) {
     *out = nullptr;
     const SoundEvent *event = request.p_Event;
-    if (!Word(event, SND_C_EventLoaded)) {
+    if (!EventWord(event, SND_C_EventLoaded)) {
         NotLoaded(event);
         return false;
     }
-    switch (Word(event, SND_C_EventType)) {
+    switch (EventWord(event, SND_C_EventType)) {
     case EVENT_PLAY:
     case EVENT_EXTRA_PITCH:
     case EVENT_EXTRA_VOLUME:
     case EVENT_EXTRA_PAN:
     case EVENT_EXTRA_ALL: return PlayLeaf(request, out);
     case EVENT_STOP:
-        SND_fn_vStopListByEventSnd(request.l_Object, request.l_Group, SND_fn_pGetEventPointerSnd(event, 8), Word(event, 12),
-                                   Word(event, 16));
+        SND_fn_vStopListByEventSnd(request.l_Object, request.l_Group, SND_fn_pGetEventPointerSnd(event, 8), EventWord(event, 12),
+                                   EventWord(event, 16));
         return true;
-    case EVENT_STOP_ALL: SND_fn_vStopListByObjectSnd(request.l_Object, request.l_Group, Word(event, 8), Word(event, 12)); return true;
+    case EVENT_STOP_ALL: SND_fn_vStopListByObjectSnd(request.l_Object, request.l_Group, EventWord(event, 8), EventWord(event, 12)); return true;
     case EVENT_STOPNGO: return PlayStopNGo(request, out);
-    case EVENT_REVERB: SND_fn_vSetReverbEffectTool(Word(event, 8)); return true;
+    case EVENT_REVERB: SND_fn_vSetReverbEffectTool(EventWord(event, 8)); return true;
     case EVENT_CHANGE_VOLUME: ChangeVolume(request); return true;
     case EVENT_SWITCH: return PlaySwitch(request, out);
     default: SND_fn_vDisplayError(22, ""); return false;
@@ -336,7 +336,7 @@ int32_t SND_fn_lPlayEventSnd(int32_t referenceKind, int32_t object, int32_t grou
                              float fadeSeconds, int32_t fadeCurve) {
     if (!SND_fn_bIsResourceLayerStartedSnd() || !event) return -1;
     SND_tdstSoundLock lock;
-    if (!Word(event, SND_C_EventLoaded)) {
+    if (!EventWord(event, SND_C_EventLoaded)) {
         NotLoaded(event);
         return -1;
     }

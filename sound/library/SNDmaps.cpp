@@ -87,7 +87,7 @@ bool Fail(int32_t code, const char *text) {
     return false;
 }
 
-uint32_t Word(const uint8_t *base, uint32_t offset) { return uint32_t(SND_fn_lStoredWordSnd(base, offset)); }
+uint32_t MapWord(const uint8_t *base, uint32_t offset) { return uint32_t(SND_fn_lStoredWordSnd(base, offset)); }
 
 bool Terminated(const uint8_t *field, uint32_t size) { return std::memchr(field, 0, size) != nullptr; }
 
@@ -132,17 +132,17 @@ bool ReadList(int32_t half) {
     uint8_t *stored = nullptr;
     if (SND_fn_ulReadFileSnd(file, sizeof header, header) != sizeof header)
         SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd("ERROR: Error reading, project file is corrupted %s.", "MAPS"));
-    else if (int32_t(Word(header, 0)) != SND_fn_lDataVersionSnd())
+    else if (int32_t(MapWord(header, 0)) != SND_fn_lDataVersionSnd())
         Fail(13, "ERROR: Invalid Maps BigFile version number.");
-    else if (!SND_fn_bRangeInsideSnd(Word(header, 4), Word(header, 8), SND_C_MapDescriptorSize, size))
+    else if (!SND_fn_bRangeInsideSnd(MapWord(header, 4), MapWord(header, 8), SND_C_MapDescriptorSize, size))
         Fail(13, "ERROR: Maps file is corrupted.");
-    else if (Word(header, 8) && !(stored = static_cast<uint8_t *>(SND_fn_pvMallocSnd_Real(Word(header, 8) * SND_C_MapDescriptorSize, nullptr))))
+    else if (MapWord(header, 8) && !(stored = static_cast<uint8_t *>(SND_fn_pvMallocSnd_Real(MapWord(header, 8) * SND_C_MapDescriptorSize, nullptr))))
         Fail(10, "ERROR: Cannot get maps descriptors, memory allocation failed.");
-    else if (stored && !ReadAt(file, Word(header, 4), Word(header, 8) * SND_C_MapDescriptorSize, stored))
+    else if (stored && !ReadAt(file, MapWord(header, 4), MapWord(header, 8) * SND_C_MapDescriptorSize, stored))
         Fail(13, "ERROR: Error reading, project file is corrupted.");
     else
         ok = true;
-    uint32_t count = ok ? Word(header, 8) : 0;
+    uint32_t count = ok ? MapWord(header, 8) : 0;
     auto *descriptors = count ? static_cast<Descriptor *>(SND_fn_pvMallocSnd_Real(count * sizeof(Descriptor), nullptr)) : nullptr;
     if (count && !descriptors) ok = Fail(10, "ERROR: Cannot get maps descriptors, memory allocation failed.");
     for (uint32_t i = 0; ok && i < count; ++i) {
@@ -151,7 +151,7 @@ bool ReadList(int32_t half) {
             ok = Fail(13, "ERROR: Maps file is corrupted.");
             break;
         }
-        descriptors[i] = {int32_t(Word(at, 0)), int32_t(Word(at, 4)), Word(at, 8), Word(at, 12), {}};
+        descriptors[i] = {int32_t(MapWord(at, 0)), int32_t(MapWord(at, 4)), MapWord(at, 8), MapWord(at, 12), {}};
         std::memcpy(descriptors[i].sz_Name, at + 16, kNameSize);
         if (!SND_fn_bRangeInsideSnd(descriptors[i].ul_Offset, 1, descriptors[i].ul_Size, size))
             ok = Fail(13, "ERROR: Maps file is corrupted.");
@@ -183,17 +183,17 @@ bool ParseBlock(uint8_t *block, uint32_t size, MapBlock &out) {
     if (size < SND_C_MapBlockHeaderSize) return false;
     out = {};
     auto array = [&](uint32_t byte, uint32_t &count) -> uint8_t * {
-        int32_t stored = int32_t(Word(block, byte + 4));
+        int32_t stored = int32_t(MapWord(block, byte + 4));
         count = stored < 1 ? 0 : uint32_t(stored);
-        return count ? block + Word(block, byte) : nullptr;
+        return count ? block + MapWord(block, byte) : nullptr;
     };
     out.p_Events = reinterpret_cast<SoundEvent *>(array(4, out.ul_EventCount));
     out.p_Stored = array(12, out.ul_ResourceCount);
     out.p_SubMaps = array(20, out.ul_SubMapCount);
-    out.ul_DataSize = Word(block, 32);
-    out.p_Data = out.ul_DataSize ? block + Word(block, 28) : nullptr;
+    out.ul_DataSize = MapWord(block, 32);
+    out.p_Data = out.ul_DataSize ? block + MapWord(block, 28) : nullptr;
     auto inside = [&](uint32_t byte, uint32_t count, uint32_t recordSize) {
-        return count == 0 || (Word(block, byte) % 4 == 0 && SND_fn_bRangeInsideSnd(Word(block, byte), count, recordSize, size));
+        return count == 0 || (MapWord(block, byte) % 4 == 0 && SND_fn_bRangeInsideSnd(MapWord(block, byte), count, recordSize, size));
     };
     if (!inside(4, out.ul_EventCount, SND_C_EventSize) || !inside(12, out.ul_ResourceCount, SND_C_StoredResourceSize) ||
         !inside(20, out.ul_SubMapCount, SND_C_SubMapEntrySize) || !inside(28, out.ul_DataSize ? 1 : 0, out.ul_DataSize))
@@ -201,9 +201,9 @@ bool ParseBlock(uint8_t *block, uint32_t size, MapBlock &out) {
     for (uint32_t i = 0; i < out.ul_SubMapCount; ++i) {
         const uint8_t *entry = out.p_SubMaps + i * SND_C_SubMapEntrySize;
         for (uint32_t byte : {4u, 12u}) {
-            int32_t count = int32_t(Word(entry, byte + 4));
+            int32_t count = int32_t(MapWord(entry, byte + 4));
             uint32_t recordSize = byte == 4 ? SND_C_ResourceReferenceSize : SND_C_SubBlockDescriptorSize;
-            if (count >= 1 && !SND_fn_bRangeInsideSnd(Word(entry, byte), uint32_t(count), recordSize, size)) return false;
+            if (count >= 1 && !SND_fn_bRangeInsideSnd(MapWord(entry, byte), uint32_t(count), recordSize, size)) return false;
         }
     }
     return true;
@@ -306,18 +306,18 @@ bool UnloadHalf(const Descriptor *descriptor, int32_t halfIndex, int32_t keepMem
 const uint8_t *FindSubMap(const Half &half, int32_t id) {
     for (uint32_t i = 0; i < half.st_Map.ul_SubMapCount; ++i) {
         const uint8_t *entry = half.st_Map.p_SubMaps + i * SND_C_SubMapEntrySize;
-        if (int32_t(Word(entry, 0)) == id) return entry;
+        if (int32_t(MapWord(entry, 0)) == id) return entry;
     }
     return nullptr;
 }
 
 int32_t ArrayCount(const uint8_t *entry, uint32_t byte) {
-    int32_t count = int32_t(Word(entry, byte + 4));
+    int32_t count = int32_t(MapWord(entry, byte + 4));
     return count < 1 ? 0 : count;
 }
 
 const uint8_t *Reference(const Half &half, const uint8_t *entry, int32_t i) {
-    return half.p_Block + Word(entry, 4) + uint32_t(i) * SND_C_ResourceReferenceSize;
+    return half.p_Block + MapWord(entry, 4) + uint32_t(i) * SND_C_ResourceReferenceSize;
 }
 
 // The memory record and the stored record an id names; null when there are none.
@@ -348,9 +348,9 @@ bool ReadSubBlocks(Half &half, int32_t halfIndex, const uint8_t *entry, SubBlock
     uint32_t fileSize = 0;
     bool ok = true;
     for (uint32_t i = 0; ok && i < count; ++i) {
-        const uint8_t *descriptor = half.p_Block + Word(entry, 12) + i * SND_C_SubBlockDescriptorSize;
-        int32_t id = int32_t(Word(descriptor, 0));
-        uint32_t memorySize = Word(descriptor, 4), readCount = Word(descriptor, 8), offset = Word(descriptor, 12);
+        const uint8_t *descriptor = half.p_Block + MapWord(entry, 12) + i * SND_C_SubBlockDescriptorSize;
+        int32_t id = int32_t(MapWord(descriptor, 0));
+        uint32_t memorySize = MapWord(descriptor, 4), readCount = MapWord(descriptor, 8), offset = MapWord(descriptor, 12);
         SND_tdstSubBlock &subBlock = list.p_List[i];
         subBlock = {id, memorySize, nullptr};
         if (readCount > memorySize) {
@@ -381,7 +381,7 @@ bool ReadSubBlocks(Half &half, int32_t halfIndex, const uint8_t *entry, SubBlock
 void LoadReferences(Half &half, const uint8_t *entry, const SubBlockList &list) {
     for (int32_t i = 0; i < ArrayCount(entry, 4); ++i) {
         const uint8_t *reference = Reference(half, entry, i);
-        uint32_t id = Word(reference, 0), offset = Word(reference, 4);
+        uint32_t id = MapWord(reference, 0), offset = MapWord(reference, 4);
         if (int32_t(id) == kNone) continue;
         const uint8_t *stored = nullptr;
         SoundResource *record = RecordOf(id, &stored);
@@ -449,7 +449,7 @@ bool UnloadSubMapHalf(int32_t id, int32_t set, int32_t halfIndex) {
     FreeSubBlocks(id == kSubMapFix ? half.st_FixBlocks : half.st_SubBlocks);
     bool result = true;
     for (int32_t i = 0; i < ArrayCount(entry, 4); ++i) {
-        uint32_t resourceId = Word(Reference(half, entry, i), 0);
+        uint32_t resourceId = MapWord(Reference(half, entry, i), 0);
         if (int32_t(resourceId) == kNone) continue;
         const uint8_t *stored = nullptr;
         SoundResource *record = RecordOf(resourceId, &stored);
@@ -480,7 +480,7 @@ void StopSubMap(Half &half, int32_t id, bool report) {
         return;
     }
     for (int32_t i = 0; i < ArrayCount(entry, 4); ++i) {
-        SoundResource *record = RecordOf(Word(Reference(half, entry, i), 0), nullptr);
+        SoundResource *record = RecordOf(MapWord(Reference(half, entry, i), 0), nullptr);
         if (record && record->st_Header.l_Loaded) SND_fn_vStopBeforeUnLoadResSnd(record);
     }
 }

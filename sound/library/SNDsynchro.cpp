@@ -36,7 +36,7 @@ bool Followed(SoundInstance *instance) {
     return instance->l_Active != 0;
 }
 
-int32_t Update(SoundInstance *instance, const SoundPlayParams *params) {
+int32_t UpdateSynchro(SoundInstance *instance, const SoundPlayParams *params) {
     switch (instance->l_Kind) {
     case SND_C_SwitchInstance: return SND_fn_bUpdateSwitchSnd(instance, params);
     case SND_C_StopNGoInstance: return SND_fn_bUpdateStopNGoSnd(instance, params);
@@ -143,7 +143,7 @@ void SND_fn_vSynchroSound() {
             key = own;
             cached = true;
         }
-        Update(instance, &params);
+        UpdateSynchro(instance, &params);
     }
     SND_fn_vSynchroTool();
     g_Library.l_InSynchro = 0;

@@ -52,7 +52,7 @@ void Pause(SND_tdhToolVoice voice) {
 void Resume(SND_tdhToolVoice voice) {
     Forward([&](const SND_tdstSoundManagerOps &m) { m.p_fn_Resume(voice); });
 }
-int32_t Update(SND_tdhToolVoice voice, const SoundPlayParams *params) {
+int32_t UpdateToolVoice(SND_tdhToolVoice voice, const SoundPlayParams *params) {
     return Forward(0, [&](const SND_tdstSoundManagerOps &m) { return m.p_fn_Update(voice, params); });
 }
 void Stop(SND_tdhToolVoice voice) {
@@ -67,7 +67,7 @@ int32_t IsPlaying(SND_tdhToolVoice voice) {
 
 } // namespace
 
-const SND_tdstToolVoiceOps SND_gst_ToolVoiceOps = {Pause, Resume, Update, Stop, GetPosition, IsPlaying};
+const SND_tdstToolVoiceOps SND_gst_ToolVoiceOps = {Pause, Resume, UpdateToolVoice, Stop, GetPosition, IsPlaying};
 
 void SND_SetSoundManagerOps(const SND_tdstSoundManagerOps *ops) {
     ToolLock hold(__LINE__);

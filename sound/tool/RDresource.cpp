@@ -1,6 +1,7 @@
 // Sample records on the renderer's side: filling, preparing (at once or in
 // a job polled by the bank loader) and releasing, and the resource operations
 // the tool interface's unlocked functions reach the current renderer through.
+#include "sound/library/SNDbytes.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDfiles.h"
 #include "sound/library/SNDplatform.h"
@@ -12,12 +13,6 @@
 #include <new>
 
 namespace {
-
-int32_t Word(const void *stored, uint32_t offset) {
-    int32_t value;
-    std::memcpy(&value, static_cast<const uint8_t *>(stored) + offset, sizeof value);
-    return value;
-}
 
 void FreePreparation(RD_tdstPreparation *job) {
     if (job->p_Job) {
@@ -43,15 +38,15 @@ int32_t RDSound3D::FillResourceInfo(const void *stored, SND_tdstSampleRecord *re
 }
 
 int32_t RDSound3D::PrepareResource(const void *stored, SND_tdstSampleRecord *record) {
-    if (Word(stored, 36)) return FillResourceInfo(stored, record, nullptr);
-    uint32_t size = uint32_t(Word(stored, 52)) + (Word(stored, 40) ? uint32_t(Word(stored, 60)) : 0);
+    if (SND_fn_lStoredWordSnd(stored, 36)) return FillResourceInfo(stored, record, nullptr);
+    uint32_t size = uint32_t(SND_fn_lStoredWordSnd(stored, 52)) + (SND_fn_lStoredWordSnd(stored, 40) ? uint32_t(SND_fn_lStoredWordSnd(stored, 60)) : 0);
     auto *data = static_cast<uint8_t *>(SND_fn_pvMallocSnd_Real(size ? size : 1, nullptr));
     if (!data) return 0;
     char name[38] = {};
     std::memcpy(name, static_cast<const uint8_t *>(stored) + 80, 37);
     char path[256];
     SND_fn_vResolveFileName(name, path, sizeof path);
-    if (!SND_fn_bLoadDataInMem(data, size, path, uint32_t(Word(stored, 16)))) {
+    if (!SND_fn_bLoadDataInMem(data, size, path, uint32_t(SND_fn_lStoredWordSnd(stored, 16)))) {
         SND_fn_vDisplayError(13, path);
         SND_fn_vFreeSnd(data);
         return 0;

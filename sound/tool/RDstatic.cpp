@@ -2,6 +2,7 @@
 // pairs and the resource preparation.
 #include "sound/tool/RDstatic.h"
 
+#include "sound/library/SNDbytes.h"
 #include "sound/library/SNDerror.h"
 #include "sound/library/SNDplatform.h"
 #include "sound/tool/RDresult.h"
@@ -12,7 +13,6 @@
 #include <new>
 
 using namespace plat::audio;
-
 
 namespace {
 
@@ -25,12 +25,6 @@ template <class T> void Free(T *object) {
     if (!object) return;
     object->~T();
     SND_fn_vFreeSnd(object);
-}
-
-int32_t Word(const void *stored, uint32_t offset) {
-    int32_t value;
-    std::memcpy(&value, static_cast<const uint8_t *>(stored) + offset, sizeof value);
-    return value;
 }
 
 } // namespace
@@ -243,26 +237,26 @@ RD_tdstBufferPair *RD_fn_pMakeBufferPair(RDSound3D *renderer, SND_tdstSampleReco
 
 void RD_fn_vFillSampleFields(const void *stored, SND_tdstSampleRecord *record, bool preparation) {
     SND_tdstSampleRecord &r = *record;
-    r.l_Id = Word(stored, 0);
-    r.l_Kind = Word(stored, 4);
-    r.r_Volume = Word(stored, 20);
-    r.l_PanAllowed = Word(stored, 24);
-    r.l_Reverb = Word(stored, 28);
-    r.l_3D = Word(stored, 32);
-    r.l_Looping = Word(stored, 40);
-    r.st_Part.l_Streamed = Word(stored, 36);
-    r.l_SoftwareMixed = Word(stored, 44) || (r.st_Part.l_Streamed && !preparation) ? 1 : 0;
-    r.ul_AttackBytes = uint32_t(Word(stored, 52));
-    r.ul_SampleRate = uint32_t(Word(stored, 68));
-    r.uw_Bits = uint16_t(Word(stored, 72));
-    r.uw_Channels = uint16_t(Word(stored, 74));
-    r.l_Encoding = r.l_SoftwareMixed ? Word(stored, 76) : 0;
-    r.st_Part.ul_ReadAhead = uint32_t(Word(stored, 64));
-    r.st_Part.ul_Length = r.ul_AttackBytes + (r.l_Looping ? uint32_t(Word(stored, 60)) : 0);
+    r.l_Id = SND_fn_lStoredWordSnd(stored, 0);
+    r.l_Kind = SND_fn_lStoredWordSnd(stored, 4);
+    r.r_Volume = SND_fn_lStoredWordSnd(stored, 20);
+    r.l_PanAllowed = SND_fn_lStoredWordSnd(stored, 24);
+    r.l_Reverb = SND_fn_lStoredWordSnd(stored, 28);
+    r.l_3D = SND_fn_lStoredWordSnd(stored, 32);
+    r.l_Looping = SND_fn_lStoredWordSnd(stored, 40);
+    r.st_Part.l_Streamed = SND_fn_lStoredWordSnd(stored, 36);
+    r.l_SoftwareMixed = SND_fn_lStoredWordSnd(stored, 44) || (r.st_Part.l_Streamed && !preparation) ? 1 : 0;
+    r.ul_AttackBytes = uint32_t(SND_fn_lStoredWordSnd(stored, 52));
+    r.ul_SampleRate = uint32_t(SND_fn_lStoredWordSnd(stored, 68));
+    r.uw_Bits = uint16_t(SND_fn_lStoredWordSnd(stored, 72));
+    r.uw_Channels = uint16_t(SND_fn_lStoredWordSnd(stored, 74));
+    r.l_Encoding = r.l_SoftwareMixed ? SND_fn_lStoredWordSnd(stored, 76) : 0;
+    r.st_Part.ul_ReadAhead = uint32_t(SND_fn_lStoredWordSnd(stored, 64));
+    r.st_Part.ul_Length = r.ul_AttackBytes + (r.l_Looping ? uint32_t(SND_fn_lStoredWordSnd(stored, 60)) : 0);
     bool counted = preparation ? r.l_SoftwareMixed != 0 : r.l_Encoding != 1;
     if (counted) {
-        r.ul_AttackSamples = uint32_t(Word(stored, 48));
-        r.st_Part.ul_SecondLength = r.ul_AttackSamples + (r.l_Looping ? uint32_t(Word(stored, 56)) : 0);
+        r.ul_AttackSamples = uint32_t(SND_fn_lStoredWordSnd(stored, 48));
+        r.st_Part.ul_SecondLength = r.ul_AttackSamples + (r.l_Looping ? uint32_t(SND_fn_lStoredWordSnd(stored, 56)) : 0);
     } else {
         r.ul_AttackSamples = r.ul_AttackBytes >> r.uw_Channels;
         r.st_Part.ul_SecondLength = r.st_Part.ul_Length >> r.uw_Channels;
@@ -270,15 +264,15 @@ void RD_fn_vFillSampleFields(const void *stored, SND_tdstSampleRecord *record, b
     if (r.st_Part.l_Streamed) {
         std::memcpy(r.st_Part.sz_FileName, static_cast<const uint8_t *>(stored) + 80, sizeof r.st_Part.sz_FileName);
         r.st_Part.sz_FileName[sizeof r.st_Part.sz_FileName - 1] = 0;
-        r.st_Part.ul_FileOffset = uint32_t(Word(stored, 16));
+        r.st_Part.ul_FileOffset = uint32_t(SND_fn_lStoredWordSnd(stored, 16));
     }
-    r.l_InstanceLimit = Word(stored, 124);
+    r.l_InstanceLimit = SND_fn_lStoredWordSnd(stored, 124);
 }
 
 int32_t RD_fn_bSetUpHardwareSample(const void *stored, SND_tdstSampleRecord *record, uint8_t *data) {
     record->p_HardwareData = data;
-    record->l_InstanceLimit = Word(stored, 124);
-    int32_t count = std::max(Word(stored, 120), 0);
+    record->l_InstanceLimit = SND_fn_lStoredWordSnd(stored, 124);
+    int32_t count = std::max(SND_fn_lStoredWordSnd(stored, 120), 0);
     record->l_BufferPairCount = 0;
     record->p_BufferPairs = nullptr;
     if (count) {

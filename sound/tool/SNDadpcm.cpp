@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kSkipped = 8, kHeaderBytes = 48, kStreamStart = kSkipped + kHeaderBytes;
 constexpr uint32_t kMaxSamplesPerBlock = 65536;
 
-uint32_t Word(const uint8_t *bytes, uint32_t offset) {
+uint32_t HeaderWord(const uint8_t *bytes, uint32_t offset) {
     return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
            uint32_t(bytes[offset + 3]) << 24;
 }
@@ -97,7 +97,7 @@ int32_t TAdpcm::ReadHeader() {
         m_lState = SND_C_NodeEnded;
         return SND_C_DataEnded;
     }
-    if (Word(bytes, kSkipped) != 8) {
+    if (HeaderWord(bytes, kSkipped) != 8) {
         SND_fn_vDisplayError(13, SND_fn_szFormatStringSnd("ADPCM file used by ResId %x (file=%s) is too old.\n\n "
                                                           "Please recompress the original wave file with SoundEditor",
                                                           id, SND_fn_szResourceFileName(m_pResource)));
@@ -105,11 +105,11 @@ int32_t TAdpcm::ReadHeader() {
         return SND_C_DataEnded;
     }
     std::memcpy(m_aHeader, bytes + kSkipped, kHeaderBytes);
-    m_ulTotalFrames = Word(m_aHeader, 4);
-    m_ulBlockCount = Word(m_aHeader, 8);
-    m_ulLastSamples = Word(m_aHeader, 12);
-    m_stBlock = {Word(m_aHeader, 40), Word(m_aHeader, 44), Word(m_aHeader, 36),
-                 Word(m_aHeader, 28), Word(m_aHeader, 16), Word(m_aHeader, 20)};
+    m_ulTotalFrames = HeaderWord(m_aHeader, 4);
+    m_ulBlockCount = HeaderWord(m_aHeader, 8);
+    m_ulLastSamples = HeaderWord(m_aHeader, 12);
+    m_stBlock = {HeaderWord(m_aHeader, 40), HeaderWord(m_aHeader, 44), HeaderWord(m_aHeader, 36),
+                 HeaderWord(m_aHeader, 28), HeaderWord(m_aHeader, 16), HeaderWord(m_aHeader, 20)};
     const Block &b = m_stBlock;
     // Every count below sizes a buffer or a division: refused before use.
     bool bitsAgree = b.ul_Mode == 1 ? b.ul_Bits == 4 : b.ul_Bits == 6;
@@ -191,7 +191,7 @@ int32_t TAdpcm::ReadKeyRecord(int32_t &last) {
         for (uint32_t c = 0; c < channels; ++c)
             m_astStates[c] = SND_fn_stAdpcmLoadState(m_aCarry + c * SND_C_AdpcmStateSize, m_stBlock.ul_Bits);
     if (m_lLeadFrame) {
-        for (uint32_t c = 0; c < channels; ++c) m_pFrames[c] = int16_t(Word(m_aCarry, c * SND_C_AdpcmStateSize + 8));
+        for (uint32_t c = 0; c < channels; ++c) m_pFrames[c] = int16_t(HeaderWord(m_aCarry, c * SND_C_AdpcmStateSize + 8));
         m_ulReady = 1;
         m_ulReadyAt = 0;
     }

@@ -21,7 +21,7 @@ struct Queue {
 };
 Queue g_Queue;
 
-void Unlink(Node *node) {
+void UnlinkNode(Node *node) {
     (node->p_Previous ? node->p_Previous->p_Next : g_Queue.p_Head) = node->p_Next;
     (node->p_Next ? node->p_Next->p_Previous : g_Queue.p_Tail) = node->p_Previous;
     --g_Queue.l_Count;
@@ -47,7 +47,7 @@ void SND_fn_vRunDeferredCallsSnd() {
             std::lock_guard hold(g_Queue.m_Mutex);
             if (!g_Queue.l_Count) return;
             node = g_Queue.p_Head;
-            Unlink(node);
+            UnlinkNode(node);
         }
         SND_tdpfn_DeferredCall call = node->p_fn_Call;
         int32_t argument = node->l_Argument;
@@ -65,7 +65,7 @@ template <class Match> void Cancel(Match match) {
         for (Node *node = g_Queue.p_Head, *next; node; node = next) {
             next = node->p_Next;
             if (!match(node->l_Argument)) continue;
-            Unlink(node);
+            UnlinkNode(node);
             node->p_Next = cancelled;
             cancelled = node;
         }

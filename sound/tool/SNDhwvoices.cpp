@@ -14,7 +14,7 @@ bool LoopingSample(const SoundResource *resource) {
     return resource && resource->st_Header.l_Kind == TYPE_SAMPLE && resource->st_Sample.l_Looping;
 }
 
-void Unlink(SND_tdstHwVoice *voice) {
+void UnlinkVoice(SND_tdstHwVoice *voice) {
     SND_tdstHwVoiceList *list = voice->p_List;
     (voice->p_Previous ? voice->p_Previous->p_Next : list->p_Head) = voice->p_Next;
     (voice->p_Next ? voice->p_Next->p_Previous : list->p_Tail) = voice->p_Previous;
@@ -39,7 +39,7 @@ bool Ahead(const SND_tdstHwVoice *a, const SND_tdstHwVoice *b) {
 }
 
 void Resort(SND_tdstHwVoice *voice) {
-    Unlink(voice);
+    UnlinkVoice(voice);
     SND_tdstHwVoice *at = voice->p_List->p_Head;
     while (at && !Ahead(voice, at)) at = at->p_Next;
     InsertBefore(voice, at);
@@ -203,7 +203,7 @@ SND_tdstReal SND_fn_rGetHwVoicePositionSnd(const SND_tdstHwVoice *voice) {
 }
 
 void SND_fn_vFreeHwVoiceSnd(SND_tdstHwVoice *voice) {
-    Unlink(voice);
+    UnlinkVoice(voice);
     SND_fn_vFreeSnd(voice);
 }
 

@@ -14,7 +14,7 @@ namespace {
 int32_t g_lStreamingCount = 0;
 int32_t g_alStreamingIds[SND_C_StreamIdTable] = {};
 
-int32_t IdOf(const SND_tdstResourceHeader *resource) { return resource ? resource->l_Id : 0; }
+int32_t ResourceIdOf(const SND_tdstResourceHeader *resource) { return resource ? resource->l_Id : 0; }
 
 // Appends when the text and its terminating zero still fit.
 void Append(char *buffer, size_t size, const char *text) {
@@ -123,7 +123,7 @@ int32_t SStream::Open(const SoundPartDesc *description) {
     // Only a streamed part's description holds a file name.
     if (!description || !description->l_Streamed) return 0;
     SND_tdstToolLock lock(__LINE__);
-    if (!SND_fn_bCheckStreamingLimitSnd(IdOf(m_pResource))) return 0;
+    if (!SND_fn_bCheckStreamingLimitSnd(ResourceIdOf(m_pResource))) return 0;
     char name[sizeof description->sz_FileName + 1] = {};
     std::memcpy(name, description->sz_FileName, sizeof description->sz_FileName);
     char path[256];
@@ -135,7 +135,7 @@ int32_t SStream::Open(const SoundPartDesc *description) {
     SND_fn_vStartStreamAsyncSnd(m_hNext, description->ul_FileOffset, description->ul_Length);
     m_ulNextLength = m_ulNextRemaining = description->ul_Length;
     if (!m_lCounted) {
-        SND_fn_vEnterStreamingSnd(IdOf(m_pResource));
+        SND_fn_vEnterStreamingSnd(ResourceIdOf(m_pResource));
         m_lCounted = 1;
     }
     return 1;

@@ -66,7 +66,7 @@ struct Manager {
 Manager *g_pManager = nullptr;
 
 SND_tdhKindVoice HandleOf(int32_t id) { return reinterpret_cast<SND_tdhKindVoice>(intptr_t(id)); }
-int32_t IdOf(SND_tdhKindVoice handle) {
+int32_t VoiceIdOf(SND_tdhKindVoice handle) {
     intptr_t id = reinterpret_cast<intptr_t>(handle);
     return id > 0 && id <= INT32_MAX ? int32_t(id) : 0;
 }
@@ -433,15 +433,15 @@ SND_tdhKindVoice SND_fn_pvThemeManagerPlaySnd(int32_t channel, SoundResource *th
 }
 
 void SND_fn_vThemeManagerPauseSnd(SND_tdhKindVoice voice) {
-    if (Player *player = Holder(IdOf(voice))) SND_fn_vPauseTransitionVoiceSnd(player->h_Voice);
+    if (Player *player = Holder(VoiceIdOf(voice))) SND_fn_vPauseTransitionVoiceSnd(player->h_Voice);
 }
 
 void SND_fn_vThemeManagerResumeSnd(SND_tdhKindVoice voice) {
-    if (Player *player = Holder(IdOf(voice))) SND_fn_vResumeTransitionVoiceSnd(player->h_Voice);
+    if (Player *player = Holder(VoiceIdOf(voice))) SND_fn_vResumeTransitionVoiceSnd(player->h_Voice);
 }
 
 int32_t SND_fn_bThemeManagerUpdateSnd(SND_tdhKindVoice voice, const SoundPlayParams *params) {
-    const int32_t id = IdOf(voice);
+    const int32_t id = VoiceIdOf(voice);
     Player *player = Holder(id);
     if (!player) return 0;
     Instance *instance = Find(id);
@@ -469,7 +469,7 @@ int32_t SND_fn_bThemeManagerUpdateSnd(SND_tdhKindVoice voice, const SoundPlayPar
 }
 
 void SND_fn_vThemeManagerStopSnd(SND_tdhKindVoice voice) {
-    const int32_t id = IdOf(voice);
+    const int32_t id = VoiceIdOf(voice);
     Player *player = Holder(id);
     if (!player) return;
     StopPlayer(player, id);
@@ -477,7 +477,7 @@ void SND_fn_vThemeManagerStopSnd(SND_tdhKindVoice voice) {
 }
 
 SND_tdstReal SND_fn_rThemeManagerPositionSnd(SND_tdhKindVoice voice) {
-    const int32_t id = IdOf(voice);
+    const int32_t id = VoiceIdOf(voice);
     Player *player = Holder(id);
     if (!player) return -SND_C_One;
     const Instance *instance = Find(id);
@@ -487,7 +487,7 @@ SND_tdstReal SND_fn_rThemeManagerPositionSnd(SND_tdhKindVoice voice) {
 }
 
 int32_t SND_fn_bThemeManagerIsPlayingSnd(SND_tdhKindVoice voice) {
-    const int32_t id = IdOf(voice);
+    const int32_t id = VoiceIdOf(voice);
     Player *player = Holder(id);
     if (!player) return 0;
     int32_t answer = 1;

@@ -7,7 +7,7 @@ namespace datakit {
 
 namespace {
 
-struct Out {
+struct GaoOut {
     std::vector<uint8_t> bytes;
     bool compact;
     void Word(uint32_t w) {
@@ -37,7 +37,7 @@ struct Out {
     }
 };
 
-void WriteVisual(Out &out, const GaoVisual &v, uint32_t version) {
+void WriteVisual(GaoOut &out, const GaoVisual &v, uint32_t version) {
     out.Word(v.graphicObjectKey);
     out.Word(v.materialKey);
     out.Word(v.flags);
@@ -69,7 +69,7 @@ void WriteVisual(Out &out, const GaoVisual &v, uint32_t version) {
 } // namespace
 
 std::vector<uint8_t> WriteGao(const GaoObject &o, bool compact) {
-    Out out{{}, compact};
+    GaoOut out{{}, compact};
     const uint32_t id = o.identity, v = o.version;
     out.bytes = {'.', 'g', 'a', 'o'};
     out.Word(v);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kGeometryType = 1;
 
-struct Out {
+struct GeometryOut {
     std::vector<uint8_t> bytes;
     ByteOrder order;
     bool compact;
@@ -25,7 +25,7 @@ struct Out {
 } // namespace
 
 std::vector<uint8_t> WriteGeometry(uint32_t version, const GeometryRecord &g, ByteOrder order, bool compact) {
-    Out out{{}, order, compact};
+    GeometryOut out{{}, order, compact};
     if (version >= 4) out.Word(g.flags);
     if (version == 6) {
         out.Word(0);

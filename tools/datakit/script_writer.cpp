@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kNameBytes = 30;
 
-void PutText(std::vector<uint8_t> &out, const std::string &text) {
+void PutScriptText(std::vector<uint8_t> &out, const std::string &text) {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
 }
@@ -91,8 +91,8 @@ std::vector<uint8_t> VarsFileBytes(const VarsFile &file, ByteOrder order, Script
             out.insert(out.end(), 12, 0);
         }
         for (const ScriptEditorRecord &r : file.editor) {
-            if (!r.name.empty()) PutText(out, r.name);
-            if (!r.comment.empty()) PutText(out, r.comment);
+            if (!r.name.empty()) PutScriptText(out, r.name);
+            if (!r.comment.empty()) PutScriptText(out, r.comment);
         }
     }
     PutWord(out, file.blockSize, order);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kEventSize = 100, kStoredSize = 128;
 
-void PutText(Bytes &bytes, uint32_t offset, const std::string &text, size_t field) {
+void PutFieldText(Bytes &bytes, uint32_t offset, const std::string &text, size_t field) {
     std::memcpy(bytes.data() + offset, text.data(), std::min(text.size(), field - 1));
 }
 
@@ -132,7 +132,7 @@ Bytes BuildSampleRecord(const StoredSample &sample) {
         {68, int32_t(sample.m_Rate)}, {72, int32_t(sample.m_Bits | uint32_t(sample.m_Channels) << 16)},
         {76, sample.m_Encoding}, {120, sample.m_BufferPairs}, {124, sample.m_InstanceLimit}};
     for (auto [offset, value] : words) PutWord(bytes, offset, value);
-    PutText(bytes, 80, sample.m_FileName, 37);
+    PutFieldText(bytes, 80, sample.m_FileName, 37);
     return bytes;
 }
 
@@ -156,7 +156,7 @@ Bytes BuildMultiTrackRecord(const StoredMultiTrack &multiTrack) {
         {36, multiTrack.m_Word36}, {40, multiTrack.m_Looping}, {44, multiTrack.m_Streamed},
         {88, int32_t(multiTrack.m_FileOffset)}, {96, int32_t(multiTrack.m_Length)}, {100, int32_t(multiTrack.m_SecondLength)}};
     for (auto [offset, value] : words) PutWord(bytes, offset, value);
-    PutText(bytes, 48, multiTrack.m_FileName, 37);
+    PutFieldText(bytes, 48, multiTrack.m_FileName, 37);
     return bytes;
 }
 
@@ -246,7 +246,7 @@ Bytes BuildProject(const ProjectFile &project) {
     constexpr uint32_t kHeader = 160;
     Bytes header(kHeader), data;
     PutWord(header, 0, project.m_Version);
-    PutText(header, 4, project.m_Kind, 9);
+    PutFieldText(header, 4, project.m_Kind, 9);
     PutWord(header, 12, project.m_Localised);
     PutWord(header, 16, project.m_ToolWords[0]);
     PutWord(header, 20, project.m_MaxStreams);
@@ -266,7 +266,7 @@ Bytes BuildProject(const ProjectFile &project) {
     table(52, uint32_t(project.m_Channels.size()));
     for (const auto &[name, id] : project.m_Channels) {
         Bytes channel(260);
-        PutText(channel, 0, name, 256);
+        PutFieldText(channel, 0, name, 256);
         PutWord(channel, 256, id);
         Append(data, channel);
     }
@@ -276,13 +276,13 @@ Bytes BuildProject(const ProjectFile &project) {
     for (size_t i = 0; i < project.m_BankSets.size(); ++i) {
         const BankSetSpec &set = project.m_BankSets[i];
         uint32_t at = sets + uint32_t(i) * 48;
-        PutText(data, at, set.m_Name, 36);
+        PutFieldText(data, at, set.m_Name, 36);
         PutWord(data, at + 36, 1); // replaced when the list is installed
         PutWord(data, at + 40, int32_t(data.size()));
         PutWord(data, at + 44, int32_t(set.m_Banks.size()));
         for (const std::string &bank : set.m_Banks) {
             Bytes entry(20);
-            PutText(entry, 0, bank, 12);
+            PutFieldText(entry, 0, bank, 12);
             Append(data, entry);
         }
     }
@@ -367,7 +367,7 @@ Bytes BuildMaps(const MapsFile &maps) {
         PutWord(file, at + 4, map.m_MapId);
         PutWord(file, at + 8, int32_t(file.size()));
         PutWord(file, at + 12, int32_t(block.size()));
-        PutText(file, at + 16, map.m_Name, 36);
+        PutFieldText(file, at + 16, map.m_Name, 36);
         for (auto &[offset, bytes] : local) pending.push_back({uint32_t(file.size()) + offset, bytes});
         Append(file, block);
     }

@@ -8,7 +8,7 @@ namespace datakit {
 
 namespace {
 
-void Put(std::vector<uint8_t> &out, uint32_t value) { PutLittleEndian(out, value, 4); }
+void PutTextWord(std::vector<uint8_t> &out, uint32_t value) { PutLittleEndian(out, value, 4); }
 
 constexpr size_t kLabel = 64;
 
@@ -23,19 +23,19 @@ std::vector<uint8_t> WriteTextBank(const std::vector<std::pair<uint32_t, uint32_
                                    uint32_t compactIdsLength) {
     std::vector<uint8_t> out;
     for (const auto &[ids, strings] : languages) {
-        Put(out, ids);
-        Put(out, 0);
-        Put(out, strings);
-        Put(out, 0);
+        PutTextWord(out, ids);
+        PutTextWord(out, 0);
+        PutTextWord(out, strings);
+        PutTextWord(out, 0);
     }
-    if (compact) Put(out, compactIdsLength);
+    if (compact) PutTextWord(out, compactIdsLength);
     return out;
 }
 
 std::vector<uint8_t> WriteTextIds(const std::vector<uint32_t> &ids, bool compact) {
     std::vector<uint8_t> out;
     for (uint32_t id : ids) {
-        Put(out, id);
+        PutTextWord(out, id);
         if (!compact) out.insert(out.end(), kLabel, 0);
     }
     return out;

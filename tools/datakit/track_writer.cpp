@@ -7,7 +7,7 @@ namespace datakit {
 
 namespace {
 
-void Put(std::vector<uint8_t> &out, TrackField field, ByteOrder order) {
+void PutTrackField(std::vector<uint8_t> &out, TrackField field, ByteOrder order) {
     if (field.width == 4) {
         PutWord(out, field.value, order);
     } else if (field.width == 2) {
@@ -54,26 +54,26 @@ std::vector<TrackField> NodeFields(const std::vector<TrackNode> &nodes) {
 
 std::vector<uint8_t> WriteTrackList(const TrackList &list, ByteOrder order, bool compact) {
     std::vector<uint8_t> out;
-    if (list.format & 0x8000) Put(out, {2, list.format}, order);
-    Put(out, {2, uint32_t(list.tracks.size())}, order);
-    Put(out, {2, list.flags}, order);
+    if (list.format & 0x8000) PutTrackField(out, {2, list.format}, order);
+    PutTrackField(out, {2, uint32_t(list.tracks.size())}, order);
+    PutTrackField(out, {2, list.flags}, order);
     for (const TrackRecord &track : list.tracks) {
         uint16_t formatBits = track.flags & 0x3F00;
-        Put(out, {2, track.flags}, order);
-        Put(out, {2, track.gizmo}, order);
-        Put(out, {4, track.keySize}, order);
+        PutTrackField(out, {2, track.flags}, order);
+        PutTrackField(out, {2, track.gizmo}, order);
+        PutTrackField(out, {4, track.keySize}, order);
         if (track.flags & 0x8000) {
-            if (!formatBits) Put(out, {4, track.extraValue}, order);
+            if (!formatBits) PutTrackField(out, {4, track.extraValue}, order);
         } else {
-            Put(out, {4, track.objectKey}, order);
+            PutTrackField(out, {4, track.objectKey}, order);
             if (!compact) out.insert(out.end(), 16, 0);
         }
-        Put(out, {4, track.eventCountWord ? track.eventCountWord : uint32_t(track.events.size())}, order);
+        PutTrackField(out, {4, track.eventCountWord ? track.eventCountWord : uint32_t(track.events.size())}, order);
         for (size_t i = 0; i < track.events.size(); ++i) {
             const TrackEvent &event = track.events[i];
-            Put(out, {formatBits & 0x0200 ? 1 : 2, event.duration}, order);
-            if (i == 0 || !(formatBits & 0x0800)) Put(out, {list.format & 0x8000 ? 4 : 2, event.flags}, order);
-            for (TrackField field : event.data) Put(out, field, order);
+            PutTrackField(out, {formatBits & 0x0200 ? 1 : 2, event.duration}, order);
+            if (i == 0 || !(formatBits & 0x0800)) PutTrackField(out, {list.format & 0x8000 ? 4 : 2, event.flags}, order);
+            for (TrackField field : event.data) PutTrackField(out, field, order);
         }
     }
     return out;
