@@ -152,7 +152,10 @@ function(vantor_unity_batches name)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
     get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
-    if(skip OR NOT source MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\.")
+    # A seam file (*_seam.cpp) holds a stand-in that a test program or a later
+    # library replaces at link time: it stays an archive member of its own, which
+    # the linker takes only when nothing else defines its symbols.
+    if(skip OR NOT source MATCHES "\\.cpp$" OR source MATCHES "_seam\\.cpp$" OR relative MATCHES "^\\.\\.")
       list(APPEND kept ${source})
     else()
       list(APPEND batched ${relative})

@@ -62,7 +62,7 @@ ANI_tdst_Channel *Channel(const OBJ_tdst_GameObject *object, int32_t index) {
     return nullptr;
 }
 
-void SetBit(uint16_t *flags, uint16_t bit, bool on) { *flags = on ? uint16_t(*flags | bit) : uint16_t(*flags & ~bit); }
+void SetChannelFlag(uint16_t *flags, uint16_t bit, bool on) { *flags = on ? uint16_t(*flags | bit) : uint16_t(*flags & ~bit); }
 
 int32_t FlagsGet(OBJ_tdst_GameObject *object, int32_t n) {
     const ACT_tdst_ActionPlayer *player = Player(object, n);
@@ -204,8 +204,8 @@ float AI_EvalFunc_ANIChannelWeightGet_C(OBJ_tdst_GameObject *object, int32_t cha
 void AI_EvalFunc_ANIChannelFlagsSet_C(OBJ_tdst_GameObject *object, int32_t channel, int32_t a, int32_t b) {
     ANI_tdst_Channel *c = Channel(object, channel);
     if (!c) return;
-    SetBit(&c->uw_Flags, ANI_C_ChannelFlag_KeepWeight, a != 0);
-    SetBit(&c->uw_Flags, ANI_C_ChannelFlag_KeepAcrossActions, b == 0);
+    SetChannelFlag(&c->uw_Flags, ANI_C_ChannelFlag_KeepWeight, a != 0);
+    SetChannelFlag(&c->uw_Flags, ANI_C_ChannelFlag_KeepAcrossActions, b == 0);
 }
 int32_t AI_EvalFunc_ANIChannelFlagGet_C(OBJ_tdst_GameObject *object, int32_t channel) {
     const ANI_tdst_Channel *c = Channel(object, channel);
@@ -216,7 +216,7 @@ void AI_EvalFunc_ANIPoseApply_C(OBJ_tdst_GameObject *object) {
 }
 void AI_EvalFunc_ANIPlayerFlagSet_C(OBJ_tdst_GameObject *object, int32_t flag) {
     if (ANI_tdst_Player *player = MainPlayer(object))
-        SetBit(&player->pst_Channels[0].uw_Flags, ANI_C_ChannelFlag_WeightedTime, flag != 0);
+        SetChannelFlag(&player->pst_Channels[0].uw_Flags, ANI_C_ChannelFlag_WeightedTime, flag != 0);
 }
 
 AI_tdst_Node *AI_EvalFunc_ANIPlayerRateGet(AI_tdst_Node *node) {

@@ -131,7 +131,7 @@ int32_t FilterByTest(uint32_t *objects, int32_t count, int32_t setMask, int32_t 
     return i;
 }
 
-void SetBit(uint32_t *bits, int32_t n) { Word(bits, n) |= Bit(n); }
+void SetArrayBit(uint32_t *bits, int32_t n) { Word(bits, n) |= Bit(n); }
 void ClearBit(uint32_t *bits, int32_t n) { Word(bits, n) &= ~Bit(n); }
 void InvertBit(uint32_t *bits, int32_t n) { Word(bits, n) ^= Bit(n); }
 
@@ -220,7 +220,7 @@ int32_t Test(const uint32_t *bits, int32_t n) { return IsSet(bits, n) ? 1 : 0; }
 
 void SetCurrent(uint32_t *bits) { AI_gst_CurrentBitArray = {bits, AI_ArrayRoom(bits), AI_ArrayOwner(bits)}; }
 
-void CurrentSet(int32_t n) { SetBit(AI_gst_CurrentBitArray.pul_Words, n); }
+void CurrentSet(int32_t n) { SetArrayBit(AI_gst_CurrentBitArray.pul_Words, n); }
 void CurrentClear(int32_t n) { ClearBit(AI_gst_CurrentBitArray.pul_Words, n); }
 int32_t CurrentTest(int32_t n) { return Test(AI_gst_CurrentBitArray.pul_Words, n); }
 
@@ -347,7 +347,7 @@ AI_tdst_Node *AI_EvalFunc_ARRBitFieldGet(AI_tdst_Node *node) {
     return MakePlainEvaluator<&AI_BitFieldGet, Int, Int, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_ARRBitSet(AI_tdst_Node *node) {
-    return MakePlainCheckedEvaluator<kBitNamed, &SetBit, Arr, Int>(node);
+    return MakePlainCheckedEvaluator<kBitNamed, &SetArrayBit, Arr, Int>(node);
 }
 AI_tdst_Node *AI_EvalFunc_ARRBitClear(AI_tdst_Node *node) {
     return MakePlainCheckedEvaluator<kBitNamed, &ClearBit, Arr, Int>(node);
