@@ -712,7 +712,9 @@ TEST_F(DemoScript, theArenasNetworkLeadsEverySoldierFromItsSpotToTheCentre) {
 // blade's segment), a player with the channels its turns weigh, and the
 // words that choose its blows and its reach; its
 // model names every track its behaviour switch and its orders put on
-// tracks 3 and 4.
+// tracks 3 and 4. The hero's sword has the zone set whose kept matrix his
+// blade search sweeps it from.
+constexpr int32_t kBladeTargetTags = 0x43; // the zone tags the hero's blade search strikes
 TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
     ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
     for (uint32_t key : mkdemo::kDemoSoldierTemplateKeys) {
@@ -727,6 +729,7 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         ASSERT_NE(zones, nullptr);
         ASSERT_EQ(zones->uc_NbSlots, 3);
         EXPECT_TRUE(zones->dpst_Slot[0]->uc_Flags & COL_C_ZoneCollides);
+        EXPECT_TRUE(AI_EvalFunc_COLZoneTagGet_C(soldier, 2) & kBladeTargetTags) << "a target of the hero's blade";
 
         const ANI_tdst_Anim *anim = ANI_ObjectAnim(soldier);
         ExpectOneItemRootTrackActions(anim, {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87});
@@ -762,6 +765,13 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         }
         EXPECT_EQ(SlotsVellMan::mi_LifeMax(vars), mkdemo::kDemoSoldierLife);
     }
+    // The hero's blade search sweeps his sword from the matrix its zone set kept.
+    OBJ_tdst_GameObject *blade = ObjectOfKey(mkdemo::kDemoHeroSwordKey);
+    ASSERT_NE(blade, nullptr);
+    EXPECT_TRUE(blade->ul_IdentityFlags & OBJ_C_IdentityFlag_ZoneSetB);
+    const COL_tdst_ZoneSet *kept = COL_ZoneSetOf(blade);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->pst_MatrixCopy, nullptr);
     std::vector<uint32_t> tracks(std::begin(Enemy_C_ActionTrackKeys), std::end(Enemy_C_ActionTrackKeys));
     tracks.insert(tracks.end(), {CombatActor::C_OrderTrackKind1, CombatActor::C_OrderTrackKind2,
                                  CombatActor::C_OrderTrackKind3});

@@ -49,11 +49,14 @@ constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
 // grip, drawn in a plain unlit colour (its visual draws textures: the
 // colour comes with a white one); its collision map's one box along
 // the blade is the cob whose flag 8 arms it (the hero's blade rays pass
-// through it: it is no wall they strike); its trail (type 9, identifier
+// through it: it is no wall they strike); its zone set, of the blade's box
+// untested (no one strikes the blade), keeps the matrix of its last frame,
+// from which the hero's blade search sweeps it to the current one; its trail (type 9, identifier
 // 0, switched off) follows the blade's length from the grip in world
 // coordinates, in a brighter unlit colour. The scabbard holds it sheathed:
 // an animated object whose one bone (entry 0) the sheathed sword hangs on.
-constexpr uint32_t kSwordGeometry = 0x3E000417, kSwordCob = 0x3E000418, kSwordColMap = 0x3E000419;
+constexpr uint32_t kSwordGeometry = 0x3E000417, kSwordCob = 0x3E000418, kSwordColMap = 0x3E000419,
+                   kSwordZoneSet = 0x3E00045D, kSwordZoneList = 0x3E00045E;
 constexpr uint32_t kScabbardShape = 0x3E00041A, kScabbardGroup = 0x3E00041B, kScabbardBones = 0x3E00041C,
                    kScabbardBone = 0x3E00041D;
 constexpr uint32_t kSwordMaterial = 0x3E00041E, kTrailMaterial = 0x3E00041F, kWhiteTexture = 0x3E00045F;
@@ -125,24 +128,12 @@ void AddSkeleton(datakit::ArchiveWriter &archive) {
 
 // Zone j on slot j; the centres are set-up's (the ZDE box is sized by its modes).
 void AddZones(datakit::ArchiveWriter &archive) {
-    datakit::ZoneListFile zones;
-    zones.indexMap.fill(0xff);
-    zones.zones = {
-        {kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
-        {kTested, kZoneSphere, 0, 0, "head", {0.0f, -0.1f, 1.6f, 0.3f}},
-        {kTested, kZoneBox, 0, 0, "ZDE", {0.3f, 0.3f, 1.7f, -0.3f, -0.3f, 0.0f}},
-        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
-        {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}},
-    };
-    datakit::ZoneSetFile set;
-    set.zoneListKey = kZoneList;
-    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
-        zones.indexMap[j] = j;
-        set.slots.push_back(j);
-    }
-    set.sharedCount = uint8_t(set.slots.size());
-    archive.AddFile(kZoneList, datakit::WriteZoneList(zones));
-    archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
+    AddDemoZoneSet(archive, kZoneList, kZoneSet,
+                   {{kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
+                    {kTested, kZoneSphere, 0, 0, "head", {0.0f, -0.1f, 1.6f, 0.3f}},
+                    {kTested, kZoneBox, 0, 0, "ZDE", {0.3f, 0.3f, 1.7f, -0.3f, -0.3f, 0.0f}},
+                    {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+                    {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}}});
 }
 
 void AddHeroObject(datakit::ArchiveWriter &archive) {
@@ -204,9 +195,11 @@ void AddSword(datakit::ArchiveWriter &archive) {
     cob.shape = {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}; // the box's max, then its min
     archive.AddFile(kSwordCob, datakit::WriteCob(cob));
     archive.AddFile(kSwordColMap, datakit::WriteColMap({false, 0xff, 0, 0, {kSwordCob}}));
+    AddDemoZoneSet(archive, kSwordZoneList, kSwordZoneSet,
+                   {{0, kZoneBox, 0, 0, "blade", {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}}});
     datakit::GaoObject gao;
     gao.name = "Demo hero sword";
-    gao.identity = kBaseRecord | kExtended | kVisual | kColMap;
+    gao.identity = kBaseRecord | kExtended | kVisual | kColMap | kZonesB;
     gao.box = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
     gao.matrix.T = kDemoHeroStart;
     gao.matrix.lType = MATH_Ci_Translation;
@@ -214,6 +207,7 @@ void AddSword(datakit::ArchiveWriter &archive) {
     gao.visual.materialKey = kSwordMaterial;
     gao.visual.flags = kTextured | kVisible | kSelectLights;
     gao.colMapKey = kSwordColMap;
+    gao.zoneSetKey = kSwordZoneSet;
     gao.controlFlags = kCastSkip;
     gao.modifiers = SwordTrail();
     archive.AddFile(kDemoHeroSwordKey, datakit::WriteGao(gao));

@@ -1,5 +1,7 @@
 #include "tools/mkdemo/demo_hero_actions.h"
 
+#include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "logic/demo/demo_scripts.h"
@@ -98,12 +100,17 @@ constexpr int kCatchFirst = 179, kCatchLast = 188;
 // there would fire every frame. The combat stance's guard (450) stands him
 // in place with his sword hand at his side, as standing with the sword does.
 // Each combo blow, played once and holding the stance's decisions until it
-// ends (item flag 1: the stance would take the guard back at once), stands him in place while his sword hand
-// (kDemoHeroSwordHandBone) swings from his side up over his shoulder, down
-// across his front and back; its event track switches the sword's trail on,
-// the blade on for the cut, then both off. The events run the hero's sword
-// event functions (logic/demo/demo_scripts.h) through the execute built-in.
-constexpr int kStandWithSword = 2, kDraw = 440, kGuard = 450;
+// ends (item flag 1: the stance would take the guard back at once), stands
+// him in place while his sword hand (kDemoHeroSwordHandBone) raises the blade
+// over his shoulder, chops it down ahead of him, level through the space an
+// opponent within reach stands in, on down across his front, and brings it
+// back to his side upright; its event track switches the sword's trail on,
+// the blade on for the cut, then both off. The sword hangs on the hand with
+// its blade up the hand's z axis, so the hand's keys turn it too. The events
+// run the hero's sword event functions (logic/demo/demo_scripts.h) through
+// the execute built-in.
+constexpr int kStandWithSword = 2, kDraw = 440, kGuard = 450, kRecoil = 593;
+constexpr uint16_t kRecoilFrames = 20;
 constexpr uint16_t kSwingFrames = 50;
 struct Event {
     uint16_t at; // frames from the action's start
@@ -113,37 +120,98 @@ const std::vector<Event> kDrawEvents = {{1, DEMO_C_SwordInHand}};
 const std::vector<Event> kSwingEvents = {
     {kDemoHeroTrailOnFrame, DEMO_C_TrailOn}, {kDemoHeroBladeOnFrame, DEMO_C_BladeOn},
     {kDemoHeroBladeOffFrame, DEMO_C_BladeOff}, {kDemoHeroTrailOffFrame, DEMO_C_TrailOff}};
-// The sword hand's path in the hero's frame, from its place at his side.
-const MATH_tdst_Vector kHandRest{0.35f, 0.0f, 0.95f}, kScabbardPlace{0.15f, 0.1f, 1.0f};
+// The sword hand's path in the hero's frame, from its place at his side,
+// each key with the way the blade points.
+struct HandKey {
+    uint16_t frames;
+    MATH_tdst_Vector at, blade;
+};
+const MATH_tdst_Vector kHandRest{0.35f, 0.0f, 0.95f}, kScabbardPlace{0.15f, 0.1f, 1.0f}, kBladeUp{0.0f, 0.0f, 1.0f};
 constexpr uint16_t kScabbardBone = 2;
-const std::vector<Key> kSwing = {{kDemoHeroBladeOnFrame, {0.5f, 0.1f, 1.9f}},
-                                 {kDemoHeroBladeOffFrame - kDemoHeroBladeOnFrame, {-0.6f, -0.5f, 0.8f}},
-                                 {uint16_t(kSwingFrames - kDemoHeroBladeOffFrame), kHandRest}};
+constexpr uint16_t kChopFrame = (kDemoHeroBladeOnFrame + kDemoHeroBladeOffFrame) / 2; // the blade level ahead
+const std::vector<HandKey> kSwing = {
+    {kDemoHeroBladeOnFrame, {0.4f, 0.05f, 1.6f}, {0.2f, 0.5f, 0.85f}},
+    {kChopFrame - kDemoHeroBladeOnFrame, {0.1f, -0.45f, 1.2f}, {0.0f, -1.0f, -0.1f}},
+    {kDemoHeroBladeOffFrame - kChopFrame, {-0.45f, -0.4f, 0.85f}, {-0.7f, -0.6f, -0.4f}},
+    {uint16_t(kSwingFrames - kDemoHeroBladeOffFrame), kHandRest, kBladeUp}};
+// The blow's root: still until the blade is on, a step ahead into the cut, then still again.
+constexpr float kLungeStep = 0.4f;
+const std::vector<Key> kLunge = {{kDemoHeroBladeOnFrame, {0.0f, 0.0f, 0.0f}},
+                                 {kChopFrame - kDemoHeroBladeOnFrame, {0.0f, -kLungeStep, 0.0f}},
+                                 {uint16_t(kSwingFrames - kChopFrame), {0.0f, -kLungeStep, 0.0f}}};
 constexpr int kSlots = kDemoHeroFirstBlow + kDemoHeroBlows; // actions 0 to the last blow
 
 constexpr uint16_t kNoObjectKey = 0x8000, kStartsRunning = 0x0001, kLoops = 0x0002, kAllowsScripts = 0x0008;
 constexpr uint16_t kKeyEvent = 0x0080, kScriptEvent = 0x0040, kOneShot = 0x0001;
 
-// A key of the point alone (key flags 1: a translation).
+constexpr uint16_t kTranslation = 0x1, kQuaternion = 0x10; // key flags: a key holds one or the other
+constexpr uint16_t kPointKeyBytes = 16, kTurnKeyBytes = 20;
+
+// A key of the point alone.
 std::vector<datakit::TrackField> TranslationKey(const MATH_tdst_Vector &at) {
-    return datakit::KeyFields(16, 1, datakit::FloatFields({at.x, at.y, at.z}));
+    return datakit::KeyFields(kPointKeyBytes, kTranslation, datakit::FloatFields({at.x, at.y, at.z}));
 }
 
-// A track of translation keys through the points from the start, each after
-// its frames: the root's (no gizmo) or a bone's; looping unless played once.
-datakit::TrackRecord PathTrack(const MATH_tdst_Vector &start, const std::vector<Key> &path, uint16_t gizmo = 0xFFFF,
-                               bool once = false) {
+// A key of the turn that takes the z axis onto the blade's way (about z x
+// blade, by the angle between them).
+std::vector<datakit::TrackField> TurnKey(const MATH_tdst_Vector &blade) {
+    const float length = std::sqrt(blade.x * blade.x + blade.y * blade.y + blade.z * blade.z);
+    const float side = std::hypot(blade.x, blade.y), angle = std::acos(blade.z / length);
+    const float s = side > 0.0f ? std::sin(angle / 2.0f) / side : 0.0f;
+    return datakit::KeyFields(kTurnKeyBytes, kQuaternion,
+                              datakit::FloatFields({-blade.y * s, blade.x * s, 0.0f, std::cos(angle / 2.0f)}));
+}
+
+// A track of the keys, each lasting its frames (the last one, of none, ends
+// it): the root's (no gizmo) or a bone's; looping unless played once.
+datakit::TrackRecord KeyTrack(std::vector<datakit::TrackEvent> keys, uint16_t keyBytes, uint16_t gizmo, bool once) {
     datakit::TrackRecord track;
     track.flags = kNoObjectKey | kStartsRunning | (once ? 0 : kLoops);
     track.gizmo = gizmo;
-    track.keySize = uint16_t((path.size() + 1) * 16);
+    track.keySize = uint16_t(keys.size() * keyBytes);
+    track.events = std::move(keys);
+    return track;
+}
+
+// A track of translation keys through the points from the start, each after its frames.
+datakit::TrackRecord PathTrack(const MATH_tdst_Vector &start, const std::vector<Key> &path, uint16_t gizmo = 0xFFFF,
+                               bool once = false) {
+    std::vector<datakit::TrackEvent> keys;
     MATH_tdst_Vector from = start;
     for (const Key &key : path) {
-        track.events.push_back({key.frames, kKeyEvent, TranslationKey(from)});
+        keys.push_back({key.frames, kKeyEvent, TranslationKey(from)});
         from = key.at;
     }
-    track.events.push_back({0, kKeyEvent, TranslationKey(from)});
-    return track;
+    keys.push_back({0, kKeyEvent, TranslationKey(from)});
+    return KeyTrack(std::move(keys), kPointKeyBytes, gizmo, once);
+}
+
+// The sword hand's tracks through the keys from its rest at his side, the
+// blade up: its path, and its turns on a track of their own.
+std::vector<datakit::TrackRecord> HandTracks(const std::vector<HandKey> &path, bool once) {
+    std::vector<Key> points;
+    std::vector<datakit::TrackEvent> turns;
+    MATH_tdst_Vector blade = kBladeUp;
+    for (const HandKey &key : path) {
+        points.push_back({key.frames, key.at});
+        turns.push_back({key.frames, kKeyEvent, TurnKey(blade)});
+        blade = key.blade;
+    }
+    turns.push_back({0, kKeyEvent, TurnKey(blade)});
+    return {PathTrack(kHandRest, points, kDemoHeroSwordHandBone, once),
+            KeyTrack(std::move(turns), kTurnKeyBytes, kDemoHeroSwordHandBone, once)};
+}
+
+// The hand at rest for the frames, the blade up.
+std::vector<datakit::TrackRecord> HandAtRest(uint16_t frames, bool once) {
+    return HandTracks({{frames, kHandRest, kBladeUp}}, once);
+}
+
+// The tracks of the lists in order, as one.
+std::vector<datakit::TrackRecord> Tracks(std::initializer_list<std::vector<datakit::TrackRecord>> lists) {
+    std::vector<datakit::TrackRecord> all;
+    for (const std::vector<datakit::TrackRecord> &list : lists) all.insert(all.end(), list.begin(), list.end());
+    return all;
 }
 
 // The track list of the tracks.
@@ -242,9 +310,9 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     }
     // Standing with the sword drawn, and the guard, keep his sword hand at his side, where the drawn sword hangs.
     const auto standWithSword = [] {
-        return TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kStandFrames, {0.0f, 0.0f, 0.0f}}}),
-                          PathTrack(kScabbardPlace, {{kStandFrames, kScabbardPlace}}, kScabbardBone),
-                          PathTrack(kHandRest, {{kStandFrames, kHandRest}}, kDemoHeroSwordHandBone)});
+        return TrackList(Tracks({{PathTrack({0.0f, 0.0f, 0.0f}, {{kStandFrames, {0.0f, 0.0f, 0.0f}}}),
+                                  PathTrack(kScabbardPlace, {{kStandFrames, kScabbardPlace}}, kScabbardBone)},
+                                 HandAtRest(kStandFrames, false)}));
     };
     slots[kStandWithSword] =
         AddAction(archive, kActions, kLists, kStandWithSword, standWithSword(), kStillRate, kLoop, 0);
@@ -262,9 +330,9 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
                                  kStillRate, kOnce, 0, kRootMode, RootPath(LongJumpArc(kDemoHeroLongJump)));
     constexpr uint16_t kDrawFrames = 20;
     slots[kDraw] = AddAction(archive, kHangActions, kHangLists, kDraw,
-                             TrackList({PathTrack(kHandRest, {{kDrawFrames, kHandRest}}, kDemoHeroSwordHandBone, true),
-                                        PathTrack(kScabbardPlace, {{kDrawFrames, kScabbardPlace}}, kScabbardBone, true),
-                                        EventTrack(kDrawEvents, kDrawFrames, kAllowsScripts)}),
+                             TrackList(Tracks({HandAtRest(kDrawFrames, true),
+                                               {PathTrack(kScabbardPlace, {{kDrawFrames, kScabbardPlace}}, kScabbardBone, true),
+                                                EventTrack(kDrawEvents, kDrawFrames, kAllowsScripts)}})),
                              kStillRate, kOnce, 0, kFreeMode);
     for (int i = 0; i < kDemoHeroBlows; ++i) {
         // AddAction keys an action by its number: the bases put blow i at its two keys.
@@ -272,11 +340,17 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
         const uint32_t action = kDemoHeroBlowsKey + uint32_t(2 * i);
         slots[size_t(number)] =
             AddAction(archive, action - uint32_t(number), action + 1 - uint32_t(number), number,
-                      TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{kSwingFrames, {0.0f, 0.0f, 0.0f}}}, 0xFFFF, true),
-                                 PathTrack(kHandRest, kSwing, kDemoHeroSwordHandBone, true),
-                                 EventTrack(kSwingEvents, kSwingFrames)}),
+                      TrackList(Tracks({{PathTrack({0.0f, 0.0f, 0.0f}, kLunge, 0xFFFF, true)},
+                                        HandTracks(kSwing, true),
+                                        {EventTrack(kSwingEvents, kSwingFrames)}})),
                       kStillRate, kOnce, kHoldsMovement);
     }
+    // The recoil of a parried or rebounding blow, after the blows' keys: the hand falls back to his side.
+    const uint32_t recoil = kDemoHeroBlowsKey + uint32_t(2 * kDemoHeroBlows);
+    slots[kRecoil] = AddAction(archive, recoil - uint32_t(kRecoil), recoil + 1 - uint32_t(kRecoil), kRecoil,
+                               TrackList(Tracks({{PathTrack({0.0f, 0.0f, 0.0f}, {{kRecoilFrames, {0.0f, 0.0f, 0.0f}}}, 0xFFFF, true)},
+                                                 HandTracks({{kRecoilFrames, kHandRest, kBladeUp}}, true)})),
+                               kStillRate, kOnce, kHoldsMovement);
     for (int number = kCatchFirst; number <= kCatchLast; ++number)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           RootPath({{kHangFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);

@@ -45,7 +45,8 @@ constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands ove
 // The sword button's blows in the combat stance, each the same swing: the
 // blow at a target beyond the combo's reach (597) and the combo's (598 to
 // 603), past the ranges above: blow n's action at kDemoHeroBlowsKey +
-// 2 (n - 597), its track list at the key after. The
+// 2 (n - 597), its track list at the key after; the recoil of a parried
+// blow (593) follows them, its action and list. The
 // swing's events' frames from the action's start (the trail on, the blade
 // on, off, the trail off) and the skeleton slot of the sword hand (entry 20,
 // where the drawn sword hangs).

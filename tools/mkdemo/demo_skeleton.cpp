@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datakit/collision_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/skeleton_writer.h"
@@ -45,6 +46,22 @@ void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skelet
     archive.AddFile(skeleton.shapeKey, datakit::WriteShape(shape));
     archive.AddFile(skeleton.groupKey, datakit::WriteGroup(skeleton.boneListKey));
     archive.AddFile(skeleton.boneListKey, datakit::WriteObjectList(keys));
+}
+
+void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
+                    std::vector<datakit::ZoneEntry> entries) {
+    datakit::ZoneListFile zones;
+    zones.indexMap.fill(0xff);
+    zones.zones = std::move(entries);
+    datakit::ZoneSetFile set;
+    set.zoneListKey = listKey;
+    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
+        zones.indexMap[j] = j;
+        set.slots.push_back(j);
+    }
+    set.sharedCount = uint8_t(set.slots.size());
+    archive.AddFile(listKey, datakit::WriteZoneList(zones));
+    archive.AddFile(setKey, datakit::WriteZoneSet(set));
 }
 
 } // namespace mkdemo

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/collision_writer.h"
 
 namespace mkdemo {
 
@@ -27,5 +29,9 @@ struct DemoSkeleton {
 
 // Writes the body's geometry, the bones (keys from firstBoneKey on), the shape, the group and the bone list.
 void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skeleton, std::span<const DemoBone> bones);
+
+// Writes a zone list of the entries (zone j on slot j) and the zone set naming it.
+void AddDemoZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
+                    std::vector<datakit::ZoneEntry> entries);
 
 } // namespace mkdemo

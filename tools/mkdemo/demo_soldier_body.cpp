@@ -29,6 +29,7 @@ constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000; // con
 constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20;                   // visual flags
 constexpr uint8_t kCollides = 0x01, kTested = 0x04;                         // zone flags
 constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
+constexpr uint8_t kEnemyTag = 2; // the hit zone's tag: an enemy, which the hero's blade strikes
 constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f, kBladeHalfWidth = 0.03f;
 
 constexpr DemoBone kBones[] = {{kDemoSoldierPelvisEntry, {0.0f, 0.0f, kBodyHeight / 2}},
@@ -43,28 +44,11 @@ void AddSkeleton(datakit::ArchiveWriter &archive) {
                     kBones);
 }
 
-// Zone j on slot j.
-void AddZoneSet(datakit::ArchiveWriter &archive, uint32_t listKey, uint32_t setKey,
-                std::vector<datakit::ZoneEntry> entries) {
-    datakit::ZoneListFile zones;
-    zones.indexMap.fill(0xff);
-    zones.zones = std::move(entries);
-    datakit::ZoneSetFile set;
-    set.zoneListKey = listKey;
-    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
-        zones.indexMap[j] = j;
-        set.slots.push_back(j);
-    }
-    set.sharedCount = uint8_t(set.slots.size());
-    archive.AddFile(listKey, datakit::WriteZoneList(zones));
-    archive.AddFile(setKey, datakit::WriteZoneSet(set));
-}
-
 void AddZones(datakit::ArchiveWriter &archive) {
-    AddZoneSet(archive, kZoneList, kZoneSet,
+    AddDemoZoneSet(archive, kZoneList, kZoneSet,
                {{kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
                 {kTested, kZoneSphere, 0, 0, "chest", {0.0f, -0.1f, 1.2f, 0.3f}},
-                {kTested, kZoneBox, 0, 0, "hit", {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight, -kBodyHalfWidth,
+                {kTested, kZoneBox, 0, kEnemyTag, "hit", {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight, -kBodyHalfWidth,
                                                   -kBodyHalfWidth, 0.0f}}});
 }
 
@@ -84,7 +68,7 @@ void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {
                                                                                {kBladeHalfWidth, hi.y, kBladeHalfWidth})));
     // Zones 0 to 2 are unused points; zone 3 the blade's box (its max, then its min).
     const datakit::ZoneEntry unused{0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.01f}};
-    AddZoneSet(archive, kSwordZoneList, kSwordZoneSet,
+    AddDemoZoneSet(archive, kSwordZoneList, kSwordZoneSet,
                {unused, unused, unused, {kTested, kZoneBox, 0, 0, "blade", {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}}});
     datakit::GaoObject gao;
     gao.name = "Demo soldier sword";
