@@ -46,6 +46,10 @@ constexpr int32_t kSpawnKind = 2; // the spawn order's float: a kind-2 order
 // width misses by a rounding.
 constexpr int32_t kBandBelow = -1, kBandAbove = 4;
 constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
+// His turn toward where he heads or strikes: its top rate (the share of the remaining turn a second) and how
+// fast it rises to it, per speed table (plain, engaged, combo, boosted); without them he never turns, and his
+// strikes go where he happened to face.
+constexpr float kTurnRate = 6.0f, kTurnRise = 30.0f, kComboTurnRate = 3.0f, kComboTurnRise = 15.0f;
 
 // Every soldier function the model names: its tracks, the action tracks its behaviour switch puts on track 3
 // and the tracks its combat orders put on track 4, each once.
@@ -88,6 +92,12 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "mf_GaugeBase", {FloatBits(1.0f)});
     SetVar(vars, "mf_BlockHold", {FloatBits(kBlockHold)});
     SetVar(vars, "mf_BlockLead", {FloatBits(kBlockLead)});
+    for (const char *rate : {"mf_SpeedPlain", "mf_SpeedEngaged", "mf_SpeedBoosted"})
+        SetVar(vars, rate, {FloatBits(kTurnRate)});
+    for (const char *rise : {"mf_SpeedPlain2", "mf_SpeedEngaged2", "mf_SpeedBoosted2"})
+        SetVar(vars, rise, {FloatBits(kTurnRise)});
+    SetVar(vars, "mf_SpeedCombo", {FloatBits(kComboTurnRate)});
+    SetVar(vars, "mf_SpeedCombo2", {FloatBits(kComboTurnRise)});
     vars.tracks[0] = VellMan_C_FrameUpdateKey;
     vars.tracks[1] = VellMan_C_StartUpKey;
     vars.tracks[2] = VellMan_C_MeleeDecisionKey;
