@@ -48,7 +48,8 @@ constexpr int32_t kBandBelow = -1, kBandAbove = 4;
 // How far a soldier reaches for a target: across the arena, from its spot to the hero past the trigger's reach.
 constexpr float kEngageRadius = 20.0f;
 // His turns toward where he wants to face: the top rate (a share of the way each second) and how fast he
-// reaches it, walking or engaged, and slower in his combos.
+// reaches it, walking, engaged or boosted, and slower in his combos; without them he never turns, and his
+// strikes go where he happened to face.
 constexpr float kTurnRate = 5.0f, kTurnGain = 20.0f, kComboTurnRate = 2.0f, kComboTurnGain = 10.0f;
 constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
 
@@ -94,10 +95,10 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "mf_BlockHold", {FloatBits(kBlockHold)});
     SetVar(vars, "mf_BlockLead", {FloatBits(kBlockLead)});
     SetVar(vars, "mf_EngageRadius", {FloatBits(kEngageRadius)});
-    SetVar(vars, "mf_SpeedPlain", {FloatBits(kTurnRate)});
-    SetVar(vars, "mf_SpeedPlain2", {FloatBits(kTurnGain)});
-    SetVar(vars, "mf_SpeedEngaged", {FloatBits(kTurnRate)});
-    SetVar(vars, "mf_SpeedEngaged2", {FloatBits(kTurnGain)});
+    for (const char *rate : {"mf_SpeedPlain", "mf_SpeedEngaged", "mf_SpeedBoosted"})
+        SetVar(vars, rate, {FloatBits(kTurnRate)});
+    for (const char *gain : {"mf_SpeedPlain2", "mf_SpeedEngaged2", "mf_SpeedBoosted2"})
+        SetVar(vars, gain, {FloatBits(kTurnGain)});
     SetVar(vars, "mf_SpeedCombo", {FloatBits(kComboTurnRate)});
     SetVar(vars, "mf_SpeedCombo2", {FloatBits(kComboTurnGain)});
     vars.tracks[0] = VellMan_C_FrameUpdateKey;
