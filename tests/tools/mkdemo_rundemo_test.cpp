@@ -207,6 +207,16 @@ golden::Frame Shrink(const d3d::DecodedImage &image) {
     return frame;
 }
 
+// The demo folder's first screenshot, shrunk to golden size.
+void LoadScreenshot(const std::string &demo, golden::Frame &frame) {
+    const std::string file = Read(demo + "/Screenshot0000.BMP");
+    d3d::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_GE(image.width, 160u);
+    frame = Shrink(image);
+}
+
 // The shrunk frame's pixel where view 0's starting camera (at the origin,
 // looking along -y with z up, 90 degrees across) shows the point.
 uint32_t ViewZeroPixel(const golden::Frame &frame, const MATH_tdst_Vector &p) {
@@ -232,12 +242,8 @@ TEST(RunDemo, shouldSaveAScreenshotOfTheLitTexturedStartWorld) {
     const std::string demo = DemoFolder();
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
     EXPECT_FALSE(std::filesystem::exists(demo + "/Screenshot0001.BMP")) << "one press, one screenshot";
-    std::string file = Read(demo + "/Screenshot0000.BMP");
-    d3d::DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-    ASSERT_GE(image.width, 160u);
-    const golden::Frame frame = Shrink(image);
+    golden::Frame frame;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
     EXPECT_TRUE(golden::MatchesGolden("demo_start_world", frame));
     // The tile's shadow: the ground under the tile, seen past its front edge,
     // holds less than half the light of the ground nearer the camera (without
@@ -1181,12 +1187,9 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     EXPECT_TRUE(shot > armedFrom && shot < armedTo) << "the screenshot is taken in the cut";
 
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
-    const std::string file = Read(demo + "/Screenshot0000.BMP");
-    d3d::DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-    ASSERT_GE(image.width, 160u);
-    EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", Shrink(image)));
+    golden::Frame frame;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+    EXPECT_TRUE(golden::MatchesGolden("demo_sword_swing", frame));
 }
 
 // The level flow enters the default start map on the first frame (before the
@@ -1417,12 +1420,9 @@ TEST(RunDemo, shouldShowTheLogoAndPlayItsToneThenTheClosingMoviesIntoTheGamesOut
     const std::string log = Read(demo + "/QOR.LOG");
     EXPECT_NE(log.find("Demo: front-end page P_CreateProfile shown\r\n"), std::string::npos) << log;
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP"));
-    const std::string file = Read(demo + "/Screenshot0000.BMP");
-    d3d::DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-    ASSERT_GE(image.width, 160u);
-    EXPECT_TRUE(golden::MatchesGolden("demo_logo_movie", Shrink(image)));
+    golden::Frame frame;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+    EXPECT_TRUE(golden::MatchesGolden("demo_logo_movie", frame));
 
     // The movies' tones play at -6 dBFS, louder than any of the music's (-12 dBFS).
     constexpr double kMovieFloorDb = -9.0;
@@ -1573,12 +1573,9 @@ void ExpectRunOne(const std::string &prefix, const std::string &script, bool gol
     EXPECT_EQ(save.substr(rest, room), std::string(room, '\0')) << "nothing else in the variable part";
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
     if (!golden) return;
-    const std::string file = Read(demo + "/Screenshot0000.BMP");
-    d3d::DecodedImage image;
-    std::string error;
-    ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-    ASSERT_GE(image.width, 160u);
-    EXPECT_TRUE(golden::MatchesGolden("demo_save_page", Shrink(image)));
+    golden::Frame frame;
+    ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+    EXPECT_TRUE(golden::MatchesGolden("demo_save_page", frame));
 }
 
 // Run 2's frames, on Run 1's profiles: Select on the profile page (Demo1,
@@ -1750,12 +1747,9 @@ TEST(RunDemo, shouldShowTheFirstFrontEndPage) {
         EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
         ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
         if (!c.golden) continue;
-        std::string file = Read(demo + "/Screenshot0000.BMP");
-        d3d::DecodedImage image;
-        std::string error;
-        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-        ASSERT_GE(image.width, 160u);
-        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", Shrink(image)));
+        golden::Frame frame;
+        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+        EXPECT_TRUE(golden::MatchesGolden("demo_front_end", frame));
     }
 }
 
@@ -1797,12 +1791,9 @@ TEST(RunDemo, shouldCreateAProfileAndSendNewGameFromTheMainMenu) {
         EXPECT_EQ(log.find("[Error]"), std::string::npos) << log;
         ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
         if (!c.golden) continue;
-        std::string file = Read(demo + "/Screenshot0000.BMP");
-        d3d::DecodedImage image;
-        std::string error;
-        ASSERT_TRUE(d3d::DecodeImage(file.data(), file.size(), image, error)) << error;
-        ASSERT_GE(image.width, 160u);
-        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", Shrink(image)));
+        golden::Frame frame;
+        ASSERT_NO_FATAL_FAILURE(LoadScreenshot(demo, frame));
+        EXPECT_TRUE(golden::MatchesGolden("demo_main_menu", frame));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/track_writer.h"
 #include "tools/mkdemo/demo_level_flow.h"
+#include "tools/mkdemo/demo_skeleton.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -211,22 +212,12 @@ std::vector<uint32_t> AddLever(datakit::ArchiveWriter &archive, datakit::ScriptL
 // Zones 0 and 1 unused spheres, 2 the tested box the switch places and sizes.
 void AddPlateZones(datakit::ArchiveWriter &archive) {
     constexpr uint8_t kTested = 0x04, kZoneBox = 1, kZoneSphere = 2;
-    datakit::ZoneListFile zones;
-    zones.indexMap.fill(0xff);
-    zones.zones = {
-        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
-        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
-        {kTested, kZoneBox, 0, 0, "plate", {0.75f, 0.75f, 0.3f, -0.75f, -0.75f, 0.0f}},
-    };
-    datakit::ZoneSetFile set;
-    set.zoneListKey = kPlateZones;
-    for (uint8_t j = 0; j < zones.zones.size(); ++j) {
-        zones.indexMap[j] = j;
-        set.slots.push_back(j);
-    }
-    set.sharedCount = uint8_t(set.slots.size());
-    archive.AddFile(kPlateZones, datakit::WriteZoneList(zones));
-    archive.AddFile(kPlateZoneSet, datakit::WriteZoneSet(set));
+    AddDemoZoneSet(archive, kPlateZones, kPlateZoneSet,
+                   {
+                       {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+                       {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
+                       {kTested, kZoneBox, 0, 0, "plate", {0.75f, 0.75f, 0.3f, -0.75f, -0.75f, 0.0f}},
+                   });
 }
 
 std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
