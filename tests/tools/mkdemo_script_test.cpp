@@ -733,11 +733,22 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
 
         const ANI_tdst_Anim *anim = ANI_ObjectAnim(soldier);
         ExpectOneItemRootTrackActions(anim, {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87});
+        // A bone track names the bone's slot in the bone list: the hand the sword hangs on.
+        const uint8_t hand = ANI_FindSkeletonEntryIndex(soldier, mkdemo::kDemoSoldierSwordHandEntry);
+        auto movesTheHand = [hand](const EVE_tdst_ListTracks *list) {
+            for (uint16_t t = 0; list && t < list->uw_NumTracks; ++t)
+                if (list->pst_AllTracks[t].uw_Gizmo == hand) return true;
+            return false;
+        };
+        for (int action : {0, 3, 30})
+            EXPECT_TRUE(movesTheHand(ACT_KitAction(anim, uint32_t(action))->dst_Items[0].apst_Lists[0]))
+                << "the hand held up, action " << action;
         for (const int *numbers : {mkdemo::kDemoSoldierAttacks, mkdemo::kDemoSoldierCombos})
             for (int i = 0; i < 2; ++i) {
                 const ACT_tdst_Action *a = ACT_KitAction(anim, uint32_t(numbers[i]));
                 ASSERT_NE(a, nullptr) << "blow " << numbers[i];
                 ASSERT_EQ(a->uc_NbItems, 3) << "wind-up, strike, recovery";
+                EXPECT_TRUE(movesTheHand(a->dst_Items[1].apst_Lists[0])) << "the strike holds the sword up";
                 EXPECT_EQ(a->dst_Items[0].uc_ItemFlags & 0x80, 0) << "the wind-up does not strike";
                 EXPECT_EQ(a->dst_Items[1].uc_ItemFlags, mkdemo::kDemoSoldierStrikeFlags);
                 EXPECT_EQ((a->dst_Items[1].uc_ItemFlags >> 3) & 7, 3) << "a blow from ahead";

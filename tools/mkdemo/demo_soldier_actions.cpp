@@ -35,7 +35,7 @@ constexpr Move kMoves[] = {
 // The root along the move and the sword hand held where it is, over the frames.
 std::vector<uint8_t> Tracks(uint16_t frames, const MATH_tdst_Vector &by, bool once) {
     return RootAndBonePaths({{frames, by}},
-                            {{kDemoSoldierSwordHandEntry, kDemoSoldierSwordHand, {{frames, kDemoSoldierSwordHand}}}},
+                            {{kDemoSoldierSwordHandBone, kDemoSoldierSwordHand, {{frames, kDemoSoldierSwordHand}}}},
                             once);
 }
 

@@ -1,5 +1,5 @@
 // The demo soldier's action kit, which both templates share. Every action
-// holds his sword hand (entry kDemoSoldierSwordHandEntry) ahead of his right
+// holds his sword hand (bone kDemoSoldierSwordHandBone) ahead of his right
 // shoulder, so the sword the hand carries points ahead; its root track moves
 // him along his sight (-y) in the dynamics' root mode:
 // - standing (0, 1, 2, 16, 41, 50, 88) in place, looping;

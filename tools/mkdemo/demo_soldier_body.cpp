@@ -37,6 +37,7 @@ constexpr DemoBone kBones[] = {{kDemoSoldierPelvisEntry, {0.0f, 0.0f, kBodyHeigh
                                 {kDemoSoldierSwordHandEntry, kDemoSoldierSwordHand},
                                 {30, {0.0f, 0.0f, 1.2f}}};
 static_assert(std::size(kBones) == kDemoSoldierBones);
+static_assert(kBones[kDemoSoldierSwordHandBone].entry == kDemoSoldierSwordHandEntry);
 constexpr uint32_t kPelvisBone = 0;
 
 void AddSkeleton(datakit::ArchiveWriter &archive) {

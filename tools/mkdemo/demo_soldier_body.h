@@ -23,6 +23,8 @@ namespace mkdemo {
 constexpr uint32_t kDemoSoldierBodyKey = 0x3E003000; // shape +1, group +2, zone set +3, collision map +8, bones from +0x10
 constexpr uint32_t kDemoSoldierSwordKey = 0x3E003030;
 constexpr uint8_t kDemoSoldierPelvisEntry = 1, kDemoSoldierSwordHandEntry = 20;
+// The sword hand's slot in the bone list, which an action's bone track names (not the skeleton entry).
+constexpr uint16_t kDemoSoldierSwordHandBone = 2;
 constexpr size_t kDemoSoldierBones = 4; // one bone object a skeleton entry
 constexpr MATH_tdst_Vector kDemoSoldierSwordHand{0.3f, -0.3f, 1.0f}; // in his frame (x his left, -y his sight)
 // The blade's swept segment in the sword's frame: from the tip, ahead and low, back to the grip.
