@@ -83,7 +83,8 @@ bool Coefficients(const SoundEvent *event, int32_t single, uint32_t pairByte, SN
 
 void Extra(const SoundInstance *instance, const SoundGroupRecord *group, SoundPlayParams *params) {
     SoundEvent *event = instance->p_Event;
-    SND_tdstReal pitchA, pitchB, volumeA, volumeB, panA, panB;
+    // Zero before Coefficients answers: gcc cannot see that a false answer leaves its pair unread.
+    SND_tdstReal pitchA = 0, pitchB = 0, volumeA = 0, volumeB = 0, panA = 0, panB = 0;
     bool pitch = Coefficients(event, EVENT_EXTRA_PITCH, 12, &pitchA, &pitchB);
     bool volume = Coefficients(event, EVENT_EXTRA_VOLUME, 16, &volumeA, &volumeB);
     bool pan = Coefficients(event, EVENT_EXTRA_PAN, 20, &panA, &panB);
