@@ -28,8 +28,8 @@ void fn_SendMessage9345(OBJ_tdst_GameObject *object, uint32_t target, const MATH
 void fn_SendCombatOrder(OBJ_tdst_GameObject *actor, AI_tdst_Message *message);
 inline constexpr auto &Enemy_fn_SendCombatOrder = fn_SendCombatOrder;
 // The order of the kind for the actor: kind 1 leads to the next navigation node from the node, kind 3 needs an
-// attack slot (a and b its request) and is an attack on the target the slot belongs to, else it is built as kind 1. An actor that does not run AI, an invalid kind
-// or no node to go to leave the message cleared.
+// attack slot (a and b its request) and is an attack on the target the slot belongs to, else it is built as
+// kind 1. An actor that does not run AI, an invalid kind or no node to go to leave the message cleared.
 void fn_BuildCombatOrder(OBJ_tdst_GameObject *manager, AI_tdst_Message *out, uint32_t actor, uint32_t node, int32_t a,
                          int32_t kind, int32_t b);
 // The next node the node's network root gives on the way, or null.
