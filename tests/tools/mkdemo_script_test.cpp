@@ -52,6 +52,7 @@
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/CombatDecisions.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/hero/VantorRows.h"
 #include "tools/mkdemo/demo_level_flow.h"
@@ -775,6 +776,20 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
             EXPECT_GT(SlotsVellMan::af_ComboDistance(vars, i), 0.5f) << "a reach above the start-up's margin";
         }
         EXPECT_EQ(SlotsVellMan::mi_LifeMax(vars), mkdemo::kDemoSoldierLife);
+        // His blows' damage is loaded from the side he strikes from, each time the side changes.
+        const MATH_tdst_Vector ahead{0.0f, -1.0f, 0.0f};
+        const struct {
+            MATH_tdst_Vector toward;
+            int32_t zone;
+        } sides[] = {{{0.0f, -1.0f, 0.0f}, 1}, {{1.0f, 0.0f, 0.0f}, 2}, {{0.0f, 1.0f, 0.0f}, 3}};
+        for (const auto &side : sides) {
+            SlotsVellMan::mi_AttackZone(vars) = 0;
+            SlotsVellMan::mf_AttackDamage(vars) = 0.0f;
+            int32_t zone = 0;
+            CombatActor::fn_ClassifyAttackZone(soldier, &zone, &ahead, &side.toward);
+            EXPECT_EQ(zone, side.zone);
+            EXPECT_GT(SlotsVellMan::mf_AttackDamage(vars), 0.0f) << "a blow from side " << side.zone << " hurts";
+        }
     }
     // The hero's blade search sweeps his sword from the matrix its zone set kept.
     OBJ_tdst_GameObject *blade = ObjectOfKey(mkdemo::kDemoHeroSwordKey);
