@@ -59,6 +59,14 @@ void Hold(int32_t target, int32_t slot, uint32_t occupant) {
     Stamp(target, slot) = AI_EvalFunc_TIMEGet_C();
 }
 
+// Whether the object is a fighter holding a slot of the target's ring.
+bool HoldsSlot(int32_t target, uint32_t object) {
+    if (object == S::mo_BlockedSlotMarker(Self())) return false;
+    for (int32_t slot = 0; slot < BuiltSlots(target); ++slot)
+        if (Occupant(target, slot) == object) return true;
+    return false;
+}
+
 // Casts the probe when its frame of the cycle has come; the results stay in the manager's words.
 void Probe(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m, int32_t i, int32_t ray,
            MATH_tdst_Vector from, MATH_tdst_Vector reach) {
@@ -66,6 +74,9 @@ void Probe(OBJ_tdst_GameObject *manager, OBJ_tdst_GameObject *target, int32_t m,
     CombatMgr_fn_iGetSlotDebugId(manager, &due, m, i, ray);
     if (S::mi_FrameCycle(Self()) != due) return;
     OBJ_tdst_GameObject *hit = AI_EvalFunc_COLRayCast_C(target, &from, &reach, -1, 0, 0, 1);
+    // The probes look for walls and ground: a fighter of the ring on the way is neither, else one walking
+    // into his slot would block it with his own body and be sent to the next.
+    if (hit && HoldsSlot(m, AIModel_Ref(hit))) hit = nullptr;
     S::mt_RayHit(Self(), ray, i, m) = hit ? AIModel_Ref(hit) : 0;
     if (!hit) return;
     AI_EvalFunc_COLRayHitPointGet_C(target, &S::mt_RayPoint(Self(), ray, i, m));

@@ -125,6 +125,12 @@ float Towards(float weight, float goal, float step) {
     return std::clamp(moved, 0.0f, 1.0f);
 }
 
+// The flags of the item playing and of the next one, which the blow the strike sends is described by.
+void StoreItemFlags(OBJ_tdst_GameObject *soldier) {
+    S::mi_ItemFlags(Self()) = AI_EvalFunc_ACTItemFlagsGet_C(soldier);
+    S::mi_NextItemFlags(Self()) = AI_EvalFunc_ACTNextItemGet_C(soldier);
+}
+
 void LandingEffect(OBJ_tdst_GameObject *soldier) { Enemy_fn_RaiseDust(soldier, kLandingDust, kLandingStrength); }
 
 } // namespace
@@ -171,8 +177,7 @@ int VellMan_Track577() {
     CombatActor::fn_UpdateAnimRate(soldier);
     Replaceable(0);
     if (!Finished(soldier)) {
-        S::mi_ItemFlags(self) = AI_EvalFunc_ACTItemFlagsGet_C(soldier);
-        S::mi_NextItemFlags(self) = AI_EvalFunc_ACTNextItemGet_C(soldier);
+        StoreItemFlags(soldier);
         VellMan_fn_WeaponStep(soldier);
         return AIModel_C_TrackDone;
     }
@@ -315,6 +320,7 @@ int VellMan_Track584() {
         CombatActor::fn_SetAction(soldier, kGuardStance);
     }
     MarkAttackingWhenReady(soldier);
+    StoreItemFlags(soldier);
     VellMan_fn_WeaponStep(soldier);
     return AIModel_C_TrackDone;
 }

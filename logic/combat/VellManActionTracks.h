@@ -46,7 +46,8 @@ int VellMan_Track580();
 int VellMan_Track581();
 // Hurt reaction: may block back at a target swinging at it.
 int VellMan_Track582();
-// Plain attack: the blades strike; 113 and 114 end in action 16.
+// Plain attack: the blades strike, their blow described by the item playing and the next; 113 and 114 end in
+// action 16.
 int VellMan_Track584();
 // Waits for the action's end, refreshes the action timer and clears track 3.
 int VellMan_Track585();

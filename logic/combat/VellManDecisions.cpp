@@ -243,6 +243,11 @@ void TakeBestAction(OBJ_tdst_GameObject *soldier) {
     if ((S::mi_OnPath(self) || !S::mo_Target(self)) && S::mi_PathIndex(self) != -1) {
         const MATH_tdst_Vector point = S::av_PathPoints(self, S::mi_PathIndex(self));
         VellEnemy_fn_SetAttackSource(soldier, &point);
+    } else if (AIModel_ResolveRef(S::mo_Target(self))) {
+        // Off his path he fights facing his target: his strikes and his steps are taken along his sight, and
+        // the place the approach left him aiming at may lie behind him once he has closed in.
+        const MATH_tdst_Vector target = S::mv_TargetPosition(self);
+        VellEnemy_fn_SetAttackSource(soldier, &target);
     }
     if (level == kStays || refused || ChangeAction(soldier, best)) return;
     if (best != kNoAction && best == current && S::mi_BehaviourDone(self) && AI_EvalFunc_ACTItemWordTest_C(soldier, 1))

@@ -283,8 +283,8 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
     if (combat) ActorModel_fn_Dispatch(combat, &reaction, AIModel_Ref(target));
     S::mi_HitReaction(self) = reaction;
     const int32_t item = AI_EvalFunc_ACTItemWordGet_C(actor);
-    const bool hits = (reaction == 70 || reaction == 230 || reaction == 512) && !(item & 0xc00);
-    if (AI_EvalFunc_ACTCurrentActionGet_C(actor) != kHitAction && hits) {
+    const bool guarded = (reaction == 70 || reaction == 230 || reaction == 512) && !(item & 0xc00);
+    if (AI_EvalFunc_ACTCurrentActionGet_C(actor) != kHitAction && guarded) {
         const int32_t level = (item >> 7) & 7;
         VellMan_fn_SendAttackFromAction(actor, AIModel_Ref(target));
         const int sound = HitSound(level, target == AI_EvalFunc_AIGlobalGet_C(1));
@@ -296,6 +296,9 @@ void fn_TakeTarget(OBJ_tdst_GameObject *actor, OBJ_tdst_GameObject *target) {
         fn_UpdateActionTimer(actor);
         return;
     }
+    // A target out of guard, or a blow its guard cannot stop, takes the blow as well: its own hurt handling
+    // decides what the blow does to it; only a guard the blow meets makes the actor rebound.
+    if (!guarded) VellMan_fn_SendAttackFromAction(actor, AIModel_Ref(target));
     AI_EvalFunc_SNDCall_C(actor, kSoundGroup, g_refs.Value(kSoundBlocked));
     int32_t count = -1;
     fni_GetListedActionCount(actor, &count, S::mi_RequestedAction(self) & 0xffff);

@@ -243,6 +243,39 @@ TEST_F(CombatOrdersTest, TakingATargetRecordsItAndReactsByTheHit) {
     EXPECT_EQ(OA::mo_TakenTargets(vars, 9), 0u);
 }
 
+// Whatever the target answers, a blow that reaches it sends it the hurt: a
+// guard that can stop the blow (the hero's 70 and 230 with the item's break bits
+// clear) makes the actor rebound (92); a target out of guard, or a blow its
+// guard cannot stop, is sent the hurt and the actor goes on with the listed
+// count of its requested action.
+TEST_F(CombatOrdersTest, TakingATargetSendsItTheBlowGuardedOrNot) {
+    OA::mi_TargetLocked(vars) = 1; // may always take: the reaction alone decides
+    OA::ai_ListedActions(vars, 0) = 25;
+    OA::ai_ListedActionCount(vars, 0) = 7;
+    ACT_tdst_ActionItem &item = ANI_ObjectAnim(enemy)->pst_ActionKit->dpst_Actions[5]->dst_Items[0];
+    const struct {
+        int32_t reaction;
+        uint16_t breakBits;
+        int32_t action; // the actor's action after the blow
+    } cases[] = {{0, 0, 7}, {50, 0, 7}, {110, 0, 7}, {70, 0, 92},
+                 {230, 0, 92}, {70, 0x400, 7}, {230, 0x800, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reaction);
+        HeroAnswers(c.reaction);
+        AI_EvalFunc_ACTActionSet_C(enemy, 5);
+        OA::mi_RequestedAction(vars) = 0x30000 | 25;
+        item.uw_ItemWord = uint16_t(c.breakBits | 1 << 4);
+        fn_ClearCombatSlots(enemy);
+        while (AI_EvalFunc_MSGCount_C(hero) > 0) AI_EvalFunc_MSGTakeAt_C(hero, 0);
+        fn_TakeTarget(enemy, hero);
+        ASSERT_EQ(AI_EvalFunc_MSGCount_C(hero), 1) << "break bits " << c.breakBits;
+        const AI_tdst_Message blow = *AI_EvalFunc_MSGGetLast_C(hero);
+        EXPECT_EQ(blow.i_Id, 1);
+        EXPECT_EQ(blow.st_Sender.As<OBJ_tdst_GameObject>(), enemy);
+        EXPECT_EQ(AI_EvalFunc_ACTCurrentActionGet_C(enemy), c.action) << "break bits " << c.breakBits;
+    }
+}
+
 // Each hit level plays its own sound, one for the companion (AI global 1) and
 // one for any other target, and a blocked blow the blocked sound. Only the
 // expected key is bound to a playable event; every other sound key names no

@@ -136,6 +136,37 @@ TEST_F(MatrixLayout, AWallCloseInFrontOfASlotBlocksIt) {
     for (int s = 1; s < 4; ++s) EXPECT_EQ(Occupant(s), 0u) << "slot " << s;
 }
 
+// The probes meet a body close in front of slot 0 in both cases: a wall
+// blocks the slot, while a fighter of the ring, the slot's own or another's,
+// is passed over and the slot stays his.
+TEST_F(MatrixLayout, AFighterOfTheRingOnTheProbeBlocksNoSlot) {
+    CM::mt_Phase(Mgr(), 0, 0) = 2.0f * kPi - 0.25f * kPi; // slot 0's middle along +x
+    OBJ_tdst_GameObject *body =
+        Block({centre.x + 1.5f, centre.y - 0.3f, -1.0f}, {centre.x + 1.9f, centre.y + 0.3f, 2.0f});
+    OBJ_tdst_GameObject *other = At(0.75f * kPi);
+    const struct {
+        int holds;    // the slot the body holds, -1 none
+        bool blocked; // slot 0 blocked after the probe
+    } cases[] = {{-1, true}, {0, false}, {2, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.holds);
+        for (int s = 0; s < 4; ++s) {
+            CM::mt_Attackers(Mgr(), s, 0, 0) = 0;
+            CM::mt_SlotStamp(Mgr(), s, 0, 0) = GameTime;
+        }
+        CM::mt_Attackers(Mgr(), 1, 0, 0) = Ref(other);
+        if (c.holds >= 0) CM::mt_Attackers(Mgr(), c.holds, 0, 0) = Ref(body);
+        CM::mi_FrameCycle(Mgr()) = 0; // slot 0's first probe is due
+        Build();
+        EXPECT_EQ(Occupant(0) == Ref(combatManager), c.blocked);
+        EXPECT_EQ(CM::mt_RayHit(Mgr(), 0, 0, 0) != 0u, c.blocked);
+        if (c.holds >= 0) {
+            EXPECT_EQ(Occupant(c.holds), Ref(body)) << "he keeps his slot";
+        }
+        EXPECT_EQ(Occupant(1), Ref(other));
+    }
+}
+
 TEST_F(MatrixLayout, ADropProbeMeetingGroundPutsTheMarkerThere) {
     CM::mt_Phase(Mgr(), 0, 0) = 0.0f;
     CM::mi_FrameCycle(Mgr()) = 1 + 4; // slot 1's drop probe

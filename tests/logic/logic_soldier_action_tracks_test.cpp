@@ -229,6 +229,24 @@ TEST_F(SoldierActionTracks, IdleAndPlainAttackLetTheActionGoExceptTheHeldActions
     }
 }
 
+// A plain attack and a combo alike keep the flags of the item playing and of
+// the next one, which the blow their strike sends is described by.
+TEST_F(SoldierActionTracks, BothStrikesKeepTheItemFlagsTheirBlowIsDescribedBy) {
+    struct Case {
+        int (*track)();
+        int32_t action;
+    } const cases[] = {{VellMan_Track584, 145}, {VellMan_Track577, 140}};
+    constexpr int32_t kStale = -12345;
+    for (const Case &c : cases) {
+        VM::mi_ItemFlags(vars) = kStale;
+        VM::mi_NextItemFlags(vars) = kStale;
+        Play(c.action);
+        Run(c.track);
+        EXPECT_EQ(VM::mi_ItemFlags(vars), AI_EvalFunc_ACTItemFlagsGet_C(soldier)) << c.action;
+        EXPECT_EQ(VM::mi_NextItemFlags(vars), AI_EvalFunc_ACTNextItemGet_C(soldier)) << c.action;
+    }
+}
+
 TEST_F(SoldierActionTracks, TimedActionsTurnHoldAndEndInTheFallAfter121) {
     struct Case {
         const char *what;

@@ -7,6 +7,8 @@
 // it may defend.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CombatMgrLayout.h"
 #include "GlobalLayout.h"
 #include "CombatActorLayout.h"
@@ -215,6 +217,39 @@ TEST_F(SoldierDecisions, TheMeleeTrackResetsTheSightsCellsAndTakesTheTargetsHitP
     EXPECT_EQ(VM::mv_LookPoint(vars).x, 3.0f);
     EXPECT_EQ(VM::mv_LookPoint(vars).y, 4.0f);
     EXPECT_EQ(VM::mv_LookPoint(vars).z, 1.5f);
+}
+
+// Fighting, the soldier aims at the next point of his path while he follows
+// one, and off it at his target, though his layout place lies behind him.
+TEST_F(SoldierDecisions, TheFightingSoldierAimsAtHisPathElseAtHisTarget) {
+    const MATH_tdst_Vector target{14.0f, 10.0f, 0.0f}, place{23.0f, 10.0f, 0.0f}, next{20.0f, 15.0f, 0.0f};
+    struct Case {
+        const char *what;
+        int32_t onPath, pathIndex;
+        MATH_tdst_Vector aim;
+    } const cases[] = {{"on his path", 1, 0, next}, {"off his path", 0, -1, target}};
+    for (const Case &c : cases) {
+        Fresh();
+        Stub("CombatMgr_fn_bMustKeepOut").i_Answer = 1;
+        BlockPossible(true);
+        VM::mi_WaveComboByte(vars) = 0x08; // a replaceable action runs
+        VM::mi_OnPath(vars) = c.onPath;
+        VM::mi_PathIndex(vars) = c.pathIndex;
+        VM::av_PathPoints(vars, 0) = next;
+        VM::mv_LayoutPoint(vars) = place;
+        VM::mf_TargetPosX(vars) = target.x;
+        VM::mf_TargetPosY(vars) = target.y;
+        VM::mf_ReferenceHeight(vars) = target.z;
+        VM::mv_FacePoint(vars) = place;
+        VM::mv_Position(vars) = {20.0f, 10.0f, 0.0f}; // where he stands, as his frame update stores it
+        Run();
+        const MATH_tdst_Vector faced = VM::mv_FacePoint(vars), wanted = VM::mv_WantedDirection(vars);
+        EXPECT_EQ(faced.x, c.aim.x) << c.what;
+        EXPECT_EQ(faced.y, c.aim.y) << c.what;
+        const float dx = c.aim.x - 20.0f, dy = c.aim.y - 10.0f, length = std::sqrt(dx * dx + dy * dy);
+        EXPECT_NEAR(wanted.x, dx / length, 1e-5f) << c.what;
+        EXPECT_NEAR(wanted.y, dy / length, 1e-5f) << c.what;
+    }
 }
 
 TEST_F(SoldierDecisions, TheApproachJoinsTheAttackersOrdersAnAttackOnceItCanStrikeOrAsksForOrders) {

@@ -739,11 +739,14 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // sight, words 42-44, with the way to him at least 0.5) within 20 m, on at
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
-// Disabled until the fight can resolve: the soldiers close on the hero (the
-// nearest from 14 m to 2.7 m, its layout place, on the floor) and he fights in
-// the stance, but there they stand: their melee choice moves them no nearer,
-// so no blow lands either way (words 103 and 341 stay); and while the combat
-// camera frames them (word 229) its transition word (157) reads 0, not -1.
+// Disabled until the hero's blows land: the soldiers close on the hero (the
+// nearest from 14 m to under 2 m, on the floor), face him and lunge from
+// their layout places, and both soldiers' blows take his health (word 103,
+// 100 to 98 by frame 960); the stance and the camera's framing hold. But no
+// blow of his takes a soldier's life (word 341 stays 10): his state (word
+// 301) stays 1101, with one frame of 1106 every 51, and never shows a blow of
+// his met (the recoil, 1139) before the first soldier's blow throws him
+// (1801) for the rest of the run.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);

@@ -52,6 +52,7 @@
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjmove.h"
 #include "logic/shared/AIModel.h"
+#include "logic/shared/CombatDecisions.h"
 #include "logic/shared/CombatOrders.h"
 #include "logic/hero/VantorRows.h"
 #include "tools/mkdemo/demo_level_flow.h"
@@ -712,8 +713,9 @@ TEST_F(DemoScript, theArenasNetworkLeadsEverySoldierFromItsSpotToTheCentre) {
 // blade's segment), a player with the channels its turns weigh, and the
 // words that choose its blows and its reach; its
 // model names every track its behaviour switch and its orders put on
-// tracks 3 and 4. The hero's sword has the zone set whose kept matrix his
-// blade search sweeps it from.
+// tracks 3 and 4. The hero's kit holds the throws a soldier's blow plays on
+// him, and his sword has the zone set whose kept matrix his blade search
+// sweeps it from.
 constexpr int32_t kBladeTargetTags = 0x43; // the zone tags the hero's blade search strikes
 TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
     ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
@@ -775,7 +777,25 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
             EXPECT_GT(SlotsVellMan::af_ComboDistance(vars, i), 0.5f) << "a reach above the start-up's margin";
         }
         EXPECT_EQ(SlotsVellMan::mi_LifeMax(vars), mkdemo::kDemoSoldierLife);
+        // His blows' damage is loaded from the side he strikes from, each time the side changes.
+        const MATH_tdst_Vector ahead{0.0f, -1.0f, 0.0f};
+        const struct {
+            MATH_tdst_Vector toward;
+            int32_t zone;
+        } sides[] = {{{0.0f, -1.0f, 0.0f}, 1}, {{1.0f, 0.0f, 0.0f}, 2}, {{0.0f, 1.0f, 0.0f}, 3}};
+        for (const auto &side : sides) {
+            SlotsVellMan::mi_AttackZone(vars) = 0;
+            SlotsVellMan::mf_AttackDamage(vars) = 0.0f;
+            int32_t zone = 0;
+            CombatActor::fn_ClassifyAttackZone(soldier, &zone, &ahead, &side.toward);
+            EXPECT_EQ(zone, side.zone);
+            EXPECT_GT(SlotsVellMan::mf_AttackDamage(vars), 0.0f) << "a blow from side " << side.zone << " hurts";
+        }
     }
+    // A soldier's blow that hurts the hero throws him by the side it comes from, each throw with its landing.
+    OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+    ASSERT_NE(hero, nullptr);
+    ExpectOneItemRootTrackActions(ANI_ObjectAnim(hero), {409, 410, 411, 412, 413, 414, 415, 416});
     // The hero's blade search sweeps his sword from the matrix its zone set kept.
     OBJ_tdst_GameObject *blade = ObjectOfKey(mkdemo::kDemoHeroSwordKey);
     ASSERT_NE(blade, nullptr);

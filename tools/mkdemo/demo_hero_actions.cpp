@@ -82,6 +82,10 @@ constexpr AirAction kAirKit[] = {
     {70, 30, kLoop, kFreeMode},
 };
 constexpr int kSecondPlayerActions[] = {222, 437, 439};
+// A blow that hurts him throws him from ahead, his sides or behind (409, 411, 413, 415), each throw ending in
+// its landing (410, 412, 414, 416): in place, played once.
+constexpr int kHitReactions[] = {409, 410, 411, 412, 413, 414, 415, 416};
+constexpr uint16_t kHitFrames = 20;
 constexpr int kLongJump = 54;
 constexpr uint16_t kLongJumpThird = 12; // frames of each third of the arc
 // The arc of a jump of the length, rising and then dropping below the take-off.
@@ -323,6 +327,9 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
     for (const AirAction &a : kAirKit)
         slots[size_t(a.number)] = AddAction(archive, kHangActions, kHangLists, a.number,
                                             RootPath({{a.frames, {0.0f, 0.0f, 0.0f}}}), kStillRate, a.loop, 0, a.mode);
+    for (int number : kHitReactions)
+        slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
+                                          RootPath({{kHitFrames, {0.0f, 0.0f, 0.0f}}}), kStillRate, kOnce, 0);
     for (int number : kSecondPlayerActions)
         slots[size_t(number)] = AddAction(archive, kHangActions, kHangLists, number,
                                           datakit::WriteTrackList(datakit::TrackList{}), kStillRate, kOnce, 0, kFreeMode);

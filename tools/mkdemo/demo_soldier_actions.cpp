@@ -39,13 +39,17 @@ std::vector<uint8_t> Tracks(uint16_t frames, const MATH_tdst_Vector &by, bool on
                             once);
 }
 
-// An attack or a combo: wind-up, strike, recovery, in place; the recovery's word adds the blow's break class.
-uint32_t AddBlow(datakit::ArchiveWriter &archive, int number, uint16_t breakClass) {
+// An attack or a combo: wind-up, strike, recovery; the wind-up and the strike carry him forward by the lunge
+// (the wind-up the larger share), the recovery in place; the recovery's word adds the blow's break class.
+uint32_t AddBlow(datakit::ArchiveWriter &archive, int number, uint16_t breakClass, float lunge) {
+    constexpr float kWindUpShare = 0.6f;
+    const MATH_tdst_Vector by[3] = {
+        {0.0f, -lunge * kWindUpShare, 0.0f}, {0.0f, -lunge * (1.0f - kWindUpShare), 0.0f}, {}};
     const uint16_t frames[3] = {kDemoSoldierWindUpFrames, kDemoSoldierStrikeFrames, kDemoSoldierRecoverFrames};
     const uint8_t flags[3] = {0, kDemoSoldierStrikeFlags, 0};
     const uint16_t words[3] = {kDemoSoldierBlowWord, kDemoSoldierBlowWord, uint16_t(kDemoSoldierBlowWord | breakClass)};
     std::vector<DemoActionItem> items;
-    for (int i = 0; i < 3; ++i) items.push_back({Tracks(frames[i], {}, true), flags[i], words[i]});
+    for (int i = 0; i < 3; ++i) items.push_back({Tracks(frames[i], by[i], true), flags[i], words[i]});
     return AddItemsAction(archive, kDemoSoldierActionsKey + uint32_t(number),
                           kDemoSoldierItemListsKey + 4 * uint32_t(number), std::move(items), kRate, kOnce);
 }
@@ -57,8 +61,8 @@ uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive) {
     for (const Move &m : kMoves)
         slots[size_t(m.number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, m.number,
                                             Tracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
-    for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number, 0);
-    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number, kDemoSoldierUnblockable);
+    for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number, 0, kDemoSoldierLunge);
+    for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number, kDemoSoldierUnblockable, 0.0f);
     archive.AddFile(kDemoSoldierKitKey, datakit::WriteActionKit(slots));
     return kDemoSoldierKitKey;
 }

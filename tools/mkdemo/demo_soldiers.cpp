@@ -75,7 +75,8 @@ std::vector<uint32_t> SoldierFunctions() {
 }
 
 // His fight: two attacks and two combos, each struck within kStrikeDistance; his sword on his hand's shape
-// channel; blocks he holds for kBlockHold; a life of kDemoSoldierLife; targets sought within kEngageRadius; his turns.
+// channel; blows of kBlowDamage from every side; blocks he holds for kBlockHold; a life of kDemoSoldierLife;
+// targets sought within kEngageRadius; his turns.
 datakit::VarsFile SoldierVars() {
     datakit::VarsFile vars = DefaultVars<VellManLayout, SlotsVellMan>(kVellManLayoutRows);
     SetVar(vars, "mi_LifeMax", {uint32_t(kDemoSoldierLife)});
@@ -89,7 +90,9 @@ datakit::VarsFile SoldierVars() {
     SetVar(vars, "af_ComboDistance", {FloatBits(kStrikeDistance), FloatBits(kStrikeDistance)});
     SetVar(vars, "ai_WeaponChannels", {kDemoSoldierSwordHandEntry, uint32_t(-1), uint32_t(-1)});
     SetVarObjects(vars, "mo_WeaponTemplates", {kDemoSoldierSwordKey});
-    SetVar(vars, "mf_AttackDamage", {FloatBits(kBlowDamage)});
+    // The damage a blow carries is taken from the side he strikes from whenever that side changes.
+    for (const char *side : {"mf_FrontGauge", "mf_SideGauge", "mf_BackGauge"})
+        SetVar(vars, side, {FloatBits(kBlowDamage)});
     SetVar(vars, "mf_DamageFactor", {FloatBits(1.0f)});
     SetVar(vars, "mf_GaugeBase", {FloatBits(1.0f)});
     SetVar(vars, "mf_BlockHold", {FloatBits(kBlockHold)});
