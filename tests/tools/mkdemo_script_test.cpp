@@ -798,10 +798,12 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
 // The soldiers' side of the hero's blows. His sight ray holds a target whose
 // body's surface is an actor's (54): on any other it turns to another target
 // every frame, and his blows go wide. A blow takes life (without the keep-life
-// word it restores it); a soldier blocks again only after two hits, and after
-// two blocks in a row he is open (without these limits he blocks every blow).
-// Every blow the hero's sword button chooses at a target in reach is in his
-// kit, the one at a staggered target too, which every landed blow leaves.
+// word it restores it), and the blow that empties it is fatal (without the
+// window check he would go on without life); a soldier blocks again only
+// after two hits, and after two blocks in a row he is open (without these
+// limits he blocks every blow). Every blow the hero's sword button chooses at
+// a target in reach is in his kit, the one at a staggered target too, which
+// every landed blow leaves.
 constexpr uint8_t kActorBodySurface = 54;
 TEST_F(DemoScript, theHerosBlowsFindTheSoldiersAndTheirGuardLetsSomeThrough) {
     ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
@@ -844,6 +846,16 @@ TEST_F(DemoScript, theHerosBlowsFindTheSoldiersAndTheirGuardLetsSomeThrough) {
         SlotsVellMan::mf_DamageAmount(vars) = kBlow;
         Enemy_fn_ApplyDamageMode(soldier);
         EXPECT_EQ(SlotsVellMan::mi_Life(vars), mkdemo::kDemoSoldierLife - int32_t(kBlow)) << "the blow took life";
+        struct Fatal {
+            int32_t life;
+            bool fatal;
+        } fatal[] = {{int32_t(kBlow), true}, {0, true}, {mkdemo::kDemoSoldierLife, false}};
+        for (const Fatal &f : fatal) {
+            SlotsVellMan::mi_Life(vars) = f.life;
+            int32_t yes = -1;
+            Enemy_fn_TestAttackWindow(soldier, &yes, kBlow);
+            EXPECT_EQ(yes, f.fatal) << "a blow of " << kBlow << " at a life of " << f.life;
+        }
     }
     OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
     ASSERT_NE(hero, nullptr);

@@ -79,11 +79,13 @@ std::vector<uint32_t> SoldierFunctions() {
 
 // His fight: two attacks and two combos, each struck within kStrikeDistance; his sword on his hand's shape
 // channel; blocks he holds for kBlockHold, within his guard's limits; a life of kDemoSoldierLife that blows take
-// (without the keep-life word a blow restores it); targets sought within kEngageRadius; his turns.
+// (without the keep-life word a blow restores it), the blow that empties it fatal (without the window check only
+// a blow of the fatal damage is, and he goes on without life); targets sought within kEngageRadius; his turns.
 datakit::VarsFile SoldierVars() {
     datakit::VarsFile vars = DefaultVars<VellManLayout, SlotsVellMan>(kVellManLayoutRows);
     SetVar(vars, "mi_LifeMax", {uint32_t(kDemoSoldierLife)});
     SetVar(vars, "mi_KeepLife", {1});
+    SetVar(vars, "mi_WindowCheck", {1});
     SetVar(vars, "mi_BlockAgainHits", {uint32_t(kHitsBeforeBlock)});
     SetVar(vars, "mi_BlockMax", {uint32_t(kBlocksInRow)});
     SetVar(vars, "mi_ApproachKind1", {1});
