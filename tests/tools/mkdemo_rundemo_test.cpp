@@ -744,6 +744,9 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // the stance, but there they stand: their melee choice moves them no nearer,
 // so no blow lands either way (words 103 and 341 stay); and while the combat
 // camera frames them (word 229) its transition word (157) reads 0, not -1.
+// A soldier held within 1.5 m in front of him takes his blows: the first that
+// lands empties his life (the hero's least blow, 20, against a life of 10) and
+// he dies; one that walks through his reach between two swings is missed.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
