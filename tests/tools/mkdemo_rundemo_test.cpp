@@ -740,13 +740,13 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
 // Disabled until the fight can resolve: the soldiers close on the hero (the
-// nearest from 14 m to 2.7 m, its layout place, on the floor) and he fights in
-// the stance, but there they stand: their melee choice moves them no nearer,
-// so no blow lands either way (words 103 and 341 stay); and while the combat
-// camera frames them (word 229) its transition word (157) reads 0, not -1.
-// A soldier held within 1.5 m in front of him takes his blows: the first that
-// lands empties his life (the hero's least blow, 20, against a life of 10) and
-// he dies; one that walks through his reach between two swings is missed.
+// nearest from 14 m to within 1 m, on the floor) and he fights in the stance,
+// but no soldier's strike lands (word 103 stays). His blows land: the nearest
+// soldier, walking by 1.4 m in front of him, takes the first (the hero's
+// least blow, 20, against a life of 10; word 341 falls to 0) and dies. Then,
+// with no insert (137 = 0) and no transition (157 = -1), the camera swoops in
+// from 3.4 m to 1.6 m of the hero and out again over 18 frames (881-898)
+// while the other soldier stands within 6 m of him.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
