@@ -1134,7 +1134,8 @@ TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
 // second, half a second later, puts him into combat (class 10, word 302),
 // whose first combo blow (598) swings it across his front: its event track arms
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
-// within the action. Print Screen in the swing saves the blade in its cut
+// within the action, his hand ahead of him in the cut's middle, as he steps
+// into it. Print Screen in the swing saves the blade in its cut
 // with its bright trail behind it (golden "demo_sword_swing"). No script errs.
 TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_sword.txt";
@@ -1187,6 +1188,10 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const LoggedFrame &from = sword.at(armedFrom), &to = sword.at(armedTo);
     EXPECT_LT(to.x - from.x, -0.5f) << "across his front";
     EXPECT_LT(to.y, hero.y - 0.3f) << "ahead of him";
+    // At the cut's middle his hand leads him, who has stepped into the blow, by its reach: the step taken off
+    // the hand would leave it beside him and the blade short of an opponent in front.
+    const long middle = armedFrom + (mkdemo::kDemoHeroBladeOffFrame - mkdemo::kDemoHeroBladeOnFrame) / 2;
+    EXPECT_GT(drawn.at(middle).y - sword.at(middle).y, 0.3f) << "the hand ahead of him, frame " << middle;
     EXPECT_TRUE(shot > armedFrom && shot < armedTo) << "the screenshot is taken in the cut";
 
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;
