@@ -739,14 +739,15 @@ std::map<unsigned, std::map<long, SoldierFrame>> SoldierFrames(const std::string
 // sight, words 42-44, with the way to him at least 0.5) within 20 m, on at
 // least 60 frames. All before the front-end map; no script errs and every
 // action the soldiers ask for is in their kit.
-// Disabled until the hero's blows land: the soldiers close on the hero (the
+// Disabled until the fight resolves: the soldiers close on the hero (the
 // nearest from 14 m to under 2 m, on the floor), face him and lunge from
-// their layout places, and both soldiers' blows take his health (word 103,
-// 100 to 98 by frame 960); the stance and the camera's framing hold. But no
-// blow of his takes a soldier's life (word 341 stays 10): his state (word
-// 301) stays 1101, with one frame of 1106 every 51, and never shows a blow of
-// his met (the recoil, 1139) before the first soldier's blow throws him
-// (1801) for the rest of the run.
+// their layout places, and their blows take his health (word 103, 100 to 98
+// by frame 960); the stance holds. But the first soldier's blow throws him
+// (state 1801, word 301) and he stays thrown for the rest of the run, so no
+// blow of his lands (word 341 stays 10). Where his blows do land (no soldier
+// striking first), the blow that empties a soldier's life kills him, and the
+// camera then swoops in from 3.4 m to 1.6 m of the hero and out again over 18
+// frames while the other soldier stands within 6 m of him.
 TEST(RunDemo, DISABLED_shouldLetASoldierApproachStrikeAndBeStruckBack) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_arena.txt";
     const std::string text = Read(path);
@@ -1134,7 +1135,8 @@ TEST(RunDemo, shouldMakeTheCompanionRunAfterTheHeroAndStopNearHim) {
 // second, half a second later, puts him into combat (class 10, word 302),
 // whose first combo blow (598) swings it across his front: its event track arms
 // the blade (mt_WeaponActive[0], word 235) for the cut and disarms it again
-// within the action. Print Screen in the swing saves the blade in its cut
+// within the action, his hand ahead of him in the cut's middle, as he steps
+// into it. Print Screen in the swing saves the blade in its cut
 // with its bright trail behind it (golden "demo_sword_swing"). No script errs.
 TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const std::string path = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/demo_hero_sword.txt";
@@ -1187,6 +1189,10 @@ TEST(RunDemo, shouldDrawTheSwordAndSwingItWithItsTrail) {
     const LoggedFrame &from = sword.at(armedFrom), &to = sword.at(armedTo);
     EXPECT_LT(to.x - from.x, -0.5f) << "across his front";
     EXPECT_LT(to.y, hero.y - 0.3f) << "ahead of him";
+    // At the cut's middle his hand leads him, who has stepped into the blow, by its reach: the step taken off
+    // the hand would leave it beside him and the blade short of an opponent in front.
+    const long middle = armedFrom + (mkdemo::kDemoHeroBladeOffFrame - mkdemo::kDemoHeroBladeOnFrame) / 2;
+    EXPECT_GT(drawn.at(middle).y - sword.at(middle).y, 0.3f) << "the hand ahead of him, frame " << middle;
     EXPECT_TRUE(shot > armedFrom && shot < armedTo) << "the screenshot is taken in the cut";
 
     ASSERT_TRUE(std::filesystem::exists(demo + "/Screenshot0000.BMP")) << out;

@@ -48,6 +48,8 @@
 #include "VellManLayout.h"
 #include "ai/builtins/AIcollision.h"
 #include "logic/combat/EnemyBehaviour.h"
+#include "logic/combat/VellManDamage.h"
+#include "logic/combat/VellManPredicates.h"
 #include "logic/combat/VellManQueries.h"
 #include "ai/builtins/AInetwork.h"
 #include "ai/builtins/AIobjmove.h"
@@ -70,6 +72,7 @@
 #include "ai/builtins/AIcollision.h"
 #include "engine/animation/ACTset.h"
 #include "engine/animation/ANIbones.h"
+#include "engine/collision/COLcob.h"
 #include "engine/collision/COLutil.h"
 #include "engine/collision/COLzone.h"
 #include "engine/GRId/GRI_compute.h"
@@ -734,7 +737,7 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         EXPECT_TRUE(AI_EvalFunc_COLZoneTagGet_C(soldier, 2) & kBladeTargetTags) << "a target of the hero's blade";
 
         const ANI_tdst_Anim *anim = ANI_ObjectAnim(soldier);
-        ExpectOneItemRootTrackActions(anim, {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87});
+        ExpectOneItemRootTrackActions(anim, {0, 1, 3, 19, 20, 21, 30, 58, 59, 60, 23, 24, 27, 28, 87, 121});
         // A bone track names the bone's slot in the bone list: the hand the sword hangs on.
         const uint8_t hand = ANI_FindSkeletonEntryIndex(soldier, mkdemo::kDemoSoldierSwordHandEntry);
         auto movesTheHand = [hand](const EVE_tdst_ListTracks *list) {
@@ -810,6 +813,77 @@ TEST_F(DemoScript, theSoldierTemplatesHaveWhatAFightNeeds) {
         const uint32_t word = AI_ResolveReference('\'', track);
         EXPECT_TRUE(word != track && word != AI_C_RefNotLoaded) << std::hex << "track 0x" << track;
     }
+}
+
+// The soldiers' side of the hero's blows. His sight ray holds a target whose
+// body's surface is an actor's (54): on any other it turns to another target
+// every frame, and his blows go wide. A blow takes life (without the keep-life
+// word it restores it), and the blow that empties it is fatal (without the
+// window check he would go on without life); a soldier blocks again only
+// after two hits, and after two blocks in a row he is open (without these
+// limits he blocks every blow). Every blow the hero's sword button chooses at
+// a target in reach is in his kit, the one at a staggered target too, which
+// every landed blow leaves.
+constexpr uint8_t kActorBodySurface = 54;
+TEST_F(DemoScript, theHerosBlowsFindTheSoldiersAndTheirGuardLetsSomeThrough) {
+    ASSERT_NE(StartDemo(datakit::ScriptLayout::Speed, false), nullptr);
+    for (uint32_t key : mkdemo::kDemoSoldierTemplateKeys) {
+        SCOPED_TRACE(key);
+        OBJ_tdst_GameObject *soldier = ObjectOfKey(key);
+        ASSERT_NE(soldier, nullptr);
+        const COL_tdst_ColMap *map = COL_MapOf(soldier);
+        ASSERT_TRUE(map && map->uc_NbCobs == 1);
+        const COL_tdst_Material *body = COL_GetMaterialRecord(map->dpst_Cob[0], nullptr);
+        ASSERT_NE(body, nullptr) << "the body's box has a surface";
+        EXPECT_EQ(body->uc_Type, kActorBodySurface) << "what the hero's sight ray holds";
+        EXPECT_EQ(body->uw_Id, kActorBodySurface) << "what his wall contacts tell an actor by";
+
+        AI_tdst_Instance *vars = AI_InstanceOf(soldier);
+        ASSERT_TRUE(vars && SlotsVellMan::Fits(vars));
+        auto ask = [soldier](void (*test)(OBJ_tdst_GameObject *, int32_t *)) {
+            int32_t yes = -1;
+            test(soldier, &yes);
+            return yes;
+        };
+        struct Case {
+            const char *what;
+            int32_t hits, blocks;
+            bool blocksAgain, open;
+        } cases[] = {{"fresh from a block", 0, 1, false, false},
+                     {"one hit since", 1, 1, false, false},
+                     {"two hits since", 2, 1, true, false},
+                     {"two blocks in a row", 2, 2, false, true}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            SlotsVellMan::mi_BlockHits(vars) = c.hits;
+            SlotsVellMan::mi_BlockCount(vars) = c.blocks;
+            EXPECT_EQ(ask(Enemy_fn_MayBlockAgain), c.blocksAgain);
+            EXPECT_EQ(ask(Enemy_fn_HasBlockedEnough), c.open);
+        }
+        constexpr float kBlow = 3.0f;
+        SlotsVellMan::mi_Life(vars) = SlotsVellMan::mi_LifeMax(vars);
+        SlotsVellMan::mi_DamageMode(vars) = 4;
+        SlotsVellMan::mf_DamageAmount(vars) = kBlow;
+        Enemy_fn_ApplyDamageMode(soldier);
+        EXPECT_EQ(SlotsVellMan::mi_Life(vars), mkdemo::kDemoSoldierLife - int32_t(kBlow)) << "the blow took life";
+        struct Fatal {
+            int32_t life;
+            bool fatal;
+        } fatal[] = {{int32_t(kBlow), true}, {0, true}, {mkdemo::kDemoSoldierLife, false}};
+        for (const Fatal &f : fatal) {
+            SlotsVellMan::mi_Life(vars) = f.life;
+            int32_t yes = -1;
+            Enemy_fn_TestAttackWindow(soldier, &yes, kBlow);
+            EXPECT_EQ(yes, f.fatal) << "a blow of " << kBlow << " at a life of " << f.life;
+        }
+    }
+    OBJ_tdst_GameObject *hero = ObjectOfKey(mkdemo::kDemoHeroKey);
+    ASSERT_NE(hero, nullptr);
+    const ANI_tdst_Anim *anim = ANI_ObjectAnim(hero);
+    ASSERT_NE(anim, nullptr);
+    std::vector<int32_t> blows = {597, 604}; // beyond the combo's reach, and at a staggered target
+    for (int32_t i = 0; i < 6; ++i) blows.push_back(SlotsVantor::mt_ComboActions(AI_InstanceOf(hero), i));
+    for (int32_t blow : blows) EXPECT_NE(ACT_KitAction(anim, uint32_t(blow)), nullptr) << "blow " << blow;
 }
 
 } // namespace

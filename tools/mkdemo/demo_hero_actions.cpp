@@ -133,13 +133,15 @@ struct HandKey {
 const MATH_tdst_Vector kHandRest{0.35f, 0.0f, 0.95f}, kScabbardPlace{0.15f, 0.1f, 1.0f}, kBladeUp{0.0f, 0.0f, 1.0f};
 constexpr uint16_t kScabbardBone = 2;
 constexpr uint16_t kChopFrame = (kDemoHeroBladeOnFrame + kDemoHeroBladeOffFrame) / 2; // the blade level ahead
-const std::vector<HandKey> kSwing = {
-    {kDemoHeroBladeOnFrame, {0.4f, 0.05f, 1.6f}, {0.2f, 0.5f, 0.85f}},
-    {kChopFrame - kDemoHeroBladeOnFrame, {0.1f, -0.45f, 1.2f}, {0.0f, -1.0f, -0.1f}},
-    {kDemoHeroBladeOffFrame - kChopFrame, {-0.45f, -0.4f, 0.85f}, {-0.7f, -0.6f, -0.4f}},
-    {uint16_t(kSwingFrames - kDemoHeroBladeOffFrame), kHandRest, kBladeUp}};
 // The blow's root: still until the blade is on, a step ahead into the cut, then still again.
 constexpr float kLungeStep = 0.4f;
+// The hand's keys lie in the blow's frame at its start: the root's step is taken off the bones as it moves
+// him, so a hand that steps with him is the step further ahead.
+const std::vector<HandKey> kSwing = {
+    {kDemoHeroBladeOnFrame, {0.4f, 0.05f, 1.6f}, {0.2f, 0.5f, 0.85f}},
+    {kChopFrame - kDemoHeroBladeOnFrame, {0.1f, -0.45f - kLungeStep, 1.2f}, {0.0f, -1.0f, -0.1f}},
+    {kDemoHeroBladeOffFrame - kChopFrame, {-0.45f, -0.4f - kLungeStep, 0.85f}, {-0.7f, -0.6f, -0.4f}},
+    {uint16_t(kSwingFrames - kDemoHeroBladeOffFrame), {kHandRest.x, kHandRest.y - kLungeStep, kHandRest.z}, kBladeUp}};
 const std::vector<Key> kLunge = {{kDemoHeroBladeOnFrame, {0.0f, 0.0f, 0.0f}},
                                  {kChopFrame - kDemoHeroBladeOnFrame, {0.0f, -kLungeStep, 0.0f}},
                                  {uint16_t(kSwingFrames - kChopFrame), {0.0f, -kLungeStep, 0.0f}}};

@@ -43,14 +43,15 @@ constexpr float kDemoHeroShortJump = 2.8f;       // m along the sight: the long 
 constexpr float kDemoHeroLongJump = 5.0f;        // and at its most (channel 1 at full weight)
 constexpr float kDemoHeroClimbRise = 1.4f;       // m, the edge hang's hands over the body (its offset's z)
 // The sword button's blows in the combat stance, each the same swing: the
-// blow at a target beyond the combo's reach (597) and the combo's (598 to
-// 603), past the ranges above: blow n's action at kDemoHeroBlowsKey +
+// blow at a target beyond the combo's reach (597), the combo's (598 to 603)
+// and the blow at a staggered target in reach (604), which every blow that
+// lands leaves so, past the ranges above: blow n's action at kDemoHeroBlowsKey +
 // 2 (n - 597), its track list at the key after; the recoil of a parried
 // blow (593) follows them, its action and list. The
 // swing's events' frames from the action's start (the trail on, the blade
 // on, off, the trail off) and the skeleton slot of the sword hand (entry 20,
 // where the drawn sword hangs).
-constexpr int kDemoHeroFirstBlow = 597, kDemoHeroBlows = 7;
+constexpr int kDemoHeroFirstBlow = 597, kDemoHeroBlows = 8;
 constexpr uint32_t kDemoHeroBlowsKey = 0x3E001160;
 constexpr uint16_t kDemoHeroTrailOnFrame = 1, kDemoHeroBladeOnFrame = 10, kDemoHeroBladeOffFrame = 24,
                    kDemoHeroTrailOffFrame = 32;

@@ -29,7 +29,8 @@ constexpr Move kMoves[] = {
     {20, 30, {kStep, 0.0f, 0.0f}, kOnce},        {21, 30, {-kStep, 0.0f, 0.0f}, kOnce},
     {30, 30, {}, kOnce},  {58, 20, {}, kOnce},  {59, 20, {}, kOnce},  {60, 20, {}, kOnce},
     {23, 20, {}, kOnce},  {24, 20, {}, kOnce},  {27, 20, {}, kOnce},  {28, 20, {}, kOnce},
-    {87, 60, {}, kOnce},  {89, 40, {}, kOnce},  {124, 40, {}, kOnce}, {125, 40, {}, kOnce},
+    {87, 60, {}, kOnce},  {89, 40, {}, kOnce},  {121, 40, {}, kOnce}, {124, 40, {}, kOnce},
+    {125, 40, {}, kOnce},
 };
 
 // The root along the move and the sword hand held where it is, over the frames.

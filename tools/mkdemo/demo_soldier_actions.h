@@ -7,7 +7,8 @@
 // - the steps back (19) and aside (18, 20 left, 21 right), played once;
 // - the blocks (30 in place, 58-60 to a side) and the hurt reactions (23,
 //   24, 27, 28) in place, played once;
-// - falling dead (87) and knocked down (89, 124, 125), played once;
+// - falling dead (87), knocked down (89, 124, 125) and falling where he
+//   stands when a blow finds him without life (121), played once;
 // - his attacks (kDemoSoldierAttacks, his attack entries) and combos
 //   (kDemoSoldierCombos, his listed actions): a wind-up, the strike and the
 //   recovery, played once. An attack lunges kDemoSoldierLunge forward over

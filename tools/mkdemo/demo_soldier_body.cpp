@@ -20,6 +20,7 @@ constexpr uint32_t kShape = kDemoSoldierBodyKey + 1, kGroup = kDemoSoldierBodyKe
                    kZoneSet = kDemoSoldierBodyKey + 3, kZoneList = kDemoSoldierBodyKey + 4,
                    kBody = kDemoSoldierBodyKey + 5, kBoneList = kDemoSoldierBodyKey + 6,
                    kBodyCob = kDemoSoldierBodyKey + 7, kBodyColMap = kDemoSoldierBodyKey + 8,
+                   kBodyMaterials = kDemoSoldierBodyKey + 9,
                    kFirstBone = kDemoSoldierBodyKey + 0x10;
 constexpr uint32_t kBladeGeometry = kDemoSoldierSwordKey + 1, kSwordZoneSet = kDemoSoldierSwordKey + 2,
                    kSwordZoneList = kDemoSoldierSwordKey + 3;
@@ -54,9 +55,17 @@ void AddZones(datakit::ArchiveWriter &archive) {
 }
 
 // The body's box as a collision object, which the sight rays meet (the hero's and the actor manager's tests
-// of who sees whom).
+// of who sees whom). Its surface is an actor's body: the hero keeps a target his sight ray meets on one (read
+// as the surface's type), and his wall contacts tell an actor from a wall by it (read as its id); on any
+// other surface he turns to another target every frame and his blows go wide.
 void AddBodyCob(datakit::ArchiveWriter &archive) {
+    datakit::MaterialEntry body;
+    body.id = kDemoSoldierSurface;
+    body.type = kDemoSoldierSurface;
+    archive.AddFile(kBodyMaterials, datakit::WriteMaterialList({body}));
     datakit::CobFile cob;
+    cob.materialListKey = kBodyMaterials;
+    cob.materialId = kDemoSoldierSurface;
     cob.type = 1;
     cob.shape = {kBodyHalfWidth, kBodyHalfWidth, kBodyHeight, -kBodyHalfWidth, -kBodyHalfWidth, 0.0f}; // max, then min
     archive.AddFile(kBodyCob, datakit::WriteCob(cob));

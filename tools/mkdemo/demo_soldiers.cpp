@@ -52,6 +52,9 @@ constexpr float kEngageRadius = 20.0f;
 // strikes go where he happened to face.
 constexpr float kTurnRate = 5.0f, kTurnGain = 20.0f, kComboTurnRate = 2.0f, kComboTurnGain = 10.0f;
 constexpr float kStrikeDistance = 1.8f, kBlockHold = 0.5f, kBlockLead = 0.2f, kBlowDamage = 1.0f;
+// His guard: after a block he takes kHitsBeforeBlock blows before he may block again, and after kBlocksInRow
+// blocks he is open; with neither (the defaults) every blow that finds him standing is blocked.
+constexpr int32_t kHitsBeforeBlock = 2, kBlocksInRow = 2;
 
 // Every soldier function the model names: its tracks, the action tracks its behaviour switch puts on track 3
 // and the tracks its combat orders put on track 4, each once.
@@ -75,11 +78,17 @@ std::vector<uint32_t> SoldierFunctions() {
 }
 
 // His fight: two attacks and two combos, each struck within kStrikeDistance; his sword on his hand's shape
-// channel; blows of kBlowDamage from every side; blocks he holds for kBlockHold; a life of kDemoSoldierLife;
-// targets sought within kEngageRadius; his turns.
+// channel; blows of kBlowDamage from every side; blocks he holds for kBlockHold, within his guard's limits; a
+// life of kDemoSoldierLife that blows take (without the keep-life word a blow restores it), the blow that empties it
+// fatal (without the window check only a blow of the fatal damage is, and he goes on without life); targets sought
+// within kEngageRadius; his turns.
 datakit::VarsFile SoldierVars() {
     datakit::VarsFile vars = DefaultVars<VellManLayout, SlotsVellMan>(kVellManLayoutRows);
     SetVar(vars, "mi_LifeMax", {uint32_t(kDemoSoldierLife)});
+    SetVar(vars, "mi_KeepLife", {1});
+    SetVar(vars, "mi_WindowCheck", {1});
+    SetVar(vars, "mi_BlockAgainHits", {uint32_t(kHitsBeforeBlock)});
+    SetVar(vars, "mi_BlockMax", {uint32_t(kBlocksInRow)});
     SetVar(vars, "mi_ApproachKind1", {1});
     SetVar(vars, "mi_ApproachKind2", {1});
     SetVar(vars, "mi_ApproachKind3", {1});
