@@ -10,6 +10,7 @@
 #include "tools/datakit/material_writer.h"
 #include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/texture_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 
 namespace mkdemo {
 
@@ -49,13 +50,11 @@ constexpr uint32_t kPanelGeometry = kDemoPanelKey + 1, kPanelMaterial = kDemoPan
                    kLightmapPage = kDemoLightmapPageKey, kLightmapStream = kDemoPanelKey + 6;
 constexpr uint32_t kGroundGeometry = kDemoGroundKey + 1, kGroundMaterial = kDemoGroundKey + 2,
                    kGroundTexture = kDemoGroundKey + 3, kTileGeometry = kDemoTileKey + 1;
-constexpr uint32_t kIdentityBase = 0x1000, kIdentityExtended = 0x2000, kIdentityVisual = 0x4000;
 constexpr uint32_t kShadowModifier = 6;
 constexpr uint32_t kShadowColour = 0x00C0C0C0;
 constexpr uint32_t kVertexFormatNormalTex = 2;          // position, normal, texture coordinate
 constexpr uint32_t kNormalTexStride = 32;
 constexpr uint32_t kLightStreamStride = 12; // colour, texture coordinate
-constexpr uint8_t kTextureKindRaw = 6, kTextureFormatRgba = 0x10;
 constexpr uint16_t kTextureSide = 4;
 
 // A 4 x 4 checker of two colours (bytes in memory order).
@@ -86,7 +85,7 @@ void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t
 datakit::GaoObject Drawn(const char *name, uint32_t geometry, uint32_t material, MATH_tdst_Vector at, float half) {
     datakit::GaoObject gao;
     gao.name = name;
-    gao.identity = kIdentityBase | kIdentityVisual;
+    gao.identity = kBaseRecord | kVisual;
     gao.box = {-half, -half, -half, half, half, half};
     gao.matrix.T = at;
     gao.matrix.lType = MATH_Ci_Translation;
@@ -182,7 +181,7 @@ void AddTile(datakit::ArchiveWriter &archive) {
     constexpr float h = kDemoTileHalf, t = kDemoTileThickness / 2;
     archive.AddFile(kTileGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-h, -h, -t}, {h, h, t})));
     datakit::GaoObject gao = Drawn("Demo tile", kTileGeometry, kDemoCubeMaterialKey, kDemoTileAt, h);
-    gao.identity |= kIdentityExtended; // which holds the modifiers
+    gao.identity |= kExtended; // which holds the modifiers
     gao.box = {-h, -h, -t, h, h, t};
     gao.visual.flags |= kDemoDepthTested;
     gao.modifiers = DemoShadowModifiers();
