@@ -27,7 +27,9 @@ constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0
                    kZonesB = 0x400, kSecondPlayer = 0x800, kBaseRecord = 0x1000, kExtended = 0x2000,
                    kVisual = 0x4000, kMessages = 0x8000, kLinks = 0x40000, kHierarchy = 0x400000,
                    kEightChannels = 0x10000000;
-// Control flags.
+// Control flags: in the broad phase, with an overlap list of its own; rays
+// pass through it (a blade is no wall); kInitDisabled | kForceInactive keep
+// an object disabled from the start, on loading and at every world reset.
 constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000, kForceInactive = 0x400000,
                    kCastSkip = 0x1000000, kInitDisabled = 0x40000000;
 // Extended flags the level objects check for.
