@@ -24,17 +24,11 @@ constexpr MATH_tdst_Vector kPostMin{-0.1f, -0.1f, -kDemoHookAt.z}, kPostMax{0.1f
 constexpr MATH_tdst_Vector kLanternMin{-0.2f, -0.2f, -0.2f}, kLanternMax{0.2f, 0.2f, 0.2f};
 constexpr MATH_tdst_Vector kFanMin{-0.6f, -0.1f, -0.6f}, kFanMax{0.6f, 0.1f, 0.6f};
 
-datakit::GaoObject DrawnBox(const char *name, uint32_t geometry, const MATH_tdst_Vector &at,
+// A part drawn with the cube's materials; its extended record holds its modifiers and flags.
+datakit::GaoObject WindPart(const char *name, uint32_t geometry, const MATH_tdst_Vector &at,
                             const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) {
-    datakit::GaoObject gao;
-    gao.name = name;
-    gao.identity = kBaseRecord | kExtended | kVisual;
-    gao.matrix.T = at;
-    gao.matrix.lType = MATH_Ci_Translation;
-    gao.box = {min.x, min.y, min.z, max.x, max.y, max.z};
-    gao.visual.graphicObjectKey = geometry;
-    gao.visual.materialKey = kDemoCubeMaterialKey;
-    gao.visual.flags = kDemoVisible | kDemoSelectLights;
+    datakit::GaoObject gao = DemoDrawnObject(name, geometry, kDemoCubeMaterialKey, at, min, max);
+    gao.identity |= kExtended;
     return gao;
 }
 
@@ -46,10 +40,10 @@ std::vector<uint32_t> AddDemoWind(datakit::ArchiveWriter &archive) {
     archive.AddFile(kFanGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kFanMin, kFanMax)));
 
     archive.AddFile(kDemoPostKey,
-                    datakit::WriteGao(DrawnBox("Demo lantern post", kPostGeometry, kDemoHookAt, kPostMin, kPostMax)));
+                    datakit::WriteGao(WindPart("Demo lantern post", kPostGeometry, kDemoHookAt, kPostMin, kPostMax)));
 
     const MATH_tdst_Vector lanternAt{kDemoHookAt.x, kDemoHookAt.y, kDemoHookAt.z - kDemoLanternDrop};
-    datakit::GaoObject lantern = DrawnBox("Demo lantern", kLanternGeometry, lanternAt, kLanternMin, kLanternMax);
+    datakit::GaoObject lantern = WindPart("Demo lantern", kLanternGeometry, lanternAt, kLanternMin, kLanternMax);
     lantern.identity |= kHierarchy;
     lantern.miscFlags = kTwoZoneReceiver;
     lantern.fatherKey = kDemoPostKey;
@@ -64,7 +58,7 @@ std::vector<uint32_t> AddDemoWind(datakit::ArchiveWriter &archive) {
     datakit::WindZoneSettings steady;
     steady.minStrength = steady.maxStrength = 1.0f;
     const MATH_tdst_Vector fanAt{lanternAt.x, lanternAt.y - kDemoFanDistance, lanternAt.z};
-    datakit::GaoObject fan = DrawnBox("Demo fan", kFanGeometry, fanAt, kFanMin, kFanMax);
+    datakit::GaoObject fan = WindPart("Demo fan", kFanGeometry, fanAt, kFanMin, kFanMax);
     fan.modifiers = datakit::ModifierListBuilder().Add(kWindZone, 0, datakit::WindZonePayload(steady)).Bytes();
     archive.AddFile(kDemoFanKey, datakit::WriteGao(fan));
     return {kDemoPostKey, kDemoLanternKey, kDemoFanKey};
