@@ -10,6 +10,7 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/network_writer.h"
 #include "tools/datakit/nodelist_builder.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_camera.h"
 #include "tools/mkdemo/demo_hero.h"
@@ -23,10 +24,6 @@ namespace {
 static_assert(DEMO_C_ArenaSpawnerKey == kDemoSpawnerKey, "the scripts watch the demo's spawner");
 static_assert(DEMO_C_ArenaWatchedChildren == kDemoSoldiers, "its children fill its first slots, as many as live");
 
-constexpr int16_t kInt = 33, kObject = 40;
-constexpr int16_t kSelectTarget = 2054, kAssign = 2200, kEqual = 2209, kAtMost = 2211, kNotEqual = 2214,
-                  kJump = 2300, kJumpIfZero = 2304;
-constexpr int16_t kVecSet = 6000, kGlobalGet = 6032, kVecDistance = 6102, kSendInts = 8067, kPosGet = 8101;
 // The global object slot of main actor 0, the hero.
 constexpr int32_t kHeroSlot = 0;
 
@@ -141,7 +138,6 @@ datakit::VarsFile TriggerVars() {
     return vars;
 }
 
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20, kLinks = 0x40000;
 // A passage: the walkers' next node past it is the root. (A link with flag 1 would hand its walker a hit
 // reaction of 1 as it takes the link: the word that keeps the link's flag 1 is the hit reaction's.)
 constexpr uint16_t kPassage = 4;

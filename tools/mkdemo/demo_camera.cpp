@@ -13,6 +13,7 @@
 #include "logic/camera/Camera.h"
 #include "logic/shared/WellKnown.h"
 #include "tools/datakit/gao_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
@@ -21,18 +22,17 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kManagerInstance = 0x3E000480, kCameraInstance = 0x3E000490; // model +1, variables +2
+constexpr uint32_t kCameraManagerInstance = 0x3E000480, kCameraInstance = 0x3E000490; // model +1, variables +2
 // A zone's instance is its key + 1, its variables + 3; the model + 2 of the first zone's key.
 constexpr uint32_t kZoneModel = kDemoCameraZoneKey + 2;
 constexpr uint32_t ZoneVarsKey(uint32_t zone) { return zone + 3; }
 // The AI priorities the models' initialisations give: manager, zone, camera in that order.
 constexpr uint8_t kManagerPriority = 30, kZonePriority = 32, kCameraPriority = 35;
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
 constexpr float kZoneBelow = 1.0f, kZoneAbove = 5.0f; // the zone's reach under and over the strip
 
-void AddObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
-               uint8_t priority, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
-               const MATH_tdst_Vector &max) {
+void AddCameraObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
+                     uint8_t priority, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
+                     const MATH_tdst_Vector &max) {
     datakit::GaoObject gao;
     gao.name = name;
     gao.identity = kBaseRecord | kExtended | kScript;
@@ -44,18 +44,18 @@ void AddObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, 
     archive.AddFile(key, datakit::WriteGao(gao));
 }
 
-void AddManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+void AddCameraManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::VarsFile vars = DefaultVars<CAM_ManagerLayout, SlotsCAM_Manager>(kCAM_ManagerLayoutRows);
     SetVar(vars, "State", {1});
     SetVar(vars, "FollowedActor", {AI_C_Ref_MainActor0});
     SetVarObject(vars, "CameraObject", AIModel_C_Key_Camera);
-    AddTrackedModel(archive, kManagerInstance,
+    AddTrackedModel(archive, kCameraManagerInstance,
              {CAM_Manager_C_InitKey, CAM_Manager_C_StartKey, CAM_Manager_C_MessageTrackKey,
               CAM_Manager_C_WatchTrackKey, CAM_Manager_C_NormalTrackKey, CAM_Manager_C_IdleTrackKey,
               CAM_Manager_C_PathTrackKey, CAM_Manager_C_StopKey, CAM_Manager_C_PathEndWaitTrackKey},
              std::move(vars), {{0, CAM_Manager_C_InitKey}, {2, CAM_Manager_C_StartKey}}, layout);
-    AddObject(archive, AIModel_C_Key_CameraManager, "Camera manager", kManagerInstance, kManagerPriority, {},
-              {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    AddCameraObject(archive, AIModel_C_Key_CameraManager, "Camera manager", kCameraManagerInstance, kManagerPriority,
+                    {}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
 }
 
 void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
@@ -72,8 +72,8 @@ void AddCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
               Camera_C_PadFreeModeTrackKey},
              std::move(vars),
              {{0, Camera_C_InitKey}, {1, Camera_C_StateTrackKey}, {2, Camera_C_ZoneDispatcherKey}}, layout);
-    AddObject(archive, AIModel_C_Key_Camera, "Camera", kCameraInstance, kCameraPriority, kDemoCameraStart,
-              {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    AddCameraObject(archive, AIModel_C_Key_Camera, "Camera", kCameraInstance, kCameraPriority, kDemoCameraStart,
+                    {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
 }
 
 // The zone model's functions; every Freecam zone's instance names the model,
@@ -109,12 +109,13 @@ void AddDemoCameraZone(datakit::ArchiveWriter &archive, uint32_t key, const MATH
     archive.AddFile(key + 1, datakit::InstanceFile(kZoneModel, ZoneVarsKey(key), order));
     // Its box: the floor given, from below the feet to over the camera's highest place.
     const MATH_tdst_Vector centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
-    AddObject(archive, key, "Demo camera zone", key + 1, kZonePriority, centre,
-              {lo.x - centre.x, lo.y - centre.y, -kZoneBelow}, {hi.x - centre.x, hi.y - centre.y, kZoneAbove});
+    AddCameraObject(archive, key, "Demo camera zone", key + 1, kZonePriority, centre,
+                    {lo.x - centre.x, lo.y - centre.y, -kZoneBelow},
+                    {hi.x - centre.x, hi.y - centre.y, kZoneAbove});
 }
 
 std::vector<uint32_t> AddDemoCamera(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddManager(archive, layout);
+    AddCameraManager(archive, layout);
     AddCamera(archive, layout);
     AddZoneModel(archive, layout);
     AddDemoCameraZone(archive, kDemoCameraZoneKey, kDemoHeroStripMin, kDemoHeroStripMax, layout);

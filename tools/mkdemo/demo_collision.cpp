@@ -6,6 +6,7 @@
 #include "tools/datakit/material_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -15,19 +16,16 @@ namespace {
 
 constexpr uint32_t kFloorCob = kDemoFloorKey + 1, kFloorMap = kDemoFloorKey + 2, kFloorGeometry = kDemoFloorKey + 3,
                    kFloorMaterial = kDemoFloorKey + 4;
-constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kZoneList = kDemoBoxKey + 3,
-                   kZoneSet = kDemoBoxKey + 4, kInstance = kDemoBoxKey + 5; // and its script's files after it
-static_assert(kInstance == DEMO_C_BoxInstanceKey && kInstance + 3 == DEMO_C_BoxTrackKey, "the compiled twin's key");
+constexpr uint32_t kBoxCob = kDemoBoxKey + 1, kBoxMap = kDemoBoxKey + 2, kBoxZoneList = kDemoBoxKey + 3,
+                   kBoxZoneSet = kDemoBoxKey + 4, kBoxInstance = kDemoBoxKey + 5; // and its script's files after it
+static_assert(kBoxInstance == DEMO_C_BoxInstanceKey && kBoxInstance + 3 == DEMO_C_BoxTrackKey,
+              "the compiled twin's key");
 constexpr uint32_t kBoxGeometry = DEMO_C_BoxTrackKey + 1;
-constexpr uint32_t kVisualRecord = 0x4000; // identity flag
 constexpr uint32_t kCubeSideTexture = kDemoCubeKey + 5; // the cube's checker
-constexpr int16_t kInt = 33;
-constexpr int16_t kAssign = 2200, kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
-constexpr int16_t kVecSet = 6000, kDynFlagsSetMask = 10003, kDynGravitySet = 10006;
 constexpr float kHalf = 10.0f;
 
 // runs += 1; if (runs == 1) { flags = set the forces flag; gravity set (0, 0, g) }
-datakit::FunctionFile Track0() {
+datakit::FunctionFile BoxTrack0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Keyword(kIncrement);
     list.Var(kInt, 0).Int(1).Keyword(kEqual);
@@ -38,7 +36,7 @@ datakit::FunctionFile Track0() {
     return {1, list.End(), {}, {}};
 }
 
-datakit::VarsFile Vars() {
+datakit::VarsFile BoxVars() {
     datakit::VarsFile vars;
     vars.variables = {{"runs", 0, 1, uint16_t(kInt), 0, {0}}, {"flags", 4, 1, uint16_t(kInt), 0, {0}}};
     vars.blockSize = 8;
@@ -64,7 +62,7 @@ void AddFloor(datakit::ArchiveWriter &archive) {
     archive.AddFile(kFloorMaterial, datakit::WriteMaterial(6, material));
     datakit::GaoObject gao;
     gao.name = "Demo floor";
-    gao.identity = 0x1000 | 0x2000 | 0x100 | kVisualRecord;
+    gao.identity = kBaseRecord | kExtended | kColMap | kVisual;
     gao.box = {-kHalf, -kHalf, -0.5f, kHalf, kHalf, 0.5f};
     gao.colMapKey = kFloorMap;
     gao.visual.graphicObjectKey = kFloorGeometry;
@@ -83,28 +81,28 @@ void AddBox(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     datakit::ZoneListFile zones;
     zones.indexMap.fill(0xff);
     zones.indexMap[0] = 0;
-    zones.zones = {{0x01, 2, 0, 0, "body", {0, 0, 0, r}}};
-    archive.AddFile(kZoneList, datakit::WriteZoneList(zones));
+    zones.zones = {{kCollides, kZoneSphere, 0, 0, "body", {0, 0, 0, r}}};
+    archive.AddFile(kBoxZoneList, datakit::WriteZoneList(zones));
     datakit::ZoneSetFile set;
-    set.zoneListKey = kZoneList;
+    set.zoneListKey = kBoxZoneList;
     set.sharedCount = 1;
     set.slots = {0};
-    archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
-    AddScriptFiles(archive, kInstance, Track0(), Vars(), layout);
+    archive.AddFile(kBoxZoneSet, datakit::WriteZoneSet(set));
+    AddScriptFiles(archive, kBoxInstance, BoxTrack0(), BoxVars(), layout);
     datakit::GaoObject gao;
     gao.name = "Demo box";
     // Base and extended records, dynamics, a script (and so an overlap list), zones and a collision map.
-    gao.identity = 0x1000 | 0x2000 | 0x4 | 0x20 | 0x200 | 0x100;
+    gao.identity = kBaseRecord | kExtended | kDynamics | kScript | kZonesA | kColMap;
     gao.matrix.T = {3, 3, kDemoBoxStartHeight};
     gao.matrix.lType = MATH_Ci_Translation;
     gao.box = {-r, -r, -r, r, r, r};
-    gao.instanceKey = kInstance;
+    gao.instanceKey = kBoxInstance;
     gao.extFlags = kDemoRecordMoves; // rewound by the demo's rewind script
-    gao.zoneSetKey = kZoneSet;
+    gao.zoneSetKey = kBoxZoneSet;
     gao.colMapKey = kBoxMap;
     // Drawn with the cube's materials, casting a shadow.
     archive.AddFile(kBoxGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-r, -r, -r}, {r, r, r})));
-    gao.identity |= kVisualRecord;
+    gao.identity |= kVisual;
     gao.visual.graphicObjectKey = kBoxGeometry;
     gao.visual.materialKey = kDemoCubeMaterialKey;
     gao.visual.flags = kDemoVisible | kDemoSelectLights | kDemoDepthTested;

@@ -12,6 +12,7 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/grid_writer.h"
 #include "tools/mkdemo/demo_arena.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 
@@ -54,7 +55,6 @@ uint32_t AddCombatManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout
 
 // A plain object the rings' markers are copied from, under the floor.
 uint32_t AddMarkerTemplate(datakit::ArchiveWriter &archive) {
-    constexpr uint32_t kBaseRecord = 0x1000;
     datakit::GaoObject gao;
     gao.name = "Combat ring marker";
     gao.identity = kBaseRecord;

@@ -13,6 +13,7 @@
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_hero.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
@@ -23,38 +24,35 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kShape = kDemoCompanionKey + 1, kGroup = kDemoCompanionKey + 2, kBoneList = kDemoCompanionKey + 3,
-                   kZoneSet = kDemoCompanionKey + 4, kBody = kDemoCompanionKey + 5, kFirstBone = kDemoCompanionKey + 0x10,
-                   kKit = kDemoCompanionKey + 0x40, kActions = kDemoCompanionKey + 0x100,
-                   kLists = kDemoCompanionKey + 0x200;
-
-// Identity flags.
-constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kZonesA = 0x200, kZonesB = 0x400,
-                   kBaseRecord = 0x1000, kExtended = 0x2000, kEightChannels = 0x10000000;
+constexpr uint32_t kCompanionShape = kDemoCompanionKey + 1, kCompanionGroup = kDemoCompanionKey + 2,
+                   kCompanionBoneList = kDemoCompanionKey + 3, kCompanionZoneSet = kDemoCompanionKey + 4,
+                   kCompanionBody = kDemoCompanionKey + 5, kCompanionFirstBone = kDemoCompanionKey + 0x10,
+                   kCompanionKit = kDemoCompanionKey + 0x40, kCompanionActions = kDemoCompanionKey + 0x100,
+                   kCompanionLists = kDemoCompanionKey + 0x200;
 
 constexpr float kHalfWidth = 0.25f, kHeight = 1.6f;
 constexpr int kSupervisionTrack = 0, kInitTrack = 2;
 
-constexpr DemoBone kBones[] = {
+constexpr DemoBone kCompanionBones[] = {
     {1, {0.0f, 0.0f, kHeight / 2}}, {3, {0.0f, 0.0f, 1.5f}}, {4, {-0.1f, 0.0f, 0.05f}}, {5, {0.1f, 0.0f, 0.05f}}};
-static_assert(std::size(kBones) == kDemoCompanionBones);
-constexpr uint32_t kBodyBone = 0;
+static_assert(std::size(kCompanionBones) == kDemoCompanionBones);
+constexpr uint32_t kCompanionBodyBone = 0;
 
 // Her kit: one item each, the moves along her sight (-y) at their speed.
-constexpr uint8_t kLoop = 0, kOnce = 255;
-constexpr float kStillRate = 60.0f, kWalkRate = 60.0f;
-constexpr uint16_t kStandFrames = 60, kWalkFrames = 60, kRunFrames = 14, kOnceFrames = 20;
-struct Move {
+constexpr float kCompanionStillRate = 60.0f, kCompanionWalkRate = 60.0f;
+constexpr uint16_t kCompanionStandFrames = 60, kCompanionWalkFrames = 60, kCompanionRunFrames = 14,
+                   kOnceFrames = 20;
+struct CompanionMove {
     int number;
     float speed, rate;
     uint16_t frames;
 };
-constexpr Move kMoves[] = {{1, 0.0f, kStillRate, kStandFrames},
-                           {2, 0.0f, kStillRate, kStandFrames},
-                           {3, kDemoCompanionWalkSpeed, kWalkRate, kWalkFrames},
-                           {4, kDemoCompanionWalkSpeed, kWalkRate, kWalkFrames},
-                           {5, kDemoCompanionRunSpeed, kDemoCompanionRunRate, kRunFrames}};
-constexpr int kSlots = 131; // actions 0 to 130: every number her procedures play
+constexpr CompanionMove kCompanionMoves[] = {{1, 0.0f, kCompanionStillRate, kCompanionStandFrames},
+                                             {2, 0.0f, kCompanionStillRate, kCompanionStandFrames},
+                                             {3, kDemoCompanionWalkSpeed, kCompanionWalkRate, kCompanionWalkFrames},
+                                             {4, kDemoCompanionWalkSpeed, kCompanionWalkRate, kCompanionWalkFrames},
+                                             {5, kDemoCompanionRunSpeed, kDemoCompanionRunRate, kCompanionRunFrames}};
+constexpr int kCompanionSlots = 131; // actions 0 to 130: every number her procedures play
 
 std::vector<uint32_t> Functions() {
     std::vector<uint32_t> keys;
@@ -62,42 +60,45 @@ std::vector<uint32_t> Functions() {
     return keys;
 }
 
-void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+void AddCompanionModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddTrackedModel(archive, kDemoCompanionInstanceKey, Functions(),
                     DefaultVars<TaliseLayout, SlotsTalise>(kTaliseLayoutRows),
                     {{kSupervisionTrack, Talise_C_SupervisionKey}, {kInitTrack, Talise_C_InitKey}}, layout);
 }
 
 void AddKit(datakit::ArchiveWriter &archive) {
-    std::vector<uint32_t> slots(kSlots, 0);
-    for (const Move &m : kMoves)
-        slots[size_t(m.number)] = AddAction(archive, kActions, kLists, m.number,
+    std::vector<uint32_t> slots(kCompanionSlots, 0);
+    for (const CompanionMove &m : kCompanionMoves)
+        slots[size_t(m.number)] = AddAction(archive, kCompanionActions, kCompanionLists, m.number,
                                             RootLine(m.frames, -m.speed * float(m.frames) / m.rate), m.rate,
                                             m.speed > 0.0f || m.number <= 2 ? kLoop : kOnce, 0);
     // The rest (turns, idle variants, dodge, climbs, jumps, fights, the defeat) in place, played once.
-    for (int number = 0; number < kSlots; ++number)
+    for (int number = 0; number < kCompanionSlots; ++number)
         if (!slots[size_t(number)])
             slots[size_t(number)] =
-                AddAction(archive, kActions, kLists, number, RootLine(kOnceFrames, 0.0f), kStillRate, kOnce, 0);
-    archive.AddFile(kKit, datakit::WriteActionKit(slots));
+                AddAction(archive, kCompanionActions, kCompanionLists, number, RootLine(kOnceFrames, 0.0f),
+                          kCompanionStillRate, kOnce, 0);
+    archive.AddFile(kCompanionKit, datakit::WriteActionKit(slots));
 }
 
-void AddSkeleton(datakit::ArchiveWriter &archive) {
-    AddDemoSkeleton(archive, {"Demo companion", kBody, kShape, kGroup, kBoneList, kFirstBone, kBodyBone, kHalfWidth, kHeight},
-                    kBones);
+void AddCompanionSkeleton(datakit::ArchiveWriter &archive) {
+    AddDemoSkeleton(archive,
+                    {"Demo companion", kCompanionBody, kCompanionShape, kCompanionGroup, kCompanionBoneList,
+                     kCompanionFirstBone, kCompanionBodyBone, kHalfWidth, kHeight},
+                    kCompanionBones);
 }
 
 // Her zone set: the hero's five zones, each on its own slot.
-void AddZones(datakit::ArchiveWriter &archive) {
+void AddCompanionZones(datakit::ArchiveWriter &archive) {
     constexpr uint8_t kZones = 5;
     datakit::ZoneSetFile set;
     set.zoneListKey = kDemoHeroZoneListKey;
     for (uint8_t j = 0; j < kZones; ++j) set.slots.push_back(j);
     set.sharedCount = kZones;
-    archive.AddFile(kZoneSet, datakit::WriteZoneSet(set));
+    archive.AddFile(kCompanionZoneSet, datakit::WriteZoneSet(set));
 }
 
-void AddObject(datakit::ArchiveWriter &archive) {
+void AddCompanionObject(datakit::ArchiveWriter &archive) {
     datakit::GaoObject gao;
     gao.name = "Demo companion";
     // Her turns in place, jumps and aim weigh channels 1 and 2 of her player.
@@ -105,21 +106,21 @@ void AddObject(datakit::ArchiveWriter &archive) {
     gao.box = {-kHalfWidth, -kHalfWidth, 0.0f, kHalfWidth, kHalfWidth, kHeight};
     gao.matrix.T = kDemoCompanionStart;
     gao.matrix.lType = MATH_Ci_Translation;
-    gao.animKeys = {datakit::kNoKey, kShape, kGroup};
-    gao.kitKey = kKit;
+    gao.animKeys = {datakit::kNoKey, kCompanionShape, kCompanionGroup};
+    gao.kitKey = kCompanionKit;
     gao.instanceKey = kDemoCompanionInstanceKey;
-    gao.zoneSetKey = kZoneSet;
+    gao.zoneSetKey = kCompanionZoneSet;
     archive.AddFile(kDemoCompanionKey, datakit::WriteGao(gao));
 }
 
 } // namespace
 
 uint32_t AddDemoCompanion(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddModel(archive, layout);
+    AddCompanionModel(archive, layout);
     AddKit(archive);
-    AddSkeleton(archive);
-    AddZones(archive);
-    AddObject(archive);
+    AddCompanionSkeleton(archive);
+    AddCompanionZones(archive);
+    AddCompanionObject(archive);
     return kDemoCompanionKey;
 }
 

@@ -16,6 +16,7 @@
 #include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_scenery.h"
@@ -26,24 +27,15 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kShape = 0x3E000411, kGroup = 0x3E000412, kBoneList = 0x3E000413, kZoneList = kDemoHeroZoneListKey,
-                   kZoneSet = 0x3E000415, kBody = 0x3E000416, kFirstBone = 0x3E000440;
+constexpr uint32_t kHeroShape = 0x3E000411, kHeroGroup = 0x3E000412, kHeroBoneList = 0x3E000413,
+                   kHeroZoneList = kDemoHeroZoneListKey, kHeroZoneSet = 0x3E000415, kHeroBody = 0x3E000416,
+                   kHeroFirstBone = 0x3E000440;
 constexpr uint32_t kHangLine = 0x1; // a ledge the hero hangs from with the edge set of actions
 
-// Identity flags.
-constexpr uint32_t kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
-                   kZonesB = 0x400, kSecondPlayer = 0x800, kBaseRecord = 0x1000, kExtended = 0x2000,
-                   kVisual = 0x4000, kHierarchy = 0x400000, kEightChannels = 0x10000000;
-// Control flags: in the broad phase, with an overlap list of its own.
-constexpr uint32_t kInBroadPhase = 0x80, kOverlapList = 0x100000;
-constexpr uint32_t kCastSkip = 0x1000000; // control flag: rays pass through it (a blade is no wall)
-constexpr uint32_t kTextured = 0x1, kVisible = 0x8, kSelectLights = 0x20; // visual flags
-constexpr uint8_t kCollides = 0x01, kTested = 0x04;     // zone flags
-constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
+constexpr uint32_t kTextured = 0x1; // visual flag: drawn with its textures
 constexpr uint8_t kActorKind = 0x01; // kind bit: the actors level objects look for (a floor switch's press)
-constexpr uint8_t kShown = 0xFF;                         // a bone's shape value B
 
-constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
+constexpr float kHeroHalfWidth = 0.3f, kHeroHeight = 1.8f;
 
 // The sword: a blade of kDemoHeroBladeLength up its own z axis from its
 // grip, drawn in a plain unlit colour (its visual draws textures: the
@@ -56,22 +48,22 @@ constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f;
 // coordinates, in a brighter unlit colour. The scabbard holds it sheathed:
 // an animated object whose one bone (entry 0) the sheathed sword hangs on.
 constexpr uint32_t kSwordGeometry = 0x3E000417, kSwordCob = 0x3E000418, kSwordColMap = 0x3E000419,
-                   kSwordZoneSet = 0x3E00045D, kSwordZoneList = 0x3E00045E;
+                   kHeroSwordZoneSet = 0x3E00045D, kHeroSwordZoneList = 0x3E00045E;
 constexpr uint32_t kScabbardShape = 0x3E00041A, kScabbardGroup = 0x3E00041B, kScabbardBones = 0x3E00041C,
-                   kScabbardBone = 0x3E00041D;
+                   kScabbardBoneKey = 0x3E00041D;
 constexpr uint32_t kSwordMaterial = 0x3E00041E, kTrailMaterial = 0x3E00041F, kWhiteTexture = 0x3E00045F;
 constexpr uint32_t kSteel = 0xFFB8C0C8, kGlow = 0xFFF0F8FF;
 constexpr uint32_t kMaterialColour = 2 << 13; // a layer's colour mode: the material's colour, unlit
 constexpr uint32_t kWritesDepth = 0x10;
-constexpr float kBladeHalfWidth = 0.03f;
+constexpr float kHeroBladeHalfWidth = 0.03f;
 constexpr uint32_t kTrailType = 9, kModifierOff = 0x02000000;
 constexpr uint32_t kTrailVersion = 4, kTrailWorld = 0x02, kTrailElements = 1, kTrailAtOrigin = 0, kTrailSideZ = 0;
 constexpr float kRayReach = 10.0f; // the ray caster's volume around the hero, far beyond his rays
 
 // The skeleton entries set-up, initialisation and the hero's procedures look
 // up, each a bone hung on the hero at a place of a standing body.
-constexpr DemoBone kBones[] = {
-    {3, {0.0f, 0.0f, kBodyHeight / 2}}, {1, {0.0f, 0.0f, 1.0f}}, {2, {0.15f, 0.1f, 1.0f}},
+constexpr DemoBone kHeroBones[] = {
+    {3, {0.0f, 0.0f, kHeroHeight / 2}}, {1, {0.0f, 0.0f, 1.0f}}, {2, {0.15f, 0.1f, 1.0f}},
     {4, {0.0f, 0.0f, 1.65f}},    {5, {0.0f, 0.0f, 0.05f}},    {6, {0.0f, 0.0f, 0.9f}},
     {10, {-0.35f, 0.0f, 0.95f}}, {11, {-0.2f, 0.0f, 1.4f}},   {12, {0.2f, 0.0f, 1.4f}},
     {13, {-0.35f, -0.1f, 0.95f}}, {14, {0.35f, -0.1f, 0.95f}}, {15, {0.0f, 0.0f, 1.5f}},
@@ -79,9 +71,9 @@ constexpr DemoBone kBones[] = {
     {19, {0.0f, 0.0f, 1.3f}},    {20, {0.35f, 0.0f, 0.95f}},  {21, {0.0f, 0.0f, 1.55f}},
     {22, {-0.1f, 0.0f, 0.5f}},   {23, {0.1f, 0.0f, 0.5f}},
 };
-constexpr uint32_t kBoneCount = uint32_t(std::size(kBones));
+constexpr uint32_t kBoneCount = uint32_t(std::size(kHeroBones));
 static_assert(kBoneCount == kDemoHeroBones);
-constexpr uint32_t kBodyBone = 0; // entry 3, the body: it carries the drawn body, centred on it
+constexpr uint32_t kHeroBodyBone = 0; // entry 3, the body: it carries the drawn body, centred on it
 
 // The keys of the hero's rows, each once, the set-up track's first.
 std::vector<uint32_t> HeroFunctions() {
@@ -98,7 +90,6 @@ std::vector<uint32_t> HeroFunctions() {
 // A sword event's function: it sends the object it runs on (the hero) the
 // event message of its code and parameter.
 datakit::FunctionFile HeroEventFunction(const DEMO_tdst_HeroEvent &event) {
-    constexpr int16_t kSendInts = 8067;
     datakit::NodeListBuilder list;
     list.Int(DEMO_C_HeroEventId).Int(event.i_Code).Int(event.i_Param).Call(kSendInts);
     return {1, list.End(), {}, {}};
@@ -108,7 +99,7 @@ datakit::FunctionFile HeroEventFunction(const DEMO_tdst_HeroEvent &event) {
 // the camera know him by), names his rows and the sword events his actions
 // run (loaded with him, so his actions' event tracks find them when they are
 // linked).
-void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+void AddHeroModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     std::vector<uint32_t> functions = HeroFunctions();
     for (uint32_t function : functions) AddCompiledFunction(archive, function, layout);
     for (const DEMO_tdst_HeroEvent &event : DEMO_C_HeroEvents) {
@@ -121,14 +112,16 @@ void AddModel(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     AddModelFiles(archive, kDemoHeroInstanceKey, functions, std::move(vars), layout, kDemoHeroModelKey);
 }
 
-void AddSkeleton(datakit::ArchiveWriter &archive) {
-    AddDemoSkeleton(archive, {"Demo hero", kBody, kShape, kGroup, kBoneList, kFirstBone, kBodyBone, kBodyHalfWidth, kBodyHeight},
-                    kBones);
+void AddHeroSkeleton(datakit::ArchiveWriter &archive) {
+    AddDemoSkeleton(archive,
+                    {"Demo hero", kHeroBody, kHeroShape, kHeroGroup, kHeroBoneList, kHeroFirstBone, kHeroBodyBone,
+                     kHeroHalfWidth, kHeroHeight},
+                    kHeroBones);
 }
 
 // Zone j on slot j; the centres are set-up's (the ZDE box is sized by its modes).
-void AddZones(datakit::ArchiveWriter &archive) {
-    AddDemoZoneSet(archive, kZoneList, kZoneSet,
+void AddHeroZones(datakit::ArchiveWriter &archive) {
+    AddDemoZoneSet(archive, kHeroZoneList, kHeroZoneSet,
                    {{kCollides | kTested, kZoneSphere, 0, 0, "body", {0.0f, 0.0f, 0.5f, 0.5f}},
                     {kTested, kZoneSphere, 0, 0, "head", {0.0f, -0.1f, 1.6f, 0.3f}},
                     {kTested, kZoneBox, 0, 0, "ZDE", {0.3f, 0.3f, 1.7f, -0.3f, -0.3f, 0.0f}},
@@ -142,13 +135,13 @@ void AddHeroObject(datakit::ArchiveWriter &archive) {
     gao.identity =
         kBaseRecord | kExtended | kScript | kAnimated | kDynamics | kZonesA | kZonesB | kSecondPlayer | kEightChannels;
     gao.kindBits = kActorKind;
-    gao.box = {-kBodyHalfWidth, -kBodyHalfWidth, 0.0f, kBodyHalfWidth, kBodyHalfWidth, kBodyHeight};
+    gao.box = {-kHeroHalfWidth, -kHeroHalfWidth, 0.0f, kHeroHalfWidth, kHeroHalfWidth, kHeroHeight};
     gao.matrix.T = kDemoHeroStart;
     gao.matrix.lType = MATH_Ci_Translation;
-    gao.animKeys = {datakit::kNoKey, kShape, kGroup};
+    gao.animKeys = {datakit::kNoKey, kHeroShape, kHeroGroup};
     gao.kitKey = kDemoHeroKitKey;
     gao.instanceKey = kDemoHeroInstanceKey;
-    gao.zoneSetKey = kZoneSet;
+    gao.zoneSetKey = kHeroZoneSet;
     archive.AddFile(kDemoHeroKey, datakit::WriteGao(gao));
 }
 
@@ -183,19 +176,19 @@ void AddPlainMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t co
     archive.AddFile(key, datakit::WriteMaterial(6, material));
 }
 
-void AddSword(datakit::ArchiveWriter &archive) {
+void AddHeroSword(datakit::ArchiveWriter &archive) {
     AddDemoPlainTexture(archive, kWhiteTexture, {0xFF, 0xFF, 0xFF, 0xFF});
     AddPlainMaterial(archive, kSwordMaterial, kSteel);
     AddPlainMaterial(archive, kTrailMaterial, kGlow);
-    const MATH_tdst_Vector lo{-kBladeHalfWidth, -kBladeHalfWidth, 0.0f},
-        hi{kBladeHalfWidth, kBladeHalfWidth, kDemoHeroBladeLength};
+    const MATH_tdst_Vector lo{-kHeroBladeHalfWidth, -kHeroBladeHalfWidth, 0.0f},
+        hi{kHeroBladeHalfWidth, kHeroBladeHalfWidth, kDemoHeroBladeLength};
     archive.AddFile(kSwordGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(lo, hi)));
     datakit::CobFile cob;
     cob.type = 1;
     cob.shape = {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}; // the box's max, then its min
     archive.AddFile(kSwordCob, datakit::WriteCob(cob));
     archive.AddFile(kSwordColMap, datakit::WriteColMap({false, 0xff, 0, 0, {kSwordCob}}));
-    AddDemoZoneSet(archive, kSwordZoneList, kSwordZoneSet,
+    AddDemoZoneSet(archive, kHeroSwordZoneList, kHeroSwordZoneSet,
                    {{0, kZoneBox, 0, 0, "blade", {hi.x, hi.y, hi.z, lo.x, lo.y, lo.z}}});
     datakit::GaoObject gao;
     gao.name = "Demo hero sword";
@@ -205,9 +198,9 @@ void AddSword(datakit::ArchiveWriter &archive) {
     gao.matrix.lType = MATH_Ci_Translation;
     gao.visual.graphicObjectKey = kSwordGeometry;
     gao.visual.materialKey = kSwordMaterial;
-    gao.visual.flags = kTextured | kVisible | kSelectLights;
+    gao.visual.flags = kTextured | kDemoVisible | kDemoSelectLights;
     gao.colMapKey = kSwordColMap;
-    gao.zoneSetKey = kSwordZoneSet;
+    gao.zoneSetKey = kHeroSwordZoneSet;
     gao.controlFlags = kCastSkip;
     gao.modifiers = SwordTrail();
     archive.AddFile(kDemoHeroSwordKey, datakit::WriteGao(gao));
@@ -217,10 +210,10 @@ void AddScabbard(datakit::ArchiveWriter &archive) {
     datakit::GaoObject bone;
     bone.name = "Demo scabbard bone";
     bone.identity = kBaseRecord | kHierarchy;
-    archive.AddFile(kScabbardBone, datakit::WriteGao(bone));
+    archive.AddFile(kScabbardBoneKey, datakit::WriteGao(bone));
     archive.AddFile(kScabbardShape, datakit::WriteShape({{0, 0, kShown}}));
     archive.AddFile(kScabbardGroup, datakit::WriteGroup(kScabbardBones));
-    archive.AddFile(kScabbardBones, datakit::WriteObjectList({kScabbardBone}));
+    archive.AddFile(kScabbardBones, datakit::WriteObjectList({kScabbardBoneKey}));
     datakit::GaoObject gao;
     gao.name = "Demo scabbard";
     gao.identity = kBaseRecord | kExtended | kAnimated;
@@ -302,16 +295,16 @@ void AddLevelSquare(datakit::ArchiveWriter &archive, uint32_t key, const char *n
 }
 
 std::vector<uint32_t> AddDemoHero(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddModel(archive, layout);
+    AddHeroModel(archive, layout);
     AddDemoHeroKit(archive);
-    AddSkeleton(archive);
-    AddZones(archive);
+    AddHeroSkeleton(archive);
+    AddHeroZones(archive);
     AddHeroObject(archive);
     AddRayCaster(archive);
     AddLevelSquare(archive, kDemoHeroStripKey, "Demo hero strip", kDemoHeroStripMin, kDemoHeroStripMax);
     AddLedge(archive);
     AddYard(archive);
-    AddSword(archive);
+    AddHeroSword(archive);
     AddScabbard(archive);
     return {kDemoHeroStripKey, kDemoHeroLedgeKey, kDemoHeroYardKey, kDemoRayCasterKey, kDemoHeroSwordKey,
             kDemoHeroScabbardKey, kDemoHeroKey};

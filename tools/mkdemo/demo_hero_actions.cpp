@@ -9,15 +9,14 @@
 #include "tools/datakit/action_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/track_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 
 namespace mkdemo {
 
 namespace {
 
-constexpr uint32_t kActions = kDemoHeroKitKey + 0x10, kLists = kDemoHeroKitKey + 0x20;
+constexpr uint32_t kHeroActions = kDemoHeroKitKey + 0x10, kHeroLists = kDemoHeroKitKey + 0x20;
 constexpr uint32_t kHangActions = kDemoHeroHangActionsKey, kHangLists = kDemoHeroHangActionsKey + kDemoHeroListsOffset;
-constexpr uint8_t kLoop = 0, kOnce = 255; // loop item: the item again, or the end of the action
-constexpr int16_t kFunctionRef = 39, kExecute = 6020; // a function constant; the built-in that runs it
 constexpr uint8_t kHoldsMovement = 0x1;  // item flag: the movement waits for the action's end
 
 struct Action {
@@ -30,7 +29,7 @@ struct Action {
 
 constexpr float kWalkRate = 60.0f, kStillRate = 60.0f;
 constexpr uint16_t kWalkFrames = 60, kRunFrames = 14, kStandFrames = 60, kUTurnFrames = 20;
-constexpr Action kKit[] = {
+constexpr Action kHeroKit[] = {
     {1, 0.0f, kStillRate, kStandFrames, kLoop, 0},
     {3, kDemoHeroWalkSpeed, kWalkRate, kWalkFrames, kLoop, 0},
     {4, kDemoHeroRunSpeed, kDemoHeroRunRate, kRunFrames, kLoop, 0},
@@ -145,7 +144,7 @@ const std::vector<HandKey> kSwing = {
 const std::vector<Key> kLunge = {{kDemoHeroBladeOnFrame, {0.0f, 0.0f, 0.0f}},
                                  {kChopFrame - kDemoHeroBladeOnFrame, {0.0f, -kLungeStep, 0.0f}},
                                  {uint16_t(kSwingFrames - kChopFrame), {0.0f, -kLungeStep, 0.0f}}};
-constexpr int kSlots = kDemoHeroFirstBlow + kDemoHeroBlows; // actions 0 to the last blow
+constexpr int kHeroSlots = kDemoHeroFirstBlow + kDemoHeroBlows; // actions 0 to the last blow
 
 constexpr uint16_t kNoObjectKey = 0x8000, kStartsRunning = 0x0001, kLoops = 0x0002, kAllowsScripts = 0x0008;
 constexpr uint16_t kKeyEvent = 0x0080, kScriptEvent = 0x0040, kOneShot = 0x0001;
@@ -304,12 +303,12 @@ uint32_t AddAction(datakit::ArchiveWriter &archive, uint32_t actions, uint32_t l
 }
 
 uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
-    std::vector<uint32_t> slots(kSlots, 0);
-    for (const Action &a : kKit) {
+    std::vector<uint32_t> slots(kHeroSlots, 0);
+    for (const Action &a : kHeroKit) {
         // The sight is -y: the root goes that way by speed x the item's length in seconds.
         const float y = -a.speed * float(a.frames) / a.rate;
         slots[size_t(a.number)] =
-            AddAction(archive, kActions, kLists, a.number,
+            AddAction(archive, kHeroActions, kHeroLists, a.number,
                       TrackList({PathTrack({0.0f, 0.0f, 0.0f}, {{a.frames, {0.0f, y, 0.0f}}}),
                                  PathTrack(kScabbardPlace, {{a.frames, kScabbardPlace}}, kScabbardBone)}),
                       a.rate, a.loop, a.flags);
@@ -321,7 +320,7 @@ uint32_t AddDemoHeroKit(datakit::ArchiveWriter &archive) {
                                  HandAtRest(kStandFrames, false)}));
     };
     slots[kStandWithSword] =
-        AddAction(archive, kActions, kLists, kStandWithSword, standWithSword(), kStillRate, kLoop, 0);
+        AddAction(archive, kHeroActions, kHeroLists, kStandWithSword, standWithSword(), kStillRate, kLoop, 0);
     slots[kGuard] = AddAction(archive, kHangActions, kHangLists, kGuard, standWithSword(), kStillRate, kLoop, 0);
     for (const PathAction &a : kHangKit)
         slots[size_t(a.number)] =

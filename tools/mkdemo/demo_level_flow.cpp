@@ -21,6 +21,7 @@
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
 #include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text_banks.h"
 
@@ -31,9 +32,6 @@ namespace {
 constexpr uint32_t kGlobalStateInstance = 0x3E000300; // model +1, variables +2
 constexpr uint32_t kGlobalInstance = 0x3E000310;      // model +1, variables +2
 constexpr uint32_t kMenusInstance = 0x3E000320;       // model +1, variables +2
-constexpr int16_t kInt = 33, kFunctionRef = 39;
-constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304, kTrackChange = 6021;
-constexpr uint32_t kMessages = 0x8000;
 constexpr uint32_t kDemoEquipment = 0x2; // the equipment word's sword bit: the hero has his sword
 
 // A model of compiled functions (the first on track 0) and its instance.
@@ -162,9 +160,8 @@ void MarkVarSaved(datakit::VarsFile &vars, const char *name) {
 }
 
 void SetVarObjects(datakit::VarsFile &vars, const char *name, std::initializer_list<uint32_t> keys) {
-    constexpr uint16_t kObjectType = 40;
     for (datakit::ScriptVariable &v : vars.variables)
-        if (v.name == name) v.type = kObjectType;
+        if (v.name == name) v.type = uint16_t(kObject);
     SetVar(vars, name, keys);
 }
 

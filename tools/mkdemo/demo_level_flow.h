@@ -28,6 +28,7 @@
 #include "tools/datakit/archive_writer.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 
 namespace mkdemo {
 
@@ -44,13 +45,12 @@ constexpr uint32_t kDemoFrontEndPageKey = DEMO_C_FrontEndPageInstanceKey - 1;
 // stay 0, as the compiled models never read them).
 template <typename Layout, typename Slots, size_t N>
 datakit::VarsFile DefaultVars(const AIModel_tdst_LayoutRow (&rows)[N]) {
-    constexpr int16_t kIntType = 33;
     std::vector<uint32_t> block(Layout::Words);
     AIModel_tdst_LooseBlock loose(block.data(), Layout::Words * 4);
     Slots::Defaults(&loose.st_Instance);
     datakit::VarsFile vars;
     for (const AIModel_tdst_LayoutRow &row : rows)
-        vars.variables.push_back({row.psz_Name, row.ul_Word * 4, row.ul_Words, uint16_t(kIntType), 0,
+        vars.variables.push_back({row.psz_Name, row.ul_Word * 4, row.ul_Words, uint16_t(kInt), 0,
                                   std::vector<uint32_t>(block.begin() + row.ul_Word,
                                                         block.begin() + row.ul_Word + row.ul_Words)});
     vars.blockSize = Layout::Words * 4;

@@ -19,6 +19,7 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/track_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_skeleton.h"
 #include "tools/mkdemo/demo_scenery.h"
@@ -29,7 +30,7 @@ namespace mkdemo {
 namespace {
 
 // Instances (model +1, variables +2) and shared files.
-constexpr uint32_t kManagerInstance = 0x3E000910, kTrapInstance = 0x3E000904, kLeverInstance = 0x3E000924,
+constexpr uint32_t kRewindManagerInstance = 0x3E000910, kTrapInstance = 0x3E000904, kLeverInstance = 0x3E000924,
                    kLinkedDoorInstance = 0x3E000934, kDrivenDoorInstance = 0x3E000944;
 constexpr uint32_t kDoorGeometry = 0x3E000950, kDoorCob = 0x3E000951, kDoorMap = 0x3E000952,
                    kLeverGeometry = 0x3E000953;
@@ -42,11 +43,6 @@ constexpr uint32_t kPlateInstance = 0x3E000974, kPlateDoorInstance = 0x3E000984;
 constexpr uint32_t kPlateGeometry = 0x3E000977, kPlateZones = 0x3E000978, kPlateZoneSet = 0x3E000979;
 constexpr uint32_t kLeverPusherKey = DEMO_C_LeverPusherInstanceKey - 1;
 
-constexpr uint32_t kAnimated = 0x2, kScript = 0x20, kColMap = 0x100, kZonesB = 0x400, kBaseRecord = 0x1000,
-                   kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000;
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
-// Extended flags the trap and the doors check for.
-constexpr uint16_t kExtLevelObject = 0x1000, kExtTrap = 0x0400, kExtPlate = 0x0100;
 // The owner keys their saved states are filed under.
 constexpr int32_t kTrapOwner = 5201, kLeverOwner = 5202, kLinkedDoorOwner = 5203, kDrivenDoorOwner = 5204,
                   kPlateOwner = 5205, kPlateDoorOwner = 5206;
@@ -84,7 +80,7 @@ void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
         gao.identity |= kVisual;
         gao.visual.graphicObjectKey = p.geometryKey;
         gao.visual.materialKey = kDemoCubeMaterialKey;
-        gao.visual.flags = kVisible | kSelectLights;
+        gao.visual.flags = kDemoVisible | kDemoSelectLights;
     }
     if (p.colMapKey != datakit::kNoKey) {
         gao.identity |= kColMap;
@@ -102,13 +98,13 @@ void AddPlaced(datakit::ArchiveWriter &archive, const Placed &p) {
 }
 
 // Left out of playbacks, as the rewind object: its playback track runs while the recorder plays back.
-uint32_t AddManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddTrackedModel(archive, kManagerInstance,
+uint32_t AddRewindManager(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
+    AddTrackedModel(archive, kRewindManagerInstance,
                     {VCR_Manager_C_StartTrackKey, VCR_Manager_C_LockOutTrackKey, VCR_Manager_C_MessageTrackKey,
                      VCR_Manager_C_PlaybackTrackKey},
                     DefaultVars<VCR_ManagerLayout, SlotsVCR_Manager>(kVCR_ManagerLayoutRows),
                     {{0, VCR_Manager_C_StartTrackKey}}, layout);
-    AddPlaced(archive, {AIModel_C_Key_RewindManager, "Rewind manager", kManagerInstance, {}, kDemoRecordExcluded,
+    AddPlaced(archive, {AIModel_C_Key_RewindManager, "Rewind manager", kRewindManagerInstance, {}, kDemoRecordExcluded,
                         datakit::kNoKey, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, datakit::kNoKey});
     return AIModel_C_Key_RewindManager;
 }
@@ -147,7 +143,7 @@ std::vector<uint32_t> AddTrap(datakit::ArchiveWriter &archive, datakit::ScriptLa
     body.box = {-h, -h, -h, h, h, h};
     body.visual.graphicObjectKey = kDemoCubeGeometryKey;
     body.visual.materialKey = kDemoCubeMaterialKey;
-    body.visual.flags = kVisible | kSelectLights;
+    body.visual.flags = kDemoVisible | kDemoSelectLights;
     archive.AddFile(kTrapBody, datakit::WriteGao(body));
     // The generator's stand-in, under the trap's floor.
     const MATH_tdst_Vector below{kDemoTrapStart.x, kDemoTrapStart.y, kDemoTrapStart.z - 5.0f};
@@ -211,7 +207,6 @@ std::vector<uint32_t> AddLever(datakit::ArchiveWriter &archive, datakit::ScriptL
 
 // Zones 0 and 1 unused spheres, 2 the tested box the switch places and sizes.
 void AddPlateZones(datakit::ArchiveWriter &archive) {
-    constexpr uint8_t kTested = 0x04, kZoneBox = 1, kZoneSphere = 2;
     AddDemoZoneSet(archive, kPlateZones, kPlateZoneSet,
                    {
                        {0, kZoneSphere, 0, 0, "unused", {0.0f, 0.0f, 0.0f, 0.1f}},
@@ -242,7 +237,7 @@ std::vector<uint32_t> AddFloorSwitch(datakit::ArchiveWriter &archive, datakit::S
 } // namespace
 
 std::vector<uint32_t> AddDemoLevelObjects(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    std::vector<uint32_t> keys = {AddManager(archive, layout)};
+    std::vector<uint32_t> keys = {AddRewindManager(archive, layout)};
     for (uint32_t key : AddTrap(archive, layout)) keys.push_back(key);
     for (uint32_t key : AddLever(archive, layout)) keys.push_back(key);
     for (uint32_t key : AddFloorSwitch(archive, layout)) keys.push_back(key);

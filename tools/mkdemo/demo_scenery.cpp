@@ -10,6 +10,7 @@
 #include "tools/datakit/material_writer.h"
 #include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/texture_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 
 namespace mkdemo {
 
@@ -49,13 +50,11 @@ constexpr uint32_t kPanelGeometry = kDemoPanelKey + 1, kPanelMaterial = kDemoPan
                    kLightmapPage = kDemoLightmapPageKey, kLightmapStream = kDemoPanelKey + 6;
 constexpr uint32_t kGroundGeometry = kDemoGroundKey + 1, kGroundMaterial = kDemoGroundKey + 2,
                    kGroundTexture = kDemoGroundKey + 3, kTileGeometry = kDemoTileKey + 1;
-constexpr uint32_t kIdentityBase = 0x1000, kIdentityExtended = 0x2000, kIdentityVisual = 0x4000;
 constexpr uint32_t kShadowModifier = 6;
 constexpr uint32_t kShadowColour = 0x00C0C0C0;
 constexpr uint32_t kVertexFormatNormalTex = 2;          // position, normal, texture coordinate
 constexpr uint32_t kNormalTexStride = 32;
 constexpr uint32_t kLightStreamStride = 12; // colour, texture coordinate
-constexpr uint8_t kTextureKindRaw = 6, kTextureFormatRgba = 0x10;
 constexpr uint16_t kTextureSide = 4;
 
 // A 4 x 4 checker of two colours (bytes in memory order).
@@ -83,19 +82,6 @@ void AddTexturedMaterial(datakit::ArchiveWriter &archive, uint32_t key, uint32_t
     archive.AddFile(key, datakit::WriteMaterial(6, material));
 }
 
-datakit::GaoObject Drawn(const char *name, uint32_t geometry, uint32_t material, MATH_tdst_Vector at, float half) {
-    datakit::GaoObject gao;
-    gao.name = name;
-    gao.identity = kIdentityBase | kIdentityVisual;
-    gao.box = {-half, -half, -half, half, half, half};
-    gao.matrix.T = at;
-    gao.matrix.lType = MATH_Ci_Translation;
-    gao.visual.graphicObjectKey = geometry;
-    gao.visual.materialKey = material;
-    gao.visual.flags = kDemoVisible | kDemoSelectLights;
-    return gao;
-}
-
 // The cube of side 1.5: the four sides are element 0 (sub-material 0), the
 // top and bottom element 1 (sub-material 1).
 void AddCube(datakit::ArchiveWriter &archive) {
@@ -106,7 +92,8 @@ void AddCube(datakit::ArchiveWriter &archive) {
     archive.AddFile(kCubeMaterial, datakit::WriteMultiMaterial({kSideMaterial, kCapMaterial}));
     constexpr float h = 0.75f;
     archive.AddFile(kCubeGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-h, -h, -h}, {h, h, h})));
-    archive.AddFile(kDemoCubeKey, datakit::WriteGao(Drawn("Demo cube", kCubeGeometry, kCubeMaterial, {1.5f, -6, -1.5f}, h)));
+    archive.AddFile(kDemoCubeKey, datakit::WriteGao(DemoDrawnObject("Demo cube", kCubeGeometry, kCubeMaterial,
+                                                                    {1.5f, -6, -1.5f}, {-h, -h, -h}, {h, h, h})));
 }
 
 // A panel 3 wide and 2 high facing the camera: its geometry's
@@ -146,8 +133,8 @@ void AddPanel(datakit::ArchiveWriter &archive) {
     archive.AddFile(kPanelGeometry, datakit::WriteGeometry(7, g));
     archive.AddFile(kLightmapStream, datakit::WriteLightStream(stream, datakit::ByteOrder::Little));
 
-    datakit::GaoObject gao = Drawn("Demo lightmapped panel", kPanelGeometry, kPanelMaterial, {-2, -9, 0}, 1.5f);
-    gao.box = {-1.5f, -0.1f, -1, 1.5f, 0.1f, 1};
+    datakit::GaoObject gao = DemoDrawnObject("Demo lightmapped panel", kPanelGeometry, kPanelMaterial, {-2, -9, 0},
+                                             {-1.5f, -0.1f, -1}, {1.5f, 0.1f, 1});
     gao.visual.colourBlockKey = kLightmapPage;
     gao.visual.vertexDataKey = kLightmapStream;
     archive.AddFile(kDemoPanelKey, datakit::WriteGao(gao));
@@ -167,8 +154,8 @@ void AddGround(datakit::ArchiveWriter &archive) {
     e.triangles = {{{0, 1, 2}, {0, 1, 2}, 0}, {{0, 2, 3}, {0, 2, 3}, 0}};
     g.elements = {e};
     archive.AddFile(kGroundGeometry, datakit::WriteGeometry(7, g));
-    datakit::GaoObject gao = Drawn("Demo ground", kGroundGeometry, kGroundMaterial, kDemoGroundAt, h);
-    gao.box = {-h, -h, -0.1f, h, h, 0.1f};
+    datakit::GaoObject gao =
+        DemoDrawnObject("Demo ground", kGroundGeometry, kGroundMaterial, kDemoGroundAt, {-h, -h, -0.1f}, {h, h, 0.1f});
     gao.visual.flags |= kDemoDepthTested | kDemoShadowReceiver;
     archive.AddFile(kDemoGroundKey, datakit::WriteGao(gao));
 }
@@ -181,9 +168,9 @@ void AddGround(datakit::ArchiveWriter &archive) {
 void AddTile(datakit::ArchiveWriter &archive) {
     constexpr float h = kDemoTileHalf, t = kDemoTileThickness / 2;
     archive.AddFile(kTileGeometry, datakit::WriteGeometry(7, DemoBoxGeometry({-h, -h, -t}, {h, h, t})));
-    datakit::GaoObject gao = Drawn("Demo tile", kTileGeometry, kDemoCubeMaterialKey, kDemoTileAt, h);
-    gao.identity |= kIdentityExtended; // which holds the modifiers
-    gao.box = {-h, -h, -t, h, h, t};
+    datakit::GaoObject gao =
+        DemoDrawnObject("Demo tile", kTileGeometry, kDemoCubeMaterialKey, kDemoTileAt, {-h, -h, -t}, {h, h, t});
+    gao.identity |= kExtended; // which holds the modifiers
     gao.visual.flags |= kDemoDepthTested;
     gao.modifiers = DemoShadowModifiers();
     archive.AddFile(kDemoTileKey, datakit::WriteGao(gao));
@@ -195,6 +182,20 @@ std::vector<uint8_t> DemoShadowModifiers() {
     datakit::ShadowPayloadFields fields;
     fields.colour = kShadowColour;
     return datakit::ModifierListBuilder().Add(kShadowModifier, 0, datakit::ShadowPayload(fields)).Bytes();
+}
+
+datakit::GaoObject DemoDrawnObject(const char *name, uint32_t geometry, uint32_t material, const MATH_tdst_Vector &at,
+                                   const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) {
+    datakit::GaoObject gao;
+    gao.name = name;
+    gao.identity = kBaseRecord | kVisual;
+    gao.box = {min.x, min.y, min.z, max.x, max.y, max.z};
+    gao.matrix.T = at;
+    gao.matrix.lType = MATH_Ci_Translation;
+    gao.visual.graphicObjectKey = geometry;
+    gao.visual.materialKey = material;
+    gao.visual.flags = kDemoVisible | kDemoSelectLights;
+    return gao;
 }
 
 void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour) {

@@ -14,6 +14,7 @@
 
 #include "sdk/MATHs/MATHvector.h"
 #include "tools/datakit/archive_writer.h"
+#include "tools/datakit/gao_writer.h"
 #include "tools/datakit/geometry_writer.h"
 
 namespace mkdemo {
@@ -45,6 +46,11 @@ constexpr uint32_t kDemoMaterialReceivesShadows = 0x80;
 // A box between the corners drawn with the cube's multi-material: its four
 // sides are element 0 (sub-material 0), its top and bottom element 1.
 datakit::GeometryRecord DemoBoxGeometry(const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
+
+// An object drawn with the geometry and the material, lit by chosen lights, at
+// the place given, its box between the corners.
+datakit::GaoObject DemoDrawnObject(const char *name, uint32_t geometry, uint32_t material, const MATH_tdst_Vector &at,
+                                   const MATH_tdst_Vector &min, const MATH_tdst_Vector &max);
 
 // A texture of one colour (bytes in memory order), for materials drawn in a colour of their own.
 void AddDemoPlainTexture(datakit::ArchiveWriter &archive, uint32_t key, std::array<uint8_t, 4> colour);

@@ -3,6 +3,7 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/script_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 
 #include <string>
 #include <utility>
@@ -10,14 +11,6 @@
 namespace mkdemo {
 
 namespace {
-
-constexpr int16_t kInt = 33;
-constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
-constexpr int16_t kSaveStore = 6500, kSaveSave = 6501;
-constexpr int16_t kSoundPlay = 15800;
-constexpr int16_t kAssign = 2200, kButtonPressed = 7006, kButtonReleased = 7007;
-constexpr int16_t kPlaybackStart = 15750, kPlaybackFinish = 15752, kIsPlayingBack = 15753;
-constexpr int16_t kRecorderStart = 15786, kIsRecording = 15793;
 
 // if (count == run) play the event in the group (on the called object)
 void PlayAtRun(datakit::NodeListBuilder &list, int32_t run, int32_t group, uint32_t event) {
@@ -29,7 +22,7 @@ void PlayAtRun(datakit::NodeListBuilder &list, int32_t run, int32_t group, uint3
 
 // count += 1; the music at the first run, the effect at the 120th;
 // if (count == 60) { store the block; save it to a new slot (-1) at save point 111 with the count }
-datakit::FunctionFile Track0() {
+datakit::FunctionFile RootTrack0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Keyword(kIncrement);
     PlayAtRun(list, 1, DEMO_C_MusicGroup, DEMO_C_MusicEvent);
@@ -99,7 +92,7 @@ void AddScriptFiles(datakit::ArchiveWriter &archive, uint32_t instanceKey, const
 
 uint32_t AddDemoScript(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
     static_assert(kDemoInstanceKey + 3 == DEMO_C_RootTrackKey, "the compiled twin's key");
-    AddScriptFiles(archive, kDemoInstanceKey, Track0(), OneInt("count"), layout);
+    AddScriptFiles(archive, kDemoInstanceKey, RootTrack0(), OneInt("count"), layout);
     return kDemoInstanceKey;
 }
 
@@ -112,7 +105,6 @@ uint32_t AddDemoRewind(datakit::ArchiveWriter &archive, datakit::ScriptLayout la
 
 void AddScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
                      uint32_t identity, uint16_t extFlags, uint8_t aiPriority, uint32_t controlFlags) {
-    constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
     datakit::GaoObject gao;
     gao.name = name;
     gao.identity = kBaseRecord | kExtended | kScript | identity;

@@ -8,17 +8,10 @@
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_scenery.h"
 
 namespace mkdemo {
-namespace {
-
-constexpr uint32_t kBaseRecord = 0x1000, kVisual = 0x4000, kHierarchy = 0x400000; // identity flags
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20;                             // visual flags
-constexpr uint8_t kShown = 0xFF;                                                     // a bone's shape value B
-
-} // namespace
-
 void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skeleton, std::span<const DemoBone> bones) {
     const float w = skeleton.halfWidth, h = skeleton.height / 2;
     archive.AddFile(skeleton.bodyGeometryKey, datakit::WriteGeometry(7, DemoBoxGeometry({-w, -w, -h}, {w, w, h})));
@@ -38,7 +31,7 @@ void AddDemoSkeleton(datakit::ArchiveWriter &archive, const DemoSkeleton &skelet
             bone.identity |= kVisual;
             bone.visual.graphicObjectKey = skeleton.bodyGeometryKey;
             bone.visual.materialKey = kDemoCubeMaterialKey;
-            bone.visual.flags = kVisible | kSelectLights;
+            bone.visual.flags = kDemoVisible | kDemoSelectLights;
             bone.box = {-w, -w, -h, w, w, h};
         }
         archive.AddFile(key, datakit::WriteGao(bone));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/datakit/action_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_hero_actions.h"
 #include "tools/mkdemo/demo_soldier_body.h"
 
@@ -11,17 +12,16 @@ namespace mkdemo {
 
 namespace {
 
-constexpr uint8_t kLoop = 0, kOnce = 255; // loop item: the item again, or the end of the action
 constexpr float kRate = 60.0f;
 
-struct Move {
+struct SoldierMove {
     int number;
     uint16_t frames;
     MATH_tdst_Vector by; // the root's move over the frames, in his frame
     uint8_t loop;
 };
 constexpr float kWalk = kDemoSoldierWalkSpeed, kStep = 1.0f;
-constexpr Move kMoves[] = {
+constexpr SoldierMove kSoldierMoves[] = {
     {0, 60, {}, kLoop},   {1, 60, {}, kLoop},   {2, 60, {}, kLoop},   {16, 60, {}, kLoop},
     {41, 60, {}, kLoop},  {50, 60, {}, kLoop},  {88, 60, {}, kLoop},
     {3, 60, {0.0f, -kWalk, 0.0f}, kLoop},        {94, 60, {0.0f, -kWalk, 0.0f}, kLoop},
@@ -34,7 +34,7 @@ constexpr Move kMoves[] = {
 };
 
 // The root along the move and the sword hand held where it is, over the frames.
-std::vector<uint8_t> Tracks(uint16_t frames, const MATH_tdst_Vector &by, bool once) {
+std::vector<uint8_t> MoveTracks(uint16_t frames, const MATH_tdst_Vector &by, bool once) {
     return RootAndBonePaths({{frames, by}},
                             {{kDemoSoldierSwordHandBone, kDemoSoldierSwordHand, {{frames, kDemoSoldierSwordHand}}}},
                             once);
@@ -50,7 +50,7 @@ uint32_t AddBlow(datakit::ArchiveWriter &archive, int number, uint16_t breakClas
     const uint8_t flags[3] = {0, kDemoSoldierStrikeFlags, 0};
     const uint16_t words[3] = {kDemoSoldierBlowWord, kDemoSoldierBlowWord, uint16_t(kDemoSoldierBlowWord | breakClass)};
     std::vector<DemoActionItem> items;
-    for (int i = 0; i < 3; ++i) items.push_back({Tracks(frames[i], by[i], true), flags[i], words[i]});
+    for (int i = 0; i < 3; ++i) items.push_back({MoveTracks(frames[i], by[i], true), flags[i], words[i]});
     return AddItemsAction(archive, kDemoSoldierActionsKey + uint32_t(number),
                           kDemoSoldierItemListsKey + 4 * uint32_t(number), std::move(items), kRate, kOnce);
 }
@@ -59,9 +59,9 @@ uint32_t AddBlow(datakit::ArchiveWriter &archive, int number, uint16_t breakClas
 
 uint32_t AddDemoSoldierKit(datakit::ArchiveWriter &archive) {
     std::vector<uint32_t> slots(kDemoSoldierActions, 0);
-    for (const Move &m : kMoves)
+    for (const SoldierMove &m : kSoldierMoves)
         slots[size_t(m.number)] = AddAction(archive, kDemoSoldierActionsKey, kDemoSoldierListsKey, m.number,
-                                            Tracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
+                                            MoveTracks(m.frames, m.by, m.loop == kOnce), kRate, m.loop, 0);
     for (int number : kDemoSoldierAttacks) slots[size_t(number)] = AddBlow(archive, number, 0, kDemoSoldierLunge);
     for (int number : kDemoSoldierCombos) slots[size_t(number)] = AddBlow(archive, number, kDemoSoldierUnblockable, 0.0f);
     archive.AddFile(kDemoSoldierKitKey, datakit::WriteActionKit(slots));

@@ -9,6 +9,7 @@
 #include "tools/datakit/geometry_writer.h"
 #include "tools/datakit/skeleton_writer.h"
 #include "tools/datakit/wow_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_scenery.h"
 #include "tools/mkdemo/demo_skeleton.h"
 
@@ -25,11 +26,6 @@ constexpr uint32_t kShape = kDemoSoldierBodyKey + 1, kGroup = kDemoSoldierBodyKe
 constexpr uint32_t kBladeGeometry = kDemoSoldierSwordKey + 1, kSwordZoneSet = kDemoSoldierSwordKey + 2,
                    kSwordZoneList = kDemoSoldierSwordKey + 3;
 
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kZonesB = 0x400;
-constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000; // control flags
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20;                   // visual flags
-constexpr uint8_t kCollides = 0x01, kTested = 0x04;                         // zone flags
-constexpr uint8_t kZoneBox = 1, kZoneSphere = 2;
 constexpr uint8_t kEnemyTag = 2; // the hit zone's tag: an enemy, which the hero's blade strikes
 constexpr float kBodyHalfWidth = 0.3f, kBodyHeight = 1.8f, kBladeHalfWidth = 0.03f;
 
@@ -89,7 +85,7 @@ void AddSword(datakit::ArchiveWriter &archive, const MATH_tdst_Vector &at) {
     gao.matrix.lType = MATH_Ci_Translation;
     gao.visual.graphicObjectKey = kBladeGeometry;
     gao.visual.materialKey = kDemoCubeMaterialKey;
-    gao.visual.flags = kVisible | kSelectLights;
+    gao.visual.flags = kDemoVisible | kDemoSelectLights;
     gao.zoneSetKey = kSwordZoneSet;
     archive.AddFile(kDemoSoldierSwordKey, datakit::WriteGao(gao));
 }

@@ -20,6 +20,7 @@
 #include "logic/shared/CombatOrders.h"
 #include "tools/datakit/gao_writer.h"
 #include "tools/mkdemo/demo_arena.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_soldier_actions.h"
@@ -35,12 +36,7 @@ constexpr uint32_t kSoldierModel = kDemoSoldierModelKey;
 constexpr uint32_t kSoldierInstances[2] = {kSoldierModel - 1, 0x3E001130};
 constexpr uint32_t kSoldierVars[2] = {kSoldierModel + 1, 0x3E001131};
 constexpr uint32_t kSpawnerInstance = 0x3E001104;
-constexpr uint32_t kLinks = 0x40000, kAnimated = 0x2, kDynamics = 0x4, kScript = 0x20, kColMap = 0x100, kZonesA = 0x200,
-                   kZonesB = 0x400, kBaseRecord = 0x1000, kExtended = 0x2000, kMessages = 0x8000, kEightChannels = 0x10000000;
 constexpr float kTemplatesBelow = 20.0f; // the templates and the sword lie this far under the spawner
-// Disabled from the start: inactive on loading and again at every world reset.
-constexpr uint32_t kInitDisabled = 0x40000000, kForceInactive = 0x400000;
-constexpr uint16_t kExtLevelObject = 0x1000;
 constexpr int32_t kSpawnKind = 0; // the spawn order's float: a kind-1 order, to the spot's next node
 // The height band round the spot a soldier may fight in: he stands on the spot's floor, which a band of zero
 // width misses by a rounding.

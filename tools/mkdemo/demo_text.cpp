@@ -9,6 +9,7 @@
 #include "tools/datakit/mft_writer.h"
 #include "tools/datakit/nodelist_builder.h"
 #include "tools/datakit/texture_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_script.h"
 
 #include <cstring>
@@ -19,17 +20,14 @@ namespace mkdemo {
 namespace {
 
 constexpr uint32_t kTextObject = kDemoTextKey + 1, kMaterial = kDemoTextKey + 2,
-                   kFontDesc = kDemoTextKey + 4, kInstance = kDemoTextKey + 5; // and its script's files after it
-static_assert(kInstance == DEMO_C_TextInstanceKey && kInstance + 3 == DEMO_C_TextTrackKey, "the compiled twin's key");
+                   kFontDesc = kDemoTextKey + 4, kTextInstance = kDemoTextKey + 5; // and its script's files after it
+static_assert(kTextInstance == DEMO_C_TextInstanceKey && kTextInstance + 3 == DEMO_C_TextTrackKey,
+              "the compiled twin's key");
 constexpr int kFontPixels = 16;
-constexpr int16_t kInt = 33, kString = 38;
-constexpr int16_t kIncrement = 2203, kEqual = 2209, kJumpIfZero = 2304;
-constexpr int16_t kTextStringSet = 8350;
-constexpr uint8_t kTextureKindRaw = 6, kTextureFormatRgba = 0x10;
 
 // runs += 1; if (runs == 1) string 0 = the demo's string (a string constant
 // at offset 0 of the function's string data)
-datakit::FunctionFile Track0() {
+datakit::FunctionFile TextTrack0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Keyword(kIncrement);
     list.Var(kInt, 0).Int(1).Keyword(kEqual);
@@ -70,7 +68,7 @@ uint32_t AddDemoText(datakit::ArchiveWriter &archive, datakit::ScriptLayout layo
     material.layers = {layer};
     archive.AddFile(kMaterial, datakit::WriteMaterial(MAT_C_CurrentVersion, material));
     archive.AddFile(kTextObject, datakit::WriteTextObject(kDemoTextLetters));
-    AddScriptFiles(archive, kInstance, Track0(), OneInt("runs"), layout);
+    AddScriptFiles(archive, kTextInstance, TextTrack0(), OneInt("runs"), layout);
 
     datakit::GaoObject gao;
     gao.name = "Demo text";
@@ -79,7 +77,7 @@ uint32_t AddDemoText(datakit::ArchiveWriter &archive, datakit::ScriptLayout layo
     gao.matrix.T = {0, -5, 1};
     gao.matrix.lType = MATH_Ci_Translation;
     gao.box = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-    gao.instanceKey = kInstance;
+    gao.instanceKey = kTextInstance;
     gao.visual.graphicObjectKey = kTextObject;
     gao.visual.materialKey = kMaterial;
     gao.visual.flags = 0x8 | 0x1; // visible, textured

@@ -21,6 +21,7 @@
 #include "tools/datakit/gao_writer.h"
 #include "tools/datakit/worldlist_writer.h"
 #include "tools/datakit/wow_start_world.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_level_flow.h"
 #include "tools/mkdemo/demo_script.h"
 #include "tools/mkdemo/demo_text_banks.h"
@@ -36,7 +37,6 @@ constexpr uint32_t kHudInstance = 0x3E002880;
 constexpr uint32_t kSectorManagerInstance = 0x3E002890;
 constexpr uint32_t kSectorInstance = 0x3E0028A0; // its model is the sector model's own key
 constexpr uint32_t kSavePointInstance = 0x3E0028C0;
-constexpr uint32_t kMessages = 0x8000;
 // The title camera's viewpoint: above the start world's floor, looking along -y.
 constexpr MATH_tdst_Vector kViewpointAt{0.0f, 8.0f, 2.0f};
 // The checkpoint's save message (id 7, first integer 1), as the save point's trigger word.
@@ -57,7 +57,6 @@ datakit::GaoObject PlacedObject(const char *name, const MATH_tdst_Vector &at, fl
 // A scripted object at a place, its messages kept (identity 0x8000).
 void AddPlacedScriptObject(datakit::ArchiveWriter &archive, uint32_t key, const char *name, uint32_t instanceKey,
                            const MATH_tdst_Vector &at, float half) {
-    constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kScript = 0x20;
     datakit::GaoObject gao = PlacedObject(name, at, half);
     gao.identity = kBaseRecord | kExtended | kScript | kMessages;
     gao.instanceKey = instanceKey;

@@ -1,19 +1,16 @@
 #include "tools/mkdemo/demo_view.h"
 
 #include "tools/datakit/nodelist_builder.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_script.h"
 
 namespace mkdemo {
 
 namespace {
 
-constexpr int16_t kInt = 33, kObject = 40;
-constexpr int16_t kSelectTarget = 2054, kAssign = 2200, kEqual = 2209, kJumpIfZero = 2304;
-constexpr int16_t kVecIsNull = 6110, kStick1 = 7005, kViewObjectSet = 12500;
-
 // if (switched == 0) if (stick 1 of pad 0 is not null)
 //     before = camera.(view DEMO_C_View's object set to it); switched = 1
-datakit::FunctionFile Track0() {
+datakit::FunctionFile ViewTrack0() {
     datakit::NodeListBuilder list;
     list.Var(kInt, 0).Int(0).Keyword(kEqual);
     const size_t done = list.Jump(kJumpIfZero);
@@ -31,7 +28,7 @@ datakit::FunctionFile Track0() {
     return {1, list.End(), {}, {}};
 }
 
-datakit::VarsFile Vars() {
+datakit::VarsFile ViewVars() {
     datakit::VarsFile vars;
     vars.variables = {{"switched", 0, 1, uint16_t(kInt), 0, {0}}, {"before", 4, 1, uint16_t(kObject), 0, {0}}};
     vars.blockSize = 8;
@@ -41,7 +38,7 @@ datakit::VarsFile Vars() {
 } // namespace
 
 uint32_t AddDemoView(datakit::ArchiveWriter &archive, datakit::ScriptLayout layout) {
-    AddScriptFiles(archive, DEMO_C_ViewInstanceKey, Track0(), Vars(), layout);
+    AddScriptFiles(archive, DEMO_C_ViewInstanceKey, ViewTrack0(), ViewVars(), layout);
     AddScriptObject(archive, kDemoViewKey, "Demo view switch", DEMO_C_ViewInstanceKey);
     return kDemoViewKey;
 }

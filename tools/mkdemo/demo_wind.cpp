@@ -6,6 +6,7 @@
 #include "tools/datakit/modifier_writer.h"
 #include "tools/datakit/pendulum_writer.h"
 #include "tools/datakit/windzone_writer.h"
+#include "tools/mkdemo/demo_codes.h"
 #include "tools/mkdemo/demo_scenery.h"
 
 namespace mkdemo {
@@ -14,8 +15,6 @@ namespace {
 
 constexpr uint32_t kPostGeometry = kDemoPostKey + 0x10, kLanternGeometry = kDemoPostKey + 0x11,
                    kFanGeometry = kDemoPostKey + 0x12;
-constexpr uint32_t kBaseRecord = 0x1000, kExtended = 0x2000, kVisual = 0x4000, kHierarchy = 0x400000;
-constexpr uint32_t kVisible = 0x8, kSelectLights = 0x20; // visual flags
 constexpr uint8_t kTwoZoneReceiver = 0x20;               // misc flags
 constexpr uint32_t kPendulum = 22, kWindZone = 27;
 
@@ -25,17 +24,11 @@ constexpr MATH_tdst_Vector kPostMin{-0.1f, -0.1f, -kDemoHookAt.z}, kPostMax{0.1f
 constexpr MATH_tdst_Vector kLanternMin{-0.2f, -0.2f, -0.2f}, kLanternMax{0.2f, 0.2f, 0.2f};
 constexpr MATH_tdst_Vector kFanMin{-0.6f, -0.1f, -0.6f}, kFanMax{0.6f, 0.1f, 0.6f};
 
-datakit::GaoObject Drawn(const char *name, uint32_t geometry, const MATH_tdst_Vector &at, const MATH_tdst_Vector &min,
-                         const MATH_tdst_Vector &max) {
-    datakit::GaoObject gao;
-    gao.name = name;
-    gao.identity = kBaseRecord | kExtended | kVisual;
-    gao.matrix.T = at;
-    gao.matrix.lType = MATH_Ci_Translation;
-    gao.box = {min.x, min.y, min.z, max.x, max.y, max.z};
-    gao.visual.graphicObjectKey = geometry;
-    gao.visual.materialKey = kDemoCubeMaterialKey;
-    gao.visual.flags = kVisible | kSelectLights;
+// A part drawn with the cube's materials; its extended record holds its modifiers and flags.
+datakit::GaoObject WindPart(const char *name, uint32_t geometry, const MATH_tdst_Vector &at,
+                            const MATH_tdst_Vector &min, const MATH_tdst_Vector &max) {
+    datakit::GaoObject gao = DemoDrawnObject(name, geometry, kDemoCubeMaterialKey, at, min, max);
+    gao.identity |= kExtended;
     return gao;
 }
 
@@ -47,10 +40,10 @@ std::vector<uint32_t> AddDemoWind(datakit::ArchiveWriter &archive) {
     archive.AddFile(kFanGeometry, datakit::WriteGeometry(7, DemoBoxGeometry(kFanMin, kFanMax)));
 
     archive.AddFile(kDemoPostKey,
-                    datakit::WriteGao(Drawn("Demo lantern post", kPostGeometry, kDemoHookAt, kPostMin, kPostMax)));
+                    datakit::WriteGao(WindPart("Demo lantern post", kPostGeometry, kDemoHookAt, kPostMin, kPostMax)));
 
     const MATH_tdst_Vector lanternAt{kDemoHookAt.x, kDemoHookAt.y, kDemoHookAt.z - kDemoLanternDrop};
-    datakit::GaoObject lantern = Drawn("Demo lantern", kLanternGeometry, lanternAt, kLanternMin, kLanternMax);
+    datakit::GaoObject lantern = WindPart("Demo lantern", kLanternGeometry, lanternAt, kLanternMin, kLanternMax);
     lantern.identity |= kHierarchy;
     lantern.miscFlags = kTwoZoneReceiver;
     lantern.fatherKey = kDemoPostKey;
@@ -65,7 +58,7 @@ std::vector<uint32_t> AddDemoWind(datakit::ArchiveWriter &archive) {
     datakit::WindZoneSettings steady;
     steady.minStrength = steady.maxStrength = 1.0f;
     const MATH_tdst_Vector fanAt{lanternAt.x, lanternAt.y - kDemoFanDistance, lanternAt.z};
-    datakit::GaoObject fan = Drawn("Demo fan", kFanGeometry, fanAt, kFanMin, kFanMax);
+    datakit::GaoObject fan = WindPart("Demo fan", kFanGeometry, fanAt, kFanMin, kFanMax);
     fan.modifiers = datakit::ModifierListBuilder().Add(kWindZone, 0, datakit::WindZonePayload(steady)).Bytes();
     archive.AddFile(kDemoFanKey, datakit::WriteGao(fan));
     return {kDemoPostKey, kDemoLanternKey, kDemoFanKey};
