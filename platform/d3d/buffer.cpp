@@ -3,10 +3,14 @@
 // A buffer's bytes live in its CPU copy; Lock hands out a pointer into it and
 // Unlock widens the byte range waiting for upload. On the render thread,
 // PrepareForDraw sends that range with one sub-data call. A DISCARD lock lets
-// the upload drop OpenGL's store first (Direct3D's contents outside what is
-// written after a discard are undefined), so a dynamic buffer refilled every
-// frame never waits for draws still reading the old store; NOOVERWRITE only
-// promises the range is not in use, which the plain range upload honours.
+// the upload invalidate OpenGL's store first (Direct3D's contents outside what
+// is written after a discard are undefined), so a dynamic buffer refilled
+// every frame never waits for draws still reading the old store; NOOVERWRITE
+// only promises the range is not in use, which the plain range upload honours.
+// Invalidating, not re-specifying the store: a driver without invalidation
+// ignores it, where a new store costs Mesa's software drivers an allocation
+// and a clear of the whole buffer (the renderer's 1.6 MB one every frame) for
+// the few kilobytes written.
 #include "platform/d3d/device.h"
 #include "platform/d3d/gl_api.h"
 #include "platform/d3d/resource.h"
@@ -53,7 +57,7 @@ uint32_t Buffer::PrepareForDraw(uint32_t) {
         m_dirtyBegin = m_dirtyEnd = 0;
         m_discard = false;
     } else if (m_dirtyBegin != m_dirtyEnd) {
-        if (m_discard) glNamedBufferData(m_gl, GLsizeiptr(m_bytes.size()), nullptr, hint);
+        if (m_discard) glInvalidateBufferData(m_gl);
         glNamedBufferSubData(m_gl, GLintptr(m_dirtyBegin), GLsizeiptr(m_dirtyEnd - m_dirtyBegin),
                              m_bytes.data() + m_dirtyBegin);
         m_dirtyBegin = m_dirtyEnd = 0;

@@ -33,6 +33,9 @@ pid_t GameFolder::Spawn(const std::vector<std::string> &argv, const Env &env) co
     if (pid != 0) return pid;
     setenv("VANTOR_NAMESPACE", Namespace().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Mesa's software rasteriser on the game's own thread: the tests run side
+    // by side on every core, where a thread per core only adds hand-overs.
+    setenv("LP_NUM_THREADS", "0", 1);
     unsetenv("VANTOR_MSGBOX_ANSWERS");
     unsetenv("VANTOR_EXIT_AFTER_FRAMES");
     for (const auto &[key, value] : env) setenv(key.c_str(), value.c_str(), 1);

@@ -64,7 +64,9 @@ std::string DemoFolder() {
 // Another game runs meanwhile and holds its instance mutex in the named-object
 // folder the command inherits; the run has a folder of its own. The game draws
 // a 320 x 240 window (software rendering costs by the pixel, and the goldens
-// are 160 wide), unless PREFIX asks for another.
+// are 160 wide), unless PREFIX asks for another. Mesa's software rasteriser
+// draws on the game's own thread: the tests run side by side on every core,
+// where its default thread per core only adds hand-overs and waits.
 int RunDemo(const std::string &prefix, const std::string &outName, std::string &out, bool build = false) {
     TempFolder names;
     setenv("VANTOR_NAMESPACE", (names / "taken").c_str(), 1);
@@ -72,7 +74,7 @@ int RunDemo(const std::string &prefix, const std::string &outName, std::string &
     bool held = otherGame.Create("QOR_Game");
     std::string outPath = std::string(VANTOR_BUILD_DIR) + "/" + outName;
     std::string command = "env -u WAYLAND_DISPLAY VANTOR_NAMESPACE='" + names / "ns" +
-                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null VANTOR_DEMO_WINDOW=320x240 VANTOR_BUILD_DIR='" +
+                          "' VANTOR_EXIT_AFTER_FRAMES=120 VANTOR_OBJECT_LOG=3E000020,3E000050 ALSOFT_DRIVERS=null LP_NUM_THREADS=0 VANTOR_DEMO_WINDOW=320x240 VANTOR_BUILD_DIR='" +
                           std::string(VANTOR_BUILD_DIR) + "' VANTOR_DEMO_DIR='" + DemoFolder() +
                           "' VANTOR_SKIP_BUILD=" + (build ? "0 " : "1 ") + prefix + " bash '" + VANTOR_SOURCE_DIR +
                           "/scripts/run-demo' > '" + outPath + "' 2>&1";
